@@ -1,0 +1,35 @@
+#include "TestSupport.h"
+
+namespace tandro::test
+{
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return condition();
+        mm->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("tandro-test", "", false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Helpers shared by the test programs: a real JUCE message loop that tests can
+// turn, and scratch folders that clean up after themselves.
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace tandro::test
+{
+/** Runs the message loop of the calling (message) thread until the condition
+    holds or the time runs out. Returns the condition's last answer. */
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/** Runs the message loop for the given time. */
+void runMessageLoopFor (int milliseconds);
+
+/** A fresh empty folder under the system temp folder, deleted with the object. */
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const juce::File& getFile() const noexcept { return folder; }
+    juce::File getChildFile (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (TempFolder)
+};
+
+/** The folder of a library's test data (libraries/<name>/tests/data). */
+inline juce::File testDataFolder()
+{
+#ifdef TANDRO_TEST_DATA_DIR
+    return juce::File (TANDRO_TEST_DATA_DIR);
+#else
+    return {};
+#endif
+}
+}
