@@ -1,0 +1,364 @@
+#include <skarn/skarn_SkarnThreadWithProgressWindow.h>
+
+namespace skarn
+{
+namespace
+{
+constexpr int maxMessageLength = 2048;
+constexpr float messageFontHeight = 15.0f;
+constexpr int pollIntervalMs = 100;
+
+bool anyAlwaysOnTopWindowShowing()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i))
+            if (c->isAlwaysOnTop() && c->isShowing())
+                return true;
+
+    return false;
+}
+}
+
+//==============================================================================
+SkarnThreadWithProgressWindow::SkarnThreadWithProgressWindow (const juce::String& titleText,
+                                                              bool hasCancelButton,
+                                                              int stopTimeOutMs)
+    : juce::Thread ("Skarn Progress Window"),
+      title (titleText),
+      stopTimeOut (stopTimeOutMs)
+{
+    window = std::make_unique<ProgressWindow> (title, juce::String(), shownProgress, hasCancelButton);
+    window->centreWithSize (400, 150);
+}
+
+SkarnThreadWithProgressWindow::~SkarnThreadWithProgressWindow()
+{
+    stopTimer();
+    cancelPendingUpdate();
+
+    // The work is asked to end and waited for; it is never killed.
+    if (! stopWorker (stopTimeOut))
+        stopWorker (-1);
+
+    window.reset();
+}
+
+bool SkarnThreadWithProgressWindow::stopWorker (int timeOutMs)
+{
+    signalThreadShouldExit();
+    notify();
+    return waitForThreadToExit (timeOutMs);
+}
+
+void SkarnThreadWithProgressWindow::cancelled() {}
+
+bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priority)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    userCancelled = false;
+
+    if (! window->isVisible())
+        window->centreWithSize (window->getWidth(), window->getHeight());
+
+    startThread (priority);
+    startTimer (pollIntervalMs);
+    copyIntoWindow();
+
+    const int result = window->runModalLoop();
+    stopTimer();
+
+    if (result != 0)
+    {
+        userCancelled = true;
+        cancelled();
+    }
+
+    if (! stopWorker (stopTimeOut))
+    {
+        // The work did not end within the time-out. It keeps running (the
+        // destructor waits for it); the run reports the cancel it was asked
+        // for, or, when the window closed by itself, that it did not end.
+        userCancelled = true;
+    }
+
+    window->setVisible (false);
+    return ! userCancelled;
+}
+
+void SkarnThreadWithProgressWindow::setProgress (double newProgress)
+{
+    const juce::ScopedLock sl (lock);
+    progress = newProgress;
+}
+
+void SkarnThreadWithProgressWindow::setStatusMessage (const juce::String& newStatusMessage)
+{
+    const juce::ScopedLock sl (lock);
+    status = newStatusMessage;
+}
+
+void SkarnThreadWithProgressWindow::setTitle (const juce::String& newTitle)
+{
+    const juce::ScopedLock sl (lock);
+    title = newTitle;
+}
+
+double SkarnThreadWithProgressWindow::getProgress() const
+{
+    const juce::ScopedLock sl (lock);
+    return progress;
+}
+
+juce::String SkarnThreadWithProgressWindow::getStatusMessage() const
+{
+    const juce::ScopedLock sl (lock);
+    return status;
+}
+
+juce::String SkarnThreadWithProgressWindow::getTitle() const
+{
+    const juce::ScopedLock sl (lock);
+    return title;
+}
+
+void SkarnThreadWithProgressWindow::triggerWindowUpdate()
+{
+    triggerAsyncUpdate();
+}
+
+void SkarnThreadWithProgressWindow::stopTimerAndHide()
+{
+    stopTimer();
+
+    auto close = [w = juce::Component::SafePointer<ProgressWindow> (window.get())]
+    {
+        if (w != nullptr)
+        {
+            w->exitModalState (0);
+            w->setVisible (false);
+        }
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        close();
+    else
+        juce::MessageManager::callAsync (close);
+}
+
+void SkarnThreadWithProgressWindow::copyIntoWindow()
+{
+    juce::String t, s;
+    {
+        const juce::ScopedLock sl (lock);
+        t = title;
+        s = status;
+        shownProgress = progress;
+    }
+
+    window->setName (t);
+    window->setMessage (s);
+}
+
+void SkarnThreadWithProgressWindow::timerCallback()
+{
+    if (! isThreadRunning())
+    {
+        stopTimer();
+        copyIntoWindow();
+        window->exitModalState (0);
+        window->setVisible (false);
+        return;
+    }
+
+    copyIntoWindow();
+}
+
+void SkarnThreadWithProgressWindow::handleAsyncUpdate()
+{
+    copyIntoWindow();
+}
+
+//==============================================================================
+SkarnThreadWithProgressWindow::ProgressWindow::ProgressWindow (const juce::String& titleText,
+                                                               const juce::String& messageText,
+                                                               double& progressToShow,
+                                                               bool hasCancelButton)
+    : juce::TopLevelWindow (titleText, false)
+{
+    setAlwaysOnTop (anyAlwaysOnTopWindowShowing());
+    addToDesktop();
+
+    // An empty message becomes a blank so that the first real one counts as a change.
+    message = " ";
+    setMessage (messageText.isEmpty() ? juce::String (" ") : messageText);
+
+    addProgressBar (progressToShow);
+
+    if (hasCancelButton)
+        addButton (TRANS ("Cancel"), 1,
+                   juce::KeyPress (juce::KeyPress::returnKey),
+                   juce::KeyPress (juce::KeyPress::escapeKey));
+
+    constrainer.setMinimumOnscreenAmounts (0x10000, 0x10000, 0x10000, 0x10000);
+    lookAndFeelChanged();
+}
+
+SkarnThreadWithProgressWindow::ProgressWindow::~ProgressWindow()
+{
+    for (auto* b : buttons)
+        b->removeListener (this);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::setMessage (const juce::String& text)
+{
+    const auto cut = text.substring (0, maxMessageLength);
+
+    if (cut == message)
+        return;
+
+    message = cut;
+    updateLayout();
+    repaint();
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::addButton (const juce::String& name, int result,
+                                                               const juce::KeyPress& key1,
+                                                               const juce::KeyPress& key2)
+{
+    auto* b = buttons.add (new juce::TextButton (name, {}));
+    buttonResults.add (result);
+    b->setWantsKeyboardFocus (false);
+    b->setMouseClickGrabsKeyboardFocus (false);
+
+    if (key1.isValid())
+        b->addShortcut (key1);
+    if (key2.isValid())
+        b->addShortcut (key2);
+
+    b->addListener (this);
+    b->changeWidthToFitText (getLookAndFeel().getAlertWindowButtonHeight());
+    b->setSize (juce::jmax (80, b->getWidth() + 20), b->getHeight());
+
+    addAndMakeVisible (b, 0);
+    allComponents.add (b);
+    updateLayout();
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::addProgressBar (double& progressToShow)
+{
+    auto* bar = progressBars.add (new SkarnProgressBar (progressToShow));
+    addAndMakeVisible (bar);
+    allComponents.add (bar);
+    updateLayout();
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::updateLayout()
+{
+    ++layoutCount;
+
+    const int w = getWidth();
+    const int h = getHeight();
+
+    int b = juce::roundToInt (0.95 * h);
+
+    if (auto* first = buttons.getFirst())
+    {
+        first->setTopLeftPosition ((w - first->getWidth()) / 2, b - first->getHeight());
+        b = first->getY();
+    }
+
+    int t = b;
+
+    if (auto* bar = progressBars.getFirst())
+    {
+        bar->setBounds (juce::roundToInt (0.1 * w), b - 32, juce::roundToInt (0.8 * w), 22);
+        t = bar->getY();
+    }
+
+    titleArea = { 10, 10, w - 20, 20 };
+
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centredTop);
+    text.append (message, juce::Font (messageFontHeight), findColour (juce::AlertWindow::textColourId));
+    textLayout.createLayout (text, (float) juce::jmax (1, w - 30));
+
+    const int f = juce::roundToInt (textLayout.getHeight());
+    const int y = f < t - 20 - 20 ? 30 + (t - 20 - f - 20) / 2 : 30;
+    textArea = { 10, y, w - 20, f };
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::resized()
+{
+    updateLayout();
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::paint (juce::Graphics& g)
+{
+    const auto background = findColour (juce::AlertWindow::backgroundColourId);
+    g.setGradientFill (juce::ColourGradient::vertical (background.brighter (0.1f), 0.0f,
+                                                       background, (float) getHeight()));
+    g.fillAll();
+
+    g.setColour (findColour (juce::AlertWindow::textColourId));
+    g.setFont (juce::Font (messageFontHeight * 1.1f, juce::Font::bold));
+    g.drawText (getName(), titleArea, juce::Justification::centred, true);
+
+    textLayout.draw (g, textArea.toFloat());
+
+    g.setColour (findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+bool SkarnThreadWithProgressWindow::ProgressWindow::keyPressed (const juce::KeyPress& key)
+{
+    for (int i = buttons.size(); --i >= 0;)
+    {
+        if (buttons.getUnchecked (i)->isRegisteredForShortcut (key))
+        {
+            buttons.getUnchecked (i)->triggerClick();
+            return true;
+        }
+    }
+
+    // Without a button the user may not interrupt the work: Escape is not used
+    // (ending the window here would report the work as done while it still runs).
+
+    if (key.isKeyCode (juce::KeyPress::returnKey) && buttons.size() == 1)
+    {
+        buttons.getUnchecked (0)->triggerClick();
+        return true;
+    }
+
+    return false;
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::buttonClicked (juce::Button* button)
+{
+    const int index = buttons.indexOf (static_cast<juce::TextButton*> (button));
+
+    if (index >= 0)
+        exitModalState (buttonResults[index]);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::mouseDown (const juce::MouseEvent& e)
+{
+    dragger.startDraggingComponent (this, e);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::mouseDrag (const juce::MouseEvent& e)
+{
+    dragger.dragComponent (this, e, &constrainer);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::lookAndFeelChanged()
+{
+    const int flags = getLookAndFeel().getAlertBoxWindowFlags();
+
+    setUsingNativeTitleBar ((flags & juce::ComponentPeer::windowHasTitleBar) != 0);
+    setDropShadowEnabled (isOpaque() && (flags & juce::ComponentPeer::windowHasDropShadow) != 0);
+    updateLayout();
+}
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <skarn/skarn_SkarnProgressBar.h>
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace skarn
+{
+/** A worker thread whose work runs while a modal window shows a title, a
+    status line, a progress bar and, optionally, a Cancel button.
+
+    Derive from it, put the work into run() and start it with runThread() on the
+    message thread. The work reports through setProgress(), setStatusMessage()
+    and setTitle(); the window picks the values up on its 100 ms poll. When the
+    user cancels, cancelled() is called and the thread is asked to exit: the
+    work must poll threadShouldExit().
+
+    The thread is never killed: when it does not end within the stop time-out
+    after a cancel, runThread() returns (reporting the cancel) and the
+    destructor keeps waiting for it. A subclass whose run() uses its own
+    members must call stopWorker() in its destructor. */
+class SkarnThreadWithProgressWindow : public juce::Thread,
+                                      private juce::Timer,
+                                      private juce::AsyncUpdater
+{
+public:
+    class ProgressWindow;
+
+    /** stopTimeOutMs: how long runThread() waits for the thread to end after
+        the window closed; -1 waits without limit. */
+    SkarnThreadWithProgressWindow (const juce::String& title, bool hasCancelButton, int stopTimeOutMs);
+    ~SkarnThreadWithProgressWindow() override;
+
+    /** Starts the work and shows the window modally until the work ends or the
+        user cancels. Returns true when the work ended by itself, false when the
+        user cancelled. Message thread only. */
+    bool runThread (juce::Thread::Priority priority = juce::Thread::Priority::normal);
+
+    /** The progress as a fraction 0 to 1; a negative value shows the busy display. */
+    void setProgress (double newProgress);
+    void setStatusMessage (const juce::String& newStatusMessage);
+    void setTitle (const juce::String& newTitle);
+
+    double getProgress() const;
+    juce::String getStatusMessage() const;
+    juce::String getTitle() const;
+
+    /** Copies title and status into the window soon, without waiting for the poll. */
+    void triggerWindowUpdate();
+
+    /** Stops the poll and closes the window as if the work had ended. May be
+        called from the worker; then the closing is posted to the message thread. */
+    void stopTimerAndHide();
+
+    /** Whether the user cancelled the last run. */
+    bool wasCancelled() const noexcept { return userCancelled; }
+
+    /** The window; for the owner's layout tweaks and for tests. */
+    ProgressWindow& getWindow() noexcept { return *window; }
+
+protected:
+    /** Called on the message thread when the user cancelled the window, before
+        the thread is asked to exit. Empty by default. */
+    virtual void cancelled();
+
+    /** Asks the thread to exit and waits at most the given time (-1: no limit).
+        Returns true when the thread is no longer running. */
+    bool stopWorker (int timeOutMs);
+
+    juce::CriticalSection lock;
+    juce::String title;
+    double progress = 0.0;
+    juce::String status;
+
+private:
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void copyIntoWindow();
+
+    const int stopTimeOut;
+    double shownProgress = 0.0; // the window's copy; message thread only
+    bool userCancelled = false;
+    std::unique_ptr<ProgressWindow> window;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkarnThreadWithProgressWindow)
+};
+
+/** The modal window of a SkarnThreadWithProgressWindow: a top-level window that
+    behaves like the framework's alert window and can be dragged anywhere but
+    never off the screen. */
+class SkarnThreadWithProgressWindow::ProgressWindow : public juce::TopLevelWindow,
+                                                      private juce::Button::Listener
+{
+public:
+    ProgressWindow (const juce::String& title, const juce::String& message,
+                    double& progressToShow, bool hasCancelButton);
+    ~ProgressWindow() override;
+
+    /** Sets the text under the title (cut to 2048 characters). */
+    void setMessage (const juce::String& text);
+    const juce::String& getMessage() const noexcept { return message; }
+
+    void addButton (const juce::String& name, int result,
+                    const juce::KeyPress& key1 = {}, const juce::KeyPress& key2 = {});
+    void addProgressBar (double& progressToShow);
+
+    int getNumButtons() const noexcept { return buttons.size(); }
+    juce::TextButton* getButton (int index) const noexcept { return buttons[index]; }
+    int getNumProgressBars() const noexcept { return progressBars.size(); }
+    SkarnProgressBar* getProgressBar (int index) const noexcept { return progressBars[index]; }
+
+    /** How many times the contents were laid out; a message that did not change
+        causes no new layout. */
+    int getLayoutCount() const noexcept { return layoutCount; }
+
+    juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
+    juce::Rectangle<int> getTextArea() const noexcept { return textArea; }
+
+    bool keyPressed (const juce::KeyPress&) override;
+
+protected:
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void updateLayout();
+
+    juce::String message;
+    juce::TextLayout textLayout;
+    juce::OwnedArray<juce::TextButton> buttons;
+    juce::Array<int> buttonResults;
+    juce::OwnedArray<SkarnProgressBar> progressBars;
+    juce::Array<juce::Component*> allComponents;
+    juce::ComponentDragger dragger;
+    juce::ComponentBoundsConstrainer constrainer;
+    juce::Rectangle<int> titleArea, textArea;
+    int layoutCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
+};
+}
