@@ -4,7 +4,15 @@
 
 #include <core/core_Clonable.h>
 #include <core/core_CriticalSection.h>
+#include <core/core_Dictionary.h>
+#include <core/core_Editor.h>
 #include <core/core_Event.h>
+#include <core/core_Factory.h>
+#include <core/core_Flags.h>
+#include <core/core_IndexMapping.h>
 #include <core/core_Interlocked.h>
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
+#include <core/core_Registry.h>
+#include <core/core_Source.h>
+#include <core/core_TimeRange.h>
