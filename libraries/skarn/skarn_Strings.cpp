@@ -1,0 +1,113 @@
+#include "skarn_Strings.h"
+
+#include <sys/stat.h>
+
+namespace skarn
+{
+juce::String decodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape)
+{
+    const int length = text.length();
+    if (length < 2)
+        return {};
+
+    const juce::String q = juce::String::charToString (quote);
+    const juce::String e = juce::String::charToString (escape);
+    return text.substring (1, length - 1).replace (e + q, q).replace (e + e, e);
+}
+
+juce::String encodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape)
+{
+    const juce::String q = juce::String::charToString (quote);
+    const juce::String e = juce::String::charToString (escape);
+    return q + text.replace (e, e + e).replace (q, e + q) + q;
+}
+
+juce::String escapeText (const juce::String& text)
+{
+    return text.replaceCharacters ("\r\n", "  ");
+}
+
+juce::String collapseWhitespace (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+    bool inRun = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (! inRun)
+                result << ' ';
+            inRun = true;
+        }
+        else
+        {
+            result << juce::String::charToString (c);
+            inRun = false;
+        }
+    }
+    return result;
+}
+
+int tokenizeQuoted (juce::StringArray& tokens, const juce::String& text)
+{
+    if (text.isEmpty())
+        return 0;
+
+    int added = 0;
+    juce::String current;
+    bool inQuotes = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '"')
+            inQuotes = ! inQuotes;
+        else if (! inQuotes && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+        {
+            tokens.add (current);
+            current.clear();
+            ++added;
+        }
+        else
+            current << juce::String::charToString (c);
+    }
+
+    tokens.add (current);
+    return added + 1;
+}
+
+juce::String stringFromUtf8 (const void* bytes, size_t size)
+{
+    auto* b = static_cast<const unsigned char*> (bytes);
+    if (b == nullptr)
+        return {};
+
+    if (size > 2 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf)
+    {
+        b += 3;
+        size -= 3;
+    }
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (b), (int) size);
+}
+
+bool pathExists (const juce::String& path, bool onlyFiles)
+{
+    // No error boxes to switch off on this platform.
+    if (path.isEmpty())
+        return false;
+
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return false;
+
+    return ! (onlyFiles && S_ISDIR (info.st_mode));
+}
+
+void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File>& files)
+{
+    files.reserve (files.size() + (size_t) paths.size());
+    for (const auto& p : paths)
+        files.emplace_back (p);
+}
+} // namespace skarn

@@ -1,0 +1,41 @@
+#pragma once
+
+// String helpers of the widget library: quoting with escapes, tokenising,
+// UTF-8 decoding and path tests.
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace skarn
+{
+/** Drops the first and last characters (the quotes, unchecked), then turns
+    each escape + quote into the quote and each doubled escape into one escape.
+    A text shorter than two characters gives the empty text. */
+juce::String decodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape);
+
+/** Doubles every escape, puts the escape before every quote and encloses the
+    whole in quotes. */
+juce::String encodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape);
+
+/** Every line feed and carriage return replaced by one blank. */
+juce::String escapeText (const juce::String& text);
+
+/** Every run of white space (leading and trailing runs too) made one blank. */
+juce::String collapseWhitespace (const juce::String& text);
+
+/** Splits the text at blanks, tabs, carriage returns and line feeds outside
+    double quotes and appends the tokens (quoted ones without their quotes).
+    Every separator ends a token, so two in a row give an empty token; an empty
+    text adds nothing. Returns the number of tokens added. */
+int tokenizeQuoted (juce::StringArray& tokens, const juce::String& text);
+
+/** The bytes read as UTF-8; a leading byte-order mark is skipped. */
+juce::String stringFromUtf8 (const void* bytes, size_t size);
+
+/** True when the path exists (with onlyFiles, when it exists and is no directory). */
+bool pathExists (const juce::String& path, bool onlyFiles);
+
+/** Appends one juce::File per path, in order. */
+void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File>& files);
+} // namespace skarn
