@@ -1,5 +1,7 @@
 #include "program_Services.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <atomic>
 
 namespace program
@@ -10,6 +12,13 @@ namespace
 std::atomic<settings::SettingsManager*> settingsManager { nullptr };
 std::atomic<control::ControlCenter*> controlCenter { nullptr };
 std::atomic<task::TaskManager*> taskManager { nullptr };
+
+// Cleared by itself when the window goes.
+juce::Component::SafePointer<juce::Component>& mainWindow()
+{
+    static juce::Component::SafePointer<juce::Component> window;
+    return window;
+}
 }
 
 settings::SettingsManager* getSettings() noexcept { return settingsManager.load(); }
@@ -19,4 +28,7 @@ task::TaskManager* getTaskManager() noexcept { return taskManager.load(); }
 void setSettings (settings::SettingsManager* s) noexcept { settingsManager.store (s); }
 void setControlCenter (control::ControlCenter* c) noexcept { controlCenter.store (c); }
 void setTaskManager (task::TaskManager* t) noexcept { taskManager.store (t); }
+
+juce::Component* getMainWindow() noexcept { return mainWindow().getComponent(); }
+void setMainWindow (juce::Component* window) noexcept { mainWindow() = window; }
 }

@@ -1,0 +1,76 @@
+#include "skarn_Window.h"
+
+namespace skarn
+{
+Window::Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop)
+    : DocumentWindow (title, backgroundColour, requiredButtons, addToDesktop)
+{
+}
+
+Window::~Window()
+{
+    if (sideComponent != nullptr)
+        removeChildComponent (sideComponent.get());
+    sideComponent.reset();
+}
+
+void Window::setMenuBarSideComponent (juce::Component* component, int width, int height)
+{
+    if (component != nullptr && component == sideComponent.get())
+        return;
+
+    if (sideComponent != nullptr)
+        removeChildComponent (sideComponent.get());
+    sideComponent.reset (component);
+    sideWidth = 0;
+    sideHeight = 24;
+
+    if (component != nullptr)
+    {
+        sideWidth = width > 0 ? width : 100;
+        sideHeight = height > 0 ? height : getLookAndFeel().getDefaultMenuBarHeight();
+        addAndMakeVisible (component);
+        component->setEnabled (isActiveWindow());
+    }
+    resized();
+}
+
+juce::BorderSize<int> Window::getContentComponentBorder()
+{
+    auto border = getBorderThickness();
+    if (isKioskMode())
+        return border;
+
+    const int b = border.getTop();
+    int rowHeight = 0;
+    if (auto* menuBar = getMenuBarComponent())
+        rowHeight = menuBar->getHeight();
+    if (sideComponent != nullptr)
+        rowHeight = juce::jmax (rowHeight, sideHeight);
+    const int t = (isUsingNativeTitleBar() && isOnDesktop()) ? 0 : getTitleBarHeight();
+    border.setTop (b + rowHeight + t);
+    return border;
+}
+
+void Window::resized()
+{
+    DocumentWindow::resized();
+
+    const int b = getBorderThickness().getTop();
+    if (auto* menuBar = getMenuBarComponent())
+        menuBar->setSize (juce::jmax (0, getWidth() - (sideComponent != nullptr ? sideWidth : 0) - 2 * b), menuBar->getHeight());
+
+    if (sideComponent != nullptr)
+        sideComponent->setBounds (getWidth() - sideWidth - b, b + getTitleBarHeight(), sideWidth, sideHeight);
+}
+
+void Window::activeWindowStatusChanged()
+{
+    DocumentWindow::activeWindowStatusChanged();
+    if (sideComponent != nullptr)
+        sideComponent->setEnabled (isActiveWindow());
+}
+
+void Window::mouseDown (const juce::MouseEvent&) {}
+void Window::mouseDrag (const juce::MouseEvent&) {}
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The library's document window: the framework's document window that is also
+// a drag-and-drop container (drags started in any child are carried inside the
+// window), with an optional side component at the right end of the menu-bar
+// row. A press on the window's own area does not start moving it.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace skarn
+{
+/** The options of a program's main window, with their defaults. */
+struct WindowOptions
+{
+    bool resizable = true;
+    bool startMaximised = false;
+    bool nativeTitleBar = true;
+    bool titleCentred = true;
+    juce::Colour backgroundColour { 0xff000000 };
+    int width = 1280;            // initial and minimum width
+    int height = 720;            // initial and minimum height
+    int maximumWidth = 2048;
+    int maximumHeight = 2048;
+    juce::Point<int> defaultPosition { 100, 100 };
+    juce::Point<int> defaultSize { 1280, 720 };
+};
+
+class Window : public juce::DocumentWindow,
+               public juce::DragAndDropContainer
+{
+public:
+    Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop = true);
+    ~Window() override;
+
+    /** Takes ownership of the component and places it at the right end of the
+        menu-bar row; a width of 0 or less gives 100, a height of 0 or less the
+        look-and-feel's menu-bar height. Null removes (and deletes) the present one. */
+    void setMenuBarSideComponent (juce::Component* component, int width, int height);
+    juce::Component* getMenuBarSideComponent() const noexcept { return sideComponent.get(); }
+    int getMenuBarSideComponentWidth() const noexcept { return sideWidth; }
+    int getMenuBarSideComponentHeight() const noexcept { return sideHeight; }
+
+    juce::BorderSize<int> getContentComponentBorder() override;
+    void resized() override;
+    void activeWindowStatusChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+
+private:
+    std::unique_ptr<juce::Component> sideComponent;
+    int sideWidth = 0;
+    int sideHeight = 24;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
+};
+}
