@@ -1,0 +1,196 @@
+#include <task/task_AsyncThreadedTask.h>
+
+#include <task/task_TaskManager.h>
+
+#include <mutex>
+
+namespace task
+{
+AsyncThreadedTask::AsyncThreadedTask (Task* taskToWrap, float jobPriority, int lane)
+    : DecoratedTask (taskToWrap), priority (jobPriority)
+{
+    if (decorated != nullptr)
+        decorated->addListener (this);
+
+    job = std::make_unique<ThreadPoolTaskJob> (this, decorated.get(), priority, lane);
+    job->setListener (this);
+}
+
+AsyncThreadedTask::~AsyncThreadedTask()
+{
+    destroying = true;
+
+    // Never let the task run on after its wrapper is gone.
+    if (auto* pool = job->getPool())
+        pool->removeJob (job.get(), true, -1);
+
+    handleUpdateNowIfNeeded();
+
+    if (decorated != nullptr)
+        decorated->removeListener (this);
+
+    job.reset();
+}
+
+bool AsyncThreadedTask::announcesEnd() const { return true; }
+
+bool AsyncThreadedTask::run()
+{
+    auto* manager = getManager();
+
+    if (manager == nullptr || decorated == nullptr)
+    {
+        queueEvent (eventStopped);
+        return false;
+    }
+
+    // Already queued or running from an earlier execute: that run goes on.
+    if (job->getPool() != nullptr)
+        return true;
+
+    cancelWanted = false;
+
+    // Hold the wrapper while its job is in the pool, when it is shared
+    // through references; a wrapper owned directly is not counted.
+    const bool counted = getReferenceCount() > 0;
+
+    if (counted)
+    {
+        addRef();
+        ++poolHolds;
+    }
+
+    if (! manager->addJob (job.get()))
+    {
+        if (counted)
+        {
+            --poolHolds;
+            dropReference();
+        }
+
+        queueEvent (eventStopped);
+        return false;
+    }
+
+    return true;
+}
+
+void AsyncThreadedTask::cancel()
+{
+    cancelWanted = true;
+
+    if (auto* pool = job->getPool())
+        pool->removeJob (job.get(), true, 0);
+}
+
+void AsyncThreadedTask::repeatCancel()
+{
+    // A stop request that reached the task just before its execute() cleared
+    // the flags would be lost; repeating it while the task reports closes that gap.
+    if (cancelWanted.load() && decorated != nullptr && decorated->shouldContinue())
+        decorated->requestCancel();
+}
+
+void AsyncThreadedTask::taskStarted (Task*)
+{
+    repeatCancel();
+    queueEvent (eventStarted);
+}
+
+void AsyncThreadedTask::taskProgressChanged (Task*, float percent)
+{
+    repeatCancel();
+    setProgress (percent, false);
+    queueEvent (eventProgress);
+}
+
+void AsyncThreadedTask::taskPropertyChanged (Task* t, PropertyId id)
+{
+    repeatCancel();
+    PropertyValue value;
+    if (t->getProperty (id, value))
+        setProperty (id, value, false);
+
+    queueProperty (id);
+}
+
+void AsyncThreadedTask::jobStopped (ThreadPoolTaskJob*)
+{
+    jobLeft (eventStopped);
+}
+
+void AsyncThreadedTask::jobFinished (ThreadPoolTaskJob*)
+{
+    jobLeft (eventFinished);
+}
+
+void AsyncThreadedTask::jobLeft (int code)
+{
+    queueEvent (code);
+
+    int holds = poolHolds.load();
+    while (holds > 0 && ! poolHolds.compare_exchange_weak (holds, holds - 1)) {}
+
+    if (holds > 0 && ! destroying)
+    {
+        // Let go of the pool's hold on the message thread, after the delivery
+        // posted just before (messages are handled in order).
+        juce::MessageManager::callAsync ([this]
+                                         {
+                                             if (release())
+                                                 delete this;
+                                         });
+    }
+}
+
+void AsyncThreadedTask::queueEvent (int code)
+{
+    {
+        const std::lock_guard<core::CriticalSection> sl (lock);
+        events.insert (code);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void AsyncThreadedTask::queueProperty (PropertyId id)
+{
+    {
+        const std::lock_guard<core::CriticalSection> sl (lock);
+        events.insert (eventProperty);
+        changedProperties.insert (id);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void AsyncThreadedTask::handleAsyncUpdate()
+{
+    std::set<int> taken;
+    std::set<PropertyId> properties;
+
+    {
+        const std::lock_guard<core::CriticalSection> sl (lock);
+        taken.swap (events);
+        properties.swap (changedProperties);
+    }
+
+    if (taken.empty())
+        return;
+
+    if (taken.count (eventStarted) != 0)
+        announceStarted();
+
+    if (taken.count (eventProgress) != 0)
+        notify (this, core::UnaryNotification<Task, TaskListener, &TaskListener::taskProgressChanged, float> (getProgress()));
+
+    if (taken.count (eventProperty) != 0)
+        for (auto id : properties)
+            notify (this, core::UnaryNotification<Task, TaskListener, &TaskListener::taskPropertyChanged, PropertyId> (id));
+
+    if (taken.count (eventFinished) != 0)
+        setFinished();
+    else if (taken.count (eventStopped) != 0)
+        setCancelled();
+}
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <task/task_ThreadPoolTaskJob.h>
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+namespace task
+{
+class TaskManagerThreadPool;
+
+/** One worker of the pool: a thread named "Pool" that runs only the jobs of
+    its lane. */
+class TaskManagerThreadPoolThread : public juce::Thread
+{
+public:
+    TaskManagerThreadPoolThread (TaskManagerThreadPool& pool, int lane);
+    ~TaskManagerThreadPoolThread() override;
+
+    int getLane() const noexcept { return lane; }
+    void run() override;
+
+private:
+    friend class TaskManagerThreadPool;
+
+    TaskManagerThreadPool& pool;
+    const int lane;
+    bool inLoop = false;   // guarded by the pool's lock: the thread is in its work loop
+    bool retiring = false; // guarded by the pool's lock: asked to end after the idle time
+
+    JUCE_DECLARE_NON_COPYABLE (TaskManagerThreadPoolThread)
+};
+
+/** The worker pool of the task manager.
+
+    Queued jobs are ordered by priority and then by age; each thread takes the
+    job of its own lane with the highest priority and, among equals, the most
+    recently queued one. Threads start when work arrives and end when no job
+    ended for the idle stop time and the queue is empty. The pool can suspend
+    its running jobs (they run again from the start after resume) and hold
+    back new jobs. One lock guards the job set, the lists, the counts and every
+    job's flags; tasks run outside it. Threads are only ever stopped by asking
+    them and waiting. */
+class TaskManagerThreadPool
+{
+public:
+    /** idleStopTimeMs: 0 or less never stops idle threads. */
+    TaskManagerThreadPool (int threadCount, int idleStopTimeMs = 5000,
+                           juce::Thread::Priority priority = juce::Thread::Priority::low);
+
+    /** Removes all jobs (interrupting running ones, waiting at most 4000 ms),
+        then asks every thread to exit and waits for each of them. */
+    ~TaskManagerThreadPool();
+
+    /** Queues the job (or holds it back while new jobs are deferred) and starts
+        threads. False when the job already belongs to a pool. */
+    bool addJob (ThreadPoolTaskJob* job);
+
+    /** Removes the job. A queued or held-back job leaves at once and its
+        listener hears that it stopped. A running one is asked to stop when
+        interrupt is set and is waited for, polling every 2 ms, until it left
+        (true) or the time-out passed (false; negative waits without limit). */
+    bool removeJob (ThreadPoolTaskJob* job, bool interrupt, int timeOutMs);
+
+    /** Removes every job; idle ones leave at once (their listeners hear that
+        they stopped), running ones are asked to stop when interrupt is set.
+        Waits until the pool is empty (true) or the time-out passed (false). */
+    bool removeAllJobs (bool interrupt, int timeOutMs);
+
+    /** Counted suspension. The first one asks every running job to stop for a
+        while and waits until they stopped (true) or the time-out passed
+        (false); either way the pool stays suspended until resume(). */
+    bool suspend (int timeOutMs);
+
+    /** Ends one suspension; jobs stopped by it run again from the start. */
+    void resume();
+
+    /** Counted: from now on new jobs are held back, and no thread starts a job. */
+    void deferNewJobs();
+
+    /** Ends one hold; at the outermost, the held-back jobs are queued so that
+        they run in the order they were added. */
+    void releaseDeferredJobs();
+
+    int getNumThreads() const noexcept { return threads.size(); }
+    int getNumRunningThreads() const;
+    int getNumJobs() const;
+    bool containsJob (ThreadPoolTaskJob* job) const;
+    bool isSuspended() const;
+    bool isDeferring() const;
+
+private:
+    friend class TaskManagerThreadPoolThread;
+
+    static bool jobOrder (const ThreadPoolTaskJob* a, const ThreadPoolTaskJob* b) noexcept;
+
+    void runWorker (TaskManagerThreadPoolThread& thread);
+    ThreadPoolTaskJob* takeJobLocked (int lane);
+    void jobReturned (ThreadPoolTaskJob* job, int result);
+    void insertLocked (ThreadPoolTaskJob* job);
+    void eraseLocked (ThreadPoolTaskJob* job);
+    void leavePoolLocked (ThreadPoolTaskJob* job, bool finished);
+    void startThreadsLocked();
+    void wakeThreads();
+    bool waitUntil (const std::function<bool()>& conditionUnderLock, int timeOutMs);
+
+    const int idleStopTime;
+    const juce::Thread::Priority threadPriority;
+    juce::OwnedArray<TaskManagerThreadPoolThread> threads;
+    std::set<ThreadPoolTaskJob*, decltype (&jobOrder)> jobs { &jobOrder };
+    std::unordered_set<const ThreadPoolTaskJob*> members; // membership by address alone
+    std::vector<ThreadPoolTaskJob*> deferredJobs;
+    juce::CriticalSection lock;
+    std::atomic<juce::uint32> lastJobEnd { 0 };
+    int suspendCount = -1;
+    int deferCount = -1;
+    bool shuttingDown = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TaskManagerThreadPool)
+};
+}

@@ -1,0 +1,413 @@
+// The task manager's worker pool with real threads: order, lanes, removal,
+// suspension, holding back, idle stop and shut-down.
+
+#include "TaskTestSupport.h"
+
+#include <task/task_TaskManager.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using tasktest::FunctionTask;
+
+/** Hears how jobs leave the pool. */
+class JobRecorder : public task::ThreadPoolTaskJobListener
+{
+public:
+    void jobStopped (task::ThreadPoolTaskJob* j) override { add (j, false); }
+    void jobFinished (task::ThreadPoolTaskJob* j) override { add (j, true); }
+
+    int stopped() const { std::lock_guard<std::mutex> g (m); return numStopped; }
+    int finished() const { std::lock_guard<std::mutex> g (m); return numFinished; }
+    int total() const { return stopped() + finished(); }
+
+private:
+    void add (task::ThreadPoolTaskJob*, bool f)
+    {
+        std::lock_guard<std::mutex> g (m);
+        (f ? numFinished : numStopped)++;
+    }
+
+    mutable std::mutex m;
+    int numStopped = 0, numFinished = 0;
+};
+
+/** A task and its job, with a record of the order in which tasks ran. */
+struct Work
+{
+    Work (const juce::String& name, float priority, int lane, FunctionTask::Body body, JobRecorder* recorder = nullptr)
+        : task (new FunctionTask (name, std::move (body))),
+          job (std::make_unique<task::ThreadPoolTaskJob> (task.get(), task.get(), priority, lane))
+    {
+        job->setListener (recorder);
+    }
+
+    core::Ref<FunctionTask> task;
+    std::unique_ptr<task::ThreadPoolTaskJob> job;
+};
+
+struct OrderLog
+{
+    void add (const juce::String& s)
+    {
+        std::lock_guard<std::mutex> g (m);
+        items.add (s);
+    }
+    juce::StringArray get() const
+    {
+        std::lock_guard<std::mutex> g (m);
+        return items;
+    }
+    mutable std::mutex m;
+    juce::StringArray items;
+};
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+FunctionTask::Body logging (OrderLog& log, const juce::String& name)
+{
+    return [&log, name] (FunctionTask&) { log.add (name); return true; };
+}
+
+FunctionTask::Body gate (std::atomic<bool>& entered, std::atomic<bool>& release)
+{
+    return [&entered, &release] (FunctionTask& t) {
+        entered = true;
+        return tasktest::waitForReleaseOrStop (t, release);
+    };
+}
+
+TEST (TaskManager, EqualPriorityNewestFirstAndHigherPriorityBeforeAll)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    OrderLog log;
+    std::atomic<bool> entered { false }, release { false };
+
+    Work blocker ("blocker", 0.0f, 0, gate (entered, release), &recorder);
+    manager.addJob (blocker.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    Work first ("first", 0.5f, 0, logging (log, "first"), &recorder);
+    Work second ("second", 0.5f, 0, logging (log, "second"), &recorder);
+    Work urgent ("urgent", 0.9f, 0, logging (log, "urgent"), &recorder);
+    Work low ("low", 0.1f, 0, logging (log, "low"), &recorder);
+    for (auto* w : { &first, &second, &urgent, &low })
+        manager.addJob (w->job.get());
+
+    release = true;
+    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 5; }));
+    EXPECT_EQ (log.get(), juce::StringArray ({ "urgent", "second", "first", "low" }));
+    EXPECT_EQ (manager.getPool().getNumJobs(), 0);
+}
+
+TEST (TaskManager, JobsRunOnlyInTheirLane)
+{
+    task::TaskManager manager (2);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+
+    // Lane 1 is busy; lane 0 is idle but must not take the lane-1 job.
+    Work busy ("busy", 0.5f, 1, gate (entered, release), &recorder);
+    manager.addJob (busy.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    std::atomic<bool> laneOneRan { false };
+    Work waiting ("waiting", 0.5f, 1, [&] (FunctionTask&) { laneOneRan = true; return true; }, &recorder);
+    manager.addJob (waiting.job.get());
+
+    std::atomic<bool> laneZeroRan { false };
+    Work other ("other", 0.5f, 0, [&] (FunctionTask&) { laneZeroRan = true; return true; }, &recorder);
+    manager.addJob (other.job.get());
+
+    ASSERT_TRUE (waitFor ([&] { return laneZeroRan.load(); }));
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (laneOneRan.load());
+
+    release = true;
+    EXPECT_TRUE (waitFor ([&] { return laneOneRan.load() && recorder.finished() == 3; }));
+}
+
+TEST (TaskManager, JobOfLaneBeyondTheThreadsNeverRuns)
+{
+    task::TaskManager manager (2);
+    JobRecorder recorder;
+    std::atomic<bool> ran { false };
+    Work stray ("stray", 0.5f, 5, [&] (FunctionTask&) { ran = true; return true; }, &recorder);
+    manager.addJob (stray.job.get());
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (ran.load());
+    EXPECT_TRUE (manager.removeJob (stray.job.get(), true, 0));
+    EXPECT_EQ (recorder.stopped(), 1);
+}
+
+TEST (TaskManager, RemovingAQueuedJobTellsItsListenerAtOnce)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    Work blocker ("blocker", 0.5f, 0, gate (entered, release), &recorder);
+    manager.addJob (blocker.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    Work queued ("queued", 0.5f, 0, {}, &recorder);
+    manager.addJob (queued.job.get());
+    EXPECT_TRUE (manager.removeJob (queued.job.get(), false, 0));
+    EXPECT_EQ (recorder.stopped(), 1);
+    EXPECT_EQ (queued.job->getPool(), nullptr);
+    EXPECT_EQ (queued.task->runs.load(), 0);
+
+    // Removed jobs can be queued again.
+    EXPECT_TRUE (manager.addJob (queued.job.get()));
+    release = true;
+    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 2; }));
+    EXPECT_EQ (queued.task->runs.load(), 1);
+}
+
+TEST (TaskManager, RemovingARunningJobWithoutWaitingAsksItToStop)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    Work running ("running", 0.5f, 0, gate (entered, release), &recorder);
+    manager.addJob (running.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    EXPECT_FALSE (manager.removeJob (running.job.get(), true, 0));
+    EXPECT_TRUE (waitFor ([&] { return recorder.stopped() == 1; }));
+    EXPECT_EQ (recorder.finished(), 0);
+    EXPECT_TRUE (manager.removeJob (running.job.get(), true, 0)); // already gone
+    EXPECT_TRUE (manager.removeJob (nullptr, true, 0));
+}
+
+TEST (TaskManager, RemovingARunningJobWaitsForItToLeave)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    Work running ("running", 0.5f, 0, gate (entered, release), &recorder);
+    manager.addJob (running.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    EXPECT_TRUE (manager.removeJob (running.job.get(), true, -1));
+    EXPECT_EQ (recorder.stopped(), 1);
+}
+
+TEST (TaskManager, SuspendStopsRunningJobsAndResumeRunsThemAgain)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    Work work ("work", 0.5f, 0, gate (entered, release), &recorder);
+    manager.addJob (work.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    EXPECT_TRUE (manager.suspend (-1));
+    EXPECT_EQ (work.task->runs.load(), 1);
+    EXPECT_TRUE (manager.getPool().containsJob (work.job.get()));
+    EXPECT_EQ (recorder.total(), 0);
+
+    // Nested: still suspended after one resume.
+    EXPECT_TRUE (manager.suspend (0));
+    manager.resume();
+    juce::Thread::sleep (50);
+    EXPECT_EQ (work.task->runs.load(), 1);
+
+    entered = false;
+    manager.resume();
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    EXPECT_EQ (work.task->runs.load(), 2);
+
+    release = true;
+    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    EXPECT_FALSE (manager.getPool().isSuspended());
+}
+
+TEST (TaskManager, SuspendThatTimesOutStillRunsTheJobAgainAfterResume)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false }, stopNow { false };
+
+    // Work that ignores the suspension for a while.
+    Work work ("stubborn", 0.5f, 0, [&] (FunctionTask& t) {
+        entered = true;
+        while (! stopNow)
+            juce::Thread::sleep (1);
+        if (! t.shouldContinue() && ! release)
+            return false;
+        return true;
+    }, &recorder);
+    manager.addJob (work.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+
+    EXPECT_FALSE (manager.suspend (20));
+    manager.resume();
+    stopNow = true; // returns false (kept) after the suspension has ended
+
+    ASSERT_TRUE (waitFor ([&] { return work.task->runs.load() == 2; }));
+    release = true;
+    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+}
+
+TEST (TaskManager, HeldBackJobsStartAfterReleaseInTheOrderAdded)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    OrderLog log;
+
+    manager.deferNewJobs();
+    manager.deferNewJobs();
+    std::vector<std::unique_ptr<Work>> work;
+    for (auto name : { "a", "b", "c" })
+    {
+        work.push_back (std::make_unique<Work> (name, 0.5f, 0, logging (log, name), &recorder));
+        manager.addJob (work.back()->job.get());
+    }
+
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (log.get().isEmpty());
+    manager.releaseDeferredJobs();
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (log.get().isEmpty());
+
+    manager.releaseDeferredJobs();
+    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 3; }));
+    EXPECT_EQ (log.get(), juce::StringArray ({ "a", "b", "c" }));
+}
+
+TEST (TaskManager, RemovingAHeldBackJobTellsItsListener)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    Work work ("held", 0.5f, 0, {}, &recorder);
+    manager.deferNewJobs();
+    manager.addJob (work.job.get());
+    EXPECT_TRUE (manager.removeJob (work.job.get(), true, 0));
+    EXPECT_EQ (recorder.stopped(), 1);
+    EXPECT_EQ (work.job->getPool(), nullptr);
+    manager.releaseDeferredJobs();
+}
+
+TEST (TaskManager, AddingTheSameJobTwiceQueuesItOnce)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    manager.deferNewJobs();
+    Work work ("once", 0.5f, 0, {}, &recorder);
+    EXPECT_TRUE (manager.addJob (work.job.get()));
+    EXPECT_FALSE (manager.addJob (work.job.get()));
+    EXPECT_EQ (manager.getPool().getNumJobs(), 1);
+    manager.releaseDeferredJobs();
+    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    juce::Thread::sleep (20);
+    EXPECT_EQ (work.task->runs.load(), 1);
+}
+
+TEST (TaskManager, IdleThreadsEndAndStartAgainWithNewWork)
+{
+    task::TaskManager manager (2, 100);
+    JobRecorder recorder;
+    EXPECT_EQ (manager.getPool().getNumRunningThreads(), 0);
+
+    Work a ("a", 0.5f, 0, {}, &recorder);
+    manager.addJob (a.job.get());
+    EXPECT_EQ (manager.getPool().getNumRunningThreads(), 2);
+    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+
+    ASSERT_TRUE (waitFor ([&] { return manager.getPool().getNumRunningThreads() == 0; }, 3000));
+
+    Work b ("b", 0.5f, 1, {}, &recorder);
+    manager.addJob (b.job.get());
+    EXPECT_GT (manager.getPool().getNumRunningThreads(), 0);
+    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 2; }));
+}
+
+TEST (TaskManager, ThreadsAreNamedPool)
+{
+    task::TaskManager manager (1);
+    JobRecorder recorder;
+    juce::String threadName;
+    Work w ("name", 0.5f, 0, [&] (FunctionTask&) {
+        threadName = juce::Thread::getCurrentThread()->getThreadName();
+        return true;
+    }, &recorder);
+    manager.addJob (w.job.get());
+    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    EXPECT_EQ (threadName, "Pool");
+}
+
+TEST (TaskManager, RemoveAllTellsQueuedJobsAndStopsRunningOnes)
+{
+    task::TaskManager manager (2);
+    JobRecorder recorder;
+    std::atomic<bool> entered0 { false }, entered1 { false }, release { false };
+    Work run0 ("run0", 0.5f, 0, gate (entered0, release), &recorder);
+    Work run1 ("run1", 0.5f, 1, gate (entered1, release), &recorder);
+    manager.addJob (run0.job.get());
+    manager.addJob (run1.job.get());
+    ASSERT_TRUE (waitFor ([&] { return entered0 && entered1; }));
+
+    std::vector<std::unique_ptr<Work>> queued;
+    for (int i = 0; i < 10; ++i)
+    {
+        queued.push_back (std::make_unique<Work> ("q", 0.5f, i % 2, FunctionTask::Body(), &recorder));
+        manager.addJob (queued.back()->job.get());
+    }
+
+    manager.removeAllJobs();
+    EXPECT_EQ (manager.getPool().getNumJobs(), 0);
+    EXPECT_EQ (recorder.stopped(), 12);
+    EXPECT_EQ (recorder.finished(), 0);
+    for (auto& w : queued)
+        EXPECT_EQ (w->task->runs.load(), 0);
+}
+
+TEST (TaskManager, DestructionAsksAndWaitsForTheThreads)
+{
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    std::atomic<bool> workEnded { false };
+    Work work ("long", 0.5f, 0, [&] (FunctionTask& t) {
+        entered = true;
+        // Ignores the stop request for a while, longer than a forced stop would wait.
+        juce::Thread::sleep (700);
+        workEnded = true;
+        return t.shouldContinue();
+    }, &recorder);
+
+    {
+        task::TaskManager manager (1);
+        manager.addJob (work.job.get());
+        ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    }
+
+    EXPECT_TRUE (workEnded.load());
+    EXPECT_EQ (recorder.stopped(), 1);
+}
+
+TEST (TaskManager, ScopedSuspendResumesOnExit)
+{
+    task::TaskManager manager (1);
+    {
+        task::TaskManager::ScopedSuspend suspended (manager);
+        EXPECT_TRUE (manager.getPool().isSuspended());
+    }
+    EXPECT_FALSE (manager.getPool().isSuspended());
+}
+}
