@@ -1,0 +1,82 @@
+#pragma once
+
+// The dispatch table behind the vector primitives: one function pointer per
+// primitive. Written only by lunet::Library while the process starts, read by
+// every primitive call afterwards. Not for direct use; call the primitives of
+// lunet_Primitives.h.
+
+#include <cstdint>
+
+namespace lunet
+{
+struct KernelTable
+{
+    void* (*allocateBytes) (int bytes, int alignment);
+    void* (*allocateBytesAlt) (int bytes, int alignment);
+    std::int16_t* (*allocateInt16) (int n, int alignment);
+    std::int32_t* (*allocateInt32) (int n, int alignment);
+    float* (*allocateFloat) (int n, int alignment);
+    void (*freeAligned) (void* block);
+
+    void (*copyBytes) (void* dst, const void* src, int bytes);
+    void (*setBytes) (void* dst, int value, int bytes);
+    void (*zeroBytes) (void* dst, int bytes);
+    void (*copyInt16) (std::int16_t* dst, const std::int16_t* src, int n);
+    void (*moveInt16) (std::int16_t* dst, const std::int16_t* src, int n);
+    void (*zeroInt16) (std::int16_t* dst, int n);
+    void (*zeroInt32) (void* dst, int n);
+
+    void (*copyFloat) (float* dst, const float* src, int n);
+    void (*moveFloat) (float* dst, const float* src, int n);
+    void (*setFloat) (float* dst, float value, int n);
+    void (*zeroFloat) (float* dst, int n);
+    void (*addFloat) (float* dst, const float* src, int n);
+    void (*multiplyScalarFloat) (float* dst, float value, int n);
+    void (*addProductScalarFloat) (float* dst, const float* src, float value, int n);
+    void (*multiplyFloat) (float* dst, const float* srcA, const float* srcB, int n);
+    void (*addProductFloat) (float* dst, const float* srcA, const float* srcB, int n);
+    void (*squareFloat) (float* dst, const float* src, int n);
+    void (*absFloat) (float* dst, const float* src, int n);
+    void (*positivePartFloat) (float* dst, const float* src, int n);
+    void (*negativePartFloat) (float* dst, const float* src, int n);
+    void (*reverseFloat) (float* buffer, int n);
+    float (*sumFloat) (const float* src, int n);
+    float (*maxFloat) (const float* src, int n);
+    void (*minMaxFloat) (const float* src, int n, float* min, float* max);
+    void (*minMaxUInt8) (const std::uint8_t* src, int n, std::uint8_t* min, std::uint8_t* max);
+
+    void (*convertInt16ToFloat) (float* dst, const std::int16_t* src, int n);
+    void (*convertFloatToInt16) (std::int16_t* dst, const float* src, int n);
+    void (*convertInt32ToFloat) (float* dst, const std::int32_t* src, int n);
+    void (*convertFloatToInt32) (std::int32_t* dst, const float* src, int n);
+    void (*convertInt32ToInt16) (std::int16_t* dst, const std::int32_t* src, int n);
+    void (*convertFloatToDouble) (double* dst, const float* src, int n);
+    void (*convertDoubleToFloat) (float* dst, const double* src, int n);
+    void (*convertUInt8ToFloat) (float* dst, const std::uint8_t* src, int n);
+    void (*convertFloatToInt24) (std::uint8_t* dst, const float* src, int n);
+    void (*convertInt24ToInt32) (std::int32_t* dst, const std::uint8_t* src, int n);
+    void (*convertInt24ToFloat) (float* dst, const std::uint8_t* src, int n);
+
+    void (*swapBytesInt16) (void* buffer, int n);
+    void (*swapBytesInt32) (void* buffer, int n);
+    void (*swapBytesInt64) (void* buffer, int n);
+    void (*shiftLeftInt32) (std::int32_t* buffer, int bits, int n);
+    void (*shiftRightInt32) (std::int32_t* buffer, int bits, int n);
+
+    void (*interleave) (float* dst, const float* const* channels, int channelCount, int frames);
+    void (*deinterleave) (float* const* channels, const float* src, int channelCount, int frames);
+    void (*convertInt16InterleavedToFloat) (float* const* outputs, const std::int16_t* src, int sourceChannels, int frames);
+    void (*addDenormalGuard) (float* buffer, int channels, int frames);
+};
+
+namespace detail
+{
+    /** The table in force. Constant-initialised with the accelerated kernels, so
+        that a primitive called before lunet::Library::initialise still works. */
+    extern KernelTable kernelTable;
+
+    /** The two kernel sets. */
+    const KernelTable& genericKernels() noexcept;
+    const KernelTable& acceleratedKernels() noexcept;
+}
+}
