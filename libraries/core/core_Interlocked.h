@@ -48,4 +48,15 @@ inline float compareExchange (float& cell, float comparand, float newValue) noex
     std::atomic_ref<float> (cell).compare_exchange_strong (comparand, newValue, std::memory_order_seq_cst);
     return comparand;
 }
+/** The same operations on cells given by address. */
+inline int32_t increment (int32_t* cell) noexcept { return increment (*cell); }
+inline int32_t decrement (int32_t* cell) noexcept { return decrement (*cell); }
+inline int32_t exchange (int32_t* cell, int32_t value) noexcept { return exchange (*cell, value); }
+inline int32_t compareExchange (int32_t* cell, int32_t comparand, int32_t newValue) noexcept { return compareExchange (*cell, comparand, newValue); }
+inline float compareExchange (float* cell, float comparand, float newValue) noexcept { return compareExchange (*cell, comparand, newValue); }
+inline int32_t increment (std::atomic<int32_t>* cell) noexcept { return increment (*cell); }
+inline int32_t decrement (std::atomic<int32_t>* cell) noexcept { return decrement (*cell); }
+inline int32_t exchange (std::atomic<int32_t>* cell, int32_t value) noexcept { return exchange (*cell, value); }
+inline int32_t compareExchange (std::atomic<int32_t>* cell, int32_t comparand, int32_t newValue) noexcept { return compareExchange (*cell, comparand, newValue); }
+inline float compareExchange (std::atomic<float>* cell, float comparand, float newValue) noexcept { return compareExchange (*cell, comparand, newValue); }
 } // namespace core::Interlocked

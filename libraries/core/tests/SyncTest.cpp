@@ -16,7 +16,13 @@ TEST (Interlocked, IncrementDecrementExchange)
     EXPECT_EQ (core::Interlocked::exchange (cell, 11), 5);
     EXPECT_EQ (cell, 11);
 
+    EXPECT_EQ (core::Interlocked::increment (&cell), 12);
+    EXPECT_EQ (core::Interlocked::compareExchange (&cell, 12, 1), 12);
+    EXPECT_EQ (cell, 1);
+
     std::atomic<int32_t> atomicCell { 0 };
+    EXPECT_EQ (core::Interlocked::increment (atomicCell), 1);
+    EXPECT_EQ (core::Interlocked::decrement (&atomicCell), 0);
     EXPECT_EQ (core::Interlocked::increment (atomicCell), 1);
     EXPECT_EQ (core::Interlocked::decrement (atomicCell), 0);
     EXPECT_EQ (core::Interlocked::exchange (atomicCell, 3), 0);
