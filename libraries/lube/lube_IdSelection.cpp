@@ -11,7 +11,30 @@ namespace lube
 {
 struct IdSelection::IdSet
 {
+    IdSet() = default;
+    IdSet (const IdSet& other) : set (other.set) {}
+
     boost::unordered_set<uint64_t> set;
+
+    // The ids in iteration order, made on the first getId after a change so
+    // that walking a selection by position is linear.
+    mutable std::vector<uint64_t> order;
+    mutable bool orderValid = false;
+
+    void changed() noexcept
+    {
+        orderValid = false;
+    }
+
+    const std::vector<uint64_t>& getOrder() const
+    {
+        if (! orderValid)
+        {
+            order.assign (set.begin(), set.end());
+            orderValid = true;
+        }
+        return order;
+    }
 };
 
 IdSelection::IdSelection() : ids (std::make_unique<IdSet>())
@@ -35,7 +58,10 @@ IdSelection::~IdSelection() = default;
 IdSelection& IdSelection::operator= (const IdSelection& other)
 {
     if (&other != this)
+    {
         ids->set = other.ids->set;
+        ids->changed();
+    }
     return *this;
 }
 
@@ -60,9 +86,7 @@ Id IdSelection::getId (int n) const
     if (n < 0 || n >= getNumIds())
         return Id();
 
-    auto it = ids->set.begin();
-    std::advance (it, n);
-    return Id (*it);
+    return Id (ids->getOrder()[(size_t) n]);
 }
 
 std::vector<Id> IdSelection::getIds() const
@@ -76,18 +100,23 @@ std::vector<Id> IdSelection::getIds() const
 
 void IdSelection::add (Id id)
 {
-    ids->set.insert (id.get());
+    if (ids->set.insert (id.get()).second)
+        ids->changed();
 }
 
 void IdSelection::addAll (const IdSelection& other)
 {
     if (&other != this)
+    {
         ids->set.insert (other.ids->set.begin(), other.ids->set.end());
+        ids->changed();
+    }
 }
 
 void IdSelection::clear()
 {
     ids->set.clear();
+    ids->changed();
 }
 
 juce::String IdSelection::serialize() const
@@ -133,6 +162,7 @@ bool IdSelection::parse (TokenStream& stream)
     }
 
     ids->set.insert (list.begin(), list.end());
+    ids->changed();
     return stream.accept (tokenkinds::closeBrace);
 }
 

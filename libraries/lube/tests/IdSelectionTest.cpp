@@ -156,3 +156,31 @@ TEST (IdSelectionTest, IsASerializableObject)
     EXPECT_EQ (object->getClassName(), "Object");
 }
 }
+
+namespace
+{
+TEST (IdSelectionTest, PositionsFollowOneIterationOrder)
+{
+    IdSelection s;
+    for (uint64_t id = 1; id <= 500; ++id)
+        s.add (id * 7919);
+
+    juce::String written ("@{ ");
+    const auto all = s.getIds();
+    ASSERT_EQ ((int) all.size(), s.getNumIds());
+    for (int i = 0; i < s.getNumIds(); ++i)
+    {
+        EXPECT_EQ (s.getId (i), all[(size_t) i]);
+        written << (i > 0 ? ", @" : "@") << juce::String ((juce::uint64) s.getId (i).get());
+    }
+    written << " }";
+    EXPECT_EQ (s.serialize(), written);
+
+    s.add (3);
+    EXPECT_EQ (s.getNumIds(), 501);
+    bool seen = false;
+    for (int i = 0; i < s.getNumIds(); ++i)
+        seen = seen || s.getId (i) == Id (3);
+    EXPECT_TRUE (seen) << "positions are renewed after a change";
+}
+}
