@@ -145,6 +145,11 @@ public:
         when it succeeded. */
     bool parse (TokenStream& stream);
 
+    /** Reads the whole text through the value scanner and the type's parse.
+        The value changes (and sends valueChanged) only when the text parsed
+        and nothing followed it; otherwise it is left as it was. */
+    bool parseText (const juce::String& text);
+
     //==============================================================================
     virtual ValueEditor* createEditor();
     virtual bool isOwnEditor (const ValueEditor* editor) const;

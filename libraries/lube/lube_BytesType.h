@@ -1,0 +1,19 @@
+#pragma once
+
+#include <lube/lube_Int64Type.h>
+
+namespace lube
+{
+/** A signed 64-bit byte count shown in bytes, KB, MB or GB. Its editor
+    comes with the editors of the value types. */
+class BytesType : public Int64Type
+{
+    LUBE_DECLARE_TYPE_INSTANCE (BytesType)
+
+public:
+    juce::String prettyPrint (const Data& data) const override { return numbertext::formatByteSize (read (data)); }
+
+protected:
+    BytesType() = default;
+};
+}

@@ -1,0 +1,47 @@
+#include <lube/lube_FileType.h>
+
+#include <lube/lube_StringType.h>
+#include <lube/lube_TokenStream.h>
+
+namespace lube
+{
+namespace
+{
+enum : int
+{
+    identifierKind = 59,
+    stringKind = 60
+};
+}
+
+juce::File FileType::fileFromPath (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    if (juce::File::isAbsolutePath (path))
+        return juce::File (path);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::String FileType::serialize (const Data& data) const
+{
+    return StringType::encodeQuoted (read (data).getFullPathName());
+}
+
+bool FileType::parse (Data& data, TokenStream& stream) const
+{
+    const int kind = stream.peek (1);
+    if (kind != stringKind && kind != identifierKind)
+        return false;
+
+    juce::String token;
+    stream.next (token);
+    const auto file = fileFromPath (kind == stringKind ? StringType::decodeQuoted (token) : token);
+
+    if (auto* p = pointer (data))
+        *p = file;
+    else
+        data.setPointer (new juce::File (file));
+    return true;
+}
+}

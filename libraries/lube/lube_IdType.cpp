@@ -1,0 +1,29 @@
+#include <lube/lube_IdType.h>
+
+#include <lube/lube_NumberText.h>
+#include <lube/lube_TokenStream.h>
+
+#include <limits>
+
+namespace lube
+{
+namespace
+{
+enum : int
+{
+    atKind = 4
+};
+}
+
+bool IdType::parse (Data& data, TokenStream& stream) const
+{
+    if (! stream.accept (atKind))
+        return false;
+
+    uint64_t x = 0;
+    if (! numbertext::readUnsigned (stream, std::numeric_limits<uint64_t>::max(), x))
+        return false;
+    data.setUint64 (x);
+    return true;
+}
+}

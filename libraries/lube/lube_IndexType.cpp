@@ -1,0 +1,29 @@
+#include <lube/lube_IndexType.h>
+
+#include <lube/lube_NumberText.h>
+#include <lube/lube_TokenStream.h>
+
+#include <limits>
+
+namespace lube
+{
+namespace
+{
+enum : int
+{
+    hashKind = 3
+};
+}
+
+bool IndexType::parse (Data& data, TokenStream& stream) const
+{
+    if (! stream.accept (hashKind))
+        return false;
+
+    int64_t x = 0;
+    if (! numbertext::readSigned (stream, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), x))
+        return false;
+    data.setInt64 (x);
+    return true;
+}
+}
