@@ -1,0 +1,40 @@
+#include "control_ControlInfo.h"
+#include "control_ControlValue.h"
+
+namespace control
+{
+namespace
+{
+constexpr int disabledFlag = 0x01;
+constexpr int tickedFlag = 0x02;
+constexpr int hiddenFlag = 0x08;
+constexpr int unmappableFlag = 0x40;
+}
+
+void ControlInfo::setFromCommandFlags (int flags) noexcept
+{
+    enabled = (flags & disabledFlag) == 0;
+    ticked = (flags & tickedFlag) != 0;
+    hidden = (flags & hiddenFlag) != 0;
+    mappable = (flags & unmappableFlag) == 0;
+}
+
+void ControlInfo::toCommandFlags (int& flags) const noexcept
+{
+    flags &= ~(disabledFlag | tickedFlag | hiddenFlag | unmappableFlag);
+    if (! enabled) flags |= disabledFlag;
+    if (ticked) flags |= tickedFlag;
+    if (hidden) flags |= hiddenFlag;
+    if (! mappable) flags |= unmappableFlag;
+}
+
+juce::String ControlInfo::toString() const
+{
+    juce::String t = address.toString() + " .: " + ControlValue::getTypeName (valueType) + " (" + name;
+    if (category.isNotEmpty())
+        t << ", of " << category;
+    if (group.isNotEmpty())
+        t << ", in " << group;
+    return t + ")";
+}
+}

@@ -1,0 +1,61 @@
+#include "control_Controllable.h"
+#include "control_Modifiers.h"
+
+#include <atomic>
+
+namespace control
+{
+namespace
+{
+std::atomic<int> liveInstances { 0 };
+}
+
+Controllable::Controllable() { ++liveInstances; }
+Controllable::~Controllable() { --liveInstances; }
+
+int Controllable::getLiveInstanceCount() noexcept { return liveInstances.load(); }
+
+juce::ApplicationCommandTarget* Controllable::getNextCommandTarget() { return getNextControllable(); }
+
+void Controllable::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    const int n = getNumControls();
+    for (int i = 0; i < n; ++i)
+    {
+        ControlInfo info;
+        if (getControlInfo (i, info) && info.address.getSpaceKind() == 1)
+            commands.add ((juce::CommandID) info.address.getValue());
+    }
+}
+
+void Controllable::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    ControlInfo info;
+    if (findControlInfo (ControlAddress ((int) commandID), info))
+    {
+        result.shortName = info.name;
+        result.description = info.label;
+        result.categoryName = info.category;
+        int flags = result.flags;
+        info.toCommandFlags (flags);
+        result.flags = flags;
+    }
+    adjustCommandInfo (commandID, result);
+}
+
+bool Controllable::perform (const InvocationInfo& info)
+{
+    // A control whose accessor invokes this same command on this target would
+    // come back here: refuse the second entry instead of recursing forever.
+    if (invokingCommand == info.commandID)
+        return false;
+
+    const auto previous = invokingCommand;
+    invokingCommand = info.commandID;
+    const Modifiers noModifiers;
+    const bool result = perform (ControlCommand (ControlAddress ((int) info.commandID), ControlAction (ControlAction::Trigger)),
+                                 noModifiers);
+    invokingCommand = previous;
+    return result;
+}
+}

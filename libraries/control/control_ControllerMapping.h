@@ -1,0 +1,30 @@
+#pragma once
+
+#include "control_ControlState.h"
+
+#include <core/core_RefCounted.h>
+
+namespace juce { class LookAndFeel; }
+
+namespace control
+{
+/** The binding of one input device (the keyboard, or one MIDI controller) to
+    the control centre. Controller kinds: 0 keyboard, 1 MIDI. */
+class ControllerMapping : public core::RefCounted
+{
+public:
+    enum Kind { KeyboardKind = 0, MidiKind = 1 };
+
+    /** Runs the modal live-mapping dialog for one control. */
+    virtual void learn (const ControlAddress& address, int mappingIndex, juce::LookAndFeel* lookAndFeel) = 0;
+
+    /** The controller kind of the mapping. */
+    virtual int getKind() const = 0;
+
+    /** Called before the listeners hear of a new controller. */
+    virtual void controllerChanged() {}
+
+    /** Every state the control centre broadcasts arrives here. */
+    virtual void handleControlState (const ControlState&) {}
+};
+}
