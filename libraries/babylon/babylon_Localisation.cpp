@@ -1,5 +1,6 @@
 #include <babylon/babylon_Localisation.h>
 #include <babylon/babylon_LanguageSelector.h>
+#include <skarn/skarn_Strings.h>
 
 #include <cctype>
 #include <clocale>
@@ -32,21 +33,10 @@ struct LanguageChangedNotification : LocalisationNotification
 
 juce::String textOfResource (const Localisation::LanguageResource& resource)
 {
-    const auto* bytes = resource.getBytes();
-    auto size = resource.getSize();
-
-    if (bytes == nullptr || size <= 0)
+    if (resource.getBytes() == nullptr || resource.getSize() <= 0)
         return {};
 
-    // A leading byte-order mark is skipped when there is more than it.
-    if (size > 2 && (unsigned char) bytes[0] == 0xEF && (unsigned char) bytes[1] == 0xBB
-        && (unsigned char) bytes[2] == 0xBF)
-    {
-        bytes += 3;
-        size -= 3;
-    }
-
-    return juce::String::fromUTF8 (bytes, size);
+    return skarn::stringFromUtf8 (resource.getBytes(), (size_t) resource.getSize());
 }
 } // namespace
 

@@ -1,0 +1,68 @@
+#include <settings/settings_PropertyEditor.h>
+#include <settings/settings_PropertyEditorComponents.h>
+
+namespace settings
+{
+BoolPropertyEditor::BoolPropertyEditor (const juce::String& t, bool textButton, bool invert)
+    : useTextButton (textButton), text (t), inverted (invert)
+{
+}
+
+juce::Component* BoolPropertyEditor::createComponent (PropertyValue& value)
+{
+    return new BoolPropertyEditorComponent (*this, value);
+}
+
+IntPropertyEditor::IntPropertyEditor (int32_t min, int32_t max)
+    : IntPropertyEditor (min, max, min - 1, 1.0)
+{
+}
+
+IntPropertyEditor::IntPropertyEditor (int32_t min, int32_t max, int32_t doubleClick, double s)
+    : minimum (min), maximum (max), doubleClickValue (doubleClick), scale (s)
+{
+}
+
+juce::Component* IntPropertyEditor::createComponent (PropertyValue& value)
+{
+    return new IntPropertyEditorComponent (*this, value);
+}
+
+DoublePropertyEditor::DoublePropertyEditor (double min, double max, double s)
+    : step (s), minimum (min), maximum (max)
+{
+}
+
+juce::Component* DoublePropertyEditor::createComponent (PropertyValue& value)
+{
+    return new DoublePropertyEditorComponent (*this, value);
+}
+
+juce::Component* StringPropertyEditor::createComponent (PropertyValue& value)
+{
+    return new StringPropertyEditorComponent (value, false);
+}
+
+juce::Component* DefaultPropertyEditor::createComponent (PropertyValue& value)
+{
+    return new StringPropertyEditorComponent (value, true);
+}
+
+FilePropertyEditor::FilePropertyEditor (const juce::String& buttonText, bool directory, const juce::String& extra,
+                                        const juce::String& pattern)
+    : isDirectory (directory), browseButtonText (buttonText), wildcard (pattern), extraText (extra)
+{
+}
+
+juce::Component* FilePropertyEditor::createComponent (PropertyValue& value)
+{
+    return new FilePropertyEditorComponent (*this, value);
+}
+
+ListPropertyEditor::ListPropertyEditor (const juce::StringArray& i) : items (i) {}
+
+juce::Component* ListPropertyEditor::createComponent (PropertyValue& value)
+{
+    return new ListPropertyEditorComponent (*this, value);
+}
+} // namespace settings

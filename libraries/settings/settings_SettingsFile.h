@@ -1,0 +1,94 @@
+#pragma once
+
+// The settings manager bound to the settings file, an XML properties file of
+// the framework. The file is read when the object is made; the registered
+// settings are read in stages during start-up; every change is copied into
+// the in-memory properties 1000 ms after the last one, and the file is
+// written when save is called (at shut-down, and after an upgrade).
+
+#include <settings/settings_SettingsManager.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace settings
+{
+/** Override pairs of key and value text handed to the settings file. */
+class CmdLineOptions : public juce::PropertySet
+{
+protected:
+    void propertyChanged() override {}
+};
+
+/** Rewrites the entries of older versions of the settings file. */
+class SettingsUpgrader
+{
+public:
+    virtual ~SettingsUpgrader() = default;
+    /** True when it changed the stored entries. */
+    virtual bool upgrade (juce::PropertiesFile&) { return false; }
+};
+
+class SettingsFile : public SettingsManager, private juce::Timer
+{
+public:
+    /** Opens the file <config folder>/<folderName or applicationName>/<applicationName>.<suffix>,
+        where the config folder is $XDG_CONFIG_HOME, or ~/.config. */
+    SettingsFile (CmdLineOptions& overrides, const juce::String& applicationName, const juce::String& folderName,
+                  const juce::String& filenameSuffix);
+
+    /** Opens the given file (tests, and callers that know where it goes). */
+    SettingsFile (CmdLineOptions& overrides, const juce::File& file);
+
+    ~SettingsFile() override;
+
+    /** Where the settings of the application go on this platform. */
+    static juce::File getDefaultFile (const juce::String& applicationName, const juce::String& folderName,
+                                      const juce::String& filenameSuffix);
+
+    /** False for no upgrader, else the upgrader's answer. */
+    bool applyUpgrader (SettingsUpgrader* upgrader);
+
+    /** The settings file exists on disk (as a file). */
+    bool fileExisted() const;
+
+    /** Reads one start-up stage: the audio group, the controller groups, or
+        (with neither flag) the registered settings. Saving is blocked until
+        all stages have run. A stored audio set-up that cannot be restored is
+        returned as the failure. */
+    juce::Result loadStage (bool audio, bool controllers);
+
+    bool isLoaded() const noexcept { return audioLoaded; }
+    bool isSaveBlocked() const noexcept { return saveBlocked; }
+
+    /** Applies the queued writes, copies every setting into the properties
+        and writes the file (atomically: a temporary file, then a rename).
+        Fails while saving is blocked and when the file cannot be written;
+        the failure is also logged. */
+    juce::Result save();
+
+    void onSettingChanged() override;
+
+    juce::PropertiesFile& getPropertiesFile() noexcept { return *propertiesFile; }
+    const juce::File& getFile() const noexcept { return propertiesFile->getFile(); }
+
+    /** The save countdown is running (for tests). */
+    bool isSaveTimerRunning() const noexcept { return isTimerRunning(); }
+
+private:
+    void timerCallback() override;
+    void open (CmdLineOptions& overrides, const juce::File& file);
+
+    bool saveBlocked = false;
+    bool audioLoaded = false;
+    bool keyboardLoaded = false;
+    bool midiLoaded = false;
+    bool settingsLoaded = false;
+    juce::String applicationName;
+    juce::String filenameSuffix;
+    juce::String folderName;
+    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+};
+} // namespace settings

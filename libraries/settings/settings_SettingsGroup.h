@@ -1,0 +1,41 @@
+#pragma once
+
+// Settings groups with a preference page of their own. Display, video and
+// remote control only provide their page; the keyboard and MIDI groups may
+// also store state of their own (the bases store nothing).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace settings
+{
+class SettingsGroup
+{
+public:
+    virtual ~SettingsGroup() = default;
+
+    /** A new page component, owned by the caller. */
+    virtual juce::Component* createEditor() = 0;
+};
+
+class KeyboardSettings
+{
+public:
+    virtual ~KeyboardSettings() = default;
+    virtual void saveTo (juce::PropertySet&) {}
+    virtual void loadFrom (juce::PropertySet&) {}
+    /** A new page component owned by the caller, or null. */
+    virtual juce::Component* createEditor() { return nullptr; }
+};
+
+class MidiSettings
+{
+public:
+    virtual ~MidiSettings() = default;
+    virtual void saveTo (juce::PropertySet&) {}
+    virtual void loadFrom (juce::PropertySet&) {}
+    /** A new page component owned by the caller, or null; mode is the manager's MIDI page mode. */
+    virtual juce::Component* createEditor (int32_t /*mode*/) { return nullptr; }
+};
+} // namespace settings
