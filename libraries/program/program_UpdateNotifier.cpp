@@ -1,6 +1,6 @@
 #include "program_UpdateNotifier.h"
 
-#include "program_ForgottenUpdates.h"
+#include "program_ProgramSettings.h"
 #include "program_Services.h"
 #include "program_UpdateAlertWindow.h"
 #include "program_Version.h"
@@ -9,7 +9,7 @@
 
 namespace program
 {
-UpdateNotifier::UpdateNotifier (settings::SettingsManager* s)
+UpdateNotifier::UpdateNotifier (ProgramSettings* s)
     : Thread ("UpdateNotifier"), settings (s)
 {
 }
@@ -109,7 +109,7 @@ void UpdateNotifier::handleAsyncUpdate()
 bool UpdateNotifier::isOfferForgotten (const juce::String& offeredVersion) const
 {
     const auto key = getOfferKey (offeredVersion);
-    const auto list = settings != nullptr ? getForgottenUpdates (*settings) : forgottenInMemory;
+    const auto list = settings != nullptr ? settings->getStrings (ProgramSettings::forgottenUpdatesVersion) : forgottenInMemory;
     return list.contains (key);
 }
 
@@ -121,9 +121,9 @@ void UpdateNotifier::forgetOffer (const juce::String& offeredVersion)
         forgottenInMemory.add (key);
         return;
     }
-    auto list = getForgottenUpdates (*settings);
+    auto list = settings->getStrings (ProgramSettings::forgottenUpdatesVersion);
     list.add (key);
-    setForgottenUpdates (*settings, list);
+    settings->setStrings (ProgramSettings::forgottenUpdatesVersion, list);
 }
 
 bool UpdateNotifier::openLink (const juce::String& link)

@@ -1,0 +1,421 @@
+#include "program_Application.h"
+
+#include "program_Services.h"
+
+#include <plugin_registrator/plugin_registrator_XmlRegistry.h>
+#include <skarn/skarn_WindowHelpers.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace program
+{
+namespace
+{
+std::atomic<bool> quitSignalled { false };
+
+extern "C" void onQuitSignal (int) { quitSignalled.store (true); }
+}
+
+// SIGTERM and SIGINT quit the program the way its quit command does. A signal
+// handler may only raise a flag; the quit itself runs on the message thread.
+struct Program::Application::SignalWatcher : private juce::Timer
+{
+    explicit SignalWatcher (Application& a) : application (a)
+    {
+        quitSignalled = false;
+        std::signal (SIGTERM, onQuitSignal);
+        std::signal (SIGINT, onQuitSignal);
+        startTimer (50);
+    }
+
+    ~SignalWatcher() override
+    {
+        stopTimer();
+        std::signal (SIGTERM, SIG_DFL);
+        std::signal (SIGINT, SIG_DFL);
+    }
+
+    void timerCallback() override
+    {
+        if (quitSignalled.exchange (false))
+            application.systemRequestedQuit();
+    }
+
+    Application& application;
+};
+
+Program::Application::Application (Program& p) : program (p) {}
+Program::Application::~Application() = default;
+
+void Program::Application::installQuitSignals() { signalWatcher = std::make_unique<SignalWatcher> (*this); }
+void Program::Application::removeQuitSignals()  { signalWatcher.reset(); }
+
+void Program::Application::requestQuit (bool immediate)
+{
+    if (immediate)
+        quit();
+    if (program.canQuit())
+        triggerAsyncUpdate();
+}
+
+void Program::Application::handleAsyncUpdate()
+{
+    quit();
+    program.quitRequested();
+}
+
+//==============================================================================
+Program::MainWindowApplication::MainWindowApplication (Program& p) : Application (p)
+{
+    program.application = this;
+}
+
+Program::MainWindowApplication::~MainWindowApplication()
+{
+    if (program.application == this)
+        program.application = nullptr;
+}
+
+void Program::MainWindowApplication::initialise (const juce::String&)
+{
+    installQuitSignals();
+
+    // 1. The splash screen, if the program has one; it may go by itself.
+    juce::Component::SafePointer<juce::Component> splash (program.createSplashScreen());
+
+    // 2.-3. The settings file, upgraded before anything reads it.
+    program.settings = program.createSettings();
+    auto& settings = *program.settings;
+    const bool existed = settings.fileExisted();
+    if (program.upgradeSettings (settings) && existed)
+    {
+        settings.setLoaded (true);
+        settings.save();
+        settings.setLoaded (false);
+    }
+
+    // 4. The program's modules; a failure ends the start here.
+    if (const int result = program.initialiseBeforeInterface(); result != 0)
+    {
+        setApplicationReturnValue (result);
+        quit();
+        return;
+    }
+
+    // 5. The control centre, with this object's commands.
+    program.controlCenter = program.createControlCenter (*this);
+
+    // 6.-8. The program's own settings providers; the stored values are read.
+    program.registerSettingsProviders();
+
+    // 9. The window may grow to the largest monitor.
+    auto& options = program.getWindowOptions();
+    skarn::getLargestMonitorSize (options.maximumWidth, options.maximumHeight);
+    options.maximumWidth = juce::jmax (options.maximumWidth, options.width);
+    options.maximumHeight = juce::jmax (options.maximumHeight, options.height);
+
+    // 10.-11. The main window, then every listener hears the stored state.
+    window = std::make_unique<Window> (program);
+    settings.setLoaded (true);
+    settings.notifyAllSettings();
+
+    // 12.-15.
+    if (splash != nullptr)
+        delete splash.getComponent();
+    window->setVisible (true);
+    if (! existed)
+        program.applyFirstRunDefaults();
+    program.mainWindowShown();
+
+    // 16. The program's update check.
+    const auto endpoint = settings.getString (ProgramSettings::updateCheckUrl);
+    if (const auto id = program.getUpdateApplicationId(); id.isNotEmpty())
+    {
+        updateNotifier = std::make_unique<UpdateNotifier> (&settings);
+        updateNotifier->setEndpoint (endpoint);
+        updateNotifier->start (id, program.getVersion().toString (true, true));
+    }
+
+    // 17. The registered video plug-in's update check.
+    plugin_registrator::XmlRegistry registry;
+    const juce::String pluginPath = registry.getPluginFile (9);
+    if (pluginPath.isNotEmpty() && juce::File::isAbsolutePath (pluginPath) && juce::File (pluginPath).existsAsFile())
+    {
+        juce::String name, productId, version, versionText;
+        int api = -1;
+        registry.lookup (juce::File (pluginPath), name, productId, version, versionText, api);
+        pluginUpdateNotifier = std::make_unique<UpdateNotifier> (&settings);
+        pluginUpdateNotifier->setEndpoint (endpoint);
+        pluginUpdateNotifier->start (productId, version);
+    }
+    initialised = true;
+}
+
+void Program::MainWindowApplication::shutdown()
+{
+    removeQuitSignals();
+
+    if (window != nullptr)
+    {
+        window->setContentNonOwned (nullptr, false);
+        window.reset();
+    }
+
+    for (auto* notifier : { &updateNotifier, &pluginUpdateNotifier })
+    {
+        if (*notifier != nullptr)
+            (*notifier)->stop (1000);   // aborts a request still running
+        notifier->reset();
+    }
+
+    if (program.settings != nullptr)
+        program.settings->save();
+
+    if (initialised || program.settings != nullptr)
+        program.shutdown();
+
+    program.settings.reset();
+    if (program.controlCenter != nullptr)
+    {
+        program.deleteControlCenter (program.controlCenter);
+        program.controlCenter = nullptr;
+    }
+}
+
+void Program::MainWindowApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (! commandLine.startsWith (program.getName() + "/"))
+        return;
+    if (auto* main = dynamic_cast<Window*> (getMainWindow()))
+        main->bringForward();
+}
+
+void Program::MainWindowApplication::setMainWindowTitle (const juce::String& title)
+{
+    if (window != nullptr)
+        window->setName (title);
+}
+
+//==============================================================================
+Program::MainWindowApplication::Window::Window (Program& p)
+    : skarn::Window (p.getWindowTitle(), p.getWindowOptions().backgroundColour, juce::DocumentWindow::allButtons, true),
+      program (p),
+      fullScreenState (*this),
+      options (p.getWindowOptions())
+{
+    setMainWindow (this);
+    setVisible (false);
+    setWantsKeyboardFocus (false);
+    setSize (options.width, options.height);
+
+    auto* content = program.createMainComponent (fullScreenState, *this);
+    if (content == nullptr)
+        return;
+
+    setLookAndFeel (&content->getLookAndFeel());
+    setContentNonOwned (content, false);
+
+    setUsingNativeTitleBar (options.nativeTitleBar);
+    menuBarModel.reset (program.getMenuBarModel());
+    if (menuBarModel != nullptr)
+        skarn::setWindowMenuBar (*this, menuBarModel.get());
+    if (auto* side = program.getMenuBarSideComponent())
+        setMenuBarSideComponent (side, 209, 0);
+
+    setTitleBarTextCentred (options.titleCentred);
+    setResizable (options.resizable, false);
+    setResizeLimits (options.width, options.height, options.maximumWidth, options.maximumHeight);
+
+    if (program.getControlCenter() != nullptr)
+    {
+        if (auto* keys = program.getControlCenterKeyListener())
+            addKeyListener (keys);
+        if (auto* keys = program.getKeyListener())
+            addKeyListener (keys);
+    }
+
+    // The stored geometry.
+    if (auto* settings = program.getSettings())
+    {
+        const bool maximised = settings->getBool (ProgramSettings::mainWindowMaximized);
+        const bool kiosk = settings->getBool (ProgramSettings::mainWindowKioskMode);
+        const auto position = settings->getPair (ProgramSettings::mainWindowPosition);
+        const auto size = sizeLimits (settings->getPair (ProgramSettings::mainWindowSize));
+        const auto frame = getFrameSize();
+        setBounds (position.x, position.y,
+                   juce::jmax (1, size.getWidth() - frame.getLeftAndRight()),
+                   juce::jmax (1, size.getHeight() - frame.getTopAndBottom()));
+        if (maximised)
+            setFullScreen (true);
+        if (kiosk)
+            fullScreenState.setFullScreen (true);
+
+        settings->addListener (this);
+        listening = true;
+    }
+}
+
+Program::MainWindowApplication::Window::~Window()
+{
+    if (listening)
+        if (auto* settings = program.getSettings())
+            settings->removeListener (this);
+    skarn::clearWindowMenuBar (*this);
+    menuBarModel.reset();
+    setLookAndFeel (nullptr);
+}
+
+bool Program::MainWindowApplication::Window::isStarting() const
+{
+    auto* app = juce::JUCEApplicationBase::getInstance();
+    return app == nullptr || app->isInitialising();
+}
+
+juce::BorderSize<int> Program::MainWindowApplication::Window::getFrameSize() const
+{
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+    return {};
+}
+
+juce::Rectangle<int> Program::MainWindowApplication::Window::sizeLimits (juce::Point<int> size) const
+{
+    int w = size.x, h = size.y;
+    if (auto* c = const_cast<Window*> (this)->getConstrainer())
+    {
+        w = juce::jlimit (c->getMinimumWidth(), juce::jmax (c->getMinimumWidth(), c->getMaximumWidth()), w);
+        h = juce::jlimit (c->getMinimumHeight(), juce::jmax (c->getMinimumHeight(), c->getMaximumHeight()), h);
+    }
+    return { 0, 0, w, h };
+}
+
+void Program::MainWindowApplication::Window::closeButtonPressed()
+{
+    if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
+        app->requestQuit (false);
+}
+
+void Program::MainWindowApplication::Window::moved()
+{
+    skarn::Window::moved();
+    if (isStarting() || ! listening)
+        return;
+    if (! fullScreenState.isFullScreenOrMaximised())
+        program.getSettings()->setPair (ProgramSettings::mainWindowPosition, getPosition());
+}
+
+void Program::MainWindowApplication::Window::resized()
+{
+    skarn::Window::resized();
+    if (isStarting() || ! listening)
+        return;
+
+    auto& settings = *program.getSettings();
+    if (! fullScreenState.isFullScreenOrMaximised())
+    {
+        if (getWidth() > 0 && getHeight() > 0 && ! isFullScreen())
+        {
+            const auto frame = getFrameSize();
+            settings.setPair (ProgramSettings::mainWindowSize,
+                              { getWidth() + frame.getLeftAndRight(), getHeight() + frame.getTopAndBottom() });
+            settings.setBool (ProgramSettings::mainWindowMaximized, false);
+        }
+        else if (isFullScreen())
+        {
+            settings.setBool (ProgramSettings::mainWindowMaximized, true);
+        }
+    }
+    settings.setBool (ProgramSettings::mainWindowKioskMode, fullScreenState.isFullScreen());
+}
+
+void Program::MainWindowApplication::Window::programSettingChanged (ProgramSettings& settings, int id)
+{
+    switch (id)
+    {
+        case ProgramSettings::mainWindowPosition:
+        {
+            if (fullScreenState.isFullScreenOrMaximised() || isFullScreen())
+                return;
+            const auto position = settings.getPair (id);
+            if (getPosition() != position)
+                setTopLeftPosition (position);
+            settings.setBool (ProgramSettings::mainWindowMaximized, false);
+            break;
+        }
+        case ProgramSettings::mainWindowSize:
+        {
+            if (! options.resizable)
+                return;
+            if (isFullScreen() && ! fullScreenState.isFullScreenOrMaximised())
+                return;
+            const auto size = settings.getPair (id);
+            if (fullScreenState.isFullScreenOrMaximised())
+            {
+                // Leaving kiosk mode restores these bounds.
+                const auto position = settings.getPair (ProgramSettings::mainWindowPosition);
+                fullScreenState.setSavedState (juce::String (position.x) + " " + juce::String (position.y) + " "
+                                               + juce::String (size.x) + " " + juce::String (size.y));
+                return;
+            }
+            const auto limited = sizeLimits (size);
+            const auto frame = getFrameSize();
+            const int w = juce::jmax (1, limited.getWidth() - frame.getLeftAndRight());
+            const int h = juce::jmax (1, limited.getHeight() - frame.getTopAndBottom());
+            if (w != getWidth() || h != getHeight())
+                setSize (w, h);
+            settings.setBool (ProgramSettings::mainWindowMaximized, false);
+            break;
+        }
+        case ProgramSettings::mainWindowMaximized:
+        {
+            if (! options.resizable || fullScreenState.isFullScreenOrMaximised())
+                return;
+            const bool maximised = settings.getBool (id);
+            if (maximised != isFullScreen())
+                setFullScreen (maximised);
+            break;
+        }
+        default:
+            break;
+    }
+
+    if (program.shouldSaveSettingsImmediately (id))
+        settings.save();
+}
+
+void Program::MainWindowApplication::Window::bringForward()
+{
+    juce::Logger::writeToLog ("Another instance started: bringing the main window to the front.");
+    if (isMinimised())
+        setMinimised (false);
+    setVisible (true);
+    toFront (true);
+}
+
+//==============================================================================
+Program::InvisibleApplication::InvisibleApplication (Program& p) : Application (p)
+{
+    program.application = this;
+}
+
+void Program::InvisibleApplication::initialise (const juce::String&)
+{
+    installQuitSignals();
+    const auto folderName = program.getMakerName().isEmpty()
+                                ? program.getName()
+                                : program.getMakerName() + juce::File::getSeparatorString() + program.getName();
+    program.settings = std::make_unique<ProgramSettings> (program.getName(), folderName, "settings",
+                                                         program.getWindowOptions(), program.getVersion());
+    program.settings->setLoaded (true);
+    program.initialiseBeforeInterface();
+}
+
+void Program::InvisibleApplication::shutdown()
+{
+    removeQuitSignals();
+    program.shutdown();
+    program.settings.reset();
+}
+}

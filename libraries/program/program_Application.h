@@ -1,0 +1,115 @@
+#pragma once
+
+// The framework's application objects: they connect the program object to
+// the GUI framework's application class and message loop and run start-up
+// and shut-down in a fixed order, calling the program's hooks at named
+// points. MainWindowApplication opens the settings, builds the services and
+// the main window; InvisibleApplication runs the same hooks without a window.
+
+#include "program_Program.h"
+#include "program_UpdateNotifier.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace program
+{
+class Program::Application : public juce::JUCEApplication,
+                             protected juce::AsyncUpdater
+{
+public:
+    explicit Application (Program& p);
+    ~Application() override;
+
+    const juce::String getApplicationName() override { return program.getName(); }
+    const juce::String getApplicationVersion() override { return program.getVersion().toString(); }
+    // The single-instance policy is kept by the program's own lock before the
+    // framework starts (Program::runApplication).
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void systemRequestedQuit() override { requestQuit (false); }
+
+    /** The quit protocol: with immediate set the message loop is told to quit
+        at once; then, when the program agrees, the quit goes ahead. */
+    void requestQuit (bool immediate);
+
+    virtual void setMainWindowTitle (const juce::String&) {}
+
+    Program& getProgram() noexcept { return program; }
+
+protected:
+    void handleAsyncUpdate() override;
+    void installQuitSignals();
+    void removeQuitSignals();
+
+    Program& program;
+
+private:
+    struct SignalWatcher;
+    std::unique_ptr<SignalWatcher> signalWatcher;
+};
+
+//==============================================================================
+class Program::MainWindowApplication : public Program::Application
+{
+public:
+    class Window;
+
+    explicit MainWindowApplication (Program& p);
+    ~MainWindowApplication() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void setMainWindowTitle (const juce::String& title) override;
+
+    Window* getWindow() const noexcept { return window.get(); }
+    UpdateNotifier* getUpdateNotifier() const noexcept { return updateNotifier.get(); }
+
+private:
+    std::unique_ptr<Window> window;
+    std::unique_ptr<UpdateNotifier> updateNotifier;
+    std::unique_ptr<UpdateNotifier> pluginUpdateNotifier;
+    bool initialised = false;
+};
+
+//==============================================================================
+class Program::MainWindowApplication::Window : public skarn::Window,
+                                               private ProgramSettings::Listener
+{
+public:
+    explicit Window (Program& p);
+    ~Window() override;
+
+    skarn::FullScreenState& getFullScreenState() noexcept { return fullScreenState; }
+
+    void closeButtonPressed() override;
+    void moved() override;
+    void resized() override;
+
+    /** Restored from minimised, made visible and brought to the front. */
+    void bringForward();
+
+private:
+    void programSettingChanged (ProgramSettings&, int id) override;
+    bool isStarting() const;
+    juce::BorderSize<int> getFrameSize() const;
+    juce::Rectangle<int> sizeLimits (juce::Point<int> size) const;
+
+    Program& program;
+    std::unique_ptr<juce::MenuBarModel> menuBarModel;
+    skarn::FullScreenState fullScreenState;
+    skarn::WindowOptions options;
+    bool listening = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Window)
+};
+
+//==============================================================================
+class Program::InvisibleApplication : public Program::Application
+{
+public:
+    explicit InvisibleApplication (Program& p);
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+};
+}

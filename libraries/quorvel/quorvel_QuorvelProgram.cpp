@@ -1,0 +1,58 @@
+#include "quorvel_QuorvelProgram.h"
+
+namespace quorvel
+{
+namespace
+{
+// Stands in the main window until the program's editor takes its place.
+class EmptyMainComponent final : public juce::Component
+{
+public:
+    EmptyMainComponent() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
+}
+
+QuorvelProgram::QuorvelProgram (const juce::String& name, const program::Version& version,
+                                const juce::URL& productPage, const juce::URL& secondLink)
+    : Program (name, "Quorvel", version, productPage, secondLink)
+{
+    auto& options = getWindowOptions();
+    options.width = 1280;
+    options.height = 720;
+    options.startMaximised = true;
+}
+
+QuorvelProgram::~QuorvelProgram() = default;
+
+void QuorvelProgram::declareCommandLineOptions (program::CommandLineParser& parser) const
+{
+    parser.addArgumentList ("repositoriesToEdit", 0, 0);
+}
+
+int QuorvelProgram::startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values& values)
+{
+    repositoriesToEdit = values;
+    return runApplication (mainWindowApplication);
+}
+
+juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState&, skarn::Window&)
+{
+    if (mainComponent == nullptr)
+        mainComponent = std::make_unique<EmptyMainComponent>();
+    return mainComponent.get();
+}
+
+bool QuorvelProgram::upgradeSettings (program::ProgramSettings& settings)
+{
+    if (! applySettingsUpgrader (settings.getProperties()))
+        return false;
+    settings.reload();
+    return true;
+}
+
+void QuorvelProgram::shutdown()
+{
+    mainComponent.reset();
+}
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The program class shared by every edition of the family: a single-instance
+// program of the maker "Quorvel" whose command line is a list of repositories
+// to edit and whose main window starts maximised at 1280 by 720 at least.
+// Editions derive from it and give their name, version and update identity.
+
+#include <program/program_Program.h>
+
+namespace quorvel
+{
+class QuorvelProgram : public program::Program
+{
+public:
+    QuorvelProgram (const juce::String& name, const program::Version& version,
+                    const juce::URL& productPage = {}, const juce::URL& secondLink = {});
+    ~QuorvelProgram() override;
+
+    juce::String getCompanyName() const override { return "Quorvel Corporation"; }
+    bool isSingleInstance() const override { return true; }
+    void declareCommandLineOptions (program::CommandLineParser&) const override;
+    int startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values&) override;
+    juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) override;
+    bool upgradeSettings (program::ProgramSettings&) override;
+    void shutdown() override;
+
+    /** The repositories named on the command line, as given. */
+    const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
+
+protected:
+    /** The upgrader of stored settings of older versions; none yet. It gets
+        the stored entries before anything reads them and answers whether it
+        changed them. */
+    virtual bool applySettingsUpgrader (juce::PropertiesFile&) { return false; }
+
+private:
+    juce::StringArray repositoriesToEdit;
+    std::unique_ptr<juce::Component> mainComponent;
+};
+}

@@ -1,0 +1,48 @@
+# Shared by the program's start-up tests: a private home, a display of its own
+# and helpers that wait for the main window and quit the program.
+
+if [ -z "${TANDRO_APP_TEST_XVFB:-}" ]; then
+  export TANDRO_APP_TEST_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+set -u
+app="$1"
+home=$(mktemp -d)
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+settings_file="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings"
+trap 'rm -rf "$home"' EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# window_id: the id of the program's main window, empty when there is none.
+window_id() { xwininfo -root -tree 2>/dev/null | grep '"Tandro DJ Kv' | head -n 1 | awk '{print $1}'; }
+window_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tandro DJ Kv'; }
+
+wait_for_window() {   # pid
+  for _ in $(seq 1 150); do
+    [ -n "$(window_id)" ] && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# geometry: "x y width height" of the main window.
+geometry() {
+  xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+quit_program() {     # pid: SIGTERM, then the exit code must be 0
+  kill -TERM "$1" 2>/dev/null
+  for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then kill -KILL "$1"; fail "program did not quit on SIGTERM"; fi
+  wait "$1"
+  local rc=$?
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
+
+setting() {          # key: the stored value
+  sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings_file"
+}
