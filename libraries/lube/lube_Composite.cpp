@@ -9,7 +9,12 @@ bool Composite::compose (Composite& target) const
     if (getNumItems() <= 0)
         return true;
 
-    for (int32_t i = 0; i < getNumItems(); ++i)
+    // Into itself, the items to copy are those there were at the start;
+    // otherwise the count is read again after every item.
+    const bool intoItself = &target == this;
+    const auto itemsAtStart = getNumItems();
+
+    for (int32_t i = 0; i < (intoItself ? itemsAtStart : getNumItems()); ++i)
     {
         Value item;
         if (! getItem (i, item))

@@ -108,6 +108,10 @@ TEST (CompositeTest, Compose)
     EXPECT_FALSE (numbers.compose (strings));
     EXPECT_EQ (strings.list, juce::StringArray ("a"));
 
+    Strings twice { "x", "y" };
+    EXPECT_TRUE (twice.compose (twice)) << "composing into itself copies the items once";
+    EXPECT_EQ (twice.list, juce::StringArray ({ "x", "y", "x", "y" }));
+
     EXPECT_TRUE (three.isValidIndex (2));
     EXPECT_FALSE (three.isValidIndex (3));
     EXPECT_FALSE (three.setItem (3, Value (juce::String ("x"))));
