@@ -1,0 +1,507 @@
+#include "TestProviders.h"
+#include "TestSupport.h"
+
+#include <settings/settings_AudioSettings.h>
+#include <settings/settings_ControllerMappingPropertyValue.h>
+#include <settings/settings_RecentlyOpenedSessionsSettings.h>
+#include <settings/settings_SettingsFile.h>
+#include <settings/settings_StringArrayPropertyValue.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace settings;
+using settings::test::entry;
+using settings::test::ListProvider;
+
+namespace
+{
+enum Ids : int32_t
+{
+    FlagId = 1,
+    CountId = 2,
+    GainId = 3,
+    NameId = 4,
+    MappingId = 5,
+    FoldersId = 6,
+    TransientId = 7,
+    RemoteId = 8
+};
+
+ListProvider allKinds()
+{
+    return ListProvider ({
+        entry (FlagId, "Flag", PropertyValue (false), "General"),
+        entry (CountId, "Count", PropertyValue ((int32_t) 3), "General"),
+        entry (GainId, "Gain", PropertyValue (0.5), "General"),
+        entry (NameId, "Name", PropertyValue ("default name"), "General"),
+        entry (MappingId, "Mapping", PropertyValue (ControllerMappingPropertyValue()), "General"),
+        entry (FoldersId, "Folders", PropertyValue (StringArrayPropertyValue()), "General"),
+        entry (TransientId, "Scratch", PropertyValue ((int32_t) 1), "General", "", false, false),
+        entry (RemoteId, "RemotePort", PropertyValue ((int32_t) 9000), "External Control"),
+    });
+}
+
+void loadAll (SettingsFile& file)
+{
+    file.loadStage (false, false);
+    file.loadStage (true, true);
+}
+
+juce::String storedText (const juce::File& f, const juce::String& key)
+{
+    auto xml = juce::parseXML (f);
+    if (xml == nullptr)
+        return "<no file>";
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        if (e->getStringAttribute ("name") == key)
+            return e->getStringAttribute ("val");
+    return "<absent>";
+}
+
+void writeFile (const juce::File& f, std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (auto& [k, v] : pairs)
+    {
+        auto* e = root.createNewChildElement ("VALUE");
+        e->setAttribute ("name", k);
+        e->setAttribute ("val", v);
+    }
+    f.getParentDirectory().createDirectory();
+    ASSERT_TRUE (root.writeTo (f));
+}
+
+TEST (SettingsFile, EveryKindSurvivesAWriteAndARead)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings");
+    CmdLineOptions none;
+    {
+        SettingsFile file (none, path);
+        EXPECT_FALSE (file.fileExisted());
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+
+        file.setValue (FlagId, PropertyValue (true));
+        file.setValue (CountId, PropertyValue ((int32_t) -12));
+        file.setValue (GainId, PropertyValue (0.125));
+        file.setValue (NameId, PropertyValue (juce::String::fromUTF8 ("Caf\xc3\xa9 \"Night\" <b>")));
+        file.setValue (MappingId, PropertyValue (ControllerMappingPropertyValue ("A", "B", 12, true, true)));
+        file.setValue (FoldersId, PropertyValue (StringArrayPropertyValue (juce::StringArray ("/music", "/my music"))));
+        EXPECT_TRUE (file.save().wasOk());
+        EXPECT_TRUE (file.fileExisted());
+    }
+
+    EXPECT_EQ (storedText (path, "Flag"), "1");
+    EXPECT_EQ (storedText (path, "Count"), "-12");
+    EXPECT_EQ (storedText (path, "Gain"), "0.125");
+    EXPECT_EQ (storedText (path, "Mapping"), "in:A out:B useIn:1 useOut:1 controllerId:12");
+    EXPECT_EQ (storedText (path, "Folders"), "/music \"/my music\"");
+    EXPECT_EQ (storedText (path, "Scratch"), "<absent>");
+    EXPECT_EQ (storedText (path, "RemotePort"), "<absent>");
+
+    SettingsFile again (none, path);
+    EXPECT_TRUE (again.fileExisted());
+    auto provider = allKinds();
+    again.addProvider (provider);
+    loadAll (again);
+    EXPECT_TRUE (again.getValue (FlagId).getBool());
+    EXPECT_EQ (again.getValue (CountId).getInt(), -12);
+    EXPECT_EQ (again.getValue (GainId).getDouble(), 0.125);
+    EXPECT_EQ (again.getValue (NameId).getString(), juce::String::fromUTF8 ("Caf\xc3\xa9 \"Night\" <b>"));
+    EXPECT_EQ (again.getValue (MappingId).toString(), "in:A out:B useIn:1 useOut:1 controllerId:12");
+    EXPECT_EQ (again.getValue (FoldersId).getCustomAs<StringArrayPropertyValue>()->strings,
+               juce::StringArray ("/music", "/my music"));
+
+    // Nothing is left behind by the temporary file of the save.
+    EXPECT_EQ (path.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (SettingsFile, UnknownMissingAndNonNumericEntries)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path, { { "Unknown", "keep me" }, { "Count", "abc" }, { "Gain", "loud" }, { "Flag", "yes" },
+                       { "Scratch", "77" }, { "RemotePort", "1234" } });
+
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto provider = allKinds();
+    file.addProvider (provider);
+    loadAll (file);
+
+    EXPECT_EQ (file.getValue (CountId).getInt(), 0);
+    EXPECT_EQ (file.getValue (GainId).getDouble(), 0.0);
+    EXPECT_FALSE (file.getValue (FlagId).getBool());
+    EXPECT_EQ (file.getValue (NameId).getString(), "default name");   // missing: the default
+    EXPECT_EQ (file.getValue (TransientId).getInt(), 1);              // transient: never read
+    EXPECT_EQ (file.getValue (RemoteId).getInt(), 1234);            // read even while disabled
+
+    file.setValue (RemoteId, PropertyValue ((int32_t) 5678));
+    file.setValue (TransientId, PropertyValue ((int32_t) 2));
+    ASSERT_TRUE (file.save().wasOk());
+
+    EXPECT_EQ (storedText (path, "Unknown"), "keep me");
+    EXPECT_EQ (storedText (path, "Scratch"), "77");      // transient: its entry stays
+    EXPECT_EQ (storedText (path, "RemotePort"), "1234"); // page disabled: not written
+    EXPECT_EQ (storedText (path, "Count"), "0");
+
+    file.enableExternalControlPage();
+    ASSERT_TRUE (file.save().wasOk());
+    EXPECT_EQ (storedText (path, "RemotePort"), "5678");
+}
+
+TEST (SettingsFile, StagesBlockSavingUntilEverythingIsLoaded)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto provider = allKinds();
+    file.addProvider (provider);
+
+    file.loadStage (false, false);
+    EXPECT_TRUE (file.isSaveBlocked());
+    EXPECT_FALSE (file.isLoaded());
+    file.setValue (CountId, PropertyValue ((int32_t) 8));
+    EXPECT_FALSE (file.isSaveTimerRunning());
+    EXPECT_TRUE (file.save().failed());
+    EXPECT_FALSE (path.exists());
+
+    file.loadStage (true, true);
+    EXPECT_FALSE (file.isSaveBlocked());
+    EXPECT_TRUE (file.isLoaded());
+
+    file.setValue (CountId, PropertyValue ((int32_t) 9));
+    EXPECT_TRUE (file.isSaveTimerRunning());
+    EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "");
+
+    // The copy into the properties follows the last change of a burst.
+    file.setValue (CountId, PropertyValue ((int32_t) 10));
+    file.setValue (CountId, PropertyValue ((int32_t) 11));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! file.isSaveTimerRunning(); }, 5000));
+    EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "11");
+    EXPECT_FALSE (path.exists()); // the copy stays in memory
+
+    // An equal value starts no countdown.
+    file.setValue (CountId, PropertyValue ((int32_t) 11));
+    EXPECT_FALSE (file.isSaveTimerRunning());
+}
+
+TEST (SettingsFile, WritesQueuedAtShutDownAreSaved)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto provider = allKinds();
+    file.addProvider (provider);
+    loadAll (file);
+
+    std::thread worker ([&] { file.setValue (NameId, PropertyValue ("late")); });
+    worker.join();
+    EXPECT_EQ (file.getNumPendingWrites(), 1);
+
+    ASSERT_TRUE (file.save().wasOk());
+    EXPECT_EQ (storedText (path, "Name"), "late");
+}
+
+TEST (SettingsFile, AFileThatCannotBeWrittenIsReported)
+{
+    tandro::test::TempFolder folder;
+    CmdLineOptions none;
+
+    // The settings path is a folder.
+    const auto asFolder = folder.getChildFile ("folder.settings");
+    ASSERT_TRUE (asFolder.createDirectory());
+    {
+        SettingsFile file (none, asFolder);
+        loadAll (file);
+        const auto result = file.save();
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("could not be written"));
+    }
+
+    // The folder of the settings is a file.
+    const auto blocker = folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    {
+        SettingsFile file (none, blocker.getChildFile ("s.settings"));
+        loadAll (file);
+        EXPECT_TRUE (file.save().failed());
+    }
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
+}
+
+TEST (SettingsFile, OverridesReplaceOnlyStoredKeys)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path, { { "Count", "1" } });
+
+    CmdLineOptions overrides;
+    overrides.setValue ("Count", "2");
+    overrides.setValue ("Name", "forced");
+    SettingsFile file (overrides, path);
+    EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "2");
+    EXPECT_FALSE (file.getPropertiesFile().containsKey ("Name"));
+}
+
+TEST (SettingsFile, UpgraderResultAndSaveBeforeLoading)
+{
+    struct Upgrader : SettingsUpgrader
+    {
+        bool upgrade (juce::PropertiesFile& p) override
+        {
+            if (! p.containsKey ("OldName"))
+                return false;
+            p.setValue ("Name", p.getValue ("OldName"));
+            p.removeValue ("OldName");
+            return true;
+        }
+    };
+
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path, { { "OldName", "renamed" } });
+
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    EXPECT_FALSE (file.applyUpgrader (nullptr));
+    SettingsUpgrader base;
+    EXPECT_FALSE (file.applyUpgrader (&base));
+    Upgrader upgrader;
+    ASSERT_TRUE (file.applyUpgrader (&upgrader));
+    ASSERT_TRUE (file.fileExisted());
+    ASSERT_TRUE (file.save().wasOk());
+    EXPECT_EQ (storedText (path, "Name"), "renamed");
+    EXPECT_EQ (storedText (path, "OldName"), "<absent>");
+}
+
+TEST (SettingsFile, DefaultLocationFollowsXdg)
+{
+    const char* old = std::getenv ("XDG_CONFIG_HOME");
+    const std::string kept = old != nullptr ? old : "";
+
+    setenv ("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ (SettingsFile::getDefaultFile ("Tandro DJ Kv", "Quorvel/Tandro DJ Kv", "settings").getFullPathName(),
+               "/tmp/xdg-test/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings");
+    EXPECT_EQ (SettingsFile::getDefaultFile ("App", "", "settings").getFullPathName(), "/tmp/xdg-test/App/App.settings");
+
+    unsetenv ("XDG_CONFIG_HOME");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_EQ (SettingsFile::getDefaultFile ("Tandro DJ Kv", "Quorvel/Tandro DJ Kv", "settings"),
+               home.getChildFile (".config/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings"));
+
+    if (old != nullptr)
+        setenv ("XDG_CONFIG_HOME", kept.c_str(), 1);
+}
+
+//==============================================================================
+struct CountingFile : SettingsFile
+{
+    using SettingsFile::SettingsFile;
+    void onSettingChanged() override
+    {
+        ++changes;
+        SettingsFile::onSettingChanged();
+    }
+    int changes = 0;
+};
+
+TEST (RecentCollections, MostRecentFirstAtMostEight)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    CmdLineOptions none;
+    {
+        CountingFile file (none, path);
+        file.createRecentSessionsSettings();
+        loadAll (file);
+        auto& recent = *file.getRecentSessions();
+
+        for (int i = 1; i <= 9; ++i)
+            recent.add (folder.getChildFile ("c" + juce::String (i) + ".db"));
+        EXPECT_EQ (file.changes, 9);
+        ASSERT_EQ (recent.getNumItems(), 8);
+        EXPECT_EQ (recent.getItem (0).getFileName(), "c9.db");
+        EXPECT_EQ (recent.getItem (7).getFileName(), "c2.db");
+
+        recent.add (folder.getChildFile ("c5.db"));
+        EXPECT_EQ (recent.getNumItems(), 8);
+        EXPECT_EQ (recent.getItem (0).getFileName(), "c5.db");
+        EXPECT_EQ (recent.getItem (1).getFileName(), "c9.db");
+
+        recent.remove (folder.getChildFile ("c9.db"));
+        EXPECT_EQ (recent.getNumItems(), 7);
+        EXPECT_EQ (recent.getItem (1).getFileName(), "c8.db");
+        ASSERT_TRUE (file.save().wasOk());
+    }
+
+    const auto stored = juce::StringArray::fromLines (storedText (path, "recentCollections"));
+    ASSERT_EQ (stored.size(), 7);
+    EXPECT_TRUE (stored[0].endsWith ("c5.db"));
+
+    CountingFile again (none, path);
+    again.createRecentSessionsSettings();
+    loadAll (again);
+    EXPECT_EQ (again.changes, 0);
+    ASSERT_EQ (again.getRecentSessions()->getNumItems(), 7);
+    EXPECT_EQ (again.getRecentSessions()->getItem (0).getFileName(), "c5.db");
+}
+
+//==============================================================================
+class FakeDevice : public juce::AudioIODevice
+{
+public:
+    explicit FakeDevice (const juce::String& name) : AudioIODevice (name, "Fake") {}
+    juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256, 512 }; }
+    int getDefaultBufferSize() override { return 512; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double rate, int size) override
+    {
+        opened = true;
+        activeOutputs = outputs;
+        sampleRate = rate > 0 ? rate : 44100.0;
+        bufferSize = size > 0 ? size : 512;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        callback = cb;
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+        playing = true;
+    }
+    void stop() override
+    {
+        if (callback != nullptr)
+            callback->audioDeviceStopped();
+        callback = nullptr;
+        playing = false;
+    }
+    bool isPlaying() override { return playing; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    bool opened = false, playing = false;
+    juce::BigInteger activeOutputs;
+    double sampleRate = 44100.0;
+    int bufferSize = 512;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class FakeDeviceType : public juce::AudioIODeviceType
+{
+public:
+    FakeDeviceType() : AudioIODeviceType ("Fake") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool inputs) const override
+    {
+        return inputs ? juce::StringArray() : juce::StringArray ("Fake Out", "Second Out");
+    }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool inputs) const override
+    {
+        return inputs || d == nullptr ? -1 : getDeviceNames (false).indexOf (d->getName());
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String&) override
+    {
+        return getDeviceNames (false).contains (out) ? new FakeDevice (out) : nullptr;
+    }
+};
+
+juce::String stateFor (const char* deviceName)
+{
+    return juce::String ("<DEVICESETUP deviceType=\"Fake\" audioOutputDeviceName=\"") + deviceName
+           + "\" audioInputDeviceName=\"\" audioDeviceRate=\"48000.0\" audioDeviceBufferSize=\"256\"/>";
+}
+
+TEST (AudioSettings, RestoresTheStoredDeviceWithoutMarkingAChange)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path, { { "audioDeviceManager", stateFor ("Second Out").toRawUTF8() } });
+
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+
+    CmdLineOptions none;
+    CountingFile file (none, path);
+    file.setAudioSettings (new AudioSettings (devices, file, 0, 2));
+    file.loadStage (false, false);
+    const auto result = file.loadStage (true, true);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getName(), "Second Out");
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_EQ (file.changes, 0);
+
+    // A change made by the user afterwards is a settings change.
+    auto setup = devices.getAudioDeviceSetup();
+    setup.outputDeviceName = "Fake Out";
+    EXPECT_TRUE (devices.setAudioDeviceSetup (setup, true).isEmpty());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return file.changes > 0; }, 2000));
+
+    ASSERT_TRUE (file.save().wasOk());
+    EXPECT_TRUE (file.getPropertiesFile().getValue ("audioDeviceManager").contains ("Fake Out"));
+    file.setAudioSettings (nullptr);
+}
+
+TEST (AudioSettings, AFailedRestoreIsReportedAndFallsBackToTheDefault)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path, { { "audioDeviceManager", stateFor ("Unplugged Out").toRawUTF8() } });
+
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+
+    CmdLineOptions none;
+    CountingFile file (none, path);
+    file.setAudioSettings (new AudioSettings (devices, file, 0, 2));
+    file.loadStage (false, false);
+    const auto result = file.loadStage (true, true);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("could not be restored"));
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getName(), "Fake Out");
+    EXPECT_EQ (file.changes, 0);
+    file.setAudioSettings (nullptr);
+}
+
+TEST (AudioSettings, NoStoredStateChangesNothing)
+{
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+    SettingsManager manager;
+    AudioSettings audio (devices, manager, 0, 2);
+    juce::PropertySet empty;
+    EXPECT_TRUE (audio.loadFrom (empty).wasOk());
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
+
+    juce::PropertySet set;
+    audio.saveTo (set);
+    EXPECT_FALSE (set.containsKey ("audioDeviceManager"));
+    set.setValue ("audioDeviceManager", "<x/>");
+    audio.removeFrom (set);
+    EXPECT_FALSE (set.containsKey ("audioDeviceManager"));
+}
+} // namespace
