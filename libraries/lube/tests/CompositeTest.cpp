@@ -261,3 +261,18 @@ TEST (ObjectFactoryTest, ProcessWideInstance)
     EXPECT_EQ (lube::ObjectFactory::getInstance(), factory);
 }
 }
+
+namespace
+{
+TEST (ObjectFactoryDeathTest, NotCreatedAgainOnceDeleted)
+{
+    // In a child process, so that the rest of the program keeps its factory.
+    EXPECT_EXIT (
+        {
+            lube::ObjectFactory::getInstance();
+            lube::ObjectFactory::deleteInstance();
+            std::exit (lube::ObjectFactory::getInstance() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+}
