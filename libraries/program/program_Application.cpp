@@ -3,6 +3,7 @@
 #include "program_Services.h"
 
 #include <plugin_registrator/plugin_registrator_XmlRegistry.h>
+#include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_WindowHelpers.h>
 
 #include <atomic>
@@ -87,13 +88,10 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     // 2.-3. The settings file, upgraded before anything reads it.
     program.settings = program.createSettings();
     auto& settings = *program.settings;
+    setSettings (&settings);
     const bool existed = settings.fileExisted();
-    if (program.upgradeSettings (settings) && existed)
-    {
-        settings.setLoaded (true);
+    if (settings.applyUpgrader (program.createSettingsUpgrader()) && existed)
         settings.save();
-        settings.setLoaded (false);
-    }
 
     // 4. The program's modules; a failure ends the start here.
     if (const int result = program.initialiseBeforeInterface(); result != 0)
@@ -106,8 +104,15 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     // 5. The control centre, with this object's commands.
     program.controlCenter = program.createControlCenter (*this);
 
-    // 6.-8. The program's own settings providers; the stored values are read.
+    // 6.-8. The framework's settings, then the program's; the stored values are read.
+    {
+        ProgramSettingsProvider provider (program.getWindowOptions(), program.getVersion());
+        settings.addProvider (provider);
+    }
     program.registerSettingsProviders();
+    settings.loadStage (false, false);
+    // The file records the version that writes it.
+    ProgramSettings (settings).setString (ProgramSettings::programVersion, program.getVersion().toString());
 
     // 9. The window may grow to the largest monitor.
     auto& options = program.getWindowOptions();
@@ -117,7 +122,8 @@ void Program::MainWindowApplication::initialise (const juce::String&)
 
     // 10.-11. The main window, then every listener hears the stored state.
     window = std::make_unique<Window> (program);
-    settings.setLoaded (true);
+    if (const auto loaded = settings.loadStage (true, true); loaded.failed())
+        juce::Logger::writeToLog (loaded.getErrorMessage());
     settings.notifyAllSettings();
 
     // 12.-15.
@@ -129,7 +135,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     program.mainWindowShown();
 
     // 16. The program's update check.
-    const auto endpoint = settings.getString (ProgramSettings::updateCheckUrl);
+    const auto endpoint = ProgramSettings (settings).getString (ProgramSettings::updateCheckUrl);
     if (const auto id = program.getUpdateApplicationId(); id.isNotEmpty())
     {
         updateNotifier = std::make_unique<UpdateNotifier> (&settings);
@@ -175,6 +181,7 @@ void Program::MainWindowApplication::shutdown()
     if (initialised || program.settings != nullptr)
         program.shutdown();
 
+    setSettings (nullptr);
     program.settings.reset();
     if (program.controlCenter != nullptr)
     {
@@ -236,12 +243,13 @@ Program::MainWindowApplication::Window::Window (Program& p)
     }
 
     // The stored geometry.
-    if (auto* settings = program.getSettings())
+    if (auto* settingsFile = program.getSettings())
     {
-        const bool maximised = settings->getBool (ProgramSettings::mainWindowMaximized);
-        const bool kiosk = settings->getBool (ProgramSettings::mainWindowKioskMode);
-        const auto position = settings->getPair (ProgramSettings::mainWindowPosition);
-        const auto size = sizeLimits (settings->getPair (ProgramSettings::mainWindowSize));
+        const ProgramSettings settings (*settingsFile);
+        const bool maximised = settings.getBool (ProgramSettings::mainWindowMaximized);
+        const bool kiosk = settings.getBool (ProgramSettings::mainWindowKioskMode);
+        const auto position = settings.getPair (ProgramSettings::mainWindowPosition);
+        const auto size = sizeLimits (settings.getPair (ProgramSettings::mainWindowSize));
         const auto frame = getFrameSize();
         setBounds (position.x, position.y,
                    juce::jmax (1, size.getWidth() - frame.getLeftAndRight()),
@@ -251,7 +259,7 @@ Program::MainWindowApplication::Window::Window (Program& p)
         if (kiosk)
             fullScreenState.setFullScreen (true);
 
-        settings->addListener (this);
+        settingsFile->addListener (this);
         listening = true;
     }
 }
@@ -303,7 +311,7 @@ void Program::MainWindowApplication::Window::moved()
     if (isStarting() || ! listening)
         return;
     if (! fullScreenState.isFullScreenOrMaximised())
-        program.getSettings()->setPair (ProgramSettings::mainWindowPosition, getPosition());
+        ProgramSettings (*program.getSettings()).setPair (ProgramSettings::mainWindowPosition, getPosition());
 }
 
 void Program::MainWindowApplication::Window::resized()
@@ -312,7 +320,7 @@ void Program::MainWindowApplication::Window::resized()
     if (isStarting() || ! listening)
         return;
 
-    auto& settings = *program.getSettings();
+    ProgramSettings settings (*program.getSettings());
     if (! fullScreenState.isFullScreenOrMaximised())
     {
         if (getWidth() > 0 && getHeight() > 0 && ! isFullScreen())
@@ -330,8 +338,9 @@ void Program::MainWindowApplication::Window::resized()
     settings.setBool (ProgramSettings::mainWindowKioskMode, fullScreenState.isFullScreen());
 }
 
-void Program::MainWindowApplication::Window::programSettingChanged (ProgramSettings& settings, int id)
+void Program::MainWindowApplication::Window::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
+    ProgramSettings settings (manager);
     switch (id)
     {
         case ProgramSettings::mainWindowPosition:
@@ -382,7 +391,8 @@ void Program::MainWindowApplication::Window::programSettingChanged (ProgramSetti
     }
 
     if (program.shouldSaveSettingsImmediately (id))
-        settings.save();
+        if (auto* file = program.getSettings())
+            file->save();
 }
 
 void Program::MainWindowApplication::Window::bringForward()
@@ -406,9 +416,9 @@ void Program::InvisibleApplication::initialise (const juce::String&)
     const auto folderName = program.getMakerName().isEmpty()
                                 ? program.getName()
                                 : program.getMakerName() + juce::File::getSeparatorString() + program.getName();
-    program.settings = std::make_unique<ProgramSettings> (program.getName(), folderName, "settings",
-                                                         program.getWindowOptions(), program.getVersion());
-    program.settings->setLoaded (true);
+    settings::CmdLineOptions overrides;
+    program.settings = std::make_unique<settings::SettingsFile> (overrides, program.getName(), folderName, "settings");
+    setSettings (program.settings.get());
     program.initialiseBeforeInterface();
 }
 
@@ -416,6 +426,7 @@ void Program::InvisibleApplication::shutdown()
 {
     removeQuitSignals();
     program.shutdown();
+    setSettings (nullptr);
     program.settings.reset();
 }
 }

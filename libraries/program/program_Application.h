@@ -73,7 +73,7 @@ private:
 
 //==============================================================================
 class Program::MainWindowApplication::Window : public skarn::Window,
-                                               private ProgramSettings::Listener
+                                               private settings::SettingsListener
 {
 public:
     explicit Window (Program& p);
@@ -89,7 +89,7 @@ public:
     void bringForward();
 
 private:
-    void programSettingChanged (ProgramSettings&, int id) override;
+    void settingChanged (settings::SettingsManager&, int32_t id) override;
     bool isStarting() const;
     juce::BorderSize<int> getFrameSize() const;
     juce::Rectangle<int> sizeLimits (juce::Point<int> size) const;

@@ -4,6 +4,8 @@
 #include "program_Services.h"
 #include "program_SingleInstance.h"
 
+#include <settings/settings_SettingsFile.h>
+
 #include <iostream>
 #include <unistd.h>
 
@@ -135,12 +137,13 @@ juce::File Program::getApplicationDataDirectory() const
     return folder.getChildFile (getSettingsApplicationName());
 }
 
-std::unique_ptr<ProgramSettings> Program::createSettings()
+std::unique_ptr<settings::SettingsFile> Program::createSettings()
 {
     const auto applicationName = getSettingsApplicationName();
     const auto folderName = makerName.isEmpty() ? applicationName
                                                 : makerName + juce::File::getSeparatorString() + applicationName;
-    return std::make_unique<ProgramSettings> (applicationName, folderName, "settings", *windowOptions, version);
+    settings::CmdLineOptions overrides;
+    return std::make_unique<settings::SettingsFile> (overrides, applicationName, folderName, "settings");
 }
 
 void Program::updateWindowTitle()
@@ -246,10 +249,4 @@ juce::URL getProgramLink (int index)    { return Program::getInstance()->getLink
 juce::String getUpdateApplicationId()   { return Program::getInstance()->getUpdateApplicationId(); }
 control::AliasTranslator* getAliasTranslator() { return Program::getInstance()->getAliasTranslator(); }
 juce::File getApplicationDataDirectory() { return Program::getInstance()->getApplicationDataDirectory(); }
-
-ProgramSettings* getProgramSettings()
-{
-    auto* p = Program::getInstance();
-    return p != nullptr ? p->getSettings() : nullptr;
-}
 }

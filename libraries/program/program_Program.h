@@ -22,6 +22,7 @@
 
 namespace control { class ControlCenter; class AliasTranslator; }
 namespace task { class TaskManager; }
+namespace settings { class SettingsFile; class SettingsUpgrader; }
 
 namespace program
 {
@@ -56,8 +57,9 @@ public:
     /** The last step of run; its result is the exit code. */
     virtual int startApplication (const CommandLineParser::Options& options, const CommandLineParser::Values& values) = 0;
     virtual juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) { return nullptr; }
-    /** The program's settings file; the default is named after the program. */
-    virtual std::unique_ptr<ProgramSettings> createSettings();
+    /** The program's settings file; the default is named after the program
+        (after its title for channels other than RC and Release). */
+    virtual std::unique_ptr<settings::SettingsFile> createSettings();
     virtual juce::MenuBarModel* getMenuBarModel() { return nullptr; }
     virtual juce::Component* getMenuBarSideComponent() { return nullptr; }
     virtual juce::Component* createSplashScreen() { return nullptr; }
@@ -67,9 +69,9 @@ public:
     virtual void mainWindowShown() {}
     virtual void registerSettingsProviders() {}
     virtual bool shouldSaveSettingsImmediately (int /*settingId*/) { return false; }
-    /** Applied to the stored settings before they are read; null: none.
-        The family's program class answers its settings upgrader here. */
-    virtual bool upgradeSettings (ProgramSettings&) { return false; }
+    /** Applied to the stored entries before any setting reads them; null:
+        none. Not owned by the caller. */
+    virtual settings::SettingsUpgrader* createSettingsUpgrader() { return nullptr; }
     virtual bool canQuit() { return true; }
     virtual void quitRequested() {}
     virtual juce::KeyListener* getKeyListener() { return nullptr; }
@@ -94,7 +96,7 @@ public:
     juce::String getUsage() const;
     juce::File getApplicationDataDirectory() const;
     juce::String getRightsNotice() const;
-    ProgramSettings* getSettings() const noexcept { return settings.get(); }
+    settings::SettingsFile* getSettings() const noexcept { return settings.get(); }
     control::ControlCenter* getControlCenter() const noexcept { return controlCenter; }
     control::AliasTranslator* getAliasTranslator() const noexcept { return aliasTranslator; }
     void setAliasTranslator (control::AliasTranslator* t) noexcept { aliasTranslator = t; }
@@ -131,7 +133,7 @@ private:
     juce::StringArray arguments;
     control::ControlCenter* controlCenter = nullptr;
     control::AliasTranslator* aliasTranslator = nullptr;
-    std::unique_ptr<ProgramSettings> settings;
+    std::unique_ptr<settings::SettingsFile> settings;
     std::unique_ptr<SingleInstance> instanceLock;
 
     JUCE_DECLARE_NON_COPYABLE (Program)
@@ -147,6 +149,4 @@ juce::URL getProgramLink (int index);
 juce::String getUpdateApplicationId();
 control::AliasTranslator* getAliasTranslator();
 juce::File getApplicationDataDirectory();
-/** The running program's own settings (null outside its lifetime). */
-ProgramSettings* getProgramSettings();
 }

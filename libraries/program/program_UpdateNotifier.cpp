@@ -9,7 +9,7 @@
 
 namespace program
 {
-UpdateNotifier::UpdateNotifier (ProgramSettings* s)
+UpdateNotifier::UpdateNotifier (settings::SettingsManager* s)
     : Thread ("UpdateNotifier"), settings (s)
 {
 }
@@ -109,7 +109,7 @@ void UpdateNotifier::handleAsyncUpdate()
 bool UpdateNotifier::isOfferForgotten (const juce::String& offeredVersion) const
 {
     const auto key = getOfferKey (offeredVersion);
-    const auto list = settings != nullptr ? settings->getStrings (ProgramSettings::forgottenUpdatesVersion) : forgottenInMemory;
+    const auto list = settings != nullptr ? ProgramSettings (*settings).getStrings (ProgramSettings::forgottenUpdatesVersion) : forgottenInMemory;
     return list.contains (key);
 }
 
@@ -121,9 +121,10 @@ void UpdateNotifier::forgetOffer (const juce::String& offeredVersion)
         forgottenInMemory.add (key);
         return;
     }
-    auto list = settings->getStrings (ProgramSettings::forgottenUpdatesVersion);
+    ProgramSettings programSettings (*settings);
+    auto list = programSettings.getStrings (ProgramSettings::forgottenUpdatesVersion);
     list.add (key);
-    settings->setStrings (ProgramSettings::forgottenUpdatesVersion, list);
+    programSettings.setStrings (ProgramSettings::forgottenUpdatesVersion, list);
 }
 
 bool UpdateNotifier::openLink (const juce::String& link)

@@ -10,17 +10,17 @@
 
 #include <juce_events/juce_events.h>
 
+namespace settings { class SettingsManager; }
+
 namespace program
 {
-class ProgramSettings;
-
 class UpdateNotifier : public juce::Thread,
                        private juce::AsyncUpdater
 {
 public:
     /** The settings keep the forgotten offers; may be null (then they are
         kept in memory only). */
-    explicit UpdateNotifier (ProgramSettings* settings);
+    explicit UpdateNotifier (settings::SettingsManager* settings);
     ~UpdateNotifier() override;
 
     /** The update-check address; without one no request is made. */
@@ -67,7 +67,7 @@ private:
     void run() override;
     void handleAsyncUpdate() override;
 
-    ProgramSettings* settings;
+    settings::SettingsManager* settings;
     mutable juce::CriticalSection resultLock;
     UpdateAnswer result;
     juce::String applicationId;

@@ -43,12 +43,11 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState&, s
     return mainComponent.get();
 }
 
-bool QuorvelProgram::upgradeSettings (program::ProgramSettings& settings)
+settings::SettingsUpgrader* QuorvelProgram::createSettingsUpgrader()
 {
-    if (! applySettingsUpgrader (settings.getProperties()))
-        return false;
-    settings.reload();
-    return true;
+    // The family's upgrader of older settings files is held by this object and
+    // answered here once it exists; until then stored entries are read as they are.
+    return nullptr;
 }
 
 void QuorvelProgram::shutdown()

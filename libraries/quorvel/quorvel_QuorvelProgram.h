@@ -21,17 +21,11 @@ public:
     void declareCommandLineOptions (program::CommandLineParser&) const override;
     int startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values&) override;
     juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) override;
-    bool upgradeSettings (program::ProgramSettings&) override;
+    settings::SettingsUpgrader* createSettingsUpgrader() override;
     void shutdown() override;
 
     /** The repositories named on the command line, as given. */
     const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
-
-protected:
-    /** The upgrader of stored settings of older versions; none yet. It gets
-        the stored entries before anything reads them and answers whether it
-        changed them. */
-    virtual bool applySettingsUpgrader (juce::PropertiesFile&) { return false; }
 
 private:
     juce::StringArray repositoriesToEdit;

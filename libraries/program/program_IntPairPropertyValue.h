@@ -1,0 +1,24 @@
+#pragma once
+
+// A setting value of two integers (a window position or size). Text form: the
+// two numbers separated by a blank ("100 100").
+
+#include <settings/settings_CustomPropertyValue.h>
+
+namespace program
+{
+class IntPairPropertyValue : public settings::MonomorphicPropertyValue<IntPairPropertyValue>
+{
+public:
+    IntPairPropertyValue() = default;
+    IntPairPropertyValue (int first, int second) : first (first), second (second) {}
+
+    /** Text that is not two integers leaves the value unchanged. */
+    void fromString (const juce::String& text) override;
+    juce::String toString() const override;
+    const juce::String& getTypeName() const override;
+
+    int first = 0;
+    int second = 0;
+};
+}
