@@ -70,7 +70,8 @@ SearchablePropertyPage::~SearchablePropertyPage()
 
 void SearchablePropertyPage::setSearchText (const juce::String& text)
 {
-    searchEditor.setText (text, true);
+    searchEditor.setText (text, false);
+    textEditorTextChanged (searchEditor);
 }
 
 void SearchablePropertyPage::textEditorTextChanged (juce::TextEditor&)
