@@ -121,7 +121,10 @@ void IdSelection::clear()
 
 juce::String IdSelection::serialize() const
 {
-    juce::String text ("@{ ");
+    // A stream grows its buffer geometrically; appending to a string would
+    // copy the whole text for every id.
+    juce::MemoryOutputStream text;
+    text << "@{ ";
     bool first = true;
     for (auto id : ids->set)
     {
@@ -131,7 +134,7 @@ juce::String IdSelection::serialize() const
         first = false;
     }
     text << " }";
-    return text;
+    return text.toString();
 }
 
 bool IdSelection::parse (TokenStream& stream)

@@ -226,22 +226,24 @@ void IndexSelection::invert()
 
 void IndexSelection::addAll (const IndexSelection& other)
 {
-    if (&other != this)
+    if (&other != this && ! other.runs.empty())
     {
-        std::vector<Run> merged;
-        merged.reserve (runs.size() + other.runs.size());
-        std::merge (runs.begin(), runs.end(), other.runs.begin(), other.runs.end(), std::back_inserter (merged),
-                    [] (const Run& a, const Run& b) { return a.start < b.start; });
-
+        // One pass over both sorted lists, merging runs that overlap or touch.
         std::vector<Run> result;
-        result.reserve (merged.size());
-        for (const auto& r : merged)
+        result.reserve (runs.size() + other.runs.size());
+
+        size_t i = 0, j = 0;
+        while (i < runs.size() || j < other.runs.size())
         {
+            const bool takeOwn = j == other.runs.size() || (i < runs.size() && runs[i].start <= other.runs[j].start);
+            const auto& r = takeOwn ? runs[i++] : other.runs[j++];
+
             if (! result.empty() && r.start <= result.back().end)
                 result.back().end = std::max (result.back().end, r.end);
             else
                 result.push_back (r);
         }
+
         runs = std::move (result);
     }
 
@@ -336,8 +338,10 @@ void IndexSelection::removeRun (int64_t start, int64_t end)
 
 juce::String IndexSelection::serialize() const
 {
-    juce::String text ("#{ n = ");
-    text << juce::String ((juce::int64) size.get()) << "; { ";
+    // A stream grows its buffer geometrically; appending to a string would
+    // copy the whole text for every range.
+    juce::MemoryOutputStream text;
+    text << "#{ n = " << juce::String ((juce::int64) size.get()) << "; { ";
 
     for (size_t i = 0; i < runs.size(); ++i)
     {
@@ -348,7 +352,7 @@ juce::String IndexSelection::serialize() const
     }
 
     text << " } }";
-    return text;
+    return text.toString();
 }
 
 bool IndexSelection::parseRange (TokenStream& stream)
