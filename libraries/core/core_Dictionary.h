@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace core
@@ -17,11 +18,24 @@ template <class Entry, class Key, class Id = int, class KeyLess = std::less<Key>
 class Dictionary
 {
 public:
-    /** invalidKey is what getKeyAt answers for a position without an entry. */
-    explicit Dictionary (Key invalidKey = Key(), int initialCapacity = 64)
-        : invalid (std::move (invalidKey))
+    /** The invalid key (what getKeyAt answers for a position without an
+        entry) is -1 for arithmetic keys and the default value otherwise. */
+    explicit Dictionary (int initialCapacity = 64) : invalid (defaultInvalidKey())
     {
         (void) initialCapacity; // the node-based containers need no reservation
+    }
+
+    Dictionary (int initialCapacity, Key invalidKey) : invalid (std::move (invalidKey))
+    {
+        (void) initialCapacity;
+    }
+
+    static Key defaultInvalidKey()
+    {
+        if constexpr (std::is_arithmetic_v<Key>)
+            return static_cast<Key> (-1);
+        else
+            return Key();
     }
 
     Dictionary (const Dictionary&) = delete;

@@ -38,7 +38,7 @@ struct Product : core::Clonable<Product>
 
 TEST (Dictionary, AddFindAndPositions)
 {
-    core::Dictionary<Entry, int> dict (-1);
+    core::Dictionary<Entry, int> dict;
     Entry* e[3] = { new Entry, new Entry, new Entry };
     EXPECT_EQ (dict.add (10, e[0]), 0);
     EXPECT_EQ (dict.add (20, e[1]), 1);
@@ -62,6 +62,7 @@ TEST (Dictionary, AddFindAndPositions)
 TEST (Dictionary, SameKeyTwice)
 {
     core::Dictionary<Entry, std::string> dict;
+    EXPECT_EQ (dict.getKeyAt (0), "");
     auto* first = new Entry;
     auto* second = new Entry;
     dict.add ("k", first);
@@ -78,7 +79,8 @@ TEST (Dictionary, DestructionReleasesEntries)
     int deletions = 0;
     core::Ref<Entry> kept (new Entry (&deletions));
     {
-        core::Dictionary<Entry, int> dict (-1);
+        core::Dictionary<Entry, int> dict (64, -7);
+        EXPECT_EQ (dict.getKeyAt (0), -7);
         dict.add (1, new Entry (&deletions));
         dict.add (2, kept);
         EXPECT_EQ (kept->getReferenceCount(), 2);
