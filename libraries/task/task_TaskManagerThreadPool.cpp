@@ -92,7 +92,6 @@ void TaskManagerThreadPool::eraseLocked (ThreadPoolTaskJob* job)
 
 void TaskManagerThreadPool::leavePoolLocked (ThreadPoolTaskJob* job, bool finished)
 {
-    job->pool = nullptr;
     job->shouldStop = true;
     job->hasStopped = true;
     job->active = false;
@@ -104,6 +103,10 @@ void TaskManagerThreadPool::leavePoolLocked (ThreadPoolTaskJob* job, bool finish
         else
             l->jobStopped (job);
     }
+
+    // Cleared last, still under the lock: whoever sees no pool knows that the
+    // pool is done with the job and its listener.
+    job->pool = nullptr;
 }
 
 bool TaskManagerThreadPool::addJob (ThreadPoolTaskJob* job)

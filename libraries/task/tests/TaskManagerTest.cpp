@@ -47,6 +47,13 @@ struct Work
         job->setListener (recorder);
     }
 
+    // An owner deletes its job only once the pool is done with it.
+    ~Work()
+    {
+        for (int i = 0; i < 5000 && job->getPool() != nullptr; ++i)
+            juce::Thread::sleep (1);
+    }
+
     core::Ref<FunctionTask> task;
     std::unique_ptr<task::ThreadPoolTaskJob> job;
 };
