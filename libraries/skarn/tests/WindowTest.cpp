@@ -1,0 +1,182 @@
+#include <skarn/skarn_FullScreenState.h>
+#include <skarn/skarn_Window.h>
+#include <skarn/skarn_WindowHelpers.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct EmptyMenu final : juce::MenuBarModel
+{
+    juce::StringArray getMenuBarNames() override { return { "File" }; }
+    juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
+    void menuItemSelected (int, int) override {}
+};
+
+struct CountedComponent final : juce::Component
+{
+    explicit CountedComponent (int& live) : alive (live) { ++alive; }
+    ~CountedComponent() override { --alive; }
+    int& alive;
+};
+
+// A window that is not on the desktop, laid out with a title bar of its own.
+struct TestWindow final : skarn::Window
+{
+    TestWindow() : skarn::Window ("Test", juce::Colours::black, juce::DocumentWindow::allButtons, false)
+    {
+        setUsingNativeTitleBar (false);
+        setSize (800, 600);
+    }
+    using skarn::Window::activeWindowStatusChanged;
+};
+}
+
+TEST (WindowOptions, Defaults)
+{
+    const skarn::WindowOptions o;
+    EXPECT_TRUE (o.resizable);
+    EXPECT_FALSE (o.startMaximised);
+    EXPECT_TRUE (o.nativeTitleBar);
+    EXPECT_TRUE (o.titleCentred);
+    EXPECT_EQ (o.backgroundColour.getARGB(), 0xff000000u);
+    EXPECT_EQ (o.width, 1280);
+    EXPECT_EQ (o.height, 720);
+    EXPECT_EQ (o.maximumWidth, 2048);
+    EXPECT_EQ (o.maximumHeight, 2048);
+    EXPECT_EQ (o.defaultPosition, juce::Point<int> (100, 100));
+    EXPECT_EQ (o.defaultSize, juce::Point<int> (1280, 720));
+}
+
+TEST (Window, SideComponentSizes)
+{
+    TestWindow window;
+    int alive = 0;
+    auto* side = new CountedComponent (alive);
+    window.setMenuBarSideComponent (side, 0, 0);
+    EXPECT_EQ (window.getMenuBarSideComponentWidth(), 100);
+    EXPECT_EQ (window.getMenuBarSideComponentHeight(), window.getLookAndFeel().getDefaultMenuBarHeight());
+    EXPECT_EQ (side->getWidth(), 100);
+    EXPECT_EQ (side->getRight(), window.getWidth() - window.getBorderThickness().getRight());
+
+    // The same component again keeps its size.
+    window.setMenuBarSideComponent (side, 300, 50);
+    EXPECT_EQ (window.getMenuBarSideComponentWidth(), 100);
+
+    // None removes and deletes it.
+    window.setMenuBarSideComponent (nullptr, 0, 0);
+    EXPECT_EQ (alive, 0);
+    EXPECT_EQ (window.getMenuBarSideComponent(), nullptr);
+
+    auto* another = new CountedComponent (alive);
+    window.setMenuBarSideComponent (another, 209, 0);
+    EXPECT_EQ (another->getWidth(), 209);
+}
+
+TEST (Window, ContentStartsBelowTheTallerOfMenuBarAndSideComponent)
+{
+    TestWindow window;
+    EmptyMenu menu;
+    skarn::setWindowMenuBar (window, &menu);
+    ASSERT_NE (window.getMenuBarComponent(), nullptr);
+    window.setMenuBarSideComponent (new juce::Component(), 120, 40);
+    window.setSize (801, 600);
+
+    const int b = window.getBorderThickness().getTop();
+    const int t = window.getTitleBarHeight();
+    const int menuHeight = window.getMenuBarComponent()->getHeight();
+    ASSERT_LT (menuHeight, 40);
+    EXPECT_EQ (window.getContentComponentBorder().getTop(), b + 40 + t);
+    EXPECT_EQ (window.getMenuBarComponent()->getWidth(), window.getWidth() - 120 - 2 * b);
+
+    // Without the side component the menu bar takes the full width again.
+    window.setMenuBarSideComponent (nullptr, 0, 0);
+    EXPECT_EQ (window.getContentComponentBorder().getTop(), b + menuHeight + t);
+    EXPECT_EQ (window.getMenuBarComponent()->getWidth(), window.getWidth() - 2 * b);
+
+    skarn::clearWindowMenuBar (window);
+    EXPECT_EQ (window.getMenuBarComponent(), nullptr);
+}
+
+TEST (Window, SideComponentFollowsActivation)
+{
+    TestWindow window;
+    auto* side = new juce::Component();
+    window.setMenuBarSideComponent (side, 50, 20);
+    window.activeWindowStatusChanged();
+    EXPECT_EQ (side->isEnabled(), window.isActiveWindow());
+    EXPECT_FALSE (side->isEnabled());   // a window off the desktop is not active
+}
+
+namespace
+{
+struct DesktopWindow final : skarn::Window
+{
+    DesktopWindow() : skarn::Window ("Full screen test", juce::Colours::black, juce::DocumentWindow::allButtons, true)
+    {
+        setUsingNativeTitleBar (true);
+        setResizable (true, false);
+        setBounds (60, 70, 500, 400);
+        setVisible (true);
+        tandro::test::runMessageLoopFor (100);
+    }
+};
+}
+
+TEST (FullScreenState, OnTwiceOffOnceRestoresTheWindow)
+{
+    DesktopWindow window;
+    skarn::FullScreenState state (window);
+    EXPECT_FALSE (state.isFullScreen());
+    EXPECT_TRUE (state.setFullScreen (false));   // off while off changes nothing
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (60, 70, 500, 400));
+
+    const auto before = window.getBounds();
+    state.setFullScreen (true);
+    tandro::test::runMessageLoopFor (50);
+    state.setFullScreen (true);
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (state.isFullScreen());
+    EXPECT_TRUE (state.isFullScreenOrMaximised());
+    EXPECT_FALSE (window.isUsingNativeTitleBar());
+    EXPECT_FALSE (window.isResizable());
+    const auto monitor = juce::Desktop::getInstance().getDisplays().getDisplayForRect (before)->totalArea;
+    EXPECT_EQ (window.getBounds(), monitor.expanded (1));
+
+    state.setFullScreen (false);
+    tandro::test::runMessageLoopFor (100);
+    EXPECT_FALSE (state.isFullScreen());
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_TRUE (window.isResizable());
+    EXPECT_EQ (window.getBounds(), before);
+}
+
+TEST (FullScreenState, SavedStateReplacesWhereTheWindowReturns)
+{
+    DesktopWindow window;
+    skarn::FullScreenState state (window);
+    state.setFullScreen (true);
+    tandro::test::runMessageLoopFor (50);
+    state.setSavedState ("30 40 520 410");
+    state.setFullScreen (false);
+    tandro::test::runMessageLoopFor (100);
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (30, 40, 520, 410));
+}
+
+TEST (WindowHelpers, LargestMonitorAndFocus)
+{
+    int w = 0, h = 0;
+    skarn::getLargestMonitorSize (w, h);
+    EXPECT_GT (w, 0);
+    EXPECT_GT (h, 0);
+
+    juce::Component outer, middle, inner;
+    outer.addChildComponent (middle);
+    middle.addChildComponent (inner);
+    outer.setWantsKeyboardFocus (true);
+    middle.setWantsKeyboardFocus (true);
+    middle.setEnabled (false);
+    skarn::giveFocusToAncestor (inner);   // middle is disabled: outer is asked (it is not showing, so nothing breaks)
+    SUCCEED();
+}
