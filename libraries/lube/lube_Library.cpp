@@ -1,5 +1,6 @@
 #include <lube/lube_Library.h>
 
+#include <lube/lube_ObjectFactory.h>
 #include <lube/lube_PropertyNames.h>
 #include <lube/lube_Types.h>
 
@@ -15,8 +16,9 @@ void initialise()
 {
     PropertyNames::getInstance();
 
-    if (auto* create = getLibraryHooks().createObjectFactory)
-        create();
+    ObjectFactory::getInstance();
+    if (auto* registerPrototypes = getLibraryHooks().registerPrototypes)
+        registerPrototypes();
 
     Types::getInstance();
 }
@@ -25,8 +27,7 @@ void shutdown()
 {
     Types::deleteInstance();
 
-    if (auto* deleteFactory = getLibraryHooks().deleteObjectFactory)
-        deleteFactory();
+    ObjectFactory::deleteInstance();
 
     if (auto* deleteColumns = getLibraryHooks().deleteColumnFactory)
         deleteColumns();

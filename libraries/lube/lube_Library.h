@@ -13,13 +13,13 @@ void initialise();
     factory and the property-name table. Called once at the end. */
 void shutdown();
 
-/** Steps of initialise() and shutdown() that belong to registries built on
-    this library (the object factory and its prototypes, the column factory).
-    Each is called when set; the part that owns the registry sets it. */
+/** Steps of initialise() and shutdown() that belong to parts of the library
+    built later on these registries: registering the object factory's
+    prototypes (the colour, string-list and palette objects) and deleting the
+    column factory. Each is called when set; the part that owns it sets it. */
 struct LibraryHooks
 {
-    void (*createObjectFactory)() = nullptr;
-    void (*deleteObjectFactory)() = nullptr;
+    void (*registerPrototypes)() = nullptr;
     void (*deleteColumnFactory)() = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <lube/lube_Classifiable.h>
 #include <lube/lube_ClonableObject.h>
 #include <lube/lube_Comparable.h>
+#include <lube/lube_Composite.h>
+#include <lube/lube_Configurable.h>
 #include <lube/lube_Editable.h>
 #include <lube/lube_Enumerable.h>
 #include <lube/lube_Logic.h>
@@ -50,12 +52,10 @@ void ObjectType::removeObjectListener (Data& data, ObjectListener* listener) con
         o->removeListener (listener);
 }
 
-// The composite and configurable interfaces are forwarded once their classes
-// exist in this library; until then a held object offers neither.
-bool ObjectType::isComposite (const Data&) const { return false; }
-Composite* ObjectType::getComposite (const Data&) const { return nullptr; }
-bool ObjectType::isConfigurable (const Data&) const { return false; }
-Configurable* ObjectType::getConfigurable (const Data&) const { return nullptr; }
+bool ObjectType::isComposite (const Data& data) const { return as<Composite> (data) != nullptr; }
+Composite* ObjectType::getComposite (const Data& data) const { return as<Composite> (data); }
+bool ObjectType::isConfigurable (const Data& data) const { return as<Configurable> (data) != nullptr; }
+Configurable* ObjectType::getConfigurable (const Data& data) const { return as<Configurable> (data); }
 
 bool ObjectType::isClonable (const Data& data) const { return as<ClonableObject> (data) != nullptr; }
 

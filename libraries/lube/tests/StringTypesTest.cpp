@@ -1,0 +1,57 @@
+#include <lube/lube_StringType.h>
+#include <lube/lube_TextSearch.h>
+#include <lube/lube_Value.h>
+
+#include <gtest/gtest.h>
+
+using lube::Value;
+
+TEST (StringTypes, CleaningOnStoreAndAssign)
+{
+    Value v (" a\nb ");
+    EXPECT_EQ (v.get<lube::StringType>(), " a b ");
+    v.set<lube::StringType> (juce::String (" a\r\nb "));
+    EXPECT_EQ (v.get<lube::StringType>(), "a  b");
+
+    Value atomic (lube::TypeTag<lube::AtomicStringType>(), juce::String (" a \t\n b "));
+    EXPECT_EQ (atomic.get<lube::AtomicStringType>(), " a b ");
+    atomic.set<lube::AtomicStringType> (juce::String (" a \t b "));
+    EXPECT_EQ (atomic.get<lube::AtomicStringType>(), "a b");
+
+    Value limited (lube::TypeTag<lube::LimitedTextType>(), juce::String ("x"));
+    limited.set<lube::LimitedTextType> (juce::String::repeatedString ("y", 300));
+    EXPECT_EQ (limited.get<lube::LimitedTextType>().length(), 256);
+
+    Value text (lube::TypeTag<lube::TextType>(), juce::String (" a\nb "));
+    EXPECT_EQ (text.get<lube::TextType>(), " a\nb ");
+}
+
+TEST (StringTypes, Order)
+{
+    auto ci = [] (const char* s) { return Value (lube::TypeTag<lube::CaseInsensitiveStringType>(), juce::String (s)); };
+    EXPECT_EQ (ci ("abc"), ci ("ABC"));
+    EXPECT_NE (Value ("abc"), Value ("ABC"));
+    EXPECT_LT (Value ("a"), Value ("b"));
+}
+
+TEST (StringTypes, QuotedStringsAndIdentifiers)
+{
+    Value v ("x");
+    ASSERT_TRUE (v.parseText ("\"a \\\"b\\\" c\\\\d\""));
+    EXPECT_EQ (v.get<lube::StringType>(), "a \"b\" c\\d");
+    ASSERT_TRUE (v.parseText ("word"));
+    EXPECT_EQ (v.get<lube::StringType>(), "word");
+    EXPECT_FALSE (v.parseText ("12"));
+    EXPECT_EQ (v.get<lube::StringType>(), "word");
+}
+
+TEST (StringTypes, SearchAndDisplay)
+{
+    Value v ("Hello World");
+    EXPECT_TRUE (v.isSearchable());
+    lube::TextSearch search;
+    ASSERT_TRUE (search.parseText ("*/world"));
+    EXPECT_EQ (v.matches (search), search.matches ("Hello World"));
+    EXPECT_EQ (v.getPresentationText(), "Hello World");
+    EXPECT_EQ (v.serialize(), "Hello World");
+}
