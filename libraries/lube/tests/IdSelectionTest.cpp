@@ -1,4 +1,9 @@
 #include <lube/lube_IdSelection.h>
+#include <lube/lube_ObjectType.h>
+#include <lube/lube_TextSource.h>
+#include <lube/lube_TokenStream.h>
+#include <lube/lube_Value.h>
+#include <lube/lube_ValueScanner.h>
 
 #include <gtest/gtest.h>
 
@@ -182,5 +187,23 @@ TEST (IdSelectionTest, PositionsFollowOneIterationOrder)
     for (int i = 0; i < s.getNumIds(); ++i)
         seen = seen || s.getId (i) == Id (3);
     EXPECT_TRUE (seen) << "positions are renewed after a change";
+}
+}
+
+namespace
+{
+TEST (IdSelectionTest, TravelsInAValue)
+{
+    using SelectionType = lube::ObjectRefType<IdSelection>;
+    core::Ref<IdSelection> selection (new IdSelection (std::vector<Id> { 5 }));
+    auto value = lube::Value::of<SelectionType> (selection);
+    EXPECT_EQ (value.serialize(), "@{ @5 }");
+    EXPECT_EQ (selection->getReferenceCount(), 2);
+
+    lube::StringTextSource source ("@{ @6, @7 }", 0, -1);
+    lube::TokenStream stream (&source, &lube::ValueScanner::getInstance());
+    ASSERT_TRUE (value.parse (stream));
+    EXPECT_EQ (selection->getNumIds(), 2) << "the shared selection read the text";
+    EXPECT_TRUE (selection->contains (7));
 }
 }
