@@ -79,7 +79,7 @@ public:
 private:
     Localisation();
 
-    core::Dictionary<LanguageResource, int32_t> languages { -1 };
+    core::Dictionary<LanguageResource, int32_t> languages { 32, -1 };
     int32_t currentLanguage = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Localisation)
