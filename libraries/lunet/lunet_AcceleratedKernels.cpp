@@ -2,7 +2,9 @@
 // operations where JUCE has the operation, the sample-format conversions on
 // SSE2 (the x86-64 baseline, so no run-time processor check is needed), and the
 // rest on plain loops that the compiler vectorises. Other processors take the
-// scalar paths, with the same results.
+// scalar paths, with the same results. On processors with AVX2 and FMA the
+// hottest kernels are replaced at start-up by the variants of
+// lunet_AcceleratedKernelsAvx2.cpp.
 //
 // Rounding rules of this set: float to 16 and 32 bits scales by 2^15 / 2^31
 // and rounds to nearest with ties away from zero; 32 to 16 bits and float to
@@ -787,8 +789,19 @@ namespace
 
 constinit KernelTable detail::kernelTable = makeAcceleratedTable();
 
-const KernelTable& detail::acceleratedKernels() noexcept
+const KernelTable& detail::acceleratedKernelsBaseline() noexcept
 {
     return acceleratedTable;
+}
+
+const KernelTable& detail::acceleratedKernels() noexcept
+{
+    static const KernelTable table = []
+    {
+        KernelTable t = acceleratedTable;
+        applyAvx2Kernels (t);
+        return t;
+    }();
+    return table;
 }
 }

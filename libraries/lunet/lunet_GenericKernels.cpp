@@ -3,6 +3,12 @@
 // per element. This set is the reference the accelerated set is checked
 // against, and the fallback when the accelerated set cannot be used.
 
+// The compiler is kept from vectorising this file: the set stays the plain
+// element-by-element code that the accelerated set is measured against.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC optimize ("no-tree-vectorize")
+#endif
+
 #include <lunet/lunet_KernelTable.h>
 
 #include <lunet/lunet_SampleMath.h>

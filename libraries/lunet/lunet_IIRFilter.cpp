@@ -140,6 +140,7 @@ void IIRFilterIpp::release()
     builtBiquad = false;
     builtOrder = 0;
     builtSections = 0;
+    runSections = 0;
     enabled = false;
 }
 
@@ -198,6 +199,11 @@ void IIRFilterIpp::setDescription (const IIRFilterDesc& d)
         coefficientCount = count;
     }
 
+    // A direct form of order 2 has the taps of one section (b0 b1 b2 a1 a2) and runs as one.
+    runSections = biquad ? sectionCount : (directOrder == 2 ? 1 : 0);
+    if (runSections > 0)
+        computeBlockMatrices();
+
     const int structureOrder = biquad ? d.order : directOrder;
     if (! built || builtBiquad != biquad || builtOrder != structureOrder || builtSections != sectionCount)
     {
@@ -225,70 +231,104 @@ void IIRFilterIpp::process (float* buffer, int n)
 
     if (! built)
         return;
-    if (builtBiquad)
+    if (runSections > 0)
         processCascade (buffer, n);
     else
         processDirect (buffer, n);
 }
 
-void IIRFilterIpp::processCascade (float* buffer, int n) noexcept
+void IIRFilterIpp::computeBlockMatrices() noexcept
 {
-    const int count = builtSections;
-    if (count == 1)
+    // Transposed direct form II as a state space: s = (z1, z2),
+    // y = z1 + b0 x, s' = A s + B x.
+    const double b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
+    const double A[2][2] = { { -a1, 1.0 }, { -a2, 0.0 } };
+    const double B[2] = { b1 - a1 * b0, b2 - a2 * b0 };
+
+    // powers[k] = A^k
+    double powers[5][2][2];
+    powers[0][0][0] = 1.0; powers[0][0][1] = 0.0; powers[0][1][0] = 0.0; powers[0][1][1] = 1.0;
+    for (int k = 1; k <= 4; ++k)
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                powers[k][r][c] = A[r][0] * powers[k - 1][0][c] + A[r][1] * powers[k - 1][1][c];
+
+    for (int k = 0; k < 4; ++k)
     {
-        const double b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
-        double z1 = cascadeState[0], z2 = cascadeState[1];
-        for (int i = 0; i < n; ++i)
+        // C A^k with C = (1, 0)
+        block.ys[k][0] = powers[k][0][0];
+        block.ys[k][1] = powers[k][0][1];
+        for (int j = 0; j < 4; ++j)
+        {
+            if (j < k)
+            {
+                const auto& P = powers[k - 1 - j];
+                block.yx[k][j] = P[0][0] * B[0] + P[0][1] * B[1];
+            }
+            else
+                block.yx[k][j] = j == k ? b0 : 0.0;
+        }
+    }
+    for (int r = 0; r < 2; ++r)
+    {
+        block.sa[r][0] = powers[4][r][0];
+        block.sa[r][1] = powers[4][r][1];
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto& P = powers[3 - j];
+            block.sx[r][j] = P[r][0] * B[0] + P[r][1] * B[1];
+        }
+    }
+}
+
+namespace
+{
+    // One section over the buffer: blocks of four samples in state-space form,
+    // the remainder in transposed direct form. Cloned for AVX2 processors (the
+    // choice is made once by the loader), plain SSE2 elsewhere.
+    struct SectionTaps { double b0, b1, b2, a1, a2; };
+
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+    __attribute__ ((target_clones ("avx2", "default")))
+#endif
+    void runSection (float* buffer, int n, const double (&ys)[4][2], const double (&yx)[4][4],
+                     const double (&sa)[2][2], const double (&sx)[2][4], SectionTaps t, double& z1, double& z2) noexcept
+    {
+        double s1 = z1, s2 = z2;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const double x0 = buffer[i], x1 = buffer[i + 1], x2 = buffer[i + 2], x3 = buffer[i + 3];
+            double y[4];
+            for (int k = 0; k < 4; ++k)
+                y[k] = ys[k][0] * s1 + ys[k][1] * s2 + yx[k][0] * x0 + yx[k][1] * x1 + yx[k][2] * x2 + yx[k][3] * x3;
+            const double n1 = sa[0][0] * s1 + sa[0][1] * s2 + sx[0][0] * x0 + sx[0][1] * x1 + sx[0][2] * x2 + sx[0][3] * x3;
+            const double n2 = sa[1][0] * s1 + sa[1][1] * s2 + sx[1][0] * x0 + sx[1][1] * x1 + sx[1][2] * x2 + sx[1][3] * x3;
+            s1 = n1;
+            s2 = n2;
+            for (int k = 0; k < 4; ++k)
+                buffer[i + k] = static_cast<float> (y[k]);
+        }
+        for (; i < n; ++i)
         {
             const double x = buffer[i];
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
+            const double y = t.b0 * x + s1;
+            s1 = t.b1 * x - t.a1 * y + s2;
+            s2 = t.b2 * x - t.a2 * y;
             buffer[i] = static_cast<float> (y);
         }
-        cascadeState[0] = z1;
-        cascadeState[1] = z2;
-        return;
+        z1 = s1;
+        z2 = s2;
     }
+}
 
-    if (count == 2)
-    {
-        const double* t = taps.data();
-        double z1 = cascadeState[0], z2 = cascadeState[1], w1 = cascadeState[2], w2 = cascadeState[3];
-        for (int i = 0; i < n; ++i)
-        {
-            const double x = buffer[i];
-            const double y = t[0] * x + z1;
-            z1 = t[1] * x - t[3] * y + z2;
-            z2 = t[2] * x - t[4] * y;
-            const double u = t[5] * y + w1;
-            w1 = t[6] * y - t[8] * u + w2;
-            w2 = t[7] * y - t[9] * u;
-            buffer[i] = static_cast<float> (u);
-        }
-        cascadeState[0] = z1;
-        cascadeState[1] = z2;
-        cascadeState[2] = w1;
-        cascadeState[3] = w2;
-        return;
-    }
-
-    double z[2 * maxSections];
-    std::copy (cascadeState.begin(), cascadeState.begin() + 2 * count, z);
-    for (int i = 0; i < n; ++i)
-    {
-        double x = buffer[i];
-        for (int s = 0; s < count; ++s)
-        {
-            const double* t = taps.data() + 5 * s;
-            const double y = t[0] * x + z[2 * s];
-            z[2 * s] = t[1] * x - t[3] * y + z[2 * s + 1];
-            z[2 * s + 1] = t[2] * x - t[4] * y;
-            x = y;
-        }
-        buffer[i] = static_cast<float> (x);
-    }
-    std::copy (z, z + 2 * count, cascadeState.begin());
+void IIRFilterIpp::processCascade (float* buffer, int n) noexcept
+{
+    // All sections share one set of taps; each runs over the whole buffer.
+    const SectionTaps t { taps[0], taps[1], taps[2], taps[3], taps[4] };
+    for (int s = 0; s < runSections; ++s)
+        runSection (buffer, n, block.ys, block.yx, block.sa, block.sx, t,
+                    cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)]);
 }
 
 void IIRFilterIpp::processDirect (float* buffer, int n) noexcept

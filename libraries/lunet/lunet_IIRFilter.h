@@ -94,7 +94,8 @@ private:
 };
 
 /** The accelerated filter: direct form of any order up to 23 or a cascade of up
-    to 8 biquads, in transposed direct form with double taps and delay line on
+    to 8 biquads, in transposed direct form (sections stepped four samples at a
+    time in state-space form) with double taps and delay line on
     float data. Samples within +-1e-25 are replaced by +-1e-25 before filtering
     so that the delay line never decays into denormals. */
 class IIRFilterIpp final : public IIRFilter
@@ -117,8 +118,22 @@ private:
 
     void processCascade (float* buffer, int n) noexcept;
     void processDirect (float* buffer, int n) noexcept;
+    void computeBlockMatrices() noexcept;
+
+    // One second-order section stepped four samples at a time in state-space
+    // form: the four outputs and the next state follow from the state and the
+    // four inputs, so the recursion runs once per four samples.
+    struct BlockMatrices
+    {
+        double ys[4][2];  // outputs from the state
+        double yx[4][4];  // outputs from the inputs (lower triangular)
+        double sa[2][2];  // next state from the state
+        double sx[2][4];  // next state from the inputs
+    };
 
     bool built = false;
+    int runSections = 0; // sections run by processCascade (a direct form of order 2 runs as one)
+    BlockMatrices block {};
     bool builtBiquad = false;
     int builtOrder = 0;
     int builtSections = 0;

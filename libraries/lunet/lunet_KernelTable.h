@@ -75,8 +75,16 @@ namespace detail
         that a primitive called before lunet::Library::initialise still works. */
     extern KernelTable kernelTable;
 
-    /** The two kernel sets. */
+    /** The two kernel sets. The accelerated set uses AVX2 variants of its
+        hottest kernels when the processor has AVX2 and FMA. */
     const KernelTable& genericKernels() noexcept;
     const KernelTable& acceleratedKernels() noexcept;
+
+    /** The accelerated set without the AVX2 variants (SSE2 only). */
+    const KernelTable& acceleratedKernelsBaseline() noexcept;
+
+    /** Replaces entries of the table by their AVX2 variants; false (and no
+        change) when the processor lacks AVX2 or FMA. */
+    bool applyAvx2Kernels (KernelTable& table) noexcept;
 }
 }

@@ -54,7 +54,7 @@ double butterworth (double f, double fc, double fs, int order, bool highPass)
 double dB (double g) { return 20.0 * std::log10 (g); }
 
 class Filters : public KernelSetTest {};
-INSTANTIATE_TEST_SUITE_P (BothSets, Filters, ::testing::Values (0, 1), lunet::test::kernelSetName);
+INSTANTIATE_TEST_SUITE_P (KernelSets, Filters, ::testing::Values (0, 1), lunet::test::kernelSetName);
 }
 
 TEST_P (Filters, SecondOrderButterworthMatchesTheAnalyticResponse)

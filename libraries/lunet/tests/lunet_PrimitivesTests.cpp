@@ -13,7 +13,7 @@ namespace
 {
 class Primitives : public KernelSetTest {};
 
-INSTANTIATE_TEST_SUITE_P (BothSets, Primitives, ::testing::Values (0, 1), lunet::test::kernelSetName);
+INSTANTIATE_TEST_SUITE_P (KernelSets, Primitives, ::testing::Values (0, 1, 2), lunet::test::kernelSetName);
 
 struct FloatToInt16Case { float in; std::int16_t generic, accelerated; };
 }
@@ -282,7 +282,7 @@ TEST (PrimitivesAgreement, GenericAndAcceleratedMatchOnRandomInput)
         };
         auto run = [&] (int set)
         {
-            Library::initDispatchTable (set);
+            lunet::test::useKernelSet (set);
             Result r;
             auto f = [&] { return std::vector<float> (static_cast<std::size_t> (n), 0.0f); };
             std::vector<float> d = a;
@@ -352,7 +352,11 @@ TEST (PrimitivesAgreement, GenericAndAcceleratedMatchOnRandomInput)
             r.scalars.push_back (mx);
             return r;
         };
-        const Result g = run (0), x = run (1);
+        const Result g = run (0);
+        for (int set : { 1, lunet::test::acceleratedSse2 })
+        {
+        const Result x = run (set);
+        SCOPED_TRACE (set);
         ASSERT_EQ (g.floats.size(), x.floats.size());
         for (std::size_t k = 0; k < g.floats.size(); ++k)
             for (std::size_t i = 0; i < g.floats[k].size(); ++i)
@@ -362,6 +366,62 @@ TEST (PrimitivesAgreement, GenericAndAcceleratedMatchOnRandomInput)
         EXPECT_NEAR (g.scalars[0], x.scalars[0], 1e-4f * n);
         for (std::size_t k = 1; k < g.scalars.size(); ++k)
             EXPECT_EQ (g.scalars[k], x.scalars[k]);
+        }
     }
+    Library::initDispatchTable (Library::kernelsAccelerated);
+}
+
+// The AVX2 variants give the results of the SSE2 kernels.
+TEST (PrimitivesAgreement, AcceleratedVariantsMatchExactly)
+{
+    const int n = 1037;
+    auto a = lunet::test::randomFloats (n, -1.2f, 1.2f, 3u);
+    // ties and range ends
+    a[0] = 0.5f / 32768.0f; a[1] = -0.5f / 32768.0f; a[2] = 1.0f; a[3] = -1.0f; a[4] = 2.5f / 2147483648.0f;
+    std::vector<std::int32_t> s32 (n);
+    std::mt19937 rng (4);
+    for (auto& v : s32) v = static_cast<std::int32_t> (rng());
+    s32[0] = 98304; s32[1] = 163840; s32[2] = 2147483647; s32[3] = -98304;
+    auto b24 = lunet::test::randomFloats (n, -70000.0f, 70000.0f, 8u);
+    b24[0] = 256.0f; b24[1] = 0.5f / 128.0f; b24[2] = 1.5f / 128.0f; b24[3] = -2.5f / 128.0f;
+    std::vector<std::int16_t> s16 (2 * n);
+    for (auto& v : s16) v = static_cast<std::int16_t> (rng());
+
+    auto run = [&] (int set)
+    {
+        lunet::test::useKernelSet (set);
+        std::vector<std::int32_t> out;
+        std::vector<std::int16_t> o16 (n);
+        convertFloatToInt16 (o16.data(), a.data(), n);
+        out.insert (out.end(), o16.begin(), o16.end());
+        std::vector<std::int32_t> o32 (n);
+        convertFloatToInt32 (o32.data(), a.data(), n);
+        out.insert (out.end(), o32.begin(), o32.end());
+        convertInt32ToInt16 (o16.data(), s32.data(), n);
+        out.insert (out.end(), o16.begin(), o16.end());
+        std::vector<float> f (2 * n), g (n);
+        float* two[] = { f.data(), g.data(), nullptr };
+        convertInt16InterleavedToFloat (two, s16.data(), 2, n);
+        float* one[] = { f.data() + n, nullptr };
+        convertInt16InterleavedToFloat (one, s16.data(), 2, n);
+        std::vector<std::uint8_t> packed (3 * n);
+        convertFloatToInt24 (packed.data(), b24.data(), n);
+        out.insert (out.end(), packed.begin(), packed.end());
+        convertInt24ToInt32 (o32.data(), packed.data(), n);
+        out.insert (out.end(), o32.begin(), o32.end());
+        std::vector<float> h (n);
+        convertInt24ToFloat (h.data(), packed.data(), n);
+        for (float x : h) out.push_back (static_cast<std::int32_t> (x * 8388608.0f));
+        convertUInt8ToFloat (h.data(), packed.data(), n);
+        for (float x : h) out.push_back (static_cast<std::int32_t> (x));
+        auto tiny = lunet::test::randomFloats (n, -3e-6f, 3e-6f, 12u);
+        tiny[5] = 0.0f; tiny[6] = -0.0f; tiny[7] = -1e-9f;
+        addDenormalGuard (tiny.data(), 1, n);
+        for (float x : tiny) out.push_back (static_cast<std::int32_t> (x * 1e12f));
+        for (float x : f) out.push_back (static_cast<std::int32_t> (x * 65536.0f * 32768.0f));
+        for (float x : g) out.push_back (static_cast<std::int32_t> (x * 65536.0f * 32768.0f));
+        return out;
+    };
+    EXPECT_EQ (run (1), run (lunet::test::acceleratedSse2));
     Library::initDispatchTable (Library::kernelsAccelerated);
 }
