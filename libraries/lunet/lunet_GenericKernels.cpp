@@ -177,8 +177,11 @@ namespace
         return sum;
     }
 
+    // The statistics need one element at least; with none they read nothing.
     float maxFloat (const float* src, int n)
     {
+        if (src == nullptr || n <= 0)
+            return 0.0f;
         float m = src[0];
         for (int i = 1; i < n; ++i)
             if (src[i] > m)
@@ -188,6 +191,8 @@ namespace
 
     void minMaxFloat (const float* src, int n, float* min, float* max)
     {
+        if (src == nullptr || n <= 0 || min == nullptr || max == nullptr)
+            return;
         float lo = src[0], hi = src[0];
         for (int i = 1; i < n; ++i)
         {
@@ -200,6 +205,8 @@ namespace
 
     void minMaxUInt8 (const std::uint8_t* src, int n, std::uint8_t* min, std::uint8_t* max)
     {
+        if (src == nullptr || n <= 0 || min == nullptr || max == nullptr)
+            return;
         std::uint8_t lo = src[0], hi = src[0];
         for (int i = 1; i < n; ++i)
         {
