@@ -81,6 +81,7 @@ Program::MainWindowApplication::~MainWindowApplication()
 void Program::MainWindowApplication::initialise (const juce::String&)
 {
     installQuitSignals();
+    setTaskManager (program.getTaskManager());
 
     // 1. The splash screen, if the program has one; it may go by itself.
     juce::Component::SafePointer<juce::Component> splash (program.createSplashScreen());
@@ -182,6 +183,7 @@ void Program::MainWindowApplication::shutdown()
         program.shutdown();
 
     setSettings (nullptr);
+    setTaskManager (nullptr);
     program.settings.reset();
     if (program.controlCenter != nullptr)
     {
@@ -413,6 +415,7 @@ Program::InvisibleApplication::InvisibleApplication (Program& p) : Application (
 void Program::InvisibleApplication::initialise (const juce::String&)
 {
     installQuitSignals();
+    setTaskManager (program.getTaskManager());
     const auto folderName = program.getMakerName().isEmpty()
                                 ? program.getName()
                                 : program.getMakerName() + juce::File::getSeparatorString() + program.getName();
@@ -427,6 +430,7 @@ void Program::InvisibleApplication::shutdown()
     removeQuitSignals();
     program.shutdown();
     setSettings (nullptr);
+    setTaskManager (nullptr);
     program.settings.reset();
 }
 }

@@ -1,5 +1,7 @@
 #include "quorvel_QuorvelProgram.h"
 
+#include <task/task_TaskManager.h>
+
 namespace quorvel
 {
 namespace
@@ -15,7 +17,8 @@ public:
 
 QuorvelProgram::QuorvelProgram (const juce::String& name, const program::Version& version,
                                 const juce::URL& productPage, const juce::URL& secondLink)
-    : Program (name, "Quorvel", version, productPage, secondLink)
+    : Program (name, "Quorvel", version, productPage, secondLink),
+      taskManager (std::make_unique<task::TaskManager> (2))
 {
     auto& options = getWindowOptions();
     options.width = 1280;
@@ -53,5 +56,7 @@ settings::SettingsUpgrader* QuorvelProgram::createSettingsUpgrader()
 void QuorvelProgram::shutdown()
 {
     mainComponent.reset();
+    // Nothing may run against the objects that go with the program.
+    taskManager->removeAllJobs();
 }
 }

@@ -7,6 +7,10 @@
 
 #include <program/program_Program.h>
 
+#include <memory>
+
+namespace task { class TaskManager; }
+
 namespace quorvel
 {
 class QuorvelProgram : public program::Program
@@ -22,12 +26,14 @@ public:
     int startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values&) override;
     juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) override;
     settings::SettingsUpgrader* createSettingsUpgrader() override;
+    task::TaskManager* getTaskManager() override { return taskManager.get(); }
     void shutdown() override;
 
     /** The repositories named on the command line, as given. */
     const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
 
 private:
+    std::unique_ptr<task::TaskManager> taskManager;
     juce::StringArray repositoriesToEdit;
     std::unique_ptr<juce::Component> mainComponent;
 };
