@@ -7,8 +7,32 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocationCount { 0 };
+}
+
+// Counts the program's allocations while a test asks for it.
+void* operator new (std::size_t size)
+{
+    if (countAllocations)
+        ++allocationCount;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace audio;
 
@@ -264,4 +288,32 @@ TEST (MelRange, HelpersAndRange)
     EXPECT_NEAR (range.frequencyAt (range.normalise (1234.0)), 1234.0, 1e-6);
     range.setHigh (10000.0);
     EXPECT_NEAR (range.frequencyAt (1.0), 10000.0, 1e-6);
+}
+
+TEST_F (AudioUnits, ProcessingAllocatesNothing)
+{
+    GainUnit gain (2);
+    gain.prepare ({ 44100.0, 512 });
+    DspUnit dspUnit (std::make_unique<xfx::Dsp> (swapInfo, xfx::DspConfig { 44100, 2, 120.0f }));
+    dspUnit.prepare ({ 44100.0, 512 });
+    ChannelsBuffer<float> scratch;
+    ASSERT_TRUE (scratch.allocate (2, 512));
+    ClearBufferProcessor<ChannelsBuffer<float>> clear;
+    DenormalNoiseBufferProcessor<ChannelsBuffer<float>> guard;
+    auto block = constantBlock (2, 512, 0.5f);
+    ProcessContext context { &block };
+
+    allocationCount = 0;
+    countAllocations = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        gain.setTargetGain (i % 2 == 0 ? 0.25 : 1.5);
+        gain.process (context);
+        dspUnit.getDsp()->setParameter (0, 0.9f);
+        dspUnit.process (context);
+        clear.apply (scratch);
+        guard.apply (scratch);
+    }
+    countAllocations = false;
+    EXPECT_EQ (allocationCount.load(), 0);
 }
