@@ -15,12 +15,12 @@ quit_program "$pid"
 [ "$(setting mainWindowSize)" = "1280 720" ] || fail "default size: $(setting mainWindowSize)"
 
 # Stored geometry is applied at the next start.
-write_settings() {  # position size maximised
+write_settings() {  # position size maximised [kiosk]
   mkdir -p "$(dirname "$settings_file")"
   cat >"$settings_file" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
-  <VALUE name="mainWindowKioskMode" val="0"/>
+  <VALUE name="mainWindowKioskMode" val="${4:-0}"/>
   <VALUE name="mainWindowMaximized" val="$3"/>
   <VALUE name="mainWindowPosition" val="$1"/>
   <VALUE name="mainWindowSize" val="$2"/>
@@ -51,4 +51,16 @@ wait_for_window "$pid" || { cat "$home/run3.log"; fail "no main window"; }
 sleep 0.5
 [ "$(geometry)" = "10 20 1280 720" ] || fail "small size not raised to the minimum: $(geometry)"
 quit_program "$pid"
+# Kiosk mode covers the whole monitor, one pixel beyond each edge, and keeps
+# the stored geometry for when it is left.
+write_settings "200 150" "1400 800" 0 1
+"$app" >"$home/run4.log" 2>&1 &
+pid=$!
+wait_for_window "$pid" || { cat "$home/run4.log"; fail "no main window"; }
+sleep 0.5
+[ "$(geometry)" = "-1 -1 1922 1082" ] || fail "kiosk geometry: $(geometry)"
+quit_program "$pid"
+[ "$(setting mainWindowKioskMode)" = 1 ] || fail "kiosk mode not kept"
+[ "$(setting mainWindowPosition)" = "200 150" ] || fail "kiosk mode stored its position: $(setting mainWindowPosition)"
+[ "$(setting mainWindowSize)" = "1400 800" ] || fail "kiosk mode stored its size: $(setting mainWindowSize)"
 echo "settings restored across starts"
