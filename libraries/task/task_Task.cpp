@@ -11,6 +11,8 @@ Task::~Task() = default;
 
 juce::String Task::serialize() const { return {}; }
 
+bool Task::parse (lube::TokenStream&) { return false; }
+
 void Task::cancel() {}
 
 bool Task::announcesEnd() const { return false; }

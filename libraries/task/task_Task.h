@@ -5,6 +5,8 @@
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
 
+#include <lube/lube_Serializable.h>
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -21,20 +23,31 @@ using TaskNotifier = core::Notifier<Task, TaskListener>;
 
 /** A unit of background work with a name, a status text, a progress in
     percent, lifecycle flags and published properties; tells its listeners of
-    every change, synchronously on the thread that made it.
+    every change, synchronously on the thread that made it. A task is an
+    object of the object library (reference counted, serializable to nothing).
 
     Derived classes supply run(), which polls shouldContinue() between steps.
     The flags and the progress are atomic cells, so any thread may ask the task
     to stop or read its progress; name, status and properties are guarded by
     the task's own lock. */
-class Task : public core::RefCounted, public TaskNotifier
+class Task : public lube::Serializable, public TaskNotifier
 {
 public:
     explicit Task (const juce::String& name);
     ~Task() override;
 
+    // Task listeners and object listeners share the names.
+    using TaskNotifier::addListener;
+    using TaskNotifier::removeListener;
+    using lube::Object::addListener;
+    using lube::Object::removeListener;
+    using TaskNotifier::getNumListeners;
+
     /** A task has no text form: empty. */
-    virtual juce::String serialize() const;
+    juce::String serialize() const override;
+
+    /** A task is not read from text: false. */
+    bool parse (lube::TokenStream& stream) override;
 
     /** Does the work on the calling thread. True when the work completed,
         false when it stopped early because shouldContinue() became false. */

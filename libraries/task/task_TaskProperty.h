@@ -2,19 +2,20 @@
 
 // The key and value types of the properties a task publishes.
 
-#include <juce_core/juce_core.h>
+#include <lube/lube_Id.h>
+#include <lube/lube_Value.h>
 
 namespace task
 {
 /** Identifies one property of a task (the object library's 64-bit property id). */
-using PropertyId = juce::uint64;
+using PropertyId = lube::Id;
 
 /** The value stored under a property id. */
-using PropertyValue = juce::var;
+using PropertyValue = lube::Value;
 
 /** Whether two property values are the same (same type and content). */
 inline bool samePropertyValue (const PropertyValue& a, const PropertyValue& b)
 {
-    return a.equalsWithSameType (b);
+    return a == b;
 }
 }

@@ -5,6 +5,8 @@
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_TaskManager.h>
 
+#include <lube/lube_StringType.h>
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +88,9 @@ TEST (AsyncThreadedTask, NameAndStatusArriveAtOnceOnTheWorkerAndPropertiesOnTheM
     EXPECT_EQ (l.names(), (std::vector<std::string> { "status", "property", "finished" }));
     EXPECT_FALSE (l.entries()[0].onMessageThread);
     EXPECT_TRUE (l.entries()[1].onMessageThread);
-    EXPECT_EQ (l.entries()[1].id, (task::PropertyId) 42);
+    EXPECT_EQ (l.entries()[1].id, task::PropertyId (42));
     EXPECT_EQ (wrapper->getStatus(), "Reading tags");
-    EXPECT_EQ (wrapper->getProperty (42).toString(), "Artist");
+    EXPECT_EQ (wrapper->getProperty (42).get<lube::StringType>(), "Artist");
     wrapper->removeListener (&l);
 }
 

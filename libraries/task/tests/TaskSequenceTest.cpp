@@ -37,7 +37,7 @@ TEST (SerialTask, RelaysAtOnceAndEndsByTheResult)
         EXPECT_EQ (serial.execute (nullptr), result);
         EXPECT_EQ (l.names(), (std::vector<std::string> { "status", "progress", "property", result ? "finished" : "cancelled" }));
         EXPECT_EQ (serial.getStatus(), "working");
-        EXPECT_EQ ((int) serial.getProperty (3), 7);
+        EXPECT_EQ (serial.getProperty (3).getNumeric(), 7.0);
         EXPECT_EQ (inner->getNumListeners(), 0);
         serial.removeListener (&l);
     }

@@ -4,6 +4,8 @@
 
 #include <task/task_SequenceNumber.h>
 
+#include <lube/lube_StringType.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -127,14 +129,14 @@ TEST (Task, Properties)
     RecordingListener l;
     t.addListener (&l);
 
-    juce::var value;
+    lube::Value value;
     EXPECT_FALSE (t.getProperty (7, value));
     EXPECT_TRUE (t.getProperty (7).isVoid());
 
     t.setProperty (7, 12);
     t.setProperty (7, 12);
     EXPECT_EQ (l.count ("property"), 1);
-    EXPECT_EQ (l.entries()[0].id, (task::PropertyId) 7);
+    EXPECT_EQ (l.entries()[0].id, task::PropertyId (7));
 
     // A value of another type is a change, even when it looks the same.
     t.setProperty (7, "12");
@@ -143,8 +145,18 @@ TEST (Task, Properties)
     t.setProperty (8, 1.5, false);
     EXPECT_EQ (l.count ("property"), 2);
     ASSERT_TRUE (t.getProperty (8, value));
-    EXPECT_EQ ((double) value, 1.5);
-    EXPECT_EQ (t.getProperty (7).toString(), "12");
+    EXPECT_EQ (value.getNumeric(), 1.5);
+    EXPECT_TRUE (t.getProperty (7).is<lube::StringType>());
+    EXPECT_EQ (t.getProperty (7).get<lube::StringType>(), "12");
+}
+
+TEST (Task, IsAnObjectWithoutTextForm)
+{
+    core::Ref<FunctionTask> t (new FunctionTask ("t", {}));
+    lube::Object* object = t.get();
+    EXPECT_TRUE (object->isSerializable());
+    EXPECT_TRUE (object->asSerializable()->serialize().isEmpty());
+    EXPECT_EQ (t->getReferenceCount(), 1);
 }
 
 TEST (Task, SuspendSetsKeep)

@@ -61,7 +61,7 @@ public:
     {
         std::string what;
         float percent = 0.0f;
-        task::PropertyId id = 0;
+        task::PropertyId id {};
         bool onMessageThread = false;
     };
 
