@@ -65,11 +65,31 @@ namespace
             dst[i] += value * src[i];
     }
 
+    void setFloat (float* dst, float value, int n)
+    {
+        if (dst == nullptr)
+            return;
+        const __m256 v = _mm256_set1_ps (value);
+        int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            _mm256_storeu_ps (dst + i, v);
+            _mm256_storeu_ps (dst + i + 8, v);
+        }
+        for (; i < n; ++i)
+            dst[i] = value;
+    }
+
     void multiplyFloat (float* dst, const float* a, const float* b, int n)
     {
         if (dst == nullptr || a == nullptr || b == nullptr)
             return;
         int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            _mm256_storeu_ps (dst + i, _mm256_mul_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i)));
+            _mm256_storeu_ps (dst + i + 8, _mm256_mul_ps (_mm256_loadu_ps (a + i + 8), _mm256_loadu_ps (b + i + 8)));
+        }
         for (; i + 8 <= n; i += 8)
             _mm256_storeu_ps (dst + i, _mm256_mul_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i)));
         for (; i < n; ++i)
@@ -81,6 +101,11 @@ namespace
         if (dst == nullptr || a == nullptr || b == nullptr)
             return;
         int i = 0;
+        for (; i + 16 <= n; i += 16)
+        {
+            _mm256_storeu_ps (dst + i, _mm256_fmadd_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i), _mm256_loadu_ps (dst + i)));
+            _mm256_storeu_ps (dst + i + 8, _mm256_fmadd_ps (_mm256_loadu_ps (a + i + 8), _mm256_loadu_ps (b + i + 8), _mm256_loadu_ps (dst + i + 8)));
+        }
         for (; i + 8 <= n; i += 8)
             _mm256_storeu_ps (dst + i, _mm256_fmadd_ps (_mm256_loadu_ps (a + i), _mm256_loadu_ps (b + i), _mm256_loadu_ps (dst + i)));
         for (; i < n; ++i)
@@ -645,6 +670,7 @@ bool detail::applyAvx2Kernels (KernelTable& table) noexcept
     baselineDeinterleave = table.deinterleave;
     baselineRead16 = table.convertInt16InterleavedToFloat;
 
+    table.setFloat = setFloat;
     table.addFloat = addFloat;
     table.multiplyScalarFloat = multiplyScalarFloat;
     table.addProductScalarFloat = addProductScalarFloat;
