@@ -2,6 +2,7 @@
 // accelerated kernels, side by side. items_per_second is samples per second.
 
 #include <lunet/lunet_IIRFilter.h>
+#include <lunet/lunet_KernelTable.h>
 #include <lunet/lunet_Library.h>
 #include <lunet/lunet_NoiseGenerator.h>
 #include <lunet/lunet_Primitives.h>
@@ -53,9 +54,23 @@ Buffers& buffers()
     return b;
 }
 
+// 0 generic, 1 accelerated (AVX2 variants where the processor has them),
+// 2 accelerated without the AVX2 variants.
+void useSet (int set)
+{
+    lunet::Library::initDispatchTable (set == 2 ? 1 : set);
+    if (set == 2)
+        lunet::detail::kernelTable = lunet::detail::acceleratedKernelsBaseline();
+}
+
+const char* setSuffix (int set)
+{
+    return set == 0 ? "/generic" : (set == 1 ? "/accelerated" : "/sse2");
+}
+
 void runPrimitive (benchmark::State& state, int set, const std::function<void (Buffers&, int)>& fn)
 {
-    lunet::Library::initDispatchTable (set);
+    useSet (set);
     auto& b = buffers();
     for (auto _ : state)
     {
@@ -166,9 +181,9 @@ const int registered = []
         { "addDenormalGuard", [] (B& b, int n) { lunet::addDenormalGuard (b.c.data(), 1, n); } },
     };
     for (const auto& e : entries)
-        for (int set : { 0, 1 })
+        for (int set : { 0, 1, 2 })
         {
-            const std::string name = std::string (e.name) + (set == 0 ? "/generic" : "/accelerated");
+            const std::string name = std::string (e.name) + setSuffix (set);
             benchmark::RegisterBenchmark (name.c_str(), [set, fn = e.fn] (benchmark::State& s) { runPrimitive (s, set, fn); });
         }
     for (int set : { 0, 1 })
