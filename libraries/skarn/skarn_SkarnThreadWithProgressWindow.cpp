@@ -76,16 +76,12 @@ bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priority)
         cancelled();
     }
 
-    if (! stopWorker (stopTimeOut))
-    {
-        // The work did not end within the time-out. It keeps running (the
-        // destructor waits for it); the run reports the cancel it was asked
-        // for, or, when the window closed by itself, that it did not end.
-        userCancelled = true;
-    }
+    // When the work does not end within the time-out it keeps running (the
+    // destructor waits for it), and the run does not count as ended by itself.
+    const bool workEnded = stopWorker (stopTimeOut);
 
     window->setVisible (false);
-    return ! userCancelled;
+    return result == 0 && workEnded;
 }
 
 void SkarnThreadWithProgressWindow::setProgress (double newProgress)

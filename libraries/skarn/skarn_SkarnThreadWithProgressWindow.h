@@ -34,7 +34,8 @@ public:
 
     /** Starts the work and shows the window modally until the work ends or the
         user cancels. Returns true when the work ended by itself, false when the
-        user cancelled. Message thread only. */
+        user cancelled or the work did not end within the stop time-out after
+        the window closed. Message thread only. */
     bool runThread (juce::Thread::Priority priority = juce::Thread::Priority::normal);
 
     /** The progress as a fraction 0 to 1; a negative value shows the busy display. */

@@ -236,6 +236,21 @@ TEST (ProgressWindow, WorkThatIgnoresTheCancelIsReportedAsCancelledAndNotKilled)
     // The destructor of the worker waits for the work to end.
 }
 
+TEST (ProgressWindow, ClosedWindowWithWorkStillRunningIsNotReportedAsDone)
+{
+    std::atomic<bool> release { false };
+    FunctionWorker worker (false, [&] (FunctionWorker& w) {
+        w.stopTimerAndHide();
+        while (! release)
+            juce::Thread::sleep (2);
+    }, 30);
+
+    EXPECT_FALSE (worker.runThread());
+    EXPECT_FALSE (worker.wasCancelled());
+    EXPECT_TRUE (worker.isThreadRunning());
+    release = true;
+}
+
 TEST (ProgressWindow, LongMessageIsCutTo2048Characters)
 {
     FunctionWorker worker (false, [] (FunctionWorker&) {});
