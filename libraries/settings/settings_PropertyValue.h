@@ -150,5 +150,8 @@ private:
     std::atomic<uint64_t> bits { 0 };     // the flag, integer or real
     std::unique_ptr<juce::String> text;
     std::unique_ptr<CustomPropertyValue> custom;
+
+    // Ports that point at a value find out when it is gone (message thread).
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PropertyValue)
 };
 } // namespace settings

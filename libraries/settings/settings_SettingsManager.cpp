@@ -144,10 +144,9 @@ void SettingsManager::setValue (int32_t id, const PropertyValue& value, bool def
     {
         applyPendingWrites();
 
+        // A write to a setting that nobody registered is ignored.
         if (auto* record = findRecord (id))
             record->setValue (value);
-        else
-            DBG ("SettingsManager: write to the unregistered setting " << id << " ignored");
 
         return;
     }
