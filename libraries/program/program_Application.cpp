@@ -104,6 +104,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
 
     // 5. The control centre, with this object's commands.
     program.controlCenter = program.createControlCenter (*this);
+    setControlCenter (program.controlCenter);
 
     // 6.-8. The framework's settings, then the program's; the stored values are read.
     {
@@ -185,6 +186,7 @@ void Program::MainWindowApplication::shutdown()
     setSettings (nullptr);
     setTaskManager (nullptr);
     program.settings.reset();
+    setControlCenter (nullptr);
     if (program.controlCenter != nullptr)
     {
         program.deleteControlCenter (program.controlCenter);

@@ -1,5 +1,6 @@
 #include "quorvel_QuorvelProgram.h"
 
+#include <control/control_ControlCenter.h>
 #include <task/task_TaskManager.h>
 
 namespace quorvel
@@ -51,6 +52,18 @@ settings::SettingsUpgrader* QuorvelProgram::createSettingsUpgrader()
     // The family's upgrader of older settings files is held by this object and
     // answered here once it exists; until then stored entries are read as they are.
     return nullptr;
+}
+
+control::ControlCenter* QuorvelProgram::createControlCenter (juce::ApplicationCommandTarget& commands)
+{
+    auto* centre = new control::ControlCenter();
+    centre->registerCommandsOf (commands);
+    return centre;
+}
+
+void QuorvelProgram::deleteControlCenter (control::ControlCenter* centre)
+{
+    delete centre;
 }
 
 void QuorvelProgram::shutdown()

@@ -27,6 +27,8 @@ public:
     juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) override;
     settings::SettingsUpgrader* createSettingsUpgrader() override;
     task::TaskManager* getTaskManager() override { return taskManager.get(); }
+    control::ControlCenter* createControlCenter (juce::ApplicationCommandTarget& commands) override;
+    void deleteControlCenter (control::ControlCenter*) override;
     void shutdown() override;
 
     /** The repositories named on the command line, as given. */
