@@ -1,8 +1,14 @@
 #include <lube/lube_Library.h>
 
+#include <lube/lube_ColourObject.h>
+#include <lube/lube_ColourPaletteObject.h>
 #include <lube/lube_ObjectFactory.h>
 #include <lube/lube_PropertyNames.h>
+#include <lube/lube_StringListObject.h>
 #include <lube/lube_Types.h>
+#include <lube/lube_Value.h>
+
+#include <memory>
 
 namespace lube
 {
@@ -12,13 +18,29 @@ LibraryHooks& getLibraryHooks()
     return hooks;
 }
 
+namespace
+{
+void registerPrototypes (ObjectFactory& factory)
+{
+    factory.addPrototype ("Colour", new ColourObject (juce::Colour (0xffffffff)));
+    factory.addPrototype ("StringArray", new StringListObject());
+
+    StringListObject example;
+    example.addItem (Value ("foo"));
+    example.addItem (Value ("bar"));
+    example.addItem (Value ("baz"));
+    factory.addPrototype ("ExampleStringList", example.clone());
+
+    factory.addPrototype ("ColourPalette", new ColourPaletteObject());
+}
+}
+
 void initialise()
 {
     PropertyNames::getInstance();
 
-    ObjectFactory::getInstance();
-    if (auto* registerPrototypes = getLibraryHooks().registerPrototypes)
-        registerPrototypes();
+    if (auto* factory = ObjectFactory::getInstance())
+        registerPrototypes (*factory);
 
     Types::getInstance();
 }

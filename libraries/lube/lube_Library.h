@@ -13,13 +13,10 @@ void initialise();
     factory and the property-name table. Called once at the end. */
 void shutdown();
 
-/** Steps of initialise() and shutdown() that belong to parts of the library
-    built later on these registries: registering the object factory's
-    prototypes (the colour, string-list and palette objects) and deleting the
-    column factory. Each is called when set; the part that owns it sets it. */
+/** The step of shutdown() that belongs to the column factory, which is built
+    on this library: called when set; the column factory sets it. */
 struct LibraryHooks
 {
-    void (*registerPrototypes)() = nullptr;
     void (*deleteColumnFactory)() = nullptr;
 };
 

@@ -164,6 +164,12 @@ public:
     virtual NumberFormatter* createNumberFormatter() const;
 
     bool holdsObject() const { return type->holdsObject(); }
+
+    /** The held object when the type holds objects, else null. */
+    Object* getObject() const
+    {
+        return type->holdsObject() && data.isPointer() ? static_cast<Object*> (data.getPointer()) : nullptr;
+    }
     bool isComposite() const { return type->isComposite (data); }
     Composite* getComposite() const { return type->getComposite (data); }
     bool isConfigurable() const { return type->isConfigurable (data); }

@@ -1,5 +1,7 @@
 #include <lube/lube_BoolType.h>
 #include <lube/lube_BytesType.h>
+#include <lube/lube_ColourObject.h>
+#include <lube/lube_StringListObject.h>
 #include <lube/lube_DateType.h>
 #include <lube/lube_DoubleType.h>
 #include <lube/lube_FileType.h>
@@ -248,18 +250,40 @@ TEST (TypeRegistry, SecondRegistrationUnderANameReplacesOnlyTheName)
     types->add (bytes, "Bytes", lube::Id (23));
 }
 
+namespace
+{
+/** Starts and ends the library; the exit code says what went wrong (0: nothing). */
+int startAndEnd()
+{
+    lube::initialise();
+    lube::PropertyNames::getInstance()->add ("title", lube::Id (1));
+    if (lube::Types::getInstance() == nullptr || lube::ObjectFactory::getInstance() == nullptr)
+        return 1;
+
+    std::vector<std::string> keys;
+    lube::ObjectFactory::getInstance()->getKeys (keys);
+    const std::vector<std::string> expected { "Colour", "ColourPalette", "ExampleStringList", "StringArray" };
+    if (keys != expected)
+        return 2;
+
+    std::unique_ptr<lube::ClonableObject> white (lube::ObjectFactory::getInstance()->create ("Colour"));
+    auto* colour = dynamic_cast<lube::ColourObject*> (white.get());
+    std::unique_ptr<lube::ClonableObject> example (lube::ObjectFactory::getInstance()->create ("ExampleStringList"));
+    auto* list = dynamic_cast<lube::StringListObject*> (example.get());
+    if (colour == nullptr || colour->getColour().getARGB() != 0xffffffff || list == nullptr || list->serialize() != "foo, bar, baz")
+        return 3;
+
+    lube::shutdown();
+    if (lube::Types::getInstance() != nullptr || lube::ObjectFactory::getInstance() != nullptr)
+        return 4;
+    if (lube::getPropertyId ("title").isValid())
+        return 5;
+    return 0;
+}
+}
+
 TEST (TypeRegistryDeathTest, ShutdownDeletesTheRegistriesForGood)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (
-        {
-            lube::initialise();
-            lube::PropertyNames::getInstance()->add ("title", lube::Id (1));
-            const bool before = lube::Types::getInstance() != nullptr && lube::ObjectFactory::getInstance() != nullptr;
-            lube::shutdown();
-            const bool after = lube::Types::getInstance() == nullptr && lube::ObjectFactory::getInstance() == nullptr
-                               && lube::getPropertyId ("title").isNull();
-            std::exit (before && after ? 0 : 1);
-        },
-        ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::exit (startAndEnd()), ::testing::ExitedWithCode (0), "");
 }
