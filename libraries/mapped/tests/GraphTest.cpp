@@ -1,0 +1,225 @@
+#include <mapped/mapped_ActionTrigger.h>
+#include <mapped/mapped_Plugin.h>
+
+#include <gtest/gtest.h>
+
+using namespace graph;
+
+namespace
+{
+const char* const minimalDocument = R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="inverter" classname="LogicInvert" bounds="444 391 200 137" minimized="0">
+      <port name="input" value="off"/>
+      <port name="on" value="on"/>
+    </object>
+    <object id="8" name="event" classname="KeyboardEventSource" bounds="10 10 200 100" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="16" source-object-id="8" source-name="output" destination-object-id="1" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+
+const char* const triggerDocument = R"(<graph plugin="mapped" name="Toggle">
+  <objects>
+    <object id="1" name="inverter" classname="LogicInvert"><port name="on" value="on"/></object>
+    <object id="2" name="action" classname="LogicActionTrigger"><port name="action" value="SetLogic"/></object>
+    <object id="3" name="command" classname="CommandSink"/>
+    <object id="4" name="other" classname="SelectorActionTrigger"/>
+  </objects>
+  <flow-connections>
+    <connection id="10" source-object-id="1" source-name="output" destination-object-id="2" destination-name="logic"/>
+    <connection id="11" source-object-id="2" source-name="output" destination-object-id="3" destination-name="input"/>
+    <connection id="12" source-object-id="4" source-name="output" destination-object-id="3" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+
+const char* const loopDocument = R"(<graph plugin="mapped" name="Loop">
+  <objects>
+    <object id="1" name="a" classname="LogicInvert"/>
+    <object id="2" name="b" classname="LogicInvert"/>
+  </objects>
+  <flow-connections>
+    <connection id="3" source-object-id="1" source-name="output" destination-object-id="2" destination-name="input"/>
+    <connection id="4" source-object-id="2" source-name="output" destination-object-id="1" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+
+class GraphTest : public ::testing::Test
+{
+protected:
+    core::Ref<mapped::Plugin> plugin { new mapped::Plugin };
+    SingleGraphPluginFactory factory { plugin.get() };
+};
+
+TEST_F (GraphTest, MinimalDocumentLoadsAndRuns)
+{
+    GraphDocumentReader reader (factory);
+    ASSERT_TRUE (reader.read (minimalDocument)) << reader.getError();
+    auto model = reader.getModel();
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getName(), juce::String ("Untitled"));
+
+    // The keyboard event source is not in this catalogue yet: it is reported,
+    // left out with its connection, and the rest is built.
+    EXPECT_EQ (model->getNumObjects(), 1);
+    EXPECT_EQ (model->getNumFlowConnections(), 0);
+    ASSERT_GE (reader.getProblems().size(), 1);
+    EXPECT_TRUE (reader.getProblems()[0].contains ("KeyboardEventSource"));
+
+    auto inverter = model->findObjectByName ("inverter");
+    ASSERT_NE (inverter, nullptr);
+    auto* chip = dynamic_cast<mapping::LogicInvert*> (inverter->getObjectChip());
+    ASSERT_NE (chip, nullptr);
+    EXPECT_FALSE (chip->output->getValue()); // nothing has computed yet
+    chip->input->setValue (false);
+    EXPECT_TRUE (chip->output->getValue());
+    EXPECT_EQ (inverter->getPortValue ("output"), juce::String ("on"));
+}
+
+void collect (const control::ControlCommand& c, void* user) { static_cast<std::vector<control::ControlCommand>*> (user)->push_back (c); }
+
+TEST_F (GraphTest, CommandsFlowToTheSink)
+{
+    GraphDocumentReader reader (factory);
+    ASSERT_TRUE (reader.read (triggerDocument)) << reader.getError();
+    auto model = reader.getModel();
+    EXPECT_EQ (model->getNumObjects(), 3);
+    EXPECT_EQ (model->getNumFlowConnections(), 2);
+    EXPECT_TRUE (reader.getProblems().joinIntoString ("\n").contains ("SelectorActionTrigger"));
+
+    auto* sink = dynamic_cast<control::CommandSink*> (model->findObjectByName ("command")->getObjectChip());
+    auto* action = dynamic_cast<control::LogicActionTrigger*> (model->findObjectByName ("action")->getObjectChip());
+    auto* inverter = dynamic_cast<mapping::LogicInvert*> (model->findObjectByName ("inverter")->getObjectChip());
+    ASSERT_TRUE (sink != nullptr && action != nullptr && inverter != nullptr);
+
+    std::vector<control::ControlCommand> received;
+    sink->setCallback (&collect, &received);
+    action->prototype->setCommand (control::ControlCommand (control::ControlAddress (1, 2, 7)), false);
+    inverter->input->setValue (false);
+    ASSERT_EQ (received.size(), 1u);
+    EXPECT_EQ (received[0].toString(), juce::String ("@ctl[0x1][0x2][][0x7] .= SetLogic(true)"));
+    sink->clearCallback();
+
+    // What the writer writes reads back to the same graph.
+    const auto text = GraphDocumentWriter::write (*model, "mapped");
+    GraphDocumentReader again (factory);
+    ASSERT_TRUE (again.read (text)) << again.getError();
+    EXPECT_EQ (again.getModel()->getNumObjects(), 3);
+    EXPECT_EQ (again.getModel()->getNumFlowConnections(), 2);
+    EXPECT_TRUE (again.getProblems().isEmpty());
+    EXPECT_EQ (again.getModel()->findObjectByName ("action")->getPortValue ("action"), juce::String ("SetLogic"));
+}
+
+TEST_F (GraphTest, ALoopIsRefused)
+{
+    GraphDocumentReader reader (factory);
+    EXPECT_FALSE (reader.read (loopDocument));
+    EXPECT_EQ (reader.getModel(), nullptr);
+    EXPECT_TRUE (reader.getError().contains ("loop")) << reader.getError();
+}
+
+TEST_F (GraphTest, MalformedDocumentsLoadNothing)
+{
+    const juce::String full (triggerDocument);
+    const juce::String texts[] = { "", "not xml at all", full.substring (0, full.length() / 2), "<graph" };
+    for (const auto& t : texts)
+    {
+        GraphDocumentReader reader (factory);
+        EXPECT_FALSE (reader.read (t)) << t;
+        EXPECT_EQ (reader.getModel(), nullptr);
+        EXPECT_TRUE (reader.getError().isNotEmpty());
+    }
+
+    // No objects element: nothing is read, connections included.
+    GraphDocumentReader reader (factory);
+    ASSERT_TRUE (reader.read (R"(<graph plugin="other"><flow-connections><connection id="1"/></flow-connections></graph>)"));
+    EXPECT_EQ (reader.getModel()->getNumObjects(), 0);
+    EXPECT_EQ (reader.getModel()->getNumFlowConnections(), 0);
+}
+
+TEST_F (GraphTest, CatalogueNamesAndOrder)
+{
+    const auto& names = mapped::getCatalogueNames();
+    ASSERT_EQ (names.size(), 72);
+    EXPECT_EQ (names[0], juce::String ("ActionTrigger"));
+    EXPECT_EQ (names[71], juce::String ("IntegerSign"));
+
+    const auto& listed = plugin->getClassNames();
+    EXPECT_EQ (listed.size(), plugin->getNumClasses());
+    EXPECT_EQ (listed[0], juce::String ("ActionTrigger"));
+    EXPECT_EQ (listed[listed.size() - 1], juce::String ("SyncedInputsSwitchCommand"));
+    for (int i = 1; i < listed.size(); ++i)
+        EXPECT_LT (listed[i - 1].compare (listed[i]), 0);
+    for (const auto& n : listed)
+        EXPECT_TRUE (names.contains (n)) << n;
+
+    std::unique_ptr<mapped::Chip> trigger (plugin->create ("ActionTrigger"));
+    ASSERT_NE (trigger, nullptr);
+    EXPECT_EQ (trigger->getClassName(), juce::String ("NullaryActionTrigger"));
+    EXPECT_EQ (plugin->create ("NullaryActionTrigger"), nullptr);
+    EXPECT_EQ (plugin->create ("Unregistered Class"), nullptr);
+
+    // Two chips of one class share nothing.
+    core::Ref<mapped::Chip> a (plugin->create ("LogicInvert")), b (plugin->create ("LogicInvert"));
+    a->getMappingChip()->findInputPin ("on")->parse ("off", false);
+    EXPECT_EQ (b->getMappingChip()->findInputPin ("on")->toText(), juce::String ("on"));
+}
+
+TEST_F (GraphTest, EnginePortsAndConnections)
+{
+    std::unique_ptr<graph_plugin::GraphEngine, std::function<void (graph_plugin::GraphEngine*)>> engine (
+        plugin->createEngine(), [this] (graph_plugin::GraphEngine* e) { plugin->destroyEngine (e); });
+    EXPECT_FALSE (engine->createObject ("NoSuchChip", 1));
+    EXPECT_EQ (engine->getObjectChip (1), nullptr);
+    ASSERT_TRUE (engine->createObject ("SwitchInvLogic", 2));
+    ASSERT_TRUE (engine->createObject ("IntegerAbs", 3));
+    ASSERT_TRUE (engine->createObject ("LogicInvert", 4));
+
+    graph_plugin::PortList ports;
+    engine->listPorts (2, ports);
+    ASSERT_EQ (ports.size(), 4);
+    const char* expected[] = { "input", "on", "outputOff", "outputOn" };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (ports[i].name, juce::String (expected[i]));
+        EXPECT_EQ (ports[i].kind, graph_plugin::PortDescriptor::LogicKind);
+        EXPECT_EQ (ports[i].direction, i < 2 ? 1 : 2);
+    }
+
+    EXPECT_FALSE (engine->setPortValue (2, "outputOn", "on", false));
+    EXPECT_EQ (engine->getPortValue (2, "outputOn"), juce::String ("off"));
+    EXPECT_FALSE (engine->connectPorts (2, "outputOn", 3, "input")); // logic into int
+    EXPECT_TRUE (engine->connectPorts (2, "outputOn", 4, "input"));
+    EXPECT_FALSE (engine->connectPorts (2, "outputOn", 4, "input"));
+    EXPECT_TRUE (engine->disconnectPorts (2, "outputOn", 4, "input"));
+    EXPECT_FALSE (engine->disconnectPorts (2, "outputOn", 4, "input"));
+    EXPECT_EQ (engine->getCommandName (0), juce::String ("Save Graph"));
+    EXPECT_EQ (engine->getCommandName (1), juce::String());
+
+    // Port values are independent strings.
+    const auto first = engine->getPortValue (4, "on");
+    engine->setPortValue (4, "on", "off", false);
+    EXPECT_EQ (first, juce::String ("on"));
+    EXPECT_EQ (engine->getPortValue (4, "on"), juce::String ("off"));
+}
+
+TEST (PluginHolder, ReplacingThePluginKeepsLiveEnginesWorking)
+{
+    auto& holder = mapped::PluginHolder::getInstance();
+    auto* first = holder.getPlugin (juce::File ("/tmp/a"));
+    EXPECT_EQ (holder.getPlugin (juce::File ("/tmp/a")), first);
+
+    SingleGraphPluginFactory factory (first);
+    GraphDocumentReader reader (factory);
+    ASSERT_TRUE (reader.read (triggerDocument));
+    auto model = reader.getModel();
+
+    auto* second = holder.getPlugin (juce::File ("/tmp/b"));
+    EXPECT_NE (second, nullptr);
+    // The old plug-in lives while the model's engine exists; the engine still
+    // creates objects and the model is destroyed cleanly afterwards.
+    EXPECT_TRUE (model->getEngine()->createObject ("LogicAnd", 99));
+    model = nullptr;
+}
+}
