@@ -28,6 +28,17 @@ bool EventMapping::lessByCommands (const EventMapping& a, const EventMapping& b)
     return a.commands.front() < b.commands.front();
 }
 
+void EventMapping::expandToGroup (ControlCenter& centre)
+{
+    if (commands.empty())
+        return;
+    const auto address = commands.front().address;
+    const auto group = centre.getControlGroup (address);
+    commands.clear();
+    for (const auto& a : centre.getAddressesOfGroup (group, address.getIndex()))
+        commands.emplace_back (a, ControlAction());
+}
+
 bool EventMapping::isModifierMapping() const
 {
     return ! commands.empty() && commands.front().address.getSpace() == ControlAddress::ModifierSpace;

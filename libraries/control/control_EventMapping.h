@@ -28,6 +28,22 @@ public:
 
     std::vector<ControlCommand> commands;
 
+    void addCommand (const ControlAddress& address, const ControlAction& action) { commands.emplace_back (address, action); }
+
+    /** Takes over the event (the record deletes it). */
+    void addEvent (Event* event) { events.emplace_back (event); }
+
+    /** Deletes all events, then all commands. */
+    void clear()
+    {
+        events.clear();
+        commands.clear();
+    }
+
+    /** Replaces the commands by one empty command per control of the first
+        command's group, at the first command's instance. */
+    void expandToGroup (ControlCenter& centre);
+
     int getCommandCount() const noexcept { return (int) commands.size(); }
 
     /** A copy of the first command (the record must have one). */
