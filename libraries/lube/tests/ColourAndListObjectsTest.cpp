@@ -5,6 +5,12 @@
 #include <lube/lube_ObjectFactory.h>
 #include <lube/lube_Properties.h>
 #include <lube/lube_StringListObject.h>
+#include <lube/lube_AtomicStringType.h>
+#include <lube/lube_CaseInsensitiveStringType.h>
+#include <lube/lube_LimitedInsensitiveStringType.h>
+#include <lube/lube_LimitedTextType.h>
+#include <lube/lube_TextType.h>
+#include <lube/lube_WhitespaceInsensitiveStringType.h>
 #include <lube/lube_StringType.h>
 #include <lube/lube_Value.h>
 

@@ -1,3 +1,9 @@
+#include <lube/lube_AtomicStringType.h>
+#include <lube/lube_CaseInsensitiveStringType.h>
+#include <lube/lube_LimitedInsensitiveStringType.h>
+#include <lube/lube_LimitedTextType.h>
+#include <lube/lube_TextType.h>
+#include <lube/lube_WhitespaceInsensitiveStringType.h>
 #include <lube/lube_StringType.h>
 #include <lube/lube_TextSearch.h>
 #include <lube/lube_Value.h>

@@ -20,6 +20,12 @@
 #include <lube/lube_RelativeTimeMsecType.h>
 #include <lube/lube_RelativeTimeType.h>
 #include <lube/lube_SampleRateType.h>
+#include <lube/lube_AtomicStringType.h>
+#include <lube/lube_CaseInsensitiveStringType.h>
+#include <lube/lube_LimitedInsensitiveStringType.h>
+#include <lube/lube_LimitedTextType.h>
+#include <lube/lube_TextType.h>
+#include <lube/lube_WhitespaceInsensitiveStringType.h>
 #include <lube/lube_StringType.h>
 #include <lube/lube_TextSource.h>
 #include <lube/lube_TimeSecsType.h>

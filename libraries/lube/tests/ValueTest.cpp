@@ -10,6 +10,9 @@
 #include <lube/lube_StringType.h>
 #include <lube/lube_Uint8Type.h>
 #include <lube/lube_UndefinedType.h>
+#include <lube/lube_DateType.h>
+#include <lube/lube_PrettyBoolSelectorType.h>
+#include <lube/lube_RelativeTimeType.h>
 #include <lube/lube_Value.h>
 
 #include <gtest/gtest.h>
@@ -275,4 +278,27 @@ TEST (Value, TypeSingletonsAreCreatedOnceAcrossThreads)
         t.join();
     for (auto* t : seen)
         EXPECT_EQ (t, seen[0]);
+}
+
+TEST (Value, DateDurationAndSelectorAccessors)
+{
+    lube::Value v (true);
+    Log log;
+    v.addListener (&log);
+    v.setSelectorBool (false);
+    EXPECT_TRUE (v.is<lube::PrettyBoolSelectorType>());
+    EXPECT_FALSE (v.getLogic());
+    EXPECT_EQ (log.events, "TV");
+    v.setSelectorBool (true);
+    EXPECT_EQ (log.events, "TVV");
+
+    const juce::Time when (2020, 0, 15, 12, 0);
+    v.setDate (when);
+    EXPECT_TRUE (v.is<lube::DateType>());
+    EXPECT_EQ (v.getDate(), when);
+    EXPECT_EQ (log.events, "TVVTV");
+    v.removeListener (&log);
+
+    lube::Value d (lube::TypeTag<lube::RelativeTimeType>(), 90.5);
+    EXPECT_DOUBLE_EQ (d.getRelativeTime().inSeconds(), 90.5);
 }

@@ -132,28 +132,27 @@ TEST (PortHolder, AddingADirtyPortSchedulesADelivery)
 
 TEST (PortHolder, PortRemovedDuringTheSameNotificationIsIgnored)
 {
-    pipes::IntPort a;
-    Holder holder;
-    holder.addPort (&a);
-
-    Remover remover;
-    remover.holder = &holder;
-    remover.port = &a;
-    // make the remover hear the change before the holder, whatever the addresses
-    Remover* first = &remover;
-    if (reinterpret_cast<uintptr_t> (static_cast<pipes::ConnectionPortBaseListener*> (&holder))
-        < reinterpret_cast<uintptr_t> (static_cast<pipes::ConnectionPortBaseListener*> (first)))
+    // Members lie at increasing addresses, so the remover hears the change
+    // before the holder, and the holder's removal is still pending when the
+    // change reaches it.
+    struct Pair
     {
-        // holder comes first: removing from inside the holder's own delivery
-        // is not what this test is about; skip the ordering case
-        GTEST_SKIP() << "listener order does not allow the case here";
-    }
-    a.addListener (&remover);
+        Remover remover;
+        Holder holder;
+    } pair;
+
+    pipes::IntPort a;
+    pair.holder.addPort (&a);
+    pair.remover.holder = &pair.holder;
+    pair.remover.port = &a;
+    a.addListener (&pair.remover);
+
     a.setValue (1);
-    a.removeListener (&remover);
+    a.removeListener (&pair.remover);
+    EXPECT_FALSE (pair.holder.isWatching (&a));
+    EXPECT_EQ (a.getNumListeners(), 0);
     tandro::test::runMessageLoopFor (50);
-    EXPECT_EQ (holder.calls, 0);
-    EXPECT_FALSE (holder.isWatching (&a));
+    EXPECT_EQ (pair.holder.calls, 0);
 }
 
 TEST (PortHolder, DestroyedHolderIsNeverCalledByAPortThatOutlivesIt)
