@@ -1,4 +1,5 @@
 #include <mapped/mapped_ActionTrigger.h>
+#include <mapped/mapped_Circuit.h>
 #include <mapped/mapped_Plugin.h>
 
 #include <gtest/gtest.h>
@@ -221,5 +222,39 @@ TEST (PluginHolder, ReplacingThePluginKeepsLiveEnginesWorking)
     // creates objects and the model is destroyed cleanly afterwards.
     EXPECT_TRUE (model->getEngine()->createObject ("LogicAnd", 99));
     model = nullptr;
+}
+}
+
+namespace
+{
+TEST (Circuit, BuildsFromADocumentAndPerformsThroughItsSink)
+{
+    core::Ref<mapped::Plugin> plugin (new mapped::Plugin);
+    mapped::setPlugin (plugin.get());
+
+    mapping::Circuit circuit;
+    ASSERT_TRUE (circuit.load (triggerDocument)) << circuit.getError();
+    std::vector<control::ControlCommand> received;
+    circuit.setCommandCallback (&collect, &received);
+    circuit.applyParameters ({ { "inverter", { { "on", "off" } } }, { "nobody", { { "x", "1" } } } });
+    EXPECT_EQ (circuit.getParameters().size(), 2u);
+
+    const control::ControlCommand prototype (control::ControlAddress (1, 1, 9), control::ControlAction (control::ControlAction::SetLogic));
+    circuit.setCommandPrototype (prototype);
+    // The trigger emits at once, and the sink hears its new prototype too.
+    ASSERT_EQ (received.size(), 2u);
+    EXPECT_EQ (circuit.getCommandPrototype().address, prototype.address);
+
+    auto* inverter = dynamic_cast<mapping::LogicInvert*> (circuit.findChip ("inverter"));
+    ASSERT_NE (inverter, nullptr);
+    inverter->input->setValue (true); // "on" is off: passes true through
+    ASSERT_EQ (received.size(), 3u);
+    EXPECT_EQ (received[2].toString(), juce::String ("@ctl[0x1][0x1][][0x9] .= SetLogic(true)"));
+
+    mapping::Circuit broken;
+    EXPECT_FALSE (broken.load (loopDocument));
+    EXPECT_EQ (broken.findChip ("a"), nullptr);
+    EXPECT_TRUE (broken.getError().contains ("loop"));
+    mapped::setPlugin (nullptr);
 }
 }
