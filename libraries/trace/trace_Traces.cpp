@@ -1,0 +1,50 @@
+#include "trace_Traces.h"
+
+namespace trace
+{
+juce::String makeLocation (const char* sourceFile, int line)
+{
+    const auto path = juce::String (sourceFile != nullptr ? sourceFile : "").replaceCharacter ('\\', '/');
+    const auto base = path.fromLastOccurrenceOf ("/", false, false);
+    const auto name = base.containsChar ('.') ? base.upToLastOccurrenceOf (".", false, false) : base;
+    return name + ":" + juce::String (line);
+}
+
+namespace
+{
+// Constructed before main and destroyed at exit.
+Traces processTraces;
+}
+
+Traces::Traces()
+{
+    add (&halting);
+}
+
+Traces& Traces::getInstance()
+{
+    return processTraces;
+}
+
+bool Traces::addSink (Trace* sink)
+{
+    const juce::ScopedLock sl (changeLock);
+    return add (sink);
+}
+
+bool Traces::removeSink (Trace* sink)
+{
+    const juce::ScopedLock sl (changeLock);
+    return remove (sink);
+}
+
+void info (const juce::String& location, const juce::String& message)
+{
+    TraceRecord record;
+    record.time = juce::Time::currentTimeMillis();
+    record.level = infoLevel;
+    record.location = location;
+    record.message = message;
+    Traces::getInstance().trace (record);
+}
+}
