@@ -64,6 +64,11 @@ bool Value::isVoid() const noexcept
     return type == &UndefinedType::instance();
 }
 
+bool Value::isDouble() const noexcept
+{
+    return type == &DoubleType::instance();
+}
+
 void Value::setSelectorBool (bool v)
 {
     set<PrettyBoolSelectorType> (v);

@@ -8,6 +8,7 @@
 #include <lube/lube_Type.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace lube
 {
@@ -54,6 +55,12 @@ public:
     Value (int16_t v);
     Value (int v);
     Value (int64_t v);
+
+    /** juce::int64 where it is another type than int64_t. */
+    template <class I, std::enable_if_t<std::is_same_v<I, long long> && ! std::is_same_v<long long, int64_t>, int> = 0>
+    Value (I v) : Value ((int64_t) v)
+    {
+    }
     Value (double v);
     Value (const juce::String& v);
     Value (const char* v);
@@ -88,6 +95,9 @@ public:
 
     bool isVoid() const noexcept;
     bool isDefined() const noexcept { return ! isVoid(); }
+
+    /** Whether the type is the plain double type. */
+    bool isDouble() const noexcept;
 
     /** The payload as T stores it; test with is() first. */
     template <class T>

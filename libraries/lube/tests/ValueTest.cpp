@@ -76,6 +76,8 @@ TEST (Value, PlainConstructorsPickTheirTypes)
     EXPECT_TRUE (lube::Value (3).is<lube::Int32Type>());
     EXPECT_TRUE (lube::Value ((int64_t) 3).is<lube::Int64Type>());
     EXPECT_TRUE (lube::Value (2.5).is<lube::DoubleType>());
+    EXPECT_TRUE (lube::Value (2.5).isDouble());
+    EXPECT_TRUE (lube::Value ((juce::int64) 3).is<lube::Int64Type>());
     EXPECT_TRUE (lube::Value ("abc").is<lube::StringType>());
     EXPECT_TRUE (lube::Value (juce::String ("abc")).is<lube::StringType>());
     EXPECT_EQ (lube::Value (7).get<lube::Int32Type>(), 7);
