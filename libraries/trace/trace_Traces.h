@@ -1,8 +1,9 @@
 #pragma once
 
 // The process-wide trace registry: every record sent with trace::info goes
-// to the sinks it holds. It holds a halting sink of threshold 4 from construction. Sending is not locked: the set of sinks must
-// not change while records are sent (the program changes it only at start-up).
+// to the sinks it holds. It holds a halting sink of threshold 4 from
+// construction. Sending is not locked: the set of sinks must not change while
+// records are sent (the program changes it only at start-up).
 
 #include <trace/trace_CompositeTrace.h>
 #include <trace/trace_HaltingTrace.h>
