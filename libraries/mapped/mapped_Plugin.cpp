@@ -1,5 +1,6 @@
 #include "mapped_Plugin.h"
 #include "mapped_ActionTrigger.h"
+#include "mapped_KeyboardEventSource.h"
 
 #include <atomic>
 
@@ -73,7 +74,7 @@ Plugin::Plugin()
     using control::ControlCommandPin;
 
     // In the catalogue's registration order. The classes of MIDI support,
-    // of the keyboard event source and of the popup-window chips are
+    // and of the popup-window chips are
     // registered by those parts of the program (registerChip).
     registerChip (new NullaryActionTriggerChip, "ActionTrigger");
     registerChip (new CatalogueChip<control::LogicActionTrigger> ("LogicActionTrigger"), "LogicActionTrigger");
@@ -85,6 +86,7 @@ Plugin::Plugin()
     registerChip (new CatalogueChip<control::ModifierActionTrigger> ("ModifierActionTrigger"), "ModifierActionTrigger");
     registerChip (new CatalogueChip<control::CommandSink> ("CommandSink"), "CommandSink");
     registerChip (new CatalogueChip<control::CommandSource> ("CommandSource"), "CommandSource");
+    registerChip (new CatalogueChip<control::KeyboardEventSource> ("KeyboardEventSource"), "KeyboardEventSource");
 
 #define TANDRO_CHIP(name, ...) registerChip (new CatalogueChip<__VA_ARGS__> (name), name)
     TANDRO_CHIP ("LogicInvert", LogicInvert);

@@ -13,7 +13,7 @@ struct Button : Event
 {
     Button (juce::uint32 k, bool p) : key (k), press (p) {}
     Event* clone() const override { return new Button (*this); }
-    juce::uint32 getKey() const override { return key; }
+    int getKey() const override { return (int) key; }
     juce::uint32 key;
     bool press;
     ModifierMask applied;
@@ -78,6 +78,35 @@ TEST (EventMapping, ExpandsToTheControlsOfTheGroup)
     EXPECT_EQ (copy.getEventCount(), 1);
     mapping.clear();
     EXPECT_EQ (mapping.getCommandCount(), 0);
-    EXPECT_EQ (copy.getEvent (0).getKey(), 3u);
+    EXPECT_EQ (copy.getEvent (0).getKey(), 3);
+}
+}
+
+#include <control/control_KeyboardEvent.h>
+
+namespace
+{
+TEST (KeyboardEvent, KeysDescriptionsAndXml)
+{
+    const juce::KeyPress a ('A', juce::ModifierKeys::shiftModifier, 0);
+    control::KeyboardEvent shiftA (a), plainA (juce::KeyPress ('A'));
+    EXPECT_NE (shiftA.getKey(), plainA.getKey());
+    EXPECT_EQ (plainA.getKey(), 'A');
+
+    std::unique_ptr<juce::XmlElement> xml (shiftA.toXml());
+    control::KeyboardEvent read;
+    EXPECT_TRUE (read.fromXml (xml.get()));
+    EXPECT_EQ (read.getKey(), shiftA.getKey());
+
+    juce::XmlElement empty ("keyboard");
+    EXPECT_FALSE (read.fromXml (&empty));
+    juce::XmlElement other ("midi");
+    other.setAttribute ("keys", "A");
+    EXPECT_FALSE (read.fromXml (&other));
+    EXPECT_EQ (read.getKey(), shiftA.getKey());
+
+    EXPECT_EQ (control::KeyboardEvent::makePretty ("ctrl + shift + A"), juce::String ("ctrl + shift + A"));
+    EXPECT_EQ (control::KeyboardEvent::makePretty ("spacebar"), juce::String ("spacebar"));
+    EXPECT_EQ (control::KeyboardEvent::makePretty ("+"), juce::String ("+"));
 }
 }

@@ -1,5 +1,6 @@
 #include <mapped/mapped_ActionTrigger.h>
 #include <mapped/mapped_Circuit.h>
+#include <mapped/mapped_KeyboardEventSource.h>
 #include <mapped/mapped_Plugin.h>
 
 #include <gtest/gtest.h>
@@ -61,21 +62,24 @@ TEST_F (GraphTest, MinimalDocumentLoadsAndRuns)
     ASSERT_NE (model, nullptr);
     EXPECT_EQ (model->getName(), juce::String ("Untitled"));
 
-    // The keyboard event source is not in this catalogue yet: it is reported,
-    // left out with its connection, and the rest is built.
-    EXPECT_EQ (model->getNumObjects(), 1);
-    EXPECT_EQ (model->getNumFlowConnections(), 0);
-    ASSERT_GE (reader.getProblems().size(), 1);
-    EXPECT_TRUE (reader.getProblems()[0].contains ("KeyboardEventSource"));
+    EXPECT_EQ (model->getNumObjects(), 2);
+    EXPECT_EQ (model->getNumFlowConnections(), 1);
+    EXPECT_TRUE (reader.getProblems().isEmpty());
 
     auto inverter = model->findObjectByName ("inverter");
     ASSERT_NE (inverter, nullptr);
     auto* chip = dynamic_cast<mapping::LogicInvert*> (inverter->getObjectChip());
     ASSERT_NE (chip, nullptr);
     EXPECT_FALSE (chip->output->getValue()); // nothing has computed yet
-    chip->input->setValue (false);
+
+    // An event whose key is not held down gives "off", which the inverter
+    // turns into "on".
+    auto* source = dynamic_cast<control::KeyboardEventSource*> (model->findObjectByName ("event")->getObjectChip());
+    ASSERT_NE (source, nullptr);
+    source->setInputEvent (control::KeyboardEvent (juce::KeyPress ('Q')));
     EXPECT_TRUE (chip->output->getValue());
     EXPECT_EQ (inverter->getPortValue ("output"), juce::String ("on"));
+    EXPECT_EQ (model->findObjectByName ("event")->getPortValue ("input"), juce::String ("Q"));
 }
 
 void collect (const control::ControlCommand& c, void* user) { static_cast<std::vector<control::ControlCommand>*> (user)->push_back (c); }
