@@ -280,8 +280,9 @@ Program::MainWindowApplication::Window::~Window()
 
 bool Program::MainWindowApplication::Window::isStarting() const
 {
+    // Without an application object (a tool, a test) the window is never starting.
     auto* app = juce::JUCEApplicationBase::getInstance();
-    return app == nullptr || app->isInitialising();
+    return app != nullptr && app->isInitialising();
 }
 
 juce::BorderSize<int> Program::MainWindowApplication::Window::getFrameSize() const

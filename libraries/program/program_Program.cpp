@@ -146,6 +146,11 @@ std::unique_ptr<settings::SettingsFile> Program::createSettings()
     return std::make_unique<settings::SettingsFile> (overrides, applicationName, folderName, "settings");
 }
 
+void Program::adoptSettings (std::unique_ptr<settings::SettingsFile> file)
+{
+    settings = std::move (file);
+}
+
 void Program::updateWindowTitle()
 {
     if (application != nullptr)

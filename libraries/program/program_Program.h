@@ -97,6 +97,9 @@ public:
     juce::File getApplicationDataDirectory() const;
     juce::String getRightsNotice() const;
     settings::SettingsFile* getSettings() const noexcept { return settings.get(); }
+    /** Makes the settings file the program's (the application objects do this
+        at start-up; a program that runs without them may do it itself). */
+    void adoptSettings (std::unique_ptr<settings::SettingsFile> file);
     control::ControlCenter* getControlCenter() const noexcept { return controlCenter; }
     control::AliasTranslator* getAliasTranslator() const noexcept { return aliasTranslator; }
     void setAliasTranslator (control::AliasTranslator* t) noexcept { aliasTranslator = t; }

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "XErrors.h"
 
 #include <program/program_UpdateAlertWindow.h>
 #include <program/program_UpdateNotifier.h>
@@ -55,7 +56,31 @@ TEST (UpdateAnswerText, WebLinks)
         EXPECT_FALSE (isWebLink (bad)) << bad;
 }
 
-// The box itself is a desktop window; its title is checked through the same text.
+TEST (UpdateAlertWindow, TitleMessageButtonsAndKeys)
+{
+    test::ignoreXErrorsOfBareServer();
+    UpdateAlertWindow window ("2.4.0 Beta2", "Faster and better.");
+    EXPECT_EQ (window.getName(), "2.4.0 Beta2 update available");
+    EXPECT_EQ (window.getDescription(), "Faster and better.");
+    ASSERT_EQ (window.getNumButtons(), 3);
+    juce::StringArray texts;
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            texts.add (button->getButtonText());
+    EXPECT_EQ (texts.joinIntoString ("|"), "Download|Forget|Later");
+
+    // Return downloads, escape means later.
+    for (auto [key, expected] : { std::pair { juce::KeyPress::escapeKey, (int) UpdateAlertWindow::later },
+                                  std::pair { juce::KeyPress::returnKey, (int) UpdateAlertWindow::download } })
+    {
+        int result = 99;
+        window.enterModalState (false, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
+        EXPECT_TRUE (static_cast<juce::Component&> (window).keyPressed (juce::KeyPress (key)));
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return result != 99; }));
+        EXPECT_EQ (result, expected);
+    }
+}
+
 TEST (UpdateAlertWindow, Title)
 {
     EXPECT_EQ (UpdateAlertWindow::makeTitle ("2.4.0 Beta2"), "2.4.0 Beta2 update available");
