@@ -280,3 +280,42 @@ TEST_F (ControlCenterTest, GroupsExpandToOtherInstances)
     EXPECT_TRUE (other.getAddressesOfGroup ("CdJog", 2).empty());
 }
 }
+
+namespace
+{
+struct Window : Controlled
+{
+    Window()
+    {
+        ControlInfo info;
+        info.address = ControlAddress (0x2000);
+        info.name = "Collapse";
+        info.label = "Expand or collapse...";
+        info.category = "Application";
+        info.valueType = ControlValue::triggerType;
+        getControlTable().add (ControlEntry (info, new TriggerMethodInputControl<Window> (*this, &Window::collapse)));
+    }
+    void collapse() { ++collapsed; }
+    int collapsed = 0;
+};
+
+TEST (ControlCenterCommands, ApplicationCommandsReachTheirTarget)
+{
+    Window window;
+    ControlCenter centre;
+    centre.setRootTarget (&window);
+    centre.registerGlobalControls (window);
+    ASSERT_NE (centre.getCommandManager().getCommandForID (0x2000), nullptr);
+    EXPECT_EQ (centre.getCommandsOfCategory ("Application").size(), 1u);
+
+    const Modifiers none;
+    EXPECT_TRUE (centre.perform (ControlCommand (ControlAddress (0x2000), ControlAction (ControlAction::Trigger)), none));
+    EXPECT_EQ (window.collapsed, 1);
+
+    juce::PopupMenu menu;
+    centre.addCommandToMenu (menu, 0x2000, "Given text");
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, juce::String ("Expand or collapse..."));
+}
+}
