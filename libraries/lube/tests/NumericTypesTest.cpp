@@ -13,6 +13,7 @@
 #include <lube/lube_RelativeTimeType.h>
 #include <lube/lube_SampleRateType.h>
 #include <lube/lube_TimeSecsType.h>
+#include <lube/lube_TextSearch.h>
 #include <lube/lube_TimeType.h>
 #include <lube/lube_Uint16Type.h>
 #include <lube/lube_Uint32Type.h>
@@ -267,4 +268,17 @@ TEST (NumericTypes, RangesAndFormatters)
         EXPECT_TRUE (decimal->getUnit().isEmpty());
         EXPECT_FALSE (decimal->isEmptyMeaningUnknown());
     }
+}
+
+TEST (NumericTypes, SearchMatchesTheDisplayText)
+{
+    const lube::TextSearch search ("01:05", lube::TextSearch::equal, false, false);
+    const auto duration = make<lube::RelativeTimeType> (65.0);
+    EXPECT_TRUE (duration.isSearchable());
+    EXPECT_TRUE (duration.matches (search));
+    EXPECT_FALSE (make<lube::RelativeTimeType> (66.0).matches (search));
+    EXPECT_FALSE (make<lube::Uint8Type> ((uint8_t) 0).matches (search));
+    const lube::TextSearch starts ("2", lube::TextSearch::startsWith, false, false);
+    EXPECT_TRUE (make<lube::Int32Type> (25).matches (starts));
+    EXPECT_FALSE (make<lube::Int32Type> (52).matches (starts));
 }
