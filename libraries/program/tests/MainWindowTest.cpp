@@ -137,3 +137,28 @@ TEST (MainWindow, WithoutContentItStaysEmptyAndDoesNotListen)
     f.settings().setPair (ProgramSettings::mainWindowPosition, { 70, 80 });
     EXPECT_NE (window->getPosition(), juce::Point<int> (70, 80));
 }
+
+namespace
+{
+class QuitProgram : public WindowProgram
+{
+public:
+    bool canQuit() override { ++asks; return agree; }
+    void quitRequested() override { ++quits; }
+    bool agree = false;
+    int asks = 0, quits = 0;
+};
+}
+
+TEST (MainWindow, RefusedQuitKeepsTheProgramRunning)
+{
+    QuitProgram program;
+    Program::MainWindowApplication application (program);
+    EXPECT_EQ (program.getApplication(), &application);
+    application.requestQuit (false);
+    application.systemRequestedQuit();
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_EQ (program.asks, 2);
+    EXPECT_EQ (program.quits, 0);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
