@@ -10,29 +10,9 @@
 #include <atomic>
 #include <functional>
 
-#include <dlfcn.h>
 
 namespace
 {
-// Test programs are not standalone applications, so the framework leaves the
-// X error handler at its default, which ends the process on errors a display
-// without a window manager (Xvfb) produces for window-manager atoms. Errors are
-// ignored here as the framework does in an application.
-int ignoreXError (void*, void*) { return 0; }
-
-class QuietXErrors : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-    }
-};
-
-[[maybe_unused]] auto* const quietXErrors = ::testing::AddGlobalTestEnvironment (new QuietXErrors);
-
 using Window = skarn::SkarnThreadWithProgressWindow;
 
 /** A progress-window thread whose work is a function. */

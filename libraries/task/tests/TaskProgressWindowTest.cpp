@@ -9,29 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 namespace
 {
 using tasktest::FunctionTask;
-
-// Test programs are not standalone applications, so the framework leaves the
-// X error handler at its default, which ends the process on errors a display
-// without a window manager (Xvfb) produces. Ignore them as an application does.
-int ignoreXError (void*, void*) { return 0; }
-
-class QuietXErrors : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<void* (*) (int (*) (void*, void*))> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-    }
-};
-
-[[maybe_unused]] auto* const quietXErrors = ::testing::AddGlobalTestEnvironment (new QuietXErrors);
 
 /** Acts once on the message thread, inside the modal loop, when ready. */
 class WhenReady : private juce::Timer
