@@ -35,6 +35,9 @@ public:
     const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
 
 private:
+    // The family's control alias registry and settings upgrader become members
+    // here: the constructor hands the registry to setAliasTranslator, and
+    // createSettingsUpgrader answers the upgrader (not a new object).
     std::unique_ptr<task::TaskManager> taskManager;
     juce::StringArray repositoriesToEdit;
     std::unique_ptr<juce::Component> mainComponent;
