@@ -193,6 +193,29 @@ TEST (SettingsFile, StagesBlockSavingUntilEverythingIsLoaded)
     EXPECT_FALSE (file.isSaveTimerRunning());
 }
 
+TEST (SettingsFile, ARunningCountdownWaitsWhileSavingIsBlocked)
+{
+    tandro::test::TempFolder folder;
+    CmdLineOptions none;
+    SettingsFile file (none, folder.getChildFile ("s.settings"));
+    auto provider = allKinds();
+    file.addProvider (provider);
+
+    // A change before the stages starts the countdown; the first stage blocks it.
+    file.setValue (CountId, PropertyValue ((int32_t) 21));
+    ASSERT_TRUE (file.isSaveTimerRunning());
+    file.loadStage (false, false);
+    file.setValue (CountId, PropertyValue ((int32_t) 22));
+
+    tandro::test::runMessageLoopFor (1300);
+    EXPECT_TRUE (file.isSaveTimerRunning());
+    EXPECT_FALSE (file.getPropertiesFile().containsKey ("Count"));
+
+    file.loadStage (true, true);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! file.isSaveTimerRunning(); }, 3000));
+    EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "22");
+}
+
 TEST (SettingsFile, WritesQueuedAtShutDownAreSaved)
 {
     tandro::test::TempFolder folder;
