@@ -200,7 +200,7 @@ int Program::runApplication (int kind)
         instanceLock = std::make_unique<SingleInstance> (getInstanceLockName(), getInstanceLockFolder());
         if (! instanceLock->tryAcquire())
         {
-            if (instanceLock->getError() == "another instance is running")
+            if (instanceLock->isHeldByAnotherInstance())
             {
                 // Another instance runs: it gets this command line and comes forward.
                 juce::StringArray handed (arguments);

@@ -167,6 +167,7 @@ bool SingleInstance::tryAcquire()
     if (flock (handle, LOCK_EX | LOCK_NB) != 0)
     {
         close (handle);
+        heldByAnother = true;
         error = "another instance is running";
         return false;
     }

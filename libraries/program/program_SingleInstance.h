@@ -27,6 +27,8 @@ public:
         it (or the runtime folder is not private, see getError). */
     bool tryAcquire();
     bool isAcquired() const noexcept { return lockHandle >= 0; }
+    /** After a failed tryAcquire: the lock is held by a running instance. */
+    bool isHeldByAnotherInstance() const noexcept { return heldByAnother; }
 
     /** Hands the command line to the running instance and waits for its
         acknowledgement. */
@@ -57,6 +59,7 @@ private:
     juce::File folder;
     int lockHandle = -1;
     int listenHandle = -1;
+    bool heldByAnother = false;
     juce::String error;
 
     juce::CriticalSection queueLock;

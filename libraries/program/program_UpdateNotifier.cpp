@@ -23,7 +23,10 @@ UpdateNotifier::~UpdateNotifier()
 
 bool UpdateNotifier::start (const juce::String& id, const juce::String& versionText)
 {
-    if (id.isEmpty() || versionText.isEmpty() || endpoint.isEmpty() || isThreadRunning())
+    if (id.isEmpty() || versionText.isEmpty() || endpoint.isEmpty())
+        return false;
+    // A thread that has handed its answer over may still be on its way out.
+    if (isThreadRunning() && ! waitForThreadToExit (2000))
         return false;
     applicationId = id;
     version = versionText;

@@ -37,6 +37,8 @@ TEST (SingleInstance, SecondStartHandsItsCommandLineOver)
 
     SingleInstance second ("Tandro DJ Kv", folder);
     EXPECT_FALSE (second.tryAcquire());
+    EXPECT_TRUE (second.isHeldByAnotherInstance());
+    EXPECT_FALSE (first.isHeldByAnotherInstance());
     const juce::StringArray arguments { "my collection.tdb", "", "line\nbreak", "\xc3\xa9" };
     EXPECT_TRUE (second.handOver (arguments));
 
