@@ -61,3 +61,14 @@ TEST (StringTypes, SearchAndDisplay)
     EXPECT_EQ (v.getPresentationText(), "Hello World");
     EXPECT_EQ (v.serialize(), "Hello World");
 }
+
+// The plain text form is unquoted; a writer that quotes it (as the criteria
+// do) must get back any text, whatever its characters.
+TEST (StringTypes, QuotedTextBeyondLatin1ReadsBack)
+{
+    const auto original = juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac \"q\""));
+    Value v (original);
+    Value back ("x");
+    ASSERT_TRUE (back.parseText (lube::StringType::encodeQuoted (v.serialize()))) << v.serialize();
+    EXPECT_EQ (back.get<lube::StringType>(), original);
+}
