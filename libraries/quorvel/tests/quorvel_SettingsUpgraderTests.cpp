@@ -45,6 +45,8 @@ struct UpgradeCase
     bool changed;
 };
 
+void PrintTo (const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+
 // Files that are already of this version keep "recentCollections", so the
 // cases that look at one migration only carry it to stay out of the others.
 const juce::String recent ("/music/mine.tandrodb");
