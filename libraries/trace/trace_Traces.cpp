@@ -12,8 +12,9 @@ juce::String makeLocation (const char* sourceFile, int line)
 
 namespace
 {
-// Constructed before main and destroyed at exit.
-Traces processTraces;
+// Made before main (or on an earlier first use by another static object) and
+// destroyed at exit.
+[[maybe_unused]] Traces& processTraces = Traces::getInstance();
 }
 
 Traces::Traces()
@@ -23,7 +24,8 @@ Traces::Traces()
 
 Traces& Traces::getInstance()
 {
-    return processTraces;
+    static Traces instance;
+    return instance;
 }
 
 bool Traces::addSink (Trace* sink)
