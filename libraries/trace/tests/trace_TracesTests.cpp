@@ -155,3 +155,51 @@ TEST (Traces, InfoSendsALevel1RecordWithTheTime)
     EXPECT_EQ (sink.records[1].message, "Application initialisation done.");
     EXPECT_EQ (registry.size(), 1);
 }
+
+#include <csignal>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A child process traced by this one: a level-1 record goes by, a level-4
+// record stops the child with SIGTRAP where it was sent.
+TEST (Traces, SevereRecordStopsUnderADebugger)
+{
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        if (ptrace (PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit (3);
+        raise (SIGSTOP); // wait until the parent watches
+
+        trace::HaltingTrace sink (4);
+        sink.trace (recordOfLevel (1));
+        raise (SIGUSR1); // marks the end of the level-1 record
+        sink.trace (recordOfLevel (4));
+        _exit (0);
+    }
+
+    const auto nextStop = [child]
+    {
+        int status = 0;
+        if (waitpid (child, &status, 0) != child)
+            return -1;
+        if (WIFEXITED (status))
+            return 1000 + WEXITSTATUS (status);
+        return WIFSTOPPED (status) ? WSTOPSIG (status) : -2;
+    };
+    const auto resume = [child] { ptrace (PTRACE_CONT, child, nullptr, nullptr); };
+
+    const int first = nextStop();
+    if (first == 1003)
+        GTEST_SKIP() << "tracing is not permitted here";
+    ASSERT_EQ (first, SIGSTOP);
+    resume();
+    ASSERT_EQ (nextStop(), SIGUSR1); // the level-1 record did not stop
+    resume();
+    ASSERT_EQ (nextStop(), SIGTRAP); // the level-4 record did
+    resume();
+    EXPECT_EQ (nextStop(), 1000);
+}
