@@ -276,3 +276,30 @@ TEST (SettingsUpgrader, BaseUpgraderChangesNothing)
     settings::SettingsUpgrader base;
     EXPECT_FALSE (base.upgrade (file));
 }
+
+TEST (SettingsUpgrader, RunsOverTheSettingsFileOfTheProgram)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getChildFile ("Program.settings");
+    {
+        juce::PropertiesFile old (file, fileOptions());
+        old.setValue ("Do not write in files tags", "1");
+        old.setValue ("recPlayerB", "1");
+        old.setValue ("recentCollections", recent);
+        ASSERT_TRUE (old.save());
+    }
+
+    settings::CmdLineOptions overrides;
+    settings::SettingsFile settingsFile (overrides, file);
+    ASSERT_TRUE (settingsFile.fileExisted());
+    quorvel::SettingsUpgrader upgrader;
+    ASSERT_TRUE (settingsFile.applyUpgrader (&upgrader));
+
+    auto& stored = settingsFile.getPropertiesFile();
+    EXPECT_EQ (stored.getValue ("Write in files tags"), "0");
+    EXPECT_FALSE (stored.containsKey ("Do not write in files tags"));
+    EXPECT_EQ (stored.getValue ("recInput"), "2");
+
+    // A second run finds nothing left to migrate.
+    EXPECT_FALSE (settingsFile.applyUpgrader (&upgrader));
+}
