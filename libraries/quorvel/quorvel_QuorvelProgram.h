@@ -6,10 +6,13 @@
 // Editions derive from it and give their name, version and update identity.
 
 #include <program/program_Program.h>
+#include <quorvel/quorvel_SettingsUpgrader.h>
 
 #include <memory>
 
 namespace task { class TaskManager; }
+
+namespace quorvel { class AliasRegistry; }
 
 namespace quorvel
 {
@@ -29,15 +32,25 @@ public:
     task::TaskManager* getTaskManager() override { return taskManager.get(); }
     control::ControlCenter* createControlCenter (juce::ApplicationCommandTarget& commands) override;
     void deleteControlCenter (control::ControlCenter*) override;
+    std::unique_ptr<settings::SettingsFile> createSettings() override;
+    int initialiseBeforeInterface() override;
+    void mainWindowShown() override;
     void shutdown() override;
+
+    /** Registers French, German, Spanish and Italian, after English, from the
+        translation texts built into the program. */
+    static void registerBuiltInLanguages (settings::SettingsManager&);
+
+    /** The language to start in: the installer's choice, else the user
+        interface's language, else English (0). */
+    static int32_t getStartupLanguage();
 
     /** The repositories named on the command line, as given. */
     const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
 
 private:
-    // The family's control alias registry and settings upgrader become members
-    // here: the constructor hands the registry to setAliasTranslator, and
-    // createSettingsUpgrader answers the upgrader (not a new object).
+    std::unique_ptr<AliasRegistry> aliasRegistry;
+    SettingsUpgrader settingsUpgrader;
     std::unique_ptr<task::TaskManager> taskManager;
     juce::StringArray repositoriesToEdit;
     std::unique_ptr<juce::Component> mainComponent;

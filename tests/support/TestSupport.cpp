@@ -22,8 +22,9 @@ void runMessageLoopFor (int milliseconds)
 
 TempFolder::TempFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tandro-test", "", false))
+                  .getChildFile ("tandro-test-" + juce::Uuid().toString()))
 {
+    // A unique name: test programs run side by side and must never share a folder.
     folder.createDirectory();
 }
 

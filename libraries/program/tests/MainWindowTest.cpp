@@ -3,7 +3,6 @@
 #include <program/program_Services.h>
 #include <settings/settings_SettingsFile.h>
 #include <TestSupport.h>
-#include "XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,6 @@ struct Fixture
 {
     Fixture()
     {
-        program::test::ignoreXErrorsOfBareServer();
         auto file = std::make_unique<settings::SettingsFile> (overrides, temp.getChildFile ("Deck.settings"));
         ProgramSettingsProvider provider (program.getWindowOptions(), program.getVersion());
         file->addProvider (provider);

@@ -1,5 +1,4 @@
 #include "LocalHttpServer.h"
-#include "XErrors.h"
 
 #include <program/program_UpdateAlertWindow.h>
 #include <program/program_UpdateNotifier.h>
@@ -58,7 +57,6 @@ TEST (UpdateAnswerText, WebLinks)
 
 TEST (UpdateAlertWindow, TitleMessageButtonsAndKeys)
 {
-    test::ignoreXErrorsOfBareServer();
     UpdateAlertWindow window ("2.4.0 Beta2", "Faster and better.");
     EXPECT_EQ (window.getName(), "2.4.0 Beta2 update available");
     EXPECT_EQ (window.getDescription(), "Faster and better.");

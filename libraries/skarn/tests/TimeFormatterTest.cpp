@@ -1,6 +1,3 @@
-// The widget library's time formatter is a dataflow filter; its tests live
-// here, where the dataflow library is linked.
-
 #include <skarn/skarn_TimeFormatter.h>
 
 #include <gtest/gtest.h>
