@@ -1,6 +1,7 @@
 #include <babylon/babylon_Localisation.h>
 #include <babylon/babylon_LanguageSelector.h>
 #include <skarn/skarn_Strings.h>
+#include <core/core_Singleton.h>
 
 #include <cctype>
 #include <clocale>
@@ -8,20 +9,16 @@
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
-#include <mutex>
 
 namespace babylon
 {
 namespace
 {
-std::recursive_mutex& instanceLock()
+core::Singleton<Localisation>& theLocalisation()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    static core::Singleton<Localisation> holder (core::Singleton<Localisation>::AfterDeletion::createAgain);
+    return holder;
 }
-
-Localisation* instance = nullptr;
-bool constructing = false;
 
 struct LanguageChangedNotification : LocalisationNotification
 {
@@ -61,31 +58,17 @@ LocalisationListener::~LocalisationListener()
 //==============================================================================
 Localisation* Localisation::getInstance()
 {
-    std::lock_guard<std::recursive_mutex> guard (instanceLock());
-
-    if (instance == nullptr && ! constructing)
-    {
-        constructing = true;
-        auto* created = new Localisation();
-        constructing = false;
-        instance = created;
-    }
-
-    return instance;
+    return theLocalisation().get ([] { return new Localisation(); });
 }
 
 Localisation* Localisation::getInstanceWithoutCreating() noexcept
 {
-    std::lock_guard<std::recursive_mutex> guard (instanceLock());
-    return instance;
+    return theLocalisation().getWithoutCreating();
 }
 
 void Localisation::deleteInstance()
 {
-    std::lock_guard<std::recursive_mutex> guard (instanceLock());
-    auto* old = instance;
-    instance = nullptr;
-    delete old;
+    theLocalisation().deleteInstance();
 }
 
 Localisation::Localisation()
@@ -95,11 +78,8 @@ Localisation::Localisation()
 
 Localisation::~Localisation()
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard (instanceLock());
-        if (instance == this)
-            instance = nullptr;
-    }
+    // Deleted at shut-down by the framework as well as by deleteInstance().
+    theLocalisation().forget (this);
 
     // Listeners that outlive the instance must not reach back into it.
     for (int i = 0; i < getNumListeners(); ++i)

@@ -16,6 +16,7 @@
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
 #include <core/core_Registry.h>
+#include <core/core_Singleton.h>
 #include <core/core_SortedArray.h>
 #include <core/core_Source.h>
 #include <core/core_TimeRange.h>

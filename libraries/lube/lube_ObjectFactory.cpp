@@ -1,38 +1,26 @@
 #include <lube/lube_ObjectFactory.h>
 
-#include <juce_core/juce_core.h>
+#include <core/core_Singleton.h>
 
 namespace lube
 {
 namespace
 {
-juce::CriticalSection& factoryLock()
+core::Singleton<ObjectFactory>& theFactory()
 {
-    static juce::CriticalSection lock;
-    return lock;
+    static core::Singleton<ObjectFactory> holder (core::Singleton<ObjectFactory>::AfterDeletion::refuse);
+    return holder;
 }
-
-ObjectFactory* theFactory = nullptr;
-bool factoryDeleted = false;
 }
 
 ObjectFactory* ObjectFactory::getInstance()
 {
-    const juce::ScopedLock sl (factoryLock());
-    if (theFactory == nullptr && ! factoryDeleted)
-        theFactory = new ObjectFactory();
-    return theFactory;
+    return theFactory().get ([] { return new ObjectFactory(); });
 }
 
 void ObjectFactory::deleteInstance()
 {
-    ObjectFactory* doomed = nullptr;
-    {
-        const juce::ScopedLock sl (factoryLock());
-        doomed = theFactory;
-        theFactory = nullptr;
-        factoryDeleted = true;
-    }
-    delete doomed;
+    // The prototypes are deleted outside the lock.
+    delete theFactory().release();
 }
 }

@@ -1,16 +1,16 @@
 #include <lube/lube_PropertyNames.h>
 
+#include <core/core_Singleton.h>
+
 namespace lube
 {
 namespace
 {
-juce::CriticalSection& tableLock()
+core::Singleton<PropertyNames>& theTable()
 {
-    static juce::CriticalSection lock;
-    return lock;
+    static core::Singleton<PropertyNames> holder (core::Singleton<PropertyNames>::AfterDeletion::createAgain);
+    return holder;
 }
-
-PropertyNames* theTable = nullptr;
 
 const Id nullId;
 
@@ -22,24 +22,18 @@ const juce::String& emptyName()
 
 PropertyNames* existingTable()
 {
-    const juce::ScopedLock sl (tableLock());
-    return theTable;
+    return theTable().getWithoutCreating();
 }
 }
 
 PropertyNames* PropertyNames::getInstance()
 {
-    const juce::ScopedLock sl (tableLock());
-    if (theTable == nullptr)
-        theTable = new PropertyNames();
-    return theTable;
+    return theTable().get ([] { return new PropertyNames(); });
 }
 
 void PropertyNames::deleteInstance()
 {
-    const juce::ScopedLock sl (tableLock());
-    delete theTable;
-    theTable = nullptr;
+    theTable().deleteInstance();
 }
 
 void PropertyNames::add (const juce::String& name, const Id& id)

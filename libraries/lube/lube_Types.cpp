@@ -32,6 +32,8 @@
 #include <lube/lube_Uint8Type.h>
 #include <lube/lube_UndefinedType.h>
 
+#include <core/core_Singleton.h>
+
 #include <map>
 
 namespace lube
@@ -47,30 +49,21 @@ struct Types::Internals
 
 namespace
 {
-juce::CriticalSection& registryLock()
+core::Singleton<Types>& theRegistry()
 {
-    static juce::CriticalSection lock;
-    return lock;
+    static core::Singleton<Types> holder (core::Singleton<Types>::AfterDeletion::refuse);
+    return holder;
 }
-
-Types* theRegistry = nullptr;
-bool registryDeleted = false;
 }
 
 Types* Types::getInstance()
 {
-    const juce::ScopedLock sl (registryLock());
-    if (theRegistry == nullptr && ! registryDeleted)
-        theRegistry = new Types();
-    return theRegistry;
+    return theRegistry().get ([] { return new Types(); });
 }
 
 void Types::deleteInstance()
 {
-    const juce::ScopedLock sl (registryLock());
-    delete theRegistry;
-    theRegistry = nullptr;
-    registryDeleted = true;
+    theRegistry().deleteInstance();
 }
 
 Types::Types() : internals (std::make_unique<Internals>())
