@@ -93,6 +93,49 @@ bool parsePrefix (lube::TokenStream& s, int keyword)
 
 int compareUnsigned (uint32 a, uint32 b) noexcept { return a < b ? -1 : (a > b ? 1 : 0); }
 
+// The spaces whose value is a row of byte positions (maximum 255 each, byte 0
+// first) share these.
+
+juce::String bytePositionsText (uint32 v, int numBytes)
+{
+    juce::String t;
+    for (int i = 0; i < numBytes; ++i)
+        t << positionText (byteOf (v, i), 255);
+    return t;
+}
+
+bool parseBytePositions (lube::TokenStream& s, int numBytes, uint32& v)
+{
+    uint32 result = 0;
+    for (int i = 0; i < numBytes; ++i)
+    {
+        uint32 b = 0;
+        if (! parsePosition (s, 255, b))
+            return false;
+        result |= b << (8 * i);
+    }
+    v = result;
+    return true;
+}
+
+int compareBytePositions (uint32 a, uint32 b, int numBytes) noexcept
+{
+    for (int i = 0; i < numBytes; ++i)
+        if (auto c = compareUnsigned (byteOf (a, i), byteOf (b, i)))
+            return c;
+    return 0;
+}
+
+/** Each "*" byte stands for the 252 concrete positions. */
+uint32 countConcreteBytePositions (uint32 v, int numBytes) noexcept
+{
+    uint32 n = 1;
+    for (int i = 0; i < numBytes; ++i)
+        if (byteOf (v, i) == 255)
+            n *= 252;
+    return n;
+}
+
 //==============================================================================
 struct InvalidSpaceType final : ControlAddress::Space
 {
@@ -126,23 +169,12 @@ struct ApplicationSpaceType final : ControlAddress::Space
 struct CommandSpaceType final : ControlAddress::Space
 {
     CommandSpaceType() : Space (ControlAddress::CommandSpace) {}
-    juce::String toString (uint32 v) const override
-    {
-        return "@cmd" + positionText (byteOf (v, 0), 255) + positionText (byteOf (v, 1), 255);
-    }
+    juce::String toString (uint32 v) const override { return "@cmd" + bytePositionsText (v, 2); }
     bool parse (uint32& v, lube::TokenStream& s) const override
     {
-        uint32 b0 = 0, b1 = 0;
-        if (! parsePrefix (s, ControlScanner::CmdKeyword) || ! parsePosition (s, 255, b0) || ! parsePosition (s, 255, b1))
-            return false;
-        v = b0 | (b1 << 8);
-        return true;
+        return parsePrefix (s, ControlScanner::CmdKeyword) && parseBytePositions (s, 2, v);
     }
-    int compare (uint32 a, uint32 b) const noexcept override
-    {
-        if (auto c = compareUnsigned (byteOf (a, 0), byteOf (b, 0))) return c;
-        return compareUnsigned (byteOf (a, 1), byteOf (b, 1));
-    }
+    int compare (uint32 a, uint32 b) const noexcept override { return compareBytePositions (a, b, 2); }
     void increment (uint32&) const noexcept override {}
     int getSpaceKind (uint32 v) const noexcept override
     {
@@ -150,14 +182,7 @@ struct CommandSpaceType final : ControlAddress::Space
         if (byteOf (v, 0) != 0) return 2;
         return 0;
     }
-    uint32 countConcrete (uint32 v) const noexcept override
-    {
-        uint32 n = 1;
-        for (int i = 0; i < 2; ++i)
-            if (byteOf (v, i) == 255)
-                n *= 252;
-        return n;
-    }
+    uint32 countConcrete (uint32 v) const noexcept override { return countConcreteBytePositions (v, 2); }
 };
 
 struct ModifierSpaceType final : ControlAddress::Space
@@ -185,30 +210,13 @@ struct ModifierSpaceType final : ControlAddress::Space
 struct ControlSpaceType final : ControlAddress::Space
 {
     ControlSpaceType() : Space (ControlAddress::ControlSpace) {}
-    juce::String toString (uint32 v) const override
-    {
-        juce::String t ("@ctl");
-        for (int i = 0; i < 4; ++i)
-            t << positionText (byteOf (v, i), 255);
-        return t;
-    }
+    juce::String toString (uint32 v) const override { return "@ctl" + bytePositionsText (v, 4); }
     bool parse (uint32& v, lube::TokenStream& s) const override
     {
         parsePrefix (s, ControlScanner::CtlKeyword); // optional
-        uint32 bytes[4] {};
-        for (auto& b : bytes)
-            if (! parsePosition (s, 255, b))
-                return false;
-        v = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24);
-        return true;
+        return parseBytePositions (s, 4, v);
     }
-    int compare (uint32 a, uint32 b) const noexcept override
-    {
-        for (int i = 0; i < 4; ++i)
-            if (auto c = compareUnsigned (byteOf (a, i), byteOf (b, i)))
-                return c;
-        return 0;
-    }
+    int compare (uint32 a, uint32 b) const noexcept override { return compareBytePositions (a, b, 4); }
     void increment (uint32& v) const noexcept override
     {
         uint8 bytes[4] = { byteOf (v, 0), byteOf (v, 1), byteOf (v, 2), byteOf (v, 3) };
@@ -230,14 +238,7 @@ struct ControlSpaceType final : ControlAddress::Space
                 return 5 + i;
         return 0;
     }
-    uint32 countConcrete (uint32 v) const noexcept override
-    {
-        uint32 n = 1;
-        for (int i = 0; i < 4; ++i)
-            if (byteOf (v, i) == 255)
-                n *= 252;
-        return n;
-    }
+    uint32 countConcrete (uint32 v) const noexcept override { return countConcreteBytePositions (v, 4); }
 };
 
 const InvalidSpaceType invalidSpace;
