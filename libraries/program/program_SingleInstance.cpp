@@ -44,14 +44,17 @@ bool waitFor (int handle, short events, int timeoutMs)
     }
 }
 
-bool writeAll (int handle, const void* data, size_t size, int timeoutMs)
+/** Moves all the bytes by repeated calls of transfer (send or recv), waiting
+    for the socket to be ready before each; false on time-out, error or a peer
+    that closed. */
+template <class Byte, class Transfer>
+bool transferAll (int handle, Byte* bytes, size_t size, short events, int timeoutMs, Transfer&& transfer)
 {
-    auto* bytes = static_cast<const char*> (data);
     while (size > 0)
     {
-        if (! waitFor (handle, POLLOUT, timeoutMs))
+        if (! waitFor (handle, events, timeoutMs))
             return false;
-        const auto n = send (handle, bytes, size, MSG_NOSIGNAL);
+        const auto n = transfer (handle, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -62,22 +65,16 @@ bool writeAll (int handle, const void* data, size_t size, int timeoutMs)
     return true;
 }
 
+bool writeAll (int handle, const void* data, size_t size, int timeoutMs)
+{
+    return transferAll (handle, static_cast<const char*> (data), size, POLLOUT, timeoutMs,
+                        [] (int h, const char* b, size_t n) { return send (h, b, n, MSG_NOSIGNAL); });
+}
+
 bool readAll (int handle, void* data, size_t size, int timeoutMs)
 {
-    auto* bytes = static_cast<char*> (data);
-    while (size > 0)
-    {
-        if (! waitFor (handle, POLLIN, timeoutMs))
-            return false;
-        const auto n = recv (handle, bytes, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= (size_t) n;
-    }
-    return true;
+    return transferAll (handle, static_cast<char*> (data), size, POLLIN, timeoutMs,
+                        [] (int h, char* b, size_t n) { return recv (h, b, n, 0); });
 }
 
 // Message: a 4-byte big-endian length, then the application name and "/",
