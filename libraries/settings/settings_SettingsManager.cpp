@@ -32,6 +32,14 @@ bool onMessageThread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
+juce::Array<int32_t> settingIdsOf (SettingsProvider& provider)
+{
+    juce::Array<int32_t> ids;
+    ids.ensureStorageAllocated (provider.getNumSettings());
+    provider.getSettingIds (ids);
+    return ids;
+}
+
 constexpr int rowHeight = 32;
 } // namespace
 
@@ -60,11 +68,7 @@ void SettingsManager::registerSetting (const Setting& record)
 
 void SettingsManager::addProvider (SettingsProvider& provider)
 {
-    juce::Array<int32_t> ids;
-    ids.ensureStorageAllocated (provider.getNumSettings());
-    provider.getSettingIds (ids);
-
-    for (auto id : ids)
+    for (auto id : settingIdsOf (provider))
     {
         Setting record (id);
         provider.describeSetting (id, record);
@@ -77,11 +81,7 @@ void SettingsManager::addProvider (SettingsProvider& provider)
 
 void SettingsManager::removeProvider (SettingsProvider& provider)
 {
-    juce::Array<int32_t> ids;
-    ids.ensureStorageAllocated (provider.getNumSettings());
-    provider.getSettingIds (ids);
-
-    for (auto id : ids)
+    for (auto id : settingIdsOf (provider))
     {
         Setting scratch (id);
         provider.describeSetting (id, scratch);
