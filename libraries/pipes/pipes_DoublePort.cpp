@@ -11,7 +11,8 @@ bool DoublePort::toString (juce::String& text)
 
 bool DoublePort::fromString (const juce::String& text, bool notify)
 {
-    value = (double) text.getFloatValue();
+    // Read at double precision so that the written text reads back to the same value.
+    value = text.getDoubleValue();
     if (notify)
         notifyListeners();
     return true;

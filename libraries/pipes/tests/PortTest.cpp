@@ -319,3 +319,34 @@ TEST (Ports, DelayedInputTriggersOnceAfterTheLastChange)
     EXPECT_EQ (delayed.getValue(), 4);
     delayed.removeListener (&counter);
 }
+
+TEST (Ports, DoubleTextReadsBackAtDoublePrecision)
+{
+    // Each of these is written exactly by the text form; reading it as a float
+    // would give another double (0.7 would read 0.699999988).
+    for (double x : { 0.1, 0.7, -0.5, 123.456, -2.5e-7, 1e300, 44100.0 })
+    {
+        pipes::DoublePort written;
+        written.setValue (x);
+        juce::String text;
+        ASSERT_TRUE (written.toString (text));
+        pipes::DoublePort read;
+        ASSERT_TRUE (read.fromString (text, false));
+        EXPECT_EQ (read.getValue(), x) << text;
+    }
+}
+
+TEST (Ports, RefusedPairTextKeepsTheValueAndTellsNobody)
+{
+    pipes::IntPairPort port;
+    port.setValue ({ 5, 6 });
+    Counter counter;
+    port.addListener (&counter);
+    for (const char* text : { "3, ", ", 4", "3 4", "" })
+        EXPECT_FALSE (port.fromString (text, true)) << text;
+    juce::String written;
+    ASSERT_TRUE (port.toString (written));
+    EXPECT_EQ (written, "5, 6");
+    EXPECT_EQ (counter.changes, 0);
+    port.removeListener (&counter);
+}
