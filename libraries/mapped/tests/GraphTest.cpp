@@ -262,3 +262,73 @@ TEST (Circuit, BuildsFromADocumentAndPerformsThroughItsSink)
     mapped::setPlugin (nullptr);
 }
 }
+
+namespace
+{
+juce::String invertersDocument (int count, const char* connections)
+{
+    juce::String text ("<graph plugin=\"mapped\" name=\"g\"><objects>");
+    for (int i = 1; i <= count; ++i)
+        text << "<object id=\"" << i << "\" name=\"c" << i << "\" classname=\"LogicInvert\"/>";
+    return text + "</objects><flow-connections>" + connections + "</flow-connections></graph>";
+}
+
+TEST (GraphDocuments, LoopsAreRefusedAndBadConnectionsLeftOutWithAReport)
+{
+    core::Ref<mapped::Plugin> plugin { new mapped::Plugin };
+    SingleGraphPluginFactory factory { plugin.get() };
+
+    struct Case
+    {
+        const char* name;
+        int objects;
+        const char* connections;
+        bool reads;
+        int connected;
+        const char* reported; // in the error when refused, else in the problems
+    };
+    const Case cases[] = {
+        { "selfLoop", 1,
+          R"(<connection id="9" source-object-id="1" source-name="output" destination-object-id="1" destination-name="input"/>)",
+          false, 0, "loop" },
+        { "threeChipLoop", 3,
+          R"(<connection id="7" source-object-id="1" source-name="output" destination-object-id="2" destination-name="input"/>
+             <connection id="8" source-object-id="2" source-name="output" destination-object-id="3" destination-name="input"/>
+             <connection id="9" source-object-id="3" source-name="output" destination-object-id="1" destination-name="input"/>)",
+          false, 0, "\"c1\" -> \"c2\" -> \"c3\" -> \"c1\"" },
+        { "missingObject", 2,
+          R"(<connection id="7" source-object-id="1" source-name="output" destination-object-id="2" destination-name="input"/>
+             <connection id="8" source-object-id="1" source-name="output" destination-object-id="42" destination-name="input"/>)",
+          true, 1, "connection 8" },
+        { "unknownPort", 2,
+          R"(<connection id="7" source-object-id="1" source-name="output" destination-object-id="2" destination-name="nope"/>)",
+          true, 0, "\"nope\"" },
+        { "chainIsNoLoop", 3,
+          R"(<connection id="7" source-object-id="1" source-name="output" destination-object-id="2" destination-name="input"/>
+             <connection id="8" source-object-id="1" source-name="output" destination-object-id="3" destination-name="input"/>
+             <connection id="9" source-object-id="2" source-name="output" destination-object-id="3" destination-name="on"/>)",
+          true, 3, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GraphDocumentReader reader (factory);
+        EXPECT_EQ (reader.read (invertersDocument (c.objects, c.connections)), c.reads) << reader.getError();
+        if (! c.reads)
+        {
+            EXPECT_EQ (reader.getModel(), nullptr);
+            EXPECT_TRUE (reader.getError().contains (c.reported)) << reader.getError();
+            continue;
+        }
+        ASSERT_NE (reader.getModel(), nullptr);
+        EXPECT_EQ (reader.getModel()->getNumObjects(), c.objects);
+        EXPECT_EQ (reader.getModel()->getNumFlowConnections(), c.connected);
+        const auto problems = reader.getProblems().joinIntoString ("\n");
+        if (juce::String (c.reported).isEmpty())
+            EXPECT_TRUE (problems.isEmpty()) << problems;
+        else
+            EXPECT_TRUE (problems.contains (c.reported)) << problems;
+    }
+}
+}
