@@ -3,23 +3,18 @@
 // The dataflow port kind that carries an index selection.
 
 #include <lube/lube_IndexSelection.h>
-#include <pipes/pipes_ConnectionPort.h>
+#include <lube/lube_SelectionTextPort.h>
 
 namespace lube
 {
 /** A port holding an IndexSelection. Its text form is the selection's; a
-    text that does not read leaves the port's selection as it was. */
-class IndexSelectionPort : public pipes::ConnectionPort<IndexSelection>
+    text that does not read leaves the port's selection as it was. A text is
+    read into a fresh selection over 0 rows, whose row count and ranges the
+    port then takes. */
+class IndexSelectionPort : public SelectionTextPort<IndexSelection>
 {
 public:
     IndexSelectionPort() = default;
-    explicit IndexSelectionPort (const IndexSelection& initial) : pipes::ConnectionPort<IndexSelection> (initial) {}
-
-    bool toString (juce::String& text) override;
-
-    /** Reads the text into a fresh selection over 0 rows; on success the port
-        takes its row count and ranges and, when asked, notifies. On failure
-        nothing changes and nobody is told. */
-    bool fromString (const juce::String& text, bool notify) override;
+    explicit IndexSelectionPort (const IndexSelection& initial) : SelectionTextPort<IndexSelection> (initial) {}
 };
 }
