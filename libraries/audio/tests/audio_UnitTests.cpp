@@ -7,32 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <RealtimeCheck.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-namespace
-{
-thread_local bool countAllocations = false;
-std::atomic<int> allocationCount { 0 };
-}
-
-// Counts the program's allocations while a test asks for it.
-void* operator new (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace audio;
 
@@ -292,28 +273,54 @@ TEST (MelRange, HelpersAndRange)
 
 TEST_F (AudioUnits, ProcessingAllocatesNothing)
 {
+    // Set-up may allocate; the blocks after it may not.
     GainUnit gain (2);
     gain.prepare ({ 44100.0, 512 });
     DspUnit dspUnit (std::make_unique<xfx::Dsp> (swapInfo, xfx::DspConfig { 44100, 2, 120.0f }));
     dspUnit.prepare ({ 44100.0, 512 });
-    ChannelsBuffer<float> scratch;
+    dspUnit.prepare ({ 44100.0, 256 }); // a smaller block keeps the work buffer
+    ChannelsBuffer<float> scratch, source;
     ASSERT_TRUE (scratch.allocate (2, 512));
+    ASSERT_TRUE (source.allocate (2, 512));
     ClearBufferProcessor<ChannelsBuffer<float>> clear;
+    CopyFromBufferProcessor<ChannelsBuffer<float>> copy (source);
+    CopyFromBufferProcessor<ChannelsBuffer<float>> copyPart (source, 100);
     DenormalNoiseBufferProcessor<ChannelsBuffer<float>> guard;
+    DenormalNoiseBufferProcessor<ProcessBuffer<float>> guardView (64);
+    ClearBufferProcessor<ProcessBuffer<float>> clearView;
     auto block = constantBlock (2, 512, 0.5f);
-    ProcessContext context { &block };
+    auto shortBlock = constantBlock (2, 100, 0.5f);
+    auto mono = constantBlock (1, 512, 0.5f);
+    ProcessContext context { &block }, shortContext { &shortBlock }, monoContext { &mono }, empty {};
 
-    allocationCount = 0;
-    countAllocations = true;
-    for (int i = 0; i < 4; ++i)
+    tandro::test::ScopedRealtimeCheck check;
+    for (int i = 0; i < 8; ++i)
     {
         gain.setTargetGain (i % 2 == 0 ? 0.25 : 1.5);
+        gain.setUnity (i == 5);
         gain.process (context);
+        gain.process (shortContext);
+        gain.process (empty);
         dspUnit.getDsp()->setParameter (0, 0.9f);
         dspUnit.process (context);
+        dspUnit.process (shortContext);
+        dspUnit.process (monoContext); // refused: one channel
+        dspUnit.process (empty);
+
         clear.apply (scratch);
+        copy.apply (scratch);
+        copyPart.apply (scratch);
         guard.apply (scratch);
+
+        // Views over the device block and over owned buffers, walked through the block.
+        ProcessBuffer<float> view;
+        view.set (block, 16);
+        view.advance (128);
+        guardView.apply (view);
+        view.set (scratch, 8);
+        view.advance (1000); // more than remain: nothing
+        clearView.apply (view);
     }
-    countAllocations = false;
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_TRUE (check.allocationFree());
+    EXPECT_NE (block.getSample (0, 0), 0.5f); // the units did run
 }

@@ -1,5 +1,6 @@
-// The audio-thread paths allocate nothing: every operator new of the test
-// program is counted while a scope is armed.
+// The audio-thread paths allocate nothing: every primitive of every kernel set,
+// the filters (responses changed on the audio thread included) and the noise
+// generators run block after block under a real-time check once set up.
 
 #include "lunet_TestSupport.h"
 
@@ -7,79 +8,310 @@
 #include <lunet/lunet_NoiseGenerator.h>
 #include <lunet/lunet_Primitives.h>
 
+#include <RealtimeCheck.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace lunet;
+using lunet::test::KernelSetTest;
+using tandro::test::ScopedRealtimeCheck;
 
 namespace
 {
-thread_local bool armed = false;
-std::atomic<int> allocations { 0 };
+class RealTime : public KernelSetTest {};
+INSTANTIATE_TEST_SUITE_P (KernelSets, RealTime, ::testing::Values (0, 1, lunet::test::acceleratedSse2), lunet::test::kernelSetName);
 
-struct AllocationScope
+// Every buffer a block of primitives needs, made before the real-time part.
+// Odd frame count, so that the kernels' tails run as well as their vector loops.
+struct Buffers
 {
-    AllocationScope() { allocations = 0; armed = true; }
-    ~AllocationScope() { armed = false; }
-    int count() const { return allocations.load(); }
+    static constexpr int frames = 1027;
+    std::vector<float> a = lunet::test::randomFloats (frames, -1.0f, 1.0f, 1);
+    std::vector<float> b = lunet::test::randomFloats (frames, -1.0f, 1.0f, 2);
+    std::vector<float> c = lunet::test::randomFloats (frames, -1.0f, 1.0f, 3);
+    std::vector<float> stereo = std::vector<float> (2 * frames, 0.25f);
+    std::vector<double> d = std::vector<double> (frames, 0.5);
+    std::vector<std::int16_t> i16 = std::vector<std::int16_t> (2 * frames, 1000);
+    std::vector<std::int16_t> i16b = std::vector<std::int16_t> (2 * frames, -7);
+    std::vector<std::int32_t> i32 = std::vector<std::int32_t> (frames, 1 << 20);
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t> (3 * frames + 8, 0x40);
+    std::vector<std::uint64_t> u64 = std::vector<std::uint64_t> (frames, 0x0102030405060708ull);
 };
+
+// One block through every primitive but the allocate family.
+void runEveryPrimitive (Buffers& m)
+{
+    const int n = Buffers::frames;
+    float* a = m.a.data();
+    float* b = m.b.data();
+    float* c = m.c.data();
+
+    copyBytes (m.bytes.data(), m.i16.data(), n);
+    setBytes (m.bytes.data(), 0x40, 3 * n);
+    zeroBytes (m.bytes.data() + 3 * n, 8);
+    copyInt16 (m.i16b.data(), m.i16.data(), n);
+    moveInt16 (m.i16b.data() + 1, m.i16b.data(), n);
+    zeroInt16 (m.i16b.data(), n);
+    zeroInt32 (m.i32.data(), n);
+
+    copyFloat (c, a, n);
+    moveFloat (c + 1, c, n - 1);
+    setFloat (c, 0.125f, n);
+    zeroFloat (c, n);
+    addFloat (c, a, n);
+    multiplyScalarFloat (c, 0.5f, n);
+    addProductScalarFloat (c, b, 0.25f, n);
+    multiplyFloat (c, a, b, n);
+    addProductFloat (c, a, b, n);
+    squareFloat (c, a, n);
+    absFloat (c, b, n);
+    positivePartFloat (c, a, n);
+    negativePartFloat (c, a, n);
+    reverseFloat (c, n);
+    volatile float sink = sumFloat (a, n) + maxFloat (b, n);
+    float lo = 0, hi = 0;
+    minMaxFloat (a, n, &lo, &hi);
+    std::uint8_t blo = 0, bhi = 0;
+    minMaxUInt8 (m.bytes.data(), n, &blo, &bhi);
+    sink = sink + lo + hi + blo + bhi;
+
+    convertInt16ToFloat (c, m.i16.data(), n);
+    convertFloatToInt16 (m.i16b.data(), a, n);
+    convertInt32ToFloat (c, m.i32.data(), n);
+    convertFloatToInt32 (m.i32.data(), a, n);
+    convertInt32ToInt16 (m.i16b.data(), m.i32.data(), n);
+    convertFloatToDouble (m.d.data(), a, n);
+    convertDoubleToFloat (c, m.d.data(), n);
+    convertUInt8ToFloat (c, m.bytes.data(), n);
+    convertFloatToInt24 (m.bytes.data(), a, n);
+    convertInt24ToInt32 (m.i32.data(), m.bytes.data(), n);
+    convertInt24ToFloat (c, m.bytes.data(), n);
+
+    swapBytesInt16 (m.i16b.data(), n);
+    swapBytesInt32 (m.i32.data(), n);
+    swapBytesInt64 (m.u64.data(), n);
+    shiftLeftInt32 (m.i32.data(), 3, n);
+    shiftRightInt32 (m.i32.data(), 3, n);
+
+    const float* sources[] = { a, b };
+    interleave (m.stereo.data(), sources, 2, n);
+    float* split[] = { b, c };
+    deinterleave (split, m.stereo.data(), 2, n);
+    float* two[] = { b, c, nullptr };
+    convertInt16InterleavedToFloat (two, m.i16.data(), 2, n);
+    float* one[] = { c, nullptr };
+    convertInt16InterleavedToFloat (one, m.i16.data(), 2, n);
+    convertInt16InterleavedToFloat (one, m.i16.data(), 1, n);
+    addDenormalGuard (m.stereo.data(), 2, n);
+    addDenormalGuard (a, 1, n);
 }
 
-void* operator new (std::size_t size)
+// One description of each kind, with its coefficients computed.
+std::vector<std::unique_ptr<IIRFilterDesc>> everyKindOfDescription()
 {
-    if (armed)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
+    std::vector<std::unique_ptr<IIRFilterDesc>> all;
+    all.push_back (std::make_unique<IIRBandCutDesc> (44100.0, 2, 300.0, IIRFilterDesc::butterworthLowPass));
+    all.push_back (std::make_unique<IIRBandCutDesc> (44100.0, 6, 2000.0, IIRFilterDesc::butterworthHighPass));
+    all.push_back (std::make_unique<IIRBandCutDesc> (48000.0, 4, 300.0, IIRFilterDesc::butterworthLowPass, true));
+    all.push_back (std::make_unique<IIRBandPassDesc> (44100.0, 1000.0, 0.7));
+    all.push_back (std::make_unique<IIRPeakingDesc> (44100.0, 1000.0, 1.0, 0.7));
+    all.push_back (std::make_unique<IIRShelfDesc> (44100.0, 200.0, 0.7, 1.5, IIRFilterDesc::lowShelf));
+    all.push_back (std::make_unique<IIRShelfDesc> (44100.0, 5000.0, 0.7, 0.5, IIRFilterDesc::highShelf));
+    all.push_back (std::make_unique<RiaaFilterDesc> (44100.0, 2, 1));
+    all.push_back (std::make_unique<AntiAliasingFilterDesc> (0.5));
+    all.push_back (std::make_unique<RiaaFilterDesc> (44100.0, 10, 1, IIRFilterDesc::replayGainYuleWalk));
+    all.push_back (std::make_unique<RiaaFilterDesc> (44100.0, 2, 1, IIRFilterDesc::replayGainHighPass));
+    for (auto& d : all)
+        EXPECT_TRUE (d->computeCoefficients()) << "kind " << d->kind;
+    return all;
+}
 }
 
-void* operator new[] (std::size_t size)
+TEST_P (RealTime, EveryPrimitiveRunsWithoutAllocating)
 {
-    return operator new (size);
+    Buffers buffers;
+    ScopedRealtimeCheck check;
+    for (int block = 0; block < 3; ++block)
+        runEveryPrimitive (buffers);
+    EXPECT_EQ (check.allocations(), 0) << check.summary();
+    EXPECT_EQ (check.deallocations(), 0) << check.summary();
 }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
-using namespace lunet;
-
-TEST (RealTime, PrimitivesFiltersAndNoiseDoNotAllocate)
+TEST_P (RealTime, FiltersProcessAndChangeResponseWithoutAllocating)
 {
-    for (int set : { 0, 1, lunet::test::acceleratedSse2 })
+    const auto descriptions = everyKindOfDescription();
+    std::vector<std::unique_ptr<IIRFilter>> filters;
+    for (auto& d : descriptions)
+        filters.push_back (IIRFilter::create (d.get()));
+    auto block = lunet::test::randomFloats (512, -1.0f, 1.0f, 7);
+    IIRPeakingDesc sweep (44100.0, 1000.0, 1.0, 0.7);
+    IIRBandCutDesc direct (44100.0, 8, 1000.0, IIRFilterDesc::butterworthLowPass);
+    IIRBandCutDesc cascade (44100.0, 4, 1000.0, IIRFilterDesc::butterworthLowPass, true);
+    ASSERT_TRUE (direct.computeCoefficients());
+    ASSERT_TRUE (cascade.computeCoefficients());
+
+    ScopedRealtimeCheck check;
+    for (int round = 0; round < 4; ++round)
     {
-        ASSERT_TRUE (lunet::test::useKernelSet (set));
-        std::vector<float> a (1024, 0.25f), b (1024, 0.5f);
-        std::vector<std::int16_t> s16 (2048, 100);
-        float* outs[] = { a.data(), b.data(), nullptr };
+        for (auto& f : filters)
+            f->process (block.data(), static_cast<int> (block.size()));
 
-        IIRBandCutDesc low (44100.0, 4, 300.0, 0, true);
-        IIRPeakingDesc mid (44100.0, 1000.0, 1.0, 0.7);
-        auto f1 = IIRFilter::create (&low);
-        auto f2 = IIRFilter::create (&mid);
-        auto noise = NoiseGenerator::create();
-        if (noise != nullptr)
-            noise->setDescription (GaussianNoiseGeneratorDesc (0.0f, 0.1f));
+        // A parameter sweep on the audio thread: new coefficients, same structure.
+        sweep.gain = 0.5 + 0.1 * round;
+        sweep.computeCoefficients();
+        filters[4]->setDescription (sweep);
 
-        AllocationScope scope;
-        for (int round = 0; round < 3; ++round)
-        {
-            convertInt16InterleavedToFloat (outs, s16.data(), 2, 1024);
-            float* one[] = { a.data(), nullptr };
-            convertInt16InterleavedToFloat (one, s16.data(), 2, 1024);
-            addProductScalarFloat (a.data(), b.data(), 0.5f, 1024);
-            addDenormalGuard (a.data(), 2, 512);
-            f1->process (a.data(), 1024);
-            f2->process (b.data(), 1024);
-            // a parameter sweep on the audio thread
-            mid.gain = 0.5 + 0.1 * round;
-            mid.computeCoefficients();
-            f2->setDescription (mid);
-            if (noise != nullptr)
-                noise->generate (a.data(), 1023);
-        }
-        EXPECT_EQ (scope.count(), 0) << "kernel set " << set;
+        // A change of structure (direct form against cascade) on the audio thread.
+        filters[0]->setDescription (round % 2 == 0 ? static_cast<const IIRFilterDesc&> (direct) : cascade);
+        filters[1]->setBypass (round % 2 == 1);
+        filters[2]->reset();
     }
-    Library::initDispatchTable (Library::kernelsAccelerated);
+    EXPECT_EQ (check.allocations(), 0) << check.summary();
+    EXPECT_EQ (check.deallocations(), 0) << check.summary();
+
+    for (float x : block)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST_P (RealTime, NoiseGenerationDoesNotAllocate)
+{
+    auto uniform = NoiseGenerator::create();
+    auto gaussian = NoiseGenerator::create();
+    if (uniform == nullptr)
+    {
+        EXPECT_FALSE (Library::acceleratedInForce()); // the generic set has no noise
+        return;
+    }
+    const UniformNoiseGeneratorDesc u (-0.5f, 0.5f);
+    const GaussianNoiseGeneratorDesc g (0.0f, 0.1f);
+    uniform->setDescription (u);
+    gaussian->setDescription (g);
+    std::vector<float> block (1023);
+
+    ScopedRealtimeCheck check;
+    for (int round = 0; round < 4; ++round)
+    {
+        uniform->generate (block.data(), 1023);
+        gaussian->generate (block.data(), 1023 - round); // odd counts keep a spare value
+        // The same description again keeps the running implementation.
+        uniform->setDescription (u);
+        gaussian->setDescription (g);
+        NoiseGeneratorDesc now;
+        gaussian->getDescription (now);
+    }
+    EXPECT_EQ (check.allocations(), 0) << check.summary();
+    EXPECT_EQ (check.deallocations(), 0) << check.summary();
+}
+
+TEST_P (RealTime, PrimitivesOnASecondThreadWithTheDenormalModes)
+{
+    // The device callback runs on a thread of its own: it takes the modes and
+    // then processes a block without allocating.
+    Buffers buffers;
+    long allocations = -1;
+    bool modes = false;
+    std::thread audio ([&]
+    {
+        Library::prepareAudioThread();
+        modes = Library::denormalModesSet();
+        ScopedRealtimeCheck check;
+        runEveryPrimitive (buffers);
+        Library::prepareAudioThread(); // cheap once the modes are set: nothing to allocate either
+        allocations = check.allocations();
+    });
+    audio.join();
+    EXPECT_TRUE (modes);
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST (RealTime, PrepareAudioThreadSetsBothModesOnTheCallingThreadOnly)
+{
+    ASSERT_TRUE (Library::initialise());
+    struct Seen
+    {
+        bool before = true, after = false;
+        float flushed = 1.0f;   // tiny result: flushed to zero
+        float fromInput = 1.0f; // denormal input: read as zero
+    };
+    const auto denormal = [] { std::uint32_t bits = 1u << 20; float f; std::memcpy (&f, &bits, sizeof f); return f; };
+
+    Seen audio, other;
+    std::atomic<int> step { 0 };
+    std::thread otherThread ([&]
+    {
+        // A thread that never prepares keeps the processor's default modes,
+        // whatever the audio thread does meanwhile.
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+        while (step.load() == 0)
+            std::this_thread::yield();
+        other.after = Library::denormalModesSet();
+        volatile float in = denormal();
+        other.fromInput = in * 8388608.0f;
+    });
+    std::thread audioThread ([&]
+    {
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
+        audio.before = Library::denormalModesSet();
+        Library::prepareAudioThread();
+        audio.after = Library::denormalModesSet();
+        volatile float tiny = FLT_MIN, half = 0.5f, in = denormal();
+        audio.flushed = tiny * half;
+        audio.fromInput = in * 8388608.0f;
+        step = 1;
+    });
+    audioThread.join();
+    otherThread.join();
+
+    EXPECT_FALSE (audio.before);
+    EXPECT_TRUE (audio.after);
+    EXPECT_EQ (audio.flushed, 0.0f);
+    EXPECT_EQ (audio.fromInput, 0.0f);
+    EXPECT_FALSE (other.after);
+    EXPECT_NE (other.fromInput, 0.0f);
+    EXPECT_TRUE (Library::denormalModesSet()); // this thread: set by initialise()
+}
+
+TEST (RealTimeCheck, SeesAllocationsOnItsOwnThreadOnly)
+{
+    // The guard itself: it counts this thread's operator new, not other threads'.
+    std::atomic<int> step { 0 };
+    std::thread other ([&]
+    {
+        while (step.load() == 0)
+            std::this_thread::yield();
+        auto p = std::make_unique<int> (1);
+        (void) p;
+        step = 2;
+    });
+
+    ScopedRealtimeCheck check;
+    step = 1;
+    while (step.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ (check.allocations(), 0);
+    {
+        auto p = std::make_unique<double[]> (4);
+        (void) p;
+    }
+    const long counted = check.allocations();
+    const long released = check.deallocations();
+    const auto bytes = check.bytesAllocated();
+    {
+        ScopedRealtimeCheck::Pause pause;
+        auto p = std::make_unique<int> (2); // not counted while paused
+        (void) p;
+    }
+    EXPECT_EQ (check.allocations(), counted);
+    EXPECT_EQ (counted, 1);
+    EXPECT_EQ (released, 1);
+    EXPECT_EQ (bytes, 4 * sizeof (double));
+    EXPECT_NE (check.summary().find ("1 allocation"), std::string::npos) << check.summary();
+    other.join();
 }

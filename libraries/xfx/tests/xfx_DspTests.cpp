@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <RealtimeCheck.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 using namespace xfx;
 
@@ -304,4 +307,44 @@ TEST (ParameterRamp, ZeroLengthsGiveAOneStepGlide)
     ramp.setSteps (0);
     ramp.setTarget (3.0f);
     EXPECT_EQ (ramp.next(), 3.0f);
+}
+
+TEST_F (Dsps, ProcessingAndParameterChangesDoNotAllocate)
+{
+    // Set-up allocates: the wrapper, its parameter list and one instance per rate.
+    Dsp dsp (gainInfo, { 44100, 2, 120.0f });
+    ASSERT_TRUE (dsp.setSampleRate (48000));
+    ASSERT_TRUE (dsp.setSampleRate (44100));
+    dsp.hideParameter (4);
+    std::vector<float> block (2 * 256, 1.0f);
+    ParameterRamp ramp (1.0f);
+    ramp.setSampleRate (44100.0f);
+    ramp.setDurationMs (2.0f);
+
+    tandro::test::ScopedRealtimeCheck check;
+    float last = 0.0f;
+    for (int round = 0; round < 8; ++round)
+    {
+        // A parameter glide stepped per frame, handed over once per block.
+        ramp.setTarget (round % 2 == 0 ? 0.5f : 1.5f);
+        for (int frame = 0; frame < 256; ++frame)
+            last = ramp.next();
+        dsp.setParameter (0, last);
+        dsp.setParameter (3, 0.25f * static_cast<float> (round));
+        volatile float seen = dsp.getParameter (0) + dsp.parameter (1).defaultValue;
+        (void) seen;
+        EXPECT_EQ (dsp.internalIndex (4), 5);
+        EXPECT_EQ (dsp.process (block.data(), 256, 0), 256);
+
+        // Rates met before switch without making anything.
+        EXPECT_TRUE (dsp.setSampleRate (round % 2 == 0 ? 48000 : 44100));
+        if (round == 3)
+        {
+            dsp.suspend();
+            dsp.resume();
+        }
+    }
+    EXPECT_TRUE (check.allocationFree());
+    EXPECT_EQ (creates, 2);
+    EXPECT_EQ (last, 1.5f);
 }

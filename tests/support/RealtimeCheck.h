@@ -1,0 +1,79 @@
+#pragma once
+
+// A guard for tests of audio-thread code. Every test program links replacements
+// of the global operator new and delete (all forms) that count, on the thread
+// that calls them, the calls made while a ScopedRealtimeCheck is alive on that
+// thread. Outside such a scope they only forward to malloc and free.
+//
+//     prepareTheUnit();                          // may allocate
+//     tandro::test::ScopedRealtimeCheck check;   // from here on this thread is real-time
+//     for (int block = 0; block < 8; ++block)
+//         unit.process (context);
+//     EXPECT_EQ (check.allocations(), 0) << check.summary();
+//     EXPECT_TRUE (check.allocationFree()); // the same in one line
+//
+// Only operator new and delete are seen: memory taken with malloc (as
+// juce::HeapBlock does) and locks are not. Other threads are never counted.
+// Checks nest; each one counts from its own start.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+namespace tandro::test
+{
+class ScopedRealtimeCheck
+{
+public:
+    ScopedRealtimeCheck() noexcept;
+    ~ScopedRealtimeCheck();
+
+    /** Calls of operator new (any form) on this thread since the check began. */
+    long allocations() const noexcept;
+
+    /** Calls of operator delete (any form, null pointers excluded) since the check began. */
+    long deallocations() const noexcept;
+
+    /** Bytes asked for by those allocations. */
+    std::size_t bytesAllocated() const noexcept;
+
+    /** Success when nothing was allocated or freed, else a failure that
+        carries summary(). */
+    ::testing::AssertionResult allocationFree() const;
+
+    /** A readable account: the counts (as the latest allocations() or
+        deallocations() call saw them, so that a failing EXPECT's own
+        allocations do not add to them), and the size and call stack of the
+        first allocation of this check (of a nested check, when one began
+        later and allocated). Allocates, so call it after the
+        real-time part (a failing EXPECT's message is built only on failure). */
+    std::string summary() const;
+
+    /** Suspends counting on this thread while alive (e.g. around test
+        bookkeeping inside a real-time scope). */
+    class Pause
+    {
+    public:
+        Pause() noexcept;
+        ~Pause();
+        Pause (const Pause&) = delete;
+        Pause& operator= (const Pause&) = delete;
+
+    private:
+        int savedDepth;
+    };
+
+private:
+    long startAllocations, startDeallocations;
+    std::size_t startBytes;
+    mutable long seenAllocations = -1, seenDeallocations = -1;
+    mutable std::size_t seenBytes = 0;
+
+    ScopedRealtimeCheck (const ScopedRealtimeCheck&) = delete;
+    ScopedRealtimeCheck& operator= (const ScopedRealtimeCheck&) = delete;
+};
+
+/** Whether a ScopedRealtimeCheck is counting on the calling thread. */
+bool realtimeCheckArmed() noexcept;
+}
