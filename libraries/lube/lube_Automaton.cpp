@@ -94,13 +94,13 @@ namespace
     }
 } // namespace
 
-void Automaton::EmptyState::collectExits (std::vector<State**>& exits)
+void Automaton::SingleExitState::collectExits (std::vector<State**>& exits)
 {
     if (next == nullptr)
         exits.push_back (&next);
 }
 
-void Automaton::EmptyState::unmark()
+void Automaton::SingleExitState::unmark()
 {
     if (mark != -1)
     {
@@ -113,22 +113,6 @@ void Automaton::EmptyState::unmark()
 void Automaton::EmptyState::close (StateSet& set, int setNumber)
 {
     closeInto (next, set, setNumber);
-}
-
-void Automaton::SymbolMatchingState::collectExits (std::vector<State**>& exits)
-{
-    if (next == nullptr)
-        exits.push_back (&next);
-}
-
-void Automaton::SymbolMatchingState::unmark()
-{
-    if (mark != -1)
-    {
-        mark = -1;
-        if (next != nullptr)
-            next->unmark();
-    }
 }
 
 void Automaton::SymbolMatchingState::advance (StateSet& set, int setNumber)

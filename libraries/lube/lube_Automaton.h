@@ -180,22 +180,24 @@ public:
         int32_t mark = -1;
     };
 
-    struct EmptyState : State
+    /** A state with one way out. */
+    struct SingleExitState : State
     {
         void collectExits (std::vector<State**>& exits) override;
         void unmark() override;
-        void close (StateSet& set, int setNumber) override;
         State* next = nullptr;
     };
 
-    struct SymbolMatchingState : State
+    struct EmptyState : SingleExitState
+    {
+        void close (StateSet& set, int setNumber) override;
+    };
+
+    struct SymbolMatchingState : SingleExitState
     {
         explicit SymbolMatchingState (Symbol s) : symbol (s) {}
-        void collectExits (std::vector<State**>& exits) override;
-        void unmark() override;
         bool matches (Symbol c) const override { return c == symbol; }
         void advance (StateSet& set, int setNumber) override;
-        State* next = nullptr;
         Symbol symbol;
     };
 
