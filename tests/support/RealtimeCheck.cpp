@@ -226,6 +226,7 @@ long ScopedRealtimeCheck::deallocations() const noexcept
     Pause pause;
     return ::testing::AssertionFailure() << summary();
 }
+
 std::size_t ScopedRealtimeCheck::bytesAllocated() const noexcept { return state.bytes - startBytes; }
 
 std::string ScopedRealtimeCheck::summary() const

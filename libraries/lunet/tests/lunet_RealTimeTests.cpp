@@ -26,6 +26,14 @@ using tandro::test::ScopedRealtimeCheck;
 namespace
 {
 class RealTime : public KernelSetTest {};
+
+// Keeps the compiler from removing a new/delete pair that nothing reads.
+template <typename T>
+T* kept (T* p)
+{
+    asm volatile ("" : : "r" (p) : "memory");
+    return p;
+}
 INSTANTIATE_TEST_SUITE_P (KernelSets, RealTime, ::testing::Values (0, 1, lunet::test::acceleratedSse2), lunet::test::kernelSetName);
 
 // Every buffer a block of primitives needs, made before the real-time part.
@@ -146,7 +154,7 @@ TEST_P (RealTime, EveryPrimitiveRunsWithoutAllocating)
 
 TEST_P (RealTime, FiltersProcessAndChangeResponseWithoutAllocating)
 {
-    const auto descriptions = everyKindOfDescription();
+    auto descriptions = everyKindOfDescription();
     std::vector<std::unique_ptr<IIRFilter>> filters;
     for (auto& d : descriptions)
         filters.push_back (IIRFilter::create (d.get()));
@@ -172,6 +180,15 @@ TEST_P (RealTime, FiltersProcessAndChangeResponseWithoutAllocating)
         filters[0]->setDescription (round % 2 == 0 ? static_cast<const IIRFilterDesc&> (direct) : cascade);
         filters[1]->setBypass (round % 2 == 1);
         filters[2]->reset();
+
+        // Every kind's coefficients recomputed and taken over on the audio thread.
+        for (std::size_t k = 2; k < descriptions.size(); ++k)
+        {
+            auto& d = *descriptions[k];
+            d.sampleRate = round % 2 == 0 ? 48000.0 : 44100.0;
+            if (d.computeCoefficients())
+                filters[k]->setDescription (d);
+        }
     }
     EXPECT_EQ (check.allocations(), 0) << check.summary();
     EXPECT_EQ (check.deallocations(), 0) << check.summary();
@@ -286,8 +303,7 @@ TEST (RealTimeCheck, SeesAllocationsOnItsOwnThreadOnly)
     {
         while (step.load() == 0)
             std::this_thread::yield();
-        auto p = std::make_unique<int> (1);
-        (void) p;
+        delete kept (new int (1));
         step = 2;
     });
 
@@ -296,17 +312,13 @@ TEST (RealTimeCheck, SeesAllocationsOnItsOwnThreadOnly)
     while (step.load() != 2)
         std::this_thread::yield();
     EXPECT_EQ (check.allocations(), 0);
-    {
-        auto p = std::make_unique<double[]> (4);
-        (void) p;
-    }
+    delete[] kept (new double[4]);
     const long counted = check.allocations();
     const long released = check.deallocations();
     const auto bytes = check.bytesAllocated();
     {
         ScopedRealtimeCheck::Pause pause;
-        auto p = std::make_unique<int> (2); // not counted while paused
-        (void) p;
+        delete kept (new int (2)); // not counted while paused
     }
     EXPECT_EQ (check.allocations(), counted);
     EXPECT_EQ (counted, 1);
@@ -314,4 +326,32 @@ TEST (RealTimeCheck, SeesAllocationsOnItsOwnThreadOnly)
     EXPECT_EQ (bytes, 4 * sizeof (double));
     EXPECT_NE (check.summary().find ("1 allocation"), std::string::npos) << check.summary();
     other.join();
+}
+
+TEST (RealTimeCheck, CountsEveryFormAndNests)
+{
+    struct alignas (64) Wide { float lanes[16]; };
+    ScopedRealtimeCheck outer;
+    delete kept (new int (1));
+    delete[] kept (new char[3]);
+    ::operator delete (kept (::operator new (8, std::nothrow)), std::nothrow);
+    delete kept (new Wide());
+    delete[] kept (new Wide[2]);
+    long innerNew = -1, innerDelete = -1;
+    {
+        ScopedRealtimeCheck inner;
+        delete kept (new int (2));
+        innerNew = inner.allocations();
+        innerDelete = inner.deallocations();
+    }
+    const long outerNew = outer.allocations(), outerDelete = outer.deallocations();
+    const bool armed = tandro::test::realtimeCheckArmed();
+    const auto result = outer.allocationFree();
+    EXPECT_EQ (innerNew, 1);
+    EXPECT_EQ (innerDelete, 1);
+    EXPECT_EQ (outerNew, 6);
+    EXPECT_EQ (outerDelete, 6);
+    EXPECT_TRUE (armed);
+    EXPECT_FALSE (result);
+    EXPECT_NE (std::string (result.message()).find ("6 allocation(s)"), std::string::npos) << result.message();
 }
