@@ -86,6 +86,20 @@ protected:
             notifyValueChanged();
     }
 
+    /** The plain copyValueFrom of a pin class whose value is one field: when
+        the source is a Pin, copies its field into this pin (a Pin too) and
+        announces; otherwise false and nothing changes. */
+    template <class Pin, class Field>
+    bool copyFieldFrom (const ChipPin& source, Field Pin::*field)
+    {
+        auto* s = dynamic_cast<const Pin*> (&source);
+        if (s == nullptr)
+            return false;
+        static_cast<Pin&> (*this).*field = s->*field;
+        notifyValueChanged();
+        return true;
+    }
+
 private:
     friend class Chip;
     void detach();

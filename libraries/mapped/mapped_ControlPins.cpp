@@ -4,22 +4,12 @@ namespace control
 {
 bool ControlCommandPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const ControlCommandPin*> (&source);
-    if (s == nullptr)
-        return false;
-    command = s->command;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<ControlCommandPin> (source, &ControlCommandPin::command);
 }
 
 bool ControlStatePin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const ControlStatePin*> (&source);
-    if (s == nullptr)
-        return false;
-    state = s->state;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<ControlStatePin> (source, &ControlStatePin::state);
 }
 
 ControlActionKindPin::ControlActionKindPin (int type) : valueType (type)

@@ -4,12 +4,7 @@ namespace control
 {
 bool KeyboardEventPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const KeyboardEventPin*> (&source);
-    if (s == nullptr)
-        return false;
-    event = s->event;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<KeyboardEventPin> (source, &KeyboardEventPin::event);
 }
 
 bool KeyboardEventPin::parse (const juce::String& text, bool notify)

@@ -42,12 +42,7 @@ bool TriggerPin::copyValueFrom (const ChipPin& source)
 
 bool LogicPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const LogicPin*> (&source);
-    if (s == nullptr)
-        return false;
-    value = s->value;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<LogicPin> (source, &LogicPin::value);
 }
 
 bool LogicPin::parse (const juce::String& text, bool notify)
@@ -64,12 +59,7 @@ bool LogicPin::parse (const juce::String& text, bool notify)
 
 bool StringPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const StringPin*> (&source);
-    if (s == nullptr)
-        return false;
-    value = s->value;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<StringPin> (source, &StringPin::value);
 }
 
 bool EnumPin::copyValueFrom (const ChipPin& source)
@@ -111,12 +101,7 @@ void EnumPin::addChoice (const juce::String& text)
 
 bool NormalPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const NormalPin*> (&source);
-    if (s == nullptr)
-        return false;
-    value = s->value;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<NormalPin> (source, &NormalPin::value);
 }
 
 bool NormalPin::parse (const juce::String& text, bool notify)
@@ -131,12 +116,7 @@ bool NormalPin::parse (const juce::String& text, bool notify)
 
 bool PolarPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const PolarPin*> (&source);
-    if (s == nullptr)
-        return false;
-    value = s->value;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<PolarPin> (source, &PolarPin::value);
 }
 
 bool PolarPin::parse (const juce::String& text, bool notify)
@@ -151,12 +131,7 @@ bool PolarPin::parse (const juce::String& text, bool notify)
 
 bool StringArrayPin::copyValueFrom (const ChipPin& source)
 {
-    auto* s = dynamic_cast<const StringArrayPin*> (&source);
-    if (s == nullptr)
-        return false;
-    value = s->value;
-    notifyValueChanged();
-    return true;
+    return copyFieldFrom<StringArrayPin> (source, &StringArrayPin::value);
 }
 
 bool StringArrayPin::parse (const juce::String& text, bool notify)

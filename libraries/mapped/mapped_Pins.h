@@ -167,15 +167,7 @@ class ValuePin : public ChipPin
 {
 public:
     bool accepts (const ChipPin& o) const override { return dynamic_cast<const ValuePin<T>*> (&o) != nullptr; }
-    bool copyValueFrom (const ChipPin& source) override
-    {
-        auto* s = dynamic_cast<const ValuePin<T>*> (&source);
-        if (s == nullptr)
-            return false;
-        value = s->value;
-        notifyValueChanged();
-        return true;
-    }
+    bool copyValueFrom (const ChipPin& source) override { return copyFieldFrom<ValuePin<T>> (source, &ValuePin<T>::value); }
     bool parse (const juce::String& text, bool notify) override
     {
         T v {};
