@@ -1,26 +1,18 @@
 #include <lube/lube_BoolType.h>
 
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 namespace lube
 {
-namespace
-{
-enum : int
-{
-    trueKind = 54,
-    falseKind = 55
-};
-}
-
 bool BoolType::parse (Data& data, TokenStream& stream) const
 {
-    if (stream.accept (trueKind))
+    if (stream.accept (ValueScanner::True))
     {
         data.setBool (true);
         return true;
     }
-    if (stream.accept (falseKind))
+    if (stream.accept (ValueScanner::False))
     {
         data.setBool (false);
         return true;

@@ -2,18 +2,10 @@
 
 #include <lube/lube_StringType.h>
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 namespace lube
 {
-namespace
-{
-enum : int
-{
-    identifierKind = 59,
-    stringKind = 60
-};
-}
-
 juce::File FileType::fileFromPath (const juce::String& path)
 {
     if (path.isEmpty())
@@ -31,12 +23,12 @@ juce::String FileType::serialize (const Data& data) const
 bool FileType::parse (Data& data, TokenStream& stream) const
 {
     const int kind = stream.peek (1);
-    if (kind != stringKind && kind != identifierKind)
+    if (kind != ValueScanner::String && kind != ValueScanner::Identifier)
         return false;
 
     juce::String token;
     stream.next (token);
-    const auto file = fileFromPath (kind == stringKind ? StringType::decodeQuoted (token) : token);
+    const auto file = fileFromPath (kind == ValueScanner::String ? StringType::decodeQuoted (token) : token);
 
     if (auto* p = pointer (data))
         *p = file;

@@ -2,22 +2,15 @@
 
 #include <lube/lube_NumberText.h>
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 #include <limits>
 
 namespace lube
 {
-namespace
-{
-enum : int
-{
-    atKind = 4
-};
-}
-
 bool IdType::parse (Data& data, TokenStream& stream) const
 {
-    if (! stream.accept (atKind))
+    if (! stream.accept (ValueScanner::At))
         return false;
 
     uint64_t x = 0;

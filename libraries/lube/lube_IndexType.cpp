@@ -2,22 +2,15 @@
 
 #include <lube/lube_NumberText.h>
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 #include <limits>
 
 namespace lube
 {
-namespace
-{
-enum : int
-{
-    hashKind = 3
-};
-}
-
 bool IndexType::parse (Data& data, TokenStream& stream) const
 {
-    if (! stream.accept (hashKind))
+    if (! stream.accept (ValueScanner::Hash))
         return false;
 
     int64_t x = 0;

@@ -3,6 +3,7 @@
 #include <lube/lube_Range.h>
 #include <lube/lube_TextSearch.h>
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 #include <charconv>
 #include <cmath>
@@ -13,16 +14,6 @@ namespace lube::numbertext
 {
 namespace
 {
-// Token kinds of the value scanner read here.
-enum : int
-{
-    errorKind = -2,
-    minusKind = 41,
-    integerKind = 56,
-    decimalKind = 58,
-    identifierKind = 59
-};
-
 bool parseInt64 (const juce::String& text, int64_t& out)
 {
     const auto utf8 = text.toStdString();
@@ -91,7 +82,7 @@ juce::String formatReal (double x)
 
 bool readSigned (TokenStream& stream, int64_t low, int64_t high, int64_t& out)
 {
-    if (stream.peek (1) != integerKind)
+    if (stream.peek (1) != ValueScanner::IntegerNumber)
         return false;
 
     juce::String text;
@@ -105,7 +96,7 @@ bool readSigned (TokenStream& stream, int64_t low, int64_t high, int64_t& out)
 
 bool readUnsigned (TokenStream& stream, uint64_t high, uint64_t& out)
 {
-    if (stream.peek (1) != integerKind)
+    if (stream.peek (1) != ValueScanner::IntegerNumber)
         return false;
 
     juce::String text;
@@ -123,17 +114,17 @@ bool readReal (TokenStream& stream, double& out)
     juce::String token;
 
     int kind = stream.peek (1);
-    if (kind == minusKind)
+    if (kind == ValueScanner::Minus)
     {
         const int following = stream.peek (2);
-        if (following != integerKind && following != decimalKind && following != identifierKind)
+        if (following != ValueScanner::IntegerNumber && following != ValueScanner::DecimalNumber && following != ValueScanner::Identifier)
             return false;
         stream.next (token);
         text += "-";
         kind = following;
     }
 
-    if (kind == identifierKind)
+    if (kind == ValueScanner::Identifier)
     {
         // Infinity and NaN as "%g" writes them.
         stream.next (token);
@@ -144,7 +135,7 @@ bool readReal (TokenStream& stream, double& out)
         return true;
     }
 
-    if (kind != integerKind && kind != decimalKind)
+    if (kind != ValueScanner::IntegerNumber && kind != ValueScanner::DecimalNumber)
         return false;
 
     stream.next (token);
@@ -152,7 +143,7 @@ bool readReal (TokenStream& stream, double& out)
 
     // An exponent: "e9" (one identifier), "e" and an integer ("e", "-5"), or
     // "e" and "+9" (the scanner reports a lone "+" as an error token).
-    if (stream.peek (1) == identifierKind)
+    if (stream.peek (1) == ValueScanner::Identifier)
     {
         juce::String word;
         stream.next (word);
@@ -164,9 +155,9 @@ bool readReal (TokenStream& stream, double& out)
         {
             juce::String exponent;
             const int exponentKind = stream.next (exponent);
-            if (exponentKind == integerKind)
+            if (exponentKind == ValueScanner::IntegerNumber)
                 text += "e" + exponent.toStdString();
-            else if (exponentKind == errorKind && exponent.startsWithChar ('+') && isDigits (exponent, 1))
+            else if (exponentKind == ValueScanner::Error && exponent.startsWithChar ('+') && isDigits (exponent, 1))
                 text += "e" + exponent.substring (1).toStdString();
             else
                 return false;

@@ -2,18 +2,10 @@
 
 #include <lube/lube_TextSearch.h>
 #include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
 
 namespace lube
 {
-namespace
-{
-enum : int
-{
-    identifierKind = 59,
-    stringKind = 60
-};
-}
-
 int32_t StringType::compare (const Data& a, const Data& b) const
 {
     const auto& x = read (a);
@@ -24,12 +16,12 @@ int32_t StringType::compare (const Data& a, const Data& b) const
 bool StringType::parse (Data& data, TokenStream& stream) const
 {
     const int kind = stream.peek (1);
-    if (kind != identifierKind && kind != stringKind)
+    if (kind != ValueScanner::Identifier && kind != ValueScanner::String)
         return false;
 
     juce::String token;
     stream.next (token);
-    const auto text = replaceLineBreaks ((kind == stringKind ? decodeQuoted (token) : token).trim());
+    const auto text = replaceLineBreaks ((kind == ValueScanner::String ? decodeQuoted (token) : token).trim());
 
     if (auto* p = pointer (data))
         *p = text;
