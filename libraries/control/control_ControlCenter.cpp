@@ -24,6 +24,19 @@ ControlAddress withConcreteIndex (const ControlAddress& address)
         a.setIndex (1);
     return a;
 }
+
+/** Takes the first entry of a queue while holding its lock; false when the
+    queue is empty. */
+template <class Entry>
+bool takeFirst (juce::CriticalSection& lock, std::deque<Entry>& queue, Entry& out)
+{
+    const juce::ScopedLock sl (lock);
+    if (queue.empty())
+        return false;
+    out = queue.front();
+    queue.pop_front();
+    return true;
+}
 }
 
 ControlCenter::ControlCenter()
@@ -569,31 +582,12 @@ void ControlCenter::modifierChanged (Channel<Mod> channel, const ControlValue& v
 
 void ControlCenter::handleAsyncUpdate()
 {
-    for (;;)
-    {
-        ControlState state;
-        {
-            const juce::ScopedLock sl (queueLock);
-            if (stateQueue.empty())
-                break;
-            state = stateQueue.front();
-            stateQueue.pop_front();
-        }
+    // Each entry is delivered with the lock released.
+    for (ControlState state; takeFirst (queueLock, stateQueue, state);)
         deliverState (state);
-    }
 
-    for (;;)
-    {
-        QueuedValue entry;
-        {
-            const juce::ScopedLock sl (queueLock);
-            if (valueQueue.empty())
-                break;
-            entry = valueQueue.front();
-            valueQueue.pop_front();
-        }
+    for (QueuedValue entry; takeFirst (queueLock, valueQueue, entry);)
         deliverTakeOver (std::move (entry));
-    }
 }
 
 void ControlCenter::deliverTakeOver (QueuedValue entry)
