@@ -8,7 +8,7 @@ juce::String UpdateAlertWindow::makeTitle (const juce::String& versionTitle)
 }
 
 UpdateAlertWindow::UpdateAlertWindow (const juce::String& versionTitle, const juce::String& desc)
-    : AlertWindow (makeTitle (versionTitle), description, juce::MessageBoxIconType::InfoIcon),
+    : AlertWindow (makeTitle (versionTitle), desc, juce::MessageBoxIconType::InfoIcon),
       description (desc)
 {
     addButton (TRANS ("Download"), download, juce::KeyPress (juce::KeyPress::returnKey));

@@ -79,6 +79,18 @@ TEST (UpdateAlertWindow, TitleMessageButtonsAndKeys)
     }
 }
 
+TEST (UpdateAlertWindow, ShowsTheDescriptionAsItsMessage)
+{
+    // The box grows with the message it lays out: a long description must make
+    // it taller than an empty one.
+    juce::StringArray lines;
+    for (int i = 0; i < 20; ++i)
+        lines.add ("Line " + juce::String (i) + " of what is new in this version.");
+    UpdateAlertWindow empty ("2.4.0", {});
+    UpdateAlertWindow described ("2.4.0", lines.joinIntoString ("\n"));
+    EXPECT_GT (described.getHeight(), empty.getHeight() + 100);
+}
+
 TEST (UpdateAlertWindow, Title)
 {
     EXPECT_EQ (UpdateAlertWindow::makeTitle ("2.4.0 Beta2"), "2.4.0 Beta2 update available");
