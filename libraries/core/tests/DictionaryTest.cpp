@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 namespace
@@ -98,7 +100,8 @@ TEST (Registry, IdsKeysAndRemoval)
     EXPECT_EQ (registry.add (b, "beta"), 1u);
     EXPECT_EQ (registry.add (a, "alpha"), 2u);
     EXPECT_EQ (registry.add (a, "again"), 0u);      // already registered
-    EXPECT_EQ (registry.add (new Entry (&deletions), "beta"), 0u); // key taken
+    std::unique_ptr<Entry> refused (new Entry (&deletions));
+    EXPECT_EQ (registry.add (refused.get(), "beta"), 0u); // key taken
     EXPECT_EQ (deletions, 0);                        // the refused entry is the caller's
     EXPECT_EQ (registry.size(), 2);
     EXPECT_EQ (registry.getAt (0).get(), b);
