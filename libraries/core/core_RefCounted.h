@@ -53,15 +53,20 @@ public:
         is set and the count has just fallen to one, the owner is told. */
     bool release() const noexcept
     {
+        // The owner is read while this reference still keeps the object
+        // alive: once the count is decremented, another thread may release the
+        // last reference and delete the object at any moment, unless an owner
+        // (which holds a reference of its own) is set.
+        auto* o = owner.load (std::memory_order_acquire);
+
         // One decrement-and-test: two threads releasing at the same time see
         // two different results, so exactly one of them can see zero.
         const auto now = count.fetch_sub (1, std::memory_order_acq_rel) - 1;
         if (now == 0)
             return true;
 
-        if (now == 1)
-            if (auto* o = owner.load (std::memory_order_acquire))
-                o->onlyOwnerLeft (const_cast<RefCounted*> (this));
+        if (now == 1 && o != nullptr)
+            o->onlyOwnerLeft (const_cast<RefCounted*> (this));
 
         return false;
     }
