@@ -15,6 +15,18 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return condition();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

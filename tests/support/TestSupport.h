@@ -14,6 +14,10 @@ namespace tandro::test
     holds or the time runs out. Returns the condition's last answer. */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/** Waits on the calling thread, without turning the message loop, until the
+    condition holds or the time runs out. Returns the condition's last answer. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
 /** Runs the message loop for the given time. */
 void runMessageLoopFor (int milliseconds);
 

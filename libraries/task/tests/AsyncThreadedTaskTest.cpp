@@ -21,17 +21,7 @@ using tandro::test::runMessageLoopUntil;
 using tasktest::FunctionTask;
 using tasktest::RecordingListener;
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
+using tandro::test::waitUntil;
 
 TEST (AsyncThreadedTask, ProgressBetweenTwoTurnsIsDeliveredOnceWithTheLastValue)
 {
@@ -50,7 +40,7 @@ TEST (AsyncThreadedTask, ProgressBetweenTwoTurnsIsDeliveredOnceWithTheLastValue)
     wrapper->addListener (&l);
 
     EXPECT_TRUE (wrapper->execute (&manager));
-    ASSERT_TRUE (waitFor ([&] { return reported.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return reported.load(); }));
     runMessageLoopFor (30);
 
     EXPECT_EQ (l.names(), (std::vector<std::string> { "started", "progress" }));
@@ -124,7 +114,7 @@ TEST (AsyncThreadedTask, TaskThatFinishesAfterTheCancelReportsFinishedOnly)
     wrapper->addListener (&l);
 
     wrapper->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     wrapper->cancel();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
     runMessageLoopFor (20);
@@ -147,7 +137,7 @@ TEST (AsyncThreadedTask, CancellingAQueuedWrapperReportsCancelledOnce)
     queued->addListener (&l);
 
     blocker->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     queued->execute (&manager);
     EXPECT_NE (queued->getJob().getPool(), nullptr);
 
@@ -183,11 +173,11 @@ TEST (AsyncThreadedTask, CancelDoesNotWaitAndReportsOnlyOnceTheTaskHasStopped)
     wrapper->addListener (&l);
 
     wrapper->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     // Would never return if cancel waited for the task: it ends only after mayEnd.
     wrapper->cancel();
-    ASSERT_TRUE (waitFor ([&] { return sawStop.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return sawStop.load(); }));
     runMessageLoopFor (50);
     EXPECT_EQ (l.ends(), 0) << "reported before the task stopped";
     EXPECT_FALSE (ended.load());
@@ -215,7 +205,7 @@ TEST (AsyncThreadedTask, SharedWrapperLivesUntilItsTaskHasStopped)
             }),
             0.5f, 0));
         wrapper->execute (&manager);
-        ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+        ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
         wrapper->cancel();
         // the last outside reference goes here, while the task may still run
     }
@@ -245,7 +235,7 @@ TEST (AsyncThreadedTask, DirectlyOwnedWrapperWaitsForItsTaskWhenDestroyed)
     RecordingListener l;
     wrapper->addListener (&l);
     wrapper->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     wrapper.reset();
     EXPECT_TRUE (ended.load());
@@ -260,7 +250,7 @@ TEST (AsyncThreadedTask, DestroyingWithAnUndeliveredFinishDeliversItFirst)
     RecordingListener l;
     wrapper->addListener (&l);
     wrapper->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return wrapper->getJob().getPool() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return wrapper->getJob().getPool() == nullptr; }));
     EXPECT_TRUE (wrapper->isUpdatePending());
     EXPECT_EQ (l.ends(), 0);
 
@@ -292,14 +282,14 @@ TEST (AsyncThreadedTask, SuspendedTaskRunsAgainAndFinishesOnce)
     RecordingListener l;
     wrapper->addListener (&l);
     wrapper->execute (&manager);
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_TRUE (manager.suspend (-1));
     runMessageLoopFor (30);
     EXPECT_EQ (l.ends(), 0);
     entered = false;
     manager.resume();
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     release = true;
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));

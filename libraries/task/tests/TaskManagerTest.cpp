@@ -74,17 +74,7 @@ struct OrderLog
     juce::StringArray items;
 };
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
+using tandro::test::waitUntil;
 
 FunctionTask::Body logging (OrderLog& log, const juce::String& name)
 {
@@ -108,7 +98,7 @@ TEST (TaskManager, EqualPriorityNewestFirstAndHigherPriorityBeforeAll)
 
     Work blocker ("blocker", 0.0f, 0, gate (entered, release), &recorder);
     manager.addJob (blocker.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     Work first ("first", 0.5f, 0, logging (log, "first"), &recorder);
     Work second ("second", 0.5f, 0, logging (log, "second"), &recorder);
@@ -118,7 +108,7 @@ TEST (TaskManager, EqualPriorityNewestFirstAndHigherPriorityBeforeAll)
         manager.addJob (w->job.get());
 
     release = true;
-    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 5; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 5; }));
     EXPECT_EQ (log.get(), juce::StringArray ({ "urgent", "second", "first", "low" }));
     EXPECT_EQ (manager.getPool().getNumJobs(), 0);
 }
@@ -132,7 +122,7 @@ TEST (TaskManager, JobsRunOnlyInTheirLane)
     // Lane 1 is busy; lane 0 is idle but must not take the lane-1 job.
     Work busy ("busy", 0.5f, 1, gate (entered, release), &recorder);
     manager.addJob (busy.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     std::atomic<bool> laneOneRan { false };
     Work waiting ("waiting", 0.5f, 1, [&] (FunctionTask&) { laneOneRan = true; return true; }, &recorder);
@@ -142,12 +132,12 @@ TEST (TaskManager, JobsRunOnlyInTheirLane)
     Work other ("other", 0.5f, 0, [&] (FunctionTask&) { laneZeroRan = true; return true; }, &recorder);
     manager.addJob (other.job.get());
 
-    ASSERT_TRUE (waitFor ([&] { return laneZeroRan.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return laneZeroRan.load(); }));
     juce::Thread::sleep (50);
     EXPECT_FALSE (laneOneRan.load());
 
     release = true;
-    EXPECT_TRUE (waitFor ([&] { return laneOneRan.load() && recorder.finished() == 3; }));
+    EXPECT_TRUE (waitUntil ([&] { return laneOneRan.load() && recorder.finished() == 3; }));
 }
 
 TEST (TaskManager, JobOfLaneBeyondTheThreadsNeverRuns)
@@ -170,7 +160,7 @@ TEST (TaskManager, RemovingAQueuedJobTellsItsListenerAtOnce)
     std::atomic<bool> entered { false }, release { false };
     Work blocker ("blocker", 0.5f, 0, gate (entered, release), &recorder);
     manager.addJob (blocker.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     Work queued ("queued", 0.5f, 0, {}, &recorder);
     manager.addJob (queued.job.get());
@@ -182,7 +172,7 @@ TEST (TaskManager, RemovingAQueuedJobTellsItsListenerAtOnce)
     // Removed jobs can be queued again.
     EXPECT_TRUE (manager.addJob (queued.job.get()));
     release = true;
-    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 2; }));
     EXPECT_EQ (queued.task->runs.load(), 1);
 }
 
@@ -193,10 +183,10 @@ TEST (TaskManager, RemovingARunningJobWithoutWaitingAsksItToStop)
     std::atomic<bool> entered { false }, release { false };
     Work running ("running", 0.5f, 0, gate (entered, release), &recorder);
     manager.addJob (running.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_FALSE (manager.removeJob (running.job.get(), true, 0));
-    EXPECT_TRUE (waitFor ([&] { return recorder.stopped() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return recorder.stopped() == 1; }));
     EXPECT_EQ (recorder.finished(), 0);
     EXPECT_TRUE (manager.removeJob (running.job.get(), true, 0)); // already gone
     EXPECT_TRUE (manager.removeJob (nullptr, true, 0));
@@ -209,7 +199,7 @@ TEST (TaskManager, RemovingARunningJobWaitsForItToLeave)
     std::atomic<bool> entered { false }, release { false };
     Work running ("running", 0.5f, 0, gate (entered, release), &recorder);
     manager.addJob (running.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_TRUE (manager.removeJob (running.job.get(), true, -1));
     EXPECT_EQ (recorder.stopped(), 1);
@@ -222,7 +212,7 @@ TEST (TaskManager, SuspendStopsRunningJobsAndResumeRunsThemAgain)
     std::atomic<bool> entered { false }, release { false };
     Work work ("work", 0.5f, 0, gate (entered, release), &recorder);
     manager.addJob (work.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_TRUE (manager.suspend (-1));
     EXPECT_EQ (work.task->runs.load(), 1);
@@ -237,11 +227,11 @@ TEST (TaskManager, SuspendStopsRunningJobsAndResumeRunsThemAgain)
 
     entered = false;
     manager.resume();
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     EXPECT_EQ (work.task->runs.load(), 2);
 
     release = true;
-    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
     EXPECT_FALSE (manager.getPool().isSuspended());
 }
 
@@ -261,15 +251,15 @@ TEST (TaskManager, SuspendThatTimesOutStillRunsTheJobAgainAfterResume)
         return true;
     }, &recorder);
     manager.addJob (work.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_FALSE (manager.suspend (20));
     manager.resume();
     stopNow = true; // returns false (kept) after the suspension has ended
 
-    ASSERT_TRUE (waitFor ([&] { return work.task->runs.load() == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return work.task->runs.load() == 2; }));
     release = true;
-    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
 }
 
 TEST (TaskManager, HeldBackJobsStartAfterReleaseInTheOrderAdded)
@@ -294,7 +284,7 @@ TEST (TaskManager, HeldBackJobsStartAfterReleaseInTheOrderAdded)
     EXPECT_TRUE (log.get().isEmpty());
 
     manager.releaseDeferredJobs();
-    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 3; }));
     EXPECT_EQ (log.get(), juce::StringArray ({ "a", "b", "c" }));
 }
 
@@ -321,7 +311,7 @@ TEST (TaskManager, AddingTheSameJobTwiceQueuesItOnce)
     EXPECT_FALSE (manager.addJob (work.job.get()));
     EXPECT_EQ (manager.getPool().getNumJobs(), 1);
     manager.releaseDeferredJobs();
-    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
     juce::Thread::sleep (20);
     EXPECT_EQ (work.task->runs.load(), 1);
 }
@@ -335,14 +325,14 @@ TEST (TaskManager, IdleThreadsEndAndStartAgainWithNewWork)
     Work a ("a", 0.5f, 0, {}, &recorder);
     manager.addJob (a.job.get());
     EXPECT_EQ (manager.getPool().getNumRunningThreads(), 2);
-    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
 
-    ASSERT_TRUE (waitFor ([&] { return manager.getPool().getNumRunningThreads() == 0; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return manager.getPool().getNumRunningThreads() == 0; }, 3000));
 
     Work b ("b", 0.5f, 1, {}, &recorder);
     manager.addJob (b.job.get());
     EXPECT_GT (manager.getPool().getNumRunningThreads(), 0);
-    EXPECT_TRUE (waitFor ([&] { return recorder.finished() == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 2; }));
 }
 
 TEST (TaskManager, ThreadsAreNamedPool)
@@ -355,7 +345,7 @@ TEST (TaskManager, ThreadsAreNamedPool)
         return true;
     }, &recorder);
     manager.addJob (w.job.get());
-    ASSERT_TRUE (waitFor ([&] { return recorder.finished() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
     EXPECT_EQ (threadName, "Pool");
 }
 
@@ -368,7 +358,7 @@ TEST (TaskManager, RemoveAllTellsQueuedJobsAndStopsRunningOnes)
     Work run1 ("run1", 0.5f, 1, gate (entered1, release), &recorder);
     manager.addJob (run0.job.get());
     manager.addJob (run1.job.get());
-    ASSERT_TRUE (waitFor ([&] { return entered0 && entered1; }));
+    ASSERT_TRUE (waitUntil ([&] { return entered0 && entered1; }));
 
     std::vector<std::unique_ptr<Work>> queued;
     for (int i = 0; i < 10; ++i)
@@ -401,7 +391,7 @@ TEST (TaskManager, DestructionAsksAndWaitsForTheThreads)
     {
         task::TaskManager manager (1);
         manager.addJob (work.job.get());
-        ASSERT_TRUE (waitFor ([&] { return entered.load(); }));
+        ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     }
 
     EXPECT_TRUE (workEnded.load());
