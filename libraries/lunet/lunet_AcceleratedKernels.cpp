@@ -768,6 +768,8 @@ namespace
         }
     }
 
+#include "lunet_IirSection.inc"
+
     constexpr KernelTable makeAcceleratedTable()
     {
         return KernelTable {
@@ -780,7 +782,8 @@ namespace
             convertInt32ToInt16, convertFloatToDouble, convertDoubleToFloat, convertUInt8ToFloat,
             convertFloatToInt24, convertInt24ToInt32, convertInt24ToFloat,
             swapBytesInt16, swapBytesInt32, swapBytesInt64, shiftLeftInt32, shiftRightInt32,
-            interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard
+            interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard,
+            runIirSection
         };
     }
 

@@ -659,6 +659,8 @@ namespace
             r[f] = src[2 * f + 1] * scale;
         }
     }
+
+#include "lunet_IirSection.inc"
 }
 
 bool detail::applyAvx2Kernels (KernelTable& table) noexcept
@@ -703,6 +705,7 @@ bool detail::applyAvx2Kernels (KernelTable& table) noexcept
     table.interleave = interleave;
     table.deinterleave = deinterleave;
     table.convertInt16InterleavedToFloat = convertInt16InterleavedToFloat;
+    table.runIirSection = runIirSection;
     return true;
 }
 }

@@ -409,6 +409,8 @@ namespace
             buffer[i] += offset;
     }
 
+#include "lunet_IirSection.inc"
+
     constexpr KernelTable makeGenericTable()
     {
         return KernelTable {
@@ -421,7 +423,8 @@ namespace
             convertInt32ToInt16, convertFloatToDouble, convertDoubleToFloat, convertUInt8ToFloat,
             convertFloatToInt24, convertInt24ToInt32, convertInt24ToFloat,
             swapBytesInt16, swapBytesInt32, swapBytesInt64, shiftLeftInt32, shiftRightInt32,
-            interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard
+            interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard,
+            runIirSection
         };
     }
 

@@ -1,5 +1,6 @@
 #include <lunet/lunet_IIRFilter.h>
 
+#include <lunet/lunet_KernelTable.h>
 #include <lunet/lunet_Library.h>
 
 #include <algorithm>
@@ -242,6 +243,11 @@ void IIRFilterIpp::computeBlockMatrices() noexcept
     // Transposed direct form II as a state space: s = (z1, z2),
     // y = z1 + b0 x, s' = A s + B x.
     const double b0 = taps[0], b1 = taps[1], b2 = taps[2], a1 = taps[3], a2 = taps[4];
+    block.b0 = b0;
+    block.b1 = b1;
+    block.b2 = b2;
+    block.a1 = a1;
+    block.a2 = a2;
     const double A[2][2] = { { -a1, 1.0 }, { -a2, 0.0 } };
     const double B[2] = { b1 - a1 * b0, b2 - a2 * b0 };
 
@@ -281,54 +287,14 @@ void IIRFilterIpp::computeBlockMatrices() noexcept
     }
 }
 
-namespace
-{
-    // One section over the buffer: blocks of four samples in state-space form,
-    // the remainder in transposed direct form. Cloned for AVX2 processors (the
-    // choice is made once by the loader), plain SSE2 elsewhere.
-    struct SectionTaps { double b0, b1, b2, a1, a2; };
-
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
-    __attribute__ ((target_clones ("avx2", "default")))
-#endif
-    void runSection (float* buffer, int n, const double (&ys)[4][2], const double (&yx)[4][4],
-                     const double (&sa)[2][2], const double (&sx)[2][4], SectionTaps t, double& z1, double& z2) noexcept
-    {
-        double s1 = z1, s2 = z2;
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            const double x0 = buffer[i], x1 = buffer[i + 1], x2 = buffer[i + 2], x3 = buffer[i + 3];
-            double y[4];
-            for (int k = 0; k < 4; ++k)
-                y[k] = ys[k][0] * s1 + ys[k][1] * s2 + yx[k][0] * x0 + yx[k][1] * x1 + yx[k][2] * x2 + yx[k][3] * x3;
-            const double n1 = sa[0][0] * s1 + sa[0][1] * s2 + sx[0][0] * x0 + sx[0][1] * x1 + sx[0][2] * x2 + sx[0][3] * x3;
-            const double n2 = sa[1][0] * s1 + sa[1][1] * s2 + sx[1][0] * x0 + sx[1][1] * x1 + sx[1][2] * x2 + sx[1][3] * x3;
-            s1 = n1;
-            s2 = n2;
-            for (int k = 0; k < 4; ++k)
-                buffer[i + k] = static_cast<float> (y[k]);
-        }
-        for (; i < n; ++i)
-        {
-            const double x = buffer[i];
-            const double y = t.b0 * x + s1;
-            s1 = t.b1 * x - t.a1 * y + s2;
-            s2 = t.b2 * x - t.a2 * y;
-            buffer[i] = static_cast<float> (y);
-        }
-        z1 = s1;
-        z2 = s2;
-    }
-}
-
 void IIRFilterIpp::processCascade (float* buffer, int n) noexcept
 {
-    // All sections share one set of taps; each runs over the whole buffer.
-    const SectionTaps t { taps[0], taps[1], taps[2], taps[3], taps[4] };
+    // All sections share one set of taps; each runs over the whole buffer. The
+    // section routine comes from the kernel table, which holds an AVX2 build of
+    // it on processors that have AVX2.
+    const auto run = detail::kernelTable.runIirSection;
     for (int s = 0; s < runSections; ++s)
-        runSection (buffer, n, block.ys, block.yx, block.sa, block.sx, t,
-                    cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)]);
+        run (buffer, n, block, cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)]);
 }
 
 void IIRFilterIpp::processDirect (float* buffer, int n) noexcept

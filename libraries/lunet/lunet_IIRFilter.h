@@ -11,6 +11,7 @@
 // setDescription() calls of the same structure the delay line carries over.
 
 #include <lunet/lunet_IIRFilterDesc.h>
+#include <lunet/lunet_KernelTable.h>
 
 #include <array>
 #include <cstdint>
@@ -120,20 +121,9 @@ private:
     void processDirect (float* buffer, int n) noexcept;
     void computeBlockMatrices() noexcept;
 
-    // One second-order section stepped four samples at a time in state-space
-    // form: the four outputs and the next state follow from the state and the
-    // four inputs, so the recursion runs once per four samples.
-    struct BlockMatrices
-    {
-        double ys[4][2];  // outputs from the state
-        double yx[4][4];  // outputs from the inputs (lower triangular)
-        double sa[2][2];  // next state from the state
-        double sx[2][4];  // next state from the inputs
-    };
-
     bool built = false;
     int runSections = 0; // sections run by processCascade (a direct form of order 2 runs as one)
-    BlockMatrices block {};
+    IirSectionBlock block {}; // the section of a cascade (all sections share it)
     bool builtBiquad = false;
     int builtOrder = 0;
     int builtSections = 0;

@@ -9,6 +9,19 @@
 
 namespace lunet
 {
+/** One second-order IIR section stepped four samples at a time in state-space
+    form: the four outputs and the next state follow from the state and the four
+    inputs, so the recursion runs once per four samples. The taps (a0 = 1) serve
+    the remainder of a block, in transposed direct form. */
+struct IirSectionBlock
+{
+    double ys[4][2];  // outputs from the state
+    double yx[4][4];  // outputs from the inputs (lower triangular)
+    double sa[2][2];  // next state from the state
+    double sx[2][4];  // next state from the inputs
+    double b0, b1, b2, a1, a2;
+};
+
 struct KernelTable
 {
     void* (*allocateBytes) (int bytes, int alignment);
@@ -67,6 +80,9 @@ struct KernelTable
     void (*deinterleave) (float* const* channels, const float* src, int channelCount, int frames);
     void (*convertInt16InterleavedToFloat) (float* const* outputs, const std::int16_t* src, int sourceChannels, int frames);
     void (*addDenormalGuard) (float* buffer, int channels, int frames);
+
+    /** Runs one section over the buffer in place; z1 and z2 carry its state. */
+    void (*runIirSection) (float* buffer, int n, const IirSectionBlock& section, double& z1, double& z2);
 };
 
 namespace detail
