@@ -1,5 +1,6 @@
 #include "control_ControlCenter.h"
 #include "control_EventMapping.h"
+#include <core/core_MessageThread.h>
 
 #include <algorithm>
 #include <set>
@@ -50,12 +51,6 @@ ControlCenter::~ControlCenter()
     cancelPendingUpdate();
     for (const auto& p : pendingTakeOvers)
         stopTimer (p.second);
-}
-
-bool ControlCenter::isOnMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm == nullptr || mm->isThisTheMessageThread();
 }
 
 //==============================================================================
@@ -512,7 +507,7 @@ void ControlCenter::deliverState (const ControlState& state)
 
 void ControlCenter::broadcastState (const ControlState& state)
 {
-    if (isOnMessageThread())
+    if (core::isMessageThread())
     {
         deliverState (state);
         return;
@@ -554,7 +549,7 @@ void ControlCenter::broadcastValue (const ControlAddress& address, const Control
 
     // The targets are walked on the message thread only: a value broadcast
     // from another thread has its current value read when it is delivered.
-    if (isOnMessageThread())
+    if (core::isMessageThread())
         getControlValue (address, entry.currentValue);
     else
         entry.readCurrent = true;

@@ -134,7 +134,6 @@ private:
     void deliverState (const ControlState& state);
     void deliverTakeOver (QueuedValue entry);
     bool findGlobalInfo (const ControlAddress& address, ControlInfo& info) const;
-    static bool isOnMessageThread();
 
     Controllable* rootTarget = nullptr;
     Modifiers modifiers;

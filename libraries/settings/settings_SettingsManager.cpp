@@ -4,6 +4,7 @@
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsGroup.h>
 #include <settings/settings_SettingsProvider.h>
+#include <core/core_MessageThread.h>
 #include <babylon/babylon_Localisation.h>
 
 namespace settings
@@ -24,12 +25,6 @@ const PropertyValue& noValue()
 {
     static const PropertyValue none;
     return none;
-}
-
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 juce::Array<int32_t> settingIdsOf (SettingsProvider& provider)
@@ -140,7 +135,7 @@ const PropertyValue& SettingsManager::getDefaultValue (int32_t id) const
 //==============================================================================
 void SettingsManager::setValue (int32_t id, const PropertyValue& value, bool deferred)
 {
-    if (onMessageThread() && ! deferred)
+    if (core::isMessageThread() && ! deferred)
     {
         applyPendingWrites();
 

@@ -1,4 +1,5 @@
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
+#include <core/core_MessageThread.h>
 
 namespace skarn
 {
@@ -138,7 +139,7 @@ void SkarnThreadWithProgressWindow::stopTimerAndHide()
         }
     };
 
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (core::isMessageThread())
         close();
     else
         juce::MessageManager::callAsync (close);

@@ -1,6 +1,7 @@
 #include <core/core_CriticalSection.h>
 #include <core/core_Event.h>
 #include <core/core_Interlocked.h>
+#include <core/core_MessageThread.h>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,13 @@ TEST (CriticalSection, RecursiveAndExclusive)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ (counter, 40000);
+}
+
+TEST (MessageThread, TheTestMainThreadIsTheMessageThreadAndAWorkerIsNot)
+{
+    EXPECT_TRUE (core::isMessageThread());
+    bool onWorker = true;
+    std::thread worker ([&] { onWorker = core::isMessageThread(); });
+    worker.join();
+    EXPECT_FALSE (onWorker);
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+// The one answer to "is this the message thread?" for the whole program.
+
+namespace core
+{
+/** True when the caller runs on the message thread.
+
+    A process with no message manager (a command-line run, a test program that
+    never starts JUCE's GUI side) has no message loop to hand work to, so there
+    every thread counts as the message thread: work runs where it is asked for
+    instead of waiting in a queue that nothing would ever drain. */
+bool isMessageThread() noexcept;
+}
