@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <atomic>
+#include <memory>
+
 namespace tandro::test
 {
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -23,6 +26,18 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return condition();
         juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+bool runPendingMessages (int rounds, int timeoutMs)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+        if (! runMessageLoopUntil ([&] { return arrived->load(); }, timeoutMs))
+            return false;
     }
     return true;
 }

@@ -18,7 +18,16 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs 
     condition holds or the time runs out. Returns the condition's last answer. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
-/** Runs the message loop for the given time. */
+/** Delivers every message posted so far: a marker is posted behind them and the
+    loop runs until it arrives. Each further round also delivers what the
+    handlers of the round before posted. Use it to show that nothing more
+    arrives, instead of waiting for a while. Returns false if a marker did not
+    arrive within the time-out. */
+bool runPendingMessages (int rounds = 2, int timeoutMs = 10000);
+
+/** Runs the message loop for the given time. Prefer a condition
+    (runMessageLoopUntil) or runPendingMessages: a fixed wait is either too
+    long or, on a loaded machine, too short. */
 void runMessageLoopFor (int milliseconds);
 
 /** A fresh empty folder under the system temp folder, deleted with the object. */

@@ -16,7 +16,7 @@
 
 namespace
 {
-using tandro::test::runMessageLoopFor;
+using tandro::test::runPendingMessages;
 using tandro::test::runMessageLoopUntil;
 using tasktest::FunctionTask;
 using tasktest::RecordingListener;
@@ -41,7 +41,8 @@ TEST (AsyncThreadedTask, ProgressBetweenTwoTurnsIsDeliveredOnceWithTheLastValue)
 
     EXPECT_TRUE (wrapper->execute (&manager));
     ASSERT_TRUE (waitUntil ([&] { return reported.load(); }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return l.count ("progress") > 0; }));
+    ASSERT_TRUE (runPendingMessages());
 
     EXPECT_EQ (l.names(), (std::vector<std::string> { "started", "progress" }));
     EXPECT_EQ (l.entries()[1].percent, 30.0f);
@@ -49,7 +50,7 @@ TEST (AsyncThreadedTask, ProgressBetweenTwoTurnsIsDeliveredOnceWithTheLastValue)
 
     release = true;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.count ("finished"), 1);
     EXPECT_EQ (l.count ("cancelled"), 0);
     EXPECT_TRUE (l.allOnMessageThread ("started"));
@@ -93,7 +94,7 @@ TEST (AsyncThreadedTask, FinishedWinsOverStoppedWhenDeliveredTogether)
     wrapper->jobStopped (&wrapper->getJob());
     wrapper->jobFinished (&wrapper->getJob());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() > 0; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.names(), (std::vector<std::string> { "finished" }));
     wrapper->removeListener (&l);
 }
@@ -117,7 +118,7 @@ TEST (AsyncThreadedTask, TaskThatFinishesAfterTheCancelReportsFinishedOnly)
     ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
     wrapper->cancel();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_TRUE (sawStop.load());
     EXPECT_EQ (l.count ("finished"), 1);
     EXPECT_EQ (l.count ("cancelled"), 0);
@@ -145,7 +146,7 @@ TEST (AsyncThreadedTask, CancellingAQueuedWrapperReportsCancelledOnce)
     EXPECT_EQ (queued->getJob().getPool(), nullptr);
     queued->cancel(); // a second cancel reports nothing more
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.names(), (std::vector<std::string> { "cancelled" }));
     EXPECT_TRUE (l.allOnMessageThread ("cancelled"));
     EXPECT_EQ (queuedTask->runs.load(), 0);
@@ -178,13 +179,13 @@ TEST (AsyncThreadedTask, CancelDoesNotWaitAndReportsOnlyOnceTheTaskHasStopped)
     // Would never return if cancel waited for the task: it ends only after mayEnd.
     wrapper->cancel();
     ASSERT_TRUE (waitUntil ([&] { return sawStop.load(); }));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.ends(), 0) << "reported before the task stopped";
     EXPECT_FALSE (ended.load());
 
     mayEnd = true;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.names(), (std::vector<std::string> { "cancelled" }));
     wrapper->removeListener (&l);
 }
@@ -210,7 +211,7 @@ TEST (AsyncThreadedTask, SharedWrapperLivesUntilItsTaskHasStopped)
         // the last outside reference goes here, while the task may still run
     }
 
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (FunctionTask::destroyed().load(), destroyedBefore) << "deleted while its task runs";
 
     release = true;
@@ -240,7 +241,7 @@ TEST (AsyncThreadedTask, DirectlyOwnedWrapperWaitsForItsTaskWhenDestroyed)
     wrapper.reset();
     EXPECT_TRUE (ended.load());
     EXPECT_EQ (l.names(), (std::vector<std::string> { "cancelled" }));
-    runMessageLoopFor (20); // a late posted update must find nothing to do
+    ASSERT_TRUE (runPendingMessages()); // a late posted update must find nothing to do
 }
 
 TEST (AsyncThreadedTask, DestroyingWithAnUndeliveredFinishDeliversItFirst)
@@ -256,7 +257,7 @@ TEST (AsyncThreadedTask, DestroyingWithAnUndeliveredFinishDeliversItFirst)
 
     wrapper.reset();
     EXPECT_EQ (l.names(), (std::vector<std::string> { "finished" }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
 }
 
 TEST (AsyncThreadedTask, WithoutManagerReportsCancelled)
@@ -285,7 +286,7 @@ TEST (AsyncThreadedTask, SuspendedTaskRunsAgainAndFinishesOnce)
     ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
 
     EXPECT_TRUE (manager.suspend (-1));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.ends(), 0);
     entered = false;
     manager.resume();
@@ -293,7 +294,7 @@ TEST (AsyncThreadedTask, SuspendedTaskRunsAgainAndFinishesOnce)
     release = true;
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (inner->runs.load(), 2);
     EXPECT_EQ (l.count ("finished"), 1);
     EXPECT_EQ (l.count ("cancelled"), 0);
@@ -349,7 +350,7 @@ TEST (AsyncThreadedTask, ManyTasksCancelledUnderLoadEachEndOnce)
         }
 
         if (i % 50 == 0)
-            runMessageLoopFor (2);
+            runPendingMessages (1);
     }
 
     ASSERT_TRUE (runMessageLoopUntil ([&] {
@@ -358,7 +359,7 @@ TEST (AsyncThreadedTask, ManyTasksCancelledUnderLoadEachEndOnce)
                 return false;
         return true;
     }, 15000));
-    runMessageLoopFor (50);
+    ASSERT_TRUE (runPendingMessages());
 
     int finished = 0, cancelled = 0;
     for (auto& item : items)
@@ -408,7 +409,7 @@ TEST (AsyncThreadedTask, RemovingAllJobsReportsEveryWrapperCancelledOnce)
                 return false;
         return true;
     }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runPendingMessages());
 
     for (auto& l : listeners)
         EXPECT_EQ (l->names(), (std::vector<std::string> { "cancelled" }));
@@ -433,13 +434,13 @@ TEST (ThreadSafeAsyncUpdater, ManyTriggersFromThreadsGiveOneUpdate)
 
     EXPECT_TRUE (counter.isUpdatePending());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.updates.load() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (counter.updates.load(), 1);
 
     counter.triggerAsyncUpdate();
     counter.handleUpdateNowIfNeeded();
     EXPECT_EQ (counter.updates.load(), 2);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (counter.updates.load(), 2);
 }
 }

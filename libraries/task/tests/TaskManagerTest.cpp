@@ -58,6 +58,18 @@ struct Work
     std::unique_ptr<task::ThreadPoolTaskJob> job;
 };
 
+/** Adds a job to a lane and waits until it has run. The pool takes jobs of a
+    lane oldest first, so once this barrier ran every older job the lane's
+    thread was allowed to take has been taken: what has not run then never will
+    until something changes. */
+bool runBarrier (task::TaskManager& manager, int lane)
+{
+    std::atomic<bool> ran { false };
+    Work barrier ("barrier", 0.0f, lane, [&] (FunctionTask&) { ran = true; return true; });
+    manager.addJob (barrier.job.get());
+    return tandro::test::waitUntil ([&] { return ran.load(); });
+}
+
 struct OrderLog
 {
     void add (const juce::String& s)
@@ -133,7 +145,7 @@ TEST (TaskManager, JobsRunOnlyInTheirLane)
     manager.addJob (other.job.get());
 
     ASSERT_TRUE (waitUntil ([&] { return laneZeroRan.load(); }));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (runBarrier (manager, 0));
     EXPECT_FALSE (laneOneRan.load());
 
     release = true;
@@ -147,7 +159,8 @@ TEST (TaskManager, JobOfLaneBeyondTheThreadsNeverRuns)
     std::atomic<bool> ran { false };
     Work stray ("stray", 0.5f, 5, [&] (FunctionTask&) { ran = true; return true; }, &recorder);
     manager.addJob (stray.job.get());
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (runBarrier (manager, 0));
+    ASSERT_TRUE (runBarrier (manager, 1));
     EXPECT_FALSE (ran.load());
     EXPECT_TRUE (manager.removeJob (stray.job.get(), true, 0));
     EXPECT_EQ (recorder.stopped(), 1);
@@ -222,7 +235,7 @@ TEST (TaskManager, SuspendStopsRunningJobsAndResumeRunsThemAgain)
     // Nested: still suspended after one resume.
     EXPECT_TRUE (manager.suspend (0));
     manager.resume();
-    juce::Thread::sleep (50);
+    EXPECT_TRUE (manager.getPool().isSuspended());
     EXPECT_EQ (work.task->runs.load(), 1);
 
     entered = false;
@@ -277,10 +290,10 @@ TEST (TaskManager, HeldBackJobsStartAfterReleaseInTheOrderAdded)
         manager.addJob (work.back()->job.get());
     }
 
-    juce::Thread::sleep (50);
+    EXPECT_TRUE (manager.getPool().isDeferring());
     EXPECT_TRUE (log.get().isEmpty());
     manager.releaseDeferredJobs();
-    juce::Thread::sleep (50);
+    EXPECT_TRUE (manager.getPool().isDeferring()) << "held back twice, released once";
     EXPECT_TRUE (log.get().isEmpty());
 
     manager.releaseDeferredJobs();
@@ -312,7 +325,7 @@ TEST (TaskManager, AddingTheSameJobTwiceQueuesItOnce)
     EXPECT_EQ (manager.getPool().getNumJobs(), 1);
     manager.releaseDeferredJobs();
     ASSERT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (runBarrier (manager, 0));
     EXPECT_EQ (work.task->runs.load(), 1);
 }
 

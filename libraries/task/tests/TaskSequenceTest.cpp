@@ -13,7 +13,7 @@
 
 namespace
 {
-using tandro::test::runMessageLoopFor;
+using tandro::test::runPendingMessages;
 using tandro::test::runMessageLoopUntil;
 using tasktest::FunctionTask;
 using tasktest::RecordingListener;
@@ -195,7 +195,7 @@ TEST (TaskSequence, AsynchronousSubTasksRunOneAfterAnotherOnThePool)
     sequence.addListener (&l);
     EXPECT_TRUE (sequence.execute (&manager));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
 
     EXPECT_EQ (l.count ("finished"), 1);
     EXPECT_EQ (log, juce::StringArray ({ "one", "two", "three" }));
@@ -225,7 +225,7 @@ TEST (TaskSequence, CancellingStopsTheCurrentSubTaskAndStartsNoOther)
 
     sequence.cancel();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.names().back(), "cancelled");
     EXPECT_EQ (l.ends(), 1);
     EXPECT_FALSE (thirdRan.load());
@@ -251,7 +251,7 @@ TEST (TaskSequence, SequenceOnThePoolIsCancelledByItsWrapper)
 
     wrapper->cancel();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return l.ends() == 1; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (l.names(), (std::vector<std::string> { "cancelled" }));
     EXPECT_FALSE (secondRan.load());
     wrapper->removeListener (&l);
