@@ -26,18 +26,26 @@ public:
     void portChanged (ConnectionPortBase* changed) override
     {
         changed->update();
-        lastChange = juce::Time::getMillisecondCounter();
+        lastChange = clock();
         startTimer (delayMs);
     }
 
     int getDelay() const noexcept { return delayMs; }
 
-private:
+    /** The millisecond clock the delay is measured with; tests give their own
+        and call timerCallback themselves. */
+    using Clock = juce::uint32 (*)();
+    void setClock (Clock newClock) noexcept { clock = newClock; }
+
+    /** Whether a change is waiting for its delay to pass. */
+    bool isWaiting() const noexcept { return isTimerRunning(); }
+
+protected:
     void timerCallback() override
     {
         // A restarted framework timer may fire early by the time its thread
         // had already been waiting; wait for the rest of the delay.
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - lastChange);
+        const auto elapsed = (int) (clock() - lastChange);
         if (elapsed < delayMs)
         {
             startTimer (juce::jmax (1, delayMs - elapsed));
@@ -49,7 +57,9 @@ private:
             this->trigger();
     }
 
+private:
     int delayMs;
     juce::uint32 lastChange = 0;
+    Clock clock = &juce::Time::getMillisecondCounter;
 };
 }

@@ -77,8 +77,11 @@ public:
     /** The save countdown is running (for tests). */
     bool isSaveTimerRunning() const noexcept { return isTimerRunning(); }
 
-private:
+protected:
+    /** The end of the save countdown (tests call it instead of waiting). */
     void timerCallback() override;
+
+private:
     void open (CmdLineOptions& overrides, const juce::File& file);
 
     bool saveBlocked = false;

@@ -108,7 +108,7 @@ TEST (PortHolder, ThreeChangesInOneTurnGiveOneCall)
     EXPECT_EQ (holder.calls, 0); // nothing before the message loop turns
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return holder.calls > 0; }, 2000));
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (holder.calls, 1);
     EXPECT_TRUE (holder.changedA[0]);
     EXPECT_FALSE (holder.changedB[0]);
@@ -151,7 +151,7 @@ TEST (PortHolder, PortRemovedDuringTheSameNotificationIsIgnored)
     a.removeListener (&pair.remover);
     EXPECT_FALSE (pair.holder.isWatching (&a));
     EXPECT_EQ (a.getNumListeners(), 0);
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (pair.holder.calls, 0);
 }
 
@@ -167,7 +167,7 @@ TEST (PortHolder, DestroyedHolderIsNeverCalledByAPortThatOutlivesIt)
     EXPECT_EQ (a.getNumListeners(), 0);
     a.setValue (2);
     a.trigger();
-    tandro::test::runMessageLoopFor (30);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
 }
 
 TEST (PortHolder, DestroyedPortIsForgotten)
@@ -178,7 +178,7 @@ TEST (PortHolder, DestroyedPortIsForgotten)
         holder.addPort (&a);
         EXPECT_TRUE (holder.isWatching (&a));
     }
-    tandro::test::runMessageLoopFor (20);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
 }
 
 TEST (ComponentPortHolder, HiddenComponentHoldsChangesBack)
@@ -193,10 +193,10 @@ TEST (ComponentPortHolder, HiddenComponentHoldsChangesBack)
 
     child.setVisible (false);
     a.setValue (1);
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     a.setValue (2);
     a.trigger();
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (holder.calls, 0);
     EXPECT_TRUE (holder.isPending());
 

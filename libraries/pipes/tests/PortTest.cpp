@@ -293,30 +293,63 @@ TEST (Ports, DisabledNotificationsTellNobody)
     port.removeListener (&counter);
 }
 
+namespace delayedtest
+{
+juce::uint32 now = 0;
+juce::uint32 fakeClock() { return now; }
+
+/** A delayed input whose timer the test fires by hand, on a clock it sets. */
+struct HandDelayed : pipes::Delayed<pipes::Input<pipes::IntPort>>
+{
+    explicit HandDelayed (int delayMs) : Delayed (delayMs) { setClock (&fakeClock); }
+    void fire() { timerCallback(); }
+};
+}
+
 TEST (Ports, DelayedInputTriggersOnceAfterTheLastChange)
 {
     pipes::IntPort source;
-    pipes::Delayed<pipes::Input<pipes::IntPort>> delayed (300);
+    delayedtest::now = 1000;
+    delayedtest::HandDelayed delayed (300);
     Counter counter;
     delayed.connect (&source, false);
     delayed.addListener (&counter);
 
-    const auto start = juce::Time::getMillisecondCounter();
-    juce::uint32 lastChange = 0;
+    // Changes 100 ms apart: each restarts the delay, and a timer that fires
+    // early (before 300 ms since the last change) waits for the rest.
     for (int i = 1; i <= 4; ++i)
     {
         source.setValue (i);
-        lastChange = juce::Time::getMillisecondCounter();
-        tandro::test::runMessageLoopFor (100);
+        delayedtest::now += 100;
+        delayed.fire();
+        EXPECT_TRUE (delayed.isWaiting());
     }
     EXPECT_EQ (counter.changes, 0);
 
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.changes > 0; }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - lastChange, 250u);
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 600u);
-    tandro::test::runMessageLoopFor (400);
+    delayedtest::now += 199; // 299 ms after the last change
+    delayed.fire();
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_TRUE (delayed.isWaiting());
+
+    delayedtest::now += 1;
+    delayed.fire();
     EXPECT_EQ (counter.changes, 1);
+    EXPECT_FALSE (delayed.isWaiting());
     EXPECT_EQ (delayed.getValue(), 4);
+    delayed.removeListener (&counter);
+}
+
+TEST (Ports, DelayedInputTriggersThroughItsRealTimer)
+{
+    pipes::IntPort source;
+    pipes::Delayed<pipes::Input<pipes::IntPort>> delayed (20);
+    Counter counter;
+    delayed.connect (&source, false);
+    delayed.addListener (&counter);
+    source.setValue (7);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.changes > 0; }));
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (delayed.getValue(), 7);
     delayed.removeListener (&counter);
 }
 

@@ -93,23 +93,23 @@ TEST (SettingChangeNotifier, PublishesOnThePortOfTheValuesKind)
     EXPECT_EQ (notifier.intPort.getValue(), 5);
 
     source.setPropertyValue (&flag);
-    tandro::test::runMessageLoopFor (20);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     flag.setBool (true);
     EXPECT_TRUE (notifier.boolPort.getValue());
     number.setInt (6); // no longer followed
     EXPECT_EQ (notifier.intPort.getValue(), 5);
 
     source.setPropertyValue (&real);
-    tandro::test::runMessageLoopFor (20);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (notifier.doublePort.getValue(), 0.5);
 
     source.setPropertyValue (&text);
-    tandro::test::runMessageLoopFor (20);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     text.setString ("b");
     EXPECT_EQ (notifier.stringPort.getValue(), "b");
 
     source.setPropertyValue (&custom);
-    tandro::test::runMessageLoopFor (20);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     const int before = triggers.changes;
     EXPECT_GE (before, 1);
     custom.setFromString ("in:x out:y useIn:0 useOut:0 controllerId:2");
@@ -149,7 +149,7 @@ TEST (SettingUpdater, WritesTextIntoTheTargetOnlyWhenItMeansAnotherValue)
     ASSERT_TRUE (updater.text.connect (&textSource, false));
 
     textSource.setValue ("7");
-    tandro::test::runMessageLoopFor (30);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (watcher.calls, 0);
 
     textSource.setValue ("8");
@@ -164,7 +164,7 @@ TEST (SettingUpdater, AnUnconnectedTargetIsNotWritten)
     SettingUpdater updater;
     ASSERT_TRUE (updater.text.connect (&textSource, false));
     textSource.setValue ("anything");
-    tandro::test::runMessageLoopFor (30); // must not crash
+    EXPECT_TRUE (tandro::test::runPendingMessages()); // must not crash
     SUCCEED();
 }
 } // namespace

@@ -193,11 +193,17 @@ TEST (SettingsFile, StagesBlockSavingUntilEverythingIsLoaded)
     EXPECT_FALSE (file.isSaveTimerRunning());
 }
 
+struct HandTimedFile : SettingsFile
+{
+    using SettingsFile::SettingsFile;
+    void countdownEnds() { timerCallback(); }
+};
+
 TEST (SettingsFile, ARunningCountdownWaitsWhileSavingIsBlocked)
 {
     tandro::test::TempFolder folder;
     CmdLineOptions none;
-    SettingsFile file (none, folder.getChildFile ("s.settings"));
+    HandTimedFile file (none, folder.getChildFile ("s.settings"));
     auto provider = allKinds();
     file.addProvider (provider);
 
@@ -207,7 +213,7 @@ TEST (SettingsFile, ARunningCountdownWaitsWhileSavingIsBlocked)
     file.loadStage (false, false);
     file.setValue (CountId, PropertyValue ((int32_t) 22));
 
-    tandro::test::runMessageLoopFor (1300);
+    file.countdownEnds();
     EXPECT_TRUE (file.isSaveTimerRunning());
     EXPECT_FALSE (file.getPropertiesFile().containsKey ("Count"));
 
@@ -474,7 +480,7 @@ TEST (AudioSettings, RestoresTheStoredDeviceWithoutMarkingAChange)
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (devices.getCurrentAudioDevice()->getName(), "Second Out");
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (file.changes, 0);
 
     // A change made by the user afterwards is a settings change.

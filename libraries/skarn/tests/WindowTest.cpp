@@ -119,7 +119,7 @@ struct DesktopWindow final : skarn::Window
         setResizable (true, false);
         setBounds (60, 70, 500, 400);
         setVisible (true);
-        tandro::test::runMessageLoopFor (100);
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([this] { return getPeer() != nullptr && isShowing(); }));
     }
 };
 }
@@ -133,19 +133,19 @@ TEST (FullScreenState, OnTwiceOffOnceRestoresTheWindow)
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (60, 70, 500, 400));
 
     const auto before = window.getBounds();
+    const auto monitor = juce::Desktop::getInstance().getDisplays().getDisplayForRect (before)->totalArea;
     state.setFullScreen (true);
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return window.getBounds() == monitor.expanded (1); }));
     state.setFullScreen (true);
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_TRUE (state.isFullScreen());
     EXPECT_TRUE (state.isFullScreenOrMaximised());
     EXPECT_FALSE (window.isUsingNativeTitleBar());
     EXPECT_FALSE (window.isResizable());
-    const auto monitor = juce::Desktop::getInstance().getDisplays().getDisplayForRect (before)->totalArea;
     EXPECT_EQ (window.getBounds(), monitor.expanded (1));
 
     state.setFullScreen (false);
-    tandro::test::runMessageLoopFor (100);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return window.getBounds() == before; }));
     EXPECT_FALSE (state.isFullScreen());
     EXPECT_TRUE (window.isUsingNativeTitleBar());
     EXPECT_TRUE (window.isResizable());
@@ -157,10 +157,10 @@ TEST (FullScreenState, SavedStateReplacesWhereTheWindowReturns)
     DesktopWindow window;
     skarn::FullScreenState state (window);
     state.setFullScreen (true);
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return state.isFullScreen(); }));
     state.setSavedState ("30 40 520 410");
     state.setFullScreen (false);
-    tandro::test::runMessageLoopFor (100);
+    tandro::test::runMessageLoopUntil ([&] { return window.getBounds() == juce::Rectangle<int> (30, 40, 520, 410); });
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (30, 40, 520, 410));
 }
 
