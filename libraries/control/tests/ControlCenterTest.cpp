@@ -145,7 +145,8 @@ TEST_F (ControlCenterTest, BroadcastsOfOneAddressAreCoalesced)
     centre.addTakeOverListener (&log);
     centre.broadcastValue (volume2, ControlValue::normal (0.3));
     centre.broadcastValue (volume2, ControlValue::normal (0.4));
-    tandro::test::runMessageLoopFor (50);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! log.calls.empty(); }));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (log.calls.size(), 1u);
     EXPECT_EQ (log.calls[0].controller.getDouble(), 0.4);
     centre.removeTakeOverListener (&log);
@@ -169,7 +170,7 @@ TEST_F (ControlCenterTest, BroadcastsFromAWorkerThreadArriveOnTheMessageThread)
     worker.join();
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! log.calls.empty() && ! states.states.empty(); }, 2000));
-    tandro::test::runMessageLoopFor (20);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     for (const auto& c : log.calls)
     {
         EXPECT_EQ (c.thread, messageThread);

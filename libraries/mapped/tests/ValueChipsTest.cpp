@@ -162,7 +162,7 @@ TEST (TimingChips, MetronomFiresAfterTheStartTimeThenRepeats)
 
     EXPECT_GE (fired.times[0] - started, 140.0);
     EXPECT_DOUBLE_EQ (metronom->currentRepeatTime->getValue(), 40.0);
-    tandro::test::runMessageLoopFor (150);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (fired.count, afterStop);
     metronom->trigger->removeListener (&fired);
 
@@ -170,7 +170,7 @@ TEST (TimingChips, MetronomFiresAfterTheStartTimeThenRepeats)
     Fired none;
     idle->trigger->addListener (&none);
     idle->start->trigger();
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (none.count, 0);
     idle->trigger->removeListener (&none);
 }
@@ -182,18 +182,18 @@ TEST (TimingChips, CountdownFiresOnceAfterItsLastStart)
     countdown->trigger->addListener (&fired);
     countdown->timeOut->parse ("300", false);
     countdown->start->trigger();
-    tandro::test::runMessageLoopFor (30);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (fired.count, 0);
     const double restarted = juce::Time::getMillisecondCounterHiRes();
     countdown->start->trigger(); // restarts the wait
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return fired.count >= 1; }, 3000));
     EXPECT_GE (fired.times[0] - restarted, 290.0);
-    tandro::test::runMessageLoopFor (100);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (fired.count, 1);
 
     countdown->timeOut->parse ("0", false);
     countdown->start->trigger();
-    tandro::test::runMessageLoopFor (30);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (fired.count, 1);
     countdown->trigger->removeListener (&fired);
 }

@@ -46,7 +46,9 @@ struct Fixture
     {
         auto window = std::make_unique<Window> (program);
         window->setVisible (true);
-        tandro::test::runMessageLoopFor (150);
+        auto* w = window.get();
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([w] { return w->getPeer() != nullptr && w->isShowing(); }));
+        EXPECT_TRUE (tandro::test::runPendingMessages());
         return window;
     }
 
@@ -83,11 +85,11 @@ TEST (MainWindow, FollowsAndStoresItsGeometry)
     f.settings().setPair (ProgramSettings::mainWindowPosition, { 70, 80 });
     EXPECT_EQ (window->getPosition(), juce::Point<int> (70, 80));
     window->setTopLeftPosition (15, 25);
-    tandro::test::runMessageLoopFor (100);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.settings().getPair (ProgramSettings::mainWindowPosition) == juce::Point<int> (15, 25); }));
     EXPECT_EQ (f.settings().getPair (ProgramSettings::mainWindowPosition), juce::Point<int> (15, 25));
 
     window->setSize (1300, 750);
-    tandro::test::runMessageLoopFor (100);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.settings().getPair (ProgramSettings::mainWindowSize) == juce::Point<int> (1300, 750); }));
     EXPECT_EQ (f.settings().getPair (ProgramSettings::mainWindowSize), juce::Point<int> (1300, 750));
     f.settings().setPair (ProgramSettings::mainWindowSize, { 1350, 760 });
     EXPECT_EQ (window->getBounds().getWidth(), 1350);
@@ -109,7 +111,7 @@ TEST (MainWindow, KioskModeKeepsTheStoredGeometryForLater)
 
     // Moving in kiosk mode stores nothing.
     window->setTopLeftPosition (5, 5);
-    tandro::test::runMessageLoopFor (100);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (f.settings().getPair (ProgramSettings::mainWindowPosition), juce::Point<int> (30, 40));
     window->setBounds (covered);
 
@@ -120,7 +122,8 @@ TEST (MainWindow, KioskModeKeepsTheStoredGeometryForLater)
 
     state.setFullScreen (false);
     window->setSize (window->getWidth(), window->getHeight());   // a resize after the switch
-    tandro::test::runMessageLoopFor (150);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return window->getBounds() == juce::Rectangle<int> (30, 40, 1500, 900); }));
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (30, 40, 1500, 900));
     EXPECT_FALSE (f.settings().getBool (ProgramSettings::mainWindowKioskMode));
 }
@@ -155,7 +158,7 @@ TEST (MainWindow, RefusedQuitKeepsTheProgramRunning)
     EXPECT_EQ (program.getApplication(), &application);
     application.requestQuit (false);
     application.systemRequestedQuit();
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (program.asks, 2);
     EXPECT_EQ (program.quits, 0);
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());

@@ -250,6 +250,6 @@ TEST (UpdateNotifier, RequestStillRunningIsAbortedAtStop)
     EXPECT_FALSE (notifier->isThreadRunning());
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
     notifier.reset();
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (server.getNumRequests(), 1);   // an aborted request is not repeated
 }

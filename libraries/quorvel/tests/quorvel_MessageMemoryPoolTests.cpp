@@ -215,7 +215,7 @@ TEST_F (PooledMessageTest, MessagesPostedFromThreadsGoThroughThePool)
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return delivered == 150; }));
     // Let the message queue drop its last references.
-    tandro::test::runMessageLoopFor (20);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
 
     // All messages had one size: one pool serves them, and every block is back.
     EXPECT_EQ (factory->getNumPools(), poolsBefore + 1);

@@ -34,6 +34,14 @@ geometry() {
   xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
+wait_for_geometry() {   # "x y width height": polls until the main window has it
+  for _ in $(seq 1 100); do
+    [ "$(geometry)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 quit_program() {     # pid: SIGTERM, then the exit code must be 0
   kill -TERM "$1" 2>/dev/null
   for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done

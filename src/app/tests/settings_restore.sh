@@ -34,8 +34,7 @@ write_settings "200 150" "1400 800" 0
 "$app" >"$home/run2.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
-sleep 0.5
-[ "$(geometry)" = "200 150 1400 800" ] || fail "restored geometry: $(geometry)"
+wait_for_geometry "200 150 1400 800" || fail "restored geometry: $(geometry)"
 quit_program "$pid"
 [ "$(setting mainWindowPosition)" = "200 150" ] || fail "position after run: $(setting mainWindowPosition)"
 [ "$(setting mainWindowSize)" = "1400 800" ] || fail "size after run: $(setting mainWindowSize)"
@@ -48,8 +47,7 @@ write_settings "10 20" "800 600" 0
 "$app" >"$home/run3.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run3.log"; fail "no main window"; }
-sleep 0.5
-[ "$(geometry)" = "10 20 1280 720" ] || fail "small size not raised to the minimum: $(geometry)"
+wait_for_geometry "10 20 1280 720" || fail "small size not raised to the minimum: $(geometry)"
 quit_program "$pid"
 # Kiosk mode covers the whole monitor, one pixel beyond each edge, and keeps
 # the stored geometry for when it is left.
@@ -57,8 +55,7 @@ write_settings "200 150" "1400 800" 0 1
 "$app" >"$home/run4.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run4.log"; fail "no main window"; }
-sleep 0.5
-[ "$(geometry)" = "-1 -1 1922 1082" ] || fail "kiosk geometry: $(geometry)"
+wait_for_geometry "-1 -1 1922 1082" || fail "kiosk geometry: $(geometry)"
 quit_program "$pid"
 [ "$(setting mainWindowKioskMode)" = 1 ] || fail "kiosk mode not kept"
 [ "$(setting mainWindowPosition)" = "200 150" ] || fail "kiosk mode stored its position: $(setting mainWindowPosition)"
