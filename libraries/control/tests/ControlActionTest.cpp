@@ -1,5 +1,7 @@
 #include <control/control_ControlAction.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -44,6 +46,7 @@ TEST (ControlAction, ApplyTable)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         auto target = c.target;
         EXPECT_EQ (c.action.apply (target), c.changed) << c.action.toString() << " on " << c.target.toString();
         EXPECT_EQ (target.getType(), c.expected.getType()) << c.action.toString();
@@ -73,6 +76,7 @@ TEST (ControlAction, TakeOverRules)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         ControlAction action (ControlAction::SetNormalTakeOver, ControlValue::normal (c.argument), c.senderToken);
         auto target = ControlValue::normal (c.current);
         auto previous = ControlValue::normal (c.previous);

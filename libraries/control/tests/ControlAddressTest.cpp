@@ -1,5 +1,7 @@
 #include <control/control_ControlAddress.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using control::ControlAddress;
@@ -122,6 +124,7 @@ TEST (ControlAddress, KindsPatternsAndCounts)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         EXPECT_EQ (c.address.getSpaceKind(), c.kind) << c.address.toString();
         EXPECT_EQ (c.address.countConcrete(), c.count) << c.address.toString();
         EXPECT_EQ (c.address.isPattern(), c.pattern) << c.address.toString();

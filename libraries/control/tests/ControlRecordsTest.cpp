@@ -4,6 +4,8 @@
 #include <control/control_ModifierMask.h>
 #include <control/control_Modifiers.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace control;
@@ -79,6 +81,7 @@ TEST (ModifierMask, TextAndXmlRoundTrip)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         juce::XmlElement x ("m");
         x.setAttribute ("modifiers", c.text);
         ModifierMask m;

@@ -1,5 +1,7 @@
 #include <control/control_ControlValue.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -50,6 +52,7 @@ TEST (ControlValue, TextsReadBackToTheSameValue)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         EXPECT_EQ (c.value.toString(), juce::String (c.text));
         ControlValue read;
         ASSERT_TRUE (read.parse (c.value.toString())) << c.text;

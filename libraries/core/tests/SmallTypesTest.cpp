@@ -2,6 +2,8 @@
 #include <core/core_IndexMapping.h>
 #include <core/core_TimeRange.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 TEST (TimeRange, SetStartAndEnd)
@@ -16,6 +18,7 @@ TEST (TimeRange, SetStartAndEnd)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         core::TimeRange r (c.start, c.length);
         if (c.setEnd)
             r.setEnd (c.time);
@@ -46,6 +49,7 @@ TEST (TimeRange, MapsProportionally)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         core::TimeRange r (c.start, c.length);
         EXPECT_EQ (r.mapToIntRange (core::IntRange (c.intStart, c.intLength), c.time), c.expected)
             << c.time << " in " << c.intStart << "+" << c.intLength;
@@ -79,6 +83,7 @@ TEST (Flags, SetClearTest)
     };
     for (const auto& c : clearCases)
     {
+        TANDRO_TRACE_ROW (clearCases, c);
         core::Flags f (c.word);
         EXPECT_EQ (f.clear (c.bits), c.answer);
         EXPECT_TRUE (f == c.after);

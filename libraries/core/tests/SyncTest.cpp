@@ -3,6 +3,8 @@
 #include <core/core_Interlocked.h>
 #include <core/core_MessageThread.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -41,6 +43,7 @@ TEST (Interlocked, CompareExchangeTable)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         int32_t cell = c.initial;
         EXPECT_EQ (core::Interlocked::compareExchange (cell, c.comparand, c.newValue), c.answer);
         EXPECT_EQ (cell, c.after);

@@ -14,6 +14,8 @@
 #include <lube/lube_StringType.h>
 #include <lube/lube_Value.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,6 +32,7 @@ TEST (ColourObject, ComponentWritesRoundAndWrap)
     const Case cases[] = { { 300.0, 44 }, { 127.5, 128 }, { 128.5, 128 }, { -1.0, 255 }, { 256.0, 0 }, { 12.0, 12 } };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         lube::ColourObject colour (juce::Colour (0xff102030));
         EXPECT_TRUE (colour.writeProperty ("r", Value (c.number)));
         EXPECT_EQ ((int) colour.getColour().getRed(), c.stored) << c.number;

@@ -1,5 +1,7 @@
 #include <lube/lube_Command.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -65,6 +67,7 @@ TEST (CommandTest, CodesDecideSuccess)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         Status status (c.code, c.message);
         EXPECT_EQ (status.isOk(), c.ok) << c.code;
         EXPECT_EQ (status.getCode(), c.code);

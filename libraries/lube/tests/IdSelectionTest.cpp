@@ -5,6 +5,8 @@
 #include <lube/lube_Value.h>
 #include <lube/lube_ValueScanner.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -131,6 +133,7 @@ TEST (IdSelectionTest, ReadsTextForms)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         IdSelection s (std::vector<Id> { 1, 2 });
         EXPECT_EQ (s.parseText (c.text), c.ok) << c.text;
         EXPECT_EQ (members (s), c.ids) << c.text;

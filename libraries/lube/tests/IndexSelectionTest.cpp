@@ -1,6 +1,8 @@
 #include <lube/lube_IndexFilter.h>
 #include <lube/lube_IndexSelection.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -320,6 +322,7 @@ TEST (IndexSelectionTest, ReadsTextForms)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         IndexSelection s (Index (5));
         s.add (Index (1));
         EXPECT_EQ (s.parseText (c.text), c.ok) << c.text;
@@ -473,6 +476,7 @@ TEST (IndexFilterTest, TextFormReadsBack)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         IndexFilter f (Index (2));
         EXPECT_EQ (f.parseText (c.text), c.ok) << c.text;
     }

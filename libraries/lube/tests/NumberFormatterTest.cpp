@@ -1,5 +1,7 @@
 #include <lube/lube_NumberFormatter.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +38,7 @@ TEST (DecimalNumberFormatterTest, FormatsTable)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         DecimalNumberFormatter formatter (c.decimals, c.unit, c.emptyMeansUnknown);
         EXPECT_EQ (formatter.format (c.number), juce::String (c.expected))
             << "decimals " << c.decimals << ", number " << c.number;
@@ -72,6 +75,7 @@ TEST (DecimalNumberFormatterTest, ParsesTable)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         DecimalNumberFormatter formatter (c.decimals, c.unit, c.emptyMeansUnknown);
         double out = 99.0;
         EXPECT_EQ (formatter.parse (c.text, out), c.ok) << c.text;

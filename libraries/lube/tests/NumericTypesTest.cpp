@@ -21,6 +21,8 @@
 #include <lube/lube_Uint8Type.h>
 #include <lube/lube_Value.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -251,6 +253,7 @@ TEST (NumericTypes, RangesAndFormatters)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         lube::NumericRange range;
         c.value.getNumericRange (range);
         EXPECT_EQ (range.getDefault(), 0.0);

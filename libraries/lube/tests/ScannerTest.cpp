@@ -4,6 +4,8 @@
 #include <lube/lube_TokenStream.h>
 #include <lube/lube_ValueScanner.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,6 +179,7 @@ TEST (Automaton, BuildersMatchTheirTexts)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         TestScanner scanner;
         scanner.automaton.addRule (1, c.make());
         const auto text = juce::String::fromUTF8 (c.text);

@@ -3,6 +3,8 @@
 #include <lube/lube_TokenStream.h>
 #include <lube/lube_ValueScanner.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -66,6 +68,7 @@ TEST (TextSearchTest, MatchesTable)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         const TextSearch search (juce::String::fromUTF8 (c.pattern), c.kind, c.matchCase, c.keepWhiteSpace);
         EXPECT_EQ (search.matches (juce::String::fromUTF8 (c.candidate)), c.expected)
             << "'" << c.pattern << "' kind " << c.kind << " against '" << c.candidate << "'";
@@ -151,6 +154,7 @@ TEST (TextSearchTest, ReadsTextForms)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         TextSearch search;
         EXPECT_EQ (search.parseText (c.text), c.ok) << c.text;
         EXPECT_EQ (search.getKind(), c.kind) << c.text;

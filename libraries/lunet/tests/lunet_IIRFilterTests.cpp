@@ -1,4 +1,5 @@
 #include "lunet_TestSupport.h"
+#include "CaseTable.h"
 
 #include <lunet/lunet_IIRFilter.h>
 
@@ -384,6 +385,7 @@ TEST (FiltersAgreement, GenericAndAcceleratedMatchOnRandomInput)
     const auto input = lunet::test::randomFloats (4000, -1.0f, 1.0f, 11u);
     for (const auto& d : descs)
     {
+        TANDRO_TRACE_ROW (descs, d);
         IIRFilterGeneric generic;
         IIRFilterIpp fast;
         generic.setDescription (d);

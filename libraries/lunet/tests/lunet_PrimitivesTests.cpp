@@ -1,4 +1,5 @@
 #include "lunet_TestSupport.h"
+#include "CaseTable.h"
 
 #include <lunet/lunet_Primitives.h>
 
@@ -28,6 +29,7 @@ TEST_P (Primitives, FloatToInt16FollowsTheSetsRounding)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         // Through a long buffer as well, so the vector path sees each case.
         std::vector<float> in (19, c.in);
         std::vector<std::int16_t> out (19, 99);
@@ -48,6 +50,7 @@ TEST_P (Primitives, FloatToInt32FollowsTheSetsRounding)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         std::vector<float> in (9, c.in);
         std::vector<std::int32_t> out (9, 99);
         convertFloatToInt32 (out.data(), in.data(), 9);

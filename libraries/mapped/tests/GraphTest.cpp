@@ -3,6 +3,8 @@
 #include <mapped/mapped_KeyboardEventSource.h>
 #include <mapped/mapped_Plugin.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace graph;
@@ -130,6 +132,7 @@ TEST_F (GraphTest, MalformedDocumentsLoadNothing)
     const juce::String texts[] = { "", "not xml at all", full.substring (0, full.length() / 2), "<graph" };
     for (const auto& t : texts)
     {
+        TANDRO_TRACE_ROW (texts, t);
         GraphDocumentReader reader (factory);
         EXPECT_FALSE (reader.read (t)) << t;
         EXPECT_EQ (reader.getModel(), nullptr);

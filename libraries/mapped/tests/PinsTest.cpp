@@ -1,5 +1,7 @@
 #include <mapped/mapped_ValueChips.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace mapping;
@@ -72,6 +74,7 @@ TEST (Pins, ParseAndPrintTable)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         core::Ref<ChipPin> pin (c.make());
         EXPECT_EQ (pin->parse (c.text, false), c.ok) << c.text;
         EXPECT_EQ (pin->toText(), juce::String (c.printed)) << c.text;

@@ -1,5 +1,7 @@
 #include <program/program_CommandLineParser.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using program::CommandLineParser;
@@ -59,6 +61,7 @@ TEST (CommandLineParser, ProgramCommandLines)
     };
     for (auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         const auto arguments = line (c.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" ").toStdString());
         const auto p = parseWith (parser, arguments);
@@ -89,6 +92,7 @@ TEST (CommandLineParser, FlagsAndTheirSpellings)
     };
     for (auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         const auto arguments = line (c.arguments);
         SCOPED_TRACE (arguments.joinIntoString (" ").toStdString());
         const auto p = parseWith (parser, arguments);
@@ -139,6 +143,7 @@ TEST (CommandLineParser, Usage)
     };
     for (auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         CommandLineParser parser;
         c.declare (parser);
         juce::String usage;

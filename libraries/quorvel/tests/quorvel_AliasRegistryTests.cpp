@@ -3,6 +3,8 @@
 #include <control/control_Controllable.h>
 #include <control/control_Modifiers.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -180,6 +182,7 @@ TEST_F (AliasRegistryTest, ResolvesNamesAndOldNames)
 
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         const ControlAddress untouched (control::RecorderFamily, 9, 9, 9);
         auto out = untouched;
         EXPECT_EQ (registry.aliasToAddress (c.text, out), c.resolves) << c.text;

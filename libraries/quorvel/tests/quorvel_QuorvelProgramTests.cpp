@@ -3,6 +3,8 @@
 #include <babylon/babylon_Localisation.h>
 #include <settings/settings_SettingsFile.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +36,7 @@ TEST (QuorvelProgram, StartupLanguageFollowsTheEnvironmentElseEnglish)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         ::unsetenv ("LC_ALL");
         ::unsetenv ("LC_MESSAGES");
         ::setenv ("LANG", c.lang, 1);

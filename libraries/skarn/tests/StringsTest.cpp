@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 TEST (SkarnStrings, DecodeString)
@@ -54,6 +56,7 @@ TEST (SkarnStrings, TokenizeQuoted)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         juce::StringArray tokens { "kept" };
         EXPECT_EQ (skarn::tokenizeQuoted (tokens, c.in), (int) c.tokens.size()) << c.in;
         ASSERT_EQ (tokens.size(), (int) c.tokens.size() + 1) << c.in;

@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -91,6 +93,7 @@ TEST (TextHelpers, TokenizesWithQuotedParts)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         juce::StringArray tokens ("before");
         const int added = skarn::tokenizeQuoted (tokens, c.text, c.preserveQuotes, c.keepQuotes);
         EXPECT_EQ (added, (int) c.tokens.size()) << c.text;

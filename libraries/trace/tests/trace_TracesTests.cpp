@@ -1,5 +1,7 @@
 #include <trace/trace_Traces.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -79,6 +81,7 @@ TEST (Traces, HaltsOnlyAtTheThresholdAndOnlyUnderADebugger)
     };
     for (const auto& c : cases)
     {
+        TANDRO_TRACE_ROW (cases, c);
         ProbedHaltingTrace sink (4, c.attached);
         sink.trace (recordOfLevel (c.level));
         EXPECT_EQ (sink.halts, c.halts) << "level " << c.level << ", attached " << c.attached;
