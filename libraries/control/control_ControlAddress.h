@@ -68,7 +68,13 @@ public:
 
     bool isValid() const noexcept { return space != InvalidSpace; }
     bool isPattern() const noexcept;
+    /** The position level of the address on one scale for all spaces: 1 the
+        application number, 2 and 3 the command bytes, 4 the modifier channel,
+        5 to 8 the control bytes; 0 when no position is set. */
     int getSpaceKind() const noexcept;
+
+    /** The space kind of a valid application command. */
+    static constexpr int applicationCommandKind = 1;
     int getSpace() const noexcept { return (int) space; }
     const Space& getSpaceObject() const noexcept;
 

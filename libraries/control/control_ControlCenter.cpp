@@ -73,7 +73,7 @@ void ControlCenter::registerGlobalControls (Controllable& target)
         row.info = info;
         globalTable.add (row);
 
-        if (info.address.getSpaceKind() == 1)
+        if (info.address.getSpaceKind() == ControlAddress::applicationCommandKind)
         {
             juce::ApplicationCommandInfo command ((juce::CommandID) info.address.getValue());
             command.shortName = info.name;

@@ -3,13 +3,6 @@
 
 namespace control
 {
-namespace
-{
-constexpr int disabledFlag = 0x01;
-constexpr int tickedFlag = 0x02;
-constexpr int hiddenFlag = 0x08;
-constexpr int unmappableFlag = 0x40;
-}
 
 void ControlInfo::setFromCommandFlags (int flags) noexcept
 {

@@ -12,8 +12,14 @@ struct ControlInfo
     bool isInput() const noexcept { return (direction & 1) != 0; }
     bool isOutput() const noexcept { return (direction & 2) != 0; }
 
-    /** From the framework's command flags: enabled = not 0x01, ticked = 0x02,
-        hidden = 0x08, mappable = not 0x40. */
+    /** The bits of the framework's command flags that a control info carries. */
+    static constexpr int disabledFlag = 0x01;
+    static constexpr int tickedFlag = 0x02;
+    static constexpr int hiddenFlag = 0x08;
+    static constexpr int unmappableFlag = 0x40;
+
+    /** From the framework's command flags: enabled = not disabledFlag, ticked,
+        hidden, mappable = not unmappableFlag. */
     void setFromCommandFlags (int flags) noexcept;
 
     /** Sets or clears exactly those four bits of the flags. */

@@ -23,7 +23,7 @@ void Controllable::getAllCommands (juce::Array<juce::CommandID>& commands)
     for (int i = 0; i < n; ++i)
     {
         ControlInfo info;
-        if (getControlInfo (i, info) && info.address.getSpaceKind() == 1)
+        if (getControlInfo (i, info) && info.address.getSpaceKind() == ControlAddress::applicationCommandKind)
             commands.add ((juce::CommandID) info.address.getValue());
     }
 }

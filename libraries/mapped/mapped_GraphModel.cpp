@@ -159,13 +159,9 @@ core::Ref<GraphHierarchicalConnectionModel> GraphModel::findChildConnection (juc
 
 //==============================================================================
 GraphDocumentReader::GraphDocumentReader (GraphPluginFactory& f)
-    : factory (f), processor (new InvariantNameProcessor) {}
+    : factory (f), processor (std::make_unique<InvariantNameProcessor>()) {}
 
-GraphDocumentReader::~GraphDocumentReader()
-{
-    if (ownsProcessor)
-        delete processor;
-}
+GraphDocumentReader::~GraphDocumentReader() = default;
 
 void GraphDocumentReader::report (const juce::String& problem)
 {

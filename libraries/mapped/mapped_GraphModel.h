@@ -5,6 +5,7 @@
 #include <core/core_Notifier.h>
 
 #include <map>
+#include <memory>
 
 namespace graph
 {
@@ -202,8 +203,7 @@ private:
 
     core::Ref<GraphModel> model;
     GraphPluginFactory& factory;
-    GraphNameProcessor* processor;
-    bool ownsProcessor = true;
+    std::unique_ptr<GraphNameProcessor> processor;
     juce::String error;
     juce::StringArray problems;
 };

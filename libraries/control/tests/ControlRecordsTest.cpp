@@ -36,15 +36,16 @@ TEST (ControlRecords, Texts)
 TEST (ControlRecords, CommandFlags)
 {
     ControlInfo info;
-    info.setFromCommandFlags (0x01 | 0x08 | 0x40 | 0x100);
+    constexpr int otherFlag = 0x100; // a bit a control info does not carry
+    info.setFromCommandFlags (ControlInfo::disabledFlag | ControlInfo::hiddenFlag | ControlInfo::unmappableFlag | otherFlag);
     EXPECT_FALSE (info.enabled);
     EXPECT_TRUE (info.hidden);
     EXPECT_FALSE (info.mappable);
     EXPECT_FALSE (info.ticked);
 
-    int flags = 0x100 | 0x02;
+    int flags = otherFlag | ControlInfo::tickedFlag;
     info.toCommandFlags (flags);
-    EXPECT_EQ (flags, 0x100 | 0x01 | 0x08 | 0x40);
+    EXPECT_EQ (flags, otherFlag | ControlInfo::disabledFlag | ControlInfo::hiddenFlag | ControlInfo::unmappableFlag);
 }
 
 TEST (ModifierMask, ChannelKindsAreLimitedToTwelveBits)

@@ -156,11 +156,11 @@ TEST (ControlTargets, ApplicationCommands)
     EXPECT_EQ (target.adjusted, 1);
 
     juce::ApplicationCommandInfo unknown (5000);
-    unknown.setInfo ("Keep", "Kept", "Mine", 0x02);
+    unknown.setInfo ("Keep", "Kept", "Mine", ControlInfo::tickedFlag);
     target.getCommandInfo (5000, unknown);
     EXPECT_EQ (unknown.shortName, juce::String ("Keep"));
     EXPECT_EQ (unknown.categoryName, juce::String ("Mine"));
-    EXPECT_EQ (unknown.flags, 0x02);
+    EXPECT_EQ (unknown.flags, ControlInfo::tickedFlag);
     EXPECT_EQ (target.adjusted, 2);
 
     // The command control invokes the command on this target, which turns it
