@@ -19,6 +19,10 @@ function(tandro_library name)
     set(sources "${stub}")
   endif()
   add_library(${name} STATIC ${sources} ${headers})
+  # The declared graph, for the include check (cmake/CheckLibraryGraph.cmake).
+  string(REPLACE ";" "," graph_public "${ARG_DEPS}")
+  string(REPLACE ";" "," graph_private "${ARG_PRIVATE_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY tandro_library_graph "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${graph_public}|${graph_private}")
   get_filename_component(include_root "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -36,5 +40,18 @@ function(tandro_library name)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)
     endif()
+  endif()
+endfunction()
+
+# Writes the graph that tandro_library() recorded and adds the test that checks
+# every library's includes against it. Called once, after every library.
+function(tandro_check_library_graph)
+  get_property(graph GLOBAL PROPERTY tandro_library_graph)
+  string(REPLACE ";" "\n" graph_text "${graph}")
+  file(WRITE "${CMAKE_BINARY_DIR}/library_graph.txt" "${graph_text}\n")
+  if(TANDRO_BUILD_TESTS)
+    add_test(NAME LibraryGraph.IncludesMatchTheDeclaredDependencies
+             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/library_graph.txt
+                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLibraryGraph.cmake)
   endif()
 endfunction()
