@@ -50,8 +50,24 @@ function(tandro_check_library_graph)
   string(REPLACE ";" "\n" graph_text "${graph}")
   file(WRITE "${CMAKE_BINARY_DIR}/library_graph.txt" "${graph_text}\n")
   if(TANDRO_BUILD_TESTS)
+    set(check ${CMAKE_SOURCE_DIR}/cmake/CheckLibraryGraph.cmake)
     add_test(NAME LibraryGraph.IncludesMatchTheDeclaredDependencies
-             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/library_graph.txt
-                     -P ${CMAKE_SOURCE_DIR}/cmake/CheckLibraryGraph.cmake)
+             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/library_graph.txt -P ${check})
+
+    # The check itself, on two small libraries that include each other.
+    set(fixture ${CMAKE_SOURCE_DIR}/cmake/tests/graph)
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_undeclared.txt" "alpha|${fixture}/alpha||\nbeta|${fixture}/beta|alpha|\n")
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_private.txt" "alpha|${fixture}/alpha||beta\nbeta|${fixture}/beta|alpha|\n")
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_cycle.txt" "alpha|${fixture}/alpha|beta|\nbeta|${fixture}/beta|alpha|\n")
+    foreach(graphCase undeclared private cycle)
+      add_test(NAME LibraryGraph.RefusesA_${graphCase}
+               COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_${graphCase}.txt -P ${check})
+    endforeach()
+    set_tests_properties(LibraryGraph.RefusesA_undeclared PROPERTIES
+      PASS_REGULAR_EXPRESSION "alpha_Thing.h: includes <beta/...>, which alpha does not declare")
+    set_tests_properties(LibraryGraph.RefusesA_private PROPERTIES
+      PASS_REGULAR_EXPRESSION "alpha_Thing.h: a header includes <beta/...>, which alpha declares only in PRIVATE_DEPS")
+    set_tests_properties(LibraryGraph.RefusesA_cycle PROPERTIES
+      PASS_REGULAR_EXPRESSION "a cycle in the library graph: alpha -> beta -> alpha")
   endif()
 endfunction()

@@ -1,0 +1,3 @@
+#pragma once
+
+#include <beta/beta_Thing.h>
