@@ -2,6 +2,8 @@
 
 // The one answer to "is this the message thread?" for the whole program.
 
+#include <juce_core/juce_core.h>
+
 namespace core
 {
 /** True when the caller runs on the message thread.
@@ -12,3 +14,8 @@ namespace core
     instead of waiting in a queue that nothing would ever drain. */
 bool isMessageThread() noexcept;
 }
+
+/** Asserts (in builds with assertions) that the caller runs on the message
+    thread, by the rule of core::isMessageThread. Put it at the entry points
+    that a header marks as message-thread only. */
+#define CORE_ASSERT_MESSAGE_THREAD jassert (::core::isMessageThread())

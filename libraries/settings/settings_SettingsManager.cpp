@@ -51,6 +51,7 @@ SettingsManager::~SettingsManager()
 //==============================================================================
 void SettingsManager::registerSetting (const Setting& record)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     Setting* registered = nullptr;
     {
         const juce::ScopedWriteLock lock (registryLock);
@@ -63,6 +64,7 @@ void SettingsManager::registerSetting (const Setting& record)
 
 void SettingsManager::addProvider (SettingsProvider& provider)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     for (auto id : settingIdsOf (provider))
     {
         Setting record (id);
@@ -76,6 +78,7 @@ void SettingsManager::addProvider (SettingsProvider& provider)
 
 void SettingsManager::removeProvider (SettingsProvider& provider)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     for (auto id : settingIdsOf (provider))
     {
         Setting scratch (id);
@@ -93,6 +96,7 @@ void SettingsManager::removeProvider (SettingsProvider& provider)
 
 void SettingsManager::watchSetting (const Setting& record)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     registerSetting (record);
 }
 
@@ -109,6 +113,7 @@ Setting* SettingsManager::findRecord (int32_t id)
 
 const Setting* SettingsManager::findSetting (int32_t id) const
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     auto it = settingsById.find (id);
     return it != settingsById.end() ? &it->second : nullptr;
 }
@@ -161,6 +166,7 @@ void SettingsManager::resetToDefault (int32_t id)
 
 void SettingsManager::applyPendingWrites()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     std::vector<std::pair<int32_t, std::unique_ptr<PropertyValue>>> taken;
     {
         const juce::ScopedLock lock (pendingLock);

@@ -57,7 +57,7 @@ void SkarnThreadWithProgressWindow::cancelled() {}
 
 bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priority)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    CORE_ASSERT_MESSAGE_THREAD;
 
     userCancelled = false;
 

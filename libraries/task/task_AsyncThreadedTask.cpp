@@ -2,6 +2,8 @@
 
 #include <task/task_TaskManager.h>
 
+#include <core/core_MessageThread.h>
+
 #include <mutex>
 
 namespace task
@@ -36,6 +38,7 @@ bool AsyncThreadedTask::announcesEnd() const { return true; }
 
 bool AsyncThreadedTask::run()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     auto* manager = getManager();
 
     if (manager == nullptr || decorated == nullptr)
