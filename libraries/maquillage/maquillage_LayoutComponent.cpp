@@ -374,7 +374,8 @@ void LayoutComponent::applyCursor()
 {
     if (! describedStyle.cursor.isSet())
         return;
-    const juce::MouseCursor cursor ((juce::MouseCursor::StandardCursorType) describedStyle.cursor.get());
+    // The keywords count from NoCursor; the framework's types start with ParentCursor.
+    const juce::MouseCursor cursor ((juce::MouseCursor::StandardCursorType) (describedStyle.cursor.get() + 1));
     setMouseCursor (cursor);
     if (content != nullptr)
         content->setMouseCursor (cursor);

@@ -250,7 +250,6 @@ int LayoutManager::loadApplication (SkinSource* source, bool shouldLoadStyles, b
     notifyAboutToLoad();
 
     skinSource.reset (source);
-    lastError.clear();
 
     juce::String error;
     const auto text = skinSource != nullptr ? skinSource->getMainDocumentText() : juce::String();
@@ -549,19 +548,26 @@ void LayoutManager::buildBody (const juce::XmlElement& body)
 
     mainComponent->addComponentListener (this);
     layoutChildren (*mainComponent, true, false);
-    switchToDefaults (defaults);
+    // The layout is still loading, so the switches' own relayouts wait: lay out again.
+    if (switchToDefaults (defaults))
+        layoutChildren (*mainComponent, true, false);
 }
 
-void LayoutManager::switchToDefaults (const juce::StringPairArray& defaults)
+bool LayoutManager::switchToDefaults (const juce::StringPairArray& defaults)
 {
     if (! scripting)
-        return;
+        return false;
+    bool switched = false;
     for (const auto& switchId : defaults.getAllKeys())
     {
         const auto caseId = defaults[switchId];
         if (switchTable[switchId] != caseId)
+        {
             switchCase (switchId, caseId);
+            switched = true;
+        }
     }
+    return switched;
 }
 
 void LayoutManager::buildComponents (const juce::XmlElement& element, LayoutComponent& parent,

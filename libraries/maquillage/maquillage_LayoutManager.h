@@ -167,7 +167,7 @@ private:
     void buildBody (const juce::XmlElement& body);
     void buildComponents (const juce::XmlElement& element, LayoutComponent& parent,
                           juce::StringPairArray& defaults, int insertIndex);
-    void switchToDefaults (const juce::StringPairArray& defaults);
+    bool switchToDefaults (const juce::StringPairArray& defaults);
     void registerComponent (LayoutComponent& c);
     void unregisterComponent (LayoutComponent& c, bool recursive);
     void restyleLayout (const juce::XmlElement* body);
