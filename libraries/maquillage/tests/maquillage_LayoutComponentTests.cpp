@@ -7,15 +7,7 @@
 
 using namespace maquillage;
 
-namespace
-{
-LayoutComponentDescribedStyle styleOf (const juce::String& attributes)
-{
-    juce::String error;
-    auto xml = detail::parseSkinXml ("<c " + attributes + "/>", "style.xml", error);
-    return LayoutComponentDescribedStyle::fromClassElement (*xml);
-}
-}
+using test::styleOf;
 
 TEST (LayoutComponent, NamesAndContent)
 {

@@ -7,15 +7,10 @@
 
 using namespace maquillage;
 
+using test::styleOf;
+
 namespace
 {
-LayoutComponentDescribedStyle styleOf (const juce::String& attributes)
-{
-    juce::String error;
-    auto xml = detail::parseSkinXml ("<c " + attributes + "/>", "style.xml", error);
-    return LayoutComponentDescribedStyle::fromClassElement (*xml);
-}
-
 juce::Image render (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);

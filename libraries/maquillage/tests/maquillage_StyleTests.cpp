@@ -10,9 +10,7 @@ namespace
 {
 LayoutComponentDescribedStyle classOf (const juce::String& element)
 {
-    juce::String error;
-    auto xml = detail::parseSkinXml (element, "class.xml", error);
-    return LayoutComponentDescribedStyle::fromClassElement (*xml);
+    return test::classOf (element);
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)

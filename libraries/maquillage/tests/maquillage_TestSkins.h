@@ -5,6 +5,7 @@
 
 #include <maquillage/maquillage_LayoutManager.h>
 #include <maquillage/maquillage_SkinSource.h>
+#include <maquillage/maquillage_XmlReader.h>
 
 #include <TestSupport.h>
 
@@ -28,6 +29,20 @@ public:
 
     std::map<juce::String, juce::String> files;
 };
+
+/** A class definition read from the text of one class element. */
+inline LayoutComponentDescribedStyle classOf (const juce::String& element)
+{
+    juce::String error;
+    auto xml = detail::parseSkinXml (element, "class.xml", error);
+    return LayoutComponentDescribedStyle::fromClassElement (*xml);
+}
+
+/** A style read from the attributes of one class element. */
+inline LayoutComponentDescribedStyle styleOf (const juce::String& attributes)
+{
+    return classOf ("<c " + attributes + "/>");
+}
 
 /** Writes files (relative path to text) into a folder. */
 inline void writeFiles (const juce::File& folder, const std::map<juce::String, juce::String>& files)
