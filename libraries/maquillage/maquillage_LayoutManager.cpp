@@ -1,6 +1,7 @@
 #include "maquillage_LayoutManager.h"
 
 #include "maquillage_ApplicationMainWindow.h"
+#include "maquillage_GuiActionManager.h"
 #include "maquillage_XmlReader.h"
 
 #include <control/control_AliasTranslator.h>
@@ -128,6 +129,10 @@ LayoutManager::LayoutManager() = default;
 
 LayoutManager::~LayoutManager()
 {
+    // The engine serves the whole program: it only forgets this manager.
+    if (scriptEngine != nullptr && scriptEngine->getLayoutManager() == this)
+        scriptEngine->setLayoutManager (nullptr, nullptr);
+
     if (mainWindow != nullptr)
         mainWindow->removeComponentListener (this);
     if (mainComponent != nullptr)
@@ -174,9 +179,9 @@ void LayoutManager::initialise (juce::Component* window, settings::SettingsManag
 {
     getFactory();
 
-    // The script engine comes with the scripting issue of the engine; until then
-    // "with scripting" only makes the switches go to their default cases.
     scripting = withScripting;
+    if (withScripting)
+        scriptEngine = GuiActionManager::getInstance();
 
     if (mainWindow != nullptr)
         mainWindow->removeComponentListener (this);
@@ -202,6 +207,9 @@ void LayoutManager::initialise (juce::Component* window, settings::SettingsManag
         mainWindow->addKeyListener (commandManager->getKeyMappings());
         mainWindow->addComponentListener (this);
     }
+
+    if (scriptEngine != nullptr)
+        scriptEngine->setLayoutManager (this, commandManager.get());
 }
 
 void LayoutManager::registerNativeComponent (juce::Component* component, const juce::String& id)
@@ -363,13 +371,16 @@ int LayoutManager::reloadLayoutAndStyle()
     return openUserLayout (skinPath);
 }
 
-void LayoutManager::clearLayout (bool clearStyles, bool, bool clearLayoutTables)
+void LayoutManager::clearLayout (bool clearStyles, bool clearScripts, bool clearLayoutTables)
 {
     switchTable.clear();
     getFactory().resetNativeComponents();
 
     if (clearStyles)
         styles.clear();
+
+    if (clearScripts && scriptEngine != nullptr)
+        scriptEngine->resetContext();
 
     if (clearLayoutTables)
     {
@@ -428,12 +439,13 @@ void LayoutManager::loadScripts (const juce::XmlElement& head)
         if (element->isTextElement() || element->getTagName() != "script")
             continue;
 
-        const auto script = detail::hasAttribute (*element, "source")
-                                ? (skinSource != nullptr ? skinSource->loadText (detail::getAttribute (*element, "source"))
-                                                         : juce::String())
-                                : element->getAllSubText();
-        // Scripts run in the script engine; without one they are read and dropped.
-        juce::ignoreUnused (script);
+        const bool fromFile = detail::hasAttribute (*element, "source");
+        const auto script = fromFile ? (skinSource != nullptr ? skinSource->loadText (detail::getAttribute (*element, "source"))
+                                                              : juce::String())
+                                     : element->getAllSubText();
+        if (scriptEngine != nullptr)
+            scriptEngine->loadScript (script, fromFile ? detail::getAttribute (*element, "source")
+                                                       : juce::String ("initial_script"));
     }
 }
 
@@ -777,9 +789,12 @@ juce::String LayoutManager::getCurrentCase (const juce::String& switchId) const
     return switchTable[switchId];
 }
 
-juce::String LayoutManager::evaluateScript (const juce::String&)
+juce::String LayoutManager::evaluateScript (const juce::String& text)
 {
-    return {};
+    juce::String result;
+    if (scriptEngine != nullptr)
+        scriptEngine->evaluate (text, result, 0);
+    return result;
 }
 
 bool LayoutManager::evaluateCondition (const juce::String& text)

@@ -132,6 +132,13 @@ public:
     void rebindControlAddresses();
 
     juce::String evaluateScript (const juce::String& text);
+    GuiActionManager* getScriptEngine() const noexcept { return scriptEngine; }
+    /** Called by a script engine that goes away. */
+    void forgetScriptEngine (GuiActionManager* engine) noexcept
+    {
+        if (scriptEngine == engine)
+            scriptEngine = nullptr;
+    }
     bool evaluateCondition (const juce::String& text);
 
     //==============================================================================

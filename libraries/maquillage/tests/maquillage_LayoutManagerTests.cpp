@@ -273,9 +273,15 @@ TEST (LayoutManager, FragmentsGoWhereTheyAreInserted)
 
 TEST (LayoutManager, ScriptsAndRelayoutsWhileLoading)
 {
+    {
+        LayoutManager withoutScripting;
+        withoutScripting.initialise (nullptr, nullptr, 0, 0, false, false);
+        EXPECT_EQ (withoutScripting.evaluateScript ("1+1"), "");
+        EXPECT_FALSE (withoutScripting.evaluateCondition ("true"));
+    }
     test::ManagerFixture fixture;
-    EXPECT_EQ (fixture.manager.evaluateScript ("1+1"), "");
-    EXPECT_FALSE (fixture.manager.evaluateCondition ("true"));
+    EXPECT_EQ (fixture.manager.evaluateScript ("1+1"), "2");
+    EXPECT_TRUE (fixture.manager.evaluateCondition ("true"));
     EXPECT_EQ (fixture.manager.getSkinSourceText ({}), "");
 
     ASSERT_EQ (fixture.load (test::application ("<w width='50'/>", "<block id='a' class='w'/>")), 0);
