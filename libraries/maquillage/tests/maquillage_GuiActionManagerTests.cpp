@@ -122,3 +122,13 @@ TEST (GuiActionManager, TheLayoutManagerRunsTheSkinScripts)
     fixture.manager.clearLayout (false, true, false);
     EXPECT_EQ (fixture.manager.evaluateScript ("typeof answer"), "undefined");
 }
+
+namespace
+{
+// The engine is process-wide: it goes at the end of the test program, as at shut-down.
+struct EngineShutdown : ::testing::Environment
+{
+    void TearDown() override { GuiActionManager::deleteInstance(); }
+};
+const auto* const engineShutdown = ::testing::AddGlobalTestEnvironment (new EngineShutdown());
+}
