@@ -151,7 +151,15 @@ private:
             add ("log", &Engine::log);
             add ("setTimeout", &Engine::setTimeout);
             add ("clearTimeout", &Engine::clearTimeout);
+            add ("declareDataSource", &Engine::log);
+            add ("hasClass", &Engine::hasClass);
+            add ("addClass", &Engine::addClass);
+            add ("removeClass", &Engine::removeClass);
+            add ("appendChild", &Engine::appendChild);
+            add ("removeChild", &Engine::removeChild);
             add ("switchCase", &Engine::switchCase);
+            add ("isModalComponentPresent", &Engine::isModalComponentPresent);
+            add ("isMouseOver", &Engine::isMouseOver);
             context.Reset (isolate, v8::Context::New (isolate, nullptr, globals));
         }
         return context.Get (isolate);
@@ -201,11 +209,59 @@ private:
             ownerOf (info).stopTimer ((juce::uint64) id);
     }
 
+    /** A text argument; a missing one reads as "undefined". */
+    static juce::String text (const v8::FunctionCallbackInfo<v8::Value>& info, int index)
+    {
+        return index < info.Length() ? fromV8 (info.GetIsolate(), info[index]) : juce::String ("undefined");
+    }
+
+    /** The optional animate argument: true when undefined. */
+    static bool animateArgument (const v8::FunctionCallbackInfo<v8::Value>& info, int index)
+    {
+        return index >= info.Length() || info[index]->IsUndefined() || info[index]->BooleanValue (info.GetIsolate());
+    }
+
     static void switchCase (const v8::FunctionCallbackInfo<v8::Value>& info)
     {
-        auto& owner = ownerOf (info);
-        if (owner.layoutManager != nullptr && info.Length() >= 2)
-            owner.layoutManager->switchCase (fromV8 (info.GetIsolate(), info[0]), fromV8 (info.GetIsolate(), info[1]));
+        ownerOf (info).switchCase (text (info, 0), text (info, 1));
+    }
+
+    static void hasClass (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        info.GetReturnValue().Set (ownerOf (info).hasClass (text (info, 0), text (info, 1)));
+    }
+
+    static void addClass (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        ownerOf (info).addClass (text (info, 0), text (info, 1), animateArgument (info, 2));
+    }
+
+    static void removeClass (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        ownerOf (info).removeClass (text (info, 0), text (info, 1), animateArgument (info, 2));
+    }
+
+    static void appendChild (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        ownerOf (info).appendChild (text (info, 0), text (info, 1));
+    }
+
+    static void removeChild (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        juce::int64 fade = 0;
+        if (! integerArgument (info, 1, fade))
+            fade = 0;
+        ownerOf (info).removeChild (text (info, 0), (int) fade);
+    }
+
+    static void isModalComponentPresent (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        info.GetReturnValue().Set (juce::Component::getCurrentlyModalComponent (0) != nullptr);
+    }
+
+    static void isMouseOver (const v8::FunctionCallbackInfo<v8::Value>& info)
+    {
+        info.GetReturnValue().Set (ownerOf (info).isMouseOver (text (info, 0)));
     }
 
     // The watchdog: terminates the outermost script once it has run past the limit.
@@ -323,6 +379,52 @@ void GuiActionManager::timerCallback (int timerID)
         juce::String ignored;
         evaluate (script, ignored, 0);
     }
+}
+
+void GuiActionManager::relayout (bool animate)
+{
+    if (layoutManager != nullptr)
+        layoutManager->relayout (animate);
+}
+
+bool GuiActionManager::hasClass (const juce::String& id, const juce::String& className)
+{
+    return layoutManager != nullptr && layoutManager->componentHasClass (id, className);
+}
+
+void GuiActionManager::addClass (const juce::String& id, const juce::String& classes, bool animate)
+{
+    if (layoutManager != nullptr)
+        layoutManager->addComponentClasses (id, classes, animate);
+}
+
+void GuiActionManager::removeClass (const juce::String& id, const juce::String& classes, bool animate)
+{
+    if (layoutManager != nullptr)
+        layoutManager->removeComponentClasses (id, classes, animate);
+}
+
+void GuiActionManager::appendChild (const juce::String& id, const juce::String& xml)
+{
+    if (layoutManager != nullptr)
+        layoutManager->appendXml (id, xml);
+}
+
+void GuiActionManager::removeChild (const juce::String& id, int fadeMs)
+{
+    if (layoutManager != nullptr)
+        layoutManager->removeComponent (id, fadeMs);
+}
+
+bool GuiActionManager::isMouseOver (const juce::String& id)
+{
+    return layoutManager != nullptr && layoutManager->isMouseOverComponent (id);
+}
+
+void GuiActionManager::switchCase (const juce::String& switchId, const juce::String& caseId)
+{
+    if (layoutManager != nullptr)
+        layoutManager->switchCase (switchId, caseId);
 }
 
 void GuiActionManager::resetContext()

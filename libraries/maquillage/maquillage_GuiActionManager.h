@@ -52,6 +52,16 @@ public:
     /** Forgets the context: functions, variables, pending delayed scripts. */
     void resetContext();
 
+    // What the script globals ask of the layout manager; nothing (false) without one.
+    void relayout (bool animate);
+    bool hasClass (const juce::String& id, const juce::String& className);
+    void addClass (const juce::String& id, const juce::String& classes, bool animate);
+    void removeClass (const juce::String& id, const juce::String& classes, bool animate);
+    void appendChild (const juce::String& id, const juce::String& xml);
+    void removeChild (const juce::String& id, int fadeMs);
+    bool isMouseOver (const juce::String& id);
+    void switchCase (const juce::String& switchId, const juce::String& caseId);
+
     /** How long a script may run before it is terminated (2 s unless changed). */
     void setScriptTimeLimit (int milliseconds) noexcept { timeLimitMs = milliseconds; }
     /** The last script failure, "name:line: message", empty when none. */

@@ -132,3 +132,35 @@ struct EngineShutdown : ::testing::Environment
 };
 const auto* const engineShutdown = ::testing::AddGlobalTestEnvironment (new EngineShutdown());
 }
+
+TEST (GuiActionManager, GlobalsChangeTheLayout)
+{
+    test::ManagerFixture fixture;
+    ASSERT_EQ (fixture.load (test::application ("<w width='20' height='10'/>", "<block id='list'><block id='a'/></block>")), 0);
+    auto& m = fixture.manager;
+
+    EXPECT_EQ (m.evaluateScript ("hasClass('a', 'w')"), "false");
+    m.evaluateScript ("addClass('a', 'w', false)");
+    EXPECT_EQ (m.evaluateScript ("hasClass('a', 'w')"), "true");
+    EXPECT_EQ (fixture.find ("a")->getWidth(), 20);
+    m.evaluateScript ("removeClass('a', 'w', false)");
+    EXPECT_EQ (m.evaluateScript ("hasClass('a', 'w')"), "false");
+
+    m.evaluateScript ("appendChild('list', \"<block id='b' class='w'/>\")");
+    ASSERT_NE (fixture.find ("b"), nullptr);
+    EXPECT_EQ (fixture.find ("b")->getWidth(), 20);
+    m.evaluateScript ("removeChild('b')");
+    EXPECT_EQ (fixture.find ("b"), nullptr);
+
+    EXPECT_EQ (m.evaluateScript ("isModalComponentPresent()"), "false");
+    EXPECT_EQ (m.evaluateScript ("isMouseOver('unknown')"), "false");
+    EXPECT_EQ (m.evaluateScript ("typeof declareDataSource('x')"), "undefined");
+
+    // Without a layout manager the globals do nothing and answer false.
+    auto& engine = *GuiActionManager::getInstance();
+    engine.setLayoutManager (nullptr, nullptr);
+    juce::String result;
+    engine.evaluate ("hasClass('list', 'w')", result, 0);
+    EXPECT_EQ (result, "false");
+    engine.setLayoutManager (&m, nullptr);
+}
