@@ -77,14 +77,17 @@ TEST_F (EngineFixture, DelayedScriptsRunOnceWithIdsThatNeverRestart)
     EXPECT_EQ (second, first + 1);
     eval ("clearTimeout(" + juce::String (second) + "); clearTimeout(99999); clearTimeout()");
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return eval ("typeof count") == "number"; }));
-    tandro::test::runMessageLoopFor (100);
+    // A later timer as a barrier: once it ran, the cleared one would have too.
+    eval ("setTimeout('var barrier = 1', 20)");
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return eval ("typeof barrier") == "number"; }));
     EXPECT_EQ (eval ("count"), "1");
     EXPECT_EQ (eval ("typeof never"), "undefined");
 
     eval ("setTimeout('var late = 1', 30)");
     engine.resetContext();
     EXPECT_EQ (engine.getNumPendingTimers(), 0);
-    tandro::test::runMessageLoopFor (100);
+    eval ("setTimeout('var afterReset = 1', 40)");
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return eval ("typeof afterReset") == "number"; }));
     EXPECT_EQ (eval ("typeof late"), "undefined");
     EXPECT_GT (eval ("setTimeout('', 5)").getIntValue(), second);
 }
