@@ -6,8 +6,8 @@ namespace fx
 {
 namespace
 {
-// Reads of the invalid tweak see a constant zero; writes through its pointer
-// land in a per-thread sink that nobody reads.
+// Reads of the invalid tweak see zero; writes through its pointer land in a
+// per-thread sink that is zeroed whenever the pointer is handed out.
 const double invalidValue = 0.0;
 thread_local double invalidSink = 0.0;
 }
@@ -15,7 +15,11 @@ thread_local double invalidSink = 0.0;
 InvalidTweak InvalidTweak::instance;
 
 const double* InvalidTweak::valueAt (int) const noexcept { return &invalidValue; }
-double* InvalidTweak::valueAt (int) noexcept { return &invalidSink; }
+double* InvalidTweak::valueAt (int) noexcept
+{
+    invalidSink = 0.0;
+    return &invalidSink;
+}
 const double* InvalidTweak::values() const noexcept { return &invalidValue; }
 
 void formatBool (double x, char* text) noexcept
