@@ -6,6 +6,7 @@
 #include <TestSupport.h>
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <chrono>
 #include <thread>
@@ -227,4 +228,24 @@ TEST_F (Effects, NoRequestIsLostWhileBlocksRender)
     audioThread.join();
     EXPECT_EQ (completed, requests);
     EXPECT_EQ (effect.switchingBlocks.load(), requests);
+}
+
+TEST (ScratchBuffer, AFailedPreparationLeavesIdleBlocksAlone)
+{
+    EXPECT_FALSE (prepareScratchBuffer ({ 44100.0, std::numeric_limits<int>::max() }));
+    TestFx effect;
+    effect.prepare ({ 44100.0, 64 });
+    effect.gain().setTargetGain (0.5);
+    auto block = fxtest::noiseBlock (2, 64);
+    const juce::AudioSampleBuffer original (block);
+    audio::ProcessContext context { &block };
+    effect.process (context);
+    EXPECT_EQ (effect.gain().getCurrentGain(), 1.0);
+    EXPECT_EQ (std::memcmp (block.getReadPointer (0), original.getReadPointer (0), 64 * sizeof (float)), 0);
+
+    ASSERT_TRUE (prepareScratchBuffer ({ 44100.0, 256 }));
+    EXPECT_EQ (getScratchBuffer().getNumChannels(), 4);
+    EXPECT_GE (getScratchBuffer().getNumFrames(), 256);
+    ASSERT_TRUE (prepareScratchBuffer ({ 44100.0, 128 })); // large enough already: kept
+    EXPECT_GE (getScratchBuffer().getNumFrames(), 256);
 }
