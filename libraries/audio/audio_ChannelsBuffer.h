@@ -35,16 +35,17 @@ public:
         if (channelCount > maxChannels)
             return false;
 
-        const int strideFrames = (frameCount + 7) & ~7;
-        if (static_cast<long long> (strideFrames) * channelCount > std::numeric_limits<int>::max() / 4)
+        // Rounded in 64 bits: a frame count near the int range must not wrap.
+        const long long strideFrames = (static_cast<long long> (frameCount) + 7) & ~7LL;
+        if (strideFrames * channelCount > std::numeric_limits<int>::max() / 4)
             return false;
-        block = lunet::allocateFloat (strideFrames * channelCount, 32);
+        block = lunet::allocateFloat (static_cast<int> (strideFrames) * channelCount, 32);
         if (block == nullptr)
             return false;
 
         channels = channelCount;
         frames = frameCount;
-        stride = strideFrames;
+        stride = static_cast<int> (strideFrames);
         for (int c = 0; c < channels; ++c)
             pointers[static_cast<std::size_t> (c)] = block + c * stride;
         return true;
