@@ -1,0 +1,87 @@
+#include <druvo/druvo_BuiltInMedia.h>
+
+#include <set>
+
+namespace druvo
+{
+namespace
+{
+// Names already reported, so that a broken picture is logged once.
+void reportOnce (const juce::String& name, const juce::String& problem)
+{
+    static std::set<juce::String> reported;
+    if (reported.insert (name).second)
+        juce::Logger::writeToLog ("Built-in picture \"" + name + "\" " + problem + "; drawing it without the picture");
+}
+
+juce::int64 drawingHash (const juce::String& name, int width, int height)
+{
+    return (juce::int64) (("svg:" + name + ":" + juce::String (width) + "x" + juce::String (height)).hashCode64());
+}
+}
+
+const BuiltInMedia::Entry* BuiltInMedia::find (const juce::String& name)
+{
+    int count = 0;
+    const auto* entries = getEntries (count);
+    for (int i = 0; i < count; ++i)
+        if (name == entries[i].name)
+            return entries + i;
+    return nullptr;
+}
+
+juce::Image BuiltInMedia::decodeImage (const juce::String& name, const void* data, size_t size)
+{
+    juce::Image image;
+    if (data != nullptr && size > 0)
+        image = juce::ImageCache::getFromMemory (data, (int) size);
+    if (image.isNull())
+        reportOnce (name, "could not be decoded");
+    return image;
+}
+
+juce::Image BuiltInMedia::renderDrawing (const juce::String& name, const void* data, size_t size, int width, int height)
+{
+    if (width < 1 || height < 1)
+        return {};
+    const auto hash = drawingHash (name, width, height) ^ (juce::int64) (juce::pointer_sized_int) data;
+    auto image = juce::ImageCache::getFromHashCode (hash);
+    if (image.isValid())
+        return image;
+
+    std::unique_ptr<juce::Drawable> drawable;
+    if (data != nullptr && size > 0)
+        if (auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size)))
+            if (xml->hasTagName ("svg"))
+                drawable = juce::Drawable::createFromSVG (*xml);
+    if (drawable == nullptr)
+    {
+        reportOnce (name, "is no readable SVG document");
+        return {};
+    }
+
+    image = juce::Image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        drawable->drawWithin (g, juce::Rectangle<float> ((float) width, (float) height), juce::RectanglePlacement::centred, 1.0f);
+    }
+    juce::ImageCache::addImageToCache (image, hash);
+    return image;
+}
+
+juce::Image BuiltInMedia::getImage (const juce::String& name)
+{
+    if (const auto* entry = find (name))
+        return decodeImage (name, entry->data, (size_t) entry->size);
+    reportOnce (name, "is missing");
+    return {};
+}
+
+juce::Image BuiltInMedia::getDrawing (const juce::String& name, int width, int height)
+{
+    if (const auto* entry = find (name))
+        return renderDrawing (name, entry->data, (size_t) entry->size, width, height);
+    reportOnce (name, "is missing");
+    return {};
+}
+}
