@@ -44,6 +44,9 @@ void PeerInput::send (juce::Point<int> position, juce::ModifierKeys mods)
         return;
     }
     time += 20;
+    // The framework asks the system where the pointer is (for hover tests such
+    // as isMouseOver), so the pointer is moved there too.
+    juce::Desktop::setMousePosition (target.localPointToGlobal (position));
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
 }
@@ -80,6 +83,7 @@ void PeerInput::wheel (juce::Point<int> position, float deltaY, float deltaX)
     details.isSmooth = false;
     details.isInertial = false;
     time += 20;
+    juce::Desktop::setMousePosition (target.localPointToGlobal (position));
     target.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), time, details);
 }
 
