@@ -146,7 +146,6 @@ TEST (DruvoDrawing, ComboBoxPictures)
             input.move ({ 5, 10 });
         }
         EXPECT_EQ (box.isMouseOver (true), c.over);
-            << " under " << (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != nullptr ? juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse()->getName() : juce::String ("none")) << " sources " << juce::Desktop::getInstance().getNumMouseSources();
         EXPECT_TRUE (sameColour (pixel (box, 5, 10), c.expected));
         holder.setLookAndFeel (nullptr);
     }
