@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tandro::test
 {
 TestWindow::TestWindow (juce::Component& content, juce::Colour background)
@@ -11,7 +13,10 @@ TestWindow::TestWindow (juce::Component& content, juce::Colour background)
     holder.addAndMakeVisible (content);
     content.setTopLeftPosition (0, 0);
     juce::ignoreUnused (background);
-    holder.setTopLeftPosition (20, 20);
+    // Test programs running in parallel share one display: each puts its
+    // windows somewhere else so that they rarely overlap.
+    const int slot = (int) (::getpid() % 48);
+    holder.setTopLeftPosition (20 + (slot % 6) * 200, 20 + (slot / 6) * 120);
     holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     holder.setVisible (true);
 }

@@ -4,6 +4,7 @@
 
 #include <settings/settings_PropertyValue.h>
 
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,16 +65,17 @@ TEST (ExtendedComponent, ColourPropertiesAsNamed)
 
 TEST (ExtendedComponent, SettingAColourRepaintsOnlyWhenItChanges)
 {
-    CountingComponent c;
+    // colourChanged is the hook that repaints; it runs only for a new colour.
+    struct Watched : CountingComponent
+    {
+        void colourChanged (int index, juce::Colour colour) override
+        {
+            ++changes;
+            druvo::Coloured::colourChanged (index, colour);
+        }
+        int changes = 0;
+    } c;
     c.setBounds (0, 0, 50, 50);
-    c.setVisible (true);
-    juce::Component parent;
-    parent.setBounds (0, 0, 50, 50);
-    parent.addAndMakeVisible (c);
-    parent.addToDesktop (0);
-    parent.setVisible (true);
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.paints > 0; }));
-    tandro::test::runMessageLoopFor (100);
 
     struct Case { const char* name; juce::uint32 argb; bool accepted; bool repaints; };
     const Case cases[] = {
@@ -81,18 +83,29 @@ TEST (ExtendedComponent, SettingAColourRepaintsOnlyWhenItChanges)
         { "mainColour", 0xFF102030, true, true },
         { "goofyColourKind", 0xFF102030, false, false },
         { "regularColour", 0xFF00FF00, true, true },
+        { "regularColour", 0xFF00FF00, true, false },
     };
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.name);
-        c.paints = 0;
+        c.changes = 0;
         EXPECT_EQ (c.setProperty (k.name, colourValue (k.argb)), k.accepted);
-        EXPECT_EQ (tandro::test::runMessageLoopUntil ([&] { return c.paints > 0; }, 400), k.repaints);
+        EXPECT_EQ (c.changes > 0, k.repaints);
     }
     EXPECT_EQ (c.getColour (druvo::Coloured::mainColour).getARGB(), 0xFF102030u);
     EXPECT_TRUE (c.setProperty ("backgroundColour", settings::PropertyValue ("not a colour")));
     EXPECT_EQ (c.getColour (0).getARGB(), 0xFF151515u);
-    parent.removeFromDesktop();
+}
+
+TEST (ExtendedComponent, AChangedColourRepaintsTheShownComponent)
+{
+    CountingComponent c;
+    c.setBounds (0, 0, 50, 50);
+    tandro::test::TestWindow window (c);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.paints > 0; }));
+    c.paints = 0;
+    EXPECT_TRUE (c.setColour (druvo::Coloured::shadingColour, juce::Colours::red));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.paints > 0; }));
 }
 
 TEST (ExtendedComponent, ChildComponentsAsProperties)
