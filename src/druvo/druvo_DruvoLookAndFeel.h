@@ -205,16 +205,22 @@ public:
     const Palette& getPalette() const noexcept { return palette; }
 
 private:
+    // One ring layer of a knob: a pie segment kept where the mask is opaque.
+    struct RingLayer
+    {
+        juce::Image image;
+        float from = 0.0f, to = 0.0f;
+        juce::Colour colour;
+        bool valid = false;
+    };
+
     // The two ring layers of one knob, kept between frames.
     struct RingLayers
     {
         juce::WeakReference<juce::Component> owner;
         juce::Image mask;
-        juce::Image value, background;
+        RingLayer value, background;
         juce::Path pie;
-        float valueFrom = 0.0f, valueTo = 0.0f, backgroundFrom = 0.0f, backgroundTo = 0.0f;
-        juce::Colour valueColour, backgroundColour;
-        bool valueValid = false, backgroundValid = false;
     };
 
     juce::Colour colourOr (int id, const juce::Component* component, juce::Colour fallback) const;

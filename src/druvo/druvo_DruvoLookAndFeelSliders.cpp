@@ -299,28 +299,22 @@ void DruvoLookAndFeel::drawRing (juce::Graphics& g, juce::Component& component, 
     if (layers.mask != mask)
     {
         layers.mask = mask;
-        layers.valueValid = layers.backgroundValid = false;
+        layers.value.valid = layers.background.valid = false;
     }
-    const auto backgroundColour = getColour (ringBackgroundColourId, &component);
-    const auto valueColour = getColour (ringValueColourId, &component);
-    if (! layers.backgroundValid || layers.backgroundFrom != start || layers.backgroundTo != end || layers.backgroundColour != backgroundColour)
+    auto update = [&] (RingLayer& layer, float from, float to, juce::Colour colour)
     {
-        paintRingLayer (layers.background, layers.pie, mask, start, end, backgroundColour);
-        layers.backgroundFrom = start;
-        layers.backgroundTo = end;
-        layers.backgroundColour = backgroundColour;
-        layers.backgroundValid = true;
-    }
-    if (! layers.valueValid || layers.valueFrom != fromValue || layers.valueTo != toValue || layers.valueColour != valueColour)
-    {
-        paintRingLayer (layers.value, layers.pie, mask, fromValue, toValue, valueColour);
-        layers.valueFrom = fromValue;
-        layers.valueTo = toValue;
-        layers.valueColour = valueColour;
-        layers.valueValid = true;
-    }
-    g.drawImageTransformed (layers.background, transform);
-    g.drawImageTransformed (layers.value, transform);
+        if (layer.valid && layer.from == from && layer.to == to && layer.colour == colour)
+            return;
+        paintRingLayer (layer.image, layers.pie, mask, from, to, colour);
+        layer.from = from;
+        layer.to = to;
+        layer.colour = colour;
+        layer.valid = true;
+    };
+    update (layers.background, start, end, getColour (ringBackgroundColourId, &component));
+    update (layers.value, fromValue, toValue, getColour (ringValueColourId, &component));
+    g.drawImageTransformed (layers.background.image, transform);
+    g.drawImageTransformed (layers.value.image, transform);
 }
 
 void DruvoLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,

@@ -553,33 +553,34 @@ void DruvoLookAndFeel::paintToolbarButtonLabel (juce::Graphics& g, int x, int y,
 
 // File lists -----------------------------------------------------------------------------
 
+namespace
+{
+// A drawable of a slot's picture, made on the first call and kept.
+const juce::Drawable* iconOf (const skarn::ImageMap& images, int slot, std::unique_ptr<juce::Drawable>& icon)
+{
+    if (! images.contains (slot))
+        return nullptr;
+    if (icon == nullptr)
+    {
+        auto d = std::make_unique<juce::DrawableImage>();
+        d->setImage (images.get (slot));
+        icon = std::move (d);
+    }
+    return icon.get();
+}
+}
+
 const juce::Drawable* DruvoLookAndFeel::getDefaultFolderImage()
 {
-    if (images.contains (folderIconSlot))
-    {
-        if (folderIcon == nullptr)
-        {
-            auto d = std::make_unique<juce::DrawableImage>();
-            d->setImage (images.get (folderIconSlot));
-            folderIcon = std::move (d);
-        }
-        return folderIcon.get();
-    }
+    if (auto* icon = iconOf (images, folderIconSlot, folderIcon))
+        return icon;
     return skarn::FrameworkLookAndFeel::getDefaultFolderImage();
 }
 
 const juce::Drawable* DruvoLookAndFeel::getDefaultDocumentFileImage()
 {
-    if (images.contains (documentIconSlot))
-    {
-        if (documentIcon == nullptr)
-        {
-            auto d = std::make_unique<juce::DrawableImage>();
-            d->setImage (images.get (documentIconSlot));
-            documentIcon = std::move (d);
-        }
-        return documentIcon.get();
-    }
+    if (auto* icon = iconOf (images, documentIconSlot, documentIcon))
+        return icon;
     return skarn::FrameworkLookAndFeel::getDefaultDocumentFileImage();
 }
 

@@ -231,3 +231,24 @@ TEST (DruvoLookAndFeel, ThumbRadiusFromOwnPicturesThenLookAndFeelThenAncestors)
     slider.setLookAndFeel (nullptr);
     parent.setLookAndFeel (nullptr);
 }
+
+TEST (DruvoLookAndFeel, FileIconsFromTheirSlotsMadeOnce)
+{
+    DruvoLookAndFeel lf;
+    skarn::FrameworkLookAndFeel base;
+    EXPECT_NE (lf.getDefaultFolderImage(), nullptr); // the base's drawing
+    lf.setImage (282, solidImage (16, 16, juce::Colours::yellow));
+    lf.setImage (283, solidImage (16, 16, juce::Colours::white));
+    const auto* folder = lf.getDefaultFolderImage();
+    ASSERT_NE (dynamic_cast<const juce::DrawableImage*> (folder), nullptr);
+    EXPECT_EQ (lf.getDefaultFolderImage(), folder);
+    EXPECT_EQ (dynamic_cast<const juce::DrawableImage*> (lf.getDefaultDocumentFileImage())->getImage(), lf.getImage (283));
+
+    juce::Image row (juce::Image::ARGB, 200, 20, true);
+    {
+        juce::Graphics g (row);
+        lf.drawFileListRow (g, 200, 20, "f", nullptr, {}, {}, true, false);
+    }
+    EXPECT_EQ (row.getPixelAt (10, 10), juce::Colours::yellow); // the folder picture, not enlarged
+    EXPECT_EQ (row.getPixelAt (1, 10).getAlpha(), 0);
+}
