@@ -72,6 +72,20 @@ juce::Image DruvoSlider::getFilmStripFrame (float& angle, int baseSlot) const
     return getActiveImages().get (baseSlot + index);
 }
 
+void DruvoSlider::setTooltip (const juce::String& text)
+{
+    juce::Slider::setTooltip (text);
+    // The framework makes the increment button first, then the decrement one.
+    int buttons = 0;
+    for (auto* child : getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setTooltip (text + (buttons++ == 0 ? " +" : " -"));
+        else if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setTooltip (text);
+    }
+}
+
 bool DruvoSlider::hitTest (int x, int y)
 {
     if (auto* lf = dynamic_cast<DruvoLookAndFeel*> (&getLookAndFeel()))

@@ -67,6 +67,10 @@ public:
 
     bool hitTest (int x, int y) override;
 
+    /** The slider's tooltip; its increment button gets text + " +", its
+        decrement button text + " -" and its value label the text itself. */
+    void setTooltip (const juce::String& text) override;
+
     /** The mouse is over the slider or dragging it. */
     bool isHoveredOrDragged() const;
 
@@ -81,5 +85,34 @@ private:
     skarn::SlicedImage trackCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DruvoSlider)
+};
+}
+
+namespace druvo
+{
+/** A slider whose direction can be reversed without changing its range. */
+template <class SliderBase = DruvoSlider>
+class ReversibleSlider : public SliderBase
+{
+public:
+    using SliderBase::SliderBase;
+
+    void setReversed (bool shouldBeReversed) noexcept { reversed = shouldBeReversed; }
+    bool isReversed() const noexcept { return reversed; }
+
+    double proportionOfLengthToValue (double proportion) override
+    {
+        const double value = SliderBase::proportionOfLengthToValue (proportion);
+        return reversed ? this->getMinimum() + this->getMaximum() - value : value;
+    }
+
+    double valueToProportionOfLength (double value) override
+    {
+        const double proportion = SliderBase::valueToProportionOfLength (value);
+        return reversed ? juce::jlimit (0.0, 1.0, 1.0 - proportion) : proportion;
+    }
+
+private:
+    bool reversed = false;
 };
 }
