@@ -1,4 +1,4 @@
-#include "quorvel_StatusColours.h"
+#include <druvo/druvo_StatusColours.h>
 
 namespace druvo
 {

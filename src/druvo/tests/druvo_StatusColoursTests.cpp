@@ -1,4 +1,4 @@
-#include <quorvel/quorvel_StatusColours.h>
+#include <druvo/druvo_StatusColours.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,147 @@
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace tandro::test
+{
+TestWindow::TestWindow (juce::Component& content, juce::Colour background)
+{
+    holder.setOpaque (false);
+    holder.setSize (content.getWidth(), content.getHeight());
+    holder.addAndMakeVisible (content);
+    content.setTopLeftPosition (0, 0);
+    juce::ignoreUnused (background);
+    // Test programs running in parallel share one display: each puts its
+    // windows somewhere else so that they rarely overlap.
+    const int slot = (int) (::getpid() % 48);
+    holder.setTopLeftPosition (20 + (slot % 6) * 200, 20 + (slot / 6) * 120);
+    holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    holder.setVisible (true);
+}
+
+TestWindow::~TestWindow()
+{
+    holder.removeFromDesktop();
+    holder.removeAllChildren();
+}
+
+juce::ComponentPeer& TestWindow::getPeer() const
+{
+    return *holder.getPeer();
+}
+
+PeerInput::PeerInput (juce::Component& t) : target (t), time (juce::Time::currentTimeMillis()) {}
+
+juce::Point<float> PeerInput::toPeer (juce::Point<int> position) const
+{
+    auto* top = target.getTopLevelComponent();
+    return top->getLocalPoint (&target, position).toFloat();
+}
+
+void PeerInput::send (juce::Point<int> position, juce::ModifierKeys mods)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the component is not on the desktop";
+        return;
+    }
+    time += 20;
+    // The framework asks the system where the pointer is (for hover tests such
+    // as isMouseOver), so the pointer is moved there too.
+    juce::Desktop::setMousePosition (target.localPointToGlobal (position));
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+}
+
+void PeerInput::move (juce::Point<int> position) { send (position, {}); }
+
+void PeerInput::press (juce::Point<int> position, juce::ModifierKeys buttons) { send (position, buttons); }
+
+void PeerInput::release (juce::Point<int> position) { send (position, {}); }
+
+void PeerInput::click (juce::Point<int> position, juce::ModifierKeys buttons)
+{
+    move (position);
+    press (position, buttons);
+    release (position);
+}
+
+void PeerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    move (from);
+    press (from);
+    for (int i = 1; i <= steps; ++i)
+        send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+    release (to);
+}
+
+void PeerInput::wheel (juce::Point<int> position, float deltaY, float deltaX)
+{
+    move (position);
+    juce::MouseWheelDetails details;
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    time += 20;
+    juce::Desktop::setMousePosition (target.localPointToGlobal (position));
+    target.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (position), time, details);
+}
+
+bool PeerInput::key (const juce::KeyPress& keyPress)
+{
+    return target.getPeer()->handleKeyPress (keyPress);
+}
+
+void PeerInput::leave()
+{
+    auto* top = target.getTopLevelComponent();
+    send (target.getLocalPoint (top, juce::Point<int> (-1000, -1000)), {});
+}
+
+juce::Image paintToImage (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::File snapshotFolder()
+{
+#ifdef TANDRO_SNAPSHOT_DIR
+    return juce::File (TANDRO_SNAPSHOT_DIR);
+#else
+    return juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots");
+#endif
+}
+
+juce::File saveSnapshot (const juce::Image& image, const juce::String& suffix)
+{
+    juce::String name ("snapshot");
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        name = juce::String (info->test_suite_name()) + "." + info->name();
+    if (suffix.isNotEmpty())
+        name << "-" << suffix;
+    name = juce::File::createLegalFileName (name.replaceCharacter ('/', '_'));
+
+    auto folder = snapshotFolder();
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || image.isNull() || ! png.writeImageToStream (image, out))
+        ADD_FAILURE() << "could not write " << file.getFullPathName();
+    return file;
+}
+
+juce::File saveSnapshot (juce::Component& component, const juce::String& suffix)
+{
+    return saveSnapshot (paintToImage (component), suffix);
+}
+}

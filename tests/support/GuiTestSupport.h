@@ -1,0 +1,67 @@
+#pragma once
+
+// Helpers for tests of widgets in real windows (run under Xvfb): a window on
+// the desktop holding the component under test, mouse, wheel and key input
+// sent through the window's peer (so hit tests and the framework's mouse
+// handling take part), painting into an image, and snapshots saved as
+// snapshots/<test>.png in the build folder for a person to look at.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tandro::test
+{
+/** A borderless window on the desktop whose content is the given component
+    (not owned), sized to it and shown. */
+class TestWindow
+{
+public:
+    explicit TestWindow (juce::Component& content, juce::Colour background = juce::Colours::black);
+    ~TestWindow();
+
+    juce::Component& getHolder() noexcept { return holder; }
+    juce::ComponentPeer& getPeer() const;
+
+private:
+    juce::Component holder;
+    JUCE_DECLARE_NON_COPYABLE (TestWindow)
+};
+
+/** Mouse and key input through the peer of the window that shows a component.
+    Positions are in the component's own coordinates. */
+class PeerInput
+{
+public:
+    explicit PeerInput (juce::Component& target);
+
+    void move (juce::Point<int> position);
+    void press (juce::Point<int> position, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    void release (juce::Point<int> position);
+    /** Move there, press and release. */
+    void click (juce::Point<int> position, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);
+    void wheel (juce::Point<int> position, float deltaY, float deltaX = 0.0f);
+    bool key (const juce::KeyPress& key);
+    /** Moves the mouse off the window. */
+    void leave();
+
+private:
+    juce::Point<float> toPeer (juce::Point<int> position) const;
+    void send (juce::Point<int> position, juce::ModifierKeys mods);
+
+    juce::Component& target;
+    juce::int64 time;
+};
+
+/** The component painted (with its children) into a new ARGB image of its size. */
+juce::Image paintToImage (juce::Component& component);
+
+/** The build folder's snapshots/ folder. */
+juce::File snapshotFolder();
+
+/** Saves the component as snapshots/<test>[-suffix].png, <test> being the
+    running test's "Suite.Name". Returns the file written. */
+juce::File saveSnapshot (juce::Component& component, const juce::String& suffix = {});
+
+/** Saves an image the same way. */
+juce::File saveSnapshot (const juce::Image& image, const juce::String& suffix = {});
+}
