@@ -30,7 +30,7 @@ void FakeMidiInput::stop()
     stopThread (5000);
 }
 
-void FakeMidiInput::play (const std::vector<juce::uint8>& bytes, int delayMs)
+void FakeMidiInput::playBytes (const std::vector<juce::uint8>& bytes, int delayMs)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -42,7 +42,7 @@ void FakeMidiInput::play (const std::vector<juce::uint8>& bytes, int delayMs)
 
 void FakeMidiInput::play (const juce::MidiMessage& m, int delayMs)
 {
-    play (std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize()), delayMs);
+    playBytes (std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize()), delayMs);
 }
 
 bool FakeMidiInput::waitUntilPlayed (int timeoutMs)

@@ -25,7 +25,7 @@ public:
 
     /** Queues raw bytes (any bytes at all) to be read after a delay from the
         previous chunk. */
-    void play (const std::vector<juce::uint8>& bytes, int delayMs = 0);
+    void playBytes (const std::vector<juce::uint8>& bytes, int delayMs = 0);
     /** Queues complete messages, one chunk each. */
     void play (const juce::MidiMessage& message, int delayMs = 0);
     /** Waits until every queued chunk has been read. */
