@@ -91,14 +91,38 @@ TEST_F (MappingSetTest, AsNoteTwinUsesControllerValues)
     EXPECT_EQ (c.deck.loop->values, (std::vector<int> { 3, 3 }));
 }
 
-TEST_F (MappingSetTest, ModifierHolderHoldsItsValue)
+TEST_F (MappingSetTest, ModifierButtons)
 {
-    add (noteOn (1), control::ControlAddress::modifier (2), "Modifier Holder Button",
-         parameters ({ { "modifier-value", "incoming", "3" } }));
-    press (1);
-    EXPECT_EQ (c.centre.getModifiers().getChannelValue (2).getModifier(), 3u);
-    release (1);
-    EXPECT_EQ (c.centre.getModifiers().getChannelValue (2).getModifier(), 0u);
+    struct Case
+    {
+        const char* preset;
+        mapping::PresetParameters parameters;
+        std::vector<int> presses;          // 1 press, 0 release
+        std::vector<juce::uint32> values;  // the selector after each
+    };
+    const Case cases[] = {
+        { "Modifier Holder Button", parameters ({ { "modifier-value", "incoming", "3" } }), { 1, 0, 1 }, { 3, 0, 3 } },
+        { "Modifier Holder Button", parameters ({ { "modifier-value", "incoming", "3" }, { "invert", "on", "on" } }),
+          { 1, 0, 1, 0 }, { 0, 3, 0, 3 } },
+        { "Direct Modifier Button", parameters ({ { "action-0", "modifier", "5" } }), { 1, 0 }, { 5, 5 } },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.preset);
+        set->clear();
+        c.centre.resetModifier (2);
+        add (noteOn (1), control::ControlAddress::modifier (2), k.preset, k.parameters);
+        std::vector<juce::uint32> values;
+        for (int p : k.presses)
+        {
+            if (p)
+                press (1);
+            else
+                release (1);
+            values.push_back (c.centre.getModifiers().getChannelValue (2).getModifier());
+        }
+        EXPECT_EQ (values, k.values);
+    }
 }
 
 TEST_F (MappingSetTest, LaterMappingWinsAndRemovalRestores)
