@@ -9,21 +9,19 @@ namespace midi
 namespace
 {
 // Circuit documents of the button presets. Bounds are editor positions only.
-const char* const circuitA = R"(<graph plugin="mapped" name="Untitled">
+// A, B and C share their chips and wires; they differ in the dispatch
+// presets and the action trigger.
+juce::String directCircuit (const char* dispatchPorts, const char* action)
+{
+    return juce::String (R"(<graph plugin="mapped" name="Untitled">
   <objects>
     <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
-    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">
-      <port name="centerCCandPWvalueRange" value="64 64"/>
-      <port name="useCenteredCCandPW" value="off"/>
-    </object>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">)")
+           + dispatchPorts + R"(</object>
     <object id="3" name="Untitled-8" classname="LogicOn" bounds="500 20 150 60" minimized="0">
       <port name="input" value="off"/>
     </object>
-    <object id="4" name="action-0" classname="IntegerActionTrigger" bounds="690 20 200 100" minimized="0">
-      <port name="action" value="SetInteger"/>
-      <port name="input" value=""/>
-      <port name="integer" value="1"/>
-    </object>
+    )" + action + R"(
     <object id="5" name="command" classname="CommandSink" bounds="930 20 150 60" minimized="0"/>
   </objects>
   <flow-connections>
@@ -33,54 +31,18 @@ const char* const circuitA = R"(<graph plugin="mapped" name="Untitled">
     <connection id="9" source-object-id="4" source-name="output" destination-object-id="5" destination-name="input"/>
   </flow-connections>
 </graph>)";
+}
 
-const char* const circuitB = R"(<graph plugin="mapped" name="Untitled">
-  <objects>
-    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
-    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">
+const char* const centredOff = R"(
+      <port name="centerCCandPWvalueRange" value="64 64"/>
+      <port name="useCenteredCCandPW" value="off"/>
+    )";
+
+const char* const centredOffNotAsNote = R"(
       <port name="centerCCandPWvalueRange" value="64 64"/>
       <port name="interpretCCasNote" value="off"/>
       <port name="useCenteredCCandPW" value="off"/>
-    </object>
-    <object id="3" name="Untitled-8" classname="LogicOn" bounds="500 20 150 60" minimized="0">
-      <port name="input" value="off"/>
-    </object>
-    <object id="4" name="action-0" classname="ModifierActionTrigger" bounds="690 20 200 100" minimized="0">
-      <port name="action" value="SetModifier"/>
-      <port name="input" value=""/>
-      <port name="modifier" value="1"/>
-    </object>
-    <object id="5" name="command" classname="CommandSink" bounds="930 20 150 60" minimized="0"/>
-  </objects>
-  <flow-connections>
-    <connection id="6" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
-    <connection id="7" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
-    <connection id="8" source-object-id="4" source-name="output" destination-object-id="5" destination-name="input"/>
-    <connection id="9" source-object-id="3" source-name="output" destination-object-id="4" destination-name="input"/>
-  </flow-connections>
-</graph>)";
-
-const char* const circuitC = R"(<graph plugin="mapped" name="Untitled">
-  <objects>
-    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
-    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0"/>
-    <object id="3" name="Untitled-8" classname="LogicOn" bounds="500 20 150 60" minimized="0">
-      <port name="input" value="off"/>
-    </object>
-    <object id="4" name="action-0" classname="NormalActionTrigger" bounds="690 20 200 100" minimized="0">
-      <port name="action" value="SetNormal"/>
-      <port name="input" value=""/>
-      <port name="normal" value="1"/>
-    </object>
-    <object id="5" name="command" classname="CommandSink" bounds="930 20 150 60" minimized="0"/>
-  </objects>
-  <flow-connections>
-    <connection id="6" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
-    <connection id="7" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
-    <connection id="8" source-object-id="3" source-name="output" destination-object-id="4" destination-name="input"/>
-    <connection id="9" source-object-id="4" source-name="output" destination-object-id="5" destination-name="input"/>
-  </flow-connections>
-</graph>)";
+    )";
 
 // D and E share their chips and wires; they differ in the dispatch presets
 // and the action trigger.
@@ -248,17 +210,26 @@ const char* const circuitH = R"(<graph plugin="mapped" name="Untitled">
 
 const juce::String& getButtonCircuitDocument (char circuit)
 {
-    static const juce::String a (circuitA), b (circuitB), c (circuitC),
+    static const juce::String a (directCircuit (centredOff, R"(<object id="4" name="action-0" classname="IntegerActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetInteger"/>
+      <port name="input" value=""/>
+      <port name="integer" value="1"/>
+    </object>)")),
+        b (directCircuit (centredOffNotAsNote, R"(<object id="4" name="action-0" classname="ModifierActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetModifier"/>
+      <port name="input" value=""/>
+      <port name="modifier" value="1"/>
+    </object>)")),
+        c (directCircuit ("", R"(<object id="4" name="action-0" classname="NormalActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetNormal"/>
+      <port name="input" value=""/>
+      <port name="normal" value="1"/>
+    </object>)")),
         d (togglerCircuit ("", R"(<object id="6" name="action-0" classname="ActionTrigger" bounds="910 20 200 100" minimized="0">
       <port name="action" value="ToggleLogic"/>
       <port name="input" value=""/>
     </object>)")),
-        e (togglerCircuit (R"(
-      <port name="centerCCandPWvalueRange" value="64 64"/>
-      <port name="interpretCCasNote" value="off"/>
-      <port name="useCenteredCCandPW" value="off"/>
-    )",
-                           R"(<object id="6" name="action-0" classname="ModifierActionTrigger" bounds="910 20 200 100" minimized="0">
+        e (togglerCircuit (centredOffNotAsNote, R"(<object id="6" name="action-0" classname="ModifierActionTrigger" bounds="910 20 200 100" minimized="0">
       <port name="action" value="ToggleModifier"/>
       <port name="input" value=""/>
       <port name="modifier" value="0"/>
