@@ -282,3 +282,44 @@ TEST (JuceDeviceLayer, ListsWithoutFailing)
     EXPECT_EQ (layer->openInput ("no such device", callback), nullptr);
     EXPECT_EQ (layer->openOutput ("no such device"), nullptr);
 }
+
+TEST_F (QueueTest, TriggerButtonRepeatsWhileHeldOnTheDevice)
+{
+    miditest::PluginScope plugin;
+    miditest::Centre c;
+    core::Ref<MidiEventMappingSet> set (new MidiEventMappingSet (c.centre));
+    ASSERT_TRUE (queue->output->connect (set->input));
+    mapping::PresetParameters p;
+    p.setValue ("metronom", "Repeat Time", "100");
+    p.setValue ("metronom", "Start Time", "500");
+    p.setValue ("metronom", "Repeat Acceleration", "0.1");
+    set->addMapping (miditest::eventMapping (miditest::noteOn (0x24), miditest::cueAddress),
+                     miditest::presetRef ("Trigger Button", p), -1);
+    auto* metronom = dynamic_cast<mapping::Metronom*> (
+        set->findMappingOf (miditest::noteOn (0x24))->getCircuit()->findChip ("metronom"));
+    ASSERT_NE (metronom, nullptr);
+    struct Intervals : mapping::ChipPinListener
+    {
+        void pinValueChanged (mapping::ChipPin* pin) override { values.push_back (static_cast<mapping::DoublePin*> (pin)->getValue()); }
+        std::vector<double> values;
+    } intervals;
+    metronom->currentRepeatTime->addListener (&intervals);
+
+    auto* device = connect();
+    ASSERT_NE (device, nullptr);
+    device->play (juce::MidiMessage::noteOn (1, 0x24, (juce::uint8) 100));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.deck.cue->times.size() >= 5; }, 5000));
+    device->play (juce::MidiMessage::noteOff (1, 0x24));
+    ASSERT_TRUE (waitFor (2));
+    metronom->currentRepeatTime->removeListener (&intervals);
+
+    ASSERT_GE (intervals.values.size(), 4u);
+    EXPECT_EQ (std::vector<double> (intervals.values.begin(), intervals.values.begin() + 4), (std::vector<double> { 500, 100, 91, 83 }));
+    const double expected[] = { 0, 500, 600, 691, 774 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE (c.deck.cue->times[(size_t) i] - c.deck.cue->times[0], expected[i] - 1.0) << i;
+    const auto count = c.deck.cue->times.size();
+    tandro::test::runMessageLoopFor (200);
+    EXPECT_EQ (c.deck.cue->times.size(), count);
+    queue->output->disconnect (set->input);
+}
