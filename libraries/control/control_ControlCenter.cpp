@@ -204,6 +204,19 @@ void ControlCenter::ensureTakeOverState (const ControlAddress& address)
     }
 }
 
+void ControlCenter::setTakeOverToken (const ControlAddress& address, int token)
+{
+    auto it = takeOverTokens.find (address);
+    if (it != takeOverTokens.end())
+        it->second = token;
+}
+
+int ControlCenter::getTakeOverToken (const ControlAddress& address) const
+{
+    auto it = takeOverTokens.find (address);
+    return it != takeOverTokens.end() ? it->second : 0;
+}
+
 void ControlCenter::performWithTakeOver (NormalValueControl& control, const ControlCommand& command,
                                          ControlValue& cached)
 {

@@ -81,6 +81,9 @@ public:
     void requireTakeOver();
     bool isTakeOverRequired() const noexcept { return ! directApply; }
     void ensureTakeOverState (const ControlAddress& address);
+    /** Sets the take-over token of an address that has take-over state. */
+    void setTakeOverToken (const ControlAddress& address, int token);
+    int getTakeOverToken (const ControlAddress& address) const;
     void performWithTakeOver (NormalValueControl& control, const ControlCommand& command, ControlValue& cachedValue);
 
     // Queries

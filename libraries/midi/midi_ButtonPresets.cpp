@@ -1,0 +1,377 @@
+#include "midi_MidiMappingPreset.h"
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+
+namespace midi
+{
+namespace
+{
+// Circuit documents of the button presets. Bounds are editor positions only.
+// A, B and C share their chips and wires; they differ in the dispatch
+// presets and the action trigger.
+juce::String directCircuit (const char* dispatchPorts, const char* action)
+{
+    return juce::String (R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">)")
+           + dispatchPorts + R"(</object>
+    <object id="3" name="Untitled-8" classname="LogicOn" bounds="500 20 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    )" + action + R"(
+    <object id="5" name="command" classname="CommandSink" bounds="930 20 150 60" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="6" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
+    <connection id="7" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
+    <connection id="8" source-object-id="3" source-name="output" destination-object-id="4" destination-name="input"/>
+    <connection id="9" source-object-id="4" source-name="output" destination-object-id="5" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+}
+
+const char* const centredOff = R"(
+      <port name="centerCCandPWvalueRange" value="64 64"/>
+      <port name="useCenteredCCandPW" value="off"/>
+    )";
+
+const char* const centredOffNotAsNote = R"(
+      <port name="centerCCandPWvalueRange" value="64 64"/>
+      <port name="interpretCCasNote" value="off"/>
+      <port name="useCenteredCCandPW" value="off"/>
+    )";
+
+// D and E share their chips and wires; they differ in the dispatch presets
+// and the action trigger.
+juce::String togglerCircuit (const char* dispatchPorts, const char* action)
+{
+    return juce::String (R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">)")
+           + dispatchPorts + R"(</object>
+    <object id="3" name="Untitled-0" classname="LogicOn" bounds="500 20 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="4" name="Untitled-1" classname="LogicOff" bounds="500 120 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="5" name="invert" classname="SwitchTrigger" bounds="690 20 180 100" minimized="0">
+      <port name="inputOff" value=""/>
+      <port name="inputOn" value=""/>
+      <port name="on" value="off"/>
+    </object>
+    )" + action + R"(
+    <object id="7" name="command" classname="CommandSink" bounds="1150 20 150 60" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="8" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
+    <connection id="9" source-object-id="2" source-name="logic" destination-object-id="4" destination-name="input"/>
+    <connection id="10" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
+    <connection id="11" source-object-id="3" source-name="output" destination-object-id="5" destination-name="inputOff"/>
+    <connection id="12" source-object-id="4" source-name="output" destination-object-id="5" destination-name="inputOn"/>
+    <connection id="13" source-object-id="5" source-name="output" destination-object-id="6" destination-name="input"/>
+    <connection id="14" source-object-id="6" source-name="output" destination-object-id="7" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+}
+
+const char* const circuitF = R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0"/>
+    <object id="3" name="inverter" classname="LogicInvert" bounds="500 20 150 80" minimized="0">
+      <port name="input" value="off"/>
+      <port name="on" value="on"/>
+    </object>
+    <object id="4" name="invert" classname="SwitchLogic" bounds="690 20 180 100" minimized="0">
+      <port name="inputOff" value="off"/>
+      <port name="inputOn" value="off"/>
+      <port name="on" value="off"/>
+    </object>
+    <object id="5" name="action-0" classname="LogicActionTrigger" bounds="910 20 200 100" minimized="0">
+      <port name="action" value="SetLogic"/>
+      <port name="input" value=""/>
+      <port name="logic" value="off"/>
+    </object>
+    <object id="6" name="command" classname="CommandSink" bounds="1150 20 150 60" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="7" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
+    <connection id="8" source-object-id="2" source-name="logic" destination-object-id="4" destination-name="inputOff"/>
+    <connection id="9" source-object-id="3" source-name="output" destination-object-id="4" destination-name="inputOn"/>
+    <connection id="10" source-object-id="4" source-name="output" destination-object-id="5" destination-name="logic"/>
+    <connection id="11" source-object-id="5" source-name="output" destination-object-id="6" destination-name="input"/>
+    <connection id="12" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
+  </flow-connections>
+</graph>)";
+
+const char* const circuitG = R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0">
+      <port name="centerCCandPWvalueRange" value="64 64"/>
+      <port name="incoming" value=""/>
+      <port name="interpretCCasNote" value="off"/>
+      <port name="useCenteredCCandPW" value="off"/>
+    </object>
+    <object id="3" name="inverter" classname="LogicInvert" bounds="500 20 150 80" minimized="0">
+      <port name="input" value="off"/>
+      <port name="on" value="on"/>
+    </object>
+    <object id="4" name="invert" classname="SwitchLogic" bounds="690 20 180 100" minimized="0">
+      <port name="inputOff" value="off"/>
+      <port name="inputOn" value="on"/>
+      <port name="on" value="off"/>
+    </object>
+    <object id="5" name="Untitled-4" classname="LogicOn" bounds="910 20 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="6" name="Untitled-5" classname="LogicOff" bounds="910 120 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="7" name="modifier-value" classname="GateIntegerValue" bounds="1100 20 200 100" minimized="0">
+      <port name="clone" value=""/>
+      <port name="forward" value="off"/>
+      <port name="forwardNoTraverse" value="off"/>
+      <port name="incoming" value="2"/>
+    </object>
+    <object id="8" name="Untitled-2" classname="GateIntegerValue" bounds="1100 140 200 100" minimized="0">
+      <port name="clone" value=""/>
+      <port name="forward" value="off"/>
+      <port name="forwardNoTraverse" value="off"/>
+      <port name="incoming" value="0"/>
+    </object>
+    <object id="9" name="action-0" classname="ModifierActionTrigger" bounds="1340 20 200 100" minimized="0">
+      <port name="action" value="SetModifier"/>
+      <port name="input" value=""/>
+      <port name="modifier" value="0"/>
+    </object>
+    <object id="10" name="command" classname="CommandSink" bounds="1580 20 150 60" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="11" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
+    <connection id="12" source-object-id="2" source-name="logic" destination-object-id="4" destination-name="inputOff"/>
+    <connection id="13" source-object-id="3" source-name="output" destination-object-id="4" destination-name="inputOn"/>
+    <connection id="14" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
+    <connection id="15" source-object-id="4" source-name="output" destination-object-id="5" destination-name="input"/>
+    <connection id="16" source-object-id="4" source-name="output" destination-object-id="6" destination-name="input"/>
+    <connection id="17" source-object-id="5" source-name="output" destination-object-id="7" destination-name="clone"/>
+    <connection id="18" source-object-id="6" source-name="output" destination-object-id="8" destination-name="clone"/>
+    <connection id="19" source-object-id="7" source-name="outgoing" destination-object-id="9" destination-name="modifier"/>
+    <connection id="20" source-object-id="8" source-name="outgoing" destination-object-id="9" destination-name="modifier"/>
+    <connection id="21" source-object-id="9" source-name="output" destination-object-id="10" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+
+const char* const circuitH = R"(<graph plugin="mapped" name="Untitled">
+  <objects>
+    <object id="1" name="event-0" classname="MidiEventSource" bounds="20 20 180 80" minimized="0"/>
+    <object id="2" name="dispatch" classname="MidiEventDispatch" bounds="240 20 220 140" minimized="0"/>
+    <object id="3" name="Untitled-0" classname="LogicOn" bounds="500 20 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="4" name="Untitled-1" classname="LogicOff" bounds="500 120 150 60" minimized="0">
+      <port name="input" value="off"/>
+    </object>
+    <object id="5" name="action-0" classname="ActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="Trigger"/>
+      <port name="input" value=""/>
+    </object>
+    <object id="6" name="metronom" classname="Metronom" bounds="690 160 220 140" minimized="0">
+      <port name="Repeat Acceleration" value="1"/>
+      <port name="Repeat Time" value="10"/>
+      <port name="Start" value=""/>
+      <port name="Start Time" value="1000"/>
+      <port name="Stop" value=""/>
+    </object>
+    <object id="7" name="Untitled-2" classname="GateCommand" bounds="950 20 200 100" minimized="0">
+      <port name="clone" value=""/>
+      <port name="forward" value="on"/>
+    </object>
+    <object id="8" name="command" classname="CommandSink" bounds="1190 20 150 60" minimized="0"/>
+  </objects>
+  <flow-connections>
+    <connection id="9" source-object-id="1" source-name="output" destination-object-id="2" destination-name="incoming"/>
+    <connection id="10" source-object-id="2" source-name="logic" destination-object-id="3" destination-name="input"/>
+    <connection id="11" source-object-id="2" source-name="logic" destination-object-id="4" destination-name="input"/>
+    <connection id="12" source-object-id="3" source-name="output" destination-object-id="5" destination-name="input"/>
+    <connection id="13" source-object-id="3" source-name="output" destination-object-id="6" destination-name="Start"/>
+    <connection id="14" source-object-id="4" source-name="output" destination-object-id="6" destination-name="Stop"/>
+    <connection id="15" source-object-id="6" source-name="Trigger" destination-object-id="7" destination-name="clone"/>
+    <connection id="16" source-object-id="5" source-name="output" destination-object-id="7" destination-name="incoming"/>
+    <connection id="17" source-object-id="7" source-name="outgoing" destination-object-id="8" destination-name="input"/>
+  </flow-connections>
+</graph>)";
+}
+
+const juce::String& getButtonCircuitDocument (char circuit)
+{
+    static const juce::String a (directCircuit (centredOff, R"(<object id="4" name="action-0" classname="IntegerActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetInteger"/>
+      <port name="input" value=""/>
+      <port name="integer" value="1"/>
+    </object>)")),
+        b (directCircuit (centredOffNotAsNote, R"(<object id="4" name="action-0" classname="ModifierActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetModifier"/>
+      <port name="input" value=""/>
+      <port name="modifier" value="1"/>
+    </object>)")),
+        c (directCircuit ("", R"(<object id="4" name="action-0" classname="NormalActionTrigger" bounds="690 20 200 100" minimized="0">
+      <port name="action" value="SetNormal"/>
+      <port name="input" value=""/>
+      <port name="normal" value="1"/>
+    </object>)")),
+        d (togglerCircuit ("", R"(<object id="6" name="action-0" classname="ActionTrigger" bounds="910 20 200 100" minimized="0">
+      <port name="action" value="ToggleLogic"/>
+      <port name="input" value=""/>
+    </object>)")),
+        e (togglerCircuit (centredOffNotAsNote, R"(<object id="6" name="action-0" classname="ModifierActionTrigger" bounds="910 20 200 100" minimized="0">
+      <port name="action" value="ToggleModifier"/>
+      <port name="input" value=""/>
+      <port name="modifier" value="0"/>
+    </object>)")),
+        f (circuitF), g (circuitG), h (circuitH), none;
+    switch (circuit)
+    {
+        case 'A': return a;
+        case 'B': return b;
+        case 'C': return c;
+        case 'D': return d;
+        case 'E': return e;
+        case 'F': return f;
+        case 'G': return g;
+        case 'H': return h;
+        default: return none;
+    }
+}
+
+//==============================================================================
+ButtonPreset::ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind,
+                            int valueKind, std::vector<Editor> e, bool twin, bool asNote)
+    : MidiMappingPreset (name, id, document, eventKind, valueKind), hasTwin (twin), interpretAsNote (asNote),
+      editors (std::move (e))
+{
+}
+
+void ButtonPreset::saveParameters (mapping::PresetParameters& parameters)
+{
+    std::map<juce::String, mapping::PortMap> maps;
+    for (int i = 0; i < (int) editors.size(); ++i)
+    {
+        // Editors are made on demand; one that cannot be made is skipped.
+        auto* editor = getOrCreateOptionEditor (i);
+        if (editor == nullptr)
+            continue;
+        auto& ports = maps[editors[(size_t) i].object];
+        editor->saveTo (ports);
+    }
+    for (const auto& [object, ports] : maps)
+        parameters.setObject (object, ports);
+    if (hasTwin)
+        parameters.setObject ("dispatch", { { "interpretCCasNote", interpretAsNote ? "on" : "off" } });
+}
+
+void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
+{
+    for (int i = 0; i < (int) editors.size(); ++i)
+        if (auto* editor = getOrCreateOptionEditor (i))
+            editor->loadFrom (parameters.getObject (editors[(size_t) i].object));
+}
+
+//==============================================================================
+namespace
+{
+using E = ButtonPreset::Editor;
+const juce::String& doc (char c) { return getButtonCircuitDocument (c); }
+}
+
+DirectIntegerButtonPreset::DirectIntegerButtonPreset (juce::int64 id)
+    : DirectIntegerButtonPresetBase ("Direct Integer Button", id, doc ('A'), NoteEvent, IntegerValue, { E { "action-0" } }, true, false) {}
+NormalAsLogicDirectIntegerButtonPreset::NormalAsLogicDirectIntegerButtonPreset (juce::int64 id)
+    : DirectIntegerButtonPresetBase ("Direct Integer Button (as Note)", id, doc ('A'), ControllerOrPitchWheelEvent, IntegerValue,
+                                     { E { "action-0" } }, true, true) {}
+DirectModifierButtonPreset::DirectModifierButtonPreset (juce::int64 id)
+    : DirectModifierButtonPresetBase ("Direct Modifier Button", id, doc ('B'), NoteEvent, ModifierValue, { E { "action-0" } }, true, false) {}
+NormalAsLogicDirectModifierButtonPreset::NormalAsLogicDirectModifierButtonPreset (juce::int64 id)
+    : DirectModifierButtonPresetBase ("Direct Modifier Button (as Note)", id, doc ('B'), ControllerOrPitchWheelEvent, ModifierValue,
+                                      { E { "action-0" } }, true, true) {}
+DirectNormalButtonPreset::DirectNormalButtonPreset (juce::int64 id)
+    : ButtonPreset ("Direct Normal Button", id, doc ('C'), NoteEvent, NormalValue, { E { "action-0" } }, false, false) {}
+TogglerButtonPreset::TogglerButtonPreset (juce::int64 id)
+    : ButtonPreset ("Toggler Button", id, doc ('D'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+HolderButtonPreset::HolderButtonPreset (juce::int64 id)
+    : ButtonPreset ("Holder Button", id, doc ('F'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+ModifierTogglerButtonPreset::ModifierTogglerButtonPreset (juce::int64 id)
+    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button", id, doc ('E'), NoteEvent, ModifierValue,
+                                       { E { "action-0" }, E { "invert" } }, true, false) {}
+NormalAsLogicModifierTogglerButtonPreset::NormalAsLogicModifierTogglerButtonPreset (juce::int64 id)
+    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button (as Note)", id, doc ('E'), ControllerOrPitchWheelEvent, ModifierValue,
+                                       { E { "action-0" }, E { "invert" } }, true, true) {}
+ModifierHolderButtonPreset::ModifierHolderButtonPreset (juce::int64 id)
+    : ModifierHolderButtonPresetBase ("Modifier Holder Button", id, doc ('G'), NoteEvent, ModifierValue,
+                                      { E { "modifier-value" }, E { "invert" } }, true, false) {}
+NormalAsLogicModifierHolderButtonPreset::NormalAsLogicModifierHolderButtonPreset (juce::int64 id)
+    : ModifierHolderButtonPresetBase ("Modifier Holder Button (as Note)", id, doc ('G'), ControllerOrPitchWheelEvent, ModifierValue,
+                                      { E { "modifier-value" }, E { "invert" } }, true, true) {}
+TriggerButtonPreset::TriggerButtonPreset (juce::int64 id)
+    : ButtonPreset ("Trigger Button", id, doc ('H'), NoteEvent, TriggerValue, { E { "metronom" } }, false, false) {}
+
+//==============================================================================
+namespace
+{
+std::mutex registryLock;
+MidiPresetRegistry* registry = nullptr;
+bool registryShutDown = false;
+}
+
+MidiPresetRegistry* MidiPresetRegistry::getInstance()
+{
+    const std::lock_guard<std::mutex> sl (registryLock);
+    if (registry == nullptr && ! registryShutDown)
+        registry = new MidiPresetRegistry;
+    return registry;
+}
+
+void MidiPresetRegistry::shutdown()
+{
+    const std::lock_guard<std::mutex> sl (registryLock);
+    registryShutDown = true;
+    delete registry;
+    registry = nullptr;
+}
+
+mapping::MappingPreset* MidiPresetListAdaptor::getPreset (int id) const
+{
+    auto* r = MidiPresetRegistry::getInstance();
+    return r != nullptr ? r->findById ((juce::int64) id) : nullptr;
+}
+
+void registerButtonPresets()
+{
+    auto* r = MidiPresetRegistry::getInstance();
+    if (r == nullptr)
+        return;
+    auto add = [r] (mapping::MappingPreset* p) {
+        if (r->findById (p->getId()) == nullptr && r->findByName (p->getName()) == nullptr)
+            r->addPreset (p);
+        else
+            delete p;
+    };
+    add (new TriggerButtonPreset (2));
+    add (new HolderButtonPreset (3));
+    add (new TogglerButtonPreset (4));
+    add (new DirectNormalButtonPreset (6));
+    add (new DirectIntegerButtonPreset (9));
+    add (new NormalAsLogicDirectIntegerButtonPreset (42));
+    add (new DirectModifierButtonPreset (45));
+    add (new ModifierHolderButtonPreset (46));
+    add (new ModifierTogglerButtonPreset (47));
+    add (new NormalAsLogicDirectModifierButtonPreset (49));
+    add (new NormalAsLogicModifierHolderButtonPreset (50));
+    add (new NormalAsLogicModifierTogglerButtonPreset (51));
+}
+}

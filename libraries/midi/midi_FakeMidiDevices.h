@@ -1,0 +1,116 @@
+#pragma once
+
+#include "midi_MidiDevices.h"
+
+#include <juce_core/juce_core.h>
+
+#include <deque>
+#include <vector>
+
+namespace midi
+{
+class FakeMidiDeviceLayer;
+
+/** An opened fake input: plays scripted bytes from its own thread, as the
+    MIDI thread of a real device does. */
+class FakeMidiInput : public MidiInputDevice, private juce::Thread, private MidiByteParser::Receiver
+{
+public:
+    FakeMidiInput (FakeMidiDeviceLayer& layer, const juce::String& name, MidiInputDeviceCallback& callback);
+    ~FakeMidiInput() override;
+
+    void start() override;
+    void stop() override;
+    juce::String getName() const override { return name; }
+
+    /** Queues raw bytes (any bytes at all) to be read after a delay from the
+        previous chunk. */
+    void playBytes (const std::vector<juce::uint8>& bytes, int delayMs = 0);
+    /** Queues complete messages, one chunk each. */
+    void play (const juce::MidiMessage& message, int delayMs = 0);
+    /** Waits until every queued chunk has been read. */
+    bool waitUntilPlayed (int timeoutMs = 5000);
+    bool isStarted() const noexcept { return started.load(); }
+
+private:
+    void run() override;
+    void message (const juce::MidiMessage& m) override;
+    void partialSysex (const juce::uint8* data, int size, double time) override;
+
+    struct Chunk
+    {
+        std::vector<juce::uint8> bytes;
+        int delayMs = 0;
+    };
+
+    FakeMidiDeviceLayer& layer;
+    const juce::String name;
+    MidiInputDeviceCallback& callback;
+    juce::CriticalSection lock;
+    std::deque<Chunk> chunks;
+    juce::WaitableEvent wake;
+    std::atomic<bool> started { false };
+    std::atomic<int> unread { 0 };
+    MidiByteParser parser;
+};
+
+/** An opened fake output: records what is sent. */
+class FakeMidiOutput : public MidiOutputDevice
+{
+public:
+    explicit FakeMidiOutput (const juce::String& n) : name (n) {}
+    void sendMessageNow (const juce::MidiMessage& m) override
+    {
+        const juce::ScopedLock sl (lock);
+        sent.push_back (m);
+    }
+    juce::String getName() const override { return name; }
+    std::vector<juce::MidiMessage> getSent() const
+    {
+        const juce::ScopedLock sl (lock);
+        return sent;
+    }
+
+private:
+    const juce::String name;
+    juce::CriticalSection lock;
+    std::vector<juce::MidiMessage> sent;
+};
+
+/** Devices for tests: they appear and vanish on request; the open ones can be
+    found by name to script them. */
+class FakeMidiDeviceLayer : public MidiDeviceLayer
+{
+public:
+    ~FakeMidiDeviceLayer() override;
+
+    void addInput (const juce::String& name) { inputs.addIfNotAlreadyThere (name); }
+    void removeInput (const juce::String& name) { inputs.removeString (name); }
+    void addOutput (const juce::String& name) { outputs.addIfNotAlreadyThere (name); }
+    void removeOutput (const juce::String& name) { outputs.removeString (name); }
+    /** Makes the next opens fail. */
+    void setFailOpens (bool fail) noexcept { failOpens = fail; }
+
+    juce::StringArray getInputNames() override { return inputs; }
+    juce::StringArray getOutputNames() override { return outputs; }
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String& name, MidiInputDeviceCallback& callback) override;
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& name) override;
+
+    /** The open input of that name (the latest opened), or null. */
+    FakeMidiInput* findOpenInput (const juce::String& name) const;
+    int getOpenInputCount() const;
+    /** How often an input of that name was opened. */
+    int getOpenCount (const juce::String& name) const;
+
+private:
+    friend class FakeMidiInput;
+    void opened (FakeMidiInput* input);
+    void closed (FakeMidiInput* input);
+
+    juce::StringArray inputs, outputs;
+    bool failOpens = false;
+    juce::CriticalSection lock;
+    std::vector<FakeMidiInput*> open;
+    std::map<juce::String, int> openCounts;
+};
+}

@@ -1,0 +1,124 @@
+#include "midi_MidiEventQueue.h"
+#include "midi_MidiInputs.h"
+
+namespace midi
+{
+const char* const remoteDeviceName = "Nolva";
+
+MidiEventQueue::MidiEventQueue()
+    : midiInput (new mapping::StringPin), enablingInput (new mapping::LogicPin), hiResPin (new mapping::LogicPin),
+      plugState (new mapping::LogicPin), output (new MidiEventPin)
+{
+    addPin ("midiInput", midiInput, "");
+    addPin ("enablingInput", enablingInput, "on");
+    addPin ("hiResPin", hiResPin, "off");
+    addOutputPin ("plugState", plugState);
+    addOutputPin ("output", output);
+}
+
+MidiEventQueue::~MidiEventQueue()
+{
+    enabled = false;
+    if (deviceName.isNotEmpty() && MidiInputs::hasInstance())
+        MidiInputs::getInstance().removeReceiver (deviceName, this);
+    listenRemote (false);
+    cancelPendingUpdate();
+    dropQueued();
+}
+
+void MidiEventQueue::listenRemote (bool on)
+{
+    if (on)
+        nolva::Module::getInstance().addListener (this);
+    else if (remoteListening || nolva::Module::getInstance().hasListener (this))
+        nolva::Module::getInstance().removeListener (this);
+    remoteListening = on;
+}
+
+void MidiEventQueue::handleEvent (MidiInputDevice*, const MidiEvent& event)
+{
+    if (enabled.load())
+        push (event);
+}
+
+void MidiEventQueue::remoteMessageReceived (const juce::MidiMessage& message)
+{
+    if (enabled.load())
+        push (MidiEvent (message));
+}
+
+void MidiEventQueue::modifierChanged (control::Channel<control::Mod> channel, const control::ControlValue& value)
+{
+    if (value.getType() == control::ControlValue::logicType)
+        decorator.setLogicModifier (channel, value.getLogic());
+    else if (value.isModifier())
+        decorator.setSelectorModifier (channel, (int) value.getModifier());
+}
+
+MidiIn* MidiEventQueue::getInput() const
+{
+    if (deviceName.isEmpty() || ! plugState->getValue() || ! enablingInput->getValue() || ! MidiInputs::hasInstance())
+        return nullptr;
+    return MidiInputs::getInstance().findInput (deviceName);
+}
+
+void MidiEventQueue::deliver (const MidiEvent& event)
+{
+    MidiEvent copy (event);
+    decorator.consumePending (copy);
+    output->setEvent (copy);
+}
+
+void MidiEventQueue::inputChanged (mapping::ChipPin& pin)
+{
+    enabled = enablingInput->getValue();
+
+    if (&pin == midiInput)
+    {
+        auto& inputs = MidiInputs::getInstance();
+        if (deviceName.isNotEmpty())
+            inputs.removeReceiver (deviceName, this);
+        deviceName = midiInput->getValue();
+
+        if (deviceName == remoteDeviceName)
+        {
+            plugState->setValue (true);
+            listenRemote (enablingInput->getValue());
+            deviceName = {};
+            remoteMode = true;
+            return;
+        }
+
+        listenRemote (false);
+        remoteMode = false;
+        const bool known = deviceName.isNotEmpty() && inputs.addReceiver (deviceName, this);
+        plugState->setValue (known);
+        if (! known)
+            return;
+        applyEnabling();
+    }
+    else if (&pin == enablingInput || &pin == hiResPin)
+    {
+        if (remoteMode)
+        {
+            if (! remoteListening && enablingInput->getValue())
+                listenRemote (true);
+            else if (remoteListening && ! enablingInput->getValue())
+                listenRemote (false);
+            return;
+        }
+        applyEnabling();
+    }
+}
+
+void MidiEventQueue::applyEnabling()
+{
+    if (deviceName.isEmpty())
+        return;
+    auto& inputs = MidiInputs::getInstance();
+    if (enablingInput->getValue())
+        inputs.openInput (deviceName, hiResPin->getValue());
+    else
+        inputs.closeInput (deviceName);
+}
+}

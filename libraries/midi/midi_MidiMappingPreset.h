@@ -1,0 +1,120 @@
+#pragma once
+
+#include <mapped/mapped_MappingPreset.h>
+
+namespace midi
+{
+/** What kind of event a preset is offered for. */
+enum MidiPresetEventKind { ProgramChangeEvent = 0, NoteEvent = 1, ControllerOrPitchWheelEvent = 2 };
+
+/** What kind of control value a preset drives. */
+enum PresetValueKind { TriggerValue = 0, IntegerValue = 1, LogicValue = 2, NormalValue = 3, PolarValue = 4, ModifierValue = 5 };
+
+/** One of the MIDI mapping presets. */
+class MidiMappingPreset : public mapping::MappingPreset
+{
+public:
+    MidiMappingPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind)
+        : MappingPreset (name, id, document), eventKind (eventKind), valueKind (valueKind)
+    {
+    }
+
+    /** True for the jog presets, which map a sequence of events. */
+    virtual bool isEventSequencePreset() const { return false; }
+    virtual bool acceptsControlCategory (const juce::String&) const { return false; }
+
+    int getEventKind() const noexcept { return eventKind; }
+    int getValueKind() const noexcept { return valueKind; }
+
+    bool isDedicated() const override { return isEventSequencePreset(); }
+    bool isOfferedForControl (const juce::String& category) const override { return acceptsControlCategory (category); }
+    int getEventCount() const override { return isEventSequencePreset() ? 0 : 1; }
+    int getControlKind() const override { return valueKind; }
+
+private:
+    const int eventKind, valueKind;
+};
+
+/** The MIDI presets of the process, by id and by name. */
+class MidiPresetRegistry : public mapping::PresetRegistry
+{
+public:
+    /** Made on first use under a lock; null once shut-down has begun. */
+    static MidiPresetRegistry* getInstance();
+    /** Deletes the registry and refuses to make another. */
+    static void shutdown();
+
+private:
+    MidiPresetRegistry() = default;
+};
+
+/** Finds MIDI presets by the list's integer id. */
+class MidiPresetListAdaptor
+{
+public:
+    virtual ~MidiPresetListAdaptor() = default;
+    /** The preset of that id (widened with its sign), or null. */
+    virtual mapping::MappingPreset* getPreset (int id) const;
+};
+
+/** A button preset: one event, a fixed circuit, its option editors stored
+    under their objects and, for presets with an "(as Note)" twin, the fixed
+    "dispatch" entry "interpretCCasNote". */
+class ButtonPreset : public MidiMappingPreset
+{
+public:
+    struct Editor
+    {
+        const char* object; // the object the editor's values are stored under
+    };
+
+    ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind,
+                  std::vector<Editor> editors, bool hasTwin, bool interpretAsNote);
+
+    int getNumOptionEditors() const override { return (int) editors.size(); }
+    void saveParameters (mapping::PresetParameters& parameters) override;
+    void loadParameters (const mapping::PresetParameters& parameters) override;
+    /** The option editors are not built yet: none is made. */
+    mapping::MappingOptionEditor* createOptionEditor (int) override { return nullptr; }
+
+    const bool hasTwin;
+    const bool interpretAsNote;
+
+private:
+    std::vector<Editor> editors;
+};
+
+#define TANDRO_BUTTON_PRESET_CLASS(Name, Base)          \
+    class Name : public Base                            \
+    {                                                   \
+    public:                                             \
+        explicit Name (juce::int64 id);                 \
+    };
+
+class DirectIntegerButtonPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+class DirectModifierButtonPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+class ModifierTogglerButtonPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+class ModifierHolderButtonPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+
+TANDRO_BUTTON_PRESET_CLASS (DirectIntegerButtonPreset, DirectIntegerButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicDirectIntegerButtonPreset, DirectIntegerButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (DirectModifierButtonPreset, DirectModifierButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicDirectModifierButtonPreset, DirectModifierButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (DirectNormalButtonPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (TogglerButtonPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (HolderButtonPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (ModifierTogglerButtonPreset, ModifierTogglerButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicModifierTogglerButtonPreset, ModifierTogglerButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (ModifierHolderButtonPreset, ModifierHolderButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicModifierHolderButtonPreset, ModifierHolderButtonPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (TriggerButtonPreset, ButtonPreset)
+
+#undef TANDRO_BUTTON_PRESET_CLASS
+
+/** The circuit documents of the button presets, by circuit letter A to H. */
+const juce::String& getButtonCircuitDocument (char circuit);
+
+/** Adds the button presets to the MIDI preset registry under the ids of the
+    catalogue (a preset already registered is kept). */
+void registerButtonPresets();
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <midi/midi_MidiChips.h>
+#include <midi/midi_MidiEventMappingSet.h>
+#include <midi/midi_MidiMappingPreset.h>
+
+#include <control/control_ControlCenter.h>
+#include <control/control_Controlled.h>
+#include <mapped/mapped_Plugin.h>
+
+#include "TestSupport.h"
+
+#include <map>
+
+namespace miditest
+{
+/** A graph plug-in with the MIDI chips, installed for the circuits. */
+struct PluginScope
+{
+    PluginScope()
+    {
+        plugin = new mapped::Plugin;
+        midi::registerChips (*plugin);
+        previous = mapped::getPlugin();
+        mapped::setPlugin (plugin.get());
+        midi::registerButtonPresets();
+    }
+    ~PluginScope() { mapped::setPlugin (previous); }
+    core::Ref<mapped::Plugin> plugin;
+    mapped::Plugin* previous = nullptr;
+};
+
+struct Logic : control::LogicValueControl
+{
+    void setLogic (bool b) override { value = b; ++writes; }
+    bool getLogic() override { return value; }
+    bool value = false;
+    int writes = 0;
+};
+
+struct Integer : control::IntegerValueControl
+{
+    void setInteger (int i) override { value = i; values.push_back (i); }
+    int getInteger() override { return value; }
+    int value = 0;
+    std::vector<int> values;
+};
+
+struct Normal : control::NormalValueControl
+{
+    void setNormal (double d) override { value = d; values.push_back (d); }
+    double getNormal() override { return value; }
+    double value = 0;
+    std::vector<double> values;
+};
+
+struct Trigger : control::TriggerInputControl
+{
+    void trigger() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
+    std::vector<double> times;
+};
+
+/** One deck with a logic "Play", an integer "Loop", a normal "Volume" and a
+    trigger "Cue". */
+struct Deck : control::Controlled
+{
+    Deck()
+    {
+        setIdentity (control::PlayerFamily, 1, "Player");
+        play = new Logic;
+        loop = new Integer;
+        volume = new Normal;
+        cue = new Trigger;
+        addControl (1, play, "PlayPause", "Play", control::ControlInfo::InputOutput, false);
+        addControl (2, loop, "Loop", "Loop", control::ControlInfo::InputOutput, false);
+        addControl (3, volume, "Volume", "Volume", control::ControlInfo::InputOutput, false);
+        addControl (4, cue, "Cue", "Cue", control::ControlInfo::Input, false);
+    }
+    core::Ref<Logic> play;
+    core::Ref<Integer> loop;
+    core::Ref<Normal> volume;
+    core::Ref<Trigger> cue;
+};
+
+const control::ControlAddress playAddress (control::PlayerFamily, 1, 1);
+const control::ControlAddress loopAddress (control::PlayerFamily, 1, 2);
+const control::ControlAddress volumeAddress (control::PlayerFamily, 1, 3);
+const control::ControlAddress cueAddress (control::PlayerFamily, 1, 4);
+
+/** Aliases of a fixed table; more can be added later (as a skin would). */
+struct Aliases : control::AliasTranslator
+{
+    Aliases()
+    {
+        addAlias ("fam(Player)[0x1].PlayPause", playAddress);
+        addAlias ("fam(Player)[0x1].Loop", loopAddress);
+        addAlias ("fam(Player)[0x1].Volume", volumeAddress);
+        addAlias ("fam(Player)[0x1].Cue", cueAddress);
+        addAlias ("mod(ShiftLogic1)", control::ControlAddress::modifier (1));
+        addAlias ("mod(Selector2)", control::ControlAddress::modifier (2));
+    }
+    bool translate (const juce::String& alias, control::ControlAddress& out) override
+    {
+        auto it = byAlias.find (alias);
+        if (it == byAlias.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    juce::String translate (const control::ControlAddress& a) override
+    {
+        for (const auto& [alias, address] : byAlias)
+            if (address == a)
+                return alias;
+        return {};
+    }
+    void registerControls (control::Controllable&) override {}
+    void addAlias (const juce::String& alias, const control::ControlAddress& a) override { byAlias[alias] = a; }
+    void addSynonym (const juce::String&, const juce::String&) override {}
+    void registerBuiltinSynonyms() override {}
+    void clear() override { byAlias.clear(); }
+    std::map<juce::String, control::ControlAddress> byAlias;
+};
+
+/** A control centre over one deck with a logic shift channel 1 and a
+    selector channel 2. */
+struct Centre
+{
+    Centre()
+    {
+        centre.setRootTarget (&deck);
+        centre.registerGlobalControls (deck);
+        centre.declareModifierChannel (1, "ShiftLogic1", "Shift", control::ControlValue::logicType);
+        centre.declareModifierChannel (2, "Selector2", "Selector", control::ControlValue::modifierType);
+    }
+    Deck deck;
+    control::ControlCenter centre;
+};
+
+inline midi::MidiEvent noteOn (int note, int velocity = 100, int channel = 1)
+{
+    return midi::MidiEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity));
+}
+inline midi::MidiEvent noteOff (int note, int channel = 1)
+{
+    return midi::MidiEvent (juce::MidiMessage::noteOff (channel, note));
+}
+inline midi::MidiEvent cc (int controller, int value, int channel = 1)
+{
+    return midi::MidiEvent (juce::MidiMessage::controllerEvent (channel, controller, value));
+}
+
+/** A value-free event of the message, as a document gives it. */
+inline midi::MidiEvent mappingEvent (const midi::MidiEvent& e)
+{
+    auto m = midi::MidiEvent::fromId (e.getId());
+    return m;
+}
+
+inline mapping::MappingPresetRef presetRef (const juce::String& name, const mapping::PresetParameters& p = {})
+{
+    mapping::MappingPresetRef ref;
+    ref.preset = midi::MidiPresetRegistry::getInstance()->findByName (name);
+    ref.parameters = p;
+    return ref;
+}
+
+inline control::EventMapping eventMapping (const midi::MidiEvent& e, const control::ControlAddress& a)
+{
+    control::EventMapping m;
+    m.addEvent (mappingEvent (e));
+    m.addCommand (a, control::ControlAction());
+    return m;
+}
+}
