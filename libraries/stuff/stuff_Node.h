@@ -53,7 +53,9 @@ public:
 
     explicit Node (Repository* repository);
     /** Drops the children (each child's listeners hear nodeDeleted, then this
-        node's listeners childrenChanged) and releases the rows. */
+        node's listeners childrenChanged) and releases the rows. The derived
+        part is gone by then: listeners must not call virtual operations of
+        the node in that childrenChanged. */
     ~Node() override;
 
     // lube::Configurable: the single property "name", read only.
