@@ -29,33 +29,39 @@ struct NodeRows::Store
     std::unordered_map<lube::Id, Row*> byId;
     std::unordered_map<const Row*, lube::Id> idOfRow;
     std::unordered_map<lube::Id, int> rowsWithId; // more than one when ids are shared
-    mutable std::unordered_map<const Row*, int64_t> positions;
+
+    // Positions live in the rows themselves, stamped with the generation
+    // they belong to; a new generation drops every cached position at once.
+    mutable uint64_t generation = 1;
     mutable bool positionsComplete = true;
-
-    int64_t positionOf (const Row* row) const
-    {
-        if (auto it = positions.find (row); it != positions.end())
-            return it->second;
-
-        if (positionsComplete)
-            return -1;
-
-        // One pass fills the cache for every row.
-        positions.clear();
-        for (size_t i = 0; i < rows.size(); ++i)
-            positions.emplace (rows[i].get(), (int64_t) i);
-        positionsComplete = true;
-
-        auto it = positions.find (row);
-        return it != positions.end() ? it->second : -1;
-    }
 
     void dropPositions()
     {
-        positions.clear();
+        ++generation;
         positionsComplete = rows.empty();
     }
 };
+
+int64_t NodeRows::positionOf (const Store& s, const Row* row)
+{
+    if (row->positionOwner == &s && row->positionStamp == s.generation)
+        return row->cachedPosition;
+
+    if (s.positionsComplete)
+        return -1;
+
+    // One pass fills the cache for every row.
+    for (size_t i = 0; i < s.rows.size(); ++i)
+    {
+        const auto* r = s.rows[i].get();
+        r->positionOwner = &s;
+        r->positionStamp = s.generation;
+        r->cachedPosition = (int64_t) i;
+    }
+    s.positionsComplete = true;
+
+    return row->positionOwner == &s && row->positionStamp == s.generation ? row->cachedPosition : -1;
+}
 
 NodeRows::NodeRows (Node* n) : node (n), store (std::make_unique<Store> (64)) {}
 
@@ -78,7 +84,7 @@ lube::Index NodeRows::indexOfId (lube::Id id) const
     auto it = store->byId.find (id);
     if (it == store->byId.end())
         return lube::Index();
-    return lube::Index (store->positionOf (it->second));
+    return lube::Index (positionOf (*store, it->second));
 }
 
 core::Ref<Row> NodeRows::getRowById (lube::Id id) const
@@ -196,7 +202,11 @@ lube::Index NodeRows::indexRow (Row* row)
 
     // Appending shifts nobody: the cache stays good.
     if (store->positionsComplete)
-        store->positions[row] = position;
+    {
+        row->positionOwner = store.get();
+        row->positionStamp = store->generation;
+        row->cachedPosition = position;
+    }
 
     return lube::Index (position);
 }
@@ -211,7 +221,7 @@ void NodeRows::unindexRow (Row* row)
     const auto id = idIt->second;
     store->idOfRow.erase (idIt);
 
-    const auto position = store->positionOf (row);
+    const auto position = positionOf (*store, row);
     if (position >= 0)
         store->rows.erase (store->rows.begin() + position);
     store->dropPositions();
@@ -244,7 +254,7 @@ void NodeRows::clearIndex()
     store->byId.clear();
     store->idOfRow.clear();
     store->rowsWithId.clear();
-    store->positions.clear();
+    ++store->generation;
     store->positionsComplete = true;
     store->rows.clear();
 }

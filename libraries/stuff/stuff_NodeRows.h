@@ -84,6 +84,7 @@ public:
 
 private:
     struct Store;
+    static int64_t positionOf (const Store& store, const Row* row);
 
     Node* const node;
     std::unique_ptr<Store> store;

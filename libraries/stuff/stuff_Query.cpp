@@ -57,12 +57,20 @@ void IdSelectionQuery::toString (juce::String& text) const
 
 void IdSelectionQuery::doSelect (const Rows* rows, lube::IndexFilter& filter) const
 {
-    // The count is read again for each row: the list is the authority.
+    // The kept rows are collected first and every other row is then hidden
+    // in one step: hiding row by row costs a search of the filter's ranges
+    // for each row. The count is read again for each row: the list is the
+    // authority.
+    lube::IndexSelection kept (rows->getSize());
     for (int64_t i = 0; i < rows->getSize().get(); ++i)
     {
         auto row = rows->getRow (i);
-        if (row == nullptr || ! ids.contains (row->getId()))
-            filter.add (i);
+        if (row != nullptr && ids.contains (row->getId()))
+            kept.add (i);
     }
+
+    lube::IndexFilter others (rows->getSize());
+    others.setSelection (kept);
+    filter.addSelection (others);
 }
 }

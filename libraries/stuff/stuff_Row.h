@@ -73,8 +73,16 @@ public:
     static const lube::Value& getEmptyValue();
 
 private:
+    friend class NodeRows;
+
     Rows* rows;
     Listeners listeners;
+
+    // The position cache of the node list that indexes the row: valid while
+    // the owner and the stamp match the list's current ones.
+    mutable const void* positionOwner = nullptr;
+    mutable uint64_t positionStamp = 0;
+    mutable int64_t cachedPosition = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Row)
 };
