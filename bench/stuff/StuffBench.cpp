@@ -111,6 +111,20 @@ void uriPrint (benchmark::State& state)
 BENCHMARK (uriPrint);
 
 // 25 cue slots, each [kind, start, end].
+void writeCueSlots (std::vector<uint8_t>& bytes)
+{
+    binary::ByteVectorOutput output (bytes);
+    binary::MessagePackWriter writer (output);
+    writer.packArray (25);
+    for (int slot = 0; slot < 25; ++slot)
+    {
+        writer.packArray (3);
+        writer.packUInt8 ((uint8_t) (slot % 4));
+        writer.packDouble (slot * 1234.5);
+        writer.packDouble (slot * 1234.5 + 500.0);
+    }
+}
+
 void packCueSlots (benchmark::State& state)
 {
     std::vector<uint8_t> bytes;
@@ -118,16 +132,7 @@ void packCueSlots (benchmark::State& state)
     for (auto _ : state)
     {
         bytes.clear();
-        binary::ByteVectorOutput output (bytes);
-        binary::MessagePackWriter writer (output);
-        writer.packArray (25);
-        for (int slot = 0; slot < 25; ++slot)
-        {
-            writer.packArray (3);
-            writer.packUInt8 ((uint8_t) (slot % 4));
-            writer.packDouble (slot * 1234.5);
-            writer.packDouble (slot * 1234.5 + 500.0);
-        }
+        writeCueSlots (bytes);
         benchmark::DoNotOptimize (bytes.data());
     }
     state.counters["bytes"] = (double) bytes.size();
@@ -137,18 +142,7 @@ BENCHMARK (packCueSlots);
 void unpackCueSlots (benchmark::State& state)
 {
     std::vector<uint8_t> bytes;
-    {
-        binary::ByteVectorOutput output (bytes);
-        binary::MessagePackWriter writer (output);
-        writer.packArray (25);
-        for (int slot = 0; slot < 25; ++slot)
-        {
-            writer.packArray (3);
-            writer.packUInt8 ((uint8_t) (slot % 4));
-            writer.packDouble (slot * 1234.5);
-            writer.packDouble (slot * 1234.5 + 500.0);
-        }
-    }
+    writeCueSlots (bytes);
 
     for (auto _ : state)
     {
