@@ -2,6 +2,7 @@
 
 #include <msgpack.hpp>
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -42,7 +43,15 @@ void MessagePackWriter::packUInt8 (uint8_t value)
 
 void MessagePackWriter::packDouble (double value)
 {
-    state->packer.pack_double (value);
+    // Always the 64-bit float form: msgpack-c's pack_double writes doubles
+    // with a whole-number value as integers, which readers of the float form
+    // refuse.
+    uint64_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    char bytes[9] = { (char) 0xcb };
+    for (int i = 0; i < 8; ++i)
+        bytes[1 + i] = (char) (uint8_t) (bits >> (56 - 8 * i));
+    state->buffer.write (bytes, sizeof bytes);
     flush();
 }
 

@@ -63,6 +63,9 @@ TEST (MessagePackWriterTest, Encodings)
         { "array of 15", [] (auto& w) { w.packArray (15); w.packUInt8 (0); }, { 0x9f, 0x00 } },
         { "array of 16", [] (auto& w) { w.packArray (16); w.packUInt8 (1); }, { 0xdc, 0x00, 0x10, 0x01 } },
         { "array of 65536", [] (auto& w) { w.packArray (65536); w.packUInt8 (1); }, { 0xdd, 0x00, 0x01, 0x00, 0x00, 0x01 } },
+        { "whole-number double", [] (auto& w) { w.packDouble (1500.0); }, { 0xcb, 0x40, 0x97, 0x70, 0, 0, 0, 0, 0 } },
+        { "zero", [] (auto& w) { w.packDouble (0.0); }, { 0xcb, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "minus one", [] (auto& w) { w.packDouble (-1.0); }, { 0xcb, 0xbf, 0xf0, 0, 0, 0, 0, 0, 0 } },
     };
 
     for (const auto& c : cases)
