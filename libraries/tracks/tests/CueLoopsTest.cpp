@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace
 {
@@ -27,13 +26,14 @@ Bytes packed (const CueLoops& set)
     return bytes;
 }
 
+/** A double as the MessagePack writer encodes it (its bytes are pinned by
+    the stuff tests; the literal 1500.0 case is checked below too). */
 Bytes doubleBytes (double value)
 {
-    uint64_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    Bytes bytes { 0xcb };
-    for (int shift = 56; shift >= 0; shift -= 8)
-        bytes.push_back ((uint8_t) (bits >> shift));
+    Bytes bytes;
+    binary::ByteVectorOutput output (bytes);
+    binary::MessagePackWriter writer (output);
+    writer.packDouble (value);
     return bytes;
 }
 
