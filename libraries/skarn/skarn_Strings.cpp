@@ -110,4 +110,24 @@ void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File
     for (const auto& p : paths)
         files.emplace_back (p);
 }
+
+namespace
+{
+juce::String formatTimeParts (int64_t minutes, int64_t seconds, int64_t milliseconds)
+{
+    return juce::String (minutes).paddedLeft ('0', 2) + ":" + juce::String (seconds).paddedLeft ('0', 2) + ":"
+           + juce::String (milliseconds).paddedLeft ('0', 3);
+}
+}
+
+juce::String formatMinutesSeconds (double seconds)
+{
+    const auto wholeSeconds = (int64_t) seconds;
+    return formatTimeParts ((int64_t) (seconds / 60.0), wholeSeconds % 60, (int64_t) (seconds * 1000.0) % 1000);
+}
+
+juce::String formatMinutesSecondsFromMilliseconds (int64_t milliseconds)
+{
+    return formatTimeParts (milliseconds / 60000, (milliseconds / 1000) % 60, milliseconds % 1000);
+}
 } // namespace skarn

@@ -38,4 +38,12 @@ bool pathExists (const juce::String& path, bool onlyFiles);
 
 /** Appends one juce::File per path, in order. */
 void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File>& files);
+
+/** A time span of seconds as minutes (at least two digits), ":", seconds (two
+    digits), ":", milliseconds (three digits): 187.045 gives "03:07:045". */
+juce::String formatMinutesSeconds (double seconds);
+
+/** The same text from a whole number of milliseconds, without the rounding
+    of a detour through seconds (1001 gives "00:01:001"). */
+juce::String formatMinutesSecondsFromMilliseconds (int64_t milliseconds);
 } // namespace skarn

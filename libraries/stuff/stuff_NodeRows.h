@@ -1,0 +1,105 @@
+#pragma once
+
+// The list of rows that belongs to one node, with its index of rows by id.
+
+#include <stuff/stuff_Rows.h>
+#include <stuff/stuff_Uri.h>
+
+#include <memory>
+
+namespace stuff
+{
+class Node;
+
+/** The rows of one node. The node holds the reference to its list; the list
+    keeps a plain pointer back to the node. Derived lists fill the row store
+    with indexRow / unindexRow / clearIndex when they load, add or drop rows.
+
+    Lookups by id are map lookups; positions are cached per row, so repeated
+    indexOfId calls on an unchanged list cost one lookup. Any removal drops
+    the cache; the next position request rebuilds it in one pass. */
+class NodeRows : public Rows
+{
+public:
+    using Listeners = core::Notifier<Rows, RowsListener>;
+
+    explicit NodeRows (Node* node);
+    ~NodeRows() override;
+
+    // Rows
+    lube::Index getSize() const override;
+    core::Ref<Row> getRow (lube::Index index) const override;
+    lube::Index indexOfId (lube::Id id) const override;
+    core::Ref<Row> getRowById (lube::Id id) const override;
+    void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const override;
+    void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
+    /** Fills the column set on the first call and answers it. */
+    const lube::Columns& getColumns() const override;
+    void indicesFromIds (const lube::IdSelection& ids, lube::IndexSelection& out) const override;
+    /** Tells the listeners rowChanged when this list holds the row (by id). */
+    void rowChanged (Row* row, lube::Id column) override;
+
+    virtual bool canInsertRows() const { return false; }
+    virtual bool canRemoveRows() const { return false; }
+    virtual bool canInsert (const Row*) const { return canInsertRows(); }
+    virtual bool canRemove (const Row*) const { return canRemoveRows(); }
+    virtual void beginInsert() {}
+    virtual void endInsert() {}
+    /** Puts the row into the storage behind the list; refuses by default. */
+    virtual RowsInsertResult insertAnyRow (Row* row);
+    virtual void beginRemove() {}
+    virtual void endRemove() {}
+    /** Takes the row out of the storage behind the list; false by default. */
+    virtual bool removeAnyRow (Row* row);
+
+    Node* getNode() const noexcept { return node; }
+    /** The node's Uri, without a query. */
+    Uri getUri() const;
+    /** The node's Uri with a query that selects exactly the ids. */
+    Uri makeSelectionUri (const lube::IdSelection& ids) const;
+
+    void addListener (RowsListener* listener) { listeners.addListener (listener); }
+    void removeListener (RowsListener* listener) { listeners.removeListener (listener); }
+
+    /** Refused unless canInsert; after a new row and with notify, tells
+        rowsChanged and then rowsAdded. */
+    RowsInsertResult insertRow (Row* row, bool notify);
+
+    /** removeAnyRow; when removed and with notify, tells rowsChanged and then
+        rowsRemoved. canRemove is the caller's to ask. */
+    bool removeRow (Row* row, bool notify);
+
+    /** Appends the row (taking a reference) and answers its position. A row
+        whose id is already indexed is appended too; lookups by id then find
+        the newer row. */
+    lube::Index indexRow (Row* row);
+    /** Takes the row out of the store. When another row shares its id, that
+        row is found by the id afterwards. */
+    void unindexRow (Row* row);
+    void clearIndex();
+
+    void notifyChanged();
+    void notifyRowsAdded (const lube::IdSelection& ids);
+    void notifyRowsRemoved (const lube::IdSelection& ids);
+
+private:
+    struct Store;
+    static int64_t positionOf (const Store& store, const Row* row);
+
+    Node* const node;
+    std::unique_ptr<Store> store;
+    mutable lube::Columns columns;
+    Listeners listeners;
+
+    JUCE_DECLARE_NON_COPYABLE (NodeRows)
+};
+
+/** The rows of a node without rows: "Tracks" / "Track", no columns. */
+class EmptyNodeRows : public NodeRows
+{
+public:
+    explicit EmptyNodeRows (Node* node) : NodeRows (node) {}
+    void getTypeNames (juce::String& plural, juce::String& singular) const override;
+    void fillColumns (lube::Columns&) const override {}
+};
+}

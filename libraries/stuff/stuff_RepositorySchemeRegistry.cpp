@@ -1,0 +1,66 @@
+#include <stuff/stuff_RepositorySchemeRegistry.h>
+
+#include <core/core_Singleton.h>
+
+namespace stuff
+{
+namespace
+{
+core::Singleton<RepositorySchemeRegistry>& holder()
+{
+    static core::Singleton<RepositorySchemeRegistry> h (core::Singleton<RepositorySchemeRegistry>::AfterDeletion::refuse);
+    return h;
+}
+}
+
+RepositorySchemeRegistry::RepositorySchemeRegistry() : core::Registry<RepositoryScheme, juce::String, uint32_t> (64) {}
+
+RepositorySchemeRegistry::~RepositorySchemeRegistry()
+{
+    // Deleted by shut-down or by deleteInstance: either way it stays deleted.
+    (void) holder().release();
+    clear();
+}
+
+RepositorySchemeRegistry* RepositorySchemeRegistry::getInstance()
+{
+    return holder().get ([] { return new RepositorySchemeRegistry(); });
+}
+
+void RepositorySchemeRegistry::deleteInstance()
+{
+    delete holder().release();
+}
+
+RepositoryScheme* RepositorySchemeRegistry::registerScheme (const juce::String& name, RepositoryScheme* scheme)
+{
+    const core::Ref<RepositoryScheme> keep (scheme);
+    if (scheme == nullptr || ! isValidName (name) || add (scheme, name) == 0)
+        return nullptr;
+    return scheme;
+}
+
+void RepositorySchemeRegistry::getNames (juce::StringArray& names) const
+{
+    std::vector<juce::String> keys;
+    getKeys (keys);
+    for (const auto& k : keys)
+        names.add (k);
+}
+
+bool RepositorySchemeRegistry::isValidName (const juce::String& name) const
+{
+    auto p = name.getCharPointer();
+    const auto first = p.getAndAdvance();
+    if (! ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+        return false;
+
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    }
+    return true;
+}
+}

@@ -1,0 +1,43 @@
+#include <stuff/stuff_Rows.h>
+
+namespace stuff
+{
+Rows::~Rows() = default;
+
+void Rows::rowChanged (Row*, lube::Id) {}
+
+void forEachSelected (const lube::IndexSelection& selection, const std::function<void (lube::Index)>& function)
+{
+    // By ranges: an empty selection means nothing here, never the identity.
+    for (int64_t r = 0; r < selection.getNumRanges().get(); ++r)
+    {
+        lube::Index first, length;
+        selection.getRange (r, first, length);
+        for (int64_t i = 0; i < length.get(); ++i)
+            function (first + i);
+    }
+}
+
+void Rows::idsFromIndices (const lube::IndexSelection& selection, lube::IdSelection& out) const
+{
+    out.clear();
+    const auto size = getSize();
+    forEachSelected (selection, [&] (lube::Index i) {
+        if (i >= lube::Index (0) && i < size)
+            if (auto row = getRow (i))
+                out.add (row->getId());
+    });
+}
+
+void Rows::indicesFromIds (const lube::IdSelection& ids, lube::IndexSelection& out) const
+{
+    out.clear();
+    out.setSize (getSize());
+    for (int n = 0; n < ids.getNumIds(); ++n)
+    {
+        const auto index = indexOfId (ids.getId (n));
+        if (index.isValid())
+            out.add (index);
+    }
+}
+}

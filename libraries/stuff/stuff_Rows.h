@@ -1,0 +1,89 @@
+#pragma once
+
+// An ordered, indexable list of rows with change notifications, and the
+// views over such lists.
+
+#include <stuff/stuff_Row.h>
+
+#include <lube/lube_IdSelection.h>
+#include <lube/lube_IndexSelection.h>
+
+#include <functional>
+
+namespace stuff
+{
+class Rows;
+
+/** Hears about changes of a list of rows. rowsChanged always comes first. */
+class RowsListener
+{
+public:
+    virtual ~RowsListener() = default;
+    virtual void rowsChanged (Rows* rows) = 0;
+    virtual void rowsRemoved (Rows* rows, const lube::IdSelection& ids) = 0;
+    virtual void rowsAdded (Rows*, const lube::IdSelection&) {}
+    virtual void rowChanged (Rows*, Row*, lube::Id /*column*/) {}
+};
+
+/** What inserting a row did. */
+struct RowsInsertResult
+{
+    bool accepted = false; // the row is in the list afterwards
+    bool added = false;    // it was newly added
+    lube::Id rowId;
+
+    static RowsInsertResult refused() { return {}; }
+    static RowsInsertResult wasAdded (lube::Id id) { return { true, true, id }; }
+    static RowsInsertResult alreadyPresent (lube::Id id) { return { true, false, id }; }
+};
+
+/** An ordered list of rows: a node's own list, or a view over another list
+    (filtered, sorted). Positions are lube::Index values. No lock: one thread
+    at a time, normally the message thread. */
+class Rows : public core::RefCounted
+{
+public:
+    ~Rows() override;
+
+    /** The same as getRowById. */
+    virtual core::Ref<Row> findRow (lube::Id id) const { return getRowById (id); }
+
+    /** The list at the bottom of a chain of views. */
+    virtual const Rows* getSourceRows() const { return this; }
+
+    virtual lube::Index getSize() const = 0;
+    /** The words for the kind of item ("Tracks" and "Track"). */
+    virtual void getTypeNames (juce::String& plural, juce::String& singular) const = 0;
+    /** The row at a position, null when out of range. */
+    virtual core::Ref<Row> getRow (lube::Index index) const = 0;
+    /** The position of the row with the id, the invalid index when absent. */
+    virtual lube::Index indexOfId (lube::Id id) const = 0;
+    virtual core::Ref<Row> getRowById (lube::Id id) const = 0;
+
+    /** Positions of the bottom list into positions of this list. */
+    virtual void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const = 0;
+    /** Positions of this list into positions of the bottom list. */
+    virtual void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const = 0;
+
+    virtual void beginUpdate() {}
+    virtual void endUpdate() {}
+
+    virtual const lube::Columns& getColumns() const = 0;
+    /** Fills an empty column set with the list's columns. */
+    virtual void fillColumns (lube::Columns& columns) const = 0;
+    /** The column that holds a manual order; the null id when none. */
+    virtual lube::Id getOrderColumn() const { return {}; }
+
+    /** The ids of the selected rows that lie inside the list. */
+    virtual void idsFromIndices (const lube::IndexSelection& selection, lube::IdSelection& out) const;
+    /** The positions of the ids, over the list's size. */
+    virtual void indicesFromIds (const lube::IdSelection& ids, lube::IndexSelection& out) const;
+
+    /** Called by a row of this list after one of its values changed; a
+        node's list tells its listeners. Nothing by default. */
+    virtual void rowChanged (Row* row, lube::Id column);
+};
+
+/** Calls the function with every selected position, in ascending order. */
+void forEachSelected (const lube::IndexSelection& selection, const std::function<void (lube::Index)>& function);
+}
