@@ -4,7 +4,9 @@
 // text (Unicode composition and character-set detection), and splitting a
 // text into tokens with quoted parts.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+namespace juce { class ComboBox; }
 
 namespace skarn
 {
