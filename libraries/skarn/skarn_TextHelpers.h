@@ -4,9 +4,7 @@
 // text (Unicode composition and character-set detection), and splitting a
 // text into tokens with quoted parts.
 
-#include <juce_core/juce_core.h>
-
-namespace juce { class ComboBox; }
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace skarn
 {
