@@ -1,8 +1,11 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # juce_core uses __DATE__/__TIME__: without time_macros sloppiness it never hits the cache.
+  # pch_defines and the include_file_* entries let units that use the precompiled
+  # headers hit too (ccache's settings for precompiled headers).
   # The base dir keeps hits across different build folders of the same tree.
-  set(_ccache_env CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+  set(_ccache_env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
   set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
 endif()

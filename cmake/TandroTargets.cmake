@@ -4,7 +4,9 @@
 # folder (not of its tests/ folder) is compiled into it, and the folder above
 # (libraries/ or src/) is its include root, so headers are included as
 # <name/name_Class.h>. The tests in tests/*.cpp become one test program
-# <name>_tests, linked with the library and the shared test main.
+# <name>_tests, linked with the library and the shared test main. The library
+# and its tests reuse the shared precompiled headers (PrecompiledHeaders.cmake);
+# the NO_RTTI_SOURCES are compiled without them, their flags differ.
 function(tandro_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;NO_RTTI_SOURCES;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp")
@@ -27,15 +29,30 @@ function(tandro_library name)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  # Units with flags of their own (no RTTI; an instruction set switched by
+  # "#pragma GCC target") share no precompiled header and no unity batch.
   foreach(src IN LISTS ARG_NO_RTTI_SOURCES)
-    set_source_files_properties("${src}" TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -fno-rtti)
+    set_source_files_properties("${src}" TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -fno-rtti
+                                SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
+  foreach(src IN LISTS sources)
+    file(STRINGS "${src}" pragmas REGEX "^[ \t]*#[ \t]*pragma[ \t]+GCC[ \t]+(target|optimize)")
+    if(pragmas)
+      set_source_files_properties("${src}" TARGET_DIRECTORY ${name} PROPERTIES
+                                  SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  tandro_use_precompiled_headers(${name})
 
   if(TANDRO_BUILD_TESTS)
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
+      tandro_use_precompiled_headers(${name}_tests TESTS)
+      # Test files keep their helpers in anonymous namespaces under the same
+      # names; one unity batch would merge them.
+      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       target_compile_definitions(${name}_tests PRIVATE TANDRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)

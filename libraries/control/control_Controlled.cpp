@@ -2,7 +2,7 @@
 #include "control_ControlCenter.h"
 #include "control_Modifiers.h"
 
-#include <program/program_Services.h>
+#include <services/services_Services.h>
 
 namespace control
 {

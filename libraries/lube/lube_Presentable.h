@@ -1,7 +1,9 @@
 #pragma once
 
 #include <lube/lube_Object.h>
-#include <juce_graphics/juce_graphics.h>
+#include <juce_core/juce_core.h>
+
+namespace juce { class Graphics; template <typename> class Rectangle; }
 
 namespace lube
 {

@@ -7,7 +7,9 @@
 #include <lube/lube_Index.h>
 #include <lube/lube_ValueData.h>
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_core/juce_core.h>
+
+namespace juce { class Graphics; template <typename> class Rectangle; }
 
 namespace lube
 {

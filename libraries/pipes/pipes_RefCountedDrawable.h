@@ -2,7 +2,10 @@
 
 #include <pipes/pipes_RefConnectionPort.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+// Code that makes or destroys one includes juce_gui_basics.
+namespace juce { class Drawable; }
 
 #include <memory>
 

@@ -7,7 +7,9 @@
 
 #include <settings/settings_PropertyValue.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+namespace juce { class Component; }
 
 #include <cstdint>
 #include <memory>

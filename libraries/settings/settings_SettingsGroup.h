@@ -4,7 +4,9 @@
 // remote control only provide their page; the keyboard and MIDI groups may
 // also store state of their own (the bases store nothing).
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+namespace juce { class Component; }
 
 #include <cstdint>
 

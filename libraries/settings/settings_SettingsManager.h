@@ -14,7 +14,8 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce { class Component; }
 
 #include <cstdint>
 #include <map>

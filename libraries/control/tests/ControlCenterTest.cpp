@@ -2,7 +2,7 @@
 #include <control/control_Controlled.h>
 #include <control/control_EventMapping.h>
 
-#include <program/program_Services.h>
+#include <services/services_Services.h>
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "program_Services.h"
+#include "services_Services.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
