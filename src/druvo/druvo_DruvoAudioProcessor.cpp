@@ -31,7 +31,7 @@ void DruvoAudioProcessor::setParameters (const ParameterTable& stored)
 
 void DruvoAudioProcessor::announceChange() noexcept
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MacFriendlyAsyncUpdater::isMessageThread())
         sendChangeMessage();
     else
         announcer.triggerAsyncUpdate();

@@ -9,6 +9,7 @@ namespace druvo
 namespace
 {
 std::atomic<std::uint64_t> nextSerial { 1 };
+std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 }
 
 // A bounded multi-producer, single-consumer queue of (updater, serial) entries
@@ -149,6 +150,8 @@ private:
 
 MacFriendlyAsyncUpdater::MacFriendlyAsyncUpdater() : serial (nextSerial.fetch_add (1, std::memory_order_relaxed))
 {
+    if (messageThread.load (std::memory_order_relaxed) == nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     PolledUpdateQueue::get().add (*this);
 }
 
@@ -161,6 +164,12 @@ void MacFriendlyAsyncUpdater::triggerAsyncUpdate() noexcept
 {
     if (! pending.exchange (true, std::memory_order_acq_rel))
         PolledUpdateQueue::get().push (this, serial);
+}
+
+bool MacFriendlyAsyncUpdater::isMessageThread() noexcept
+{
+    const auto id = messageThread.load (std::memory_order_relaxed);
+    return id != nullptr && id == juce::Thread::getCurrentThreadId();
 }
 
 void MacFriendlyAsyncUpdater::dispatchPendingUpdates()
