@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include <druvo/druvo_ControlMediaManager.h>
+#include <druvo/druvo_DruvoAudioSettings.h>
 #include <druvo/druvo_SettingIds.h>
 
 using namespace druvo;
@@ -448,4 +449,35 @@ TEST (FakeControlMediaManager, KeepsTheDeckAssignmentSwitchesConsistent)
     EXPECT_TRUE (settings.getBool (leftDeckControlsB));
     EXPECT_FALSE (settings.getBool (leftDeckControlsA));
     EXPECT_FALSE (settings.getBool (rightDeckControlsB));
+}
+
+TEST (DruvoAudioSettings, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
+{
+    OfflineDeviceSpec other;
+    other.name = "Second Device";
+    OfflineAudio audio ({ OfflineDeviceSpec(), other });
+    ConcreteAudioIO io (audio.options);
+    druvo::test::EngineSettings settings;
+    DruvoAudioSettings group (io.getDeviceManager(), settings.manager);
+    ASSERT_TRUE (io.applyDeviceSettings ({ "Offline", "Second Device", 48000.0, 1024 }, false));
+
+    juce::PropertySet stored;
+    group.saveTo (stored);
+    auto xml = stored.getXmlValue (settings::AudioSettings::stateKey);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("audioDeviceName"));
+
+    ASSERT_TRUE (io.openDefaultDevice());
+    EXPECT_TRUE (group.loadFrom (stored).wasOk());
+    EXPECT_EQ (io.getCurrentDevice()->getName(), "Second Device");
+    EXPECT_EQ (io.getCurrentDevice()->getCurrentBufferSizeSamples(), 1024);
+
+    // A state naming a device that went away: an error, and the default device.
+    xml->setAttribute ("audioOutputDeviceName", "Gone");
+    xml->setAttribute ("audioInputDeviceName", "Gone");
+    stored.setValue (settings::AudioSettings::stateKey, xml.get());
+    const auto result = group.loadFrom (stored);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains ("Gone")) << result.getErrorMessage();
+    EXPECT_EQ (io.getCurrentDevice()->getName(), "Offline Device");
 }
