@@ -72,6 +72,15 @@ void OfflineAudioIODevice::stop()
         old->audioDeviceStopped();
 }
 
+void OfflineAudioIODevice::setRunsOnThread (bool shouldRun)
+{
+    runsOnThread = shouldRun;
+    if (! shouldRun && isThreadRunning())
+        stopThread (5000);
+    else if (shouldRun && callback != nullptr && ! isThreadRunning())
+        startThread();
+}
+
 bool OfflineAudioIODevice::render (int numSamples)
 {
     const std::lock_guard<std::mutex> lock (renderLock);

@@ -77,8 +77,8 @@ public:
     bool renderBlocks (int count);
 
     /** Runs blocks on a thread of the device, paced like a real device,
-        from start() to stop(). Set before start(). */
-    void setRunsOnThread (bool shouldRun) { runsOnThread = shouldRun; }
+        while the device is started (from now on when it already is). */
+    void setRunsOnThread (bool shouldRun);
     /** Blocks rendered so far (any thread). */
     int getBlocksRendered() const noexcept { return blocksRendered.load(); }
 

@@ -234,3 +234,44 @@ TEST (VirtualAudioIO, RendersUnderTheRealtimeGuard)
     EXPECT_TRUE (guard.allBlocksRealtimeSafe());
     rig.device->stop();
 }
+
+TEST (OutputStage, CallbacksAndSettingsChangeWhileADeviceThreadRenders)
+{
+    // The device renders on its own thread while the message thread swaps
+    // the installed callback, hands over processors and changes the
+    // settings: every block stays real-time safe and the blocks keep coming.
+    tandro::test::OfflineDeviceSpec spec;
+    spec.blockSizes = { 256 };
+    spec.defaultBlockSize = 256;
+    druvo::test::OfflineAudio audio ({ spec });
+    ConcreteAudioIO io (audio.options);
+    auto* device = audio.type->getOpenDevice();
+    ASSERT_NE (device, nullptr);
+
+    EngineSettings settings;
+    VirtualAudioIO first (&settings.manager), second (&settings.manager);
+    ProbeProcessor a, b;
+    first.setProcessor (&a);
+    second.setProcessor (&b);
+
+    tandro::test::RealtimeCallbackCheck guard (io);
+    auto& manager = io.getDeviceManager();
+    manager.removeAudioCallback (&io);
+    manager.addAudioCallback (&guard);
+    device->setRunsOnThread (true);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        io.setCallback (i % 2 == 0 ? &first : &second);
+        (i % 2 == 0 ? second : first).setProcessor (i % 3 == 0 ? &a : &b);
+        settings.setBool (SettingIds::limiterEnabled, i % 4 < 2);
+        settings.setInt (SettingIds::outputChannelOrder, i % 6);
+        juce::Thread::sleep (2);
+    }
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return device->getBlocksRendered() > 20; }, 10000));
+    device->setRunsOnThread (false);
+    io.setCallback (nullptr);
+    manager.removeAudioCallback (&guard);
+    EXPECT_GT (guard.blocks(), 0);
+    EXPECT_TRUE (guard.allBlocksRealtimeSafe());
+}
