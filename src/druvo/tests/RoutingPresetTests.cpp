@@ -223,3 +223,45 @@ TEST (OutputStage, GoldenRendersOfEveryPresetWithAndWithoutLimiters)
                                                       tandro::test::testDataFolder().getChildFile ("golden/" + name)));
         }
 }
+
+//==============================================================================
+#include <druvo/druvo_SlotComponent.h>
+
+TEST (StereoSlot, HalvesHighlightUnderTheMouseAndChildrenTakeNoClicks)
+{
+    StereoSlotComponent slot ("MASTER", juce::Colours::orange);
+    slot.addChildren();
+    ASSERT_EQ (slot.getNumChildComponents(), 3);
+    EXPECT_EQ (slot.getChildComponent (0), &slot.getLeft());
+    EXPECT_EQ (slot.getChildComponent (1), &slot.getRight());
+    EXPECT_EQ (slot.getChildComponent (2), &slot.getLabel());
+    EXPECT_EQ (slot.getLeft().getText(), "L");
+    EXPECT_EQ (slot.getRight().getText(), "R");
+    EXPECT_TRUE (slot.getLabel().getJustificationType() == juce::Justification::centred);
+    for (int i = 0; i < 3; ++i)
+    {
+        bool self = true, children = true;
+        slot.getChildComponent (i)->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self);
+        EXPECT_FALSE (children);
+    }
+    slot.setBounds (0, 0, 100, 40); // label on top, halves below
+
+    const auto move = [&] (float x, float y) {
+        juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &slot, &slot, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 0, false);
+        slot.mouseMove (e);
+    };
+    move (10, 30);
+    EXPECT_TRUE (slot.getLeft().isHighlighted());
+    EXPECT_FALSE (slot.getRight().isHighlighted());
+    EXPECT_EQ (slot.getLeft().fillColour().getAlpha(), 255);
+    EXPECT_EQ (slot.getRight().fillColour().getAlpha(), 178);
+    move (50, 5);
+    EXPECT_TRUE (slot.getLeft().isHighlighted());
+    EXPECT_TRUE (slot.getRight().isHighlighted());
+    slot.mouseExit ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slot, &slot,
+                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false });
+    EXPECT_FALSE (slot.getLeft().isHighlighted());
+    EXPECT_FALSE (slot.getRight().isHighlighted());
+}
