@@ -7,6 +7,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
+
 namespace druvo
 {
 struct AudioDeviceSettings : juce::AudioDeviceManager::AudioDeviceSetup

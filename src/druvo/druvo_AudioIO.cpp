@@ -4,6 +4,8 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace druvo
 {
 //==============================================================================
