@@ -10,9 +10,9 @@ template <typename Sample>
 AudioBuffer<Sample>::AudioBuffer (std::int32_t numChannels, std::int32_t samples)
 {
     if (numChannels <= 0 || numChannels > maxChannels || samples <= 0
-        || (juce::int64) strideFor (samples) * numChannels > std::numeric_limits<std::int32_t>::max())
+        || strideFor (samples) * numChannels > std::numeric_limits<std::int32_t>::max())
         return;
-    const auto rowBytes = strideFor (samples);
+    const auto rowBytes = (std::int32_t) strideFor (samples);
     data = lunet::allocateBytes (rowBytes * numChannels, 32);
     if (data == nullptr)
         return;

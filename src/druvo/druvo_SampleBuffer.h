@@ -66,7 +66,7 @@ public:
     const Sample* getRow (int channel) const noexcept { return rows[(std::size_t) channel]; }
 
     /** The bytes between rows for a length: (length × 4 + 31) rounded down to a multiple of 32. */
-    static std::int32_t strideFor (std::int32_t length) noexcept { return (length * 4 + 31) & ~31; }
+    static std::int64_t strideFor (std::int32_t length) noexcept { return ((std::int64_t) length * 4 + 31) & ~(std::int64_t) 31; }
 
 protected:
     std::int32_t channels = 0;
