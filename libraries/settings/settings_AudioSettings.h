@@ -40,12 +40,14 @@ public:
 
     static constexpr const char* stateKey = "audioDeviceManager";
 
-private:
+protected:
     juce::AudioDeviceManager& deviceManager;
     int32_t numInputChannels;
     int32_t numOutputChannels;
-    bool loading = false;
+    bool loading = false; // set while a stored state is applied
     SettingsManager& manager;
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioSettings)
 };

@@ -5,8 +5,14 @@
 
 #include "RealtimeCheck.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/uio.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +20,24 @@
 #include <vector>
 
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+ #define TANDRO_WATCH_MALLOC 0
+#else
+ #define TANDRO_WATCH_MALLOC 1
+#endif
+
+#if TANDRO_WATCH_MALLOC
+// glibc's own allocator entry points, under the names it exports for
+// programs that replace malloc.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void* __libc_valloc (std::size_t);
+extern "C" void* __libc_pvalloc (std::size_t);
+extern "C" void __libc_free (void*);
+#endif
 
 namespace
 {
@@ -28,7 +52,18 @@ struct ThreadState
     bool wantRecord = false;
     long allocations = 0;
     long deallocations = 0;
+    long mallocs = 0;
+    long frees = 0;
+    long locks = 0;
+    long io = 0;
     std::size_t bytes = 0;
+
+    // The first malloc-family, lock or input/output call after the latest
+    // check began.
+    bool wantOther = false;
+    const char* otherKind = nullptr;
+    int otherFrames = 0;
+    void* otherStack[maxFrames];
 
     // The first allocation after the latest check began.
     long recordedAt = -1;
@@ -64,6 +99,51 @@ inline void noteDeallocation (void* p) noexcept
         ++state.deallocations;
 }
 
+enum class Event { malloc, free, lock, io };
+
+__attribute__ ((noinline)) void noteEvent (Event event, const char* what) noexcept
+{
+    auto& s = state;
+    if (s.depth <= 0 || s.inside)
+        return;
+    switch (event)
+    {
+        case Event::malloc: ++s.mallocs; break;
+        case Event::free: ++s.frees; break;
+        case Event::lock: ++s.locks; break;
+        case Event::io: ++s.io; break;
+    }
+    if (s.wantOther)
+    {
+        s.inside = true;
+        s.wantOther = false;
+        s.otherKind = what;
+        s.otherFrames = ::backtrace (s.otherStack, maxFrames);
+        s.inside = false;
+    }
+}
+
+#if TANDRO_WATCH_MALLOC
+inline void* rawMalloc (std::size_t size) noexcept { return __libc_malloc (size); }
+inline void* rawMemalign (std::size_t alignment, std::size_t size) noexcept { return __libc_memalign (alignment, size); }
+inline void rawFree (void* p) noexcept { __libc_free (p); }
+#else
+inline void* rawMalloc (std::size_t size) noexcept { return std::malloc (size); }
+inline void* rawMemalign (std::size_t alignment, std::size_t size) noexcept
+{
+    void* p = nullptr;
+    return ::posix_memalign (&p, alignment, size) == 0 ? p : nullptr;
+}
+inline void rawFree (void* p) noexcept { std::free (p); }
+#endif
+
+// The next definition of a function after this program's own.
+template <typename Function>
+Function nextDefinition (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+}
+
 void* allocate (std::size_t size, std::size_t alignment)
 {
     noteAllocation (size);
@@ -71,11 +151,7 @@ void* allocate (std::size_t size, std::size_t alignment)
         size = 1;
     for (;;)
     {
-        void* p = nullptr;
-        if (alignment <= alignof (std::max_align_t))
-            p = std::malloc (size);
-        else if (::posix_memalign (&p, alignment, size) != 0)
-            p = nullptr;
+        void* p = alignment <= alignof (std::max_align_t) ? rawMalloc (size) : rawMemalign (alignment, size);
         if (p != nullptr)
             return p;
         if (auto handler = std::get_new_handler())
@@ -100,7 +176,7 @@ void* allocateNoThrow (std::size_t size, std::size_t alignment) noexcept
 inline void release (void* p) noexcept
 {
     noteDeallocation (p);
-    std::free (p);
+    rawFree (p);
 }
 
 // The functions of the frames, one a line: names from the dynamic symbol
@@ -180,6 +256,137 @@ void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 
 //==============================================================================
+// The malloc family, counted while armed.
+#if TANDRO_WATCH_MALLOC
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    noteEvent (Event::malloc, "malloc");
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    noteEvent (Event::malloc, "calloc");
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    if (size == 0 && p != nullptr)
+        noteEvent (Event::free, "realloc (free)");
+    else
+        noteEvent (Event::malloc, "realloc");
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    if (p != nullptr)
+        noteEvent (Event::free, "free");
+    __libc_free (p);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    noteEvent (Event::malloc, "memalign");
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    noteEvent (Event::malloc, "aligned_alloc");
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+{
+    noteEvent (Event::malloc, "posix_memalign");
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+void* valloc (std::size_t size)
+{
+    noteEvent (Event::malloc, "valloc");
+    return __libc_valloc (size);
+}
+
+void* pvalloc (std::size_t size)
+{
+    noteEvent (Event::malloc, "pvalloc");
+    return __libc_pvalloc (size);
+}
+}
+#endif
+
+//==============================================================================
+// Locks and waits that may block, and input/output, counted while armed and
+// then passed to the next definition (the C library's, or a sanitizer's).
+#define TANDRO_FORWARDED(X)                                                                                          \
+    X (lock, pthread_mutex_lock, int, (pthread_mutex_t * m), (m))                                                    \
+    X (lock, pthread_mutex_timedlock, int, (pthread_mutex_t * m, const struct timespec* t), (m, t))                  \
+    X (lock, pthread_rwlock_rdlock, int, (pthread_rwlock_t * l), (l))                                                \
+    X (lock, pthread_rwlock_wrlock, int, (pthread_rwlock_t * l), (l))                                                \
+    X (lock, pthread_spin_lock, int, (pthread_spinlock_t * l), (l))                                                  \
+    X (lock, pthread_cond_wait, int, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))                               \
+    X (lock, pthread_cond_timedwait, int, (pthread_cond_t * c, pthread_mutex_t* m, const struct timespec* t), (c, m, t)) \
+    X (lock, pthread_cond_clockwait, int, (pthread_cond_t * c, pthread_mutex_t* m, clockid_t k, const struct timespec* t), (c, m, k, t)) \
+    X (lock, sem_wait, int, (sem_t * s), (s))                                                                        \
+    X (lock, sem_timedwait, int, (sem_t * s, const struct timespec* t), (s, t))                                      \
+    X (io, read, ssize_t, (int fd, void* b, std::size_t n), (fd, b, n))                                              \
+    X (io, write, ssize_t, (int fd, const void* b, std::size_t n), (fd, b, n))                                       \
+    X (io, pread, ssize_t, (int fd, void* b, std::size_t n, off_t o), (fd, b, n, o))                                 \
+    X (io, pwrite, ssize_t, (int fd, const void* b, std::size_t n, off_t o), (fd, b, n, o))                          \
+    X (io, readv, ssize_t, (int fd, const struct iovec* v, int n), (fd, v, n))                                       \
+    X (io, writev, ssize_t, (int fd, const struct iovec* v, int n), (fd, v, n))                                      \
+    X (io, fread, std::size_t, (void* b, std::size_t size, std::size_t n, FILE* f), (b, size, n, f))                 \
+    X (io, fwrite, std::size_t, (const void* b, std::size_t size, std::size_t n, FILE* f), (b, size, n, f))
+
+namespace
+{
+#define TANDRO_DECLARE_NEXT(kind, name, ret, params, args) std::atomic<ret (*) params> next_##name { nullptr };
+TANDRO_FORWARDED (TANDRO_DECLARE_NEXT)
+#undef TANDRO_DECLARE_NEXT
+
+template <typename Function>
+Function resolved (std::atomic<Function>& slot, const char* name) noexcept
+{
+    auto f = slot.load (std::memory_order_acquire);
+    if (f == nullptr)
+    {
+        f = nextDefinition<Function> (name);
+        slot.store (f, std::memory_order_release);
+    }
+    return f;
+}
+
+// Looks every forwarded function up before a check arms, so that the look-up
+// (which may allocate) is never counted.
+void resolveForwarded() noexcept
+{
+#define TANDRO_RESOLVE(kind, name, ret, params, args) resolved (next_##name, #name);
+    TANDRO_FORWARDED (TANDRO_RESOLVE)
+#undef TANDRO_RESOLVE
+}
+} // namespace
+
+#define TANDRO_DEFINE_FORWARD(kind, name, ret, params, args)                                 \
+    extern "C" ret name params                                                               \
+    {                                                                                        \
+        noteEvent (Event::kind, #name);                                                      \
+        return resolved (next_##name, #name) args;                                           \
+    }
+TANDRO_FORWARDED (TANDRO_DEFINE_FORWARD)
+#undef TANDRO_DEFINE_FORWARD
+
+//==============================================================================
 namespace tandro::test
 {
 ScopedRealtimeCheck::ScopedRealtimeCheck() noexcept
@@ -188,12 +395,18 @@ ScopedRealtimeCheck::ScopedRealtimeCheck() noexcept
     // while recording an allocation.
     void* warm[2];
     ::backtrace (warm, 2);
+    resolveForwarded();
 
     auto& s = state;
     startAllocations = s.allocations;
     startDeallocations = s.deallocations;
+    startMallocs = s.mallocs;
+    startFrees = s.frees;
+    startLocks = s.locks;
+    startIo = s.io;
     startBytes = s.bytes;
     s.wantRecord = true;
+    s.wantOther = true;
     ++s.depth;
 }
 
@@ -202,7 +415,10 @@ ScopedRealtimeCheck::~ScopedRealtimeCheck()
     if (state.depth > 0)
         --state.depth;
     if (state.depth == 0)
+    {
         state.wantRecord = false;
+        state.wantOther = false;
+    }
 }
 
 long ScopedRealtimeCheck::allocations() const noexcept
@@ -210,7 +426,48 @@ long ScopedRealtimeCheck::allocations() const noexcept
     seenAllocations = state.allocations - startAllocations;
     seenDeallocations = state.deallocations - startDeallocations;
     seenBytes = state.bytes - startBytes;
+    seenMallocs = state.mallocs - startMallocs;
+    seenFrees = state.frees - startFrees;
+    seenLocks = state.locks - startLocks;
+    seenIo = state.io - startIo;
     return seenAllocations;
+}
+
+long ScopedRealtimeCheck::mallocCalls() const noexcept
+{
+    allocations();
+    return seenMallocs;
+}
+
+long ScopedRealtimeCheck::freeCalls() const noexcept
+{
+    allocations();
+    return seenFrees;
+}
+
+long ScopedRealtimeCheck::lockWaits() const noexcept
+{
+    allocations();
+    return seenLocks;
+}
+
+long ScopedRealtimeCheck::ioCalls() const noexcept
+{
+    allocations();
+    return seenIo;
+}
+
+bool ScopedRealtimeCheck::seesMallocFamily() noexcept
+{
+    return TANDRO_WATCH_MALLOC != 0;
+}
+
+::testing::AssertionResult ScopedRealtimeCheck::realtimeSafe() const
+{
+    if (allocations() == 0 && seenDeallocations == 0 && seenMallocs == 0 && seenFrees == 0 && seenLocks == 0 && seenIo == 0)
+        return ::testing::AssertionSuccess();
+    Pause pause;
+    return ::testing::AssertionFailure() << summary();
 }
 
 long ScopedRealtimeCheck::deallocations() const noexcept
@@ -221,7 +478,7 @@ long ScopedRealtimeCheck::deallocations() const noexcept
 
 ::testing::AssertionResult ScopedRealtimeCheck::allocationFree() const
 {
-    if (allocations() == 0 && seenDeallocations == 0)
+    if (allocations() == 0 && seenDeallocations == 0 && seenMallocs == 0 && seenFrees == 0)
         return ::testing::AssertionSuccess();
     Pause pause;
     return ::testing::AssertionFailure() << summary();
@@ -239,10 +496,34 @@ std::string ScopedRealtimeCheck::summary() const
     const bool haveStack = state.recordedAt >= startAllocations && newCount > 0;
     const std::size_t firstSize = state.recordedSize;
     const int frameCount = state.recordedFrames;
+    const long mallocCount = seenMallocs, freeCount = seenFrees, lockCount = seenLocks, ioCount = seenIo;
+    const bool haveOther = (mallocCount + freeCount + lockCount + ioCount) > 0 && state.otherKind != nullptr;
+    const char* otherKind = state.otherKind;
+    const int otherFrameCount = state.otherFrames;
+    void* otherStack[maxFrames];
+    for (int i = 0; i < otherFrameCount; ++i)
+        otherStack[i] = state.otherStack[i];
 
     Pause pause; // the account itself allocates
     std::string text = std::to_string (newCount) + " allocation(s) of " + std::to_string (byteCount) + " byte(s) and "
                        + std::to_string (deleteCount) + " deallocation(s) on the real-time thread";
+    text += ", " + std::to_string (mallocCount) + " malloc-family allocation(s), " + std::to_string (freeCount)
+            + " free(s), " + std::to_string (lockCount) + " blocking lock or wait call(s) and " + std::to_string (ioCount)
+            + " read/write call(s)";
+    if (haveOther)
+    {
+        text += "; the first of those, " + std::string (otherKind) + ", from:";
+        bool started = false;
+        for (const auto& line : describeFrames (otherStack + 1, otherFrameCount - 1))
+        {
+            if (! started && (line.find ("noteEvent") != std::string::npos || line.find (otherKind) == 0))
+                continue;
+            if (started && (line.find ("testing::") == 0 || line.find (" testing::") != std::string::npos))
+                break;
+            started = true;
+            text += "\n    " + line;
+        }
+    }
     if (! haveStack)
         return text;
 

@@ -12,9 +12,21 @@
 //     EXPECT_EQ (check.allocations(), 0) << check.summary();
 //     EXPECT_TRUE (check.allocationFree()); // the same in one line
 //
-// Only operator new and delete are seen: memory taken with malloc (as
-// juce::HeapBlock does) and locks are not. Other threads are never counted.
-// Checks nest; each one counts from its own start.
+// Besides operator new and delete, the check sees, on its thread:
+// - the malloc family (malloc, calloc, realloc, free, memalign,
+//   posix_memalign, aligned_alloc, valloc; juce::HeapBlock uses them), except
+//   in sanitizer builds, whose allocator the replacements would bypass
+//   (seesMallocFamily() tells);
+// - waiting locks and waits: pthread mutex, read-write and spin locks,
+//   condition waits and semaphore waits (try-locks pass, as they never wait);
+// - file and pipe input and output: read, write, pread, pwrite, readv,
+//   writev, fread and fwrite.
+// A check armed inside a device callback (see OfflineAudioDevice.h, which
+// arms one around every block) therefore proves the callback real-time safe:
+//
+//     EXPECT_TRUE (check.realtimeSafe());
+//
+// Other threads are never counted. Checks nest; each one counts from its own start.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +50,28 @@ public:
     /** Bytes asked for by those allocations. */
     std::size_t bytesAllocated() const noexcept;
 
-    /** Success when nothing was allocated or freed, else a failure that
-        carries summary(). */
+    /** Calls of the malloc family that allocate (free not included). */
+    long mallocCalls() const noexcept;
+
+    /** Calls of free (and realloc to size 0) with a non-null pointer. */
+    long freeCalls() const noexcept;
+
+    /** Lock and wait calls that may block (try-locks are not counted). */
+    long lockWaits() const noexcept;
+
+    /** read/write calls (and their relatives, see above). */
+    long ioCalls() const noexcept;
+
+    /** Success when nothing was allocated or freed (operator new and delete
+        and the malloc family), else a failure that carries summary(). */
     ::testing::AssertionResult allocationFree() const;
+
+    /** Success when nothing was allocated or freed, no lock or wait could
+        block and no read or write ran, else a failure that carries summary(). */
+    ::testing::AssertionResult realtimeSafe() const;
+
+    /** Whether this build watches the malloc family (not under sanitizers). */
+    static bool seesMallocFamily() noexcept;
 
     /** A readable account: the counts (as the latest allocations() or
         deallocations() call saw them, so that a failing EXPECT's own
@@ -66,8 +97,10 @@ public:
 
 private:
     long startAllocations, startDeallocations;
+    long startMallocs, startFrees, startLocks, startIo;
     std::size_t startBytes;
     mutable long seenAllocations = -1, seenDeallocations = -1;
+    mutable long seenMallocs = 0, seenFrees = 0, seenLocks = 0, seenIo = 0;
     mutable std::size_t seenBytes = 0;
 
     ScopedRealtimeCheck (const ScopedRealtimeCheck&) = delete;

@@ -1,0 +1,92 @@
+#pragma once
+
+// The device set-up record of every open request: the framework's set-up with
+// two fields added. A non-empty deviceTypeName opens the set-up with the device
+// type of that name; skipInputDeviceCheck lets an input device name that the
+// type does not list through (the device then opens without that input).
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <functional>
+
+namespace druvo
+{
+struct AudioDeviceSettings : juce::AudioDeviceManager::AudioDeviceSetup
+{
+    AudioDeviceSettings() = default;
+    AudioDeviceSettings (const juce::AudioDeviceManager::AudioDeviceSetup& setup) : juce::AudioDeviceManager::AudioDeviceSetup (setup) {}
+
+    bool skipInputDeviceCheck = false;
+    juce::String deviceTypeName;
+
+    bool operator== (const AudioDeviceSettings& other) const
+    {
+        using Base = juce::AudioDeviceManager::AudioDeviceSetup;
+        return static_cast<const Base&> (*this) == static_cast<const Base&> (other)
+               && skipInputDeviceCheck == other.skipInputDeviceCheck && deviceTypeName == other.deviceTypeName;
+    }
+    bool operator!= (const AudioDeviceSettings& other) const { return ! operator== (other); }
+};
+
+/** A device the program knows how to open: type, device name, rate, block
+    size and, when given, the channel sets. */
+struct KnownAudioDevice
+{
+    juce::String typeName;
+    juce::String deviceName;
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    juce::BigInteger inputChannels, outputChannels;
+    bool hasInputChannels = false, hasOutputChannels = false;
+};
+
+/** A check that every open request passes first (known sound cards). The
+    manager's list of them is injected; the program's list is empty so far. */
+class AudioDeviceValidator
+{
+public:
+    virtual ~AudioDeviceValidator() = default;
+    /** False refuses the set-up with error holding the reason; chosen allows
+        waiting for the card interactively. */
+    virtual bool validate (const AudioDeviceSettings& setup, juce::String& error, bool chosen) = 0;
+    /** Whether the set-up opens this card through its own driver. */
+    virtual bool usesAsioDriver (const AudioDeviceSettings& setup) = 0;
+    virtual int getBlockSize() = 0;
+    virtual double getSampleRate() = 0;
+    virtual juce::BigInteger getInputChannels() = 0;
+    virtual juce::BigInteger getOutputChannels() = 0;
+    virtual void saveSettings (juce::AudioIODevice& device) = 0;
+};
+
+/** The restart request of a device: only the program's own driver types
+    implement it; for every other device it does nothing. */
+class RestartableAudioDevice
+{
+public:
+    virtual ~RestartableAudioDevice() = default;
+    virtual void requestReset() = 0;
+};
+
+/** Sends the restart request to a device that accepts one. */
+inline void requestReset (juce::AudioIODevice* device)
+{
+    if (auto* restartable = dynamic_cast<RestartableAudioDevice*> (device))
+        restartable->requestReset();
+}
+
+/** The power-event monitor: calls its handlers around system sleep. This
+    platform's monitor receives no power events, so the handlers never run. */
+class PowerMonitor
+{
+public:
+    PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler)
+        : onSuspend (std::move (suspendHandler)), onResume (std::move (resumeHandler))
+    {
+    }
+    void simulateSuspend() { if (onSuspend) onSuspend(); }
+    void simulateResume() { if (onResume) onResume(); }
+
+private:
+    std::function<void()> onSuspend, onResume;
+};
+} // namespace druvo

@@ -1,0 +1,56 @@
+#pragma once
+
+// A replacement for juce::AsyncUpdater that any thread, the audio thread
+// included, may trigger: triggering costs an atomic exchange and, for the first
+// trigger since the last delivery, one push into a preallocated lock-free queue.
+// One 10 ms timer on the message thread drains the queue in order and calls
+// each triggered updater's handleAsyncUpdate once for any number of triggers
+// made before it ran. Nothing is allocated, locked or posted by a trigger.
+//
+// Updaters are built and destroyed on the message thread; a destroyed
+// updater's queued entry is skipped.
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace druvo
+{
+class MacFriendlyAsyncUpdater
+{
+public:
+    MacFriendlyAsyncUpdater();
+    virtual ~MacFriendlyAsyncUpdater();
+
+    /** Any thread, real-time safe. */
+    void triggerAsyncUpdate() noexcept;
+
+    /** Forgets a pending trigger (any thread). */
+    void cancelPendingUpdate() noexcept { pending.store (false, std::memory_order_relaxed); }
+
+    bool isUpdatePending() const noexcept { return pending.load (std::memory_order_relaxed); }
+
+    /** Called on the message thread. */
+    virtual void handleAsyncUpdate() = 0;
+
+    /** Delivers every queued update now (message thread); used by tests and
+        by shut-down code that must not wait for the timer. */
+    static void dispatchPendingUpdates();
+
+    /** Whether the caller runs on the message thread, without the lock that
+        the framework's own test takes: real-time safe. The thread is learnt
+        when the first updater is built on it. */
+    static bool isMessageThread() noexcept;
+
+    /** The period of the draining timer. */
+    static constexpr int periodMs = 10;
+
+private:
+    friend class PolledUpdateQueue;
+    std::atomic<bool> pending { false };
+    const std::uint64_t serial;
+
+    JUCE_DECLARE_NON_COPYABLE (MacFriendlyAsyncUpdater)
+};
+} // namespace druvo

@@ -1,0 +1,116 @@
+#pragma once
+
+// Compact sample storage: decoded audio kept in memory as 16-bit samples
+// (CachedAudioSampleBuffer) and peak data as 8-bit values
+// (AudioPeakSampleBuffer), in channel rows that start on 32-byte boundaries
+// for the vector primitives. Conversion to float happens only when samples
+// are read. Buffers carry no lock: their users order writes before
+// publishing how much is valid.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <cstdint>
+
+namespace druvo
+{
+class IBuffer
+{
+public:
+    struct FillRequest
+    {
+        juce::int64 sourceStart = 0;
+        bool leftWanted = true;
+        bool rightWanted = true;
+        std::int32_t destinationStart = 0;
+        std::int32_t count = 0;
+    };
+
+    struct CopyRequest
+    {
+        std::int32_t sourceChannel = 0;
+        std::int32_t sourceStart = 0;
+        std::int32_t destinationChannel = 0;
+        std::int32_t destinationStart = 0;
+        std::int32_t count = 0;
+    };
+
+    virtual std::int32_t getNumChannels() const = 0;
+    virtual std::int32_t getLength() const = 0;
+    /** Decodes from a reader into the rows; the read's result. */
+    virtual bool fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request) = 0;
+    /** Converts samples of a row into a float buffer's channel. */
+    virtual void copyToFloat (const CopyRequest& request, juce::AudioBuffer<float>& destination) const = 0;
+    virtual ~IBuffer() = default;
+};
+
+/** Rows of samples in one 32-byte-aligned block. A failed allocation leaves an
+    empty (0 channels, 0 length) but valid buffer. Never resized by its own
+    operations. */
+template <typename Sample>
+class AudioBuffer : public IBuffer
+{
+public:
+    static constexpr int maxChannels = 32;
+
+    AudioBuffer (std::int32_t numChannels, std::int32_t length);
+    ~AudioBuffer() override;
+
+    std::int32_t getNumChannels() const override { return channels; }
+    std::int32_t getLength() const override { return length; }
+    std::int32_t getStride() const noexcept { return stride; }
+    std::int32_t getTotalBytes() const noexcept { return totalBytes; }
+
+    Sample* getRow (int channel) noexcept { return rows[(std::size_t) channel]; }
+    const Sample* getRow (int channel) const noexcept { return rows[(std::size_t) channel]; }
+
+    /** The bytes between rows for a length: (length × 4 + 31) rounded down to a multiple of 32. */
+    static std::int64_t strideFor (std::int32_t length) noexcept { return ((std::int64_t) length * 4 + 31) & ~(std::int64_t) 31; }
+
+protected:
+    std::int32_t channels = 0;
+    std::int32_t length = 0;
+    std::int32_t stride = 0;
+    std::int32_t totalBytes = 0;
+    void* data = nullptr;
+    std::array<Sample*, maxChannels> rows {};
+
+    JUCE_DECLARE_NON_COPYABLE (AudioBuffer)
+};
+
+class CachedAudioSampleBuffer : public AudioBuffer<std::int16_t>
+{
+public:
+    CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t length) : AudioBuffer (numChannels, length) {}
+
+    bool fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request) override;
+    void copyToFloat (const CopyRequest& request, juce::AudioBuffer<float>& destination) const override;
+
+    /** Stores count frames of a float buffer (from its source offset) at the
+        destination start; only rows the buffer has (at most two) are written. */
+    void storeFloats (const juce::AudioBuffer<float>& source, std::int32_t destinationStart, std::int32_t count,
+                      std::int32_t sourceOffset);
+    /** Positions the source, pulls one block of count frames into a
+        temporary stereo buffer and stores it at the destination start. */
+    void storeFromSource (juce::PositionableAudioSource& source, std::int32_t destinationStart, std::int32_t count,
+                          juce::int64 sourcePosition);
+
+    /** One float as stored: above 1 → 32767, below −1 → −32768, else
+        x × 32767 (x ≥ 0) or x × 32768 (x < 0), truncated toward zero. */
+    static std::int16_t toSample (float x) noexcept;
+};
+
+class AudioPeakSampleBuffer : public AudioBuffer<std::uint8_t>
+{
+public:
+    AudioPeakSampleBuffer (std::int32_t numChannels, std::int32_t length) : AudioBuffer (numChannels, length) {}
+
+    /** Peak rows are written and read directly. */
+    bool fillFromReader (juce::AudioFormatReader&, const FillRequest&) override { return false; }
+    void copyToFloat (const CopyRequest&, juce::AudioBuffer<float>&) const override {}
+};
+
+extern template class AudioBuffer<std::int16_t>;
+extern template class AudioBuffer<std::uint8_t>;
+} // namespace druvo

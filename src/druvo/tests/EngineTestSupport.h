@@ -1,0 +1,88 @@
+#pragma once
+
+// Shared pieces of the engine tests: the engine's settings in a settings
+// manager, and an audio interface over the offline device type.
+
+#include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_DruvoAudioProcessor.h>
+#include <druvo/druvo_EngineSettings.h>
+
+#include <OfflineAudioDevice.h>
+#include <RealtimeCheck.h>
+#include <TestSupport.h>
+
+#include <settings/settings_SettingsManager.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace druvo::test
+{
+struct EngineSettings
+{
+    EngineSettings() { manager.addProvider (provider); }
+    ~EngineSettings() { manager.removeProvider (provider); }
+
+    void setInt (int32_t id, int value) { manager.setValue (id, settings::PropertyValue ((int32_t) value)); }
+    void setBool (int32_t id, bool value) { manager.setValue (id, settings::PropertyValue (value)); }
+    int getInt (int32_t id) const { return manager.getValue (id).getInt(); }
+    bool getBool (int32_t id) const { return manager.getValue (id).getBool(); }
+
+    settings::SettingsManager manager;
+    EngineSettingsProvider provider;
+};
+
+/** Options of an audio interface whose only device type is an offline one,
+    and no warning box (the text is kept). */
+struct OfflineAudio
+{
+    explicit OfflineAudio (std::vector<tandro::test::OfflineDeviceSpec> specs = { {} }, juce::String typeName = "Offline")
+    {
+        options.deviceTypes = [this, specs, typeName] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+            type = new tandro::test::OfflineAudioIODeviceType (typeName, specs);
+            types.add (type);
+        };
+        options.showWarning = [this] (const juce::String& title, const juce::String& text) {
+            warningTitle = title;
+            warnings.add (text);
+        };
+    }
+
+    ConcreteAudioIO::Options options;
+    tandro::test::OfflineAudioIODeviceType* type = nullptr;
+    juce::String warningTitle;
+    juce::StringArray warnings;
+};
+
+/** A processor that records the sizes it was prepared and called with (room
+    for 4096 calls, so that recording does not allocate) and writes a ramp
+    into every channel: channel c, frame i of the whole run gets (c + 1) / 100. */
+class ProbeProcessor : public DruvoAudioProcessor
+{
+public:
+    ProbeProcessor() : DruvoAudioProcessor ("Probe", 12, 12) { calls.reserve (4096); }
+
+    void prepareToPlay (double rate, int block) override
+    {
+        preparedRate = rate;
+        preparedBlock = block;
+        ++prepares;
+    }
+    void releaseResources() override { ++releases; }
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        if (calls.size() < calls.capacity())
+            calls.push_back (buffer.getNumSamples());
+        channelsSeen = buffer.getNumChannels();
+        if (writeLevels)
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), (float) (c + 1) / 100.0f, buffer.getNumSamples());
+    }
+
+    std::vector<int> calls;
+    double preparedRate = 0.0;
+    int preparedBlock = 0, prepares = 0, releases = 0, channelsSeen = 0;
+    bool writeLevels = true;
+};
+} // namespace druvo::test
