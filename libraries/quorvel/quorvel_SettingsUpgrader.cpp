@@ -2,6 +2,7 @@
 
 #include <babylon/babylon_Localisation.h>
 #include <program/program_Program.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace quorvel
 {
@@ -22,9 +23,10 @@ int getHighestLanguageIndex()
 // The first column of a stored layout no longer offers sorting by artwork.
 bool dropArtworkSorting (juce::PropertySet& properties, const juce::String& key, const juce::String& layout)
 {
-    auto document = juce::parseXML (layout);
-    if (document == nullptr)
+    auto parsed = xmlsafe::parse (layout, "setting \"" + key + "\"");
+    if (! parsed.wasOk())
         return false;
+    auto& document = parsed.element;
 
     auto* firstColumn = document->getFirstChildElement();
     if (firstColumn == nullptr || ! firstColumn->hasAttribute ("id")

@@ -1,5 +1,7 @@
 #include <settings/settings_PropertyValue.h>
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -362,7 +364,7 @@ std::unique_ptr<juce::XmlElement> PropertyValue::toXml (const juce::String& key)
 {
     juce::PropertySet scratch;
     writeTo (key, scratch);
-    return scratch.getXmlValue (key);
+    return xmlsafe::parse (scratch.getValue (key), "setting \"" + key + "\"").element;
 }
 
 void PropertyValue::sendCurrentValue (PropertyValueListener& listener)
