@@ -1,11 +1,13 @@
 #include <settings/settings_PropertyValue.h>
 
+#include <core/core_NumberText.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace settings
 {
@@ -32,9 +34,36 @@ uint64_t bitsOf (double number) noexcept
 
 juce::String realText (double number)
 {
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", number);
-    return juce::String (buffer);
+    return juce::String (core::formatNumber (number));
+}
+
+// The readers take exactly what the writers above write: "1"/"0" for flags
+// (and the words "true"/"false"), a decimal int32, a number in the form of
+// core::formatNumber. Anything else is refused, never cut or wrapped.
+std::optional<bool> parseFlag (const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t == "1" || t.equalsIgnoreCase ("true"))
+        return true;
+    if (t == "0" || t.equalsIgnoreCase ("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int32_t> parseInt32 (const juce::String& text)
+{
+    return core::parseInt (text.toStdString());
+}
+
+std::optional<double> parseReal (const juce::String& text)
+{
+    return core::parseNumber (text.toStdString());
+}
+
+void logRefused (const juce::String& key, const juce::String& stored, const char* kind)
+{
+    juce::Logger::writeToLog ("The setting \"" + key + "\" holds \"" + stored.substring (0, 200) + "\", which is not "
+                              + kind + "; its default is used");
 }
 } // namespace
 
@@ -245,24 +274,27 @@ void PropertyValue::setFromString (const juce::String& s)
 
         case Bool:
         {
-            const bool flag = s.getIntValue() != 0;
-            if (flag != getBool())
-                setBool (flag);
+            const auto flag = parseFlag (s);
+            if (flag && *flag != getBool())
+                setBool (*flag);
             return;
         }
 
         case Int:
         {
-            const auto number = s.getIntValue();
-            if (number != getInt())
-                setInt (number);
+            const auto number = parseInt32 (s);
+            if (number && *number != getInt())
+                setInt (*number);
             return;
         }
 
         case Double:
         {
-            const auto number = s.getDoubleValue();
-            if (! (std::abs (number - getDouble()) <= DBL_EPSILON))
+            const auto parsed = parseReal (s);
+            if (! parsed)
+                return;
+            const auto number = *parsed;
+            if (! (std::abs (number - getDouble()) <= DBL_EPSILON) && bitsOf (number) != bitsOf (getDouble()))
                 setDouble (number);
             return;
         }
@@ -311,16 +343,49 @@ void PropertyValue::readFrom (const juce::String& key, const juce::PropertySet& 
             break;
 
         case Bool:
-            storeBits (Bool, bitsOf (set.getBoolValue (key, fallbackHasValue && fallback.getBool())));
+        {
+            auto flag = fallbackHasValue && fallback.getBool();
+            if (set.containsKey (key))
+            {
+                const auto stored = set.getValue (key);
+                if (const auto parsed = parseFlag (stored))
+                    flag = *parsed;
+                else
+                    logRefused (key, stored, "a flag (1 or 0)");
+            }
+            storeBits (Bool, bitsOf (flag));
             break;
+        }
 
         case Int:
-            storeBits (Int, bitsOf (set.getIntValue (key, fallbackHasValue ? fallback.getInt() : 0)));
+        {
+            auto number = fallbackHasValue ? fallback.getInt() : 0;
+            if (set.containsKey (key))
+            {
+                const auto stored = set.getValue (key);
+                if (const auto parsed = parseInt32 (stored))
+                    number = *parsed;
+                else
+                    logRefused (key, stored, "a whole number from -2147483648 to 2147483647");
+            }
+            storeBits (Int, bitsOf (number));
             break;
+        }
 
         case Double:
-            storeBits (Double, bitsOf (set.getDoubleValue (key, fallbackHasValue ? fallback.getDouble() : 0.0)));
+        {
+            auto number = fallbackHasValue ? fallback.getDouble() : 0.0;
+            if (set.containsKey (key))
+            {
+                const auto stored = set.getValue (key);
+                if (const auto parsed = parseReal (stored))
+                    number = *parsed;
+                else
+                    logRefused (key, stored, "a number");
+            }
+            storeBits (Double, bitsOf (number));
             break;
+        }
 
         case String:
         {
