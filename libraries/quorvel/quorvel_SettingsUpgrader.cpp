@@ -1,6 +1,7 @@
 #include "quorvel_SettingsUpgrader.h"
 
 #include <babylon/babylon_Localisation.h>
+#include <core/core_NumberText.h>
 #include <program/program_Program.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -30,7 +31,7 @@ bool dropArtworkSorting (juce::PropertySet& properties, const juce::String& key,
 
     auto* firstColumn = document->getFirstChildElement();
     if (firstColumn == nullptr || ! firstColumn->hasAttribute ("id")
-        || firstColumn->getStringAttribute ("id") != "artwork")
+        || firstColumn->getStringAttribute ("id") != "artwork" || ! firstColumn->hasAttribute ("headerSortable"))
         return false;
 
     firstColumn->removeAttribute ("headerSortable");
@@ -146,16 +147,20 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
     }
 
     // 6. A file of the versions that had sessions.
-    if (properties.getIntValue ("displayMode", 0) >= 0)
+    // Cleared once: an entry that is already empty is left alone, so that a
+    // second run changes nothing.
+    const bool displayModeCleared = properties.containsKey ("displayMode") && properties.getValue ("displayMode").isEmpty();
+    if (! displayModeCleared && core::parseInteger (properties.getValue ("displayMode", "0").toStdString()).value_or (0) >= 0)
     {
         properties.setValue ("displayMode", juce::String());
         changed = true;
     }
 
-    const int language = properties.getIntValue ("Language", 0);
-    if (language < 0 || language > getHighestLanguageIndex())
+    const auto storedLanguage = core::parseInteger (properties.getValue ("Language", "0").toStdString());
+    const auto highestLanguage = getHighestLanguageIndex();
+    if (! storedLanguage || *storedLanguage < 0 || *storedLanguage > highestLanguage)
     {
-        properties.setValue ("Language", language == 5 ? 4 : 0);
+        properties.setValue ("Language", storedLanguage == 5 ? 4 : 0);
         changed = true;
     }
 
