@@ -77,6 +77,18 @@ std::string formatNumberExact (double x)
     return std::string (buffer.data(), end);
 }
 
+std::string formatFixed (double x, int decimals)
+{
+    if (! std::isfinite (x))
+        return nonFinite (x);
+    decimals = decimals < 0 ? 0 : (decimals > 350 ? 350 : decimals);
+    std::array<char, 720> buffer {};
+    auto [end, error] = std::to_chars (buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return {};
+    return std::string (buffer.data(), end);
+}
+
 std::string formatInteger (int64_t x)
 {
     std::array<char, 32> buffer {};

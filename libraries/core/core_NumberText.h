@@ -20,6 +20,11 @@ std::string formatNumber (double x);
     double (the shortest such text). */
 std::string formatNumberExact (double x);
 
+/** The number with exactly that many digits after the point (0 to 350),
+    exact for every magnitude ("%.*f" in the C locale); "inf", "-inf" and
+    "nan" for values that are not finite. */
+std::string formatFixed (double x, int decimals);
+
 /** The decimal integer. */
 std::string formatInteger (int64_t x);
 

@@ -120,3 +120,15 @@ TEST (NumberText, ReadsIntegersInRangeAndNeverCutsThem)
     EXPECT_EQ (core::parseInteger ("2", 0, 1), std::nullopt);
     EXPECT_EQ (core::formatInteger (INT64_MIN), "-9223372036854775808");
 }
+
+TEST (NumberText, FixedFormIsExactAtEveryMagnitude)
+{
+    char buffer[400];
+    for (const double x : { 0.0, 1.005, -2.5, 1e300, 1.5731435036286711e47, 5e-324, 123.456 })
+        for (const int decimals : { 0, 1, 2, 9 })
+        {
+            std::snprintf (buffer, sizeof (buffer), "%.*f", decimals, x);
+            EXPECT_EQ (core::formatFixed (x, decimals), buffer);
+        }
+    EXPECT_EQ (core::formatFixed (-HUGE_VAL, 2), "-inf");
+}
