@@ -31,7 +31,7 @@ public:
     bool isHeldByAnotherInstance() const noexcept { return heldByAnother; }
 
     /** Hands the command line to the running instance and waits for its
-        acknowledgement. */
+        acknowledgement, all within the time-out. False when none came. */
     bool handOver (const juce::StringArray& arguments, int timeoutMs = 5000);
 
     /** Called on the message thread with the message text (the application
@@ -47,11 +47,16 @@ public:
     static juce::File getRuntimeFolder();
 
     static constexpr int maximumMessageSize = 1 << 20;
+    /** A client has this long, from its connection, to send its whole message. */
+    static constexpr int messageDeadlineMs = 2000;
+    /** Clients served at one time; more are turned away. */
+    static constexpr int maximumClients = 16;
 
 private:
+    struct Client;
     void run() override;
     void handleAsyncUpdate() override;
-    void serve (int connection);
+    void answer (Client& client);
     bool prepareFolder();
 
     juce::String applicationName;
