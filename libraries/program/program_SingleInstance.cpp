@@ -362,23 +362,44 @@ void SingleInstance::run()
     }
 }
 
-void SingleInstance::answer (Client& client)
+bool SingleInstance::decodeMessage (const void* data, size_t size, const juce::String& applicationName,
+                                    juce::StringArray& arguments)
 {
-    const auto length = client.length;
-    const char* body = client.body.data();
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (size < 4)
+        return false;
+    const auto length = (juce::uint32) bytes[0] << 24 | (juce::uint32) bytes[1] << 16
+                      | (juce::uint32) bytes[2] << 8 | (juce::uint32) bytes[3];
+    if (length == 0 || length > (juce::uint32) maximumMessageSize || (size_t) length != size - 4)
+        return false;
 
+    const char* body = reinterpret_cast<const char*> (bytes + 4);
     juce::StringArray parts;
     for (juce::uint32 start = 0, i = 0; i < length; ++i)
     {
         if (body[i] == 0)
         {
+            // Text that is not UTF-8 is not a command line of ours.
+            if (! juce::CharPointer_UTF8::isValidString (body + start, (int) (i - start)))
+                return false;
             parts.add (juce::String::fromUTF8 (body + start, (int) (i - start)));
             start = i + 1;
         }
     }
     if (parts.isEmpty() || parts[0] != applicationName + "/")
-        return;
+        return false;
     parts.remove (0);
+    arguments = parts;
+    return true;
+}
+
+void SingleInstance::answer (Client& client)
+{
+    std::vector<char> message (client.header, client.header + sizeof (client.header));
+    message.insert (message.end(), client.body.begin(), client.body.end());
+    juce::StringArray parts;
+    if (! decodeMessage (message.data(), message.size(), applicationName, parts))
+        return;
 
     const char reply = 'k';
     writeAll (client.handle, &reply, 1, juce::Time::getMillisecondCounter() + 1000);

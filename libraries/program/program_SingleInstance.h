@@ -47,6 +47,12 @@ public:
     static juce::File getRuntimeFolder();
 
     static constexpr int maximumMessageSize = 1 << 20;
+
+    /** Reads one whole message (the 4-byte length, then the application name
+        and "/" and each argument, each ended by a zero byte) of the named
+        application into its arguments; false when it is not one. */
+    static bool decodeMessage (const void* data, size_t size, const juce::String& applicationName,
+                               juce::StringArray& arguments);
     /** A client has this long, from its connection, to send its whole message. */
     static constexpr int messageDeadlineMs = 2000;
     /** Clients served at one time; more are turned away. */
