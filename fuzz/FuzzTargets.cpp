@@ -72,6 +72,21 @@ void require (bool condition, const juce::String& what)
         fail (what.toStdString());
 }
 
+/** Reads the text into a new T; when it is accepted, what T then writes must
+    read back and write the same text again. */
+template <class T>
+int readsBackWhatItWrites (const juce::String& text, const char* what)
+{
+    T first;
+    if (! first.parseText (text))
+        return 0;
+    const auto written = first.serialize();
+    T again;
+    require (again.parseText (written), juce::String (what) + " does not read back: " + written);
+    require (again.serialize() == written, juce::String (what) + " reads back differently: " + written);
+    return 1;
+}
+
 // Logs of refused input would flood the output.
 struct QuietLogger final : juce::Logger
 {
@@ -157,25 +172,11 @@ int fuzzValueTexts (const uint8_t* data, size_t size)
     }
     else if (kind == numMakers)
     {
-        lube::IdSelection selection;
-        if (selection.parseText (text))
-        {
-            lube::IdSelection again;
-            require (again.parseText (selection.serialize()), "an id selection does not read back: " + selection.serialize());
-            require (again.serialize() == selection.serialize(), "an id selection reads back differently");
-            accepted = 1;
-        }
+        accepted = readsBackWhatItWrites<lube::IdSelection> (text, "an id selection");
     }
     else if (kind == numMakers + 1)
     {
-        lube::IndexSelection selection;
-        if (selection.parseText (text))
-        {
-            lube::IndexSelection again;
-            require (again.parseText (selection.serialize()), "an index selection does not read back: " + selection.serialize());
-            require (again.serialize() == selection.serialize(), "an index selection reads back differently");
-            accepted = 1;
-        }
+        accepted = readsBackWhatItWrites<lube::IndexSelection> (text, "an index selection");
     }
     else if (kind == numMakers + 2)
     {

@@ -60,10 +60,19 @@ std::optional<double> parseReal (const juce::String& text)
     return core::parseNumber (text.toStdString());
 }
 
-void logRefused (const juce::String& key, const juce::String& stored, const char* kind)
+/** The stored entry read by the parser, or the fallback when it is absent;
+    an entry the parser refuses gives the fallback and a log line. */
+template <class T, class Parser>
+T readStored (const juce::String& key, const juce::PropertySet& set, T fallback, Parser parse, const char* kind)
 {
+    if (! set.containsKey (key))
+        return fallback;
+    const auto stored = set.getValue (key);
+    if (const auto parsed = parse (stored))
+        return *parsed;
     juce::Logger::writeToLog ("The setting \"" + key + "\" holds \"" + stored.substring (0, 200) + "\", which is not "
                               + kind + "; its default is used");
+    return fallback;
 }
 } // namespace
 
@@ -343,49 +352,17 @@ void PropertyValue::readFrom (const juce::String& key, const juce::PropertySet& 
             break;
 
         case Bool:
-        {
-            auto flag = fallbackHasValue && fallback.getBool();
-            if (set.containsKey (key))
-            {
-                const auto stored = set.getValue (key);
-                if (const auto parsed = parseFlag (stored))
-                    flag = *parsed;
-                else
-                    logRefused (key, stored, "a flag (1 or 0)");
-            }
-            storeBits (Bool, bitsOf (flag));
+            storeBits (Bool, bitsOf (readStored (key, set, fallbackHasValue && fallback.getBool(), parseFlag, "a flag (1 or 0)")));
             break;
-        }
 
         case Int:
-        {
-            auto number = fallbackHasValue ? fallback.getInt() : 0;
-            if (set.containsKey (key))
-            {
-                const auto stored = set.getValue (key);
-                if (const auto parsed = parseInt32 (stored))
-                    number = *parsed;
-                else
-                    logRefused (key, stored, "a whole number from -2147483648 to 2147483647");
-            }
-            storeBits (Int, bitsOf (number));
+            storeBits (Int, bitsOf (readStored (key, set, fallbackHasValue ? fallback.getInt() : 0, parseInt32,
+                                                "a whole number from -2147483648 to 2147483647")));
             break;
-        }
 
         case Double:
-        {
-            auto number = fallbackHasValue ? fallback.getDouble() : 0.0;
-            if (set.containsKey (key))
-            {
-                const auto stored = set.getValue (key);
-                if (const auto parsed = parseReal (stored))
-                    number = *parsed;
-                else
-                    logRefused (key, stored, "a number");
-            }
-            storeBits (Double, bitsOf (number));
+            storeBits (Double, bitsOf (readStored (key, set, fallbackHasValue ? fallback.getDouble() : 0.0, parseReal, "a number")));
             break;
-        }
 
         case String:
         {

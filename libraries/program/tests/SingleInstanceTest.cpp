@@ -24,12 +24,18 @@ juce::File privateFolder (const tandro::test::TempFolder& temp)
     return folder;
 }
 
-int connectTo (const juce::File& socketFile)
+sockaddr_un addressOf (const juce::File& socketFile)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const auto path = socketFile.getFullPathName().toStdString();
     std::copy (path.begin(), path.end(), address.sun_path);
+    return address;
+}
+
+int connectTo (const juce::File& socketFile)
+{
+    auto address = addressOf (socketFile);
     const int handle = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (handle >= 0 && connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
     {
@@ -214,10 +220,7 @@ TEST (SingleInstance, AnInstanceThatNeverAnswersFailsTheHandOverInTime)
     tandro::test::TempFolder temp;
     const auto folder = privateFolder (temp);
     SingleInstance probe ("Deck", folder);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const auto path = probe.getSocketFile().getFullPathName().toStdString();
-    std::copy (path.begin(), path.end(), address.sun_path);
+    auto address = addressOf (probe.getSocketFile());
     const int listener = socket (AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ (bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
     ASSERT_EQ (listen (listener, 4), 0);
