@@ -94,7 +94,12 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
             continue;
 
         const auto stored = properties.getValue (key);
-        const auto layout = stored.replace ("\"Release Date\"", "\"Released\"");
+        // Until none is left: a replacement can make a new occurrence from the
+        // quote that ends it ("Released"Release Date"), and a second run must
+        // find nothing to do. Each pass shortens the text, so this ends.
+        auto layout = stored;
+        while (layout.contains ("\"Release Date\""))
+            layout = layout.replace ("\"Release Date\"", "\"Released\"");
         if (layout != stored)
         {
             properties.setValue (key, layout);

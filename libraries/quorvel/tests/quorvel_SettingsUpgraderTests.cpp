@@ -355,3 +355,17 @@ TEST (SettingsUpgrader, ClearsTheDisplayModeOnceOnly)
         EXPECT_FALSE (upgrader.upgradeProperties (properties));
     }
 }
+
+TEST (SettingsUpgrader, RenamesTheReleaseDateColumnInOneRun)
+{
+    // The replacement's closing quote starts a new occurrence in this text.
+    tandro::test::TempFolder temp;
+    const auto collections = temp.getChildFile ("Collections");
+    quorvel::SettingsUpgrader upgrader ([&] { collections.createDirectory(); return collections; });
+    juce::PropertySet properties;
+    properties.setValue ("recentCollections", "/c.tandrodb");
+    properties.setValue ("TableHeader-Files", "x\"\"Release Date\"Release Date\"y");
+    EXPECT_TRUE (upgrader.upgradeProperties (properties));
+    EXPECT_EQ (properties.getValue ("TableHeader-Files"), "x\"\"Released\"Released\"y");
+    EXPECT_FALSE (upgrader.upgradeProperties (properties));
+}
