@@ -1,3 +1,15 @@
+# TANDRO_SANITIZE (for example "address,undefined") instruments the project's
+# own targets only; JUCE is built as usual, which keeps a sanitizer build of
+# the project's code quick. A whole-tree sanitizer build uses CMAKE_CXX_FLAGS.
+set(TANDRO_SANITIZE "" CACHE STRING "Sanitizers for the project's own targets (e.g. address,undefined)")
+
+function(tandro_sanitize target)
+  if(TANDRO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-omit-frame-pointer -g)
+    target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE})
+  endif()
+endfunction()
+
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [NO_RTTI_SOURCES <files>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the
@@ -23,6 +35,7 @@ function(tandro_library name)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  tandro_sanitize(${name})
   foreach(src IN LISTS ARG_NO_RTTI_SOURCES)
     set_source_files_properties("${src}" TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -fno-rtti)
   endforeach()
@@ -32,6 +45,7 @@ function(tandro_library name)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
+      tandro_sanitize(${name}_tests)
       target_compile_definitions(${name}_tests PRIVATE TANDRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)
