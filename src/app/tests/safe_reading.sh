@@ -61,28 +61,24 @@ kill -CONT "$first"
 grep -q "did not answer" "$home/second.log" || { cat "$home/second.log"; fail "no message from the second start"; }
 quit_program "$first"
 
-# 5. SIGTERM early in the start takes the quit path too: at once after the
-#    handler is in place (before the program's own start-up has run; before
-#    the dynamic loader has mapped the libraries no process has a handler),
-#    and a fixed short time after the start.
-early_term() {       # how: "handler" or a delay in seconds
+# 5. SIGTERM early in the start takes the quit path too: it is sent the moment
+#    /proc shows the handler, long before the window. (A fixed delay would
+#    race the dynamic loader, which maps the libraries before any code of the
+#    program runs, and under load takes longer than any delay chosen.)
+for round in 1 2 3; do
   "$app" >"$home/early.log" 2>&1 &
-  local pid=$!
-  if [ "$1" = handler ]; then
-    for _ in $(seq 1 1000); do
-      caught=$(awk '/^SigCgt:/{print $2}' "/proc/$pid/status" 2>/dev/null)
-      [ -n "$caught" ] && (( 0x$caught & 0x4000 )) && break
-      sleep 0.002
-    done
-  else
-    sleep "$1"
-  fi
+  pid=$!
+  for _ in $(seq 1 2500); do
+    caught=$(awk '/^SigCgt:/{print $2}' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$caught" ] && (( 0x$caught & 0x4000 )) && break
+    sleep 0.002
+  done
+  [ -z "$(window_id)" ] || fail "the window was already there ($round)"
   kill -TERM "$pid"
   for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no quit after an early SIGTERM ($1)"; }
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no quit after an early SIGTERM ($round)"; }
   wait "$pid"
-  local rc=$?
-  [ "$rc" = 0 ] || { cat "$home/early.log"; fail "early SIGTERM ($1): exit code $rc"; }
-}
-for how in handler handler 0.2 0.3; do early_term "$how"; done
+  rc=$?
+  [ "$rc" = 0 ] || { cat "$home/early.log"; fail "early SIGTERM ($round): exit code $rc"; }
+done
 echo "damaged files, a stopped instance and early signals handled"
