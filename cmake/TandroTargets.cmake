@@ -1,3 +1,15 @@
+# TANDRO_SANITIZE (for example "address,undefined") instruments the project's
+# own targets only; JUCE is built as usual, which keeps a sanitizer build of
+# the project's code quick. A whole-tree sanitizer build uses CMAKE_CXX_FLAGS.
+set(TANDRO_SANITIZE "" CACHE STRING "Sanitizers for the project's own targets (e.g. address,undefined)")
+
+function(tandro_sanitize target)
+  if(TANDRO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-omit-frame-pointer -g)
+    target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE})
+  endif()
+endfunction()
+
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [NO_RTTI_SOURCES <files>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the
@@ -31,6 +43,7 @@ function(tandro_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   # Units with flags of their own (no RTTI; an instruction set switched by
   # "#pragma GCC target") share no precompiled header and no unity batch.
+  tandro_sanitize(${name})
   foreach(src IN LISTS ARG_NO_RTTI_SOURCES)
     set_source_files_properties("${src}" TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS -fno-rtti
                                 SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
@@ -53,6 +66,7 @@ function(tandro_library name)
       # Test files keep their helpers in anonymous namespaces under the same
       # names; one unity batch would merge them.
       set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
+      tandro_sanitize(${name}_tests)
       target_compile_definitions(${name}_tests PRIVATE TANDRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)

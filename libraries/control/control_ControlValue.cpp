@@ -1,6 +1,7 @@
 #include "control_ControlValue.h"
 #include "control_ControlScanner.h"
 
+#include <core/core_NumberText.h>
 #include <lube/lube_StringTextSource.h>
 
 #include <cfloat>
@@ -21,19 +22,45 @@ int compareDoubles (double a, double b) noexcept
 
 int compareBools (bool a, bool b) noexcept { return (int) a - (int) b; }
 
-double toDouble (const juce::String& text)
+// Locale-free and correctly rounded; a number beyond double is refused.
+bool toDouble (const juce::String& text, double& out)
 {
-    // strtod keeps the digits of very small numbers that a shorter reader drops.
-    return std::strtod (text.toRawUTF8(), nullptr);
+    const auto number = core::parseNumber (text.toStdString());
+    if (! number)
+        return false;
+    out = *number;
+    return true;
 }
 
-bool readNumber (lube::TokenStream& stream, double& out)
+// "inf", "-inf" and "nan", as formatControlDouble writes the values that are
+// not finite. NotThere when the next tokens are no word (nothing is read).
+enum class Word { NotThere, Refused, Read };
+
+Word readNonFinite (lube::TokenStream& stream, double& out)
 {
+    const bool negative = stream.peek (1) == ControlScanner::Minus;
+    if (stream.peek (negative ? 2 : 1) != ControlScanner::Identifier)
+        return Word::NotThere;
     juce::String text;
-    if (! acceptSignedNumber (stream, ControlScanner::DecimalNumber, ControlScanner::IntegerNumber, text))
-        return false;
-    out = toDouble (text);
-    return true;
+    if (negative)
+        stream.next (text);
+    stream.next (text);
+    if (text == "inf")
+        out = negative ? -HUGE_VAL : HUGE_VAL;
+    else if (text == "nan" && ! negative)
+        out = std::nan ("");
+    else
+        return Word::Refused;
+    return Word::Read;
+}
+
+bool readNumber (lube::TokenStream& stream, double& out, int kindA = ControlScanner::DecimalNumber,
+                 int kindB = ControlScanner::IntegerNumber)
+{
+    if (const auto word = readNonFinite (stream, out); word != Word::NotThere)
+        return word == Word::Read;
+    juce::String text;
+    return acceptSignedNumber (stream, kindA, kindB, text) && toDouble (text, out);
 }
 
 bool readFlag (lube::TokenStream& stream, bool& out)
@@ -161,10 +188,10 @@ struct RealType final : ValueType
     }
     bool parse (ControlValue& v, lube::TokenStream& s) const override
     {
-        juce::String text;
-        if (! acceptSignedNumber (s, ControlScanner::DecimalNumber, ControlScanner::DecimalNumber, text))
+        double d = 0;
+        if (! readNumber (s, d, ControlScanner::DecimalNumber, ControlScanner::DecimalNumber))
             return false;
-        v.setReal (toDouble (text));
+        v.setReal (d);
         return true;
     }
     int compare (const ControlValue& a, const ControlValue& b) const override { return compareDoubles (a.getDouble(), b.getDouble()); }
@@ -267,9 +294,7 @@ const char* const typeNames[ControlValue::numTypes] = {
 //==============================================================================
 juce::String formatControlDouble (double d)
 {
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", d);
-    juce::String t (buffer);
+    juce::String t (core::formatNumber (d));
 
     if (! std::isfinite (d) || ! t.containsAnyOf ("eE"))
         return t;
@@ -278,9 +303,7 @@ juce::String formatControlDouble (double d)
     // in positional notation instead.
     const int exponent = (int) std::floor (std::log10 (std::abs (d)));
     const int decimals = juce::jmax (0, 8 - exponent);
-    std::vector<char> wide ((size_t) (decimals + 330));
-    std::snprintf (wide.data(), wide.size(), "%.*f", decimals, d);
-    t = juce::String (wide.data());
+    t = juce::String (core::formatFixed (d, decimals));
     if (t.containsChar ('.'))
     {
         t = t.trimCharactersAtEnd ("0");
@@ -392,6 +415,7 @@ bool ControlValue::parse (lube::TokenStream& stream)
         case ControlScanner::DotBracket:    form = normalType; break;
         case ControlScanner::DotBrace:      form = polarType; break;
         case ControlScanner::DecimalNumber: form = realType; break;
+        case ControlScanner::Identifier:    form = realType; break; // "inf", "nan"
         case ControlScanner::Tilde:         form = scratchType; break;
         case ControlScanner::Minus:
             form = stream.peek (2) == ControlScanner::IntegerNumber ? integerType : realType;

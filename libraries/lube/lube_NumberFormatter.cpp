@@ -1,5 +1,7 @@
 #include <lube/lube_NumberFormatter.h>
 
+#include <core/core_NumberText.h>
+
 #include <cmath>
 #include <limits>
 
@@ -24,8 +26,10 @@ juce::String DecimalNumberFormatter::format (double number) const
     if (emptyMeansUnknown && std::isnan (number))
         return {};
 
+    // Our own fixed form: the framework's writes made-up digits beyond the
+    // seventeenth, which then read back as another number.
     if (decimals > 0)
-        return juce::String (number, decimals) + unit;
+        return juce::String (core::formatFixed (number, decimals)) + unit;
 
     // Whole numbers: round to nearest, halves to the even neighbour. Values that
     // have no integer form (NaN, infinities, beyond 64 bits) keep the
@@ -33,7 +37,7 @@ juce::String DecimalNumberFormatter::format (double number) const
     const double rounded = std::nearbyint (number);
     if (! std::isfinite (rounded)
         || std::abs (rounded) >= 9.2e18)
-        return juce::String (number) + unit;
+        return juce::String (core::formatNumberExact (number)) + unit;
 
     return juce::String ((juce::int64) rounded) + unit;
 }
@@ -47,6 +51,14 @@ bool DecimalNumberFormatter::parse (const juce::String& text, double& out) const
 
     while (cleaned.startsWithChar ('+'))
         cleaned = cleaned.substring (1).trim();
+
+    // What format writes ("5e+09", "1e-07", "inf") is read as a whole first;
+    // only other text is cleaned of what is not a digit, a point or a minus.
+    if (const auto number = core::parseNumber (cleaned.toStdString()))
+    {
+        out = *number;
+        return true;
+    }
 
     cleaned = cleaned.retainCharacters ("0123456789.-");
 

@@ -1,5 +1,6 @@
 #include <lube/lube_NumberText.h>
 
+#include <core/core_NumberText.h>
 #include <lube/lube_Range.h>
 #include <lube/lube_TextSearch.h>
 #include <lube/lube_TokenStream.h>
@@ -58,9 +59,7 @@ bool isDigits (const juce::String& text, int from)
 
 juce::String formatReal (double x)
 {
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", x);
-    juce::String text (buffer);
+    juce::String text (core::formatNumber (x));
 
     const int e = text.indexOfChar ('e');
     if (e < 0)

@@ -1,5 +1,7 @@
 #include "mapped_GraphModel.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <functional>
 #include <set>
 
@@ -175,17 +177,14 @@ bool GraphDocumentReader::read (const juce::String& text)
     error = {};
     problems.clear();
 
-    juce::XmlDocument document (text);
-    const auto element = document.getDocumentElement();
-    // The parser forgives a document cut off inside its root tag; a complete
-    // document ends with the end of a tag.
-    if (element == nullptr || ! text.trimEnd().endsWithChar ('>'))
+    const auto parsed = xmlsafe::parse (text, "graph document");
+    if (! parsed.wasOk())
     {
-        const auto why = element == nullptr ? document.getLastParseError() : juce::String ("the text ends early");
-        error = "the text is not a graph document" + (why.isNotEmpty() ? " (" + why + ")" : juce::String());
+        error = "the text is not a graph document (" + parsed.getErrorMessage() + ")";
         juce::Logger::writeToLog ("Graph document: " + error);
         return false;
     }
+    const auto& element = parsed.element;
 
     // The graph is built aside and becomes the reader's model only when the
     // document was read as a whole.

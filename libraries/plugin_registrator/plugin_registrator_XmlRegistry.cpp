@@ -1,5 +1,7 @@
 #include "plugin_registrator_XmlRegistry.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 namespace plugin_registrator
 {
 juce::File XmlRegistry::getDefaultFile()
@@ -22,9 +24,19 @@ XmlRegistry::XmlRegistry (const juce::File& registryFile) : file (registryFile)
 
 void XmlRegistry::read()
 {
-    const auto root = juce::parseXML (file);
-    if (root == nullptr || ! root->hasTagName ("plugins"))
+    const auto parsed = xmlsafe::parseFile (file);
+    if (! parsed.wasOk())
+    {
+        juce::Logger::writeToLog ("Plug-in registry: " + parsed.getErrorMessage());
         return;
+    }
+    const auto& root = parsed.element;
+    if (! root->hasTagName ("plugins"))
+    {
+        juce::Logger::writeToLog ("Plug-in registry: " + file.getFullPathName() + " is not a plug-in registry (root \""
+                                  + root->getTagName() + "\")");
+        return;
+    }
 
     for (auto* element : root->getChildIterator())
     {

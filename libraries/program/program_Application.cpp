@@ -24,9 +24,8 @@ struct Program::Application::SignalWatcher : private juce::Timer
 {
     explicit SignalWatcher (Application& a) : application (a)
     {
-        quitSignalled = false;
-        std::signal (SIGTERM, onQuitSignal);
-        std::signal (SIGINT, onQuitSignal);
+        // A signal caught since catchQuitSignals is kept: its quit comes now.
+        catchQuitSignals();
         startTimer (50);
     }
 
@@ -45,6 +44,16 @@ struct Program::Application::SignalWatcher : private juce::Timer
 
     Application& application;
 };
+
+void Program::Application::catchQuitSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction (SIGTERM, &action, nullptr);
+    sigaction (SIGINT, &action, nullptr);
+}
 
 Program::Application::Application (Program& p) : program (p) {}
 Program::Application::~Application() = default;

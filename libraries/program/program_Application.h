@@ -35,6 +35,11 @@ public:
 
     Program& getProgram() noexcept { return program; }
 
+    /** Catches SIGTERM and SIGINT from the first moment of a start: a signal
+        that comes before the application object exists is kept, and its quit
+        is made once the message loop runs. */
+    static void catchQuitSignals();
+
 protected:
     void handleAsyncUpdate() override;
     void installQuitSignals();

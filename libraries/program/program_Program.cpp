@@ -191,6 +191,10 @@ int Program::run (const juce::StringArray& argumentList)
 
 int Program::runApplication (int kind)
 {
+    // First of all: a SIGTERM from now on takes the quit path instead of
+    // ending the process with the signal.
+    Application::catchQuitSignals();
+
     // The message manager belongs to this (the main) thread from here on, so
     // that a hand-over arriving early can already be queued for it.
     juce::MessageManager::getInstance();
@@ -205,9 +209,14 @@ int Program::runApplication (int kind)
                 // Another instance runs: it gets this command line and comes forward.
                 juce::StringArray handed (arguments);
                 handed.remove (0);
-                if (! instanceLock->handOver (handed))
-                    std::cerr << "The running instance did not answer." << std::endl;
+                const bool delivered = instanceLock->handOver (handed);
                 instanceLock.reset();
+                if (! delivered)
+                {
+                    // The command line was not delivered: never report success.
+                    std::cerr << "The running instance did not answer." << std::endl;
+                    return 1;
+                }
                 return 0;
             }
             // A runtime folder that is not private to the user cannot carry the

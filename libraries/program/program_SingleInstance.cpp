@@ -1,6 +1,8 @@
 #include "program_SingleInstance.h"
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -44,15 +46,22 @@ bool waitFor (int handle, short events, int timeoutMs)
     }
 }
 
+int remainingMs (juce::uint32 deadline) noexcept
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    return now >= deadline ? 0 : (int) (deadline - now);
+}
+
 /** Moves all the bytes by repeated calls of transfer (send or recv), waiting
-    for the socket to be ready before each; false on time-out, error or a peer
-    that closed. */
+    for the socket to be ready before each; false when the deadline (of the
+    whole transfer, not of each wait) passes, on error or a peer that closed. */
 template <class Byte, class Transfer>
-bool transferAll (int handle, Byte* bytes, size_t size, short events, int timeoutMs, Transfer&& transfer)
+bool transferAll (int handle, Byte* bytes, size_t size, short events, juce::uint32 deadline, Transfer&& transfer)
 {
     while (size > 0)
     {
-        if (! waitFor (handle, events, timeoutMs))
+        const int left = remainingMs (deadline);
+        if (left <= 0 || ! waitFor (handle, events, left))
             return false;
         const auto n = transfer (handle, bytes, size);
         if (n < 0 && errno == EINTR)
@@ -65,15 +74,15 @@ bool transferAll (int handle, Byte* bytes, size_t size, short events, int timeou
     return true;
 }
 
-bool writeAll (int handle, const void* data, size_t size, int timeoutMs)
+bool writeAll (int handle, const void* data, size_t size, juce::uint32 deadline)
 {
-    return transferAll (handle, static_cast<const char*> (data), size, POLLOUT, timeoutMs,
+    return transferAll (handle, static_cast<const char*> (data), size, POLLOUT, deadline,
                         [] (int h, const char* b, size_t n) { return send (h, b, n, MSG_NOSIGNAL); });
 }
 
-bool readAll (int handle, void* data, size_t size, int timeoutMs)
+bool readAll (int handle, void* data, size_t size, juce::uint32 deadline)
 {
-    return transferAll (handle, static_cast<char*> (data), size, POLLIN, timeoutMs,
+    return transferAll (handle, static_cast<char*> (data), size, POLLIN, deadline,
                         [] (int h, char* b, size_t n) { return recv (h, b, n, 0); });
 }
 
@@ -214,8 +223,8 @@ bool SingleInstance::handOver (const juce::StringArray& arguments, int timeoutMs
         if (connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
         {
             char reply = 0;
-            const bool ok = writeAll (handle, message.getData(), message.getSize(), timeoutMs)
-                         && readAll (handle, &reply, 1, timeoutMs) && reply == 'k';
+            const bool ok = writeAll (handle, message.getData(), message.getSize(), deadline)
+                         && readAll (handle, &reply, 1, deadline) && reply == 'k';
             close (handle);
             return ok;
         }
@@ -226,54 +235,174 @@ bool SingleInstance::handOver (const juce::StringArray& arguments, int timeoutMs
     }
 }
 
+// One message per connection, read as it arrives from every client at once:
+// a slow or silent client holds only its own slot, and only until the
+// deadline of its whole message.
+struct SingleInstance::Client
+{
+    int handle = -1;
+    juce::uint32 deadline = 0;
+    unsigned char header[4] {};
+    size_t headerRead = 0;
+    juce::uint32 length = 0;
+    std::vector<char> body;
+
+    ~Client()
+    {
+        if (handle >= 0)
+            close (handle);
+    }
+
+    /** Reads what is there; false when the connection is to be dropped. */
+    bool readAvailable()
+    {
+        for (;;)
+        {
+            ssize_t n = 0;
+            if (headerRead < sizeof (header))
+            {
+                n = recv (handle, header + headerRead, sizeof (header) - headerRead, MSG_DONTWAIT);
+                if (n > 0)
+                {
+                    headerRead += (size_t) n;
+                    if (headerRead == sizeof (header))
+                    {
+                        length = (juce::uint32) header[0] << 24 | (juce::uint32) header[1] << 16
+                               | (juce::uint32) header[2] << 8 | (juce::uint32) header[3];
+                        if (length == 0 || length > (juce::uint32) maximumMessageSize)
+                            return false;
+                    }
+                    continue;
+                }
+            }
+            else if (body.size() < length)
+            {
+                // The body grows with what arrives, not with what the header claims.
+                char chunk[16384];
+                const auto wanted = juce::jmin (sizeof (chunk), (size_t) length - body.size());
+                n = recv (handle, chunk, wanted, MSG_DONTWAIT);
+                if (n > 0)
+                {
+                    body.insert (body.end(), chunk, chunk + n);
+                    continue;
+                }
+            }
+            else
+            {
+                return true;
+            }
+
+            if (n == 0)
+                return false; // closed before the message was whole
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+    }
+
+    bool isComplete() const noexcept { return headerRead == sizeof (header) && body.size() == length; }
+};
+
 void SingleInstance::run()
 {
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<pollfd> handles;
+
     while (! threadShouldExit())
     {
-        if (! waitFor (listenHandle, POLLIN, 100))
-            continue;
-        const int connection = accept4 (listenHandle, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        serve (connection);
-        close (connection);
+        handles.clear();
+        handles.push_back ({ listenHandle, POLLIN, 0 });
+        for (auto& c : clients)
+            handles.push_back ({ c->handle, POLLIN, 0 });
+
+        int wait = 100;
+        for (auto& c : clients)
+            wait = juce::jmin (wait, juce::jmax (1, remainingMs (c->deadline)));
+
+        const int ready = poll (handles.data(), (nfds_t) handles.size(), wait);
+        if (ready < 0 && errno != EINTR)
+            juce::Thread::sleep (10);
+
+        // Clients first (their indices match the handles taken above).
+        for (size_t i = clients.size(); i-- > 0;)
+        {
+            auto& client = *clients[i];
+            bool drop = false;
+            if (ready > 0 && (handles[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            {
+                drop = ! client.readAvailable();
+                if (! drop && client.isComplete())
+                {
+                    answer (client);
+                    drop = true;
+                }
+            }
+            if (! drop && remainingMs (client.deadline) <= 0)
+                drop = true;
+            if (drop)
+                clients.erase (clients.begin() + (std::ptrdiff_t) i);
+        }
+
+        if (ready > 0 && (handles[0].revents & POLLIN) != 0)
+        {
+            const int connection = accept4 (listenHandle, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (connection < 0)
+                continue;
+
+            auto client = std::make_unique<Client>();
+            client->handle = connection;
+            client->deadline = juce::Time::getMillisecondCounter() + (juce::uint32) messageDeadlineMs;
+
+            ucred peer {};
+            socklen_t size = sizeof (peer);
+            const bool sameUser = getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+                               && peer.uid == getuid();
+            // Beyond the slots, a new client is turned away at once; it may try again.
+            if (sameUser && clients.size() < (size_t) maximumClients)
+                clients.push_back (std::move (client));
+        }
     }
 }
 
-void SingleInstance::serve (int connection)
+bool SingleInstance::decodeMessage (const void* data, size_t size, const juce::String& applicationName,
+                                    juce::StringArray& arguments)
 {
-    ucred peer {};
-    socklen_t size = sizeof (peer);
-    if (getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid())
-        return;
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (size < 4)
+        return false;
+    const auto length = (juce::uint32) bytes[0] << 24 | (juce::uint32) bytes[1] << 16
+                      | (juce::uint32) bytes[2] << 8 | (juce::uint32) bytes[3];
+    if (length == 0 || length > (juce::uint32) maximumMessageSize || (size_t) length != size - 4)
+        return false;
 
-    unsigned char header[4];
-    if (! readAll (connection, header, 4, 2000))
-        return;
-    const auto length = (juce::uint32) header[0] << 24 | (juce::uint32) header[1] << 16
-                      | (juce::uint32) header[2] << 8 | (juce::uint32) header[3];
-    if (length == 0 || length > (juce::uint32) maximumMessageSize)
-        return;
-
-    juce::HeapBlock<char> body ((size_t) length + 1, true);
-    if (! readAll (connection, body.get(), length, 2000))
-        return;
-
+    const char* body = reinterpret_cast<const char*> (bytes + 4);
     juce::StringArray parts;
     for (juce::uint32 start = 0, i = 0; i < length; ++i)
     {
         if (body[i] == 0)
         {
-            parts.add (juce::String::fromUTF8 (body.get() + start, (int) (i - start)));
+            // Text that is not UTF-8 is not a command line of ours.
+            if (! juce::CharPointer_UTF8::isValidString (body + start, (int) (i - start)))
+                return false;
+            parts.add (juce::String::fromUTF8 (body + start, (int) (i - start)));
             start = i + 1;
         }
     }
     if (parts.isEmpty() || parts[0] != applicationName + "/")
-        return;
+        return false;
     parts.remove (0);
+    arguments = parts;
+    return true;
+}
+
+void SingleInstance::answer (Client& client)
+{
+    std::vector<char> message (client.header, client.header + sizeof (client.header));
+    message.insert (message.end(), client.body.begin(), client.body.end());
+    juce::StringArray parts;
+    if (! decodeMessage (message.data(), message.size(), applicationName, parts))
+        return;
 
     const char reply = 'k';
-    writeAll (connection, &reply, 1, 2000);
+    writeAll (client.handle, &reply, 1, juce::Time::getMillisecondCounter() + 1000);
 
     {
         const juce::ScopedLock sl (queueLock);

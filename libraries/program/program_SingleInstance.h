@@ -31,7 +31,7 @@ public:
     bool isHeldByAnotherInstance() const noexcept { return heldByAnother; }
 
     /** Hands the command line to the running instance and waits for its
-        acknowledgement. */
+        acknowledgement, all within the time-out. False when none came. */
     bool handOver (const juce::StringArray& arguments, int timeoutMs = 5000);
 
     /** Called on the message thread with the message text (the application
@@ -48,10 +48,21 @@ public:
 
     static constexpr int maximumMessageSize = 1 << 20;
 
+    /** Reads one whole message (the 4-byte length, then the application name
+        and "/" and each argument, each ended by a zero byte) of the named
+        application into its arguments; false when it is not one. */
+    static bool decodeMessage (const void* data, size_t size, const juce::String& applicationName,
+                               juce::StringArray& arguments);
+    /** A client has this long, from its connection, to send its whole message. */
+    static constexpr int messageDeadlineMs = 2000;
+    /** Clients served at one time; more are turned away. */
+    static constexpr int maximumClients = 16;
+
 private:
+    struct Client;
     void run() override;
     void handleAsyncUpdate() override;
-    void serve (int connection);
+    void answer (Client& client);
     bool prepareFolder();
 
     juce::String applicationName;

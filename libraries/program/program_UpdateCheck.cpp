@@ -1,5 +1,7 @@
 #include "program_UpdateCheck.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 namespace program
 {
 juce::String decodeAnswerText (const juce::String& text)
@@ -46,12 +48,19 @@ juce::String decodeAnswerText (const juce::String& text)
 UpdateAnswer parseUpdateAnswer (const juce::String& documentText)
 {
     UpdateAnswer answer;
-    const auto document = juce::parseXML (documentText);
-    if (document == nullptr)
+    // The answer comes from the network: it is read within tight limits.
+    xmlsafe::Limits limits;
+    limits.maxBytes = size_t (1) << 20;
+    limits.maxDepth = 32;
+    limits.maxElements = 10000;
+    const auto parsed = xmlsafe::parse (documentText, "update answer", limits);
+    if (! parsed.wasOk())
     {
+        juce::Logger::writeToLog ("Update check: " + parsed.getErrorMessage());
         answer.failed = true;
         return answer;
     }
+    const auto& document = parsed.element;
 
     auto textOf = [] (const juce::XmlElement* element)
     {

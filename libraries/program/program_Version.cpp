@@ -1,5 +1,9 @@
 #include "program_Version.h"
 
+#include <core/core_NumberText.h>
+
+#include <optional>
+
 namespace program
 {
 Version::Version (int maj, int min, int rev, const juce::String& ch)
@@ -65,13 +69,14 @@ juce::String Version::toString (bool withChannel, bool numeric) const
     const auto cls = getChannelClass();
     if (numeric)
     {
-        text << ".";
+        // A channel that has no number (no channel at all, or another text)
+        // adds nothing: "2.4.0", never "2.4.0.", which would read back as Alpha.
         switch (cls)
         {
-            case ChannelClass::alpha:   text << "0"; break;
-            case ChannelClass::beta:    text << "1"; break;
-            case ChannelClass::rc:      text << "2"; break;
-            case ChannelClass::release: text << "3"; break;
+            case ChannelClass::alpha:   text << ".0"; break;
+            case ChannelClass::beta:    text << ".1"; break;
+            case ChannelClass::rc:      text << ".2"; break;
+            case ChannelClass::release: text << ".3"; break;
             case ChannelClass::other:   break;
         }
         if (cls == ChannelClass::alpha || cls == ChannelClass::beta || cls == ChannelClass::rc)
@@ -92,21 +97,27 @@ Version Version::parse (const juce::String& text)
     tokens.addTokens (text, ".", {});
 
     Version v;
-    auto number = [&tokens] (int index) { return index < tokens.size() ? tokens[index].getIntValue() : 0; };
-    v.major = number (0);
-    v.minor = number (1);
-    v.revision = number (2);
-    if (tokens.size() > 3)
+    // A part that is not a number counts as absent (0, or no channel).
+    auto part = [&tokens] (int index) -> std::optional<int>
     {
-        switch (tokens[3].getIntValue())
+        if (index >= tokens.size())
+            return std::nullopt;
+        return core::parseInt (tokens[index].trim().toStdString());
+    };
+    v.major = part (0).value_or (0);
+    v.minor = part (1).value_or (0);
+    v.revision = part (2).value_or (0);
+    if (const auto channelNumber = part (3); channelNumber && *channelNumber >= 0)
+    {
+        switch (*channelNumber)
         {
             case 0:  v.channel = "Alpha"; break;
             case 1:  v.channel = "Beta"; break;
             case 2:  v.channel = "RC"; break;
             default: v.channel = "Release"; break;
         }
-        if (tokens.size() > 4)
-            v.channel << juce::String (tokens[4].getIntValue());
+        if (const auto number = part (4); number && *number > 0)
+            v.channel << juce::String (*number);
     }
     return v;
 }

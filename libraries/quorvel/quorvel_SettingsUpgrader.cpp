@@ -1,7 +1,9 @@
 #include "quorvel_SettingsUpgrader.h"
 
 #include <babylon/babylon_Localisation.h>
+#include <core/core_NumberText.h>
 #include <program/program_Program.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace quorvel
 {
@@ -22,13 +24,14 @@ int getHighestLanguageIndex()
 // The first column of a stored layout no longer offers sorting by artwork.
 bool dropArtworkSorting (juce::PropertySet& properties, const juce::String& key, const juce::String& layout)
 {
-    auto document = juce::parseXML (layout);
-    if (document == nullptr)
+    auto parsed = xmlsafe::parse (layout, "setting \"" + key + "\"");
+    if (! parsed.wasOk())
         return false;
+    auto& document = parsed.element;
 
     auto* firstColumn = document->getFirstChildElement();
     if (firstColumn == nullptr || ! firstColumn->hasAttribute ("id")
-        || firstColumn->getStringAttribute ("id") != "artwork")
+        || firstColumn->getStringAttribute ("id") != "artwork" || ! firstColumn->hasAttribute ("headerSortable"))
         return false;
 
     firstColumn->removeAttribute ("headerSortable");
@@ -91,7 +94,12 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
             continue;
 
         const auto stored = properties.getValue (key);
-        const auto layout = stored.replace ("\"Release Date\"", "\"Released\"");
+        // Until none is left: a replacement can make a new occurrence from the
+        // quote that ends it ("Released"Release Date"), and a second run must
+        // find nothing to do. Each pass shortens the text, so this ends.
+        auto layout = stored;
+        while (layout.contains ("\"Release Date\""))
+            layout = layout.replace ("\"Release Date\"", "\"Released\"");
         if (layout != stored)
         {
             properties.setValue (key, layout);
@@ -144,16 +152,20 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
     }
 
     // 6. A file of the versions that had sessions.
-    if (properties.getIntValue ("displayMode", 0) >= 0)
+    // Cleared once: an entry that is already empty is left alone, so that a
+    // second run changes nothing.
+    const bool displayModeCleared = properties.containsKey ("displayMode") && properties.getValue ("displayMode").isEmpty();
+    if (! displayModeCleared && core::parseInteger (properties.getValue ("displayMode", "0").toStdString()).value_or (0) >= 0)
     {
         properties.setValue ("displayMode", juce::String());
         changed = true;
     }
 
-    const int language = properties.getIntValue ("Language", 0);
-    if (language < 0 || language > getHighestLanguageIndex())
+    const auto storedLanguage = core::parseInteger (properties.getValue ("Language", "0").toStdString());
+    const auto highestLanguage = getHighestLanguageIndex();
+    if (! storedLanguage || *storedLanguage < 0 || *storedLanguage > highestLanguage)
     {
-        properties.setValue ("Language", language == 5 ? 4 : 0);
+        properties.setValue ("Language", storedLanguage == 5 ? 4 : 0);
         changed = true;
     }
 

@@ -1,5 +1,6 @@
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsManager.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace settings
 {
@@ -43,7 +44,11 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
     auto result = juce::Result::ok();
     loading = true;
 
-    if (auto state = set.getXmlValue (stateKey))
+    const auto stored = set.getValue (stateKey);
+    auto parsed = xmlsafe::parse (stored, "setting \"" + juce::String (stateKey) + "\"");
+    if (stored.isNotEmpty() && ! parsed.wasOk())
+        juce::Logger::writeToLog ("The stored audio device set-up is unreadable and is not used: " + parsed.getErrorMessage());
+    if (auto state = std::move (parsed.element))
     {
         // First the stored state alone, so that a state which cannot be
         // applied is noticed; then, as before, the default device.

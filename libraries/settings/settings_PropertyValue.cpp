@@ -1,9 +1,13 @@
 #include <settings/settings_PropertyValue.h>
 
+#include <core/core_NumberText.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace settings
 {
@@ -30,9 +34,45 @@ uint64_t bitsOf (double number) noexcept
 
 juce::String realText (double number)
 {
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", number);
-    return juce::String (buffer);
+    return juce::String (core::formatNumber (number));
+}
+
+// The readers take exactly what the writers above write: "1"/"0" for flags
+// (and the words "true"/"false"), a decimal int32, a number in the form of
+// core::formatNumber. Anything else is refused, never cut or wrapped.
+std::optional<bool> parseFlag (const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t == "1" || t.equalsIgnoreCase ("true"))
+        return true;
+    if (t == "0" || t.equalsIgnoreCase ("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int32_t> parseInt32 (const juce::String& text)
+{
+    return core::parseInt (text.toStdString());
+}
+
+std::optional<double> parseReal (const juce::String& text)
+{
+    return core::parseNumber (text.toStdString());
+}
+
+/** The stored entry read by the parser, or the fallback when it is absent;
+    an entry the parser refuses gives the fallback and a log line. */
+template <class T, class Parser>
+T readStored (const juce::String& key, const juce::PropertySet& set, T fallback, Parser parse, const char* kind)
+{
+    if (! set.containsKey (key))
+        return fallback;
+    const auto stored = set.getValue (key);
+    if (const auto parsed = parse (stored))
+        return *parsed;
+    juce::Logger::writeToLog ("The setting \"" + key + "\" holds \"" + stored.substring (0, 200) + "\", which is not "
+                              + kind + "; its default is used");
+    return fallback;
 }
 } // namespace
 
@@ -243,24 +283,27 @@ void PropertyValue::setFromString (const juce::String& s)
 
         case Bool:
         {
-            const bool flag = s.getIntValue() != 0;
-            if (flag != getBool())
-                setBool (flag);
+            const auto flag = parseFlag (s);
+            if (flag && *flag != getBool())
+                setBool (*flag);
             return;
         }
 
         case Int:
         {
-            const auto number = s.getIntValue();
-            if (number != getInt())
-                setInt (number);
+            const auto number = parseInt32 (s);
+            if (number && *number != getInt())
+                setInt (*number);
             return;
         }
 
         case Double:
         {
-            const auto number = s.getDoubleValue();
-            if (! (std::abs (number - getDouble()) <= DBL_EPSILON))
+            const auto parsed = parseReal (s);
+            if (! parsed)
+                return;
+            const auto number = *parsed;
+            if (! (std::abs (number - getDouble()) <= DBL_EPSILON) && bitsOf (number) != bitsOf (getDouble()))
                 setDouble (number);
             return;
         }
@@ -309,15 +352,16 @@ void PropertyValue::readFrom (const juce::String& key, const juce::PropertySet& 
             break;
 
         case Bool:
-            storeBits (Bool, bitsOf (set.getBoolValue (key, fallbackHasValue && fallback.getBool())));
+            storeBits (Bool, bitsOf (readStored (key, set, fallbackHasValue && fallback.getBool(), parseFlag, "a flag (1 or 0)")));
             break;
 
         case Int:
-            storeBits (Int, bitsOf (set.getIntValue (key, fallbackHasValue ? fallback.getInt() : 0)));
+            storeBits (Int, bitsOf (readStored (key, set, fallbackHasValue ? fallback.getInt() : 0, parseInt32,
+                                                "a whole number from -2147483648 to 2147483647")));
             break;
 
         case Double:
-            storeBits (Double, bitsOf (set.getDoubleValue (key, fallbackHasValue ? fallback.getDouble() : 0.0)));
+            storeBits (Double, bitsOf (readStored (key, set, fallbackHasValue ? fallback.getDouble() : 0.0, parseReal, "a number")));
             break;
 
         case String:
@@ -362,7 +406,7 @@ std::unique_ptr<juce::XmlElement> PropertyValue::toXml (const juce::String& key)
 {
     juce::PropertySet scratch;
     writeTo (key, scratch);
-    return scratch.getXmlValue (key);
+    return xmlsafe::parse (scratch.getValue (key), "setting \"" + key + "\"").element;
 }
 
 void PropertyValue::sendCurrentValue (PropertyValueListener& listener)

@@ -1,6 +1,7 @@
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsGroup.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <cstdlib>
 
@@ -25,7 +26,33 @@ juce::PropertiesFile::Options fileOptions (const juce::String& applicationName, 
     options.processLock = nullptr;
     return options;
 }
+// A settings file is small; anything near this size is not one of ours.
+constexpr size_t maxFileBytes = size_t (16) << 20;
+
+juce::File readingAsideFile (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileName() + ".reading");
+}
 } // namespace
+
+juce::File SettingsFile::keepUnreadableFile (const juce::File& file, const juce::String& why)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto backup = file.getSiblingFile (file.getFileName() + ".bad-" + stamp);
+    for (int n = 2; backup.exists(); ++n)
+        backup = file.getSiblingFile (file.getFileName() + ".bad-" + stamp + "-" + juce::String (n));
+
+    if (! file.moveFileTo (backup) && ! (file.copyFileTo (backup) && file.deleteFile()))
+    {
+        juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " is unreadable (" + why
+                                  + ") and could not be set aside; the default settings are used and the file is left as it is");
+        return {};
+    }
+
+    juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " is unreadable (" + why
+                              + "); it was kept as " + backup.getFullPathName() + " and the default settings are used");
+    return backup;
+}
 
 SettingsFile::SettingsFile (CmdLineOptions& overrides, const juce::String& appName, const juce::String& folder,
                             const juce::String& suffix)
@@ -44,7 +71,67 @@ SettingsFile::SettingsFile (CmdLineOptions& overrides, const juce::File& file)
 
 void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
 {
-    propertiesFile = std::make_unique<juce::PropertiesFile> (file, fileOptions (applicationName, folderName, filenameSuffix));
+    // A start that ended while the file was set aside below left it there.
+    const auto aside = readingAsideFile (file);
+    if (! file.exists() && aside.existsAsFile())
+        aside.moveFileTo (file);
+
+    // The file is read by the program's own XML reader. The framework's
+    // properties file would read it too when made, with a parser that is not
+    // safe on damaged text, so it is made while the file is set aside, and is
+    // then given the entries read here.
+    std::unique_ptr<juce::XmlElement> document;
+    if (file.existsAsFile())
+    {
+        xmlsafe::Limits limits;
+        limits.maxBytes = maxFileBytes;
+        auto parsed = xmlsafe::parseFile (file, limits);
+        if (! parsed.wasOk())
+            backupFile = keepUnreadableFile (file, parsed.getErrorMessage());
+        else if (! parsed.element->hasTagName ("PROPERTIES"))
+            backupFile = keepUnreadableFile (file, "its root element is <" + parsed.element->getTagName()
+                                                       + ">, not <PROPERTIES>");
+        else
+            document = std::move (parsed.element);
+    }
+
+    const bool setAside = document != nullptr && file.moveFileTo (aside);
+    if (document != nullptr && ! setAside)
+        juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " could not be set aside while it is read");
+
+    if (document == nullptr || setAside)
+    {
+        propertiesFile = std::make_unique<juce::PropertiesFile> (file, fileOptions (applicationName, folderName, filenameSuffix));
+        if (setAside && ! aside.moveFileTo (file))
+            juce::Logger::writeToLog ("The settings file " + aside.getFullPathName() + " could not be moved back to "
+                                      + file.getFullPathName());
+    }
+    else
+    {
+        // It could not be set aside, so it cannot be replaced by a save
+        // either: the properties are bound to a free path beside it, and
+        // start with the entries read here.
+        propertiesFile = std::make_unique<juce::PropertiesFile> (aside.getNonexistentSibling(),
+                                                                 fileOptions (applicationName, folderName, filenameSuffix));
+    }
+
+    if (document != nullptr)
+    {
+        // The entries as the framework stores them: a value in "val", or an
+        // XML value as the element inside.
+        for (auto* element : document->getChildWithTagNameIterator ("VALUE"))
+        {
+            const auto name = element->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+            if (auto* inner = element->getFirstChildElement(); inner != nullptr && ! inner->isTextElement())
+                propertiesFile->getAllProperties().set (
+                    name, inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            else
+                propertiesFile->getAllProperties().set (name, element->getStringAttribute ("val"));
+        }
+        propertiesFile->setNeedsToBeSaved (false);
+    }
 
     // Overrides replace only keys that the file holds.
     const auto& stored = propertiesFile->getAllProperties();

@@ -51,6 +51,16 @@ public:
     /** False for no upgrader, else the upgrader's answer. */
     bool applyUpgrader (SettingsUpgrader* upgrader);
 
+    /** Where an unreadable settings file was kept when this object was made
+        ("<name>.bad-YYYYMMDD-HHMMSS" beside it), or no file when it was readable
+        or missing. */
+    const juce::File& getUnreadableFileBackup() const noexcept { return backupFile; }
+
+    /** Moves an unreadable settings file to "<name>.bad-YYYYMMDD-HHMMSS" beside
+        it, and logs where and why. Returns the backup, or no file when it
+        could not be moved. */
+    static juce::File keepUnreadableFile (const juce::File& file, const juce::String& why);
+
     /** The settings file exists on disk (as a file). */
     bool fileExisted() const;
 
@@ -92,6 +102,7 @@ private:
     juce::String applicationName;
     juce::String filenameSuffix;
     juce::String folderName;
+    juce::File backupFile;
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
 };
 } // namespace settings

@@ -4,10 +4,54 @@
 
 #include <core/core_MessageThread.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace task
 {
+namespace
+{
+void releaseHold (AsyncThreadedTask* wrapper)
+{
+    if (wrapper->release())
+        delete wrapper;
+}
+
+// The pool's hold, when its message could not be posted because the message
+// loop is stopping: let go of at the framework's shut-down, on the message
+// thread, before the message manager goes.
+struct HoldReleasedAtShutdown final : juce::DeletedAtShutdown
+{
+    explicit HoldReleasedAtShutdown (AsyncThreadedTask* w) : wrapper (w) {}
+    ~HoldReleasedAtShutdown() override { releaseHold (wrapper); }
+    AsyncThreadedTask* wrapper;
+};
+
+// Lets go of the pool's hold on the message thread, after the deliveries
+// posted before it (messages are handled in order). A message that never
+// runs, because the loop stopped and the queue is thrown away, lets go of the
+// hold when it is destroyed, so the wrapper is not lost.
+struct HoldRelease final : juce::MessageManager::MessageBase
+{
+    explicit HoldRelease (AsyncThreadedTask* w) : wrapper (w) {}
+
+    ~HoldRelease() override
+    {
+        if (! done.exchange (true))
+            releaseHold (wrapper);
+    }
+
+    void messageCallback() override
+    {
+        if (! done.exchange (true))
+            releaseHold (wrapper);
+    }
+
+    AsyncThreadedTask* wrapper;
+    std::atomic<bool> done { false };
+};
+} // namespace
+
 AsyncThreadedTask::AsyncThreadedTask (Task* taskToWrap, float jobPriority, int lane)
     : DecoratedTask (taskToWrap), priority (jobPriority)
 {
@@ -136,13 +180,12 @@ void AsyncThreadedTask::jobLeft (int code)
 
     if (holds > 0 && ! destroying)
     {
-        // Let go of the pool's hold on the message thread, after the delivery
-        // posted just before (messages are handled in order).
-        juce::MessageManager::callAsync ([this]
-                                         {
-                                             if (release())
-                                                 delete this;
-                                         });
+        // This runs inside the pool, which still uses the job afterwards: the
+        // hold is never let go of here, even when posting fails.
+        juce::MessageManager::MessageBase::Ptr message (new HoldRelease (this));
+        auto* hold = static_cast<HoldRelease*> (message.get());
+        if (! message->post() && ! hold->done.exchange (true))
+            new HoldReleasedAtShutdown (this);
     }
 }
 

@@ -334,7 +334,24 @@ bool TaskManagerThreadPool::removeJob (ThreadPoolTaskJob* job, bool interrupt, i
         }
     }
 
-    return waitUntil ([this, job] { return members.count (job) == 0; }, timeOutMs);
+    return waitUntil ([this, job, interrupt]
+                      {
+                          if (members.count (job) == 0)
+                              return true;
+                          if (interrupt)
+                              repeatStopLocked (job);
+                          return false;
+                      },
+                      timeOutMs);
+}
+
+void TaskManagerThreadPool::repeatStopLocked (ThreadPoolTaskJob* job)
+{
+    // A stop asked for between the job's start and its task's execute(),
+    // which clears the task's flags, would be lost: it is asked again while
+    // the job is waited for.
+    if (job->active && job->shouldStop && job->task != nullptr && job->task->shouldContinue())
+        job->task->requestCancel();
 }
 
 bool TaskManagerThreadPool::removeAllJobs (bool interrupt, int timeOutMs)
@@ -369,7 +386,14 @@ bool TaskManagerThreadPool::removeAllJobs (bool interrupt, int timeOutMs)
         }
     }
 
-    return waitUntil ([this] { return jobs.empty(); }, timeOutMs);
+    return waitUntil ([this, interrupt]
+                      {
+                          if (interrupt)
+                              for (auto* job : jobs)
+                                  repeatStopLocked (job);
+                          return jobs.empty();
+                      },
+                      timeOutMs);
 }
 
 bool TaskManagerThreadPool::suspend (int timeOutMs)

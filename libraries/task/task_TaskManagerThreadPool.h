@@ -109,6 +109,7 @@ private:
     void startThreadsLocked();
     void wakeThreads();
     bool waitUntil (const std::function<bool()>& conditionUnderLock, int timeOutMs);
+    void repeatStopLocked (ThreadPoolTaskJob* job);
 
     const int idleStopTime;
     const juce::Thread::Priority threadPriority;

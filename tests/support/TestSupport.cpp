@@ -60,4 +60,35 @@ TempFolder::~TempFolder()
     folder.deleteRecursively();
 }
 
+
+ScopedLogCapture::ScopedLogCapture() : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+ScopedLogCapture::~ScopedLogCapture()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+juce::StringArray ScopedLogCapture::getLines() const
+{
+    const juce::ScopedLock sl (lock);
+    return lines;
+}
+
+bool ScopedLogCapture::contains (const juce::String& text) const
+{
+    const juce::ScopedLock sl (lock);
+    for (const auto& line : lines)
+        if (line.contains (text))
+            return true;
+    return false;
+}
+
+void ScopedLogCapture::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lock);
+    lines.add (message);
+}
 }

@@ -44,6 +44,26 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TempFolder)
 };
 
+/** Collects what is logged through juce::Logger while it exists (any thread),
+    and puts the logger that was there before back. */
+class ScopedLogCapture : private juce::Logger
+{
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture() override;
+    /** The lines logged so far. */
+    juce::StringArray getLines() const;
+    /** True when a logged line contains the text. */
+    bool contains (const juce::String& text) const;
+
+private:
+    void logMessage (const juce::String& message) override;
+    juce::Logger* previous;
+    mutable juce::CriticalSection lock;
+    juce::StringArray lines;
+    JUCE_DECLARE_NON_COPYABLE (ScopedLogCapture)
+};
+
 /** The folder of a library's test data (libraries/<name>/tests/data). */
 inline juce::File testDataFolder()
 {

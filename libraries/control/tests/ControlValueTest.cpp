@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 
 using control::ControlValue;
 
@@ -162,4 +163,64 @@ TEST (ControlValue, CopiesAreIndependent)
     c.assign (ControlValue::logic (true));
     EXPECT_EQ (c.getType(), ControlValue::logicType);
 }
+}
+
+TEST (ControlValue, ValuesThatAreNotFiniteReadBack)
+{
+    const double cases[] = { HUGE_VAL, -HUGE_VAL };
+    for (const auto d : cases)
+    {
+        SCOPED_TRACE (d);
+        const auto value = ControlValue::real (d);
+        ControlValue read;
+        ASSERT_TRUE (read.parse (value.toString())) << value.toString();
+        EXPECT_TRUE (read.getType() == ControlValue::realType);
+        EXPECT_EQ (read.getDouble(), d);
+    }
+    ControlValue nan;
+    ASSERT_TRUE (nan.parse (ControlValue::real (std::nan ("")).toString()));
+    EXPECT_TRUE (nan.getType() == ControlValue::realType);
+    EXPECT_TRUE (std::isnan (nan.getDouble()));
+
+    ControlValue::ScratchRecord r;
+    r.speed = HUGE_VAL;
+    r.position = -HUGE_VAL;
+    ControlValue scratch;
+    ASSERT_TRUE (scratch.parse (ControlValue::scratch (r).toString())) << ControlValue::scratch (r).toString();
+    EXPECT_EQ (scratch.getScratch().speed, HUGE_VAL);
+    EXPECT_EQ (scratch.getScratch().position, -HUGE_VAL);
+
+    // Other words are still refused, and leave the value as it was.
+    for (const char* text : { "infinity", "-nan", "-abc", ".[inf2]", ".[foo 0.5]" })
+    {
+        SCOPED_TRACE (text);
+        auto v = ControlValue::integer (7);
+        EXPECT_FALSE (v.parse (juce::String (text)));
+        EXPECT_EQ (v.getInteger(), 7);
+    }
+}
+
+TEST (ControlValue, RandomRealAndScratchValuesWriteTheSameTextAgain)
+{
+    juce::Random random (4);
+    for (int round = 0; round < 3000; ++round)
+    {
+        const double d = (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -30, 30 }));
+        const auto value = ControlValue::real (d);
+        ControlValue read;
+        ASSERT_TRUE (read.parse (value.toString())) << value.toString();
+        ASSERT_TRUE (read.getType() == ControlValue::realType) << value.toString();
+        ASSERT_EQ (read.toString(), value.toString());
+        EXPECT_NEAR (read.getDouble(), d, std::abs (d) * 1e-8);
+
+        ControlValue::ScratchRecord r;
+        r.touch = random.nextBool();
+        r.speed = d;
+        r.position = random.nextDouble();
+        r.timeStamp = random.nextDouble() * 1e6;
+        const auto scratch = ControlValue::scratch (r);
+        ControlValue readScratch;
+        ASSERT_TRUE (readScratch.parse (scratch.toString())) << scratch.toString();
+        ASSERT_EQ (readScratch.toString(), scratch.toString());
+    }
 }

@@ -109,3 +109,30 @@ TEST (DecimalNumberFormatterTest, WrittenTextReadsBack)
     EXPECT_TRUE (std::isnan (out));
 }
 }
+
+TEST (DecimalNumberFormatterRoundTrip, WhatIsWrittenReadsBackEqual)
+{
+    // 5e9 used to read back as 509 and 1e-7 as 1.
+    for (const double x : { 5e9, 1e-7, -2.5e-12, 1e300, HUGE_VAL, -HUGE_VAL })
+    {
+        SCOPED_TRACE (x);
+        DecimalNumberFormatter general (-1, "", false);
+        double out = 0.0;
+        ASSERT_TRUE (general.parse (general.format (x), out)) << general.format (x);
+        EXPECT_EQ (out, x) << general.format (x);
+    }
+
+    juce::Random random (9);
+    for (int round = 0; round < 5000; ++round)
+    {
+        const double x = (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -300, 300 }));
+        for (const int decimals : { -1, 0, 2 })
+        {
+            DecimalNumberFormatter formatter (decimals, decimals == 2 ? " dB" : "", decimals == 0);
+            const auto text = formatter.format (x);
+            double out = 0.0;
+            ASSERT_TRUE (formatter.parse (text, out)) << text;
+            ASSERT_EQ (formatter.format (out), text) << "decimals " << decimals;
+        }
+    }
+}

@@ -285,3 +285,36 @@ TEST (NumericTypes, SearchMatchesTheDisplayText)
     EXPECT_TRUE (make<lube::Int32Type> (25).matches (starts));
     EXPECT_FALSE (make<lube::Int32Type> (52).matches (starts));
 }
+
+TEST (NumericTypes, RandomRealsAndInfinitiesReadBackWhatTheyWrite)
+{
+    for (const double x : { HUGE_VAL, -HUGE_VAL })
+    {
+        SCOPED_TRACE (x);
+        auto d = make<lube::DoubleType> (x);
+        auto back = make<lube::DoubleType> (42.0);
+        ASSERT_TRUE (back.parseText (d.serialize())) << d.serialize();
+        EXPECT_EQ (back.get<lube::DoubleType>(), x);
+
+        auto f = make<lube::FloatType> ((float) x);
+        auto fback = make<lube::FloatType> (42.0f);
+        ASSERT_TRUE (fback.parseText (f.serialize())) << f.serialize();
+        EXPECT_EQ (fback.get<lube::FloatType>(), (float) x);
+    }
+
+    juce::Random random (3);
+    for (int round = 0; round < 5000; ++round)
+    {
+        const double x = (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -307, 307 }));
+        auto d = make<lube::DoubleType> (x);
+        auto back = make<lube::DoubleType> (42.0);
+        ASSERT_TRUE (back.parseText (d.serialize())) << d.serialize();
+        ASSERT_EQ (back.serialize(), d.serialize());
+
+        const float y = (float) ((random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -37, 37 })));
+        auto f = make<lube::FloatType> (y);
+        auto fback = make<lube::FloatType> (42.0f);
+        ASSERT_TRUE (fback.parseText (f.serialize())) << f.serialize();
+        ASSERT_EQ (fback.serialize(), f.serialize());
+    }
+}

@@ -13,7 +13,7 @@ TEST (Version, TextForms)
         { { 2, 1, 0, "Alpha" },    "2.1.0.0",   "2.1.0 Alpha",    "Alpha", "Alpha" },
         { { 2, 1, 0, "RC1" },      "2.1.0.2.1", "2.1.0 RC1",      "RC",    "RC1" },
         { { 2, 1, 0, "Preview3" }, "2.1.0.1.3", "2.1.0 Preview3", "Beta",  "Preview3" },
-        { { 2, 1, 0, "Nightly" },  "2.1.0.",    "2.1.0 ",         "",      "" },
+        { { 2, 1, 0, "Nightly" },  "2.1.0",     "2.1.0 ",         "",      "" }, // no trailing point: it read back as Alpha
         { { 2, 3, 0, "Beta0" },    "2.3.0.1",   "2.3.0 Beta0",    "Beta",  "Beta0" },
     };
     for (auto& c : cases)
@@ -62,4 +62,34 @@ TEST (Version, ParseOfShortAndBadTexts)
     EXPECT_EQ (bad.toString(), "0.0.0");
     EXPECT_EQ (Version::parse ("1.2.3.9").channel, "Release");
     EXPECT_TRUE (Version::parse ("").channel.isEmpty());
+}
+
+TEST (Version, EveryVersionReadsBackFromItsNumericForm)
+{
+    // "2.4.0" with no channel used to be written "2.4.0." and read back as Alpha.
+    const Version plain (2, 4, 0, "");
+    EXPECT_EQ (plain.toString (true, true), "2.4.0");
+    EXPECT_FALSE (Version::parse (plain.toString (true, true)).isAlpha());
+    EXPECT_TRUE (Version::parse ("2.4.0.").channel.isEmpty());
+    EXPECT_TRUE (Version::parse ("2.4.0.x").channel.isEmpty());
+    EXPECT_EQ (Version::parse ("99999999999.1.2").major, 0); // beyond int: not a number
+
+    const char* const channels[] = { "", "Alpha", "Beta", "RC", "Release", "Nightly" };
+    juce::Random random (24);
+    for (int round = 0; round < 2000; ++round)
+    {
+        juce::String channel (channels[random.nextInt (6)]);
+        if ((channel == "Alpha" || channel == "Beta" || channel == "RC") && random.nextBool())
+            channel << (1 + random.nextInt (50));
+        const Version v (random.nextInt (1000), random.nextInt (1000), random.nextInt (1000), channel);
+        const auto text = v.toString (true, true);
+        const auto back = Version::parse (text);
+        ASSERT_EQ (back.toString (true, true), text);
+        ASSERT_EQ (back.major, v.major) << text;
+        ASSERT_EQ (back.minor, v.minor) << text;
+        ASSERT_EQ (back.revision, v.revision) << text;
+        ASSERT_EQ (back.getChannelName (false), v.getChannelName (false)) << text;
+        ASSERT_EQ (back.isRelease(), v.isRelease()) << text;
+        ASSERT_EQ (back.getChannelNumber(), v.getChannelNumber()) << text;
+    }
 }

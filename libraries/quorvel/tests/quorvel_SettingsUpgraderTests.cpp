@@ -241,6 +241,36 @@ TEST_P (SettingsUpgraderTable, MigratesTheStoredFile)
         EXPECT_TRUE (expected.count (key) == 1) << "unexpected " << key << " = " << value;
 }
 
+TEST_P (SettingsUpgraderTable, ASecondRunChangesNothing)
+{
+    const auto& c = GetParam();
+    const auto collections = temp.getChildFile ("Collections");
+    quorvel::SettingsUpgrader upgrader ([&] { collections.createDirectory(); return collections; });
+
+    juce::PropertySet properties;
+    for (const auto& [key, value] : c.before)
+        properties.setValue (key, value);
+    upgrader.upgradeProperties (properties);
+
+    auto once = properties.getAllProperties();
+    // Only the untranslated language is known here, so the "5 becomes 4" rule
+    // writes a language this test does not know and a second run resets it;
+    // the program knows language 4. Everything else must stay.
+    const bool languageUnknownHere = properties.getIntValue ("Language", 0) > 0;
+    const auto changedAgain = upgrader.upgradeProperties (properties);
+    auto twice = properties.getAllProperties();
+    if (languageUnknownHere)
+    {
+        once.remove ("Language");
+        twice.remove ("Language");
+    }
+    else
+    {
+        EXPECT_FALSE (changedAgain);
+    }
+    EXPECT_EQ (twice, once);
+}
+
 INSTANTIATE_TEST_SUITE_P (Files, SettingsUpgraderTable, ::testing::ValuesIn (makeCases()),
                           [] (const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string (info.param.name); });
 
@@ -302,4 +332,40 @@ TEST (SettingsUpgrader, RunsOverTheSettingsFileOfTheProgram)
 
     // A second run finds nothing left to migrate.
     EXPECT_FALSE (settingsFile.applyUpgrader (&upgrader));
+}
+
+TEST (SettingsUpgrader, ClearsTheDisplayModeOnceOnly)
+{
+    tandro::test::TempFolder temp;
+    const auto collections = temp.getChildFile ("Collections");
+    quorvel::SettingsUpgrader upgrader ([&] { collections.createDirectory(); return collections; });
+    for (const char* mode : { "2", "0", "" })
+    {
+        SCOPED_TRACE (mode);
+        juce::PropertySet properties;
+        properties.setValue ("recentSessions", "x");
+        properties.setValue ("snapActive", "0");
+        properties.setValue ("recentCollections", "/c.tandrodb");
+        if (*mode != 0)
+            properties.setValue ("displayMode", mode);
+        EXPECT_TRUE (upgrader.upgradeProperties (properties));
+        EXPECT_TRUE (properties.containsKey ("displayMode"));
+        EXPECT_EQ (properties.getValue ("displayMode"), "");
+        EXPECT_FALSE (upgrader.upgradeProperties (properties));
+        EXPECT_FALSE (upgrader.upgradeProperties (properties));
+    }
+}
+
+TEST (SettingsUpgrader, RenamesTheReleaseDateColumnInOneRun)
+{
+    // The replacement's closing quote starts a new occurrence in this text.
+    tandro::test::TempFolder temp;
+    const auto collections = temp.getChildFile ("Collections");
+    quorvel::SettingsUpgrader upgrader ([&] { collections.createDirectory(); return collections; });
+    juce::PropertySet properties;
+    properties.setValue ("recentCollections", "/c.tandrodb");
+    properties.setValue ("TableHeader-Files", "x\"\"Release Date\"Release Date\"y");
+    EXPECT_TRUE (upgrader.upgradeProperties (properties));
+    EXPECT_EQ (properties.getValue ("TableHeader-Files"), "x\"\"Released\"Released\"y");
+    EXPECT_FALSE (upgrader.upgradeProperties (properties));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <thread>
 
@@ -87,8 +89,9 @@ TEST (PropertyValue, DoubleParsingIgnoresDifferencesWithinEpsilon)
     v.setFromString ("1.5");
     EXPECT_EQ (c.calls, 1);
     EXPECT_EQ (v.getDouble(), 1.5);
-    v.setFromString ("not a number");
-    EXPECT_EQ (v.getDouble(), 0.0);
+    v.setFromString ("not a number"); // refused: the value stays
+    EXPECT_EQ (v.getDouble(), 1.5);
+    EXPECT_EQ (c.calls, 1);
     v.removeListener (&c);
 }
 
@@ -103,11 +106,15 @@ TEST (PropertyValue, ParsingKeepsTheType)
     none.removeListener (&c);
 
     PropertyValue i ((int32_t) 3);
-    i.setFromString ("17abc");
+    i.setFromString ("17abc"); // not a number: refused, the value stays
     EXPECT_TRUE (i.isInt());
-    EXPECT_EQ (i.getInt(), 17);
+    EXPECT_EQ (i.getInt(), 3);
     i.setFromString ("abc");
-    EXPECT_EQ (i.getInt(), 0);
+    EXPECT_EQ (i.getInt(), 3);
+    i.setFromString ("2147483648"); // beyond int32: refused, not wrapped
+    EXPECT_EQ (i.getInt(), 3);
+    i.setFromString ("17");
+    EXPECT_EQ (i.getInt(), 17);
 
     PropertyValue s ("x");
     s.addListener (&c);
@@ -258,8 +265,8 @@ TEST (PropertySetStorage, MissingKeysUseTheFallbackAndReadsAlwaysNotify)
     EXPECT_EQ (number.getInt(), 9);
     number.readFrom ("absent", set, PropertyValue());
     EXPECT_EQ (number.getInt(), 0);
-    number.readFrom ("garbage", set, PropertyValue ((int32_t) 9));
-    EXPECT_EQ (number.getInt(), 0);
+    number.readFrom ("garbage", set, PropertyValue ((int32_t) 9)); // not a number: the fallback
+    EXPECT_EQ (number.getInt(), 9);
     EXPECT_EQ (c.calls, 3);
     number.removeListener (&c);
 
@@ -319,3 +326,87 @@ TEST (PropertyValueThreads, ReadersOnOtherThreadsSeeWholeValues)
     EXPECT_EQ (torn.load(), 0);
 }
 } // namespace
+
+TEST (StringArray, EveryListReadsBackEqual)
+{
+    const juce::StringArray fixed[] = {
+        {},
+        { "" },
+        { "", "" },
+        { "a\tb", "say \"hi\"", "", "back\\slash", "x" },
+        { "\"", "\\", "\\\"", " ", "\n", "end\\" },
+    };
+    for (const auto& list : fixed)
+    {
+        SCOPED_TRACE (list.joinIntoString ("|"));
+        StringArrayPropertyValue written (list);
+        StringArrayPropertyValue read;
+        read.fromString (written.toString());
+        EXPECT_EQ (read.strings, list) << written.toString();
+    }
+
+    // Random lists over the characters that matter to the text form.
+    juce::Random random (16);
+    const juce::String alphabet = juce::String::fromUTF8 (" \t\r\n\"\\ab\xc3\xa9");
+    for (int round = 0; round < 2000; ++round)
+    {
+        juce::StringArray list;
+        const int items = random.nextInt (5);
+        for (int i = 0; i < items; ++i)
+        {
+            juce::String item;
+            const int length = random.nextInt (6);
+            for (int k = 0; k < length; ++k)
+                item << juce::String::charToString (alphabet[random.nextInt (alphabet.length())]);
+            list.add (item);
+        }
+        StringArrayPropertyValue written (list);
+        StringArrayPropertyValue read;
+        read.fromString (written.toString());
+        ASSERT_EQ (read.strings, list) << written.toString();
+    }
+
+    // The older form, with quotes only around items with spaces, still reads.
+    StringArrayPropertyValue old;
+    old.fromString ("/music \"/my music\" C:\\x");
+    EXPECT_EQ (old.strings, juce::StringArray ("/music", "/my music", "C:\\x"));
+}
+
+TEST (PropertySetStorage, EveryNumberReadsBackAsWritten)
+{
+    juce::Random random (42);
+    for (int round = 0; round < 5000; ++round)
+    {
+        const auto integer = (int32_t) random.nextInt64();
+        double real = 0;
+        switch (round % 4)
+        {
+            case 0: real = (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -320, 309 })); break;
+            case 1: real = (double) random.nextInt64(); break;
+            case 2: real = random.nextDouble(); break;
+            default: real = std::ldexp (random.nextDouble(), random.nextInt ({ -1070, 1024 })); break;
+        }
+        if (! std::isfinite (real))
+            real = round % 8 == 3 ? HUGE_VAL : -HUGE_VAL;
+
+        juce::PropertySet set;
+        PropertyValue (integer).writeTo ("int", set);
+        PropertyValue (real).writeTo ("real", set);
+        PropertyValue readInt ((int32_t) 0);
+        PropertyValue readReal (0.0);
+        readInt.readFrom ("int", set, PropertyValue ((int32_t) 1));
+        readReal.readFrom ("real", set, PropertyValue (1.0));
+        ASSERT_EQ (readInt.getInt(), integer);
+        // Reals are stored with nine significant digits: the text read back
+        // writes the same text again.
+        ASSERT_EQ (readReal.toString(), set.getValue ("real")) << real;
+    }
+    for (const double real : { 5e9, 1e-7, HUGE_VAL, -HUGE_VAL, -0.0, 0.1 })
+    {
+        juce::PropertySet set;
+        PropertyValue (real).writeTo ("real", set);
+        PropertyValue read (0.0);
+        read.readFrom ("real", set, PropertyValue (1.0));
+        EXPECT_EQ (read.getDouble(), real) << set.getValue ("real");
+    }
+}

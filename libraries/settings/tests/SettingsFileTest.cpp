@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -135,8 +137,9 @@ TEST (SettingsFile, UnknownMissingAndNonNumericEntries)
     file.addProvider (provider);
     loadAll (file);
 
-    EXPECT_EQ (file.getValue (CountId).getInt(), 0);
-    EXPECT_EQ (file.getValue (GainId).getDouble(), 0.0);
+    // Values of the wrong type fall back to their defaults.
+    EXPECT_EQ (file.getValue (CountId).getInt(), 3);
+    EXPECT_EQ (file.getValue (GainId).getDouble(), 0.5);
     EXPECT_FALSE (file.getValue (FlagId).getBool());
     EXPECT_EQ (file.getValue (NameId).getString(), "default name");   // missing: the default
     EXPECT_EQ (file.getValue (TransientId).getInt(), 1);              // transient: never read
@@ -149,7 +152,7 @@ TEST (SettingsFile, UnknownMissingAndNonNumericEntries)
     EXPECT_EQ (storedText (path, "Unknown"), "keep me");
     EXPECT_EQ (storedText (path, "Scratch"), "77");      // transient: its entry stays
     EXPECT_EQ (storedText (path, "RemotePort"), "1234"); // page disabled: not written
-    EXPECT_EQ (storedText (path, "Count"), "0");
+    EXPECT_EQ (storedText (path, "Count"), "3");
 
     file.enableExternalControlPage();
     ASSERT_TRUE (file.save().wasOk());
@@ -534,3 +537,142 @@ TEST (AudioSettings, NoStoredStateChangesNothing)
     EXPECT_FALSE (set.containsKey ("audioDeviceManager"));
 }
 } // namespace
+
+TEST (SettingsFile, AnUnreadableFileIsKeptBesideItAndTheDefaultsAreUsed)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE na" },
+        { "binary", std::string ("PROP\0\0\0\x01\x89PNG\r\n\x1a\n\0\xff", 16) },
+        { "not XML", "Count=7\nGain=0.25\n" },
+        { "no root element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" },
+        { "empty", "" },
+        { "another root", "<plugins><VALUE name=\"Count\" val=\"7\"/></plugins>" },
+        { "ends inside a UTF-8 sequence", std::string ("<VALUE name=\"s.settings") + '\xE1' },
+        { "unfinished character reference", "<PROPERTIES><VALUE name=\"Name\" val=\"&#x41" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("Tandro DJ Kv.settings");
+        ASSERT_TRUE (path.create());
+        ASSERT_TRUE (c.bytes.empty() || path.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        tandro::test::ScopedLogCapture log;
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+
+        // Kept byte for byte under "<name>.bad-YYYYMMDD-HHMMSS", and said so.
+        const auto backup = file.getUnreadableFileBackup();
+        ASSERT_TRUE (backup.existsAsFile());
+        EXPECT_TRUE (backup.getFileName().startsWith ("Tandro DJ Kv.settings.bad-")) << backup.getFileName();
+        EXPECT_EQ (backup.getFileName().length(), juce::String ("Tandro DJ Kv.settings.bad-20261216-001500").length());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (backup.loadFileAsData (kept));
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), c.bytes);
+        EXPECT_FALSE (path.exists());
+        EXPECT_TRUE (log.contains ("is unreadable")) << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (log.contains (backup.getFullPathName()));
+
+        EXPECT_EQ (file.getValue (CountId).getInt(), 3);
+        EXPECT_EQ (file.getValue (NameId).getString(), "default name");
+
+        // The next save writes a good file and leaves the backup alone.
+        file.setValue (CountId, PropertyValue ((int32_t) 9));
+        ASSERT_TRUE (file.save().wasOk());
+        EXPECT_EQ (storedText (path, "Count"), "9");
+        EXPECT_TRUE (backup.existsAsFile());
+    }
+}
+
+TEST (SettingsFile, TextAroundAProcessingInstructionIsReadWithoutHanging)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    ASSERT_TRUE (path.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>x<?p?>y<VALUE name=\"Count\" val=\"5\"/></PROPERTIES>\n"));
+
+    CmdLineOptions none;
+    auto opening = std::async (std::launch::async, [&] { return std::make_unique<SettingsFile> (none, path); });
+    ASSERT_EQ (opening.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "reading the file hangs";
+    auto file = opening.get();
+    auto provider = allKinds();
+    file->addProvider (provider);
+    loadAll (*file);
+    EXPECT_EQ (file->getValue (CountId).getInt(), 5);
+    EXPECT_FALSE (file->getUnreadableFileBackup().exists());
+    EXPECT_TRUE (path.existsAsFile());
+    EXPECT_EQ (path.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (SettingsFile, AFileLeftAsideByAnInterruptedStartIsReadBack)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    writeFile (path.getSiblingFile ("s.settings.reading"), { { "Count", "8" } });
+
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto provider = allKinds();
+    file.addProvider (provider);
+    loadAll (file);
+    EXPECT_EQ (file.getValue (CountId).getInt(), 8);
+    EXPECT_TRUE (path.existsAsFile());
+    EXPECT_FALSE (path.getSiblingFile ("s.settings.reading").exists());
+}
+
+TEST (SettingsFile, ValuesOfTheWrongTypeOrOutOfRangeFallBackToTheirDefaultsWithALogLine)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "Flag", "2147483648", true }, { "Flag", "2", true },           { "Flag", "yes", true },
+        { "Flag", "1", false },         { "Flag", "true", false },       { "Count", "99999999999", true },
+        { "Count", "2147483648", true }, { "Count", "1.5", true },       { "Count", "", true },
+        { "Count", "-2147483648", false }, { "Count", "2147483647", false }, { "Gain", "1e3192233720", true },
+        { "Gain", "1e999", true },      { "Gain", "0,5", true },         { "Gain", "inf", false },
+        { "Gain", "5e+09", false },     { "Gain", "1e-07", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " = \"" + c.stored + "\"");
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("s.settings");
+        writeFile (path, { { c.key, c.stored } });
+
+        tandro::test::ScopedLogCapture log;
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+
+        const auto logged = log.contains ("The setting \"" + juce::String (c.key) + "\" holds");
+        EXPECT_EQ (logged, c.refused) << log.getLines().joinIntoString ("\n");
+        const juce::String key (c.key);
+        const auto& value = file.getValue (key == "Flag" ? FlagId : key == "Count" ? CountId : GainId);
+        if (c.refused)
+        {
+            EXPECT_EQ (value.toString(), key == "Flag" ? "0" : key == "Count" ? "3" : "0.5");
+        }
+        else
+        {
+            PropertyValue expected = key == "Flag"    ? PropertyValue (juce::String (c.stored) != "0")
+                                     : key == "Count" ? PropertyValue ((int32_t) std::stoll (c.stored))
+                                                      : PropertyValue (std::strtod (c.stored, nullptr));
+            EXPECT_EQ (value.toString(), expected.toString());
+        }
+        EXPECT_FALSE (file.getUnreadableFileBackup().exists());
+    }
+}

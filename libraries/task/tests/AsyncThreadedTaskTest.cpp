@@ -444,3 +444,35 @@ TEST (ThreadSafeAsyncUpdater, ManyTriggersFromThreadsGiveOneUpdate)
     EXPECT_EQ (counter.updates.load(), 2);
 }
 }
+
+namespace
+{
+struct CountedTask : FunctionTask
+{
+    CountedTask (std::atomic<int>& d) : FunctionTask ("counted", [] (FunctionTask&) { return true; }), deleted (d) {}
+    ~CountedTask() override { ++deleted; }
+    std::atomic<int>& deleted;
+};
+} // namespace
+
+TEST (AsyncThreadedTask, ThePoolsHoldIsLetGoOfWhenTheMessageLoopHasStopped)
+{
+    std::atomic<int> deleted { 0 };
+    {
+        task::TaskManager manager (1);
+        auto* inner = new CountedTask (deleted);
+        core::Ref<task::AsyncThreadedTask> wrapper (new task::AsyncThreadedTask (inner, 0.5f, 0));
+
+        // The loop stops (as at quit): messages can no longer be posted.
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+
+        EXPECT_TRUE (wrapper->execute (&manager));
+        ASSERT_TRUE (waitUntil ([&] { return wrapper->getJob().getPool() == nullptr; }, 10000));
+        wrapper = nullptr; // the pool's hold alone keeps it now
+        EXPECT_EQ (deleted.load(), 0);
+    }
+
+    // The framework's shut-down lets go of it.
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_EQ (deleted.load(), 1);
+}

@@ -1,0 +1,388 @@
+#include "FuzzTargets.h"
+
+#include <control/control_ControlAddress.h>
+#include <control/control_ControlValue.h>
+#include <lube/lube_DoubleType.h>
+#include <lube/lube_FloatType.h>
+#include <lube/lube_IdSelection.h>
+#include <lube/lube_IndexSelection.h>
+#include <lube/lube_Int16Type.h>
+#include <lube/lube_Int32Type.h>
+#include <lube/lube_Int64Type.h>
+#include <lube/lube_Int8Type.h>
+#include <lube/lube_Library.h>
+#include <lube/lube_NumberFormatter.h>
+#include <lube/lube_SampleRateType.h>
+#include <lube/lube_StringType.h>
+#include <lube/lube_TimeType.h>
+#include <lube/lube_Uint16Type.h>
+#include <lube/lube_Uint32Type.h>
+#include <lube/lube_Uint64Type.h>
+#include <lube/lube_Uint8Type.h>
+#include <lube/lube_Value.h>
+#include <mapped/mapped_GraphModel.h>
+#include <mapped/mapped_Plugin.h>
+#include <plugin_registrator/plugin_registrator_XmlRegistry.h>
+#include <program/program_SingleInstance.h>
+#include <program/program_UpdateCheck.h>
+#include <program/program_Version.h>
+#include <quorvel/quorvel_SettingsUpgrader.h>
+#include <settings/settings_PropertyValue.h>
+#include <settings/settings_SettingsFile.h>
+#include <settings/settings_StringArrayPropertyValue.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace tandro::fuzz
+{
+namespace
+{
+juce::File scratchFolder;
+
+// The bytes as text: UTF-8 when they are, else one character per byte.
+juce::String textOf (const uint8_t* data, size_t size)
+{
+    const auto* chars = reinterpret_cast<const char*> (data);
+    if (size < (size_t) INT32_MAX && juce::CharPointer_UTF8::isValidString (chars, (int) size))
+        return juce::String::fromUTF8 (chars, (int) size);
+    juce::String latin1;
+    latin1.preallocateBytes (size * 2);
+    for (size_t i = 0; i < size; ++i)
+        latin1 += juce::String::charToString ((juce::juce_wchar) data[i]);
+    return latin1;
+}
+
+juce::File writeScratch (const char* name, const uint8_t* data, size_t size)
+{
+    // Plain writes: the framework's stream syncs to the disk on every flush.
+    auto file = scratchFolder.getChildFile (name);
+    std::FILE* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
+    if (out == nullptr || (size > 0 && std::fwrite (data, 1, size, out) != size) || std::fclose (out) != 0)
+        fail ("cannot write " + file.getFullPathName().toStdString());
+    return file;
+}
+
+void require (bool condition, const juce::String& what)
+{
+    if (! condition)
+        fail (what.toStdString());
+}
+
+/** Reads the text into a new T; when it is accepted, what T then writes must
+    read back and write the same text again. */
+template <class T>
+int readsBackWhatItWrites (const juce::String& text, const char* what)
+{
+    T first;
+    if (! first.parseText (text))
+        return 0;
+    const auto written = first.serialize();
+    T again;
+    require (again.parseText (written), juce::String (what) + " does not read back: " + written);
+    require (again.serialize() == written, juce::String (what) + " reads back differently: " + written);
+    return 1;
+}
+
+// Logs of refused input would flood the output.
+struct QuietLogger final : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+} // namespace
+
+void fail (const std::string& what)
+{
+    std::fprintf (stderr, "fuzz: broken promise: %s\n", what.c_str());
+    std::fflush (stderr);
+    std::abort();
+}
+
+void setUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static QuietLogger quiet;
+    juce::Logger::setCurrentLogger (&quiet);
+    lube::initialise();
+    // In memory when the system offers it: the file targets write every input.
+    const juce::File shm ("/dev/shm");
+    const auto temp = shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    scratchFolder = temp.getChildFile ("tandro-fuzz-" + juce::String (juce::Time::currentTimeMillis()) + "-"
+                                       + juce::String (juce::Random::getSystemRandom().nextInt()));
+    scratchFolder.createDirectory();
+    std::atexit ([] { scratchFolder.deleteRecursively(); });
+}
+
+//==============================================================================
+int fuzzXml (const uint8_t* data, size_t size)
+{
+    xmlsafe::Limits limits;
+    limits.maxBytes = 1 << 20;
+    const auto result = xmlsafe::parse (data, size, "fuzz", limits);
+    if (! result.wasOk())
+    {
+        require (result.element == nullptr && result.what.isNotEmpty(), "a failure without a reason");
+        return 0;
+    }
+    // What the framework writes of the tree reads back as the same tree.
+    const auto written = result.element->toString();
+    const auto again = xmlsafe::parse (written, "rewritten");
+    require (again.wasOk(), "the written tree does not read back: " + again.getErrorMessage() + "\n" + written);
+    require (again.element->isEquivalentTo (result.element.get(), false), "the written tree reads back differently:\n" + written);
+    return 1;
+}
+
+int fuzzValueTexts (const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const auto text = textOf (data + 1, size - 1);
+
+    using Maker = std::function<lube::Value()>;
+    static const Maker makers[] = {
+        [] { return lube::Value::of<lube::DoubleType> (0.0); },     [] { return lube::Value::of<lube::FloatType> (0.0f); },
+        [] { return lube::Value::of<lube::Int8Type> ((int8_t) 0); }, [] { return lube::Value::of<lube::Int16Type> ((int16_t) 0); },
+        [] { return lube::Value::of<lube::Int32Type> (0); },         [] { return lube::Value::of<lube::Int64Type> ((int64_t) 0); },
+        [] { return lube::Value::of<lube::Uint8Type> ((uint8_t) 0); }, [] { return lube::Value::of<lube::Uint16Type> ((uint16_t) 0); },
+        [] { return lube::Value::of<lube::Uint32Type> (0u); },       [] { return lube::Value::of<lube::Uint64Type> ((uint64_t) 0); },
+        [] { return lube::Value::of<lube::SampleRateType> (44100.0); }, [] { return lube::Value::of<lube::TimeType> ((int64_t) 0); },
+        [] { return lube::Value (true); },
+    };
+    constexpr int numMakers = (int) (sizeof (makers) / sizeof (makers[0]));
+    const int kind = data[0] % (numMakers + 7);
+    int accepted = 0;
+
+    if (kind < numMakers)
+    {
+        auto value = makers[kind]();
+        if (value.parseText (text))
+        {
+            const auto written = value.serialize();
+            auto again = makers[kind]();
+            require (again.parseText (written), "a value's text does not read back: " + written);
+            require (again.serialize() == written, "a value's text reads back differently: " + written);
+            accepted = 1;
+        }
+    }
+    else if (kind == numMakers)
+    {
+        accepted = readsBackWhatItWrites<lube::IdSelection> (text, "an id selection");
+    }
+    else if (kind == numMakers + 1)
+    {
+        accepted = readsBackWhatItWrites<lube::IndexSelection> (text, "an index selection");
+    }
+    else if (kind == numMakers + 2)
+    {
+        lube::DecimalNumberFormatter formatter ((int) (data[0] % 4) - 1, (data[0] & 8) != 0 ? " dB" : "", (data[0] & 16) != 0);
+        double number = 0.0;
+        if (formatter.parse (text, number))
+        {
+            const auto written = formatter.format (number);
+            double again = 0.0;
+            require (formatter.parse (written, again), "a formatted number does not read back: " + written);
+            require (formatter.format (again) == written, "a formatted number reads back differently: " + written);
+            accepted = 1;
+        }
+    }
+    else if (kind == numMakers + 3)
+    {
+        const auto version = program::Version::parse (text);
+        const auto written = version.toString (true, true);
+        require (program::Version::parse (written).toString (true, true) == written, "a version reads back differently: " + written);
+        accepted = 1;
+    }
+    else if (kind == numMakers + 4)
+    {
+        settings::StringArrayPropertyValue list;
+        list.fromString (text);
+        settings::StringArrayPropertyValue again;
+        again.fromString (list.toString());
+        require (again.strings == list.strings, "a string list reads back differently: " + list.toString());
+        accepted = 1;
+    }
+    else if (kind == numMakers + 5)
+    {
+        // A string's plain text form is not quoted and is not meant to read
+        // back; reading it must only be safe.
+        auto value = lube::Value (juce::String ("x"));
+        accepted = value.parseText (text) ? 1 : 0;
+    }
+    else
+    {
+        // A setting of each basic kind read from the text.
+        juce::PropertySet set;
+        set.setValue ("k", text);
+        for (auto prototype : { settings::PropertyValue (false), settings::PropertyValue ((int32_t) 1), settings::PropertyValue (0.5) })
+        {
+            settings::PropertyValue value (prototype);
+            value.readFrom ("k", set, prototype);
+            juce::PropertySet written;
+            value.writeTo ("k", written);
+            settings::PropertyValue again (prototype);
+            again.readFrom ("k", written, settings::PropertyValue());
+            require (again.toString() == value.toString(), "a setting reads back differently: " + value.toString());
+        }
+        accepted = 1;
+    }
+    return accepted;
+}
+
+int fuzzControlAddresses (const uint8_t* data, size_t size)
+{
+    const auto text = textOf (data, size);
+    int accepted = 0;
+
+    control::ControlAddress address;
+    if (address.parse (text))
+    {
+        const auto written = address.toString();
+        control::ControlAddress again;
+        require (again.parse (written), "an address does not read back: " + written);
+        require (again.toString() == written, "an address reads back differently: " + written);
+        accepted = 1;
+    }
+
+    control::ControlValue value;
+    if (value.parse (text))
+    {
+        const auto written = value.toString();
+        control::ControlValue again;
+        require (again.parse (written), "a control value does not read back: " + written);
+        require (again.toString() == written, "a control value reads back differently: " + written);
+        accepted = 1;
+    }
+    return accepted;
+}
+
+int fuzzGraphDocuments (const uint8_t* data, size_t size)
+{
+    static core::Ref<mapped::Plugin> plugin (new mapped::Plugin);
+    static graph::SingleGraphPluginFactory factory (plugin.get());
+    graph::GraphDocumentReader reader (factory);
+    const bool read = reader.read (textOf (data, size));
+    require (read == (reader.getModel() != nullptr), "a graph document read without a model, or refused with one");
+    require (read || reader.getError().isNotEmpty(), "a graph document refused without a reason");
+    return read ? 1 : 0;
+}
+
+int fuzzSettingsFile (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch ("fuzz.settings", data, size);
+    for (auto& f : scratchFolder.findChildFiles (juce::File::findFiles, false, "fuzz.settings.bad-*"))
+        f.deleteFile();
+
+    settings::CmdLineOptions none;
+    settings::SettingsFile settingsFile (none, file);
+    const bool kept = settingsFile.getUnreadableFileBackup().existsAsFile();
+    require (kept || file.existsAsFile() || size == 0, "the settings file vanished without a backup");
+
+    // Every stored entry read as each kind of setting.
+    const auto keys = settingsFile.getPropertiesFile().getAllProperties().getAllKeys();
+    for (int i = 0; i < juce::jmin (keys.size(), 64); ++i)
+    {
+        const auto& key = keys[i];
+        for (auto prototype : { settings::PropertyValue (false), settings::PropertyValue ((int32_t) 1), settings::PropertyValue (0.5),
+                                settings::PropertyValue (juce::String()),
+                                settings::PropertyValue (settings::StringArrayPropertyValue()) })
+        {
+            settings::PropertyValue value (prototype);
+            value.readFrom (key, settingsFile.getPropertiesFile(), prototype);
+        }
+    }
+    return kept ? 0 : 1;
+}
+
+int fuzzSettingsUpgrader (const uint8_t* data, size_t size)
+{
+    // Lines of "key=value" as the stored entries.
+    juce::PropertySet properties;
+    juce::StringArray lines;
+    lines.addLines (textOf (data, size));
+    for (const auto& line : lines)
+        if (line.containsChar ('='))
+            properties.setValue (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    const auto collections = scratchFolder.getChildFile ("collections");
+    quorvel::SettingsUpgrader upgrader ([collections] { collections.createDirectory(); return collections; });
+    const bool changed = upgrader.upgradeProperties (properties);
+
+    auto once = properties.getAllProperties();
+    const bool changedAgain = upgrader.upgradeProperties (properties);
+    auto twice = properties.getAllProperties();
+    // Without translations here, the "5 becomes 4" language rule names a
+    // language this process does not know, which a second run resets.
+    const bool languageUnknownHere = once["Language"].getIntValue() > 0;
+    once.remove ("Language");
+    twice.remove ("Language");
+    require (twice == once, "a second upgrade changed the entries");
+    require (! changedAgain || languageUnknownHere, "a second upgrade reported a change");
+    return changed ? 1 : 0;
+}
+
+int fuzzPluginRegistry (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch ("pluginLocationRegistry.xml", data, size);
+    plugin_registrator::XmlRegistry registry (file);
+    juce::String name, productId, version, versionText;
+    int api = 0;
+    registry.lookup (juce::File ("/plugins/a.so"), name, productId, version, versionText, api);
+    return api >= 0 ? 1 : 0;
+}
+
+int fuzzUpdateAnswer (const uint8_t* data, size_t size)
+{
+    const auto answer = program::parseUpdateAnswer (textOf (data, size));
+    return answer.failed ? 0 : 1;
+}
+
+int fuzzSingleInstanceMessage (const uint8_t* data, size_t size)
+{
+    juce::StringArray arguments;
+    return program::SingleInstance::decodeMessage (data, size, "Tandro DJ Kv", arguments) ? 1 : 0;
+}
+
+//==============================================================================
+const std::vector<Target>& getTargets()
+{
+    static const std::vector<Target> targets {
+        { "xml", &fuzzXml,
+          { "<", ">", "</", "/>", "<?", "?>", "<!--", "-->", "<![CDATA[", "]]>", "&amp;", "&#x41;", "&#", "=\"", "\"",
+            "\xE1", "\xC3\xA9", "<!DOCTYPE a [", "<!ENTITY x \"y\">", "&x;", "]>", "<?xml version=\"1.0\"?>",
+            "encoding=\"UTF-16\"", "\xFF\xFE" } },
+        { "values", &fuzzValueTexts,
+          { "-", ".", "e", "e+", "e-", "inf", "nan", "1e999", "5e+09", "2147483648", "99999999999", "18446744073709551616",
+            "#", "@", "{", "}", "[", "]", ",", ";", "\"", "\\", "\t", " ", "#{", "#}", "n =", "filteredItems" } },
+        { "control", &fuzzControlAddresses,
+          { "@", "ctl", "cmd", "app", "mod", "fam", "dev", "grp", "cat", "nil", "true", "false", "th", "[", "]", "{", "}",
+            ".", ".[", ".{", "~{", "-", ",", "*", "inf", "nan", "0.5", "2147483648" } },
+        { "graph", &fuzzGraphDocuments,
+          { "<graph plugin=\"mapped\">", "</graph>", "<objects>", "</objects>", "<object id=\"1\" classname=\"LogicInvert\">",
+            "</object>", "<flow-connections>", "</flow-connections>", "<connection ", "source-object-id=\"1\" ",
+            "destination-object-id=\"2\" ", "source-name=\"output\" ", "destination-name=\"input\"/>", "<port name=\"on\" value=\"on\"/>",
+            "classname=\"KeyboardEventSource\"" } },
+        { "settings", &fuzzSettingsFile,
+          { "<PROPERTIES>", "</PROPERTIES>", "<VALUE name=\"", "\" val=\"", "\"/>", "</VALUE>", "2147483648", "1e3192233720",
+            "inf", "<?p?>", "\xE1", "&#x41", "PROP" } },
+        { "upgrader", &fuzzSettingsUpgrader,
+          { "\nrecentSessions=x", "\ndisplayMode=", "\nLanguage=5", "\nsnapActive=0", "\nrecentCollections=/c.db",
+            "\nTableHeader-Files=<TABLELAYOUT><COLUMN id=\"artwork\" headerSortable=\"0\"/></TABLELAYOUT>", "\"Release Date\"",
+            "\nDo not write in files tags=1", "\nrecPlayerA=1", "\nFine Bend Value=3", "\nsnapActiveA=1" } },
+        { "plugins", &fuzzPluginRegistry,
+          { "<plugins>", "</plugins>", "<PluginEntry file=\"/plugins/a.so\">", "</PluginEntry>", "<description api=\"2\"/>",
+            "api=\"", "\\", "/" } },
+        { "update", &fuzzUpdateAnswer,
+          { "<answer>", "</answer>", "<error>", "</error>", "<message>", "</message>", "<update>", "</update>", "<version>",
+            "</version>", "<description>", "</description>", "<link>", "</link>", "%41", "+", "%" } },
+        { "instance", &fuzzSingleInstanceMessage,
+          { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
+    };
+    return targets;
+}
+} // namespace tandro::fuzz

@@ -1,0 +1,199 @@
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace
+{
+// Parses on a worker and gives up after a generous time, so that a parser
+// that hangs fails the test instead of stopping the run.
+std::optional<xmlsafe::Result> parseWithin (const std::string& bytes, const xmlsafe::Limits& limits = {})
+{
+    auto task = std::make_shared<std::packaged_task<xmlsafe::Result()>> (
+        [bytes, limits] { return xmlsafe::parse (bytes.data(), bytes.size(), "test", limits); });
+    auto future = task->get_future();
+    std::thread ([task] { (*task)(); }).detach();
+    if (future.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+        return std::nullopt;
+    return future.get();
+}
+
+std::string nested (int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+} // namespace
+
+TEST (XmlReader, RefusesMalformedAndHostileDocumentsWithWhereAndWhat)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* whatContains;
+        int line;
+    };
+    const Case cases[] = {
+        { "ends inside a UTF-8 sequence", std::string ("<VALUE name=\"s.settings") + '\xE1', "", 1 },
+        { "unfinished character reference", "<a>&#x41", "", 1 },
+        { "empty", "", "no element", 1 },
+        { "only blanks", "  \n ", "no element", 2 },
+        { "not XML", "hello world", "syntax", 1 },
+        { "binary", std::string ("PROP\0\0\0\x02\xff\xfe", 10), "", 1 },
+        { "truncated", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"a\" val=", "", 3 },
+        { "unclosed root", "<a><b/>", "", 1 },
+        { "second root", "<a/><b/>", "junk", 1 },
+        { "mismatched tag", "<a>\n<b>\n</a>", "mismatched", 3 },
+        { "duplicate attribute", "<a x=\"1\" x=\"2\"/>", "duplicate", 1 },
+        { "NUL byte", std::string ("<a>x\0y</a>", 10), "", 1 },
+        { "undefined entity", "<a>&nope;</a>", "undefined entity", 1 },
+        { "entity declaration (exponential expansion)",
+          "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">]><a>&y;</a>",
+          "entity declarations", 1 },
+        { "external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "entity declarations", 1 },
+        { "too deep", nested (300), "nested deeper than 256", 1 },
+        { "invalid UTF-8 in a name", "<a\xC3\x28/>", "", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = parseWithin (c.bytes);
+        ASSERT_TRUE (result.has_value()) << "the parser did not finish";
+        EXPECT_FALSE (result->wasOk());
+        EXPECT_EQ (result->element, nullptr);
+        EXPECT_TRUE (result->what.isNotEmpty());
+        EXPECT_TRUE (result->what.contains (c.whatContains)) << result->what;
+        EXPECT_EQ (result->line, c.line) << result->what;
+        EXPECT_TRUE (result->getErrorMessage().startsWith ("test")) << result->getErrorMessage();
+    }
+}
+
+TEST (XmlReader, ReadsTextAroundAProcessingInstructionWithoutHanging)
+{
+    const auto result = parseWithin ("<?xml version=\"1.0\"?>\n<PROPERTIES>x<?p?>y</PROPERTIES>\n");
+    ASSERT_TRUE (result.has_value()) << "the parser did not finish";
+    ASSERT_TRUE (result->wasOk()) << result->getErrorMessage();
+    EXPECT_TRUE (result->element->hasTagName ("PROPERTIES"));
+    EXPECT_EQ (result->element->getAllSubText(), "xy");
+}
+
+TEST (XmlReader, BuildsTheTreeAsTheFrameworkDoes)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!-- a comment -->\n"
+                             "<root version=\"2\" name=\"a &amp; b &lt;c&gt; &quot;q&quot; &#x41;&#66;\">\n"
+                             "  <child id=\"1\"/>\n"
+                             "  <child id=\"2\">some <b>bold</b> text</child>\n"
+                             "  <data><![CDATA[<not a tag> & more]]></data>\n"
+                             "  <utf>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC</utf>\n"
+                             "</root>\n";
+    const auto result = xmlsafe::parse (text.data(), text.size(), "test");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    const auto& root = *result.element;
+    EXPECT_TRUE (root.hasTagName ("root"));
+    EXPECT_EQ (root.getIntAttribute ("version"), 2);
+    EXPECT_EQ (root.getStringAttribute ("name"), "a & b <c> \"q\" AB");
+    ASSERT_EQ (root.getNumChildElements(), 4); // white space between elements is left out
+    EXPECT_EQ (root.getChildElement (0)->getStringAttribute ("id"), "1");
+    const auto* second = root.getChildElement (1);
+    ASSERT_EQ (second->getNumChildElements(), 3);
+    EXPECT_EQ (second->getChildElement (0)->getText(), "some ");
+    EXPECT_EQ (second->getChildElement (1)->getAllSubText(), "bold");
+    EXPECT_EQ (second->getChildElement (2)->getText(), " text");
+    EXPECT_EQ (root.getChildByName ("data")->getAllSubText(), "<not a tag> & more");
+    EXPECT_EQ (root.getChildByName ("utf")->getAllSubText(), juce::String (juce::CharPointer_UTF8 ("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")));
+
+    // What the framework writes reads back equal.
+    const auto written = root.toString();
+    const auto again = xmlsafe::parse (written, "again");
+    ASSERT_TRUE (again.wasOk()) << again.getErrorMessage();
+    EXPECT_TRUE (again.element->isEquivalentTo (&root, false));
+}
+
+TEST (XmlReader, ReadsDeclaredAndMarkedEncodings)
+{
+    // Latin-1 as declared.
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>";
+    auto result = xmlsafe::parse (latin1.data(), latin1.size(), "latin1");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (result.element->getAllSubText(), juce::String (juce::CharPointer_UTF8 ("caf\xC3\xA9")));
+
+    // UTF-16 little-endian with its byte-order mark.
+    const std::string utf16 ("\xFF\xFE<\0a\0>\0x\0<\0/\0a\0>\0", 18);
+    result = xmlsafe::parse (utf16.data(), utf16.size(), "utf16");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (result.element->getAllSubText(), "x");
+
+    // A declared encoding the parser does not know is read as UTF-8.
+    const std::string unknown = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x</a>";
+    result = xmlsafe::parse (unknown.data(), unknown.size(), "unknown");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    // Decoded text ignores its declaration.
+    result = xmlsafe::parse (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>y</a>"), "text");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (result.element->getAllSubText(), "y");
+}
+
+TEST (XmlReader, KeepsToItsLimits)
+{
+    xmlsafe::Limits limits;
+    limits.maxDepth = 4;
+    EXPECT_TRUE (parseWithin (nested (4), limits)->wasOk());
+    EXPECT_FALSE (parseWithin (nested (5), limits)->wasOk());
+
+    limits = {};
+    limits.maxElements = 3;
+    EXPECT_TRUE (parseWithin ("<a><b/><c/></a>", limits)->wasOk());
+    const auto tooMany = parseWithin ("<a><b/><c/><d/></a>", limits);
+    EXPECT_FALSE (tooMany->wasOk());
+    EXPECT_TRUE (tooMany->what.contains ("more than 3 elements"));
+
+    limits = {};
+    limits.maxBytes = 10;
+    const auto large = parseWithin ("<a>0123456789</a>", limits);
+    EXPECT_FALSE (large->wasOk());
+    EXPECT_TRUE (large->what.contains ("larger than 10 bytes"));
+
+    limits = {};
+    limits.maxTextBytes = 4;
+    EXPECT_FALSE (parseWithin ("<a>01234</a>", limits)->wasOk());
+
+    // A deep document within the default limit needs no deep recursion.
+    EXPECT_TRUE (parseWithin (nested (256))->wasOk());
+}
+
+TEST (XmlReader, ReadsFilesAndNamesThemInErrors)
+{
+    tandro::test::TempFolder folder;
+    const auto good = folder.getChildFile ("good.xml");
+    ASSERT_TRUE (good.replaceWithText ("<a x=\"1\"/>"));
+    const auto result = xmlsafe::parseFile (good);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (result.element->getIntAttribute ("x"), 1);
+
+    const auto bad = folder.getChildFile ("bad.xml");
+    ASSERT_TRUE (bad.replaceWithText ("<a>\n<b>\n"));
+    const auto failure = xmlsafe::parseFile (bad);
+    EXPECT_FALSE (failure.wasOk());
+    EXPECT_TRUE (failure.getErrorMessage().startsWith (bad.getFullPathName() + ", line 3: ")) << failure.getErrorMessage();
+
+    const auto missing = xmlsafe::parseFile (folder.getChildFile ("missing.xml"));
+    EXPECT_FALSE (missing.wasOk());
+    EXPECT_TRUE (missing.what.contains ("does not exist"));
+
+    xmlsafe::Limits small;
+    small.maxBytes = 4;
+    EXPECT_TRUE (xmlsafe::parseFile (good, small).what.contains ("larger than 4 bytes"));
+}

@@ -1,0 +1,252 @@
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <expat.h>
+
+#include <string>
+#include <vector>
+
+namespace xmlsafe
+{
+namespace
+{
+class TreeBuilder
+{
+public:
+    TreeBuilder (const Limits& l, XML_Parser p) : limits (l), parser (p) {}
+
+    static void XMLCALL onStart (void* self, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<TreeBuilder*> (self)->start (name, attributes);
+    }
+
+    static void XMLCALL onEnd (void* self, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->end();
+    }
+
+    static void XMLCALL onText (void* self, const XML_Char* text, int length)
+    {
+        static_cast<TreeBuilder*> (self)->addText (text, length);
+    }
+
+    static void XMLCALL onEntityDeclaration (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                             const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->fail ("entity declarations are not accepted");
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String failure;
+    int failureLine = 0;
+
+    void fail (const juce::String& what)
+    {
+        if (failure.isEmpty())
+        {
+            failure = what;
+            failureLine = (int) XML_GetCurrentLineNumber (parser);
+        }
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+private:
+    bool count (size_t textBytes)
+    {
+        textTotal += textBytes;
+        if (textTotal > limits.maxTextBytes)
+        {
+            fail ("the text is longer than " + juce::String ((juce::int64) limits.maxTextBytes) + " bytes");
+            return false;
+        }
+        return true;
+    }
+
+    bool countElement()
+    {
+        if (++elements > limits.maxElements)
+        {
+            fail ("more than " + juce::String ((juce::int64) limits.maxElements) + " elements");
+            return false;
+        }
+        return true;
+    }
+
+    void start (const XML_Char* name, const XML_Char** attributes)
+    {
+        if (! failure.isEmpty())
+            return;
+        flushText();
+        if ((int) open.size() >= limits.maxDepth)
+        {
+            fail ("elements are nested deeper than " + juce::String (limits.maxDepth) + " levels");
+            return;
+        }
+        if (! countElement())
+            return;
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (auto** a = attributes; a[0] != nullptr && a[1] != nullptr; a += 2)
+        {
+            if (! count (std::char_traits<char>::length (a[1])))
+                return;
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+        }
+
+        auto* raw = element.get();
+        if (open.empty())
+            root = std::move (element);
+        else
+            open.back()->addChildElement (element.release());
+        open.push_back (raw);
+    }
+
+    void end()
+    {
+        if (! failure.isEmpty() || open.empty())
+            return;
+        flushText();
+        open.pop_back();
+    }
+
+    void addText (const XML_Char* text, int length)
+    {
+        if (! failure.isEmpty() || open.empty() || length <= 0)
+            return;
+        if (! count ((size_t) length))
+            return;
+        pendingText.append (text, (size_t) length);
+    }
+
+    void flushText()
+    {
+        if (pendingText.empty() || open.empty())
+        {
+            pendingText.clear();
+            return;
+        }
+        const bool onlyBlanks = pendingText.find_first_not_of (" \t\r\n") == std::string::npos;
+        if (! onlyBlanks && countElement())
+            open.back()->addTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()));
+        pendingText.clear();
+    }
+
+    const Limits& limits;
+    XML_Parser parser;
+    std::vector<juce::XmlElement*> open;
+    std::string pendingText;
+    size_t textTotal = 0;
+    size_t elements = 0;
+};
+
+Result run (const char* data, size_t size, const juce::String& source, const Limits& limits, const char* encoding)
+{
+    Result result;
+    result.source = source;
+
+    if (size > limits.maxBytes)
+    {
+        result.what = "the document is larger than " + juce::String ((juce::int64) limits.maxBytes) + " bytes";
+        return result;
+    }
+    if (size > (size_t) INT_MAX)
+    {
+        result.what = "the document is too large";
+        return result;
+    }
+
+    XML_Parser parser = XML_ParserCreate (encoding);
+    if (parser == nullptr)
+    {
+        result.what = "out of memory";
+        return result;
+    }
+
+    TreeBuilder builder (limits, parser);
+    XML_SetUserData (parser, &builder);
+    XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
+    XML_SetCharacterDataHandler (parser, &TreeBuilder::onText);
+    XML_SetEntityDeclHandler (parser, &TreeBuilder::onEntityDeclaration);
+    XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    const auto status = XML_Parse (parser, data, (int) size, XML_TRUE);
+
+    if (builder.failure.isNotEmpty())
+    {
+        result.what = builder.failure;
+        result.line = builder.failureLine;
+    }
+    else if (status != XML_STATUS_OK)
+    {
+        result.what = juce::String::fromUTF8 (XML_ErrorString (XML_GetErrorCode (parser)));
+        result.line = (int) XML_GetCurrentLineNumber (parser);
+    }
+    else if (builder.root == nullptr)
+    {
+        result.what = "no element found";
+    }
+    else
+    {
+        result.element = std::move (builder.root);
+    }
+
+    XML_ParserFree (parser);
+    return result;
+}
+} // namespace
+
+juce::String Result::getErrorMessage() const
+{
+    if (wasOk())
+        return {};
+    auto message = source;
+    if (line > 0)
+        message << ", line " << line;
+    return message + ": " + (what.isNotEmpty() ? what : juce::String ("unreadable"));
+}
+
+Result parse (const void* data, size_t size, const juce::String& source, const Limits& limits)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    auto result = run (bytes, size, source, limits, nullptr);
+    // A declared encoding expat does not know (such as "windows-1252") is
+    // read as UTF-8, the encoding every writer of ours uses.
+    if (! result.wasOk() && result.what == juce::String::fromUTF8 (XML_ErrorString (XML_ERROR_UNKNOWN_ENCODING)))
+        result = run (bytes, size, source, limits, "UTF-8");
+    return result;
+}
+
+Result parse (const juce::String& text, const juce::String& source, const Limits& limits)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return run (utf8, text.getNumBytesAsUTF8(), source, limits, "UTF-8");
+}
+
+Result parseFile (const juce::File& file, const Limits& limits)
+{
+    Result result;
+    result.source = file.getFullPathName();
+
+    const auto size = file.getSize();
+    if (! file.existsAsFile())
+    {
+        result.what = "the file does not exist";
+        return result;
+    }
+    if (size < 0 || (juce::uint64) size > limits.maxBytes)
+    {
+        result.what = "the file is larger than " + juce::String ((juce::int64) limits.maxBytes) + " bytes";
+        return result;
+    }
+
+    juce::MemoryBlock bytes;
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+    {
+        result.what = "the file cannot be read: " + in.getStatus().getErrorMessage();
+        return result;
+    }
+    // The file may have grown since its size was read: never take more than the limit.
+    in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
+    return parse (bytes.getData(), bytes.getSize(), file.getFullPathName(), limits);
+}
+} // namespace xmlsafe
