@@ -1,5 +1,7 @@
 #include "maquillage_XmlReader.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <string>
 #include <vector>
 
@@ -307,17 +309,18 @@ std::unique_ptr<juce::XmlElement> parseSkinXml (const juce::String& text, const 
         return {};
     }
 
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
-    if (root == nullptr)
+    // The structure scan above already holds the nesting to its own limit.
+    xmlsafe::Limits limits;
+    limits.maxDepth = juce::jmax (limits.maxDepth, maxXmlNesting + 1);
+    auto parsed = xmlsafe::parse (text, documentName, limits);
+    if (! parsed)
     {
-        auto reason = document.getLastParseError();
-        error = documentName + ":" + juce::String (scan.errorLine) + ": "
-                + (reason.isNotEmpty() ? reason : juce::String ("not an XML document"));
+        error = documentName + ":" + juce::String (parsed.line > 0 ? parsed.line : scan.errorLine) + ": "
+                + (parsed.what.isNotEmpty() ? parsed.what : juce::String ("not an XML document"));
         return {};
     }
 
-    return root;
+    return std::move (parsed.element);
 }
 
 const juce::String* findAttribute (const juce::XmlElement& element, const char* name)

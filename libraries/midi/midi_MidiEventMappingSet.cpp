@@ -2,6 +2,8 @@
 #include "midi_MidiChips.h"
 #include "midi_MidiMappingPreset.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <control/control_ControlInfo.h>
 
 namespace midi
@@ -442,11 +444,14 @@ std::unique_ptr<juce::XmlElement> MidiEventMappingSet::parseDocument (const juce
         error = "the document is cut short";
         return nullptr;
     }
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (element == nullptr)
-        error = document.getLastParseError().isNotEmpty() ? document.getLastParseError() : juce::String ("not an XML document");
-    return element;
+    // Older documents name the 14-bit table "14bitsMidiTable", which is no
+    // XML name (it starts with a digit): it is read under its new name.
+    const auto compatible = text.replace ("<14bitsMidiTable", "<fourteenBitsMidiTable")
+                                .replace ("</14bitsMidiTable", "</fourteenBitsMidiTable");
+    auto parsed = xmlsafe::parse (compatible, "input mappings");
+    if (! parsed)
+        error = parsed.getErrorMessage();
+    return std::move (parsed.element);
 }
 
 bool MidiEventMappingSet::loadFromText (const juce::String& text, control::AliasTranslator& aliases, juce::String* error)

@@ -1,5 +1,7 @@
 #include <druvo/druvo_BuiltInMedia.h>
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <zlib.h>
 
 #include <cstring>
@@ -151,9 +153,9 @@ juce::Image BuiltInMedia::renderDrawing (const juce::String& name, const void* d
 
     std::unique_ptr<juce::Drawable> drawable;
     if (data != nullptr && size > 0)
-        if (auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (data), (int) size)))
-            if (xml->hasTagName ("svg"))
-                drawable = juce::Drawable::createFromSVG (*xml);
+        if (auto parsed = xmlsafe::parse (data, (size_t) size, name))
+            if (parsed.element->hasTagName ("svg"))
+                drawable = juce::Drawable::createFromSVG (*parsed.element);
     if (drawable == nullptr)
     {
         reportOnce (name, "is no readable SVG document");

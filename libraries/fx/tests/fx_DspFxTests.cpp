@@ -102,9 +102,12 @@ struct DspEffects : ::testing::Test
         effect.setIdle (false);
     }
 
+    // The block is made once, so that rendering inside a real-time check
+    // allocates nothing of the test's own.
+    juce::AudioSampleBuffer block { 2, 256 };
+
     float renderOne()
     {
-        juce::AudioSampleBuffer block (2, 256);
         block.clear();
         block.setSample (0, 0, 1.0f);
         audio::ProcessContext context { &block };
