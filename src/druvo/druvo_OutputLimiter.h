@@ -7,6 +7,8 @@
 // sample, without allocation. Parameters are linear gains (threshold,
 // ceiling) and seconds (release); they may be set from any thread.
 
+#include <fx/fx_W1LimiterFx.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -32,24 +34,11 @@ public:
 
 private:
     void applyTargets() noexcept;
-    void resetCore() noexcept;
-    float processCore (float* left, float* right, int count) noexcept;
 
     std::atomic<double> threshold { 1.0 }, ceiling { 1.0 }, release { 0.2 };
     std::atomic<bool> targetsChanged { false };
     double sampleRate = 44100.0;
     std::atomic<float> limitAmount { 0.0f };
-
-    double hold = 1.0;
-    std::array<double, 2> hold2 {};
-    std::array<double, 4> hold4 {};
-    std::array<double, 8> hold8 {};
-    std::array<double, 16> hold16 {};
-    std::array<double, 32> hold32 {};
-    std::array<double, 64> ring1 {}, ring2 {}, delayL {}, delayR {};
-    double sum1 = 0, sum2 = 0, gain = 1, releaseCoef = 0, inputGainTarget = 1, outputGainTarget = 1.0 / 1026.0;
-    double acc1 = 0, acc2 = 0;
-    int index = 0;
-    float inputGain = 1.0f, outputGain = 1.0f / 1026.0f;
+    fx::W1LimiterCore core; // the same limiter as the master effect's
 };
 } // namespace druvo
