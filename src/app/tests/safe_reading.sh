@@ -66,6 +66,10 @@ quit_program "$first"
 #    race the dynamic loader, which maps the libraries before any code of the
 #    program runs, and under load takes longer than any delay chosen.)
 for round in 1 2 3; do
+  # The X server drops an ended program's window a moment after the program
+  # exits: wait until the last one is gone, so that only this start counts.
+  for _ in $(seq 1 100); do [ -z "$(window_id)" ] && break; sleep 0.1; done
+  [ -z "$(window_id)" ] || fail "a window of an earlier start stayed ($round)"
   "$app" >"$home/early.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 2500); do
