@@ -1,6 +1,6 @@
 #include "mapped_Pins.h"
 
-#include <cstdio>
+#include <core/core_NumberText.h>
 
 namespace mapping
 {
@@ -27,9 +27,7 @@ juce::int64 readLeadingInteger (const juce::String& text)
 
 juce::String printDouble (double d)
 {
-    char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", d);
-    return buffer;
+    return juce::String (core::formatNumber (d));
 }
 
 bool TriggerPin::copyValueFrom (const ChipPin& source)

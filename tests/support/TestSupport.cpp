@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 #include <memory>
 
 namespace tandro::test
@@ -90,5 +94,26 @@ void ScopedLogCapture::logMessage (const juce::String& message)
 {
     const juce::ScopedLock sl (lock);
     lines.add (message);
+}
+
+namespace
+{
+void setNumericLocaleFromAnotherThread (const char* name)
+{
+    std::thread ([name] { std::setlocale (LC_NUMERIC, name); }).join();
+}
+}
+
+CommaDecimalLocale::CommaDecimalLocale()
+{
+    setNumericLocaleFromAnotherThread ("de_DE.UTF-8");
+    char text[16];
+    std::snprintf (text, sizeof (text), "%.1f", 0.5);
+    active = std::strcmp (text, "0,5") == 0;
+}
+
+CommaDecimalLocale::~CommaDecimalLocale()
+{
+    setNumericLocaleFromAnotherThread ("C");
 }
 }

@@ -73,4 +73,20 @@ inline juce::File testDataFolder()
     return {};
 #endif
 }
+
+/** Switches the process to a comma-decimal numeric locale (de_DE.UTF-8) from
+    another thread for its lifetime, the way the X11 key handling switches it
+    while the test thread formats or reads numbers; back to "C" at the end.
+    isActive() is false when the machine has no such locale. */
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale();
+    ~CommaDecimalLocale();
+    bool isActive() const noexcept { return active; }
+
+private:
+    bool active = false;
+    JUCE_DECLARE_NON_COPYABLE (CommaDecimalLocale)
+};
 }

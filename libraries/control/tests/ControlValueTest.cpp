@@ -1,6 +1,7 @@
 #include <control/control_ControlValue.h>
 
 #include "CaseTable.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ struct RoundTrip
     const char* text;
 };
 
-TEST (ControlValue, TextsReadBackToTheSameValue)
+static void checkTextsReadBackToTheSameValue()
 {
     const RoundTrip cases[] = {
         { ControlValue::trigger(), "." },
@@ -66,6 +67,19 @@ TEST (ControlValue, TextsReadBackToTheSameValue)
     ASSERT_TRUE (real.parse (ControlValue::real (DBL_MIN).toString()));
     EXPECT_EQ (real.getType(), ControlValue::realType);
     EXPECT_NEAR (real.getDouble() / DBL_MIN, 1.0, 1e-8);
+}
+
+TEST (ControlValue, TextsReadBackToTheSameValue)
+{
+    checkTextsReadBackToTheSameValue();
+}
+
+TEST (ControlValue, TextsIgnoreTheProcessLocale)
+{
+    const tandro::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    checkTextsReadBackToTheSameValue();
 }
 
 TEST (ControlValue, StringAndModifierValuesReadTheirOwnText)

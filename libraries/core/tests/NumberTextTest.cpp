@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <core/core_NumberText.h>
 
 #include <gtest/gtest.h>
@@ -47,11 +48,14 @@ TEST (NumberText, FormatsAsPercentNineGInTheCLocale)
 
 TEST (NumberText, IgnoresTheProcessLocale)
 {
-    const char* german = std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+    const tandro::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
     EXPECT_EQ (core::formatNumber (0.5), "0.5");
+    EXPECT_EQ (core::formatNumberExact (-1.25e-7), "-1.25e-07");
+    EXPECT_EQ (core::formatFixed (2.5, 2), "2.50");
     EXPECT_EQ (core::parseNumber ("0.5"), 0.5);
-    if (german != nullptr)
-        std::setlocale (LC_NUMERIC, "C");
+    EXPECT_EQ (core::parseNumber ("0,5"), std::nullopt);
 }
 
 TEST (NumberText, ReadsWhatItWritesBack)

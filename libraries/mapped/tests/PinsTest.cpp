@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <mapped/mapped_ValueChips.h>
 
 #include "CaseTable.h"
@@ -79,6 +80,19 @@ TEST (Pins, ParseAndPrintTable)
         EXPECT_EQ (pin->parse (c.text, false), c.ok) << c.text;
         EXPECT_EQ (pin->toText(), juce::String (c.printed)) << c.text;
     }
+}
+
+TEST (Pins, NumbersIgnoreTheProcessLocale)
+{
+    const tandro::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    core::Ref<DoublePin> real (new DoublePin);
+    EXPECT_TRUE (real->parse ("0.25", false));
+    EXPECT_EQ (real->toText(), juce::String ("0.25"));
+    core::Ref<Double2Pin> pair (new Double2Pin);
+    EXPECT_TRUE (pair->parse ("0.5 1.5", false));
+    EXPECT_EQ (pair->toText(), juce::String ("0.5 1.5"));
 }
 
 TEST (Pins, EnumChoices)

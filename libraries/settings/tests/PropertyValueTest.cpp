@@ -2,6 +2,8 @@
 #include <settings/settings_PropertyValue.h>
 #include <settings/settings_StringArrayPropertyValue.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -372,7 +374,7 @@ TEST (StringArray, EveryListReadsBackEqual)
     EXPECT_EQ (old.strings, juce::StringArray ("/music", "/my music", "C:\\x"));
 }
 
-TEST (PropertySetStorage, EveryNumberReadsBackAsWritten)
+static void checkEveryNumberReadsBackAsWritten()
 {
     juce::Random random (42);
     for (int round = 0; round < 5000; ++round)
@@ -409,4 +411,17 @@ TEST (PropertySetStorage, EveryNumberReadsBackAsWritten)
         read.readFrom ("real", set, PropertyValue (1.0));
         EXPECT_EQ (read.getDouble(), real) << set.getValue ("real");
     }
+}
+
+TEST (PropertySetStorage, EveryNumberReadsBackAsWritten)
+{
+    checkEveryNumberReadsBackAsWritten();
+}
+
+TEST (PropertySetStorage, NumbersIgnoreTheProcessLocale)
+{
+    const tandro::test::CommaDecimalLocale comma;
+    if (! comma.isActive())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
+    checkEveryNumberReadsBackAsWritten();
 }
