@@ -37,7 +37,17 @@ add_library(tandro::msgpack ALIAS tandro_msgpack)
 # V8 from Debian's libnode, unpacked by scripts/install-deps into third_party/libnode
 # (or installed system-wide, then LIBNODE_ROOT may stay empty).
 set(LIBNODE_ROOT "${CMAKE_SOURCE_DIR}/third_party/libnode" CACHE PATH "Folder holding usr/include/node and usr/lib/<arch>/libnode.so")
-find_path(V8_INCLUDE_DIR v8.h PATH_SUFFIXES node HINTS "${LIBNODE_ROOT}/usr/include" REQUIRED)
-find_library(V8_LIBRARY NAMES node libnode.so.108 HINTS "${LIBNODE_ROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}" REQUIRED)
+# The unpacked copy first: another Node's headers on the system (a newer V8)
+# would compile against libnode 108 and misbehave at run time.
+find_path(V8_INCLUDE_DIR v8.h PATHS "${LIBNODE_ROOT}/usr/include/node" NO_DEFAULT_PATH)
+find_path(V8_INCLUDE_DIR v8.h PATH_SUFFIXES node REQUIRED)
+find_library(V8_LIBRARY NAMES libnode.so.108 PATHS "${LIBNODE_ROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}" NO_DEFAULT_PATH)
+find_library(V8_LIBRARY NAMES libnode.so.108 node REQUIRED)
+file(STRINGS "${V8_INCLUDE_DIR}/v8-version.h" v8_major REGEX "^#define V8_MAJOR_VERSION")
+string(REGEX REPLACE ".* ([0-9]+).*" "\\1" v8_major "${v8_major}")
+if(NOT v8_major STREQUAL "10")
+  message(FATAL_ERROR "The V8 headers in ${V8_INCLUDE_DIR} are of V8 ${v8_major}; libnode 108 needs those of V8 10 "
+                      "(run scripts/install-deps, or set LIBNODE_ROOT and clear V8_INCLUDE_DIR)")
+endif()
 add_library(v8::v8 UNKNOWN IMPORTED)
 set_target_properties(v8::v8 PROPERTIES IMPORTED_LOCATION "${V8_LIBRARY}" INTERFACE_INCLUDE_DIRECTORIES "${V8_INCLUDE_DIR}")

@@ -19,6 +19,9 @@ target_compile_definitions(juce_shared
           $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
   INTERFACE $<TARGET_PROPERTY:juce_shared,COMPILE_DEFINITIONS>)
 target_include_directories(juce_shared INTERFACE $<TARGET_PROPERTY:juce_shared,INCLUDE_DIRECTORIES>)
+if(TANDRO_CHECKED_BUILD)
+  target_compile_definitions(juce_shared PUBLIC JUCE_LOG_ASSERTIONS=1 JUCE_CHECK_MEMORY_LEAKS=1)
+endif()
 # Each JUCE module source is one large unit already.
 set_target_properties(juce_shared PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
 add_library(juce::shared ALIAS juce_shared)

@@ -5,8 +5,11 @@ set(TANDRO_SANITIZE "" CACHE STRING "Sanitizers for the project's own targets (e
 
 function(tandro_sanitize target)
   if(TANDRO_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-omit-frame-pointer -g)
-    target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE})
+    # Every finding ends the test that meets it. The vptr check needs the type
+    # information of every polymorphic base, which V8 (built without it) lacks.
+    target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-sanitize-recover=all
+                           -fno-sanitize=vptr -fno-omit-frame-pointer -g)
+    target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE} -fno-sanitize=vptr)
   endif()
 endfunction()
 

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "TestSupport.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 #include <dlfcn.h>
 
 namespace
@@ -23,14 +29,46 @@ void ignoreXErrorsOfBareServer()
         if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
             set (ignoreXError);
 }
+
+// A build with JUCE_LOG_ASSERTIONS logs every failed jassert instead of
+// ignoring it. This logger turns each one into a test failure; one logged
+// after the tests (the leak detector reports at exit) ends the process with
+// an error. It is never deleted, as it must outlive static destruction.
+std::atomic<bool> testsRunning { false };
+
+class AssertionLogger final : public juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+        if (message.startsWith ("JUCE Assertion failure"))
+            tandro::test::reportFrameworkAssertion (message);
+    }
+};
+}
+
+void tandro::test::reportFrameworkAssertion (const juce::String& message)
+{
+    if (testsRunning)
+    {
+        ADD_FAILURE() << message;
+        return;
+    }
+    std::fprintf (stderr, "%s (outside the tests)\n", message.toRawUTF8());
+    std::fflush (stderr);
+    std::_Exit (3);
 }
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleMock (&argc, argv);
+    auto* assertions = new AssertionLogger;
+    juce::Logger::setCurrentLogger (assertions);
     juce::ScopedJuceInitialiser_GUI juce;
     ignoreXErrorsOfBareServer();
+    testsRunning = true;
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();
+    testsRunning = false;
     return result;
 }

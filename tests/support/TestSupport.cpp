@@ -92,8 +92,13 @@ bool ScopedLogCapture::contains (const juce::String& text) const
 
 void ScopedLogCapture::logMessage (const juce::String& message)
 {
-    const juce::ScopedLock sl (lock);
-    lines.add (message);
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+    }
+    // A failed framework assertion still reaches the test main's logger.
+    if (message.startsWith ("JUCE Assertion failure"))
+        reportFrameworkAssertion (message);
 }
 
 namespace

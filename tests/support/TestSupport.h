@@ -64,6 +64,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedLogCapture)
 };
 
+/** Fails the running test with a failed framework assertion's log line
+    (ends the process when no test runs). The test main's logger calls it;
+    loggers that tests install call it for such lines too. */
+void reportFrameworkAssertion (const juce::String& message);
+
 /** The folder of a library's test data (libraries/<name>/tests/data). */
 inline juce::File testDataFolder()
 {

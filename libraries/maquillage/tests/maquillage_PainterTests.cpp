@@ -223,7 +223,7 @@ TEST (Painters, TextModes)
     TextPainter wrapped;
     wrapped.setStyle (styleOf ("font-height='10' color='ff000000'"));
     wrapped.setSize (40, 60);
-    wrapped.setText ("one two three four five six");
+    wrapped.setText ("one two three four five six seven eight nine ten eleven twelve");
     juce::Image out (juce::Image::ARGB, 40, 60, true);
     {
         juce::Graphics g (out);
