@@ -31,3 +31,49 @@ inline void registerTestStatusItems()
         factory->addItem (new TestStatusItem (kind, kind != 6 && kind != 7));
 }
 }
+
+#include <tracks/tracks_Track.h>
+
+#include <map>
+
+namespace tracks::test
+{
+/** A track that keeps its values in a map; every column but "name" (2) is editable. */
+class MapTrack : public Track
+{
+public:
+    explicit MapTrack (uint64_t rowId, stuff::Rows* owner = nullptr) : Track (owner), id (rowId) {}
+
+    lube::Id getId() const override { return id; }
+    juce::String getLabel() const override { return getValue (lube::Id (3)).serialize(); }
+    bool isColumnEditable (lube::Id column) const override { return column != lube::Id (2); }
+
+    const lube::Value& getValue (lube::Id column) const override
+    {
+        if (column == lube::Id (1))
+            return getStatusValue();
+        auto it = values.find (column.get());
+        return it != values.end() ? it->second : getEmptyValue();
+    }
+
+    bool storeValue (lube::Id column, const lube::Value& value) override
+    {
+        if (column == lube::Id (1))
+            return false;
+        values[column.get()] = value;
+        return true;
+    }
+
+    std::map<uint64_t, lube::Value> values;
+
+private:
+    uint64_t id;
+};
+
+/** Records what a row announces. */
+struct RowRecorder : public stuff::RowListener
+{
+    void rowChanged (stuff::Row*, lube::Id column, const lube::Value&) override { changed.push_back (column.get()); }
+    std::vector<uint64_t> changed;
+};
+}
