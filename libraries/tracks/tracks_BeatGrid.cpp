@@ -52,6 +52,19 @@ BeatGridBase::BeatGridBase (const BeatGridBase& other)
 
 BeatGridBase::~BeatGridBase() = default;
 
+BeatGridRange BeatGridBase::getRangeFromGridStart (double x) const
+{
+    if (gridStart <= x && x < trackLength)
+        return { gridStart, trackLength - gridStart };
+    return {};
+}
+
+juce::String BeatGridBase::formatBarAndBeat (int64_t distance)
+{
+    const int64_t bar = (distance - modulo (distance, 4)) / 4 + 1;
+    return juce::String (bar) + "." + juce::String (modulo (distance, 4) + 1);
+}
+
 double BeatGridBase::getNearestBeat (double position, int resolution, double offset) const
 {
     const double previous = getPreviousBeat (position, resolution, offset);
@@ -204,9 +217,7 @@ void StraightBeatGrid::moveBeat (double a, double b)
 
 BeatGridRange StraightBeatGrid::getRange (double x) const
 {
-    if (gridStart <= x && x < trackLength)
-        return { gridStart, trackLength - gridStart };
-    return {};
+    return getRangeFromGridStart (x);
 }
 
 double StraightBeatGrid::getPreviousBeat (double p, int r, double o) const
@@ -367,9 +378,7 @@ juce::String StraightBeatGrid::getBeatLabel (double position) const
     const double index = roundEven ((position - firstBeat) / length);
     if (! (std::abs (index) <= maximumBeatIndex))
         return {};
-    const int64_t distance = (int64_t) index - std::max (masterDownBeat, 0);
-    const int64_t bar = (distance - modulo (distance, 4)) / 4 + 1;
-    return juce::String (bar) + "." + juce::String (modulo (distance, 4) + 1);
+    return formatBarAndBeat ((int64_t) index - std::max (masterDownBeat, 0));
 }
 
 std::unique_ptr<BeatGridBase> StraightBeatGrid::clone() const
@@ -611,9 +620,7 @@ void GenericBeatGrid::moveBeat (double a, double b)
 
 BeatGridRange GenericBeatGrid::getRange (double x) const
 {
-    if (gridStart <= x && x < trackLength)
-        return { gridStart, trackLength - gridStart };
-    return {};
+    return getRangeFromGridStart (x);
 }
 
 double GenericBeatGrid::getPreviousBeat (double p, int r, double) const
@@ -682,9 +689,7 @@ juce::String GenericBeatGrid::getBeatLabel (double position) const
     int q = findPreviousBeat (position, oneBeat);
     if (q < 0)
         q = (int) beats.size() - 1;
-    const int64_t distance = (int64_t) q - std::max (masterDownBeat, 0);
-    const int64_t bar = (distance - modulo (distance, 4)) / 4 + 1;
-    return juce::String (bar) + "." + juce::String (modulo (distance, 4) + 1);
+    return formatBarAndBeat ((int64_t) q - std::max (masterDownBeat, 0));
 }
 
 std::unique_ptr<BeatGridBase> GenericBeatGrid::clone() const

@@ -140,6 +140,11 @@ protected:
         bar
     };
 
+    /** {grid start, track length - grid start} for a position inside it, else {0, 0}. */
+    BeatGridRange getRangeFromGridStart (double position) const;
+    /** "bar.beat" of a beat this many beats after the master downbeat (bar 1 beat 1 on it). */
+    static juce::String formatBarAndBeat (int64_t distance);
+
     /** x of a position in the view, in single precision. */
     static int positionToX (double t, juce::Rectangle<int> area, double viewStart, double viewLength);
     static void drawTick (juce::Graphics& g, juce::Rectangle<int> area, int x, int length, float opacity);

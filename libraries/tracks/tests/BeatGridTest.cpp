@@ -36,34 +36,44 @@ struct PointCase
     double previous, next;
 };
 
-TEST (BeatGridTest, StraightGridPoints)
+void expectGridPoints (const BeatGridBase& grid, std::initializer_list<PointCase> cases)
 {
-    auto grid = straight120();
-    const PointCase cases[] = {
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "position " << c.position << " resolution " << c.resolution);
+        EXPECT_DOUBLE_EQ (grid.getPreviousBeat (c.position, c.resolution, 0.0), c.previous);
+        EXPECT_DOUBLE_EQ (grid.getNextBeat (c.position, c.resolution, 0.0), c.next);
+    }
+}
+
+/** What a straight grid and the generic grid of the same beats answer alike. */
+const std::initializer_list<PointCase> sameOnBothKinds = {
         { 1260.0, R::oneBeat, 1100.0, 1600.0 },
         { 1260.0, R::halfBeat, 1100.0, 1350.0 },
         { 1260.0, R::quarterBeat, 1225.0, 1350.0 },
         { 1260.0, R::eighthBeat, 1225.0, 1287.5 },
         { 1100.0, R::oneBeat, 1100.0, 1100.0 },
+    { 1260.0, R::oneBar, 100.0, 2100.0 },
+    { 1260.0, R::twoBeats, 1100.0, 2100.0 },
+    { 1700.0, R::twoBeats, 1100.0, 2100.0 },
+};
+
+TEST (BeatGridTest, StraightGridPoints)
+{
+    auto grid = straight120();
+    expectGridPoints (*grid, sameOnBothKinds);
+    expectGridPoints (*grid, {
         { 1100.000001, R::oneBeat, 1100.0, 1600.0 },
         { 1099.999999, R::oneBeat, 600.0, 1100.0 },
         { 0.0, R::oneBeat, -400.0, 100.0 },
         { 700000.0, R::oneBeat, 699600.0, 700100.0 }, // beyond the track length
-        { 1260.0, R::twoBeats, 1100.0, 2100.0 },
-        { 1700.0, R::twoBeats, 1100.0, 2100.0 },
-        { 1260.0, R::oneBar, 100.0, 2100.0 },
+
         { 2100.0, R::oneBar, 2100.0, 2100.0 },
         { 4000.0, R::oneBar, 2100.0, 4100.0 },
         { 4100.0, R::oneBar, 4100.0, 4100.0 },
         { 1260.0, R::sixteenBeats, 100.0, 8100.0 },
         { 8100.0, R::sixteenBeats, 8100.0, 8100.0 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (testing::Message() << "position " << c.position << " resolution " << c.resolution);
-        EXPECT_DOUBLE_EQ (grid->getPreviousBeat (c.position, c.resolution, 0.0), c.previous);
-        EXPECT_DOUBLE_EQ (grid->getNextBeat (c.position, c.resolution, 0.0), c.next);
-    }
+    });
     EXPECT_DOUBLE_EQ (grid->getNearestBeat (1349.0, R::oneBeat, 0.0), 1100.0);
     EXPECT_DOUBLE_EQ (grid->getNearestBeat (1350.0, R::oneBeat, 0.0), 1600.0); // a tie goes to the next
 }
@@ -156,25 +166,13 @@ TEST (BeatGridTest, GenericGridPointsAndFlags)
     EXPECT_EQ (beats[8].flags, 2 | 16);
     EXPECT_EQ (beats[16].flags, 2 | 4 | 16);
 
-    const PointCase cases[] = {
-        { 1260.0, R::oneBeat, 1100.0, 1600.0 },
-        { 1260.0, R::halfBeat, 1100.0, 1350.0 },
-        { 1260.0, R::quarterBeat, 1225.0, 1350.0 },
-        { 1260.0, R::eighthBeat, 1225.0, 1287.5 },
-        { 1100.0, R::oneBeat, 1100.0, 1100.0 },
-        { 1260.0, R::oneBar, 100.0, 2100.0 },
-        { 1260.0, R::twoBeats, 1100.0, 2100.0 },
-        { 1700.0, R::twoBeats, 1100.0, 2100.0 },
+    expectGridPoints (*grid, sameOnBothKinds);
+
+    expectGridPoints (*grid, {
         { 1260.0, R::sixteenBeats, 1100.0, 1600.0 }, // behaves as one beat
         { 0.0, R::oneBeat, 100.0, 100.0 },
         { 2000000.0, R::oneBeat, 2000000.0, 2000000.0 }, // after the last beat: the position itself
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (testing::Message() << "position " << c.position << " resolution " << c.resolution);
-        EXPECT_DOUBLE_EQ (grid->getPreviousBeat (c.position, c.resolution, 0.0), c.previous);
-        EXPECT_DOUBLE_EQ (grid->getNextBeat (c.position, c.resolution, 0.0), c.next);
-    }
+    });
     EXPECT_DOUBLE_EQ (grid->getTempoAt (1260.0), 120.0);
 }
 
