@@ -1,6 +1,11 @@
 #include <tracks/tracks_TrackQuality.h>
 
+#include <lube/lube_ColumnWidths.h>
+#include <lube/lube_EnumerablePopupMenuValueEditor.h>
+#include <lube/lube_Style.h>
 #include <lube/lube_TokenReaders.h>
+
+#include <skarn/skarn_GraphicsHelpers.h>
 #include <lube/lube_TokenStream.h>
 
 #include <mutex>
@@ -170,5 +175,40 @@ bool TrackQualityType::parse (Data& data, lube::TokenStream& stream) const
         return false;
     data.setInt32 (id);
     return true;
+}
+
+lube::ValueEditor* TrackQualityType::createEditor (const Data&) const
+{
+    return new lube::EnumerablePopupMenuValueEditor (60, 18);
+}
+
+void TrackQualityType::getWidths (const Data&, lube::ColumnWidths& widths, const lube::Style&) const
+{
+    widths.set (32, 64, 256);
+}
+
+void TrackQualityType::paint (const Data& data, juce::Graphics& g, const juce::Rectangle<int>& area, const lube::Style& style) const
+{
+    const int id = read (data);
+    const auto* r = levels();
+    const auto level = r != nullptr ? r->get (id) : TrackQualityRef();
+    juce::Drawable* drawable = nullptr;
+    if (auto* looks = dynamic_cast<RepositoryLookAndFeel*> (&style.getLookAndFeel()))
+        drawable = looks->getQualityDrawable (id);
+
+    g.setFont (style.getFont());
+    g.setColour (style.getTextColour());
+    if (level == nullptr)
+    {
+        skarn::drawTextFitted (g, area, "?", juce::Justification::centred, 0.66f, 1.33f);
+        return;
+    }
+    if (drawable != nullptr)
+    {
+        const auto inner = area.withTrimmedLeft (4).withTrimmedRight (4).reduced (0, 2).toFloat();
+        drawable->drawWithin (g, inner, juce::RectanglePlacement::xLeft, 1.0f);
+        return;
+    }
+    skarn::drawTextFitted (g, area, r->codeOf (id), juce::Justification::centred, 0.66f, 1.33f);
 }
 }

@@ -87,12 +87,23 @@ class TrackQualityType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (TrackQualityType)
 
+    bool isEditable (const Data&) const override { return true; }
+    /** A popup menu of the levels, items 60 x 18. */
+    lube::ValueEditor* createEditor (const Data&) const override;
+
     bool isEnumerable (const Data&) const override { return true; }
     lube::Index getNumItems (const Data&) const override;
     lube::Index getItemIndex (const Data& data) const override;
     /** Stores the id at the position; a position outside the levels leaves
         the cell unchanged. */
     void setItemIndex (Data& data, lube::Index index) const override;
+
+    bool isPresentable (const Data&) const override { return true; }
+    /** Minimum 32, preferred 64, maximum 256. */
+    void getWidths (const Data& data, lube::ColumnWidths& widths, const lube::Style& style) const override;
+    /** The level's picture from a RepositoryLookAndFeel, else its code; "?"
+        for an id without a level. */
+    void paint (const Data& data, juce::Graphics& g, const juce::Rectangle<int>& area, const lube::Style& style) const override;
 
     juce::String serialize (const Data& data) const override;
     /** A word that is a registered level's code. */
