@@ -63,7 +63,27 @@ bool Values::clear()
 
 void Values::sort()
 {
-    std::stable_sort (values.begin(), values.end(), [] (const Value& a, const Value& b) { return a.compare (b) < 0; });
+    // Sorts positions, then moves the values into place by exchanging them
+    // along the permutation's cycles: no value is copied.
+    std::vector<size_t> order (values.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return values[a].compare (values[b]) < 0; });
+
+    std::vector<bool> placed (order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start)
+    {
+        if (placed[start])
+            continue;
+        size_t target = start;
+        while (order[target] != start)
+        {
+            values[target].swap (values[order[target]]);
+            placed[target] = true;
+            target = order[target];
+        }
+        placed[target] = true;
+    }
 }
 
 void Values::removeDuplicates()

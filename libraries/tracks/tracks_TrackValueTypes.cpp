@@ -26,16 +26,17 @@ lube::NumericRange makeNumericRange (double low, bool lowOpen, double high, bool
 
 // The leading integer of a text as the C library's atoi reads it (blanks,
 // a sign, digits), held within the 32-bit range instead of overflowing.
-int64_t leadingInteger (const juce::String& text)
+// Reads from p up to the end (or the null end of the text).
+int64_t leadingInteger (juce::String::CharPointerType p, juce::String::CharPointerType end)
 {
-    auto p = text.getCharPointer();
-    while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
+    const auto more = [&] { return ! p.isEmpty() && (end.getAddress() == nullptr || p != end); };
+    while (more() && juce::CharacterFunctions::isWhitespace (*p))
         ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
+    if (more() && (*p == '+' || *p == '-'))
         negative = (p.getAndAdvance() == '-');
     int64_t n = 0;
-    while (! p.isEmpty() && juce::CharacterFunctions::isDigit (*p))
+    while (more() && juce::CharacterFunctions::isDigit (*p))
     {
         n = std::min<int64_t> (n * 10 + (int64_t) (*p - '0'), (int64_t) std::numeric_limits<int32_t>::max() + 1);
         ++p;
@@ -71,10 +72,32 @@ juce::String FileFormatType::getFormatName (int code)
     return code >= 0 && code < numFormats ? juce::String (names[code]) : juce::String();
 }
 
+namespace
+{
+// The position of each code's text in the case-insensitive order of the
+// texts; -1 (before all) for codes outside the table.
+struct FormatRanks
+{
+    FormatRanks()
+    {
+        int codes[FileFormatType::numFormats];
+        for (int i = 0; i < FileFormatType::numFormats; ++i)
+            codes[i] = i;
+        std::sort (std::begin (codes), std::end (codes), [] (int x, int y)
+                   { return FileFormatType::getFormatName (x).compareIgnoreCase (FileFormatType::getFormatName (y)) < 0; });
+        for (int i = 0; i < FileFormatType::numFormats; ++i)
+            rank[codes[i]] = i;
+    }
+    int of (int code) const noexcept { return code >= 0 && code < FileFormatType::numFormats ? rank[code] : -1; }
+    int rank[FileFormatType::numFormats] {};
+};
+}
+
 int32_t FileFormatType::compare (const Data& a, const Data& b) const
 {
-    const int c = getFormatName (read (a)).compareIgnoreCase (getFormatName (read (b)));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    static const FormatRanks ranks;
+    const int x = ranks.of (read (a)), y = ranks.of (read (b));
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 void FileFormatType::setItemIndex (Data& data, lube::Index index) const
@@ -161,10 +184,14 @@ const juce::StringArray& ResolutionType::getStoredOptions() const
 
 int64_t ResolutionType::getArea (const juce::String& text)
 {
-    const int x = text.indexOfIgnoreCase ("x");
-    if (x < 0)
+    auto p = text.getCharPointer();
+    const auto start = p;
+    while (! p.isEmpty() && *p != 'x' && *p != 'X')
+        ++p;
+    if (p.isEmpty())
         return 0; // a width alone has no area
-    return leadingInteger (text.substring (0, x)) * leadingInteger (text.substring (x + 1));
+    const auto after = p + 1;
+    return leadingInteger (start, p) * leadingInteger (after, juce::String::CharPointerType (nullptr));
 }
 
 int32_t ResolutionType::compare (const Data& a, const Data& b) const
