@@ -263,3 +263,28 @@ juce::Font getArialFont (float height, int styleFlags)
     return juce::Font (getArialTypefaceName(), height, styleFlags);
 }
 }
+
+namespace skarn
+{
+void drawTextFitted (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                     juce::Justification justification, float minimumFactor, float maximumFactor)
+{
+    const auto original = g.getCurrentFont();
+    auto font = original;
+    const float baseHeight = original.getHeight();
+    for (float h = maximumFactor * baseHeight; h >= minimumFactor * baseHeight && h > 0.0f; h -= 1.0f)
+    {
+        font.setHeight (h);
+        const float width = font.getStringWidthFloat (text);
+        if (width < (float) area.getWidth() && h < (float) area.getHeight())
+        {
+            g.setFont (font);
+            g.drawText (text, area, justification, false);
+            g.setFont (original);
+            return;
+        }
+    }
+    g.drawText (text, area, justification, true);
+    g.setFont (original);
+}
+}

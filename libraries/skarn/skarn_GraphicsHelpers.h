@@ -35,6 +35,14 @@ void getScaledTextWidths (const juce::String& text, const juce::Font& font, floa
 void drawTextScaledToFit (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
                           juce::Justification justification, float minimumScale, float maximumScale);
 
+/** Draws the text on one line at the first height, from maximumFactor down to
+    minimumFactor times the context's font height in steps of one pixel, at
+    which it is narrower and lower than the area, placed by the
+    justification; when none fits, the framework's one-line text shortened
+    with an ellipsis. The context's font is restored afterwards. */
+void drawTextFitted (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,
+                     juce::Justification justification, float minimumFactor, float maximumFactor);
+
 /** destination = source x (256 - mask alpha) / 256 in all four channels, over
     the area the three images have in common. The destination must be ARGB. */
 void cutOutImage (const juce::Image& source, const juce::Image& mask, juce::Image& destination);

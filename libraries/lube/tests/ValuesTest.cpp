@@ -1,0 +1,98 @@
+#include <lube/lube_StringType.h>
+#include <lube/lube_TextSource.h>
+#include <lube/lube_TokenStream.h>
+#include <lube/lube_ValueScanner.h>
+#include <lube/lube_Values.h>
+
+#include "CaseTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+lube::Values listOf (std::initializer_list<int> numbers)
+{
+    lube::Values list;
+    for (int n : numbers)
+        list.add (lube::Value (n));
+    return list;
+}
+
+std::vector<int> numbersOf (const lube::Values& list)
+{
+    std::vector<int> out;
+    for (int i = 0; i < list.size(); ++i)
+        out.push_back ((int) list.get (i).getNumeric());
+    return out;
+}
+}
+
+TEST (Values, SortAndRemoveDuplicates)
+{
+    struct Case { std::vector<int> input; bool sortFirst; std::vector<int> expected; };
+    const Case cases[] = {
+        { { 3, 1, 3, 2, 1 }, true, { 1, 2, 3 } },
+        { { 1, 2, 1 }, false, { 1, 2, 1 } },
+        { { 1, 1, 2, 2, 2 }, false, { 1, 2 } },
+        { {}, true, {} },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        lube::Values list;
+        for (int n : c.input)
+            list.add (lube::Value (n));
+        if (c.sortFirst)
+            list.sort();
+        list.removeDuplicates();
+        EXPECT_EQ (numbersOf (list), c.expected);
+    }
+}
+
+TEST (Values, ValuesOfTwoTypesNeverMerge)
+{
+    lube::Values list;
+    list.add (lube::Value (1));
+    list.add (lube::Value (juce::String ("1")));
+    list.add (lube::Value (1));
+    list.sort();
+    list.removeDuplicates();
+    EXPECT_EQ (list.size(), 2);
+}
+
+TEST (Values, TextFormAndRefusedParse)
+{
+    EXPECT_EQ (lube::Values().serialize(), "{}");
+    EXPECT_EQ (listOf ({ 7 }).serialize(), "{ 7 }");
+    EXPECT_EQ (listOf ({ 1, 2, 3 }).serialize(), "{ 1, 2, 3 }");
+    auto list = listOf ({ 1, 2 });
+    lube::StringTextSource source ("{ 3 }", 0, -1);
+    lube::TokenStream stream (&source, &lube::ValueScanner::getInstance());
+    EXPECT_FALSE (list.parse (stream));
+    EXPECT_EQ (list.size(), 2);
+}
+
+TEST (Values, OutsideReadsGiveOneVoidValue)
+{
+    auto list = listOf ({ 4, 5 });
+    EXPECT_TRUE (list.get (-1).isVoid());
+    EXPECT_TRUE (list.get (2).isVoid());
+    EXPECT_EQ (&list.get (-1), &list.get (2));
+    EXPECT_EQ (list.get (1).getNumeric(), 5.0);
+}
+
+TEST (Values, CopiesAndClonesAreIndependent)
+{
+    auto list = listOf ({ 1, 2 });
+    std::unique_ptr<lube::Values> clone (list.cloneValues());
+    clone->add (lube::Value (3));
+    clone->get (0).setNumeric (9);
+    EXPECT_EQ (numbersOf (list), (std::vector<int> { 1, 2 }));
+    lube::Values copy;
+    copy = list;
+    copy.insertFirst (lube::Value (0));
+    EXPECT_EQ (numbersOf (copy), (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ (list.size(), 2);
+    EXPECT_TRUE (copy.clear());
+    EXPECT_TRUE (copy.isEmpty());
+}
