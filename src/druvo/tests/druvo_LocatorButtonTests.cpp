@@ -46,6 +46,7 @@ struct LocatorRow
     }
     ~LocatorRow()
     {
+        settle();
         window.reset();
         locators.clear();
         holder.setLookAndFeel (nullptr);
@@ -57,6 +58,21 @@ struct LocatorRow
         auto& flag = locators[(size_t) from]->getFlag();
         tandro::test::PeerInput input (flag);
         input.drag ({ 5, 9 }, flag.getLocalPoint (&to, at));
+        settle();
+    }
+
+    /** Lets a finished drag's picture fade out and closes any menu before going on. */
+    void settle()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([this] {
+            for (auto& l : locators)
+                if (l->getFlag().isDragAndDropActive())
+                    return false;
+            return ! juce::Desktop::getInstance().getAnimator().isAnimating()
+                   && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }));
+        tandro::test::runPendingMessages();
     }
 
     druvo::DruvoLookAndFeel lf;
@@ -159,8 +175,6 @@ TEST (LocatorButton, AFlagDroppedOnItsGroupsFlagAsksTheOwnerOnce)
         EXPECT_EQ (row.owner.drops, c.drops);
         for (auto& l : row.locators)
             EXPECT_FALSE (l->getFlag().isDragOver());
-        juce::PopupMenu::dismissAllActiveMenus();
-        tandro::test::runPendingMessages();
     }
 }
 
@@ -193,8 +207,7 @@ TEST (LocatorButton, TheFlagsMenuRenames)
     tandro::test::PeerInput input (locator.getFlag());
     input.click ({ 5, 9 });
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
-    juce::PopupMenu::dismissAllActiveMenus();
-    tandro::test::runPendingMessages();
+    row.settle();
     EXPECT_FALSE (locator.getEditor().isVisible());
 
     locator.getFlag().menuItemChosen (1);
