@@ -281,6 +281,19 @@ juce::String formatDate (juce::Time time)
     return formatWith (time, "%x");
 }
 
+juce::String getUserTimeFormat()
+{
+    return juce::String::fromUTF8 (nl_langinfo_l (T_FMT, userTimeLocale()));
+}
+
+bool isTwentyFourHourFormat (const juce::String& timeFormat)
+{
+    for (const char* field : { "%H", "%k", "%R", "%T" })
+        if (timeFormat.contains (field))
+            return true;
+    return false;
+}
+
 juce::String formatTime (juce::Time time, bool withoutSeconds)
 {
     std::string format = nl_langinfo_l (T_FMT, userTimeLocale());

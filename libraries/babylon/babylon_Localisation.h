@@ -108,6 +108,12 @@ int32_t languageFromLocaleName (const juce::String& localeName);
 /** The date in the user's short date format. */
 juce::String formatDate (juce::Time time);
 
+/** The user's locale time format (the C library's T_FMT, "%H:%M:%S" in the C locale). */
+juce::String getUserTimeFormat();
+
+/** True when a strftime time format counts the hours 0 to 23 (%H, %k, %R or %T). */
+bool isTwentyFourHourFormat (const juce::String& timeFormat);
+
 /** The time of day in the user's format, without the seconds when asked. */
 juce::String formatTime (juce::Time time, bool withoutSeconds);
 } // namespace babylon

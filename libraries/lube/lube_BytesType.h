@@ -2,6 +2,8 @@
 
 #include <lube/lube_Int64Type.h>
 
+#include <skarn/skarn_FileHelpers.h>
+
 namespace lube
 {
 /** A signed 64-bit byte count shown in bytes, KB, MB or GB. Its editor
@@ -11,7 +13,7 @@ class BytesType : public Int64Type
     LUBE_DECLARE_TYPE_INSTANCE (BytesType)
 
 public:
-    juce::String prettyPrint (const Data& data) const override { return numbertext::formatByteSize (read (data)); }
+    juce::String prettyPrint (const Data& data) const override { return skarn::formatByteSize (read (data)); }
 
 protected:
     BytesType() = default;

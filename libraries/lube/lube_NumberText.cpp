@@ -205,21 +205,6 @@ juce::String formatDuration (double seconds, bool withMilliseconds)
     return text;
 }
 
-juce::String formatByteSize (int64_t bytes)
-{
-    if (bytes == 0)
-        return {};
-    if (bytes == 1)
-        return "1 " + TRANS ("Byte");
-    if (bytes < 1024)
-        return juce::String ((juce::int64) bytes) + " " + TRANS ("Bytes");
-    if (bytes < 1048576)
-        return juce::String ((double) bytes / 1024.0, 1) + " " + TRANS ("KB");
-    if (bytes < 1073741824)
-        return juce::String ((double) bytes / 1048576.0, 1) + " " + TRANS ("MB");
-    return juce::String ((double) bytes / 1073741824.0, 1) + " " + TRANS ("GB");
-}
-
 void fillNumericRange (NumericRange& range, double low, double high)
 {
     range = NumericRange (NumberRange (low, true, high, true), 0.0, 0.01);

@@ -41,10 +41,6 @@ bool readReal (TokenStream& stream, double& out);
     magnitude preceded by "-". */
 juce::String formatDuration (double seconds, bool withMilliseconds);
 
-/** A byte count: empty for 0, "1 Byte", "n Bytes" below 1024 and for
-    negative counts, else KB, MB or GB with one decimal. */
-juce::String formatByteSize (int64_t bytes);
-
 /** Sets the range record to default 0, step 0.01 and the open interval (low, high). */
 void fillNumericRange (NumericRange& range, double low, double high);
 

@@ -250,6 +250,18 @@ const juce::Colour* getStandardColours()
 const juce::Colour& getStandardColour1() { return getStandardColours()[0]; }
 const juce::Colour& getStandardColour2() { return getStandardColours()[2]; }
 const juce::Colour& getStandardColour3() { return getStandardColours()[3]; }
+
+const juce::String& getArialTypefaceName()
+{
+    static const juce::String name = juce::Font::findAllTypefaceNames().contains ("Liberation Sans") ? "Liberation Sans"
+                                                                                                    : "DejaVu Sans";
+    return name;
+}
+
+juce::Font getArialFont (float height, int styleFlags)
+{
+    return juce::Font (getArialTypefaceName(), height, styleFlags);
+}
 }
 
 namespace skarn

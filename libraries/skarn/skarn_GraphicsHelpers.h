@@ -71,4 +71,11 @@ const juce::Colour& getStandardColour3();
 
 /** The eight standard colours. */
 const juce::Colour* getStandardColours();
+
+/** The sans-serif face standing in for "Arial": Liberation Sans (metric
+    compatible) when installed, else DejaVu Sans. */
+const juce::String& getArialTypefaceName();
+
+/** A font of that face. */
+juce::Font getArialFont (float height, int styleFlags = juce::Font::plain);
 }

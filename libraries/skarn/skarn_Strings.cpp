@@ -1,7 +1,5 @@
 #include "skarn_Strings.h"
 
-#include <sys/stat.h>
-
 namespace skarn
 {
 juce::String decodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape)
@@ -91,26 +89,6 @@ juce::String stringFromUtf8 (const void* bytes, size_t size)
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (b), (int) size);
 }
 
-bool pathExists (const juce::String& path, bool onlyFiles)
-{
-    // No error boxes to switch off on this platform.
-    if (path.isEmpty())
-        return false;
-
-    struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
-        return false;
-
-    return ! (onlyFiles && S_ISDIR (info.st_mode));
-}
-
-void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File>& files)
-{
-    files.reserve (files.size() + (size_t) paths.size());
-    for (const auto& p : paths)
-        files.emplace_back (p);
-}
-
 namespace
 {
 juce::String formatTimeParts (int64_t minutes, int64_t seconds, int64_t milliseconds)
@@ -129,5 +107,44 @@ juce::String formatMinutesSeconds (double seconds)
 juce::String formatMinutesSecondsFromMilliseconds (int64_t milliseconds)
 {
     return formatTimeParts (milliseconds / 60000, (milliseconds / 1000) % 60, milliseconds % 1000);
+}
+
+TextLines::TextLines (const juce::String& t, const juce::String& seps) : separators (seps), text (t)
+{
+    split();
+}
+
+void TextLines::setText (const juce::String& newText)
+{
+    if (newText == text)
+        return;
+    text = newText;
+    split();
+}
+
+void TextLines::split()
+{
+    separatorIndices.clearQuick();
+    int i = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++i)
+        if (separators.containsChar (p.getAndAdvance()))
+            separatorIndices.add (i);
+}
+
+juce::String TextLines::Iterator::next()
+{
+    if (index < 0)
+        return {};
+
+    const auto& text = lines.text;
+    if (index < lines.separatorIndices.size())
+    {
+        const int end = lines.separatorIndices.getUnchecked (index++);
+        auto piece = text.substring (start, end);
+        start = end + 1;
+        return piece;
+    }
+    index = -1;
+    return text.substring (start);
 }
 } // namespace skarn

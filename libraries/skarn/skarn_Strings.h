@@ -1,11 +1,9 @@
 #pragma once
 
 // String helpers of the widget library: quoting with escapes, tokenising,
-// UTF-8 decoding and path tests.
+// UTF-8 decoding.
 
 #include <juce_core/juce_core.h>
-
-#include <vector>
 
 namespace skarn
 {
@@ -33,12 +31,6 @@ int tokenizeQuoted (juce::StringArray& tokens, const juce::String& text);
 /** The bytes read as UTF-8; a leading byte-order mark is skipped. */
 juce::String stringFromUtf8 (const void* bytes, size_t size);
 
-/** True when the path exists (with onlyFiles, when it exists and is no directory). */
-bool pathExists (const juce::String& path, bool onlyFiles);
-
-/** Appends one juce::File per path, in order. */
-void copyStringsToVector (const juce::StringArray& paths, std::vector<juce::File>& files);
-
 /** A time span of seconds as minutes (at least two digits), ":", seconds (two
     digits), ":", milliseconds (three digits): 187.045 gives "03:07:045". */
 juce::String formatMinutesSeconds (double seconds);
@@ -46,4 +38,45 @@ juce::String formatMinutesSeconds (double seconds);
 /** The same text from a whole number of milliseconds, without the rounding
     of a detour through seconds (1001 gives "00:01:001"). */
 juce::String formatMinutesSecondsFromMilliseconds (int64_t milliseconds);
+
+/** A text cut at a set of separator characters: every separator ends a piece,
+    so n separators give n + 1 pieces (two separators in a row give an empty
+    piece between them, the empty text one empty piece). Indices count
+    characters. */
+class TextLines
+{
+public:
+    TextLines (const juce::String& text, const juce::String& separators);
+
+    /** Stores the text and splits it again, unless it is the stored one. */
+    void setText (const juce::String& newText);
+    const juce::String& getText() const noexcept { return text; }
+
+    /** Rebuilds the list of separator positions. */
+    void split();
+
+    int getNumLines() const noexcept { return separatorIndices.size() + 1; }
+
+    /** Walks the pieces in order; getIndex() is -1 once the last was given. */
+    class Iterator
+    {
+    public:
+        explicit Iterator (const TextLines& lines) noexcept : lines (lines) {}
+
+        /** The next piece; call while getIndex() is not -1. */
+        juce::String next();
+        int getIndex() const noexcept { return index; }
+        bool hasNext() const noexcept { return index != -1; }
+
+    private:
+        int index = 0;
+        int start = 0;
+        const TextLines& lines;
+    };
+
+private:
+    juce::String separators;
+    juce::String text;
+    juce::Array<int> separatorIndices;
+};
 } // namespace skarn

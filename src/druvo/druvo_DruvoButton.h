@@ -76,6 +76,9 @@ public:
 
     void setHighlight (bool shouldHighlight);
     bool isHighlighted() const noexcept { return highlighted; }
+    /** Off for buttons that draw their own text over the face. */
+    void setLabelDrawn (bool shouldDrawLabel) noexcept { labelDrawn = shouldDrawLabel; }
+    bool isLabelDrawn() const noexcept { return labelDrawn; }
     void setWheelEnabled (bool enabled) noexcept { wheelEnabled = enabled; }
     bool isWheelEnabled() const noexcept { return wheelEnabled; }
 
@@ -114,6 +117,7 @@ private:
     juce::AffineTransform imageTransform;
     bool highlighted = false;
     bool wheelEnabled = false;
+    bool labelDrawn = true;
     std::vector<DruvoButtonListener*> listeners;
     skarn::SlicedImage slicedBackground;
     juce::ModifierKeys releaseModifiers;

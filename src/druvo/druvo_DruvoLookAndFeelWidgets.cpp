@@ -133,7 +133,8 @@ void DruvoLookAndFeel::drawDruvoButton (juce::Graphics& g, DruvoButton& button, 
     if (button.isHighlighted() && ! button.getToggleState())
         text = getColour (buttonHighlightColourId, &button);
     g.setColour (text.withMultipliedAlpha (enabled ? 1.0f : 0.5f));
-    drawButtonLabel (g, button, button.getCurrentText(), text);
+    if (button.isLabelDrawn())
+        drawButtonLabel (g, button, button.getCurrentText(), text);
 }
 
 void DruvoLookAndFeel::drawButtonLabel (juce::Graphics& g, juce::Button& button, const juce::String& text, juce::Colour)

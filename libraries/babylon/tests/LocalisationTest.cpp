@@ -267,4 +267,17 @@ TEST (LocaleFormats, DatesAndTimes)
     EXPECT_FALSE (withoutSeconds.contains ("30")) << withoutSeconds;
     EXPECT_TRUE (withoutSeconds.contains ("45")) << withoutSeconds;
 }
+
+TEST (LocaleFormats, TwentyFourHourFields)
+{
+    struct Case { const char* format; bool twentyFour; };
+    const Case cases[] = { { "%H:%M:%S", true }, { "%k:%M", true }, { "%R", true }, { "%T", true },
+                           { "%I:%M:%S %p", false }, { "%r", false }, { "%l:%M %p", false }, { "", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.format);
+        EXPECT_EQ (babylon::isTwentyFourHourFormat (c.format), c.twentyFour);
+    }
+    EXPECT_TRUE (babylon::getUserTimeFormat().startsWith ("%"));
+}
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST (SkarnStrings, DecodeString)
 {
     struct Case { const char* in; const char* out; };
@@ -75,24 +77,42 @@ TEST (SkarnStrings, StringFromUtf8SkipsByteOrderMark)
     EXPECT_EQ (skarn::stringFromUtf8 (withMark, 2), juce::String::fromUTF8 ((const char*) withMark, 2));
 }
 
-TEST (SkarnStrings, PathExists)
-{
-    tandro::test::TempFolder folder;
-    const auto file = folder.getChildFile ("a.txt");
-    ASSERT_TRUE (file.replaceWithText ("x"));
 
-    EXPECT_TRUE (skarn::pathExists (file.getFullPathName(), true));
-    EXPECT_TRUE (skarn::pathExists (file.getFullPathName(), false));
-    EXPECT_FALSE (skarn::pathExists (folder.getFile().getFullPathName(), true));
-    EXPECT_TRUE (skarn::pathExists (folder.getFile().getFullPathName(), false));
-    EXPECT_FALSE (skarn::pathExists (folder.getChildFile ("missing").getFullPathName(), false));
-    EXPECT_FALSE (skarn::pathExists ({}, false));
+TEST (SkarnTextLines, PiecesAtEverySeparator)
+{
+    struct Case { const char* text; std::vector<const char*> pieces; };
+    const Case cases[] = {
+        { "", { "" } },
+        { "a", { "a" } },
+        { "a\r\nb", { "a", "", "b" } },
+        { "a\nb\rc", { "a", "b", "c" } },
+        { "\n", { "", "" } },
+        { "ab\n", { "ab", "" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        skarn::TextLines lines (c.text, "\n\r");
+        EXPECT_EQ (lines.getNumLines(), (int) c.pieces.size());
+        skarn::TextLines::Iterator it (lines);
+        std::vector<juce::String> got;
+        while (it.getIndex() != -1)
+            got.push_back (it.next());
+        ASSERT_EQ (got.size(), c.pieces.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ (got[i], juce::String (c.pieces[i]));
+    }
 }
 
-TEST (SkarnStrings, CopyStringsToVector)
+TEST (SkarnTextLines, SetTextSplitsAgainAndCountsCharacters)
 {
-    std::vector<juce::File> files;
-    skarn::copyStringsToVector ({ "/tmp/a", "/tmp/b" }, files);
-    ASSERT_EQ (files.size(), 2u);
-    EXPECT_EQ (files[1].getFullPathName(), juce::String ("/tmp/b"));
+    skarn::TextLines lines ("a", "\n");
+    lines.setText (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9\nb"));
+    ASSERT_EQ (lines.getNumLines(), 2);
+    skarn::TextLines::Iterator it (lines);
+    EXPECT_EQ (it.next(), juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
+    EXPECT_EQ (it.next(), juce::String ("b"));
+    EXPECT_EQ (it.getIndex(), -1);
+    lines.setText ("x");
+    EXPECT_EQ (lines.getNumLines(), 1);
 }

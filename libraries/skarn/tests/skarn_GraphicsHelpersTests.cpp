@@ -337,3 +337,14 @@ TEST (FileBrowser, AsksForTheRefreshButtonWhichRescansTheFolder)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+TEST (SkarnGraphicsHelpers, ArialStandIn)
+{
+    const auto& name = skarn::getArialTypefaceName();
+    EXPECT_TRUE (name == "Liberation Sans" || name == "DejaVu Sans") << name;
+    EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (name));
+    const auto font = skarn::getArialFont (16.0f, juce::Font::bold);
+    EXPECT_EQ (font.getTypefaceName(), name);
+    EXPECT_TRUE (font.isBold());
+    EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);
+}
