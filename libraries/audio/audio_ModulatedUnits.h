@@ -59,6 +59,7 @@ public:
     int getShape() const noexcept { return shape; }
     double getRate() const noexcept { return rate; }
     double getDepth() const noexcept { return depth; }
+    bool isInverted() const noexcept { return inverted; }
     double getClock() const noexcept { return clock; }
     double getLastGain() const noexcept { return lastGain; }
 
@@ -89,6 +90,11 @@ public:
     void switchOn() noexcept { requested = true; }
     void switchOff() noexcept { requested = false; }
 
+    double getFeedback() const noexcept { return feedback; }
+    double getDepth() const noexcept { return depth; }
+    double getMinimumFrequency() const noexcept { return minimumFrequency; }
+    double getMaximumFrequency() const noexcept { return maximumFrequency; }
+    double getRate() const noexcept { return rate; }
     bool isRunning() const noexcept { return running != 0; }
     std::uint8_t getChangeMask() const noexcept { return changes; }
     const xfx::PhaserChannel& getChannel (int c) const { return perChannel.at (static_cast<std::size_t> (c)); }
