@@ -121,10 +121,21 @@ TEST_F (TextureUnits, CrusherSettersAndBadValues)
     auto block = sineBlock (2, 300, 440.0); // longer than prepared
     ProcessContext context { &block };
     unit.process (context);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << "a NaN rate holds the last value";
     juce::AudioSampleBuffer mono (1, 64);
     mono.clear();
     ProcessContext monoContext { &mono };
     unit.process (monoContext);
+
+    // At 31 and 32 bits a loud sample's n exceeds 32 bits; it is rounded in 64.
+    for (const int bits : { 31, 32 })
+        for (const float x : { 1.0f, -1.0f, 0.9f, -0.9f, 0.5f })
+        {
+            SCOPED_TRACE (bits);
+            EXPECT_NEAR (BitCrusherUnit::quantise (x, bits), x, 1e-6f) << x;
+        }
 }
 
 TEST_F (TextureUnits, NoiseLevels)

@@ -2,6 +2,9 @@
 
 #include <fx/fx_ChannelFilter.h>
 
+#include <GoldenBuffer.h>
+#include <TestSupport.h>
+
 #include <lunet/lunet_Library.h>
 
 #include <cmath>
@@ -567,4 +570,31 @@ TEST_F (ChannelFilter, KnobMovesAllocateNothingAndBadKnobsStayFinite)
     set (holder->getMacroFx(), findTweakByName (holder->getMacroFx(), "Wet/Dry"), 0.25);
     EXPECT_FALSE (loadTweakSheet (sheet.data(), sheet.size(), holder->getMacroFx()));
     EXPECT_EQ (innerFilter (*holder).getFilterUnit().getMix(), 0.25);
+}
+
+TEST_F (ChannelFilter, AKnobSweepMatchesItsGoldenRender)
+{
+    // Noise through the filter while the knob moves from 0 to 1 in 48
+    // blocks: low-pass closing open, the dead middle, then high-pass closing.
+    auto holder = createChannelFilter();
+    holder->prepare ({ rate, blockSize });
+    juce::Random random (2024);
+    constexpr int blocks = 48;
+    juce::AudioSampleBuffer rendered (2, blocks * blockSize);
+    bool realtime = true;
+    for (int block = 0; block < blocks; ++block)
+    {
+        set (*holder, 1, block / static_cast<double> (blocks - 1), 0.0);
+        auto b = noise (2, blockSize, random);
+        {
+            tandro::test::ScopedRealtimeCheck check;
+            render (*holder, b);
+            realtime = realtime && check.realtimeSafe();
+        }
+        for (int c = 0; c < 2; ++c)
+            rendered.copyFrom (c, block * blockSize, b, c, 0, blockSize);
+    }
+    EXPECT_TRUE (realtime);
+    EXPECT_TRUE (finite (rendered));
+    EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, tandro::test::testDataFolder().getChildFile ("golden/channel-filter-sweep.wav")));
 }
