@@ -1,5 +1,7 @@
 #include <audio/audio_BiFilterUnit.h>
 
+#include <audio/audio_ParameterChange.h>
+
 #include <lunet/lunet_Primitives.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@ namespace audio
 {
 namespace
 {
-constexpr double staleThreshold = 2.220446049250313e-16;
 constexpr double fadedOutQ = 0.1;
 constexpr double fadedOutGain = 1.0;
 }
@@ -43,21 +44,21 @@ void BiFilterUnit::setActiveSection (int n) noexcept
 
 void BiFilterUnit::setFrequency (Section& s, double hz) noexcept
 {
-    if (std::abs (hz - s.baseFrequency) > staleThreshold)
+    if (changedBeyondRounding (s.baseFrequency, hz))
         s.stale = true;
     s.baseFrequency = hz;
 }
 
 void BiFilterUnit::setQ (Section& s, double q) noexcept
 {
-    if (std::abs (q - s.targetQ) > staleThreshold)
+    if (changedBeyondRounding (s.targetQ, q))
         s.stale = true;
     s.targetQ = q;
 }
 
 void BiFilterUnit::setGain (Section& s, double g) noexcept
 {
-    if (std::abs (g - s.targetGain) > staleThreshold)
+    if (changedBeyondRounding (s.targetGain, g))
         s.stale = true;
     s.targetGain = g;
 }

@@ -1,5 +1,7 @@
 #include <audio/audio_BitCrusherUnit.h>
 
+#include <audio/audio_ParameterChange.h>
+
 #include <lunet/lunet_Primitives.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@ namespace audio
 {
 namespace
 {
-constexpr double staleThreshold = 2.220446049250313e-16;
 constexpr float roundingOffset = 0.499999985f;
 
 inline float quantiseStep (float x, float q, float inverse) noexcept
@@ -38,14 +39,14 @@ BitCrusherUnit::~BitCrusherUnit()
 
 void BitCrusherUnit::setShelfQ (double q) noexcept
 {
-    if (std::abs (q - shelfQ) > staleThreshold)
+    if (changedBeyondRounding (shelfQ, q))
         stale = true;
     shelfQ = q;
 }
 
 void BitCrusherUnit::setShelfGain (double linearGain) noexcept
 {
-    if (std::abs (linearGain - shelfGain) > staleThreshold)
+    if (changedBeyondRounding (shelfGain, linearGain))
         stale = true;
     shelfGain = linearGain;
 }

@@ -1,6 +1,7 @@
 #include <audio/audio_ModulatedUnits.h>
 
 #include <audio/audio_MelRange.h>
+#include <audio/audio_ParameterChange.h>
 
 #include <lunet/lunet_Primitives.h>
 
@@ -11,7 +12,6 @@ namespace audio
 {
 namespace
 {
-constexpr double staleThreshold = 2.220446049250313e-16;
 constexpr float twoPi = 6.2831855f;
 }
 
@@ -108,7 +108,7 @@ PhaserUnit::PhaserUnit (int channelCount)
 
 void PhaserUnit::change (double& field, double value, std::uint8_t bit) noexcept
 {
-    if (std::abs (value - field) > staleThreshold)
+    if (changedBeyondRounding (field, value))
         changes = static_cast<std::uint8_t> (changes | bit);
     field = value;
 }
@@ -221,7 +221,7 @@ void AutoFilterUnit::setShape (int n) noexcept
 
 void AutoFilterUnit::setRate (double hz) noexcept
 {
-    if (std::abs (hz - rate) > staleThreshold)
+    if (changedBeyondRounding (rate, hz))
         stale = true;
     rate = hz;
 }

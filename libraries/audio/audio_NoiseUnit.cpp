@@ -1,5 +1,7 @@
 #include <audio/audio_NoiseUnit.h>
 
+#include <audio/audio_ParameterChange.h>
+
 #include <lunet/lunet_Primitives.h>
 
 #include <algorithm>
@@ -7,11 +9,6 @@
 
 namespace audio
 {
-namespace
-{
-constexpr double staleThreshold = 2.220446049250313e-16;
-}
-
 NoiseUnit::NoiseUnit (int channelCount)
     : BusUnit (std::clamp (channelCount, 0, ChannelsBuffer<float>::maxChannels))
 {
@@ -37,21 +34,21 @@ bool NoiseUnit::hasGenerators() const noexcept
 
 void NoiseUnit::setFilterFrequency (double hz) noexcept
 {
-    if (std::abs (hz - frequency) > staleThreshold)
+    if (changedBeyondRounding (frequency, hz))
         stale = true;
     frequency = hz;
 }
 
 void NoiseUnit::setFilterQ (double value) noexcept
 {
-    if (std::abs (value - q) > staleThreshold)
+    if (changedBeyondRounding (q, value))
         stale = true;
     q = value;
 }
 
 void NoiseUnit::setFilterGain (double linearGain) noexcept
 {
-    if (std::abs (linearGain - gain) > staleThreshold)
+    if (changedBeyondRounding (gain, linearGain))
         stale = true;
     gain = linearGain;
 }
