@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -117,6 +118,45 @@ bool TweakSheetModel::applyTo (Tweakable& tweakable) const
         tweakable.setTweak (index, tweak);
     }
     return true;
+}
+
+namespace
+{
+void putWord (unsigned char* at, std::uint32_t w) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<unsigned char> (w >> (8 * i));
+}
+}
+
+std::vector<unsigned char> writeTweakSheet (const std::vector<TweakSheetModel::Record>& records, std::uint32_t kind)
+{
+    const std::size_t n = records.size();
+    const std::size_t recordsSize = n * tweakSheetRecordSize;
+    std::vector<unsigned char> block (tweakSheetHeaderSize + recordsSize + tweakSheetTrailerSize, 0);
+    unsigned char* b = block.data();
+    putWord (b, static_cast<std::uint32_t> (block.size()));
+    putWord (b + 4, tweakSheetHeaderSize);
+    putWord (b + 8, tweakSheetVersion);
+    putWord (b + 12, kind);
+    putWord (b + 16, static_cast<std::uint32_t> (n));
+    putWord (b + 20, static_cast<std::uint32_t> (recordsSize));
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        unsigned char* r = b + tweakSheetHeaderSize + i * tweakSheetRecordSize;
+        const auto& record = records[i];
+        putWord (r, record.marker);
+        putWord (r + 4, static_cast<std::uint32_t> (record.channel));
+        std::memcpy (r + 8, record.name.data(), std::min<std::size_t> (record.name.size(), tweakSheetNameSize - 1));
+        std::uint64_t bits;
+        std::memcpy (&bits, &record.value, sizeof (bits));
+        for (int k = 0; k < 8; ++k)
+            r[72 + k] = static_cast<unsigned char> (bits >> (8 * k));
+    }
+    unsigned char* t = b + tweakSheetHeaderSize + recordsSize;
+    putWord (t, tweakSheetTrailerSize);
+    putWord (t + 4, tweakSheetChecksum (b + tweakSheetHeaderSize, recordsSize));
+    return block;
 }
 
 bool loadTweakSheet (const void* data, std::size_t size, Tweakable& tweakable)

@@ -60,6 +60,10 @@ private:
     std::vector<Record> records;
 };
 
+/** Writes records as a sheet block of the given kind (marker, channel, name
+    cut to 63 bytes, value per record), with its checksum. */
+std::vector<unsigned char> writeTweakSheet (const std::vector<TweakSheetModel::Record>& records, std::uint32_t kind);
+
 /** Reads the block and applies it; false, changing nothing, when rejected. */
 bool loadTweakSheet (const void* data, std::size_t size, Tweakable& tweakable);
 

@@ -16,9 +16,16 @@ bool sourceBelow (const void* a, const void* b) noexcept
 
 Tweaks::~Tweaks()
 {
+    clear();
+}
+
+void Tweaks::clear()
+{
     for (const auto& s : subscriptions)
         if (s.listen)
             s.source->removeListener (this);
+    subscriptions.clear();
+    entries.clear();
 }
 
 const TweakInfo& Tweaks::getTweakInfo (int index) const

@@ -28,6 +28,10 @@ public:
     void addTweaks (Tweakable& source, int first, int last, bool listen, const std::string& prefix);
     void addAllTweaks (Tweakable& source, bool listen, const std::string& prefix) { addTweaks (source, 0, -1, listen, prefix); }
 
+    /** Stops listening to every source and drops every entry: an owner whose
+        sources go before the container calls it first. */
+    void clear();
+
     /** Whether the container has subscribed to the source. */
     bool isSubscribedTo (const Tweakable& source) const noexcept;
 
