@@ -52,6 +52,14 @@ CachedAudioReader::~CachedAudioReader()
         SharedCachableLoadingThread::remove (this);
 }
 
+juce::AudioFormatReader* CachedAudioReader::releaseSource()
+{
+    if (registered)
+        SharedCachableLoadingThread::remove (this);
+    registered = false;
+    return source.release();
+}
+
 bool CachedAudioReader::loadNextChunk()
 {
     const auto loaded = samplesLoaded.load (std::memory_order_relaxed);

@@ -57,6 +57,9 @@ public:
     /** Frames the memory holds (0 when it could not be allocated). */
     juce::int64 getMemoryLength() const noexcept { return memory.getLength(); }
 
+    /** Stops loading and hands the format's reader back to the caller. */
+    juce::AudioFormatReader* releaseSource();
+
     static constexpr int chunkFrames = 65536;
 
 private:

@@ -209,6 +209,7 @@ TEST (Mp3Format, RejectsOrSurvivesBrokenFiles)
         SCOPED_TRACE (c.name);
         const auto file = druvo::test::fileIn (folder, juce::String (c.name).replace (" ", "_") + ".mp3");
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        ASSERT_TRUE (file.create()); // an empty block deletes the file
         auto reader = openMp3 (file);
         if (! c.mayOpen)
         {
