@@ -221,8 +221,14 @@ SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderTh
 void SharedAsynchronousAudioFormatReaderThread::addReader (AsynchronousAudioFormatReader* reader)
 {
     {
+        // A new reader may take the address of one just removed: it then
+        // cancels that removal instead of being added and removed in one pass.
         const juce::ScopedLock sl (listLock);
-        toAdd.push_back (reader);
+        const auto removed = std::find (toRemove.begin(), toRemove.end(), reader);
+        if (removed != toRemove.end())
+            toRemove.erase (removed);
+        else
+            toAdd.push_back (reader);
     }
     notify();
 }
@@ -275,12 +281,12 @@ void SharedAsynchronousAudioFormatReaderThread::run()
     {
         {
             const juce::ScopedLock sl (listLock);
-            for (auto* r : toAdd)
-                insertSorted (served, r);
-            toAdd.clear();
             for (auto* r : toRemove)
                 served.erase (std::remove (served.begin(), served.end(), r), served.end());
             toRemove.clear();
+            for (auto* r : toAdd)
+                insertSorted (served, r);
+            toAdd.clear();
         }
         bool any = false;
         for (size_t i = 0;; ++i)

@@ -381,3 +381,16 @@ TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
     EXPECT_EQ (bad.load(), 0);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
 }
+
+TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
+{
+    // Readers on the stack of one loop take the same address each round.
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        druvo::AsynchronousAudioFormatReader reader (new SignalReader (10000, 2), true);
+        Recorder recorder;
+        reader.addRequest (&recorder, 0, 100);
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+    }
+}
