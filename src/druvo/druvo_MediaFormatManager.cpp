@@ -8,6 +8,8 @@
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 namespace druvo
 {
@@ -117,13 +119,13 @@ public:
 
     void insertFront (juce::AudioFormat* format)
     {
-        const juce::ScopedWriteLock sl (lock);
+        const std::unique_lock<std::shared_mutex> sl (lock);
         order.insert (order.begin(), format);
     }
 
     void removeFirst (juce::AudioFormat* format)
     {
-        const juce::ScopedWriteLock sl (lock);
+        const std::unique_lock<std::shared_mutex> sl (lock);
         const auto at = std::find (order.begin(), order.end(), format);
         if (at != order.end())
             order.erase (at);
@@ -136,7 +138,7 @@ public:
     {
         if (madeBy != nullptr)
             *madeBy = nullptr;
-        const juce::ScopedReadLock sl (lock);
+        const std::shared_lock<std::shared_mutex> sl (lock);
         for (auto* format : order)
         {
             if (! format->canHandleFile (file))
@@ -156,7 +158,7 @@ public:
 
     juce::StringArray names() const
     {
-        const juce::ScopedReadLock sl (lock);
+        const std::shared_lock<std::shared_mutex> sl (lock);
         juce::StringArray result;
         for (auto* f : order)
             result.add (f->getFormatName());
@@ -164,7 +166,7 @@ public:
     }
 
 private:
-    juce::ReadWriteLock lock;
+    mutable std::shared_mutex lock;
     std::vector<juce::AudioFormat*> order;
     std::vector<std::unique_ptr<juce::AudioFormat>> owned;
 };
