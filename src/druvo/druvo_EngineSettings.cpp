@@ -18,6 +18,7 @@ constexpr Definition definitions[] = {
     { SettingIds::inputRoutingMode, "inputRoutingMode", Definition::integer, 0, "Audio" },
     { SettingIds::masterVolume, "masterVolume", Definition::real, 1.0, "Audio" },
     { SettingIds::outputChannelOrder, "outputChannelOrder", Definition::integer, 0, "Audio" },
+    { SettingIds::audioCacheLimit, "Audio Cache Limit", Definition::integer, 60, "Audio" },
     { SettingIds::leftDeckControlsA, "Left Deck controls A", Definition::boolean, 0, "External Control" },
     { SettingIds::leftDeckControlsB, "Left Deck controls B", Definition::boolean, 0, "External Control" },
     { SettingIds::rightDeckControlsA, "Right Deck controls A", Definition::boolean, 0, "External Control" },

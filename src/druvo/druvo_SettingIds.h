@@ -10,6 +10,7 @@ constexpr int32_t routingMode = (int32_t) 0xff020000;        // integer, 0: the 
 constexpr int32_t inputRoutingMode = (int32_t) 0xff020001;   // integer, 0
 constexpr int32_t masterVolume = (int32_t) 0xff020002;       // double, 1.0
 constexpr int32_t outputChannelOrder = (int32_t) 0xff020005; // integer, 0: the output-order row (0 to 5)
+constexpr int32_t audioCacheLimit = (int32_t) 0xff020018;    // integer percentage of physical memory, 60
 constexpr int32_t leftDeckControlsA = (int32_t) 0xff02003e;  // bool, false
 constexpr int32_t leftDeckControlsB = (int32_t) 0xff02003f;
 constexpr int32_t rightDeckControlsA = (int32_t) 0xff020040;

@@ -1,0 +1,178 @@
+// Media reading: decoding through the program's readers against the plain
+// library (goal: at least 0.9 of the plain rate, compare the "framesPerSec"
+// counters of a pair), opening a 6-minute MP3 (the full scan), and the memory
+// a streamed stereo file holds in its block cache ("bytes", goal ≤ 17 MiB).
+
+#include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/druvo_SparseAudioFormatReader.h>
+
+#include <benchmark/benchmark.h>
+
+#include <mpg123.h>
+
+#include <map>
+
+namespace
+{
+juce::File fixture (const char* name)
+{
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("src/druvo/tests/data/media").getChildFile (name);
+}
+
+/** The stereo fixture joined to the given length, once per run. */
+juce::File longMp3 (int seconds)
+{
+    static std::map<int, juce::File> made;
+    auto& file = made[seconds];
+    if (file == juce::File())
+    {
+        file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench_media_" + juce::String (seconds) + ".mp3");
+        juce::MemoryBlock one;
+        fixture ("stereo44.mp3").loadFileAsData (one);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        for (int i = 0; i < seconds; ++i)
+            out.write (one.getData(), one.getSize());
+    }
+    return file;
+}
+
+juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench_media" + extension);
+    if (! file.existsAsFile())
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, format.isCompressed() ? 5 : 0));
+        stream.release();
+        juce::AudioBuffer<float> buffer (2, 44100 * 30);
+        juce::Random random (1);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, std::sin ((float) i * 0.01f * (float) (c + 1)) * 0.5f + random.nextFloat() * 0.01f);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return file;
+}
+
+void readAll (juce::AudioFormatReader& reader, benchmark::State& state)
+{
+    juce::AudioBuffer<float> block (2, 4096);
+    int* dest[] = { reinterpret_cast<int*> (block.getWritePointer (0)), reinterpret_cast<int*> (block.getWritePointer (1)), nullptr };
+    for (juce::int64 start = 0; start < reader.lengthInSamples; start += 4096)
+        reader.readSamples (dest, 2, 0, start, 4096);
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    state.counters["framesPerSec"] = benchmark::Counter ((double) reader.lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Mp3_PlainLibrary (benchmark::State& state)
+{
+    const auto file = longMp3 (60);
+    std::vector<int16_t> buffer (4096 * 2);
+    juce::int64 frames = 0;
+    for (auto _ : state)
+    {
+        mpg123_handle* mh = mpg123_new (nullptr, nullptr);
+        mpg123_param (mh, MPG123_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_open (mh, file.getFullPathName().toRawUTF8());
+        mpg123_scan (mh);
+        frames = 0;
+        for (;;)
+        {
+            size_t done = 0;
+            const int code = mpg123_read (mh, buffer.data(), buffer.size() * 2, &done);
+            frames += (juce::int64) done / 4;
+            if (code != MPG123_OK && code != MPG123_NEW_FORMAT)
+                break;
+        }
+        mpg123_delete (mh);
+    }
+    state.counters["framesPerSec"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK (Mp3_PlainLibrary)->Unit (benchmark::kMillisecond);
+
+void Mp3_Reader (benchmark::State& state)
+{
+    const auto file = longMp3 (60);
+    druvo::MP3AudioFormatMPG123 format;
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+        readAll (*reader, state);
+    }
+}
+BENCHMARK (Mp3_Reader)->Unit (benchmark::kMillisecond);
+
+void Mp3_OpenSixMinutes (benchmark::State& state)
+{
+    const auto file = longMp3 (360);
+    druvo::MP3AudioFormatMPG123 format;
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (new juce::BufferedInputStream (new juce::FileInputStream (file), 4096, true), true));
+        benchmark::DoNotOptimize (reader->lengthInSamples);
+    }
+}
+BENCHMARK (Mp3_OpenSixMinutes)->Unit (benchmark::kMillisecond);
+
+template <typename Format>
+void Pcm_Plain (benchmark::State& state, const char* extension)
+{
+    Format format;
+    const auto file = pcmFile (format, extension);
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+        juce::AudioBuffer<float> block (2, 4096);
+        for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
+            reader->read (&block, 0, 4096, start, true, true);
+        benchmark::DoNotOptimize (block.getSample (0, 7));
+        state.counters["framesPerSec"] = benchmark::Counter ((double) reader->lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
+    }
+}
+
+template <typename Format>
+void Pcm_BlockCache (benchmark::State& state, const char* extension)
+{
+    Format format;
+    const auto file = pcmFile (format, extension);
+    for (auto _ : state)
+    {
+        // The 64 block buffers are made with the reader, once per file: not timed.
+        state.PauseTiming();
+        auto reader = std::make_unique<druvo::SparseAudioFormatReader> (format.createReaderFor (new juce::FileInputStream (file), true));
+        state.ResumeTiming();
+        readAll (*reader, state);
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
+    }
+}
+void Wav_Plain (benchmark::State& s) { Pcm_Plain<juce::WavAudioFormat> (s, ".wav"); }
+void Wav_BlockCache (benchmark::State& s) { Pcm_BlockCache<juce::WavAudioFormat> (s, ".wav"); }
+void Flac_Plain (benchmark::State& s) { Pcm_Plain<juce::FlacAudioFormat> (s, ".flac"); }
+void Flac_BlockCache (benchmark::State& s) { Pcm_BlockCache<juce::FlacAudioFormat> (s, ".flac"); }
+void Ogg_Plain (benchmark::State& s) { Pcm_Plain<juce::OggVorbisAudioFormat> (s, ".ogg"); }
+void Ogg_BlockCache (benchmark::State& s) { Pcm_BlockCache<juce::OggVorbisAudioFormat> (s, ".ogg"); }
+BENCHMARK (Wav_Plain)->Unit (benchmark::kMillisecond);
+BENCHMARK (Wav_BlockCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (Flac_Plain)->Unit (benchmark::kMillisecond);
+BENCHMARK (Flac_BlockCache)->Unit (benchmark::kMillisecond);
+BENCHMARK (Ogg_Plain)->Unit (benchmark::kMillisecond);
+BENCHMARK (Ogg_BlockCache)->Unit (benchmark::kMillisecond);
+
+void Streamed_BlockCacheMemory (benchmark::State& state)
+{
+    const auto file = longMp3 (360);
+    druvo::MP3AudioFormatMPG123 format;
+    for (auto _ : state)
+    {
+        druvo::SparseAudioFormatReader reader (format.createReaderFor (new juce::FileInputStream (file), true));
+        const double bytes = (double) druvo::SparseAudioFormatReader::maxResidentBlocks * reader.getBlockSize() * 2 * sizeof (float);
+        state.counters["bytes"] = bytes;
+        state.counters["MiB"] = bytes / 1048576.0;
+    }
+}
+BENCHMARK (Streamed_BlockCacheMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace

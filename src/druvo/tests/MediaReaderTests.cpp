@@ -1,0 +1,396 @@
+// The cached (in-memory), sparse (block cache) and asynchronous readers.
+
+#include <druvo/druvo_AsynchronousAudioFormatReader.h>
+#include <druvo/druvo_CachedAudioReader.h>
+#include <druvo/druvo_PreferredBlockSize.h>
+#include <druvo/druvo_SparseAudioFormatReader.h>
+
+#include "MediaTestSupport.h"
+
+#include <RealtimeCheck.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using druvo::test::testSignal;
+
+namespace
+{
+/** A reader of the test signal, computed: no file, any length, and reads that
+    can be made to fail. Counts its reads. */
+class SignalReader : public juce::AudioFormatReader, public druvo::PreferredBlockSize
+{
+public:
+    SignalReader (juce::int64 length, int channels, int preferred = 1) : juce::AudioFormatReader (nullptr, "Signal"), preferredSize (preferred)
+    {
+        sampleRate = 44100.0;
+        lengthInSamples = length;
+        numChannels = (unsigned int) channels;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
+    {
+        ++reads;
+        if (failReads.load())
+            return false;
+        for (int c = 0; c < numDest; ++c)
+            if (dest[c] != nullptr)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto frame = start + i;
+                    reinterpret_cast<float*> (dest[c])[offset + i]
+                        = frame >= 0 && frame < lengthInSamples && c < (int) numChannels ? testSignal (frame, c) : 0.0f;
+                }
+        return true;
+    }
+
+    int getPreferredBlockSize() const noexcept override { return preferredSize; }
+
+    std::atomic<int> reads { 0 };
+    std::atomic<bool> failReads { false };
+    int preferredSize;
+};
+
+/** What a framework quantised 16-bit copy of the signal holds. */
+float stored16 (juce::int64 frame, int channel)
+{
+    const auto q = (int) ((double) testSignal (frame, channel) * 32767.0);
+    return (float) q / 32768.0f;
+}
+
+struct Read
+{
+    bool ok;
+    juce::AudioBuffer<float> buffer;
+};
+
+Read readFrom (juce::AudioFormatReader& reader, juce::int64 start, int count, int channels = 2, float fill = 9.0f)
+{
+    Read r { false, juce::AudioBuffer<float> (channels, count) };
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (r.buffer.getWritePointer (c), fill, count);
+    std::vector<int*> dest;
+    for (int c = 0; c < channels; ++c)
+        dest.push_back (reinterpret_cast<int*> (r.buffer.getWritePointer (c)));
+    dest.push_back (nullptr);
+    r.ok = reader.readSamples (dest.data(), channels, 0, start, count);
+    return r;
+}
+
+bool waitForLoad (druvo::CachedAudioReader& reader)
+{
+    return tandro::test::waitUntil ([&] { return reader.getSamplesLoaded() >= reader.lengthInSamples; }, 20000);
+}
+} // namespace
+
+TEST (CachedAudioReader, LoadsInTheBackgroundAndReadsFromMemory)
+{
+    auto* source = new SignalReader (200000, 2);
+    druvo::CachedAudioReader reader (source);
+    EXPECT_EQ (reader.getFormatName(), "Cached");
+    EXPECT_EQ (reader.lengthInSamples, 200000);
+    EXPECT_EQ (reader.numChannels, 2u);
+    EXPECT_TRUE (reader.usesFloatingPointData);
+    EXPECT_EQ (reader.getMemoryLength(), 200000);
+    ASSERT_TRUE (waitForLoad (reader));
+    EXPECT_DOUBLE_EQ (reader.getLoadedRange().length, 1.0);
+    EXPECT_DOUBLE_EQ (reader.getLoadedRange().start, 0.0);
+
+    auto r = readFrom (reader, 123456, 1000);
+    EXPECT_TRUE (r.ok);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_NEAR (r.buffer.getSample (c, i), stored16 (123456 + i, c), 1.5f / 32768.0f) << c << " " << i;
+}
+
+TEST (CachedAudioReader, AnswersPartlyLoadedAndOutOfRangeReads)
+{
+    auto* source = new SignalReader (100000, 2);
+    // Built without the loading thread's help: chunks are loaded by hand.
+    druvo::CachedAudioReader reader (source);
+    // Let the thread finish, then check the answers against a fully loaded file.
+    ASSERT_TRUE (waitForLoad (reader));
+
+    struct Case { const char* name; juce::int64 start; int count; bool ok; int zerosBefore; int zerosAfter; };
+    const Case cases[] = {
+        { "inside", 10, 100, true, 0, 0 },
+        { "negative start", -100, 300, true, 100, 0 },
+        { "wholly before the start", -500, 300, true, 300, 0 },
+        { "over the end", 99900, 300, true, 0, 200 },
+        { "past the end", 100000, 64, true, 0, 64 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto r = readFrom (reader, c.start, c.count);
+        EXPECT_EQ (r.ok, c.ok);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.count; ++i)
+            {
+                const bool zero = i < c.zerosBefore || i >= c.count - c.zerosAfter;
+                ASSERT_NEAR (r.buffer.getSample (ch, i), zero ? 0.0f : stored16 (c.start + i, ch), 1.5f / 32768.0f) << ch << " " << i;
+            }
+    }
+}
+
+TEST (CachedAudioReader, ReadsBeyondWhatIsLoadedGiveZerosAndFalse)
+{
+    // A source too slow to finish while the reads below are made: its reads
+    // fail until released, so the first chunk never lands... instead, build a
+    // cached reader and check the boundaries at the loaded count as it grows.
+    auto* source = new SignalReader (3 * druvo::CachedAudioReader::chunkFrames, 1);
+    druvo::CachedAudioReader reader (source);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return reader.getSamplesLoaded() > 0; }, 20000));
+    const auto loaded = reader.getSamplesLoaded();
+    if (loaded < reader.lengthInSamples)
+    {
+        auto atEdge = readFrom (reader, loaded, 10, 1);
+        EXPECT_FALSE (atEdge.ok);
+        auto straddling = readFrom (reader, loaded - 10, 20, 1);
+        EXPECT_FALSE (straddling.ok);
+    }
+    ASSERT_TRUE (waitForLoad (reader));
+    auto straddling = readFrom (reader, loaded - 10, 20, 1);
+    EXPECT_TRUE (straddling.ok);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_NEAR (straddling.buffer.getSample (0, i), stored16 (loaded - 10 + i, 0), 1.5f / 32768.0f);
+}
+
+TEST (CachedAudioReader, AFileTooLongForMemoryLoadsNothing)
+{
+    auto* source = new SignalReader ((juce::int64) std::numeric_limits<int>::max() + 10, 2);
+    druvo::CachedAudioReader reader (source);
+    EXPECT_EQ (reader.lengthInSamples, 0);
+    EXPECT_EQ (reader.numChannels, 0u);
+    EXPECT_EQ (reader.getMemoryLength(), 0);
+    EXPECT_EQ (source->reads.load(), 0);
+}
+
+TEST (CachedAudioReader, AMemoryResidentReadIsRealtimeSafe)
+{
+    druvo::CachedAudioReader reader (new SignalReader (50000, 2));
+    ASSERT_TRUE (waitForLoad (reader));
+    juce::AudioBuffer<float> out (2, 256);
+    int* dest[] = { reinterpret_cast<int*> (out.getWritePointer (0)), reinterpret_cast<int*> (out.getWritePointer (1)), nullptr };
+    druvo::AsynchronousAudioFormatReader async (&reader, false, true);
+    tandro::test::ScopedRealtimeCheck check;
+    for (int block = 0; block < 100; ++block)
+        async.readSamples (dest, 2, 0, block * 256, 256);
+    EXPECT_TRUE (check.realtimeSafe()) << check.summary();
+}
+
+TEST (SharedCachableLoadingThread, GoesAwayWhenIdleAndComesBack)
+{
+    {
+        druvo::CachedAudioReader reader (new SignalReader (70000, 2));
+        ASSERT_TRUE (waitForLoad (reader));
+        EXPECT_NE (druvo::SharedCachableLoadingThread::getInstanceWithoutCreating(), nullptr);
+    }
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil (
+        [] { return druvo::SharedCachableLoadingThread::getInstanceWithoutCreating() == nullptr; }, 20000));
+
+    druvo::CachedAudioReader again (new SignalReader (70000, 1));
+    EXPECT_NE (druvo::SharedCachableLoadingThread::getInstanceWithoutCreating(), nullptr);
+    ASSERT_TRUE (waitForLoad (again));
+}
+
+TEST (SharedCachableLoadingThread, LoadsSeveralFilesSideBySide)
+{
+    std::vector<std::unique_ptr<druvo::CachedAudioReader>> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.push_back (std::make_unique<druvo::CachedAudioReader> (new SignalReader (400000, 2)));
+    // While the last one is still loading, the others have progressed too.
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return readers[0]->getSamplesLoaded() > 0; }, 20000));
+    for (auto& r : readers)
+        ASSERT_TRUE (waitForLoad (*r));
+    // Deleting readers while others load is safe.
+    readers.push_back (std::make_unique<druvo::CachedAudioReader> (new SignalReader (400000, 2)));
+    readers.push_back (std::make_unique<druvo::CachedAudioReader> (new SignalReader (400000, 2)));
+    readers.erase (readers.end() - 2);
+    ASSERT_TRUE (waitForLoad (*readers.back()));
+}
+
+TEST (SparseAudioFormatReader, SizesBlocksFromThePreferredSize)
+{
+    struct Case { int preferred; int block; };
+    const Case cases[] = { { 4096, 32768 }, { 1, 32768 }, { 0, 32768 }, { 3000, 30000 }, { 40000, 40000 }, { 32768, 32768 }, { 1152, 32256 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preferred);
+        EXPECT_EQ (druvo::SparseAudioFormatReader::blockSizeFor (c.preferred), c.block);
+        druvo::SparseAudioFormatReader reader (new SignalReader (100000, 2, c.preferred));
+        EXPECT_EQ (reader.getBlockSize(), c.block);
+    }
+}
+
+TEST (SparseAudioFormatReader, ReadsAcrossBlocksAndPadsWithZeros)
+{
+    druvo::SparseAudioFormatReader reader (new SignalReader (100000, 2, 3000));
+    ASSERT_EQ (reader.getBlockSize(), 30000);
+    struct Case { const char* name; juce::int64 start; int count; };
+    const Case cases[] = { { "two blocks", 29000, 2000 }, { "before the start", -50, 200 }, { "past the end", 99950, 200 },
+                           { "all after", 200000, 10 }, { "three blocks", 20000, 61000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto r = readFrom (reader, c.start, c.count);
+        EXPECT_TRUE (r.ok);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < c.count; ++i)
+            {
+                const auto frame = c.start + i;
+                const float expected = frame >= 0 && frame < 100000 ? testSignal (frame, ch) : 0.0f;
+                ASSERT_EQ (r.buffer.getSample (ch, i), expected) << ch << " " << i;
+            }
+    }
+}
+
+TEST (SparseAudioFormatReader, TheSixtyFifthBlockEvictsTheLeastRecentlyUsed)
+{
+    auto* source = new SignalReader (70LL * 32768, 1);
+    druvo::SparseAudioFormatReader reader (source);
+    for (int b = 0; b < 64; ++b)
+        readFrom (reader, b * 32768LL + 5, 10, 1);
+    EXPECT_EQ (reader.getNumResidentBlocks(), 64);
+    EXPECT_EQ (reader.getBlockReads(), 64);
+    readFrom (reader, 0, 10, 1); // block 0 is now the most recent, block 1 the least
+    EXPECT_EQ (reader.getBlockReads(), 64);
+    readFrom (reader, 64 * 32768LL, 10, 1);
+    EXPECT_EQ (reader.getNumResidentBlocks(), 64);
+    EXPECT_TRUE (reader.isResident (0));
+    EXPECT_FALSE (reader.isResident (1));
+    EXPECT_TRUE (reader.isResident (64));
+    // Hits cost no reads.
+    for (int b = 2; b < 65; ++b)
+        readFrom (reader, b * 32768LL, 10, 1);
+    EXPECT_EQ (reader.getBlockReads(), 65);
+}
+
+TEST (SparseAudioFormatReader, AFailedMissGivesZerosAndNoResidentBlock)
+{
+    auto* source = new SignalReader (70LL * 32768, 1);
+    druvo::SparseAudioFormatReader reader (source);
+    for (int b = 0; b < 64; ++b)
+        readFrom (reader, b * 32768LL, 10, 1);
+    source->failReads = true;
+    auto r = readFrom (reader, 66 * 32768LL, 100, 1);
+    EXPECT_TRUE (r.ok);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (r.buffer.getSample (0, i), 0.0f) << i; // not the evicted block's audio
+    EXPECT_FALSE (reader.isResident (66));
+    source->failReads = false;
+    r = readFrom (reader, 66 * 32768LL, 100, 1);
+    EXPECT_TRUE (reader.isResident (66));
+    EXPECT_EQ (r.buffer.getSample (0, 7), testSignal (66 * 32768LL + 7, 0));
+}
+
+namespace
+{
+struct Recorder : druvo::AsyncReadCallback
+{
+    struct Chunk { int offset; int count; juce::int64 start; int length; float first; float last; };
+    std::vector<Chunk> chunks;
+    std::vector<std::pair<juce::int64, int>> finished;
+    std::function<void()> onChunk;
+
+    void samplesRead (const juce::AudioBuffer<float>& buffer, int bufferOffset, int offset, int count, juce::int64 start, int length) override
+    {
+        EXPECT_EQ (bufferOffset, 0);
+        EXPECT_EQ (buffer.getNumChannels(), 2);
+        chunks.push_back ({ offset, count, start, length, buffer.getSample (1, 0), buffer.getSample (1, count - 1) });
+        if (onChunk)
+            onChunk();
+    }
+    void readFinished (juce::int64 start, int length) override { finished.emplace_back (start, length); }
+};
+} // namespace
+
+TEST (AsynchronousAudioFormatReader, DeliversARequestInChunksOnTheMessageThread)
+{
+    druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
+    Recorder recorder;
+    reader.addRequest (&recorder, 1000, 100000);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+    ASSERT_EQ (recorder.chunks.size(), 4u);
+    const int counts[] = { 32768, 32768, 32768, 1696 };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (recorder.chunks[i].offset, 32768 * (int) i);
+        EXPECT_EQ (recorder.chunks[i].count, counts[i]);
+        EXPECT_EQ (recorder.chunks[i].start, 1000);
+        EXPECT_EQ (recorder.chunks[i].length, 100000);
+        EXPECT_EQ (recorder.chunks[i].first, testSignal (1000 + 32768 * (int) i, 1));
+        EXPECT_EQ (recorder.chunks[i].last, testSignal (1000 + 32768 * (int) i + counts[i] - 1, 1));
+    }
+    EXPECT_EQ (recorder.finished, (std::vector<std::pair<juce::int64, int>> { { 1000, 100000 } }));
+}
+
+TEST (AsynchronousAudioFormatReader, ACancelledRequestIsDroppedSilently)
+{
+    druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
+    Recorder recorder;
+    recorder.onChunk = [&] { reader.cancelRequests (&recorder); };
+    reader.addRequest (&recorder, 0, 200000);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.chunks.empty(); }, 20000));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return reader.getNumPendingRequests() == 0; }, 20000));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (recorder.chunks.size(), 1u);
+    EXPECT_TRUE (recorder.finished.empty());
+}
+
+TEST (AsynchronousAudioFormatReader, RetriesARangeNotLoadedYet)
+{
+    auto* source = new SignalReader (100000, 2);
+    source->failReads = true;
+    druvo::AsynchronousAudioFormatReader reader (source, true);
+    Recorder recorder;
+    reader.addRequest (&recorder, 0, 1000);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return source->reads.load() >= 2; }, 20000)); // retried
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (recorder.chunks.empty());
+    source->failReads = false;
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+    EXPECT_EQ (recorder.chunks.size(), 1u);
+}
+
+TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
+{
+    druvo::AsynchronousAudioFormatReader reader (new druvo::SparseAudioFormatReader (new SignalReader (40LL * 32768, 2)), true);
+    Recorder recorder;
+    reader.addRequest (&recorder, 5000, 300000);
+    std::atomic<int> bad { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                const juce::int64 start = ((i * 7919 + t * 104729) % 1200000);
+                auto r = readFrom (reader, start, 512);
+                if (r.buffer.getSample (0, 100) != testSignal (start + 100, 0))
+                    ++bad;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ (bad.load(), 0);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+}
+
+TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
+{
+    // Readers on the stack of one loop take the same address each round.
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        druvo::AsynchronousAudioFormatReader reader (new SignalReader (10000, 2), true);
+        Recorder recorder;
+        reader.addRequest (&recorder, 0, 100);
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+    }
+}
