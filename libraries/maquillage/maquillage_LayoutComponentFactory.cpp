@@ -24,6 +24,7 @@ LayoutComponentFactory::LayoutComponentFactory()
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableHeavyWeightWindowComponent>>());
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableHeavyWeightWindowComponentWithDraggablePeer>>());
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableWebBrowserComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableCanvasComponent>>());
 }
 
 LayoutComponentFactory::~LayoutComponentFactory()

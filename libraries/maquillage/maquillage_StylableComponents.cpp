@@ -263,3 +263,23 @@ void StylableWebBrowserComponent::paint (juce::Graphics& g)
     g.drawText (url, getLocalBounds().reduced (4), juce::Justification::centred, true);
 }
 }
+
+namespace maquillage
+{
+void StylableCanvasComponent::applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool shouldRepaint)
+{
+    if (shouldRepaint)
+        repaint();
+}
+
+void StylableCanvasComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String&,
+                                          SkinSource* provider, GuiActionManager*, const juce::XmlElement*)
+{
+    applyStyle (style, provider, false);
+}
+
+void StylableCanvasComponent::paint (juce::Graphics& g)
+{
+    g.fillCheckerBoard (getLocalBounds().toFloat(), 40.0f, 40.0f, juce::Colours::black, juce::Colours::white);
+}
+}

@@ -181,3 +181,19 @@ private:
     juce::String url;
 };
 }
+
+namespace maquillage
+{
+/** "canvas": draws the commands of its data source; without one (the engine
+    keeps no data sources yet) a 40-pixel checkerboard of black and white. */
+class StylableCanvasComponent : public juce::Component,
+                                public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "canvas"; }
+    void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    void paint (juce::Graphics&) override;
+};
+}

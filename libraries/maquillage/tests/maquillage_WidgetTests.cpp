@@ -311,4 +311,10 @@ TEST (StylableComponents, DebugWidgetsAndPlaceholders)
     web.initialise ({}, {}, nullptr, nullptr, browser.get());
     EXPECT_EQ (web.getUrl(), "https://example.org/");
     EXPECT_EQ (StylableHeavyWeightWindowComponentWithDraggablePeer().getTagName(), "nativeDraggable");
+
+    StylableCanvasComponent canvas;
+    canvas.setSize (80, 80);
+    const auto image = tandro::test::paintToImage (canvas);
+    EXPECT_NE (image.getPixelAt (10, 10), image.getPixelAt (50, 10)) << "a checkerboard of 40-pixel squares";
+    EXPECT_EQ (image.getPixelAt (10, 10), image.getPixelAt (50, 50));
 }
