@@ -127,6 +127,7 @@ const ControlAddress volume { 1, 1, 3 };
 const ControlAddress pitch { 1, 1, 4 };
 const ControlAddress slot { 1, 1, 5 };
 const ControlAddress eject { 1, 1, 6 };
+const ControlAddress fullScreen = ControlAddress::application (0x1001);
 
 /** A laid-out skin with the engine bound to a control centre with a recording target. */
 struct BindingFixture : ::testing::Test
@@ -139,6 +140,7 @@ struct BindingFixture : ::testing::Test
         target.addControl (pitch, ControlValue::normalType, "Pitch");
         target.addControl (slot, ControlValue::integerType, "Slot");
         target.addControl (eject, ControlValue::triggerType, "Eject");
+        target.addControl (fullScreen, ControlValue::triggerType, "FullScreen");
         centre.setRootTarget (&target);
         centre.registerGlobalControls (target);
         program::setControlCenter (&centre);
@@ -150,6 +152,7 @@ struct BindingFixture : ::testing::Test
         aliases.addAlias ("fam(Player)[0x1].Pitch", pitch);
         aliases.addAlias ("fam(Player)[0x1].Slot", slot);
         aliases.addAlias ("fam(Player)[0x1].Eject", eject);
+        aliases.addAlias ("app(FullScreen)", fullScreen);
     }
 
     ~BindingFixture() override
@@ -480,8 +483,9 @@ TEST_F (BindingFixture, ABoundButtonTogglesItsControlAndLightsOnlyOnTheBroadcast
     fixture.images["on"] = filled (40, 20, juce::Colours::green);
     load ("<button id='play' class='btn' controlAddress='fam(Player)[0x1].PlayPause'/>"
           "<button id='other' class='btn right' commandId='notOpenLayout'"
-          " onClick='var clicked = (typeof clicked == \"number\" ? clicked : 0) + 1'/>",
-          {}, "<btn width='40' height='20' button-normal='off' button-down='on'/><right x='50'/>");
+          " onClick='var clicked = (typeof clicked == \"number\" ? clicked : 0) + 1'/>"
+          "<button id='full' class='btn far' onClickControlAddressOut='app(FullScreen)'/>",
+          {}, "<btn width='40' height='20' button-normal='off' button-down='on'/><right x='50'/><far x='100'/>");
     auto* play = fixture.find ("play");
     ASSERT_NE (play, nullptr);
     auto& button = *dynamic_cast<StylableImageButtonComponent*> (play->getContentComponent());
@@ -503,6 +507,10 @@ TEST_F (BindingFixture, ABoundButtonTogglesItsControlAndLightsOnlyOnTheBroadcast
     input.click ({ 70, 10 });
     EXPECT_EQ (eval ("clicked"), "2");
     EXPECT_TRUE (target.take().isEmpty());
+
+    // An application command is triggered, not toggled.
+    input.click ({ 120, 10 });
+    EXPECT_EQ (target.take(), juce::StringArray (command (fullScreen, ControlAction (ControlAction::Trigger))));
 }
 
 TEST_F (BindingFixture, SlidersSendWhenMovedAndOnlyRunTheirScriptOnABroadcast)
