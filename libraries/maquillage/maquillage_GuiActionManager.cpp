@@ -896,7 +896,12 @@ void GuiActionManager::send (const juce::String& addressText, const control::Con
     if (addressText.isEmpty())
         return;
     control::ControlAddress address;
-    readAddress (addressText, address);
+    if (! readAddress (addressText, address))
+    {
+        // A malformed binding is reported and goes nowhere; the skin goes on.
+        juce::Logger::writeToLog ("Skin binding: \"" + addressText + "\" is neither a control address nor a known alias");
+        return;
+    }
     send (address, action);
 }
 

@@ -341,6 +341,17 @@ TEST_F (BindingFixture, MouseEventsSendTheirCommandsAfterTheirScripts)
     EXPECT_EQ (target.take(), juce::StringArray (command (cue, setLogic (false))));
     EXPECT_EQ (eval ("order.join(',') + entered"), "down,up1");
 
+    // A malformed binding is logged and sends nothing; the next event still works.
+    {
+        tandro::test::ScopedLogCapture log;
+        fixture.find ("cue")->setAddress (LayoutComponent::leftMouseDownAddress, "@ctl[1][2");
+        input.press ({ 50, 20 });
+        EXPECT_TRUE (log.contains ("Skin binding: \"@ctl[1][2\" is neither a control address nor a known alias"));
+        input.release ({ 50, 20 });
+        EXPECT_EQ (target.take(), juce::StringArray (command (cue, setLogic (false))));
+        EXPECT_EQ (eval ("order.join(',')"), "down,up");
+    }
+
     // A broken script is logged and stops alone: the command of its event still goes.
     input.click ({ 50, 70 });
     auto sent = target.take();
