@@ -1,39 +1,16 @@
 // Building and laying out a generated folder skin: 300 components in 10
 // modules with 150 classes; and a relayout after the window is resized.
 
+#include "maquillage_BenchFramework.h"
+
 #include <maquillage/maquillage_LayoutManager.h>
 
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
-
 namespace
 {
-// A benchmark is no standalone application: errors that a display without a
-// window manager (Xvfb) reports for window-manager atoms are ignored here as
-// the framework ignores them in an application.
-extern "C" int ignoreXError (void*, void*) { return 0; }
-
-juce::ScopedJuceInitialiser_GUI& framework()
-{
-    // Kept to the end of the process: the framework is not shut down behind
-    // the benchmark library's back.
-    static auto& instance = *new juce::ScopedJuceInitialiser_GUI();
-    static const bool handlerSet = []
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set (ignoreXError);
-        return true;
-    }();
-    juce::ignoreUnused (handlerSet);
-    return instance;
-}
-
 /** Writes the skin once into a temporary folder. */
 juce::File generatedSkin()
 {
@@ -108,7 +85,7 @@ struct Window : juce::Component
 
 void BuildAndLayOutGeneratedSkin (benchmark::State& state)
 {
-    framework();
+    maquillage::bench::framework();
     const auto skin = generatedSkin().getFullPathName();
     Window window;
     maquillage::LayoutManager manager;
@@ -128,7 +105,7 @@ BENCHMARK (BuildAndLayOutGeneratedSkin)->Unit (benchmark::kMillisecond);
 // screen the same pass runs without the window system.
 void RelayoutAfterResize (benchmark::State& state)
 {
-    framework();
+    maquillage::bench::framework();
     Window window (state.range (0) != 0);
     maquillage::LayoutManager manager;
     manager.initialise (&window, nullptr, 0, 0, false, true);

@@ -1,5 +1,6 @@
 #include "maquillage_LayoutComponent.h"
 
+#include "maquillage_GuiActionManager.h"
 #include "maquillage_XmlReader.h"
 
 namespace maquillage
@@ -493,8 +494,9 @@ void LayoutComponent::mouseDoubleClick (const juce::MouseEvent&)
     callListeners ([] (Listener& l, LayoutComponent* c) { l.mouseDoubleClick (c); });
 }
 
-void LayoutComponent::mouseDrag (const juce::MouseEvent&)
+void LayoutComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    lastMousePosition = e.getEventRelativeTo (this).position;
     const auto& description = scripts[dragDescription];
     if (description.isNotEmpty())
         if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
@@ -564,11 +566,31 @@ void LayoutComponent::childBoundsChanged (juce::Component*)
 }
 
 //==============================================================================
-bool LayoutComponent::isInterestedInDragSource (const SourceDetails&)
+namespace
+{
+GuiActionManager* scriptEngine()
+{
+    return GuiActionManager::getInstanceWithoutCreating();
+}
+
+juce::String joinedPaths (const juce::StringArray& files)
+{
+    return files.joinIntoString ("\n");
+}
+}
+
+bool LayoutComponent::isInterestedInDragSource (const SourceDetails& details)
 {
     // Interest is asked of the component's "isInterestedInDrop" script; without
     // a script engine nothing is accepted.
-    return false;
+    auto* engine = scriptEngine();
+    return engine != nullptr && engine->isInterestedInDrop (*this, details.description.toString());
+}
+
+bool LayoutComponent::isDragRefused (const SourceDetails& details)
+{
+    auto* engine = scriptEngine();
+    return engine != nullptr && engine->isDragRefused (*this, details.description.toString());
 }
 
 void LayoutComponent::itemDragEnter (const SourceDetails& details)
@@ -590,11 +612,14 @@ void LayoutComponent::itemDragExit (const SourceDetails&)
 void LayoutComponent::itemDropped (const SourceDetails& details)
 {
     itemDragExit (details);
+    if (auto* engine = scriptEngine())
+        engine->dropped (*this, details.description.toString());
 }
 
-bool LayoutComponent::isInterestedInFileDrag (const juce::StringArray&)
+bool LayoutComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return false;
+    auto* engine = scriptEngine();
+    return engine != nullptr && engine->isInterestedInDrop (*this, joinedPaths (files));
 }
 
 void LayoutComponent::fileDragEnter (const juce::StringArray&, int, int)
@@ -615,6 +640,8 @@ void LayoutComponent::fileDragExit (const juce::StringArray&)
 void LayoutComponent::filesDropped (const juce::StringArray& files, int, int)
 {
     fileDragExit (files);
+    if (auto* engine = scriptEngine())
+        engine->dropped (*this, joinedPaths (files));
 }
 
 //==============================================================================

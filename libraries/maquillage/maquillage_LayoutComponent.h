@@ -170,6 +170,8 @@ public:
     juce::GlowEffect* getGlowEffect() const noexcept { return glow.get(); }
     juce::DropShadowEffect* getShadowEffect() const noexcept { return shadow.get(); }
     bool isDragOver() const noexcept { return dragOver; }
+    /** Where the last drag of the mouse was, relative to this component. */
+    juce::Point<float> getLastMousePosition() const noexcept { return lastMousePosition; }
 
     //==============================================================================
     /** Desktop modes: 0 in the layout, 1 a desktop window, 2 to 4 full screen. */
@@ -200,7 +202,7 @@ public:
     void itemDropped (const SourceDetails&) override;
     bool shouldDrawDragImageWhenOver() override { return true; }
     /** Whether a drag over this component is refused (no refusal without scripts). */
-    virtual bool isDragRefused (const SourceDetails&) { return false; }
+    virtual bool isDragRefused (const SourceDetails&);
 
     bool isInterestedInFileDrag (const juce::StringArray&) override;
     void fileDragEnter (const juce::StringArray&, int, int) override;
@@ -218,6 +220,7 @@ private:
     void layoutContent();
 
     bool dragOver = false;
+    juce::Point<float> lastMousePosition;
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<juce::GlowEffect> glow;
     std::unique_ptr<juce::DropShadowEffect> shadow;

@@ -1,6 +1,9 @@
 #include "maquillage_LayoutComponentFactory.h"
 
 #include "maquillage_StylableComponents.h"
+#include "maquillage_StylableImageButtonComponent.h"
+#include "maquillage_StylableImageLinearSliderComponent.h"
+#include "maquillage_StylableImageRotarySliderComponent.h"
 
 namespace maquillage
 {
@@ -9,6 +12,19 @@ LayoutComponentFactory::LayoutComponentFactory()
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableEmptyComponent>>());
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugComponent>>());
     plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableGenericComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableImageRotarySliderComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableImageButtonComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableImageLinearSliderComponentVertical>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableImageLinearSliderComponentHorizontal>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugEditComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugButtonComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugSliderComponentVertical>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugSliderComponentHorizontal>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableDebugSliderComponentRotary>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableHeavyWeightWindowComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableHeavyWeightWindowComponentWithDraggablePeer>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableWebBrowserComponent>>());
+    plugins.push_back (std::make_unique<ComponentPluginImplementation<StylableCanvasComponent>>());
 }
 
 LayoutComponentFactory::~LayoutComponentFactory()

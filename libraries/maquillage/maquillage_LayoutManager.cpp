@@ -134,7 +134,11 @@ LayoutManager::~LayoutManager()
         scriptEngine->setLayoutManager (nullptr, nullptr);
 
     if (mainWindow != nullptr)
+    {
         mainWindow->removeComponentListener (this);
+        if (scriptEngine != nullptr)
+            mainWindow->removeKeyListener (scriptEngine);
+    }
     if (mainComponent != nullptr)
         mainComponent->removeComponentListener (this);
 
@@ -209,7 +213,14 @@ void LayoutManager::initialise (juce::Component* window, settings::SettingsManag
     }
 
     if (scriptEngine != nullptr)
+    {
         scriptEngine->setLayoutManager (this, commandManager.get());
+        if (aliasRegistry != nullptr)
+            scriptEngine->setAliasTranslator (aliasRegistry);
+        // The skin's key-press handlers hear the keys typed in the window.
+        mainWindow->removeKeyListener (scriptEngine);
+        mainWindow->addKeyListener (scriptEngine);
+    }
 }
 
 void LayoutManager::registerNativeComponent (juce::Component* component, const juce::String& id)
@@ -452,6 +463,8 @@ void LayoutManager::loadScripts (const juce::XmlElement& head)
 void LayoutManager::setAliasRegistry (control::AliasTranslator* registry)
 {
     aliasRegistry = registry;
+    if (scriptEngine != nullptr)
+        scriptEngine->setAliasTranslator (registry);
     rebindControlAddresses();
 }
 
@@ -668,6 +681,12 @@ void LayoutManager::buildComponents (const juce::XmlElement& element, LayoutComp
         component->setName (id);
         component->setDescribedStyle (style);
         component->applyBehaviourAttributes (*child);
+        if (scriptEngine != nullptr)
+        {
+            component->addListener (scriptEngine);
+            if (component->getScript (LayoutComponent::onResized).isNotEmpty())
+                component->addComponentListener (scriptEngine);
+        }
 
         const auto& input = component->getAddress (LayoutComponent::inputAddress);
         if (component->getBehaviour() != nullptr && aliasRegistry != nullptr && input.isNotEmpty())

@@ -1,5 +1,9 @@
 #include "maquillage_StylableComponents.h"
 
+#include "maquillage_GuiActionManager.h"
+#include "maquillage_LayoutComponent.h"
+#include "maquillage_XmlReader.h"
+
 #include <cstdlib>
 
 namespace maquillage
@@ -137,5 +141,145 @@ void StylableGenericComponent::paint (juce::Graphics& g)
     background.paint (g);
     textPainter.paint (g);
     border.paint (g);
+}
+}
+
+//==============================================================================
+namespace maquillage
+{
+void StylableDebugEditComponent::applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool shouldRepaint)
+{
+    if (shouldRepaint)
+        repaint();
+}
+
+void StylableDebugEditComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& text,
+                                             SkinSource* provider, GuiActionManager* engine, const juce::XmlElement*)
+{
+    applyStyle (style, provider, false);
+    if (engine != nullptr)
+        addListener (engine);
+    juce::TextEditor::setText (text, false);
+}
+
+void StylableDebugButtonComponent::applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool shouldRepaint)
+{
+    if (shouldRepaint)
+        repaint();
+}
+
+void StylableDebugButtonComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& text,
+                                               SkinSource* provider, GuiActionManager* engine, const juce::XmlElement*)
+{
+    applyStyle (style, provider, false);
+    if (engine != nullptr)
+        addListener (engine);
+    setButtonText (text);
+}
+
+void StylableDebugButtonComponent::setText (const juce::String& text)
+{
+    setButtonText (text);
+}
+
+void StylableDebugButtonComponent::setControlValue (const control::ControlValue& value)
+{
+    setToggleState (value.getLogic() || (value.isInteger() && value.getInteger() != 0) || value.getDouble() > 0.5,
+                    juce::dontSendNotification);
+}
+
+control::ControlValue StylableDebugButtonComponent::getControlValue()
+{
+    return control::ControlValue::logic (getToggleState());
+}
+
+void StylableDebugSliderComponent::applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool shouldRepaint)
+{
+    if (shouldRepaint)
+        repaint();
+}
+
+void StylableDebugSliderComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String&,
+                                               SkinSource* provider, GuiActionManager* engine,
+                                               const juce::XmlElement* element)
+{
+    // The element's own tag chooses the style: "debug-slider-vertical" on a
+    // "slider-horizontal" element is horizontal.
+    const auto tag = element != nullptr ? element->getTagName() : juce::String();
+    setSliderStyle (tag == "slider-vertical" ? LinearVertical : tag == "slider-rotary" ? Rotary : LinearHorizontal);
+    setTextBoxStyle (NoTextBox, false, 0, 0);
+    if (engine != nullptr)
+        addListener (engine);
+    applyStyle (style, provider, false);
+}
+
+void StylableDebugSliderComponent::setControlValue (const control::ControlValue& value)
+{
+    setValue (proportionOfLengthToValue (juce::jlimit (0.0, 1.0, value.getDouble())), juce::dontSendNotification);
+}
+
+control::ControlValue StylableDebugSliderComponent::getControlValue()
+{
+    return control::ControlValue::normal (valueToProportionOfLength (getValue()));
+}
+
+bool StylableHeavyWeightWindowComponentWithDraggablePeer::canDragParent() const
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return false;
+    if (auto* layout = dynamic_cast<LayoutComponent*> (parent))
+        return layout->getDescribedStyle().isOnDesktop.get() < 2;
+    return true;
+}
+
+void StylableHeavyWeightWindowComponentWithDraggablePeer::mouseDown (const juce::MouseEvent& e)
+{
+    if (canDragParent())
+        dragger.startDraggingComponent (getParentComponent(), e.getEventRelativeTo (getParentComponent()));
+}
+
+void StylableHeavyWeightWindowComponentWithDraggablePeer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (canDragParent())
+        dragger.dragComponent (getParentComponent(), e.getEventRelativeTo (getParentComponent()), nullptr);
+}
+
+void StylableWebBrowserComponent::initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*,
+                                              GuiActionManager*, const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+    for (auto* child : element->getChildWithTagNameIterator ("param"))
+        if (detail::hasAttribute (*child, "name") && detail::hasAttribute (*child, "value")
+            && detail::getAttribute (*child, "name") == "url")
+            url = detail::getAttribute (*child, "value");
+}
+
+void StylableWebBrowserComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+    g.setColour (juce::Colours::darkgrey);
+    g.drawText (url, getLocalBounds().reduced (4), juce::Justification::centred, true);
+}
+}
+
+namespace maquillage
+{
+void StylableCanvasComponent::applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool shouldRepaint)
+{
+    if (shouldRepaint)
+        repaint();
+}
+
+void StylableCanvasComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String&,
+                                          SkinSource* provider, GuiActionManager*, const juce::XmlElement*)
+{
+    applyStyle (style, provider, false);
+}
+
+void StylableCanvasComponent::paint (juce::Graphics& g)
+{
+    g.fillCheckerBoard (getLocalBounds().toFloat(), 40.0f, 40.0f, juce::Colours::black, juce::Colours::white);
 }
 }

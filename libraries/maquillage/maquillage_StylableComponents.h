@@ -77,3 +77,123 @@ private:
     BorderPainter border;
 };
 }
+
+namespace maquillage
+{
+/** "debug-edit": a plain text editor. */
+class StylableDebugEditComponent : public juce::TextEditor,
+                                   public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "debug-edit"; }
+    void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    bool wantsMouseClicks() override { return true; }
+};
+
+/** "debug-button": a plain text button showing a logic value as its toggle state. */
+class StylableDebugButtonComponent : public juce::TextButton,
+                                     public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "debug-button"; }
+    void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    bool wantsMouseClicks() override { return true; }
+    void setText (const juce::String&) override;
+    void setControlValue (const control::ControlValue&) override;
+    control::ControlValue getControlValue() override;
+};
+
+/** The plain sliders of debug layouts, holding a proportion 0 to 1. */
+class StylableDebugSliderComponent : public juce::Slider,
+                                     public ComponentAdditionalBehaviour
+{
+public:
+    void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    bool wantsMouseClicks() override { return true; }
+    void setControlValue (const control::ControlValue&) override;
+    control::ControlValue getControlValue() override;
+};
+
+class StylableDebugSliderComponentHorizontal : public StylableDebugSliderComponent
+{
+public:
+    StylableDebugSliderComponentHorizontal() { setSliderStyle (LinearHorizontal); }
+    juce::String getTagName() const override { return "debug-slider-horizontal"; }
+};
+
+class StylableDebugSliderComponentVertical : public StylableDebugSliderComponent
+{
+public:
+    StylableDebugSliderComponentVertical() { setSliderStyle (LinearVertical); }
+    juce::String getTagName() const override { return "debug-slider-vertical"; }
+};
+
+class StylableDebugSliderComponentRotary : public StylableDebugSliderComponent
+{
+public:
+    StylableDebugSliderComponentRotary() { setSliderStyle (Rotary); }
+    juce::String getTagName() const override { return "debug-slider-rotary"; }
+};
+
+/** "native" and "nativeDraggable": the program's framework has no native child
+    windows here, so both are lightweight components answering their tags; the
+    draggable one drags its parent unless that is a full-screen layout component. */
+class StylableHeavyWeightWindowComponent : public juce::Component,
+                                           public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "native"; }
+    bool wantsMouseClicks() override { return true; }
+};
+
+class StylableHeavyWeightWindowComponentWithDraggablePeer : public StylableHeavyWeightWindowComponent
+{
+public:
+    juce::String getTagName() const override { return "nativeDraggable"; }
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+
+private:
+    bool canDragParent() const;
+    juce::ComponentDragger dragger;
+};
+
+/** "webbrowser": the framework is built without its browser, so this shows the
+    address its "url" parameter names. */
+class StylableWebBrowserComponent : public juce::Component,
+                                    public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "webbrowser"; }
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    bool wantsMouseClicks() override { return true; }
+    void paint (juce::Graphics&) override;
+    const juce::String& getUrl() const noexcept { return url; }
+
+private:
+    juce::String url;
+};
+}
+
+namespace maquillage
+{
+/** "canvas": draws the commands of its data source; without one (the engine
+    keeps no data sources yet) a 40-pixel checkerboard of black and white. */
+class StylableCanvasComponent : public juce::Component,
+                                public ComponentAdditionalBehaviour
+{
+public:
+    juce::String getTagName() const override { return "canvas"; }
+    void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
+                     const juce::XmlElement*) override;
+    void paint (juce::Graphics&) override;
+};
+}

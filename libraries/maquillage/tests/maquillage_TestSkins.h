@@ -25,9 +25,14 @@ public:
         auto it = files.find (path);
         return it != files.end() ? it->second : juce::String();
     }
-    juce::Image loadImage (const juce::String&) override { return {}; }
+    juce::Image loadImage (const juce::String& path) override
+    {
+        auto it = images.find (path);
+        return it != images.end() ? it->second : juce::Image();
+    }
 
     std::map<juce::String, juce::String> files;
+    std::map<juce::String, juce::Image> images;
 };
 
 /** A class definition read from the text of one class element. */
@@ -88,12 +93,16 @@ struct ManagerFixture
     int load (const juce::String& appText, std::map<juce::String, juce::String> more = {})
     {
         more["application.xml"] = appText;
-        return manager.loadApplication (new MemorySkinSource (std::move (more)), true, true, true);
+        auto* source = new MemorySkinSource (std::move (more));
+        source->images = images;
+        return manager.loadApplication (source, true, true, true);
     }
 
     LayoutComponent* find (const juce::String& id) const { return manager.findComponentById (id); }
 
     TestWindow window;
     LayoutManager manager;
+    /** Images the next loaded skin finds by name. */
+    std::map<juce::String, juce::Image> images;
 };
 }
