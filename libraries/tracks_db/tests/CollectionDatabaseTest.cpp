@@ -100,8 +100,12 @@ TEST (CollectionDatabase, ConnectionSettings)
     EXPECT_EQ (number (c.db, "SELECT * FROM pragma_foreign_keys"), 1);
     EXPECT_EQ (text (c.db, "SELECT * FROM pragma_journal_mode"), "delete");
     EXPECT_EQ (number (c.db, "SELECT * FROM pragma_synchronous"), 2) << "FULL";
+    ASSERT_TRUE (c.db.beginTransaction (true));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Docks VALUES (NULL, 'x', 0);"));
+    ASSERT_TRUE (c.db.commit());
     EXPECT_TRUE (c.db.close());
     EXPECT_FALSE (juce::File (c.file.getFullPathName() + "-wal").exists());
+    EXPECT_EQ (c.folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "the collection stays one file";
 }
 
 TEST (CollectionDatabase, TouchRecordsNewThenNot)
