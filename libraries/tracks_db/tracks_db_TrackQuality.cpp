@@ -47,8 +47,10 @@ juce::String getCode (int id)
 
 int findId (const juce::String& code)
 {
+    // The codes of the levels in id order.
+    static const char* const codes[numLevels] = { "UN", "BG", "PO", "AV", "GO", "GR", "PE" };
     for (int id = 1; id <= numLevels; ++id)
-        if (levels()[(size_t) id - 1]->getCode() == code)
+        if (code == codes[id - 1])
             return id;
     return noLevel;
 }

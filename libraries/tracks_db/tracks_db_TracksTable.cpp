@@ -5,6 +5,7 @@
 
 #include <tracks/tracks_TrackProperties.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -108,18 +109,39 @@ std::shared_ptr<const tracks::CueLoops> readCueLoops (Statement& statement)
 }
 
 //==============================================================================
+std::vector<PlainMusicTrack::Entry>::const_iterator PlainMusicTrack::find (uint64_t property) const
+{
+    const auto found = std::lower_bound (values.begin(), values.end(), property,
+                                         [] (const Entry& e, uint64_t id) { return e.first < id; });
+    return found != values.end() && found->first == property ? found : values.end();
+}
+
 bool PlainMusicTrack::getMusicValue (uint64_t property, MusicValue& value) const
 {
-    const auto found = values.find (property);
+    const auto found = find (property);
     if (found == values.end())
         return false;
     value = found->second;
     return true;
 }
 
+void PlainMusicTrack::setMusicValue (uint64_t property, MusicValue value)
+{
+    if (values.empty())
+        values.reserve (TracksTable::numColumns + 2);
+    auto at = std::lower_bound (values.begin(), values.end(), property,
+                                [] (const Entry& e, uint64_t id) { return e.first < id; });
+    if (at != values.end() && at->first == property)
+        at->second = std::move (value);
+    else
+        values.emplace (at, property, std::move (value));
+}
+
+bool PlainMusicTrack::has (uint64_t property) const { return find (property) != values.end(); }
+
 const MusicValue& PlainMusicTrack::get (uint64_t property) const
 {
-    const auto found = values.find (property);
+    const auto found = find (property);
     return found != values.end() ? found->second : emptyValue();
 }
 
@@ -292,9 +314,9 @@ bool TracksRecord::read (Statement& statement)
 
         if (property == p::fullpath)
         {
-            const auto full = resolveTrackPath (value.text, statement.getDatabasePath());
-            if (full != value.text)
+            if (value.text.isNotEmpty() && ! isAbsoluteTrackPath (value.text))
             {
+                const auto full = resolveTrackPath (value.text, statement.getDatabasePath());
                 value.text = full;
                 if (table != nullptr)
                 {
@@ -304,7 +326,7 @@ bool TracksRecord::read (Statement& statement)
             }
         }
 
-        track.setMusicValue (property, value);
+        track.setMusicValue (property, std::move (value));
     }
     return true;
 }

@@ -45,7 +45,7 @@ public:
     virtual void setRowId (int64_t id) = 0;
     /** False when the track holds no value of the property (stored as NULL). */
     virtual bool getMusicValue (uint64_t property, MusicValue& value) const = 0;
-    virtual void setMusicValue (uint64_t property, const MusicValue& value) = 0;
+    virtual void setMusicValue (uint64_t property, MusicValue value) = 0;
 };
 
 /** A track that keeps its values in a map (imports, tests, tools). */
@@ -55,14 +55,17 @@ public:
     int64_t getRowId() const override { return rowId; }
     void setRowId (int64_t id) override { rowId = id; }
     bool getMusicValue (uint64_t property, MusicValue& value) const override;
-    void setMusicValue (uint64_t property, const MusicValue& value) override { values[property] = value; }
+    void setMusicValue (uint64_t property, MusicValue value) override;
 
-    bool has (uint64_t property) const { return values.count (property) > 0; }
+    bool has (uint64_t property) const;
     const MusicValue& get (uint64_t property) const;
 
 private:
+    using Entry = std::pair<uint64_t, MusicValue>;
+    std::vector<Entry>::const_iterator find (uint64_t property) const;
+
     int64_t rowId = 0;
-    std::map<uint64_t, MusicValue> values;
+    std::vector<Entry> values; // by property id
 };
 
 /** How a property's value is stored. */
