@@ -1,0 +1,423 @@
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_PropertyNames.h>
+
+#include "../../../tests/support/CaseTable.h"
+#include "../../../tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tracks_db;
+using sqlite_wrapper::Statement;
+
+namespace
+{
+const program::Version testVersion (3, 1, 4);
+
+struct Collection
+{
+    tandro::test::TempFolder folder;
+    juce::File file = folder.getChildFile ("main.tandrodb");
+    CollectionDatabase db { {}, testVersion };
+    bool isNew = false;
+
+    bool open() { return openCollectionDatabase (db, file, isNew); }
+};
+
+juce::String text (sqlite_wrapper::Database& db, const juce::String& sql)
+{
+    Statement s (db, "SELECT 0, (" + sql + ");");
+    if (! db.prepare (s) || ! s.step() || ! s.hasRow())
+        return "<failed: " + db.getLastError() + ">";
+    return s.columnText();
+}
+
+int64_t number (sqlite_wrapper::Database& db, const juce::String& sql) { return text (db, sql).getLargeIntValue(); }
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+}
+
+TEST (CollectionDatabase, CreatesEveryTableAsPrinted)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+    ASSERT_TRUE (c.db.getAutoTracksTable().create());
+    ASSERT_TRUE (c.db.getPrepareTracksTable().create());
+
+    const struct { const char* name; const char* sql; } cases[] = {
+        { "DBInfo", "CREATE TABLE IF NOT EXISTS DBInfo (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, version TEXT, creationTime INTEGER, accessTime INTEGER);" },
+        { "Playlists", "CREATE TABLE IF NOT EXISTS Playlists (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, folder INTEGER, parentID INTEGER, name TEXT);" },
+        { "PlaylistsTracks", "CREATE TABLE IF NOT EXISTS PlaylistsTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, playlistID INTEGER, trackNo INTEGER, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE, FOREIGN KEY (playlistID) REFERENCES Playlists (id) ON DELETE CASCADE);" },
+        { "SmartPlaylists", "CREATE TABLE IF NOT EXISTS SmartPlaylists (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, folder INTEGER, parentID INTEGER, name TEXT, rules BLOB);" },
+        { "SampleBanks", "CREATE TABLE IF NOT EXISTS SampleBanks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, name TEXT);" },
+        { "SampleTracks", "CREATE TABLE IF NOT EXISTS SampleTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, sampleBankID INTEGER, padIndex INTEGER, warpMode INTEGER, type TEXT, instrument TEXT, rollingFrequency INTEGER DEFAULT 11, playbackMode INTEGER DEFAULT 0, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE, CONSTRAINT uc_padIndex UNIQUE(sampleBankID, padIndex));" },
+        { "History", "CREATE TABLE IF NOT EXISTS History (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, folder INTEGER, parentID INTEGER, name TEXT, creationTime TEXT);" },
+        { "HistoryTracks", "CREATE TABLE IF NOT EXISTS HistoryTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, playlistID INTEGER, trackNo INTEGER, startTime INTEGER, stopTime INTEGER, playDuration REAL, player TEXT, mixMode TEXT, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE, FOREIGN KEY (playlistID) REFERENCES History (id) ON DELETE CASCADE);" },
+        { "Albums", "CREATE TABLE IF NOT EXISTS Albums (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, title TEXT NOT NULL ON CONFLICT IGNORE COLLATE NOCASE, artist TEXT NOT NULL ON CONFLICT IGNORE COLLATE NOCASE, artworkStatus INTEGER, artwork BLOB, rating INTEGER, UNIQUE (title, artist) ON CONFLICT FAIL);" },
+        { "Docks", "CREATE TABLE IF NOT EXISTS Docks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, address TEXT UNIQUE, flags INTEGER);" },
+        { "PrepareTracks", "CREATE TABLE IF NOT EXISTS PrepareTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER UNIQUE, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE);" },
+        { "AutoTracks", "CREATE TABLE IF NOT EXISTS AutoTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, playlistID INTEGER, trackNo INTEGER, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE);" },
+    };
+
+    std::map<juce::String, sqlite_wrapper::Table*> byName;
+    for (auto* table : c.db.getTables())
+        byName[table->getName()] = table;
+    ASSERT_EQ (byName.size(), 13u);
+
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        ASSERT_EQ (byName.count (row.name), 1u);
+        EXPECT_EQ (byName[row.name]->getCreateSql(), row.sql);
+        // SQLite keeps the text without "IF NOT EXISTS" and the semicolon.
+        const auto stored = juce::String (row.sql).replace ("IF NOT EXISTS ", "").upToLastOccurrenceOf (";", false, false);
+        EXPECT_EQ (text (c.db, "SELECT sql FROM sqlite_master WHERE type='table' AND name='" + juce::String (row.name) + "'"), stored);
+    }
+    EXPECT_EQ (number (c.db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'sqlite_sequence'"), 13);
+
+    const auto tables = c.db.getTables();
+    const char* order[] = { "DBInfo", "Music", "Albums", "Playlists", "SampleBanks", "SampleTracks", "History",
+                            "SmartPlaylists", "PlaylistsTracks", "HistoryTracks", "AutoTracks", "PrepareTracks", "Docks" };
+    for (size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ (tables[i]->getName(), order[i]);
+}
+
+TEST (CollectionDatabase, ConnectionSettings)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+    EXPECT_EQ (text (c.db, "SELECT * FROM pragma_locking_mode"), "exclusive");
+    EXPECT_EQ (number (c.db, "SELECT * FROM pragma_foreign_keys"), 1);
+    EXPECT_EQ (text (c.db, "SELECT * FROM pragma_journal_mode"), "delete");
+    EXPECT_EQ (number (c.db, "SELECT * FROM pragma_synchronous"), 2) << "FULL";
+    ASSERT_TRUE (c.db.beginTransaction (true));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Docks VALUES (NULL, 'x', 0);"));
+    ASSERT_TRUE (c.db.commit());
+    EXPECT_TRUE (c.db.close());
+    EXPECT_FALSE (juce::File (c.file.getFullPathName() + "-wal").exists());
+    EXPECT_EQ (c.folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "the collection stays one file";
+}
+
+TEST (CollectionDatabase, TouchRecordsNewThenNot)
+{
+    Collection c;
+    const auto before = juce::Time::currentTimeMillis();
+    ASSERT_TRUE (c.open());
+    EXPECT_TRUE (c.isNew);
+    EXPECT_EQ (number (c.db, "SELECT count(*) FROM DBInfo"), 1);
+    EXPECT_EQ (number (c.db, "SELECT id FROM DBInfo"), 0);
+    EXPECT_EQ (text (c.db, "SELECT version FROM DBInfo"), "3.1.4");
+    const auto created = number (c.db, "SELECT creationTime FROM DBInfo");
+    EXPECT_GE (created, before);
+    EXPECT_EQ (number (c.db, "SELECT accessTime FROM DBInfo"), created);
+    ASSERT_TRUE (c.db.close());
+
+    juce::Thread::sleep (5);
+    CollectionDatabase later ({}, program::Version (9, 9, 9));
+    bool isNew = true;
+    ASSERT_TRUE (openCollectionDatabase (later, c.file, isNew));
+    EXPECT_FALSE (isNew);
+    EXPECT_EQ (text (later, "SELECT version FROM DBInfo"), "3.1.4") << "the creator's version stays";
+    EXPECT_EQ (number (later, "SELECT creationTime FROM DBInfo"), created);
+    EXPECT_GT (number (later, "SELECT accessTime FROM DBInfo"), created);
+}
+
+TEST (CollectionDatabase, TouchNeedsItsTable)
+{
+    Collection c;
+    ASSERT_TRUE (c.db.setPath (c.file.getFullPathName()));
+    ASSERT_TRUE (c.db.open());
+    bool isNew = false;
+    EXPECT_FALSE (c.db.touch (isNew));
+}
+
+TEST (CollectionDatabase, OtherConnectionsAreKeptOut)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ (sqlite3_open (c.file.getFullPathName().toRawUTF8(), &other), SQLITE_OK);
+    sqlite3_busy_timeout (other, 100);
+    const auto rc = sqlite3_exec (other, "SELECT count(*) FROM Music;", nullptr, nullptr, nullptr);
+    EXPECT_EQ (rc, SQLITE_BUSY);
+    sqlite3_close (other);
+
+    // A second collection object gives up within its (shortened) waits
+    // instead of hanging the thread.
+    CollectionDatabase second;
+    second.setBusyTimeoutMs (100);
+    second.setRetryLimitMs (100);
+    bool isNew = false;
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (openCollectionDatabase (second, c.file, isNew));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_FALSE (second.isOpen());
+
+    ASSERT_TRUE (c.db.close());
+    EXPECT_TRUE (openCollectionDatabase (second, c.file, isNew)) << "free once closed";
+}
+
+TEST (CollectionDatabase, RegexpMatchesCaselesslyAnywhere)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+    ASSERT_TRUE (c.db.execute ("CREATE TEMPORARY TABLE Names (n TEXT);"));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Names VALUES ('The Cure'), ('the Who'), ('THE END'), ('Other the'), ('Theme'), (NULL);"));
+
+    const struct { const char* pattern; int matches; } cases[] = {
+        { "^the", 4 }, { "the", 5 }, { "^THE ", 3 }, { "e$", 3 }, { "cure|who", 2 }, { "zzz", 0 }, { "[", -1 },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        Statement s (c.db, "SELECT 0, count(*) FROM Names WHERE n REGEXP ?;");
+        ASSERT_TRUE (c.db.prepare (s));
+        ASSERT_TRUE (s.bindText (row.pattern));
+        if (row.matches < 0)
+        {
+            EXPECT_FALSE (s.step());
+            continue;
+        }
+        ASSERT_TRUE (s.step());
+        EXPECT_EQ (s.columnInt(), row.matches);
+    }
+
+    EXPECT_EQ (number (c.db, "SELECT NULL REGEXP 'a'"), 0) << "a NULL text never matches";
+    EXPECT_FALSE (c.db.execute ("SELECT 'a' REGEXP NULL;"));
+    EXPECT_EQ (c.db.getLastError(), "no regexp");
+    EXPECT_FALSE (c.db.execute ("SELECT 'a' REGEXP '(ab';"));
+    EXPECT_EQ (c.db.getLastError(), "(ab: missing closing parenthesis (offset 3)");
+    EXPECT_EQ (number (c.db, "SELECT 'x' REGEXP 'x'"), 1) << "the failed pattern left the cache usable";
+}
+
+TEST (CollectionDatabase, RegexpCacheKeepsAnswersAcrossEviction)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+    // 20 distinct patterns, reused out of order, so that entries are found
+    // at every position, promoted and evicted.
+    for (int round = 0; round < 3; ++round)
+        for (int i : { 0, 5, 19, 3, 16, 17, 0, 1, 2, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 0 })
+        {
+            SCOPED_TRACE (i);
+            const auto pattern = "^p" + juce::String (i) + "$";
+            EXPECT_EQ (number (c.db, "SELECT 'P" + juce::String (i) + "' REGEXP '" + pattern + "'"), 1);
+            EXPECT_EQ (number (c.db, "SELECT 'P" + juce::String (i + 1) + "x' REGEXP '" + pattern + "'"), 0);
+        }
+}
+
+TEST (CollectionDatabase, CascadesFromMusicAndLists)
+{
+    Collection c;
+    ASSERT_TRUE (c.open());
+    ASSERT_TRUE (c.db.getAutoTracksTable().create());
+    ASSERT_TRUE (c.db.getPrepareTracksTable().create());
+    for (const char* sql : {
+             "INSERT INTO Music (id, fullpath) VALUES (1, '/a.mp3'), (2, '/b.mp3');",
+             "INSERT INTO Playlists VALUES (1, 0, 1342177280, 'P');",
+             "INSERT INTO History VALUES (1, 0, 1610612736, 'S', '');",
+             "INSERT INTO SampleBanks VALUES (1, 'B');",
+             "INSERT INTO PlaylistsTracks VALUES (NULL, 1, 1, 1), (NULL, 2, 1, 2);",
+             "INSERT INTO HistoryTracks (trackID, playlistID, trackNo) VALUES (1, 1, 1), (2, 1, 2);",
+             "INSERT INTO AutoTracks VALUES (NULL, 1, 1, 1), (NULL, 2, 1, 2);",
+             "INSERT INTO PrepareTracks VALUES (NULL, 1), (NULL, 2);",
+             "INSERT INTO SampleTracks (trackID, sampleBankID, padIndex) VALUES (1, 1, 1), (2, 1, 2);" })
+        ASSERT_TRUE (c.db.execute (sql)) << sql << ": " << c.db.getLastError();
+
+    EXPECT_EQ (number (c.db, "SELECT rollingFrequency FROM SampleTracks WHERE trackID=1"), 11);
+    EXPECT_EQ (number (c.db, "SELECT playbackMode FROM SampleTracks WHERE trackID=1"), 0);
+    EXPECT_FALSE (c.db.execute ("INSERT INTO SampleTracks (trackID, sampleBankID, padIndex) VALUES (2, 1, 1);")) << "pad taken";
+    EXPECT_FALSE (c.db.execute ("INSERT INTO PrepareTracks VALUES (NULL, 1);")) << "once only";
+
+    ASSERT_TRUE (c.db.getTracksTable().remove (1));
+    for (const char* table : { "PlaylistsTracks", "HistoryTracks", "AutoTracks", "PrepareTracks", "SampleTracks" })
+    {
+        SCOPED_TRACE (table);
+        EXPECT_EQ (number (c.db, "SELECT count(*) FROM " + juce::String (table) + " WHERE trackID=1"), 0);
+        EXPECT_EQ (number (c.db, "SELECT count(*) FROM " + juce::String (table) + " WHERE trackID=2"), 1);
+    }
+
+    ASSERT_TRUE (c.db.getPlaylistsTable().remove (1));
+    ASSERT_TRUE (c.db.getHistoryTable().remove (1));
+    ASSERT_TRUE (c.db.getSampleBanksTable().remove (1));
+    EXPECT_EQ (number (c.db, "SELECT count(*) FROM PlaylistsTracks"), 0);
+    EXPECT_EQ (number (c.db, "SELECT count(*) FROM HistoryTracks"), 0);
+    EXPECT_EQ (number (c.db, "SELECT count(*) FROM SampleTracks"), 1) << "banks do not cascade";
+}
+
+TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
+{
+    Collection c;
+    {
+        sqlite_wrapper::Database old (c.file.getFullPathName());
+        ASSERT_TRUE (old.open());
+        ASSERT_TRUE (old.execute ("CREATE TABLE SampleTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, sampleBankID INTEGER, padIndex INTEGER, warpMode INTEGER, type TEXT, instrument TEXT, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE, CONSTRAINT uc_padIndex UNIQUE(sampleBankID, padIndex));"));
+        ASSERT_TRUE (old.execute ("INSERT INTO SampleTracks (trackID, sampleBankID, padIndex) VALUES (NULL, 1, 3);"));
+    }
+    ASSERT_TRUE (c.open());
+    EXPECT_EQ (number (c.db, "SELECT rollingFrequency FROM SampleTracks"), 11);
+    EXPECT_EQ (text (c.db, "SELECT typeof(playbackMode) FROM SampleTracks"), "integer");
+    EXPECT_EQ (number (c.db, "SELECT playbackMode FROM SampleTracks"), 0);
+    EXPECT_EQ (number (c.db, "SELECT padIndex FROM SampleTracks"), 3);
+}
+
+//==============================================================================
+TEST (CollectionDatabase, BadFilesAreRefusedAndKeptAsTheyAre)
+{
+    juce::Random random (21);
+    juce::MemoryBlock noise (8192);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    // A real collection, cut short.
+    juce::MemoryBlock truncated;
+    {
+        Collection source;
+        ASSERT_TRUE (source.open());
+        ASSERT_TRUE (source.db.beginTransaction (true));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE (source.db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/t" + juce::String (i) + "', '"
+                                            + juce::String::repeatedString ("x", 400) + "');"));
+        ASSERT_TRUE (source.db.commit());
+        ASSERT_TRUE (source.db.close());
+        const auto whole = bytesOf (source.file);
+        ASSERT_GT (whole.getSize(), 40000u);
+        truncated = juce::MemoryBlock (whole.getData(), whole.getSize() / 2);
+    }
+
+    const struct { const char* what; juce::MemoryBlock bytes; } cases[] = {
+        { "text", juce::MemoryBlock ("My playlist notes\nline two\n", 27) },
+        { "random", noise },
+        { "truncated", truncated },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        tandro::test::TempFolder folder;
+        const auto file = folder.getChildFile ("main.tandrodb");
+        ASSERT_TRUE (file.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+        CollectionDatabase db;
+        bool isNew = false;
+        EXPECT_FALSE (openCollectionDatabase (db, file, isNew));
+        EXPECT_FALSE (db.isOpen());
+        EXPECT_EQ (bytesOf (file), row.bytes);
+        EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing beside it";
+    }
+}
+
+TEST (CollectionDatabase, ReadOnlyFolderRefusesWritesAndKeepsTheFile)
+{
+    tandro::test::TempFolder folder;
+    const auto sub = folder.getChildFile ("ro");
+    const auto file = sub.getChildFile ("main.tandrodb");
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, file, isNew));
+    }
+    const auto before = bytesOf (file);
+    ASSERT_EQ (::chmod (sub.getFullPathName().toRawUTF8(), 0555), 0);
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    const bool privileged = ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0;
+    if (! privileged)
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        EXPECT_FALSE (openCollectionDatabase (db, file, isNew));
+        EXPECT_EQ (bytesOf (file), before);
+    }
+    ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+    ::chmod (sub.getFullPathName().toRawUTF8(), 0755);
+    if (privileged)
+        GTEST_SKIP() << "running with rights that ignore file modes";
+}
+
+//==============================================================================
+namespace
+{
+int64_t countRows (const juce::File& file, juce::String& integrity)
+{
+    CollectionDatabase db;
+    bool isNew = false;
+    if (! openCollectionDatabase (db, file, isNew))
+        return -1;
+    integrity = text (db, "SELECT * FROM pragma_integrity_check");
+    return number (db, "SELECT count(*) FROM Music");
+}
+}
+
+TEST (CollectionDurability, KilledWriterLeavesTheLastCommittedState)
+{
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("main.tandrodb");
+    const auto journal = juce::File (file.getFullPathName() + "-journal");
+    constexpr int committed = 500, uncommitted = 20000;
+
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::close (ready[0]);
+        CollectionDatabase db;
+        bool isNew = false;
+        bool ok = openCollectionDatabase (db, file, isNew);
+        ok = ok && db.beginTransaction (true);
+        for (int i = 0; ok && i < committed; ++i)
+            ok = db.execute ("INSERT INTO Music (fullpath) VALUES ('/kept/" + juce::String (i) + "');");
+        ok = ok && db.commit();
+        // A small page cache makes the open transaction write into the file
+        // itself, so that only the journal can restore it.
+        ok = ok && db.execute ("PRAGMA cache_size = 8;") && db.beginTransaction (true);
+        for (int i = 0; ok && i < uncommitted; ++i)
+            ok = db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/lost/" + juce::String (i) + "', '"
+                             + juce::String::repeatedString ("y", 200) + "');");
+        const char signal = ok ? 'y' : 'n';
+        if (::write (ready[1], &signal, 1) != 1)
+            ::_exit (2);
+        for (;;)
+            ::pause();
+    }
+
+    ::close (ready[1]);
+    pollfd waitFor { ready[0], POLLIN, 0 };
+    ASSERT_EQ (::poll (&waitFor, 1, 120000), 1) << "the writer never got ready";
+    char signal = 0;
+    ASSERT_EQ (::read (ready[0], &signal, 1), 1);
+    ::close (ready[0]);
+    ::kill (child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status));
+    ASSERT_EQ (signal, 'y') << "the writer failed before it was killed";
+
+    ASSERT_TRUE (journal.existsAsFile()) << "a hot journal is left";
+    EXPECT_GT (journal.getSize(), 0);
+
+    juce::String integrity;
+    EXPECT_EQ (countRows (file, integrity), committed);
+    EXPECT_EQ (integrity, "ok");
+    EXPECT_FALSE (journal.existsAsFile() && journal.getSize() > 0 && bytesOf (journal).getSize() > 512
+                  && static_cast<const uint8_t*> (bytesOf (journal).getData())[0] != 0)
+        << "the journal was rolled back, not left hot";
+
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, file, isNew));
+        EXPECT_EQ (number (db, "SELECT count(*) FROM Music WHERE fullpath LIKE '/lost/%'"), 0);
+        EXPECT_EQ (number (db, "SELECT count(*) FROM Music WHERE fullpath LIKE '/kept/%'"), committed);
+        EXPECT_TRUE (db.execute ("INSERT INTO Music (fullpath) VALUES ('/after');")) << "writable again";
+    }
+}

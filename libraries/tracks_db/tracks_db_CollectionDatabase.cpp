@@ -1,0 +1,245 @@
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace tracks_db
+{
+namespace
+{
+//==============================================================================
+// The compiled patterns of one connection, most recently used first.
+struct RegexpCache
+{
+    struct Entry
+    {
+        char* pattern = nullptr;
+        size_t length = 0;
+        pcre2_code* code = nullptr;
+        pcre2_match_data* match = nullptr;
+
+        bool isEmpty() const noexcept { return pattern == nullptr; }
+        void release() noexcept
+        {
+            pcre2_match_data_free (match);
+            pcre2_code_free (code);
+            std::free (pattern);
+            *this = {};
+        }
+    };
+
+    std::array<Entry, CollectionDatabase::regexpCacheSize> entries {};
+
+    ~RegexpCache()
+    {
+        for (auto& entry : entries)
+            entry.release();
+    }
+
+    // Moves entry i to the front.
+    void promote (size_t i)
+    {
+        const auto found = entries[i];
+        for (size_t j = i; j > 0; --j)
+            entries[j] = entries[j - 1];
+        entries[0] = found;
+    }
+
+    void pushFront (const Entry& entry)
+    {
+        if (! entries.back().isEmpty())
+            entries.back().release();
+        for (size_t j = entries.size() - 1; j > 0; --j)
+            entries[j] = entries[j - 1];
+        entries[0] = entry;
+    }
+};
+
+void destroyRegexpCache (void* cache) { delete static_cast<RegexpCache*> (cache); }
+
+void regexpFunction (sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* pattern = reinterpret_cast<const char*> (sqlite3_value_text (arguments[0]));
+    if (pattern == nullptr)
+        return sqlite3_result_error (context, "no regexp", -1);
+    const auto patternLength = (size_t) sqlite3_value_bytes (arguments[0]);
+
+    const auto* text = reinterpret_cast<const char*> (sqlite3_value_text (arguments[1]));
+    if (text == nullptr)
+        return sqlite3_result_int (context, 0);
+    const auto textLength = (size_t) sqlite3_value_bytes (arguments[1]);
+
+    auto& cache = *static_cast<RegexpCache*> (sqlite3_user_data (context));
+
+    size_t i = 0;
+    for (; i < cache.entries.size() && ! cache.entries[i].isEmpty(); ++i)
+    {
+        const auto& entry = cache.entries[i];
+        if (entry.length == patternLength && std::memcmp (entry.pattern, pattern, patternLength) == 0)
+            break;
+    }
+
+    if (i < cache.entries.size() && ! cache.entries[i].isEmpty())
+    {
+        if (i > 0)
+            cache.promote (i);
+    }
+    else
+    {
+        int errorCode = 0;
+        PCRE2_SIZE errorOffset = 0;
+        auto* code = pcre2_compile (reinterpret_cast<PCRE2_SPTR> (pattern), patternLength, PCRE2_CASELESS,
+                                    &errorCode, &errorOffset, nullptr);
+        if (code == nullptr)
+        {
+            PCRE2_UCHAR message[256] = {};
+            pcre2_get_error_message (errorCode, message, sizeof (message));
+            // The text of "%s: %s (offset %d)" from the pattern, the message
+            // and the offset.
+            const auto error = std::string (pattern) + ": " + reinterpret_cast<const char*> (message)
+                               + " (offset " + std::to_string ((int) errorOffset) + ")";
+            return sqlite3_result_error (context, error.c_str(), -1);
+        }
+
+        // Compiled to machine code where the platform allows; a failure
+        // leaves the interpreter.
+        pcre2_jit_compile (code, PCRE2_JIT_COMPLETE);
+
+        RegexpCache::Entry entry;
+        entry.pattern = static_cast<char*> (std::malloc (patternLength + 1));
+        entry.match = entry.pattern != nullptr ? pcre2_match_data_create_from_pattern (code, nullptr) : nullptr;
+        if (entry.pattern == nullptr || entry.match == nullptr)
+        {
+            std::free (entry.pattern);
+            pcre2_code_free (code);
+            return sqlite3_result_error (context, "strdup: ENOMEM", -1);
+        }
+        std::memcpy (entry.pattern, pattern, patternLength);
+        entry.pattern[patternLength] = '\0';
+        entry.length = patternLength;
+        entry.code = code;
+        cache.pushFront (entry);
+    }
+
+    const auto& entry = cache.entries[0];
+    const int rc = pcre2_match (entry.code, reinterpret_cast<PCRE2_SPTR> (text), textLength, 0, 0, entry.match, nullptr);
+    sqlite3_result_int (context, rc >= 0 ? 1 : 0);
+}
+}
+
+bool registerRegexpFunction (sqlite3* connection)
+{
+    if (connection == nullptr)
+        return false;
+    auto* cache = new RegexpCache();
+    // SQLite calls the destructor also when the registration fails.
+    return sqlite3_create_function_v2 (connection, "REGEXP", 2, SQLITE_UTF8, cache, regexpFunction, nullptr,
+                                       nullptr, destroyRegexpCache) == SQLITE_OK;
+}
+
+//==============================================================================
+CollectionDatabase::CollectionDatabase (const juce::String& path, const program::Version& v)
+    : Database (path),
+      version (v),
+      infoTable (*this, "DBInfo"),
+      tracksTable (*this, musicTableName),
+      albumsTable (*this, "Albums"),
+      playlistsTable (*this, "Playlists"),
+      sampleBanksTable (*this, "SampleBanks"),
+      sampleTracksTable (*this, "SampleTracks", {}),
+      historyTable (*this, "History"),
+      smartPlaylistsTable (*this, "SmartPlaylists"),
+      playlistsTracksTable (*this, "PlaylistsTracks", "Playlists"),
+      historyTracksTable (*this, "HistoryTracks"),
+      autoTracksTable (*this, "AutoTracks", {}),
+      prepareTracksTable (*this, "PrepareTracks"),
+      docksTable (*this, "Docks")
+{
+}
+
+CollectionDatabase::~CollectionDatabase()
+{
+    // The tables' statements must go before the base closes the connection.
+    close();
+}
+
+std::vector<sqlite_wrapper::Table*> CollectionDatabase::getTables()
+{
+    return { &infoTable, &tracksTable, &albumsTable, &playlistsTable, &sampleBanksTable, &sampleTracksTable,
+             &historyTable, &smartPlaylistsTable, &playlistsTracksTable, &historyTracksTable, &autoTracksTable,
+             &prepareTracksTable, &docksTable };
+}
+
+void CollectionDatabase::onOpened()
+{
+    registerRegexpFunction (getConnection());
+    execute ("PRAGMA locking_mode = EXCLUSIVE");
+    execute ("PRAGMA foreign_keys = ON");
+    sqlite3_busy_timeout (getConnection(), busyTimeoutMs);
+    // The collection stays one file: a rollback journal beside it only
+    // while a transaction runs, synced before and after each commit, so a
+    // crash leaves the last committed state (the journal is rolled back at
+    // the next opening).
+    execute ("PRAGMA journal_mode = DELETE");
+    execute ("PRAGMA synchronous = FULL");
+}
+
+void CollectionDatabase::onClosing()
+{
+    for (auto* table : { (sqlite_wrapper::Table*) &infoTable, (sqlite_wrapper::Table*) &tracksTable,
+                         (sqlite_wrapper::Table*) &albumsTable, (sqlite_wrapper::Table*) &playlistsTable,
+                         (sqlite_wrapper::Table*) &sampleBanksTable, (sqlite_wrapper::Table*) &sampleTracksTable,
+                         (sqlite_wrapper::Table*) &smartPlaylistsTable, (sqlite_wrapper::Table*) &historyTable,
+                         (sqlite_wrapper::Table*) &playlistsTracksTable, (sqlite_wrapper::Table*) &historyTracksTable,
+                         (sqlite_wrapper::Table*) &autoTracksTable, (sqlite_wrapper::Table*) &prepareTracksTable,
+                         (sqlite_wrapper::Table*) &docksTable })
+        table->finalizeStatements();
+}
+
+bool CollectionDatabase::touch (bool& isNew)
+{
+    const auto now = (int64_t) juce::Time::currentTimeMillis();
+    const auto& name = infoTable.getName();
+
+    {
+        sqlite_wrapper::Statement insert (*this, "INSERT OR IGNORE INTO " + name + " VALUES (0, ?, ?, 0);");
+        if (! prepare (insert) || ! insert.bindText (getVersionText()) || ! insert.bindInt64 (now) || ! insert.step())
+            return false;
+    }
+    {
+        sqlite_wrapper::Statement update (*this, "UPDATE " + name + " SET accessTime=?;");
+        if (! prepare (update) || ! update.bindInt64 (now) || ! update.step())
+            return false;
+    }
+    sqlite_wrapper::Statement check (*this, "SELECT id FROM " + name + " WHERE creationTime = accessTime LIMIT 1;");
+    if (! prepare (check) || ! check.step())
+        return false;
+    isNew = check.hasRow();
+    return true;
+}
+
+bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew)
+{
+    if (! database.setPath (file.getFullPathName()) || ! database.open())
+        return false;
+
+    bool ok = database.getInfoTable().create() && database.touch (isNew);
+    for (auto* table : { (sqlite_wrapper::Table*) &database.getTracksTable(), (sqlite_wrapper::Table*) &database.getAlbumsTable(),
+                         (sqlite_wrapper::Table*) &database.getPlaylistsTable(), (sqlite_wrapper::Table*) &database.getHistoryTable(),
+                         (sqlite_wrapper::Table*) &database.getSmartPlaylistsTable(), (sqlite_wrapper::Table*) &database.getSampleBanksTable(),
+                         (sqlite_wrapper::Table*) &database.getSampleTracksTable(), (sqlite_wrapper::Table*) &database.getPlaylistsTracksTable(),
+                         (sqlite_wrapper::Table*) &database.getHistoryTracksTable(), (sqlite_wrapper::Table*) &database.getDocksTable() })
+        ok = ok && table->create();
+
+    if (! ok)
+        database.close();
+    return ok;
+}
+}

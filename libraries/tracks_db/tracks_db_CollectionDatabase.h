@@ -1,0 +1,84 @@
+#pragma once
+
+// The collection file: a database with the thirteen tables of the
+// collection, opened in exclusive locking mode with foreign keys, a busy
+// time-out, the rollback journal with full syncing, and REGEXP.
+
+#include <tracks_db/tracks_db_CollectionTables.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include <program/program_Version.h>
+
+namespace tracks_db
+{
+class CollectionDatabase : public sqlite_wrapper::Database
+{
+public:
+    /** The version is the one recorded in "DBInfo" of a new file. */
+    explicit CollectionDatabase (const juce::String& path = {}, const program::Version& version = {});
+    ~CollectionDatabase() override;
+
+    DatabaseInfoTable& getInfoTable() noexcept { return infoTable; }
+    TracksTable& getTracksTable() noexcept { return tracksTable; }
+    AlbumsTable& getAlbumsTable() noexcept { return albumsTable; }
+    TrackListTable& getPlaylistsTable() noexcept { return playlistsTable; }
+    SampleBanksTable& getSampleBanksTable() noexcept { return sampleBanksTable; }
+    SampleTracksTable& getSampleTracksTable() noexcept { return sampleTracksTable; }
+    HistoryTable& getHistoryTable() noexcept { return historyTable; }
+    SmartPlaylistTable& getSmartPlaylistsTable() noexcept { return smartPlaylistsTable; }
+    TrackListTracksTable& getPlaylistsTracksTable() noexcept { return playlistsTracksTable; }
+    HistoryTracksTable& getHistoryTracksTable() noexcept { return historyTracksTable; }
+    TrackListTracksTable& getAutoTracksTable() noexcept { return autoTracksTable; }
+    PrepareTracksTable& getPrepareTracksTable() noexcept { return prepareTracksTable; }
+    DocksTable& getDocksTable() noexcept { return docksTable; }
+
+    /** Every table in the order of declaration. */
+    std::vector<sqlite_wrapper::Table*> getTables();
+
+    /** Records this opening in "DBInfo"; isNew tells whether the row was
+        made by this call. Needs "DBInfo" created on the open connection. */
+    bool touch (bool& isNew);
+
+    /** SQLite's own wait for a lock (5000 ms unless changed before opening). */
+    void setBusyTimeoutMs (int milliseconds) noexcept { busyTimeoutMs = milliseconds; }
+
+    /** "major.minor.revision" of the version given at construction. */
+    juce::String getVersionText() const { return version.toString(); }
+
+    /** The number of patterns the REGEXP function keeps compiled. */
+    static constexpr int regexpCacheSize = 16;
+
+protected:
+    void onOpened() override;
+    void onClosing() override;
+
+private:
+    program::Version version;
+    int busyTimeoutMs = 5000;
+
+    DatabaseInfoTable infoTable;
+    TracksTable tracksTable;
+    AlbumsTable albumsTable;
+    TrackListTable playlistsTable;
+    SampleBanksTable sampleBanksTable;
+    SampleTracksTable sampleTracksTable;
+    HistoryTable historyTable;
+    SmartPlaylistTable smartPlaylistsTable;
+    TrackListTracksTable playlistsTracksTable;
+    HistoryTracksTable historyTracksTable;
+    TrackListTracksTable autoTracksTable;
+    PrepareTracksTable prepareTracksTable;
+    DocksTable docksTable;
+};
+
+/** The repository's opening of a collection file: setPath, open, create
+    "DBInfo", touch, then create "Music", "Albums", "Playlists", "History",
+    "SmartPlaylists", "SampleBanks", "SampleTracks", "PlaylistsTracks",
+    "HistoryTracks" and "Docks" ("AutoTracks" and "PrepareTracks" are made by
+    their lists). Any failure closes the database again: false. */
+bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew);
+
+/** Registers REGEXP (X REGEXP Y: the pattern Y matches somewhere in X,
+    caseless, byte-wise) with its 16-pattern cache on a connection. */
+bool registerRegexpFunction (sqlite3* connection);
+}

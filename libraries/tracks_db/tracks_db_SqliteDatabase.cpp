@@ -1,0 +1,345 @@
+#include <tracks_db/tracks_db_SqliteDatabase.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace sqlite_wrapper
+{
+//==============================================================================
+Database::Database (const juce::String& p) : path (p)
+{
+    if (path.isNotEmpty())
+        updateExisted();
+}
+
+Database::~Database()
+{
+    // Only this class's hooks run here: a derived database finalizes its
+    // statements in its own destructor.
+    if (connection != nullptr)
+        closeConnection();
+}
+
+void Database::updateExisted()
+{
+    const juce::File file (path);
+    existed = file.existsAsFile() && file.getSize() > 0;
+}
+
+bool Database::open()
+{
+    if (connection != nullptr)
+        return true;
+
+    if (! existed)
+    {
+        const auto folder = juce::File (path).getParentDirectory();
+        if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+            return false;
+    }
+
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2 (path.toRawUTF8(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        if (handle != nullptr)
+        {
+            connection = handle;
+            onClosing();
+            if (sqlite3_close (handle) == SQLITE_OK)
+                connection = nullptr;
+        }
+        return false;
+    }
+
+    connection = handle;
+    sqlite3_extended_result_codes (connection, 1);
+
+    onOpened();
+
+    // SQLite opens any file lazily; read the schema now (after the derived
+    // database's pragmas and time-outs apply) so that a file that is not a
+    // database, or one that a hot journal cannot be rolled back into, fails
+    // here before anything could write to it. A file shorter than its
+    // header says is cut off.
+    if (! isReadableDatabase())
+    {
+        onClosing();
+        closeConnection();
+        return false;
+    }
+    return true;
+}
+
+bool Database::isReadableDatabase()
+{
+    if (! execute ("SELECT count(*) FROM sqlite_master;"))
+        return false;
+    Statement pages (*this, "PRAGMA page_count;");
+    Statement size (*this, "PRAGMA page_size;");
+    if (! prepare (pages) || ! pages.step() || ! pages.hasRow() || ! prepare (size) || ! size.step() || ! size.hasRow())
+        return false;
+    const auto expected = (int64_t) pages.firstColumnInt() * (int64_t) size.firstColumnInt();
+    return juce::File (path).getSize() >= expected;
+}
+
+bool Database::closeConnection()
+{
+    if (sqlite3_close (connection) != SQLITE_OK)
+        return false;
+    connection = nullptr;
+    return true;
+}
+
+bool Database::close()
+{
+    if (connection == nullptr)
+        return true;
+    onClosing();
+    return closeConnection();
+}
+
+bool Database::setPath (const juce::String& newPath)
+{
+    if (newPath == path)
+        return true;
+
+    const bool wasOpen = connection != nullptr;
+    if (wasOpen && ! close())
+        return false;
+
+    path = newPath;
+    existed = false;
+    if (path.isNotEmpty())
+    {
+        updateExisted();
+        if (wasOpen && ! open())
+            return false;
+    }
+    return true;
+}
+
+bool Database::prepare (Statement& statement)
+{
+    if (connection == nullptr)
+        return false;
+    sqlite3_stmt* handle = nullptr;
+    const auto* text = statement.sql.toRawUTF8();
+    const int rc = sqlite3_prepare_v2 (connection, text, (int) std::strlen (text), &handle, nullptr);
+    if (rc != SQLITE_OK || handle == nullptr)
+    {
+        sqlite3_finalize (handle);
+        return false;
+    }
+    statement.attach (handle);
+    return true;
+}
+
+bool Database::execute (const juce::String& sql)
+{
+    Statement statement (*this, sql);
+    if (! prepare (statement))
+        return false;
+    const bool result = statement.step();
+    statement.finalize();
+    return result;
+}
+
+bool Database::vacuum() { return execute ("VACUUM;"); }
+
+bool Database::beginTransaction (bool exclusive) { return execute (exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN;"); }
+
+bool Database::commit()
+{
+    if (execute ("COMMIT;"))
+        return true;
+    if (connection != nullptr && sqlite3_get_autocommit (connection) == 0)
+        execute ("ROLLBACK;");
+    return false;
+}
+
+juce::String Database::getLastError() const
+{
+    return connection != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (connection)) : juce::String();
+}
+
+//==============================================================================
+Statement::Statement (Database& db, const juce::String& text) : database (db), sql (text) {}
+
+Statement::~Statement() { finalize(); }
+
+void Statement::attach (sqlite3_stmt* newHandle)
+{
+    finalize();
+    handle = newHandle;
+    index = 1;
+    rowPresent = false;
+    deliveredRows = false;
+}
+
+bool Statement::setSql (const juce::String& text)
+{
+    if (! finalize())
+        return false;
+    sql = text;
+    return true;
+}
+
+void Statement::reset()
+{
+    if (handle != nullptr)
+        sqlite3_reset (handle);
+    index = 1;
+    deliveredRows = false;
+}
+
+bool Statement::step()
+{
+    index = 1;
+    if (handle == nullptr)
+        return false;
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + database.getRetryLimitMs();
+    for (;;)
+    {
+        const int rc = sqlite3_step (handle);
+        switch (rc)
+        {
+            case SQLITE_ROW:
+                rowPresent = true;
+                deliveredRows = true;
+                return true;
+            case SQLITE_DONE:
+                rowPresent = false;
+                return true;
+            case SQLITE_LOCKED:
+                // Resetting a query that has already delivered rows would
+                // deliver them again.
+                if (deliveredRows)
+                    return false;
+                sqlite3_reset (handle);
+                break;
+            case SQLITE_BUSY:
+                break;
+            default:
+                return false;
+        }
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        juce::Thread::sleep (Database::retryPauseMs);
+    }
+}
+
+bool Statement::bindNull()
+{
+    return handle != nullptr && sqlite3_bind_null (handle, index++) == SQLITE_OK;
+}
+
+bool Statement::bindInt (int32_t value)
+{
+    return handle != nullptr && sqlite3_bind_int (handle, index++, value) == SQLITE_OK;
+}
+
+bool Statement::bindInt64 (int64_t value)
+{
+    return handle != nullptr && sqlite3_bind_int64 (handle, index++, (sqlite3_int64) value) == SQLITE_OK;
+}
+
+bool Statement::bindDouble (double value)
+{
+    return handle != nullptr && sqlite3_bind_double (handle, index++, value) == SQLITE_OK;
+}
+
+bool Statement::bindText (const juce::String& text)
+{
+    if (text.isEmpty())
+        return bindNull();
+    if (handle == nullptr)
+        return false;
+    const auto* utf8 = text.toRawUTF8();
+    return sqlite3_bind_text (handle, index++, utf8, (int) std::strlen (utf8), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool Statement::bindBlob (const void* bytes, int size)
+{
+    if (bytes == nullptr || size <= 0)
+        return bindNull();
+    return handle != nullptr && sqlite3_bind_blob (handle, index++, bytes, size, SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+int32_t Statement::columnInt()
+{
+    return handle != nullptr ? (int32_t) sqlite3_column_int (handle, index++) : 0;
+}
+
+int64_t Statement::columnInt64()
+{
+    return handle != nullptr ? (int64_t) sqlite3_column_int64 (handle, index++) : 0;
+}
+
+double Statement::columnDouble()
+{
+    return handle != nullptr ? sqlite3_column_double (handle, index++) : 0.0;
+}
+
+double Statement::columnDoubleOrNaN()
+{
+    if (handle == nullptr)
+        return std::numeric_limits<double>::quiet_NaN();
+    const int column = index++;
+    const double value = sqlite3_column_double (handle, column);
+    if (value == 0.0 && sqlite3_column_type (handle, column) != SQLITE_FLOAT)
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+juce::String Statement::columnText()
+{
+    if (handle == nullptr)
+        return {};
+    const int column = index++;
+    const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (handle, column));
+    if (text == nullptr)
+        return {};
+    return juce::String::fromUTF8 (text, sqlite3_column_bytes (handle, column));
+}
+
+const void* Statement::columnBlob (int& size)
+{
+    size = 0;
+    if (handle == nullptr)
+        return nullptr;
+    const int column = index++;
+    const void* bytes = sqlite3_column_blob (handle, column);
+    size = sqlite3_column_bytes (handle, column);
+    return bytes;
+}
+
+int32_t Statement::firstColumnInt() const
+{
+    return handle != nullptr && rowPresent ? (int32_t) sqlite3_column_int (handle, 0) : 0;
+}
+
+int Statement::peekColumnType() const
+{
+    return handle != nullptr && rowPresent ? sqlite3_column_type (handle, index) : SQLITE_NULL;
+}
+
+bool Statement::finalize()
+{
+    if (handle == nullptr)
+        return true;
+    sqlite3_reset (handle);
+    const int rc = sqlite3_finalize (handle);
+    handle = nullptr;
+    index = 1;
+    rowPresent = false;
+    deliveredRows = false;
+    return rc == SQLITE_OK;
+}
+
+juce::File Statement::getDatabasePath() const { return juce::File (database.getPath()); }
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+// A thin layer over SQLite: one database file with one connection, and
+// statements on it that bind parameters and read columns through one running
+// index. Every operation that can fail answers false; nothing is logged for
+// the user.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sqlite_wrapper
+{
+class Statement;
+
+/** One database file and its connection (null while closed). Derived
+    databases register functions and pragmas in onOpened and finalize their
+    statements in onClosing: a connection with live statements cannot close. */
+class Database
+{
+public:
+    explicit Database (const juce::String& path = {});
+    virtual ~Database();
+
+    /** Creates the file's folder when the file did not exist, opens the
+        connection (creating the file), switches extended result codes on,
+        calls onOpened and checks that the file reads as a database. A file
+        that is not a database (or is cut short, or cannot be read) closes
+        again: false, and its bytes are left alone. */
+    bool open();
+    /** onClosing, then closes; false (still open) when SQLite refuses. */
+    bool close();
+    bool isOpen() const noexcept { return connection != nullptr; }
+
+    /** Same path: nothing (true). Else closes an open connection (false when
+        that fails), stores the path and reopens when it had been open. */
+    bool setPath (const juce::String& newPath);
+    const juce::String& getPath() const noexcept { return path; }
+    /** True when a non-empty file stood at the path when it was last set. */
+    bool fileExisted() const noexcept { return existed; }
+
+    sqlite3* getConnection() const noexcept { return connection; }
+
+    /** Compiles the statement's text and attaches the handle (finalizing any
+        previous one); false leaves the statement as it was. */
+    bool prepare (Statement& statement);
+    /** Prepares, steps once (a query stops after its first row), finalizes. */
+    bool execute (const juce::String& sql);
+    bool vacuum();
+    /** "BEGIN EXCLUSIVE;" or "BEGIN;". */
+    bool beginTransaction (bool exclusive);
+    /** "COMMIT;"; when it fails, "ROLLBACK;" follows so that no transaction
+        stays open to swallow later writes. */
+    bool commit();
+
+    /** SQLite's last error message on this connection (for developers). */
+    juce::String getLastError() const;
+
+    /** How long a step keeps retrying a busy or locked statement (10 ms
+        apart) before it gives up with false; beyond SQLite's own busy wait. */
+    void setRetryLimitMs (int milliseconds) noexcept { retryLimitMs = milliseconds; }
+    int getRetryLimitMs() const noexcept { return retryLimitMs; }
+
+    /** How long a step sleeps between two tries. */
+    static constexpr int retryPauseMs = 10;
+
+protected:
+    virtual void onOpened() {}
+    virtual void onClosing() {}
+
+private:
+    void updateExisted();
+    bool isReadableDatabase();
+    bool closeConnection();
+
+    juce::String path;
+    sqlite3* connection = nullptr;
+    bool existed = false;
+    int retryLimitMs = 5000;
+
+    JUCE_DECLARE_NON_COPYABLE (Database)
+};
+
+/** One SQL statement on a database. Binds and column reads share one running
+    index: after a reset the first bind is parameter 1; after a step the first
+    read is column 1 (column 0, the row id, is read with firstColumnInt). One
+    thread at a time. */
+class Statement
+{
+public:
+    Statement (Database& database, const juce::String& sql = {});
+    ~Statement();
+
+    /** Finalizes, then stores the new (unprepared) text; false keeps the old. */
+    bool setSql (const juce::String& sql);
+    const juce::String& getSql() const noexcept { return sql; }
+    bool isPrepared() const noexcept { return handle != nullptr; }
+
+    /** sqlite3_reset (bindings stay) and index 1. */
+    void reset();
+    /** Steps; retries busy (and locked, before any row was delivered) every
+        10 ms up to the database's retry limit. True on a row or on done. */
+    bool step();
+    bool hasRow() const noexcept { return rowPresent; }
+
+    bool bindNull();
+    bool bindInt (int32_t value);
+    bool bindInt64 (int64_t value);
+    bool bindDouble (double value);
+    /** An empty text binds NULL; the text is copied. */
+    bool bindText (const juce::String& text);
+    /** Null bytes or a size of 0 or less bind NULL; the bytes are copied. */
+    bool bindBlob (const void* bytes, int size);
+    /** Moves on without binding or reading. */
+    void skip() noexcept { ++index; }
+
+    int32_t columnInt();
+    int64_t columnInt64();
+    double columnDouble();
+    /** NaN where the column holds no real and reads as 0 (NULL, 0, text). */
+    double columnDoubleOrNaN();
+    juce::String columnText();
+    /** The bytes stay valid until the next step, reset or finalize. */
+    const void* columnBlob (int& size);
+    /** Column 0 of the current row, 0 without one; the index stays. */
+    int32_t firstColumnInt() const;
+    /** The storage class of the column at the index (SQLITE_INTEGER ...),
+        without moving the index. */
+    int peekColumnType() const;
+
+    /** False when SQLite reports an error while finalizing (the handle is
+        cleared anyway). */
+    bool finalize();
+
+    juce::File getDatabasePath() const;
+    Database& getDatabase() const noexcept { return database; }
+
+private:
+    friend class Database;
+    void attach (sqlite3_stmt* newHandle);
+
+    Database& database;
+    juce::String sql;
+    sqlite3_stmt* handle = nullptr;
+    bool rowPresent = false;
+    bool deliveredRows = false;
+    int index = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (Statement)
+};
+}
