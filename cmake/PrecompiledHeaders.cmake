@@ -49,6 +49,8 @@ function(_tandro_add_pch_set name)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
   target_compile_options(${name} PRIVATE ${tandro_pch_options})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # The users' sanitizer flags, or GCC refuses the header as made with others.
+  tandro_sanitize(${name})
 endfunction()
 
 if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)

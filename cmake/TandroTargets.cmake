@@ -1,18 +1,3 @@
-# TANDRO_SANITIZE (for example "address,undefined") instruments the project's
-# own targets only; JUCE is built as usual, which keeps a sanitizer build of
-# the project's code quick. A whole-tree sanitizer build uses CMAKE_CXX_FLAGS.
-set(TANDRO_SANITIZE "" CACHE STRING "Sanitizers for the project's own targets (e.g. address,undefined)")
-
-function(tandro_sanitize target)
-  if(TANDRO_SANITIZE)
-    # Every finding ends the test that meets it. The vptr check needs the type
-    # information of every polymorphic base, which V8 (built without it) lacks.
-    target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-sanitize-recover=all
-                           -fno-sanitize=vptr -fno-omit-frame-pointer -g)
-    target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE} -fno-sanitize=vptr)
-  endif()
-endfunction()
-
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [NO_RTTI_SOURCES <files>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the

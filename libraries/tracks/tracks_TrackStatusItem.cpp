@@ -1,5 +1,7 @@
 #include "tracks_TrackStatusItem.h"
 
+#include <lube/lube_ColumnWidths.h>
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace tracks
@@ -35,5 +37,10 @@ void IconTrackStatusItem::paint (juce::Graphics& g, const juce::Rectangle<int>& 
 
     g.setOpacity (1.0f);
     icon->drawWithin (g, inner, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+}
+
+void TrackStatusItem::getWidths (lube::ColumnWidths& widths, const lube::Style&) const
+{
+    widths.set (minimumColumnWidth, preferredColumnWidth, maximumColumnWidth);
 }
 }

@@ -49,6 +49,10 @@ public:
 
     const juce::String& getClassName() const override;
 
+    /** Every kind's column: minimumColumnWidth, preferredColumnWidth and
+        maximumColumnWidth. */
+    void getWidths (lube::ColumnWidths& widths, const lube::Style& style) const override;
+
     static constexpr int minimumColumnWidth = 30, preferredColumnWidth = 30, maximumColumnWidth = 100;
 
 private:

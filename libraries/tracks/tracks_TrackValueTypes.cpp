@@ -1,5 +1,6 @@
 #include <tracks/tracks_TempoRange.h>
 #include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_TrackStatus.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <lube/lube_Types.h>
@@ -241,8 +242,8 @@ int32_t AspectRatioType::compare (const Data& a, const Data& b) const
 void registerTrackValueTypes()
 {
     auto& types = *lube::Types::getInstance();
-    // 3001 (track status) and 3013 to 3016 (sample-pad fields) are added by
-    // their own types' registration.
+    // 3013 to 3016 (the sample-pad fields) come with the sample pads' types.
+    types.add (&TrackStatusType::instance(), TrackStatusType::typeName, lube::Id (TrackStatusType::typeId));
     types.add (&TrackQualityType::instance(), "TrackQuality", lube::Id (3002));
     types.add (&TempoType::instance(), "Tempo", lube::Id (3003));
     types.add (&DiscType::instance(), "Disc", lube::Id (3004));

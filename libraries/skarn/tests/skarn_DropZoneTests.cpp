@@ -108,7 +108,7 @@ TEST (DropZone, HoverShowsTheHighlightAndDropReachesTheZone)
     EXPECT_TRUE (zone.isDragOver());
     auto image = tandro::test::paintToImage (zone);
     // The black veil at alpha 0.6 over white, and the grey frame 2 pixels in.
-    EXPECT_LT (image.getPixelAt (10, 50).getRed(), 120);
+    EXPECT_LT (image.getPixelAt (10, 10).getRed(), 120); // above the caption, whatever its font
     EXPECT_NEAR (image.getPixelAt (2, 50).getRed(), 211, 30);
     tandro::test::saveSnapshot (image);
 
@@ -116,7 +116,7 @@ TEST (DropZone, HoverShowsTheHighlightAndDropReachesTheZone)
     EXPECT_FALSE (zone.isDragOver());
     EXPECT_EQ (zone.drops.joinIntoString ("|"), "row@10,20");
     image = tandro::test::paintToImage (zone);
-    EXPECT_EQ (image.getPixelAt (10, 50).getRed(), 255);
+    EXPECT_EQ (image.getPixelAt (10, 10).getRed(), 255);
 }
 
 TEST (DropZone, NoHighlightWhenTheZoneDragsItself)
@@ -127,7 +127,7 @@ TEST (DropZone, NoHighlightWhenTheZoneDragsItself)
     zone.itemDragEnter (details ("row", &zone, 10, 20));
     EXPECT_TRUE (zone.isDragOver());
     const auto image = tandro::test::paintToImage (zone);
-    EXPECT_EQ (image.getPixelAt (10, 50).getRed(), 255);
+    EXPECT_EQ (image.getPixelAt (10, 10).getRed(), 255);
     zone.itemDragExit (details ("row", &zone, 10, 20));
     EXPECT_FALSE (zone.isDragOver());
 }

@@ -1,3 +1,5 @@
+#include <lube/lube_ColumnWidths.h>
+#include <lube/lube_Style.h>
 #include "TracksTestItems.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,13 @@ TEST_F (TrackStatusTest, TypeOrdersByShownKindNumber)
     EXPECT_EQ (type.compare (played.getData(), valueOf ({ 9 }).getData()), 0);
     EXPECT_FALSE (type.isSerializable (played.getData()));
     EXPECT_FALSE (type.isEditable (played.getData()));
+
+    // The column is the shown item's: 30 wide, up to 100.
+    lube::ColumnWidths widths;
+    type.getWidths (played.getData(), widths, lube::Style::getDefault());
+    EXPECT_EQ (widths.getMinimum(), 30);
+    EXPECT_EQ (widths.getPreferred(), 30);
+    EXPECT_EQ (widths.getMaximum(), 100);
 
     // A value holds its own copy: the items are shared, the map is not.
     TrackStatus back = played.get<TrackStatusType>();

@@ -1,4 +1,5 @@
 #include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_TrackStatus.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <lube/lube_Types.h>
@@ -204,6 +205,7 @@ TEST (TrackValueTypes, RegisteredInIdOrderVideoTypesNot)
     auto& types = *lube::Types::getInstance();
     struct Case { const char* name; uint64_t id; const lube::Type* type; };
     const Case cases[] = {
+        { "TrackStatus", 3001, &TrackStatusType::instance() },
         { "TrackQuality", 3002, &TrackQualityType::instance() }, { "Tempo", 3003, &TempoType::instance() },
         { "Disc", 3004, &DiscType::instance() }, { "PlayCount", 3005, &PlayCountType::instance() },
         { "TrackIndex", 3006, &TrackIndexType::instance() }, { "Year", 3007, &YearType::instance() },
