@@ -1,7 +1,7 @@
 // Selection algebra and text forms over large selections.
 
-#include <lube/lube_IdSelection.h>
-#include <lube/lube_IndexSelection.h>
+#include <lube/selections/lube_IdSelection.h>
+#include <lube/selections/lube_IndexSelection.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Copy and comparison costs of values of the common built-in types.
 
-#include <lube/lube_DoubleType.h>
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_Value.h>
+#include <lube/types/lube_DoubleType.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/types/lube_Value.h>
 
 #include <benchmark/benchmark.h>
 

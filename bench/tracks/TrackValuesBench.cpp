@@ -1,7 +1,7 @@
 #include <tracks/tracks_TempoRange.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include <lube/lube_Values.h>
+#include <lube/types/lube_Values.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "control_ControlAddress.h"
 #include "control_ControlScanner.h"
 
-#include <lube/lube_StringTextSource.h>
+#include <lube/text/lube_StringTextSource.h>
 
 namespace control
 {

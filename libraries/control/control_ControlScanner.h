@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lube/lube_Scanner.h>
-#include <lube/lube_TokenStream.h>
+#include <lube/text/lube_Scanner.h>
+#include <lube/text/lube_TokenStream.h>
 
 namespace control
 {

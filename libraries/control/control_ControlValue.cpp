@@ -2,7 +2,7 @@
 #include "control_ControlScanner.h"
 
 #include <core/core_NumberText.h>
-#include <lube/lube_StringTextSource.h>
+#include <lube/text/lube_StringTextSource.h>
 
 #include <cfloat>
 #include <climits>

@@ -1,12 +1,12 @@
 #include <lube/lube_Library.h>
 
-#include <lube/lube_ColourObject.h>
-#include <lube/lube_ColourPaletteObject.h>
-#include <lube/lube_ObjectFactory.h>
-#include <lube/lube_PropertyNames.h>
-#include <lube/lube_StringListObject.h>
-#include <lube/lube_Types.h>
-#include <lube/lube_Value.h>
+#include <lube/objects/lube_ColourObject.h>
+#include <lube/objects/lube_ColourPaletteObject.h>
+#include <lube/objects/lube_ObjectFactory.h>
+#include <lube/objects/lube_PropertyNames.h>
+#include <lube/objects/lube_StringListObject.h>
+#include <lube/types/lube_Types.h>
+#include <lube/types/lube_Value.h>
 
 #include <memory>
 

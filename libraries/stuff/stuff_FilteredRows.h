@@ -5,7 +5,7 @@
 
 #include <stuff/stuff_Rows.h>
 
-#include <lube/lube_IndexFilter.h>
+#include <lube/selections/lube_IndexFilter.h>
 
 namespace stuff
 {

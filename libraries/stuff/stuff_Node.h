@@ -8,8 +8,8 @@
 #include <stuff/stuff_Path.h>
 #include <stuff/stuff_Uri.h>
 
-#include <lube/lube_Configurable.h>
-#include <lube/lube_DynamicPropertyContainer.h>
+#include <lube/objects/lube_Configurable.h>
+#include <lube/objects/lube_DynamicPropertyContainer.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,8 +3,8 @@
 // The path of a node inside a repository tree: absolute (from the root node),
 // home (from the repository's default node) or relative (from a current node).
 
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Serializable.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_Serializable.h>
 
 namespace stuff
 {

@@ -4,8 +4,8 @@
 // meant. A query narrows a lube::IndexFilter (whose selection lists the rows
 // that are filtered OUT) over a list of rows.
 
-#include <lube/lube_IdSelection.h>
-#include <lube/lube_IndexFilter.h>
+#include <lube/selections/lube_IdSelection.h>
+#include <lube/selections/lube_IndexFilter.h>
 
 #include <core/core_Clonable.h>
 

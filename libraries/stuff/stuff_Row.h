@@ -2,9 +2,9 @@
 
 // One item of a list of rows (a track, an album) with typed column values.
 
-#include <lube/lube_Columns.h>
-#include <lube/lube_DynamicPropertyContainer.h>
-#include <lube/lube_IdSelection.h>
+#include <lube/objects/lube_Columns.h>
+#include <lube/objects/lube_DynamicPropertyContainer.h>
+#include <lube/selections/lube_IdSelection.h>
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 
 #include <stuff/stuff_Row.h>
 
-#include <lube/lube_IdSelection.h>
-#include <lube/lube_IndexSelection.h>
+#include <lube/selections/lube_IdSelection.h>
+#include <lube/selections/lube_IndexSelection.h>
 
 #include <functional>
 

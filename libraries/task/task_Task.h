@@ -5,7 +5,7 @@
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
 
-#include <lube/lube_Serializable.h>
+#include <lube/objects/lube_Serializable.h>
 
 #include <juce_core/juce_core.h>
 

@@ -2,8 +2,8 @@
 
 // The key and value types of the properties a task publishes.
 
-#include <lube/lube_Id.h>
-#include <lube/lube_Value.h>
+#include <lube/selections/lube_Id.h>
+#include <lube/types/lube_Value.h>
 
 namespace task
 {

@@ -1,7 +1,7 @@
 #include <tracks/tracks_Albums.h>
 #include <tracks/tracks_TrackProperties.h>
 
-#include <lube/lube_Columns.h>
+#include <lube/objects/lube_Columns.h>
 
 namespace tracks
 {

@@ -4,8 +4,8 @@
 // extractors that supply pictures for media files, the artwork editor and
 // the small-picture sizing used for library tracks.
 
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_ImageValueEditor.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_ImageValueEditor.h>
 
 #include <vector>
 

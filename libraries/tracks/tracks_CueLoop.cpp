@@ -1,8 +1,8 @@
 #include <tracks/tracks_CueLoop.h>
 
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_Value.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/types/lube_Value.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include <skarn/skarn_Strings.h>
 

@@ -2,10 +2,10 @@
 
 // One cue point or loop as an editable value object.
 
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Comparable.h>
-#include <lube/lube_Configurable.h>
-#include <lube/lube_Serializable.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_Comparable.h>
+#include <lube/objects/lube_Configurable.h>
+#include <lube/objects/lube_Serializable.h>
 
 namespace tracks
 {

@@ -5,7 +5,7 @@
 
 #include <stuff/stuff_BinaryStreams.h>
 
-#include <lube/lube_Comparable.h>
+#include <lube/objects/lube_Comparable.h>
 
 #include <array>
 

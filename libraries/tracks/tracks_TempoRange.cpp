@@ -1,6 +1,6 @@
 #include <tracks/tracks_TempoRange.h>
 
-#include <lube/lube_Range.h>
+#include <lube/types/lube_Range.h>
 
 #include <cmath>
 

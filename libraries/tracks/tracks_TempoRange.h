@@ -3,13 +3,13 @@
 // Tempo classes of the column browser: the tempo column is grouped into
 // classes of 10 BPM, [lower, lower + 10[, within the tempo type's range.
 
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Comparable.h>
-#include <lube/lube_Enumerable.h>
-#include <lube/lube_ObjectType.h>
-#include <lube/lube_PrettyPrintable.h>
-#include <lube/lube_Range.h>
-#include <lube/lube_Values.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_Comparable.h>
+#include <lube/objects/lube_Enumerable.h>
+#include <lube/types/lube_ObjectType.h>
+#include <lube/text/lube_PrettyPrintable.h>
+#include <lube/types/lube_Range.h>
+#include <lube/types/lube_Values.h>
 
 #include <set>
 #include <utility>

@@ -9,7 +9,7 @@
 
 #include <stuff/stuff_Row.h>
 
-#include <lube/lube_Value.h>
+#include <lube/types/lube_Value.h>
 
 namespace tracks
 {

@@ -2,8 +2,8 @@
 
 // The stored entry of a track in a list: which list, which track, where.
 
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_Value.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/types/lube_Value.h>
 
 namespace tracks
 {

@@ -1,6 +1,6 @@
 #include <tracks/tracks_TrackProperties.h>
 
-#include <lube/lube_PropertyNames.h>
+#include <lube/objects/lube_PropertyNames.h>
 
 #include <initializer_list>
 #include <utility>

@@ -4,7 +4,7 @@
 // id (upper 32 bits zero) with one registered name, the attribute's external
 // name everywhere (database columns, stored column settings, row commands).
 
-#include <lube/lube_Id.h>
+#include <lube/selections/lube_Id.h>
 
 #include <juce_core/juce_core.h>
 

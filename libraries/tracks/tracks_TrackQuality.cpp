@@ -1,12 +1,12 @@
 #include <tracks/tracks_TrackQuality.h>
 
-#include <lube/lube_ColumnWidths.h>
-#include <lube/lube_EnumerablePopupMenuValueEditor.h>
-#include <lube/lube_Style.h>
-#include <lube/lube_TokenReaders.h>
+#include <lube/types/lube_ColumnWidths.h>
+#include <lube/objects/lube_EnumerablePopupMenuValueEditor.h>
+#include <lube/types/lube_Style.h>
+#include <lube/text/lube_TokenReaders.h>
 
 #include <skarn/skarn_GraphicsHelpers.h>
-#include <lube/lube_TokenStream.h>
+#include <lube/text/lube_TokenStream.h>
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 // ordered registry, and the value type whose cell holds a level id.
 
 #include <core/core_RefCounted.h>
-#include <lube/lube_Int32Type.h>
+#include <lube/types/lube_Int32Type.h>
 
 #include <juce_core/juce_core.h>
 

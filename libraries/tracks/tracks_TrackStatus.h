@@ -5,7 +5,7 @@
 
 #include <tracks/tracks_TrackStatusFactory.h>
 
-#include <lube/lube_CustomCopyableType.h>
+#include <lube/types/lube_CustomCopyableType.h>
 
 #include <map>
 

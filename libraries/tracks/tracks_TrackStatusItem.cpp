@@ -1,6 +1,6 @@
 #include "tracks_TrackStatusItem.h"
 
-#include <lube/lube_ColumnWidths.h>
+#include <lube/types/lube_ColumnWidths.h>
 
 #include <juce_graphics/juce_graphics.h>
 

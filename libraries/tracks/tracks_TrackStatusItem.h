@@ -5,9 +5,9 @@
 // Concrete kinds come with the libraries that set them; this file holds the
 // bases and the empty item shown when no condition holds.
 
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Comparable.h>
-#include <lube/lube_Presentable.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_Comparable.h>
+#include <lube/objects/lube_Presentable.h>
 
 namespace juce { class Drawable; }
 

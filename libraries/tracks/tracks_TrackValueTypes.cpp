@@ -3,7 +3,7 @@
 #include <tracks/tracks_TrackStatus.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include <lube/lube_Types.h>
+#include <lube/types/lube_Types.h>
 
 #include <cmath>
 #include <limits>

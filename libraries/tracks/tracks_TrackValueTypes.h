@@ -4,15 +4,15 @@
 // and overrides only what is particular to the field: display range, number
 // formatter, display text, order, and the list of choices.
 
-#include <lube/lube_AtomicStringType.h>
-#include <lube/lube_DoubleType.h>
-#include <lube/lube_FloatType.h>
-#include <lube/lube_Int16Type.h>
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_LimitedInsensitiveStringType.h>
-#include <lube/lube_Range.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_Uint32Type.h>
+#include <lube/types/lube_AtomicStringType.h>
+#include <lube/types/lube_DoubleType.h>
+#include <lube/types/lube_FloatType.h>
+#include <lube/types/lube_Int16Type.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_Range.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/types/lube_Uint32Type.h>
 
 namespace tracks
 {

@@ -2,9 +2,9 @@
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 
-#include <lube/lube_ColourObject.h>
-#include <lube/lube_DateAndTimeType.h>
-#include <lube/lube_ObjectType.h>
+#include <lube/objects/lube_ColourObject.h>
+#include <lube/types/lube_DateAndTimeType.h>
+#include <lube/types/lube_ObjectType.h>
 
 #include <tracks/tracks_TrackProperties.h>
 

@@ -1,18 +1,18 @@
-#include <lube/lube_ColourObject.h>
-#include <lube/lube_ColourPaletteObject.h>
-#include <lube/lube_DoubleType.h>
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_ObjectFactory.h>
-#include <lube/lube_Properties.h>
-#include <lube/lube_StringListObject.h>
-#include <lube/lube_AtomicStringType.h>
-#include <lube/lube_CaseInsensitiveStringType.h>
-#include <lube/lube_LimitedInsensitiveStringType.h>
-#include <lube/lube_LimitedTextType.h>
-#include <lube/lube_TextType.h>
-#include <lube/lube_WhitespaceInsensitiveStringType.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_Value.h>
+#include <lube/objects/lube_ColourObject.h>
+#include <lube/objects/lube_ColourPaletteObject.h>
+#include <lube/types/lube_DoubleType.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/objects/lube_ObjectFactory.h>
+#include <lube/objects/lube_Properties.h>
+#include <lube/objects/lube_StringListObject.h>
+#include <lube/types/lube_AtomicStringType.h>
+#include <lube/types/lube_CaseInsensitiveStringType.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_LimitedTextType.h>
+#include <lube/types/lube_TextType.h>
+#include <lube/types/lube_WhitespaceInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/types/lube_Value.h>
 
 #include "CaseTable.h"
 

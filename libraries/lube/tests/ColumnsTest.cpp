@@ -1,4 +1,4 @@
-#include <lube/lube_Columns.h>
+#include <lube/objects/lube_Columns.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <lube/lube_Command.h>
+#include <lube/objects/lube_Command.h>
 
 #include "CaseTable.h"
 

@@ -1,8 +1,8 @@
-#include <lube/lube_Composite.h>
-#include <lube/lube_Configurable.h>
-#include <lube/lube_ObjectFactory.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_Value.h>
+#include <lube/objects/lube_Composite.h>
+#include <lube/objects/lube_Configurable.h>
+#include <lube/objects/lube_ObjectFactory.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/types/lube_Value.h>
 
 #include <gtest/gtest.h>
 

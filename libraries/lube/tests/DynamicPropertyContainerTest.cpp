@@ -1,5 +1,5 @@
-#include <lube/lube_DynamicPropertyContainer.h>
-#include <lube/lube_StringType.h>
+#include <lube/objects/lube_DynamicPropertyContainer.h>
+#include <lube/types/lube_StringType.h>
 
 #include <gtest/gtest.h>
 

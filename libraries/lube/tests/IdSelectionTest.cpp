@@ -1,9 +1,9 @@
-#include <lube/lube_IdSelection.h>
-#include <lube/lube_ObjectType.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_Value.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/selections/lube_IdSelection.h>
+#include <lube/types/lube_ObjectType.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/types/lube_Value.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include "CaseTable.h"
 

@@ -1,9 +1,9 @@
-#include <lube/lube_EnumerablePopupMenuValueEditor.h>
-#include <lube/lube_ImageObject.h>
-#include <lube/lube_ImageValueEditor.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/objects/lube_EnumerablePopupMenuValueEditor.h>
+#include <lube/objects/lube_ImageObject.h>
+#include <lube/objects/lube_ImageValueEditor.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include "GuiTestSupport.h"
 #include "TestSupport.h"

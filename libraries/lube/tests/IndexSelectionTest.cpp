@@ -1,5 +1,5 @@
-#include <lube/lube_IndexFilter.h>
-#include <lube/lube_IndexSelection.h>
+#include <lube/selections/lube_IndexFilter.h>
+#include <lube/selections/lube_IndexSelection.h>
 
 #include "CaseTable.h"
 

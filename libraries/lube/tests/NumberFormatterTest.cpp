@@ -1,4 +1,4 @@
-#include <lube/lube_NumberFormatter.h>
+#include <lube/text/lube_NumberFormatter.h>
 
 #include "CaseTable.h"
 

@@ -1,9 +1,9 @@
-#include <lube/lube_Comparable.h>
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Logic.h>
-#include <lube/lube_PrettyPrintable.h>
-#include <lube/lube_Searchable.h>
-#include <lube/lube_Serializable.h>
+#include <lube/objects/lube_Comparable.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/types/lube_Logic.h>
+#include <lube/text/lube_PrettyPrintable.h>
+#include <lube/text/lube_Searchable.h>
+#include <lube/objects/lube_Serializable.h>
 
 #include <gtest/gtest.h>
 

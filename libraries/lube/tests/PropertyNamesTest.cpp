@@ -1,4 +1,4 @@
-#include <lube/lube_PropertyNames.h>
+#include <lube/objects/lube_PropertyNames.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <lube/lube_Automaton.h>
-#include <lube/lube_Scanner.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/text/lube_Automaton.h>
+#include <lube/text/lube_Scanner.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include "CaseTable.h"
 

@@ -1,5 +1,5 @@
-#include <lube/lube_IdSelectionPort.h>
-#include <lube/lube_IndexSelectionPort.h>
+#include <lube/selections/lube_IdSelectionPort.h>
+#include <lube/selections/lube_IndexSelectionPort.h>
 #include <pipes/pipes_Input.h>
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include <lube/lube_AtomicStringType.h>
-#include <lube/lube_CaseInsensitiveStringType.h>
-#include <lube/lube_LimitedInsensitiveStringType.h>
-#include <lube/lube_LimitedTextType.h>
-#include <lube/lube_TextType.h>
-#include <lube/lube_WhitespaceInsensitiveStringType.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_TextSearch.h>
-#include <lube/lube_Value.h>
+#include <lube/types/lube_AtomicStringType.h>
+#include <lube/types/lube_CaseInsensitiveStringType.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_LimitedTextType.h>
+#include <lube/types/lube_TextType.h>
+#include <lube/types/lube_WhitespaceInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/text/lube_TextSearch.h>
+#include <lube/types/lube_Value.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include <lube/lube_TextSearch.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/text/lube_TextSearch.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include "CaseTable.h"
 

@@ -1,9 +1,9 @@
-#include <lube/lube_FileType.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueCriteria.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/types/lube_FileType.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueCriteria.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include <gtest/gtest.h>
 

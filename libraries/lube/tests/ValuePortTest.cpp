@@ -1,6 +1,6 @@
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_ValuePort.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/selections/lube_ValuePort.h>
 #include <pipes/pipes_Input.h>
 
 #include <gtest/gtest.h>

@@ -1,19 +1,19 @@
-#include <lube/lube_BoolType.h>
-#include <lube/lube_ClonableObject.h>
-#include <lube/lube_Comparable.h>
-#include <lube/lube_FileType.h>
-#include <lube/lube_DoubleType.h>
-#include <lube/lube_Int16Type.h>
-#include <lube/lube_Int32Type.h>
-#include <lube/lube_Int64Type.h>
-#include <lube/lube_ObjectType.h>
-#include <lube/lube_StringType.h>
-#include <lube/lube_Uint8Type.h>
-#include <lube/lube_UndefinedType.h>
-#include <lube/lube_DateType.h>
-#include <lube/lube_PrettyBoolSelectorType.h>
-#include <lube/lube_RelativeTimeType.h>
-#include <lube/lube_Value.h>
+#include <lube/types/lube_BoolType.h>
+#include <lube/objects/lube_ClonableObject.h>
+#include <lube/objects/lube_Comparable.h>
+#include <lube/types/lube_FileType.h>
+#include <lube/types/lube_DoubleType.h>
+#include <lube/types/lube_Int16Type.h>
+#include <lube/types/lube_Int32Type.h>
+#include <lube/types/lube_Int64Type.h>
+#include <lube/types/lube_ObjectType.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/types/lube_Uint8Type.h>
+#include <lube/types/lube_UndefinedType.h>
+#include <lube/types/lube_DateType.h>
+#include <lube/types/lube_PrettyBoolSelectorType.h>
+#include <lube/types/lube_RelativeTimeType.h>
+#include <lube/types/lube_Value.h>
 
 #include <gtest/gtest.h>
 

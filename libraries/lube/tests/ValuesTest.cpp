@@ -1,8 +1,8 @@
-#include <lube/lube_StringType.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueScanner.h>
-#include <lube/lube_Values.h>
+#include <lube/types/lube_StringType.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
+#include <lube/types/lube_Values.h>
 
 #include "CaseTable.h"
 

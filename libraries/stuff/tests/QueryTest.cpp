@@ -3,9 +3,9 @@
 #include <stuff/stuff_FilteredRows.h>
 #include <stuff/stuff_ParsedQuery.h>
 
-#include <lube/lube_TextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_TaskManager.h>
 
-#include <lube/lube_StringType.h>
+#include <lube/types/lube_StringType.h>
 
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <task/task_SequenceNumber.h>
 
-#include <lube/lube_StringType.h>
+#include <lube/types/lube_StringType.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include <stuff/stuff_MessagePack.h>
 
-#include <lube/lube_ObjectType.h>
-#include <lube/lube_StringTextSource.h>
-#include <lube/lube_TokenStream.h>
-#include <lube/lube_Value.h>
-#include <lube/lube_ValueScanner.h>
+#include <lube/types/lube_ObjectType.h>
+#include <lube/text/lube_StringTextSource.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/types/lube_Value.h>
+#include <lube/text/lube_ValueScanner.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
 
-#include <lube/lube_ColumnWidths.h>
-#include <lube/lube_Columns.h>
-#include <lube/lube_EnumerablePopupMenuValueEditor.h>
-#include <lube/lube_Style.h>
-#include <lube/lube_TextSource.h>
-#include <lube/lube_Values.h>
+#include <lube/types/lube_ColumnWidths.h>
+#include <lube/objects/lube_Columns.h>
+#include <lube/objects/lube_EnumerablePopupMenuValueEditor.h>
+#include <lube/types/lube_Style.h>
+#include <lube/text/lube_TextSource.h>
+#include <lube/types/lube_Values.h>
 
 #include <skarn/skarn_GraphicsHelpers.h>
 

@@ -1,5 +1,5 @@
-#include <lube/lube_ColumnWidths.h>
-#include <lube/lube_Style.h>
+#include <lube/types/lube_ColumnWidths.h>
+#include <lube/types/lube_Style.h>
 #include "TracksTestItems.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include <tracks/tracks_TrackStatus.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include <lube/lube_Types.h>
-#include <lube/lube_Values.h>
+#include <lube/types/lube_Types.h>
+#include <lube/types/lube_Values.h>
 
 #include "CaseTable.h"
 

@@ -4,7 +4,7 @@
 
 #include <tracks/tracks_TrackStatus.h>
 
-#include <lube/lube_Value.h>
+#include <lube/types/lube_Value.h>
 
 namespace tracks::test
 {

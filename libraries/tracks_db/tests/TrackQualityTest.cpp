@@ -1,7 +1,7 @@
 #include <tracks_db/tracks_db_PropertyNames.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
 
-#include <lube/lube_PropertyNames.h>
+#include <lube/objects/lube_PropertyNames.h>
 
 #include "../../../tests/support/CaseTable.h"
 

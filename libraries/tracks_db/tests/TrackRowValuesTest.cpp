@@ -2,8 +2,8 @@
 #include <tracks_db/tracks_db_TrackQuality.h>
 #include <tracks_db/tracks_db_TrackRowValues.h>
 
-#include <lube/lube_ColourObject.h>
-#include <lube/lube_DateAndTimeType.h>
+#include <lube/objects/lube_ColourObject.h>
+#include <lube/types/lube_DateAndTimeType.h>
 
 #include <tracks/tracks_TrackProperties.h>
 

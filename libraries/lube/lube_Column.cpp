@@ -1,8 +1,0 @@
-#include <lube/lube_Column.h>
-
-namespace lube
-{
-Column::Column (Id columnId, const Value& prototypeValue) : id (columnId), prototype (prototypeValue) {}
-
-Column::~Column() = default;
-}

@@ -1,0 +1,79 @@
+#include <lube/types/lube_StringType.h>
+
+#include <lube/text/lube_TextSearch.h>
+#include <lube/text/lube_TokenStream.h>
+#include <lube/text/lube_ValueScanner.h>
+
+namespace lube
+{
+int32_t StringType::compare (const Data& a, const Data& b) const
+{
+    const auto& x = read (a);
+    const auto& y = read (b);
+    return ignoresCase() ? x.compareIgnoreCase (y) : x.compare (y);
+}
+
+bool StringType::parse (Data& data, TokenStream& stream) const
+{
+    const int kind = stream.peek (1);
+    if (kind != ValueScanner::Identifier && kind != ValueScanner::String)
+        return false;
+
+    juce::String token;
+    stream.next (token);
+    const auto text = replaceLineBreaks ((kind == ValueScanner::String ? decodeQuoted (token) : token).trim());
+
+    if (auto* p = pointer (data))
+        *p = text;
+    else
+        data.setPointer (new juce::String (text));
+    return true;
+}
+
+bool StringType::matches (const Data& data, const TextSearch& search) const
+{
+    return search.matches (read (data));
+}
+
+juce::String StringType::replaceLineBreaks (const juce::String& text)
+{
+    if (! text.containsAnyOf ("\r\n"))
+        return text;
+    return text.replaceCharacters ("\r\n", "  ");
+}
+
+juce::String StringType::collapseWhitespace (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+    bool inWhitespace = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (! inWhitespace)
+                result += ' ';
+            inWhitespace = true;
+        }
+        else
+        {
+            result += c;
+            inWhitespace = false;
+        }
+    }
+    return result;
+}
+
+juce::String StringType::decodeQuoted (const juce::String& token)
+{
+    if (token.length() < 2)
+        return {};
+    return token.substring (1, token.length() - 1).replace ("\\\"", "\"").replace ("\\\\", "\\");
+}
+
+juce::String StringType::encodeQuoted (const juce::String& text)
+{
+    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+}
+}
