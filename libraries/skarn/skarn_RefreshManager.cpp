@@ -42,7 +42,8 @@ void Refreshable::refresh (double)
 void Refreshable::refreshNow()
 {
     auto* manager = holder().getWithoutCreating();
-    if (manager != nullptr && manager->isInFrame() && juce::MessageManager::existsAndIsCurrentThread())
+    // Only the message thread, which runs the frames, reads whether one is running.
+    if (manager != nullptr && juce::MessageManager::existsAndIsCurrentThread() && manager->isInFrame())
     {
         refresh (manager->getFrameElapsed());
         return;
