@@ -1,4 +1,5 @@
-# tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [NO_RTTI_SOURCES <files>...])
+# tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [HEADER_DEPS <libraries>...]
+#                [NO_RTTI_SOURCES <files>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the
 # folder (not of its tests/ folder) is compiled into it, and the folder above
@@ -7,8 +8,10 @@
 # <name>_tests, linked with the library and the shared test main. The library
 # and its tests reuse the shared precompiled headers (PrecompiledHeaders.cmake);
 # the NO_RTTI_SOURCES are compiled without them, their flags differ.
+# HEADER_DEPS are libraries of which only header-only parts are used: their
+# headers may be included, their library is not linked.
 function(tandro_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;NO_RTTI_SOURCES;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;HEADER_DEPS;NO_RTTI_SOURCES;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.h")
@@ -25,7 +28,9 @@ function(tandro_library name)
   # The declared graph, for the include check (cmake/CheckLibraryGraph.cmake).
   string(REPLACE ";" "," graph_public "${ARG_DEPS}")
   string(REPLACE ";" "," graph_private "${ARG_PRIVATE_DEPS}")
-  set_property(GLOBAL APPEND PROPERTY tandro_library_graph "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${graph_public}|${graph_private}")
+  string(REPLACE ";" "," graph_headers "${ARG_HEADER_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY tandro_library_graph
+               "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${graph_public}|${graph_private}|${graph_headers}")
   get_filename_component(include_root "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -79,7 +84,8 @@ function(tandro_check_library_graph)
     file(WRITE "${CMAKE_BINARY_DIR}/graph_undeclared.txt" "alpha|${fixture}/alpha||\nbeta|${fixture}/beta|alpha|\n")
     file(WRITE "${CMAKE_BINARY_DIR}/graph_private.txt" "alpha|${fixture}/alpha||beta\nbeta|${fixture}/beta|alpha|\n")
     file(WRITE "${CMAKE_BINARY_DIR}/graph_cycle.txt" "alpha|${fixture}/alpha|beta|\nbeta|${fixture}/beta|alpha|\n")
-    foreach(graphCase undeclared private cycle)
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_headerOnly.txt" "alpha|${fixture}/alpha|||beta\nbeta|${fixture}/beta||\n")
+    foreach(graphCase undeclared private cycle headerOnly)
       add_test(NAME LibraryGraph.RefusesA_${graphCase}
                COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_${graphCase}.txt -P ${check})
     endforeach()
@@ -89,5 +95,9 @@ function(tandro_check_library_graph)
       PASS_REGULAR_EXPRESSION "alpha_Thing.h: a header includes <beta/...>, which alpha declares only in PRIVATE_DEPS")
     set_tests_properties(LibraryGraph.RefusesA_cycle PROPERTIES
       PASS_REGULAR_EXPRESSION "a cycle in the library graph: alpha -> beta -> alpha")
+    # A header-only use is declared: only beta's include is refused.
+    set_tests_properties(LibraryGraph.RefusesA_headerOnly PROPERTIES
+      PASS_REGULAR_EXPRESSION "beta_Thing.h: includes <alpha/...>, which beta does not declare"
+      FAIL_REGULAR_EXPRESSION "alpha_Thing.h")
   endif()
 endfunction()

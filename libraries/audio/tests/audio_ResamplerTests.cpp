@@ -1,0 +1,198 @@
+#include <audio/audio_ScratchGain.h>
+#include <audio/audio_SincResampler.h>
+
+#include <control/control_ClampNormal.h>
+
+#include <gtest/gtest.h>
+
+#include <RealtimeCheck.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace audio;
+
+TEST (SincTable, KaiserWindowedSincValues)
+{
+    const auto& t = SincTable::get();
+    EXPECT_EQ (t.value[0], 1.0f);
+    EXPECT_NEAR (t.value[320], 0.6131907f, 1e-6f);
+    EXPECT_NEAR (t.value[960], -0.1504349f, 1e-6f);
+    EXPECT_NEAR (t.value[1600], 0.0469791f, 1e-6f);
+    for (int crossing : { 640, 1280, 1920, 2560, 3200 })
+        EXPECT_NEAR (t.value[(size_t) crossing], 0.0f, 1e-6f) << crossing;
+    EXPECT_EQ (t.value[3201], 0.0f);
+    EXPECT_EQ (t.delta[3201], 0.0f);
+    EXPECT_EQ (t.delta[100], t.value[101] - t.value[100]);
+}
+
+namespace
+{
+struct Ramp
+{
+    std::vector<float> left, right;
+    explicit Ramp (int frames, float (*f) (int))
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            left.push_back (f (i));
+            right.push_back (-f (i));
+        }
+    }
+    const float* channels[2] { left.data(), right.data() };
+};
+
+std::vector<float> renderLeft (SincResampler& r, Ramp& in, int n, double position)
+{
+    std::vector<float> l ((size_t) n), rr ((size_t) n);
+    float* out[2] { l.data(), rr.data() };
+    const float* src[2] { in.left.data(), in.right.data() };
+    r.render (out, src, n, position);
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ (rr[(size_t) k], -l[(size_t) k]) << "channels are independent, frame " << k;
+    return l;
+}
+} // namespace
+
+TEST (SincResampler, StepOneAtWholePositionsReproducesTheSource)
+{
+    Ramp in (64, [] (int i) { return std::sin (0.37f * (float) i) + 0.1f * (float) (i % 5); });
+    SincResampler r;
+    r.setChannels (2);
+    r.setStep (1.0);
+    const auto out = renderLeft (r, in, 32, 10.0);
+    for (int k = 0; k < 32; ++k)
+        EXPECT_NEAR (out[(size_t) k], in.left[(size_t) k + 10], 2e-6f) << k;
+    EXPECT_EQ (r.getLastOutput (0), out.back());
+}
+
+TEST (SincResampler, HalfStepInterpolatesBetweenFrames)
+{
+    Ramp in (64, [] (int i) { return std::sin (0.2f * (float) i); });
+    SincResampler r;
+    r.setChannels (2);
+    r.setStep (0.5);
+    const auto out = renderLeft (r, in, 16, 10.0);
+    for (int k = 0; k < 16; ++k)
+    {
+        const float exact = std::sin (0.2f * (10.0f + 0.5f * (float) k));
+        if (k % 2 == 0)
+            EXPECT_NEAR (out[(size_t) k], in.left[(size_t) (10 + k / 2)], 2e-6f) << k;
+        else
+            EXPECT_NEAR (out[(size_t) k], exact, 2e-3f) << k; // a band-limited half-way value
+    }
+}
+
+TEST (SincResampler, StepZeroHoldsAndFastStepsKeepAConstant)
+{
+    Ramp constant (400, [] (int) { return 0.5f; });
+    SincResampler r;
+    r.setChannels (2);
+
+    for (double step : { 2.0, 3.7, 20.0 })
+    {
+        SCOPED_TRACE (step);
+        r.setStep (step);
+        const auto out = renderLeft (r, constant, 4, 150.25);
+        for (float v : out)
+            EXPECT_NEAR (v, 0.5f, 5e-3f);
+    }
+
+    r.setStep (1.0);
+    Ramp ramp (64, [] (int i) { return 0.01f * (float) i; });
+    const float last = renderLeft (r, ramp, 8, 20.0).back();
+    r.setStep (0.0);
+    for (float v : renderLeft (r, ramp, 8, 40.0))
+        EXPECT_EQ (v, last);
+}
+
+TEST (SincResampler, InterleavedMatchesPlanarWithoutAllocating)
+{
+    Ramp in (300, [] (int i) { return std::cos (0.05f * (float) i * (float) i / 50.0f); });
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < in.left.size(); ++i)
+    {
+        interleaved.push_back (in.left[i]);
+        interleaved.push_back (in.right[i]);
+    }
+
+    for (double step : { 0.3, 1.0, 1.6, 7.0 })
+    {
+        SCOPED_TRACE (step);
+        SincResampler planar, inter;
+        planar.setChannels (2);
+        inter.setChannels (2);
+        planar.setStep (step);
+        inter.setStep (step);
+        const auto expected = renderLeft (planar, in, 16, 120.4);
+        std::vector<float> out (32);
+        {
+            tandro::test::ScopedRealtimeCheck guard;
+            inter.renderInterleaved (out.data(), interleaved.data(), 16, 120.4);
+        }
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ (out[(size_t) k * 2], expected[(size_t) k]) << k;
+    }
+}
+
+TEST (ScratchGain, SpeedGainFunctions)
+{
+    struct Case
+    {
+        int index;
+        double speed;
+        float gain;
+    };
+    const Case cases[] = {
+        { 0, 0.5, 0.5f },        { 0, 2.0, 1.3238f },   { 1, 0.05, 0.5f },     { 1, 0.5, 1.0f },
+        { 2, 1.0, 1.0f },        { 2, 0.0, 0.0f },      { 3, 0.05, 0.125f },   { 3, 0.1, 1.0f },
+        { 4, 0.5, 0.5f },        { 4, 1.5, 1.5f },      { 4, 2.0, 1.6183f },   { 4, 10.0, 2.3093f },
+        { 4, 20.0, 2.5908f },    { 9, 2.0, 1.3238f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.index << " at " << c.speed);
+        EXPECT_NEAR (ScratchGain::getFunction (c.index).gain (c.speed), c.gain, 1e-4f);
+    }
+    // Continuous where the hi-sqrt curve changes formula.
+    const auto& hi = ScratchGain::getFunction (4);
+    EXPECT_NEAR (hi.gain (1.5 + 1e-9), hi.gain (1.5), 1e-4f);
+}
+
+TEST (ScratchGain, RampsFromTheLastGainAndLeavesUnityBlocksAlone)
+{
+    ScratchGain gain;
+    std::vector<float> block (16, 1.0f);
+    gain.process (block.data(), 8, 2, 1.0);
+    for (float v : block)
+        EXPECT_EQ (v, 1.0f);
+
+    gain.process (block.data(), 8, 2, 0.5); // 1 -> 0.5 in steps of 1/16
+    for (int f = 0; f < 8; ++f)
+    {
+        EXPECT_FLOAT_EQ (block[(size_t) f * 2], 1.0f - (float) f / 16.0f) << f;
+        EXPECT_EQ (block[(size_t) f * 2 + 1], block[(size_t) f * 2]);
+    }
+    EXPECT_FLOAT_EQ (gain.getCurrentGain(), 0.5f);
+
+    std::vector<float> left (4, 1.0f), right (4, 1.0f);
+    float* planar[2] { left.data(), right.data() };
+    gain.process (planar, 2, 4, 0.5); // stays at 0.5: the block is scaled, not ramped
+    EXPECT_EQ (left, std::vector<float> (4, 0.5f));
+    EXPECT_EQ (right, left);
+
+    gain.process (planar, 2, 4, 1e-30); // a gain that small is stored as silence
+    EXPECT_EQ (gain.getCurrentGain(), 0.0f);
+    EXPECT_EQ (gain.getSpeed(), 1e-30);
+    EXPECT_EQ (gain.getPreviousSpeed(), 0.5);
+}
+
+TEST (ClampNormal, HoldsToTheUnitRange)
+{
+    EXPECT_EQ (control::clampNormal (-0.5), 0.0);
+    EXPECT_EQ (control::clampNormal (0.25), 0.25);
+    EXPECT_EQ (control::clampNormal (1.5), 1.0);
+    EXPECT_EQ (control::clampNormal (std::numeric_limits<double>::quiet_NaN()), 0.0);
+    static_assert (control::clampNormal (2.0) == 1.0);
+}
