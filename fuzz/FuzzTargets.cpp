@@ -30,8 +30,10 @@
 #include <settings/settings_PropertyValue.h>
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_StringArrayPropertyValue.h>
+#include <tracks/tracks_BeatGrid.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -348,6 +350,30 @@ int fuzzSingleInstanceMessage (const uint8_t* data, size_t size)
     return program::SingleInstance::decodeMessage (data, size, "Tandro DJ Kv", arguments) ? 1 : 0;
 }
 
+int fuzzBeatGrid (const uint8_t* data, size_t size)
+{
+    juce::String error;
+    auto grid = tracks::BeatGrid::fromXmlText (textOf (data, size), error);
+    require (grid != nullptr, "a beat grid document read as no grid");
+    if (error.isNotEmpty())
+        return 0;
+
+    // An accepted grid writes a document that reads back as the same grid.
+    const auto written = grid->toXml()->toString();
+    juce::String againError;
+    auto again = tracks::BeatGrid::fromXmlText (written, againError);
+    require (againError.isEmpty(), "a written beat grid does not read back (" + againError + "): " + written);
+    require (again->toXml()->toString() == written, "a beat grid reads back differently: " + written);
+    for (double position : { -1000.0, 0.0, 1234.5, 600000.0 })
+        for (int resolution = 0; resolution <= 6; ++resolution)
+        {
+            const double a = grid->getNearestBeat (position, resolution, 0.0);
+            const double b = again->getNearestBeat (position, resolution, 0.0);
+            require ((std::isnan (a) && std::isnan (b)) || a == b, "a read-back beat grid has other beats: " + written);
+        }
+    return 1;
+}
+
 //==============================================================================
 const std::vector<Target>& getTargets()
 {
@@ -382,6 +408,10 @@ const std::vector<Target>& getTargets()
             "</version>", "<description>", "</description>", "<link>", "</link>", "%41", "+", "%" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
+        { "beatgrid", &fuzzBeatGrid,
+          { "<BeatGrid>", "</BeatGrid>", "<Info ", "Bpm=\"", "Flags=\"", "TrackLength=\"", "MasterDownBeat=\"", "\"/>",
+            "<Data>", "</Data>", "<Data/>", "<FirstBeat Position=\"", "<Beat Position=\"", "<SubGrid>", "</SubGrid>",
+            "Flags=\"1\"", "Flags=\"4\"", "Flags=\"8\"", "Flags=\"9\"", "nan", "inf", "-", "1e300", "2147483648", "0.5" } },
     };
     return targets;
 }
