@@ -533,6 +533,14 @@ void LayoutComponent::childrenChanged()
     }
 }
 
+void LayoutComponent::paint (juce::Graphics& g)
+{
+    // An opaque component (a desktop window, or one forced opaque) must cover
+    // its whole area: the window background shows where the content does not.
+    if (isOpaque())
+        g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
 void LayoutComponent::paintOverChildren (juce::Graphics& g)
 {
     if (dragOver && backgroundPainter != nullptr)

@@ -191,6 +191,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void userTriedToCloseWindow() override;
     void childrenChanged() override;
+    void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void moved() override;

@@ -103,6 +103,11 @@ TEST (LayoutPass, ADesktopStyleKeepsTheBoundsAndMakesAWindow)
     EXPECT_EQ (d->getDisplayedStyle().desktopState, 1);
     EXPECT_EQ (d->getWidth(), 120);
 
+    // The window is opaque, so it paints all of itself.
+    ASSERT_TRUE (d->isOpaque());
+    const auto snapshot = d->createComponentSnapshot (d->getLocalBounds());
+    EXPECT_EQ (snapshot.getPixelAt (60, 45), d->findColour (juce::ResizableWindow::backgroundColourId));
+
     fixture.manager.relayout (false);
     EXPECT_EQ (fixture.manager.getDesktopWindows().size(), 1);
 
