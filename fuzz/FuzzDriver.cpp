@@ -193,9 +193,9 @@ int main (int argc, char* argv[])
         else if (option == "--max-length")
             maxLength = (size_t) juce::jmax ((juce::int64) 1, value.getLargeIntValue());
         else if (option == "--seeds")
-            addSeeds (juce::File (value), corpus);
+            addSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (value), corpus);
         else if (option == "--save")
-            saveFolder = juce::File (value);
+            saveFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
             return usage();
     }
@@ -260,6 +260,7 @@ int main (int argc, char* argv[])
     currentData = nullptr;
     finished = true;
     watchdog.join();
+    tandro::fuzz::tearDown();
     std::printf ("fuzz: %s: %lld inputs (%zu seeds), %lld accepted, %.1f s, no crash, hang or broken promise\n",
                  target->name, done, seedCount, accepted, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
     return 0;

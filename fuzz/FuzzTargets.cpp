@@ -89,10 +89,17 @@ int readsBackWhatItWrites (const juce::String& text, const char* what)
     return 1;
 }
 
-// Logs of refused input would flood the output.
+// Logs of refused input would flood the output. A framework assertion (logged
+// in a build with JUCE_LOG_ASSERTIONS) is a broken promise, except the advice
+// of XmlElement::hasTagName that a tag differing only in case should not
+// reach it: outside documents may have any case, and the readers refuse it.
 struct QuietLogger final : juce::Logger
 {
-    void logMessage (const juce::String&) override {}
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure") && ! message.contains ("juce_XmlElement.cpp:476"))
+            fail (message.toStdString());
+    }
 };
 } // namespace
 
@@ -111,6 +118,8 @@ void setUp()
     done = true;
     static QuietLogger quiet;
     juce::Logger::setCurrentLogger (&quiet);
+    // What is reported at exit (the leak check) must not reach the logger once it is gone.
+    std::atexit ([] { juce::Logger::setCurrentLogger (nullptr); });
     lube::initialise();
     // In memory when the system offers it: the file targets write every input.
     const juce::File shm ("/dev/shm");
@@ -119,6 +128,12 @@ void setUp()
                                        + juce::String (juce::Random::getSystemRandom().nextInt()));
     scratchFolder.createDirectory();
     std::atexit ([] { scratchFolder.deleteRecursively(); });
+}
+
+void tearDown()
+{
+    juce::DeletedAtShutdown::deleteAll();
+    lube::shutdown();
 }
 
 //==============================================================================
@@ -308,7 +323,7 @@ int fuzzSettingsUpgrader (const uint8_t* data, size_t size)
     juce::StringArray lines;
     lines.addLines (textOf (data, size));
     for (const auto& line : lines)
-        if (line.containsChar ('='))
+        if (line.containsChar ('=') && ! line.startsWithChar ('='))
             properties.setValue (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
 
     const auto collections = scratchFolder.getChildFile ("collections");

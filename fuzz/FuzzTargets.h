@@ -29,6 +29,9 @@ const std::vector<Target>& getTargets();
 /** Once per process, before the first input: libraries and scratch folders. */
 void setUp();
 
+/** Once at the end: what setUp() and the targets made process-wide. */
+void tearDown();
+
 /** Reports a broken promise and aborts. */
 [[noreturn]] void fail (const std::string& what);
 

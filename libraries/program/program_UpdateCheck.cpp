@@ -1,5 +1,6 @@
 #include "program_UpdateCheck.h"
 
+#include <skarn/skarn_Strings.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace program
@@ -35,14 +36,7 @@ juce::String decodeAnswerText (const juce::String& text)
 
     const auto* raw = static_cast<const char*> (bytes.getData());
     const auto size = (int) bytes.getDataSize();
-    if (juce::CharPointer_UTF8::isValidString (raw, size))
-        return juce::String::fromUTF8 (raw, size);
-
-    juce::String latin1;
-    latin1.preallocateBytes ((size_t) size * 2);
-    for (int i = 0; i < size; ++i)
-        latin1 += juce::String::charToString ((juce::juce_wchar) (unsigned char) raw[i]);
-    return latin1;
+    return skarn::stringFromUtf8 (raw, (size_t) size);
 }
 
 UpdateAnswer parseUpdateAnswer (const juce::String& documentText)

@@ -1,5 +1,7 @@
 #include "skarn_Strings.h"
 
+#include <limits>
+
 namespace skarn
 {
 juce::String decodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape)
@@ -86,7 +88,17 @@ juce::String stringFromUtf8 (const void* bytes, size_t size)
         b += 3;
         size -= 3;
     }
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (b), (int) size);
+    const auto* chars = reinterpret_cast<const char*> (b);
+    if (size < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (chars, (int) size))
+        return juce::String::fromUTF8 (chars, (int) size);
+
+    // Not UTF-8 (or cut inside a character): each byte is its own character,
+    // so nothing is read past the end and no byte is lost.
+    juce::String latin1;
+    latin1.preallocateBytes (size * 2);
+    for (size_t i = 0; i < size; ++i)
+        latin1 += juce::String::charToString ((juce::juce_wchar) b[i]);
+    return latin1;
 }
 
 namespace

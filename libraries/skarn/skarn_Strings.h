@@ -28,7 +28,8 @@ juce::String collapseWhitespace (const juce::String& text);
     text adds nothing. Returns the number of tokens added. */
 int tokenizeQuoted (juce::StringArray& tokens, const juce::String& text);
 
-/** The bytes read as UTF-8; a leading byte-order mark is skipped. */
+/** The bytes read as UTF-8; a leading byte-order mark is skipped. Bytes that
+    are not UTF-8 are read one character each (as Latin-1). */
 juce::String stringFromUtf8 (const void* bytes, size_t size);
 
 /** A time span of seconds as minutes (at least two digits), ":", seconds (two

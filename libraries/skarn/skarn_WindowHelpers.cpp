@@ -29,7 +29,9 @@ void giveFocusToAncestor (juce::Component& component)
     {
         if (ancestor->getWantsKeyboardFocus() && ancestor->isEnabled())
         {
-            ancestor->grabKeyboardFocus();
+            // A hidden component cannot take the focus.
+            if (ancestor->isShowing())
+                ancestor->grabKeyboardFocus();
             return;
         }
     }

@@ -74,7 +74,12 @@ TEST (SkarnStrings, StringFromUtf8SkipsByteOrderMark)
     EXPECT_EQ (skarn::stringFromUtf8 (withMark, sizeof (withMark)), juce::String (juce::CharPointer_UTF8 ("h\xc3\xa9")));
     const unsigned char plain[] = { 'a', 'b' };
     EXPECT_EQ (skarn::stringFromUtf8 (plain, 2), juce::String ("ab"));
-    EXPECT_EQ (skarn::stringFromUtf8 (withMark, 2), juce::String::fromUTF8 ((const char*) withMark, 2));
+    // Bytes that are not UTF-8 (here a character cut short) are kept one each,
+    // and nothing past the count is read.
+    EXPECT_EQ (skarn::stringFromUtf8 (withMark, 2), juce::String::charToString (0xef) + juce::String::charToString (0xbb));
+    EXPECT_EQ (skarn::stringFromUtf8 (withMark, 3), juce::String());
+    const unsigned char latin1[] = { 'c', 'a', 'f', 0xe9 };
+    EXPECT_EQ (skarn::stringFromUtf8 (latin1, 4), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
 }
 
 

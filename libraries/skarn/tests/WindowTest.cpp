@@ -172,11 +172,21 @@ TEST (WindowHelpers, LargestMonitorAndFocus)
     EXPECT_GT (h, 0);
 
     juce::Component outer, middle, inner;
-    outer.addChildComponent (middle);
-    middle.addChildComponent (inner);
+    outer.addAndMakeVisible (middle);
+    middle.addAndMakeVisible (inner);
     outer.setWantsKeyboardFocus (true);
     middle.setWantsKeyboardFocus (true);
     middle.setEnabled (false);
-    skarn::giveFocusToAncestor (inner);   // middle is disabled: outer is asked (it is not showing, so nothing breaks)
-    SUCCEED();
+    outer.setBounds (0, 0, 100, 100);
+    middle.setBounds (0, 0, 50, 50);
+    inner.setBounds (0, 0, 20, 20);
+
+    skarn::giveFocusToAncestor (inner); // not showing: nobody is asked
+    EXPECT_FALSE (outer.hasKeyboardFocus (false));
+
+    outer.addToDesktop (0);
+    outer.setVisible (true);
+    skarn::giveFocusToAncestor (inner); // middle is disabled: outer takes the focus
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return outer.hasKeyboardFocus (false); }));
+    EXPECT_FALSE (middle.hasKeyboardFocus (false));
 }
