@@ -47,8 +47,32 @@ class AssertionLogger final : public juce::Logger
 };
 }
 
+namespace
+{
+juce::CriticalSection allowancesLock;
+juce::StringArray allowances;
+}
+
+tandro::test::ScopedFrameworkAssertionAllowance::ScopedFrameworkAssertionAllowance (const juce::String& w) : where (w)
+{
+    const juce::ScopedLock sl (allowancesLock);
+    allowances.add (where);
+}
+
+tandro::test::ScopedFrameworkAssertionAllowance::~ScopedFrameworkAssertionAllowance()
+{
+    const juce::ScopedLock sl (allowancesLock);
+    allowances.removeString (where);
+}
+
 void tandro::test::reportFrameworkAssertion (const juce::String& message)
 {
+    {
+        const juce::ScopedLock sl (allowancesLock);
+        for (const auto& allowed : allowances)
+            if (message.contains (allowed))
+                return;
+    }
     if (testsRunning)
     {
         ADD_FAILURE() << message;

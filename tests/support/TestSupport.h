@@ -69,6 +69,20 @@ private:
     loggers that tests install call it for such lines too. */
 void reportFrameworkAssertion (const juce::String& message);
 
+/** While it exists, a failed framework assertion whose log line contains the
+    text (a "file.cpp:line" of the framework) is not a failure: for the
+    framework's own faults that a test cannot avoid. Say why where it is used. */
+class ScopedFrameworkAssertionAllowance
+{
+public:
+    explicit ScopedFrameworkAssertionAllowance (const juce::String& where);
+    ~ScopedFrameworkAssertionAllowance();
+
+private:
+    juce::String where;
+    JUCE_DECLARE_NON_COPYABLE (ScopedFrameworkAssertionAllowance)
+};
+
 /** The folder of a library's test data (libraries/<name>/tests/data). */
 inline juce::File testDataFolder()
 {

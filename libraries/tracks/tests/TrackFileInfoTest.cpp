@@ -238,6 +238,9 @@ TEST (GenericTag, WritesReadBackWithTagLib)
         // Still audio that the framework reads.
         if (file.hasFileExtension ("flac;ogg"))
         {
+            // The framework's Ogg reader makes its metadata strings from the
+            // file's UTF-8 comments as if they were ASCII, and says so.
+            tandro::test::ScopedFrameworkAssertionAllowance oggComments ("juce_String.cpp:315");
             juce::AudioFormatManager formats;
             formats.registerBasicFormats();
             std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
