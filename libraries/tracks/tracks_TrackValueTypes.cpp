@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tracks
 {
@@ -183,8 +184,49 @@ const juce::StringArray& ResolutionType::getStoredOptions() const
     return values;
 }
 
+namespace
+{
+// The common case of plain ASCII text ("1920x1080"), read byte by byte: sorts
+// compare every value many times. Nullopt when a byte is not ASCII.
+std::optional<int64_t> asciiArea (const char* p)
+{
+    const auto integer = [&p]() -> std::optional<int64_t>
+    {
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+        bool negative = false;
+        if (*p == '+' || *p == '-')
+            negative = (*p++ == '-');
+        int64_t n = 0;
+        while (*p >= '0' && *p <= '9')
+            n = std::min<int64_t> (n * 10 + (*p++ - '0'), (int64_t) std::numeric_limits<int32_t>::max() + 1);
+        if ((unsigned char) *p >= 0x80)
+            return std::nullopt;
+        n = negative ? -n : n;
+        return std::clamp<int64_t> (n, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    };
+
+    const auto width = integer();
+    if (! width)
+        return std::nullopt;
+    while (*p != 0 && *p != 'x' && *p != 'X')
+        if ((unsigned char) *p++ >= 0x80)
+            return std::nullopt;
+    if (*p == 0)
+        return 0; // a width alone has no area
+    ++p;
+    const auto height = integer();
+    if (! height)
+        return std::nullopt;
+    return *width * *height;
+}
+}
+
 int64_t ResolutionType::getArea (const juce::String& text)
 {
+    if (const auto area = asciiArea (text.toRawUTF8()))
+        return *area;
+
     auto p = text.getCharPointer();
     const auto start = p;
     while (! p.isEmpty() && *p != 'x' && *p != 'X')
@@ -201,6 +243,12 @@ int32_t ResolutionType::compare (const Data& a, const Data& b) const
     // large areas.
     const int64_t areaA = getArea (read (a)), areaB = getArea (read (b));
     return areaA < areaB ? -1 : (areaB < areaA ? 1 : 0);
+}
+
+bool ResolutionType::getSortKey (const Data& data, int64_t& key) const
+{
+    key = getArea (read (data));
+    return true;
 }
 
 const juce::StringArray& ColorBitDepthType::getStoredOptions() const

@@ -219,6 +219,8 @@ class ResolutionType : public OptionStringType
     /** The pixel count of a "width x height" text (x without regard to case). */
     static int64_t getArea (const juce::String& text);
     int32_t compare (const Data& a, const Data& b) const override;
+    /** The area: sorts read each text once. */
+    bool getSortKey (const Data& data, int64_t& key) const override;
 
 protected:
     ResolutionType() = default;

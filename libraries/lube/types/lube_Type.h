@@ -118,6 +118,16 @@ public:
     virtual void* getBinding (const Data& data) const = 0;
     virtual bool canBind (const Data& data, const juce::String& name) const = 0;
     virtual bool bind (Data& data, const juce::String& name) const = 0;
+
+    /** For types whose compare() is the order of a whole number computed from
+        the cell (parsed from its text, say): that number, so that a sort
+        computes it once a value rather than at every comparison. False when
+        the type has none; the default. */
+    virtual bool getSortKey (const Data& data, int64_t& key) const
+    {
+        juce::ignoreUnused (data, key);
+        return false;
+    }
 };
 
 /** Declares the one instance of a concrete type class. The instance is a

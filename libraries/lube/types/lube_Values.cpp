@@ -68,7 +68,25 @@ void Values::sort()
     std::vector<size_t> order (values.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return values[a].compare (values[b]) < 0; });
+
+    // Values of one type that has sort keys: each key is computed once.
+    std::vector<int64_t> keys;
+    if (! values.empty())
+    {
+        const Type& type = values.front().getType();
+        keys.resize (values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            if (&values[i].getType() != &type || ! type.canCompare (values[i].getData(), values[i].getData())
+                || ! type.getSortKey (values[i].getData(), keys[i]))
+            {
+                keys.clear();
+                break;
+            }
+    }
+    if (! keys.empty())
+        std::stable_sort (order.begin(), order.end(), [&keys] (size_t a, size_t b) { return keys[a] < keys[b]; });
+    else
+        std::stable_sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return values[a].compare (values[b]) < 0; });
 
     std::vector<bool> placed (order.size(), false);
     for (size_t start = 0; start < order.size(); ++start)

@@ -85,6 +85,10 @@ TEST (TrackValueTypes, Orders)
         { "huge after", lube::Value::of<ResolutionType> (juce::String ("100000x100000")), lube::Value::of<ResolutionType> (juce::String ("1920x1080")), 1, false },
         { "no x like empty", lube::Value::of<ResolutionType> (juce::String ("1920")), lube::Value::of<ResolutionType> (juce::String ()), 0, false },
         { "garbage like empty", lube::Value::of<ResolutionType> (juce::String ("big")), lube::Value::of<ResolutionType> (juce::String ()), 0, false },
+        { "spaces and signs", lube::Value::of<ResolutionType> (juce::String (" +1920 x\t1080px")), lube::Value::of<ResolutionType> (juce::String ("1920x1080")), 0, false },
+        { "negative side", lube::Value::of<ResolutionType> (juce::String ("-2x5")), lube::Value::of<ResolutionType> (juce::String ()), -1, false },
+        { "not ASCII, read the same", lube::Value::of<ResolutionType> (juce::String (juce::CharPointer_UTF8 ("1920\xc3\x97" "1080 x 2"))), lube::Value::of<ResolutionType> (juce::String ("1920x2")), 0, false },
+        { "beyond 32 bits a side", lube::Value::of<ResolutionType> (juce::String ("99999999999x2")), lube::Value::of<ResolutionType> (juce::String ("2147483647x2")), 0, false },
         { "16:9 against 4:3", lube::Value::of<AspectRatioType> (juce::String ("16:9")), lube::Value::of<AspectRatioType> (juce::String ("4:3")), 444, true },
         { "zero divisor", lube::Value::of<AspectRatioType> (juce::String ("16:0")), lube::Value::of<AspectRatioType> (juce::String ("0:1")), 0, true },
         { "huge ratio clamped", lube::Value::of<AspectRatioType> (juce::String ("1e300:1")), lube::Value::of<AspectRatioType> (juce::String ("1:1")), std::numeric_limits<int32_t>::max(), true },
@@ -116,6 +120,27 @@ TEST (TrackValueTypes, FileFormatsSortAlphabetically)
     EXPECT_EQ (texts.joinIntoString (","),
                ",AAC File,AIFF File,AVI File,DIVX File,FLAC File,FLV File,M4A File,M4V File,MKV File,MOV File,"
                "MP3 File,MP4 File,MPG File,OGG File,Unknown,VOB File,WAV File,WEBM File,WMA File,WMV File");
+}
+
+TEST (TrackValueTypes, ResolutionsSortByAreaKeepingEqualOnesInOrder)
+{
+    // Sorting reads each text once; the order must be compare()'s, stable.
+    const char* texts[] = { "1920x1080", "", "720x1280", "big", "1280X720", "320x240", "100000x100000", "1280x720" };
+    lube::Values list;
+    for (auto* t : texts)
+        list.add (lube::Value::of<ResolutionType> (juce::String (t)));
+    lube::Values mixed (list);
+    mixed.add (lube::Value::of<lube::StringType> (juce::String ("1x1"))); // another type: compare() decides
+
+    list.sort();
+    juce::StringArray sorted;
+    for (int i = 0; i < list.size(); ++i)
+        sorted.add (list.get (i).getPresentationText());
+    EXPECT_EQ (sorted.joinIntoString (","), ",big,320x240,720x1280,1280X720,1280x720,1920x1080,100000x100000");
+
+    mixed.sort();
+    for (int i = 1; i < mixed.size(); ++i)
+        EXPECT_LE (mixed.get (i - 1).compare (mixed.get (i)), 0) << i;
 }
 
 TEST (TrackValueTypes, ItemsOfTheEnumerableTypes)
