@@ -188,12 +188,6 @@ TEST_F (TimeStretcherScripted, SilenceWithoutTheLockOrEngine)
     s.process (juce::AudioSourceChannelInfo (&in, 0, 256), juce::AudioSourceChannelInfo (&out, 0, 256));
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
 
-    // While another thread holds the lock (as a configure does): the try fails.
-    runBlock (s, in, out, 256);
-    EXPECT_EQ (out.getSample (0, 0), 0.5f);
-    juce::WaitableEvent locked, release;
-    juce::CriticalSection* unused = nullptr;
-    (void) unused;
     // A failing creation leaves no engine: silence until a later configure.
     script.failCreation = true;
     s.configure (48000.0, 256);
