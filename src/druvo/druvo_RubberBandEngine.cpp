@@ -93,6 +93,15 @@ private:
     int start = 0, count = 0;
 };
 
+// Rubber Band reports through a logger; its notes (such as the window
+// allocations made while the engine is built) are not for the user.
+struct QuietLogger final : RubberBand::RubberBandStretcher::Logger
+{
+    void log (const char*) override {}
+    void log (const char*, double) override {}
+    void log (const char*, double, double) override {}
+};
+
 class RubberBandEngine final : public StretchEngine
 {
 public:
@@ -101,7 +110,7 @@ public:
           lookAhead (4096 * std::max (1, (int) std::ceil (rate / 50000.0f)))
     {
         using RB = RubberBand::RubberBandStretcher;
-        stretcher = std::make_unique<RB> ((size_t) std::lround (rate), (size_t) channels,
+        stretcher = std::make_unique<RB> ((size_t) std::lround (rate), (size_t) channels, std::make_shared<QuietLogger>(),
                                           RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever);
         stretcher->setMaxProcessSize ((size_t) maxFeed);
         // Rubber Band grows its buffers when a ratio first needs more room; visit

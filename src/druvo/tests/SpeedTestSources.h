@@ -3,6 +3,7 @@
 // Sources for the tests of the speed engine: a reversible source over a
 // generated signal, which counts what is asked of it.
 
+#include <druvo/druvo_BeatClock.h>
 #include <druvo/druvo_ReversibleAudioSource.h>
 
 #include <cmath>
@@ -40,6 +41,7 @@ public:
             for (int c = 0; c < info.buffer->getNumChannels(); ++c)
                 info.buffer->setSample (c, info.startSample + i, f >= 0 && f < length ? signal (f, c) : 0.0f);
         }
+        segments.append (position, reversed ? -info.numSamples : info.numSamples);
         position += reversed ? -info.numSamples : info.numSamples;
     }
     void setNextReadPosition (juce::int64 p) override { position = p; }
@@ -54,6 +56,7 @@ public:
 
     juce::int64 position = 0;
     juce::int64 length;
+    PlayedSegments segments; // what was read, for a cursor
     bool reversed = false;
     int prepares = 0, releases = 0, blocks = 0, preparedBlock = 0;
     double preparedRate = 0.0;
