@@ -113,14 +113,13 @@ public:
         stretcher = std::make_unique<RB> ((size_t) std::lround (rate), (size_t) channels, std::make_shared<QuietLogger>(),
                                           RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever);
         stretcher->setMaxProcessSize ((size_t) maxFeed);
-        // Rubber Band grows its buffers when a ratio first needs more room; visit
-        // the extremes here so that later factor changes on the audio thread do not.
-        for (double ratio : { 10.0, 0.5 })
-            for (double scale : { 0.25, 4.0 })
-            {
-                stretcher->setTimeRatio (ratio);
-                stretcher->setPitchScale (scale);
-            }
+        // Rubber Band grows its buffers when a ratio first needs more room;
+        // the room needed is not monotonic in the ratio, so the whole range
+        // (stretch 0.5 to 10) is visited here, where allocating is allowed.
+        // Pitch factors other than 1 are not visited: once the stretcher has
+        // shifted pitch it stays on its slower resampling path.
+        for (int i = 0; i <= 160; ++i)
+            stretcher->setTimeRatio (0.5 * std::pow (20.0, i / 160.0));
         stretcher->setTimeRatio (1.0);
         stretcher->setPitchScale (1.0);
         stretcher->reset();
@@ -184,9 +183,10 @@ public:
         if (stretch > 0.0f)
         {
             currentTempo = 1.0f / stretch;
-            stretcher->setTimeRatio ((double) stretch);
+            if (stretcher->getTimeRatio() != (double) stretch)
+                stretcher->setTimeRatio ((double) stretch);
         }
-        if (pitch > 0.0f)
+        if (pitch > 0.0f && stretcher->getPitchScale() != (double) pitch)
             stretcher->setPitchScale ((double) pitch);
     }
 
