@@ -9,13 +9,13 @@ double BeatClock::beatFraction (int resolution) noexcept
 {
     switch (resolution)
     {
-        case resolutionEighth: return 0.125;
-        case resolutionQuarter: return 0.25;
-        case resolutionHalf: return 0.5;
-        case resolutionBeat: return 1.0;
-        case resolutionTwoBeats: return 2.0;
-        case resolutionBar: return 4.0;
-        case resolutionSixteenBeats: return 16.0;
+        case tracks::BeatGridBase::eighthBeat: return 0.125;
+        case tracks::BeatGridBase::quarterBeat: return 0.25;
+        case tracks::BeatGridBase::halfBeat: return 0.5;
+        case tracks::BeatGridBase::oneBeat: return 1.0;
+        case tracks::BeatGridBase::twoBeats: return 2.0;
+        case tracks::BeatGridBase::oneBar: return 4.0;
+        case tracks::BeatGridBase::sixteenBeats: return 16.0;
         default: return 1.0;
     }
 }

@@ -5,6 +5,8 @@
 // slot holding one such action with its wait timer, and the cursor that maps
 // played frames back to media positions.
 
+#include <tracks/tracks_BeatGrid.h>
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -23,18 +25,9 @@ public:
     virtual void beatClockValue (BeatClock&, double) {}
 };
 
-/** Beat resolutions shared by beat jumps, quantized actions, sync and sample players. */
-enum BeatResolution : int
-{
-    resolutionEighth = 0,
-    resolutionQuarter = 1,
-    resolutionHalf = 2,
-    resolutionBeat = 3,
-    resolutionTwoBeats = 4,
-    resolutionBar = 5,
-    resolutionSixteenBeats = 6,
-    resolutionNone = 8
-};
+/** Beat resolutions (shared by beat jumps, quantized actions, sync and sample
+    players) are the grid's, 0 an eighth of a beat to 6 sixteen beats, and: */
+constexpr int resolutionNone = 8; // act at once
 
 /** Anything with a tempo and a beat phase. Times are real milliseconds: track
     time divided by the absolute playback rate. */

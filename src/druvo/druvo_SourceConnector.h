@@ -24,7 +24,9 @@ public:
     static SilentAudioSource& instance();
 };
 
-class SilentPositionableAudioSource final : public juce::PositionableAudioSource
+/** The positionable operations of a silent source: no position, no length. */
+template <class Base>
+class SilentPositionableBase : public Base
 {
 public:
     void prepareToPlay (int, double) override {}
@@ -39,24 +41,18 @@ public:
     juce::int64 getTotalLength() const override { return 0; }
     bool isLooping() const override { return false; }
     void setLooping (bool) override {}
+};
+
+class SilentPositionableAudioSource final : public SilentPositionableBase<juce::PositionableAudioSource>
+{
+public:
     static SilentPositionableAudioSource& instance();
 };
 
-class SilentReversibleAudioSource final : public ReversibleAudioSource
+/** Forward, and stays so. */
+class SilentReversibleAudioSource final : public SilentPositionableBase<ReversibleAudioSource>
 {
 public:
-    void prepareToPlay (int, double) override {}
-    void releaseResources() override {}
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
-    {
-        if (info.buffer != nullptr)
-            info.clearActiveBufferRegion();
-    }
-    void setNextReadPosition (juce::int64) override {}
-    juce::int64 getNextReadPosition() const override { return 0; }
-    juce::int64 getTotalLength() const override { return 0; }
-    bool isLooping() const override { return false; }
-    void setLooping (bool) override {}
     bool isReversed() const override { return false; }
     void setReversed (bool) override {}
     static SilentReversibleAudioSource& instance();

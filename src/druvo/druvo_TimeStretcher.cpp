@@ -39,11 +39,10 @@ void TimeStretcher::configure (double rate, int size)
     std::unique_ptr<StretchEngine> created;
     if (factory == nullptr || factory (blockSize, numChannels, (float) rate, mode, created) != 0)
         created.reset();
-    advancedFrames = 0;
     if (created != nullptr)
     {
-        appliedPitch = pitch.load();
-        created->setFactors (1.0f / tempo.load(), appliedPitch, true);
+        float givenPitch = pitch.load();
+        created->setFactors (1.0f / tempo.load(), givenPitch, true);
         factorsDirty = false;
     }
 
@@ -51,6 +50,7 @@ void TimeStretcher::configure (double rate, int size)
         const juce::ScopedLock sl (lock);
         engine = std::move (created);
         fresh = true;
+        advancedFrames = 0;
         if (engine != nullptr)
             maxFramesNeeded = engine->getFramesNeededAt (0.1f, 1.0f);
     }
@@ -99,7 +99,10 @@ void TimeStretcher::setPitchSemitones (int semitones) noexcept
 
 int TimeStretcher::getFramesNeeded (int outputFrames)
 {
-    if (engine == nullptr)
+    // The engine is only touched under the lock (re-entered when the caller
+    // holds it already): a configure on another thread may be replacing it.
+    const juce::ScopedTryLock tl (lock);
+    if (! tl.isLocked() || engine == nullptr)
         return 0;
     if (factorsDirty.exchange (false))
         giveFactors();
@@ -108,7 +111,9 @@ int TimeStretcher::getFramesNeeded (int outputFrames)
 
 void TimeStretcher::reset()
 {
-    if (engine == nullptr)
+    // A configure under way installs a fresh engine anyway.
+    const juce::ScopedTryLock tl (lock);
+    if (! tl.isLocked() || engine == nullptr)
         return;
     if (! fresh)
     {

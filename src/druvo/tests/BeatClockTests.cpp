@@ -126,9 +126,9 @@ TEST (QuantizedActions, WaitOrFireByTheTimeSinceTheBeat)
         QuantizedWaitTimer timer;
         timer.setRate (44100.0);
         if (c.reverse)
-            EXPECT_TRUE (slot.queueReverse (true, resolutionBeat, 10000.0, 0.0, nullptr));
+            EXPECT_TRUE (slot.queueReverse (true, tracks::BeatGridBase::oneBeat, 10000.0, 0.0, nullptr));
         else
-            EXPECT_TRUE (slot.queueJump (resolutionBeat, 10000.0, 0.0, nullptr));
+            EXPECT_TRUE (slot.queueJump (tracks::BeatGridBase::oneBeat, 10000.0, 0.0, nullptr));
 
         ASSERT_TRUE (slot.takeQueued (timer));
         slot.computeWait (slot.clockFor (clock), timer);
@@ -164,7 +164,7 @@ TEST (QuantizedActions, StoppedClockFiresAtOnceWithoutLateness)
     QuantizedActionSlot slot (target);
     QuantizedWaitTimer timer;
     timer.setRate (44100.0);
-    slot.queueJumpAndStart (resolutionBeat, 1234.0, 0.0, nullptr);
+    slot.queueJumpAndStart (tracks::BeatGridBase::oneBeat, 1234.0, 0.0, nullptr);
     slot.takeQueued (timer);
     slot.computeWait (clock, timer);
     ASSERT_EQ (target.jumps.size(), 1u);

@@ -47,6 +47,15 @@ struct Case
     Action action;
 };
 
+/** One block of the chain with the cursor attached for its duration. */
+void renderBlock (ReversibleAudioTransportSource& transport, WarpingAudioSource& warping, PlayerAudioCursor& cursor,
+                  juce::AudioSampleBuffer& block)
+{
+    warping.setCursor (&cursor);
+    transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, block.getNumSamples()));
+    warping.setCursor (nullptr);
+}
+
 struct SpeedGolden : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
@@ -85,9 +94,7 @@ juce::AudioSampleBuffer renderCase (const Case& c, bool& realtimeSafe, std::stri
             if (c.action == Action::stopWithFade)
                 transport.stop (true);
         }
-        warping.setCursor (&cursor);
-        transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, blockFrames));
-        warping.setCursor (nullptr);
+        renderBlock (transport, warping, cursor, block);
         for (int ch = 0; ch < 2; ++ch)
             out.copyFrom (ch, done, block, ch, 0, blockFrames);
     }
@@ -152,9 +159,7 @@ TEST_F (SpeedGolden, SweepsAndResetsStayRealtimeSafe)
             warping.startScratch (b % 180 == 45, false);
         if (b % 90 == 80)
             warping.stopScratch (b % 180 == 80);
-        warping.setCursor (&cursor);
-        transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, blockFrames));
-        warping.setCursor (nullptr);
+        renderBlock (transport, warping, cursor, block);
         ASSERT_TRUE (std::isfinite (block.getMagnitude (0, blockFrames))) << b;
         ASSERT_LT (block.getMagnitude (0, blockFrames), 4.0f) << b;
     }

@@ -83,8 +83,8 @@ TEST_F (SourceConnectors, SilentUntilASourceIsPluggedIn)
 
 TEST_F (SourceConnectors, UnpreparedConnectorPreparesAtItsPrepare)
 {
+    auto a = SignalSource::ramp (1000); // outlives the connector, which releases it
     AudioSourceConnector connector;
-    auto a = SignalSource::ramp (1000);
     connector.setSource (&a, true);
     EXPECT_EQ (a.prepares, 0);
     connector.prepareToPlay (128, 48000.0);
