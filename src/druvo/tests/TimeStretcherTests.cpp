@@ -296,6 +296,7 @@ TEST_F (TimeStretcherRubberBand, ExactFrameCountsOverTheTempoRange)
         juce::AudioSampleBuffer in (2, s.getMaxFramesNeeded()), out (2, 512);
         SineSource sine;
         long long consumed = 0, advanced = 0;
+        int silentRun = 0, longestSilentRun = 0; // an engine short of input would pad with silence
         for (int b = 0; b < 200; ++b)
         {
             const int frames = b % 3 == 0 ? 512 : 300;
@@ -308,7 +309,13 @@ TEST_F (TimeStretcherRubberBand, ExactFrameCountsOverTheTempoRange)
             s.unlock();
             advanced += s.takeAdvancedFrames();
             ASSERT_TRUE (out.getMagnitude (0, frames) > 0.0f || b == 0);
+            for (int i = 0; i < frames && b > 0; ++i)
+            {
+                silentRun = out.getSample (0, i) == 0.0f ? silentRun + 1 : 0;
+                longestSilentRun = std::max (longestSilentRun, silentRun);
+            }
         }
+        EXPECT_LT (longestSilentRun, 4);
         // The heard position moves by tempo per output frame, and the input taken
         // stays a bounded look-ahead in front of it.
         const double outputFrames = 200.0 / 3.0 * 512 + 200.0 * 2.0 / 3.0 * 300;
