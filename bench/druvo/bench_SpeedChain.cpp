@@ -1,0 +1,177 @@
+// The speed chain per 256-frame block at 44100 Hz (a block period of 5.8 ms):
+// media, warping source and transport in each warp mode at speed 1.1, while
+// scratching smoothly, and a seek with key lock; and Rubber Band alone over
+// the same audio at the same tempo. "periodPercent" is the share of the block
+// period one block takes. Goals: key lock (stretch) at most 1.2 × Rubber Band
+// alone; a seek with key lock well inside one block period.
+
+#include <druvo/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/druvo_WarpingAudioSource.h>
+
+#include <lunet/lunet_Library.h>
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr double sampleRate = 44100.0;
+constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
+
+float musicAt (juce::int64 f, int c)
+{
+    const double t = (double) f / sampleRate;
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    return (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t));
+}
+
+/** A long media source over a precomputed loop of music, forward or backward. */
+struct Media : druvo::ReversibleAudioSource
+{
+    Media() : table (2, 1 << 16)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < table.getNumSamples(); ++i)
+                table.setSample (c, i, musicAt (i, c));
+    }
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        const int mask = table.getNumSamples() - 1;
+        for (int c = 0; c < info.buffer->getNumChannels(); ++c)
+        {
+            float* out = info.buffer->getWritePointer (c, info.startSample);
+            const float* in = table.getReadPointer (c);
+            for (int i = 0; i < info.numSamples; ++i)
+                out[i] = in[(int) ((reversed ? position - 1 - i : position + i) & mask)];
+        }
+        position += reversed ? -info.numSamples : info.numSamples;
+    }
+    void setNextReadPosition (juce::int64 p) override { position = p; }
+    juce::int64 getNextReadPosition() const override { return position; }
+    juce::int64 getTotalLength() const override { return 1LL << 40; }
+    bool isLooping() const override { return false; }
+    void setLooping (bool) override {}
+    bool isReversed() const override { return reversed; }
+    void setReversed (bool on) override { reversed = on; }
+
+    juce::AudioSampleBuffer table;
+    juce::int64 position = 1 << 20;
+    bool reversed = false;
+};
+
+struct Chain
+{
+    explicit Chain (int mode)
+    {
+        lunet::Library::initialise();
+        transport.prepareToPlay (blockSize, sampleRate);
+        warping.setMediaSource (&media, true);
+        warping.setWarpMode (mode);
+        warping.setTargetSpeed (1.1);
+        warping.setPlaying (true);
+        transport.start (false);
+        for (int i = 0; i < 64; ++i)
+            render();
+    }
+    void render() { transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, blockSize)); }
+
+    Media media;
+    druvo::WarpingAudioSource warping;
+    druvo::ReversibleAudioTransportSource transport { &warping, 0.0 };
+    juce::AudioSampleBuffer block { 2, blockSize };
+};
+
+void reportPeriod (benchmark::State& state)
+{
+    // iterations × period / 100 per second, inverted: the time of one block
+    // in percent of the block period.
+    state.counters["periodPercent"] = benchmark::Counter ((double) state.iterations() * blockPeriodNs * 1.0e-9 / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ChainBlock (benchmark::State& state)
+{
+    Chain chain ((int) state.range (0));
+    for (auto _ : state)
+    {
+        chain.render();
+        benchmark::DoNotOptimize (chain.block.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_ChainBlock)->ArgName ("mode")->Arg (0)->Arg (1)->Arg (2);
+
+void BM_ChainScratching (benchmark::State& state)
+{
+    Chain chain (0);
+    chain.warping.startScratch (true, false);
+    int i = 0;
+    for (auto _ : state)
+    {
+        if (++i % 8 == 0)
+            chain.warping.setTargetSpeed (std::sin (i * 0.01) * 3.0);
+        chain.render();
+        benchmark::DoNotOptimize (chain.block.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_ChainScratching);
+
+void BM_SeekWithKeyLock (benchmark::State& state)
+{
+    Chain chain (1);
+    juce::int64 p = 1 << 20;
+    for (auto _ : state)
+    {
+        p += 123457;
+        chain.warping.setNextReadPosition (p);
+        chain.render();
+        benchmark::DoNotOptimize (chain.block.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_SeekWithKeyLock);
+
+/** Rubber Band alone: 256 output frames at tempo 1.1 per iteration from the same audio. */
+void BM_RubberBandAlone (benchmark::State& state)
+{
+    using RB = RubberBand::RubberBandStretcher;
+    RB stretcher ((size_t) sampleRate, 2, RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever, 1.0 / 1.1);
+    stretcher.setMaxProcessSize (2048);
+    Media media;
+    juce::AudioSampleBuffer in (2, 2048), out (2, blockSize);
+    auto pullOne = [&] {
+        int have = 0;
+        while (have < blockSize)
+        {
+            const int available = stretcher.available();
+            if (available > 0)
+            {
+                float* ptrs[2] { out.getWritePointer (0, 0), out.getWritePointer (1, 0) };
+                have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
+                continue;
+            }
+            const int n = std::min (2048, std::max (1, (int) stretcher.getSamplesRequired()));
+            media.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
+            const float* ptrs[2] { in.getReadPointer (0), in.getReadPointer (1) };
+            stretcher.process (ptrs, (size_t) n, false);
+        }
+    };
+    for (int i = 0; i < 64; ++i)
+        pullOne();
+    for (auto _ : state)
+    {
+        pullOne();
+        benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_RubberBandAlone);
+} // namespace

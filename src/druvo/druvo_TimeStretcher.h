@@ -1,0 +1,138 @@
+#pragma once
+
+// Key lock: tempo changes without pitch changes, and transposition by
+// semitones, through one time-stretching engine.
+//
+// StretchEngine is the engine's operations as the stretcher uses them; the
+// program's engine runs over Rubber Band (createRubberBandEngine). The
+// stretcher owns one engine, re-creates it outside its lock when the rate or
+// block size changes, hands it tempo and pitch only when they changed, lets
+// the audio thread only ever try its lock, hides the engine's start with a
+// short crossfade from the dry input, and counts the input frames consumed.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace druvo
+{
+class StretchEngine
+{
+public:
+    virtual ~StretchEngine() = default;
+
+    /** Consumes the input frames the last getFramesNeeded announced and fills the
+        output block it fixed. 0 on success. */
+    virtual int process (const float* const* input, int inputFrames, float* const* output) = 0;
+    /** Fixes the next output length; returns the input frames that call consumes. */
+    virtual int getFramesNeeded (int outputFrames) = 0;
+    /** The input frames one block would consume at these factors (current factors kept). */
+    virtual int getFramesNeededAt (float stretch, float pitch) const = 0;
+    /** The pitch may be rounded to a value the engine supports. */
+    virtual void setFactors (float stretch, float& pitch, bool flag) = 0;
+    /** Drops all buffered audio and history. */
+    virtual void reset() = 0;
+    /** The input position that the delivered output has reached, in frames. */
+    virtual int getPosition() const = 0;
+};
+
+/** Creates an engine: 0 and the engine, or a non-zero status and none. */
+using StretchEngineFactory = std::function<int (int blockSize, int channels, float sampleRate, int mode,
+                                                std::unique_ptr<StretchEngine>& engine)>;
+
+/** The program's engine over Rubber Band's real-time stretcher. */
+int createRubberBandEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine);
+
+class TimeStretcher
+{
+public:
+    static constexpr int fadeFrames = 256;
+
+    explicit TimeStretcher (int numChannels, StretchEngineFactory factory = createRubberBandEngine);
+    ~TimeStretcher();
+
+    /** (Re)creates the engine when the rate or block size changed (not the audio thread). */
+    void configure (double sampleRate, int blockSize);
+    int getMaxFramesNeeded() const noexcept { return maxFramesNeeded; }
+
+    void setTempo (float tempo) noexcept;
+    void setPitch (float pitch) noexcept;
+    void setPitchSemitones (int semitones) noexcept;
+    float getTempo() const noexcept { return tempo.load(); }
+    float getPitch() const noexcept { return pitch.load(); }
+
+    /** The input frames the next process consumes for this many output frames (0 without an engine). */
+    int getFramesNeeded (int outputFrames);
+    void reset();
+
+    /** Brackets one audio block; never waits. */
+    void tryLock();
+    void unlock();
+    int takeAdvancedFrames() noexcept;
+
+    void process (const juce::AudioSourceChannelInfo& input, const juce::AudioSourceChannelInfo& output);
+
+    /** 2^(1/12) in float, the factor of one semitone. */
+    static float semitoneStep() noexcept;
+    static float pitchForSemitones (int semitones) noexcept;
+
+    bool hasEngine() const noexcept { return engine != nullptr; }
+
+private:
+    void giveFactors();
+
+    bool lockHeld = false;
+    int positionAtLock = 0;
+    int advancedFrames = 0;
+    juce::CriticalSection lock;
+    bool fresh = false;
+    std::atomic<bool> factorsDirty { true };
+    std::unique_ptr<StretchEngine> engine;
+    const float* inputChannels[3] {};
+    float* outputChannels[3] {};
+    float appliedPitch = 1.0f;
+    std::atomic<float> pitch { 1.0f };
+    std::atomic<float> tempo { 1.0f };
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    int blockSize = 0;
+    int maxFramesNeeded = 0;
+    int mode = 0;
+    juce::AudioSampleBuffer fadeBuffer { 2, fadeFrames };
+    int fadePosition = 0, fadeLength = 0;
+    StretchEngineFactory factory;
+};
+
+/** The deck's time-stretch stage: pulls what the stretcher needs from its input. */
+class ElastiqueAudioSource : public juce::AudioSource
+{
+public:
+    explicit ElastiqueAudioSource (StretchEngineFactory factory = createRubberBandEngine);
+    ~ElastiqueAudioSource() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& block) override;
+
+    void setTempo (float t) noexcept { tempo = t; }
+    void setPitch (float p) noexcept { pitch = p; }
+    void setInput (juce::AudioSource* source, bool owned);
+    juce::AudioSource* getInput() const noexcept { return input; }
+
+    void resetStretcher() { stretcher->reset(); }
+    void lockStretcher() { stretcher->tryLock(); }
+    void unlockStretcher() { stretcher->unlock(); }
+    int takeAdvancedFrames() noexcept { return stretcher->takeAdvancedFrames(); }
+    TimeStretcher& getStretcher() noexcept { return *stretcher; }
+
+private:
+    std::atomic<float> pitch { 1.0f }, tempo { 1.0f };
+    bool ownsInput = false;
+    bool prepared = false;
+    juce::AudioSource* input = nullptr;
+    std::unique_ptr<TimeStretcher> stretcher;
+    juce::AudioSampleBuffer inputBuffer { 2, 2048 };
+};
+} // namespace druvo
