@@ -107,8 +107,11 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
                                                       : (int64_t) std::llround (source.getNumeric());
             return true;
         case StoredForm::analysis:
-            value.integer = source.isNumeric() ? (int64_t) std::llround (source.getNumeric())
-                                               : (int64_t) parseAnalysisStatus (source.serialize());
+            if (source.is<AnalysisStatusType>())
+                value.integer = source.get<AnalysisStatusType>().getKind();
+            else
+                value.integer = source.isNumeric() ? (int64_t) std::llround (source.getNumeric())
+                                                   : (int64_t) AnalysisStatus::kindOf (source.serialize());
             return true;
         case StoredForm::colour:
             if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
@@ -137,7 +140,7 @@ lube::Value TrackRowValues::toValue (uint64_t property, const MusicValue& value)
         case StoredForm::text:     return textValue (property, value.text);
         case StoredForm::int32:    return int32Value (property, value.integer);
         case StoredForm::quality:  return lube::Value::of<tracks::TrackQualityType> ((int32_t) value.integer);
-        case StoredForm::analysis: return lube::Value ((int) value.integer);
+        case StoredForm::analysis: return makeAnalysisStatusValue (AnalysisStatus::ofKind ((int) value.integer));
         case StoredForm::flag:     return lube::Value::of<lube::PrettyBoolSelectorType> (value.integer != 0);
         case StoredForm::real:     return realValue (property, value.real);
         case StoredForm::gain:     return lube::Value::of<tracks::GainType> ((float) value.real);
