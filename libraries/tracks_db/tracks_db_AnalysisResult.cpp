@@ -481,9 +481,11 @@ juce::String load (const juce::File& file, AnalysisResult& result)
     return {};
 }
 
-juce::String save (const juce::File& file, const AnalysisResult& result)
+juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath)
 {
     const auto element = result.toXml();
+    if (audioPath.isNotEmpty())
+        element->setAttribute ("AudioPath", audioPath);
     if (! file.getParentDirectory().createDirectory())
         return "Error";
     juce::XmlElement::TextFormat format;

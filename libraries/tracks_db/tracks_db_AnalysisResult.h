@@ -141,6 +141,7 @@ juce::String formatAnalysisNumber (double value);
 namespace analysisDocument
 {
 juce::String load (const juce::File& file, AnalysisResult& result);
-juce::String save (const juce::File& file, const AnalysisResult& result);
+/** The audio file's path, when given, is recorded in the root element. */
+juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath = {});
 }
 }

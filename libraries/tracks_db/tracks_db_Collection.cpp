@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
@@ -174,7 +175,7 @@ bool CollectionRepository::doOpen (const juce::String& authority)
 
     repairAnalysisStatesOnOpen();
 
-    auto* root = new CollectionNode (this, *database);
+    auto* root = new CollectionNode (this, database);
     setRootNode (root);
     root->ensureChildrenLoaded();
     return true;
@@ -182,9 +183,18 @@ bool CollectionRepository::doOpen (const juce::String& authority)
 
 void CollectionRepository::doClose()
 {
+    stopRecordUpdates();
     resetPendingAnalysesOnClose();
     setRootNode (nullptr);
     database->close();
+}
+
+void CollectionRepository::stopRecordUpdates()
+{
+    if (auto* root = getRootNodePointer(); root != nullptr && root->areChildrenLoaded())
+        if (auto music = root->findChild ("Music"))
+            if (auto* node = dynamic_cast<MusicNode*> (music.get()); node != nullptr && node->getMadeRows() != nullptr)
+                node->getMadeRows()->stopRecordUpdates();
 }
 
 bool CollectionRepository::repairAnalysisStatesOnOpen()
@@ -269,6 +279,8 @@ bool Collection::open (const juce::File& newFile)
 void Collection::close()
 {
     listeners.call ([] (CollectionListener& l) { l.collectionWillBeClosed(); });
+    if (auto* repository = getCollectionRepository())
+        repository->stopRecordUpdates();
     repositories.clear();
     repositoryOrder.clear();
     file = juce::File();
@@ -397,7 +409,7 @@ bool Collection::saveDocks (const NodeLinkList& list)
     }
     if (! ok)
     {
-        database.execute ("ROLLBACK;");
+        database.rollback();
         return false;
     }
     return database.commit();

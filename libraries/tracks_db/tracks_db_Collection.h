@@ -88,6 +88,9 @@ public:
         repositories made from now on (5000 ms each unless changed). */
     static void setWaitsForTests (int busyTimeoutMs, int retryLimitMs);
 
+    /** Stops the music rows' record update thread, writing what is pending. */
+    void stopRecordUpdates();
+
     /** "ST" becomes "CR" and "QU" becomes "MI", in one exclusive transaction. */
     bool repairAnalysisStatesOnOpen();
     /** "ST" and "QU" become "MI". */

@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 #include <stuff/stuff_NodeRows.h>
@@ -16,8 +17,8 @@ void setIconFromSet (stuff::Node& node, int slot)
 }
 }
 
-CollectionNode::CollectionNode (stuff::Repository* repository, CollectionDatabase& db)
-    : Node (repository), database (db)
+CollectionNode::CollectionNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
+    : Node (repository), database (std::move (db))
 {
     setFolder (true);
     setIconFromSet (*this, druvo::TrackStatusIcons::collectionNode);
@@ -36,7 +37,8 @@ void CollectionNode::loadChildren()
     };
     for (const auto& c : children)
     {
-        auto* child = new NamedNode (getRepository(), c.name, c.id);
+        auto* child = c.id == musicId ? new MusicNode (getRepository(), database)
+                                      : new NamedNode (getRepository(), c.name, c.id);
         child->setFolder (c.id != musicId && c.id != albumsId);
         if (c.icon >= 0)
             setIconFromSet (*child, c.icon);
@@ -53,6 +55,19 @@ bool CollectionNode::appendToPath (stuff::Path& path) const
 core::Ref<stuff::Rows> CollectionNode::createRows()
 {
     return core::Ref<stuff::Rows> (new stuff::EmptyNodeRows (const_cast<CollectionNode*> (this)));
+}
+
+MusicNode::MusicNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
+    : NamedNode (repository, "Music", CollectionNode::musicId), database (std::move (db))
+{
+}
+
+core::Ref<stuff::Rows> MusicNode::createRows()
+{
+    core::Ref<CollectionTracks> rows (new CollectionTracks (this, database));
+    rows->attach();
+    madeRows = rows.get();
+    return core::Ref<stuff::Rows> (rows.get());
 }
 
 //==============================================================================

@@ -9,9 +9,12 @@
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_Uri.h>
 
+#include <memory>
+
 namespace tracks_db
 {
 class CollectionDatabase;
+class CollectionTracks;
 
 /** A node with a fixed name and id whose children are added by its owner. */
 class NamedNode : public stuff::Node
@@ -43,7 +46,7 @@ public:
     static constexpr int64_t musicId = 2, playlistsId = 0x50000000, smartlistsId = 0x70000000,
                              sampleBanksId = INT32_MIN, historyId = 0x60000000, albumsId = 287;
 
-    CollectionNode (stuff::Repository* repository, CollectionDatabase& database);
+    CollectionNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
 
     juce::String getName() const override { return "Collection"; }
     lube::Id getId() const override { return lube::Id (1); }
@@ -53,10 +56,25 @@ public:
     bool appendToPath (stuff::Path& path) const override;
     core::Ref<stuff::Rows> createRows() override;
 
-    CollectionDatabase& getDatabase() const noexcept { return database; }
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
 
 private:
-    CollectionDatabase& database;
+    std::shared_ptr<CollectionDatabase> database;
+};
+
+/** "Music" (id 2): every track of the collection, its rows the
+    CollectionTracks, attached to the Music table when first asked for. */
+class MusicNode : public NamedNode
+{
+public:
+    MusicNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
+    core::Ref<stuff::Rows> createRows() override;
+    /** The rows once made (they live as long as the node), else null. */
+    CollectionTracks* getMadeRows() const noexcept { return madeRows; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+    CollectionTracks* madeRows = nullptr;
 };
 
 /** One docked browser place: the node (when known), its address and flags. */

@@ -356,6 +356,12 @@ TrackUpdateSeveralColumnsRecord::TrackUpdateSeveralColumnsRecord (int64_t id, ui
     add (property, value);
 }
 
+void TrackUpdateSeveralColumnsRecord::mergeFrom (const TrackUpdateSeveralColumnsRecord& other)
+{
+    for (const auto& [property, value] : other.entries)
+        entries[property] = value;
+}
+
 void TrackUpdateSeveralColumnsRecord::add (uint64_t property, const MusicValue& value) { entries[property] = value; }
 
 juce::StringArray TrackUpdateSeveralColumnsRecord::getColumnNames() const
