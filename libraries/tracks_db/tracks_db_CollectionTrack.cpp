@@ -232,7 +232,7 @@ void CollectionTrack::setCuePointPosition (bool set, double positionMs)
         cueSetChanged();
 }
 
-void CollectionTrack::editCueLoop (int slot, bool set, double startMs, double endMs, const juce::String& name)
+void CollectionTrack::editCue (int slot, bool set, double startMs, double endMs, const juce::String& name, bool announceName)
 {
     auto* cues = getCueLoops();
     if (cues == nullptr)
@@ -245,27 +245,20 @@ void CollectionTrack::editCueLoop (int slot, bool set, double startMs, double en
     }
     const bool moved = cues->setCueLoop (slot, startMs, endMs);
     const bool renamed = cues->setName (slot, name);
-    if (moved)
+    if (moved || (renamed && announceName))
         cueSetChanged();
     else if (renamed)
         owner.onTrackValueChanged (*this, lube::Id (p::cueLoops), getValue (lube::Id (p::cueLoops))); // written, not announced
 }
 
+void CollectionTrack::editCueLoop (int slot, bool set, double startMs, double endMs, const juce::String& name)
+{
+    editCue (slot, set, startMs, endMs, name, false);
+}
+
 void CollectionTrack::editCueLoopAndNotify (int slot, bool set, double startMs, double endMs, const juce::String& name)
 {
-    auto* cues = getCueLoops();
-    if (cues == nullptr)
-        return;
-    if (! set)
-    {
-        if (cues->remove (slot))
-            cueSetChanged();
-        return;
-    }
-    const bool moved = cues->setCueLoop (slot, startMs, endMs);
-    const bool renamed = cues->setName (slot, name);
-    if (moved || renamed)
-        cueSetChanged();
+    editCue (slot, set, startMs, endMs, name, true);
 }
 
 //==============================================================================

@@ -123,6 +123,7 @@ public:
 private:
     class Trasher;
     void cueSetChanged();
+    void editCue (int slot, bool set, double startMs, double endMs, const juce::String& name, bool announceName);
 
     CollectionTracks& owner;
     int64_t rowId = 0;

@@ -4,6 +4,7 @@
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,24 +20,7 @@ struct CollectionFixture : ::testing::Test
     juce::File collectionFile (const juce::String& relative = "main.tandrodb") const { return folder.getChildFile (relative); }
 
     // Plain SQL on a closed collection file.
-    static juce::StringArray query (const juce::File& file, const char* sql)
-    {
-        juce::StringArray out;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        {
-            sqlite3_exec (db, sql, [] (void* p, int n, char** values, char**)
-                          {
-                              juce::StringArray row;
-                              for (int i = 0; i < n; ++i)
-                                  row.add (values[i] != nullptr ? values[i] : "NULL");
-                              static_cast<juce::StringArray*> (p)->add (row.joinIntoString ("|"));
-                              return 0;
-                          }, &out, nullptr);
-        }
-        sqlite3_close (db);
-        return out;
-    }
+    static juce::StringArray query (const juce::File& file, const char* sql) { return tracks_db::test::query (file, sql, false); }
 
     // A collection file with rows of the given analysis codes.
     void makeFileWithStatuses (const juce::File& file, const juce::StringArray& codes)

@@ -7,6 +7,7 @@
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,26 +20,7 @@ namespace p = tracks::property;
 
 namespace
 {
-// A track from outside the collection (a file row) to be inserted.
-class SourceTrack : public tracks::Track
-{
-public:
-    SourceTrack() : Track (nullptr) {}
-    lube::Id getId() const override { return lube::Id (77); }
-    juce::String getLabel() const override { return "source"; }
-    bool isColumnEditable (lube::Id) const override { return true; }
-    const lube::Value& getValue (lube::Id column) const override
-    {
-        const auto found = values.find (column.get());
-        return found != values.end() ? found->second : getEmptyValue();
-    }
-    bool storeValue (lube::Id column, const lube::Value& value) override
-    {
-        values[column.get()] = value;
-        return true;
-    }
-    std::map<uint64_t, lube::Value> values;
-};
+using SourceTrack = tracks_db::test::HeldTrack;
 
 lube::Value text (const juce::String& t) { return lube::Value::of<lube::LimitedInsensitiveStringType> (t); }
 
@@ -73,24 +55,7 @@ struct CollectionTracksFixture : ::testing::Test
         return dynamic_cast<CollectionTrack*> (rows.getRowById (result.rowId).get());
     }
 
-    // Plain SQL on the file, for a closed collection or through the shared
-    // connection of an open one.
-    juce::StringArray query (const char* sql)
-    {
-        juce::StringArray out;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            sqlite3_exec (db, sql, [] (void* o, int n, char** v, char**)
-                          {
-                              juce::StringArray row;
-                              for (int i = 0; i < n; ++i)
-                                  row.add (v[i] != nullptr ? v[i] : "NULL");
-                              static_cast<juce::StringArray*> (o)->add (row.joinIntoString ("|"));
-                              return 0;
-                          }, &out, nullptr);
-        sqlite3_close (db);
-        return out;
-    }
+    juce::StringArray query (const char* sql) const { return tracks_db::test::query (file, sql); }
 
     static juce::String column (CollectionDatabase& db, const juce::String& sql)
     {

@@ -14,6 +14,7 @@
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,7 @@
 using namespace tracks_db;
 namespace p = tracks::property;
 
-namespace
-{
-// A track that keeps whatever values it is given.
-class HeldTrack : public tracks::Track
-{
-public:
-    HeldTrack() : Track (nullptr) {}
-    lube::Id getId() const override { return lube::Id (1); }
-    juce::String getLabel() const override { return "held"; }
-    bool isColumnEditable (lube::Id) const override { return true; }
-    const lube::Value& getValue (lube::Id column) const override
-    {
-        const auto found = values.find (column.get());
-        return found != values.end() ? found->second : getEmptyValue();
-    }
-    bool storeValue (lube::Id column, const lube::Value& value) override
-    {
-        values[column.get()] = value;
-        return true;
-    }
-    std::map<uint64_t, lube::Value> values;
-};
-}
+using tracks_db::test::HeldTrack;
 
 TEST (TrackRowValues, TrackRowsRoundTripThroughMusic)
 {
