@@ -119,10 +119,19 @@ private:
 
 CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner (rows)
 {
-    for (const auto id : columnProperties())
-        if (id != p::status && id != p::artwork)
-            values[id] = prototypeOf (id);
-    values[p::cueLoops] = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
+    // The prototypes are made once; every track copies them.
+    static const Values prototypes = []
+    {
+        Values all;
+        for (const auto id : columnProperties())
+            if (id != p::status && id != p::artwork)
+                all.emplace_back (id, prototypeOf (id));
+        std::sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        return all;
+    }();
+    values = prototypes;
+    findValue (p::cueLoops)->second
+        = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
     trasher = std::make_unique<Trasher> (*this);
 }
 
@@ -132,6 +141,18 @@ CollectionTrack::~CollectionTrack()
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
     document.reset();
     cachedResult = nullptr;
+}
+
+CollectionTrack::Values::iterator CollectionTrack::findValue (uint64_t id)
+{
+    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
+    return it != values.end() && it->first == id ? it : values.end();
+}
+
+CollectionTrack::Values::const_iterator CollectionTrack::findValue (uint64_t id) const
+{
+    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
+    return it != values.end() && it->first == id ? it : values.end();
 }
 
 CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)
@@ -163,13 +184,13 @@ const lube::Value& CollectionTrack::getValue (lube::Id column) const
 {
     if (column.get() == p::status)
         return getStatusValue();
-    const auto it = values.find (column.get());
+    const auto it = findValue (column.get());
     return it != values.end() ? it->second : getEmptyValue();
 }
 
 bool CollectionTrack::storeValue (lube::Id column, const lube::Value& value)
 {
-    const auto it = values.find (column.get());
+    const auto it = findValue (column.get());
     if (it == values.end())
         return true; // no such column: the values stay as they are
     if (changedValue (it->second, value))
@@ -187,14 +208,14 @@ bool CollectionTrack::getMusicValue (uint64_t property, MusicValue& value) const
 
 void CollectionTrack::setMusicValue (uint64_t property, MusicValue value)
 {
-    const auto it = values.find (property);
+    const auto it = findValue (property);
     if (it != values.end())
         it->second = TrackRowValues::toValue (property, value);
 }
 
 void CollectionTrack::setAndNotify (lube::Id column, const lube::Value& value)
 {
-    const auto it = values.find (column.get());
+    const auto it = findValue (column.get());
     if (it == values.end() || ! (it->second != value))
         return;
     it->second = value;
@@ -434,16 +455,27 @@ int RecordUpdateThread::runPass()
         return 0;
     }
 
+    // One transaction per pass: one journal sync for the whole batch.
     int written = 0;
     std::map<int64_t, Pending> failed;
+    const bool bracket = database.beginTransaction (false);
+    std::vector<int64_t> done;
     for (auto& [id, entry] : batch)
     {
         ++statements;
         if (database.getTracksTable().updateSeveralColumns (*entry.record))
-            ++written;
+            done.push_back (id);
         else
             failed.emplace (id, std::move (entry));
     }
+    if (bracket && ! database.commit())
+    {
+        // Nothing of the pass was kept: all of it stays pending.
+        for (const auto id : done)
+            failed.emplace (id, std::move (batch[id]));
+        done.clear();
+    }
+    written = (int) done.size();
     {
         // A failed UPDATE stays pending; newer values queued meanwhile win.
         const std::lock_guard<std::mutex> held (pendingLock);

@@ -14,8 +14,10 @@
 #include <tracks/tracks_CueLoops.h>
 #include <tracks/tracks_Track.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace tracks_db
 {
@@ -127,7 +129,11 @@ private:
 
     CollectionTracks& owner;
     int64_t rowId = 0;
-    std::map<uint64_t, lube::Value> values;
+    // One entry per column, sorted by id: one allocation per track.
+    using Values = std::vector<std::pair<uint64_t, lube::Value>>;
+    Values::iterator findValue (uint64_t id);
+    Values::const_iterator findValue (uint64_t id) const;
+    Values values;
     std::unique_ptr<Trasher> trasher;
     std::unique_ptr<AnalysisDocument> document;
     core::Ref<AnalysisResult> cachedResult;
