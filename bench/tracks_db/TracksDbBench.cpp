@@ -199,7 +199,10 @@ struct ClosedCollection
     }
     static ClosedCollection& get()
     {
-        static juce::ScopedJuceInitialiser_GUI gui;
+        // Kept to the end of the process: the framework is not torn down
+        // under the benchmark library's own exit.
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (gui);
         static ClosedCollection closed;
         return closed;
     }

@@ -43,7 +43,8 @@ bool decode (const juce::String& data, int32_t count, std::vector<uint8_t>& out)
         return false;
     juce::MemoryBlock block;
     block.fromBase64Encoding (data);
-    std::memcpy (out.data(), block.getData(), juce::jmin ((size_t) count, block.getSize()));
+    if (const auto n = juce::jmin ((size_t) count, block.getSize()); n > 0)
+        std::memcpy (out.data(), block.getData(), n);
     return true;
 }
 

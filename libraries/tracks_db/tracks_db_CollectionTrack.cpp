@@ -132,12 +132,12 @@ CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner
     values = prototypes;
     findValue (p::cueLoops)->second
         = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
-    trasher = std::make_unique<Trasher> (*this);
 }
 
 CollectionTrack::~CollectionTrack()
 {
-    trasher->stopTimer();
+    if (trasher != nullptr)
+        trasher->stopTimer();
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
     document.reset();
     cachedResult = nullptr;
@@ -313,6 +313,9 @@ AnalysisDocument& CollectionTrack::getAnalysisDocument()
     if (document == nullptr)
     {
         document = std::make_unique<AnalysisDocument> (getAnalysisFile(), getFilePath());
+        // Made with the first document: most tracks never load one.
+        if (trasher == nullptr)
+            trasher = std::make_unique<Trasher> (*this);
         trasher->startTimer (60000);
     }
     return *document;
@@ -383,7 +386,8 @@ void CollectionTrack::trashAnalysisResultIfUnused()
     if (cachedResult != nullptr)
         cachedResult->deliverPendingChanges();
     cachedResult = nullptr;
-    trasher->stopTimer();
+    if (trasher != nullptr)
+        trasher->stopTimer();
 }
 
 int CollectionTrack::getAnalysisStatusKind() const
