@@ -1,5 +1,10 @@
 #include "FuzzTargets.h"
 
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include <cstring>
+
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
 #include <lube/types/lube_DoubleType.h>
@@ -390,6 +395,103 @@ int fuzzBeatGrid (const uint8_t* data, size_t size)
 }
 
 //==============================================================================
+//==============================================================================
+// A small collection made once; an input that is not a whole database file
+// is read as patches over it (two offset bytes, one length byte, the bytes),
+// so the mutations reach the pages behind SQLite's header.
+static juce::MemoryBlock collectionTemplate()
+{
+    static juce::MemoryBlock bytes = []
+    {
+        const auto folder = scratchFolder.getChildFile ("collection-template");
+        folder.deleteRecursively();
+        const auto file = folder.getChildFile ("main.tandrodb");
+        {
+            tracks_db::CollectionDatabase db;
+            bool isNew = false;
+            if (! tracks_db::openCollectionDatabase (db, file, isNew))
+                fail ("cannot make the collection template");
+            for (int i = 0; i < 8; ++i)
+            {
+                tracks_db::PlainMusicTrack track;
+                track.setMusicValue (20, tracks_db::MusicValue::ofText (i % 2 == 0 ? "/m/" + juce::String (i) + ".mp3"
+                                                                                  : "Music\\" + juce::String (i) + ".mp3"));
+                track.setMusicValue (2, tracks_db::MusicValue::ofText ("name " + juce::String (i)));
+                track.setMusicValue (10, tracks_db::MusicValue::ofReal (120.0 + i));
+                tracks_db::TracksRecord record (track);
+                db.getTracksTable().insert (record);
+            }
+            db.close();
+        }
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        folder.deleteRecursively();
+        return block;
+    }();
+    return bytes;
+}
+
+int fuzzCollectionFile (const uint8_t* data, size_t size)
+{
+    juce::MemoryBlock bytes;
+    static const char header[] = "SQLite format 3";
+    if (size >= sizeof (header) && std::memcmp (data, header, sizeof (header)) == 0)
+        bytes.append (data, size);
+    else
+    {
+        bytes = collectionTemplate();
+        for (size_t at = 0; at + 3 <= size;)
+        {
+            const size_t offset = ((size_t) data[at] << 8 | data[at + 1]) % bytes.getSize();
+            const size_t length = juce::jmin ((size_t) data[at + 2], size - at - 3, bytes.getSize() - offset);
+            std::memcpy (static_cast<uint8_t*> (bytes.getData()) + offset, data + at + 3, length);
+            at += 3 + length;
+        }
+    }
+
+    const auto folder = scratchFolder.getChildFile ("collection");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("main.tandrodb");
+    if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+        fail ("cannot write the collection");
+
+    tracks_db::CollectionDatabase db;
+    db.setRetryLimitMs (0);
+    bool isNew = false;
+    if (! tracks_db::openCollectionDatabase (db, file, isNew))
+    {
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        require (after == bytes, "a refused collection file was changed");
+        require (folder.getNumberOfChildFiles (juce::File::findFiles) == 1, "a refused collection left files beside it");
+        return 0;
+    }
+
+    // Every row read (relative paths written back as full ones), and each
+    // looked up again by its path.
+    int rows = 0;
+    if (db.getTracksTable().select())
+    {
+        tracks_db::PlainMusicTrack track;
+        tracks_db::TracksRecord record (track, &db.getTracksTable());
+        while (rows < 1000 && db.getTracksTable().next (record))
+        {
+            ++rows;
+            tracks_db::MusicValue path;
+            if (track.getMusicValue (20, path) && path.text.isNotEmpty())
+            {
+                // A damaged index may miss it: SQLite's answer, not a broken promise.
+                int32_t id = 0;
+                db.getTracksTable().findIdByPath (path.text, id);
+            }
+            track = {};
+        }
+    }
+    db.close();
+    return 1;
+}
+
 const std::vector<Target>& getTargets()
 {
     static const std::vector<Target> targets {
@@ -421,6 +523,9 @@ const std::vector<Target>& getTargets()
         { "update", &fuzzUpdateAnswer,
           { "<answer>", "</answer>", "<error>", "</error>", "<message>", "</message>", "<update>", "</update>", "<version>",
             "</version>", "<description>", "</description>", "<link>", "</link>", "%41", "+", "%" } },
+        { "collection", &fuzzCollectionFile,
+          { std::string ("SQLite format 3\0", 16), std::string ("\0\0\x10", 3), std::string ("\0\x1c\x04\xff\xff\xff\xff", 7),
+            "CREATE TABLE", "Music", "fullpath", std::string ("\x0d\0\0\0", 4), "\xff\xff\xff\xff" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "beatgrid", &fuzzBeatGrid,

@@ -45,4 +45,5 @@ int fuzzPluginRegistry (const uint8_t*, size_t);
 int fuzzUpdateAnswer (const uint8_t*, size_t);
 int fuzzSingleInstanceMessage (const uint8_t*, size_t);
 int fuzzBeatGrid (const uint8_t*, size_t);
+int fuzzCollectionFile (const uint8_t*, size_t);
 } // namespace tandro::fuzz

@@ -1,11 +1,20 @@
 // The collection file with 100,000 tracks. Goals: the insert in one
 // transaction under 3 s, loading every row under 2 s, a path look-up under
-// 20 µs, REGEXP over "name" under 200 ms.
+// 20 µs, REGEXP over "name" under 200 ms; opening a collection of 100,000
+// tracks (its music rows read) under 3 s, a pass of the record update thread
+// over 1,000 edited tracks under 100 ms, the analysis status of 10,000
+// tracks in bulk under 200 ms.
 
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
 
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
 
@@ -173,4 +182,122 @@ void regexpOnName (benchmark::State& state)
     }
 }
 BENCHMARK (regexpOnName)->Unit (benchmark::kMillisecond);
+
+//==============================================================================
+// A closed collection file of 100,000 tracks, made once.
+struct ClosedCollection
+{
+    ScratchFile scratch;
+    bool ok = false;
+    ClosedCollection()
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ok = openCollectionDatabase (db, scratch.file, isNew) && fill (db);
+        db.close();
+        tracks_db::initialise();
+    }
+    static ClosedCollection& get()
+    {
+        // Kept to the end of the process: the framework is not torn down
+        // under the benchmark library's own exit.
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (gui);
+        static ClosedCollection closed;
+        return closed;
+    }
+};
+
+void openCollection (benchmark::State& state)
+{
+    auto& closed = ClosedCollection::get();
+    if (! closed.ok)
+        return state.SkipWithError ("fill failed");
+    for (auto _ : state)
+    {
+        auto collection = Collection::create (closed.scratch.file);
+        auto rows = collection != nullptr ? collection->getMusicRows() : nullptr;
+        if (rows == nullptr || rows->getSize().get() != numTracks)
+            return state.SkipWithError ("open failed");
+        state.PauseTiming();
+        rows = nullptr;
+        collection = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed (state.iterations() * numTracks);
+}
+BENCHMARK (openCollection)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+struct OpenCollection
+{
+    core::Ref<Collection> collection;
+    core::Ref<stuff::Rows> rows;
+    CollectionTracks* tracks = nullptr;
+    OpenCollection()
+    {
+        auto& closed = ClosedCollection::get();
+        if (! closed.ok)
+            return;
+        collection = Collection::create (closed.scratch.file);
+        rows = collection != nullptr ? collection->getMusicRows() : nullptr;
+        tracks = dynamic_cast<CollectionTracks*> (rows.get());
+    }
+    ~OpenCollection()
+    {
+        rows = nullptr;
+        collection = nullptr;
+    }
+};
+
+void passOfEditedTracks (benchmark::State& state)
+{
+    OpenCollection open;
+    if (open.tracks == nullptr)
+        return state.SkipWithError ("open failed");
+    auto& db = open.collection->getCollectionRepository()->getDatabase();
+    auto& thread = open.tracks->getRecordUpdateThread();
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            // Queued while the writer waits at the connection; timed below.
+            const auto held = db.lockConnection();
+            ++round;
+            for (int i = 0; i < 1000; ++i)
+            {
+                auto row = open.tracks->getRow (lube::Index ((int64_t) i * 97));
+                row->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (100.0 + round + i * 0.001));
+                row->setValue (lube::Id (p::key), lube::Value::of<tracks::KeyType> (juce::String (round % 12 + 1) + "A"));
+            }
+            state.ResumeTiming();
+            benchmark::DoNotOptimize (thread.runPass());
+        }
+    }
+    state.SetItemsProcessed (state.iterations() * 1000);
+}
+BENCHMARK (passOfEditedTracks)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void bulkAnalysisStatus (benchmark::State& state)
+{
+    OpenCollection open;
+    if (open.tracks == nullptr)
+        return state.SkipWithError ("open failed");
+    std::vector<stuff::Row*> chosen;
+    std::vector<core::Ref<stuff::Row>> held;
+    for (int i = 0; i < 10000; ++i)
+    {
+        held.push_back (open.tracks->getRow (lube::Index ((int64_t) i * 10)));
+        chosen.push_back (held.back().get());
+    }
+    int round = 0;
+    for (auto _ : state)
+    {
+        const int kind = (++round % 2) == 0 ? AnalysisStatus::queued : AnalysisStatus::missing;
+        if (! open.tracks->setAnalysisStatus (chosen, kind))
+            return state.SkipWithError ("update failed");
+    }
+    state.SetItemsProcessed (state.iterations() * 10000);
+}
+BENCHMARK (bulkAnalysisStatus)->Unit (benchmark::kMillisecond)->Iterations (5);
 }

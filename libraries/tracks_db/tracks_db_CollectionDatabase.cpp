@@ -230,6 +230,13 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     if (! database.setPath (file.getFullPathName()) || ! database.open())
         return false;
 
+    // One transaction: a file that fails half-way (a damaged page, a table
+    // that cannot be made) is rolled back to the bytes it had.
+    if (! database.beginTransaction (true))
+    {
+        database.close();
+        return false;
+    }
     bool ok = database.getInfoTable().create() && database.touch (isNew);
     for (auto* table : { (sqlite_wrapper::Table*) &database.getTracksTable(), (sqlite_wrapper::Table*) &database.getAlbumsTable(),
                          (sqlite_wrapper::Table*) &database.getPlaylistsTable(), (sqlite_wrapper::Table*) &database.getHistoryTable(),
@@ -238,6 +245,10 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
                          (sqlite_wrapper::Table*) &database.getHistoryTracksTable(), (sqlite_wrapper::Table*) &database.getDocksTable() })
         ok = ok && table->create();
 
+    if (ok)
+        ok = database.commit();
+    else
+        database.rollback();
     if (! ok)
         database.close();
     return ok;

@@ -75,7 +75,8 @@ private:
     "DBInfo", touch, then create "Music", "Albums", "Playlists", "History",
     "SmartPlaylists", "SampleBanks", "SampleTracks", "PlaylistsTracks",
     "HistoryTracks" and "Docks" ("AutoTracks" and "PrepareTracks" are made by
-    their lists). Any failure closes the database again: false. */
+    their lists), in one exclusive transaction. Any failure rolls the file
+    back and closes the database again: false. */
 bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew);
 
 /** Registers REGEXP (X REGEXP Y: the pattern Y matches somewhere in X,

@@ -148,17 +148,50 @@ bool Database::execute (const juce::String& sql)
     return result;
 }
 
-bool Database::vacuum() { return execute ("VACUUM;"); }
+bool Database::vacuum()
+{
+    const std::lock_guard<std::recursive_mutex> held (connectionLock);
+    return execute ("VACUUM;");
+}
 
-bool Database::beginTransaction (bool exclusive) { return execute (exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN;"); }
+bool Database::beginTransaction (bool exclusive)
+{
+    connectionLock.lock();
+    if (! execute (exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN;"))
+    {
+        connectionLock.unlock();
+        return false;
+    }
+    bracketOwner = std::this_thread::get_id();
+    ++bracketDepth;
+    return true;
+}
+
+void Database::endBracket()
+{
+    // Only the thread that began the bracket holds its lock.
+    if (bracketDepth.load() > 0 && bracketOwner.load() == std::this_thread::get_id())
+    {
+        if (--bracketDepth == 0)
+            bracketOwner = std::thread::id();
+        connectionLock.unlock();
+    }
+}
 
 bool Database::commit()
 {
-    if (execute ("COMMIT;"))
-        return true;
-    if (connection != nullptr && sqlite3_get_autocommit (connection) == 0)
+    bool committed = execute ("COMMIT;");
+    if (! committed && connection != nullptr && sqlite3_get_autocommit (connection) == 0)
         execute ("ROLLBACK;");
-    return false;
+    endBracket();
+    return committed;
+}
+
+bool Database::rollback()
+{
+    const bool rolledBack = execute ("ROLLBACK;");
+    endBracket();
+    return rolledBack;
 }
 
 juce::String Database::getLastError() const

@@ -7,7 +7,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -49,12 +52,21 @@ public:
     bool prepare (Statement& statement);
     /** Prepares, steps once (a query stops after its first row), finalizes. */
     bool execute (const juce::String& sql);
+    /** "VACUUM;", holding the connection lock. */
     bool vacuum();
-    /** "BEGIN EXCLUSIVE;" or "BEGIN;". */
+    /** "BEGIN EXCLUSIVE;" or "BEGIN;". The calling thread holds the
+        connection lock from a successful begin until its commit or
+        rollback, so no other thread's statements land in the transaction. */
     bool beginTransaction (bool exclusive);
     /** "COMMIT;"; when it fails, "ROLLBACK;" follows so that no transaction
-        stays open to swallow later writes. */
+        stays open to swallow later writes. Releases the bracket's lock. */
     bool commit();
+    /** "ROLLBACK;", releasing the bracket's lock. */
+    bool rollback();
+
+    /** The lock of the connection's brackets: threads sharing the connection
+        take it around each of their batches of statements. Reentrant. */
+    std::unique_lock<std::recursive_mutex> lockConnection() { return std::unique_lock<std::recursive_mutex> (connectionLock); }
 
     /** SQLite's last error message on this connection (for developers). */
     juce::String getLastError() const;
@@ -75,6 +87,11 @@ private:
     void updateExisted();
     bool isReadableDatabase();
     bool closeConnection();
+    void endBracket();
+
+    std::recursive_mutex connectionLock;
+    std::atomic<std::thread::id> bracketOwner {};
+    std::atomic<int> bracketDepth { 0 };
 
     juce::String path;
     sqlite3* connection = nullptr;

@@ -1,10 +1,47 @@
 #include <tracks_db/tracks_db_TrackQuality.h>
 
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <lube/types/lube_SampleRateType.h>
+#include <stuff/stuff_Row.h>
+
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace tracks_db
 {
+namespace
+{
+// The typed readers where the row holds the track value type, the numeric
+// reading of any other value.
+template <class T>
+double readNumber (const lube::Value& value)
+{
+    if (value.is<T>())
+        return (double) value.template get<T>();
+    return value.isVoid() ? 0.0 : value.getNumeric();
+}
+
+int32_t toInt32 (double v)
+{
+    if (! std::isfinite (v))
+        return 0;
+    return (int32_t) juce::jlimit<double> ((double) INT32_MIN, (double) INT32_MAX, std::round (v));
+}
+}
+
+QualityInputs QualityInputs::of (const stuff::Row& track)
+{
+    namespace p = tracks::property;
+    QualityInputs inputs;
+    inputs.bitrate = toInt32 (readNumber<tracks::BitRateType> (track.getValue (lube::Id (p::bitrate))));
+    inputs.sampleRate = readNumber<lube::SampleRateType> (track.getValue (lube::Id (p::sampleRate)));
+    inputs.fileType = toInt32 (readNumber<tracks::FileFormatType> (track.getValue (lube::Id (p::fileType))));
+    return inputs;
+}
+
 bool CollectionTrackQuality::accepts (const QualityInputs& inputs) const
 {
     // The magnitude, also for INT32_MIN.
@@ -18,21 +55,28 @@ namespace quality
 {
 namespace
 {
+// One object of each level for the process, shared with the registry by
+// counted reference (never released, so the plain pointers stay good).
 const std::array<const TrackQualityLevel*, numLevels>& levels()
 {
-    static const UnknownQuality unknownLevel;
-    static const BuggyQuality buggyLevel;
-    static const PoorQuality poorLevel;
-    static const AverageQuality averageLevel;
-    static const GoodQuality goodLevel;
-    static const GreatQuality greatLevel;
-    static const PerfectQuality perfectLevel;
-    static const std::array<const TrackQualityLevel*, numLevels> all {
-        &unknownLevel, &buggyLevel, &poorLevel, &averageLevel, &goodLevel, &greatLevel, &perfectLevel
-    };
+    static const std::array<const TrackQualityLevel*, numLevels> all = []
+    {
+        std::array<TrackQualityLevel*, numLevels> made { new UnknownQuality(), new BuggyQuality(), new PoorQuality(),
+                                                         new AverageQuality(), new GoodQuality(), new GreatQuality(),
+                                                         new PerfectQuality() };
+        std::array<const TrackQualityLevel*, numLevels> held {};
+        for (size_t i = 0; i < made.size(); ++i)
+        {
+            made[i]->addRef();
+            held[i] = made[i];
+        }
+        return held;
+    }();
     return all;
 }
 }
+
+
 
 const TrackQualityLevel* getLevel (int id)
 {
@@ -62,5 +106,18 @@ int findLevel (const QualityInputs& inputs)
             return id;
     return noLevel;
 }
+}
+
+void registerTrackQualities()
+{
+    auto* registry = tracks::TrackQualityRegistry::getInstance();
+    if (registry == nullptr)
+        return;
+    for (int id = 1; id <= quality::numLevels; ++id)
+    {
+        auto* level = const_cast<TrackQualityLevel*> (quality::getLevel (id));
+        if (registry->get (id).get() != level)
+            registry->add (tracks::TrackQualityRef (level), id);
+    }
 }
 }

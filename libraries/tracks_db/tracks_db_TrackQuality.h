@@ -4,9 +4,13 @@
 // encoding from the bitrate's magnitude and the file type. Ids 1 to 7 with
 // the codes "UN", "BG", "PO", "AV", "GO", "GR", "PE"; id 0 is no level.
 
+#include <tracks/tracks_TrackQuality.h>
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+
+namespace stuff { class Row; }
 
 namespace tracks_db
 {
@@ -17,14 +21,17 @@ struct QualityInputs
     int32_t bitrate = 0;
     double sampleRate = 0.0;
     int32_t fileType = 0;
+
+    /** Properties 19, 25 and 18 of a track row; a missing value reads 0. */
+    static QualityInputs of (const stuff::Row& track);
 };
 
-/** One level. */
-class TrackQualityLevel
+/** One level: a track level of the quality registry that also grades the
+    three inputs directly (the Music table and the tools have no row). */
+class TrackQualityLevel : public tracks::TrackQuality
 {
 public:
-    virtual ~TrackQualityLevel() = default;
-    virtual juce::String getCode() const = 0;
+    bool accepts (const stuff::Row& track) const override { return accepts (QualityInputs::of (track)); }
     virtual bool accepts (const QualityInputs& inputs) const = 0;
 };
 
@@ -33,6 +40,7 @@ class UnknownQuality : public TrackQualityLevel
 {
 public:
     juce::String getCode() const override { return "UN"; }
+    using TrackQualityLevel::accepts;
     bool accepts (const QualityInputs&) const override { return true; }
 };
 
@@ -43,6 +51,7 @@ class CollectionTrackQuality : public TrackQualityLevel
 public:
     static constexpr int32_t aacFileType = 5;
 
+    using TrackQualityLevel::accepts;
     bool accepts (const QualityInputs& inputs) const override;
     virtual bool acceptsBitrate (uint32_t bitrate, int32_t fileType) const = 0;
     virtual bool acceptsSampleRate (double /*sampleRate*/, int32_t /*fileType*/) const { return true; }
@@ -72,6 +81,11 @@ class AverageQuality : public ThresholdQuality { public: AverageQuality() : Thre
 class GoodQuality : public ThresholdQuality { public: GoodQuality() : ThresholdQuality ("GO", 160, 192) {} };
 class GreatQuality : public ThresholdQuality { public: GreatQuality() : ThresholdQuality ("GR", 192, 256) {} };
 class PerfectQuality : public ThresholdQuality { public: PerfectQuality() : ThresholdQuality ("PE", 256, 320) {} };
+
+/** Adds one object of each level to tracks::TrackQualityRegistry with its id,
+    Unknown 1 to Perfect 7; a registry that already holds them is left as it
+    is. Called once from the collection's start-up. */
+void registerTrackQualities();
 
 /** The collection's levels in registration order, ids 1 to 7. */
 namespace quality

@@ -3,10 +3,19 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 
 #include <lube/objects/lube_ColourObject.h>
+#include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
+#include <lube/types/lube_DateType.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_LimitedTextType.h>
 #include <lube/types/lube_ObjectType.h>
+#include <lube/types/lube_PrettyBoolSelectorType.h>
+#include <lube/types/lube_RelativeTimeType.h>
+#include <lube/types/lube_SampleRateType.h>
 
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_TrackValueTypes.h>
 
 #include <cmath>
 
@@ -22,6 +31,53 @@ bool isDateProperty (uint64_t property)
 {
     return property == p::dateCreated || property == p::dateModified || property == p::dateReleased
            || property == p::lastPlayedDate || property == p::dateAdded;
+}
+
+// The value types the track rows give for each property.
+lube::Value textValue (uint64_t property, const juce::String& text)
+{
+    switch (property)
+    {
+        case p::genre:         return lube::Value::of<tracks::GenreType> (text);
+        case p::comments:      return lube::Value::of<lube::LimitedTextType> (text);
+        case p::key:           return lube::Value::of<tracks::KeyType> (text);
+        case p::fullpath:
+        case p::fileName:      return lube::Value::of<lube::StringType> (text);
+        case p::videoResolution: return lube::Value::of<tracks::ResolutionType> (text);
+        case p::aspectRatio:   return lube::Value::of<tracks::AspectRatioType> (text);
+        case p::colorBitDepth: return lube::Value::of<tracks::ColorBitDepthType> (text);
+        default:               return lube::Value::of<lube::LimitedInsensitiveStringType> (text);
+    }
+}
+
+lube::Value int32Value (uint64_t property, int64_t stored)
+{
+    const auto v = (int32_t) stored;
+    switch (property)
+    {
+        case p::year:         return lube::Value::of<tracks::YearType> (v);
+        case p::counter:      return lube::Value::of<tracks::PlayCountType> (v);
+        case p::track:        return lube::Value::of<tracks::TrackIndexType> (v);
+        case p::fileType:     return lube::Value::of<tracks::FileFormatType> (v);
+        case p::bitrate:
+        case p::videoBitrate: return lube::Value::of<tracks::BitRateType> (v);
+        case p::disc:         return lube::Value::of<tracks::DiscType> ((int16_t) juce::jlimit<int32_t> (INT16_MIN, INT16_MAX, v));
+        case p::bitdepth:     return lube::Value::of<tracks::BitDepthType> ((uint32_t) v);
+        case p::mediaType:    return lube::Value::of<tracks::MediaTypeType> (v);
+        default:              return lube::Value (v);
+    }
+}
+
+lube::Value realValue (uint64_t property, double v)
+{
+    switch (property)
+    {
+        case p::bpm:        return lube::Value::of<tracks::TempoType> (v);
+        case p::sampleRate: return lube::Value::of<lube::SampleRateType> (v);
+        case p::duration:   return lube::Value::of<lube::RelativeTimeType> (v);
+        case p::frameRate:  return lube::Value::of<tracks::FrameRateType> (v);
+        default:            return lube::Value (v);
+    }
 }
 }
 
@@ -51,8 +107,11 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
                                                       : (int64_t) std::llround (source.getNumeric());
             return true;
         case StoredForm::analysis:
-            value.integer = source.isNumeric() ? (int64_t) std::llround (source.getNumeric())
-                                               : (int64_t) parseAnalysisStatus (source.serialize());
+            if (source.is<AnalysisStatusType>())
+                value.integer = source.get<AnalysisStatusType>().getKind();
+            else
+                value.integer = source.isNumeric() ? (int64_t) std::llround (source.getNumeric())
+                                                   : (int64_t) AnalysisStatus::kindOf (source.serialize());
             return true;
         case StoredForm::colour:
             if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
@@ -78,16 +137,20 @@ lube::Value TrackRowValues::toValue (uint64_t property, const MusicValue& value)
 {
     switch (getStoredForm (property))
     {
-        case StoredForm::text:     return lube::Value (value.text);
-        case StoredForm::int32:
-        case StoredForm::quality:
-        case StoredForm::analysis: return lube::Value ((int) value.integer);
-        case StoredForm::flag:     return lube::Value (value.integer != 0);
-        case StoredForm::real:
-        case StoredForm::gain:     return lube::Value (value.real);
+        case StoredForm::text:     return textValue (property, value.text);
+        case StoredForm::int32:    return int32Value (property, value.integer);
+        case StoredForm::quality:  return lube::Value::of<tracks::TrackQualityType> ((int32_t) value.integer);
+        case StoredForm::analysis: return makeAnalysisStatusValue (AnalysisStatus::ofKind ((int) value.integer));
+        case StoredForm::flag:     return lube::Value::of<lube::PrettyBoolSelectorType> (value.integer != 0);
+        case StoredForm::real:     return realValue (property, value.real);
+        case StoredForm::gain:     return lube::Value::of<tracks::GainType> ((float) value.real);
         case StoredForm::int64:
+            if (property == p::dateReleased)
+                return lube::Value::of<lube::DateType> (value.integer);
             if (isDateProperty (property))
                 return lube::Value::of<lube::DateAndTimeType> (value.integer);
+            if (property == p::size)
+                return lube::Value::of<lube::BytesType> (value.integer);
             return lube::Value (value.integer);
         case StoredForm::colour:
         {

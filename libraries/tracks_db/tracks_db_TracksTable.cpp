@@ -189,9 +189,8 @@ bool bindMusicValue (Statement& statement, uint64_t property, const MusicValue& 
         case StoredForm::quality:  return statement.bindText (quality::getCode ((int) value.integer));
         case StoredForm::analysis:
         {
-            const auto status = value.integer >= 0 && value.integer <= (int) AnalysisStatus::existing
-                                    ? (AnalysisStatus) value.integer : AnalysisStatus::missing;
-            return statement.bindText (getAnalysisStatusCode (status));
+            const auto code = AnalysisStatus::codeOf ((int) value.integer);
+            return statement.bindText (code.isNotEmpty() ? code : AnalysisStatus::codeOf (AnalysisStatus::missing));
         }
         case StoredForm::colour:   return statement.bindText (colourToText ((uint32_t) value.integer));
         case StoredForm::cueLoops: return bindCueLoops (statement, value);
@@ -305,7 +304,7 @@ bool TracksRecord::read (Statement& statement)
             case StoredForm::gain:     value.real = (double) (float) statement.columnDoubleOrNaN(); break;
             case StoredForm::int64:    value.integer = statement.columnInt64(); break;
             case StoredForm::quality:  value.integer = quality::findId (statement.columnText()); break;
-            case StoredForm::analysis: value.integer = (int64_t) parseAnalysisStatus (statement.columnText()); break;
+            case StoredForm::analysis: value.integer = AnalysisStatus::kindOf (statement.columnText()); break;
             case StoredForm::colour:   value.integer = colourFromText (statement.columnText()); break;
             case StoredForm::cueLoops: value.cueLoops = readCueLoops (statement); break;
             case StoredForm::artwork:
@@ -355,6 +354,12 @@ TrackUpdateSeveralColumnsRecord::TrackUpdateSeveralColumnsRecord (int64_t id, ui
     : rowId (id)
 {
     add (property, value);
+}
+
+void TrackUpdateSeveralColumnsRecord::mergeFrom (const TrackUpdateSeveralColumnsRecord& other)
+{
+    for (const auto& [property, value] : other.entries)
+        entries[property] = value;
 }
 
 void TrackUpdateSeveralColumnsRecord::add (uint64_t property, const MusicValue& value) { entries[property] = value; }

@@ -170,6 +170,8 @@ public:
     TrackUpdateSeveralColumnsRecord (int64_t rowId, uint64_t property, const MusicValue& value);
 
     void add (uint64_t property, const MusicValue& value);
+    /** The other record's columns, replacing the same ones here. */
+    void mergeFrom (const TrackUpdateSeveralColumnsRecord& other);
 
     int64_t getId() const override { return rowId; }
     juce::StringArray getColumnNames() const override;

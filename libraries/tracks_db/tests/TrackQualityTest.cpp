@@ -72,7 +72,7 @@ TEST (TrackQuality, LevelsFromTheHighestDown)
 
 TEST (TrackQuality, LevelObjects)
 {
-    EXPECT_TRUE (UnknownQuality().accepts ({}));
+    EXPECT_TRUE (UnknownQuality().accepts (QualityInputs {}));
     PoorQuality poor;
     EXPECT_TRUE (poor.acceptsBitrate (96, 3));
     EXPECT_FALSE (poor.acceptsBitrate (95, 3));

@@ -3,43 +3,29 @@
 #include <tracks_db/tracks_db_TrackRowValues.h>
 
 #include <lube/objects/lube_ColourObject.h>
+#include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
+#include <lube/types/lube_DateType.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_PrettyBoolSelectorType.h>
+#include <lube/types/lube_SampleRateType.h>
 
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
 
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 using namespace tracks_db;
 namespace p = tracks::property;
 
-namespace
-{
-// A track that keeps whatever values it is given.
-class HeldTrack : public tracks::Track
-{
-public:
-    HeldTrack() : Track (nullptr) {}
-    lube::Id getId() const override { return lube::Id (1); }
-    juce::String getLabel() const override { return "held"; }
-    bool isColumnEditable (lube::Id) const override { return true; }
-    const lube::Value& getValue (lube::Id column) const override
-    {
-        const auto found = values.find (column.get());
-        return found != values.end() ? found->second : getEmptyValue();
-    }
-    bool storeValue (lube::Id column, const lube::Value& value) override
-    {
-        values[column.get()] = value;
-        return true;
-    }
-    std::map<uint64_t, lube::Value> values;
-};
-}
+using tracks_db::test::HeldTrack;
 
 TEST (TrackRowValues, TrackRowsRoundTripThroughMusic)
 {
@@ -91,4 +77,77 @@ TEST (TrackRowValues, TrackRowsRoundTripThroughMusic)
     EXPECT_TRUE (*readCues == cues);
     EXPECT_TRUE (std::isnan (read->getValue (lube::Id (p::gainDb)).getNumeric())) << "no gain: unknown";
     EXPECT_TRUE (read->getValue (lube::Id (p::artwork)).isVoid()) << "passed over";
+}
+
+TEST (TrackRowValues, RowsGetTheTrackValueTypes)
+{
+    const auto isType = [] (uint64_t property, const MusicValue& stored, auto tag)
+    {
+        using T = typename decltype (tag)::type;
+        return TrackRowValues::toValue (property, stored).template is<T>();
+    };
+    const auto text = MusicValue::ofText ("x");
+    MusicValue number;
+    number.integer = 3;
+    number.real = 120.0;
+    EXPECT_TRUE (isType (p::name, text, std::type_identity<lube::LimitedInsensitiveStringType>()));
+    EXPECT_TRUE (isType (p::genre, text, std::type_identity<tracks::GenreType>()));
+    EXPECT_TRUE (isType (p::key, text, std::type_identity<tracks::KeyType>()));
+    EXPECT_TRUE (isType (p::fullpath, text, std::type_identity<lube::StringType>()));
+    EXPECT_TRUE (isType (p::year, number, std::type_identity<tracks::YearType>()));
+    EXPECT_TRUE (isType (p::bitrate, number, std::type_identity<tracks::BitRateType>()));
+    EXPECT_TRUE (isType (p::videoBitrate, number, std::type_identity<tracks::BitRateType>()));
+    EXPECT_TRUE (isType (p::fileType, number, std::type_identity<tracks::FileFormatType>()));
+    EXPECT_TRUE (isType (p::disc, number, std::type_identity<tracks::DiscType>()));
+    EXPECT_TRUE (isType (p::bitdepth, number, std::type_identity<tracks::BitDepthType>()));
+    EXPECT_TRUE (isType (p::bpm, number, std::type_identity<tracks::TempoType>()));
+    EXPECT_TRUE (isType (p::sampleRate, number, std::type_identity<lube::SampleRateType>()));
+    EXPECT_TRUE (isType (p::gainDb, number, std::type_identity<tracks::GainType>()));
+    EXPECT_TRUE (isType (p::size, number, std::type_identity<lube::BytesType>()));
+    EXPECT_TRUE (isType (p::dateAdded, number, std::type_identity<lube::DateAndTimeType>()));
+    EXPECT_TRUE (isType (p::dateReleased, number, std::type_identity<lube::DateType>()));
+    EXPECT_TRUE (isType (p::isSample, number, std::type_identity<lube::PrettyBoolSelectorType>()));
+    EXPECT_TRUE (isType (p::quality, number, std::type_identity<tracks::TrackQualityType>()));
+
+    EXPECT_EQ (TrackRowValues::toValue (p::bpm, number).getNumeric(), 120.0);
+    EXPECT_EQ (TrackRowValues::toValue (p::bitrate, number).get<tracks::BitRateType>(), 3);
+    MusicValue back;
+    ASSERT_TRUE (TrackRowValues::fromValue (p::gainDb, TrackRowValues::toValue (p::gainDb, number), back));
+    EXPECT_EQ (back.real, 120.0);
+}
+
+TEST (TrackQuality, RegisteredLevelsGradeTrackRows)
+{
+    auto& registry = *tracks::TrackQualityRegistry::getInstance();
+    registry.clear();
+    registerTrackQualities();
+    registerTrackQualities(); // a second call adds nothing
+    ASSERT_EQ (registry.getNumLevels(), 7);
+    const char* codes[] = { "UN", "BG", "PO", "AV", "GO", "GR", "PE" };
+    for (int id = 1; id <= 7; ++id)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_EQ (registry.codeOf (id), codes[id - 1]);
+        EXPECT_EQ (registry.idOf (codes[id - 1]), id);
+        EXPECT_EQ (registry.idAt (id - 1), id);
+    }
+
+    const struct { lube::Value bitrate; lube::Value fileType; const char* code; } cases[] = {
+        { lube::Value::of<tracks::BitRateType> (320), lube::Value::of<tracks::FileFormatType> (3), "PE" },
+        { lube::Value::of<tracks::BitRateType> (-256), lube::Value::of<tracks::FileFormatType> (5), "PE" },
+        { lube::Value::of<tracks::BitRateType> (256), lube::Value::of<tracks::FileFormatType> (4), "GR" },
+        { lube::Value::of<tracks::BitRateType> (95), lube::Value::of<tracks::FileFormatType> (3), "BG" },
+        { lube::Value (128), lube::Value (3), "AV" },
+        { lube::Value(), lube::Value(), "UN" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        core::Ref<HeldTrack> track (new HeldTrack());
+        track->values[p::bitrate] = c.bitrate;
+        track->values[p::fileType] = c.fileType;
+        track->values[p::sampleRate] = lube::Value::of<lube::SampleRateType> (44100.0);
+        EXPECT_EQ (registry.codeOf (registry.findLevel (*track)), c.code);
+    }
+    registry.clear();
 }

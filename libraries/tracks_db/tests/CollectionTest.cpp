@@ -1,0 +1,291 @@
+#include <tracks_db/tracks_db_Collection.h>
+
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RepositorySchemeRegistry.h>
+
+#include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tracks_db;
+
+namespace
+{
+struct CollectionFixture : ::testing::Test
+{
+    CollectionFixture() { initialise(); }
+
+    juce::File collectionFile (const juce::String& relative = "main.tandrodb") const { return folder.getChildFile (relative); }
+
+    // Plain SQL on a closed collection file.
+    static juce::StringArray query (const juce::File& file, const char* sql) { return tracks_db::test::query (file, sql, false); }
+
+    // A collection file with rows of the given analysis codes.
+    void makeFileWithStatuses (const juce::File& file, const juce::StringArray& codes)
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, file, isNew));
+        for (int i = 0; i < codes.size(); ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, analysisStatus) VALUES ('/m/" + juce::String (i)
+                                     + ".mp3', '" + codes[i] + "');"));
+        db.close();
+    }
+
+    tandro::test::TempFolder folder;
+};
+
+struct Heard : CollectionListener
+{
+    void iTunesLibraryChanged (const stuff::Uri& uri) override { itunes.add (uri.toString()); }
+    void collectionWillBeClosed() override { events.add ("willClose"); }
+    void collectionClosed() override { events.add ("closed"); }
+    juce::StringArray itunes, events;
+};
+}
+
+TEST_F (CollectionFixture, NewFileInAMissingFolderGetsItsTables)
+{
+    const auto file = collectionFile ("new/folder/main.tandrodb");
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto* repository = collection->getCollectionRepository();
+    ASSERT_NE (repository, nullptr);
+    EXPECT_TRUE (repository->isNewDatabase());
+    EXPECT_TRUE (file.existsAsFile());
+    for (int id = 1; id <= 6; ++id)
+        EXPECT_NE (collection->getRepository (id), nullptr) << id;
+    EXPECT_EQ (collection->getRepository (7), nullptr);
+
+    auto root = collection->getRootNode();
+    ASSERT_NE (root, nullptr);
+    juce::StringArray names;
+    for (int i = 0; i < root->getNumChildren(); ++i)
+        names.add (root->getChild (i)->getName());
+    EXPECT_EQ (names.joinIntoString (","), "Music,Playlists,Smartlists,SampleBanks,History,Albums");
+    EXPECT_EQ (root->findChild ("Playlists")->getUri().getPath().toString(), "/Playlists");
+    EXPECT_EQ (root->getUri().getPath().toString(), "/");
+    EXPECT_NE (collection->getHistoryNode(), nullptr);
+    EXPECT_NE (collection->getPrepareNode(), nullptr);
+    EXPECT_EQ (collection->getMusicUri().getAuthority(), file.getFullPathName());
+
+    collection = nullptr;
+    const auto tables = query (file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;");
+    for (const char* table : { "Albums", "DBInfo", "Docks", "History", "HistoryTracks", "Music", "Playlists",
+                               "PlaylistsTracks", "SampleBanks", "SampleTracks", "SmartPlaylists" })
+        EXPECT_TRUE (tables.contains (table)) << table;
+
+    auto again = Collection::create (file);
+    ASSERT_NE (again, nullptr);
+    EXPECT_FALSE (again->getCollectionRepository()->isNewDatabase());
+}
+
+TEST_F (CollectionFixture, AnalysisStatesAreRepairedOnOpenAndResetOnClose)
+{
+    const auto file = collectionFile();
+    makeFileWithStatuses (file, { "ST", "QU", "EX", "MI", "CR" });
+    {
+        auto collection = Collection::create (file);
+        ASSERT_NE (collection, nullptr);
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        sqlite_wrapper::Statement read (db, "SELECT id, analysisStatus FROM Music ORDER BY id;");
+        ASSERT_TRUE (db.prepare (read));
+        juce::StringArray codes;
+        while (read.step() && read.hasRow())
+            codes.add (read.columnText());
+        read.finalize();
+        EXPECT_EQ (codes.joinIntoString (" "), "CR MI EX MI CR");
+
+        // Analyses queued and running when the program stops.
+        ASSERT_TRUE (db.execute ("UPDATE Music SET analysisStatus = 'QU' WHERE id = 3;"));
+        ASSERT_TRUE (db.execute ("UPDATE Music SET analysisStatus = 'ST' WHERE id = 4;"));
+    }
+    EXPECT_EQ (query (file, "SELECT analysisStatus FROM Music ORDER BY id;").joinIntoString (" "), "CR MI MI MI CR");
+}
+
+TEST_F (CollectionFixture, DocksDefaultsAndEntriesOfAMovedFile)
+{
+    const auto file = collectionFile ("old/main.tandrodb");
+    {
+        auto collection = Collection::create (file);
+        ASSERT_NE (collection, nullptr);
+        NodeLinkList docks;
+        collection->loadDocks (docks);
+        ASSERT_EQ (docks.size(), 5u);
+        const stuff::RepositoryRoot keys[] = { collection->getDatabaseKey(), fileTracksKey(), itunesTracksKey(),
+                                               collection->getPrepareKey(), collection->getAutoPlayKey() };
+        for (size_t i = 0; i < docks.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (docks[i].flags, 3);
+            EXPECT_TRUE (docks[i].uri.getRoot() == keys[i]);
+        }
+
+        NodeLinkList saved;
+        saved.push_back ({ nullptr, collection->getPlaylistsUri(), 1 });
+        saved.push_back ({ nullptr, stuff::Uri (fileTracksKey(), stuff::Path (stuff::Path::absolute)), 2 });
+        ASSERT_TRUE (collection->saveDocks (saved));
+    }
+    EXPECT_EQ (query (file, "SELECT address, flags FROM Docks ORDER BY id;").size(), 2);
+    ASSERT_TRUE (file.getParentDirectory().moveFileTo (collectionFile ("new")));
+
+    const auto moved = collectionFile ("new/main.tandrodb");
+    auto collection = Collection::create (moved);
+    ASSERT_NE (collection, nullptr);
+    NodeLinkList docks;
+    collection->loadDocks (docks);
+    ASSERT_EQ (docks.size(), 2u);
+    EXPECT_EQ (docks[0].uri.getAuthority(), moved.getFullPathName()) << "pointed into the file: follows it";
+    EXPECT_EQ (docks[0].uri.getPath().toString(), collection->getPlaylistsUri().getPath().toString());
+    EXPECT_EQ (docks[0].flags, 1 | 4);
+    EXPECT_EQ (docks[1].uri.getScheme(), fileTracksScheme);
+    EXPECT_EQ (docks[1].flags, 2);
+}
+
+TEST_F (CollectionFixture, OnlyOpenedCollectionsResolve)
+{
+    const auto other = collectionFile ("elsewhere/main.tandrodb");
+    const stuff::Uri dropped (databaseTracksKey (other.getFullPathName()), stuff::Path (stuff::Path::absolute));
+    EXPECT_EQ (stuff::RepositoryRegistry::getNode (dropped), nullptr);
+    EXPECT_EQ (stuff::RepositoryRegistry::getRepository (prepareTracksKey (other.getFullPathName()), true), nullptr);
+    EXPECT_FALSE (other.exists());
+    EXPECT_FALSE (other.getParentDirectory().exists()) << "no folder made either";
+
+    auto collection = Collection::create (other);
+    ASSERT_NE (collection, nullptr);
+    EXPECT_NE (stuff::RepositoryRegistry::getNode (dropped), nullptr);
+    collection = nullptr;
+    EXPECT_EQ (stuff::RepositoryRegistry::getRepository (databaseTracksKey (other.getFullPathName()), true), nullptr)
+        << "closed: no longer reachable";
+}
+
+TEST_F (CollectionFixture, ClonesShareTheDatabase)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto* repository = collection->getCollectionRepository();
+    std::unique_ptr<CollectionRepository> clone (repository->clone());
+    EXPECT_EQ (&clone->getDatabase(), &repository->getDatabase());
+    clone.reset();
+    EXPECT_TRUE (repository->getDatabase().isOpen()) << "the clone does not close it";
+    EXPECT_TRUE (repository->getDatabase().execute ("INSERT INTO Docks (address, flags) VALUES ('x', 1);"));
+}
+
+TEST_F (CollectionFixture, ITunesLibraryChanges)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    Heard heard;
+    collection->addListener (&heard);
+    auto first = collection->getRepository (Collection::itunesId);
+    ASSERT_NE (first, nullptr);
+
+    collection->onITunesLibraryPathChanged (first->getAuthority());
+    EXPECT_TRUE (heard.itunes.isEmpty()) << "same path: nothing";
+
+    collection->onITunesLibraryPathChanged (folder.getChildFile ("missing.xml").getFullPathName());
+    EXPECT_EQ (collection->getRepository (Collection::itunesId).get(), first.get()) << "cannot open: the old one stays";
+    EXPECT_TRUE (heard.itunes.isEmpty());
+
+    const auto library = folder.getChildFile ("Library.xml");
+    ASSERT_TRUE (library.replaceWithText ("<plist/>"));
+    collection->onITunesLibraryPathChanged (library.getFullPathName());
+    auto second = collection->getRepository (Collection::itunesId);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getAuthority(), library.getFullPathName());
+    EXPECT_EQ (heard.itunes.size(), 1);
+    EXPECT_EQ (itunesTracksKey().getAuthority(), library.getFullPathName());
+
+    collection->close();
+    EXPECT_EQ (heard.events.joinIntoString (","), "willClose,closed");
+    EXPECT_EQ (collection->getRepository (Collection::databaseId), nullptr);
+    collection->removeListener (&heard);
+    collection->onITunesLibraryPathChanged ({});
+}
+
+TEST_F (CollectionFixture, ForeignAndLockedFilesFailUntouched)
+{
+    const auto text = collectionFile ("text/main.tandrodb");
+    ASSERT_TRUE (text.create());
+    ASSERT_TRUE (text.replaceWithText ("not a collection\n"));
+    const auto textBefore = text.loadFileAsString();
+    EXPECT_EQ (Collection::create (text), nullptr);
+    EXPECT_EQ (text.loadFileAsString(), textBefore);
+
+    const auto locked = collectionFile ("locked/main.tandrodb");
+    makeFileWithStatuses (locked, { "EX" });
+    juce::MemoryBlock before;
+    locked.loadFileAsData (before);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ (sqlite3_open (locked.getFullPathName().toRawUTF8(), &holder), SQLITE_OK);
+    ASSERT_EQ (sqlite3_exec (holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Another program holds the file: the opening gives up (SQLite's own wait
+    // plus the bounded retries, shortened here) and writes nothing.
+    CollectionRepository::setWaitsForTests (100, 200);
+    EXPECT_EQ (Collection::create (locked), nullptr);
+    CollectionRepository::setWaitsForTests (5000, 5000);
+    sqlite3_exec (holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close (holder);
+    juce::MemoryBlock after;
+    locked.loadFileAsData (after);
+    EXPECT_TRUE (after == before);
+}
+
+TEST_F (CollectionFixture, OptimizeVacuums)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    ASSERT_TRUE (db.execute ("CREATE TABLE Filler (x BLOB);"));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE (db.execute ("INSERT INTO Filler VALUES (zeroblob(16384));"));
+    ASSERT_TRUE (db.execute ("DROP TABLE Filler;"));
+    const auto before = collectionFile().getSize();
+    EXPECT_TRUE (collection->optimize());
+    EXPECT_LT (collectionFile().getSize(), before);
+}
+
+TEST_F (CollectionFixture, TemporaryIdTables)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    ASSERT_TRUE (createTemporaryIdTable (db, "SomeIds", { 3, 1, 3, 7 }));
+    sqlite_wrapper::Statement count (db, "SELECT COUNT(*) FROM SomeIds;");
+    ASSERT_TRUE (db.prepare (count));
+    ASSERT_TRUE (count.step());
+    EXPECT_EQ (count.firstColumnInt(), 3);
+    count.finalize();
+    EXPECT_FALSE (createTemporaryIdTable (db, "SomeIds", {})) << "already there";
+    EXPECT_TRUE (db.execute ("DROP TABLE SomeIds;"));
+}
+
+TEST (CollectionSchemes, NamesFlagsAndKeys)
+{
+    initialise();
+    auto* schemes = stuff::RepositorySchemeRegistry::getInstance();
+    ASSERT_NE (schemes, nullptr);
+    const struct { const char* name; const char* display; bool tree; bool rootItem; } cases[] = {
+        { "database-tracks", "Database", true, false }, { "auto-tracks", "Auto Play", false, true },
+        { "prepare-tracks", "Prepare", false, true }, { "memory-tracks", "Memory", false, true },
+        { "itunes-tracks", "iTunes", true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto scheme = schemes->find (c.name);
+        ASSERT_NE (scheme, nullptr);
+        EXPECT_EQ (scheme->getName(), c.name);
+        EXPECT_EQ (scheme->getDisplayName(), c.display);
+        EXPECT_EQ (scheme->showsNodeTree(), c.tree);
+        EXPECT_EQ (scheme->showsRootInTree(), c.rootItem);
+        EXPECT_FALSE (scheme->usesDefaultAuthority());
+        EXPECT_EQ (scheme->getDefaultAuthority(), "");
+    }
+    EXPECT_TRUE (databaseTracksKey ("/c/main.tandrodb") == stuff::RepositoryRoot ("database-tracks", "/c/main.tandrodb"));
+    EXPECT_TRUE (fileTracksKey ("/ignored") == stuff::RepositoryRoot ("file-tracks", ""));
+    EXPECT_TRUE (autoTracksKey ("/a") != autoTracksKey ("/b")) << "two collections, two repositories";
+}

@@ -1,0 +1,263 @@
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <thread>
+
+using namespace tracks_db;
+namespace p = tracks::property;
+
+namespace
+{
+using SourceTrack = tracks_db::test::HeldTrack;
+
+lube::Value text (const juce::String& t) { return lube::Value::of<lube::LimitedInsensitiveStringType> (t); }
+
+struct CollectionTracksFixture : ::testing::Test
+{
+    CollectionTracksFixture() { initialise(); }
+
+    core::Ref<Collection> open()
+    {
+        auto collection = Collection::create (file);
+        EXPECT_NE (collection, nullptr);
+        return collection;
+    }
+
+    static CollectionTracks* rowsOf (Collection& collection)
+    {
+        return dynamic_cast<CollectionTracks*> (collection.getMusicRows().get());
+    }
+
+    CollectionTrack* insert (CollectionTracks& rows, const juce::String& path, const juce::String& artist = "Artist",
+                             const juce::String& albumArtist = {})
+    {
+        core::Ref<SourceTrack> source (new SourceTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (path);
+        source->values[p::name] = text ("Song");
+        source->values[p::artist] = text (artist);
+        if (albumArtist.isNotEmpty())
+            source->values[p::albumArtist] = text (albumArtist);
+        source->values[p::bitrate] = lube::Value::of<tracks::BitRateType> (320);
+        const auto result = rows.insertRow (source.get(), true);
+        EXPECT_TRUE (result.accepted);
+        return dynamic_cast<CollectionTrack*> (rows.getRowById (result.rowId).get());
+    }
+
+    juce::StringArray query (const char* sql) const { return tracks_db::test::query (file, sql); }
+
+    static juce::String column (CollectionDatabase& db, const juce::String& sql)
+    {
+        sqlite_wrapper::Statement s (db, sql);
+        if (! db.prepare (s) || ! s.step() || ! s.hasRow())
+            return "<none>";
+        s.firstColumnInt();
+        return s.columnText();
+    }
+
+    tandro::test::TempFolder folder;
+    juce::File file { folder.getChildFile ("main.tandrodb") };
+};
+}
+
+TEST_F (CollectionTracksFixture, InsertingCopiesTheRowAndAKnownPathGivesItsId)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    const auto before = juce::Time::currentTimeMillis();
+    auto* track = insert (*rows, "/music/a.mp3");
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (track->getValue (lube::Id (p::albumArtist)).serialize(), "Artist") << "the artist by default";
+    EXPECT_GE (track->getValue (lube::Id (p::dateAdded)).getDate().toMilliseconds(), before);
+    EXPECT_EQ (track->getAnalysisStatusKind(), AnalysisStatus::missing);
+    EXPECT_EQ (track->getValue (lube::Id (p::quality)).serialize(), "PE");
+    EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0) << "nothing of the insertion is queued";
+
+    auto* other = insert (*rows, "/music/b.mp3", "Artist", "Various");
+    EXPECT_EQ (other->getValue (lube::Id (p::albumArtist)).serialize(), "Various");
+
+    core::Ref<SourceTrack> again (new SourceTrack());
+    again->values[p::fullpath] = lube::Value::of<lube::StringType> (juce::String ("/music/a.mp3"));
+    const auto result = rows->insertRow (again.get(), true);
+    EXPECT_TRUE (result.accepted);
+    EXPECT_FALSE (result.added);
+    EXPECT_EQ (result.rowId, track->getId());
+    EXPECT_EQ (rows->getSize().get(), 2);
+    EXPECT_TRUE (rows->containsFile ("/music/b.mp3"));
+    EXPECT_FALSE (rows->containsFile ("/music/c.mp3"));
+}
+
+TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/a.mp3");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    auto& thread = rows->getRecordUpdateThread();
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0; }));
+    const int before = thread.getNumStatements();
+    {
+        // The writer waits at the connection while both edits are made.
+        const auto held = db.lockConnection();
+        track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (128.5));
+        track->setValue (lube::Id (p::key), lube::Value::of<tracks::KeyType> (juce::String ("8A")));
+        EXPECT_EQ (thread.getNumPending(), 1);
+    }
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0 && thread.getNumStatements() > before; }));
+    EXPECT_EQ (thread.getNumStatements(), before + 1);
+    const auto id = juce::String ((juce::int64) track->getRowId());
+    EXPECT_EQ (column (db, "SELECT id, bpm FROM Music WHERE id = " + id + ";"), "128.5");
+    EXPECT_EQ (column (db, "SELECT id, key FROM Music WHERE id = " + id + ";"), "8A");
+}
+
+TEST_F (CollectionTracksFixture, LetterCaseCountsAndPendingEditsAreWrittenAtClose)
+{
+    {
+        auto collection = open();
+        auto* rows = rowsOf (*collection);
+        auto* track = insert (*rows, "/music/a.mp3");
+        auto& thread = rows->getRecordUpdateThread();
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0; }));
+        const int before = thread.getNumStatements();
+        track->setValue (lube::Id (p::name), text ("Song")); // the same text: no edit
+        EXPECT_EQ (thread.getNumPending() + thread.getNumStatements() - before, 0);
+
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        auto held = db.lockConnection();
+        track->setValue (lube::Id (p::name), text ("first"));
+        track->setValue (lube::Id (p::name), text ("SONG"));
+        EXPECT_EQ (thread.getNumPending(), 1);
+        held.unlock();
+        collection->close(); // at once: the close writes what is pending
+    }
+    EXPECT_EQ (query ("SELECT name FROM Music;").joinIntoString (","), "SONG");
+}
+
+TEST_F (CollectionTracksFixture, HotCuesAndStatusesSurviveReopening)
+{
+    tracks::CueLoops expected;
+    {
+        auto collection = open();
+        auto* rows = rowsOf (*collection);
+        auto* track = insert (*rows, "/music/a.mp3");
+        track->setCuePointPosition (true, 1500.0);
+        track->editCueLoop (2, true, 4000.0, 8000.0, "drop");
+        track->editCueLoopAndNotify (2, true, 4000.0, 8000.0, "break");
+        expected = *track->getCueLoops();
+        track->setAnalysisStatusKind (AnalysisStatus::existing);
+    }
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    ASSERT_EQ (rows->getSize().get(), 1);
+    auto* track = dynamic_cast<CollectionTrack*> (rows->getRow (lube::Index (0)).get());
+    ASSERT_NE (track, nullptr);
+    ASSERT_NE (track->getCueLoops(), nullptr);
+    EXPECT_TRUE (*track->getCueLoops() == expected);
+    EXPECT_EQ (track->getAnalysisStatusKind(), AnalysisStatus::existing);
+    EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0) << "reading queues nothing";
+    EXPECT_EQ (rows->getRecordUpdateThread().getNumStatements(), 0);
+}
+
+TEST_F (CollectionTracksFixture, BulkStatusThroughOneStatement)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    std::vector<stuff::Row*> chosen;
+    for (int i = 0; i < 20; ++i)
+    {
+        auto* track = insert (*rows, "/music/" + juce::String (i) + ".mp3");
+        if (i % 2 == 0)
+            chosen.push_back (track);
+    }
+    ASSERT_TRUE (rows->setAnalysisStatus (chosen, AnalysisStatus::queued));
+    EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0) << "the database already holds it";
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    EXPECT_EQ (column (db, "SELECT id, COUNT(*) FROM Music WHERE analysisStatus = 'QU';"), "10");
+    EXPECT_EQ (dynamic_cast<CollectionTrack*> (chosen[3])->getAnalysisStatusKind(), AnalysisStatus::queued);
+    EXPECT_FALSE (db.execute ("SELECT * FROM AnalysisTrackIdsTable;")) << "dropped";
+}
+
+TEST_F (CollectionTracksFixture, AFailedUpdateStaysPending)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    insert (*rows, "/music/a.mp3");
+    auto* second = insert (*rows, "/music/b.mp3");
+    auto& thread = rows->getRecordUpdateThread();
+    // "fullpath" is unique: this UPDATE fails.
+    second->setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (juce::String ("/music/a.mp3")));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumStatements() >= 1; }));
+    EXPECT_EQ (thread.getNumPending(), 1);
+    second->setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (juce::String ("/music/c.mp3")));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0; }, 10000));
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    EXPECT_EQ (column (db, "SELECT id, fullpath FROM Music WHERE id = " + juce::String ((juce::int64) second->getRowId()) + ";"),
+               "/music/c.mp3");
+}
+
+TEST_F (CollectionTracksFixture, AnalysisFilesOfSameNamedAudioFilesDiffer)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
+    auto* a = insert (*rows, "/one/x.mp3");
+    auto* b = insert (*rows, "/two/x.mp3");
+
+    tracks::StraightBeatGrid grid (120.0, 50.0, 60000.0, 0.0);
+    a->setBeatGrid (grid);
+    const auto fileA = a->getAnalysisFile();
+    EXPECT_EQ (fileA, folder.getChildFile ("Peak/x.mp3.analysis"));
+    EXPECT_TRUE (fileA.existsAsFile()) << "the grid is saved at once";
+
+    const auto fileB = b->getAnalysisFile();
+    EXPECT_NE (fileB, fileA);
+    EXPECT_TRUE (fileB.getFileName().startsWith ("x.mp3.")) << fileB.getFileName();
+    AnalysisResult result;
+    result.setTempo (99.0);
+    b->setAnalysisResult (result, false);
+    result.deliverPendingChanges();
+    EXPECT_EQ (a->getAnalysisResult()->getTempo(), 0.0);
+    EXPECT_TRUE (a->getAnalysisResult()->hasBeatGrid());
+    EXPECT_EQ (b->getAnalysisResult()->getTempo(), 99.0);
+    b->refreshAnalysisStatus();
+    EXPECT_EQ (b->getAnalysisStatusKind(), AnalysisStatus::existing);
+
+    // Unused, the trasher drops the document; a listener keeps it.
+    struct Listener : AnalysisResultListener { void analysisResultChanged (AnalysisResult*, uint32_t) override {} } listener;
+    a->addAnalysisResultListener (&listener);
+    a->trashAnalysisResultIfUnused();
+    EXPECT_TRUE (a->hasAnalysisDocument());
+    a->removeAnalysisResultListener (&listener);
+    a->trashAnalysisResultIfUnused();
+    EXPECT_FALSE (a->hasAnalysisDocument());
+    EXPECT_TRUE (a->getAnalysisResult()->hasBeatGrid()) << "loaded again from its file";
+}
+
+TEST_F (CollectionTracksFixture, EditsFromTheMainThreadDuringPasses)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    std::vector<CollectionTrack*> tracks;
+    for (int i = 0; i < 50; ++i)
+        tracks.push_back (insert (*rows, "/music/" + juce::String (i) + ".mp3"));
+    for (int round = 0; round < 20; ++round)
+        for (auto* track : tracks)
+        {
+            track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (100.0 + round));
+            track->setCuePointPosition (true, 1000.0 * (round + 1));
+        }
+    collection->close();
+    EXPECT_EQ (query ("SELECT COUNT(*) FROM Music WHERE bpm = 119.0;").joinIntoString (""), "50");
+}

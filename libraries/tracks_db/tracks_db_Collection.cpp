@@ -1,0 +1,468 @@
+#include <tracks_db/tracks_db_Collection.h>
+
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_PropertyNames.h>
+#include <tracks_db/tracks_db_TrackQuality.h>
+#include <tracks_db/tracks_db_TrackStatusIcons.h>
+
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RepositorySchemeRegistry.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace tracks_db
+{
+namespace
+{
+std::mutex itunesPathLock;
+juce::String currentITunesLibraryPath;
+
+std::mutex admittedLock;
+std::multiset<juce::String> admitted;
+
+stuff::Path homePath() { return stuff::Path (stuff::Path::home); }
+
+//==============================================================================
+class Scheme : public stuff::RepositoryScheme
+{
+public:
+    Scheme (const char* name, const char* displayName, bool translated, bool tree, bool rootItem,
+            std::function<core::Ref<stuff::Repository>()> make)
+        : name (name), displayName (displayName), translated (translated), tree (tree), rootItem (rootItem),
+          make (std::move (make))
+    {
+    }
+
+    bool showsNodeTree() const override { return tree; }
+    bool showsRootInTree() const override { return rootItem; }
+    juce::String getDisplayName() const override { return translated ? juce::translate (displayName) : juce::String (displayName); }
+    juce::String getName() const override { return name; }
+    core::Ref<stuff::Repository> createRepository() override { return make(); }
+
+private:
+    const char* name;
+    const char* displayName;
+    bool translated, tree, rootItem;
+    std::function<core::Ref<stuff::Repository>()> make;
+};
+
+// The list repositories of a collection open only for an admitted file.
+template <class Base>
+class AdmittedRepository : public Base
+{
+public:
+    AdmittedRepository* clone() const override { return new AdmittedRepository (*this); }
+
+protected:
+    bool doOpen (const juce::String& authority) override
+    {
+        return admittedFiles::isAdmitted (authority) && Base::doOpen (authority);
+    }
+};
+
+void registerScheme (stuff::RepositorySchemeRegistry& registry, Scheme* scheme)
+{
+    core::Ref<stuff::RepositoryScheme> held (scheme);
+    if (registry.find (scheme->getName()) == nullptr)
+        registry.registerScheme (scheme->getName(), held.get());
+}
+}
+
+//==============================================================================
+stuff::RepositoryRoot databaseTracksKey (const juce::String& path) { return { databaseTracksScheme, path }; }
+stuff::RepositoryRoot prepareTracksKey (const juce::String& path) { return { prepareTracksScheme, path }; }
+stuff::RepositoryRoot memoryTracksKey (const juce::String& path) { return { memoryTracksScheme, path }; }
+stuff::RepositoryRoot autoTracksKey (const juce::String& path) { return { autoTracksScheme, path }; }
+stuff::RepositoryRoot fileTracksKey (const juce::String&) { return { fileTracksScheme, {} }; }
+stuff::RepositoryRoot itunesTracksKey (const juce::String&) { return { itunesTracksScheme, getCurrentITunesLibraryPath() }; }
+
+juce::String getCurrentITunesLibraryPath()
+{
+    const std::lock_guard<std::mutex> lock (itunesPathLock);
+    return currentITunesLibraryPath;
+}
+
+void initialise()
+{
+    druvo::TrackStatusIcons::getInstance();
+    registerSampleTrackPropertyNames();
+    registerHistoryTrackPropertyNames();
+    registerCollectionTrackPropertyNames();
+    registerTrackQualities();
+
+    auto* registry = stuff::RepositorySchemeRegistry::getInstance();
+    if (registry == nullptr)
+        return;
+    registerScheme (*registry, new Scheme (databaseTracksScheme, "Database", true, true, false,
+                                           [] { return core::Ref<stuff::Repository> (new CollectionRepository()); }));
+    registerScheme (*registry, new Scheme (autoTracksScheme, "Auto Play", true, false, true,
+                                           [] { return core::Ref<stuff::Repository> (new AdmittedRepository<AutoPlayRepository>()); }));
+    registerScheme (*registry, new Scheme (prepareTracksScheme, "Prepare", true, false, true,
+                                           [] { return core::Ref<stuff::Repository> (new AdmittedRepository<PrepareRepository>()); }));
+    registerScheme (*registry, new Scheme (memoryTracksScheme, "Memory", true, false, true,
+                                           [] { return core::Ref<stuff::Repository> (new AdmittedRepository<MemoryRepository>()); }));
+    registerScheme (*registry, new Scheme (itunesTracksScheme, "iTunes", false, true, false,
+                                           [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("iTunes", true)); }));
+    // The computer's files, until their own module registers the scheme.
+    registerScheme (*registry, new Scheme (fileTracksScheme, "Files", true, true, false,
+                                           [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("Files")); }));
+}
+
+void shutdown()
+{
+    druvo::TrackStatusIcons::deleteInstance();
+}
+
+namespace admittedFiles
+{
+void admit (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (admittedLock);
+    admitted.insert (path);
+}
+
+void withdraw (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (admittedLock);
+    if (const auto it = admitted.find (path); it != admitted.end())
+        admitted.erase (it);
+}
+
+bool isAdmitted (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (admittedLock);
+    return path.isNotEmpty() && admitted.count (path) != 0;
+}
+}
+
+//==============================================================================
+namespace
+{
+std::atomic<int> busyTimeoutForNew { 5000 }, retryLimitForNew { 5000 };
+}
+
+void CollectionRepository::setWaitsForTests (int busyTimeoutMs, int retryLimitMs)
+{
+    busyTimeoutForNew = busyTimeoutMs;
+    retryLimitForNew = retryLimitMs;
+}
+
+CollectionRepository::CollectionRepository() : database (std::make_shared<CollectionDatabase>())
+{
+    database->setBusyTimeoutMs (busyTimeoutForNew);
+    database->setRetryLimitMs (retryLimitForNew);
+}
+
+CollectionRepository::CollectionRepository (const CollectionRepository& other)
+    : Repository (other), database (other.database), newDatabase (other.newDatabase)
+{
+}
+
+CollectionRepository::~CollectionRepository() = default;
+
+bool CollectionRepository::doOpen (const juce::String& authority)
+{
+    if (! admittedFiles::isAdmitted (authority))
+        return false;
+
+    bool isNew = false;
+    if (! openCollectionDatabase (*database, juce::File (authority), isNew))
+        return false;
+    newDatabase = isNew;
+
+    repairAnalysisStatesOnOpen();
+
+    auto* root = new CollectionNode (this, database);
+    setRootNode (root);
+    root->ensureChildrenLoaded();
+    return true;
+}
+
+void CollectionRepository::doClose()
+{
+    stopRecordUpdates();
+    resetPendingAnalysesOnClose();
+    setRootNode (nullptr);
+    database->close();
+}
+
+void CollectionRepository::stopRecordUpdates()
+{
+    if (auto* root = getRootNodePointer(); root != nullptr && root->areChildrenLoaded())
+        if (auto music = root->findChild ("Music"))
+            if (auto* node = dynamic_cast<MusicNode*> (music.get()); node != nullptr && node->getMadeRows() != nullptr)
+                node->getMadeRows()->stopRecordUpdates();
+}
+
+bool CollectionRepository::repairAnalysisStatesOnOpen()
+{
+    const auto column = juce::String ("analysisStatus");
+    const auto update = [&] (int from, int to)
+    {
+        return database->execute ("UPDATE " + juce::String (musicTableName) + " SET " + column + " = '"
+                                  + AnalysisStatus::codeOf (to) + "' WHERE " + column + " IS '" + AnalysisStatus::codeOf (from) + "';");
+    };
+    if (! database->beginTransaction (true))
+        return false;
+    const bool crashed = update (AnalysisStatus::started, AnalysisStatus::crashing);
+    const bool dropped = update (AnalysisStatus::queued, AnalysisStatus::missing);
+    return database->commit() && crashed && dropped;
+}
+
+bool CollectionRepository::resetPendingAnalysesOnClose()
+{
+    if (! database->isOpen())
+        return false;
+    const auto column = juce::String ("analysisStatus");
+    return database->execute ("UPDATE " + juce::String (musicTableName) + " SET " + column + " = '"
+                              + AnalysisStatus::codeOf (AnalysisStatus::missing) + "' WHERE " + column + " IN ('"
+                              + AnalysisStatus::codeOf (AnalysisStatus::started) + "', '"
+                              + AnalysisStatus::codeOf (AnalysisStatus::queued) + "');");
+}
+
+//==============================================================================
+core::Ref<Collection> Collection::create (const juce::File& file, settings::SettingsManager* settings)
+{
+    core::Ref<Collection> collection (new Collection (settings));
+    if (! collection->open (file))
+        return {};
+    return collection;
+}
+
+Collection::Collection (settings::SettingsManager* settings) : settingsManager (settings)
+{
+    if (settingsManager != nullptr)
+        settingsManager->addListener (this);
+}
+
+Collection::~Collection()
+{
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+    if (file != juce::File())
+        close();
+    repositories.clear();
+    repositoryOrder.clear();
+    if (admittedPath.isNotEmpty())
+        admittedFiles::withdraw (admittedPath);
+}
+
+bool Collection::open (const juce::File& newFile)
+{
+    const auto path = newFile.getFullPathName();
+    if (admittedPath != path)
+    {
+        if (admittedPath.isNotEmpty())
+            admittedFiles::withdraw (admittedPath);
+        admittedPath = path;
+        admittedFiles::admit (path);
+    }
+
+    const std::pair<int, stuff::RepositoryRoot> keys[] = {
+        { databaseId, databaseTracksKey (path) }, { filesId, fileTracksKey() }, { itunesId, itunesTracksKey() },
+        { prepareId, prepareTracksKey (path) }, { memoryId, memoryTracksKey (path) }, { autoPlayId, autoTracksKey (path) },
+    };
+    for (const auto& [id, key] : keys)
+    {
+        auto repository = stuff::RepositoryRegistry::getRepository (key, true);
+        if (repository == nullptr)
+            return false;
+        addRepository (id, repository);
+    }
+    file = newFile;
+    return true;
+}
+
+void Collection::close()
+{
+    listeners.call ([] (CollectionListener& l) { l.collectionWillBeClosed(); });
+    if (auto* repository = getCollectionRepository())
+        repository->stopRecordUpdates();
+    repositories.clear();
+    repositoryOrder.clear();
+    file = juce::File();
+    if (admittedPath.isNotEmpty())
+    {
+        admittedFiles::withdraw (admittedPath);
+        admittedPath.clear();
+    }
+    listeners.call ([] (CollectionListener& l) { l.collectionClosed(); });
+}
+
+void Collection::addRepository (int id, const core::Ref<stuff::Repository>& repository)
+{
+    if (repositories.count (id) == 0)
+        repositoryOrder.push_back (id);
+    repositories[id] = repository;
+}
+
+core::Ref<stuff::Repository> Collection::getRepository (int id) const
+{
+    const auto it = repositories.find (id);
+    return it != repositories.end() ? it->second : core::Ref<stuff::Repository>();
+}
+
+CollectionRepository* Collection::getCollectionRepository() const
+{
+    return dynamic_cast<CollectionRepository*> (getRepository (databaseId).get());
+}
+
+stuff::Uri Collection::getRootUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (stuff::Path::absolute)); }
+stuff::Uri Collection::getMusicUri() const { return stuff::Uri (getDatabaseKey(), homePath()); }
+stuff::Uri Collection::getPlaylistsUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (playlistsFolderPath)); }
+stuff::Uri Collection::getSampleBanksUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (sampleBanksFolderPath)); }
+stuff::Uri Collection::getPrepareListUri() const { return stuff::Uri (getPrepareKey(), homePath()); }
+stuff::Uri Collection::getMemoryListUri() const { return stuff::Uri (getMemoryKey(), homePath()); }
+stuff::Uri Collection::getAutoPlayListUri() const { return stuff::Uri (getAutoPlayKey(), homePath()); }
+
+core::Ref<stuff::Node> Collection::getRootNode() const
+{
+    return stuff::RepositoryRegistry::getRootNode (getDatabaseKey());
+}
+
+core::Ref<stuff::Node> Collection::getHistoryNode() const
+{
+    auto root = getRootNode();
+    return root != nullptr ? root->findChild ("History") : core::Ref<stuff::Node>();
+}
+
+core::Ref<stuff::Rows> Collection::getMusicRows() const
+{
+    auto root = getRootNode();
+    auto music = root != nullptr ? root->findChild ("Music") : core::Ref<stuff::Node>();
+    return music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
+}
+
+core::Ref<stuff::Rows> Collection::getAlbumsRows() const
+{
+    auto root = getRootNode();
+    auto albums = root != nullptr ? root->findChild ("Albums") : core::Ref<stuff::Node>();
+    return albums != nullptr ? albums->getRows() : core::Ref<stuff::Rows>();
+}
+
+core::Ref<stuff::Node> Collection::getPrepareNode() const
+{
+    return stuff::RepositoryRegistry::getNodeAt (getPrepareKey(), juce::String ("Prepare"));
+}
+
+//==============================================================================
+void Collection::addDefaultDocks (NodeLinkList& list) const
+{
+    const stuff::Uri defaults[] = {
+        stuff::Uri (getDatabaseKey(), stuff::Path (stuff::Path::absolute)),
+        stuff::Uri (fileTracksKey(), stuff::Path (stuff::Path::absolute)),
+        stuff::Uri (getITunesKey(), stuff::Path (stuff::Path::absolute)),
+        stuff::Uri (getPrepareKey(), homePath()),
+        stuff::Uri (getAutoPlayKey(), homePath()),
+    };
+    for (const auto& uri : defaults)
+        list.push_back ({ nullptr, uri, 3 });
+}
+
+void Collection::loadDocks (NodeLinkList& list) const
+{
+    list.clear();
+    if (auto* repository = getCollectionRepository(); repository != nullptr && repository->getDatabase().isOpen())
+    {
+        auto& table = repository->getDatabase().getDocksTable();
+        if (table.select())
+        {
+            for (;;)
+            {
+                NodeLink link;
+                DocksRecord record (link);
+                if (! table.next (record))
+                    break;
+                if ((link.flags & 4) != 0)
+                    link.uri = link.uri.withAuthority (getPath());
+                list.push_back (link);
+            }
+        }
+    }
+    if (list.empty())
+        addDefaultDocks (list);
+}
+
+bool Collection::saveDocks (const NodeLinkList& list)
+{
+    auto* repository = getCollectionRepository();
+    if (repository == nullptr)
+        return false;
+    auto& database = repository->getDatabase();
+    auto& table = database.getDocksTable();
+    if (! database.beginTransaction (true))
+        return false;
+    bool ok = table.clear();
+    for (const auto& entry : list)
+    {
+        NodeLink stored = entry;
+        if (entry.uri.getAuthority() == getPath())
+        {
+            stored.uri = entry.uri.withoutAuthority();
+            stored.flags |= 4;
+        }
+        DocksRecord record (stored);
+        ok = table.insert (record) && ok;
+    }
+    if (! ok)
+    {
+        database.rollback();
+        return false;
+    }
+    return database.commit();
+}
+
+bool Collection::optimize()
+{
+    auto repository = stuff::RepositoryRegistry::getRepository (getRootUri().getRoot(), true);
+    auto* collection = dynamic_cast<CollectionRepository*> (repository.get());
+    return collection != nullptr && collection->getDatabase().vacuum();
+}
+
+//==============================================================================
+void Collection::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id != itunesLibraryPathSettingId)
+        return;
+    onITunesLibraryPathChanged (manager.getValue (id).toString());
+}
+
+void Collection::onITunesLibraryPathChanged (const juce::String& path)
+{
+    {
+        const std::lock_guard<std::mutex> lock (itunesPathLock);
+        currentITunesLibraryPath = path;
+    }
+    auto old = getRepository (itunesId);
+    if (old == nullptr || old->getAuthority() == path)
+        return;
+    const stuff::RepositoryRoot key (itunesTracksScheme, path);
+    auto replacement = stuff::RepositoryRegistry::getRepository (key, true);
+    if (replacement == nullptr)
+        return; // the old library stays reachable
+    addRepository (itunesId, replacement);
+    const stuff::Uri uri (key, homePath());
+    listeners.call ([&uri] (CollectionListener& l) { l.iTunesLibraryChanged (uri); });
+}
+
+//==============================================================================
+bool createTemporaryIdTable (CollectionDatabase& database, const juce::String& name, const std::vector<int64_t>& ids)
+{
+    if (! database.execute ("CREATE TEMPORARY TABLE " + name + " (id INTEGER PRIMARY KEY);"))
+        return false;
+    sqlite_wrapper::Statement insert (database, "INSERT OR IGNORE INTO " + name + " VALUES (?);");
+    if (! database.prepare (insert))
+        return false;
+    for (const auto id : ids)
+    {
+        insert.reset();
+        insert.bindInt64 (id);
+        insert.step();
+    }
+    insert.finalize();
+    return true;
+}
+}

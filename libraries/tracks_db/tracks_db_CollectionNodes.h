@@ -1,0 +1,162 @@
+#pragma once
+
+// The nodes and small repositories of the collection: the collection's root
+// node with its six top-level nodes, the dock entries and their record, and
+// the one-list repositories of the autoplay, prepare and memory lists.
+
+#include <tracks_db/tracks_db_SqliteTable.h>
+
+#include <stuff/stuff_Repository.h>
+#include <stuff/stuff_Uri.h>
+
+#include <memory>
+
+namespace tracks_db
+{
+class CollectionDatabase;
+class CollectionTracks;
+
+/** A node with a fixed name and id whose children are added by its owner. */
+class NamedNode : public stuff::Node
+{
+public:
+    NamedNode (stuff::Repository* repository, const juce::String& name, int64_t id, uint32_t typeFlags = 512)
+        : Node (repository), name (name), id (id), typeFlags (typeFlags)
+    {
+    }
+
+    juce::String getName() const override { return name; }
+    lube::Id getId() const override { return lube::Id ((uint64_t) id); }
+    uint32_t getTypeFlags() const override { return typeFlags; }
+    core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
+    void loadChildren() override {}
+
+private:
+    juce::String name;
+    int64_t id;
+    uint32_t typeFlags;
+};
+
+/** The root "/" of a collection: "Music" (2), "Playlists" (0x50000000),
+    "Smartlists" (0x70000000), "SampleBanks" (-2^31), "History" (0x60000000)
+    and "Albums" (287), built on first use. No rows of its own. */
+class CollectionNode : public stuff::Node
+{
+public:
+    static constexpr int64_t musicId = 2, playlistsId = 0x50000000, smartlistsId = 0x70000000,
+                             sampleBanksId = INT32_MIN, historyId = 0x60000000, albumsId = 287;
+
+    CollectionNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
+
+    juce::String getName() const override { return "Collection"; }
+    lube::Id getId() const override { return lube::Id (1); }
+    uint32_t getTypeFlags() const override { return 4096; }
+    core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
+    void loadChildren() override;
+    bool appendToPath (stuff::Path& path) const override;
+    core::Ref<stuff::Rows> createRows() override;
+
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+};
+
+/** "Music" (id 2): every track of the collection, its rows the
+    CollectionTracks, attached to the Music table when first asked for. */
+class MusicNode : public NamedNode
+{
+public:
+    MusicNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
+    core::Ref<stuff::Rows> createRows() override;
+    /** The rows once made (they live as long as the node), else null. */
+    CollectionTracks* getMadeRows() const noexcept { return madeRows; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+    CollectionTracks* madeRows = nullptr;
+};
+
+/** One docked browser place: the node (when known), its address and flags. */
+struct NodeLink
+{
+    core::Ref<stuff::Node> node;
+    stuff::Uri uri;
+    int32_t flags = 0;
+};
+using NodeLinkList = std::vector<NodeLink>;
+
+/** A dock entry in a "Docks" row: "address" as the Uri's text, "flags". */
+class DocksRecord : public sqlite_wrapper::Record
+{
+public:
+    explicit DocksRecord (NodeLink& link) : link (link) {}
+    int64_t getId() const override { return rowId; }
+    void setId (int32_t id) override { rowId = id; }
+    bool bind (sqlite_wrapper::Statement& statement) override;
+    bool read (sqlite_wrapper::Statement& statement) override;
+
+private:
+    NodeLink& link;
+    int64_t rowId = 0;
+};
+
+/** A repository holding one list node under its root: "/Autoplay",
+    "/Prepare" or "/Memory". The list starts empty in every run. */
+class ListRepository : public stuff::Repository
+{
+public:
+    ListRepository (const juce::String& listName, int iconSlot) : listName (listName), iconSlot (iconSlot) {}
+    ListRepository* clone() const override { return new ListRepository (*this); }
+    stuff::Path getDefaultPath() const override { return stuff::Path ("/" + listName); }
+    const juce::String& getListName() const noexcept { return listName; }
+
+protected:
+    bool doOpen (const juce::String& authority) override;
+    void doClose() override { setRootNode (nullptr); }
+
+private:
+    juce::String listName;
+    int iconSlot;
+};
+
+class AutoPlayRepository : public ListRepository
+{
+public:
+    AutoPlayRepository();
+    AutoPlayRepository* clone() const override { return new AutoPlayRepository (*this); }
+};
+
+class PrepareRepository : public ListRepository
+{
+public:
+    PrepareRepository();
+    PrepareRepository* clone() const override { return new PrepareRepository (*this); }
+};
+
+class MemoryRepository : public ListRepository
+{
+public:
+    MemoryRepository();
+    MemoryRepository* clone() const override { return new MemoryRepository (*this); }
+};
+
+/** A repository with an empty root node, for the schemes whose own
+    repositories (the computer's files, the iTunes library) come later. With
+    fileAuthority, a non-empty authority must name an existing file. */
+class EmptyRootRepository : public stuff::Repository
+{
+public:
+    explicit EmptyRootRepository (const juce::String& rootName, bool fileAuthority = false)
+        : rootName (rootName), fileAuthority (fileAuthority) {}
+    EmptyRootRepository* clone() const override { return new EmptyRootRepository (*this); }
+
+protected:
+    bool doOpen (const juce::String& authority) override;
+    void doClose() override { setRootNode (nullptr); }
+
+private:
+    juce::String rootName;
+    bool fileAuthority;
+};
+}

@@ -1,0 +1,729 @@
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
+
+#include <lube/objects/lube_Columns.h>
+#include <lube/types/lube_DateAndTimeType.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_ObjectType.h>
+
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+namespace tracks_db
+{
+namespace p = tracks::property;
+
+namespace
+{
+using CueLoopsRefType = lube::ObjectRefType<tracks::CueLoops>;
+
+// The columns of the collection's rows, in order.
+const std::vector<uint64_t>& columnProperties()
+{
+    static const std::vector<uint64_t> all = []
+    {
+        std::vector<uint64_t> ids;
+        for (uint64_t id = 1; id <= 43; ++id)
+            ids.push_back (id);
+        for (uint64_t id : { p::lastPlayedDate, p::quality, p::analysisStatus, p::color, p::dateAdded, p::cueLoops })
+            ids.push_back (id);
+        return ids;
+    }();
+    return all;
+}
+
+lube::Value prototypeOf (uint64_t property)
+{
+    if (property == p::status || property == p::artwork || property == p::trackNo)
+        return {};
+    MusicValue empty;
+    if (property == p::quality)
+        empty.integer = 1;
+    if (property == p::analysisStatus)
+        empty.integer = AnalysisStatus::missing;
+    return TrackRowValues::toValue (property, empty);
+}
+
+bool changedValue (const lube::Value& stored, const lube::Value& incoming)
+{
+    if (incoming.is<lube::LimitedInsensitiveStringType>() && stored.is<lube::LimitedInsensitiveStringType>())
+        return stored.serialize() != incoming.serialize(); // letter case counts
+    if (stored.isVoid() != incoming.isVoid())
+        return true;
+    return stored != incoming;
+}
+
+bool isEditableProperty (uint64_t id)
+{
+    if ((id >> 32) != 0)
+        return false;
+    return (id >= 2 && id <= 8) || (id >= 10 && id <= 17) || id == 27 || (id >= 29 && id <= 32) || id == 34 || id == 35
+           || id == 47;
+}
+}
+
+std::recursive_mutex& getAnalysisLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+//==============================================================================
+AnalysisDocument::AnalysisDocument (const juce::File& f, const juce::String& audio) : file (f), audioPath (audio)
+{
+    if (file.existsAsFile())
+        loadError = analysisDocument::load (file, result);
+    else
+        result.clear();
+    result.deliverPendingChanges();
+}
+
+AnalysisDocument::~AnalysisDocument() = default;
+
+void AnalysisDocument::setResult (const AnalysisResult& newResult, bool merge)
+{
+    if (merge)
+        result.mergeFrom (newResult);
+    else
+        result.copyFrom (newResult);
+}
+
+juce::String AnalysisDocument::save()
+{
+    return analysisDocument::save (file, result, audioPath);
+}
+
+juce::String AnalysisDocument::readAudioPath (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    juce::XmlDocument document (file);
+    const auto element = document.getDocumentElementIfTagMatches ("Analysis");
+    return element != nullptr ? element->getStringAttribute ("AudioPath") : juce::String();
+}
+
+//==============================================================================
+class CollectionTrack::Trasher : public juce::Timer
+{
+public:
+    explicit Trasher (CollectionTrack& t) : track (t) {}
+    void timerCallback() override { track.trashAnalysisResultIfUnused(); }
+
+private:
+    CollectionTrack& track;
+};
+
+CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner (rows)
+{
+    // The prototypes are made once; every track copies them.
+    static const Values prototypes = []
+    {
+        Values all;
+        for (const auto id : columnProperties())
+            if (id != p::status && id != p::artwork)
+                all.emplace_back (id, prototypeOf (id));
+        std::sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        return all;
+    }();
+    values = prototypes;
+    findValue (p::cueLoops)->second
+        = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
+}
+
+CollectionTrack::~CollectionTrack()
+{
+    if (trasher != nullptr)
+        trasher->stopTimer();
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    document.reset();
+    cachedResult = nullptr;
+}
+
+CollectionTrack::Values::iterator CollectionTrack::findValue (uint64_t id)
+{
+    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
+    return it != values.end() && it->first == id ? it : values.end();
+}
+
+CollectionTrack::Values::const_iterator CollectionTrack::findValue (uint64_t id) const
+{
+    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
+    return it != values.end() && it->first == id ? it : values.end();
+}
+
+CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)
+{
+    if (auto* track = dynamic_cast<tracks::Track*> (row))
+        return dynamic_cast<CollectionTrack*> (track->getSourceTrack());
+    return nullptr;
+}
+
+uint32_t CollectionTrack::getFlags() const
+{
+    auto flags = Track::getFlags();
+    if (getValue (lube::Id (p::isSample)).getLogic())
+        flags |= 0x100;
+    return flags;
+}
+
+juce::String CollectionTrack::getLabel() const
+{
+    return getValue (lube::Id (p::name)).serialize();
+}
+
+bool CollectionTrack::isColumnEditable (lube::Id column) const
+{
+    return isEditableProperty (column.get());
+}
+
+const lube::Value& CollectionTrack::getValue (lube::Id column) const
+{
+    if (column.get() == p::status)
+        return getStatusValue();
+    const auto it = findValue (column.get());
+    return it != values.end() ? it->second : getEmptyValue();
+}
+
+bool CollectionTrack::storeValue (lube::Id column, const lube::Value& value)
+{
+    const auto it = findValue (column.get());
+    if (it == values.end())
+        return true; // no such column: the values stay as they are
+    if (changedValue (it->second, value))
+    {
+        it->second = value;
+        owner.onTrackValueChanged (*this, column, value);
+    }
+    return true;
+}
+
+bool CollectionTrack::getMusicValue (uint64_t property, MusicValue& value) const
+{
+    return TrackRowValues::fromValue (property, getValue (lube::Id (property)), value);
+}
+
+void CollectionTrack::setMusicValue (uint64_t property, MusicValue value)
+{
+    const auto it = findValue (property);
+    if (it != values.end())
+        it->second = TrackRowValues::toValue (property, value);
+}
+
+void CollectionTrack::setAndNotify (lube::Id column, const lube::Value& value)
+{
+    const auto it = findValue (column.get());
+    if (it == values.end() || ! (it->second != value))
+        return;
+    it->second = value;
+    notifyChanged (column, value);
+}
+
+//==============================================================================
+void CollectionTrack::setCueLoops (const tracks::CueLoops& cueLoops)
+{
+    setValue (lube::Id (p::cueLoops),
+              lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops (cueLoops))));
+}
+
+tracks::CueLoops* CollectionTrack::getCueLoops() const
+{
+    return dynamic_cast<tracks::CueLoops*> (const_cast<lube::Object*> (getValue (lube::Id (p::cueLoops)).getObject()));
+}
+
+void CollectionTrack::cueSetChanged()
+{
+    // The set changed in place: its value equals itself, so it is handed to
+    // the rows here to be written like any other edit.
+    const auto& value = getValue (lube::Id (p::cueLoops));
+    notifyChanged (lube::Id (p::cueLoops), value);
+    owner.onTrackValueChanged (*this, lube::Id (p::cueLoops), value);
+}
+
+void CollectionTrack::setCuePointPosition (bool set, double positionMs)
+{
+    auto* cues = getCueLoops();
+    if (cues == nullptr)
+        return;
+    const bool changed = set ? cues->setCuePoint (8, positionMs) : cues->remove (8);
+    if (changed)
+        cueSetChanged();
+}
+
+void CollectionTrack::editCue (int slot, bool set, double startMs, double endMs, const juce::String& name, bool announceName)
+{
+    auto* cues = getCueLoops();
+    if (cues == nullptr)
+        return;
+    if (! set)
+    {
+        if (cues->remove (slot))
+            cueSetChanged();
+        return;
+    }
+    const bool moved = cues->setCueLoop (slot, startMs, endMs);
+    const bool renamed = cues->setName (slot, name);
+    if (moved || (renamed && announceName))
+        cueSetChanged();
+    else if (renamed)
+        owner.onTrackValueChanged (*this, lube::Id (p::cueLoops), getValue (lube::Id (p::cueLoops))); // written, not announced
+}
+
+void CollectionTrack::editCueLoop (int slot, bool set, double startMs, double endMs, const juce::String& name)
+{
+    editCue (slot, set, startMs, endMs, name, false);
+}
+
+void CollectionTrack::editCueLoopAndNotify (int slot, bool set, double startMs, double endMs, const juce::String& name)
+{
+    editCue (slot, set, startMs, endMs, name, true);
+}
+
+//==============================================================================
+juce::File CollectionTrack::getAnalysisFile() const
+{
+    // The name is cached under the analysis lock (the analysis task's thread asks too).
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    const auto path = getFilePath();
+    const auto folder = owner.getPeakFilesDirectory();
+    if (analysisFileFor == path && analysisFile.getParentDirectory() == folder)
+        return analysisFile;
+
+    folder.createDirectory();
+    const auto name = path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    auto file = folder.getChildFile (name + ".analysis");
+    // Another audio file of the same name owns that document: this one gets
+    // a name with a short hash of its own path.
+    if (! file.existsAsFile())
+        return file; // not known yet whose it will be: asked again next time
+    const auto recorded = AnalysisDocument::readAudioPath (file);
+    if (recorded.isNotEmpty() && recorded != path)
+        file = folder.getChildFile (name + "." + juce::String::toHexString ((juce::uint32) path.hashCode()).paddedLeft ('0', 8)
+                                    + ".analysis");
+    analysisFile = file;
+    analysisFileFor = path;
+    return file;
+}
+
+AnalysisDocument& CollectionTrack::getAnalysisDocument()
+{
+    if (document == nullptr)
+    {
+        document = std::make_unique<AnalysisDocument> (getAnalysisFile(), getFilePath());
+        // Made with the first document: most tracks never load one.
+        if (trasher == nullptr)
+            trasher = std::make_unique<Trasher> (*this);
+        trasher->startTimer (60000);
+    }
+    return *document;
+}
+
+bool CollectionTrack::hasAnalysisDocument() const
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    return document != nullptr;
+}
+
+core::Ref<AnalysisResult> CollectionTrack::getAnalysisResult()
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    if (cachedResult == nullptr)
+        cachedResult = getAnalysisDocument().getResult().clone();
+    return cachedResult;
+}
+
+void CollectionTrack::setAnalysisResult (const AnalysisResult& result, bool merge)
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    auto& doc = getAnalysisDocument();
+    doc.setResult (result, merge);
+    doc.save();
+    if (cachedResult != nullptr)
+        cachedResult->copyFrom (doc.getResult());
+    else
+        cachedResult = doc.getResult().clone();
+}
+
+void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    auto& doc = getAnalysisDocument();
+    doc.getResult().setBeatGrid (grid);
+    // Saved at once: the edit survives a crash.
+    doc.save();
+    if (cachedResult != nullptr)
+        cachedResult->copyFrom (doc.getResult());
+    else
+        cachedResult = doc.getResult().clone();
+}
+
+void CollectionTrack::addAnalysisResultListener (AnalysisResultListener* listener)
+{
+    getAnalysisResult()->addListener (listener);
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    ++resultListeners;
+}
+
+void CollectionTrack::removeAnalysisResultListener (AnalysisResultListener* listener)
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    if (cachedResult != nullptr)
+    {
+        cachedResult->removeListener (listener);
+        resultListeners = juce::jmax (0, resultListeners - 1);
+    }
+}
+
+void CollectionTrack::trashAnalysisResultIfUnused()
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    if (cachedResult != nullptr && resultListeners > 0)
+        return;
+    document.reset();
+    if (cachedResult != nullptr)
+        cachedResult->deliverPendingChanges();
+    cachedResult = nullptr;
+    if (trasher != nullptr)
+        trasher->stopTimer();
+}
+
+int CollectionTrack::getAnalysisStatusKind() const
+{
+    const auto& value = getValue (lube::Id (p::analysisStatus));
+    return value.is<AnalysisStatusType>() ? value.get<AnalysisStatusType>().getKind() : AnalysisStatus::missing;
+}
+
+void CollectionTrack::setAnalysisStatusKind (int kind)
+{
+    setValue (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (kind)));
+}
+
+void CollectionTrack::refreshAnalysisStatus()
+{
+    if (getAnalysisStatusKind() == AnalysisStatus::crashing)
+        return;
+    setAnalysisStatusKind (getAnalysisFile().existsAsFile() ? AnalysisStatus::existing : AnalysisStatus::missing);
+}
+
+void CollectionTrack::updateQuality()
+{
+    const auto* registry = tracks::TrackQualityRegistry::getInstance();
+    const int level = registry != nullptr ? registry->findLevel (*this) : 0;
+    setValue (lube::Id (p::quality), lube::Value::of<tracks::TrackQualityType> (level));
+}
+
+//==============================================================================
+RecordUpdateThread::RecordUpdateThread (CollectionDatabase& db) : juce::Thread ("RecordUpdateThread"), database (db) {}
+
+RecordUpdateThread::~RecordUpdateThread()
+{
+    stopAndFlush();
+}
+
+void RecordUpdateThread::queue (CollectionTrack& track, uint64_t property, const MusicValue& value)
+{
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        auto& entry = pending[track.getRowId()];
+        if (entry.record == nullptr)
+        {
+            entry.track = &track;
+            entry.record = std::make_unique<TrackUpdateSeveralColumnsRecord> (track.getRowId(), property, value);
+        }
+        else
+            entry.record->add (property, value);
+    }
+    notify();
+}
+
+int RecordUpdateThread::runPass()
+{
+    // The connection's lock first: no pass lands inside another thread's
+    // transaction, and none runs while VACUUM does.
+    const auto connection = database.lockConnection();
+    std::map<int64_t, Pending> batch;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        batch.swap (pending);
+        inFlight = (int) batch.size();
+    }
+    if (batch.empty() || ! database.isOpen())
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        for (auto& [id, entry] : batch)
+            pending.emplace (id, std::move (entry));
+        inFlight = 0;
+        return 0;
+    }
+
+    // One transaction per pass: one journal sync for the whole batch.
+    int written = 0;
+    std::map<int64_t, Pending> failed;
+    const bool bracket = database.beginTransaction (false);
+    std::vector<int64_t> done;
+    for (auto& [id, entry] : batch)
+    {
+        ++statements;
+        if (database.getTracksTable().updateSeveralColumns (*entry.record))
+            done.push_back (id);
+        else
+            failed.emplace (id, std::move (entry));
+    }
+    if (bracket && ! database.commit())
+    {
+        // Nothing of the pass was kept: all of it stays pending.
+        for (const auto id : done)
+            failed.emplace (id, std::move (batch[id]));
+        done.clear();
+    }
+    written = (int) done.size();
+    {
+        // A failed UPDATE stays pending; newer values queued meanwhile win.
+        const std::lock_guard<std::mutex> held (pendingLock);
+        inFlight = 0;
+        for (auto& [id, entry] : failed)
+        {
+            auto newer = pending.find (id);
+            if (newer == pending.end())
+                pending.emplace (id, std::move (entry));
+            else
+            {
+                entry.record->mergeFrom (*newer->second.record);
+                newer->second.record = std::move (entry.record);
+            }
+        }
+    }
+    // The tracks are released here, off the pending lock.
+    batch.clear();
+    return written;
+}
+
+void RecordUpdateThread::run()
+{
+    while (! threadShouldExit())
+    {
+        runPass();
+        wait (idleWaitMs);
+    }
+}
+
+void RecordUpdateThread::stopAndFlush()
+{
+    if (isThreadRunning())
+    {
+        signalThreadShouldExit();
+        notify();
+        stopThread (-1);
+    }
+    runPass();
+    const std::lock_guard<std::mutex> held (pendingLock);
+    pending.clear();
+}
+
+int RecordUpdateThread::getNumPending() const
+{
+    const std::lock_guard<std::mutex> held (pendingLock);
+    return (int) pending.size() + inFlight;
+}
+
+//==============================================================================
+namespace
+{
+std::atomic<settings::SettingsManager*> defaultSettings { nullptr };
+}
+
+void CollectionTracks::setSettingsManager (settings::SettingsManager* manager)
+{
+    defaultSettings = manager;
+}
+
+CollectionTracks::CollectionTracks (stuff::Node* node, std::shared_ptr<CollectionDatabase> db, settings::SettingsManager* settings)
+    : NodeRows (node), database (std::move (db)), settingsManager (settings != nullptr ? settings : defaultSettings.load()),
+      recordThread (*database)
+{
+    if (settingsManager != nullptr)
+    {
+        peakFolder = juce::File (settingsManager->getValue (TracksDbSettingsProvider::peakFilesDirectory).toString());
+        settingsManager->addListener (this);
+    }
+    else
+        peakFolder = juce::File (database->getPath()).getParentDirectory().getChildFile ("Peak");
+}
+
+CollectionTracks::~CollectionTracks()
+{
+    stopRecordUpdates();
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+}
+
+void CollectionTracks::getTypeNames (juce::String& plural, juce::String& singular) const
+{
+    plural = juce::translate ("Tracks");
+    singular = juce::translate ("Track");
+}
+
+void CollectionTracks::fillColumns (lube::Columns& columns) const
+{
+    for (const auto id : columnProperties())
+        columns.add (lube::Id (id), prototypeOf (id));
+    columns.setColumnFlag (lube::Id (p::cueLoops), true);
+}
+
+void CollectionTracks::attach()
+{
+    quiet = true;
+    auto& table = database->getTracksTable();
+    if (table.select())
+    {
+        for (;;)
+        {
+            core::Ref<CollectionTrack> track (new CollectionTrack (*this));
+            TracksRecord record (*track, &table);
+            if (! table.next (record))
+                break;
+            indexRow (track.get());
+        }
+    }
+    quiet = false;
+    attached = true;
+    recordThread.startThread (juce::Thread::Priority::low);
+}
+
+void CollectionTracks::beginInsert() { database->beginTransaction (true); }
+void CollectionTracks::endInsert() { database->commit(); }
+void CollectionTracks::beginRemove() { database->beginTransaction (true); }
+void CollectionTracks::endRemove() { database->commit(); }
+
+stuff::RowsInsertResult CollectionTracks::insertAnyRow (stuff::Row* row)
+{
+    auto* source = dynamic_cast<tracks::Track*> (row);
+    if (! attached || source == nullptr)
+        return stuff::RowsInsertResult::refused();
+
+    quiet = true;
+    core::Ref<CollectionTrack> track (new CollectionTrack (*this));
+    const auto& columns = getColumns();
+    for (int i = 0; i < columns.getNumColumns(); ++i)
+    {
+        const auto id = columns.getColumnId (i);
+        if (id.get() == p::status || id.get() == p::artwork)
+            continue;
+        const auto& value = source->getValue (id);
+        if (value.isDefined())
+            track->setValue (id, value);
+    }
+    track->setValue (lube::Id (p::dateAdded), lube::Value::of<lube::DateAndTimeType> (juce::Time::currentTimeMillis()));
+    if (track->getValue (lube::Id (p::albumArtist)).serialize().isEmpty())
+        track->setValue (lube::Id (p::albumArtist), track->getValue (lube::Id (p::artist)));
+    track->refreshAnalysisStatus();
+    track->updateQuality();
+    quiet = false;
+
+    TracksRecord record (*track);
+    if (database->getTracksTable().insert (record))
+    {
+        indexRow (track.get());
+        return stuff::RowsInsertResult::wasAdded (track->getId());
+    }
+    int32_t existing = 0;
+    if (database->getTracksTable().findIdByPath (source->getFilePath(), existing))
+        return stuff::RowsInsertResult::alreadyPresent (lube::Id ((uint64_t) existing));
+    return stuff::RowsInsertResult::refused();
+}
+
+bool CollectionTracks::removeAnyRow (stuff::Row* row)
+{
+    auto* track = dynamic_cast<CollectionTrack*> (row);
+    if (! attached || track == nullptr || ! database->getTracksTable().remove (track->getRowId()))
+        return false;
+    unindexRow (track);
+    return true;
+}
+
+bool CollectionTracks::containsFile (const juce::String& path)
+{
+    int32_t id = 0;
+    return attached && database->getTracksTable().findIdByPath (path, id);
+}
+
+void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id column, const lube::Value& value)
+{
+    if (quiet)
+        return;
+    if (database->getTracksTable().hasColumn (column.get()))
+    {
+        // The stored form is made here, on the main thread: the writer gets
+        // texts, numbers and its own copy of a cue set, nothing shared.
+        MusicValue stored;
+        if (TrackRowValues::fromValue (column.get(), value, stored))
+            recordThread.queue (track, column.get(), stored);
+    }
+}
+
+bool CollectionTracks::setAnalysisStatus (const std::vector<stuff::Row*>& rows, int kind)
+{
+    const auto code = AnalysisStatus::codeOf (kind);
+    if (code.isEmpty())
+        return false;
+    std::vector<CollectionTrack*> tracks;
+    std::vector<int64_t> ids;
+    for (auto* row : rows)
+        if (auto* track = CollectionTrack::fromRow (row))
+        {
+            tracks.push_back (track);
+            ids.push_back (track->getRowId());
+        }
+
+    if (! database->beginTransaction (true))
+        return false;
+    const juce::String table ("AnalysisTrackIdsTable");
+    bool ok = createTemporaryIdTable (*database, table, ids)
+              && database->execute ("UPDATE " + juce::String (musicTableName) + " SET analysisStatus = '" + code
+                                   + "' WHERE id IN (SELECT id FROM " + table + ");");
+    database->execute ("DROP TABLE IF EXISTS " + table + ";");
+    ok = database->commit() && ok;
+
+    quiet = true;
+    for (auto* track : tracks)
+        track->setAnalysisStatusKind (kind);
+    quiet = false;
+    return ok;
+}
+
+juce::File CollectionTracks::getPeakFilesDirectory() const
+{
+    const std::lock_guard<std::mutex> held (folderLock);
+    return peakFolder;
+}
+
+void CollectionTracks::setPeakFilesDirectory (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> held (folderLock);
+    peakFolder = folder;
+}
+
+void CollectionTracks::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id == TracksDbSettingsProvider::peakFilesDirectory)
+        setPeakFilesDirectory (juce::File (manager.getValue (id).toString()));
+}
+
+void CollectionTracks::stopRecordUpdates()
+{
+    recordThread.stopAndFlush();
+}
+
+bool dropTable (sqlite_wrapper::Database& database, const juce::String& name)
+{
+    return database.execute ("DROP TABLE IF EXISTS " + name + ";");
+}
+
+bool deleteAllRows (sqlite_wrapper::Database& database, const juce::String& name)
+{
+    return database.execute ("DELETE FROM " + name + ";");
+}
+}

@@ -1,0 +1,245 @@
+#pragma once
+
+// The tracks of the open collection: one CollectionTrack per row of the
+// Music table, the CollectionTracks that read them, insert and remove them,
+// and the RecordUpdateThread that writes every edit back, one UPDATE per
+// edited track and pass.
+
+#include <tracks_db/tracks_db_AnalysisResult.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TrackRowValues.h>
+
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_NodeRows.h>
+#include <tracks/tracks_CueLoops.h>
+#include <tracks/tracks_Track.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tracks_db
+{
+class CollectionTracks;
+
+/** The lock of every collection track's analysis document and result. */
+std::recursive_mutex& getAnalysisLock();
+
+/** The analysis document of one audio file: its result, loaded from the file
+    when there is one, written back by save and when the document goes. The
+    audio file's path is recorded in the document. */
+class AnalysisDocument
+{
+public:
+    AnalysisDocument (const juce::File& file, const juce::String& audioPath);
+    /** Saves. */
+    ~AnalysisDocument();
+
+    const juce::File& getFile() const noexcept { return file; }
+    AnalysisResult& getResult() noexcept { return result; }
+    /** With merge, only the parts the given result holds. */
+    void setResult (const AnalysisResult& newResult, bool merge);
+    /** "" or "Error". */
+    juce::String save();
+    /** "" or "Error" ("" also for a file that does not exist yet). */
+    const juce::String& getLoadError() const noexcept { return loadError; }
+
+    /** The audio path a document file records; empty when none or unreadable. */
+    static juce::String readAudioPath (const juce::File& file);
+
+private:
+    juce::File file;
+    juce::String audioPath;
+    AnalysisResult result;
+    juce::String loadError;
+};
+
+class CollectionTrack : public tracks::Track, public MusicTrack
+{
+public:
+    explicit CollectionTrack (CollectionTracks& rows);
+    ~CollectionTrack() override;
+
+    /** The collection track behind a row (itself or a list row's source), or null. */
+    static CollectionTrack* fromRow (stuff::Row* row);
+
+    // stuff::Row
+    uint32_t getFlags() const override;
+    lube::Id getId() const override { return lube::Id ((uint64_t) rowId); }
+    juce::String getLabel() const override;
+    bool isColumnEditable (lube::Id column) const override;
+    const lube::Value& getValue (lube::Id column) const override;
+    /** Stores a changed value (a change of letter case alone counts) and
+        hands it to the rows for writing. */
+    bool storeValue (lube::Id column, const lube::Value& value) override;
+
+    // MusicTrack: the Music row's view (reading stores without notifications).
+    int64_t getRowId() const override { return rowId; }
+    void setRowId (int64_t id) override { rowId = id; }
+    bool getMusicValue (uint64_t property, MusicValue& value) const override;
+    void setMusicValue (uint64_t property, MusicValue value) override;
+
+    /** Stores and notifies; nothing is written. */
+    void setAndNotify (lube::Id column, const lube::Value& value);
+
+    // Cues. Every change of the track's cue set is written like any edit.
+    void setCueLoops (const tracks::CueLoops& cueLoops) override;
+    /** The track's own cue set (shared with its value). */
+    tracks::CueLoops* getCueLoops() const;
+    void setCuePointPosition (bool set, double positionMs);
+    void editCueLoop (int slot, bool set, double startMs, double endMs, const juce::String& name);
+    void editCueLoopAndNotify (int slot, bool set, double startMs, double endMs, const juce::String& name);
+
+    // Analysis.
+    juce::File getAnalysisFile() const;
+    /** Call with the analysis lock held. */
+    AnalysisDocument& getAnalysisDocument();
+    core::Ref<AnalysisResult> getAnalysisResult();
+    /** From the analysis task's thread too: the document takes the result
+        and is saved. */
+    void setAnalysisResult (const AnalysisResult& result, bool merge);
+    /** The document's grid; saved at once. */
+    void setBeatGrid (const tracks::BeatGridBase& grid) override;
+    void addAnalysisResultListener (AnalysisResultListener* listener);
+    void removeAnalysisResultListener (AnalysisResultListener* listener);
+    /** The trasher's check: drops the document (saving it) unless the cached
+        result has listeners. */
+    void trashAnalysisResultIfUnused();
+    bool hasAnalysisDocument() const;
+
+    int getAnalysisStatusKind() const;
+    /** Stored through setValue, so written like any edit. */
+    void setAnalysisStatusKind (int kind);
+    /** Existing or missing from the analysis file, unless crashing. */
+    void refreshAnalysisStatus();
+
+    /** The highest quality level that accepts the track, under "quality". */
+    void updateQuality();
+
+    /** Tag writes into the audio file are made while true. */
+    bool tagWritingEnabled = true;
+
+    CollectionTracks& getCollectionTracks() const noexcept { return owner; }
+
+private:
+    class Trasher;
+    void cueSetChanged();
+    void editCue (int slot, bool set, double startMs, double endMs, const juce::String& name, bool announceName);
+
+    CollectionTracks& owner;
+    int64_t rowId = 0;
+    // One entry per column, sorted by id: one allocation per track.
+    using Values = std::vector<std::pair<uint64_t, lube::Value>>;
+    Values::iterator findValue (uint64_t id);
+    Values::const_iterator findValue (uint64_t id) const;
+    Values values;
+    std::unique_ptr<Trasher> trasher;
+    std::unique_ptr<AnalysisDocument> document;
+    core::Ref<AnalysisResult> cachedResult;
+    int resultListeners = 0;
+    mutable juce::File analysisFile;
+    mutable juce::String analysisFileFor;
+};
+
+/** Writes queued edits: one UPDATE per track and pass, all its columns. */
+class RecordUpdateThread : public juce::Thread
+{
+public:
+    explicit RecordUpdateThread (CollectionDatabase& database);
+    ~RecordUpdateThread() override;
+
+    /** Any thread: the column's stored form joins the track's pending record
+        (a later value replaces an earlier one) and the thread is woken. */
+    void queue (CollectionTrack& track, uint64_t property, const MusicValue& value);
+    /** One pass; a failed UPDATE stays pending. Answers how many were written. */
+    int runPass();
+    /** Stops the thread (waiting as long as it takes) and writes what is left. */
+    void stopAndFlush();
+
+    int getNumPending() const;
+    /** How many UPDATE statements the passes have run. */
+    int getNumStatements() const noexcept { return statements; }
+
+    void run() override;
+
+    static constexpr int idleWaitMs = 5000;
+
+private:
+    struct Pending
+    {
+        core::Ref<CollectionTrack> track;
+        std::unique_ptr<TrackUpdateSeveralColumnsRecord> record;
+    };
+
+    CollectionDatabase& database;
+    mutable std::mutex pendingLock;
+    std::map<int64_t, Pending> pending;
+    int inFlight = 0; // tracks of the running pass (under pendingLock)
+    std::atomic<int> statements { 0 };
+};
+
+/** The rows of the collection's music node: every track of the Music table. */
+class CollectionTracks : public stuff::NodeRows, public settings::SettingsListener
+{
+public:
+    /** The peak files folder follows setting 0x5000 when a manager is given. */
+    /** Without a settings manager (given here or to setSettingsManager) the
+        analysis files go to "Peak" beside the collection file. */
+    CollectionTracks (stuff::Node* node, std::shared_ptr<CollectionDatabase> database,
+                      settings::SettingsManager* settings = nullptr);
+
+    /** The manager whose "Peak Files Directory" the rows made from now on follow. */
+    static void setSettingsManager (settings::SettingsManager* manager);
+    ~CollectionTracks() override;
+
+    /** Reads every track quietly and starts the record update thread. */
+    void attach();
+
+    void getTypeNames (juce::String& plural, juce::String& singular) const override;
+    void fillColumns (lube::Columns& columns) const override;
+
+    bool canInsertRows() const override { return attached; }
+    bool canRemoveRows() const override { return attached; }
+    void beginInsert() override;
+    void endInsert() override;
+    void beginRemove() override;
+    void endRemove() override;
+    /** A new collection track copied from the row ("dateAdded" now, the
+        artist as album artist when it has none); a known "fullpath" answers
+        the existing row's id. */
+    stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override;
+    bool removeAnyRow (stuff::Row* row) override;
+    bool containsFile (const juce::String& path);
+
+    /** From a track's storeValue. */
+    void onTrackValueChanged (CollectionTrack& track, lube::Id column, const lube::Value& value);
+    bool isQuiet() const noexcept { return quiet; }
+
+    /** One statement for all: the tracks behind the rows get the kind. */
+    bool setAnalysisStatus (const std::vector<stuff::Row*>& rows, int kind);
+
+    juce::File getPeakFilesDirectory() const;
+    void setPeakFilesDirectory (const juce::File& folder);
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+
+    /** At close: stops the thread and writes what is pending. */
+    void stopRecordUpdates();
+
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+    RecordUpdateThread& getRecordUpdateThread() noexcept { return recordThread; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+    settings::SettingsManager* settingsManager;
+    mutable std::mutex folderLock;
+    juce::File peakFolder;
+    bool attached = false;
+    bool quiet = false;
+    RecordUpdateThread recordThread;
+};
+
+/** "DROP TABLE IF EXISTS name;" and "DELETE FROM name;" for the program's own tables. */
+bool dropTable (sqlite_wrapper::Database& database, const juce::String& name);
+bool deleteAllRows (sqlite_wrapper::Database& database, const juce::String& name);
+}
