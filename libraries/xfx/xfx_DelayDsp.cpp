@@ -2,6 +2,7 @@
 
 #include <xfx/xfx_LowPassDsp.h>
 #include <xfx/xfx_ParameterRamp.h>
+#include <xfx/xfx_PluginInstance.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ struct State
 
 State* stateOf (DspPlugin* p) noexcept
 {
-    return p != nullptr ? static_cast<State*> (p->state) : nullptr;
+    return plugin::stateOf<State> (p);
 }
 
 float heldTime (float v) noexcept
@@ -176,10 +177,7 @@ void activate (DspPlugin* p, int on, const float* values)
     }
     if (p->active == 0 && values != nullptr)
     {
-        std::memcpy (p->values, values, sizeof (float) * parameterCount);
-        for (int i = 0; i < parameterCount; ++i)
-            if (! std::isfinite (p->values[i]))
-                p->values[i] = parameters[i].defaultValue;
+        plugin::takeValues (p, values);
         p->values[2] = heldTime (p->values[2]);
         s->wetDry.setNow (0.0f);
         s->time.setNow (p->values[2]);
@@ -340,22 +338,10 @@ const DspPluginInfo pluginInfo { 1, "Velmo", "Ostrel", getDescriptor };
 
 DspPlugin* create (unsigned int rate, int channels, float tempo)
 {
-    auto* p = new (std::nothrow) DspPlugin (descriptor);
+    auto* p = plugin::createInstance<State> (descriptor, rate, channels, tempo);
     if (p == nullptr)
         return nullptr;
-    p->sampleRate = rate;
-    p->channels = channels;
-    p->tempo = tempo;
-    p->values = new (std::nothrow) float[parameterCount];
-    auto* s = new (std::nothrow) State();
-    p->state = s;
-    if (p->values == nullptr || s == nullptr || rate == 0)
-    {
-        destroy (p);
-        return nullptr;
-    }
-    for (int i = 0; i < parameterCount; ++i)
-        p->values[i] = parameters[i].defaultValue;
+    auto* s = static_cast<State*> (p->state);
     s->channels = channels == 1 ? 1 : 2;
     try
     {
@@ -388,16 +374,9 @@ DspPlugin* create (unsigned int rate, int channels, float tempo)
 
 void destroy (DspPlugin* p)
 {
-    if (p == nullptr)
-        return;
-    if (auto* s = static_cast<State*> (p->state))
-    {
-        if (s->lowPass != nullptr && s->lowPass->destroy != nullptr)
-            s->lowPass->destroy (s->lowPass);
-        delete s;
-    }
-    delete[] p->values;
-    delete p;
+    if (auto* s = stateOf (p); s != nullptr && s->lowPass != nullptr && s->lowPass->destroy != nullptr)
+        s->lowPass->destroy (s->lowPass);
+    plugin::destroyInstance<State> (p);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <xfx/xfx_Lfo.h>
 #include <xfx/xfx_ParameterRamp.h>
+#include <xfx/xfx_PluginInstance.h>
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +171,7 @@ struct State
 
 State* stateOf (DspPlugin* p) noexcept
 {
-    return p != nullptr ? static_cast<State*> (p->state) : nullptr;
+    return plugin::stateOf<State> (p);
 }
 
 void about (void*) {}
@@ -202,10 +203,7 @@ void activate (DspPlugin* p, int on, const float* values)
     }
     if (p->active != 0 || values == nullptr)
         return;
-    std::memcpy (p->values, values, sizeof (float) * parameterCount);
-    for (int i = 0; i < parameterCount; ++i)
-        if (! std::isfinite (p->values[i]))
-            p->values[i] = parameters[i].defaultValue;
+    plugin::takeValues (p, values);
     s->delay.setNow (p->values[2]);
     s->comb.setDelayMs (p->values[2]);
     s->comb.setFeedback (p->values[4] / 100.0f);
@@ -342,50 +340,34 @@ const DspPluginInfo pluginInfo { 1, "Flanger", "Ostrel", getDescriptor };
 
 DspPlugin* create (unsigned int rate, int channels, float tempo)
 {
-    auto* p = new (std::nothrow) DspPlugin (descriptor);
+    auto* p = plugin::createInstance<State> (descriptor, rate, channels, tempo);
     if (p == nullptr)
         return nullptr;
-    p->sampleRate = rate;
-    p->channels = channels;
-    p->tempo = tempo;
-    p->values = new (std::nothrow) float[parameterCount];
-    if (p->values == nullptr || rate == 0)
-    {
-        destroy (p);
-        return nullptr;
-    }
-    for (int i = 0; i < parameterCount; ++i)
-        p->values[i] = parameters[i].defaultValue;
+    auto& s = *static_cast<State*> (p->state);
+    s.sampleRate = rate;
     try
     {
-        auto* s = new State();
-        p->state = s;
-        s->sampleRate = rate;
-        s->comb.setSampleRate (static_cast<float> (rate));
-        s->comb.setDelayMs (combMs);
-        s->comb.setFeedback (0.0f);
-        s->comb.clear();
-        for (auto* ramp : { &s->delay, &s->level, &s->feedback, &s->speed })
-        {
-            ramp->setSampleRate (static_cast<float> (rate));
-            ramp->setDurationMs (10.0f);
-        }
+        s.comb.setSampleRate (static_cast<float> (rate));
     }
     catch (const std::bad_alloc&)
     {
         destroy (p);
         return nullptr;
     }
+    s.comb.setDelayMs (combMs);
+    s.comb.setFeedback (0.0f);
+    s.comb.clear();
+    for (auto* ramp : { &s.delay, &s.level, &s.feedback, &s.speed })
+    {
+        ramp->setSampleRate (static_cast<float> (rate));
+        ramp->setDurationMs (10.0f);
+    }
     return p;
 }
 
 void destroy (DspPlugin* p)
 {
-    if (p == nullptr)
-        return;
-    delete static_cast<State*> (p->state);
-    delete[] p->values;
-    delete p;
+    plugin::destroyInstance<State> (p);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include <xfx/xfx_LowPassDsp.h>
 
 #include <xfx/xfx_ParameterRamp.h>
+#include <xfx/xfx_PluginInstance.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ struct State
 
 State* stateOf (DspPlugin* p) noexcept
 {
-    return p != nullptr ? static_cast<State*> (p->state) : nullptr;
+    return plugin::stateOf<State> (p);
 }
 
 void about (void*) {}
@@ -89,10 +90,7 @@ void activate (DspPlugin* p, int on, const float* values)
     }
     if (p->active != 0 || values == nullptr)
         return;
-    std::memcpy (p->values, values, sizeof (float) * parameterCount);
-    for (int i = 0; i < parameterCount; ++i)
-        if (! std::isfinite (p->values[i]))
-            p->values[i] = parameters[i].defaultValue;
+    plugin::takeValues (p, values);
     s->setFrequency (p->values[2]);
     // The given resonance and colour stay: a preset keeps them through
     // every switch-on and every change of sample rate.
@@ -209,21 +207,9 @@ const DspPluginInfo pluginInfo { 1, "Brisko LP24", "Ostrel", getDescriptor };
 
 DspPlugin* create (unsigned int rate, int channels, float tempo)
 {
-    auto* p = new (std::nothrow) DspPlugin (descriptor);
+    auto* p = plugin::createInstance<State> (descriptor, rate, channels, tempo);
     if (p == nullptr)
         return nullptr;
-    p->sampleRate = rate;
-    p->channels = channels;
-    p->tempo = tempo;
-    p->values = new (std::nothrow) float[parameterCount];
-    p->state = new (std::nothrow) State();
-    if (p->values == nullptr || p->state == nullptr || rate == 0)
-    {
-        destroy (p);
-        return nullptr;
-    }
-    for (int i = 0; i < parameterCount; ++i)
-        p->values[i] = parameters[i].defaultValue;
     auto& s = *static_cast<State*> (p->state);
     s.sampleRate = rate;
     s.wetDry.setSampleRate (static_cast<float> (rate));
@@ -236,11 +222,7 @@ DspPlugin* create (unsigned int rate, int channels, float tempo)
 
 void destroy (DspPlugin* p)
 {
-    if (p == nullptr)
-        return;
-    delete static_cast<State*> (p->state);
-    delete[] p->values;
-    delete p;
+    plugin::destroyInstance<State> (p);
 }
 } // namespace
 
