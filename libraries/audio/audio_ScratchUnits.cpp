@@ -260,7 +260,55 @@ void ScratchProcessor::renderSubBlock (float* const* destination, int n) noexcep
 }
 
 //==============================================================================
-BrakeUnit::BrakeUnit (int channelCount) : BusUnit (std::clamp (channelCount, 0, ChannelsBuffer<float>::maxChannels)) {}
+RecordingUnit::RecordingUnit (int channelCount) : BusUnit (std::clamp (channelCount, 0, ChannelsBuffer<float>::maxChannels)) {}
+
+bool RecordingUnit::prepareRecording (const ProcessSetup& setup, int extraFrames)
+{
+    release();
+    sampleRate = setup.sampleRate;
+    if (sampleRate <= 0.0)
+        return false;
+    if (! recording.allocate (channels, extraFrames + framesOf (recordingMs)))
+    {
+        recording.free();
+        return false;
+    }
+    return true;
+}
+
+void RecordingUnit::releaseRecording()
+{
+    sampleRate = 0.0;
+    counter = 0;
+    running = false;
+    recording.free();
+}
+
+int RecordingUnit::framesOf (double ms) const noexcept
+{
+    return framesFor (sampleRate, ms);
+}
+
+bool RecordingUnit::record (juce::AudioSampleBuffer& block, bool wrapping) noexcept
+{
+    const int n = block.getNumSamples();
+    if (block.getNumChannels() < channels || n <= 0)
+        return false;
+    const int capacity = recording.getCapacity();
+    if (counter < capacity)
+    {
+        const int m = std::min (n, capacity - counter);
+        if (wrapping)
+            recording.writeWrapping (block.getArrayOfReadPointers(), channels, m);
+        else
+            recording.writeLinear (block.getArrayOfReadPointers(), channels, m);
+        counter += m;
+    }
+    return true;
+}
+
+//==============================================================================
+BrakeUnit::BrakeUnit (int channelCount) : RecordingUnit (channelCount) {}
 
 BrakeUnit::~BrakeUnit()
 {
@@ -269,12 +317,7 @@ BrakeUnit::~BrakeUnit()
 
 void BrakeUnit::prepare (const ProcessSetup& setup)
 {
-    release();
-    sampleRate = setup.sampleRate;
-    if (sampleRate <= 0.0)
-        return;
-    const int capacity = framesFor (sampleRate, recordingMs);
-    if (channels > ScratchProcessor::maxChannels || ! recording.allocate (channels, capacity)
+    if (! prepareRecording (setup, 0) || channels > ScratchProcessor::maxChannels
         || ! scratch.prepare (channels, recording, sampleRate))
     {
         recording.free();
@@ -284,11 +327,8 @@ void BrakeUnit::prepare (const ProcessSetup& setup)
 
 void BrakeUnit::release()
 {
-    sampleRate = 0.0;
-    counter = 0;
-    running = false;
     scratch.release();
-    recording.free();
+    releaseRecording();
 }
 
 void BrakeUnit::process (ProcessContext& context)
@@ -310,21 +350,10 @@ void BrakeUnit::process (ProcessContext& context)
         scratch.setTarget (0.0, length);
         running = true;
     }
-    if (! running)
+    if (! running || ! record (block, true))
         return;
 
     const int n = block.getNumSamples();
-    if (block.getNumChannels() < channels || n <= 0)
-        return;
-    const float* const* input = block.getArrayOfReadPointers();
-    const int capacity = recording.getCapacity();
-    if (counter < capacity)
-    {
-        const int m = std::min (n, capacity - counter);
-        recording.writeWrapping (input, channels, m);
-        counter += m;
-    }
-
     int offset = 0;
     if (recording.getFill() < n + ScratchProcessor::subBlock && n >= ScratchProcessor::subBlock)
         offset = ScratchProcessor::subBlock;
@@ -429,7 +458,7 @@ void LoopRollPlayer::render (float* const* destination, int channels, int n) noe
 }
 
 //==============================================================================
-LoopRollUnit::LoopRollUnit (int channelCount) : BusUnit (std::clamp (channelCount, 0, ChannelsBuffer<float>::maxChannels)) {}
+LoopRollUnit::LoopRollUnit (int channelCount) : RecordingUnit (channelCount) {}
 
 LoopRollUnit::~LoopRollUnit()
 {
@@ -438,22 +467,14 @@ LoopRollUnit::~LoopRollUnit()
 
 void LoopRollUnit::prepare (const ProcessSetup& setup)
 {
-    release();
-    sampleRate = setup.sampleRate;
-    if (sampleRate <= 0.0)
-        return;
-    const int capacity = LoopRollPlayer::fadeFrames + framesFor (sampleRate, recordingMs);
-    if (! recording.allocate (channels, capacity))
-        recording.free();
+    // 256 frames beyond the longest loop: the crossfade reads what followed its end.
+    prepareRecording (setup, LoopRollPlayer::fadeFrames);
     player.bind (&recording);
 }
 
 void LoopRollUnit::release()
 {
-    sampleRate = 0.0;
-    counter = 0;
-    running = false;
-    recording.free();
+    releaseRecording();
     player.bind (nullptr);
 }
 
@@ -474,26 +495,15 @@ void LoopRollUnit::process (ProcessContext& context)
     {
         running = true;
     }
-    if (! running)
+    if (! running || ! record (block, false))
         return;
-
-    const int n = block.getNumSamples();
-    if (block.getNumChannels() < channels || n <= 0)
-        return;
-    const int capacity = recording.getCapacity();
-    if (counter < capacity)
-    {
-        const int m = std::min (n, capacity - counter);
-        recording.writeLinear (block.getArrayOfReadPointers(), channels, m);
-        counter += m;
-    }
 
     // A loop of less than one frame would never finish a block: pass it.
-    const int loopFrames = std::min (framesFor (sampleRate, lengthMs.load (std::memory_order_relaxed)),
-                                     capacity - LoopRollPlayer::fadeFrames);
+    const int loopFrames = std::min (framesOf (lengthMs.load (std::memory_order_relaxed)),
+                                     recording.getCapacity() - LoopRollPlayer::fadeFrames);
     if (loopFrames < 1)
         return;
     player.setLoopLength (loopFrames);
-    player.render (block.getArrayOfWritePointers(), channels, n);
+    player.render (block.getArrayOfWritePointers(), channels, block.getNumSamples());
 }
 } // namespace audio

@@ -100,18 +100,12 @@ private:
     int tapMargin = 0;
 };
 
-/** Slows the recorded input from speed 1 to 0 over the length, then silence. */
-class BrakeUnit : public BusUnit
+/** What the brake and the loop roll share: a length, an on switch read at
+    the next block, and the recording of their own input while on. */
+class RecordingUnit : public BusUnit
 {
 public:
     static constexpr double recordingMs = 6000.0;
-
-    explicit BrakeUnit (int channelCount);
-    ~BrakeUnit() override;
-
-    void prepare (const ProcessSetup& setup) override;
-    void process (ProcessContext& context) override;
-    void release() override;
 
     void setLength (double ms) noexcept { lengthMs.store (ms, std::memory_order_relaxed); }
     double getLength() const noexcept { return lengthMs.load (std::memory_order_relaxed); }
@@ -119,17 +113,45 @@ public:
     void switchOff() noexcept { requested.store (false, std::memory_order_relaxed); }
     bool isRunning() const noexcept { return running; }
 
-    /** False after a prepare that could not size the unit (it then passes blocks). */
-    bool isPrepared() const noexcept { return scratch.isPrepared(); }
-    const ScratchProcessor& getScratchProcessor() const noexcept { return scratch; }
+protected:
+    explicit RecordingUnit (int channelCount);
 
-private:
+    /** Frees everything and takes the rate; then sizes the recording for 6 s
+        and the extra frames. False when there is nothing to play with. */
+    bool prepareRecording (const ProcessSetup& setup, int extraFrames);
+    void releaseRecording();
+
+    /** Records what of the block still fits (wrapping or not); false for a
+        block the unit cannot record (fewer channels, no frames). */
+    bool record (juce::AudioSampleBuffer& block, bool wrapping) noexcept;
+
+    /** Frames of ms at the prepared rate, truncated; 0 for none. */
+    int framesOf (double ms) const noexcept;
+
     double sampleRate = 0.0;
     std::atomic<double> lengthMs { 250.0 };
     std::atomic<bool> requested { false };
     bool running = false;
     int counter = 0;
     RecordingBuffer recording;
+};
+
+/** Slows the recorded input from speed 1 to 0 over the length, then silence. */
+class BrakeUnit : public RecordingUnit
+{
+public:
+    explicit BrakeUnit (int channelCount);
+    ~BrakeUnit() override;
+
+    void prepare (const ProcessSetup& setup) override;
+    void process (ProcessContext& context) override;
+    void release() override;
+
+    /** False after a prepare that could not size the unit (it then passes blocks). */
+    bool isPrepared() const noexcept { return scratch.isPrepared(); }
+    const ScratchProcessor& getScratchProcessor() const noexcept { return scratch; }
+
+private:
     ScratchProcessor scratch;
 };
 
@@ -161,11 +183,9 @@ private:
     std::array<float, fadeFrames> fadeInTable {}, fadeOutTable {};
 };
 
-class LoopRollUnit : public BusUnit
+class LoopRollUnit : public RecordingUnit
 {
 public:
-    static constexpr double recordingMs = 6000.0;
-
     explicit LoopRollUnit (int channelCount);
     ~LoopRollUnit() override;
 
@@ -173,22 +193,10 @@ public:
     void process (ProcessContext& context) override;
     void release() override;
 
-    void setLength (double ms) noexcept { lengthMs.store (ms, std::memory_order_relaxed); }
-    double getLength() const noexcept { return lengthMs.load (std::memory_order_relaxed); }
-    void switchOn() noexcept { requested.store (true, std::memory_order_relaxed); }
-    void switchOff() noexcept { requested.store (false, std::memory_order_relaxed); }
-    bool isRunning() const noexcept { return running; }
     bool isPrepared() const noexcept { return recording.getCapacity() > 0; }
-
     const LoopRollPlayer& getPlayer() const noexcept { return player; }
 
 private:
-    double sampleRate = 0.0;
-    std::atomic<double> lengthMs { 250.0 };
-    std::atomic<bool> requested { false };
-    bool running = false;
-    int counter = 0;
-    RecordingBuffer recording;
     LoopRollPlayer player;
 };
 } // namespace audio
