@@ -40,6 +40,8 @@ public:
 
     double getMix() const noexcept { return mix; }
     double getRate() const noexcept { return rate; }
+    double getShelfQ() const noexcept { return shelfQ; }
+    double getShelfGain() const noexcept { return shelfGain; }
     int getBits() const noexcept { return bits; }
 
     /** One quantised value: q x n with n rounded from t = x / q + 0.5. */

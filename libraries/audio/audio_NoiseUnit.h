@@ -34,6 +34,9 @@ public:
 
     double getFilterFrequency() const noexcept { return frequency; }
     double getFilterQ() const noexcept { return q; }
+    double getFilterGain() const noexcept { return gain; }
+    double getDryLevel() const noexcept { return dryLevel; }
+    double getMixLevel() const noexcept { return mixLevel; }
     bool hasGenerators() const noexcept;
 
 private:

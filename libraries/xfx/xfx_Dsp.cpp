@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -187,7 +188,7 @@ DspParameter& Dsp::internalParameter (int internal)
 void Dsp::setParameter (int index, float value)
 {
     const int internal = internalIndex (index);
-    if (internal < 0)
+    if (internal < 0 || std::isnan (value)) // the plug-ins ignore NaN: so does their value list
         return;
     auto& p = host->parameters[static_cast<std::size_t> (internal)];
     if (p.value != nullptr)
