@@ -1,6 +1,7 @@
 #include <druvo/druvo_MediaFormatManager.h>
 
 #include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_SparseAudioFormatReader.h>
 
@@ -380,5 +381,40 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
         return;
     }
     delete reader;
+}
+
+MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, int32_t& error)
+{
+    auto* shared = openReader (path, error);
+    if (shared == nullptr)
+        return nullptr;
+    auto* source = new (std::nothrow) MediaSource (shared, this);
+    if (source == nullptr)
+    {
+        releaseReader (shared);
+        error = unspecifiedError;
+    }
+    return source;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::getCachedReader (const juce::String& path) const
+{
+    const auto hit = readerCache.find (path);
+    return hit != readerCache.end() ? hit->second : nullptr;
+}
+
+void MediaFormatManager::rekeyReader (ExtendedAudioFormatReader* reader, const juce::String& path)
+{
+    if (reader == nullptr || readerCache.count (path) != 0)
+        return;
+    for (auto it = readerCache.begin(); it != readerCache.end(); ++it)
+        if (it->second == reader)
+        {
+            if (! it->first.startsWith ("SampleMemory_"))
+                return;
+            readerCache.erase (it);
+            break;
+        }
+    readerCache[path] = reader;
 }
 } // namespace druvo
