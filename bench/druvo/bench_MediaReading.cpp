@@ -1,9 +1,14 @@
 // Media reading: decoding through the program's readers against the plain
 // library (goal: at least 0.9 of the plain rate, compare the "framesPerSec"
 // counters of a pair), opening a 6-minute MP3 (the full scan), and the memory
-// a streamed stereo file holds in its block cache ("bytes", goal ≤ 17 MiB).
+// a streamed stereo file holds in its block cache and read-ahead window
+// ("bytes", goal ≤ 17 MiB), and a media source rendering 256-frame blocks at
+// 48 kHz from memory and streamed ("framesPerSec").
 
+#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_SparseAudioFormatReader.h>
 
 #include <benchmark/benchmark.h>
@@ -175,4 +180,62 @@ void Streamed_BlockCacheMemory (benchmark::State& state)
     }
 }
 BENCHMARK (Streamed_BlockCacheMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+/** A media source over the 30-second WAV, decoded into memory or streamed,
+    playing forward in 256-frame blocks at 48 kHz (the file is 44.1 kHz). */
+void MediaSource_Block256 (benchmark::State& state, bool streamed)
+{
+    juce::WavAudioFormat wav;
+    const auto file = pcmFile (wav, ".wav");
+    druvo::MediaFormatManager::setAudioCacheLimit (streamed ? 0 : 60);
+    druvo::MediaFormatManager manager (nullptr);
+    int32_t error = 0;
+    std::unique_ptr<druvo::MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+    if (source == nullptr)
+    {
+        state.SkipWithError ("the file did not open");
+        return;
+    }
+    while (! streamed && source->getLoadedRange().length < 1.0)
+        juce::Thread::sleep (5);
+    source->prepareToPlay (256, 48000.0);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::int64 frames = 0;
+    for (auto _ : state)
+    {
+        if (source->getNextReadPosition() + 256 >= source->getTotalLength())
+        {
+            state.PauseTiming();
+            source->setNextReadPosition (0);
+            if (auto* window = source->getBufferingSource())
+                while (! window->isWindowSettled())
+                    juce::Thread::sleep (1);
+            state.ResumeTiming();
+        }
+        source->getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
+        frames += 256;
+    }
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    state.counters["framesPerSec"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate);
+}
+void MediaSource_Memory_Block256 (benchmark::State& s) { MediaSource_Block256 (s, false); }
+void MediaSource_Streamed_Block256 (benchmark::State& s) { MediaSource_Block256 (s, true); }
+BENCHMARK (MediaSource_Memory_Block256)->Unit (benchmark::kMicrosecond);
+BENCHMARK (MediaSource_Streamed_Block256)->Unit (benchmark::kMicrosecond);
+
+void Streamed_SourceMemory (benchmark::State& state)
+{
+    // Block cache (64 blocks) plus the read-ahead ring of a streamed stereo file.
+    const auto file = longMp3 (360);
+    druvo::MP3AudioFormatMPG123 format;
+    for (auto _ : state)
+    {
+        druvo::SparseAudioFormatReader reader (format.createReaderFor (new juce::FileInputStream (file), true));
+        const double blocks = (double) druvo::SparseAudioFormatReader::maxResidentBlocks * reader.getBlockSize() * 2 * sizeof (float);
+        const double ring = (double) (druvo::MediaSource::streamedWindowFrames + 1) * druvo::MediaSource::streamedChannels * sizeof (float);
+        state.counters["bytes"] = blocks + ring;
+        state.counters["MiB"] = (blocks + ring) / 1048576.0;
+    }
+}
+BENCHMARK (Streamed_SourceMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

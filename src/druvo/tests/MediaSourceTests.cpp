@@ -1,0 +1,360 @@
+// The media source: its chain over a shared reader, the played segments, the
+// millisecond conversions, the loaded range, and golden renders of a file
+// through the memory and the streamed chain with loop, reverse and stutter.
+
+#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/druvo_LoopingAudioSource.h>
+#include <druvo/druvo_MediaSource.h>
+#include <druvo/druvo_PositionableResamplingAudioSource.h>
+#include <druvo/druvo_StutteringAudioSource.h>
+
+#include "MediaTestSupport.h"
+#include "SourceChainTestSupport.h"
+
+#include <GoldenBuffer.h>
+#include <RealtimeCheck.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using druvo::MediaFormatManager;
+using druvo::MediaSource;
+using druvo::PlayedSegment;
+using druvo::test::RampReader;
+using tandro::test::waitUntil;
+
+namespace
+{
+struct CacheLimit
+{
+    explicit CacheLimit (int percent) : previous (MediaFormatManager::getAudioCacheLimit()) { MediaFormatManager::setAudioCacheLimit (percent); }
+    ~CacheLimit() { MediaFormatManager::setAudioCacheLimit (previous); }
+    int previous;
+};
+
+/** A source over an in-memory ramp of the given length (no manager: the
+    source deletes the reader with its last reference). */
+std::unique_ptr<MediaSource> rampSource (juce::int64 length, double rate = 44100.0)
+{
+    return std::make_unique<MediaSource> (new druvo::ExtendedCachedAudioFormatReader (new RampReader (length, rate)), nullptr);
+}
+
+void render (MediaSource& source, int n)
+{
+    juce::AudioBuffer<float> block (2, n);
+    source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n));
+}
+
+double framesToMs (double frames)
+{
+    return frames / 44.1;
+}
+
+/** Two channels of tones, 3 s at 44.1 kHz, 16 bits. */
+juce::File writeToneFile (const juce::File& file)
+{
+    juce::AudioBuffer<float> tones (2, 3 * 44100);
+    for (int i = 0; i < tones.getNumSamples(); ++i)
+    {
+        const double t = i / 44100.0;
+        tones.setSample (0, i, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
+                                        + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 1234.0 * t)));
+        tones.setSample (1, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * t)));
+    }
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    writer->writeFromAudioSampleBuffer (tones, 0, tones.getNumSamples());
+    return file;
+}
+
+/** Plays a fixed scenario at 48 kHz in blocks of 256 frames: forward, a loop
+    wrapped forwards and backwards, a seek and a stutter. Before every block
+    beforeBlock runs (the streamed chain waits for its window there); every
+    block is rendered under the real-time check. */
+juce::AudioBuffer<float> renderScenario (MediaSource& source, const std::function<void()>& beforeBlock, long& realtimeViolations)
+{
+    constexpr int n = 256;
+    source.prepareToPlay (n, 48000.0);
+    juce::AudioBuffer<float> out (2, 120 * n);
+    juce::AudioBuffer<float> block (2, n);
+    int written = 0;
+    auto play = [&] (int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            beforeBlock();
+            {
+                tandro::test::ScopedRealtimeCheck check;
+                source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n));
+                // Nothing allocated, read or written, and no lock but the framework
+                // resampler's own callback lock, which only its prepare and flush
+                // take besides (never while the source plays).
+                const auto allocationFree = check.allocationFree();
+                if (! allocationFree || check.ioCalls() != 0 || check.lockWaits() > 1)
+                {
+                    if (realtimeViolations == 0)
+                        ADD_FAILURE() << check.summary();
+                    ++realtimeViolations;
+                }
+            }
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, written, block, c, 0, n);
+            written += n;
+        }
+    };
+    source.setNextReadPosition (24000);
+    play (10);
+    source.setLoopRange ({ 1000.0, 250.0 });
+    source.enableLooping();
+    source.setNextReadPosition (59000);
+    play (60);
+    source.setReversed (true);
+    play (20);
+    source.setReversed (false);
+    source.disableLooping();
+    source.setNextReadPosition (96000);
+    source.setStutterActive (true);
+    play (20);
+    source.setStutterActive (false);
+    play (10);
+    return out;
+}
+} // namespace
+
+TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
+{
+    struct Case
+    {
+        const char* name;
+        bool reversed;
+        bool stutter;
+        juce::int64 at;
+        std::vector<PlayedSegment> segments;
+        juce::int64 next;
+    };
+    const std::vector<Case> cases {
+        { "forward wrap", false, false, 19800, { { 19800, 200 }, { 10000, 312 } }, 10312 },
+        { "backward wrap", true, false, 10100, { { 10100, -100 }, { 20000, -412 } }, 19588 },
+        { "into the loop", false, false, 9700, { { 9700, 512 } }, 10212 },
+        { "inside the loop", false, false, 12000, { { 12000, 512 } }, 12512 },
+        { "stutter", false, true, 12000, { { 12000, 0 } }, 12000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto source = rampSource (100000);
+        source->prepareToPlay (512, 44100.0);
+        EXPECT_EQ (source->getPlayedSegments(), (std::vector<PlayedSegment> { { 0, 0 } }));
+        EXPECT_TRUE (source->setLoopRange ({ framesToMs (10000), framesToMs (10000) }));
+        source->setNextReadPosition (c.at);
+        EXPECT_EQ (source->getNextReadPosition(), c.at);
+        source->enableLooping();
+        source->setReversed (c.reversed);
+        if (c.stutter)
+            source->setStutterActive (true);
+        render (*source, 512);
+        EXPECT_EQ (source->getPlayedSegments(), c.segments);
+        EXPECT_EQ (source->getNextReadPosition(), c.next);
+    }
+}
+
+TEST (MediaSource, MergesContiguousBlocksAndKeepsTurnsApart)
+{
+    auto source = rampSource (100000);
+    source->prepareToPlay (512, 44100.0);
+    source->setNextReadPosition (1000);
+    for (int b = 0; b < 3; ++b)
+        render (*source, 512);
+    EXPECT_EQ (source->getPlayedSegments(), (std::vector<PlayedSegment> { { 1000, 1536 } }));
+
+    // Turning round at the same frame starts a new segment.
+    source->setReversed (true);
+    render (*source, 512);
+    EXPECT_EQ (source->getPlayedSegments(), (std::vector<PlayedSegment> { { 1000, 1536 }, { 2536, -512 } }));
+
+    // The stutter's empty segment gives way to the next one.
+    source->setStutterActive (true);
+    EXPECT_TRUE (source->isStutterActive());
+    render (*source, 512);
+    source->setStutterActive (false);
+    source->setNextReadPosition (5000);
+    render (*source, 512);
+    EXPECT_EQ (source->getPlayedSegments().back(), (PlayedSegment { 5000, -512 }));
+
+    EXPECT_EQ (source->takePlayedEnd(), 4488);
+    EXPECT_EQ (source->getPlayedSegments(), (std::vector<PlayedSegment> { { 4488, 0 } }));
+}
+
+TEST (MediaSource, ConvertsTimesAndKeepsTheTempo)
+{
+    auto source = rampSource (441000);
+    EXPECT_EQ (source->getTotalLengthInSamples(), 441000);
+    EXPECT_DOUBLE_EQ (source->getLengthMs(), 10000.0);
+    EXPECT_DOUBLE_EQ (source->fractionToMs (0.25), 2500.0);
+    EXPECT_DOUBLE_EQ (source->msToSamples (-10.0), -441.0);
+    struct Case
+    {
+        double ms;
+        juce::int64 index;
+    };
+    for (const auto& c : std::vector<Case> { { 0.0, 0 }, { 1000.0, 44100 }, { 0.0113, 0 }, { 0.0114, 1 }, { 20000.0, 441000 }, { -5.0, 0 } })
+    {
+        SCOPED_TRACE (c.ms);
+        EXPECT_EQ (source->msToSampleIndex (c.ms), c.index);
+    }
+
+    struct Bpm
+    {
+        float value;
+        float stored;
+    };
+    for (const auto& c : std::vector<Bpm> { { 128.0f, 128.0f }, { 1000.0f, 128.0f }, { -1.0f, 128.0f }, { 999.99f, 999.99f }, { 0.0f, 0.0f } })
+    {
+        SCOPED_TRACE (c.value);
+        EXPECT_TRUE (source->setBpm (c.value));
+        EXPECT_EQ (source->getBpm(), c.stored);
+    }
+
+    // The loop in frames; an end that rounds below the start gives no length.
+    source->prepareToPlay (512, 44100.0);
+    EXPECT_TRUE (source->setLoopRange ({ 1000.0, 500.0 }));
+    EXPECT_FALSE (source->setLoopRange ({ 1000.0, 500.0 }));
+    EXPECT_EQ (source->getLoopingSource().getLoopStart(), 44100);
+    EXPECT_EQ (source->getLoopingSource().getLoopEnd(), 44100 + 22050);
+    EXPECT_TRUE (source->setLoopRange ({ 1000.0, -5.0 }));
+    EXPECT_EQ (source->getLoopingSource().getLoopEnd(), 44100);
+    EXPECT_FALSE (source->isLooping());
+    source->enableLooping();
+    EXPECT_TRUE (source->isLooping());
+    source->setLooping (false);
+    EXPECT_TRUE (source->isLooping());
+    source->disableLooping();
+    EXPECT_FALSE (source->isLooping());
+    EXPECT_NEAR (source->getStutterLengthMs(), 70.0, 1.0e-9);
+}
+
+TEST (MediaSource, PlaysAtTheDeviceRate)
+{
+    auto source = rampSource (441000);
+    source->prepareToPlay (480, 48000.0);
+    EXPECT_EQ (source->getTotalLength(), 480000);
+    source->setNextReadPosition (48000);
+    EXPECT_EQ (source->getNextReadPosition(), 48000);
+    render (*source, 480);
+    EXPECT_EQ (source->getNextReadPosition(), 48480);
+    EXPECT_NEAR (source->getCurrentPositionMs(), 1010.0, 0.2);
+}
+
+TEST (MediaSource, ComesFromTheManagerAndSharesItsReader)
+{
+    const CacheLimit most (60);
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto file = writeToneFile (folder.getChildFile ("tones.wav"));
+    const auto path = file.getFullPathName();
+
+    struct Case
+    {
+        juce::String path;
+        int code;
+    };
+    for (const auto& c : std::vector<Case> { { "", druvo::invalidFile }, { folder.getChildFile ("none.wav").getFullPathName(), druvo::fileNotFound } })
+    {
+        SCOPED_TRACE (c.path);
+        int32_t error = -1;
+        EXPECT_EQ (manager.createMediaSource (c.path, error), nullptr);
+        EXPECT_EQ (error, c.code);
+    }
+
+    int32_t error = -1;
+    std::unique_ptr<MediaSource> first (manager.createMediaSource (path, error));
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (error, 0);
+    std::unique_ptr<MediaSource> second (manager.createMediaSource (path, error));
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getReader(), second->getReader());
+    EXPECT_EQ (first->getReader()->getReferenceCount(), 2);
+    EXPECT_FALSE (first->isStreamed());
+    EXPECT_DOUBLE_EQ (first->getSampleRate(), 44100.0);
+
+    // The memory copy grows to the whole file.
+    EXPECT_GE (first->getLoadedRange().length, 0.0);
+    EXPECT_TRUE (waitUntil ([&] { return first->getLoadedRange().length >= 1.0; }, 20000));
+
+    first.reset();
+    EXPECT_EQ (manager.getNumCachedReaders(), 1);
+    EXPECT_EQ (second->getReader()->getReferenceCount(), 1);
+    second.reset();
+    EXPECT_EQ (manager.getNumCachedReaders(), 0);
+}
+
+TEST (MediaSource, StreamedFileShowsItsReadAheadWindow)
+{
+    const CacheLimit none (0);
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto path = writeToneFile (folder.getChildFile ("tones.wav")).getFullPathName();
+    int32_t error = -1;
+    std::unique_ptr<MediaSource> source (manager.createMediaSource (path, error));
+    ASSERT_NE (source, nullptr);
+    ASSERT_TRUE (source->isStreamed());
+    EXPECT_EQ (manager.getNumCachedReaders(), 0);
+    source->setNextReadPosition (88200);
+    source->prepareToPlay (512, 44100.0);
+    ASSERT_TRUE (waitUntil ([&] { return source->getBufferingSource()->isWindowSettled(); }, 20000));
+    const auto range = source->getLoadedRange();
+    const double total = 3.0 * 44100.0;
+    EXPECT_NEAR (range.start, (88200.0 - 32768.0) / total, 1.0e-9);
+    EXPECT_NEAR (range.start + range.length, (88200.0 + 32768.0) / total, 1.0e-9);
+}
+
+TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
+{
+    tandro::test::TempFolder folder;
+    const auto file = writeToneFile (folder.getChildFile ("tones.wav"));
+    const auto golden = tandro::test::testDataFolder().getChildFile ("golden").getChildFile ("media_source_chain.wav");
+
+    juce::AudioBuffer<float> memoryRender, streamedRender;
+    {
+        SCOPED_TRACE ("memory");
+        const CacheLimit most (60);
+        MediaFormatManager manager (nullptr);
+        int32_t error = -1;
+        std::unique_ptr<MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+        ASSERT_NE (source, nullptr);
+        ASSERT_FALSE (source->isStreamed());
+        ASSERT_TRUE (waitUntil ([&] { return source->getLoadedRange().length >= 1.0; }, 20000));
+        long violations = 0;
+        memoryRender = renderScenario (*source, [] {}, violations);
+        EXPECT_EQ (violations, 0);
+        EXPECT_TRUE (tandro::test::matchesGolden (memoryRender, 48000.0, golden));
+    }
+    {
+        SCOPED_TRACE ("streamed");
+        const CacheLimit none (0);
+        MediaFormatManager manager (nullptr);
+        int32_t error = -1;
+        std::unique_ptr<MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+        ASSERT_NE (source, nullptr);
+        ASSERT_TRUE (source->isStreamed());
+        auto* window = source->getBufferingSource();
+        long violations = 0;
+        streamedRender = renderScenario (
+            *source, [window] { ASSERT_TRUE (waitUntil ([window] { return window->isWindowSettled(); }, 20000)); }, violations);
+        EXPECT_EQ (violations, 0);
+        if (! tandro::test::updatingGoldenReferences())
+            EXPECT_TRUE (tandro::test::matchesGolden (streamedRender, 48000.0, golden));
+    }
+    // Both chains play the same file the same way.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < memoryRender.getNumSamples(); ++i)
+            ASSERT_NEAR (memoryRender.getSample (c, i), streamedRender.getSample (c, i), 1.0e-5f) << c << " " << i;
+    // Not silent, and the loop and the stutter repeat.
+    EXPECT_GT (memoryRender.getMagnitude (0, 0, memoryRender.getNumSamples()), 0.3f);
+}
