@@ -41,4 +41,5 @@ int fuzzSettingsUpgrader (const uint8_t*, size_t);
 int fuzzPluginRegistry (const uint8_t*, size_t);
 int fuzzUpdateAnswer (const uint8_t*, size_t);
 int fuzzSingleInstanceMessage (const uint8_t*, size_t);
+int fuzzMediaFile (const uint8_t*, size_t);
 } // namespace tandro::fuzz

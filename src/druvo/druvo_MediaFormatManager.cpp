@@ -9,6 +9,7 @@
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <shared_mutex>
 
@@ -107,6 +108,8 @@ const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()
 class MediaFormatManager::FormatList
 {
 public:
+    static constexpr unsigned int maxChannels = 64;
+
     FormatList()
     {
         for (auto* format : std::initializer_list<juce::AudioFormat*> { new juce::WavAudioFormat(), new juce::AiffAudioFormat(),
@@ -149,12 +152,29 @@ public:
                 continue;
             if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
             {
+                // A header with a nonsensical channel count, rate or sample type
+                // (the AIFF reader takes a negative count as four billion
+                // channels, and every later read runs off the channel lists)
+                // counts as not opened.
+                if (! isPlausible (*reader))
+                {
+                    delete reader;
+                    continue;
+                }
                 if (madeBy != nullptr)
                     *madeBy = format;
                 return reader;
             }
         }
         return nullptr;
+    }
+
+    static bool isPlausible (const juce::AudioFormatReader& reader)
+    {
+        // Float samples are 32-bit: the WAV reader marks a 16-bit file with the
+        // float tag as float but delivers integers, which read as garbage floats.
+        return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
+               && (! reader.usesFloatingPointData || reader.bitsPerSample == 32);
     }
 
     juce::StringArray names() const

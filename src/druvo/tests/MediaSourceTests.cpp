@@ -358,3 +358,60 @@ TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
     // Not silent, and the loop and the stutter repeat.
     EXPECT_GT (memoryRender.getMagnitude (0, 0, memoryRender.getNumSamples()), 0.3f);
 }
+
+TEST (MediaSource, AHeaderWithANonsensicalChannelCountIsNotOpened)
+{
+    tandro::test::TempFolder folder;
+    juce::AiffAudioFormat aiff;
+    const auto good = folder.getChildFile ("good.aiff");
+    ASSERT_TRUE (druvo::test::writeTestFile (aiff, good, 2, 5000));
+    juce::MemoryBlock bytes;
+    good.loadFileAsData (bytes);
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const char tag[] = "COMM";
+    const auto comm = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
+    ASSERT_LT (comm + 10, (long) bytes.getSize());
+
+    MediaFormatManager manager (nullptr);
+    for (const int channels : { 0xffff, 0x8000, 0, 65 })
+    {
+        SCOPED_TRACE (channels);
+        juce::MemoryBlock patched (bytes);
+        patched[(size_t) comm + 8] = (char) (channels >> 8);
+        patched[(size_t) comm + 9] = (char) (channels & 0xff);
+        const auto file = folder.getChildFile ("channels" + juce::String (channels) + ".aiff");
+        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+        EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (file)), nullptr);
+        for (const int limit : { 60, 0 })
+        {
+            const CacheLimit l (limit);
+            int32_t error = -1;
+            EXPECT_EQ (std::unique_ptr<MediaSource> (manager.createMediaSource (file.getFullPathName(), error)), nullptr);
+            EXPECT_EQ (error, druvo::unknownFormat);
+        }
+    }
+    int32_t error = -1;
+    EXPECT_NE (std::unique_ptr<MediaSource> (manager.createMediaSource (good.getFullPathName(), error)), nullptr);
+}
+
+TEST (MediaSource, AWavWithTheFloatTagButSixteenBitsIsNotOpened)
+{
+    tandro::test::TempFolder folder;
+    juce::WavAudioFormat wav;
+    const auto good = folder.getChildFile ("good.wav");
+    ASSERT_TRUE (druvo::test::writeTestFile (wav, good, 2, 5000));
+    juce::MemoryBlock bytes;
+    good.loadFileAsData (bytes);
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const char tag[] = "fmt ";
+    const auto fmt = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
+    ASSERT_LT (fmt + 10, (long) bytes.getSize());
+    bytes[(size_t) fmt + 8] = 3; // the float format tag, 16 bits kept
+    const auto file = folder.getChildFile ("float16.wav");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    MediaFormatManager manager (nullptr);
+    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (file)), nullptr);
+    int32_t error = -1;
+    EXPECT_EQ (std::unique_ptr<MediaSource> (manager.createMediaSource (file.getFullPathName(), error)), nullptr);
+    EXPECT_EQ (error, druvo::unknownFormat);
+}
