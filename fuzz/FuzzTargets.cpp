@@ -376,7 +376,6 @@ int fuzzMediaFile (const uint8_t* data, size_t size)
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < 8192; ++i)
                         require (std::isfinite (buffer.getSample (c, i)), "a sample that is not a number");
-            require (reader->bitsPerSample == 32 || ! reader->usesFloatingPointData, "float samples that are not 32-bit");
         }
     }
 

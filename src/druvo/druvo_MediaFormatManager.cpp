@@ -156,7 +156,7 @@ public:
                 // (the AIFF reader takes a negative count as four billion
                 // channels, and every later read runs off the channel lists)
                 // counts as not opened.
-                if (! isPlausible (*reader))
+                if (! isPlausible (*reader, format))
                 {
                     delete reader;
                     continue;
@@ -169,12 +169,14 @@ public:
         return nullptr;
     }
 
-    static bool isPlausible (const juce::AudioFormatReader& reader)
+    static bool isPlausible (const juce::AudioFormatReader& reader, const juce::AudioFormat* format)
     {
-        // Float samples are 32-bit: the WAV reader marks a 16-bit file with the
-        // float tag as float but delivers integers, which read as garbage floats.
+        // The WAV reader marks a file with the float tag and 8, 16 or 24 bits
+        // as float but delivers integers, which then read as garbage floats.
+        const bool wavFloatOfIntegers = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr && reader.usesFloatingPointData
+                                        && reader.bitsPerSample != 32;
         return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
-               && (! reader.usesFloatingPointData || reader.bitsPerSample == 32);
+               && ! wavFloatOfIntegers;
     }
 
     juce::StringArray names() const
