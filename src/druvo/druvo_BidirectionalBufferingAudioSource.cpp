@@ -385,7 +385,7 @@ SharedBidirectionalBufferingAudioSourceThread::SharedBidirectionalBufferingAudio
     : juce::Thread ("BidirectionalAudioBuffering")
 {
     sem_init (&wakeUp, 0, 0);
-    startThread (juce::Thread::Priority::high);
+    started = startThread (juce::Thread::Priority::high);
 }
 
 SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudioSourceThread()
@@ -398,6 +398,10 @@ SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudi
     signalThreadShouldExit();
     sem_post (&wakeUp);
     stopThread (-1);
+    // The loop's last store, seen here, orders everything it did before the
+    // members go (the framework's join is not visible to race checkers).
+    while (started && ! runFinished.load (std::memory_order_acquire))
+        juce::Thread::yield();
     sem_destroy (&wakeUp);
 }
 
@@ -432,6 +436,12 @@ int SharedBidirectionalBufferingAudioSourceThread::getNumSources() const
 
 void SharedBidirectionalBufferingAudioSourceThread::run()
 {
+    struct Finished
+    {
+        std::atomic<bool>& flag;
+        ~Finished() { flag.store (true, std::memory_order_release); }
+    } finished { runFinished };
+
     while (! threadShouldExit())
     {
         bool readSomething = false;

@@ -166,5 +166,7 @@ private:
     std::vector<BidirectionalBufferingAudioSource*> sources;
     std::deque<Request> requests;
     sem_t wakeUp;
+    bool started = false;
+    std::atomic<bool> runFinished { false };
 };
 } // namespace druvo
