@@ -42,15 +42,16 @@ juce::File longMp3 (int seconds)
     return file;
 }
 
-juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension)
+juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension, int seconds = 30)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench_media" + extension);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("bench_media" + (seconds == 30 ? juce::String() : "_" + juce::String (seconds)) + extension);
     if (! file.existsAsFile())
     {
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, format.isCompressed() ? 5 : 0));
         stream.release();
-        juce::AudioBuffer<float> buffer (2, 44100 * 30);
+        juce::AudioBuffer<float> buffer (2, 44100 * seconds);
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -121,30 +122,47 @@ void Mp3_OpenSixMinutes (benchmark::State& state)
 }
 BENCHMARK (Mp3_OpenSixMinutes)->Unit (benchmark::kMillisecond);
 
+/** Blocks of the 60-second file (81 of 32768 frames): more than the cache
+    holds, so a sequential pass misses on every block. */
+constexpr int cacheSeconds = 60;
+
 template <typename Format>
 void Pcm_Plain (benchmark::State& state, const char* extension)
 {
     Format format;
-    const auto file = pcmFile (format, extension);
+    const auto file = pcmFile (format, extension, cacheSeconds);
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> block (2, 4096);
     for (auto _ : state)
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
-        juce::AudioBuffer<float> block (2, 4096);
         for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
             reader->read (&block, 0, 4096, start, true, true);
-        benchmark::DoNotOptimize (block.getSample (0, 7));
-        state.counters["framesPerSec"] = benchmark::Counter ((double) reader->lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
-    }
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    state.counters["framesPerSec"] = benchmark::Counter ((double) reader->lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 template <typename Format>
 void Pcm_BlockCache (benchmark::State& state, const char* extension)
 {
+    // One reader, as a streamed file has: a first pass (not timed) touches the
+    // 64 block buffers once; then every block of a pass is a miss into a
+    // reused buffer. The first touch of fresh memory is the page faults of a
+    // load, not of reading (see Pcm_BlockCacheFirstPass).
     Format format;
-    const auto file = pcmFile (format, extension);
+    const auto file = pcmFile (format, extension, cacheSeconds);
+    druvo::SparseAudioFormatReader reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    readAll (reader, state);
+    for (auto _ : state)
+        readAll (reader, state);
+}
+
+/** A new reader per pass: its block buffers are fresh memory. */
+template <typename Format>
+void Pcm_BlockCacheFirstPass (benchmark::State& state, const char* extension)
+{
+    Format format;
+    const auto file = pcmFile (format, extension, cacheSeconds);
     for (auto _ : state)
     {
-        // The 64 block buffers are made with the reader, once per file: not timed.
         state.PauseTiming();
         auto reader = std::make_unique<druvo::SparseAudioFormatReader> (format.createReaderFor (new juce::FileInputStream (file), true));
         state.ResumeTiming();
@@ -154,6 +172,8 @@ void Pcm_BlockCache (benchmark::State& state, const char* extension)
         state.ResumeTiming();
     }
 }
+void Wav_BlockCacheFirstPass (benchmark::State& s) { Pcm_BlockCacheFirstPass<juce::WavAudioFormat> (s, ".wav"); }
+BENCHMARK (Wav_BlockCacheFirstPass)->Unit (benchmark::kMillisecond);
 void Wav_Plain (benchmark::State& s) { Pcm_Plain<juce::WavAudioFormat> (s, ".wav"); }
 void Wav_BlockCache (benchmark::State& s) { Pcm_BlockCache<juce::WavAudioFormat> (s, ".wav"); }
 void Flac_Plain (benchmark::State& s) { Pcm_Plain<juce::FlacAudioFormat> (s, ".flac"); }
