@@ -359,59 +359,52 @@ TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
     EXPECT_GT (memoryRender.getMagnitude (0, 0, memoryRender.getNumSamples()), 0.3f);
 }
 
-TEST (MediaSource, AHeaderWithANonsensicalChannelCountIsNotOpened)
+TEST (MediaSource, AHeaderWithNonsensicalFieldsIsNotOpened)
 {
-    tandro::test::TempFolder folder;
-    juce::AiffAudioFormat aiff;
-    const auto good = folder.getChildFile ("good.aiff");
-    ASSERT_TRUE (druvo::test::writeTestFile (aiff, good, 2, 5000));
-    juce::MemoryBlock bytes;
-    good.loadFileAsData (bytes);
-    const auto* begin = static_cast<const char*> (bytes.getData());
-    const char tag[] = "COMM";
-    const auto comm = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
-    ASSERT_LT (comm + 10, (long) bytes.getSize());
-
-    MediaFormatManager manager (nullptr);
-    for (const int channels : { 0xffff, 0x8000, 0, 65 })
+    // Two bytes of a good file's header overwritten, eight bytes after the chunk tag.
+    struct Case
     {
-        SCOPED_TRACE (channels);
-        juce::MemoryBlock patched (bytes);
-        patched[(size_t) comm + 8] = (char) (channels >> 8);
-        patched[(size_t) comm + 9] = (char) (channels & 0xff);
-        const auto file = folder.getChildFile ("channels" + juce::String (channels) + ".aiff");
-        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+        const char* what;
+        const char* extension;
+        const char* tag;
+        unsigned char first, second;
+    };
+    const std::vector<Case> cases { { "AIFF with -1 channels", ".aiff", "COMM", 0xff, 0xff },
+                                    { "AIFF with -32768 channels", ".aiff", "COMM", 0x80, 0x00 },
+                                    { "AIFF with no channels", ".aiff", "COMM", 0x00, 0x00 },
+                                    { "AIFF with 65 channels", ".aiff", "COMM", 0x00, 0x41 },
+                                    { "WAV of 16 bits with the float tag", ".wav", "fmt ", 0x03, 0x00 } };
+    tandro::test::TempFolder folder;
+    MediaFormatManager manager (nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto good = folder.getChildFile (juce::String ("good") + c.extension);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (juce::String (c.extension) == ".wav")
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+        ASSERT_TRUE (druvo::test::writeTestFile (*format, good, 2, 5000));
+        int32_t error = -1;
+        EXPECT_NE (std::unique_ptr<MediaSource> (manager.createMediaSource (good.getFullPathName(), error)), nullptr);
+
+        juce::MemoryBlock bytes;
+        good.loadFileAsData (bytes);
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto at = std::search (begin, begin + bytes.getSize(), c.tag, c.tag + 4) - begin;
+        ASSERT_LT (at + 10, (long) bytes.getSize());
+        bytes[(size_t) at + 8] = (char) c.first;
+        bytes[(size_t) at + 9] = (char) c.second;
+        const auto file = folder.getChildFile (juce::String ("patched") + c.extension);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
         EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (file)), nullptr);
         for (const int limit : { 60, 0 })
         {
             const CacheLimit l (limit);
-            int32_t error = -1;
             EXPECT_EQ (std::unique_ptr<MediaSource> (manager.createMediaSource (file.getFullPathName(), error)), nullptr);
             EXPECT_EQ (error, druvo::unknownFormat);
         }
     }
-    int32_t error = -1;
-    EXPECT_NE (std::unique_ptr<MediaSource> (manager.createMediaSource (good.getFullPathName(), error)), nullptr);
-}
-
-TEST (MediaSource, AWavWithTheFloatTagButSixteenBitsIsNotOpened)
-{
-    tandro::test::TempFolder folder;
-    juce::WavAudioFormat wav;
-    const auto good = folder.getChildFile ("good.wav");
-    ASSERT_TRUE (druvo::test::writeTestFile (wav, good, 2, 5000));
-    juce::MemoryBlock bytes;
-    good.loadFileAsData (bytes);
-    const auto* begin = static_cast<const char*> (bytes.getData());
-    const char tag[] = "fmt ";
-    const auto fmt = std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin;
-    ASSERT_LT (fmt + 10, (long) bytes.getSize());
-    bytes[(size_t) fmt + 8] = 3; // the float format tag, 16 bits kept
-    const auto file = folder.getChildFile ("float16.wav");
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-    MediaFormatManager manager (nullptr);
-    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (file)), nullptr);
-    int32_t error = -1;
-    EXPECT_EQ (std::unique_ptr<MediaSource> (manager.createMediaSource (file.getFullPathName(), error)), nullptr);
-    EXPECT_EQ (error, druvo::unknownFormat);
 }
