@@ -408,3 +408,41 @@ TEST (MediaSource, AHeaderWithNonsensicalFieldsIsNotOpened)
         }
     }
 }
+
+TEST (MediaSource, ARekeyedReaderIsSharedUnderItsNewPath)
+{
+    const CacheLimit most (60);
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto a = writeToneFile (folder.getChildFile ("a.wav")).getFullPathName();
+    const auto b = writeToneFile (folder.getChildFile ("b.wav")).getFullPathName();
+    const auto saved = folder.getChildFile ("saved.wav").getFullPathName();
+    int32_t error = -1;
+    std::unique_ptr<MediaSource> first (manager.createMediaSource (a, error));
+    ASSERT_NE (first, nullptr);
+    auto* reader = first->getReader();
+
+    // Known by its own path: no second key.
+    manager.rekeyReader (reader, saved);
+    EXPECT_EQ (manager.getCachedReader (saved), nullptr);
+    EXPECT_EQ (manager.getCachedReader (a), reader);
+
+    // A path that is taken stays with its reader.
+    std::unique_ptr<MediaSource> other (manager.createMediaSource (b, error));
+    ASSERT_NE (other, nullptr);
+    manager.rekeyReader (reader, b);
+    EXPECT_EQ (manager.getCachedReader (b), other->getReader());
+
+    // A reader the cache does not hold is filed under the path and shared from then on.
+    auto* loose = new druvo::ExtendedCachedAudioFormatReader (new RampReader (1000));
+    manager.rekeyReader (loose, saved);
+    EXPECT_EQ (manager.getCachedReader (saved), loose);
+    std::unique_ptr<MediaSource> shared (manager.createMediaSource (saved, error));
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (shared->getReader(), loose);
+    EXPECT_EQ (loose->getReferenceCount(), 2);
+    shared.reset();
+    EXPECT_EQ (manager.getCachedReader (saved), loose);
+    manager.releaseReader (loose);
+    EXPECT_EQ (manager.getCachedReader (saved), nullptr);
+}
