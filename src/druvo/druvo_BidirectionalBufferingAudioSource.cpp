@@ -118,9 +118,11 @@ void AudioRingBuffer::read (int offset, int n, juce::AudioBuffer<float>& destina
             destination.clear (c, destinationStart, n);
             continue;
         }
-        destination.copyFrom (c, destinationStart, buffer, c, from, first);
+        // Raw reads: the buffer's "is clear" flag belongs to the filling thread.
+        auto* out = destination.getWritePointer (c, destinationStart);
+        juce::FloatVectorOperations::copy (out, buffer.getReadPointer (c, from), first);
         if (first < n)
-            destination.copyFrom (c, destinationStart + first, buffer, c, 0, n - first);
+            juce::FloatVectorOperations::copy (out + first, buffer.getReadPointer (c, 0), n - first);
     }
 }
 
