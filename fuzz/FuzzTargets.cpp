@@ -7,6 +7,7 @@
 
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
+#include <druvo/druvo_MediaFormatManager.h>
 #include <lube/types/lube_DoubleType.h>
 #include <lube/types/lube_FloatType.h>
 #include <lube/selections/lube_IdSelection.h>
@@ -395,7 +396,6 @@ int fuzzBeatGrid (const uint8_t* data, size_t size)
 }
 
 //==============================================================================
-//==============================================================================
 // A small collection made once; an input that is not a whole database file
 // is read as patches over it (two offset bytes, one length byte, the bytes),
 // so the mutations reach the pages behind SQLite's header.
@@ -492,6 +492,54 @@ int fuzzCollectionFile (const uint8_t* data, size_t size)
     return 1;
 }
 
+int fuzzMediaFile (const uint8_t* data, size_t size)
+{
+    // The first byte picks the extension, so every format's reader sees every input.
+    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3" };
+    const auto* ext = extensions[size > 0 ? data[0] % 5 : 0];
+    const auto file = writeScratch ((juce::String ("fuzz") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+
+    static druvo::MediaFormatManager manager (nullptr);
+    int accepted = 0;
+
+    // The plain reader: the start, a seek near the claimed end and past it.
+    if (std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file)); reader != nullptr)
+    {
+        accepted = 1;
+        require (reader->numChannels > 0 || reader->lengthInSamples <= 0, "a reader of frames without channels");
+        juce::AudioBuffer<float> buffer (2, 8192);
+        const auto length = reader->lengthInSamples;
+        for (const juce::int64 at : { (juce::int64) 0, (juce::int64) 8192, length - 100, length + 10, (juce::int64) -50 })
+        {
+            buffer.clear();
+            reader->read (&buffer, 0, 8192, at, true, true);
+            // Integer samples always convert to finite values (a float file may hold anything).
+            if (! reader->usesFloatingPointData)
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 8192; ++i)
+                        require (std::isfinite (buffer.getSample (c, i)), "a sample that is not a number");
+        }
+    }
+
+    // The media layer: streamed, or decoded into memory (and released while
+    // that may still run); a load code, or a reader that reads on.
+    druvo::MediaFormatManager::setAudioCacheLimit (size > 0 && (data[0] & 8) != 0 ? 1 : 0);
+    int32_t error = -1;
+    if (auto* shared = manager.openReader (file.getFullPathName(), error))
+    {
+        require (error == 0 && shared->lengthInSamples > 0, "a reader with a load error or no length");
+        std::vector<int> left (4096), right (4096);
+        int* channels[] = { left.data(), right.data() };
+        shared->readSamples (channels, 2, 0, 0, 4096);
+        shared->readSamples (channels, 2, 0, shared->lengthInSamples - 10, 4096);
+        manager.releaseReader (shared);
+    }
+    else
+        require (error > 0 && error <= 6, "no reader and no load code");
+    return accepted;
+}
+
+//==============================================================================
 const std::vector<Target>& getTargets()
 {
     static const std::vector<Target> targets {
@@ -526,6 +574,9 @@ const std::vector<Target>& getTargets()
         { "collection", &fuzzCollectionFile,
           { std::string ("SQLite format 3\0", 16), std::string ("\0\0\x10", 3), std::string ("\0\x1c\x04\xff\xff\xff\xff", 7),
             "CREATE TABLE", "Music", "fullpath", std::string ("\x0d\0\0\0", 4), "\xff\xff\xff\xff" } },
+        { "media", &fuzzMediaFile,
+          { "RIFF", "WAVE", "fmt ", "data", "FORM", "AIFF", "COMM", "SSND", "fLaC", "OggS", "\x01vorbis", "ID3", "\xFF\xFB",
+            "\xFF\xF3", "Xing", "Info", std::string ("\0\0\0\0", 4), "\xFF\xFF\xFF\x7F" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "beatgrid", &fuzzBeatGrid,

@@ -46,4 +46,5 @@ int fuzzUpdateAnswer (const uint8_t*, size_t);
 int fuzzSingleInstanceMessage (const uint8_t*, size_t);
 int fuzzBeatGrid (const uint8_t*, size_t);
 int fuzzCollectionFile (const uint8_t*, size_t);
+int fuzzMediaFile (const uint8_t*, size_t);
 } // namespace tandro::fuzz

@@ -1,9 +1,14 @@
 // Media reading: decoding through the program's readers against the plain
 // library (goal: at least 0.9 of the plain rate, compare the "framesPerSec"
 // counters of a pair), opening a 6-minute MP3 (the full scan), and the memory
-// a streamed stereo file holds in its block cache ("bytes", goal ≤ 17 MiB).
+// a streamed stereo file holds in its block cache and read-ahead window
+// ("bytes", goal ≤ 17 MiB), and a media source rendering 256-frame blocks at
+// 48 kHz from memory and streamed ("framesPerSec").
 
+#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_SparseAudioFormatReader.h>
 
 #include <benchmark/benchmark.h>
@@ -37,15 +42,16 @@ juce::File longMp3 (int seconds)
     return file;
 }
 
-juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension)
+juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension, int seconds = 30)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench_media" + extension);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("bench_media" + (seconds == 30 ? juce::String() : "_" + juce::String (seconds)) + extension);
     if (! file.existsAsFile())
     {
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, format.isCompressed() ? 5 : 0));
         stream.release();
-        juce::AudioBuffer<float> buffer (2, 44100 * 30);
+        juce::AudioBuffer<float> buffer (2, 44100 * seconds);
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -116,30 +122,47 @@ void Mp3_OpenSixMinutes (benchmark::State& state)
 }
 BENCHMARK (Mp3_OpenSixMinutes)->Unit (benchmark::kMillisecond);
 
+/** Blocks of the 60-second file (81 of 32768 frames): more than the cache
+    holds, so a sequential pass misses on every block. */
+constexpr int cacheSeconds = 60;
+
 template <typename Format>
 void Pcm_Plain (benchmark::State& state, const char* extension)
 {
     Format format;
-    const auto file = pcmFile (format, extension);
+    const auto file = pcmFile (format, extension, cacheSeconds);
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> block (2, 4096);
     for (auto _ : state)
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
-        juce::AudioBuffer<float> block (2, 4096);
         for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
             reader->read (&block, 0, 4096, start, true, true);
-        benchmark::DoNotOptimize (block.getSample (0, 7));
-        state.counters["framesPerSec"] = benchmark::Counter ((double) reader->lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
-    }
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    state.counters["framesPerSec"] = benchmark::Counter ((double) reader->lengthInSamples, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 template <typename Format>
 void Pcm_BlockCache (benchmark::State& state, const char* extension)
 {
+    // One reader, as a streamed file has: a first pass (not timed) touches the
+    // 64 block buffers once; then every block of a pass is a miss into a
+    // reused buffer. The first touch of fresh memory is the page faults of a
+    // load, not of reading (see Pcm_BlockCacheFirstPass).
     Format format;
-    const auto file = pcmFile (format, extension);
+    const auto file = pcmFile (format, extension, cacheSeconds);
+    druvo::SparseAudioFormatReader reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    readAll (reader, state);
+    for (auto _ : state)
+        readAll (reader, state);
+}
+
+/** A new reader per pass: its block buffers are fresh memory. */
+template <typename Format>
+void Pcm_BlockCacheFirstPass (benchmark::State& state, const char* extension)
+{
+    Format format;
+    const auto file = pcmFile (format, extension, cacheSeconds);
     for (auto _ : state)
     {
-        // The 64 block buffers are made with the reader, once per file: not timed.
         state.PauseTiming();
         auto reader = std::make_unique<druvo::SparseAudioFormatReader> (format.createReaderFor (new juce::FileInputStream (file), true));
         state.ResumeTiming();
@@ -149,6 +172,8 @@ void Pcm_BlockCache (benchmark::State& state, const char* extension)
         state.ResumeTiming();
     }
 }
+void Wav_BlockCacheFirstPass (benchmark::State& s) { Pcm_BlockCacheFirstPass<juce::WavAudioFormat> (s, ".wav"); }
+BENCHMARK (Wav_BlockCacheFirstPass)->Unit (benchmark::kMillisecond);
 void Wav_Plain (benchmark::State& s) { Pcm_Plain<juce::WavAudioFormat> (s, ".wav"); }
 void Wav_BlockCache (benchmark::State& s) { Pcm_BlockCache<juce::WavAudioFormat> (s, ".wav"); }
 void Flac_Plain (benchmark::State& s) { Pcm_Plain<juce::FlacAudioFormat> (s, ".flac"); }
@@ -175,4 +200,62 @@ void Streamed_BlockCacheMemory (benchmark::State& state)
     }
 }
 BENCHMARK (Streamed_BlockCacheMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+/** A media source over the 30-second WAV, decoded into memory or streamed,
+    playing forward in 256-frame blocks at 48 kHz (the file is 44.1 kHz). */
+void MediaSource_Block256 (benchmark::State& state, bool streamed)
+{
+    juce::WavAudioFormat wav;
+    const auto file = pcmFile (wav, ".wav");
+    druvo::MediaFormatManager::setAudioCacheLimit (streamed ? 0 : 60);
+    druvo::MediaFormatManager manager (nullptr);
+    int32_t error = 0;
+    std::unique_ptr<druvo::MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+    if (source == nullptr)
+    {
+        state.SkipWithError ("the file did not open");
+        return;
+    }
+    while (! streamed && source->getLoadedRange().length < 1.0)
+        juce::Thread::sleep (5);
+    source->prepareToPlay (256, 48000.0);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::int64 frames = 0;
+    for (auto _ : state)
+    {
+        if (source->getNextReadPosition() + 256 >= source->getTotalLength())
+        {
+            state.PauseTiming();
+            source->setNextReadPosition (0);
+            if (auto* window = source->getBufferingSource())
+                while (! window->isWindowSettled())
+                    juce::Thread::sleep (1);
+            state.ResumeTiming();
+        }
+        source->getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 256));
+        frames += 256;
+    }
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    state.counters["framesPerSec"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate);
+}
+void MediaSource_Memory_Block256 (benchmark::State& s) { MediaSource_Block256 (s, false); }
+void MediaSource_Streamed_Block256 (benchmark::State& s) { MediaSource_Block256 (s, true); }
+BENCHMARK (MediaSource_Memory_Block256)->Unit (benchmark::kMicrosecond);
+BENCHMARK (MediaSource_Streamed_Block256)->Unit (benchmark::kMicrosecond);
+
+void Streamed_SourceMemory (benchmark::State& state)
+{
+    // Block cache (64 blocks) plus the read-ahead ring of a streamed stereo file.
+    const auto file = longMp3 (360);
+    druvo::MP3AudioFormatMPG123 format;
+    for (auto _ : state)
+    {
+        druvo::SparseAudioFormatReader reader (format.createReaderFor (new juce::FileInputStream (file), true));
+        const double blocks = (double) druvo::SparseAudioFormatReader::maxResidentBlocks * reader.getBlockSize() * 2 * sizeof (float);
+        const double ring = (double) (druvo::MediaSource::streamedWindowFrames + 1) * druvo::MediaSource::streamedChannels * sizeof (float);
+        state.counters["bytes"] = blocks + ring;
+        state.counters["MiB"] = (blocks + ring) / 1048576.0;
+    }
+}
+BENCHMARK (Streamed_SourceMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -1,5 +1,7 @@
 #include <druvo/druvo_AsynchronousAudioFormatReader.h>
 
+#include <atomic>
+
 #include <algorithm>
 
 namespace druvo
@@ -194,12 +196,16 @@ SharedAsynchronousAudioFormatReaderThread::SharedAsynchronousAudioFormatReaderTh
         pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, bufferFrames));
         freeBuffers.push_back (pool.back().get());
     }
-    startThread (juce::Thread::Priority::high);
+    started = startThread (juce::Thread::Priority::high);
 }
 
 SharedAsynchronousAudioFormatReaderThread::~SharedAsynchronousAudioFormatReaderThread()
 {
     stopThread (-1);
+    // The loop's last store, seen here, orders everything it did before the
+    // members go (the framework's join is not visible to race checkers).
+    while (started && ! runFinished.load (std::memory_order_acquire))
+        juce::Thread::yield();
     const juce::ScopedLock sl (threadInstanceLock());
     if (threadInstance == this)
         threadInstance = nullptr;
@@ -277,6 +283,12 @@ int SharedAsynchronousAudioFormatReaderThread::getNumPoolBuffers() const
 
 void SharedAsynchronousAudioFormatReaderThread::run()
 {
+    struct Finished
+    {
+        std::atomic<bool>& flag;
+        ~Finished() { flag.store (true, std::memory_order_release); }
+    } finished { runFinished };
+
     while (! threadShouldExit())
     {
         {

@@ -11,6 +11,7 @@
 #include <druvo/druvo_AudioFormatReaderDecorator.h>
 #include <druvo/druvo_MacFriendlyAsyncUpdater.h>
 
+#include <atomic>
 #include <list>
 #include <vector>
 
@@ -101,5 +102,7 @@ private:
     mutable juce::CriticalSection poolLock;
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
     std::vector<juce::AudioBuffer<float>*> freeBuffers;
+    bool started = false;
+    std::atomic<bool> runFinished { false };
 };
 } // namespace druvo

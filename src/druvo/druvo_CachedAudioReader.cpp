@@ -154,7 +154,11 @@ SharedCachableLoadingThread::SharedCachableLoadingThread() : juce::Thread ("Shar
 SharedCachableLoadingThread::~SharedCachableLoadingThread()
 {
     stopTimer();
-    stopThread (10000);
+    const bool stopped = stopThread (10000);
+    // The loop's last store, seen here, orders everything it did before the
+    // members go (the framework's join is not visible to race checkers).
+    while (stopped && started && ! runFinished.load (std::memory_order_acquire))
+        juce::Thread::yield();
     const juce::ScopedLock sl (instanceLock());
     if (instance == this)
         instance = nullptr;
@@ -204,7 +208,10 @@ void SharedCachableLoadingThread::addItem (Cachable* item)
             items.push_back (item);
             stopTimer();
             if (! isThreadRunning())
-                startThread (juce::Thread::Priority::low);
+            {
+                runFinished.store (false);
+                started = startThread (juce::Thread::Priority::low);
+            }
         }
     }
     notify();
@@ -230,6 +237,12 @@ void SharedCachableLoadingThread::removeItem (Cachable* item)
 
 void SharedCachableLoadingThread::run()
 {
+    struct Finished
+    {
+        std::atomic<bool>& flag;
+        ~Finished() { flag.store (true, std::memory_order_release); }
+    } finished { runFinished };
+
     while (! threadShouldExit())
     {
         bool didWork = false;

@@ -103,5 +103,7 @@ private:
 
     std::vector<Cachable*> items;
     juce::CriticalSection listLock;
+    bool started = false;
+    std::atomic<bool> runFinished { false };
 };
 } // namespace druvo

@@ -1,6 +1,7 @@
 #include <druvo/druvo_MediaFormatManager.h>
 
 #include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_SparseAudioFormatReader.h>
 
@@ -8,6 +9,7 @@
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <shared_mutex>
 
@@ -106,6 +108,8 @@ const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()
 class MediaFormatManager::FormatList
 {
 public:
+    static constexpr unsigned int maxChannels = 64;
+
     FormatList()
     {
         for (auto* format : std::initializer_list<juce::AudioFormat*> { new juce::WavAudioFormat(), new juce::AiffAudioFormat(),
@@ -148,12 +152,31 @@ public:
                 continue;
             if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
             {
+                // A header with a nonsensical channel count, rate or sample type
+                // (the AIFF reader takes a negative count as four billion
+                // channels, and every later read runs off the channel lists)
+                // counts as not opened.
+                if (! isPlausible (*reader, format))
+                {
+                    delete reader;
+                    continue;
+                }
                 if (madeBy != nullptr)
                     *madeBy = format;
                 return reader;
             }
         }
         return nullptr;
+    }
+
+    static bool isPlausible (const juce::AudioFormatReader& reader, const juce::AudioFormat* format)
+    {
+        // The WAV reader marks a file with the float tag and 8, 16 or 24 bits
+        // as float but delivers integers, which then read as garbage floats.
+        const bool wavFloatOfIntegers = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr && reader.usesFloatingPointData
+                                        && reader.bitsPerSample != 32;
+        return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
+               && ! wavFloatOfIntegers;
     }
 
     juce::StringArray names() const
@@ -380,5 +403,40 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
         return;
     }
     delete reader;
+}
+
+MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, int32_t& error)
+{
+    auto* shared = openReader (path, error);
+    if (shared == nullptr)
+        return nullptr;
+    auto* source = new (std::nothrow) MediaSource (shared, this);
+    if (source == nullptr)
+    {
+        releaseReader (shared);
+        error = unspecifiedError;
+    }
+    return source;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::getCachedReader (const juce::String& path) const
+{
+    const auto hit = readerCache.find (path);
+    return hit != readerCache.end() ? hit->second : nullptr;
+}
+
+void MediaFormatManager::rekeyReader (ExtendedAudioFormatReader* reader, const juce::String& path)
+{
+    if (reader == nullptr || readerCache.count (path) != 0)
+        return;
+    for (auto it = readerCache.begin(); it != readerCache.end(); ++it)
+        if (it->second == reader)
+        {
+            if (! it->first.startsWith ("SampleMemory_"))
+                return;
+            readerCache.erase (it);
+            break;
+        }
+    readerCache[path] = reader;
 }
 } // namespace druvo

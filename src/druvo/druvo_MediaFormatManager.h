@@ -16,6 +16,8 @@
 
 namespace druvo
 {
+class MediaSource;
+
 /** The load error codes of the media layer. */
 enum SampleLoadError : int32_t
 {
@@ -112,8 +114,20 @@ public:
         cache, streamed ones are opened anew. */
     ExtendedAudioFormatReader* openReader (const juce::String& path, int32_t& error);
 
+    /** A new source over the path's shared reader (see openReader), or null
+        with the error code set. The caller owns the source. */
+    MediaSource* createMediaSource (const juce::String& path, int32_t& error);
+
     /** Gives back one reference. */
     void releaseReader (ExtendedAudioFormatReader* reader);
+
+    /** Files the reader under the path as well (a sample memory saved to that
+        file), unless the path is taken or the reader is known by another path;
+        a temporary "SampleMemory_" key it had goes. */
+    void rekeyReader (ExtendedAudioFormatReader* reader, const juce::String& path);
+
+    /** The reader cached under the path, or null. */
+    ExtendedAudioFormatReader* getCachedReader (const juce::String& path) const;
 
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
 

@@ -105,10 +105,14 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
         else if (auto* buffer = takeBuffer())
         {
             // A failed read leaves the block not resident: its part of the
-            // request becomes zeros, never what the buffer held before.
-            buffer->clear();
+            // request becomes zeros (below), never what the buffer held before.
+            // Only the part of a short last block past the end of the file is
+            // cleared; the read overwrites the rest.
             ++blockReads;
             const auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
+            if (frames < blockSize)
+                for (int c = 0; c < buffer->getNumChannels(); ++c)
+                    juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
             if (readIntoFloats (*reader, *buffer, 0, blockStart, frames))
             {
                 entry.buffer = buffer;

@@ -288,6 +288,21 @@ TEST (SparseAudioFormatReader, AFailedMissGivesZerosAndNoResidentBlock)
     EXPECT_EQ (r.buffer.getSample (0, 7), testSignal (66 * 32768LL + 7, 0));
 }
 
+TEST (SparseAudioFormatReader, AShortLastBlockInAReusedBufferReadsZerosPastTheEnd)
+{
+    // The last block holds 1000 frames; its buffer held another block before.
+    auto* source = new SignalReader (64LL * 32768 + 1000, 1);
+    druvo::SparseAudioFormatReader reader (source);
+    for (int b = 0; b < 64; ++b)
+        readFrom (reader, b * 32768LL + 20000, 10, 1);
+    const auto r = readFrom (reader, 64 * 32768LL + 900, 2000, 1);
+    EXPECT_TRUE (reader.isResident (64));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (r.buffer.getSample (0, i), testSignal (64 * 32768LL + 900 + i, 0)) << i;
+    for (int i = 100; i < 2000; ++i)
+        ASSERT_EQ (r.buffer.getSample (0, i), 0.0f) << i;
+}
+
 namespace
 {
 struct Recorder : druvo::AsyncReadCallback

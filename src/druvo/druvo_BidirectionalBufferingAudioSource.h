@@ -1,0 +1,172 @@
+#pragma once
+
+// A window of decoded frames on both sides of the play position of a streamed
+// file, so that the deck plays forwards, backwards and jumps back a little
+// without reading the disk on the audio thread. One process-wide thread,
+// "BidirectionalAudioBuffering", fills the windows of all buffering sources:
+// half the window behind the play position, half ahead, in steps of at most
+// 8192 frames; after a jump it re-seeds 8192 frames around the new position.
+// A block the window does not hold yet is silent and the position waits.
+//
+// The audio thread only try-locks the window's bookkeeping (the read-ahead
+// thread holds it for index arithmetic only, never while reading the file)
+// and wakes the thread by a semaphore post.
+
+#include <core/core_TimeRange.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace druvo
+{
+/** Frames in slots of a ring with one free slot (so that full and empty differ):
+    a published window the audio thread reads and a working window the filler
+    moves, published by commit. */
+class AudioRingBuffer
+{
+public:
+    AudioRingBuffer (int numChannels, int capacity);
+
+    void resize (int numChannels, int capacity);
+    /** Both windows empty. */
+    void reset() noexcept;
+    int capacity() const noexcept { return size - 1; }
+    int numChannels() const noexcept { return buffer.getNumChannels(); }
+    /** Frames in the published window. */
+    int count() const noexcept { return framesBetween (readBegin, readEnd); }
+    /** Frames in the working window. */
+    int workingCount() const noexcept { return framesBetween (writeBegin, writeEnd); }
+    void commit() noexcept;
+
+    /** Frees room for n frames at the end by dropping frames at the beginning
+        of both windows; returns how many were dropped. */
+    int makeRoomAtEnd (int n) noexcept;
+    /** The same at the beginning, dropping frames at the end. */
+    int makeRoomAtBeginning (int n) noexcept;
+
+    /** Reads n frames of the source from position on after the working window. */
+    void append (juce::PositionableAudioSource& source, juce::int64 position, int n);
+    /** Reads n frames of the source from position on before the working window. */
+    void prepend (juce::PositionableAudioSource& source, juce::int64 position, int n);
+
+    /** Copies n frames of the published window from offset on into the
+        destination (channels the ring lacks are cleared). */
+    void read (int offset, int n, juce::AudioBuffer<float>& destination, int destinationStart) const noexcept;
+
+private:
+    int framesBetween (int begin, int end) const noexcept { return size > 0 ? (end - begin + size) % size : 0; }
+    int wrap (juce::int64 slot) const noexcept { return size > 0 ? (int) (((slot % size) + size) % size) : 0; }
+    void readInto (juce::PositionableAudioSource& source, juce::int64 position, int firstSlot, int n);
+
+    int readBegin = 0, readEnd = 0, writeBegin = 0, writeEnd = 0;
+    int size = 1;
+    juce::AudioBuffer<float> buffer;
+};
+
+class BidirectionalBufferingAudioSource : public juce::PositionableAudioSource
+{
+public:
+    static constexpr int seedBehind = 4096;
+    static constexpr int maxStep = 8192;
+    static constexpr int minStep = 512;
+    /** How long prepareToPlay waits at most for the first frames. */
+    static constexpr int prepareTimeoutMs = 2000;
+
+    BidirectionalBufferingAudioSource (juce::PositionableAudioSource* source, bool ownsSource, int numChannels, int bufferSize);
+    ~BidirectionalBufferingAudioSource() override;
+
+    /** Prepares the source below, sizes the window and waits until it holds a
+        quarter of a second (or half the window), all the file can give from the
+        position, or the time-out has passed. */
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    void setNextReadPosition (juce::int64 newPosition) override;
+    juce::int64 getNextReadPosition() const override;
+    juce::int64 getTotalLength() const override;
+    bool isLooping() const override;
+
+    /** One fill step (the read-ahead thread); true when frames were read. */
+    bool fillBuffer();
+
+    /** The window as fractions of the file. */
+    core::TimeRange getBufferedRange();
+    /** File frames [start, end) the window holds. */
+    juce::Range<juce::int64> getBufferedFrames() const;
+    /** Whether a fill step would read nothing now (the window is where it
+        should be, or the file cannot give more). */
+    bool isWindowSettled() const;
+
+    int getCapacity() const;
+    juce::PositionableAudioSource* getSource() const noexcept { return source; }
+
+private:
+    struct Plan
+    {
+        enum Kind
+        {
+            none,
+            seed,
+            append,
+            prepend
+        } kind = none;
+        juce::int64 from = 0;
+        int count = 0;
+    };
+    /** Decides the next step under the lock (without moving anything). */
+    Plan planStep() const;
+
+    juce::PositionableAudioSource* source;
+    bool ownsSource;
+    int bufferSize;
+    int numChannels;
+    AudioRingBuffer ring;
+    mutable std::mutex lock;
+    juce::int64 bufferedStart = 0, bufferedEnd = 0;
+    std::atomic<juce::int64> nextPlayPos { 0 };
+    double sampleRate = 0.0;
+    core::TimeRange bufferedRange;
+
+    JUCE_DECLARE_NON_COPYABLE (BidirectionalBufferingAudioSource)
+};
+
+/** The thread "BidirectionalAudioBuffering" that fills every buffering source's window. */
+class SharedBidirectionalBufferingAudioSourceThread : public juce::DeletedAtShutdown, private juce::Thread
+{
+public:
+    /** Created on first use; null while being created and once deleted at shut-down. */
+    static SharedBidirectionalBufferingAudioSourceThread* getInstance();
+    ~SharedBidirectionalBufferingAudioSourceThread() override;
+
+    void addSource (BidirectionalBufferingAudioSource* source);
+    void removeSource (BidirectionalBufferingAudioSource* source);
+    /** Wakes the thread; safe on the audio thread (a semaphore post). */
+    void wake() noexcept;
+
+    /** Sources the thread serves (after it applied the queued requests). */
+    int getNumSources() const;
+
+private:
+    SharedBidirectionalBufferingAudioSourceThread();
+    void run() override;
+
+    struct Request
+    {
+        BidirectionalBufferingAudioSource* source;
+        bool add;
+    };
+    mutable std::mutex threadLock;
+    std::vector<BidirectionalBufferingAudioSource*> sources;
+    std::deque<Request> requests;
+    sem_t wakeUp;
+    bool started = false;
+    std::atomic<bool> runFinished { false };
+};
+} // namespace druvo

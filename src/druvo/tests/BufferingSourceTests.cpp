@@ -1,0 +1,255 @@
+// The read-ahead window of streamed files and its shared thread: the ring,
+// the re-seed after a jump, the window following forward and backward play,
+// the wait in prepareToPlay, and a real-time block path.
+
+#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/druvo_ReversibleAudioSourceAdapter.h>
+
+#include "SourceChainTestSupport.h"
+
+#include <RealtimeCheck.h>
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+using druvo::BidirectionalBufferingAudioSource;
+using druvo::test::frameValue;
+using druvo::test::GatedSource;
+using druvo::test::RampReader;
+using tandro::test::waitUntil;
+
+namespace
+{
+juce::AudioBuffer<float> readBlock (juce::PositionableAudioSource& source, int n)
+{
+    juce::AudioBuffer<float> block (2, n);
+    block.clear();
+    source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n));
+    return block;
+}
+
+::testing::AssertionResult holdsFrames (const juce::AudioBuffer<float>& block, juce::int64 first, int step = 1)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto v = frameValue (first + (juce::int64) step * i);
+        if (block.getSample (0, i) != v || block.getSample (1, i) != -v)
+            return ::testing::AssertionFailure() << "frame " << i << " holds " << block.getSample (0, i) << ", not frame "
+                                                 << first + step * i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool isSilent (const juce::AudioBuffer<float>& block)
+{
+    return block.getMagnitude (0, block.getNumSamples()) == 0.0f;
+}
+
+bool waitSettled (BidirectionalBufferingAudioSource& source)
+{
+    return waitUntil ([&] { return source.isWindowSettled(); }, 20000);
+}
+} // namespace
+
+TEST (AudioRingBuffer, AppendsPrependsAndDropsAcrossTheWrap)
+{
+    RampReader reader (100000);
+    juce::AudioFormatReaderSource file (&reader, false);
+    druvo::AudioRingBuffer ring (2, 10);
+    EXPECT_EQ (ring.capacity(), 10);
+    ring.append (file, 100, 6);
+    ring.commit();
+    EXPECT_EQ (ring.count(), 6);
+
+    // Room for 8 more: the 4 oldest frames go, the ring wraps.
+    EXPECT_EQ (ring.makeRoomAtEnd (8), 4);
+    EXPECT_EQ (ring.count(), 2);
+    ring.append (file, 106, 8);
+    ring.commit();
+    EXPECT_EQ (ring.count(), 10);
+    juce::AudioBuffer<float> out (2, 10);
+    ring.read (0, 10, out, 0);
+    EXPECT_TRUE (holdsFrames (out, 104));
+
+    // Before the window: the newest frames go.
+    EXPECT_EQ (ring.makeRoomAtBeginning (3), 3);
+    ring.prepend (file, 101, 3);
+    ring.commit();
+    ring.read (0, 10, out, 0);
+    EXPECT_TRUE (holdsFrames (out, 101));
+
+    juce::AudioBuffer<float> wide (3, 4);
+    wide.applyGain (0.0f);
+    wide.setSample (2, 0, 7.0f);
+    ring.read (8, 2, wide, 1);
+    EXPECT_EQ (wide.getSample (0, 1), frameValue (109));
+    EXPECT_EQ (wide.getSample (0, 2), frameValue (110));
+    EXPECT_EQ (wide.getSample (2, 1), 0.0f);
+    ring.reset();
+    EXPECT_EQ (ring.count(), 0);
+}
+
+TEST (BidirectionalBufferingAudioSource, ReSeedsAroundAJumpAndWaitsForIt)
+{
+    const juce::int64 total = 2000000;
+    struct Case
+    {
+        juce::int64 jump;
+        juce::Range<juce::int64> seed;
+    };
+    const std::vector<Case> cases { { 1000000, { 995904, 1004096 } },
+                                    { 1000, { 0, 8192 } },
+                                    { total - 100, { total - 100 - 4096, total } } };
+    auto* gated = new GatedSource (new RampReader (total));
+    BidirectionalBufferingAudioSource source (gated, true, 2, 65536);
+    source.prepareToPlay (512, 44100.0);
+    EXPECT_GE (source.getBufferedFrames().getLength(), 11025);
+    ASSERT_TRUE (waitSettled (source));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.jump);
+        gated->setOpen (false);
+        gated->takeReads();
+        source.setNextReadPosition (c.jump);
+        ASSERT_TRUE (waitUntil ([&] { return gated->numReadsAsked() > 0; }));
+        // The thread is held in the read: blocks are silent, the position waits.
+        for (int b = 0; b < 5; ++b)
+            EXPECT_TRUE (isSilent (readBlock (source, 512)));
+        EXPECT_EQ (source.getNextReadPosition(), c.jump);
+        EXPECT_TRUE (source.getBufferedFrames().isEmpty());
+
+        gated->setOpen (true);
+        ASSERT_TRUE (waitUntil ([&] { return source.getBufferedFrames().contains (c.seed); }));
+        const auto reads = gated->takeReads();
+        ASSERT_FALSE (reads.empty());
+        EXPECT_EQ (reads.front(), c.seed);
+
+        const int n = (int) juce::jmin ((juce::int64) 512, total - c.jump);
+        EXPECT_TRUE (holdsFrames (readBlock (source, n), c.jump));
+        EXPECT_EQ (source.getNextReadPosition(), c.jump + n);
+        ASSERT_TRUE (waitSettled (source));
+    }
+
+    // At the end of the file the window stops at its length; past it is silence.
+    const auto window = source.getBufferedFrames();
+    EXPECT_EQ (window.getEnd(), total);
+    EXPECT_GE (window.getStart(), total - 65536);
+    source.setNextReadPosition (total);
+    EXPECT_TRUE (isSilent (readBlock (source, 512)));
+    const auto range = source.getBufferedRange();
+    EXPECT_NEAR (range.start + range.length, 1.0, 1.0e-12);
+}
+
+TEST (BidirectionalBufferingAudioSource, FollowsForwardAndBackwardPlay)
+{
+    auto* buffering = new BidirectionalBufferingAudioSource (new juce::AudioFormatReaderSource (new RampReader (400000), true), true, 2,
+                                                             65536);
+    druvo::ReversibleAudioSourceAdapter adapter (buffering, true);
+    adapter.setNextReadPosition (200000);
+    adapter.prepareToPlay (1024, 44100.0);
+    ASSERT_TRUE (waitSettled (*buffering));
+    auto window = buffering->getBufferedFrames();
+    EXPECT_EQ (window.getStart(), 200000 - 32768);
+    EXPECT_EQ (window.getEnd(), 200000 + 32768);
+
+    for (int b = 0; b < 100; ++b)
+    {
+        ASSERT_TRUE (holdsFrames (readBlock (adapter, 1024), 200000 + 1024 * b)) << b;
+        ASSERT_TRUE (waitSettled (*buffering));
+    }
+    window = buffering->getBufferedFrames();
+    EXPECT_GE (window.getEnd(), adapter.getNextReadPosition() + 32768 - 512);
+
+    // Backwards: the window extends behind and drops frames ahead.
+    adapter.setReversed (true);
+    auto start = buffering->getBufferedFrames().getStart();
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto p = adapter.getNextReadPosition();
+        ASSERT_TRUE (holdsFrames (readBlock (adapter, 1024), p - 1, -1)) << b;
+        ASSERT_TRUE (waitSettled (*buffering));
+        const auto now = buffering->getBufferedFrames().getStart();
+        EXPECT_LE (start - now, 8192);
+        start = now;
+    }
+    window = buffering->getBufferedFrames();
+    // The window's reference is the buffered source's position, one block above the adapter's.
+    EXPECT_LE (window.getStart(), adapter.getNextReadPosition() + 1024 - 32768 + 512);
+    EXPECT_GE (window.getStart(), adapter.getNextReadPosition() + 1024 - 32768 - 512);
+    EXPECT_LE (window.getLength(), 65536);
+}
+
+TEST (BidirectionalBufferingAudioSource, PrepareEndsWhenTheFileCannotGiveMore)
+{
+    {
+        SCOPED_TRACE ("short file");
+        BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (1000), true), true, 2, 65536);
+        source.prepareToPlay (512, 44100.0);
+        EXPECT_EQ (source.getBufferedFrames(), juce::Range<juce::int64> (0, 1000));
+        EXPECT_TRUE (holdsFrames (readBlock (source, 512), 0));
+    }
+    {
+        SCOPED_TRACE ("empty file");
+        BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (0), true), true, 2, 65536);
+        source.prepareToPlay (512, 44100.0);
+        EXPECT_TRUE (source.getBufferedFrames().isEmpty());
+        EXPECT_TRUE (isSilent (readBlock (source, 512)));
+        EXPECT_EQ (source.getNextReadPosition(), 0);
+    }
+    {
+        SCOPED_TRACE ("a file that does not deliver");
+        auto* gated = new GatedSource (new RampReader (1000000));
+        gated->setOpen (false);
+        BidirectionalBufferingAudioSource source (gated, true, 2, 65536);
+        const auto before = juce::Time::getMillisecondCounter();
+        source.prepareToPlay (512, 44100.0);
+        EXPECT_GE (juce::Time::getMillisecondCounter() - before, (juce::uint32) BidirectionalBufferingAudioSource::prepareTimeoutMs - 50);
+        EXPECT_TRUE (source.getBufferedFrames().isEmpty());
+        gated->setOpen (true);
+        ASSERT_TRUE (waitSettled (source));
+    }
+}
+
+TEST (BidirectionalBufferingAudioSource, OneThreadServesEverySource)
+{
+    auto* thread = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
+    ASSERT_NE (thread, nullptr);
+    EXPECT_EQ (druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance(), thread);
+    ASSERT_TRUE (waitUntil ([&] { return thread->getNumSources() == 0; }));
+    {
+        BidirectionalBufferingAudioSource a (new juce::AudioFormatReaderSource (new RampReader (300000), true), true, 2, 65536);
+        BidirectionalBufferingAudioSource b (new juce::AudioFormatReaderSource (new RampReader (300000), true), true, 2, 65536);
+        a.setNextReadPosition (100000);
+        a.prepareToPlay (512, 44100.0);
+        b.prepareToPlay (512, 44100.0);
+        EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 2; }));
+        ASSERT_TRUE (waitSettled (a));
+        ASSERT_TRUE (waitSettled (b));
+        EXPECT_TRUE (holdsFrames (readBlock (a, 512), 100000));
+        EXPECT_TRUE (holdsFrames (readBlock (b, 512), 0));
+        a.releaseResources();
+        EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 1; }));
+    }
+    EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 0; }));
+}
+
+TEST (BidirectionalBufferingAudioSource, DeliversBlocksInRealTime)
+{
+    BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (4000000), true), true, 2, 65536);
+    source.prepareToPlay (512, 44100.0);
+    juce::AudioBuffer<float> block (2, 512);
+    int silent = 0;
+    {
+        tandro::test::ScopedRealtimeCheck check;
+        for (int b = 0; b < 400; ++b)
+        {
+            if (b == 200)
+                source.setNextReadPosition (3000000);
+            source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+            silent += block.getMagnitude (0, 512) == 0.0f ? 1 : 0;
+        }
+        EXPECT_TRUE (check.realtimeSafe());
+    }
+    EXPECT_LT (silent, 400);
+}
