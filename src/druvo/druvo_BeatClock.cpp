@@ -227,38 +227,6 @@ void QuantizedActionSlot::clear() noexcept
 }
 
 //==============================================================================
-void PlayedSegments::append (std::int64_t start, std::int64_t count)
-{
-    if (! segments.empty())
-    {
-        auto& last = segments.back();
-        if (last.count == 0)
-        {
-            last = { start, count };
-            return;
-        }
-        if (last.start + last.count == start && (last.count > 0) == (count > 0))
-        {
-            last.count += count;
-            return;
-        }
-    }
-    segments.push_back ({ start, count });
-}
-
-std::int64_t PlayedSegments::takePlayedEnd()
-{
-    const std::int64_t end = segments.empty() ? 0 : segments.back().start + segments.back().count;
-    resetTo (end);
-    return end;
-}
-
-void PlayedSegments::resetTo (std::int64_t position)
-{
-    segments.clear();
-    segments.push_back ({ position, 0 });
-}
-
 std::int64_t PlayerAudioCursor::advance (std::int64_t n)
 {
     if (segments == nullptr || segments->get().empty())

@@ -5,6 +5,8 @@
 // slot holding one such action with its wait timer, and the cursor that maps
 // played frames back to media positions.
 
+#include <druvo/druvo_PlayedSegments.h>
+
 #include <tracks/tracks_BeatGrid.h>
 
 #include <atomic>
@@ -178,35 +180,6 @@ public:
     /** The end of the played segments; the list restarts there. */
     virtual std::int64_t takeEnd() = 0;
     virtual bool isEmpty() const = 0;
-};
-
-/** The segments a media source has played, in order: a start and a signed
-    frame count (negative when played backwards). Room is reserved up front so
-    that the audio thread normally appends without allocating. */
-class PlayedSegments
-{
-public:
-    struct Segment
-    {
-        std::int64_t start = 0;
-        std::int64_t count = 0;
-        bool operator== (const Segment& o) const noexcept { return start == o.start && count == o.count; }
-    };
-
-    PlayedSegments() { segments.reserve (256); }
-
-    /** Replaces an empty last segment, extends a contiguous one, or adds an entry. */
-    void append (std::int64_t start, std::int64_t count);
-    /** The end of the last segment (0 when none); the list becomes that single empty segment. */
-    std::int64_t takePlayedEnd();
-    void resetTo (std::int64_t position);
-    void clear() noexcept { segments.clear(); }
-
-    std::vector<Segment>& get() noexcept { return segments; }
-    const std::vector<Segment>& get() const noexcept { return segments; }
-
-private:
-    std::vector<Segment> segments;
 };
 
 /** A cursor over one media source's played segments (none: an empty cursor). */

@@ -14,7 +14,6 @@ namespace druvo
 MediaSource::MediaSource (ExtendedAudioFormatReader* r, MediaFormatManager* m) : reader (r), manager (m)
 {
     jassert (reader != nullptr);
-    playedSegments.reserve (reservedSegments);
 
     smoothing = new SmoothingAudioFormatReaderSource (reader, false);
     if (reader->isMemoryResident())
@@ -57,28 +56,6 @@ void MediaSource::releaseResources()
     resampling->releaseResources();
 }
 
-void MediaSource::appendSegment (PlayedSegment segment)
-{
-    if (! playedSegments.empty())
-    {
-        auto& last = playedSegments.back();
-        if (last.length == 0)
-        {
-            last = segment;
-            return;
-        }
-        // Only a segment in the same direction continues the last one; a turn
-        // at the same frame starts a new entry, so no played frames are lost.
-        const bool sameDirection = segment.length == 0 || (segment.length > 0) == (last.length > 0);
-        if (segment.start == last.getEnd() && sameDirection)
-        {
-            last.length = segment.getEnd() - last.start;
-            return;
-        }
-    }
-    playedSegments.push_back (segment);
-}
-
 void MediaSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     const auto p = nextReadPosition;
@@ -107,38 +84,38 @@ void MediaSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
             {
                 const auto rest = p + n - le;
                 if (rest < 0)
-                    appendSegment ({ p, n });
+                    playedSegments.append (p, n);
                 else
                 {
                     if (le - p != 0)
-                        appendSegment ({ p, le - p });
+                        playedSegments.append (p, le - p);
                     for (juce::int64 i = 0; i < rest / ll; ++i)
-                        appendSegment ({ ls, ll });
+                        playedSegments.append (ls, ll);
                     if (rest % ll != 0)
-                        appendSegment ({ ls, rest % ll });
+                        playedSegments.append (ls, rest % ll);
                 }
             }
             else
             {
                 const auto rest = n - (p - ls);
                 if (rest < 0)
-                    appendSegment ({ p, -n });
+                    playedSegments.append (p, -n);
                 else
                 {
                     if (ls - p != 0)
-                        appendSegment ({ p, ls - p });
+                        playedSegments.append (p, ls - p);
                     for (juce::int64 i = 0; i < rest / ll; ++i)
-                        appendSegment ({ le, -ll });
+                        playedSegments.append (le, -ll);
                     if (rest % ll != 0)
-                        appendSegment ({ le, -(rest % ll) });
+                        playedSegments.append (le, -(rest % ll));
                 }
             }
         }
     }
     if (! split)
-        appendSegment ({ p, blockLength });
+        playedSegments.append (p, blockLength);
 
-    nextReadPosition = playedSegments.back().getEnd();
+    nextReadPosition = playedSegments.get().back().getEnd();
     currentPositionMs = juce::jlimit (0.0, getLengthMs(), resampling->getNextReadPositionSeconds() * 1000.0);
 }
 
@@ -265,9 +242,6 @@ void MediaSource::cancelAsyncReads (AsyncReadCallback* callback)
 
 juce::int64 MediaSource::takePlayedEnd()
 {
-    const auto end = playedSegments.empty() ? (juce::int64) 0 : playedSegments.back().getEnd();
-    playedSegments.clear();
-    playedSegments.push_back ({ end, 0 });
-    return end;
+    return playedSegments.takePlayedEnd();
 }
 } // namespace druvo

@@ -10,6 +10,7 @@
 // frames of the device rate).
 
 #include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_PlayedSegments.h>
 #include <druvo/druvo_ReversibleAudioSource.h>
 
 #include <core/core_TimeRange.h>
@@ -25,22 +26,14 @@ class LoopingAudioSource;
 class StutteringAudioSource;
 class PositionableResamplingAudioSource;
 
-/** A range of played frames: from start on, forwards (length > 0) or backwards (length < 0). */
-struct PlayedSegment
-{
-    juce::int64 start = 0;
-    juce::int64 length = 0;
-
-    juce::int64 getEnd() const noexcept { return start + length; }
-    bool operator== (const PlayedSegment& o) const noexcept { return start == o.start && length == o.length; }
-};
+/** A range of played frames: from start on, forwards (count > 0) or backwards (count < 0). */
+using PlayedSegment = PlayedSegments::Segment;
 
 class MediaSource : public ReversibleAudioSource
 {
 public:
     static constexpr int streamedChannels = 2;
     static constexpr int streamedWindowFrames = 65536;
-    static constexpr int reservedSegments = 256;
 
     /** Over a reader that already holds one reference for this source; the
         reference goes back to the manager with the source. */
@@ -90,7 +83,9 @@ public:
     /** The end of the last played segment (0 when there is none); the list then
         holds one empty segment there. */
     juce::int64 takePlayedEnd();
-    const std::vector<PlayedSegment>& getPlayedSegments() const noexcept { return playedSegments; }
+    const std::vector<PlayedSegment>& getPlayedSegments() const noexcept { return playedSegments.get(); }
+    /** The list itself, for a cursor over what this source played. */
+    PlayedSegments& getPlayedSegmentList() noexcept { return playedSegments; }
 
     /** The position after the last block, in milliseconds, within [0, length]. */
     double getCurrentPositionMs() const noexcept { return currentPositionMs; }
@@ -103,12 +98,10 @@ public:
     PositionableResamplingAudioSource& getResamplingSource() const noexcept { return *resampling; }
 
 private:
-    void appendSegment (PlayedSegment segment);
-
     core::TimeRange loopRange;
     int32_t loopStart = 0;
     int32_t loopLength = 0;
-    std::vector<PlayedSegment> playedSegments;
+    PlayedSegments playedSegments;
     ExtendedAudioFormatReader* reader;
     MediaFormatManager* manager;
     SmoothingAudioFormatReaderSource* smoothing = nullptr;
