@@ -7,6 +7,8 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <thread>
+
 using namespace druvo;
 using druvo::test::fillSine;
 
@@ -379,14 +381,21 @@ TEST_F (Mixer, BlocksAreRealtimeSafeInEveryMode)
         SCOPED_TRACE (mode);
         mixer.setMixingMode (mode);
         mixer.setInputMode (1, 1); // a staged map crossfades in
-        tandro::test::ScopedRealtimeCheck check;
-        for (int i = 0; i < 8; ++i)
+        mixer.setMasterVolume (mode == 1 ? 0.5f : 0.8f);
+        // Off the message thread, as the device callback runs.
+        std::thread audio ([&]
         {
-            for (int c = 0; c < 18; ++c)
-                out.copyFrom (c, 0, in, c, 0, block);
-            mixer.processBlock (out, midi);
-        }
-        EXPECT_TRUE (check.allocationFree()) << check.summary();
+            juce::MidiBuffer m;
+            tandro::test::ScopedRealtimeCheck check;
+            for (int i = 0; i < 8; ++i)
+            {
+                for (int c = 0; c < 18; ++c)
+                    out.copyFrom (c, 0, in, c, 0, block);
+                mixer.processBlock (out, m);
+            }
+            EXPECT_TRUE (check.realtimeSafe()) << check.summary();
+        });
+        audio.join();
     }
     mixer.setSideEffect (nullptr, 2);
 }
