@@ -10,6 +10,8 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <services/services_Services.h>
+
 using namespace druvo;
 using druvo::test::fillSine;
 
@@ -27,6 +29,7 @@ public:
     std::vector<MiniFx::CatalogueEntry> getCatalogueEntries (int catalogue) override
     {
         ++walks;
+        lastCatalogue = catalogue;
         const int second = catalogue == 1 ? 2 : 1;
         return {
             { 0, nullptr, 0, "Transform", true, false, true, 1 },
@@ -58,7 +61,7 @@ public:
         return fx::loadTweakSheet (sheet, (size_t) size, holder.getMacroFx());
     }
 
-    int walks = 0, presets = 0;
+    int walks = 0, presets = 0, lastCatalogue = -1;
 };
 
 struct MiniFxSlot : ::testing::Test
@@ -326,4 +329,25 @@ TEST (MiniFxEmpty, AnEmptySlotPassesEverything)
     slot.process (context);
     EXPECT_EQ (b.getSample (0, 10), 0.25f);
     slot.updateTempo();
+}
+
+TEST (MiniFxCatalogue, TheFxTweakDepthSettingChoosesTheCatalogue)
+{
+    lunet::Library::initialise();
+    druvo::test::EngineSettings settings;
+    program::setSettings (&settings.manager);
+    struct Case { bool depth; int catalogue; };
+    const Case cases[] = { { true, 1 }, { false, 0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        settings.setBool (SettingIds::fxTweakDepth, c.depth);
+        TestCatalogue source;
+        MiniFx slot (source);
+        EXPECT_EQ (source.lastCatalogue, c.catalogue);
+    }
+    program::setSettings (nullptr);
+    TestCatalogue source;
+    MiniFx slot (source); // without settings: the default, catalogue 1
+    EXPECT_EQ (source.lastCatalogue, 1);
 }
