@@ -399,3 +399,20 @@ TEST_F (Mixer, BlocksAreRealtimeSafeInEveryMode)
     }
     mixer.setSideEffect (nullptr, 2);
 }
+
+TEST_F (Mixer, ReassigningTheCrossfaderRepeatsItsMessageButAnEqualSideSendsNone)
+{
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+        int calls = 0;
+    } counter;
+    tandro::test::runMessageLoopFor (30);
+    mixer.addChangeListener (&counter);
+    mixer.setSideAssignment (0, 1); // its present value
+    tandro::test::runMessageLoopFor (30);
+    EXPECT_EQ (counter.calls, 0);
+    mixer.setCrossfaderAssignment (-1, 1); // its present value, announced again
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.calls > 0; }, 2000));
+    mixer.removeChangeListener (&counter);
+}
