@@ -189,15 +189,18 @@ TEST_F (MiniFxSlot, DepthHalfCrossfadesFromDryIntoTheEffect)
 
 TEST_F (MiniFxSlot, SwitchingOffCrossfadesThenTheBlockPasses)
 {
+    const auto& inner = dynamic_cast<const fx::UnitFx&> (slot.getEffect (0)->getMultiMacroFx().getInnerFx());
     slot.setDepth (0.5);
     slot.setOn (true);
     auto b = tone (0);
     run (slot, b);
+    EXPECT_FALSE (inner.isIdle()); // faded in
     slot.setOn (false);
     EXPECT_EQ (slot.getStateWord(), MiniFx::switchingOffBit | MiniFx::crossfadeBit);
     b = tone (1);
     run (slot, b);
     EXPECT_EQ (slot.getStateWord(), MiniFx::offBit);
+    EXPECT_TRUE (inner.isIdle()); // faded out, then left dry
     // The transition block starts wet and ends (all but one step) dry.
     const auto dry = tone (1);
     for (int c = 0; c < 2; ++c)
