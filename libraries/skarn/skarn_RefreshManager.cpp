@@ -8,6 +8,9 @@ namespace skarn
 {
 namespace
 {
+// The thread that runs the frames (the message thread), known without a lock.
+std::atomic<juce::Thread::ThreadID> frameThread { nullptr };
+
 core::Singleton<RefreshManager>& holder()
 {
     static core::Singleton<RefreshManager> instance (core::Singleton<RefreshManager>::AfterDeletion::refuse);
@@ -41,13 +44,15 @@ void Refreshable::refresh (double)
 
 void Refreshable::refreshNow()
 {
-    auto* manager = holder().getWithoutCreating();
-    // Only the message thread, which runs the frames, reads whether one is running.
-    if (manager != nullptr && juce::MessageManager::existsAndIsCurrentThread() && manager->isInFrame())
-    {
-        refresh (manager->getFrameElapsed());
-        return;
-    }
+    // Only the message thread, which runs the frames, reads whether one is
+    // running; any other thread (the audio thread too) only marks the object,
+    // without touching the manager's lock.
+    if (juce::Thread::getCurrentThreadId() == frameThread.load (std::memory_order_acquire))
+        if (auto* manager = holder().getWithoutCreating(); manager != nullptr && manager->isInFrame())
+        {
+            refresh (manager->getFrameElapsed());
+            return;
+        }
     dirty.store (true, std::memory_order_release);
 }
 
@@ -58,6 +63,7 @@ RefreshManager* RefreshManager::getInstance()
 
 RefreshManager::RefreshManager()
 {
+    frameThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
     startTimer (juce::roundToInt (1000.0f / frameRate));
 }
 

@@ -18,12 +18,16 @@ constexpr Definition definitions[] = {
     { SettingIds::inputRoutingMode, "inputRoutingMode", Definition::integer, 0, "Audio" },
     { SettingIds::masterVolume, "masterVolume", Definition::real, 1.0, "Audio" },
     { SettingIds::outputChannelOrder, "outputChannelOrder", Definition::integer, 0, "Audio" },
+    { SettingIds::crossfaderPreset, "crossfaderPreset", Definition::integer, 3, "Audio" },
+    { SettingIds::crossfaderCurve, "crossfaderCurve", Definition::real, 0.5, "Audio" },
+    { SettingIds::crossfaderReverse, "crossfaderReverse", Definition::boolean, 0, "Audio" },
     { SettingIds::audioCacheLimit, "Audio Cache Limit", Definition::integer, 60, "Audio" },
     { SettingIds::leftDeckControlsA, "Left Deck controls A", Definition::boolean, 0, "External Control" },
     { SettingIds::leftDeckControlsB, "Left Deck controls B", Definition::boolean, 0, "External Control" },
     { SettingIds::rightDeckControlsA, "Right Deck controls A", Definition::boolean, 0, "External Control" },
     { SettingIds::rightDeckControlsB, "Right Deck controls B", Definition::boolean, 0, "External Control" },
     { SettingIds::limiterEnabled, "limiterEnabled", Definition::boolean, 1, "Audio" },
+    { SettingIds::fxTweakDepth, "fx tweak depth", Definition::boolean, 1, "Audio" },
 };
 } // namespace
 

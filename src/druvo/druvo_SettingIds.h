@@ -10,10 +10,14 @@ constexpr int32_t routingMode = (int32_t) 0xff020000;        // integer, 0: the 
 constexpr int32_t inputRoutingMode = (int32_t) 0xff020001;   // integer, 0
 constexpr int32_t masterVolume = (int32_t) 0xff020002;       // double, 1.0
 constexpr int32_t outputChannelOrder = (int32_t) 0xff020005; // integer, 0: the output-order row (0 to 5)
+constexpr int32_t crossfaderPreset = (int32_t) 0xff02000a;   // integer, 3: the crossfader curve (0 to 3)
+constexpr int32_t crossfaderCurve = (int32_t) 0xff02000b;    // double, 0.5: the custom curve's shape
+constexpr int32_t crossfaderReverse = (int32_t) 0xff02000c;  // bool, false
 constexpr int32_t audioCacheLimit = (int32_t) 0xff020018;    // integer percentage of physical memory, 60
 constexpr int32_t leftDeckControlsA = (int32_t) 0xff02003e;  // bool, false
 constexpr int32_t leftDeckControlsB = (int32_t) 0xff02003f;
 constexpr int32_t rightDeckControlsA = (int32_t) 0xff020040;
 constexpr int32_t rightDeckControlsB = (int32_t) 0xff020041;
 constexpr int32_t limiterEnabled = (int32_t) 0xff020061;     // bool, true
+constexpr int32_t fxTweakDepth = (int32_t) 0xff02006f;       // bool, true: the mini effects' second catalogue
 } // namespace druvo::SettingIds

@@ -1,0 +1,40 @@
+#pragma once
+
+// The video plug-in manager as the mixer sees it: the hooks through which a
+// loaded plug-in may observe or take over crossfader and channel-fader
+// changes. This edition loads no plug-in, so every hook answers false and
+// changes nothing. The manager is created on first use of getInstance;
+// getInstanceIfExists never creates it (the audio thread asks that one).
+
+#include <atomic>
+
+namespace druvo
+{
+class ChannelFaderWithVuMeterAudioProcessor;
+
+class PluginManager
+{
+public:
+    /** The manager, created on first use (message thread). */
+    static PluginManager* getInstance();
+    /** The manager or null, without creating it; any thread. */
+    static PluginManager* getInstanceIfExists() noexcept;
+
+    /** Asks each loaded plug-in for the crossfader gains; true at the first that supplies them. */
+    bool queryCrossfaderGains (float* left, float* right) noexcept;
+    /** Offers a crossfader setting; true when a plug-in took it over. */
+    bool interceptCrossfader (float left, float right, float position, int extra) noexcept;
+    /** Tells every plug-in a channel's crossfader side (-1, 0, +1). */
+    void notifyCrossfaderAssignment (int assignment, int channel) noexcept;
+    /** Lets the plug-in owning the fader adjust its level in place; true when one did. */
+    bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept;
+    /** Offers a new fader level; true when a plug-in took it over. */
+    bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept;
+
+    int getNumLoadedPlugins() const noexcept { return 0; }
+
+private:
+    PluginManager() = default;
+    static std::atomic<PluginManager*> instance;
+};
+} // namespace druvo
