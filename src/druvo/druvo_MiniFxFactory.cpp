@@ -146,4 +146,27 @@ MiniFxCatalogue& MiniFxFactory::getCatalogue (int k) const
 {
     return catalogues[k == 1 ? 1 : 0];
 }
+
+std::vector<MiniFx::CatalogueEntry> MiniFxFactorySource::getCatalogueEntries (int catalogue)
+{
+    std::vector<MiniFx::CatalogueEntry> entries;
+    if (catalogue != 0 && catalogue != 1)
+        return entries;
+    for (const auto& [kind, entry] : factory.getCatalogue (catalogue))
+        for (int i = 0; i < entry.count; ++i)
+        {
+            const auto& preset = entry.presets[i];
+            MiniFx::CatalogueEntry e;
+            e.kind = kind;
+            e.sheet = preset.sheet;
+            e.sheetSize = preset.sheetSize;
+            e.name = std::string (preset.name, strnlen (preset.name, sizeof (preset.name)));
+            e.checksIdle = preset.checksIdle;
+            e.centredControls = preset.centredControls;
+            e.hasEffect = preset.hasEffect;
+            e.idleControlCount = preset.idleControlCount;
+            entries.push_back (std::move (e));
+        }
+    return entries;
+}
 }

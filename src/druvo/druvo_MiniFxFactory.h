@@ -10,6 +10,8 @@
 // controls move and along which curves, and the fixed values). The factory
 // is used on the message thread while the slots are built.
 
+#include <druvo/druvo_MiniFx.h>
+
 #include <fx/fx_MacroFx.h>
 
 #include <core/core_RefCounted.h>
@@ -70,5 +72,23 @@ public:
 private:
     MiniFxCatalogue* catalogues;
     std::map<int, std::function<fx::Fx*()>> creators;
+};
+
+/** The factory as what a mini-effect slot builds its effects from: each
+    catalogue's presets in ascending kind. */
+class MiniFxFactorySource final : public MiniFx::CatalogueSource
+{
+public:
+    explicit MiniFxFactorySource (const MiniFxFactory& f) : factory (f) {}
+
+    std::vector<MiniFx::CatalogueEntry> getCatalogueEntries (int catalogue) override;
+    core::Ref<fx::MultiMicroFx<2>> createMicroFx (int kind) override { return factory.createMicroFx (kind); }
+    bool applyPreset (fx::MultiMicroFx<2>& holder, const unsigned char* sheet, int size) override
+    {
+        return factory.applyPreset (holder, sheet, size);
+    }
+
+private:
+    const MiniFxFactory& factory;
 };
 }

@@ -280,3 +280,41 @@ TEST_F (MiniFx, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
             EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, tandro::test::testDataFolder().getChildFile (file)));
         }
 }
+
+TEST_F (MiniFx, ASlotOverTheFactoryOffersAndPlaysEveryPreset)
+{
+    druvo::MiniFxFactorySource source (factory);
+    EXPECT_TRUE (source.getCatalogueEntries (2).empty());
+
+    druvo::MiniFx slot (source, 1);
+    std::vector<std::pair<std::string, bool>> names;
+    slot.getEffectNames (names);
+    ASSERT_EQ (names.size(), offered.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ (names[i].first, offered[i]);
+        EXPECT_TRUE (names[i].second) << offered[i];
+    }
+
+    slot.prepare ({ rate, 512 });
+    slot.setOn (true);
+    slot.setDepth (0.7);
+    juce::AudioSampleBuffer b (2, 512);
+    for (int index = 0; index < (int) offered.size(); ++index)
+    {
+        SCOPED_TRACE (offered[(std::size_t) index]);
+        slot.select (index);
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    b.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 220.0f * (float) (block * 512 + i) / (float) rate));
+            audio::ProcessContext context { &b };
+            tandro::test::ScopedRealtimeCheck guard;
+            slot.process (context);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (b.getSample (c, i))) << c << " " << i;
+    }
+}
