@@ -116,7 +116,8 @@ SingleInstance::SingleInstance (const juce::String& name, const juce::File& runt
 SingleInstance::~SingleInstance()
 {
     signalThreadShouldExit();
-    stopThread (5000);
+    if (stopThread (5000))
+        runEnd.waitAfterStop (started, 5000);
     cancelPendingUpdate();
     if (listenHandle >= 0)
     {
@@ -200,7 +201,7 @@ bool SingleInstance::tryAcquire()
         return true;   // still the only instance, just not reachable
     }
     chmod (socketPath.toRawUTF8(), 0600);
-    startThread();
+    started = startThread();
     return true;
 }
 
@@ -303,6 +304,7 @@ struct SingleInstance::Client
 
 void SingleInstance::run()
 {
+    const core::ThreadRunEnd::Scope ending (runEnd);
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<pollfd> handles;
 

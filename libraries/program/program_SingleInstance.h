@@ -9,6 +9,8 @@
 // Only processes of the same user may connect: the folder is private to the
 // user and every connection's peer is checked.
 
+#include <core/core_ThreadRunEnd.h>
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -71,6 +73,8 @@ private:
     int lockHandle = -1;
     int listenHandle = -1;
     bool heldByAnother = false;
+    bool started = false;
+    core::ThreadRunEnd runEnd;
     juce::String error;
 
     juce::CriticalSection queueLock;

@@ -503,6 +503,7 @@ int RecordUpdateThread::runPass()
 
 void RecordUpdateThread::run()
 {
+    const core::ThreadRunEnd::Scope ending (runEnd);
     while (! threadShouldExit())
     {
         runPass();
@@ -517,6 +518,7 @@ void RecordUpdateThread::stopAndFlush()
         signalThreadShouldExit();
         notify();
         stopThread (-1);
+        runEnd.waitAfterStop (true);
     }
     runPass();
     const std::lock_guard<std::mutex> held (pendingLock);

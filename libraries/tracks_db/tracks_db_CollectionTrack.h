@@ -9,6 +9,7 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TrackRowValues.h>
 
+#include <core/core_ThreadRunEnd.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeRows.h>
 #include <tracks/tracks_CueLoops.h>
@@ -177,6 +178,7 @@ private:
     std::map<int64_t, Pending> pending;
     int inFlight = 0; // tracks of the running pass (under pendingLock)
     std::atomic<int> statements { 0 };
+    core::ThreadRunEnd runEnd;
 };
 
 /** The rows of the collection's music node: every track of the Music table. */

@@ -202,10 +202,7 @@ SharedAsynchronousAudioFormatReaderThread::SharedAsynchronousAudioFormatReaderTh
 SharedAsynchronousAudioFormatReaderThread::~SharedAsynchronousAudioFormatReaderThread()
 {
     stopThread (-1);
-    // The loop's last store, seen here, orders everything it did before the
-    // members go (the framework's join is not visible to race checkers).
-    while (started && ! runFinished.load (std::memory_order_acquire))
-        juce::Thread::yield();
+    runEnd.waitAfterStop (started);
     const juce::ScopedLock sl (threadInstanceLock());
     if (threadInstance == this)
         threadInstance = nullptr;
@@ -283,11 +280,7 @@ int SharedAsynchronousAudioFormatReaderThread::getNumPoolBuffers() const
 
 void SharedAsynchronousAudioFormatReaderThread::run()
 {
-    struct Finished
-    {
-        std::atomic<bool>& flag;
-        ~Finished() { flag.store (true, std::memory_order_release); }
-    } finished { runFinished };
+    const core::ThreadRunEnd::Scope ending (runEnd);
 
     while (! threadShouldExit())
     {

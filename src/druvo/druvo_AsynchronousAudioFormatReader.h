@@ -8,6 +8,7 @@
 // frames into pooled buffers, and every chunk is delivered on the message
 // thread to the requester's callback.
 
+#include <core/core_ThreadRunEnd.h>
 #include <druvo/druvo_AudioFormatReaderDecorator.h>
 #include <druvo/druvo_MacFriendlyAsyncUpdater.h>
 
@@ -103,6 +104,6 @@ private:
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
     std::vector<juce::AudioBuffer<float>*> freeBuffers;
     bool started = false;
-    std::atomic<bool> runFinished { false };
+    core::ThreadRunEnd runEnd;
 };
 } // namespace druvo

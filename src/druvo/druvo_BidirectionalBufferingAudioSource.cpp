@@ -400,10 +400,7 @@ SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudi
     signalThreadShouldExit();
     sem_post (&wakeUp);
     stopThread (-1);
-    // The loop's last store, seen here, orders everything it did before the
-    // members go (the framework's join is not visible to race checkers).
-    while (started && ! runFinished.load (std::memory_order_acquire))
-        juce::Thread::yield();
+    runEnd.waitAfterStop (started);
     sem_destroy (&wakeUp);
 }
 
@@ -438,11 +435,7 @@ int SharedBidirectionalBufferingAudioSourceThread::getNumSources() const
 
 void SharedBidirectionalBufferingAudioSourceThread::run()
 {
-    struct Finished
-    {
-        std::atomic<bool>& flag;
-        ~Finished() { flag.store (true, std::memory_order_release); }
-    } finished { runFinished };
+    const core::ThreadRunEnd::Scope ending (runEnd);
 
     while (! threadShouldExit())
     {

@@ -12,6 +12,7 @@
 // thread holds it for index arithmetic only, never while reading the file)
 // and wakes the thread by a semaphore post.
 
+#include <core/core_ThreadRunEnd.h>
 #include <core/core_TimeRange.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -167,6 +168,6 @@ private:
     std::deque<Request> requests;
     sem_t wakeUp;
     bool started = false;
-    std::atomic<bool> runFinished { false };
+    core::ThreadRunEnd runEnd;
 };
 } // namespace druvo
