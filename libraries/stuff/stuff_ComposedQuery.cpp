@@ -4,7 +4,12 @@
 #include <stuff/stuff_Rows.h>
 
 #include <lube/objects/lube_PropertyNames.h>
+#include <lube/types/lube_StringType.h>
 #include <skarn/skarn_Strings.h>
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
 
 namespace stuff
 {
@@ -119,9 +124,13 @@ void CQ::ColumnValuesQuery::doSelect (const Rows* rows, lube::IndexFilter& filte
     }
 
     // The columns are looked up once. A criterion whose value is still text
-    // is read once per column, with that column's type.
+    // is read once per column, with that column's type; a text search is
+    // made ready once.
     const auto& list = rows->getColumns();
     auto* textual = dynamic_cast<const EqualityTextCriterion*> (criterion.get());
+    std::unique_ptr<PreparedTextSearch> prepared;
+    if (auto* search = dynamic_cast<const lube::TextSearchValueCriterion*> (criterion.get()))
+        prepared = std::make_unique<PreparedTextSearch> (search->getSearch());
     std::vector<std::unique_ptr<lube::ValueCriterion>> readCriteria;
     std::vector<SelectedColumn> columns;
     columns.reserve ((size_t) k);
@@ -129,7 +138,7 @@ void CQ::ColumnValuesQuery::doSelect (const Rows* rows, lube::IndexFilter& filte
     for (int64_t j = 0; j < k; ++j)
     {
         const int index = (int) selected.getSelected (j).get();
-        SelectedColumn column { list.getColumnId (index), criterion.get() };
+        SelectedColumn column { list.getColumnId (index), criterion.get(), prepared.get() };
 
         if (textual != nullptr)
         {
@@ -161,8 +170,17 @@ void CQ::ColumnValuesQuery::doSelect (const Rows* rows, lube::IndexFilter& filte
 bool CQ::AnyColumnValuesQuery::matchesColumns (const Row& row, const std::vector<SelectedColumn>& columns) const
 {
     for (const auto& column : columns)
-        if (column.criterion != nullptr && column.criterion->matches (row.getValue (column.id)))
+    {
+        if (column.search != nullptr)
+        {
+            if (column.search->matches (row.getValue (column.id)))
+                return true;
+        }
+        else if (column.criterion != nullptr && column.criterion->matches (row.getValue (column.id)))
+        {
             return true;
+        }
+    }
     return false;
 }
 
@@ -196,6 +214,88 @@ bool CQ::AnyColumnValuesQuery::matchesRow (const Row& row, const lube::IndexSele
         }
     }
     return false;
+}
+
+//==============================================================================
+namespace
+{
+/** The text as lube::TextSearch compares it: unless white space is kept,
+    each run of white space as one blank; unless case matters, each code
+    point by its simple case folding. Stops once out holds limit code points. */
+void foldForSearch (const juce::String& text, bool keepWhiteSpace, bool matchCase, std::u32string& out,
+                    size_t limit = std::u32string::npos)
+{
+    out.clear();
+    bool inRun = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && out.size() < limit;)
+    {
+        auto c = p.getAndAdvance();
+        const bool ascii = c < 0x80;
+        const bool blank = ascii ? (c == ' ' || (c >= '\t' && c <= '\r')) : juce::CharacterFunctions::isWhitespace (c);
+        if (! keepWhiteSpace && blank)
+        {
+            if (! inRun)
+                out.push_back (U' ');
+            inRun = true;
+            continue;
+        }
+        inRun = false;
+        if (! matchCase)
+        {
+            if (ascii)
+                c = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+            else
+                c = (juce::juce_wchar) u_foldCase ((UChar32) c, U_FOLD_CASE_DEFAULT);
+        }
+        out.push_back ((char32_t) c);
+    }
+}
+}
+
+CQ::PreparedTextSearch::PreparedTextSearch (const lube::TextSearch& s) : search (s)
+{
+    foldForSearch (search.getText(), search.isKeepingWhiteSpace(), search.isMatchingCase(), pattern);
+    passesAll = pattern.empty();
+}
+
+bool CQ::PreparedTextSearch::matches (const lube::Value& value) const
+{
+    // Text types test their own text; every other type decides itself. A
+    // column's values mostly share one type: the last text type is kept.
+    const auto* type = &value.getType();
+    if (type != lastTextType)
+    {
+        auto* textType = dynamic_cast<const lube::StringType*> (type);
+        if (textType == nullptr)
+            return value.isSearchable() && value.matches (search);
+        lastTextType = textType;
+    }
+    return matchesText (lastTextType->read (value.getData()));
+}
+
+bool CQ::PreparedTextSearch::matchesText (const juce::String& candidate) const
+{
+    if (passesAll)
+        return true;
+
+    const auto kind = search.getKind();
+    if (kind < lube::TextSearch::equal || kind > lube::TextSearch::endsWith)
+        return false;
+
+    // Equality and prefixes need no more of the candidate than the pattern.
+    const auto limit = kind == lube::TextSearch::startsWith ? pattern.size()
+                       : kind == lube::TextSearch::equal    ? pattern.size() + 1
+                                                            : std::u32string::npos;
+    foldForSearch (candidate, search.isKeepingWhiteSpace(), search.isMatchingCase(), subject, limit);
+
+    switch (kind)
+    {
+        case lube::TextSearch::equal: return subject == pattern;
+        case lube::TextSearch::startsWith: return subject.size() >= pattern.size() && std::equal (pattern.begin(), pattern.end(), subject.begin());
+        case lube::TextSearch::contains: return subject.find (pattern) != std::u32string::npos;
+        case lube::TextSearch::endsWith: return subject.size() >= pattern.size() && std::equal (pattern.rbegin(), pattern.rend(), subject.rbegin());
+        default: return false;
+    }
 }
 
 //==============================================================================

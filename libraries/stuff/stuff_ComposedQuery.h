@@ -10,7 +10,13 @@
 #include <lube/text/lube_ValueCriteria.h>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace lube
+{
+class StringType;
+}
 
 namespace stuff
 {
@@ -116,6 +122,27 @@ struct ComposedQuery
         juce::StringArray names;
     };
 
+    /** A text search made ready for many candidates: the pattern is folded
+        once, and a text value is tested without the copies that
+        lube::TextSearch::matches makes of both texts. The verdict is that of
+        lube::TextSearchValueCriterion::matches. */
+    class PreparedTextSearch
+    {
+    public:
+        explicit PreparedTextSearch (const lube::TextSearch& search);
+
+        bool matches (const lube::Value& value) const;
+        /** TextSearch::matches of the candidate. */
+        bool matchesText (const juce::String& candidate) const;
+
+    private:
+        const lube::TextSearch& search;
+        std::u32string pattern;
+        bool passesAll;
+        mutable std::u32string subject;
+        mutable const lube::StringType* lastTextType = nullptr;
+    };
+
     /** A criterion on the values of the selected columns. Its text: the
         selector's text, then the criterion's. */
     class ColumnValuesQuery : public Query
@@ -146,6 +173,8 @@ struct ComposedQuery
         {
             lube::Id id;
             const lube::ValueCriterion* criterion;
+            /** Set for a text search: the same verdict, faster. */
+            const PreparedTextSearch* search = nullptr;
         };
 
         /** Whether the row passes, given the prepared columns. */

@@ -371,3 +371,32 @@ TEST_F (QueryLanguageTest, FuzzedTextsNeverCrash)
     }
 }
 }
+
+namespace
+{
+TEST (PreparedTextSearchTest, AgreesWithTheTextSearch)
+{
+    const char* const patterns[] = { "", "the", "THE", "the clash", "the  clash", " ", "\xc3\x89t\xc3\xa9", "stra\xc3\x9f" "e", "x", "a\tb" };
+    const char* const candidates[] = {
+        "", "The Clash", "the  Clash", "THE\tCLASH", "  the clash  ", "\xc3\xa9t\xc3\xa9 indien", "Stra\xc3\x9f" "e", "STRASSE", "a b", "a\t\tb", "xx", "Theo",
+    };
+
+    for (const char* pattern : patterns)
+        for (int kind = -1; kind <= 4; ++kind)
+            for (bool matchCase : { false, true })
+                for (bool keepWhiteSpace : { false, true })
+                {
+                    const lube::TextSearch search (juce::String::fromUTF8 (pattern), kind, matchCase, keepWhiteSpace);
+                    const stuff::ComposedQuery::PreparedTextSearch prepared (search);
+                    for (const char* candidate : candidates)
+                    {
+                        const auto text = juce::String::fromUTF8 (candidate);
+                        SCOPED_TRACE (search.serialize() + " on " + text);
+                        EXPECT_EQ (prepared.matchesText (text), search.matches (text));
+                        EXPECT_EQ (prepared.matches (lube::Value (text)), lube::TextSearchValueCriterion (search).matches (lube::Value (text)));
+                    }
+                    EXPECT_EQ (prepared.matches (lube::Value (1999)), lube::TextSearchValueCriterion (search).matches (lube::Value (1999)));
+                    EXPECT_FALSE (prepared.matches (lube::Value()));
+                }
+}
+}
