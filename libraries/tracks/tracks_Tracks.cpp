@@ -146,31 +146,32 @@ stuff::NodeRows* notifyingRowsOf (stuff::Rows* rows)
 }
 
 //==============================================================================
-TrackListTracks::TrackListTracks (stuff::Node* node, stuff::FilteredRows* sourceRows)
+SourcedTracks::SourcedTracks (stuff::Node* node, stuff::FilteredRows* sourceRows)
     : Tracks (node), source (sourceRows), notifying (notifyingRowsOf (sourceRows))
 {
     if (notifying != nullptr)
         notifying->addListener (this);
 }
 
-TrackListTracks::~TrackListTracks()
+SourcedTracks::~SourcedTracks()
 {
     if (notifying != nullptr)
         notifying->removeListener (this);
 }
 
-void TrackListTracks::beginUpdate()
+void SourcedTracks::beginUpdate()
 {
     if (source != nullptr)
         source->beginUpdate();
 }
 
-void TrackListTracks::endUpdate()
+void SourcedTracks::endUpdate()
 {
     if (source != nullptr)
         source->endUpdate();
 }
 
+//==============================================================================
 void TrackListTracks::fillColumns (lube::Columns& columns) const
 {
     if (source != nullptr)
@@ -337,31 +338,6 @@ void TrackSetTrack::rowChanged (stuff::Row*, lube::Id column, const lube::Value&
 }
 
 //==============================================================================
-TrackSetTracks::TrackSetTracks (stuff::Node* node, stuff::FilteredRows* sourceRows)
-    : Tracks (node), source (sourceRows), notifying (notifyingRowsOf (sourceRows))
-{
-    if (notifying != nullptr)
-        notifying->addListener (this);
-}
-
-TrackSetTracks::~TrackSetTracks()
-{
-    if (notifying != nullptr)
-        notifying->removeListener (this);
-}
-
-void TrackSetTracks::beginUpdate()
-{
-    if (source != nullptr)
-        source->beginUpdate();
-}
-
-void TrackSetTracks::endUpdate()
-{
-    if (source != nullptr)
-        source->endUpdate();
-}
-
 void TrackSetTracks::fillColumns (lube::Columns& columns) const
 {
     if (source != nullptr)

@@ -37,19 +37,40 @@ public:
     bottom list of a source view. */
 stuff::NodeRows* notifyingRowsOf (stuff::Rows* rows);
 
-/** The ordered entries of a list over source tracks. Entries are made and
-    deleted in the store by the subclass; the list keeps positions 1 ... n
-    without gaps. Listens to the source for removed tracks. */
-class TrackListTracks : public Tracks, public stuff::RowsListener
+/** A list over source tracks: it holds the source view, passes update
+    brackets on to it and listens to the list below it for removed tracks. */
+class SourcedTracks : public Tracks, public stuff::RowsListener
 {
 public:
-    TrackListTracks (stuff::Node* node, stuff::FilteredRows* source);
-    ~TrackListTracks() override;
+    SourcedTracks (stuff::Node* node, stuff::FilteredRows* source);
+    ~SourcedTracks() override;
 
     stuff::FilteredRows* getSource() const noexcept { return source.get(); }
 
     void beginUpdate() override;
     void endUpdate() override;
+
+    /** Takes out the rows over the removed source tracks. */
+    virtual void sourceRowsRemoved (const lube::IdSelection& ids) = 0;
+
+    // stuff::RowsListener of the source
+    void rowsChanged (stuff::Rows*) override {}
+    void rowsRemoved (stuff::Rows*, const lube::IdSelection& ids) override { sourceRowsRemoved (ids); }
+
+protected:
+    core::Ref<stuff::FilteredRows> source;
+
+private:
+    stuff::NodeRows* notifying = nullptr;
+};
+
+/** The ordered entries of a list over source tracks. Entries are made and
+    deleted in the store by the subclass; the list keeps positions 1 ... n
+    without gaps. Listens to the source for removed tracks. */
+class TrackListTracks : public SourcedTracks
+{
+public:
+    using SourcedTracks::SourcedTracks;
     /** The source's columns, then "trackNo" (an integer). */
     void fillColumns (lube::Columns& columns) const override;
     lube::Id getOrderColumn() const override;
@@ -74,15 +95,9 @@ public:
 
     /** Removes every entry of the removed source tracks, renumbers, and tells
         the listeners. */
-    void sourceRowsRemoved (const lube::IdSelection& ids);
-
-    // stuff::RowsListener of the source
-    void rowsChanged (stuff::Rows*) override {}
-    void rowsRemoved (stuff::Rows*, const lube::IdSelection& ids) override { sourceRowsRemoved (ids); }
+    void sourceRowsRemoved (const lube::IdSelection& ids) override;
 
 private:
-    core::Ref<stuff::FilteredRows> source;
-    stuff::NodeRows* notifying = nullptr;
     /** Only meaningful inside a batch of removals. */
     lube::Index renumberStart { lube::Index (-1) };
     int removalDepth = 0;
@@ -121,16 +136,10 @@ private:
 };
 
 /** Each source track at most once; no order column. */
-class TrackSetTracks : public Tracks, public stuff::RowsListener
+class TrackSetTracks : public SourcedTracks
 {
 public:
-    TrackSetTracks (stuff::Node* node, stuff::FilteredRows* source);
-    ~TrackSetTracks() override;
-
-    stuff::FilteredRows* getSource() const noexcept { return source.get(); }
-
-    void beginUpdate() override;
-    void endUpdate() override;
+    using SourcedTracks::SourcedTracks;
     void fillColumns (lube::Columns& columns) const override;
 
     /** A track the set has (a row with the source's id) is accepted without
@@ -141,13 +150,6 @@ public:
     virtual TrackSetTrack* createSetTrack (Track* sourceTrack) = 0;
     virtual bool removeSetTrack (TrackSetTrack* track) = 0;
 
-    void sourceRowsRemoved (const lube::IdSelection& ids);
-
-    void rowsChanged (stuff::Rows*) override {}
-    void rowsRemoved (stuff::Rows*, const lube::IdSelection& ids) override { sourceRowsRemoved (ids); }
-
-private:
-    core::Ref<stuff::FilteredRows> source;
-    stuff::NodeRows* notifying = nullptr;
+    void sourceRowsRemoved (const lube::IdSelection& ids) override;
 };
 }
