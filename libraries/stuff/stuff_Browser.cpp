@@ -193,10 +193,13 @@ std::unique_ptr<lube::CommandResult> RefreshBrowserCommand::execute()
     deliverWaitingMessages (1000);
 
     const auto path = browser->getCurrentPath();
-    const auto key = browser->getRepositoryKey();
     auto repository = browser->getRepository();
     if (repository == nullptr)
         return lube::Status::failure (notReopened, "Nothing is browsed");
+
+    // The key it is open under: a default authority filled in by the
+    // registry is part of it.
+    const auto key = repository->getKey();
 
     repository->close();
     if (! repository->open (key))
