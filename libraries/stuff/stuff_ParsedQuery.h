@@ -1,15 +1,14 @@
 #pragma once
 
-// A query read from text: "all", "none" or "@ in " with an id selection.
+// A query read from text, as a Uri holds it after "?".
 
-#include <stuff/stuff_Query.h>
-
-#include <memory>
+#include <stuff/stuff_ComposedQuery.h>
 
 namespace stuff
 {
-/** Keeps the text it was given and the query read from it. Valid when the
-    text held a valid query; it writes its source text unchanged. */
+/** Keeps the text it was given and the tree read from it (in a built
+    query). Valid when the text held a valid query; it writes its source text
+    unchanged. */
 class ParsedQuery : public Query
 {
 public:
@@ -19,20 +18,18 @@ public:
     ~ParsedQuery() override;
 
     /** The same text again changes nothing and answers true; an empty text
-        leaves no query (and answers true); otherwise the text is read and the
+        leaves no tree (and answers true); otherwise the text is read and the
         answer is whether the result is valid. */
     bool parse (const juce::String& text);
     using Query::parse;
 
     ParsedQuery* clone() const override { return new ParsedQuery (*this); }
+    using Query::toString;
     void toString (juce::String& text) const override { text = source; }
 
-    /** The query read from the text, or null. */
-    const Query* getParsed() const noexcept { return parsed.get(); }
-
-    /** The query of a text, or null when it does not read as one. Text after
-        a complete query is ignored. */
-    static std::unique_ptr<Query> parseText (const juce::String& text);
+    /** The tree read from the text, or null. */
+    const Query* getParsed() const noexcept { return built.getQuery(); }
+    const BuiltQuery& getBuiltQuery() const noexcept { return built; }
 
 protected:
     bool isValidImpl() const override;
@@ -40,6 +37,6 @@ protected:
 
 private:
     juce::String source;
-    std::unique_ptr<Query> parsed;
+    BuiltQuery built;
 };
 }

@@ -27,6 +27,8 @@ void Query::select (const Rows* rows, lube::IndexFilter& filter) const
     if (rows == nullptr)
         return;
 
+    // Every query starts from all rows of the list.
+    filter.clear();
     filter.setSize (rows->getSize());
 
     if (isValidImpl())

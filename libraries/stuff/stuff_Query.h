@@ -26,9 +26,9 @@ public:
 
     bool isValid() const { return isValidImpl(); }
 
-    /** Sets the filter's row count to the size of the rows and lets the query
-        (or, for an invalid query, the shared invalid query) filter rows out.
-        Null rows leave the filter untouched. Callers pass a fresh filter. */
+    /** Sets the filter to the size of the rows with no row filtered out and
+        lets the query (or, for an invalid query, the shared invalid query)
+        filter rows out. Null rows leave the filter untouched. */
     virtual void select (const Rows* rows, lube::IndexFilter& filter) const;
 
     /** Writes the query's own text form into text. */

@@ -1,6 +1,7 @@
 #include <stuff/stuff_Uri.h>
 
 #include <stuff/stuff_ParsedQuery.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 
 namespace stuff
 {
@@ -203,5 +204,18 @@ Uri Uri::withAuthority (const juce::String& authority) const
 bool Uri::operator== (const Uri& other) const
 {
     return root == other.root && path.getKind() == other.path.getKind() && path.getComponents() == other.path.getComponents();
+}
+
+Uri Uri::canonical (const Uri& uri)
+{
+    if (uri.getPath().isCanonical())
+        return uri;
+
+    auto repository = RepositoryRegistry::getRepository (uri.getRoot(), false);
+    if (repository == nullptr)
+        return uri;
+
+    return Uri (uri.getRoot(), repository->resolvePath (uri.getPath()),
+                uri.hasValidQuery() ? uri.getQuery()->clone() : nullptr);
 }
 }

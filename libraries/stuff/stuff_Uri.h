@@ -71,6 +71,13 @@ public:
     bool operator== (const Uri& other) const;
     bool operator!= (const Uri& other) const { return ! operator== (other); }
 
+    /** The Uri with an absolute path without "." or "..": a canonical path
+        comes back as it is; any other is made absolute through the (not
+        opened) repository of the root, keeping a valid query. A Uri whose
+        repository cannot be had comes back unchanged. Uris are compared in
+        this form. */
+    static Uri canonical (const Uri& uri);
+
     /** True when every character of the text may stand in Uri text. */
     static bool hasOnlyAcceptedCharacters (const juce::String& text);
 

@@ -224,7 +224,10 @@ TEST (NumericTypes, Comparison)
     EXPECT_EQ (make<lube::FloatType> (nan).compare (make<lube::FloatType> (nan)), 0);
     EXPECT_EQ (make<lube::FloatType> (nan).compare (make<lube::FloatType> (1.0f)), -1);
     EXPECT_EQ (make<lube::FloatType> (1.0f).compare (make<lube::FloatType> (nan)), 1);
-    EXPECT_EQ (make<lube::DoubleType> (std::nan ("")).compare (make<lube::DoubleType> (1.0)), 0);
+    // Every real type puts NaN first, equal only to NaN: a strict weak order.
+    EXPECT_EQ (make<lube::DoubleType> (std::nan ("")).compare (make<lube::DoubleType> (1.0)), -1);
+    EXPECT_EQ (make<lube::DoubleType> (-1e300).compare (make<lube::DoubleType> (std::nan (""))), 1);
+    EXPECT_EQ (make<lube::DoubleType> (std::nan ("")).compare (make<lube::DoubleType> (std::nan (""))), 0);
     EXPECT_EQ (make<lube::DoubleType> (1.0).compare (make<lube::DoubleType> (2.0)), -1);
     EXPECT_EQ (make<lube::Uint8Type> ((uint8_t) 10).compare (make<lube::Uint8Type> ((uint8_t) 3)), 7);
     EXPECT_EQ (make<lube::Int16Type> ((int16_t) -3).compare (make<lube::Int16Type> ((int16_t) 3)), -6);

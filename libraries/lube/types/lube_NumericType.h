@@ -108,7 +108,9 @@ public:
     int32_t compare (const Data& a, const Data& b) const override
     {
         const S x = read (a), y = read (b);
-        if constexpr (std::is_same_v<S, float>)
+        // NaN comes first and equals only NaN, so that sorts get a strict
+        // weak order.
+        if constexpr (std::is_floating_point_v<S>)
         {
             const bool nx = std::isnan (x), ny = std::isnan (y);
             if (nx || ny)

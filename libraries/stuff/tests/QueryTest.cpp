@@ -73,7 +73,7 @@ TEST_F (QueryTest, SelectionsOverTheFixture)
     }
 }
 
-TEST_F (QueryTest, NullRowsLeaveTheFilterAndIdsNeverReadmitARow)
+TEST_F (QueryTest, NullRowsLeaveTheFilterAndSelectingStartsFromAllRows)
 {
     lube::IndexFilter filter (3);
     filter.add (1);
@@ -81,10 +81,10 @@ TEST_F (QueryTest, NullRowsLeaveTheFilterAndIdsNeverReadmitARow)
     EXPECT_EQ (filter.getSize(), lube::Index (3));
     EXPECT_TRUE (filter.contains (1));
 
-    // An excluded row stays excluded even when its id is selected.
+    // Selecting starts again from all rows: what the filter held is gone.
     lube::IndexFilter narrowed (5);
     narrowed.add (0);
-    EXPECT_EQ (passing (IdSelectionQuery (idsOf ({ 10, 20 })), narrowed), std::vector<int64_t> ({ 1 }));
+    EXPECT_EQ (passing (IdSelectionQuery (idsOf ({ 10, 20 })), narrowed), std::vector<int64_t> ({ 0, 1 }));
 
     core::Ref<TestRows> empty (new TestRows());
     lube::IndexFilter overEmpty (7);

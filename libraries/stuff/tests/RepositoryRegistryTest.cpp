@@ -3,6 +3,8 @@
 #include <stuff/stuff_FilteredRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
+#include <stuff/stuff_RowCopy.h>
+#include <stuff/stuff_Uri.h>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,83 @@ TEST_F (RepositoryRegistryTest, UrisToNodesAndRows)
     EXPECT_EQ (queried->getSourceRows(), rowsOfNode.get());
 }
 
+TEST_F (RepositoryRegistryTest, CanonicalUrisThroughTheDefaultPath)
+{
+    scheme->onCreate = [] (TestRepository& r) { r.defaultPath = Path ("/Music"); };
+
+    struct Case
+    {
+        const char* text; // after the scheme
+        const char* canonical;
+        bool consultsTheRegistry;
+    };
+    const Case cases[] = {
+        { ":///Music/x", ":///Music/x", false },
+        { "://~/x", ":///Music/x", true },
+        { "://~", ":///Music", true },
+        { "://~/a/../b?all", ":///Music/b?all", true },
+        { ":///a/../b?all", ":///a/../b?all", true }, // absolute paths stay as they are
+        { ":///a/./b", ":///a/./b", true },
+        { "://~/x?title*", ":///Music/x", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const int createdBefore = scheme->created;
+        const auto result = Uri::canonical (Uri (name + c.text));
+        EXPECT_EQ (result.toString(), name + c.canonical);
+        EXPECT_EQ (result.getRoot(), RepositoryRoot (name, ""));
+        // The first look-up registers a closed repository; later ones find it.
+        if (! c.consultsTheRegistry)
+            EXPECT_EQ (scheme->created, createdBefore);
+    }
+
+    auto repository = RepositoryRegistry::getRepository (root(), false);
+    ASSERT_NE (repository, nullptr);
+    EXPECT_FALSE (repository->isOpen());
+    EXPECT_EQ (scheme->created, 1);
+
+    // No repository can be had for an unknown scheme: the Uri comes back.
+    const Uri unknown ("no-such-scheme://~/x");
+    EXPECT_EQ (Uri::canonical (unknown), unknown);
+}
+
+TEST (RowCopyTest, CopiesTheColumnsBothListsHave)
+{
+    struct WideRows : TestRows
+    {
+        void fillColumns (lube::Columns& columns) const override
+        {
+            TestRows::fillColumns (columns);
+            columns.add (99, lube::Value (0));
+        }
+    };
+
+    core::Ref<WideRows> from (new WideRows());
+    core::Ref<TestRows> to (new TestRows());
+    auto* source = from->addRow (1, "Source");
+    source->storeValue (countColumn, lube::Value (7));
+    source->storeValue (99, lube::Value (5));
+    auto* target = to->addRow (2, "Target");
+
+    struct Heard : RowListener
+    {
+        void rowWillChange (Row*, lube::Id column) override { before.add ((int) column.get()); }
+        void rowChanged (Row*, lube::Id column, const lube::Value&) override { after.add ((int) column.get()); }
+        juce::Array<int> before, after;
+    } heard;
+    target->addListener (&heard);
+
+    RowCopy().copy (*target, *source);
+    EXPECT_EQ (target->getValue (titleColumn).serialize(), "Source");
+    EXPECT_EQ (target->getValue (countColumn), lube::Value (7));
+    EXPECT_TRUE (target->getValue (99).isVoid());
+    EXPECT_EQ (heard.before, juce::Array<int> ({ (int) titleColumn, (int) countColumn }));
+    EXPECT_EQ (heard.after, heard.before);
+    target->removeListener (&heard);
+}
+
 TEST_F (RepositoryRegistryTest, QueriedRowsAreNarrowedByTheQuery)
 {
     struct RowsNode : TestNode
@@ -238,7 +317,8 @@ TEST (RegistryShutdownTest, NothingAfterShutdown)
             auto* raw = static_cast<TestRepository*> (repository.get());
             const bool wasOpen = raw != nullptr && raw->isOpen();
             RepositoryRegistry::deleteInstance();
-            const bool closedByShutdown = ! raw->isOpen() && raw->closes == 1 && raw->getOwner() == nullptr;
+            // Held here, yet closed (and flushed) by the shut-down.
+            const bool closedByShutdown = ! raw->isOpen() && raw->closes == 1 && raw->flushes == 1 && raw->getOwner() == nullptr;
             const int before = TestRepository::instances;
             repository = nullptr;
             const bool released = TestRepository::instances == before - 1;

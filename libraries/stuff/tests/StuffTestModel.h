@@ -7,6 +7,7 @@
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_RepositoryScheme.h>
 
+#include <functional>
 #include <map>
 
 namespace stuff::test
@@ -179,19 +180,28 @@ public:
     TestNode* root = nullptr;
     Path defaultPath { Path::absolute };
     bool flushResult = true;
+    /** Refuses every later open. */
+    bool refuseOpen = false;
+    /** Called inside doClose. */
+    std::function<void (TestRepository&)> onClose;
     int opens = 0, closes = 0, flushes = 0;
     inline static int instances = 0;
 
 protected:
     bool doOpen (const juce::String& authority) override
     {
-        if (authority == "fail")
+        if (authority == "fail" || refuseOpen)
             return false;
         ++opens;
         return true;
     }
 
-    void doClose() override { ++closes; }
+    void doClose() override
+    {
+        ++closes;
+        if (onClose)
+            onClose (*this);
+    }
 };
 
 class TestScheme : public RepositoryScheme

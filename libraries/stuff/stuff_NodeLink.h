@@ -1,0 +1,34 @@
+#pragma once
+
+// Nodes remembered by Uri.
+
+#include <stuff/stuff_Node.h>
+#include <stuff/stuff_Uri.h>
+
+#include <vector>
+
+namespace stuff
+{
+/** A Uri with flags and the node once someone resolved it. */
+struct NodeLink
+{
+    core::Ref<Node> node;
+    Uri uri;
+    int32_t flags = 0;
+};
+
+class NodeLinkList
+{
+public:
+    /** Appends a link without node. */
+    void add (const Uri& uri, int32_t flags) { links.push_back (NodeLink { {}, uri, flags }); }
+
+    int size() const noexcept { return (int) links.size(); }
+    NodeLink& operator[] (int index) { return links[(size_t) index]; }
+    const NodeLink& operator[] (int index) const { return links[(size_t) index]; }
+    void clear() { links.clear(); }
+
+private:
+    std::vector<NodeLink> links;
+};
+}
