@@ -31,7 +31,8 @@ bool UpdateNotifier::start (const juce::String& id, const juce::String& versionT
     applicationId = id;
     version = versionText;
     retries = 0;
-    return startThread();
+    started = startThread();
+    return started;
 }
 
 void UpdateNotifier::stop (int timeoutMs)
@@ -40,6 +41,7 @@ void UpdateNotifier::stop (int timeoutMs)
     check.cancel();
     if (! waitForThreadToExit (timeoutMs))
         waitForThreadToExit (-1);
+    runEnd.waitAfterStop (started);
 }
 
 UpdateAnswer UpdateNotifier::getResult() const
@@ -50,6 +52,7 @@ UpdateAnswer UpdateNotifier::getResult() const
 
 void UpdateNotifier::run()
 {
+    const core::ThreadRunEnd::Scope ending (runEnd);
     const UpdateRequest request { endpoint, applicationId, version };
     auto answer = check.perform (request);
 

@@ -8,6 +8,7 @@
 
 #include "program_UpdateCheck.h"
 
+#include <core/core_ThreadRunEnd.h>
 #include <juce_events/juce_events.h>
 
 namespace settings { class SettingsManager; }
@@ -74,6 +75,8 @@ private:
     juce::String version;
     juce::String endpoint;
     std::atomic<int> retries { 0 };
+    bool started = false;
+    core::ThreadRunEnd runEnd;
     UpdateCheck check;
     juce::StringArray forgottenInMemory;
 

@@ -4,6 +4,8 @@
 // request with the next queued body (the last one repeats) and records what
 // it was sent.
 
+#include <core/core_ThreadRunEnd.h>
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -18,14 +20,15 @@ public:
         : Thread ("LocalHttpServer"), bodies (std::move (bodiesToServe)), silent (neverAnswer)
     {
         listener.createListener (0, "127.0.0.1");
-        startThread();
+        started = startThread();
     }
 
     ~LocalHttpServer() override
     {
         signalThreadShouldExit();
         listener.close();
-        stopThread (5000);
+        if (stopThread (5000))
+            runEnd.waitAfterStop (started, 5000);
     }
 
     juce::String getAddress() const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + "/request.php"; }
@@ -33,8 +36,12 @@ public:
     juce::String getLastRequestBody() const { const juce::ScopedLock sl (lock); return lastBody; }
 
 private:
+    bool started = false;
+    core::ThreadRunEnd runEnd;
+
     void run() override
     {
+        const core::ThreadRunEnd::Scope ending (runEnd);
         while (! threadShouldExit())
         {
             if (listener.waitUntilReady (true, 100) != 1)
