@@ -31,7 +31,7 @@ namespace
 AudioSourceConnector::~AudioSourceConnector()
 {
     releaseResources();
-    current = &SilentAudioSource::instance();
+    current.store (&SilentAudioSource::instance());
     latest = nullptr;
 }
 
@@ -40,7 +40,8 @@ void AudioSourceConnector::setSource (juce::AudioSource* source, bool prepare)
     if (source == nullptr)
         source = &SilentAudioSource::instance();
     auto* last = latest.load();
-    if (source == current && (last == nullptr || last == current))
+    auto* now = current.load (std::memory_order_acquire);
+    if (source == now && (last == nullptr || last == now))
         return;
     if (prepare && sampleRate != 0.0)
         source->prepareToPlay (blockSize, sampleRate);
@@ -54,17 +55,19 @@ void AudioSourceConnector::prepareToPlay (int samplesPerBlockExpected, double ra
     if (rate == 0.0)
         return;
     auto* last = latest.load();
-    if (last != nullptr && last != current)
+    auto* now = current.load (std::memory_order_acquire);
+    if (last != nullptr && last != now)
         last->prepareToPlay (blockSize, sampleRate);
-    else if (last == current)
-        current->prepareToPlay (blockSize, sampleRate);
+    else if (last == now)
+        now->prepareToPlay (blockSize, sampleRate);
 }
 
 void AudioSourceConnector::releaseResources()
 {
     auto* last = latest.load();
-    if (last == current)
-        current->releaseResources();
+    auto* now = current.load (std::memory_order_acquire);
+    if (last == now)
+        now->releaseResources();
     else if (last != nullptr)
         last->releaseResources();
     blockSize = 0;
@@ -74,9 +77,13 @@ void AudioSourceConnector::releaseResources()
 void AudioSourceConnector::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     auto* last = latest.load (std::memory_order_acquire);
-    if (last != nullptr && last != current)
-        current = last;
-    current->getNextAudioBlock (info);
+    auto* now = current.load (std::memory_order_relaxed);
+    if (last != nullptr && last != now)
+    {
+        now = last;
+        current.store (now, std::memory_order_release);
+    }
+    now->getNextAudioBlock (info);
 }
 
 //==============================================================================

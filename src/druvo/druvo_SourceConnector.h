@@ -66,14 +66,15 @@ public:
 
     /** Message thread. A missing source means the silent one. */
     void setSource (juce::AudioSource* source, bool prepare);
-    juce::AudioSource* getCurrent() const noexcept { return current; }
+    juce::AudioSource* getCurrent() const noexcept { return current.load (std::memory_order_acquire); }
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
 private:
-    juce::AudioSource* current = &SilentAudioSource::instance();
+    // Written by the audio thread when it takes the latest source, read by setSource.
+    std::atomic<juce::AudioSource*> current { &SilentAudioSource::instance() };
     std::atomic<juce::AudioSource*> latest { nullptr };
     int blockSize = 0;
     double sampleRate = 0.0;

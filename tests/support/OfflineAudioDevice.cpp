@@ -60,8 +60,8 @@ void OfflineAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
 
 void OfflineAudioIODevice::stop()
 {
-    if (isThreadRunning())
-        stopThread (5000);
+    if (isThreadRunning() && stopThread (5000))
+        runEnd.waitAfterStop (true, 5000);
     juce::AudioIODeviceCallback* old = nullptr;
     {
         const std::lock_guard<std::mutex> lock (renderLock);
@@ -75,8 +75,8 @@ void OfflineAudioIODevice::stop()
 void OfflineAudioIODevice::setRunsOnThread (bool shouldRun)
 {
     runsOnThread = shouldRun;
-    if (! shouldRun && isThreadRunning())
-        stopThread (5000);
+    if (! shouldRun && isThreadRunning() && stopThread (5000))
+        runEnd.waitAfterStop (true, 5000);
     else if (shouldRun && callback != nullptr && ! isThreadRunning())
         startThread();
 }
@@ -131,6 +131,7 @@ void OfflineAudioIODevice::renderLocked (int n)
 
 void OfflineAudioIODevice::run()
 {
+    const core::ThreadRunEnd::Scope ending (runEnd);
     const int periodMs = juce::jmax (1, (int) (blockSize * 1000.0 / sampleRate));
     while (! threadShouldExit())
     {

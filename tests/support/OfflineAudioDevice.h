@@ -16,6 +16,8 @@
 
 #include "RealtimeCheck.h"
 
+#include <core/core_ThreadRunEnd.h>
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -104,6 +106,7 @@ private:
     InputGenerator inputGenerator;
     juce::int64 position = 0;
     bool runsOnThread = false;
+    core::ThreadRunEnd runEnd;
     std::atomic<int> blocksRendered { 0 };
     OfflineAudioIODeviceType* owner;
 

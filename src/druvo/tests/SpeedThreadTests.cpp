@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <atomic>
 #include <thread>
 
@@ -55,8 +57,12 @@ TEST (SpeedThreads, QueuedRequestsArriveWhole)
 TEST (SpeedThreads, SourcesPluggedInWhileRendering)
 {
     lunet::Library::initialise();
-    auto a = SignalSource::ramp (1LL << 40);
-    auto b = SignalSource::ramp (1LL << 40);
+    // A source is configured before it is handed over, so none is plugged in
+    // twice: the audio thread may still be playing one plugged in before.
+    std::vector<SignalSource> sources;
+    sources.reserve (2000);
+    for (int i = 0; i < 2000; ++i)
+        sources.push_back (SignalSource::ramp (1LL << 40));
     ReversibleAudioSourceConnector connector;
     connector.prepareToPlay (256, 44100.0);
     std::atomic<bool> done { false };
@@ -66,7 +72,7 @@ TEST (SpeedThreads, SourcesPluggedInWhileRendering)
             connector.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 64));
     });
     for (int i = 0; i < 2000; ++i)
-        connector.setSource (i % 3 == 0 ? nullptr : (i % 3 == 1 ? &a : &b), false);
+        connector.setSource (i % 3 == 0 ? nullptr : &sources[(size_t) i], false);
     done = true;
     audio.join();
 }
