@@ -1,4 +1,5 @@
 #include <fx/fx_ModulationFx.h>
+#include <fx/fx_ParameterHelpers.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,22 +16,6 @@ std::vector<TweakInfo> makeInfos (std::initializer_list<std::tuple<const char*, 
     return infos;
 }
 
-const TweakInfo& infoAt (const std::vector<TweakInfo>& infos, int index)
-{
-    if (index < 0 || index >= static_cast<int> (infos.size()))
-        throw std::out_of_range ("effect parameter");
-    return infos[static_cast<std::size_t> (index)];
-}
-
-/** The tweak's value held within 0..1; false when it is not finite. */
-bool normalisedValue (const Tweak& tweak, double& x) noexcept
-{
-    x = tweak.getValue (0);
-    if (! isUsable (x))
-        return false;
-    x = std::clamp (x, 0.0, 1.0);
-    return true;
-}
 
 std::vector<ParametersWrapper::Parameter> plainList (std::initializer_list<const char*> names, int rateIndex, const char* rateName)
 {

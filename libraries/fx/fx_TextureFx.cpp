@@ -1,4 +1,5 @@
 #include <fx/fx_TextureFx.h>
+#include <fx/fx_ParameterHelpers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,29 +9,12 @@ namespace fx
 {
 namespace
 {
-const TweakInfo& infoAt (const std::vector<TweakInfo>& infos, int index)
-{
-    if (index < 0 || index >= static_cast<int> (infos.size()))
-        throw std::out_of_range ("effect parameter");
-    return infos[static_cast<std::size_t> (index)];
-}
-
 std::vector<TweakInfo> continuousInfos (std::initializer_list<const char*> names, int flag)
 {
     std::vector<TweakInfo> infos;
     for (const char* name : names)
         infos.push_back ({ name, TweakInfo::continuousKind, flag, 3, 0.5, 1, 0 });
     return infos;
-}
-
-/** The tweak's value held within 0..1; false when it is not finite. */
-bool normalisedValue (const Tweak& tweak, double& x) noexcept
-{
-    x = tweak.getValue (0);
-    if (! isUsable (x))
-        return false;
-    x = std::clamp (x, 0.0, 1.0);
-    return true;
 }
 } // namespace
 
