@@ -112,6 +112,7 @@ namespace
 {
 constexpr int parameterCount = 7;
 constexpr float tail = 1.0e-18f;
+constexpr int echoChunk = 64;
 
 const DspPluginParam parameters[parameterCount] = {
     { 2, 0, "Wet/Dry mix", 0.0f, 0.0f, 1.0f },
@@ -280,34 +281,44 @@ int process (DspPlugin* p, float* buffer, int frames, int)
     s->time.setTarget (heldTime (v[2]));
 
     const int channels = s->channels;
-    for (int f = 0; f < frames; ++f)
+    // The echoes of a run of frames are filtered in one call: the filter
+    // keeps no state that the lines read back, so the result is the same as
+    // filtering frame by frame.
+    float echoes[2 * echoChunk];
+    for (int start = 0; start < frames; start += echoChunk)
     {
-        float* frame = buffer + f * channels;
-        const float t = s->time.next();
-        setLines (p, *s, t);
-        const float m = s->wetDry.next();
-        const float dry = 2.0f * m <= 1.0f ? 1.0f : 2.0f - 2.0f * m;
-        const float wet = 2.0f * m <= 1.0f ? 2.0f * m : 1.0f;
-
-        float echo[2] = { 0.0f, 0.0f };
-        for (int c = 0; c < channels; ++c)
-            echo[c] = s->lines[c].step (active ? frame[c] : tail);
+        const int n = std::min (echoChunk, frames - start);
+        float* block = buffer + start * channels;
+        for (int f = 0; f < n; ++f)
+        {
+            setLines (p, *s, s->time.next());
+            for (int c = 0; c < channels; ++c)
+                echoes[f * channels + c] = s->lines[c].step (active ? block[f * channels + c] : tail);
+        }
         if (s->lowPass != nullptr)
-            s->lowPass->process (s->lowPass, echo, 1, 0);
-        float out[2] = { 0.0f, 0.0f };
-        for (int c = 0; c < channels; ++c)
-            out[c] = wet * echo[c] + dry * frame[c];
-        if (channels == 1)
+            s->lowPass->process (s->lowPass, echoes, n, 0);
+        for (int f = 0; f < n; ++f)
         {
-            float right = out[0];
-            s->limiter.process (out[0], right);
+            float* frame = block + f * channels;
+            const float* echo = echoes + f * channels;
+            const float m = s->wetDry.next();
+            const float dry = 2.0f * m <= 1.0f ? 1.0f : 2.0f - 2.0f * m;
+            const float wet = 2.0f * m <= 1.0f ? 2.0f * m : 1.0f;
+            float out[2] = { 0.0f, 0.0f };
+            for (int c = 0; c < channels; ++c)
+                out[c] = wet * echo[c] + dry * frame[c];
+            if (channels == 1)
+            {
+                float right = out[0];
+                s->limiter.process (out[0], right);
+            }
+            else
+            {
+                s->limiter.process (out[0], out[1]);
+            }
+            for (int c = 0; c < channels; ++c)
+                frame[c] = out[c];
         }
-        else
-        {
-            s->limiter.process (out[0], out[1]);
-        }
-        for (int c = 0; c < channels; ++c)
-            frame[c] = out[c];
     }
     return frames;
 }

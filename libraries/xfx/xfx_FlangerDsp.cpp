@@ -48,10 +48,12 @@ float CubicDelayLine::step (float x, float feedback, double delay) noexcept
     int i = static_cast<int> (pos);
     const double f = pos - i;
     i = std::clamp (i, 0, n - 1);
+    // k lies in -1 .. n + 1: one wrap either way, no division per sample.
     auto at = [&] (int k) {
-        k %= n;
         if (k < 0)
             k += n;
+        else if (k >= n)
+            k -= n;
         return static_cast<double> (samples[static_cast<std::size_t> (k)]);
     };
     const double y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);

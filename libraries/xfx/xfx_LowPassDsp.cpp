@@ -142,10 +142,19 @@ inline float filterSample (State& s, float x, int channel, float amount) noexcep
     const float r = s.resonance;
     const double u = std::clamp ((xc - s.stages[3].state[channel]) * r * (5.0f - r), -1.0, 1.0);
     const double y1 = s.stages[0].step (u, channel);
-    const double y2 = s.stages[1].step (blend (y1, amount, s.clip), channel);
-    const double y3 = s.stages[2].step (blend (y2, amount, s.clip), channel);
-    const double y4 = s.stages[3].step (blend (y3, amount, s.clip), channel);
-    const double out = blend (y4, amount, s.clip);
+    double out;
+    if (amount == 0.0f)
+    {
+        // No saturation: the blend would give each stage's value unchanged.
+        out = s.stages[3].step (s.stages[2].step (s.stages[1].step (y1, channel), channel), channel);
+    }
+    else
+    {
+        const double y2 = s.stages[1].step (blend (y1, amount, s.clip), channel);
+        const double y3 = s.stages[2].step (blend (y2, amount, s.clip), channel);
+        const double y4 = s.stages[3].step (blend (y3, amount, s.clip), channel);
+        out = blend (y4, amount, s.clip);
+    }
     const double w = s.wetDry.next();
     return static_cast<float> ((1.0 - w) * x + w * out);
 }

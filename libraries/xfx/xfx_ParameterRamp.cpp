@@ -24,22 +24,4 @@ void ParameterRamp::setTarget (float value) noexcept
     remaining = steps;
 }
 
-float ParameterRamp::next() noexcept
-{
-    if (current != target)
-    {
-        --remaining;
-        if (remaining <= 0)
-        {
-            remaining = 0;
-            increment = 0.0f;
-            current = target;
-        }
-        else
-        {
-            current += increment;
-        }
-    }
-    return current;
-}
 }

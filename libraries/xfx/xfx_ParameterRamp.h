@@ -24,8 +24,25 @@ public:
     /** Starts a glide toward the value; nothing when it already is the target. */
     void setTarget (float value) noexcept;
 
-    /** One step; returns the current value. The last step lands on the target exactly. */
-    float next() noexcept;
+    /** One step; returns the current value. The last step lands on the target exactly.
+        Inline: plug-ins step it once per sample. */
+    float next() noexcept
+    {
+        if (current != target)
+        {
+            if (--remaining <= 0)
+            {
+                remaining = 0;
+                increment = 0.0f;
+                current = target;
+            }
+            else
+            {
+                current += increment;
+            }
+        }
+        return current;
+    }
 
     float getCurrent() const noexcept { return current; }
     float getTarget() const noexcept { return target; }
