@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -418,8 +419,16 @@ bool Collection::saveDocks (const NodeLinkList& list)
 bool Collection::optimize()
 {
     auto repository = stuff::RepositoryRegistry::getRepository (getRootUri().getRoot(), true);
-    auto* collection = dynamic_cast<CollectionRepository*> (repository.get());
-    return collection != nullptr && collection->getDatabase().vacuum();
+    core::Ref<CollectionRepository> collection (dynamic_cast<CollectionRepository*> (repository.get()));
+    if (collection == nullptr)
+        return false;
+    // The window stays modal while the worker runs VACUUM; it is released,
+    // with its hold on the repository, only once the worker has ended.
+    auto window = std::make_unique<OptimizationProgressWindow> (collection);
+    window->runThread (juce::Thread::Priority::normal);
+    const bool done = window->succeeded();
+    window.reset(); // waits for the worker without a time limit
+    return done;
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 
+#include <skarn/skarn_SkarnThreadWithProgressWindow.h>
+
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
@@ -244,7 +246,35 @@ TEST_F (CollectionFixture, OptimizeVacuums)
         ASSERT_TRUE (db.execute ("INSERT INTO Filler VALUES (zeroblob(16384));"));
     ASSERT_TRUE (db.execute ("DROP TABLE Filler;"));
     const auto before = collectionFile().getSize();
+
+    // The connection is held here, so the worker's VACUUM waits while the
+    // busy window is modal; a timer reads the window, then lets it go on.
+    ASSERT_TRUE (db.beginTransaction (false));
+    struct Release : juce::Timer
+    {
+        sqlite_wrapper::Database& db;
+        juce::String title, status;
+        bool cancelButton = true;
+        explicit Release (sqlite_wrapper::Database& d) : db (d) { startTimer (20); }
+        void timerCallback() override
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+            if (modal == nullptr || ! modal->isShowing())
+                return;
+            stopTimer();
+            if (auto* window = dynamic_cast<skarn::SkarnThreadWithProgressWindow::ProgressWindow*> (modal))
+            {
+                title = window->getName();
+                status = window->getMessage();
+                cancelButton = window->getNumButtons() > 0;
+            }
+            db.commit();
+        }
+    } release (db);
     EXPECT_TRUE (collection->optimize());
+    EXPECT_EQ (release.title, "Optimizing the collection...");
+    EXPECT_TRUE (release.status.contains ("This can take up to several minutes")) << release.status;
+    EXPECT_FALSE (release.cancelButton);
     EXPECT_LT (collectionFile().getSize(), before);
 }
 
