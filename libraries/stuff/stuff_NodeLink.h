@@ -22,6 +22,11 @@ class NodeLinkList
 public:
     /** Appends a link without node. */
     void add (const Uri& uri, int32_t flags) { links.push_back (NodeLink { {}, uri, flags }); }
+    void add (const NodeLink& link) { links.push_back (link); }
+
+    bool isEmpty() const noexcept { return links.empty(); }
+    std::vector<NodeLink>::const_iterator begin() const noexcept { return links.begin(); }
+    std::vector<NodeLink>::const_iterator end() const noexcept { return links.end(); }
 
     int size() const noexcept { return (int) links.size(); }
     NodeLink& operator[] (int index) { return links[(size_t) index]; }

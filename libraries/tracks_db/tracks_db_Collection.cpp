@@ -350,7 +350,7 @@ core::Ref<stuff::Node> Collection::getPrepareNode() const
 }
 
 //==============================================================================
-void Collection::addDefaultDocks (NodeLinkList& list) const
+void Collection::addDefaultDocks (stuff::NodeLinkList& list) const
 {
     const stuff::Uri defaults[] = {
         stuff::Uri (getDatabaseKey(), stuff::Path (stuff::Path::absolute)),
@@ -360,10 +360,10 @@ void Collection::addDefaultDocks (NodeLinkList& list) const
         stuff::Uri (getAutoPlayKey(), homePath()),
     };
     for (const auto& uri : defaults)
-        list.push_back ({ nullptr, uri, 3 });
+        list.add (uri, 3);
 }
 
-void Collection::loadDocks (NodeLinkList& list) const
+void Collection::loadDocks (stuff::NodeLinkList& list) const
 {
     list.clear();
     if (auto* repository = getCollectionRepository(); repository != nullptr && repository->getDatabase().isOpen())
@@ -373,21 +373,21 @@ void Collection::loadDocks (NodeLinkList& list) const
         {
             for (;;)
             {
-                NodeLink link;
+                stuff::NodeLink link;
                 DocksRecord record (link);
                 if (! table.next (record))
                     break;
                 if ((link.flags & 4) != 0)
                     link.uri = link.uri.withAuthority (getPath());
-                list.push_back (link);
+                list.add (link);
             }
         }
     }
-    if (list.empty())
+    if (list.isEmpty())
         addDefaultDocks (list);
 }
 
-bool Collection::saveDocks (const NodeLinkList& list)
+bool Collection::saveDocks (const stuff::NodeLinkList& list)
 {
     auto* repository = getCollectionRepository();
     if (repository == nullptr)
@@ -399,7 +399,7 @@ bool Collection::saveDocks (const NodeLinkList& list)
     bool ok = table.clear();
     for (const auto& entry : list)
     {
-        NodeLink stored = entry;
+        stuff::NodeLink stored = entry;
         if (entry.uri.getAuthority() == getPath())
         {
             stored.uri = entry.uri.withoutAuthority();

@@ -165,11 +165,11 @@ public:
 
     /** The docked places; the five defaults (flags 3) for an empty table.
         Entries stored without authority (flag 4) get this file's path. */
-    void loadDocks (NodeLinkList& list) const;
+    void loadDocks (stuff::NodeLinkList& list) const;
     /** Replaces the table's rows in one exclusive transaction; entries
         pointing into this file are stored without authority (flag 4 added). */
-    bool saveDocks (const NodeLinkList& list);
-    void addDefaultDocks (NodeLinkList& list) const;
+    bool saveDocks (const stuff::NodeLinkList& list);
+    void addDefaultDocks (stuff::NodeLinkList& list) const;
 
     /** "VACUUM;" on the collection file. */
     bool optimize();

@@ -6,6 +6,7 @@
 
 #include <tracks_db/tracks_db_SqliteTable.h>
 
+#include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_Uri.h>
 
@@ -77,27 +78,18 @@ private:
     CollectionTracks* madeRows = nullptr;
 };
 
-/** One docked browser place: the node (when known), its address and flags. */
-struct NodeLink
-{
-    core::Ref<stuff::Node> node;
-    stuff::Uri uri;
-    int32_t flags = 0;
-};
-using NodeLinkList = std::vector<NodeLink>;
-
 /** A dock entry in a "Docks" row: "address" as the Uri's text, "flags". */
 class DocksRecord : public sqlite_wrapper::Record
 {
 public:
-    explicit DocksRecord (NodeLink& link) : link (link) {}
+    explicit DocksRecord (stuff::NodeLink& link) : link (link) {}
     int64_t getId() const override { return rowId; }
     void setId (int32_t id) override { rowId = id; }
     bool bind (sqlite_wrapper::Statement& statement) override;
     bool read (sqlite_wrapper::Statement& statement) override;
 
 private:
-    NodeLink& link;
+    stuff::NodeLink& link;
     int64_t rowId = 0;
 };
 

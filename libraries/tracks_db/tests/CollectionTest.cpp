@@ -113,21 +113,21 @@ TEST_F (CollectionFixture, DocksDefaultsAndEntriesOfAMovedFile)
     {
         auto collection = Collection::create (file);
         ASSERT_NE (collection, nullptr);
-        NodeLinkList docks;
+        stuff::NodeLinkList docks;
         collection->loadDocks (docks);
-        ASSERT_EQ (docks.size(), 5u);
+        ASSERT_EQ (docks.size(), 5);
         const stuff::RepositoryRoot keys[] = { collection->getDatabaseKey(), fileTracksKey(), itunesTracksKey(),
                                                collection->getPrepareKey(), collection->getAutoPlayKey() };
-        for (size_t i = 0; i < docks.size(); ++i)
+        for (int i = 0; i < docks.size(); ++i)
         {
             SCOPED_TRACE (i);
             EXPECT_EQ (docks[i].flags, 3);
             EXPECT_TRUE (docks[i].uri.getRoot() == keys[i]);
         }
 
-        NodeLinkList saved;
-        saved.push_back ({ nullptr, collection->getPlaylistsUri(), 1 });
-        saved.push_back ({ nullptr, stuff::Uri (fileTracksKey(), stuff::Path (stuff::Path::absolute)), 2 });
+        stuff::NodeLinkList saved;
+        saved.add (collection->getPlaylistsUri(), 1);
+        saved.add (stuff::Uri (fileTracksKey(), stuff::Path (stuff::Path::absolute)), 2);
         ASSERT_TRUE (collection->saveDocks (saved));
     }
     EXPECT_EQ (query (file, "SELECT address, flags FROM Docks ORDER BY id;").size(), 2);
@@ -136,9 +136,9 @@ TEST_F (CollectionFixture, DocksDefaultsAndEntriesOfAMovedFile)
     const auto moved = collectionFile ("new/main.tandrodb");
     auto collection = Collection::create (moved);
     ASSERT_NE (collection, nullptr);
-    NodeLinkList docks;
+    stuff::NodeLinkList docks;
     collection->loadDocks (docks);
-    ASSERT_EQ (docks.size(), 2u);
+    ASSERT_EQ (docks.size(), 2);
     EXPECT_EQ (docks[0].uri.getAuthority(), moved.getFullPathName()) << "pointed into the file: follows it";
     EXPECT_EQ (docks[0].uri.getPath().toString(), collection->getPlaylistsUri().getPath().toString());
     EXPECT_EQ (docks[0].flags, 1 | 4);
