@@ -552,6 +552,7 @@ private:
     int controllerStateMode (const ControllerState& state) const noexcept;
     void ramps (int frames);
     void positionAndEnd (int blockFrames, int& targetState, bool& endOfTrack);
+    void runPendingActionForStop();
     void externalSegmentStart (ControlFrame& frame, int frames);
     void externalSegment (ControlFrame& frame, int frames);
     void externalSegmentEnd (const ControlFrame& frame);

@@ -819,6 +819,19 @@ int PlayerAudioProcessor::controllerStateMode (const ControllerState& state) con
 }
 
 //==============================================================================
+void PlayerAudioProcessor::runPendingActionForStop()
+{
+    // A jump-and-start only jumps when the deck stops; anything else runs.
+    if (actionSlot.isSet())
+    {
+        if (actionSlot.isJumpAndStart())
+            actionSlot.executeJumpOnly();
+        else
+            actionSlot.execute();
+        mirrorAction();
+    }
+}
+
 void PlayerAudioProcessor::positionAndEnd (int blockFrames, int& targetState, bool& endOfTrack)
 {
     juce::ignoreUnused (blockFrames);
@@ -898,14 +911,7 @@ void PlayerAudioProcessor::positionAndEnd (int blockFrames, int& targetState, bo
             targetState = stopped;
             endOfTrack = true;
         }
-        if (actionSlot.isSet())
-        {
-            if (actionSlot.isJumpAndStart())
-                actionSlot.executeJumpOnly();
-            else
-                actionSlot.execute();
-            mirrorAction();
-        }
+        runPendingActionForStop();
         requestSeek (0.0, true, false, false);
         return;
     }
@@ -924,14 +930,7 @@ void PlayerAudioProcessor::positionAndEnd (int blockFrames, int& targetState, bo
         if (controlStanding.load() || ! transport.isPlaying())
         {
             targetState = stopped;
-            if (actionSlot.isSet())
-            {
-                if (actionSlot.isJumpAndStart())
-                    actionSlot.executeJumpOnly();
-                else
-                    actionSlot.execute();
-                mirrorAction();
-            }
+            runPendingActionForStop();
         }
         else
             targetState = wasPlaying ? targetState : playing;

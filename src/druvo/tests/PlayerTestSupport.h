@@ -82,6 +82,29 @@ inline std::unique_ptr<tracks::BeatGridBase> clickGrid (double lengthMs)
     return std::make_unique<tracks::StraightBeatGrid> (clickBpm, 0.0, lengthMs, 0.0);
 }
 
+/** The deck object's change of source: lowers both hand-shake bytes, hands the
+    source over and polls up to 1000 times (waiting between polls) until it is
+    current; gives up with clearPendingMediaSource. */
+template <class Wait>
+bool handOverSource (PlayerAudioProcessor& deck, MediaSource* source, Wait wait)
+{
+    deck.loadConfirmed.store (0);
+    deck.sourceAdopted.store (0);
+    deck.setPendingMediaSource (source);
+    for (int poll = 0; poll < 1000; ++poll)
+    {
+        if (deck.getMediaSource() == source)
+        {
+            deck.loadConfirmed.store (1);
+            return true;
+        }
+        wait();
+    }
+    deck.clearPendingMediaSource();
+    deck.loadConfirmed.store (1);
+    return false;
+}
+
 /** A deck processor prepared at 44.1 kHz, rendered in blocks on this thread,
     with the deck object's load hand-shake. */
 struct DeckFixture
@@ -153,21 +176,7 @@ struct DeckFixture
     /** The deck object's change of source: hands over and polls (one block per poll) until it is current. */
     bool handOver (MediaSource* source)
     {
-        deck.loadConfirmed.store (0);
-        deck.sourceAdopted.store (0);
-        deck.setPendingMediaSource (source);
-        for (int poll = 0; poll < 1000; ++poll)
-        {
-            if (deck.getMediaSource() == source)
-            {
-                deck.loadConfirmed.store (1);
-                return true;
-            }
-            render();
-        }
-        deck.clearPendingMediaSource();
-        deck.loadConfirmed.store (1);
-        return false;
+        return handOverSource (deck, source, [this] { render(); });
     }
 
     /** The reset step after a change of source. */

@@ -48,21 +48,7 @@ struct AudioThread
 /** The deck object's hand-over, polling every millisecond. */
 bool handOver (PlayerAudioProcessor& deck, MediaSource* source)
 {
-    deck.loadConfirmed.store (0);
-    deck.sourceAdopted.store (0);
-    deck.setPendingMediaSource (source);
-    for (int poll = 0; poll < 1000; ++poll)
-    {
-        if (deck.getMediaSource() == source)
-        {
-            deck.loadConfirmed.store (1);
-            return true;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    deck.clearPendingMediaSource();
-    deck.loadConfirmed.store (1);
-    return false;
+    return druvo::test::handOverSource (deck, source, [] { std::this_thread::sleep_for (std::chrono::milliseconds (1)); });
 }
 } // namespace
 
