@@ -285,3 +285,44 @@ TEST (PlayerHold, TheViewMovesAHeldDeck)
     f.deck.setDisplayCallback (nullptr, nullptr, 1024);
     EXPECT_EQ (f.realtimeViolations, 0);
 }
+
+TEST (PlayerScratch, AJogWheelScratchesAndReleases)
+{
+    LoadedDeck f;
+    ASSERT_TRUE (f.loaded);
+    f.seekAndSettle (10000.0);
+    struct Jog
+    {
+        druvo::ControllerState state;
+        static bool fill (void* data, druvo::ControllerState& s)
+        {
+            s = static_cast<Jog*> (data)->state;
+            return true;
+        }
+    } jog;
+    jog.state.mode = druvo::ControllerState::scratchMode;
+    jog.state.hasPosition = true;
+    f.deck.setPlayerCallback (&Jog::fill, &jog);
+    jog.state.touched = true;
+    jog.state.moving = true;
+    jog.state.speed = 2.0;
+    const double start = f.deck.getElapsedPosition();
+    for (int i = 0; i < 100; ++i)
+    {
+        jog.state.positionMs += 2.0 * blockMs;
+        jog.state.timestampMs += blockMs;
+        f.render();
+    }
+    EXPECT_TRUE (f.deck.isScratchFollowerRunning());
+    EXPECT_TRUE (f.deck.isHeldOrTouched());
+    // about twice the time rendered (the speed glides in at the start)
+    EXPECT_NEAR (f.deck.getElapsedPosition() - start, 200.0 * blockMs, 20.0 * blockMs);
+    jog.state.touched = false;
+    jog.state.moving = false;
+    jog.state.speed = 0.0;
+    f.renderFrames (4096);
+    EXPECT_FALSE (f.deck.isScratchFollowerRunning());
+    EXPECT_FALSE (f.deck.isPlaying());
+    f.deck.setPlayerCallback (nullptr, nullptr);
+    EXPECT_EQ (f.realtimeViolations, 0);
+}
