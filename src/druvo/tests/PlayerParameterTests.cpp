@@ -273,3 +273,24 @@ TEST (PlayerSync, TempoSyncPicksARangeOrHalvesTheTempo)
         EXPECT_NEAR (f.deck.getTempoReference(), c.fader, 1.0e-4);
     }
 }
+
+TEST (PlayerSync, ADeckTakesOverTheOtherDecksPlayingState)
+{
+    DeckFixture a, b;
+    ASSERT_TRUE (a.load (druvo::test::makeClickSource (30000.0)));
+    ASSERT_TRUE (b.load (druvo::test::makeClickSource (30000.0)));
+    b.set (P::pitchRangeParam, 2.0f / 6.0f);
+    b.deck.setTempo (0.25);
+    b.set (P::pitchModeParam, 0.5f);
+    b.deck.requestSeek (12000.0, true, false, false);
+    b.set (P::playbackStateParam, 0.0f);
+    b.render();
+    a.deck.copyStateFrom (b.deck);
+    EXPECT_TRUE (a.deck.isPlaying());
+    EXPECT_EQ (a.deck.getPitchRangeIndex(), 2);
+    EXPECT_DOUBLE_EQ (a.deck.getTempoReference(), 0.25);
+    EXPECT_FLOAT_EQ (a.get (P::pitchModeParam), 0.5f);
+    a.render();
+    EXPECT_NEAR (a.deck.getElapsedPosition(), b.deck.getElapsedPosition(), 10.0);
+    EXPECT_EQ (a.realtimeViolations + b.realtimeViolations, 0);
+}
