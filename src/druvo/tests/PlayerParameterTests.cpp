@@ -294,3 +294,19 @@ TEST (PlayerSync, ADeckTakesOverTheOtherDecksPlayingState)
     EXPECT_NEAR (a.deck.getElapsedPosition(), b.deck.getElapsedPosition(), 10.0);
     EXPECT_EQ (a.realtimeViolations + b.realtimeViolations, 0);
 }
+
+TEST (PlayerSync, PhaseSyncMovesToTheOtherClocksBeatPhase)
+{
+    DeckFixture f;
+    ASSERT_TRUE (f.load (druvo::test::makeClickSource (30000.0), 30000.0));
+    f.deck.requestSeek (10250.0, true, false, false);
+    f.render();
+    FixedClock clock;
+    clock.tempo = 120.0;
+    clock.previous = -100.0; // 100 ms past its beat, both standing
+    clock.next = 400.0;
+    EXPECT_TRUE (f.deck.syncTo (clock, false, tracks::BeatGridBase::oneBeat, false));
+    f.render();
+    EXPECT_NEAR (f.deck.getElapsedPosition(), 10100.0, 0.05);
+    EXPECT_EQ (f.realtimeViolations, 0);
+}
