@@ -284,7 +284,7 @@ public:
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     int getBlockSize() const noexcept { return blockSize.load (std::memory_order_relaxed); }
 
-    /** The deck's load hand-shake bytes (Part of the deck object's change of source). */
+    /** The load hand-shake bytes the deck object lowers and raises while it changes the source. */
     std::atomic<std::uint8_t> loadConfirmed { 1 };
     std::atomic<std::uint8_t> sourceAdopted { 1 };
 
