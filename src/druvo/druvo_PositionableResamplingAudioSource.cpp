@@ -36,7 +36,12 @@ void PositionableResamplingAudioSource::releaseResources()
 
 void PositionableResamplingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    resampler.getNextAudioBlock (info);
+    // At equal rates the frames pass through untouched, without the
+    // framework resampler (and its callback lock) on the audio thread.
+    if (ratio == 1.0)
+        source->getNextAudioBlock (info);
+    else
+        resampler.getNextAudioBlock (info);
 }
 
 void PositionableResamplingAudioSource::setNextReadPosition (juce::int64 newPosition)

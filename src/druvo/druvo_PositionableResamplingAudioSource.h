@@ -1,8 +1,8 @@
 #pragma once
 
 // Converts the source's rate (the file's) to the rate it is prepared with
-// (the device's) through the framework's resampler. Its positions and
-// lengths are frames of the output rate.
+// (the device's) through the framework's resampler; at equal rates it passes
+// the source through. Its positions and lengths are frames of the output rate.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,0 +1,120 @@
+// One deck processor per 256-frame block at 44100 Hz (a block period of
+// 5.8 ms), playing a memory-resident track at +10 % inside a loop, without key
+// lock (resampling) and with it (time-stretching). "periodPercent" is the
+// share of the block period one block takes. Goals: at most 1 % of a core
+// without key lock; with it at most 1.2 × Rubber Band alone at the same tempo
+// (BM_RubberBandAlone in this program).
+
+#include <druvo/druvo_MediaSource.h>
+#include <druvo/druvo_PlayerAudioProcessor.h>
+
+#include <lunet/lunet_Library.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr double sampleRate = 44100.0;
+constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
+
+/** Two tones, 60 s. */
+class ToneReader : public juce::AudioFormatReader
+{
+public:
+    ToneReader() : juce::AudioFormatReader (nullptr, "Tones")
+    {
+        this->sampleRate = ::sampleRate;
+        bitsPerSample = 32;
+        lengthInSamples = (juce::int64) (60 * ::sampleRate);
+        numChannels = 2;
+        usesFloatingPointData = true;
+    }
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
+    {
+        const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+        for (int c = 0; c < numDest; ++c)
+            if (dest[c] != nullptr)
+            {
+                auto* out = reinterpret_cast<float*> (dest[c]) + offset;
+                for (int i = 0; i < n; ++i)
+                {
+                    const double t = (double) (start + i) / ::sampleRate;
+                    out[i] = (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t));
+                }
+            }
+        return true;
+    }
+};
+
+struct Deck
+{
+    explicit Deck (bool keyLock)
+    {
+        using P = druvo::PlayerAudioProcessor;
+        lunet::Library::initialise();
+        deck.prepareToPlay (sampleRate, blockSize);
+        source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new ToneReader()), nullptr);
+        for (int i = 0; i < 20000 && source->getLoadedRange().length < 1.0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        deck.loadConfirmed.store (0);
+        deck.sourceAdopted.store (0);
+        deck.setPendingMediaSource (source);
+        render();
+        deck.loadConfirmed.store (1);
+        deck.setParameter (P::pitchModeParam, keyLock ? 0.5f : 0.0f);
+        deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f); // ±10 %
+        deck.setTempo (0.0);                                  // +10 %
+        druvo::LoopRecord loop;
+        loop.startMs = 1000.0;
+        loop.lengthMs = 40000.0;
+        loop.enabled = true;
+        deck.setLoop (loop);
+        deck.requestSeek (1000.0, true, false, false);
+        deck.setParameter (P::playbackStateParam, 0.0f);
+        for (int i = 0; i < 64; ++i)
+            render();
+    }
+    ~Deck()
+    {
+        deck.loadConfirmed.store (0);
+        deck.setPendingMediaSource (nullptr);
+        render();
+        deck.loadConfirmed.store (1);
+        delete source;
+        druvo::MacFriendlyAsyncUpdater::dispatchPendingUpdates();
+    }
+    void render() { deck.processBlock (block, midi); }
+
+    druvo::PlayerAudioProcessor deck;
+    druvo::MediaSource* source = nullptr;
+    juce::AudioSampleBuffer block { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void BM_DeckBlock (benchmark::State& state)
+{
+    Deck d (state.range (0) != 0);
+    int n = 0;
+    for (auto _ : state)
+    {
+        d.render();
+        benchmark::DoNotOptimize (d.block.getReadPointer (0)[0]);
+        if (++n % 256 == 0)
+        {
+            state.PauseTiming();
+            druvo::MacFriendlyAsyncUpdater::dispatchPendingUpdates();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["periodPercent"] = benchmark::Counter ((double) state.iterations() * blockPeriodNs * 1.0e-9 / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_DeckBlock)->ArgName ("keyLock")->Arg (0)->Arg (1);
+} // namespace
