@@ -241,7 +241,7 @@ void AnalysisTask::storeGain()
     if (slot->gainAnalyser->isReady())
         result.setGainDb (slot->gainAnalyser->getGainDb());
     if (result.hasGain())
-        result.setGainDb (juce::jlimit (-12.0f, 12.0f, result.getGainDb()));
+        result.setGainDb (limitGain (result.getGainDb()));
 }
 
 void AnalysisTask::publishResult()

@@ -106,6 +106,9 @@ public:
     int64_t getTrackId() const noexcept { return trackId; }
     AnalysisSlot* getSlot() const noexcept { return slot; }
 
+    /** A gain limited to the track gain's editor range, -12 to +12 dB. */
+    static float limitGain (float db) noexcept { return juce::jlimit (-12.0f, 12.0f, db); }
+
     /** "Analysis '<file name without extension>'". */
     static juce::String statusTextFor (const juce::String& path);
 

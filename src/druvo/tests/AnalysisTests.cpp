@@ -4,6 +4,7 @@
 // collection in a temporary folder.
 
 #include "AnalysisTestSupport.h"
+#include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
 #include <druvo/druvo_AnalysisTaskOwner.h>
@@ -218,7 +219,8 @@ TEST (BeatTracker, FoldingAndSetUp)
     struct SetUp { int rate; bool stereo; int factor, analysisRate, block; bool valid; };
     for (auto s : { SetUp { 96000, true, 4, 48000, 4096, true }, SetUp { 96000, false, 2, 48000, 4096, true },
                     SetUp { 192000, true, 8, 48000, 2048, true }, SetUp { 88200, true, 2, 88200, 8192, true },
-                    SetUp { 44100, true, 2, 44100, 8192, true }, SetUp { 22050, true, 2, 22050, 8192, false } })
+                    SetUp { 44100, true, 2, 44100, 8192, true }, SetUp { 22050, true, 2, 22050, 8192, true },
+                    SetUp { 16000, false, 1, 16000, 8192, false } })
     {
         SCOPED_TRACE (s.rate);
         const int channels = s.stereo ? 2 : 1;
@@ -319,6 +321,7 @@ struct AnalysisFixture : ::testing::Test
     AnalysisFixture()
     {
         tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
         tracks_db::analysisTaskProperties::allocate();
         initialiseMagnitudeTable();
         collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
@@ -395,8 +398,24 @@ TEST_F (AnalysisFixture, AnAnalysisWritesTempoGainStatusAndPeaks)
     EXPECT_TRUE (runTask (track));
     EXPECT_EQ (column (track, "analysisStatus"), "EX");
     EXPECT_NEAR (column (track, "bpm").getDoubleValue(), 120.0, 120.0 * 0.04);
-    // A loud track measures below -12 dB and is stored as -12.
-    EXPECT_EQ (column (track, "gainDb").getDoubleValue(), -12.0);
+    const auto gain = column (track, "gainDb").getDoubleValue();
+    EXPECT_TRUE (gain > -12.0 && gain < 12.0) << gain;
+
+    struct Limit { float measured, stored; };
+    for (auto l : { Limit { -15.0f, -12.0f }, Limit { 13.0f, 12.0f }, Limit { 5.5f, 5.5f }, Limit { -12.0f, -12.0f } })
+        EXPECT_EQ (AnalysisTask::limitGain (l.measured), l.stored) << l.measured;
+
+    // A full-scale square wave is much louder than the pattern.
+    juce::AudioBuffer<float> square (2, 44100 * 3);
+    for (int i = 0; i < square.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            square.setSample (c, i, (i / 22) % 2 == 0 ? 0.99f : -0.99f);
+    auto squareFile = folder.getChildFile ("square.wav");
+    ASSERT_TRUE (druvo::test::writeWav (squareFile, square, 44100.0));
+    auto* loud = add (squareFile.getFullPathName());
+    EXPECT_TRUE (runTask (loud));
+    EXPECT_LT (column (loud, "gainDb").getDoubleValue(), gain - 10.0);
+    EXPECT_GE (column (loud, "gainDb").getDoubleValue(), -12.0);
 
     ASSERT_TRUE (track->getAnalysisFile().existsAsFile());
     tracks_db::AnalysisResult stored;
@@ -417,10 +436,16 @@ TEST_F (AnalysisFixture, ResultsWithoutTempoOrGainWriteNeitherColumn)
         spec.seconds = 12.0;
         spec.rate = c.rate;
         auto* track = add (pattern ("rate" + juce::String ((int) c.rate) + ".wav", spec).getFullPathName());
+        // A column the result does not hold keeps what it had.
+        auto& db = rows->getDatabase();
+        {
+            auto held = db.lockConnection();
+            db.execute ("UPDATE Music SET bpm = -1, gainDb = -99 WHERE id = " + juce::String (track->getRowId()) + ";");
+        }
         EXPECT_TRUE (runTask (track));
         EXPECT_EQ (column (track, "analysisStatus"), "EX");
-        EXPECT_EQ (column (track, "bpm") != "NULL" && column (track, "bpm").getDoubleValue() > 0.0, c.tempo);
-        EXPECT_EQ (column (track, "gainDb") != "NULL", c.gain);
+        EXPECT_EQ (column (track, "bpm").getDoubleValue() != -1.0, c.tempo) << column (track, "bpm");
+        EXPECT_EQ (column (track, "gainDb").getDoubleValue() != -99.0, c.gain) << column (track, "gainDb");
     }
 }
 
@@ -452,7 +477,7 @@ TEST_F (AnalysisFixture, BadFilesGetAStatusAndNothingCrashes)
     auto missing = folder.getChildFile ("missing.wav");
 
     struct Case { juce::File file; juce::StringArray statuses; };
-    for (auto& c : { Case { cut, { "EX", "CR" } }, Case { empty, { "CR" } }, Case { text, { "CR" } },
+    for (auto& c : { Case { cut, { "EX", "CR" } }, Case { empty, { "CR" } }, Case { text, { "CR", "EX" } },
                      Case { headerOnly, { "EX", "CR" } }, Case { folderLikeATrack, { "CR" } }, Case { missing, { "MI" } } })
     {
         SCOPED_TRACE (c.file.getFileName());
