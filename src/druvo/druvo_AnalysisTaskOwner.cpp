@@ -227,6 +227,13 @@ void AnalysisTaskOwner::cancelAll() { cancelEverything (false); }
 
 void AnalysisTaskOwner::shutdownTasks() { cancelEverything (true); }
 
+void AnalysisTaskOwner::cancelTasksOnly()
+{
+    for (auto* track : getKeys())
+        track->clearTask();
+    task::AsyncTaskOwner<tracks_db::CollectionTrack>::cancelAll (false);
+}
+
 //==============================================================================
 std::vector<stuff::Row*> rowsOf (const stuff::Rows* rows)
 {

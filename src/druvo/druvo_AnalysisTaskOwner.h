@@ -61,6 +61,8 @@ public:
     void cancelAll();
     /** The same at program end; each wrapper delivers its waiting events first. */
     void shutdownTasks();
+    /** Cancels every task without marking anything (a change of collection). */
+    void cancelTasksOnly();
 
     /** The name of the temporary table of the marking. */
     static constexpr const char* idsTableName = "AnalysisTaskOwnerIdsTable";

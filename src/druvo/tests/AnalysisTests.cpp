@@ -607,6 +607,9 @@ TEST_F (AnalysisFixture, CrashedTracksAreQueuedOnlyWhenConfirmed)
     spec.seconds = 2.0;
     auto* track = add (pattern ("crashed.wav", spec).getFullPathName());
     track->setAnalysisStatusKind (tracks_db::AnalysisStatus::crashing);
+    // The edit is written by the record thread; written now, so that it cannot
+    // land after the bulk "QU" below.
+    rows->getRecordUpdateThread().runPass();
     auto* instance = AnalysisTaskOwner::getInstance();
     instance->setDatabase (&rows->getDatabase());
     instance->setTaskManager (&manager);
