@@ -86,3 +86,69 @@ void TempoCorpus (benchmark::State& state)
 }
 BENCHMARK (TempoCorpus)->Arg (24)->Iterations (1)->Unit (benchmark::kSecond);
 } // namespace
+
+//==============================================================================
+// A 6-minute MP3 (a generated pattern encoded by the lame program when it is
+// installed): the whole analysis against its decode alone.
+#include <druvo/druvo_AnalysisTask.h>
+#include <druvo/druvo_MediaFormatManager.h>
+
+namespace
+{
+juce::File sixMinuteMp3()
+{
+    static const juce::File mp3 = []
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tandro_bench_analysis");
+        folder.createDirectory();
+        auto wav = folder.getChildFile ("six.wav"), out = folder.getChildFile ("six.mp3");
+        if (! out.existsAsFile())
+        {
+            PatternSpec spec;
+            spec.seconds = 360.0;
+            spec.noise = 0.02;
+            druvo::test::writePattern (wav, spec);
+            juce::ChildProcess lame;
+            if (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), out.getFullPathName() }))
+                lame.waitForProcessToFinish (600000);
+            wav.deleteFile();
+        }
+        return out;
+    }();
+    return mp3;
+}
+
+void Mp3DecodeAlone (benchmark::State& state)
+{
+    const auto file = sixMinuteMp3();
+    if (! file.existsAsFile())
+    {
+        state.SkipWithError ("no lame program to make the MP3");
+        return;
+    }
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (druvo::MediaFormatManager::getInstance()->createReaderFor (file));
+        juce::AudioFormatReaderSource source (reader.release(), true);
+        juce::AudioBuffer<float> block (2, 32768);
+        const auto length = source.getTotalLength();
+        for (juce::int64 done = 0; done < length; done += 32768)
+            source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, (int) juce::jmin ((juce::int64) 32768, length - done)));
+    }
+}
+BENCHMARK (Mp3DecodeAlone)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+void Mp3WholeAnalysis (benchmark::State& state)
+{
+    druvo::initialiseMagnitudeTable();
+    const auto file = sixMinuteMp3();
+    if (! file.existsAsFile())
+    {
+        state.SkipWithError ("no lame program to make the MP3");
+        return;
+    }
+    for (auto _ : state)
+        task::Task::runSynchronously (new druvo::AnalysisTask (nullptr, nullptr, druvo::AnalyseAll, file.getFullPathName()), nullptr);
+}
+BENCHMARK (Mp3WholeAnalysis)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace

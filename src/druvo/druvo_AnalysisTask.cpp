@@ -150,9 +150,10 @@ juce::String AnalysisTask::statusTextFor (const juce::String& path)
     return "Analysis '" + name + "'";
 }
 
-AnalysisTask::AnalysisTask (sqlite_wrapper::Database* db, tracks_db::CollectionTrack* collectionTrack, uint32_t analysisParts)
+AnalysisTask::AnalysisTask (sqlite_wrapper::Database* db, tracks_db::CollectionTrack* collectionTrack, uint32_t analysisParts,
+                            const juce::String& pathWithoutTrack)
     : task::Task ("Analysis"), database (db), track (collectionTrack),
-      filePath (collectionTrack != nullptr ? collectionTrack->getFilePath() : juce::String()), parts (analysisParts)
+      filePath (collectionTrack != nullptr ? collectionTrack->getFilePath() : pathWithoutTrack), parts (analysisParts)
 {
     setStatus (statusTextFor (filePath), true);
 }

@@ -95,8 +95,11 @@ void setAnalysisPluginHooks (AnalysisPluginHooks hooks);
 class AnalysisTask : public task::Task
 {
 public:
-    /** Copies the track's file path; the status text names the file. */
-    AnalysisTask (sqlite_wrapper::Database* database, tracks_db::CollectionTrack* track, uint32_t parts);
+    /** Copies the track's file path (the given path without a track); the
+        status text names the file. Without a track nothing is stored into a
+        document, without a database nothing is written. */
+    AnalysisTask (sqlite_wrapper::Database* database, tracks_db::CollectionTrack* track, uint32_t parts,
+                  const juce::String& pathWithoutTrack = {});
     ~AnalysisTask() override;
 
     bool run() override;
