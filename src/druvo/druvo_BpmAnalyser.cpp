@@ -31,10 +31,6 @@ void effectiveRange (int& minimum, int& maximum)
 }
 } // namespace
 
-std::atomic<int> ShortTrackBpmEstimator::minimum { 0 };
-std::atomic<int> ShortTrackBpmEstimator::maximum { 0 };
-std::atomic<int> BeatTrackingBpmEstimator::minimum { 0 };
-std::atomic<int> BeatTrackingBpmEstimator::maximum { 0 };
 
 //==============================================================================
 BpmAnalyser::BpmAnalyser (juce::AudioFormatReader& reader, int block)

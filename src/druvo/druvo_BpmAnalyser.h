@@ -81,9 +81,24 @@ private:
     std::vector<int> fedChunks;
 };
 
+/** The minimum and maximum tempo an estimator kind shares between all its
+    instances (0 until an analyser passes the recorded range on). */
+template <class Kind>
+class ClassWideBpmRange : public BpmAnalyser::Impl
+{
+public:
+    void setMinBpm (int bpm) override { minimum = bpm; }
+    void setMaxBpm (int bpm) override { maximum = bpm; }
+    int getMinBpm() const override { return minimum; }
+    int getMaxBpm() const override { return maximum; }
+
+protected:
+    static inline std::atomic<int> minimum { 0 }, maximum { 0 };
+};
+
 /** Tracks under ten seconds: the length read as a whole number of beats, a
     power of two (or its inverse), inside the detection range. */
-class ShortTrackBpmEstimator : public BpmAnalyser::Impl
+class ShortTrackBpmEstimator : public ClassWideBpmRange<ShortTrackBpmEstimator>
 {
 public:
     ShortTrackBpmEstimator (int samples, int channels, double sampleRate);
@@ -91,17 +106,12 @@ public:
     double estimateTempo() override;
     void process (float*, int) override {}
     void reset() override;
-    void setMinBpm (int bpm) override { minimum = bpm; }
-    void setMaxBpm (int bpm) override { maximum = bpm; }
-    int getMinBpm() const override { return minimum; }
-    int getMaxBpm() const override { return maximum; }
     const tracks::BeatGridBase& getBeatGrid() const override;
     bool hasBeatGrid() const override { return grid != nullptr && ! grid->isEmpty(); }
     bool isValid() const override { return sampleCount > 0 && sampleRate > 0.0; }
     bool needsAudio() const override { return false; }
 
 private:
-    static std::atomic<int> minimum, maximum;
     int sampleCount, channelCount;
     double sampleRate;
     double tempo = notComputed;
@@ -109,7 +119,7 @@ private:
 };
 
 /** Tracks of ten seconds or more at 22050 to 192000 Hz: the beat tracker. */
-class BeatTrackingBpmEstimator : public BpmAnalyser::Impl
+class BeatTrackingBpmEstimator : public ClassWideBpmRange<BeatTrackingBpmEstimator>
 {
 public:
     BeatTrackingBpmEstimator (int samples, int channels, double sampleRate, int blockSize);
@@ -117,10 +127,6 @@ public:
     double estimateTempo() override;
     void process (float* interleaved, int frames) override;
     void reset() override;
-    void setMinBpm (int bpm) override { minimum = bpm; }
-    void setMaxBpm (int bpm) override { maximum = bpm; }
-    int getMinBpm() const override { return minimum; }
-    int getMaxBpm() const override { return maximum; }
     const tracks::BeatGridBase& getBeatGrid() const override;
     bool hasBeatGrid() const override { return grid != nullptr && ! grid->isEmpty(); }
     bool isValid() const override { return engine != nullptr && engine->isValid(); }
@@ -128,7 +134,6 @@ public:
     BeatTracker* getEngine() const noexcept { return engine.get(); }
 
 private:
-    static std::atomic<int> minimum, maximum;
     int sampleCount, channelCount;
     double sampleRate;
     int blockSize;

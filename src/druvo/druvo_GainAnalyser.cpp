@@ -32,6 +32,26 @@ int copyBlock (const juce::AudioSourceChannelInfo& block, juce::AudioBuffer<floa
     }
     return n;
 }
+// Adds the squares of the used channels, sample by sample, and hands the
+// mean square of every full window on (single-precision sums).
+template <typename OnWindow>
+void sumWindows (const juce::AudioBuffer<float>& work, int n, int channels, int windowLength, float& sum, int& counter,
+                 OnWindow&& onWindow)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const float x = work.getSample (c, i);
+            sum += x * x;
+            if (++counter < windowLength)
+                continue;
+            onWindow (sum / (float) counter);
+            sum = 0.0f;
+            counter = 0;
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -143,25 +163,13 @@ int ReplayGainProcess::process (const juce::AudioSourceChannelInfo& block)
 {
     const int n = copyBlock (block, work, channels);
     filters.process (work, n);
-
-    for (int i = 0; i < n; ++i)
+    sumWindows (work, n, channels, windowLength, sum, counter, [this] (float meanSquare)
     {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float x = work.getSample (c, i);
-            sum += x * x;
-            if (++counter < windowLength)
-                continue;
-
-            const float meanSquare = sum / (float) counter;
-            sum = 0.0f;
-            const int32_t bin = meanSquare <= 0.0f ? INT32_MIN
-                                                   : (int32_t) std::lround (100.0 * 10.0 * std::log10 ((double) meanSquare));
-            ++histogram[bin];
-            ++windows;
-            counter = 0;
-        }
-    }
+        const int32_t bin = meanSquare <= 0.0f ? INT32_MIN
+                                               : (int32_t) std::lround (100.0 * 10.0 * std::log10 ((double) meanSquare));
+        ++histogram[bin];
+        ++windows;
+    });
     return n;
 }
 
@@ -252,20 +260,8 @@ int LocalRMSGainProcess::process (const juce::AudioSourceChannelInfo& block)
     const int n = copyBlock (block, work, channels);
     if (filters != nullptr)
         filters->process (work, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const float x = work.getSample (c, i);
-            sum += x * x;
-            if (++counter < windowLength)
-                continue;
-            maximum = juce::jmax (maximum, std::sqrt (sum / (float) counter));
-            sum = 0.0f;
-            counter = 0;
-        }
-    }
+    sumWindows (work, n, channels, windowLength, sum, counter,
+                [this] (float meanSquare) { maximum = juce::jmax (maximum, std::sqrt (meanSquare)); });
     return n;
 }
 
