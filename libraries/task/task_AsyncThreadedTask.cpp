@@ -122,12 +122,35 @@ bool AsyncThreadedTask::run()
     return true;
 }
 
+bool AsyncThreadedTask::executeHere (TaskManager* manager)
+{
+    beginExecution (manager);
+    bool completed = false;
+
+    // Nothing to run, or the same task is in the pool already (that run goes on).
+    if (decorated == nullptr)
+        queueEvent (eventStopped);
+    else if (job->getPool() == nullptr)
+    {
+        cancelWanted = false;
+        completed = decorated->execute (manager);
+        queueEvent (completed ? eventFinished : eventStopped);
+    }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleUpdateNowIfNeeded();
+
+    return completed;
+}
+
 void AsyncThreadedTask::cancel()
 {
     cancelWanted = true;
 
     if (auto* pool = job->getPool())
         pool->removeJob (job.get(), true, 0);
+    else if (decorated != nullptr && decorated->isStarted() && ! decorated->isDone())
+        decorated->requestCancel(); // running here, on the thread of executeHere
 }
 
 void AsyncThreadedTask::repeatCancel()

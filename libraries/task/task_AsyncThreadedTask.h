@@ -43,6 +43,9 @@ public:
 
     bool announcesEnd() const override;
 
+    /** The wrapped task (null when none). */
+    Task* getWrappedTask() const noexcept { return decorated.get(); }
+
     ThreadPoolTaskJob& getJob() noexcept { return *job; }
     float getPriority() const noexcept { return priority; }
 
@@ -57,6 +60,12 @@ public:
 
     /** Delivers the queued events; message thread. */
     void handleAsyncUpdate() override;
+
+protected:
+    /** Runs the wrapped task on the calling thread, not on the pool; its
+        relayed events and its end are delivered before the call returns when
+        it is made on the message thread, otherwise by the next update. */
+    bool executeHere (TaskManager* manager) override;
 
 private:
     enum Event

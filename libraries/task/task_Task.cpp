@@ -19,14 +19,42 @@ bool Task::announcesEnd() const { return false; }
 
 void Task::stopRequestedHook (bool) {}
 
-bool Task::execute (TaskManager* newManager)
+void Task::beginExecution (TaskManager* newManager)
 {
     manager.store (newManager);
     started.store (1);
     progress.store (0.0f);
     stopRequested.store (0);
     keep.store (0);
-    return run();
+    done.store (0);
+}
+
+bool Task::execute (TaskManager* newManager)
+{
+    beginExecution (newManager);
+    const bool result = run();
+    done.store (1);
+    return result;
+}
+
+bool Task::executeHere (TaskManager* newManager)
+{
+    return execute (newManager);
+}
+
+bool Task::runSynchronously (Task* task, TaskManager* newManager)
+{
+    if (task == nullptr)
+        return false;
+
+    const core::Ref<Task> hold (task);
+    return task->executeHere (newManager);
+}
+
+bool Task::testAndSetDone() noexcept
+{
+    int32_t expected = 0;
+    return ! done.compare_exchange_strong (expected, 1);
 }
 
 void Task::requestCancel()

@@ -61,9 +61,16 @@ public:
         answers false: its end is the return of execute(). */
     virtual bool announcesEnd() const;
 
-    /** Records the manager, marks the task started with progress 0 and no
-        stop request, then runs it. Sends no notification of its own. */
+    /** Records the manager, marks the task started with progress 0, no stop
+        request and not done, then runs it; marks it done when the run returns.
+        Sends no notification of its own. */
     bool execute (TaskManager* manager);
+
+    /** Runs the task on the calling thread until it ends (a wrapper runs
+        the task it wraps here instead of handing it to the pool), then lets
+        go of the caller's hold: the task is held for the call and released
+        at its end. Answers what the run answered. */
+    static bool runSynchronously (Task* task, TaskManager* manager);
 
     /** The manager passed to the last execute() (null before the first). */
     TaskManager* getManager() const noexcept { return manager.load(); }
@@ -79,6 +86,10 @@ public:
 
     /** Sets keep when it is clear; answers whether it was already set. */
     bool testAndSetKeep() noexcept;
+
+    /** Sets done when it is clear; answers whether it was already set. */
+    bool testAndSetDone() noexcept;
+    bool isDone() const noexcept { return done.load() != 0; }
 
     bool isStarted() const noexcept { return started.load() != 0; }
     bool isFinished() const noexcept { return finished.load() != 0; }
@@ -126,6 +137,13 @@ public:
     void setProperty (PropertyId id, const PropertyValue& value, bool notify = true);
 
 protected:
+    /** The body of runSynchronously: execute() here; wrappers override it. */
+    virtual bool executeHere (TaskManager* manager);
+
+    /** What execute() records before running (manager, started, progress 0,
+        no stop request, not done). */
+    void beginExecution (TaskManager* manager);
+
     /** Called after a stop was asked for (keep: it was a suspension), on the
         asking thread. Wrappers pass the request on to the work they run. */
     virtual void stopRequestedHook (bool keep);
@@ -143,6 +161,7 @@ private:
     std::atomic<int32_t> finished { 0 };
     std::atomic<int32_t> stopRequested { 0 };
     std::atomic<int32_t> keep { 0 };
+    std::atomic<int32_t> done { 0 };
     std::atomic<float> progress { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE (Task)

@@ -8,6 +8,7 @@ namespace
 {
 // Every job that enters a job set, in any pool, takes the next number.
 std::atomic<uint64_t> jobSequenceCounter { 0 };
+std::atomic<bool> jobOrderingInitialised { false };
 
 constexpr int threadWaitMs = 500;
 constexpr int pollMs = 2;
@@ -15,6 +16,16 @@ constexpr int destructionRemoveTimeOutMs = 4000;
 
 juce::uint32 now() noexcept { return juce::Time::getMillisecondCounter(); }
 }
+
+void initialiseJobOrdering()
+{
+    // The counter is constant-initialised, so no job can be numbered before
+    // this; a later call keeps the numbers already given, so jobs queued
+    // before it keep their order.
+    jobOrderingInitialised.store (true);
+}
+
+bool isJobOrderingInitialised() noexcept { return jobOrderingInitialised.load(); }
 
 //==============================================================================
 TaskManagerThreadPoolThread::TaskManagerThreadPoolThread (TaskManagerThreadPool& owner, int threadLane)

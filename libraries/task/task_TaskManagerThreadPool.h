@@ -15,6 +15,11 @@ namespace task
 {
 class TaskManagerThreadPool;
 
+/** Starts the process-wide numbers that order queued jobs of equal
+    priority (start-up, once; later calls change nothing). */
+void initialiseJobOrdering();
+bool isJobOrderingInitialised() noexcept;
+
 /** One worker of the pool: a thread named "Pool" that runs only the jobs of
     its lane. */
 class TaskManagerThreadPoolThread : public juce::Thread

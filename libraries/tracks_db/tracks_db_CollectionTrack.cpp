@@ -8,6 +8,7 @@
 #include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_ObjectType.h>
+#include <task/task_SequenceNumber.h>
 
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
@@ -134,8 +135,31 @@ CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner
         = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
 }
 
+namespace analysisTaskProperties
+{
+namespace
+{
+std::atomic<uint64_t> resultId { 0 }, fileMissingId { 0 };
+}
+
+void allocate()
+{
+    // Once: the first result, then the missing file.
+    if (resultId.load() != 0)
+        return;
+    resultId = (uint64_t) task::nextSequenceNumber();
+    fileMissingId = (uint64_t) task::nextSequenceNumber();
+}
+
+task::PropertyId result() noexcept { return task::PropertyId (resultId.load()); }
+task::PropertyId fileMissing() noexcept { return task::PropertyId (fileMissingId.load()); }
+}
+
 CollectionTrack::~CollectionTrack()
 {
+    if (analysisTask != nullptr)
+        analysisTask->removeListener (this);
+
     if (trasher != nullptr)
         trasher->stopTimer();
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
@@ -399,6 +423,81 @@ int CollectionTrack::getAnalysisStatusKind() const
 void CollectionTrack::setAnalysisStatusKind (int kind)
 {
     setValue (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (kind)));
+}
+
+bool CollectionTrack::checkFileExists()
+{
+    const auto path = getFilePath();
+    const bool exists = path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    const bool marked = isSourceMissing();
+    if (exists && marked)
+        removeStatusItem (missingFileKind);
+    else if (! exists && ! marked)
+        addStatusItem (missingFileKind);
+    return exists;
+}
+
+bool CollectionTrack::isSourceMissing() const
+{
+    return getStatus().contains (missingFileKind);
+}
+
+void CollectionTrack::setTask (task::Task* handle)
+{
+    if (analysisTask.get() == handle)
+        return;
+    if (analysisTask != nullptr)
+        analysisTask->removeListener (this);
+    analysisTask = handle;
+    if (analysisTask != nullptr)
+        analysisTask->addListener (this);
+}
+
+void CollectionTrack::clearTask() { setTask (nullptr); }
+
+void CollectionTrack::taskStarted (task::Task*)
+{
+    // The task writes the database itself; the track only shows it.
+    setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::started)));
+}
+
+void CollectionTrack::taskCancelled (task::Task* t)
+{
+    if (t == analysisTask.get())
+        clearTask();
+}
+
+void CollectionTrack::taskFinished (task::Task* t)
+{
+    if (t != analysisTask.get())
+        return;
+
+    // An analysis that ended with a stored result wrote "EX".
+    if (getAnalysisStatusKind() == AnalysisStatus::started && getAnalysisFile().existsAsFile())
+        setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::existing)));
+    clearTask();
+}
+
+void CollectionTrack::taskPropertyChanged (task::Task* t, task::PropertyId id)
+{
+    if (id == analysisTaskProperties::result() && id != task::PropertyId())
+    {
+        const auto value = t->getProperty (id);
+        if (! value.is<analysisTaskProperties::ResultType>())
+            return;
+        if (auto* published = value.get<analysisTaskProperties::ResultType>())
+        {
+            const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+            if (cachedResult != nullptr)
+                cachedResult->copyFrom (*published);
+        }
+    }
+    else if (id == analysisTaskProperties::fileMissing() && id != task::PropertyId())
+    {
+        if (! isSourceMissing())
+            addStatusItem (missingFileKind);
+        setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::missing)));
+    }
 }
 
 void CollectionTrack::refreshAnalysisStatus()

@@ -11,6 +11,9 @@
 
 #include <core/core_ThreadRunEnd.h>
 #include <settings/settings_SettingsManager.h>
+#include <task/task_Task.h>
+
+#include <lube/types/lube_ObjectType.h>
 #include <stuff/stuff_NodeRows.h>
 #include <tracks/tracks_CueLoops.h>
 #include <tracks/tracks_Track.h>
@@ -56,7 +59,21 @@ private:
     juce::String loadError;
 };
 
-class CollectionTrack : public tracks::Track, public MusicTrack
+/** The two properties an analysis task publishes: a copy of its current
+    result (a value holding an AnalysisResult) and, when the audio file is
+    missing, true. Their ids are drawn once from the task system's counter
+    (allocateAnalysisTaskProperties, module start-up); 0 before. */
+namespace analysisTaskProperties
+{
+void allocate();
+task::PropertyId result() noexcept;
+task::PropertyId fileMissing() noexcept;
+
+/** The value type of the published result. */
+using ResultType = lube::ObjectRefType<AnalysisResult>;
+}
+
+class CollectionTrack : public tracks::Track, public MusicTrack, public task::TaskListener
 {
 public:
     explicit CollectionTrack (CollectionTracks& rows);
@@ -115,6 +132,24 @@ public:
     /** Existing or missing from the analysis file, unless crashing. */
     void refreshAnalysisStatus();
 
+    /** Whether the audio file exists; sets or clears the missing-file
+        status item to match (message thread). */
+    bool checkFileExists();
+    /** The missing-file status item is set. */
+    bool isSourceMissing() const;
+
+    /** The track's current analysis task (message thread): the track listens
+        to it, shows its start, takes each published result into its cached
+        result and a missing file into its status. */
+    void setTask (task::Task* handle);
+    void clearTask();
+    task::Task* getTask() const noexcept { return analysisTask.get(); }
+
+    void taskStarted (task::Task*) override;
+    void taskCancelled (task::Task*) override;
+    void taskFinished (task::Task*) override;
+    void taskPropertyChanged (task::Task*, task::PropertyId id) override;
+
     /** The highest quality level that accepts the track, under "quality". */
     void updateQuality();
 
@@ -141,6 +176,7 @@ private:
     int resultListeners = 0;
     mutable juce::File analysisFile;
     mutable juce::String analysisFileFor;
+    core::Ref<task::Task> analysisTask;
 };
 
 /** Writes queued edits: one UPDATE per track and pass, all its columns. */

@@ -356,6 +356,11 @@ int32_t Statement::firstColumnInt() const
     return handle != nullptr && rowPresent ? (int32_t) sqlite3_column_int (handle, 0) : 0;
 }
 
+int64_t Statement::firstColumnInt64() const
+{
+    return handle != nullptr && rowPresent ? (int64_t) sqlite3_column_int64 (handle, 0) : 0;
+}
+
 int Statement::peekColumnType() const
 {
     return handle != nullptr && rowPresent ? sqlite3_column_type (handle, index) : SQLITE_NULL;

@@ -144,6 +144,8 @@ public:
     const void* columnBlob (int& size);
     /** Column 0 of the current row, 0 without one; the index stays. */
     int32_t firstColumnInt() const;
+    /** Column 0 of the current row as 64 bits, 0 without row. */
+    int64_t firstColumnInt64() const;
     /** The storage class of the column at the index (SQLITE_INTEGER ...),
         without moving the index. */
     int peekColumnType() const;
