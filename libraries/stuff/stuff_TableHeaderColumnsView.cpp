@@ -24,7 +24,9 @@ TableHeaderColumnsView::~TableHeaderColumnsView()
 
 void TableHeaderColumnsView::portsChanged()
 {
-    const juce::ScopedValueSetter<bool> guard (applying, true);
+    auto mark = std::make_shared<bool> (true);
+    applying = mark;
+    juce::MessageManager::callAsync ([mark] { *mark = false; });
     auto& header = getHeader();
     auto view = columnsViewInput.getReference();
     if (view == nullptr)
@@ -59,6 +61,8 @@ void TableHeaderColumnsView::portsChanged()
 
 void TableHeaderColumnsView::tableColumnsResized (juce::TableHeaderComponent* header)
 {
+    if (isApplying())
+        return;
     auto view = columnsViewInput.getReference();
     if (view == nullptr)
         return;
@@ -98,6 +102,8 @@ void TableHeaderColumnsView::tableColumnsResized (juce::TableHeaderComponent* he
 
 void TableHeaderColumnsView::tableSortOrderChanged (juce::TableHeaderComponent* header)
 {
+    if (isApplying())
+        return;
     auto view = columnsViewInput.getReference();
     if (view == nullptr)
         return;

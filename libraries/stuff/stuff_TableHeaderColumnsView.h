@@ -34,7 +34,12 @@ public:
     void languageChanged() { columnsViewInput.trigger(); }
 
 private:
+    /** Whether header reports come from our own applying of the view: the
+        header reports asynchronously, so the mark is cleared by a message
+        posted after the header's own. */
+    bool isApplying() const { return applying != nullptr && *applying; }
+
     lube::TableEditor& editor;
-    bool applying = false;
+    std::shared_ptr<bool> applying;
 };
 }
