@@ -265,3 +265,19 @@ void tenThousandRowChangesFromAWorker (benchmark::State& state)
 }
 BENCHMARK (tenThousandRowChangesFromAWorker)->Unit (benchmark::kMillisecond)->Iterations (10);
 }
+
+namespace
+{
+void sortByTitleOnly (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    for (auto _ : state)
+    {
+        core::Ref<stuff::Rows> sorted (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+        benchmark::DoNotOptimize (sorted.get());
+    }
+}
+BENCHMARK (sortByTitleOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
+}

@@ -4,6 +4,20 @@
 
 namespace stuff
 {
+namespace
+{
+/** The view's id whose low 32 bits are the header's column id; null when none. */
+lube::Id viewIdOf (const lube::ColumnsView& view, int columnId)
+{
+    lube::Id found;
+    if (columnId != 0)
+        for (auto candidate : view.getColumnIds())
+            if ((uint32_t) candidate.get() == (uint32_t) columnId)
+                found = candidate;
+    return found;
+}
+}
+
 TableHeaderColumnsView::TableHeaderColumnsView (lube::TableEditor& tableEditor)
     : pipes::ComponentPortHolder (tableEditor), editor (tableEditor)
 {
@@ -72,12 +86,7 @@ void TableHeaderColumnsView::tableColumnsResized (juce::TableHeaderComponent* he
     for (int i = 0; i < header->getNumColumns (false); ++i)
     {
         const auto columnId = header->getColumnIdOfIndex (i, false);
-        const lube::Id id ((uint64_t) (uint32_t) columnId);
-        // Column ids are the low 32 bits of the view's ids.
-        lube::Id viewId;
-        for (auto candidate : view->getColumnIds())
-            if ((uint32_t) candidate.get() == (uint32_t) columnId)
-                viewId = candidate;
+        const auto viewId = viewIdOf (*view, columnId);
         if (viewId.isNull())
             continue;
         if (view->indexOf (viewId) != i)
@@ -93,7 +102,6 @@ void TableHeaderColumnsView::tableColumnsResized (juce::TableHeaderComponent* he
             ref.setColumnVisible (viewId, visible);
             changed = true;
         }
-        juce::ignoreUnused (id);
     }
 
     if (changed)
@@ -107,11 +115,7 @@ void TableHeaderColumnsView::tableSortOrderChanged (juce::TableHeaderComponent* 
     auto view = columnsViewInput.getReference();
     if (view == nullptr)
         return;
-    const auto columnId = header->getSortColumnId();
-    lube::Id sortId;
-    for (auto candidate : view->getColumnIds())
-        if ((uint32_t) candidate.get() == (uint32_t) columnId && columnId != 0)
-            sortId = candidate;
+    const auto sortId = viewIdOf (*view, header->getSortColumnId());
     if (sortId == view->getSortId() && header->isSortedForwards() == view->isSortForwards())
         return;
     view->setSort (sortId, header->isSortedForwards());
