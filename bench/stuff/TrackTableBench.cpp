@@ -5,7 +5,8 @@
 // title, artist, album and genre, then the refresh and the repaint of the
 // visible page) at 16 ms or less; scrolling paints from rows in memory (the
 // statements counted on the connection stay 0); 10,000 row changes from a
-// worker coalesced under 5 ms.
+// worker coalesced under 5 ms. Two splits of the first goal: the title sort
+// alone, and the sorted rows shown and painted.
 
 #include <stuff/stuff_FilteredRows.h>
 #include <stuff/stuff_RowsTable.h>
@@ -280,4 +281,25 @@ void sortByTitleOnly (benchmark::State& state)
     }
 }
 BENCHMARK (sortByTitleOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
+}
+
+namespace
+{
+void showSortedOnly (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    Table table;
+    core::Ref<stuff::Rows> sorted (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+    for (auto _ : state)
+    {
+        table.show (sorted.get());
+        table.paint();
+        state.PauseTiming();
+        table.show (nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (showSortedOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
 }
