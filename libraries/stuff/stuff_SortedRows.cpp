@@ -24,10 +24,12 @@ void SortedRows::sort()
         order[i] = (int64_t) i;
 
     // Needs a strict weak order: every value type orders its values totally
-    // (NaN first for the real types), rows without a row sort as void.
-    auto valueAt = [&] (int64_t i) -> const lube::Value& {
-        return rows[(size_t) i] != nullptr ? rows[(size_t) i]->getValue (column) : Row::getEmptyValue();
-    };
+    // (NaN first for the real types), rows without a row sort as void. Each
+    // row's value is looked up once; the rows held above keep them alive.
+    std::vector<const lube::Value*> values (order.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = rows[i] != nullptr ? &rows[i]->getValue (column) : &Row::getEmptyValue();
+    auto valueAt = [&] (int64_t i) -> const lube::Value& { return *values[(size_t) i]; };
 
     if (ascending)
         std::sort (order.begin(), order.end(), [&] (int64_t a, int64_t b) { return valueAt (a) < valueAt (b); });

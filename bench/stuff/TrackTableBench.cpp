@@ -1,0 +1,305 @@
+// The track table over a generated collection of 100,000 tracks in a real
+// "main.tandrodb" (fixed seed; 9,000 artists, 15,000 albums, 40 genres).
+// Goals: rows set on the table to the first page painted, sorted by title,
+// under 100 ms; a search keystroke (narrowed or widened by one letter over
+// title, artist, album and genre, then the refresh and the repaint of the
+// visible page) at 16 ms or less; scrolling paints from rows in memory (the
+// statements counted on the connection stay 0); 10,000 row changes from a
+// worker coalesced under 5 ms. Two splits of the first goal: the title sort
+// alone, and the sorted rows shown and painted.
+
+#include <stuff/stuff_FilteredRows.h>
+#include <stuff/stuff_RowsTable.h>
+#include <stuff/stuff_SortedRows.h>
+#include <stuff/stuff_TableEditor.h>
+
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <random>
+#include <thread>
+
+namespace
+{
+using namespace tracks_db;
+namespace p = tracks::property;
+
+constexpr int numTracks = 100000;
+
+juce::String word (std::mt19937& random)
+{
+    static const char* syllables[] = { "ka", "lo", "mi", "ne", "ra", "su", "to", "vi", "da", "an", "el", "or", "un", "be", "fa" };
+    juce::String w;
+    const auto n = 1 + random() % 3;
+    for (unsigned i = 0; i < n; ++i)
+        w << syllables[random() % 15];
+    return w.substring (0, 1).toUpperCase() + w.substring (1);
+}
+
+struct Generated
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("track_table_bench", {});
+    juce::File file = folder.getChildFile ("main.tandrodb");
+    core::Ref<Collection> collection;
+    core::Ref<stuff::Rows> rows;
+    bool ok = false;
+
+    Generated()
+    {
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (gui);
+        tracks_db::initialise();
+        std::mt19937 random (38);
+        {
+            CollectionDatabase db;
+            bool isNew = false;
+            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
+                return;
+            for (int i = 0; i < numTracks; ++i)
+            {
+                PlainMusicTrack t;
+                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random) + " " + word (random)));
+                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + word (random) + " " + juce::String ((int) (random() % 9000))));
+                t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
+                t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
+                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+                TracksRecord record (t);
+                if (! db.getTracksTable().insert (record))
+                    return;
+            }
+            if (! db.commit())
+                return;
+        }
+        collection = Collection::create (file);
+        rows = collection != nullptr ? collection->getMusicRows() : nullptr;
+        ok = rows != nullptr && rows->getSize().get() == numTracks;
+    }
+
+    static Generated& get()
+    {
+        static auto* generated = new Generated();
+        return *generated;
+    }
+};
+
+/** A table editor in a window-sized component, painted into an image. */
+struct Table
+{
+    stuff::TableEditor editor;
+    core::Ref<stuff::RowsTable> rowsTable { new stuff::RowsTable() };
+    pipes::RefConnectionPort<stuff::Rows> source;
+    juce::Image image { juce::Image::ARGB, 1000, 600, true };
+
+    Table()
+    {
+        editor.setSize (1000, 600);
+        rowsTable->rowsInput.connect (&source, false);
+        editor.setTable (rowsTable.get());
+        for (auto [name, id] : { std::pair ("Title", p::name), std::pair ("Artist", p::artist), std::pair ("Album", p::album),
+                                 std::pair ("Genre", p::genre) })
+            editor.getHeader().addColumn (name, (int) id, 240);
+    }
+
+    /** The rows on the table at once (as the port holder would deliver them). */
+    void show (stuff::Rows* rows)
+    {
+        source.setReference (rows);
+        rowsTable->portsChanged();
+        rowsTable->cancelPendingUpdate();
+    }
+
+    void paint()
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+};
+
+void rowsToFirstPaintSortedByTitle (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    Table table;
+    for (auto _ : state)
+    {
+        table.show (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+        table.paint();
+        state.PauseTiming();
+        table.show (nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (rowsToFirstPaintSortedByTitle)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+/** Search over four columns with the folded texts cached per row; a text
+    that extends the previous one narrows the previous result. */
+struct Search
+{
+    explicit Search (stuff::Rows& rows)
+    {
+        const lube::Id columns[] = { p::name, p::artist, p::album, p::genre };
+        folded.reserve ((size_t) rows.getSize().get());
+        for (int64_t i = 0; i < rows.getSize().get(); ++i)
+        {
+            auto row = rows.getRow (i);
+            juce::String text;
+            for (auto c : columns)
+                text << row->getValue (c).getPresentationText().toLowerCase() << "\n";
+            folded.push_back (text);
+        }
+    }
+
+    const std::vector<int64_t>& find (const juce::String& text)
+    {
+        const auto pattern = text.toLowerCase();
+        while (! results.empty() && ! pattern.startsWith (results.back().first))
+            results.pop_back();
+        std::vector<int64_t> next;
+        if (results.empty())
+        {
+            for (int64_t i = 0; i < (int64_t) folded.size(); ++i)
+                if (folded[(size_t) i].contains (pattern))
+                    next.push_back (i);
+        }
+        else
+        {
+            for (auto i : results.back().second)
+                if (folded[(size_t) i].contains (pattern))
+                    next.push_back (i);
+        }
+        results.emplace_back (pattern, std::move (next));
+        return results.back().second;
+    }
+
+    std::vector<juce::String> folded;
+    std::vector<std::pair<juce::String, std::vector<int64_t>>> results;
+};
+
+void searchKeystroke (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    core::Ref<stuff::Rows> sorted (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+    Search search (*sorted);
+    Table table;
+    const juce::StringArray texts { "k", "ka", "kal", "kalo", "kal", "ka", "k", "" };
+    int step = 0;
+    for (auto _ : state)
+    {
+        const auto text = texts[step++ % texts.size()];
+        core::Ref<stuff::FilteredRows> filtered (new stuff::FilteredRows (sorted.get()));
+        if (text.isNotEmpty())
+        {
+            const auto& found = search.find (text);
+            auto& filter = filtered->getFilter();
+            lube::IndexSelection keep (sorted->getSize());
+            for (auto i : found)
+                keep.add (i);
+            keep.invert();
+            filter.setSelection (keep);
+        }
+        table.show (filtered.get());
+        table.paint();
+    }
+}
+BENCHMARK (searchKeystroke)->Unit (benchmark::kMillisecond)->Iterations (40);
+
+int countStatement (unsigned, void* context, void*, void*)
+{
+    ++*static_cast<int64_t*> (context);
+    return 0;
+}
+
+void scrollOnePage (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    Table table;
+    table.show (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+    auto* connection = generated.collection->getCollectionRepository()->getDatabase().getConnection();
+    int64_t statements = 0;
+    sqlite3_trace_v2 (connection, SQLITE_TRACE_STMT, countStatement, &statements);
+    int position = 0;
+    auto* viewport = table.editor.getViewport();
+    for (auto _ : state)
+    {
+        position = (position + viewport->getViewHeight()) % (numTracks * 16);
+        viewport->setViewPosition (0, position);
+        table.paint();
+    }
+    sqlite3_trace_v2 (connection, 0, nullptr, nullptr);
+    state.counters["statements"] = (double) statements;
+    if (statements != 0)
+        state.SkipWithError ("scrolling ran statements");
+}
+BENCHMARK (scrollOnePage)->Unit (benchmark::kMillisecond);
+
+void tenThousandRowChangesFromAWorker (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    Table table;
+    table.show (generated.rows.get());
+    std::vector<core::Ref<stuff::Row>> changed;
+    std::mt19937 random (38);
+    for (int i = 0; i < 10000; ++i)
+        changed.push_back (generated.rows->getRow ((int64_t) (random() % numTracks)));
+    for (auto _ : state)
+    {
+        std::thread worker ([&] {
+            for (auto& row : changed)
+                table.rowsTable->rowChanged (generated.rows.get(), row.get(), p::name);
+        });
+        worker.join();
+        table.rowsTable->flushRowChanges();
+    }
+}
+BENCHMARK (tenThousandRowChangesFromAWorker)->Unit (benchmark::kMillisecond)->Iterations (10);
+}
+
+namespace
+{
+void sortByTitleOnly (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    for (auto _ : state)
+    {
+        core::Ref<stuff::Rows> sorted (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+        benchmark::DoNotOptimize (sorted.get());
+    }
+}
+BENCHMARK (sortByTitleOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
+}
+
+namespace
+{
+void showSortedOnly (benchmark::State& state)
+{
+    auto& generated = Generated::get();
+    if (! generated.ok)
+        return state.SkipWithError ("generation failed");
+    Table table;
+    core::Ref<stuff::Rows> sorted (new stuff::SortedRows (generated.rows.get(), lube::Id ((uint64_t) p::name), true));
+    for (auto _ : state)
+    {
+        table.show (sorted.get());
+        table.paint();
+        state.PauseTiming();
+        table.show (nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (showSortedOnly)->Unit (benchmark::kMillisecond)->Iterations (3);
+}

@@ -1,0 +1,105 @@
+#include <lube/table/lube_Table.h>
+
+namespace lube
+{
+using TableNotification = FunctionNotification<Table, TableListener>;
+
+Table::~Table() = default;
+
+juce::Colour Table::getRowBackgroundColour (Index row, bool selected, bool focused, juce::LookAndFeel& lookAndFeel) const
+{
+    if (selected)
+        return lookAndFeel.findColour (focused ? TableColourIds::activeHighlight : TableColourIds::passiveHighlight);
+
+    return lookAndFeel.findColour ((row.get() & 1) != 0 ? TableColourIds::rowAlternateBackground : TableColourIds::rowBackground);
+}
+
+juce::Colour Table::getCellTextColour (Index, juce::LookAndFeel& lookAndFeel) const
+{
+    return lookAndFeel.findColour (labelTextColourId);
+}
+
+void Table::getRowIds (const IndexSelection& rows, IdSelection& ids) const
+{
+    ids.clear();
+    for (Index i = 0; i.get() < rows.getNumRanges().get(); ++i)
+    {
+        const auto range = rows.getIndexRange (i);
+        for (auto r = range.getStart(); r < range.getEnd(); ++r)
+            ids.add (Id ((uint64_t) r + 1));
+    }
+}
+
+void Table::getRowSelection (const IdSelection& ids, IndexSelection& rows) const
+{
+    rows.clear();
+    const auto count = getNumRows().get();
+    for (int i = 0; i < ids.getNumIds(); ++i)
+    {
+        const auto row = (int64_t) ids.getId (i).get() - 1;
+        if (row >= 0 && row < count)
+            rows.add (Index (row));
+    }
+}
+
+void Table::getNames (juce::String& rowsName, juce::String& rowName, juce::String& columnsName, juce::String& columnName) const
+{
+    rowsName = "Rows";
+    rowName = "Row";
+    columnsName = "Columns";
+    columnName = "Column";
+}
+
+void Table::notifyRowsChanged()
+{
+    listeners.notify (this, TableNotification ([] (Table* t, TableListener* l) { l->rowsChanged (t); }));
+}
+
+void Table::notifyRowChanged (Index row)
+{
+    listeners.notify (this, TableNotification ([row] (Table* t, TableListener* l) { l->rowChanged (t, row); }));
+}
+
+void Table::notifyCellChanged (Index row, Id column)
+{
+    listeners.notify (this, TableNotification ([row, column] (Table* t, TableListener* l) { l->cellChanged (t, row, column); }));
+}
+
+bool Table::hasCell (Index row, Id column) const
+{
+    return row.get() >= 0 && row.get() < getNumRows().get() && column.isValid() && getColumns().contains (column);
+}
+
+Id Table::getRowId (Index row) const
+{
+    if (getNumRows().get() <= 0)
+        return {};
+
+    IndexSelection one (getNumRows());
+    one.add (row);
+    IdSelection ids;
+    getRowIds (one, ids);
+    return ids.isEmpty() ? Id() : ids.getId (0);
+}
+
+Index Table::findRow (Id id) const
+{
+    IdSelection ids;
+    ids.add (id);
+    IndexSelection rows (getNumRows());
+    getRowSelection (ids, rows);
+    return rows.getFirst();
+}
+
+void Table::filesImported (const juce::Array<int32_t>& positions)
+{
+    if (! positions.isEmpty())
+        notifyRowsChanged();
+}
+
+void IndexSelector::notifySelectionChanged (const IndexSelection& selection)
+{
+    selectorListeners.notify (this, FunctionNotification<IndexSelector, IndexSelectorListener> (
+                                        [&selection] (IndexSelector* s, IndexSelectorListener* l) { l->selectionChanged (s, selection); }));
+}
+}

@@ -1,0 +1,234 @@
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_Node.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_SortedRows.h>
+#include <stuff/stuff_Query.h>
+
+#include <lube/selections/lube_IndexFilter.h>
+#include <lube/types/lube_ObjectType.h>
+
+namespace stuff
+{
+namespace
+{
+juce::CriticalSection providersLock;
+core::Ref<RowsCommandProvider> rowsProvider;
+core::Ref<NodeCommandProvider> nodeProvider;
+
+std::unique_ptr<lube::CommandResult> resolveRows (const Uri& uri, core::Ref<Node>& node, core::Ref<Rows>& rows)
+{
+    auto status = Command::resolveTarget (uri, node);
+    if (status != nullptr && status->getCode() != 0)
+        return status;
+    rows = node != nullptr ? node->getRows() : nullptr;
+    if (rows == nullptr)
+        return lube::Status::failure (11, "the node has no rows");
+    return nullptr;
+}
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> RemoveRowsCommand::execute()
+{
+    core::Ref<Node> node;
+    core::Ref<Rows> rows;
+    if (auto failed = resolveRows (uri, node, rows))
+        return failed;
+
+    auto* list = dynamic_cast<NodeRows*> (rows.get());
+    if (list == nullptr || ! list->canRemoveRows())
+        return lube::Status::ok();
+
+    lube::IndexFilter filter;
+    if (uri.getQuery() != nullptr)
+        uri.getQuery()->select (rows.get(), filter);
+    else
+        filter.setSize (rows->getSize());
+    const lube::IndexSelection chosen = uri.getQuery() != nullptr ? lube::IndexSelection (filter) : lube::IndexSelection (rows->getSize());
+
+    std::vector<core::Ref<Row>> doomed;
+    forEachSelected (chosen, [&] (lube::Index i) { doomed.push_back (rows->getRow (i)); });
+
+    lube::IdSelection removed;
+    list->beginRemove();
+    for (auto& row : doomed)
+        if (row != nullptr && list->canRemove (row.get()) && list->removeRow (row.get(), false))
+            removed.add (row->getId());
+    list->endRemove();
+
+    if (! removed.isEmpty())
+    {
+        list->notifyChanged();
+        list->notifyRowsRemoved (removed);
+    }
+    return std::make_unique<lube::Status> (0, juce::String (removed.getNumIds()) + " row(s) removed");
+}
+
+std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()
+{
+    core::Ref<Node> node;
+    core::Ref<Rows> rows;
+    if (auto failed = resolveRows (uri, node, rows))
+        return failed;
+
+    const auto orderColumn = rows->getOrderColumn();
+    if (orderColumn.isNull())
+        return lube::Status::ok();
+
+    core::Ref<SortedRows> sorted (new SortedRows (rows.get(), column, ascending));
+    const auto n = sorted->getSize().get();
+    std::vector<core::Ref<Row>> inOrder;
+    for (int64_t i = 0; i < n; ++i)
+        inOrder.push_back (sorted->getRow (i));
+
+    rows->beginUpdate();
+    for (int64_t i = 0; i < n; ++i)
+        if (inOrder[(size_t) i] != nullptr)
+            inOrder[(size_t) i]->setValue (orderColumn, lube::Value ((int) (i + 1)));
+    rows->endUpdate();
+
+    if (auto* list = dynamic_cast<NodeRows*> (rows.get()))
+        list->notifyChanged();
+    return lube::Status::ok();
+}
+
+//==============================================================================
+RowsCommandProvider::~RowsCommandProvider() = default;
+
+core::Ref<RowsCommandProvider> RowsCommandProvider::getInstance()
+{
+    const juce::ScopedLock sl (providersLock);
+    return rowsProvider;
+}
+
+void RowsCommandProvider::setInstance (RowsCommandProvider* provider)
+{
+    core::Ref<RowsCommandProvider> keep (provider);
+    const juce::ScopedLock sl (providersLock);
+    std::swap (rowsProvider, keep);
+}
+
+void RowsCommandProvider::addMenuCommands (lube::CommandPopupMenu& menu, const Uri& rows)
+{
+    const auto canonical = Uri::canonical (rows);
+    for (auto& p : providers)
+        if (p->addMenuCommands (menu, canonical))
+            return;
+}
+
+std::unique_ptr<lube::Command> RowsCommandProvider::createRemoveCommand (const Uri& rows, const juce::ModifierKeys& mods)
+{
+    const auto canonical = Uri::canonical (rows);
+    for (auto& p : providers)
+        if (auto command = p->createRemoveCommand (canonical, mods))
+            return command;
+    return std::make_unique<RemoveRowsCommand> (rows);
+}
+
+NodeCommandProvider::~NodeCommandProvider() = default;
+
+core::Ref<NodeCommandProvider> NodeCommandProvider::getInstance()
+{
+    const juce::ScopedLock sl (providersLock);
+    return nodeProvider;
+}
+
+void NodeCommandProvider::setInstance (NodeCommandProvider* provider)
+{
+    core::Ref<NodeCommandProvider> keep (provider);
+    const juce::ScopedLock sl (providersLock);
+    std::swap (nodeProvider, keep);
+}
+
+std::unique_ptr<lube::Command> NodeCommandProvider::getDropCommand (Node*, const juce::String&, int, int)
+{
+    return nullptr;
+}
+
+std::unique_ptr<lube::Command> NodeCommandProvider::getFilesDropCommand (const Uri&, const juce::StringArray&)
+{
+    return nullptr;
+}
+
+bool NodeCommandProvider::canProvide (Node* target, const juce::String& dropped, int actionFlags)
+{
+    return getDropCommand (target, dropped, actionFlags, -1) != nullptr;
+}
+
+void releaseCommandProviders()
+{
+    RowsCommandProvider::setInstance (nullptr);
+    NodeCommandProvider::setInstance (nullptr);
+}
+
+void initialiseModule()
+{
+    registerColumnKinds();
+    RowsCommandProvider::setInstance (new RowsCommandProvider());
+    NodeCommandProvider::setInstance (new NodeCommandProvider());
+}
+
+//==============================================================================
+DragAndDropDataPool& DragAndDropDataPool::instance()
+{
+    static DragAndDropDataPool pool;
+    return pool;
+}
+
+juce::String DragAndDropDataPool::add (const lube::Value& value)
+{
+    if (age.size() >= capacity)
+    {
+        entries.erase (age.front());
+        age.pop_front();
+    }
+
+    auto& random = juce::Random::getSystemRandom();
+    for (;;)
+    {
+        juce::String key;
+        const auto length = 10 + random.nextInt (20);
+        for (int i = 0; i < length; ++i)
+            key << (juce::juce_wchar) ('a' + random.nextInt (25));
+        if (entries.emplace (key, value).second)
+        {
+            age.push_back (key);
+            return key;
+        }
+    }
+}
+
+const lube::Value& DragAndDropDataPool::get (const juce::String& key) const
+{
+    static const lube::Value empty;
+    auto found = entries.find (key);
+    return found == entries.end() ? empty : found->second;
+}
+
+void DragAndDropDataPool::rename (const juce::String& oldKey, const juce::String& newKey)
+{
+    auto found = entries.find (oldKey);
+    auto inAge = std::find (age.begin(), age.end(), oldKey);
+    if (found == entries.end() || inAge == age.end())
+        return;
+    *inAge = newKey;
+    lube::Value value (found->second);
+    entries.erase (found);
+    entries[newKey] = value;
+}
+
+Uri uriOfValue (const lube::Value& value)
+{
+    if (value.is<lube::ObjectRefType<Uri>>())
+        if (auto uri = value.get<lube::ObjectRefType<Uri>>(); uri != nullptr)
+            return *uri;
+    return {};
+}
+
+lube::Value valueOfUri (const Uri& uri)
+{
+    return lube::Value::of<lube::ObjectRefType<Uri>> (core::Ref<Uri> (new Uri (uri)));
+}
+}

@@ -1,0 +1,191 @@
+#include <stuff/stuff_RowsTable.h>
+
+#include <stuff/stuff_EmptyNode.h>
+
+namespace stuff
+{
+namespace
+{
+core::Ref<Rows> makeEmptyRows()
+{
+    return core::Ref<Rows> (new EmptyNodeRows (&EmptyNode::getInstance()));
+}
+
+/** The list whose notifications reach the views above it. */
+NodeRows* notifyingListOf (Rows* rows)
+{
+    return rows == nullptr ? nullptr : dynamic_cast<NodeRows*> (const_cast<Rows*> (rows->getSourceRows()));
+}
+}
+
+RowsTable::RowsTable() : current (makeEmptyRows()), notifier (std::make_unique<RowChangeAsyncNotifier> (*this))
+{
+    addPort (&rowsInput);
+}
+
+RowsTable::~RowsTable()
+{
+    listenTo (nullptr);
+    removePort (&rowsInput);
+    notifier.reset();
+}
+
+void RowsTable::listenTo (Rows* rows)
+{
+    if (listened != nullptr)
+        listened->removeListener (this);
+    listened = notifyingListOf (rows);
+    listenedHold = listened;
+    if (listened != nullptr)
+        listened->addListener (this);
+}
+
+void RowsTable::portsChanged()
+{
+    auto rows = rowsInput.getReference();
+    listenTo (rows.get());
+    current = rows != nullptr ? rows : makeEmptyRows();
+    notifyRowsChanged();
+}
+
+bool RowsTable::isRowAvailable (lube::Index) const
+{
+    return true;
+}
+
+bool RowsTable::isRowFlagged (lube::Index) const
+{
+    return false;
+}
+
+juce::Colour RowsTable::getRowBackgroundColour (lube::Index index, bool selected, bool focused, juce::LookAndFeel& lookAndFeel) const
+{
+    auto row = current->getRow (index);
+    if (row == nullptr)
+        return juce::Colours::transparentBlack;
+    if (! row->isPlayed())
+        return lube::Table::getRowBackgroundColour (index, selected, focused, lookAndFeel);
+    if (selected)
+        return lookAndFeel.findColour (focused ? playedActiveHighlight : playedPassiveHighlight);
+    return lookAndFeel.findColour ((index.get() & 1) != 0 ? playedRowAlternateBackground : playedRowBackground);
+}
+
+juce::Colour RowsTable::getCellTextColour (lube::Index index, juce::LookAndFeel& lookAndFeel) const
+{
+    auto row = current->getRow (index);
+    if (row != nullptr && row->isPlayed())
+        return juce::Colour (0xFF808080u);
+    return lookAndFeel.findColour (lube::labelTextColourId);
+}
+
+bool RowsTable::isCellEditable (lube::Index index, lube::Id column) const
+{
+    auto row = current->getRow (index);
+    return row != nullptr && row->isColumnEditable (column);
+}
+
+bool RowsTable::setValue (lube::Index index, lube::Id column, const lube::Value& value)
+{
+    auto row = current->getRow (index);
+    return row != nullptr && row->isColumnEditable (column) && row->setValue (column, value);
+}
+
+const lube::Value& RowsTable::getValue (lube::Index index, lube::Id column) const
+{
+    auto row = current->getRow (index);
+    return row == nullptr ? Row::getEmptyValue() : row->getValue (column);
+}
+
+void RowsTable::getRowIds (const lube::IndexSelection& rows, lube::IdSelection& ids) const
+{
+    ids.clear();
+    current->idsFromIndices (rows, ids);
+}
+
+void RowsTable::getRowSelection (const lube::IdSelection& ids, lube::IndexSelection& rows) const
+{
+    rows.clear();
+    current->indicesFromIds (ids, rows);
+}
+
+void RowsTable::fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const
+{
+    current->fromSourceIndices (source, out);
+}
+
+void RowsTable::toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const
+{
+    current->toSourceIndices (selection, out);
+}
+
+void RowsTable::fillBrowseItems (std::vector<BrowseItem>& items, int& position, lube::Index currentIndex, lube::Id column, bool titleMode)
+{
+    const auto n = (int64_t) items.size();
+    const auto count = current->getSize().get();
+    auto start = juce::jmax<int64_t> (0, currentIndex.get() - position);
+    const auto end = juce::jmin<int64_t> (count - 1, start + n) + 1;
+    if (end - start < n)
+        start = juce::jmax<int64_t> (0, end - n);
+
+    if (titleMode)
+    {
+        if (auto node = nodeInput.getReference(); node != nullptr && n > 0)
+        {
+            items[0].text = node->getDisplayName();
+            items[0].flags = (int) node->getTypeFlags();
+        }
+        if (auto row = current->getRow (currentIndex); row != nullptr && n > 1)
+        {
+            items[1].text = row->getValue (column).getPresentationText();
+            items[1].flags = (int) row->getFlags();
+        }
+    }
+    else
+    {
+        int filled = 0;
+        for (auto r = start; filled < n && r < count; ++r, ++filled)
+        {
+            auto row = current->getRow (r);
+            items[(size_t) filled].text = row->getValue (column).getPresentationText();
+            items[(size_t) filled].flags = (int) row->getFlags();
+            if (r == currentIndex.get())
+                position = filled;
+        }
+    }
+
+    if (! currentIndex.isValid())
+        position = -1;
+}
+
+void RowsTable::rowChanged (Rows* rows, Row* row, lube::Id)
+{
+    if (rows == nullptr || row == nullptr || rows->getRowById (row->getId()) == nullptr)
+        return;
+    notifier->add (row->getId().get());
+}
+
+void RowsTable::flushRowChanges()
+{
+    notifier->handleUpdateNowIfNeeded();
+}
+
+void RowsTable::RowChangeAsyncNotifier::add (uint64_t id)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pending.insert (id);
+    }
+    triggerAsyncUpdate();
+}
+
+void RowsTable::RowChangeAsyncNotifier::handleAsyncUpdate()
+{
+    std::set<uint64_t> ids;
+    {
+        const juce::ScopedLock sl (lock);
+        ids.swap (pending);
+    }
+    for (auto id : ids)
+        table.notifyRowChanged (table.current->indexOfId (lube::Id (id)));
+}
+}
