@@ -81,6 +81,7 @@ inline std::unique_ptr<MediaSource> memorySource (juce::AudioFormatReader* reade
     The player owns an adopted source (it deletes it with itself). */
 inline void loadSample (SamplePlayerAudioProcessor& player, MediaSource* source, const tracks::BeatGridBase& grid, int blockSize = 256)
 {
+    auto* previous = player.getSource();
     player.processingEnabled = false;
     player.sourceAdopted = false;
     player.clearPendingMediaSource();
@@ -89,7 +90,10 @@ inline void loadSample (SamplePlayerAudioProcessor& player, MediaSource* source,
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     player.processBlock (block, midi);
+    EXPECT_EQ (player.getSource(), source);
     player.processingEnabled = true;
+    if (previous != source)
+        delete previous; // the owner deletes the replaced source once it sees the new one adopted
     player.reset();
 }
 
