@@ -48,6 +48,10 @@ public:
     virtual bool isRunning() const = 0;
     virtual bool hasTempoChanged() const = 0;
     virtual bool syncTo (BeatClock&) { return false; }
+    /** Aligns this clock with another: its tempo (other.getTempo (tempoArgument)),
+        and unless tempoOnly its phase at the resolution; with jump a moved
+        clock reports a jump. True when it jumped. Default: nothing done. */
+    virtual bool syncTo (BeatClock&, bool /*tempoOnly*/, int /*resolution*/, bool /*tempoArgument*/, bool /*jump*/) { return false; }
     virtual bool isReverse() const { return false; }
 
     /** 60000 / tempo times the resolution's share of a beat; unknown resolutions give one beat. */

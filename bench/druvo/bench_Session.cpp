@@ -1,0 +1,299 @@
+// One session block at 44100 Hz and 256 frames (a period of 5.8 ms): both
+// decks key-locked at speed 1.1 (a stretching chain each), a synced pad, the
+// previewer, both effect slots on, and the three output limiters; beside it
+// the two key-locked deck chains alone and Rubber Band alone twice over the
+// same audio. "periodPercent" is one block's share of the block period.
+// Goals: the whole block at most 10 % of a core; the two decks at most
+// 1.2 × Rubber Band alone twice.
+
+#include <druvo/druvo_DruvoAudioProcessor.h>
+#include <druvo/druvo_MediaSource.h>
+#include <druvo/druvo_OutputLimiter.h>
+#include <druvo/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_WarpingAudioSource.h>
+
+#include <lunet/lunet_Library.h>
+#include <tracks/tracks_BeatGrid.h>
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int blockSize = 256;
+constexpr double sampleRate = 44100.0;
+constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
+
+float musicAt (juce::int64 f, int c)
+{
+    const double t = (double) f / sampleRate;
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    return (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t));
+}
+
+struct Music : druvo::ReversibleAudioSource
+{
+    Music() : table (2, 1 << 16)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < table.getNumSamples(); ++i)
+                table.setSample (c, i, musicAt (i, c));
+    }
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        const int mask = table.getNumSamples() - 1;
+        for (int c = 0; c < info.buffer->getNumChannels(); ++c)
+        {
+            float* out = info.buffer->getWritePointer (c, info.startSample);
+            for (int i = 0; i < info.numSamples; ++i)
+                out[i] = table.getSample (c, (int) ((position + i) & mask));
+        }
+        position += info.numSamples;
+    }
+    void setNextReadPosition (juce::int64 p) override { position = p; }
+    juce::int64 getNextReadPosition() const override { return position; }
+    juce::int64 getTotalLength() const override { return 1LL << 40; }
+    bool isLooping() const override { return false; }
+    void setLooping (bool) override {}
+    bool isReversed() const override { return false; }
+    void setReversed (bool) override {}
+
+    juce::AudioSampleBuffer table;
+    juce::int64 position = 1 << 20;
+};
+
+/** A deck as the session sees it: a key-locked chain (stretch mode) at speed 1.1. */
+struct KeyLockedDeck : druvo::DruvoAudioProcessor, druvo::BeatClock, druvo::SessionDeck
+{
+    KeyLockedDeck() : DruvoAudioProcessor ("Deck", 0, 2) {}
+
+    void prepareToPlay (double rate, int block) override
+    {
+        transport.prepareToPlay (block, rate);
+        warping.setMediaSource (&music, true);
+        warping.setWarpMode (1);
+        warping.setTargetSpeed (1.1);
+        warping.setPlaying (true);
+        transport.start (false);
+    }
+    void releaseResources() override { transport.releaseResources(); }
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override
+    {
+        transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, b.getNumSamples()));
+        positionMs += b.getNumSamples() * 1000.0 / sampleRate * 1.1;
+    }
+
+    double msToPreviousBeat (int r, double) const override { return -std::fmod (positionMs, beatLengthMs (r)); }
+    double msToNextBeat (int r, double) const override { return beatLengthMs (r) - std::fmod (positionMs, beatLengthMs (r)); }
+    double msToNearestBeat (int r, double o) const override { return msToPreviousBeat (r, o); }
+    double getTempo (bool) const override { return 132.0; }
+    bool isRunning() const override { return true; }
+    bool hasTempoChanged() const override { return true; }
+
+    juce::AudioProcessor& getProcessor() override { return *this; }
+    druvo::BeatClock& getBeatClock() override { return *this; }
+    bool isPlaying() const override { return true; }
+    double getElapsedPosition() const override { return positionMs; }
+    void copyStateFrom (SessionDeck&) override {}
+    void seekTo (double, int, bool) override {}
+    void adoptPendingBeatGrid() override {}
+    void setBaseTempo (double) override {}
+    druvo::BeatClock* getPendingActionClock() const override { return nullptr; }
+    bool controlMayScratch() const override { return false; }
+    void setExternalFrames (const druvo::ControlFrame*, int, bool, const druvo::ControlChannelStatus&, bool) override {}
+    bool alignClockTo (druvo::BeatClock&, bool, int, bool) override { return false; }
+    void setControlModeSwitches (bool, bool) override {}
+
+    Music music;
+    druvo::WarpingAudioSource warping;
+    druvo::ReversibleAudioTransportSource transport { &warping, 0.0 };
+    double positionMs = 0.0;
+};
+
+/** A pad sample: two seconds of music at 120 BPM, in memory. */
+struct PadReader : juce::AudioFormatReader
+{
+    PadReader() : juce::AudioFormatReader (nullptr, "Pad")
+    {
+        sampleRate = ::sampleRate;
+        bitsPerSample = 32;
+        lengthInSamples = 2 * 44100;
+        numChannels = 2;
+        usesFloatingPointData = true;
+    }
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
+    {
+        for (int c = 0; c < numDest; ++c)
+            if (dest[c] != nullptr)
+                for (int i = 0; i < n; ++i)
+                    reinterpret_cast<float*> (dest[c])[offset + i] = start + i < lengthInSamples ? 0.5f * musicAt (start + i, c) : 0.0f;
+        return true;
+    }
+};
+
+void reportPeriod (benchmark::State& state)
+{
+    state.counters["periodPercent"] = benchmark::Counter ((double) state.iterations() * blockPeriodNs * 1.0e-9 / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+struct Bench
+{
+    Bench()
+    {
+        lunet::Library::initialise();
+        juce::WavAudioFormat wav;
+        auto file = juce::File::createTempFile (".wav");
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 16, {}, 0));
+            juce::AudioSampleBuffer b (2, 10 * 44100);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (c, i, 0.3f * musicAt (i, c));
+            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        }
+        previewFile = file;
+
+        session = std::make_unique<druvo::SessionAudioProcessor> ([] (int) { return std::make_unique<KeyLockedDeck>(); }, nullptr,
+                                                                  druvo::createRubberBandEngine, &formats);
+        session->setControlMediaManager (&controlMedia);
+        session->prepareToPlay (sampleRate, blockSize);
+
+        auto* pad = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader()), nullptr); // the player owns it
+        while (pad->getLoadedRange().length < 1.0)
+            juce::Thread::sleep (5);
+        auto& sampler = *session->getSampler (0);
+        auto& player = *sampler.getSamplePlayerProcessor (0);
+        player.processingEnabled = false;
+        player.setPendingBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 2000.0, 0.0));
+        player.setPendingMediaSource (pad);
+        render();
+        player.processingEnabled = true;
+        player.reset();
+        player.setLooping (true);
+        player.setParameter (druvo::SamplePlayerAudioProcessor::playbackState, 0.0f);
+        sampler.setClockRunning (true, false);
+
+        session->getPreviewer().loadTrack (previewFile.getFullPathName());
+        session->getPreviewer().start();
+        for (int k = 0; k < 2; ++k)
+            session->getFxSlot (k)->setOn (true);
+        for (auto& l : limiters)
+            l.prepare (sampleRate, blockSize);
+        for (int i = 0; i < 64; ++i)
+            render();
+    }
+    ~Bench()
+    {
+        session->releaseResources();
+        session.reset();
+        previewFile.deleteFile();
+    }
+
+    void render()
+    {
+        block.clear();
+        session->processBlock (block, midi);
+        for (int pair = 0; pair < 3; ++pair)
+        {
+            float* channels[2] = { block.getWritePointer (2 * pair), block.getWritePointer (2 * pair + 1) };
+            juce::AudioSampleBuffer stereo (channels, 2, blockSize);
+            limiters[(size_t) pair].process (stereo);
+        }
+    }
+
+    druvo::MediaFormatManager formats { nullptr };
+    druvo::FakeControlMediaManager controlMedia { nullptr };
+    std::unique_ptr<druvo::SessionAudioProcessor> session;
+    std::array<druvo::OutputLimiter, 3> limiters;
+    juce::File previewFile;
+    juce::AudioSampleBuffer block { 12, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void BM_SessionBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Bench bench;
+    for (auto _ : state)
+    {
+        bench.render();
+        benchmark::DoNotOptimize (bench.block.getReadPointer (2)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_SessionBlock);
+
+void BM_TwoKeyLockedDecksAlone (benchmark::State& state)
+{
+    KeyLockedDeck a, b;
+    a.prepareToPlay (sampleRate, blockSize);
+    b.prepareToPlay (sampleRate, blockSize);
+    juce::AudioSampleBuffer out (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 64; ++i)
+    {
+        a.processBlock (out, midi);
+        b.processBlock (out, midi);
+    }
+    for (auto _ : state)
+    {
+        a.processBlock (out, midi);
+        b.processBlock (out, midi);
+        benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_TwoKeyLockedDecksAlone);
+
+/** Rubber Band alone for two decks: two stretchers, 256 output frames each at tempo 1.1. */
+void BM_RubberBandAloneTwice (benchmark::State& state)
+{
+    using RB = RubberBand::RubberBandStretcher;
+    struct One
+    {
+        RB stretcher { (size_t) sampleRate, 2, RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever, 1.0 / 1.1 };
+        Music music;
+        juce::AudioSampleBuffer in { 2, 2048 }, out { 2, blockSize };
+        One() { stretcher.setMaxProcessSize (2048); }
+        void pull()
+        {
+            int have = 0;
+            while (have < blockSize)
+            {
+                const int available = stretcher.available();
+                if (available > 0)
+                {
+                    float* ptrs[2] { out.getWritePointer (0, 0), out.getWritePointer (1, 0) };
+                    have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
+                    continue;
+                }
+                const int n = std::min (2048, std::max (1, (int) stretcher.getSamplesRequired()));
+                music.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
+                const float* ptrs[2] { in.getReadPointer (0), in.getReadPointer (1) };
+                stretcher.process (ptrs, (size_t) n, false);
+            }
+        }
+    };
+    One a, b;
+    for (int i = 0; i < 64; ++i)
+    {
+        a.pull();
+        b.pull();
+    }
+    for (auto _ : state)
+    {
+        a.pull();
+        b.pull();
+        benchmark::DoNotOptimize (a.out.getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_RubberBandAloneTwice);
+} // namespace
