@@ -5,6 +5,7 @@
 // program, which decodes nothing. The session graph and the external-control
 // views share one manager, made on first use by the external-control factory.
 
+#include <druvo/druvo_ControlFrame.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,13 +16,6 @@
 
 namespace druvo
 {
-/** One decoded control frame. */
-struct ControlFrame
-{
-    double position = 0.0;
-    double speed = 0.0;
-};
-
 /** The frames decoded from one input block. */
 struct ControlFrames
 {

@@ -22,6 +22,7 @@
 
 #include <druvo/druvo_BeatClock.h>
 #include <druvo/druvo_BeatGridTrasher.h>
+#include <druvo/druvo_ControlFrame.h>
 #include <druvo/druvo_DruvoAudioProcessor.h>
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_Predictor.h>
@@ -64,20 +65,6 @@ struct ControllerState
     int mode = defaultMode;
 };
 
-/** One stretch of a block as decoded from a control signal. */
-struct ControlFrame
-{
-    double speed = 0.0;
-    double positionMs = 0.0;
-    int state = 1; // 1 normal, 2/4 leave the track, 3/6 restarted, 5 standing
-    bool speedUnsteady = false;
-    int frames = 0;
-    bool positionReliable = false;
-    bool noSignal = false;
-    double secondSpeed = 0.0;
-};
-
-inline bool isControlRestart (int state) noexcept { return state == 3 || state == 6; }
 
 /** A single record handed from one writer thread to the audio thread whole:
     the writer fills it and publishes it with a release store; the reader
@@ -331,6 +318,8 @@ public:
     bool isHeldOrTouched() const noexcept { return held.load() || (followerRunning.load() && lastTouched.load()); }
     bool canHold() const noexcept { return getVinylMode() == 0 && ! isExternallyControlled(); }
     BeatClock* getPendingActionClock() const noexcept { return pendingActionClock.load(); }
+    /** Whether the last block's external control allows scratching. Audio thread. */
+    bool mayControlScratch() const noexcept { return controlMayScratch; }
     void flushPendingAction (bool execute) noexcept;
     void requestClockResync() noexcept { clockResync.store (true); }
     void cancelClockResync() noexcept { clockResync.store (false); }

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace druvo;
-using druvo::test::ClickReader;
+using druvo::test::ClickTrackReader;
 using druvo::test::loadSample;
 using druvo::test::memorySource;
 using druvo::test::RampReader;
@@ -37,7 +37,7 @@ struct PlayerFixture : ::testing::Test
     /** A sample of length frames; its tempo from a straight grid when bpm > 0. */
     void load (juce::int64 frames, double bpm, bool clicks = false)
     {
-        auto* reader = clicks ? (juce::AudioFormatReader*) new ClickReader (bpm > 0.0 ? bpm : 120.0, (double) frames / rate)
+        auto* reader = clicks ? (juce::AudioFormatReader*) new ClickTrackReader (bpm > 0.0 ? bpm : 120.0, (double) frames / rate)
                               : (juce::AudioFormatReader*) new RampReader (frames, rate);
         source = memorySource (reader).release(); // the player owns it once adopted
         const double lengthMs = (double) frames * 1000.0 / rate;

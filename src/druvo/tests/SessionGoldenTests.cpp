@@ -21,7 +21,7 @@
 #include <cstdlib>
 
 using namespace druvo;
-using druvo::test::ClickReader;
+using druvo::test::ClickTrackReader;
 using druvo::test::ClickSession;
 using druvo::test::EngineSettings;
 using druvo::test::RecorderSinkDouble;
@@ -48,7 +48,7 @@ struct WholeSession
         session.prepareToPlay (rate, blockSize);
 
         // A pad at 100 BPM, looping, synced: it plays at 120 BPM under the sampler clock.
-        auto* pad = druvo::test::memorySource (new ClickReader (100.0, 2.4, rate, 0.3f)).release(); // the player owns it
+        auto* pad = druvo::test::memorySource (new ClickTrackReader (100.0, 2.4, rate, 0.3f)).release(); // the player owns it
         auto& sampler = *session.getSampler (0);
         auto& player = *sampler.getSamplePlayerProcessor (0);
         druvo::test::loadSample (player, pad, tracks::StraightBeatGrid (100.0, 0.0, 2400.0, 0.0), blockSize);

@@ -27,10 +27,10 @@
 namespace druvo::test
 {
 /** A reader of a click track: a 10 ms decaying 1 kHz burst on every beat. */
-class ClickReader : public juce::AudioFormatReader
+class ClickTrackReader : public juce::AudioFormatReader
 {
 public:
-    ClickReader (double bpm, double seconds, double rate = 44100.0, float amplitude = 0.5f)
+    ClickTrackReader (double bpm, double seconds, double rate = 44100.0, float amplitude = 0.5f)
         : juce::AudioFormatReader (nullptr, "Clicks"), beatFrames (rate * 60.0 / bpm), level (amplitude)
     {
         sampleRate = rate;
@@ -124,7 +124,7 @@ public:
         const double startFrame = positionMs * rate / 1000.0;
         for (int i = 0; i < n; ++i)
         {
-            const float v = ClickReader::clickAt ((juce::int64) std::llround (startFrame) + i, beatFrames, rate, level);
+            const float v = ClickTrackReader::clickAt ((juce::int64) std::llround (startFrame) + i, beatFrames, rate, level);
             b.setSample (0, i, v);
             b.setSample (1, i, 0.8f * v);
         }

@@ -4,6 +4,7 @@
 // external-control exchange (with a manager whose lock is held).
 
 #include <druvo/druvo_Palette.h>
+#include <druvo/druvo_PlayerSessionDeck.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 
 #include "EngineTestSupport.h"
@@ -35,7 +36,12 @@ struct DecodingControlMedia : FakeControlMediaManager
     {
         result.frames.clear();
         for (int i = 0; i < 3; ++i)
-            result.frames.push_back ({ 100.0 * (channel + 1) + i, 1.0 });
+        {
+            druvo::ControlFrame frame;
+            frame.positionMs = 100.0 * (channel + 1) + i;
+            frame.speed = 1.0;
+            result.frames.push_back (frame);
+        }
         result.framesPresent = true;
     }
 };
@@ -325,8 +331,8 @@ TEST_F (SessionFixture, ControlFramesReachTheDecksAndAHeldManagerLockGivesTheEmp
     render (1);
     EXPECT_EQ (s.a->lastFrameCount, 3);
     EXPECT_TRUE (s.a->lastFramesPresent);
-    EXPECT_EQ (s.a->lastFrame.position, 100.0); // deck A takes channel 0: not swapped
-    EXPECT_EQ (s.b->lastFrame.position, 200.0);
+    EXPECT_EQ (s.a->lastFrame.positionMs, 100.0); // deck A takes channel 0: not swapped
+    EXPECT_EQ (s.b->lastFrame.positionMs, 200.0);
 
     std::atomic<bool> held { false }, release { false };
     std::thread holder ([&] {
@@ -349,7 +355,7 @@ TEST_F (SessionFixture, ControlFramesReachTheDecksAndAHeldManagerLockGivesTheEmp
     {
         EXPECT_EQ (deck->lastFrameCount, 1);
         EXPECT_FALSE (deck->lastFramesPresent);
-        EXPECT_EQ (deck->lastFrame.position, 0.0);
+        EXPECT_EQ (deck->lastFrame.positionMs, 0.0);
     }
     session.setControlMediaManager (&controlMedia);
 }
@@ -381,4 +387,34 @@ TEST (SessionRegistry, TheAccessorsReachTheRunningSession)
         EXPECT_EQ (s.session.getFxTempoSource (1), 1);
     }
     EXPECT_EQ (Session::previewer(), nullptr);
+}
+
+TEST (SessionWithPlayers, RealDecksRenderInTheGraphAndCopyTheirState)
+{
+    EngineSettings settings;
+    FakeControlMediaManager controlMedia { nullptr };
+    SessionAudioProcessor session (PlayerSessionDeck::createFactory(), &settings.manager);
+    session.setControlMediaManager (&controlMedia);
+    session.prepareToPlay (44100.0, 256);
+    auto* a = dynamic_cast<PlayerSessionDeck*> (session.getDeck (0));
+    auto* b = dynamic_cast<PlayerSessionDeck*> (session.getDeck (1));
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (Session::deckProcessorAt (0), a);
+
+    // Empty decks render silence (below the effects' denormal guard); the
+    // deck copy reaches the real processors.
+    b->getPlayer().setBaseTempo (128.0);
+    session.requestDeckCopy (true, true);
+    juce::AudioBuffer<float> block (12, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 20; ++i)
+    {
+        block.clear();
+        session.processBlock (block, midi);
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            ASSERT_LT (block.getMagnitude (c, 0, block.getNumSamples()), 1.0e-6f) << "block " << i << ", channel " << c;
+    }
+    EXPECT_FALSE (a->isPlaying());
+    session.releaseResources();
 }
