@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "PropertiesFileSupport.h"
 
 #include <atomic>
 #include <clocale>
@@ -120,5 +121,29 @@ CommaDecimalLocale::CommaDecimalLocale()
 CommaDecimalLocale::~CommaDecimalLocale()
 {
     setNumericLocaleFromAnotherThread ("C");
+}
+
+bool writePropertiesFile (const juce::File& file, std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (auto& [key, value] : pairs)
+    {
+        auto* e = root.createNewChildElement ("VALUE");
+        e->setAttribute ("name", key);
+        e->setAttribute ("val", value);
+    }
+    (void) file.getParentDirectory().createDirectory();
+    return root.writeTo (file);
+}
+
+juce::String readPropertiesFileValue (const juce::File& file, const juce::String& key)
+{
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return "<no file>";
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        if (e->getStringAttribute ("name") == key)
+            return e->getStringAttribute ("val");
+    return "<absent>";
 }
 }

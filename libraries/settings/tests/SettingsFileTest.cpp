@@ -1,5 +1,6 @@
 #include "TestProviders.h"
 #include "TestSupport.h"
+#include "PropertiesFileSupport.h"
 
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_ControllerMappingPropertyValue.h>
@@ -55,26 +56,12 @@ void loadAll (SettingsFile& file)
 
 juce::String storedText (const juce::File& f, const juce::String& key)
 {
-    auto xml = juce::parseXML (f);
-    if (xml == nullptr)
-        return "<no file>";
-    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-        if (e->getStringAttribute ("name") == key)
-            return e->getStringAttribute ("val");
-    return "<absent>";
+    return tandro::test::readPropertiesFileValue (f, key);
 }
 
 void writeFile (const juce::File& f, std::initializer_list<std::pair<const char*, const char*>> pairs)
 {
-    juce::XmlElement root ("PROPERTIES");
-    for (auto& [k, v] : pairs)
-    {
-        auto* e = root.createNewChildElement ("VALUE");
-        e->setAttribute ("name", k);
-        e->setAttribute ("val", v);
-    }
-    f.getParentDirectory().createDirectory();
-    ASSERT_TRUE (root.writeTo (f));
+    ASSERT_TRUE (tandro::test::writePropertiesFile (f, pairs));
 }
 
 TEST (SettingsFile, EveryKindSurvivesAWriteAndARead)
