@@ -170,3 +170,28 @@ std::vector<MiniFx::CatalogueEntry> MiniFxFactorySource::getCatalogueEntries (in
     return entries;
 }
 }
+
+namespace druvo
+{
+namespace
+{
+MiniFxFactoryCreator*& installedMiniFxCreator() noexcept
+{
+    static MiniFxFactoryCreator* creator = nullptr;
+    return creator;
+}
+}
+
+MiniFxFactoryCreator& MiniFxFactoryCreator::current()
+{
+    static FullMiniFxFactoryCreator full;
+    if (auto* creator = installedMiniFxCreator())
+        return *creator;
+    return full;
+}
+
+void MiniFxFactoryCreator::setCurrent (MiniFxFactoryCreator* creator) noexcept
+{
+    installedMiniFxCreator() = creator;
+}
+} // namespace druvo
