@@ -18,6 +18,7 @@
 #include <druvo/druvo_LayoutBuilder.h>
 #include <druvo/druvo_MediaFormatManager.h>
 #include <druvo/druvo_Modules.h>
+#include <druvo/druvo_QuorvelSettingsProvider.h>
 #include <gorvi/gorvi_Module.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
@@ -411,10 +412,11 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 18, "alias translator");
 }
 
-void QuorvelProgram::registerApplicationProvider (settings::SettingsManager&)
+void QuorvelProgram::registerApplicationProvider (settings::SettingsManager& manager)
 {
-    // The application's settings catalogue is registered here with the MIDI
-    // settings mode and the recording settings visible.
+    // A temporary: the manager takes the records during the registration.
+    druvo::QuorvelSettingsProvider provider (getMidiSettingsMode(), hasRecordingPage());
+    manager.addProvider (provider);
 }
 
 //==============================================================================

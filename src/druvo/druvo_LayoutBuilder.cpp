@@ -1,5 +1,6 @@
 #include "druvo_LayoutBuilder.h"
 
+#include <core/core_InstalledOrDefault.h>
 #include <core/core_Singleton.h>
 
 namespace druvo
@@ -10,12 +11,6 @@ core::Singleton<LayoutBuilder>& builderHolder()
 {
     static core::Singleton<LayoutBuilder> holder (core::Singleton<LayoutBuilder>::AfterDeletion::refuse);
     return holder;
-}
-
-LayoutFactory*& installedLayoutFactory() noexcept
-{
-    static LayoutFactory* factory = nullptr;
-    return factory;
 }
 }
 
@@ -29,16 +24,8 @@ void LayoutBuilder::deleteInstance()
     builderHolder().deleteInstance();
 }
 
-LayoutFactory& LayoutFactory::current()
-{
-    static FullLayoutFactory full;
-    if (auto* factory = installedLayoutFactory())
-        return *factory;
-    return full;
-}
+using LayoutFactoryChoice = core::InstalledOrDefault<LayoutFactory, FullLayoutFactory>;
 
-void LayoutFactory::setCurrent (LayoutFactory* factory) noexcept
-{
-    installedLayoutFactory() = factory;
-}
+LayoutFactory& LayoutFactory::current() { return LayoutFactoryChoice::current(); }
+void LayoutFactory::setCurrent (LayoutFactory* factory) noexcept { LayoutFactoryChoice::install (factory); }
 } // namespace druvo

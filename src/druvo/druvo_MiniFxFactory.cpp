@@ -2,6 +2,8 @@
 
 #include <druvo/druvo_MiniFxPresets.h>
 
+#include <core/core_InstalledOrDefault.h>
+
 #include <audio/audio_ModulatedUnits.h>
 #include <fx/fx_DspFx.h>
 #include <fx/fx_ModulationFx.h>
@@ -173,25 +175,8 @@ std::vector<MiniFx::CatalogueEntry> MiniFxFactorySource::getCatalogueEntries (in
 
 namespace druvo
 {
-namespace
-{
-MiniFxFactoryCreator*& installedMiniFxCreator() noexcept
-{
-    static MiniFxFactoryCreator* creator = nullptr;
-    return creator;
-}
-}
+using MiniFxCreatorChoice = core::InstalledOrDefault<MiniFxFactoryCreator, FullMiniFxFactoryCreator>;
 
-MiniFxFactoryCreator& MiniFxFactoryCreator::current()
-{
-    static FullMiniFxFactoryCreator full;
-    if (auto* creator = installedMiniFxCreator())
-        return *creator;
-    return full;
-}
-
-void MiniFxFactoryCreator::setCurrent (MiniFxFactoryCreator* creator) noexcept
-{
-    installedMiniFxCreator() = creator;
-}
+MiniFxFactoryCreator& MiniFxFactoryCreator::current() { return MiniFxCreatorChoice::current(); }
+void MiniFxFactoryCreator::setCurrent (MiniFxFactoryCreator* creator) noexcept { MiniFxCreatorChoice::install (creator); }
 } // namespace druvo

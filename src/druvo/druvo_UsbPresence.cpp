@@ -1,15 +1,11 @@
 #include "druvo_UsbPresence.h"
 
+#include <core/core_InstalledOrDefault.h>
+
 namespace druvo
 {
 namespace
 {
-UsbPresence*& installed() noexcept
-{
-    static UsbPresence* presence = nullptr;
-    return presence;
-}
-
 int readIdFile (const juce::File& file)
 {
     // A sysfs attribute is a few bytes; anything longer is not an id.
@@ -19,18 +15,10 @@ int readIdFile (const juce::File& file)
 }
 }
 
-UsbPresence& UsbPresence::current()
-{
-    static SysfsUsbPresence system;
-    if (auto* presence = installed())
-        return *presence;
-    return system;
-}
+using PresenceChoice = core::InstalledOrDefault<UsbPresence, SysfsUsbPresence>;
 
-void UsbPresence::setCurrent (UsbPresence* presence) noexcept
-{
-    installed() = presence;
-}
+UsbPresence& UsbPresence::current() { return PresenceChoice::current(); }
+void UsbPresence::setCurrent (UsbPresence* presence) noexcept { PresenceChoice::install (presence); }
 
 int UsbPresence::parseId (const juce::String& text)
 {
