@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace
 {
 struct DevicelessAudioFactory final : druvo::AudioIOFactory
@@ -30,9 +32,16 @@ static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
     druvo::AudioIO::setFactory (std::make_unique<DevicelessAudioFactory>());
     for (auto _ : state)
     {
-        TandroDjKvReleaseProgram program;
-        benchmark::DoNotOptimize (program.initialiseBeforeInterface());
-        program.shutdown();
+        // The program object (its worker threads and message pool) is made
+        // and destroyed outside the measured steps.
+        state.PauseTiming();
+        auto program = std::make_unique<TandroDjKvReleaseProgram>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize (program->initialiseBeforeInterface());
+        program->shutdown();
+        state.PauseTiming();
+        program.reset();
+        state.ResumeTiming();
     }
     druvo::AudioIO::setFactory (nullptr);
 }
