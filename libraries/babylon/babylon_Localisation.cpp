@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <atomic>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -18,6 +19,12 @@ core::Singleton<Localisation>& theLocalisation()
 {
     static core::Singleton<Localisation> holder (core::Singleton<Localisation>::AfterDeletion::createAgain);
     return holder;
+}
+
+std::atomic<bool>& closedForGood() noexcept
+{
+    static std::atomic<bool> closed { false };
+    return closed;
 }
 
 struct LanguageChangedNotification : LocalisationNotification
@@ -58,6 +65,8 @@ LocalisationListener::~LocalisationListener()
 //==============================================================================
 Localisation* Localisation::getInstance()
 {
+    if (closedForGood().load())
+        return theLocalisation().getWithoutCreating();
     return theLocalisation().get ([] { return new Localisation(); });
 }
 
@@ -69,6 +78,17 @@ Localisation* Localisation::getInstanceWithoutCreating() noexcept
 void Localisation::deleteInstance()
 {
     theLocalisation().deleteInstance();
+}
+
+void Localisation::deleteInstanceForGood()
+{
+    closedForGood().store (true);
+    theLocalisation().deleteInstance();
+}
+
+void Localisation::reopen() noexcept
+{
+    closedForGood().store (false);
 }
 
 Localisation::Localisation()

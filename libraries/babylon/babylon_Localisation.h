@@ -55,6 +55,14 @@ public:
     /** Deletes the singleton (the accessor is cleared first). */
     static void deleteInstance();
 
+    /** Deletes the singleton at the program's shut-down: from then on the
+        accessor gives null instead of making one that nobody would delete
+        (callers without a localisation show English). */
+    static void deleteInstanceForGood();
+    /** Lets the accessor make a localisation again (a later program in the
+        same process). */
+    static void reopen() noexcept;
+
     ~Localisation() override;
 
     /** Adds the translation text under the id. Registering an id again adds a

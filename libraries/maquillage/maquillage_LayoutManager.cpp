@@ -810,6 +810,9 @@ juce::String LayoutManager::getCurrentCase (const juce::String& switchId) const
 
 juce::String LayoutManager::evaluateScript (const juce::String& text)
 {
+    evaluatedScripts.add (text);
+    if (evaluatedScripts.size() > maxRecordedScripts)
+        evaluatedScripts.remove (0);
     juce::String result;
     if (scriptEngine != nullptr)
         scriptEngine->evaluate (text, result, 0);

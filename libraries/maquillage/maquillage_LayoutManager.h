@@ -76,6 +76,11 @@ public:
     void initialise (juce::Component* mainWindow, settings::SettingsManager* settings, int internalSettingsId,
                      int dataSourceSettingsId, bool withDebugWindow, bool withScripting);
     void registerNativeComponent (juce::Component* component, const juce::String& id);
+    /** The same: the first layout element with that id becomes the component. */
+    void registerComponentPlugin (juce::Component* component, const juce::String& name)
+    {
+        registerNativeComponent (component, name);
+    }
     int loadApplication (SkinSource* source, bool loadStyles, bool loadScripts, bool loadBody);
     int openLayout (const juce::String& path, bool loadStyles, bool loadScripts, bool loadBody);
     int reloadLayoutAndStyle();
@@ -132,6 +137,10 @@ public:
     void rebindControlAddresses();
 
     juce::String evaluateScript (const juce::String& text);
+    /** The scripts evaluateScript ran, oldest first (the last 256), for
+        diagnostics. */
+    const juce::StringArray& getEvaluatedScripts() const noexcept { return evaluatedScripts; }
+    static constexpr int maxRecordedScripts = 256;
     GuiActionManager* getScriptEngine() const noexcept { return scriptEngine; }
     /** Called by a script engine that goes away. */
     void forgetScriptEngine (GuiActionManager* engine) noexcept
@@ -201,6 +210,7 @@ private:
 
     juce::uint8 state = 0;
     juce::HashMap<juce::String, LayoutComponent*> idTable, addressTable;
+    juce::StringArray evaluatedScripts;
     juce::HashMap<juce::String, LayoutComponent*> aliasTables[4];
     juce::Array<LayoutComponent*> persistentComponents;
     std::unique_ptr<SkinSource> skinSource;

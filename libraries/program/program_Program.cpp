@@ -112,7 +112,15 @@ juce::File Program::getExecutableFile() const
     const auto path = arguments[0];
     if (path.isEmpty())
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto base = startFolder == juce::File() ? juce::File::getCurrentWorkingDirectory() : startFolder;
+    return base.getChildFile (path);
+}
+
+juce::StringArray Program::getHandOverArguments() const
+{
+    juce::StringArray handed (arguments);
+    handed.remove (0);
+    return handed;
 }
 
 juce::String Program::getUsage() const
@@ -153,8 +161,9 @@ void Program::adoptSettings (std::unique_ptr<settings::SettingsFile> file)
 
 void Program::updateWindowTitle()
 {
+    const auto title = getWindowTitle();
     if (application != nullptr)
-        application->setMainWindowTitle (getWindowTitle());
+        application->setMainWindowTitle (title);
 }
 
 juce::File Program::getInstanceLockFolder() const
@@ -165,6 +174,7 @@ juce::File Program::getInstanceLockFolder() const
 int Program::run (const juce::StringArray& argumentList)
 {
     arguments = argumentList;
+    startFolder = juce::File::getCurrentWorkingDirectory();
 
     CommandLineParser::Options options;
     CommandLineParser::Values values;
@@ -207,8 +217,7 @@ int Program::runApplication (int kind)
             if (instanceLock->isHeldByAnotherInstance())
             {
                 // Another instance runs: it gets this command line and comes forward.
-                juce::StringArray handed (arguments);
-                handed.remove (0);
+                const auto handed = getHandOverArguments();
                 const bool delivered = instanceLock->handOver (handed);
                 instanceLock.reset();
                 if (! delivered)
@@ -226,8 +235,9 @@ int Program::runApplication (int kind)
         }
         else
         {
-            instanceLock->onAnotherInstance = [this] (const juce::String& message, const juce::StringArray&)
+            instanceLock->onAnotherInstance = [this] (const juce::String& message, const juce::StringArray& handed)
             {
+                argumentsHandedOver (handed);
                 if (application != nullptr)
                     application->anotherInstanceStarted (message);
             };

@@ -85,6 +85,11 @@ public:
     virtual void deleteControlCenter (control::ControlCenter*) {}
     /** The key listener of the control centre's keyboard mapping, if any. */
     virtual juce::KeyListener* getControlCenterKeyListener() { return nullptr; }
+    /** What a second start hands to the running instance: by default the
+        arguments after the program's path, as given. */
+    virtual juce::StringArray getHandOverArguments() const;
+    /** A second start handed its arguments over (message thread). */
+    virtual void argumentsHandedOver (const juce::StringArray&) {}
 
     //==============================================================================
     const juce::String& getName() const noexcept { return name; }
@@ -92,7 +97,11 @@ public:
     juce::String getTitle() const;
     const Version& getVersion() const noexcept { return version; }
     juce::URL getLink (int index) const;
+    /** The program file; a relative path resolves against the start folder. */
     juce::File getExecutableFile() const;
+    /** The working folder when run was called (runApplication later moves
+        the working folder to the program's own). */
+    const juce::File& getStartFolder() const noexcept { return startFolder; }
     juce::String getUsage() const;
     juce::File getApplicationDataDirectory() const;
     juce::String getRightsNotice() const;
@@ -134,6 +143,7 @@ private:
     juce::URL links[2];
     Version version;
     juce::StringArray arguments;
+    juce::File startFolder;
     control::ControlCenter* controlCenter = nullptr;
     control::AliasTranslator* aliasTranslator = nullptr;
     std::unique_ptr<settings::SettingsFile> settings;

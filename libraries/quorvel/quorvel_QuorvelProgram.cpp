@@ -3,39 +3,72 @@
 #include "quorvel_AliasRegistry.h"
 #include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_MessageMemoryPoolFactory.h"
+#include "quorvel_ProgramEditor.h"
+#include "quorvel_SettingIds.h"
+#include "quorvel_StartupSteps.h"
 
 #include <babylon/babylon_BuiltInTranslations.h>
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
+#include <crash/crash_CrashHandler.h>
+#include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_ControlMediaManager.h>
+#include <druvo/druvo_KnownAudioDevices.h>
+#include <druvo/druvo_LayoutBuilder.h>
+#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_Modules.h>
+#include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <gorvi/gorvi_Module.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
+#include <maquillage/maquillage_GuiActionManager.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <midi/midi_MidiMappingPreset.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_TextHelpers.h>
 #include <task/task_TaskManager.h>
 #include <trace/trace_Traces.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 namespace quorvel
 {
 namespace
 {
-// Stands in the main window until the program's editor takes its place.
+// Stands in the main window when no editor could be made.
 class EmptyMainComponent final : public juce::Component
 {
 public:
     EmptyMainComponent() { setOpaque (true); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
+
+// The edition flags of the family: none is set.
+constexpr bool editionFlags[8] = { false, false, false, false, false, false, false, false };
+
+bool looksLikeUri (const juce::String& text)
+{
+    // "scheme:" with a scheme of two letters or more (a drive letter is not one).
+    const auto colon = text.indexOfChar (':');
+    return colon > 1 && text.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+}
 }
 
 QuorvelProgram::QuorvelProgram (const juce::String& name, const program::Version& version,
                                 const juce::URL& productPage, const juce::URL& secondLink)
-    : Program (name, "Quorvel", version, productPage, secondLink),
-      aliasRegistry (std::make_unique<AliasRegistry>()),
-      taskManager (std::make_unique<task::TaskManager> (2))
+    : Program (name, "Quorvel", version, productPage, secondLink)
 {
+    traceStep (constructionPhase, 1, "settings listener, no editor");
+    traceStep (constructionPhase, 2, "task manager");
+    taskManager = std::make_unique<task::TaskManager> (2);
+    traceStep (constructionPhase, 3, "settings upgrader");
+    traceStep (constructionPhase, 4, "alias registry");
+    aliasRegistry = std::make_unique<AliasRegistry>();
     setAliasTranslator (aliasRegistry.get());
+    traceStep (constructionPhase, 5, "message memory pool");
     installMessageMemoryFactory (std::make_unique<MessageMemoryPoolFactory>());
-
+    traceStep (constructionPhase, 6, "window options");
     auto& options = getWindowOptions();
     options.width = 1280;
     options.height = 720;
@@ -45,8 +78,22 @@ QuorvelProgram::QuorvelProgram (const juce::String& name, const program::Version
 QuorvelProgram::~QuorvelProgram()
 {
     setAliasTranslator (nullptr);
+    aliasRegistry.reset();
+    // Stops the worker threads.
+    taskManager.reset();
     // The message loop has ended: no pooled message is left to release.
     deleteMessageMemoryFactory();
+}
+
+bool QuorvelProgram::getEditionFlag (int number) noexcept
+{
+    return juce::isPositiveAndBelow (number, 8) && editionFlags[number];
+}
+
+//==============================================================================
+juce::String QuorvelProgram::getDocumentName() const
+{
+    return editor != nullptr ? editor->getEditorText() : juce::String();
 }
 
 void QuorvelProgram::declareCommandLineOptions (program::CommandLineParser& parser) const
@@ -54,42 +101,46 @@ void QuorvelProgram::declareCommandLineOptions (program::CommandLineParser& pars
     parser.addArgumentList ("repositoriesToEdit", 0, 0);
 }
 
+juce::StringArray QuorvelProgram::resolveRepositories (const juce::StringArray& given, const juce::File& startFolder)
+{
+    juce::StringArray resolved;
+    for (const auto& item : given)
+    {
+        if (item.isEmpty() || looksLikeUri (item) || juce::File::isAbsolutePath (item))
+            resolved.add (item);
+        else
+            resolved.add (startFolder.getChildFile (item).getFullPathName());
+    }
+    return resolved;
+}
+
 int QuorvelProgram::startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values& values)
 {
-    repositoriesToEdit = values;
+    repositoriesToEdit = resolveRepositories (values, getStartFolder());
+    for (const auto& item : repositoriesToEdit)
+        trace::info ("qv_program", "repository to edit: " + item);
     return runApplication (mainWindowApplication);
 }
 
-juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState&, skarn::Window&)
+juce::StringArray QuorvelProgram::getHandOverArguments() const
 {
-    if (mainComponent == nullptr)
-        mainComponent = std::make_unique<EmptyMainComponent>();
-    return mainComponent.get();
+    // The running instance has another working folder: it gets absolute paths.
+    return repositoriesToEdit;
 }
 
-settings::SettingsUpgrader* QuorvelProgram::createSettingsUpgrader()
+void QuorvelProgram::argumentsHandedOver (const juce::StringArray& arguments)
 {
-    return &settingsUpgrader;
+    trace::info ("qv_program", "handed over: " + arguments.joinIntoString (" "));
 }
 
-control::ControlCenter* QuorvelProgram::createControlCenter (juce::ApplicationCommandTarget& commands)
-{
-    auto* centre = new control::ControlCenter();
-    centre->registerCommandsOf (commands);
-    aliasRegistry->registerControls (*centre);
-    aliasRegistry->registerBuiltInSynonyms();
-    return centre;
-}
-
-void QuorvelProgram::deleteControlCenter (control::ControlCenter* centre)
-{
-    delete centre;
-}
-
+//==============================================================================
 std::unique_ptr<settings::SettingsFile> QuorvelProgram::createSettings()
 {
     auto file = Program::createSettings();
+    traceStep (settingsPhase, 1, "built-in translations");
     registerBuiltInLanguages (*file);
+    traceStep (settingsPhase, 2, "language setting");
+    file->setLanguageSettingId (SettingIds::language);
     return file;
 }
 
@@ -100,8 +151,6 @@ void QuorvelProgram::registerBuiltInLanguages (settings::SettingsManager&)
         return;
     for (const auto& translation : babylon::getBuiltInTranslations())
         localisation->registerLanguage (translation.languageId, translation.bytes, translation.size);
-    // The language setting itself is defined with the application's settings
-    // catalogue, which names its id to the manager there.
 }
 
 int32_t QuorvelProgram::getStartupLanguage()
@@ -116,28 +165,298 @@ int32_t QuorvelProgram::getStartupLanguage()
     return 0;
 }
 
+int32_t QuorvelProgram::getDefaultLanguage()
+{
+    return getStartupLanguage();
+}
+
+settings::SettingsUpgrader* QuorvelProgram::createSettingsUpgrader()
+{
+    return &settingsUpgrader;
+}
+
+//==============================================================================
 int QuorvelProgram::initialiseBeforeInterface()
 {
-    // The signal-processing kernels are chosen before any audio object exists,
-    // then the object system's registries are made.
-    trace::info ("qv_program:549", "Initializing the application...");
-    lunet::Library::initialise();
+    traceStep (preInterfacePhase, 1, "object system");
     lube::initialise();
+    traceStep (preInterfacePhase, 2, "repository model");
+    traceStep (preInterfacePhase, 3, "track model");
+    traceStep (preInterfacePhase, 4, "collection database");
+    tracks_db::initialise();
+    traceStep (preInterfacePhase, 5, "crash handler");
+    crash::installExceptionFilter();
+    traceStep (preInterfacePhase, 6, "signal-processing primitives");
+    lunet::Library::initialise();
+    traceStep (preInterfacePhase, 7, "job ordering");
+    traceStep (preInterfacePhase, 8, "browser module");
+    gorvi::initialise();
+    traceStep (preInterfacePhase, 9, "known sound cards");
+    {
+        std::vector<druvo::KnownAudioDevice> devices;
+        getKnownAudioDevices (devices);
+        druvo::KnownAudioDevices::getInstance().setDevices (std::move (devices));
+    }
+    traceStep (preInterfacePhase, 10, "audio interface");
+    druvo::AudioIO::current();
+    traceStep (preInterfacePhase, 11, "application modules");
+    druvo::initialiseModules();
+    traceStep (preInterfacePhase, 12, "collection look-and-feel");
+    collectionLookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    juce::LookAndFeel::setDefaultLookAndFeel (collectionLookAndFeel.get());
+    traceStep (preInterfacePhase, 13, "peak-file folders");
+    traceStep (preInterfacePhase, 14, "settings listener");
+    if (auto* settings = getSettings())
+    {
+        settings->addListener (this);
+        listening = true;
+    }
+    traceStep (preInterfacePhase, 15, "done");
     return 0;
+}
+
+void QuorvelProgram::registerSettingsProviders()
+{
+    auto* manager = getSettings();
+    if (manager == nullptr)
+        return;
+
+    traceStep (providersPhase, 1, "external-control page");
+    if (druvo::ExternalControlFactory::getFactory().isAvailable())
+        manager->enableExternalControlPage();
+    traceStep (providersPhase, 2, "browser providers");
+    gorvi::registerSettingsProviders (*manager);
+    traceStep (providersPhase, 3, "collection providers");
+    {
+        tracks_db::TracksDbSettingsProvider provider;
+        manager->addProvider (provider);
+    }
+    traceStep (providersPhase, 4, "application provider");
+    registerApplicationProvider (*manager);
+    traceStep (providersPhase, 5, "audio settings");
+    traceStep (providersPhase, 6, "recent sessions");
+    manager->createRecentSessionsSettings();
+    traceStep (providersPhase, 7, "keyboard settings");
+    traceStep (providersPhase, 8, "MIDI mapping slots");
+    traceStep (providersPhase, 9, "MIDI settings");
+    traceStep (providersPhase, 10, "display settings");
+    traceStep (providersPhase, 11, "recording page");
+    if (hasRecordingPage())
+        manager->enableRecordingPage (1);
+    traceStep (providersPhase, 12, "remote-control settings");
+    traceStep (providersPhase, 13, "video plug-in settings");
+    traceStep (providersPhase, 14, "display refresh");
+    traceStep (providersPhase, 15, "recorder");
+}
+
+juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fullScreen, skarn::Window& window)
+{
+    traceStep (interfacePhase, 1, "initialising");
+    trace::info ("qv_program:549", "Initializing the application...");
+    traceStep (interfacePhase, 2, "sound-card manager");
+    druvo::U46Manager::getInstance();
+    traceStep (interfacePhase, 3, "screen saver off");
+    juce::Desktop::setScreenSaverEnabled (false);
+    traceStep (interfacePhase, 4, "interface fonts");
+    traceStep (interfacePhase, 5, "editor");
+    createEditor (fullScreen, window);
+    traceStep (interfacePhase, 6, "control set-up");
+    setUpControls();
+    traceStep (interfacePhase, 7, "collection panel");
+    if (editor != nullptr)
+        editor->bindCollectionPanel();
+    traceStep (interfacePhase, 8, "state request");
+    traceStep (interfacePhase, 9, "broadcast states");
+    if (auto* centre = getControlCenter())
+        centre->broadcastAllStates();
+    traceStep (interfacePhase, 10, "done");
+    trace::info ("qv_program:574", "Application initialisation done.");
+    traceStep (interfacePhase, 11, "main layout");
+    if (editor != nullptr)
+        if (auto* main = editor->getMainLayoutComponent())
+            return main;
+    if (placeholder == nullptr)
+        placeholder = std::make_unique<EmptyMainComponent>();
+    return placeholder.get();
+}
+
+void QuorvelProgram::createEditor (skarn::FullScreenState& fullScreen, skarn::Window& window)
+{
+    editor = std::make_unique<ProgramEditor> (*this, window, fullScreen);
+}
+
+void QuorvelProgram::setUpControls()
+{
+    auto* centre = getControlCenter();
+    traceStep (controlPhase, 1, "alias registry");
+    if (centre != nullptr)
+    {
+        aliasRegistry->registerControls (*centre);
+        aliasRegistry->registerBuiltInSynonyms();
+    }
+    traceStep (controlPhase, 2, "controller factory");
+    traceStep (controlPhase, 3, "keyboard mapping");
+    traceStep (controlPhase, 4, "alias registry to MIDI and skin");
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->setAliasRegistry (aliasRegistry.get());
+    traceStep (controlPhase, 5, "built-in controllers");
+    {
+        std::vector<druvo::BuiltInMappingDocument> documents;
+        getBuiltInControllerMappings (documents);
+    }
+    traceStep (controlPhase, 6, "remote-control module");
+    traceStep (controlPhase, 7, "remote-control mapping");
+    traceStep (controlPhase, 8, "MIDI set-up");
+    traceStep (controlPhase, 9, "MIDI mappings");
+    traceStep (controlPhase, 10, "MIDI inputs");
+}
+
+void QuorvelProgram::applyFirstRunDefaults()
+{
+    auto* manager = getSettings();
+    if (manager == nullptr)
+        return;
+    traceStep (firstRunPhase, 1, "routing mode");
+    manager->setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) (isEditionControllerPresent() ? 1 : 0)));
+    traceStep (firstRunPhase, 2, "pitch modes");
+    manager->setValue (SettingIds::pitchModePlayerA, settings::PropertyValue ((int32_t) 1));
+    manager->setValue (SettingIds::pitchModePlayerB, settings::PropertyValue ((int32_t) 1));
+    traceStep (firstRunPhase, 3, "language");
+    manager->setValue (SettingIds::language, settings::PropertyValue ((int32_t) getDefaultLanguage()));
+    traceStep (firstRunPhase, 4, "known sound card");
+    druvo::KnownAudioDevices::getInstance().autoSelect (false);
+    traceStep (firstRunPhase, 5, "automatic device selection");
+    druvo::AudioIO::current().getDeviceManager().setAutoSelectDevices (true);
+    traceStep (firstRunPhase, 6, "sound-card manager");
+    if (auto* cards = druvo::U46Manager::getInstance())
+        cards->setEnabled (true);
 }
 
 void QuorvelProgram::mainWindowShown()
 {
-    trace::info ("qv_program:574", "Application initialisation done.");
+    if (editor != nullptr)
+        editor->refreshAfterStartup();
+    startupDone = true;
+}
+
+void QuorvelProgram::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id != SettingIds::autoSelect || startupDone || autoSelectDone)
+        return;
+    auto* file = getSettings();
+    if (file == nullptr || &manager != file || ! file->isLoaded())
+        return;
+    autoSelectDone = true;
+    if (manager.getValue (id).getBool())
+        druvo::KnownAudioDevices::getInstance().autoSelect (true);
+}
+
+bool QuorvelProgram::canQuit()
+{
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->saveState();
+    return editor != nullptr ? editor->quit() : true;
+}
+
+juce::KeyListener* QuorvelProgram::getKeyListener()
+{
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        return layout->getScriptEngine();
+    return nullptr;
 }
 
 void QuorvelProgram::shutdown()
 {
-    mainComponent.reset();
-    // Nothing may run against the objects that go with the program.
+    auto* manager = getSettings();
+    traceStep (shutdownPhase, 1, "settings listener");
+    if (manager != nullptr && listening)
+        manager->removeListener (this);
+    listening = false;
+    traceStep (shutdownPhase, 2, "pending jobs");
     taskManager->removeAllJobs();
+    traceStep (shutdownPhase, 3, "collection port");
+    druvo::getCollectionPort().clear();
+    traceStep (shutdownPhase, 4, "display refresh");
+    traceStep (shutdownPhase, 5, "shutdown sequence");
+    traceStep (shutdownPhase, 6, "editor");
+    editor.reset();
+    placeholder.reset();
+    traceStep (shutdownPhase, 7, "MIDI controller list");
+    traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
+    traceStep (shutdownPhase, 9, "application modules");
+    druvo::shutdownModules();
+    traceStep (shutdownPhase, 10, "browser module");
+    gorvi::shutdown();
+    traceStep (shutdownPhase, 11, "media format manager");
+    druvo::MediaFormatManager::deleteInstance();
+    traceStep (shutdownPhase, 12, "localisation and signal processing");
+    babylon::Localisation::deleteInstanceForGood();
+    lunet::Library::shutdown();
+    traceStep (shutdownPhase, 13, "singletons");
+    if (auto* centre = getControlCenter())
+        centre->clearControllerMappings();
+    midi::MidiPresetRegistry::shutdown();
+    traceStep (shutdownPhase, 14, "audio interface");
+    druvo::AudioIO::releaseCurrent();
+    traceStep (shutdownPhase, 15, "sound-card manager and validator");
+    druvo::U46Manager::deleteInstance();
+    druvo::U46Validator::deleteInstance();
+    traceStep (shutdownPhase, 16, "libraries");
+    tracks_db::shutdown();
     lube::shutdown();
     skarn::releaseCharsetDetection();
-    lunet::Library::shutdown();
+    traceStep (shutdownPhase, 17, "collection look-and-feel");
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    collectionLookAndFeel.reset();
+    druvo::LayoutBuilder::deleteInstance();
+    traceStep (shutdownPhase, 18, "alias translator");
+}
+
+void QuorvelProgram::registerApplicationProvider (settings::SettingsManager& manager)
+{
+    // A temporary: the manager takes the records during the registration.
+    druvo::QuorvelSettingsProvider provider (getMidiSettingsMode(), hasRecordingPage());
+    manager.addProvider (provider);
+}
+
+//==============================================================================
+control::ControlCenter* QuorvelProgram::createControlCenter (juce::ApplicationCommandTarget& commands)
+{
+    auto* centre = new control::ControlCenter();
+    centre->registerCommandsOf (commands);
+    return centre;
+}
+
+void QuorvelProgram::deleteControlCenter (control::ControlCenter* centre)
+{
+    delete centre;
+}
+
+//==============================================================================
+bool QuorvelProgram::getShutdownMessage (juce::String&, juce::String&, juce::URL&, juce::Image&)
+{
+    return false;
+}
+
+void QuorvelProgram::getPreferencesWindowSize (int& width, int& height)
+{
+    width = 600;
+    height = 634;
+}
+
+void QuorvelProgram::getBuiltInControllerMappings (std::vector<druvo::BuiltInMappingDocument>& list)
+{
+    druvo::appendFamilyMappings (list);
+}
+
+bool QuorvelProgram::addShortcutListener (juce::MenuBarModel*)
+{
+    // The keyboard mapping's event set comes with the menu bar.
+    return false;
+}
+
+bool QuorvelProgram::removeShortcutListener (juce::MenuBarModel*)
+{
+    return false;
 }
 }

@@ -9,6 +9,7 @@ namespace trace
 /** Levels of records; higher is more severe. */
 enum Level
 {
+    stepLevel = 0,   // the steps of start-up and shut-down
     infoLevel = 1,
     haltLevel = 4
 };

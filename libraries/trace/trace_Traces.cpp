@@ -49,4 +49,14 @@ void info (const juce::String& location, const juce::String& message)
     record.message = message;
     Traces::getInstance().trace (record);
 }
+
+void step (const char* phase, int number, const char* what)
+{
+    TraceRecord record;
+    record.time = juce::Time::currentTimeMillis();
+    record.level = stepLevel;
+    record.location = "qv_program";
+    record.message = juce::String (phase) + " " + juce::String (number) + ": " + what;
+    Traces::getInstance().trace (record);
+}
 }

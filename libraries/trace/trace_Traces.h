@@ -32,4 +32,9 @@ private:
 
 /** Sends a level-1 record to the registry. */
 void info (const juce::String& location, const juce::String& message);
+
+/** Sends the step record "<phase> <number>: <what>" from "qv_program" at
+    the step level, so that a sink can follow the program's start-up and
+    shut-down. */
+void step (const char* phase, int number, const char* what);
 }

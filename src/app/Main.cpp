@@ -1,9 +1,13 @@
 // The program's entry: one program object on the stack, run with the
 // process's arguments; its result is the exit code.
 
-#include "TandroDjKvProgram.h"
+#include <quorvel/quorvel_TandroDjKvProgram.h>
 
 #include <program/program_Application.h>
+#include <quorvel/quorvel_StartupSteps.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -24,6 +28,21 @@ int main (int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    TandroDjKvReleaseProgram program;
-    return program.run (arguments);
+    // TANDRO_TRACE_FILE names a file that receives every trace record,
+    // the steps of start-up and shut-down included.
+    std::unique_ptr<quorvel::FileTrace> traceFile;
+    if (const char* path = std::getenv ("TANDRO_TRACE_FILE"); path != nullptr && *path != 0)
+    {
+        traceFile = std::make_unique<quorvel::FileTrace> (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        trace::Traces::getInstance().addSink (traceFile.get());
+    }
+
+    int result = 0;
+    {
+        TandroDjKvReleaseProgram program;
+        result = program.run (arguments);
+    }
+    if (traceFile != nullptr)
+        trace::Traces::getInstance().removeSink (traceFile.get());
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
+#include <vector>
 
 namespace druvo
 {
@@ -30,6 +31,8 @@ struct AudioDeviceSettings : juce::AudioDeviceManager::AudioDeviceSetup
 
 /** A device the program knows how to open: type, device name, rate, block
     size and, when given, the channel sets. */
+class AudioDeviceValidator;
+
 struct KnownAudioDevice
 {
     juce::String typeName;
@@ -38,6 +41,17 @@ struct KnownAudioDevice
     int blockSize = 0;
     juce::BigInteger inputChannels, outputChannels;
     bool hasInputChannels = false, hasOutputChannels = false;
+    /** Read by the audio layer when it opens the card; on unless cleared. */
+    bool option = true;
+    /** Tried by the selection restricted to preferred cards. */
+    bool preferred = false;
+    /** The check that recognises the card (a process-wide object, not owned). */
+    AudioDeviceValidator* validator = nullptr;
+    /** The same card through other device types, tried after this one. */
+    std::vector<KnownAudioDevice> alternatives;
+
+    /** Attaches the validator and takes its block size, rate and channel sets. */
+    void attachValidator (AudioDeviceValidator& v);
 };
 
 /** A check that every open request passes first (known sound cards). The
@@ -57,6 +71,16 @@ public:
     virtual juce::BigInteger getOutputChannels() = 0;
     virtual void saveSettings (juce::AudioIODevice& device) = 0;
 };
+
+inline void KnownAudioDevice::attachValidator (AudioDeviceValidator& v)
+{
+    validator = &v;
+    blockSize = v.getBlockSize();
+    sampleRate = v.getSampleRate();
+    inputChannels = v.getInputChannels();
+    outputChannels = v.getOutputChannels();
+    hasInputChannels = hasOutputChannels = true;
+}
 
 /** The restart request of a device: only the program's own driver types
     implement it; for every other device it does nothing. */

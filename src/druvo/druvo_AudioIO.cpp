@@ -123,8 +123,11 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         const auto text = openFailureText (initialError);
         if (options.showWarning)
             options.showWarning (title, text);
-        else
+        else if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+        else
+            // Without a screen a box cannot be laid out: the warning goes to the log.
+            juce::Logger::writeToLog (title + ": " + text);
     }
 
     deviceManager->setAudioIO (this);

@@ -208,6 +208,17 @@ MediaFormatManager* MediaFormatManager::getInstance()
     return instance.load();
 }
 
+void MediaFormatManager::deleteInstance()
+{
+    MediaFormatManager* old = nullptr;
+    {
+        const juce::ScopedLock sl (instanceLock());
+        instanceEverCreated = true;
+        old = instance.exchange (nullptr);
+    }
+    delete old;
+}
+
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
     : mainFormats (std::make_unique<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
 {

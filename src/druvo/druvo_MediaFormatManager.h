@@ -94,6 +94,8 @@ public:
     /** The program's manager, created on first use over the program's settings;
         null once it was deleted. */
     static MediaFormatManager* getInstance();
+    /** Deletes the program's manager (at shut-down); none is made after it. */
+    static void deleteInstance();
 
     /** A manager of its own (tests); registers with the settings when given. */
     explicit MediaFormatManager (settings::SettingsManager* settings);

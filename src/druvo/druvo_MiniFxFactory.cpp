@@ -2,6 +2,8 @@
 
 #include <druvo/druvo_MiniFxPresets.h>
 
+#include <core/core_InstalledOrDefault.h>
+
 #include <audio/audio_ModulatedUnits.h>
 #include <fx/fx_DspFx.h>
 #include <fx/fx_ModulationFx.h>
@@ -170,3 +172,11 @@ std::vector<MiniFx::CatalogueEntry> MiniFxFactorySource::getCatalogueEntries (in
     return entries;
 }
 }
+
+namespace druvo
+{
+using MiniFxCreatorChoice = core::InstalledOrDefault<MiniFxFactoryCreator, FullMiniFxFactoryCreator>;
+
+MiniFxFactoryCreator& MiniFxFactoryCreator::current() { return MiniFxCreatorChoice::current(); }
+void MiniFxFactoryCreator::setCurrent (MiniFxFactoryCreator* creator) noexcept { MiniFxCreatorChoice::install (creator); }
+} // namespace druvo

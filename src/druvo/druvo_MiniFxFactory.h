@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace druvo
 {
@@ -92,3 +93,30 @@ private:
     const MiniFxFactory& factory;
 };
 }
+
+namespace druvo
+{
+/** Makes the mini-effect catalogue of the session's slots; the edition names
+    its creator once for the process. */
+class MiniFxFactoryCreator
+{
+public:
+    virtual ~MiniFxFactoryCreator() = default;
+    virtual std::unique_ptr<MiniFxFactory> createMiniFxFactory (MiniFxCatalogue* catalogues) = 0;
+
+    /** The process's creator: the installed one, else the full one. */
+    static MiniFxFactoryCreator& current();
+    /** Installs a creator (not owned; it must outlive its use); null restores the full one. */
+    static void setCurrent (MiniFxFactoryCreator* creator) noexcept;
+};
+
+/** Every effect kind with both catalogues. */
+class FullMiniFxFactoryCreator final : public MiniFxFactoryCreator
+{
+public:
+    std::unique_ptr<MiniFxFactory> createMiniFxFactory (MiniFxCatalogue* catalogues) override
+    {
+        return std::make_unique<MiniFxFactory> (catalogues);
+    }
+};
+} // namespace druvo

@@ -66,6 +66,8 @@ constexpr int32_t controlMediaRight = (int32_t) 0xff02002c;
 constexpr int32_t inputLevelLeft = (int32_t) 0xff02002d;     // Right and Aux follow
 constexpr int32_t playerAControlMode = (int32_t) 0xff02003c;
 constexpr int32_t maquillageLayout = (int32_t) 0xff020049;
+constexpr int32_t pitchModePlayerA = (int32_t) 0xff020051;  // integer, 1
+constexpr int32_t pitchModePlayerB = (int32_t) 0xff020052;
 constexpr int32_t pitchRangePlayerA = (int32_t) 0xff020053;  // "pitchRangePlayerAv2", 0 to 6
 constexpr int32_t pitchRangePlayerB = (int32_t) 0xff020054;
 constexpr int32_t syncMode = (int32_t) 0xff02005a;           // integer, 2: a sync mode's id
@@ -76,5 +78,7 @@ constexpr int32_t pluginSettingsBlob = (int32_t) 0xff020068;
 constexpr int32_t language = (int32_t) 0xff020069;           // integer: an index of the language list
 constexpr int32_t showBeatGrid = (int32_t) 0xff02006a;
 constexpr int32_t preferencesWindowLastBounds = (int32_t) 0xff020070;
+constexpr int32_t maquillageInternalSettings = (int32_t) 0xff020071;    // text: the skin engine's own state
+constexpr int32_t maquillageDataSourcesSettings = (int32_t) 0xff020072; // text: its data sources' selections
 constexpr int32_t pioneerHotCuesFor2000series = (int32_t) 0xff020073; // flag, false
 } // namespace druvo::SettingIds

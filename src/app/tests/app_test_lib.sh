@@ -17,8 +17,10 @@ trap 'rm -rf "$home"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 
 # window_id: the id of the program's main window, empty when there is none.
-window_id() { xwininfo -root -tree 2>/dev/null | grep '"Tandro DJ Kv' | head -n 1 | awk '{print $1}'; }
-window_count() { xwininfo -root -tree 2>/dev/null | grep -c '"Tandro DJ Kv'; }
+# The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
+# a message box of the program has the bare name.
+window_id() { xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
+window_count() { xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
 
 wait_for_window() {   # pid
   for _ in $(seq 1 150); do

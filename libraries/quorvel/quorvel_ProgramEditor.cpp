@@ -1,0 +1,409 @@
+#include "quorvel_ProgramEditor.h"
+
+#include "quorvel_QuorvelProgram.h"
+#include "quorvel_SettingIds.h"
+#include "quorvel_SkinBinaryData.h"
+#include "quorvel_StartupSteps.h"
+
+#include <babylon/babylon_Localisation.h>
+#include <control/control_ControlCenter.h>
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_DruvoLookAndFeel.h>
+#include <druvo/druvo_Palette.h>
+#include <gorvi/gorvi_CollectionDocument.h>
+#include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
+#include <maquillage/maquillage_LayoutComponent.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <program/program_ProgramSettings.h>
+#include <task/task_TaskManager.h>
+#include <trace/trace_Traces.h>
+
+namespace quorvel
+{
+namespace
+{
+constexpr const char* editorPhase = "editor";
+constexpr const char* editorEndPhase = "editor-end";
+
+struct CommandRow
+{
+    juce::CommandID id;
+    const char* shortName;
+    const char* description;
+    const char* suffix;
+    const char* category;
+    int flags;
+};
+
+// The table of the main-window commands (the recent-collection and plug-in
+// ranges are made by rule).
+const CommandRow commandRows[] = {
+    { CommandIds::importFile, "ImportFile", "Import File", "...", "General", 64 },
+    { CommandIds::importDirectory, "ImportDirectory", "Import Directory", "...", "General", 64 },
+    { CommandIds::importPlaylist, "ImportPlaylist", "Import Playlist", "...", "General", 64 },
+    { CommandIds::importXmlCollection, "ImportXMLCollection", "Import Third Party Database", "...", "General", 64 },
+    { CommandIds::newCollection, "NewCollection", "Create collection", "...", "General", 64 },
+    { CommandIds::openCollection, "OpenCollection", "Open collection", "...", "General", 64 },
+    { CommandIds::saveCollectionAs, "SaveCollectionAs", "Save collection as", "...", "General", 64 },
+    { CommandIds::optimizeCollection, "OptimizeCollection", "Optimize collection", "", "General", 64 },
+    { CommandIds::resolveAllMissingTracks, "ResolveAllMissingTracks", "Resolve all missing tracks", "...", "General", 64 },
+    { CommandIds::preferences, "Preferences", "Preferences", "...", "General", 64 },
+    { CommandIds::pluginPreferences, "Plugin Preferences", "Plugin Preferences", "...", "General", 64 },
+    { CommandIds::closePreferences, "Close Preferences", "Close Preferences", "...", "General", 64 + 8 },
+    { CommandIds::showBeatmatcher, "ShowBeatmatcher", "Beatmatcher", "", "View", 64 },
+    { CommandIds::showFXs, "ShowFXs", "FXs", "", "View", 64 },
+    { CommandIds::showSyncZone, "ShowSyncZone", "Sync Zone", "", "View", 64 },
+    { CommandIds::expandCollapseCollection, "ExpandCollapseCollection", "Collection View Expanded", "", "View", 64 },
+    { CommandIds::showSamplers, "ShowSamplers", "Samplers", "", "View", 64 },
+    { CommandIds::fullScreen, "FullScreen", "Full Screen", "", "View", 64 },
+    { CommandIds::showLocators, "ShowLocators", "Locators", "", "View", 64 },
+    { CommandIds::showCovers, "ShowCovers", "Covers / External Control", "", "View", 64 },
+    { CommandIds::about, "About", "About", "...", "", 64 },
+    { CommandIds::reloadLayoutAndStyle, "ReloadLayoutAndStyle", "Reload Layout And Style", "", "", 64 + 8 },
+    { CommandIds::togglePlugin, "TogglePlugin", "Load/Unload plugin", "", "", 64 + 8 },
+};
+
+const CommandRow* findRow (juce::CommandID id)
+{
+    for (const auto& row : commandRows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+using Bit = druvo::MaquillageLayoutSettings::Bit;
+
+maquillage::LayoutManager* layout() { return maquillage::LayoutManager::getInstance(); }
+}
+
+//==============================================================================
+class ProgramEditor::BodyComponent final : public juce::Component, public maquillage::ComponentAdditionalBehaviour
+{
+public:
+    BodyComponent() { setName ("body"); }
+    juce::String getTagName() const override { return "body"; }
+};
+
+//==============================================================================
+ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullScreenState& f)
+    : program (p), window (w), fullScreen (f)
+{
+    traceStep (editorPhase, 1, "empty members");
+    traceStep (editorPhase, 2, "surface style, task pool suspended");
+    auto* tasks = program.getTaskManager();
+    if (tasks != nullptr && ! tasks->suspend (suspendTimeOutMs))
+        juce::Logger::writeToLog ("Task pool: a running job did not pause within "
+                                  + juce::String (suspendTimeOutMs) + " ms; the window is built beside it");
+    traceStep (editorPhase, 3, "look-and-feel, session, toolbar");
+    lookAndFeel = std::make_unique<druvo::DruvoLookAndFeel>();
+    traceStep (editorPhase, 4, "command creators");
+    auto* centre = program.getControlCenter();
+    traceStep (editorPhase, 5, "tracks rack");
+    tracksRack.setNextControllable (&session);
+    if (centre != nullptr)
+        centre->registerGlobalControls (tracksRack);
+    traceStep (editorPhase, 6, "tool dock");
+    toolDock.setNextControllable (&tracksRack);
+    if (centre != nullptr)
+        centre->registerGlobalControls (toolDock);
+    traceStep (editorPhase, 7, "web collection");
+    traceStep (editorPhase, 8, "collection panel");
+    collectionPanel = std::make_unique<juce::Component> ("collection");
+    collectionControls.setNextControllable (&toolDock);
+    if (centre != nullptr)
+        centre->registerGlobalControls (collectionControls);
+    addPort (&druvo::getCollectionPort());
+    traceStep (editorPhase, 9, "collection listener");
+    traceStep (editorPhase, 10, "last collection");
+    gorvi::CollectionDocument::openAtStartup (program.getSettings(), program.getRepositoriesToEdit());
+    traceStep (editorPhase, 11, "skin engine");
+    if (auto* engine = layout())
+    {
+        engine->initialise (&window, program.getSettings(), SettingIds::maquillageInternalSettings,
+                            SettingIds::maquillageDataSourcesSettings, false, true);
+        engine->setLookAndFeel (lookAndFeel.get());
+    }
+    traceStep (editorPhase, 12, "layout settings, body");
+    layoutSettings = std::make_unique<druvo::MaquillageLayoutSettings> (
+        program.getSettings(), [] (const juce::String& id, bool& shown)
+        {
+            auto* engine = layout();
+            auto* part = engine != nullptr ? engine->findComponentById (id) : nullptr;
+            if (part == nullptr)
+                return false;
+            // What the skin asks for: the layout pass shows it so.
+            shown = part->getDescribedStyle().visible.get();
+            return true;
+        });
+    body = std::make_unique<BodyComponent>();
+    if (auto* engine = layout())
+    {
+        engine->registerComponentPlugin (body.get(), "body");
+        engine->registerComponentPlugin (collectionPanel.get(), "collection");
+    }
+    traceStep (editorPhase, 13, "built-in skin");
+    if (auto* engine = layout())
+    {
+        engine->loadApplication (new SkinBinaryData(), true, true, true);
+        mainLayout = engine->getMainComponent();
+    }
+    traceStep (editorPhase, 14, "skin parts' look-and-feel");
+    applyLookAndFeelToSkinParts();
+    traceStep (editorPhase, 15, "kiosk mode");
+    if (auto* settings = program.getSettings())
+        if (program::ProgramSettings (*settings).getBool (program::ProgramSettings::mainWindowKioskMode))
+            runScript ("showSensitivZone();");
+    traceStep (editorPhase, 16, "about window");
+    traceStep (editorPhase, 17, "tooltips");
+    if (mainLayout != nullptr)
+    {
+        mainLayout->setColour (juce::TooltipWindow::backgroundColourId, druvo::Palette::nearBlack());
+        mainLayout->setColour (juce::TooltipWindow::textColourId, druvo::Palette::lightGrey());
+        mainLayout->setColour (juce::TooltipWindow::outlineColourId, druvo::Palette::lightGrey());
+    }
+    tooltipLookAndFeel = std::make_unique<druvo::DruvoLookAndFeel>();
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    tooltipWindow->setLookAndFeel (tooltipLookAndFeel.get());
+    traceStep (editorPhase, 18, "command table");
+    {
+        juce::Array<juce::CommandID> ids;
+        getAllCommands (ids);
+        for (const auto id : ids)
+        {
+            juce::ApplicationCommandInfo info (id);
+            getCommandInfo (id, info);
+            if (info.shortName.isNotEmpty())
+                addCommandControl (info);
+        }
+        if (centre != nullptr)
+        {
+            if (auto* application = juce::JUCEApplication::getInstance())
+                centre->registerCommandsOf (*application);
+            centre->registerCommandsOf (*this);
+            centre->registerGlobalControls (*this);
+        }
+    }
+    traceStep (editorPhase, 19, "settings listener");
+    if (auto* settings = program.getSettings())
+    {
+        settings->addListener (this);
+        listening = true;
+    }
+    traceStep (editorPhase, 20, "root target");
+    if (centre != nullptr)
+        centre->setRootTarget (&collectionControls);
+    traceStep (editorPhase, 21, "session start");
+    traceStep (editorPhase, 22, "plug-in manager");
+    traceStep (editorPhase, 23, "task pool resumed");
+    if (tasks != nullptr)
+        tasks->resume();
+}
+
+ProgramEditor::~ProgramEditor()
+{
+    traceStep (editorEndPhase, 1, "preferences window");
+    traceStep (editorEndPhase, 2, "settings listener");
+    if (auto* settings = program.getSettings(); settings != nullptr && listening)
+        settings->removeListener (this);
+    listening = false;
+    traceStep (editorEndPhase, 3, "root target");
+    if (auto* centre = program.getControlCenter())
+        centre->setRootTarget (nullptr);
+    traceStep (editorEndPhase, 4, "collection listener, panel, layout settings");
+    layoutSettings.reset();
+    traceStep (editorEndPhase, 5, "collection port");
+    removePort (&druvo::getCollectionPort());
+    traceStep (editorEndPhase, 6, "web collection, toolbar");
+    traceStep (editorEndPhase, 7, "session");
+    traceStep (editorEndPhase, 8, "plug-in manager");
+    traceStep (editorEndPhase, 9, "tooltips, look-and-feel, body, skin engine");
+    tooltipWindow.reset();
+    tooltipLookAndFeel.reset();
+    if (auto* engine = maquillage::LayoutManager::getInstance())
+        engine->setLookAndFeel (nullptr);
+    maquillage::LayoutManager::deleteInstance();
+    mainLayout = nullptr;
+    body.reset();
+    collectionPanel.reset();
+    lookAndFeel.reset();
+    traceStep (editorEndPhase, 10, "surface style");
+}
+
+juce::Component* ProgramEditor::getBodyComponent() const noexcept { return body.get(); }
+
+void ProgramEditor::changeListenerCallback (juce::ChangeBroadcaster*) {}
+
+juce::String ProgramEditor::getEditorText() const
+{
+    if (auto* collection = druvo::getCollectionPort().getPointer())
+        return collection->getFile().getFileNameWithoutExtension();
+    return {};
+}
+
+void ProgramEditor::bindCollectionPanel() {}
+
+void ProgramEditor::refreshAfterStartup()
+{
+    // Only an edition with the video plug-in feature has anything to do here.
+    if (! QuorvelProgram::getEditionFlag (7))
+        return;
+}
+
+bool ProgramEditor::quit()
+{
+    quitting = true;
+    return true;
+}
+
+//==============================================================================
+void ProgramEditor::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    using namespace CommandIds;
+    for (const juce::CommandID id : { newCollection, openCollection, saveCollectionAs, optimizeCollection, resolveAllMissingTracks })
+        commands.add (id);
+    for (juce::CommandID id = openRecentCollection; id <= openRecentCollectionLast; ++id)
+        commands.add (id);
+    for (const juce::CommandID id : { importFile, importDirectory, importPlaylist, importXmlCollection, preferences,
+                                      pluginPreferences, closePreferences, showBeatmatcher, showFXs, showSyncZone,
+                                      showLocators, showCovers, showSamplers, expandCollapseCollection,
+                                      CommandIds::fullScreen, about, togglePlugin })
+        commands.add (id);
+    for (juce::CommandID id = firstPluginCommand; id <= lastPluginCommand; ++id)
+        commands.add (id);
+}
+
+void ProgramEditor::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    using namespace CommandIds;
+    info.commandID = id;
+    if (id >= openRecentCollection && id <= openRecentCollectionLast)
+    {
+        info.setInfo ("OpenRecentCollection", "Open recent " + juce::String (id - openRecentCollection), "General",
+                      mainWindowCommandFlag + juce::ApplicationCommandInfo::hiddenFromKeyEditor);
+        return;
+    }
+    if (id >= firstPluginCommand && id <= lastPluginCommand)
+    {
+        // No video plug-in in this edition: every plug-in command is reserved.
+        const auto reserved = juce::String (id) + " reserved";
+        info.setInfo (reserved, reserved, "Video", mainWindowCommandFlag + juce::ApplicationCommandInfo::hiddenFromKeyEditor);
+        return;
+    }
+    const auto* row = findRow (id);
+    if (row == nullptr)
+    {
+        info.setInfo ({}, {}, {}, juce::ApplicationCommandInfo::hiddenFromKeyEditor);
+        return;
+    }
+
+    int flags = row->flags;
+    const auto& word = *layoutSettings;
+    const auto tick = [&flags] (bool on) { if (on) flags |= juce::ApplicationCommandInfo::isTicked; };
+    const bool expanded = word.isSet (Bit::session);
+    switch (id)
+    {
+        case showBeatmatcher: tick (! word.isSet (Bit::hud)); break;
+        case showFXs:         tick (! word.isSet (Bit::fxLine)); break;
+        case showSyncZone:    tick (! word.isSet (Bit::syncZone)); break;
+        case showSamplers:    tick (! word.isSet (Bit::samplerLineA)); break;
+        case showLocators:    tick (word.isSet (Bit::extendedLineA)); break;
+        case showCovers:      tick (word.isSet (Bit::controlDecks)); break;
+        case expandCollapseCollection: tick (expanded); break;
+        default: break;
+    }
+    if (expanded && (id == showSyncZone || id == showSamplers || id == showLocators || id == showCovers))
+        flags |= juce::ApplicationCommandInfo::isDisabled;
+
+    info.setInfo (row->shortName, juce::String (row->description) + row->suffix, row->category, flags);
+}
+
+bool ProgramEditor::runScript (const juce::String& script)
+{
+    if (auto* engine = layout())
+    {
+        engine->evaluateScript (script);
+        return true;
+    }
+    return false;
+}
+
+void ProgramEditor::viewCommand (const char* script, Bit bit)
+{
+    runScript (script);
+    layoutSettings->refresh (bit);
+}
+
+void ProgramEditor::applyLookAndFeelToSkinParts()
+{
+    auto* engine = layout();
+    if (engine == nullptr)
+        return;
+    for (const char* id : { "toolbar", "hud", "fxLine", "session" })
+        if (auto* part = engine->findComponentById (id))
+            part->setLookAndFeel (lookAndFeel.get());
+}
+
+void ProgramEditor::toggleFullScreen()
+{
+    fullScreen.setFullScreen (! fullScreen.isFullScreenOrMaximised());
+    runScript (fullScreen.isFullScreenOrMaximised() ? "showSensitivZone();" : "hideSensitivZone();");
+    runScript (fullScreen.isFullScreen() ? "toggleComponentState('fullscreen', true);"
+                                         : "toggleComponentState('fullscreen', false);");
+}
+
+bool ProgramEditor::perform (const InvocationInfo& invocation)
+{
+    using namespace CommandIds;
+    const auto id = invocation.commandID;
+    switch (id)
+    {
+        case showBeatmatcher: viewCommand ("toggleComponent('hud');", Bit::hud); return true;
+        case showFXs: viewCommand ("toggleFxLine();", Bit::fxLine); return true;
+        case showSyncZone: viewCommand ("toggleComponent('syncZone');", Bit::syncZone); return true;
+        case expandCollapseCollection: viewCommand ("browseCollection();", Bit::session); return true;
+        case showSamplers: viewCommand ("toggleSamplers();", Bit::samplerLineA); return true;
+        case showLocators: viewCommand ("toggleLocators();", Bit::extendedLineA); return true;
+        case showCovers: viewCommand ("toggleCovers();", Bit::controlDecks); return true;
+        case CommandIds::fullScreen: toggleFullScreen(); return true;
+        case optimizeCollection:
+            if (auto* collection = druvo::getCollectionPort().getPointer())
+                collection->optimize();
+            return true;
+        case reloadLayoutAndStyle:
+            if (auto* engine = layout())
+                engine->reloadLayoutAndStyle();
+            applyLookAndFeelToSkinParts();
+            return true;
+        case togglePlugin:
+            if (auto* settings = program.getSettings(); settings != nullptr && settings->hasSetting (SettingIds::useVideoPlugin))
+                settings->setValue (SettingIds::useVideoPlugin,
+                                    settings::PropertyValue (! settings->getValue (SettingIds::useVideoPlugin).getBool()));
+            return true;
+        case importFile: case importDirectory: case importPlaylist: case importXmlCollection:
+        case newCollection: case openCollection: case saveCollectionAs: case resolveAllMissingTracks:
+        case preferences: case pluginPreferences: case closePreferences: case about:
+            // Their dialogs and windows come with the browser and the preferences.
+            return true;
+        default:
+            break;
+    }
+    if (id >= openRecentCollection && id <= openRecentCollectionLast)
+        return true;
+    // Outside the table: the video plug-in's manager would answer; there is none.
+    return false;
+}
+
+void ProgramEditor::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id != SettingIds::language)
+        return;
+    if (auto* localisation = babylon::Localisation::getInstance())
+        localisation->setLanguage (manager.getValue (id).getInt());
+}
+
+void ProgramEditor::portsChanged()
+{
+    if (hasChanged (&druvo::getCollectionPort()))
+        program.updateWindowTitle();
+}
+}

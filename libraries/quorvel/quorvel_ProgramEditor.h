@@ -1,0 +1,106 @@
+#pragma once
+
+// The content of the main window. It is no component itself: it opens the
+// last collection, registers the window's native parts with the skin engine
+// by id, loads the built-in skin and is the target of the main-window
+// commands (framework commands that are also application-space trigger
+// controls: "app(ShowFXs)"). Every construction step is traced ("editor
+// <n>"), and so is its undoing ("editor-end <n>").
+
+#include <control/control_Controlled.h>
+#include <druvo/druvo_MaquillageLayoutSettings.h>
+#include <pipes/pipes_PortHolder.h>
+#include <settings/settings_SettingsManager.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace skarn { class FullScreenState; class Window; }
+
+namespace quorvel
+{
+class QuorvelProgram;
+
+/** The main-window command ids. */
+namespace CommandIds
+{
+enum : juce::CommandID
+{
+    importFile = 0x20010, importDirectory = 0x20011, importPlaylist = 0x20012, importXmlCollection = 0x20013,
+    newCollection = 0x20020, openCollection = 0x20021, saveCollectionAs = 0x20022, optimizeCollection = 0x20024,
+    resolveAllMissingTracks = 0x20025, openRecentCollection = 0x20030, openRecentCollectionLast = 0x20037,
+    preferences = 0x20040, pluginPreferences = 0x20041, closePreferences = 0x20042,
+    showBeatmatcher = 0x20050, showFXs = 0x20051, showSyncZone = 0x20052, expandCollapseCollection = 0x20053,
+    showSamplers = 0x20054, fullScreen = 0x20055, showLocators = 0x20056, showCovers = 0x20057,
+    about = 0x20060, reloadLayoutAndStyle = 0x20080, togglePlugin = 0x20099,
+    firstPluginCommand = 0x20100, lastPluginCommand = 0x20109
+};
+}
+
+/** The program's own command flag, carried by every main-window command. */
+inline constexpr int mainWindowCommandFlag = 64;
+
+class ProgramEditor : public juce::ChangeListener,
+                      public control::Controlled,
+                      public settings::SettingsListener,
+                      public pipes::PortHolder
+{
+public:
+    /** The longest the construction waits for running background jobs to pause. */
+    static constexpr int suspendTimeOutMs = 5000;
+
+    ProgramEditor (QuorvelProgram& program, skarn::Window& window, skarn::FullScreenState& fullScreen);
+    ~ProgramEditor() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The open collection's file name without its extension; empty without one. */
+    juce::String getEditorText() const;
+
+    void bindCollectionPanel();
+    void refreshAfterStartup();
+    bool quit();
+    juce::Component* getMainLayoutComponent() const noexcept { return mainLayout; }
+
+    // Commands
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+    using control::Controlled::perform;
+
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "qv_ProgramEditor"; }
+
+    druvo::MaquillageLayoutSettings& getLayoutSettings() noexcept { return *layoutSettings; }
+    juce::Component* getBodyComponent() const noexcept;
+    juce::Component* getCollectionPanel() const noexcept { return collectionPanel.get(); }
+    control::Controlled& getSessionControllable() noexcept { return session; }
+
+private:
+    class BodyComponent;
+
+    bool runScript (const juce::String& script);
+    void viewCommand (const char* script, druvo::MaquillageLayoutSettings::Bit bit);
+    void applyLookAndFeelToSkinParts();
+    void toggleFullScreen();
+
+    QuorvelProgram& program;
+    skarn::Window& window;
+    skarn::FullScreenState& fullScreen;
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    // The targets of the control chain: collection panel, tool dock, tracks
+    // rack, session (the panels come with the browser and the session).
+    control::Controlled session, tracksRack, toolDock, collectionControls;
+    std::unique_ptr<juce::Component> collectionPanel;
+    std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;
+    std::unique_ptr<BodyComponent> body;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<juce::LookAndFeel> tooltipLookAndFeel;
+    juce::Component* mainLayout = nullptr;
+    bool quitting = false;
+    bool listening = false;
+};
+}

@@ -1,0 +1,353 @@
+// The edition program: its identity and hooks, the first-run defaults, the
+// automatic device selection, the command-line paths and one whole start
+// and quit through the program's hooks.
+
+#include <quorvel/quorvel_ProgramEditor.h>
+#include <quorvel/quorvel_StartupSteps.h>
+#include <quorvel/quorvel_TandroDjKvProgram.h>
+
+#include <babylon/babylon_Localisation.h>
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_KnownAudioDevices.h>
+#include <druvo/druvo_LayoutBuilder.h>
+#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_UsbPresence.h>
+#include <midi/midi_MidiMappingPreset.h>
+#include <settings/settings_SettingsFile.h>
+#include <trace/trace_Traces.h>
+
+#include "CaseTable.h"
+#include "quorvel_EditionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::test;
+
+namespace
+{
+// The family class with the edition hooks left to it.
+class FamilyProgram final : public quorvel::QuorvelProgram
+{
+public:
+    FamilyProgram() : QuorvelProgram ("Family", program::Version (1, 0, 0, "Release")) {}
+    juce::Image getSplashImage() override { return {}; }
+    void getKnownAudioDevices (std::vector<druvo::KnownAudioDevice>&) override {}
+    bool isEditionControllerPresent() override { return false; }
+};
+
+struct StepCapture final : trace::Trace
+{
+    StepCapture() { trace::Traces::getInstance().addSink (this); }
+    ~StepCapture() override { trace::Traces::getInstance().removeSink (this); }
+    void trace (const trace::TraceRecord& record) override
+    {
+        if (record.level == trace::stepLevel)
+            steps.add (record.message.upToFirstOccurrenceOf (":", false, false));
+    }
+    juce::StringArray steps;
+};
+
+juce::StringArray expectedSteps (bool firstRun)
+{
+    juce::StringArray steps;
+    const auto add = [&steps] (const char* phase, int from, int to)
+    {
+        for (int i = from; i <= to; ++i)
+            steps.add (juce::String (phase) + " " + juce::String (i));
+    };
+    add ("construction", 1, 6);
+    add ("settings", 1, 2);
+    add ("pre-interface", 1, 11);
+    add ("modules", 1, 10);
+    add ("pre-interface", 12, 15);
+    add ("providers", 1, 15);
+    add ("interface", 1, 5);
+    add ("editor", 1, 23);
+    add ("interface", 6, 6);
+    add ("control", 1, 10);
+    add ("interface", 7, 11);
+    if (firstRun)
+        add ("first-run", 1, 6);
+    add ("shutdown", 1, 6);
+    add ("editor-end", 1, 10);
+    add ("shutdown", 7, 9);
+    add ("modules-end", 1, 5);
+    add ("shutdown", 10, 18);
+    return steps;
+}
+
+// Makes the program's settings file in the private home, with the settings
+// the steps write.
+settings::SettingsFile& giveSettings (quorvel::QuorvelProgram& program)
+{
+    program.adoptSettings (program.createSettings());
+    registerStartupSettings (*program.getSettings());
+    return *program.getSettings();
+}
+}
+
+TEST (EditionProgram, TheReleaseBuildAnswersTheHooksOfItsEdition)
+{
+    TandroDjKvReleaseProgram release;
+    EXPECT_EQ (release.getName(), "Tandro DJ Kv");
+    EXPECT_EQ (release.getVersion().toString(), "2.3.0");
+    EXPECT_TRUE (release.getVersion().isRelease());
+    EXPECT_EQ (release.getMakerName(), "Quorvel");
+    EXPECT_EQ (release.getCompanyName(), "Quorvel Corporation");
+    EXPECT_EQ (release.getUpdateApplicationId(), "TANDRO-DJ_KV");
+    EXPECT_TRUE (release.isSingleInstance());
+    EXPECT_EQ (release.getWindowOptions().width, 1280);
+    EXPECT_EQ (release.getWindowOptions().height, 720);
+    EXPECT_TRUE (release.getWindowOptions().startMaximised);
+
+    const auto splash = release.getSplashImage();
+    EXPECT_EQ (splash.getWidth(), 400);
+    EXPECT_EQ (splash.getHeight(), 200);
+    EXPECT_EQ (release.createAboutWindow(), nullptr);
+    juce::String message, linkText;
+    juce::URL link;
+    juce::Image image;
+    EXPECT_FALSE (release.getShutdownMessage (message, linkText, link, image));
+    int width = 0, height = 0;
+    release.getPreferencesWindowSize (width, height);
+    EXPECT_EQ (width, 600);
+    EXPECT_EQ (height, 634);
+    EXPECT_EQ (release.getMidiSettingsMode(), 1);
+    EXPECT_TRUE (release.hasRecordingPage());
+    EXPECT_FALSE (release.shouldRegisterMidiControllerList());
+    EXPECT_FALSE (release.addShortcutListener (nullptr));
+    EXPECT_FALSE (release.removeShortcutListener (nullptr));
+    std::vector<druvo::BuiltInMappingDocument> documents;
+    release.getBuiltInControllerMappings (documents);
+    EXPECT_EQ (documents.size(), 13u);
+    EXPECT_EQ (release.getDocumentName(), "");
+    for (int flag = 0; flag < 8; ++flag)
+        EXPECT_FALSE (quorvel::QuorvelProgram::getEditionFlag (flag)) << flag;
+}
+
+TEST (EditionProgram, TheFamilyClassAnswersWhatTheEditionDoesNotReplace)
+{
+    FamilyProgram family;
+    EXPECT_EQ (family.getMidiSettingsMode(), 0);
+    EXPECT_TRUE (family.shouldRegisterMidiControllerList());
+    EXPECT_EQ (family.getUpdateApplicationId(), "");
+    std::vector<druvo::BuiltInMappingDocument> documents;
+    family.getBuiltInControllerMappings (documents);
+    ASSERT_EQ (documents.size(), 76u);
+    EXPECT_TRUE (documents[0].internal);
+    program::CommandLineParser parser;
+    family.declareCommandLineOptions (parser);
+    program::CommandLineParser::Options options;
+    program::CommandLineParser::Values values;
+    EXPECT_FALSE (parser.parse ({ "family", "-h" }, options, values));
+}
+
+TEST (EditionProgram, TheEditionControllerIsFoundUnderEitherProductId)
+{
+    const struct { int vendor; int product; bool present; } cases[] = {
+        { 0, 0, false }, { 0x23C7, 0x04CF, true }, { 0x23C7, 0x04C5, true },
+        { 0x23C7, 0x04C6, false }, { 0x23C8, 0x04C5, false },
+    };
+    TandroDjKvReleaseProgram program;
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        druvo::FakeUsbPresence fake;
+        if (c.vendor != 0)
+            fake.connect (c.vendor, c.product);
+        druvo::UsbPresence::setCurrent (&fake);
+        EXPECT_EQ (program.isEditionControllerPresent(), c.present);
+        druvo::UsbPresence::setCurrent (nullptr);
+    }
+}
+
+TEST (EditionProgram, TheEightKnownCardsWithTheirAlternatives)
+{
+    const auto cards = TandroDjKvProgram::makeKnownAudioDevices();
+    ASSERT_EQ (cards.size(), 8u);
+    const struct { const char* type; const char* name; double rate; int block; bool preferred; bool option; size_t alternatives; } rows[] = {
+        { "ASIO", "Quorvel ASIO Tirvo", 44100, 256, true, false, 0 },
+        { "DirectSound", "U46DJ", 44100, 2048, false, true, 1 },
+        { "ASIO", "QuorvelAsioParvo44", 44100, 256, true, false, 0 },
+        { "DirectSound", "Quorvel PARVO44 Sound Device", 44100, 2048, false, true, 1 },
+        { "ASIO", "Quorvel ASIO PARVO CONTROL PRO", 44100, 256, true, false, 0 },
+        { "DirectSound", "Quorvel PARVO CONTROL PRO", 44100, 2048, false, true, 1 },
+        { "ASIO", "Gemini ASIO", 96000, 512, true, true, 0 },
+        { "DirectSound", "Speakers (FirstMIX Master Out)", 96000, 512, true, true, 1 },
+    };
+    for (size_t i = 0; i < cards.size(); ++i)
+    {
+        const auto& r = rows[i];
+        TANDRO_TRACE_ROW (rows, r);
+        EXPECT_EQ (cards[i].typeName, r.type);
+        EXPECT_EQ (cards[i].deviceName, r.name);
+        EXPECT_EQ (cards[i].sampleRate, r.rate);
+        EXPECT_EQ (cards[i].blockSize, r.block);
+        EXPECT_EQ (cards[i].preferred, r.preferred);
+        EXPECT_EQ (cards[i].option, r.option);
+        EXPECT_EQ (cards[i].alternatives.size(), r.alternatives);
+        EXPECT_EQ (cards[i].validator != nullptr, std::string (r.type) == "ASIO");
+    }
+    // Entry 2 carries a copy of entry 1 as its alternative, entry 8 one of entry 7.
+    EXPECT_EQ (cards[1].alternatives[0].deviceName, cards[0].deviceName);
+    EXPECT_EQ (cards[1].alternatives[0].validator, cards[0].validator);
+    EXPECT_EQ (cards[7].alternatives[0].deviceName, "Gemini ASIO");
+    EXPECT_EQ (cards[1].outputChannels.countNumberOfSetBits(), 6);
+    EXPECT_EQ (cards[1].inputChannels.countNumberOfSetBits(), 4);
+    EXPECT_EQ (cards[7].outputChannels.countNumberOfSetBits(), 2);
+}
+
+TEST (EditionProgram, TheControllerSelectsAPreferredCardDuringStartUp)
+{
+    ScopedFakeAudio audio;
+    TandroDjKvReleaseProgram program;
+    const struct { int product; bool selects; } cases[] = { { 0, false }, { 0x04C5, true } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        druvo::FakeUsbPresence fake;
+        if (c.product != 0)
+            fake.connect (0x23C7, c.product);
+        druvo::UsbPresence::setCurrent (&fake);
+        auto* io = FakeAudioIO::current();
+        io->tried.clear();
+        std::vector<druvo::KnownAudioDevice> list;
+        program.getKnownAudioDevices (list);
+        EXPECT_EQ (list.size(), 8u);
+        // Only the preferred cards are tried, the first with its alternatives.
+        EXPECT_EQ (io->tried.contains ("ASIO/Quorvel ASIO Tirvo"), c.selects);
+        EXPECT_FALSE (io->tried.contains ("DirectSound/U46DJ") && ! c.selects);
+        druvo::UsbPresence::setCurrent (nullptr);
+    }
+}
+
+TEST (EditionProgram, AFirstRunWritesItsDefaults)
+{
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    ::setenv ("LANG", "de_DE.UTF-8", 1);
+    ::unsetenv ("LC_ALL");
+    ::unsetenv ("LC_MESSAGES");
+    const struct { int product; int routingMode; } cases[] = { { 0, 0 }, { 0x04C5, 1 }, { 0x04CF, 1 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        druvo::FakeUsbPresence fake;
+        if (c.product != 0)
+            fake.connect (0x23C7, c.product);
+        druvo::UsbPresence::setCurrent (&fake);
+        TandroDjKvReleaseProgram program;
+        auto& settings = giveSettings (program);
+        auto* cards = druvo::U46Manager::getInstance();
+        ASSERT_NE (cards, nullptr);
+        cards->setEnabled (false);
+        FakeAudioIO::current()->manager.setAutoSelectDevices (false);
+
+        program.applyFirstRunDefaults();
+        EXPECT_EQ (settings.getValue (quorvel::SettingIds::routingMode).getInt(), c.routingMode);
+        EXPECT_EQ (settings.getValue (quorvel::SettingIds::pitchModePlayerA).getInt(), 1);
+        EXPECT_EQ (settings.getValue (quorvel::SettingIds::pitchModePlayerB).getInt(), 1);
+        EXPECT_EQ (settings.getValue (quorvel::SettingIds::language).getInt(), 2);
+        EXPECT_TRUE (FakeAudioIO::current()->manager.getAutoSelectDevices());
+        EXPECT_TRUE (cards->isEnabled());
+        druvo::UsbPresence::setCurrent (nullptr);
+    }
+    ::unsetenv ("LANG");
+}
+
+TEST (EditionProgram, AutoSelectChoosesAPreferredCardOncePerRun)
+{
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    TandroDjKvReleaseProgram program;
+    auto& settings = giveSettings (program);
+    druvo::KnownAudioDevices::getInstance().setDevices (TandroDjKvProgram::makeKnownAudioDevices());
+    auto* io = FakeAudioIO::current();
+    io->presentDevice = "Gemini ASIO";
+
+    // Before the stored values are read nothing happens and the mark stays clear.
+    program.settingChanged (settings, quorvel::SettingIds::autoSelect);
+    EXPECT_FALSE (program.hasAutoSelected());
+    settings.loadStage (true, true);
+
+    program.settingChanged (settings, quorvel::SettingIds::routingMode);
+    EXPECT_FALSE (program.hasAutoSelected());
+    program.settingChanged (settings, quorvel::SettingIds::autoSelect);
+    EXPECT_TRUE (program.hasAutoSelected());
+    EXPECT_EQ (io->opened, juce::StringArray ("Gemini ASIO"));
+    // Preferred cards only: no DirectSound card without the flag was tried.
+    EXPECT_FALSE (io->tried.contains ("DirectSound/U46DJ"));
+    program.settingChanged (settings, quorvel::SettingIds::autoSelect);
+    EXPECT_EQ (io->opened.size(), 1);
+    druvo::KnownAudioDevices::getInstance().setDevices ({});
+}
+
+TEST (EditionProgram, RelativeRepositoriesResolveAgainstTheStartFolder)
+{
+    const juce::File start ("/tmp/start folder");
+    const struct { const char* given; juce::String expected; } cases[] = {
+        { "coll/Party.tandrodb", "/tmp/start folder/coll/Party.tandrodb" },
+        { "../up.tandrodb", "/tmp/up.tandrodb" },
+        { "/abs/x.tandrodb", "/abs/x.tandrodb" },
+        { "database-tracks:/abs/x.tandrodb", "database-tracks:/abs/x.tandrodb" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (quorvel::QuorvelProgram::resolveRepositories ({ c.given }, start)[0], c.expected);
+    }
+}
+
+TEST (EditionProgram, AClosedLocalisationIsNotMadeAgain)
+{
+    babylon::Localisation::getInstance();
+    babylon::Localisation::deleteInstanceForGood();
+    EXPECT_EQ (babylon::Localisation::getInstance(), nullptr);
+    // Without one, texts stay English.
+    EXPECT_EQ (juce::translate ("Cancel"), "Cancel");
+    babylon::Localisation::reopen();
+    EXPECT_NE (babylon::Localisation::getInstance(), nullptr);
+}
+
+// The whole run in a child process: shut-down ends the process-wide objects
+// for good.
+TEST (StartupSequence, ChildRun)
+{
+    if (! isChildProcess())
+        GTEST_SKIP() << "runs only as a child process";
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    StepCapture capture;
+    {
+        TandroDjKvReleaseProgram program;
+        giveSettings (program);
+        EXPECT_EQ (program.initialiseBeforeInterface(), 0);
+        program.registerSettingsProviders();
+        skarn::Window window ("main", juce::Colours::black, 0, false);
+        skarn::FullScreenState fullScreen (window);
+        EXPECT_NE (program.createMainComponent (fullScreen, window), nullptr);
+        ASSERT_NE (program.getEditor(), nullptr);
+        EXPECT_EQ (program.getDocumentName(), "main");
+        program.applyFirstRunDefaults();
+        program.mainWindowShown();
+        EXPECT_TRUE (program.canQuit());
+        program.shutdown();
+        EXPECT_EQ (program.getEditor(), nullptr);
+        EXPECT_EQ (druvo::getCollectionPort().getPointer(), nullptr);
+    }
+    EXPECT_EQ (capture.steps.joinIntoString ("\n"), expectedSteps (true).joinIntoString ("\n"));
+
+    // After shut-down every getter gives null and makes nothing.
+    EXPECT_EQ (druvo::U46Manager::getInstance(), nullptr);
+    EXPECT_EQ (druvo::U46Validator::getInstance(), nullptr);
+    EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
+    EXPECT_EQ (druvo::MediaFormatManager::getInstance(), nullptr);
+    EXPECT_EQ (midi::MidiPresetRegistry::getInstance(), nullptr);
+    EXPECT_EQ (babylon::Localisation::getInstance(), nullptr);
+}
+
+TEST (StartupSequence, OneStartAndQuitRunsEveryStepInOrderAndLeavesNoObject)
+{
+    EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildRun"), 0);
+}

@@ -1,0 +1,37 @@
+#include "quorvel_EditionTestSupport.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorvel::test
+{
+int runTestInChildProcess (const juce::String& testName)
+{
+    char self[4096] {};
+    const auto n = ::readlink ("/proc/self/exe", self, sizeof (self) - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = 0;
+
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e)
+        envText.emplace_back (*e);
+    envText.emplace_back ("TANDRO_QUORVEL_CHILD=1");
+    std::vector<char*> envp;
+    for (auto& e : envText)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    std::string filter = "--gtest_filter=" + testName.toStdString();
+    char* argv[] = { self, filter.data(), nullptr };
+    pid_t pid = 0;
+    if (::posix_spawn (&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid (pid, &status, 0);
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+} // namespace quorvel::test

@@ -1,0 +1,144 @@
+#pragma once
+
+// Shared by the program tests: an audio interface that opens nothing and
+// counts what it is asked, the settings the start-up steps read, a private
+// home folder, and the child-process runner for tests that end the
+// process-wide objects for good.
+
+#include <druvo/druvo_AudioIO.h>
+#include <quorvel/quorvel_SettingIds.h>
+#include <settings/settings_SettingsManager.h>
+#include <settings/settings_Setting.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quorvel::test
+{
+class FakeAudioIO final : public druvo::AudioIO
+{
+public:
+    FakeAudioIO()
+        : manager ({}, [] (juce::OwnedArray<juce::AudioIODeviceType>&) {})
+    {
+    }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override {}
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+    void refreshRequested (druvo::Refresher&) override {}
+
+    void setCallback (juce::AudioIODeviceCallback*) override {}
+    double getElapsedMilliseconds() const override { return 0.0; }
+    bool startRecording() override { return false; }
+    void stopRecording() override {}
+    bool stopRecorderStem (int) override { return false; }
+    juce::StringArray getDirectSoundDeviceNames() override { return {}; }
+    void scheduleDeviceRescan() override {}
+    bool hasDevice (const juce::String&, const juce::String&) override { return false; }
+    bool testDeviceIfPresent (const druvo::KnownAudioDevice& device) override
+    {
+        tried.add (device.typeName + "/" + device.deviceName);
+        return presentDevice.isNotEmpty() && device.deviceName == presentDevice;
+    }
+    bool testDevice (const druvo::KnownAudioDevice&) override { return false; }
+    bool applyDeviceSettings (const druvo::KnownAudioDevice& device, bool) override
+    {
+        opened.add (device.deviceName);
+        return true;
+    }
+    bool openDefaultDevice() override { return false; }
+    juce::AudioIODevice* getCurrentDevice() override { return nullptr; }
+    druvo::DruvoAudioDeviceManager& getDeviceManager() override { return manager; }
+    void refreshCurrentDevice() override {}
+    void restartDevice() override {}
+
+    static FakeAudioIO* current() { return dynamic_cast<FakeAudioIO*> (&druvo::AudioIO::current()); }
+
+    druvo::DruvoAudioDeviceManager manager;
+    juce::StringArray tried, opened;
+    juce::String presentDevice;
+};
+
+struct FakeAudioIOFactory final : druvo::AudioIOFactory
+{
+    std::unique_ptr<druvo::AudioIO> createAudioIO() override { return std::make_unique<FakeAudioIO>(); }
+};
+
+/** Replaces the process's audio interface by a fake one for its life. */
+struct ScopedFakeAudio
+{
+    ScopedFakeAudio()
+    {
+        druvo::AudioIO::releaseCurrent();
+        druvo::AudioIO::setFactory (std::make_unique<FakeAudioIOFactory>());
+    }
+    ~ScopedFakeAudio()
+    {
+        druvo::AudioIO::releaseCurrent();
+        druvo::AudioIO::setFactory (nullptr);
+    }
+};
+
+/** The application settings the start-up steps write, with their defaults. */
+inline void registerStartupSettings (settings::SettingsManager& manager)
+{
+    const struct { int32_t id; const char* key; settings::PropertyValue value; } rows[] = {
+        { SettingIds::routingMode, "routingMode", settings::PropertyValue ((int32_t) 0) },
+        { SettingIds::autoSelect, "autoSelect", settings::PropertyValue (true) },
+        { SettingIds::maquillageLayout, "maquillageLayout", settings::PropertyValue ((int32_t) 150) },
+        { SettingIds::pitchModePlayerA, "pitchModePlayerA", settings::PropertyValue ((int32_t) 0) },
+        { SettingIds::pitchModePlayerB, "pitchModePlayerB", settings::PropertyValue ((int32_t) 0) },
+        { SettingIds::language, "Language", settings::PropertyValue ((int32_t) 0) },
+        { SettingIds::useVideoPlugin, "Use Video Plugin", settings::PropertyValue (true) },
+    };
+    for (const auto& row : rows)
+    {
+        if (manager.hasSetting (row.id))
+            continue;
+        settings::Setting record (row.id);
+        record.define (row.key, row.value);
+        manager.watchSetting (record);
+    }
+}
+
+/** HOME and the configuration folder point into a fresh folder for its life. */
+class ScopedHome
+{
+public:
+    ScopedHome()
+    {
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME" })
+            if (const char* old = std::getenv (name))
+                saved.set (name, old);
+        ::setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome()
+    {
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME" })
+        {
+            if (saved.containsKey (name))
+                ::setenv (name, saved[name].toRawUTF8(), 1);
+            else
+                ::unsetenv (name);
+        }
+    }
+    const juce::File& getFile() const noexcept { return folder.getFile(); }
+
+private:
+    tandro::test::TempFolder folder;
+    juce::StringPairArray saved;
+};
+
+/** Runs the named test of this program in a child process (for tests that
+    end process-wide objects for good); its exit code, -1 when it did not run. */
+int runTestInChildProcess (const juce::String& testName);
+
+/** True inside the child process of runTestInChildProcess. */
+inline bool isChildProcess() { return std::getenv ("TANDRO_QUORVEL_CHILD") != nullptr; }
+} // namespace quorvel::test

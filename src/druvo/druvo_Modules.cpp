@@ -1,0 +1,179 @@
+#include "druvo_Modules.h"
+
+#include "druvo_MediaFormatManager.h"
+#include <trace/trace_Traces.h>
+
+#include <crash/crash_CrashHandler.h>
+#include <mapped/mapped_Plugin.h>
+#include <midi/midi_MidiMappingPreset.h>
+#include <program/program_Program.h>
+#include <skarn/skarn_TextHelpers.h>
+
+#include <functional>
+
+namespace druvo
+{
+namespace
+{
+using MidiMaker = std::function<mapping::MappingPreset* (juce::int64)>;
+
+template <class Preset>
+MidiMaker maker()
+{
+    return [] (juce::int64 id) -> mapping::MappingPreset* { return new Preset (id); };
+}
+
+// The presets the program has built so far, by their row name; every other
+// row keeps its id for the preset that comes later.
+MidiMaker findMaker (const juce::String& className)
+{
+    static const std::map<juce::String, MidiMaker> makers {
+        { "TriggerButtonPreset", maker<midi::TriggerButtonPreset>() },
+        { "HolderButtonPreset", maker<midi::HolderButtonPreset>() },
+        { "TogglerButtonPreset", maker<midi::TogglerButtonPreset>() },
+        { "DirectNormalButtonPreset", maker<midi::DirectNormalButtonPreset>() },
+        { "DirectIntegerButtonPreset", maker<midi::DirectIntegerButtonPreset>() },
+        { "NormalAsLogicDirectIntegerButtonPreset", maker<midi::NormalAsLogicDirectIntegerButtonPreset>() },
+        { "DirectModifierButtonPreset", maker<midi::DirectModifierButtonPreset>() },
+        { "ModifierHolderButtonPreset", maker<midi::ModifierHolderButtonPreset>() },
+        { "ModifierTogglerButtonPreset", maker<midi::ModifierTogglerButtonPreset>() },
+        { "NormalAsLogicDirectModifierButtonPreset", maker<midi::NormalAsLogicDirectModifierButtonPreset>() },
+        { "NormalAsLogicModifierHolderButtonPreset", maker<midi::NormalAsLogicModifierHolderButtonPreset>() },
+        { "NormalAsLogicModifierTogglerButtonPreset", maker<midi::NormalAsLogicModifierTogglerButtonPreset>() },
+    };
+    const auto found = makers.find (className);
+    return found != makers.end() ? found->second : MidiMaker();
+}
+
+struct Row { bool keyboard; const char* className; const char* name; };
+
+const Row rows[] = {
+    { false, "TriggerPreset", "Trigger" },
+    { false, "TriggerButtonPreset", "Trigger Button" },
+    { false, "HolderButtonPreset", "Holder Button" },
+    { false, "TogglerButtonPreset", "Toggler Button" },
+    { false, "IncDecPreset", "Inc.-Dec. Button" },
+    { false, "DirectNormalButtonPreset", "Direct Normal Button" },
+    { false, "IncButtonPreset", "Normal Inc. Button" },
+    { false, "DecButtonPreset", "Normal Dec. Button" },
+    { false, "DirectIntegerButtonPreset", "Direct Integer Button" },
+    { false, "DirectFaderKnobPreset", "Direct Fader/Knob" },
+    { false, "TriggerFaderKnobPreset", "Trigger Fader/Knob" },
+    { false, "LogicFaderKnobPreset", "Logic Fader/Knob" },
+    { false, "TickJogPreset", "Basic" },
+    { false, "Tick2EventsJogPreset", "Bidirectional" },
+    { false, "PositionJogPreset", "Position" },
+    { false, "TouchTickJogPreset", "Touch" },
+    { false, "TouchTick2EventsJogPreset", "Bidirectional Touch" },
+    { false, "TouchPositionJogPreset", "Touch Position" },
+    { false, "IncDecFaderKnobPreset", "Inc.-Dec. Normal Fader/Knob" },
+    { false, "HolderFaderKnobPreset", "Holder Fader/Knob" },
+    { false, "TogglerFaderKnobPreset", "Toggler Fader/Knob" },
+    { false, "TriggerNotePreset", "Trigger Note" },
+    { false, "PitchWheelPreset", "Pitch Wheel" },
+    { false, "PolarIncDecButtonPreset", "Polar Inc.-Dec. Button" },
+    { true, "TriggerButtonKeyboardPreset", "Trigger Button" },
+    { true, "HolderButtonKeyboardPreset", "Holder Button" },
+    { true, "TogglerButtonKeyboardPreset", "Toggler Button" },
+    { true, "IncDecKeyboardPreset", "Inc.-Dec. Button" },
+    { true, "IncButtonKeyboardPreset", "Inc. Button" },
+    { true, "DecButtonKeyboardPreset", "Dec. Button" },
+    { true, "DirectButtonKeyboardPreset", "Direct Button" },
+    { true, "DirectIntegerButtonKeyboardPreset", "Direct Integer Button" },
+    { false, "PolarWheelPreset", "Polar Wheel" },
+    { false, "IncDecIntegerTriggerPreset", "Inc.-Dec. Integer Trigger" },
+    { false, "DirectIntegerTriggerPreset", "Direct Integer Trigger" },
+    { false, "IncDecIntegerFaderKnobPreset", "Inc.-Dec. Integer Fader/Knob" },
+    { false, "IncNormalTriggerPreset", "Normal Inc. Trigger" },
+    { false, "DecNormalTriggerPreset", "Normal Dec. Trigger" },
+    { false, "PolarIncDecTriggerPreset", "Polar Inc.-Dec. Trigger" },
+    { false, "RelativeIntegerFaderKnobPreset", "Relative Integer Fader/Knob" },
+    { false, "NormalAsLogicIncDecPreset", "Inc.-Dec. Button (as Note)" },
+    { false, "NormalAsLogicDirectIntegerButtonPreset", "Direct Integer Button (as Note)" },
+    { false, "IntegerMapFaderKnobPreset", "Integer Map Fader/Knob" },
+    { false, "IncDecModifierPreset", "Inc.-Dec. Modifier Button" },
+    { false, "DirectModifierButtonPreset", "Direct Modifier Button" },
+    { false, "ModifierHolderButtonPreset", "Modifier Holder Button" },
+    { false, "ModifierTogglerButtonPreset", "Modifier Toggler Button" },
+    { false, "NormalAsLogicIncDecModifierPreset", "Inc.-Dec. Modifier Button (as Note)" },
+    { false, "NormalAsLogicDirectModifierButtonPreset", "Direct Modifier Button (as Note)" },
+    { false, "NormalAsLogicModifierHolderButtonPreset", "Modifier Holder Button (as Note)" },
+    { false, "NormalAsLogicModifierTogglerButtonPreset", "Modifier Toggler Button (as Note)" },
+};
+
+bool isReleaseBuild()
+{
+    return program::Program::getInstance() == nullptr || program::getProgramVersion().isRelease();
+}
+}
+
+const std::vector<PresetRow>& getPresetTable()
+{
+    static const std::vector<PresetRow> table = []
+    {
+        std::vector<PresetRow> made;
+        // One counter for both registries, increased before each preset.
+        int counter = 0;
+        for (const auto& row : rows)
+        {
+            ++counter;
+            made.push_back ({ counter, row.keyboard, row.className, row.name,
+                              ! row.keyboard && findMaker (row.className) != nullptr });
+        }
+        return made;
+    }();
+    return table;
+}
+
+juce::File getCrashFolder()
+{
+    return program::getApplicationDataDirectory().getChildFile ("Crashes");
+}
+
+void initialiseModules()
+{
+    trace::step ("modules", 1, "crash dumps");
+    if (! isReleaseBuild())
+    {
+        const auto folder = getCrashFolder();
+        // A folder that cannot be made leaves the dumper without its files.
+        folder.createDirectory();
+        crash::Dumper::instance (folder.getFullPathName().toRawUTF8());
+    }
+    trace::step ("modules", 2, "analysis settings");
+    trace::step ("modules", 3, "analysis task kinds");
+    trace::step ("modules", 4, "track creation");
+    trace::step ("modules", 5, "analysis queue and owner");
+    trace::step ("modules", 6, "mapping-graph plug-in");
+    {
+        const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        mapped::setPlugin (mapped::PluginHolder::getInstance().getPlugin (executable.getParentDirectory()));
+    }
+    trace::step ("modules", 7, "mapping presets");
+    if (auto* registry = midi::MidiPresetRegistry::getInstance())
+        for (const auto& row : getPresetTable())
+        {
+            if (! row.built)
+                continue;
+            if (registry->findById (row.id) != nullptr)
+                continue;
+            auto* preset = findMaker (row.className) (row.id);
+            if (! registry->addPreset (preset))
+                delete preset;
+        }
+    trace::step ("modules", 8, "input channel pairs");
+    trace::step ("modules", 9, "default controller icon");
+    trace::step ("modules", 10, "media format manager");
+    MediaFormatManager::getInstance();
+}
+
+void shutdownModules()
+{
+    trace::step ("modules-end", 1, "analysis settings");
+    trace::step ("modules-end", 2, "input channel pairs");
+    trace::step ("modules-end", 3, "character-set detection");
+    skarn::releaseCharsetDetection();
+    trace::step ("modules-end", 4, "analysis task owner");
+    trace::step ("modules-end", 5, "analysis queue");
+}
+} // namespace druvo

@@ -1,0 +1,241 @@
+// The services the edition program builds on: USB presence, the built-in
+// controller documents, the known sound cards with their validators, the
+// edition factories and the module start-up's presets.
+
+#include <druvo/druvo_BuiltInMappings.h>
+#include <druvo/druvo_KnownAudioDevices.h>
+#include <druvo/druvo_LayoutBuilder.h>
+#include <druvo/druvo_MiniFxFactory.h>
+#include <druvo/druvo_Modules.h>
+#include <druvo/druvo_UsbPresence.h>
+
+#include <midi/midi_MidiMappingPreset.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include "CaseTable.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+void addDevice (const juce::File& root, const char* name, const char* vendor, const char* product)
+{
+    auto folder = root.getChildFile (name);
+    folder.createDirectory();
+    if (vendor != nullptr)
+        folder.getChildFile ("idVendor").replaceWithText (vendor);
+    if (product != nullptr)
+        folder.getChildFile ("idProduct").replaceWithText (product);
+}
+}
+
+TEST (UsbPresence, SysfsDevicesAreFoundByTheirIdsInAnyLetterCase)
+{
+    tandro::test::TempFolder root;
+    addDevice (root.getFile(), "1-1", "23c7\n", "04c5\n");
+    addDevice (root.getFile(), "1-2", "04CF\n", "23C7\n");     // ids swapped: not the controller
+    addDevice (root.getFile(), "1-1:1.0", nullptr, nullptr);   // an interface folder
+    addDevice (root.getFile(), "2-1", "garbage text that is no id", "04cf");
+
+    druvo::SysfsUsbPresence presence (root.getFile());
+    const struct { const char* vendor; const char* product; bool present; } cases[] = {
+        { "0x23C7", "0x04C5", true }, { "0x23c7", "0x04c5", true }, { "23C7", "04C5", true },
+        { "0x23C7", "0x04Cf", false }, { "0x04CF", "0x23C7", true }, { "0x23C7", "", false },
+        { "zz", "0x04C5", false }, { "0x123456", "0x04C5", false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (presence.isDevicePresent (c.vendor, c.product), c.present);
+    }
+
+    // No such folder: nothing is present.
+    druvo::SysfsUsbPresence none (root.getChildFile ("missing"));
+    EXPECT_FALSE (none.isDevicePresent ("0x23C7", "0x04C5"));
+}
+
+TEST (UsbPresence, AnInstalledFakeAnswersInPlaceOfTheSystem)
+{
+    druvo::FakeUsbPresence fake;
+    fake.connect (0x23C7, 0x04CF);
+    druvo::UsbPresence::setCurrent (&fake);
+    EXPECT_TRUE (druvo::isUsbDevicePresent ("0x23C7", "0x04Cf"));
+    EXPECT_FALSE (druvo::isUsbDevicePresent ("0x23C7", "0x04C5"));
+    druvo::UsbPresence::setCurrent (nullptr);
+    EXPECT_NE (&druvo::UsbPresence::current(), &fake);
+}
+
+TEST (BuiltInMappings, TheFamilyListHas76DocumentsOnlyTheFirstInternal)
+{
+    std::vector<druvo::BuiltInMappingDocument> family;
+    druvo::appendFamilyMappings (family);
+    ASSERT_EQ (family.size(), 76u);
+    for (size_t i = 0; i < family.size(); ++i)
+        EXPECT_EQ (family[i].internal, i == 0) << i;
+
+    std::vector<druvo::BuiltInMappingDocument> edition;
+    druvo::appendEditionMappings (edition);
+    ASSERT_EQ (edition.size(), 13u);
+    std::set<const char*> familyTexts;
+    for (const auto& d : family)
+        familyTexts.insert (d.text);
+    for (const auto& d : edition)
+    {
+        EXPECT_FALSE (d.internal);
+        // The same controller and version share the family's text.
+        EXPECT_EQ (familyTexts.count (d.text), 1u);
+    }
+}
+
+TEST (BuiltInMappings, EveryDocumentIsAValidMidiControllerDocument)
+{
+    std::vector<druvo::BuiltInMappingDocument> family, edition;
+    druvo::appendFamilyMappings (family);
+    druvo::appendEditionMappings (edition);
+    const auto& familyRows = druvo::getFamilyControllers();
+    const auto& editionRows = druvo::getEditionControllers();
+
+    const auto check = [] (const druvo::BuiltInMappingDocument& d, const druvo::BuiltInController& row, std::set<int>& ids)
+    {
+        SCOPED_TRACE (row.model);
+        ASSERT_EQ (std::strlen (d.text), d.length);
+        auto parsed = xmlsafe::parse (d.text, d.length, "built-in document");
+        ASSERT_TRUE (parsed.wasOk()) << parsed.getErrorMessage();
+        auto& root = parsed.element;
+        EXPECT_TRUE (root->hasTagName ("main"));
+        auto* version = root->getChildByName ("version");
+        ASSERT_NE (version, nullptr);
+        EXPECT_EQ (version->getIntAttribute ("major"), 1);
+        EXPECT_EQ (version->getIntAttribute ("minor"), 0);
+        auto* controller = root->getChildByName ("controller");
+        ASSERT_NE (controller, nullptr);
+        EXPECT_EQ (controller->getStringAttribute ("kind"), "midi");
+        for (const char* child : { "id", "properties", "icon", "mappings" })
+            EXPECT_NE (controller->getChildByName (child), nullptr) << child;
+        auto* properties = controller->getChildByName ("properties");
+        ASSERT_NE (properties, nullptr);
+        EXPECT_EQ (properties->getStringAttribute ("Model"), juce::String::fromUTF8 (row.model));
+        EXPECT_EQ (properties->getStringAttribute ("Manufacturer"), juce::String::fromUTF8 (row.manufacturer));
+        EXPECT_EQ (properties->getStringAttribute ("Version"), juce::String::fromUTF8 (row.version));
+        EXPECT_EQ (properties->getStringAttribute ("PCDevice"), juce::String::fromUTF8 (row.pcDevice));
+        ids.insert (controller->getChildByName ("id")->getIntAttribute ("ID"));
+    };
+
+    std::set<int> familyIds, editionIds;
+    for (size_t i = 0; i < family.size(); ++i)
+        check (family[i], familyRows[i], familyIds);
+    EXPECT_EQ (familyIds.size(), 76u);   // unique within the list
+    for (size_t i = 0; i < edition.size(); ++i)
+        check (edition[i], editionRows[i], editionIds);
+
+    // The remote control's device is only in the family list.
+    EXPECT_STREQ (familyRows[0].pcDevice, "NOLVA");
+    for (const auto& row : editionRows)
+        EXPECT_STRNE (row.pcDevice, "NOLVA");
+}
+
+TEST (KnownAudioDevices, AValidatorGivesItsFormatAndValidatorsAreMadeOnce)
+{
+    auto* u46 = druvo::U46Validator::getInstance();
+    ASSERT_NE (u46, nullptr);
+    EXPECT_EQ (druvo::U46Validator::getInstance(), u46);
+
+    druvo::KnownAudioDevice device;
+    device.blockSize = 2048;
+    device.sampleRate = 48000.0;
+    device.attachValidator (*u46);
+    EXPECT_EQ (device.validator, u46);
+    EXPECT_EQ (device.blockSize, 256);
+    EXPECT_EQ (device.sampleRate, 44100.0);
+    EXPECT_EQ (device.outputChannels.countNumberOfSetBits(), 6);
+    EXPECT_EQ (device.inputChannels.countNumberOfSetBits(), 4);
+    EXPECT_TRUE (device.option);
+    EXPECT_FALSE (device.preferred);
+
+    // Another card's set-up passes; this card's with another block size not.
+    druvo::AudioDeviceSettings setup;
+    juce::String error;
+    setup.outputDeviceName = "Some Card";
+    setup.bufferSize = 128;
+    EXPECT_TRUE (u46->validate (setup, error, false));
+    setup.outputDeviceName = "Quorvel ASIO Tirvo";
+    EXPECT_FALSE (u46->validate (setup, error, false));
+    EXPECT_TRUE (error.isNotEmpty());
+}
+
+TEST (KnownAudioDevices, NoKnownCardMatchesADeviceOfThisPlatform)
+{
+    // The manager and the validators: once deleted, their getters give null.
+    auto* manager = druvo::U46Manager::getInstance();
+    ASSERT_NE (manager, nullptr);
+    manager->setEnabled (true);
+    EXPECT_TRUE (manager->isEnabled());
+    druvo::U46Manager::deleteInstance();
+    EXPECT_EQ (druvo::U46Manager::getInstance(), nullptr);
+}
+
+TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
+{
+    druvo::MiniFxCatalogue catalogues[2];
+    auto factory = druvo::MiniFxFactoryCreator::current().createMiniFxFactory (catalogues);
+    ASSERT_NE (factory, nullptr);
+    EXPECT_FALSE (catalogues[0].empty());
+
+    struct Counting final : druvo::LayoutFactory
+    {
+        int made = 0;
+        std::unique_ptr<druvo::LayoutBuilder> createLayoutBuilder() override
+        {
+            ++made;
+            return std::make_unique<druvo::FullLayoutBuilder>();
+        }
+    } counting;
+    druvo::LayoutFactory::setCurrent (&counting);
+    auto* builder = druvo::LayoutBuilder::getInstance();
+    ASSERT_NE (builder, nullptr);
+    EXPECT_EQ (druvo::LayoutBuilder::getInstance(), builder);
+    EXPECT_EQ (counting.made, 1);
+    druvo::LayoutBuilder::deleteInstance();
+    // Once deleted, none is made again.
+    EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
+    EXPECT_EQ (counting.made, 1);
+    druvo::LayoutFactory::setCurrent (nullptr);
+}
+
+TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)
+{
+    const auto& table = druvo::getPresetTable();
+    ASSERT_EQ (table.size(), 51u);
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ (table[i].id, (int) i + 1);
+    EXPECT_TRUE (table[24].keyboard);
+    EXPECT_STREQ (table[24].name, "Trigger Button");
+    EXPECT_EQ (table[24].id, 25);
+    EXPECT_FALSE (table[32].keyboard);
+    EXPECT_STREQ (table[50].name, "Modifier Toggler Button (as Note)");
+
+    druvo::initialiseModules();
+    auto* registry = midi::MidiPresetRegistry::getInstance();
+    ASSERT_NE (registry, nullptr);
+    int built = 0;
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.name);
+        auto* preset = registry->findById (row.id);
+        if (row.built)
+        {
+            ++built;
+            ASSERT_NE (preset, nullptr);
+            EXPECT_EQ (preset->getName(), row.name);
+        }
+    }
+    EXPECT_EQ (built, 12);
+    // A second start-up adds nothing twice.
+    const int size = registry->size();
+    druvo::initialiseModules();
+    EXPECT_EQ (registry->size(), size);
+    druvo::shutdownModules();
+}
