@@ -69,7 +69,7 @@ struct BoundPlayer
         device->handOver (r.data(), (int) r.size());
         device->decode();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1100); // the welcome second
-        r[8] = 0x80; // B23, the browse gate
+        r[7] = 0x80; // B23, the browse gate
         r[4] = 0x20; // A29, load
         device->handOver (r.data(), (int) r.size());
         device->decode();
@@ -95,12 +95,12 @@ void decodeReport (benchmark::State& state)
         return;
     }
     druvo::cdj::InputReport r {};
-    r[8] = 0x80 | 0x20 | 0x40; // gate, jog touch, speed sign
+    r[7] = 0x80;               // the browse gate
+    r[8] = 0x80 | 0x20 | 0x40; // counter valid, jog touch, speed sign
     int counter = 0;
     for (auto _ : state)
     {
         counter = (counter + 7) & 0xFFFF;
-        r[8] = (juce::uint8) (r[8] | 0x80);
         r[15] = (juce::uint8) (counter & 0xFF); // the jog counter
         r[16] = (juce::uint8) (counter >> 8);
         r[13] = (juce::uint8) (counter & 0x7F); // the tempo slider
