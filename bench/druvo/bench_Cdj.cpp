@@ -48,7 +48,6 @@ struct BoundPlayer
     std::shared_ptr<hid_control::HID::FakeDevice> fake;
     control::ControlCenter centre;
     QuietDeck deck;
-    const void* slots[2] {};
     druvo::CDJ2000Nexus_Device* device = nullptr;
 
     BoundPlayer()
@@ -60,8 +59,7 @@ struct BoundPlayer
         program::setControlCenter (&centre);
         druvo::PlayerComponent::setOutputs (&deck);
         auto& host = druvo::getCdjHost();
-        host.setPlayerSlot = [this] (int s, const void* p) { if (s == 0 || s == 1) slots[s] = p; };
-        host.isPlayerSlotUsed = [this] (int s) { return s >= 0 && s <= 1 && slots[s] != nullptr; };
+        juce::ignoreUnused (host);
         druvo::CDJ2000NexusHIDHard::install();
         device = druvo::CDJ2000NexusHIDHard::getInstance()->getDevice (0);
 

@@ -271,13 +271,6 @@ public:
         thread.join();
     }
 
-    /** Forgets a path, so that it counts as arriving when it is seen again. */
-    void forget (const juce::String& path)
-    {
-        const std::lock_guard<std::mutex> l (mutex);
-        known.erase (path.toLowerCase());
-    }
-
     /** Takes the paths the manager saw itself, so that they do not arrive twice. */
     void remember (const PresentDevice& d)
     {
@@ -462,7 +455,8 @@ Device* DeviceManager::openDevice (const PresentDevice& present)
 
 void DeviceManager::handleRemoval (const juce::String& path)
 {
-    monitor->forget (path);
+    // A device closed after a read error is offered again only when it has
+    // gone from the enumeration and come back (plugged in again).
     auto* device = findDevice (path);
     if (device == nullptr)
         return;

@@ -1,21 +1,21 @@
 #include "program_IntPairPropertyValue.h"
 
+#include <settings/settings_IntPairPropertyValue.h>
+
 namespace program
 {
 void IntPairPropertyValue::fromString (const juce::String& text)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, " ,", {});
-    tokens.removeEmptyStrings();
-    auto isInteger = [] (const juce::String& t)
+    if (const auto pair = settings::readIntPair (text, " ,"))
     {
-        const auto digits = t.startsWithChar ('-') ? t.substring (1) : t;
-        return digits.isNotEmpty() && digits.containsOnly ("0123456789") && digits.length() < 10;
-    };
-    if (tokens.size() != 2 || ! isInteger (tokens[0]) || ! isInteger (tokens[1]))
-        return;
-    first = tokens[0].getIntValue();
-    second = tokens[1].getIntValue();
+        first = pair->first;
+        second = pair->second;
+    }
+}
+
+bool IntPairPropertyValue::canRead (const juce::String& text) const
+{
+    return settings::readIntPair (text, " ,").has_value();
 }
 
 juce::String IntPairPropertyValue::toString() const

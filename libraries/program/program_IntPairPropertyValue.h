@@ -16,6 +16,7 @@ public:
     /** Text that is not two integers leaves the value unchanged. */
     void fromString (const juce::String& text) override;
     juce::String toString() const override;
+    bool canRead (const juce::String& text) const override;
     const juce::String& getTypeName() const override;
 
     int first = 0;

@@ -28,6 +28,15 @@ public:
 
     virtual juce::String toString() const = 0;
 
+    /** False when the text is not of this kind (read from a settings file,
+        it then gives way to the setting's default); fromString itself reads
+        any text. */
+    virtual bool canRead (const juce::String& text) const
+    {
+        juce::ignoreUnused (text);
+        return true;
+    }
+
     /** A shared default instance of the same concrete kind. */
     virtual const CustomPropertyValue& getDefault() const = 0;
 

@@ -71,7 +71,7 @@ T readStored (const juce::String& key, const juce::PropertySet& set, T fallback,
     if (const auto parsed = parse (stored))
         return *parsed;
     juce::Logger::writeToLog ("The setting \"" + key + "\" holds \"" + stored.substring (0, 200) + "\", which is not "
-                              + kind + "; its default is used");
+                              + kind + "; its default \"" + PropertyValue (fallback).toString() + "\" is used");
     return fallback;
 }
 } // namespace
@@ -376,7 +376,15 @@ void PropertyValue::readFrom (const juce::String& key, const juce::PropertySet& 
             const auto stored = set.getValue (key, {});
             std::unique_ptr<CustomPropertyValue> replacement;
 
-            if (stored.isNotEmpty())
+            if (stored.isNotEmpty() && custom != nullptr && ! custom->canRead (stored))
+            {
+                replacement.reset ((fallback.isCustom() && fallback.getCustom() != nullptr ? *fallback.getCustom()
+                                                                                          : custom->getDefault()).clone());
+                juce::Logger::writeToLog ("The setting \"" + key + "\" holds \"" + stored.substring (0, 200)
+                                          + "\", which is not of the kind " + custom->getTypeName() + "; its default \""
+                                          + replacement->toString() + "\" is used");
+            }
+            else if (stored.isNotEmpty())
             {
                 if (custom != nullptr)
                 {

@@ -8,7 +8,7 @@ Setting::Setting (int32_t i) : id (i) {}
 Setting::Setting (const Setting& other)
     : id (other.id), flags (other.flags), key (other.key), label (other.label), group (other.group),
       defaultValue (other.defaultValue), value (other.value),
-      editor (other.editor != nullptr ? other.editor->clone() : nullptr)
+      editor (other.editor != nullptr ? other.editor->clone() : nullptr), storedValueCheck (other.storedValueCheck)
 {
 }
 
@@ -24,6 +24,7 @@ Setting& Setting::operator= (const Setting& other)
         defaultValue = other.defaultValue;
         value = other.value;
         editor.reset (other.editor != nullptr ? other.editor->clone() : nullptr);
+        storedValueCheck = other.storedValueCheck;
     }
     return *this;
 }
@@ -58,6 +59,22 @@ void Setting::setPersistent (bool persistent) noexcept
 void Setting::setAdvanced (bool advanced) noexcept
 {
     flags = advanced ? (flags | Advanced) : (flags & ~Advanced);
+}
+
+void Setting::setStoredRange (double minimum, double maximum)
+{
+    storedValueCheck = [minimum, maximum] (const PropertyValue& candidate)
+    {
+        if (! (candidate.isInt() || candidate.isDouble()))
+            return true;
+        const double number = candidate.isInt() ? (double) candidate.getInt() : candidate.getDouble();
+        return number >= minimum && number <= maximum; // NaN fails both
+    };
+}
+
+bool Setting::acceptsStoredValue (const PropertyValue& candidate) const
+{
+    return ! storedValueCheck || storedValueCheck (candidate);
 }
 
 bool Setting::setValue (const PropertyValue& newValue)

@@ -12,6 +12,7 @@
 namespace juce { class Component; }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace settings
@@ -45,6 +46,13 @@ public:
     void setAdvanced (bool advanced) noexcept;
     bool isAdvanced() const noexcept { return (flags & Advanced) != 0; }
 
+    /** Limits what the settings file may hold for this setting: a stored
+        number outside minimum..maximum (or not a number) is replaced by the
+        default when the file is read. */
+    void setStoredRange (double minimum, double maximum);
+    /** True when a value read from the settings file may be kept. */
+    bool acceptsStoredValue (const PropertyValue& candidate) const;
+
     /** Assigns the value when it differs from the current one; true when it did. */
     bool setValue (const PropertyValue& newValue);
 
@@ -62,5 +70,7 @@ public:
     PropertyValue defaultValue;
     PropertyValue value;
     std::unique_ptr<PropertyEditor> editor;
+    /** Empty: any value of the setting's kind is kept when read from the file. */
+    std::function<bool (const PropertyValue&)> storedValueCheck;
 };
 } // namespace settings

@@ -324,7 +324,17 @@ void SettingsManager::loadFrom (juce::PropertySet& set)
         recentSessions->loadFrom (set);
 
     for (auto& [id, record] : settingsById)
-        if (record.isPersistent())
-            record.value.readFrom (record.key, set, record.defaultValue);
+    {
+        if (! record.isPersistent())
+            continue;
+        record.value.readFrom (record.key, set, record.defaultValue);
+        if (set.containsKey (record.key) && ! record.acceptsStoredValue (record.value))
+        {
+            juce::Logger::writeToLog ("The setting \"" + record.key + "\" holds \"" + set.getValue (record.key).substring (0, 200)
+                                      + "\", which is outside its range; its default \"" + record.defaultValue.toString()
+                                      + "\" is used");
+            record.value = record.defaultValue;
+        }
+    }
 }
 } // namespace settings

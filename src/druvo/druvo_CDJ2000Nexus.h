@@ -124,6 +124,7 @@ private:
     control::ControlAction valued (int kind, const control::ControlValue& v) const;
     juce::uint8 deckIndex() const noexcept { return deckAddress.getIndex(); }
 
+    void search (int direction, bool pressed);
     void refreshTempoResetLight (bool pitchZero, bool fromButton);
     void refreshHotCueLights();
     void refreshLoopLights();
@@ -310,6 +311,7 @@ private:
     friend class CDJ2000NexusInitStateMachine;
     void handleAsyncUpdate() override;
     void statusChanged();
+    void setTime (int firstByte, juce::uint8 minutes, juce::uint8 seconds, juce::uint8 hundredths);
     void encodePositionBar();
     int columnOf (double ms, int scale) const;
     hid_control::HID::Device* findHidDevice() const;
@@ -361,6 +363,9 @@ public:
 
     static void install();
     static void uninstall();
+    /** Names install and uninstall as the CDJ-2000nexus driver of the CDJ
+        set-up (registerCdjMidiPortNames); call it before that. */
+    static void registerDriver();
     static CDJ2000NexusHIDHard* getInstance() noexcept;
 
     ~CDJ2000NexusHIDHard() override;

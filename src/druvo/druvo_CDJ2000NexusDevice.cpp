@@ -38,6 +38,11 @@ void CDJ2000NexusHIDHard::uninstall()
     l.reset();
 }
 
+void CDJ2000NexusHIDHard::registerDriver()
+{
+    setCdjDriverFunctions (CdjModel::cdj2000Nexus, &CDJ2000NexusHIDHard::install, &CDJ2000NexusHIDHard::uninstall);
+}
+
 CDJ2000NexusHIDHard* CDJ2000NexusHIDHard::getInstance() noexcept { return nexusListener().get(); }
 
 CDJ2000NexusHIDHard::~CDJ2000NexusHIDHard()
@@ -338,23 +343,24 @@ void CDJ2000Nexus_Device::setPlayState (juce::uint8 state)
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setElapsedTime (juce::uint8 m, juce::uint8 s, juce::uint8 h)
+void CDJ2000Nexus_Device::setTime (int first, juce::uint8 m, juce::uint8 s, juce::uint8 h)
 {
-    status.bytes[13] = m;
-    status.bytes[14] = s;
-    status.bytes[15] = h;
+    status.bytes[(size_t) first] = m;
+    status.bytes[(size_t) first + 1] = s;
+    status.bytes[(size_t) first + 2] = h;
     status.setD (24, true);
     status.setD (31, true);
+}
+
+void CDJ2000Nexus_Device::setElapsedTime (juce::uint8 m, juce::uint8 s, juce::uint8 h)
+{
+    setTime (13, m, s, h);
     statusChanged();
 }
 
 void CDJ2000Nexus_Device::setTrackLength (juce::uint8 m, juce::uint8 s, juce::uint8 h)
 {
-    status.bytes[16] = m;
-    status.bytes[17] = s;
-    status.bytes[18] = h;
-    status.setD (24, true);
-    status.setD (31, true);
+    setTime (16, m, s, h);
     marksReport[6] = m;
     marksReport[7] = s;
     marksReport[8] = h;
@@ -721,10 +727,7 @@ void CDJ2000NexusInitStateMachine::shutDown()
 
 juce::String CDJ2000NexusInitStateMachine::centred (const juce::String& text, int width)
 {
-    const int length = text.length();
-    if (length >= width)
-        return text;
-    return juce::String::repeatedString (" ", (width - length) / 2) + text;
+    return formatDeviceTitle (text, width);
 }
 
 std::vector<cdj::BrowseItem> CDJ2000NexusInitStateMachine::welcomeItems()

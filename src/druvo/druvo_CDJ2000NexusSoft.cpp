@@ -280,40 +280,20 @@ void CDJ2000NexusHIDSoft::trackStart (bool pressed)
         performOnDeck (NeedleSearch, valued (ControlAction::SetNormal, ControlValue::normal (0.0)));
 }
 
-void CDJ2000NexusHIDSoft::searchBackward (bool pressed)
-{
-    if (! isBound())
-        return;
-    if (pressed)
-    {
-        searchDirection = -1;
-        performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
-        startTimer (searchDelayTimer, 250);
-    }
-    else
-    {
-        searchDirection = 0;
-        stopTimer (searchDelayTimer);
-        stopTimer (searchRepeatTimer);
-    }
-}
+void CDJ2000NexusHIDSoft::searchBackward (bool pressed) { search (-1, pressed); }
+void CDJ2000NexusHIDSoft::searchForward (bool pressed) { search (1, pressed); }
 
-void CDJ2000NexusHIDSoft::searchForward (bool pressed)
+void CDJ2000NexusHIDSoft::search (int direction, bool pressed)
 {
     if (! isBound())
         return;
-    if (pressed)
-    {
-        searchDirection = 1;
-        performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
-        startTimer (searchDelayTimer, 250);
-    }
-    else
-    {
-        searchDirection = 0;
-        stopTimer (searchDelayTimer);
-        stopTimer (searchRepeatTimer);
-    }
+    stopTimer (searchDelayTimer);
+    stopTimer (searchRepeatTimer);
+    searchDirection = pressed ? direction : 0;
+    if (! pressed)
+        return;
+    performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
+    startTimer (searchDelayTimer, 250);
 }
 
 void CDJ2000NexusHIDSoft::cue (bool pressed)

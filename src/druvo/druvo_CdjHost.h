@@ -3,14 +3,15 @@
 // What the CDJ drivers need of the rest of the program, gathered in one place
 // that the program fills at start-up (and tests fill with their fakes): the
 // alias names of controls, the browser's active list, the program's name and
-// edition, the two HID player slots and the hot-cue setting. The control
-// centre itself is the running program's (program::getControlCenter).
+// edition. The control centre (program::getControlCenter), the two HID
+// player slots and the hot-cue setting are the program-wide ones.
 
+#include <druvo/druvo_CdjDrivers.h>
 #include <druvo/druvo_CdjReports.h>
+#include <druvo/druvo_HidPlayerSlots.h>
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <functional>
 
 namespace control { class AliasTranslator; class ControlCenter; }
 
@@ -38,27 +39,16 @@ struct CdjHost
     juce::String programName { "Tandro" };
     juce::String programEdition { "Quorvel" };
 
-    /** The two HID player slots (0 deck A, 1 deck B): the program-wide table
-        of which player drives which deck. */
-    std::function<void (int slot, const void* player)> setPlayerSlot;
-    std::function<bool (int slot)> isPlayerSlotUsed;
-    std::function<int (int slot)> nextFreePlayerSlot;
-    std::function<int (int slot)> previousFreePlayerSlot;
-    /** The setting "hot cues as on the 2000 series". */
-    std::function<bool()> hotCuesFor2000Series;
-
     /** The control centre to send to: the running program's. */
     control::ControlCenter* getControlCenter() const;
 
-    bool slotUsed (int slot) const { return isPlayerSlotUsed ? isPlayerSlotUsed (slot) : false; }
-    int nextFree (int slot) const { return nextFreePlayerSlot ? nextFreePlayerSlot (slot) : slot; }
-    int previousFree (int slot) const { return previousFreePlayerSlot ? previousFreePlayerSlot (slot) : slot; }
-    void setSlot (int slot, const void* player) const
-    {
-        if (setPlayerSlot)
-            setPlayerSlot (slot, player);
-    }
-    bool hotCues2000() const { return hotCuesFor2000Series ? hotCuesFor2000Series() : true; }
+    // The two HID player slots (0 deck A, 1 deck B) and the hot-cue setting,
+    // the program-wide ones.
+    static bool slotUsed (int slot) { return isHidPlayerSlotUsed (slot); }
+    static int nextFree (int slot) { return nextFreeHidPlayerSlot (slot); }
+    static int previousFree (int slot) { return previousFreeHidPlayerSlot (slot); }
+    static void setSlot (int slot, const void* player) { setHidPlayerSlot (slot, player); }
+    static bool hotCues2000() { return getCdjHotCueFlags().cdj2000Nexus.load(); }
 };
 
 /** The process's host; message thread. */

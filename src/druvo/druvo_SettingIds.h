@@ -20,4 +20,51 @@ constexpr int32_t rightDeckControlsA = (int32_t) 0xff020040;
 constexpr int32_t rightDeckControlsB = (int32_t) 0xff020041;
 constexpr int32_t limiterEnabled = (int32_t) 0xff020061;     // bool, true
 constexpr int32_t fxTweakDepth = (int32_t) 0xff02006f;       // bool, true: the mini effects' second catalogue
+
+// The whole block of the application's settings (the catalogue's provider).
+constexpr int32_t first = (int32_t) 0xff020000;
+constexpr int32_t last = (int32_t) 0xff020073;
+constexpr int32_t count = last - first + 1;                   // 116
+
+constexpr int32_t cueVolume = (int32_t) 0xff020003;
+constexpr int32_t cueMix = (int32_t) 0xff020004;
+constexpr int32_t inputPreampLeft = (int32_t) 0xff020006;    // integer, 0 (-40 to 60); Right and Aux follow
+constexpr int32_t autoSelect = (int32_t) 0xff020009;
+constexpr int32_t crossfaderSides = (int32_t) 0xff02000d;    // integer, 15 (0 to 15)
+constexpr int32_t refreshRate = (int32_t) 0xff02000e;        // real, 30 (1 to 60)
+constexpr int32_t autoloadITunes = (int32_t) 0xff02000f;
+constexpr int32_t bpmDetectionRange = (int32_t) 0xff020010;  // integer pair, 75,150
+constexpr int32_t securityMode = (int32_t) 0xff020011;
+constexpr int32_t alwaysAskBeforeQuitting = (int32_t) 0xff020012;
+constexpr int32_t endOfTrackAlarm = (int32_t) 0xff020014;
+constexpr int32_t leadIn = (int32_t) 0xff020015;             // real, milliseconds
+constexpr int32_t leadOut = (int32_t) 0xff020016;
+constexpr int32_t bendValue = (int32_t) 0xff020017;
+constexpr int32_t userSamplesDirectory = (int32_t) 0xff020019;
+constexpr int32_t keyboardControllerMapping = (int32_t) 0xff02001a;
+constexpr int32_t midiControllerMapping0 = (int32_t) 0xff02001b; // to midiControllerMapping7 = 0xff020022
+constexpr int32_t recBasePath = (int32_t) 0xff020023;
+constexpr int32_t recAudioFormat = (int32_t) 0xff020024;
+constexpr int32_t recQuality = (int32_t) 0xff020025;
+constexpr int32_t recNamingPattern = (int32_t) 0xff020026;
+constexpr int32_t recInput = (int32_t) 0xff020027;
+constexpr int32_t recAutoStart = (int32_t) 0xff020028;
+constexpr int32_t controlDeckLeft = (int32_t) 0xff020029;
+constexpr int32_t controlDeckRight = (int32_t) 0xff02002a;
+constexpr int32_t controlMediaLeft = (int32_t) 0xff02002b;
+constexpr int32_t controlMediaRight = (int32_t) 0xff02002c;
+constexpr int32_t inputLevelLeft = (int32_t) 0xff02002d;     // Right and Aux follow
+constexpr int32_t playerAControlMode = (int32_t) 0xff02003c;
+constexpr int32_t maquillageLayout = (int32_t) 0xff020049;
+constexpr int32_t pitchRangePlayerA = (int32_t) 0xff020053;  // "pitchRangePlayerAv2", 0 to 6
+constexpr int32_t pitchRangePlayerB = (int32_t) 0xff020054;
+constexpr int32_t syncMode = (int32_t) 0xff02005a;           // integer, 2: a sync mode's id
+constexpr int32_t nolvaEnabled = (int32_t) 0xff020065;
+constexpr int32_t nolvaAuthorizedDevices = (int32_t) 0xff020066;
+constexpr int32_t useVideoPlugin = (int32_t) 0xff020067;
+constexpr int32_t pluginSettingsBlob = (int32_t) 0xff020068;
+constexpr int32_t language = (int32_t) 0xff020069;           // integer: an index of the language list
+constexpr int32_t showBeatGrid = (int32_t) 0xff02006a;
+constexpr int32_t preferencesWindowLastBounds = (int32_t) 0xff020070;
+constexpr int32_t pioneerHotCuesFor2000series = (int32_t) 0xff020073; // flag, false
 } // namespace druvo::SettingIds

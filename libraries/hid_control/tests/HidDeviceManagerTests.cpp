@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace hid_control;
 using namespace hid_control::HID;
 using Bytes = std::vector<juce::uint8>;
@@ -126,6 +128,8 @@ TEST_F (HidFixture, ReadErrorRemovesTheDevice)
     dev->failReads();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return manager->getNumDevices() == 0; }));
     EXPECT_EQ (l.removed.size(), 1u);
+    tandro::test::runMessageLoopFor (100); // several enumerations
+    EXPECT_EQ (manager->getNumDevices(), 0) << "not reopened while it stays listed";
 }
 
 TEST_F (HidFixture, RemovedListenerHearsNothingMore)
@@ -284,4 +288,46 @@ TEST (HidapiBackend, EnumeratesWithoutDevicesAndRefusesAbsentPaths)
     auto backend = createHidapiBackend();
     EXPECT_NO_FATAL_FAILURE (backend->enumerate (0x08E4));
     EXPECT_EQ (backend->open ({ "/dev/hidraw-none", 0x08E4, 0x0162, 0 }), nullptr);
+}
+
+TEST_F (HidFixture, ReadingWritingAndClosingMeetSafely)
+{
+    RecordingListener l;
+    manager->addListener (&l, 0x08E4, 0x0162);
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        const juce::String path = "/dev/hidraw" + juce::String (round);
+        auto dev = backend->plugIn (path, 0x08E4, 0x0162, 21, 16);
+        manager->refresh();
+        auto* d = manager->findDevice (path);
+        ASSERT_NE (d, nullptr);
+        std::atomic<bool> feeding { true };
+        std::thread feeder ([&]
+        {
+            while (feeding.load())
+                dev->sendReport (Bytes (21, (juce::uint8) round));
+        });
+        for (int i = 0; i < 200; ++i)
+        {
+            const Bytes r { 0, (juce::uint8) (i % 5), (juce::uint8) i };
+            if (i % 3 == 0 && d->beginMessageGroup (r.data(), 3))
+            {
+                d->postMessage (r.data(), 3);
+                d->endMessageGroup();
+            }
+            else
+            {
+                d->postMessage (r.data(), 3);
+            }
+        }
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return l.reports.load() > 0; }));
+        manager->removeDevice (path);
+        feeding.store (false);
+        feeder.join();
+        backend->unplug (path);
+        EXPECT_EQ (manager->findDevice (path), nullptr);
+        EXPECT_GT (dev->getNumWritten(), 0u);
+        l.reports.store (0);
+    }
 }

@@ -141,11 +141,6 @@ private:
     }
 };
 
-struct SlotTable
-{
-    const void* slots[2] {};
-};
-
 /** The lines of a browse list stream: (index, icon, text). */
 struct Line
 {
@@ -180,8 +175,6 @@ struct CdjFixture : ::testing::Test
     std::unique_ptr<control::ControlCenter> centre;
     RecordingDeck deck;
     TestAliases aliases;
-    SlotTable table;
-    bool hotCueFlag = true;
 
     void SetUp() override
     {
@@ -195,23 +188,9 @@ struct CdjFixture : ::testing::Test
         auto& host = getCdjHost();
         host = CdjHost();
         host.aliases = &aliases;
-        host.setPlayerSlot = [this] (int s, const void* p) { if (s == 0 || s == 1) table.slots[s] = p; };
-        host.isPlayerSlotUsed = [this] (int s) { return s >= 0 && s <= 1 && table.slots[s] != nullptr; };
-        host.nextFreePlayerSlot = [this] (int s)
-        {
-            for (int i = 0; i < 2; ++i)
-                if (table.slots[(s + i) % 2] == nullptr)
-                    return (s + i) % 2;
-            return 3;
-        };
-        host.previousFreePlayerSlot = [this] (int s)
-        {
-            for (int i = 0; i < 2; ++i)
-                if (table.slots[(s + 2 - i) % 2] == nullptr)
-                    return (s + 2 - i) % 2;
-            return 3;
-        };
-        host.hotCuesFor2000Series = [this] { return hotCueFlag; };
+        setHidPlayerSlot (0, nullptr);
+        setHidPlayerSlot (1, nullptr);
+        getCdjHotCueFlags().cdj2000Nexus = true;
         CDJ2000NexusHIDHard::install();
     }
 
@@ -223,6 +202,8 @@ struct CdjFixture : ::testing::Test
         program::setControlCenter (nullptr);
         centre.reset();
         getCdjHost() = CdjHost();
+        setHidPlayerSlot (0, nullptr);
+        setHidPlayerSlot (1, nullptr);
     }
 
     std::shared_ptr<hid_control::HID::FakeDevice> plug (const juce::String& path, int outputLength = 65)
@@ -330,7 +311,7 @@ TEST_F (CdjFixture, WithDeckABoundASecondPlayerStartsOnPlayerB)
 {
     std::shared_ptr<hid_control::HID::FakeDevice> first, second;
     bindNew ("/dev/hidraw0", first);
-    EXPECT_NE (table.slots[0], nullptr);
+    EXPECT_NE (getHidPlayerSlot (0), nullptr);
     second = plug ("/dev/hidraw1");
     EXPECT_EQ (waitForChoice (*second), 3);
     const auto lines = parseBrowseStream (browseStreams (*second)[1]);
@@ -348,7 +329,7 @@ TEST_F (CdjFixture, LoadWithTheGateBitBindsAndWithoutItDoesNothing)
     send (*d, Report().b (23).a (29));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return device->getSoft().isBound(); }));
     EXPECT_EQ (device->getSoft().getDeckAddress().getIndex(), 1);
-    EXPECT_EQ (table.slots[0], &device->getSoft());
+    EXPECT_EQ (getHidPlayerSlot (0), &device->getSoft());
     const auto restrictions = deck.commandsTo (1, cdjcontrols::PioneerRestrictions);
     ASSERT_EQ (restrictions.size(), 1u);
     EXPECT_TRUE (restrictions[0].action.getArgument().getLogic());
@@ -474,7 +455,7 @@ TEST_F (CdjFixture, OutOfRangeFieldsAreClampedAndRandomReportsDoNoHarm)
 TEST_F (CdjFixture, DeckBSyncSendsSyncBOnAAndTheLoadButtonItsDeckNumber)
 {
     int marker = 0;
-    table.slots[0] = &marker; // deck A taken by another player
+    setHidPlayerSlot (0, &marker); // deck A taken by another player
     std::shared_ptr<hid_control::HID::FakeDevice> d;
     auto* device = bindNew ("/dev/hidraw0", d);
     EXPECT_EQ (device->getSoft().getDeckAddress().getIndex(), 2);
@@ -488,17 +469,17 @@ TEST_F (CdjFixture, DeckBSyncSendsSyncBOnAAndTheLoadButtonItsDeckNumber)
     EXPECT_EQ (load[0].action.getArgument().getInteger(), 2);
     centre->broadcastState (control::ControlState (ControlAddress (3, 1, 19), ControlValue::logic (true)));
     EXPECT_TRUE (device->getStatus().getD (0)) << "the sync light follows SyncBOnAFeedback";
-    table.slots[0] = nullptr;
+    setHidPlayerSlot (0, nullptr);
 }
 
 TEST_F (CdjFixture, UnpluggingABoundPlayerSendsTheResetLastAndFreesItsSlot)
 {
     std::shared_ptr<hid_control::HID::FakeDevice> d;
     bindNew ("/dev/hidraw0", d);
-    ASSERT_NE (table.slots[0], nullptr);
+    ASSERT_NE (getHidPlayerSlot (0), nullptr);
     d->failReads(); // the read error of an unplugged player (its writes still land here)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return CDJ2000NexusHIDHard::getInstance()->getNumDevices() == 0; }));
-    EXPECT_EQ (table.slots[0], nullptr);
+    EXPECT_EQ (getHidPlayerSlot (0), nullptr);
     const auto restrictions = deck.commandsTo (1, cdjcontrols::PioneerRestrictions);
     ASSERT_FALSE (restrictions.empty());
     EXPECT_FALSE (restrictions.back().action.getArgument().getLogic());
