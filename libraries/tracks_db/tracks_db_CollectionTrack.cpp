@@ -538,6 +538,18 @@ void RecordUpdateThread::queue (CollectionTrack& track, uint64_t property, const
     notify();
 }
 
+void RecordUpdateThread::forget (const std::vector<int64_t>& rowIds, uint64_t property)
+{
+    const std::lock_guard<std::mutex> held (pendingLock);
+    for (const auto id : rowIds)
+        if (auto found = pending.find (id); found != pending.end())
+        {
+            found->second.record->remove (property);
+            if (found->second.record->isEmpty())
+                pending.erase (found);
+        }
+}
+
 int RecordUpdateThread::runPass()
 {
     // The connection's lock first: no pass lands inside another thread's
@@ -785,6 +797,11 @@ bool CollectionTracks::setAnalysisStatus (const std::vector<stuff::Row*>& rows, 
     bool ok = createTemporaryIdTable (*database, table, ids)
               && database->execute ("UPDATE " + juce::String (musicTableName) + " SET analysisStatus = '" + code
                                    + "' WHERE id IN (SELECT id FROM " + table + ");");
+    // An older status edit still waiting for the record thread would land
+    // after this and win; the transaction holds the connection, so no pass
+    // runs in between.
+    if (ok)
+        recordThread.forget (ids, p::analysisStatus);
     database->execute ("DROP TABLE IF EXISTS " + table + ";");
     ok = database->commit() && ok;
 

@@ -189,6 +189,10 @@ public:
     /** Any thread: the column's stored form joins the track's pending record
         (a later value replaces an earlier one) and the thread is woken. */
     void queue (CollectionTrack& track, uint64_t property, const MusicValue& value);
+    /** Drops the column from the pending records of these tracks (a record
+        left empty goes): a value written directly must not be overwritten
+        by an older edit. Call it holding the connection, so no pass runs. */
+    void forget (const std::vector<int64_t>& rowIds, uint64_t property);
     /** One pass; a failed UPDATE stays pending. Answers how many were written. */
     int runPass();
     /** Stops the thread (waiting as long as it takes) and writes what is left. */

@@ -170,6 +170,8 @@ public:
     TrackUpdateSeveralColumnsRecord (int64_t rowId, uint64_t property, const MusicValue& value);
 
     void add (uint64_t property, const MusicValue& value);
+    void remove (uint64_t property) { entries.erase (property); }
+    bool isEmpty() const noexcept { return entries.empty(); }
     /** The other record's columns, replacing the same ones here. */
     void mergeFrom (const TrackUpdateSeveralColumnsRecord& other);
 

@@ -189,6 +189,28 @@ TEST_F (CollectionTracksFixture, BulkStatusThroughOneStatement)
     EXPECT_FALSE (db.execute ("SELECT * FROM AnalysisTrackIdsTable;")) << "dropped";
 }
 
+TEST_F (CollectionTracksFixture, ABulkStatusIsNotOverwrittenByAnOlderPendingEdit)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/a.mp3");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    auto& thread = rows->getRecordUpdateThread();
+    {
+        // Holding the connection keeps the record thread's pass waiting, so
+        // the edit is still pending when the bulk status is written.
+        const auto held = db.lockConnection();
+        track->setAnalysisStatusKind (AnalysisStatus::crashing);
+        track->setValue (lube::Id (p::artist), lube::Value::of<lube::StringType> (juce::String ("Other")));
+        ASSERT_EQ (thread.getNumPending(), 1);
+        ASSERT_TRUE (rows->setAnalysisStatus ({ track }, AnalysisStatus::queued));
+    }
+    thread.runPass(); // whatever is left is written now, after any running pass
+    EXPECT_EQ (column (db, "SELECT id, analysisStatus FROM Music;"), "QU");
+    EXPECT_EQ (column (db, "SELECT id, artist FROM Music;"), "Other") << "the other columns of the edit stay";
+    EXPECT_EQ (track->getAnalysisStatusKind(), AnalysisStatus::queued);
+}
+
 TEST_F (CollectionTracksFixture, AFailedUpdateStaysPending)
 {
     auto collection = open();
