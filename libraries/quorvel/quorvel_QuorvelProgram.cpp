@@ -12,6 +12,8 @@
 #include <control/control_ControlCenter.h>
 #include <crash/crash_CrashHandler.h>
 #include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_CDJ2000Nexus.h>
+#include <druvo/druvo_CdjDrivers.h>
 #include <druvo/druvo_CollectionPort.h>
 #include <druvo/druvo_ControlMediaManager.h>
 #include <druvo/druvo_KnownAudioDevices.h>
@@ -20,6 +22,7 @@
 #include <druvo/druvo_Modules.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
 #include <gorvi/gorvi_Module.h>
+#include <hid_control/hid_control_HID.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
 #include <maquillage/maquillage_GuiActionManager.h>
@@ -307,6 +310,10 @@ void QuorvelProgram::setUpControls()
     traceStep (controlPhase, 6, "remote-control module");
     traceStep (controlPhase, 7, "remote-control mapping");
     traceStep (controlPhase, 8, "MIDI set-up");
+    // The players driven over HID: their listeners, and their own MIDI ports
+    // kept out of the MIDI inputs before the inputs are opened.
+    druvo::CDJ2000NexusHIDHard::registerDriver();
+    druvo::registerCdjMidiPortNames (getSettings());
     traceStep (controlPhase, 9, "MIDI mappings");
     traceStep (controlPhase, 10, "MIDI inputs");
 }
@@ -383,6 +390,8 @@ void QuorvelProgram::shutdown()
     placeholder.reset();
     traceStep (shutdownPhase, 7, "MIDI controller list");
     traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
+    druvo::removeShutdownSettingsListener();
+    hid_control::HID::DeviceManager::deleteInstance();
     traceStep (shutdownPhase, 9, "application modules");
     druvo::shutdownModules();
     traceStep (shutdownPhase, 10, "browser module");
