@@ -46,10 +46,11 @@ void setCdjDriverFunctions (CdjModel model, CdjDriver::Function install, CdjDriv
 
 /** The drivers' two hot-cue flags, copies of "PioneerHotCuesFor2000series"
     (any thread may read them). */
+/** True until the hot-cue setting has first been read. */
 struct CdjHotCueFlags
 {
-    std::atomic<bool> cdj2000 { false };
-    std::atomic<bool> cdj2000Nexus { false };
+    std::atomic<bool> cdj2000 { true };
+    std::atomic<bool> cdj2000Nexus { true };
 };
 CdjHotCueFlags& getCdjHotCueFlags() noexcept;
 
