@@ -14,6 +14,7 @@
 #include <druvo/druvo_AudioIO.h>
 #include <druvo/druvo_CDJ2000Nexus.h>
 #include <druvo/druvo_CdjDrivers.h>
+#include <druvo/druvo_CdjHost.h>
 #include <druvo/druvo_CollectionPort.h>
 #include <druvo/druvo_ControlMediaManager.h>
 #include <druvo/druvo_KnownAudioDevices.h>
@@ -312,6 +313,7 @@ void QuorvelProgram::setUpControls()
     traceStep (controlPhase, 8, "MIDI set-up");
     // The players driven over HID: their listeners, and their own MIDI ports
     // kept out of the MIDI inputs before the inputs are opened.
+    druvo::getCdjHost().aliases = aliasRegistry.get();
     druvo::CDJ2000NexusHIDHard::registerDriver();
     druvo::registerCdjMidiPortNames (getSettings());
     traceStep (controlPhase, 9, "MIDI mappings");
@@ -392,6 +394,7 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
     druvo::removeShutdownSettingsListener();
     hid_control::HID::DeviceManager::deleteInstance();
+    druvo::getCdjHost().aliases = nullptr;
     traceStep (shutdownPhase, 9, "application modules");
     druvo::shutdownModules();
     traceStep (shutdownPhase, 10, "browser module");
