@@ -396,6 +396,13 @@ void AnalysisResult::mergeFrom (const AnalysisResult& other)
     triggerAsyncUpdate();
 }
 
+void AnalysisResult::discardPendingChanges()
+{
+    cancelPendingUpdate();
+    const std::lock_guard<std::recursive_mutex> held (lock);
+    changed = 0;
+}
+
 void AnalysisResult::handleAsyncUpdate()
 {
     uint32_t bits = 0;

@@ -114,6 +114,9 @@ public:
     uint32_t getPendingChanges() const;
     /** Delivers at once what is pending (message thread; tests). */
     void deliverPendingChanges() { handleUpdateNowIfNeeded(); }
+    /** Forgets what is pending without telling anyone: for a result that no
+        one listens to yet, on any thread. */
+    void discardPendingChanges();
 
 private:
     void handleAsyncUpdate() override;

@@ -80,7 +80,9 @@ AnalysisDocument::AnalysisDocument (const juce::File& f, const juce::String& aud
         loadError = analysisDocument::load (file, result);
     else
         result.clear();
-    result.deliverPendingChanges();
+    // A new document's result has no listener yet: what loading marked is
+    // dropped, also when an analysis thread makes the document.
+    result.discardPendingChanges();
 }
 
 AnalysisDocument::~AnalysisDocument() = default;
