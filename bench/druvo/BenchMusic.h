@@ -7,6 +7,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tandro::bench
@@ -53,4 +56,27 @@ struct Media : druvo::ReversibleAudioSource
     juce::int64 position = 1 << 20;
     bool reversed = false;
 };
+
+/** One block of the stretcher alone: feeds it from the source (through `in`,
+    2048 frames) until `out` holds `blockSize` frames. The reference that the
+    engine's key-locked paths are measured against. */
+inline void pullStretchedBlock (RubberBand::RubberBandStretcher& stretcher, juce::AudioSource& source,
+                                juce::AudioSampleBuffer& in, juce::AudioSampleBuffer& out, int blockSize)
+{
+    int have = 0;
+    while (have < blockSize)
+    {
+        const int available = stretcher.available();
+        if (available > 0)
+        {
+            float* ptrs[2] { out.getWritePointer (0, have), out.getWritePointer (1, have) };
+            have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
+            continue;
+        }
+        const int n = std::min (in.getNumSamples(), std::max (1, (int) stretcher.getSamplesRequired()));
+        source.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
+        const float* ptrs[2] { in.getReadPointer (0), in.getReadPointer (1) };
+        stretcher.process (ptrs, (size_t) n, false);
+    }
+}
 } // namespace tandro::bench

@@ -226,24 +226,7 @@ void BM_RubberBandAloneTwice (benchmark::State& state)
         Music music;
         juce::AudioSampleBuffer in { 2, 2048 }, out { 2, blockSize };
         One() { stretcher.setMaxProcessSize (2048); }
-        void pull()
-        {
-            int have = 0;
-            while (have < blockSize)
-            {
-                const int available = stretcher.available();
-                if (available > 0)
-                {
-                    float* ptrs[2] { out.getWritePointer (0, 0), out.getWritePointer (1, 0) };
-                    have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
-                    continue;
-                }
-                const int n = std::min (2048, std::max (1, (int) stretcher.getSamplesRequired()));
-                music.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
-                const float* ptrs[2] { in.getReadPointer (0), in.getReadPointer (1) };
-                stretcher.process (ptrs, (size_t) n, false);
-            }
-        }
+        void pull() { tandro::bench::pullStretchedBlock (stretcher, music, in, out, blockSize); }
     };
     One a, b;
     for (int i = 0; i < 64; ++i)

@@ -108,23 +108,7 @@ void BM_RubberBandAlone (benchmark::State& state)
     stretcher.setMaxProcessSize (2048);
     Media media;
     juce::AudioSampleBuffer in (2, 2048), out (2, blockSize);
-    auto pullOne = [&] {
-        int have = 0;
-        while (have < blockSize)
-        {
-            const int available = stretcher.available();
-            if (available > 0)
-            {
-                float* ptrs[2] { out.getWritePointer (0, 0), out.getWritePointer (1, 0) };
-                have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
-                continue;
-            }
-            const int n = std::min (2048, std::max (1, (int) stretcher.getSamplesRequired()));
-            media.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
-            const float* ptrs[2] { in.getReadPointer (0), in.getReadPointer (1) };
-            stretcher.process (ptrs, (size_t) n, false);
-        }
-    };
+    auto pullOne = [&] { tandro::bench::pullStretchedBlock (stretcher, media, in, out, blockSize); };
     for (int i = 0; i < 64; ++i)
         pullOne();
     for (auto _ : state)
