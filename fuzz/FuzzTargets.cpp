@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include <hid_control/hid_control_HID.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 
@@ -8,6 +9,7 @@
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
 #include <druvo/druvo_MediaFormatManager.h>
+#include <hid_control/hid_control_HID.h>
 #include <lube/types/lube_DoubleType.h>
 #include <lube/types/lube_FloatType.h>
 #include <lube/selections/lube_IdSelection.h>
@@ -492,6 +494,14 @@ int fuzzCollectionFile (const uint8_t* data, size_t size)
     return 1;
 }
 
+int fuzzHidReportDescriptor (const uint8_t* data, size_t size)
+{
+    const auto info = hid_control::HID::parseReportDescriptor (data, size);
+    if (info.inputReportLength < 0 || info.outputReportLength < 0)
+        fail ("a report descriptor gave a negative report length");
+    return info.valid ? 1 : 0;
+}
+
 int fuzzMediaFile (const uint8_t* data, size_t size)
 {
     // The first byte picks the extension, so every format's reader sees every input.
@@ -577,6 +587,9 @@ const std::vector<Target>& getTargets()
         { "media", &fuzzMediaFile,
           { "RIFF", "WAVE", "fmt ", "data", "FORM", "AIFF", "COMM", "SSND", "fLaC", "OggS", "\x01vorbis", "ID3", "\xFF\xFB",
             "\xFF\xF3", "Xing", "Info", std::string ("\0\0\0\0", 4), "\xFF\xFF\xFF\x7F" } },
+        { "hid", &fuzzHidReportDescriptor,
+          { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
+            "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "beatgrid", &fuzzBeatGrid,

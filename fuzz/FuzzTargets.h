@@ -47,4 +47,5 @@ int fuzzSingleInstanceMessage (const uint8_t*, size_t);
 int fuzzBeatGrid (const uint8_t*, size_t);
 int fuzzCollectionFile (const uint8_t*, size_t);
 int fuzzMediaFile (const uint8_t*, size_t);
+int fuzzHidReportDescriptor (const uint8_t*, size_t);
 } // namespace tandro::fuzz
