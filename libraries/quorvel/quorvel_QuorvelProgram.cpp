@@ -32,6 +32,7 @@
 #include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_TextHelpers.h>
 #include <task/task_TaskManager.h>
+#include <task/task_TaskManagerThreadPool.h>
 #include <trace/trace_Traces.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
@@ -193,6 +194,7 @@ int QuorvelProgram::initialiseBeforeInterface()
     traceStep (preInterfacePhase, 6, "signal-processing primitives");
     lunet::Library::initialise();
     traceStep (preInterfacePhase, 7, "job ordering");
+    task::initialiseJobOrdering();
     traceStep (preInterfacePhase, 8, "browser module");
     gorvi::initialise();
     traceStep (preInterfacePhase, 9, "known sound cards");

@@ -1,5 +1,8 @@
 #include "druvo_Modules.h"
 
+#include "druvo_AnalysisTask.h"
+#include "druvo_AnalysisTaskOwner.h"
+#include "druvo_BpmAnalyser.h"
 #include "druvo_MediaFormatManager.h"
 #include <trace/trace_Traces.h>
 
@@ -7,6 +10,7 @@
 #include <mapped/mapped_Plugin.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
+#include <services/services_Services.h>
 #include <skarn/skarn_TextHelpers.h>
 
 #include <functional>
@@ -141,9 +145,13 @@ void initialiseModules()
         crash::Dumper::instance (folder.getFullPathName().toRawUTF8());
     }
     trace::step ("modules", 2, "analysis settings");
+    initialiseBpmAnalysis (program::getSettings());
     trace::step ("modules", 3, "analysis task kinds");
+    tracks_db::analysisTaskProperties::allocate();
+    registerAnalysisCommandCreators();
     trace::step ("modules", 4, "track creation");
     trace::step ("modules", 5, "analysis queue and owner");
+    getAnalysisQueue();
     trace::step ("modules", 6, "mapping-graph plug-in");
     {
         const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -170,10 +178,14 @@ void initialiseModules()
 void shutdownModules()
 {
     trace::step ("modules-end", 1, "analysis settings");
+    BpmSettingsListener::shutdown();
     trace::step ("modules-end", 2, "input channel pairs");
     trace::step ("modules-end", 3, "character-set detection");
     skarn::releaseCharsetDetection();
     trace::step ("modules-end", 4, "analysis task owner");
+    if (auto* owner = AnalysisTaskOwner::getInstanceWithoutCreating())
+        owner->shutdownTasks();
     trace::step ("modules-end", 5, "analysis queue");
+    destroyAnalysisQueue();
 }
 } // namespace druvo
