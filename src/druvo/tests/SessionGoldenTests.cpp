@@ -75,11 +75,8 @@ struct WholeSession
         {
             tandro::test::ScopedRealtimeCheck check;
             s->session.processBlock (block, midi);
-            // No allocation through new or delete and no file access, ever. The
-            // media chain's framework resampler still takes its own (uncontended)
-            // lock and a malloc-family pair shows per block: counted apart.
-            otherCalls += check.mallocCalls() + check.freeCalls() + check.lockWaits();
-            if (check.allocations() + check.deallocations() + check.ioCalls() > 0)
+            // No allocation of any kind, no blocking lock and no file access, ever.
+            if (! check.realtimeSafe())
             {
                 if (violations == 0)
                     firstViolation = std::string (check.realtimeSafe().message());
@@ -98,7 +95,6 @@ struct WholeSession
     juce::MidiBuffer midi;
     int frames = 0;
     std::string firstViolation;
-    long otherCalls = 0;
 };
 } // namespace
 
@@ -137,7 +133,6 @@ TEST (SessionGolden, AWholeSessionRendersItsOutputsAndTheTapUnderTheGuard)
     }
 
     EXPECT_EQ (violations, 0) << w.firstViolation;
-    ::testing::Test::RecordProperty ("mallocFamilyAndLockCalls", (int) w.otherCalls);
     EXPECT_EQ (w.sink.calls, guardedBlocks);
     EXPECT_GT (full.getMagnitude (0, 0, full.getNumSamples()), 0.05f);
     EXPECT_GT (full.getMagnitude (2, 0, full.getNumSamples()), 0.01f);
