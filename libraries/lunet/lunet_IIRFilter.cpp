@@ -297,12 +297,37 @@ void IIRFilterIpp::processCascade (float* buffer, int n) noexcept
         run (buffer, n, block, cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)]);
 }
 
-void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
+namespace
 {
-    const int N = builtOrder;
-    const double* b = taps.data();
-    const double* a = taps.data() + N; // a[1] .. a[N]
-    double* s = directState.data();
+// The direct form of one fixed order: taps and delay line in locals, so that
+// the compiler keeps them in registers and unrolls the tap loop. Each output
+// is computed with the same operations, in the same order, as the general loop.
+template <int N>
+void runDirectForm (float* buffer, int n, const double* b, const double* a, double* state) noexcept
+{
+    double bt[N + 1], at[N + 1], s[N];
+    for (int k = 0; k <= N; ++k)
+    {
+        bt[k] = b[k];
+        at[k] = a[k];
+    }
+    for (int k = 0; k < N; ++k)
+        s[k] = state[k];
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = buffer[i];
+        const double y = bt[0] * x + s[0];
+        for (int k = 0; k < N - 1; ++k)
+            s[k] = s[k + 1] + bt[k + 1] * x - at[k + 1] * y;
+        s[N - 1] = bt[N] * x - at[N] * y;
+        buffer[i] = static_cast<float> (y);
+    }
+    for (int k = 0; k < N; ++k)
+        state[k] = s[k];
+}
+
+void runDirectFormOfAnyOrder (float* buffer, int n, int N, const double* b, const double* a, double* s) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         const double x = buffer[i];
@@ -311,6 +336,26 @@ void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
             s[k] = s[k + 1] + b[k + 1] * x - a[k + 1] * y;
         s[N - 1] = b[N] * x - a[N] * y;
         buffer[i] = static_cast<float> (y);
+    }
+}
+} // namespace
+
+void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
+{
+    const int N = builtOrder;
+    const double* b = taps.data();
+    const double* a = taps.data() + N; // a[1] .. a[N]
+    double* s = directState.data();
+    switch (N)
+    {
+        case 3: runDirectForm<3> (buffer, n, b, a, s); break;
+        case 4: runDirectForm<4> (buffer, n, b, a, s); break;
+        case 5: runDirectForm<5> (buffer, n, b, a, s); break;
+        case 6: runDirectForm<6> (buffer, n, b, a, s); break;
+        case 8: runDirectForm<8> (buffer, n, b, a, s); break;
+        case 10: runDirectForm<10> (buffer, n, b, a, s); break;
+        case 12: runDirectForm<12> (buffer, n, b, a, s); break;
+        default: runDirectFormOfAnyOrder (buffer, n, N, b, a, s); break;
     }
 }
 
