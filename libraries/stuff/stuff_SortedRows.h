@@ -30,6 +30,10 @@ public:
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
 
 private:
+    /** Sorts by keys read once a value; false, with the order untouched, when
+        some value's type has no keys. */
+    bool sortByKeys (const std::vector<const lube::Value*>& values);
+
     lube::Id column;
     bool ascending;
     std::vector<int64_t> order;   // view place -> source position

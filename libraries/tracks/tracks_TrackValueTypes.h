@@ -221,6 +221,8 @@ class ResolutionType : public OptionStringType
     int32_t compare (const Data& a, const Data& b) const override;
     /** The area: sorts read each text once. */
     bool getSortKey (const Data& data, int64_t& key) const override;
+    /** Ordered by area, not by text. */
+    bool appendSortText (const Data&, std::vector<juce::juce_wchar>&) const override { return false; }
 
 protected:
     ResolutionType() = default;
@@ -244,6 +246,8 @@ class AspectRatioType : public OptionStringType
     /** width / height; 0 for a zero divisor or text that does not parse. */
     static double getRatio (const juce::String& text);
     int32_t compare (const Data& a, const Data& b) const override;
+    /** Ordered by ratio, not by text. */
+    bool appendSortText (const Data&, std::vector<juce::juce_wchar>&) const override { return false; }
 
 protected:
     AspectRatioType() = default;

@@ -13,6 +13,16 @@ int32_t StringType::compare (const Data& a, const Data& b) const
     return ignoresCase() ? x.compareIgnoreCase (y) : x.compare (y);
 }
 
+bool StringType::appendSortText (const Data& data, std::vector<juce::juce_wchar>& buffer) const
+{
+    // The same code points, one by one, as juce::String::compare and
+    // compareIgnoreCase read them.
+    const bool fold = ignoresCase();
+    for (auto p = read (data).getCharPointer(); ! p.isEmpty(); ++p)
+        buffer.push_back (fold ? juce::CharacterFunctions::toUpperCase (*p) : *p);
+    return true;
+}
+
 bool StringType::parse (Data& data, TokenStream& stream) const
 {
     const int kind = stream.peek (1);

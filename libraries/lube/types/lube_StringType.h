@@ -19,6 +19,9 @@ public:
     bool isComparable (const Data&) const override { return true; }
     bool canCompare (const Data&, const Data&) const override { return true; }
     int32_t compare (const Data& a, const Data& b) const override;
+    /** The text's code points, upper-cased when the type ignores case: the
+        order compare() gives. A subclass that orders otherwise overrides this. */
+    bool appendSortText (const Data& data, std::vector<juce::juce_wchar>& buffer) const override;
 
     juce::String prettyPrint (const Data& data) const override { return read (data); }
     juce::String serialize (const Data& data) const override { return read (data); }

@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace juce { class Graphics; template <typename> class Rectangle; }
 
 namespace lube
@@ -126,6 +128,16 @@ public:
     virtual bool getSortKey (const Data& data, int64_t& key) const
     {
         juce::ignoreUnused (data, key);
+        return false;
+    }
+
+    /** For types whose compare() is the order of the code points of a text
+        (shorter first where one is the start of the other): appends those code
+        points to the buffer, so that a sort reads each text once. False, and
+        nothing appended, when the type has none; the default. */
+    virtual bool appendSortText (const Data& data, std::vector<juce::juce_wchar>& buffer) const
+    {
+        juce::ignoreUnused (data, buffer);
         return false;
     }
 };
