@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "GuiTestSupport.h"
+#include "OfflineAudioDevice.h"
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 
@@ -351,11 +352,15 @@ TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
         EXPECT_NE (SessionComponent::getPlayer (i)->getAudioProcessor(), nullptr);
     auto& device = audio.device();
     ASSERT_TRUE (device.renderBlocks (4)); // warm-up
-    {
-        tandro::test::ScopedRealtimeCheck check;
-        ASSERT_TRUE (device.renderBlocks (8));
-        EXPECT_TRUE (check.realtimeSafe());
-    }
+
+    // The same graph, every block under the real-time guard.
+    auto& io = druvo::AudioIO::current();
+    tandro::test::RealtimeCallbackCheck check (io);
+    device.start (&check);
+    EXPECT_TRUE (device.renderBlocks (16));
+    device.start (&io);
+    EXPECT_EQ (check.blocks(), 16);
+    EXPECT_TRUE (check.allBlocksRealtimeSafe());
 }
 
 TEST (SessionComponent, DeletingWhileBlocksRunFreesNothingTheCallbackUses)

@@ -27,14 +27,14 @@ TEST (SkinLookup, FindsTheWidgetOfTheWantedKindOnly)
     EXPECT_FALSE (druvo::lookupSkinComponent (asButton, juce::String ("pitchSliderA")));
     EXPECT_EQ (asButton, nullptr); // another kind: false and null
 
-    struct Case { const char* name; const char* id; };
-    for (const Case c : { Case { "no such id", "missing" }, Case { "a block without a widget", "emptyBlock" } })
-    {
-        SCOPED_TRACE (c.name);
-        asButton = keep;
-        EXPECT_FALSE (druvo::findSkinComponent (asButton, c.id));
-        EXPECT_EQ (asButton, keep); // left as it was
-    }
+    asButton = keep;
+    EXPECT_FALSE (druvo::findSkinComponent (asButton, "missing"));
+    EXPECT_EQ (asButton, keep); // no such id: left as it was
+
+    // A block of the layout's own holds its content widget, of another kind.
+    asButton = keep;
+    EXPECT_FALSE (druvo::findSkinComponent (asButton, "emptyBlock"));
+    EXPECT_EQ (asButton, nullptr);
 }
 
 TEST (PluginSettingsManager, SavesAsPropertiesAndKeepsOnlyTheLastElement)
