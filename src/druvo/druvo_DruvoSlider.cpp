@@ -10,9 +10,13 @@ DruvoSlider::DruvoSlider (const juce::String& name, int hCap, int vCap, int wAdj
       verticalTrackCap (vCap)
 {
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    getValueObject().addListener (&valueFollower);
 }
 
-DruvoSlider::~DruvoSlider() = default;
+DruvoSlider::~DruvoSlider()
+{
+    getValueObject().removeListener (&valueFollower);
+}
 
 void DruvoSlider::setImageMargins (int hCap, int vCap, int wAdjust, int hAdjust)
 {
@@ -84,6 +88,47 @@ void DruvoSlider::setTooltip (const juce::String& text)
         else if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setTooltip (text);
     }
+}
+
+void DruvoSlider::setTakeOverValue (double value)
+{
+    const auto range = getRange();
+    const double interval = getInterval();
+    if (interval > 0.0)
+        value = range.getStart() + interval * std::floor ((value - range.getStart()) / interval + 0.5);
+    value = range.clipValue (value);
+    if (isThreeValue())
+        value = juce::jlimit (getMinValue(), getMaxValue(), value);
+    if (value == takeOverValue)
+        return;
+    takeOverValue = value;
+    repaint();
+}
+
+void DruvoSlider::valueChanged()
+{
+    followValue();
+}
+
+void DruvoSlider::followValue()
+{
+    takeOverValue = getValue();
+    repaint();
+}
+
+void DruvoSlider::paintOverChildren (juce::Graphics& g)
+{
+    auto* parent = getParentComponent();
+    if (isEnabled() || parent == nullptr || ! parent->isEnabled())
+        return;
+    g.setColour (juce::Colour ((juce::uint8) 128, (juce::uint8) 128, (juce::uint8) 128, 0.5f));
+    g.fillRect (0, 0, getWidth() + widthAdjustment, getHeight() + heightAdjustment);
+}
+
+void DruvoSlider::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized)
+        setSize (getWidth(), component.getHeight() + 2 * verticalTrackCap - heightAdjustment);
 }
 
 bool DruvoSlider::hitTest (int x, int y)

@@ -2,7 +2,9 @@
 
 // The panels' slider: a framework slider with its own skin pictures (taking
 // precedence over the look-and-feel's), the geometry the look-and-feel needs
-// to draw them, and the default value from which a knob's value ring starts.
+// to draw them, the default value from which a knob's value ring starts, and
+// the take-over value: where an external controller's knob stands while the
+// slider's own value waits for the controller to pick it up.
 
 #include <skarn/skarn_ImageMap.h>
 #include <skarn/skarn_SlicedImage.h>
@@ -11,7 +13,7 @@
 
 namespace druvo
 {
-class DruvoSlider : public juce::Slider
+class DruvoSlider : public juce::Slider, public juce::ComponentListener
 {
 public:
     DruvoSlider (const juce::String& name = {}, int horizontalTrackCap = 0, int verticalTrackCap = 0,
@@ -65,7 +67,20 @@ public:
         angle unchanged without frames. */
     juce::Image getFilmStripFrame (float& angle, int baseSlot) const;
 
+    /** Constrains the value as the slider's own (snapped to the interval,
+        limited to the range, and between the minimum and maximum values of
+        the three-value styles); stores it and repaints when it changed. */
+    void setTakeOverValue (double value);
+    double getTakeOverValue() const noexcept { return takeOverValue; }
+
     bool hitTest (int x, int y) override;
+
+    /** Shades a disabled slider whose parent is enabled. */
+    void paintOverChildren (juce::Graphics& g) override;
+
+    /** When the watched component was resized, takes its height plus twice
+        the vertical track cap minus the height adjustment. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
     /** The slider's tooltip; its increment button gets text + " +", its
         decrement button text + " -" and its value label the text itself. */
@@ -73,6 +88,12 @@ public:
 
     /** The mouse is over the slider or dragging it. */
     bool isHoveredOrDragged() const;
+
+protected:
+    /** Every change of the slider's value (mouse, controller or code) ends a
+        take-over: the take-over value follows the value. Subclasses that
+        override it call this one. */
+    void valueChanged() override;
 
 private:
     juce::Path knobHitOutline;
@@ -83,6 +104,18 @@ private:
     int horizontalTrackCap = 0, verticalTrackCap = 0;
     double defaultValue = 0.0;
     skarn::SlicedImage trackCache;
+    double takeOverValue = 0.0;
+
+    // A change made without notification reaches valueChanged() not at all:
+    // the value object's (asynchronous) listener catches it.
+    struct ValueFollower : juce::Value::Listener
+    {
+        explicit ValueFollower (DruvoSlider& s) : slider (s) {}
+        void valueChanged (juce::Value&) override { slider.followValue(); }
+        DruvoSlider& slider;
+    };
+    ValueFollower valueFollower { *this };
+    void followValue();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DruvoSlider)
 };

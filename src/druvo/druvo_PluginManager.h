@@ -6,6 +6,8 @@
 // changes nothing. The manager is created on first use of getInstance;
 // getInstanceIfExists never creates it (the audio thread asks that one).
 
+#include <juce_core/juce_core.h>
+
 #include <atomic>
 
 namespace druvo
@@ -30,6 +32,9 @@ public:
     bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept;
     /** Offers a new fader level; true when a plug-in took it over. */
     bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept;
+
+    /** Tells every plug-in which file a deck loaded (an empty path: none). */
+    void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) noexcept {}
 
     int getNumLoadedPlugins() const noexcept { return 0; }
 

@@ -1,12 +1,31 @@
 #include <druvo/druvo_Refreshable.h>
 
+#include <druvo/druvo_RefreshManager.h>
+
 namespace druvo
 {
-Refreshable::Refreshable (const juce::String& n, bool registerNow) : registered (registerNow), name (n) {}
+Refreshable::Refreshable (const juce::String& n, bool registerNow) : name (n)
+{
+    if (registerNow)
+        registerWithManager();
+}
 
 Refreshable::~Refreshable()
 {
+    if (auto* manager = RefreshManager::getInstanceIfExists())
+        manager->removeRefreshable (this);
     registered = false;
+}
+
+void Refreshable::registerWithManager()
+{
+    if (registered)
+        return;
+    if (auto* manager = RefreshManager::getInstance())
+    {
+        manager->addRefreshable (this);
+        registered = true;
+    }
 }
 
 void Refreshable::refresh (double)
@@ -19,12 +38,21 @@ void Refreshable::setRefreshing (bool on) noexcept
 {
     continuous = on;
     if (on)
-        due = true;
+        markDue();
 }
 
 void Refreshable::refreshNow()
 {
-    due = false;
-    refresh (0.0);
+    if (auto* manager = RefreshManager::getInstanceIfExists())
+        manager->refreshNow (this);
+    else
+        markDue();
+}
+
+void Refreshable::setRefreshInterval (int milliseconds)
+{
+    refreshInterval = milliseconds;
+    if (auto* manager = RefreshManager::getInstanceIfExists())
+        manager->setRefreshInterval (this, milliseconds);
 }
 }

@@ -1,0 +1,369 @@
+#pragma once
+
+// One deck of the session: the message-thread side of a playing deck. It loads
+// and unloads tracks, binds its audio processor, keeps the parameter values it
+// was given before a processor existed, and turns the processor's parameter
+// changes (on any thread) into notifications that its listeners hear on the
+// message thread.
+
+#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/druvo_LoopRange.h>
+#include <druvo/druvo_ParameterTable.h>
+#include <druvo/druvo_PlayerListener.h>
+#include <druvo/druvo_Refreshable.h>
+#include <druvo/druvo_TempoTapper.h>
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_Row.h>
+#include <tracks/tracks_CueLoops.h>
+#include <tracks_db/tracks_db_AnalysisResult.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace druvo
+{
+class MediaSource;
+class Player;
+class PlayerAudioProcessor;
+struct ControllerState;
+
+/** The arguments of one posted notification; only the fields of its own
+    operation are meaningful. */
+struct PostedArguments
+{
+    LoopRange loop;
+    bool flags[3] {};
+    int integers[3] {};
+    double doubles[2] {};
+    float gain = 0.0f;
+    LoadProgress progress;
+};
+
+/** One deck notification carried from another thread to the message thread. */
+struct PostedNotification
+{
+    using Operation = void (*) (Player&);
+
+    PostedArguments arguments;
+    Operation operation = nullptr;
+    Player* deck = nullptr;
+};
+
+/** The deck's queue of posted notifications: at most one record waits per
+    operation, with the latest arguments. Records are preallocated, so posting
+    never allocates; the lock covers one search and one copy. */
+class PostedNotificationQueue
+{
+public:
+    static constexpr int capacity = 48;
+
+    /** Any thread. Replaces the waiting record of the same operation and deck
+        in place, else appends. False only when every record is in use. */
+    bool post (const PostedNotification& record) noexcept;
+    /** Copies the front record out and removes it; false when empty. */
+    bool takeFront (PostedNotification& out) noexcept;
+    bool isEmpty() const noexcept;
+    int size() const noexcept;
+
+private:
+    mutable juce::SpinLock lock;
+    std::array<PostedNotification, capacity> records {};
+    int head = 0;
+    int count = 0;
+};
+
+/** The notifications of the deck, numbered in the listener's slot order. */
+enum class PlayerNotification : int
+{
+    trackChanging = 1, trackChanged, positionChanged, directionChanged, playbackStateChanged,
+    pitchChanged, pitchModeChanged, pitchRangeChanged, vinylModeChanged, cueStateChanged,
+    cuePointChanged, locatorChanged, loopEngaged, loopDisengaged, activeLoopChanged,
+    tempoChanged, bendStateChanged, pitchStepStateChanged, endOfTrackAlarmChanged, beatFlashChanged,
+    trackModified, externallyControlledChanged, externalControlStateChanged, leadInOutChanged, keylockChanged,
+    gainChanged, loadProgressChanged, audioPlaybackSettingsChanged, smartSeekLengthChanged, smartSeekChanged,
+    loadingStateChanged, slipStateChanged, slipPositionChanged, waitQuantizeChanged, loopAdjustModeChanged,
+    duplicateRequested, artworkChanged, peaksChanged, safelyBreakableChanged
+};
+
+/** The first listener of every deck: the recorder's deck side. It keeps
+    nothing yet. */
+class Recorder : public PlayerListener
+{
+public:
+    static Recorder& getInstance();
+
+    void trackChanged (Player*) override {}
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int, bool) override {}
+    void pitchChanged (Player*, double, double, bool) override {}
+    void pitchModeChanged (Player*, int) override {}
+    void vinylModeChanged (Player*, int) override {}
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double) override {}
+};
+
+class Player : public juce::MultiTimer,
+               public Refreshable,
+               public juce::AudioProcessorListener,
+               public settings::SettingsListener,
+               public stuff::RowListener,
+               public tracks_db::AnalysisResultListener,
+               public gorvi::Player,
+               public gorvi::TrackHolder,
+               public TempoTapperListener
+{
+public:
+    /** Load error codes of the media reading. */
+    enum LoadError { noError = 0, tooBig = 1, unknownFormat = 2, invalidFile = 3, restricted = 4,
+                     unspecified = 5, fileNotFound = 6, noAudioThread = 7 };
+
+    /** The settings are read at every call and watched; null reads the defaults. */
+    explicit Player (const int& deckNumber, settings::SettingsManager* settings = nullptr);
+    ~Player() override;
+
+    //==============================================================================
+    // Binding and listeners
+    void setAudioProcessor (PlayerAudioProcessor* processor);
+    PlayerAudioProcessor* getAudioProcessor() const noexcept { return processor; }
+
+    /** Appends the listener (no duplicate check) and sets its back pointer. */
+    void addListener (PlayerListener* listener);
+    /** Removes the listener's first occurrence and clears its back pointer. */
+    void removeListener (PlayerListener* listener);
+    int getNumListeners() const noexcept { return (int) listeners.size(); }
+    PlayerListener* getListener (int index) const noexcept { return listeners[(size_t) index]; }
+
+    using gorvi::Player::addListener;
+    using gorvi::Player::removeListener;
+
+    /** Brings one listener up to date with the deck's current values. */
+    void sendCurrentState (PlayerListener* listener);
+
+    //==============================================================================
+    // Refresh
+    void refresh (double elapsedMilliseconds) override;
+    void timerCallback (int timerId) override;
+    /** Delivers the notifications other threads posted. */
+    void drainPostedNotifications();
+    PostedNotificationQueue& getPostedNotifications() noexcept { return queue; }
+
+    //==============================================================================
+    // Loading
+    bool loadTrack (core::Ref<tracks::Track> track, bool force, bool silent, bool reserved,
+                    const gorvi::PlayerController* requester, bool recordResult, bool load, bool announce);
+    bool loadTrackWithDefaults (core::Ref<tracks::Track> track);
+    bool unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check,
+                      bool unused, bool announce);
+    void resetForNewTrack (bool clearLocators, bool option, bool resetLoop, bool resetBeatGrid, bool resetPitch);
+    bool isTrackLoaded() const noexcept { return trackLoaded; }
+    bool isLoading() const noexcept { return loading; }
+    const core::Ref<tracks_db::CollectionTrack>& getLoadedTrack() const noexcept { return loadedTrack; }
+    /** The result of the last load that recorded it, for all decks. */
+    static bool getLastLoadResult() noexcept;
+
+    /** Waits for the audio thread to adopt a hand-over. The default sleeps
+        1 ms per try; tests render a block instead. Answers whether to go on. */
+    using HandOverWait = std::function<void (Player& deck, int attempt)>;
+    static void setHandOverWait (HandOverWait wait);
+
+    /** The session's other deck, for the duplicate check. */
+    void setOtherDeck (Player* other) noexcept;
+    Player* getOtherDeck() const noexcept { return otherDeck; }
+
+    /** Analyses a collection track at once for the missing parts (the
+        analysis task owner's load analysis). */
+    using Analyzer = std::function<void (tracks_db::CollectionTrack& track, uint32_t missingParts)>;
+    void setAnalyzer (Analyzer analyzer);
+
+    /** Applies the track's saved loop (0), cue point (8) and locators (9-16). */
+    void applyCueLoops (const tracks::CueLoops& loops);
+    /** Applies the analysis of the collection track; answers the missing parts. */
+    uint32_t applyAnalysisResult (tracks_db::CollectionTrack& track);
+
+    //==============================================================================
+    // gorvi::Player
+    bool loadTrack (const gorvi::PlayerController* requester, core::Ref<tracks::Track> track, bool option) override;
+    bool unloadTrack (const gorvi::PlayerController* requester) override;
+    void play() override;
+    bool isPlaying() const override;
+    core::Ref<tracks::Track> getTrack() const override;
+    void setPosition (const gorvi::PlayerController* requester, double positionMs) override;
+    double getPosition() const override;
+    void setValue (const gorvi::PlayerController* requester, double value) override;
+    double getLengthMs() const override;
+    bool canLoad() const override;
+    bool canUnload() const override;
+    bool isExternallyControlled() const override;
+    juce::String getLoadErrorMessage (int code) const override;
+    void handleAsyncUpdate() override;
+
+    // gorvi::TrackHolder
+    void releaseTrack() override;
+
+    const gorvi::PlayerController& getManualController() const noexcept { return manual; }
+
+    /** The display hook the processor's relay calls every 1024 samples (0 without one). */
+    using DisplayHook = double (*) (void* context);
+    using TimeDisplayHook = bool (*) (void* context, ControllerState& state);
+    void setDisplayHook (DisplayHook hook, void* context) noexcept;
+    void setTimeDisplayHook (TimeDisplayHook hook, void* context) noexcept;
+
+    /** Set when a notification was posted since the last refresh (any thread). */
+    bool isDirty() const noexcept { return dirty.load (std::memory_order_acquire); }
+
+    //==============================================================================
+    // Transport and state
+    void pause();
+    void seek (double positionMs, bool quantize);
+    void stopStutter();
+    bool isIdle() const;
+    double getAdjustPosition() const;
+
+    void setTrackGain (double gainDb, bool writeToCollection);
+    float getTrackGain() const noexcept { return trackGain; }
+    void setPitchMode (int mode);
+    void setPitchRangeIndex (int index);
+    void applyTappedTempo (double tempo);
+    void tempoTapped (double tempo) override;
+    TempoTapper& getTempoTapper() noexcept { return tempoTapper; }
+
+    ParameterTable& getParameterTable() noexcept { return parameters; }
+    const ParameterTable& getParameterTable() const noexcept { return parameters; }
+
+    const tracks::CueLoops& getCueLoops() const noexcept { return cueLoops; }
+    /** The cue point, or -1 when none. */
+    double getCuePointPosition() const;
+    /** Locator n (0 to 7) as a cue loop; (-1, -1) when absent. */
+    tracks::CueLoop getLocator (int index) const;
+    /** The active loop, its reversed and engaged flags refreshed. */
+    LoopRange getActiveLoop() const;
+    double getTrackLengthMs() const noexcept { return trackLengthMs; }
+    double getTempo() const;
+    bool getEndOfTrackAlarm() const noexcept { return endOfTrackAlarm; }
+    bool getBeatFlash() const noexcept { return beatFlash; }
+    double getLastPosition() const noexcept { return lastPosition; }
+    const LoadProgress& getLoadProgress() const noexcept { return loadProgress; }
+    /** The end-of-track alarm threshold in ms (all decks). */
+    static double getEndOfTrackAlarmMs() noexcept;
+    static void setEndOfTrackAlarmMs (double ms) noexcept;
+
+    //==============================================================================
+    // Announcing: on the message thread at once, from any other thread posted.
+    void announceTrackChanging();
+    void announceTrackChanged();
+    void announcePositionChanged();
+    void announceDirectionChanged();
+    void announcePlaybackStateChanged();
+    void announcePitchChanged();
+    void announcePitchModeChanged();
+    void announcePitchRangeChanged();
+    void announceVinylModeChanged();
+    void announceCueStateChanged();
+    void announceCuePointChanged();
+    void announceLocatorChanged (int locatorIndex);
+    void announceLoopEngaged();
+    void announceLoopDisengaged();
+    void announceActiveLoopChanged (const LoopRange& loop);
+    void announceTempoChanged();
+    void announceBendStateChanged (bool up, bool down);
+    void announcePitchStepStateChanged (bool a, bool b, bool c);
+    void announceEndOfTrackAlarmChanged (bool alarm);
+    void announceBeatFlashChanged (bool nearBeat);
+    void announceTrackModified();
+    void announceExternallyControlledChanged (bool on);
+    void announceExternalControlStateChanged (int mode, bool outOfSync, bool positionTracking);
+    void announceLeadInOutChanged (double leadInMs, double leadOutMs);
+    void announceKeylockChanged (bool on);
+    void announceGainChanged (float gainDb);
+    void announceLoadProgressChanged (const LoadProgress& progress);
+    void announceAudioPlaybackSettingsChanged (double sampleRate, int blockSize);
+    void announceSmartSeekLengthChanged (int index);
+    void announceSmartSeekChanged (bool backward, bool forward);
+    void announceLoadingStateChanged (bool loading, bool loaded);
+    void announceSlipStateChanged (bool slipMode, bool slipRunning);
+    void announceSlipPositionChanged();
+    void announceWaitQuantizeChanged (bool waiting);
+    void announceLoopAdjustModeChanged (int mode);
+    void announceDuplicateRequested();
+    void announceArtworkChanged();
+    void announcePeaksChanged();
+    void announceSafelyBreakableChanged (bool on);
+
+    //==============================================================================
+    // juce::AudioProcessorListener
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float value) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+
+    // settings::SettingsListener
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    // stuff::RowListener
+    void rowChanged (stuff::Row* row, lube::Id column, const lube::Value& value) override;
+    // tracks_db::AnalysisResultListener
+    void analysisResultChanged (tracks_db::AnalysisResult* result, uint32_t changedParts) override;
+
+    /** The arguments of the posted notification being delivered. */
+    const PostedArguments& getDeliveryArguments() const noexcept { return deliveryArguments; }
+
+private:
+    struct Deliveries;
+    friend struct Deliveries;
+
+    void announce (PostedNotification::Operation operation, const PostedArguments& arguments);
+    template <class Call>
+    void callListeners (Call&& call);
+    bool waitForAdoption (MediaSource* expected);
+    void dropLoadedTrack();
+    void fillDefaults();
+    std::pair<double, double> getBpmDetectionRange() const;
+    static double displayRelay (void* data);
+    static bool timeDisplayRelay (void* data, ControllerState& state);
+
+    settings::SettingsManager* settings = nullptr;
+    Player* otherDeck = nullptr;
+    Analyzer analyzer;
+    std::atomic<bool> dirty { false };
+    std::atomic<DisplayHook> displayHook { nullptr };
+    std::atomic<void*> displayHookContext { nullptr };
+    std::atomic<TimeDisplayHook> timeDisplayHook { nullptr };
+    std::atomic<void*> timeDisplayHookContext { nullptr };
+    PostedArguments deliveryArguments;
+    PostedNotificationQueue queue;
+    std::vector<PlayerListener*> listeners;
+    PlayerAudioProcessor* processor = nullptr;
+    ParameterTable parameters;
+    double lastPosition = -1.0;
+    MediaSource* lastMediaSource = nullptr;
+    double lastSlipPosition = 0.0;
+    bool stutterRunning = false;
+    bool endOfTrackAlarm = false;
+    bool beatFlash = false;
+    bool trackLoaded = false;
+    juce::CriticalSection deliveryLock;
+    float trackGain = 0.0f;
+    LoadProgress loadProgress;
+    tracks::CueLoops cueLoops;
+    bool safelyBreakable = false;
+    core::Ref<tracks_db::CollectionTrack> loadedTrack;
+    bool externalFirst = true;
+    int externalMode = 1;
+    bool externalOutOfSync = false;
+    bool externalPositionTracking = false;
+    bool loading = false;
+    TempoTapper tempoTapper;
+    gorvi::PlayerController manual { "Manual" };
+    LoopRange activeLoop;
+    double trackLengthMs = 0.0;
+    double loopTempo = 0.0;
+    int deckNumberValue;
+
+    JUCE_DECLARE_NON_COPYABLE (Player)
+};
+} // namespace druvo

@@ -1,0 +1,378 @@
+#include <druvo/druvo_SessionComponent.h>
+
+#include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerSessionDeck.h>
+#include <druvo/druvo_SamplerAudioProcessor.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_SkinLookup.h>
+#include <druvo/druvo_VirtualAudioIO.h>
+
+#include <control/control_ControlCenter.h>
+#include <services/services_Services.h>
+
+namespace druvo
+{
+namespace
+{
+SessionComponent* instance = nullptr;
+
+constexpr juce::uint8 familyOf (SessionUnit::Kind kind) noexcept
+{
+    return kind == SessionUnit::deckPanel ? control::PlayerFamily
+           : kind == SessionUnit::samplerPanel ? control::SamplerFamily
+                                               : control::FxFamily;
+}
+}
+
+juce::Component* LayoutSessionUnit::findBlock()
+{
+    auto* manager = maquillage::LayoutManager::getInstance();
+    return manager != nullptr ? manager->findComponentById (id) : nullptr;
+}
+
+juce::Colour SessionComponent::sideColour (int side)
+{
+    return side == 0 ? juce::Colour ((juce::uint8) 240, (juce::uint8) 200, (juce::uint8) 48)
+                     : juce::Colour ((juce::uint8) 240, (juce::uint8) 70, (juce::uint8) 48);
+}
+
+juce::String SessionComponent::blockIdOf (SessionUnit::Kind kind, int index)
+{
+    switch (kind)
+    {
+        case SessionUnit::deckPanel: return index == 0 ? "playerA" : "playerB";
+        case SessionUnit::samplerPanel: return "sampler" + juce::String (index + 1);
+        case SessionUnit::fxSection: return "fx" + juce::String (index + 1) + "Label";
+    }
+    return {};
+}
+
+//==============================================================================
+SessionComponent& SessionComponent::create (control::Controllable* next, Options options)
+{
+    jassert (instance == nullptr);
+    auto* made = new SessionComponent (next, std::move (options));
+    instance = made;
+    return *made;
+}
+
+SessionComponent& SessionComponent::create (control::Controllable* next)
+{
+    return create (next, Options());
+}
+
+void SessionComponent::deleteInstance()
+{
+    delete std::exchange (instance, nullptr);
+}
+
+SessionComponent* SessionComponent::getInstance() noexcept { return instance; }
+
+SessionComponent::SessionComponent (control::Controllable* next, Options o)
+    : nextTarget (next), options (std::move (o))
+{
+    // The modifier channels come before anything that maps controls.
+    if (auto* centre = program::getControlCenter())
+        declareSessionModifierChannels (*centre);
+
+    // The decks are owned through the deck registry, one reference each.
+    for (int k = 0; k < numPlayers; ++k)
+    {
+        auto* deck = new Player (k + 1, options.settings);
+        decks.push_back (deck);
+        if (auto* registry = getPlayerRegistry())
+            registry->add (core::Ref<gorvi::Player> (deck));
+        else
+            unregisteredDecks.push_back (core::Ref<gorvi::Player> (deck));
+    }
+
+    if (! options.deckProcessors)
+        options.deckProcessors = PlayerSessionDeck::createFactory();
+
+    virtualAudio = std::make_unique<VirtualAudioIO> (options.settings, 6, 12);
+    sessionAudio = std::make_unique<SessionAudioProcessor> (options.deckProcessors, options.settings);
+
+    // Preview player, beat matcher view, external-control overlays and
+    // target: made by their own panels when they come.
+
+    auto makeUnit = [this] (SessionUnit::Kind kind, int index)
+    {
+        auto unit = options.units ? options.units (kind, index) : nullptr;
+        if (unit == nullptr)
+            unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, index));
+        if (auto* target = unit->getControllable())
+        {
+            registerControls (target);
+            mapper.addDevice (target, familyOf (kind), (juce::uint8) (index + 1));
+        }
+        units[(size_t) kind][(size_t) index] = std::move (unit);
+    };
+
+    for (int i = 0; i < numFxSections; ++i)
+        makeUnit (SessionUnit::fxSection, i);
+
+    // Mixer panel, quantize binding and input meters: their own panels.
+
+    for (int k = 0; k < numPlayers; ++k)
+        makeUnit (SessionUnit::deckPanel, k);
+    activePlayerIndex = 0;
+
+    for (int s = 0; s < numSamplers; ++s)
+        makeUnit (SessionUnit::samplerPanel, s);
+
+    // System monitor: its own panel.
+
+    for (auto id : { (juce::CommandID) SessionCommandIds::activateNextPlayer, (juce::CommandID) SessionCommandIds::activatePreviousPlayer })
+    {
+        juce::ApplicationCommandInfo info (id);
+        describeSessionCommand (id, info);
+        addCommandControl (info);
+    }
+
+    recorderTarget = std::make_unique<RecorderControllable> (options.recorder != nullptr ? *options.recorder : inertRecorder,
+                                                             options.switchRecording);
+    registerControls (recorderTarget.get());
+    mapper.addDevice (recorderTarget.get(), control::RecorderFamily, 1);
+
+    registerControls (this);
+
+    setNextControllable (&mapper);
+    mapper.setNextControllable (nextTarget);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+SessionComponent::~SessionComponent()
+{
+    // The audio thread lets go of the graph before any audio object goes.
+    if (audioInstalled)
+        AudioIO::current().setCallback (nullptr);
+    virtualAudio->setProcessor (nullptr);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    for (auto* deck : decks)
+        deck->setAudioProcessor (nullptr);
+
+    focusedUnit = nullptr;
+    for (auto& row : units)
+        for (auto& unit : row)
+        {
+            if (unit != nullptr && unit->getControllable() != nullptr)
+                mapper.removeDevice (unit->getControllable(), 0);
+            unit.reset();
+        }
+    decks.clear();
+    if (auto* registry = gorvi::PlayerRegistry::getInstance())
+        registry->clear();
+    unregisteredDecks.clear();
+
+    sessionAudio.reset();
+    virtualAudio.reset();
+    if (recorderTarget != nullptr)
+        mapper.removeDevice (recorderTarget.get(), control::RecorderFamily);
+    recorderTarget.reset();
+
+    // Made at most once per run: from here the registry stays null.
+    gorvi::PlayerRegistry::shutdown();
+}
+
+void SessionComponent::registerControls (control::Controllable* target)
+{
+    if (auto* centre = program::getControlCenter(); centre != nullptr && target != nullptr)
+        centre->registerGlobalControls (*target);
+}
+
+SessionUnit& SessionComponent::getUnit (SessionUnit::Kind kind, int index) const
+{
+    return *units[(size_t) kind][(size_t) juce::jlimit (0, 1, index)];
+}
+
+//==============================================================================
+void SessionComponent::startSession()
+{
+    for (int i = 0; i < (int) decks.size(); ++i)
+        if (auto* deck = dynamic_cast<PlayerSessionDeck*> (sessionAudio->getDeck (i)))
+            decks[(size_t) i]->setAudioProcessor (&deck->getPlayer());
+
+    virtualAudio->setProcessor (sessionAudio.get());
+    AudioIO::current().setCallback (virtualAudio.get());
+    audioInstalled = true;
+}
+
+void SessionComponent::bindLayout()
+{
+    for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel })
+        for (int i = 0; i < 2; ++i)
+            if (auto* block = unitAt (kind, i)->findBlock())
+            {
+                block->setInterceptsMouseClicks (true, true);
+                block->setWantsKeyboardFocus (true);
+            }
+}
+
+void SessionComponent::finishStartup()
+{
+    switchActivePlayer();
+}
+
+void SessionComponent::restoreLayout()
+{
+    // Beat matcher outputs, deck blocks, mixer skin, mini effects, auto-play
+    // and the browser's deck ports: their panels' steps.
+    recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
+}
+
+bool SessionComponent::holdsFocus (SessionUnit& unit) const
+{
+    auto* block = unit.findBlock();
+    return block != nullptr && block->hasKeyboardFocus (true);
+}
+
+void SessionComponent::switchActivePlayer()
+{
+    auto* active = unitAt (SessionUnit::deckPanel, activePlayerIndex);
+    auto* other = unitAt (SessionUnit::deckPanel, 1 - activePlayerIndex);
+    if (holdsFocus (*active))
+    {
+        if (auto* block = other->findBlock())
+            block->grabKeyboardFocus();
+        focusedUnit = other;
+    }
+    else
+    {
+        if (auto* block = active->findBlock())
+            block->grabKeyboardFocus();
+        focusedUnit = active;
+    }
+    applyFocus();
+}
+
+void SessionComponent::globalFocusChanged (juce::Component*)
+{
+    const std::pair<SessionUnit::Kind, int> order[] = { { SessionUnit::deckPanel, 0 }, { SessionUnit::samplerPanel, 0 },
+                                                        { SessionUnit::fxSection, 0 }, { SessionUnit::deckPanel, 1 },
+                                                        { SessionUnit::samplerPanel, 1 }, { SessionUnit::fxSection, 1 } };
+    bool lastChanged = false;
+    bool any = false;
+    for (const auto& [kind, index] : order)
+    {
+        auto* unit = unitAt (kind, index);
+        if (holdsFocus (*unit))
+        {
+            any = true;
+            lastChanged = focusedUnit != unit;
+            focusedUnit = unit;
+        }
+    }
+    if (any && lastChanged)
+        applyFocus();
+}
+
+int SessionComponent::sideOf (const SessionUnit* unit) const
+{
+    for (const auto& row : units)
+        for (int i = 0; i < 2; ++i)
+            if (row[(size_t) i].get() == unit)
+                return i;
+    return -1;
+}
+
+void SessionComponent::applyFocus()
+{
+    auto* sessionBlock = [] () -> juce::Component*
+    {
+        auto* manager = maquillage::LayoutManager::getInstance();
+        return manager != nullptr ? manager->findComponentById ("session") : nullptr;
+    }();
+    if (sessionBlock == nullptr)
+        return;
+    const int side = sideOf (focusedUnit);
+    if (side < 0)
+        return;
+    const bool sessionHasFocus = sessionBlock->hasKeyboardFocus (true);
+
+    if (focusedUnit == unitAt (SessionUnit::deckPanel, side))
+        activePlayerIndex = side;
+    activeSamplerIndex = side;
+
+    for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel, SessionUnit::fxSection })
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* unit = unitAt (kind, i);
+            unit->updateFocus (i == side, i == side && sessionHasFocus && unit == focusedUnit);
+        }
+
+    const auto n = (juce::uint8) (side + 1);
+    if (auto* centre = program::getControlCenter())
+    {
+        centre->setFocusedDevice (control::PlayerFamily, n);
+        centre->setFocusedDevice (control::SamplerFamily, n);
+        centre->setFocusedDevice (control::FxFamily, n);
+    }
+    mapper.setActivePlayerIndex (n);
+    mapper.setActiveSamplerIndex (n);
+    mapper.setActiveFxIndex (n);
+}
+
+//==============================================================================
+bool SessionComponent::perform (const InvocationInfo& info)
+{
+    if (info.commandID == SessionCommandIds::activateNextPlayer || info.commandID == SessionCommandIds::activatePreviousPlayer)
+    {
+        switchActivePlayer();
+        return true;
+    }
+    return false;
+}
+
+void SessionComponent::adjustCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    describeSessionCommand (id, info);
+}
+
+//==============================================================================
+Player* SessionComponent::getActivePlayer() noexcept
+{
+    return instance != nullptr ? getPlayer (instance->activePlayerIndex) : nullptr;
+}
+
+Player* SessionComponent::getPlayer (int index) noexcept
+{
+    if (instance == nullptr || index < 0 || index >= (int) instance->decks.size())
+        return nullptr;
+    return instance->decks[(size_t) index];
+}
+
+gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
+{
+    return gorvi::PlayerRegistry::getInstance();
+}
+
+SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
+{
+    return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+SamplePlayerAudioProcessor* SessionComponent::getSamplePlayer (int sampler, int pad) noexcept
+{
+    if (instance == nullptr)
+        return nullptr;
+    if (sampler < 0)
+        sampler = instance->activeSamplerIndex;
+    if (pad < 0)
+        pad = 0;
+    if (sampler >= numSamplers || pad >= numPads)
+        return nullptr;
+    auto* processor = instance->sessionAudio->getSampler (sampler);
+    return processor != nullptr ? processor->getSamplePlayerProcessor (pad) : nullptr;
+}
+
+int SessionComponent::getNumPads (int sampler) noexcept
+{
+    if (sampler < 0 || sampler >= numSamplers)
+        return numPads;
+    return SamplerAudioProcessor::numPlayers;
+}
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// The session's control vocabulary: the ten modifier channels that mappings
+// use as modifiers (nine shift logics and a shift selector), the two commands
+// that switch the active deck, and the recorder's control target.
+
+#include <control/control_Controlled.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace control { class ControlCenter; }
+
+namespace druvo
+{
+namespace SessionCommandIds
+{
+enum : juce::CommandID
+{
+    activateNextPlayer = 0x20001,
+    activatePreviousPlayer = 0x20002
+};
+}
+
+/** Channels 1 to 9 "ShiftLogic1" to "ShiftLogic9" (logic, one bit each) and
+    10 "ShiftSelector" (modifier, three bits): the 12-bit modifier word. */
+void declareSessionModifierChannels (control::ControlCenter& centre);
+
+/** Fills the description of one of the two session commands; other ids leave
+    it untouched and answer false. */
+bool describeSessionCommand (juce::CommandID id, juce::ApplicationCommandInfo& info);
+
+/** Told on the recorder's notifying thread when its state changes. */
+class RecorderListener
+{
+public:
+    virtual ~RecorderListener() = default;
+    virtual void recorderStateChanged (int state) = 0;
+};
+
+/** What the session's recorder target reads of the recorder and how it
+    subscribes to it. */
+class RecorderStatus
+{
+public:
+    virtual ~RecorderStatus() = default;
+    /** Waiting for its auto-start. */
+    virtual bool isArmed() const = 0;
+    virtual bool isRecording() const = 0;
+    /** A listener already subscribed is not added again. */
+    virtual void addRecorderListener (RecorderListener* listener) = 0;
+    virtual void removeRecorderListener (RecorderListener* listener) = 0;
+};
+
+/** A recorder that never records: what the session reads while no recorder
+    is given to it. It keeps its listeners (once each) and tells them when
+    setState is called. */
+class InertRecorder : public RecorderStatus
+{
+public:
+    bool isArmed() const override { return armed; }
+    bool isRecording() const override { return recording; }
+    void addRecorderListener (RecorderListener* listener) override;
+    void removeRecorderListener (RecorderListener* listener) override;
+    int getNumListeners() const noexcept { return (int) listeners.size(); }
+
+    /** Changes the two flags and tells the listeners. */
+    void setState (bool isArmedNow, bool isRecordingNow);
+
+private:
+    bool armed = false, recording = false;
+    std::vector<RecorderListener*> listeners;
+};
+
+/** The recorder as a control target (family Recorder, index 1): "Record"
+    (1, logic) starts and stops recording and shows whether it records;
+    "RecordState" (2, integer, output) is 2 while armed, else 1 while
+    recording, else 0. */
+class RecorderControllable : public control::Controlled, public RecorderListener
+{
+public:
+    /** switchRecording starts (true) or stops (false) the recording; the
+        default is the program's audio interface. */
+    explicit RecorderControllable (RecorderStatus& recorder, std::function<void (bool)> switchRecording = {});
+    ~RecorderControllable() override;
+
+    void setRecording (bool shouldRecord);
+    bool isRecording() const;
+    int getRecordState() const;
+
+    /** Broadcasts both controls' states (the recorder's state is not read). */
+    void recorderStateChanged (int state) override;
+
+    RecorderStatus& getRecorder() const noexcept { return recorder; }
+
+private:
+    RecorderStatus& recorder;
+    std::function<void (bool)> switchRecording;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderControllable)
+};
+}

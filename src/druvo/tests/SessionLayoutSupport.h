@@ -1,0 +1,80 @@
+#pragma once
+
+// A skin layout for the session tests: an in-memory skin loaded into the
+// process-wide layout manager, inside a window on the desktop.
+
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <maquillage/maquillage_LayoutManager.h>
+#include <maquillage/maquillage_SkinSource.h>
+
+#include <map>
+
+namespace druvo::test
+{
+class SessionTestSkinSource : public maquillage::SkinSource
+{
+public:
+    explicit SessionTestSkinSource (juce::String application) : text (std::move (application)) {}
+    juce::String getMainDocumentText() override { return text; }
+    juce::String loadText (const juce::String& path) override { return path == "application.xml" ? text : juce::String(); }
+    juce::Image loadImage (const juce::String&) override { return {}; }
+
+private:
+    juce::String text;
+};
+
+/** A layout of the session block holding the six unit blocks (any of them
+    can be left out, and the session block too), each in its own colour. */
+inline juce::String sessionLayout (const juce::StringArray& leaveOut = {}, bool withSession = true)
+{
+    struct Block { const char* id; int x, y; const char* colour; };
+    const Block blocks[] = { { "playerA", 0, 0, "fff0c830" }, { "playerB", 300, 0, "fff04630" },
+                             { "sampler1", 0, 100, "ffa08020" }, { "sampler2", 300, 100, "ffa02c20" },
+                             { "fx1Label", 0, 200, "ff605010" }, { "fx2Label", 300, 200, "ff601a10" } };
+    juce::String classes = "<all x='0' y='0' width='600' height='300' background-color='ff202020'/>";
+    juce::String children;
+    for (const auto& b : blocks)
+    {
+        classes << "<" << b.id << "Class x='" << b.x << "' y='" << b.y << "' width='296' height='96' background-color='" << b.colour << "'/>";
+        if (! leaveOut.contains (b.id))
+            children << "<block id='" << b.id << "' class='" << b.id << "Class'/>";
+    }
+    const auto body = "<block id='" + juce::String (withSession ? "session" : "other") + "' class='all'>" + children + "</block>";
+    return "<application><head><style>" + classes + "</style></head><body>" + body + "</body></application>";
+}
+
+/** The layout manager showing a layout in a window of its own for one test. */
+struct SessionLayoutFixture
+{
+    explicit SessionLayoutFixture (const juce::String& application)
+    {
+        content.setSize (600, 300);
+        window = std::make_unique<tandro::test::TestWindow> (content);
+        auto* manager = maquillage::LayoutManager::getInstance();
+        manager->initialise (&content, nullptr, 0, 0, false, false);
+        loaded = manager->loadApplication (new SessionTestSkinSource (application), true, false, true);
+        manager->relayout (false);
+        // The focus rules need the window to hold the system's focus.
+        auto& peer = window->getPeer();
+        focused = tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
+    }
+
+    ~SessionLayoutFixture()
+    {
+        maquillage::LayoutManager::getInstance()->clearLayout (true, true, true);
+        window.reset();
+    }
+
+    juce::Component* find (const juce::String& id) const
+    {
+        return maquillage::LayoutManager::getInstance()->findComponentById (id);
+    }
+
+    juce::Component content;
+    std::unique_ptr<tandro::test::TestWindow> window;
+    int loaded = -1;
+    bool focused = false;
+};
+}

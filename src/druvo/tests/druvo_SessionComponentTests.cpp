@@ -1,0 +1,398 @@
+#include "EngineTestSupport.h"
+#include "GuiTestSupport.h"
+#include "OfflineAudioDevice.h"
+#include "SessionLayoutSupport.h"
+#include "TestSupport.h"
+
+#include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_SamplerAudioProcessor.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_SessionComponent.h>
+#include <druvo/druvo_VirtualAudioIO.h>
+
+#include <control/control_ControlCenter.h>
+#include <control/control_ModifierMask.h>
+#include <services/services_Services.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using druvo::SessionComponent;
+using druvo::SessionUnit;
+
+namespace
+{
+/** A control centre installed as the program's for one test. */
+struct InstalledControlCenter
+{
+    InstalledControlCenter() { program::setControlCenter (&centre); }
+    ~InstalledControlCenter() { program::setControlCenter (nullptr); }
+    control::ControlCenter centre;
+};
+
+/** The program's audio interface over the offline device, for one test. */
+struct OfflineAudioInterface
+{
+    struct Factory : druvo::AudioIOFactory
+    {
+        explicit Factory (druvo::ConcreteAudioIO::Options o) : options (std::move (o)) {}
+        std::unique_ptr<druvo::AudioIO> createAudioIO() override { return std::make_unique<druvo::ConcreteAudioIO> (options); }
+        druvo::ConcreteAudioIO::Options options;
+    };
+
+    OfflineAudioInterface()
+    {
+        druvo::AudioIO::setFactory (std::make_unique<Factory> (audio.options));
+        druvo::AudioIO::current();
+    }
+    ~OfflineAudioInterface()
+    {
+        druvo::AudioIO::releaseCurrent();
+        druvo::AudioIO::setFactory (nullptr);
+    }
+    tandro::test::OfflineAudioIODevice& device() const { return *audio.type->getOpenDevice(); }
+
+    druvo::test::OfflineAudio audio;
+};
+
+/** The session over a test layout; the session is deleted before the layout. */
+struct SessionFixture
+{
+    explicit SessionFixture (const juce::String& layout = druvo::test::sessionLayout())
+        : skin (layout)
+    {
+        gorvi::PlayerRegistry::resetForTesting(); // made once per run, and each test is a run of its own
+        druvo::SessionComponent::Options options;
+        options.recorder = &recorder;
+        options.switchRecording = [this] (bool on) { switches.push_back (on); };
+        auto& made = SessionComponent::create (&editorTarget, std::move (options));
+        centre.centre.setRootTarget (&made);
+        made.bindLayout();
+    }
+
+    ~SessionFixture()
+    {
+        centre.centre.setRootTarget (nullptr);
+        SessionComponent::deleteInstance();
+    }
+
+    SessionComponent& session() const { return *SessionComponent::getInstance(); }
+    int indicator (SessionUnit::Kind kind, int index) const
+    {
+        return dynamic_cast<druvo::LayoutSessionUnit&> (session().getUnit (kind, index)).getIndicatorState();
+    }
+    void expectMapperIndices (int n) const
+    {
+        auto& mapper = session().getDeviceMapper();
+        EXPECT_EQ (mapper.getActivePlayerIndex(), n);
+        EXPECT_EQ (mapper.getActiveSamplerIndex(), n);
+        EXPECT_EQ (mapper.getActiveFxIndex(), n);
+    }
+
+    InstalledControlCenter centre;
+    druvo::test::SessionLayoutFixture skin;
+    druvo::InertRecorder recorder;
+    control::Controlled editorTarget;
+    std::vector<bool> switches;
+};
+}
+
+TEST (SessionComponent, AfterStartUpDeckAHoldsTheFocus)
+{
+    SessionFixture f;
+    ASSERT_EQ (f.skin.loaded, 0);
+    f.session().finishStartup();
+
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+    EXPECT_EQ (f.session().getFocusedUnit(), &f.session().getUnit (SessionUnit::deckPanel, 0));
+    EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
+    EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
+    f.expectMapperIndices (1);
+    EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 0), 2);
+    EXPECT_EQ (f.indicator (SessionUnit::samplerPanel, 0), 1);
+    EXPECT_EQ (f.indicator (SessionUnit::fxSection, 0), 1);
+    EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 0);
+    juce::uint8 family = 0, index = 0;
+    f.centre.centre.getFocusedDevice (family, index);
+    EXPECT_EQ (family, control::FxFamily); // the last of the three
+    EXPECT_EQ (index, 1);
+}
+
+TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
+{
+    for (auto command : { (juce::CommandID) druvo::SessionCommandIds::activateNextPlayer,
+                          (juce::CommandID) druvo::SessionCommandIds::activatePreviousPlayer })
+    {
+        SCOPED_TRACE (command);
+        SessionFixture f;
+        f.session().finishStartup();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+
+        EXPECT_TRUE (f.session().invokeDirectly (command, false));
+        EXPECT_TRUE (f.skin.find ("playerB")->hasKeyboardFocus (true));
+        EXPECT_EQ (f.session().getActivePlayerIndex(), 1);
+        f.expectMapperIndices (2);
+        EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
+        EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 0), 0);
+
+        EXPECT_TRUE (f.session().invokeDirectly (command, false));
+        EXPECT_TRUE (f.skin.find ("playerA")->hasKeyboardFocus (true));
+        EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
+        f.expectMapperIndices (1);
+    }
+}
+
+TEST (SessionComponent, TheCommandsAreDescribedInTheSessionCategory)
+{
+    SessionFixture f;
+    struct Case { juce::CommandID id; const char* name; const char* description; };
+    for (const Case c : { Case { 0x20001, "ActivateNextPlayer", "Activate next Player" },
+                          Case { 0x20002, "ActivatePreviousPlayer", "Activate previous Player" } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::ApplicationCommandInfo info (c.id);
+        f.session().getCommandInfo (c.id, info);
+        EXPECT_EQ (info.shortName, c.name);
+        EXPECT_EQ (info.description, c.description);
+        EXPECT_EQ (info.categoryName, "Session");
+        control::ControlInfo control;
+        EXPECT_TRUE (f.session().findControlInfo (control::ControlAddress::application ((int) c.id), control));
+    }
+    juce::ApplicationCommandInfo other (0x20003);
+    EXPECT_FALSE (druvo::describeSessionCommand (0x20003, other));
+    EXPECT_TRUE (other.shortName.isEmpty());
+    EXPECT_FALSE (f.session().invokeDirectly (0x20003, false));
+}
+
+TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
+{
+    SessionFixture f;
+    f.session().finishStartup();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+
+    f.skin.find ("sampler2")->grabKeyboardFocus();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.session().getActiveSamplerIndex() == 1; }));
+    f.expectMapperIndices (2);
+    EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
+    EXPECT_EQ (f.session().getFocusedUnit(), &f.session().getUnit (SessionUnit::samplerPanel, 1));
+    EXPECT_EQ (f.indicator (SessionUnit::samplerPanel, 1), 2);
+    EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 1);
+    EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 0), 0);
+
+    // Pad 0 of the active sampler for negative indices.
+    auto* graph = SessionComponent::getSessionAudioProcessor();
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1), graph->getSampler (1)->getSamplePlayerProcessor (0));
+    EXPECT_EQ (SessionComponent::getSamplePlayer (0, 3), graph->getSampler (0)->getSamplePlayerProcessor (3));
+    EXPECT_EQ (SessionComponent::getSamplePlayer (0, 8), nullptr);
+}
+
+TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
+{
+    struct Case { int sampler; int pads; };
+    for (const Case c : { Case { 0, 8 }, Case { 1, 8 }, Case { 5, 8 }, Case { -1, 8 } })
+    {
+        SCOPED_TRACE (c.sampler);
+        EXPECT_EQ (SessionComponent::getNumPads (c.sampler), c.pads);
+    }
+    EXPECT_EQ (SessionComponent::getInstance(), nullptr);
+    EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1), nullptr);
+    EXPECT_EQ (SessionComponent::getActivePlayer(), nullptr);
+    EXPECT_EQ (SessionComponent::getSessionAudioProcessor(), nullptr);
+    SessionComponent::deleteInstance(); // nothing to delete
+    EXPECT_EQ (SessionComponent::getNumPlayers(), 2);
+    EXPECT_EQ (SessionComponent::getNumSamplers(), 2);
+}
+
+TEST (SessionComponent, WithoutASessionBlockTheIndicatorsNeverChange)
+{
+    SessionFixture f (druvo::test::sessionLayout ({}, false));
+    ASSERT_EQ (f.skin.loaded, 0);
+    f.session().finishStartup();
+    f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
+    f.skin.find ("sampler2")->grabKeyboardFocus();
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel, SessionUnit::fxSection })
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (f.indicator (kind, i), 0);
+    f.expectMapperIndices (1);
+    EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
+    EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
+}
+
+TEST (SessionComponent, MissingBlocksAreSkipped)
+{
+    SessionFixture f (druvo::test::sessionLayout ({ "playerB", "sampler1", "fx2Label" }));
+    ASSERT_EQ (f.skin.loaded, 0);
+    f.session().finishStartup();
+    f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
+    // Deck B has no block: it becomes the focused unit, the focus stays where it was.
+    EXPECT_EQ (f.session().getActivePlayerIndex(), 1);
+    EXPECT_EQ (f.session().getActiveSamplerIndex(), 1);
+    f.skin.find ("fx1Label")->setWantsKeyboardFocus (true); // as the effect panel's widgets do
+    f.skin.find ("fx1Label")->grabKeyboardFocus();
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
+}
+
+TEST (SessionComponent, TheDecksLiveInTheRegistryWhichIsMadeOnlyOnce)
+{
+    auto f = std::make_unique<SessionFixture>();
+    auto* registry = SessionComponent::getPlayerRegistry();
+    ASSERT_NE (registry, nullptr);
+    ASSERT_EQ (registry->size(), 2);
+    ASSERT_NE (SessionComponent::getPlayer (0), nullptr);
+    EXPECT_EQ (registry->getPlayer (0).get(), static_cast<gorvi::Player*> (SessionComponent::getPlayer (0)));
+    EXPECT_EQ (registry->getPlayer (1).get(), static_cast<gorvi::Player*> (SessionComponent::getPlayer (1)));
+    EXPECT_EQ (SessionComponent::getActivePlayer(), SessionComponent::getPlayer (0));
+    EXPECT_EQ (SessionComponent::getPlayer (2), nullptr);
+
+    f.reset();
+    EXPECT_EQ (SessionComponent::getPlayerRegistry(), nullptr);
+    EXPECT_EQ (SessionComponent::getPlayerRegistry(), nullptr); // and it is not made again
+}
+
+TEST (SessionComponent, TwoLayoutRestoresSubscribeTheRecorderOnce)
+{
+    SessionFixture f;
+    f.session().restoreLayout();
+    f.session().restoreLayout();
+    EXPECT_EQ (f.recorder.getNumListeners(), 1);
+    SessionComponent::deleteInstance();
+    EXPECT_EQ (f.recorder.getNumListeners(), 0);
+}
+
+TEST (SessionComponent, DeclaresTheModifierChannelsOfTheMappings)
+{
+    SessionFixture f;
+    auto& centre = f.centre.centre;
+    juce::StringArray names;
+    for (int i = 0; i < centre.getNumControls(); ++i)
+    {
+        control::ControlInfo info;
+        if (centre.getControlInfo (i, info) && info.address.getSpace() == control::ControlAddress::ModifierSpace)
+            names.add (juce::String (info.address.getByte (0)) + " " + info.name + " / " + info.label);
+    }
+    juce::StringArray expected;
+    for (int c = 1; c <= 9; ++c)
+        expected.add (juce::String (c) + " ShiftLogic" + juce::String (c) + " / Shift Logic " + juce::String (c));
+    expected.add ("10 ShiftSelector / Shift Selector");
+    EXPECT_EQ (names, expected);
+
+    for (int c = 1; c <= 10; ++c)
+    {
+        SCOPED_TRACE (c);
+        EXPECT_EQ (control::getModifierChannelKind (c), c < 10 ? 1 : 2);
+    }
+    // The ten channels fill the 12-bit word exactly.
+    EXPECT_EQ (control::ModifierMask::getChannelOffset (10) + control::ModifierMask::getChannelWidth (10), 12);
+}
+
+TEST (SessionComponent, TheRecorderTargetStartsRecordingAndShowsTheState)
+{
+    SessionFixture f;
+    auto& centre = f.centre.centre;
+    const control::ControlAddress record (control::RecorderFamily, 1, 0, 1), state (control::RecorderFamily, 1, 0, 2);
+
+    EXPECT_TRUE (centre.perform (control::ControlCommand (record, control::ControlAction (control::ControlAction::SetLogic,
+                                                                                          control::ControlValue::logic (true))),
+                                 centre.getModifiers()));
+    ASSERT_EQ (f.switches.size(), 1u);
+    EXPECT_TRUE (f.switches[0]);
+
+    struct Case { const char* name; bool armed, recording; int state; };
+    for (const Case c : { Case { "idle", false, false, 0 }, Case { "recording", false, true, 1 },
+                          Case { "armed", true, false, 2 }, Case { "armed while recording", true, true, 2 } })
+    {
+        SCOPED_TRACE (c.name);
+        f.recorder.setState (c.armed, c.recording);
+        control::ControlValue value;
+        ASSERT_TRUE (f.session().getDeviceMapper().getControlValue (state, value));
+        EXPECT_EQ (value.getInteger(), c.state);
+        ASSERT_TRUE (f.session().getDeviceMapper().getControlValue (record, value));
+        EXPECT_EQ (value.getLogic(), c.recording);
+    }
+
+    EXPECT_TRUE (centre.perform (control::ControlCommand (record, control::ControlAction (control::ControlAction::SetLogic,
+                                                                                          control::ControlValue::logic (false))),
+                                 centre.getModifiers()));
+    ASSERT_EQ (f.switches.size(), 2u);
+    EXPECT_FALSE (f.switches[1]);
+}
+
+TEST (SessionComponent, TheRecorderTargetBroadcastsBothStates)
+{
+    struct Listener : control::StateChangeListener
+    {
+        void stateChanged (const control::ControlState& s) override { states.push_back (s); }
+        std::vector<control::ControlState> states;
+    } listener;
+    SessionFixture f;
+    f.centre.centre.addStateChangeListener (&listener);
+    f.session().restoreLayout();
+    f.recorder.setState (true, false);
+    f.centre.centre.removeStateChangeListener (&listener);
+    ASSERT_EQ (listener.states.size(), 2u);
+    EXPECT_EQ (listener.states[0].address, control::ControlAddress (control::RecorderFamily, 1, 0, 1));
+    EXPECT_FALSE (listener.states[0].value.getLogic());
+    EXPECT_EQ (listener.states[1].address, control::ControlAddress (control::RecorderFamily, 1, 0, 2));
+    EXPECT_EQ (listener.states[1].value.getInteger(), 2);
+}
+
+TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
+{
+    OfflineAudioInterface audio;
+    SessionFixture f;
+    f.session().startSession();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE (SessionComponent::getPlayer (i)->getAudioProcessor(), nullptr);
+    auto& device = audio.device();
+    ASSERT_TRUE (device.renderBlocks (4)); // warm-up
+
+    // The same graph, every block under the real-time guard.
+    auto& io = druvo::AudioIO::current();
+    tandro::test::RealtimeCallbackCheck check (io);
+    device.start (&check);
+    EXPECT_TRUE (device.renderBlocks (16));
+    device.start (&io);
+    EXPECT_EQ (check.blocks(), 16);
+    EXPECT_TRUE (check.allBlocksRealtimeSafe());
+}
+
+TEST (SessionComponent, DeletingWhileBlocksRunFreesNothingTheCallbackUses)
+{
+    OfflineAudioInterface audio;
+    auto f = std::make_unique<SessionFixture>();
+    f->session().startSession();
+    auto& device = audio.device();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audioThread ([&] {
+        while (! stop.load())
+            if (device.render (256))
+                ++blocks;
+    });
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return blocks.load() > 20; }, 20000));
+    f.reset(); // deletes the session while blocks run
+    const int atDeletion = blocks.load();
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return blocks.load() > atDeletion + 20; }, 20000));
+    stop = true;
+    audioThread.join();
+    EXPECT_EQ (SessionComponent::getInstance(), nullptr);
+}
+
+TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
+{
+    SessionFixture f;
+    f.session().finishStartup();
+    f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
+    ASSERT_TRUE (f.skin.find ("playerB")->hasKeyboardFocus (true));
+    EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
+    const auto file = tandro::test::saveSnapshot (f.skin.content);
+    EXPECT_TRUE (file.existsAsFile());
+}
