@@ -42,7 +42,7 @@ void TimeZoom::setPosition (double p) noexcept
 }
 
 //==============================================================================
-TimeLineView::TimeLineView() : Refreshable ("TimeLineView", false)
+TimeLineView::TimeLineView() : Refreshable ("TimeLineView", true)
 {
     setInterceptsMouseClicks (false, true);
 }

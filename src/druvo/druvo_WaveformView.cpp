@@ -124,7 +124,7 @@ void WaveformView::loopAdjustModeChanged (bool on)
 
 double WaveformView::dragDelta (int x)
 {
-    double delta = (double) (x - lastX) * timeline->getTimeScale();
+    double delta = (double) (x - lastX) * player->getTimeScale();
     if (player->getScrollMode() == 2)
         delta = -delta;
     lastX = x;
