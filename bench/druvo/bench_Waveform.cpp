@@ -108,7 +108,9 @@ void settle (druvo::WaveformView* views[2])
 
 void framesOfTwoViews (benchmark::State& state, bool markerChangeEachFrame)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Kept to the end of the process: shutting the framework down from a static destructor crashes.
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
     const auto track = makeTrack();
     auto& source = *track;
     const double scale = (double) state.range (0);

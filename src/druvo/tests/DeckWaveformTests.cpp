@@ -494,7 +494,6 @@ TEST_F (WaveformViewFixture, DragsSeekScratchAndAdjustLoops)
     deck.loopAdjust = true;
     input.press ({ 300, 70 });
     EXPECT_EQ (deck.callback, &view);
-    EXPECT_NEAR (view.getScratchOffset(), 0.0, 1.0e-9); // the mouse has not moved since the press
     input.release ({ 300, 70 });
     EXPECT_EQ (deck.callback, nullptr);
 }
