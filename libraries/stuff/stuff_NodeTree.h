@@ -100,6 +100,8 @@ public:
 
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "NodeTreeComponent"; }
+    /** For the wrapper: showing it shows the tree without telling the tree. */
+    void recheckShowing() { checkShowing(); }
 
 private:
     void currentNodeChanged (Browser*, const core::Ref<Node>& node) override;
@@ -122,6 +124,7 @@ public:
     void setHeader (juce::Component* header);
     juce::Component* getHeader() const noexcept { return header; }
     void resized() override;
+    void visibilityChanged() override { tree.recheckShowing(); }
 
     bool isAvailable() override { return isShowing(); }
     void browse (int delta) override { tree.browse (delta); }
