@@ -232,6 +232,10 @@ void QuorvelProgram::registerSettingsProviders()
         manager->enableExternalControlPage();
     traceStep (providersPhase, 2, "browser providers");
     gorvi::registerSettingsProviders (*manager);
+    {
+        gorvi::GorviSettingsProvider provider;
+        manager->addProvider (provider);
+    }
     traceStep (providersPhase, 3, "collection providers");
     {
         tracks_db::TracksDbSettingsProvider provider;

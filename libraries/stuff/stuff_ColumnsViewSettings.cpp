@@ -82,6 +82,41 @@ TableHeaderColumnSettingsProvider* TableHeaderColumnSettingsProvider::getInstanc
 }
 
 //==============================================================================
+namespace
+{
+// One process-wide provider per class, made on first use under its own lock.
+template <typename Provider>
+Provider* providerInstance (Provider*& slot)
+{
+    static juce::CriticalSection lock;
+    const juce::ScopedLock sl (lock);
+    if (slot == nullptr)
+        slot = new Provider();
+    return slot;
+}
+SpotlightColumnSettingsProvider* spotlightProvider = nullptr;
+ColumnNavigationColumnsViewSettingsProvider* navigatorProvider = nullptr;
+}
+
+int32_t SpotlightColumnSettingsProvider::nextId = SpotlightColumnSettingsProvider::firstId;
+SpotlightColumnSettingsProvider::SpotlightColumnSettingsProvider() : MultipleProfileSettingsProvider ("Spotlight", &nextId) {}
+SpotlightColumnSettingsProvider::~SpotlightColumnSettingsProvider()
+{
+    if (spotlightProvider == this)
+        spotlightProvider = nullptr;
+}
+SpotlightColumnSettingsProvider* SpotlightColumnSettingsProvider::getInstance() { return providerInstance (spotlightProvider); }
+
+int32_t ColumnNavigationColumnsViewSettingsProvider::nextId = ColumnNavigationColumnsViewSettingsProvider::firstId;
+ColumnNavigationColumnsViewSettingsProvider::ColumnNavigationColumnsViewSettingsProvider() : MultipleProfileSettingsProvider ("Navigator", &nextId) {}
+ColumnNavigationColumnsViewSettingsProvider::~ColumnNavigationColumnsViewSettingsProvider()
+{
+    if (navigatorProvider == this)
+        navigatorProvider = nullptr;
+}
+ColumnNavigationColumnsViewSettingsProvider* ColumnNavigationColumnsViewSettingsProvider::getInstance() { return providerInstance (navigatorProvider); }
+
+//==============================================================================
 ColumnsViewSettings::ColumnsViewSettings (juce::Component& component, settings::SettingsManager& settingsManager)
     : pipes::ComponentPortHolder (component), manager (settingsManager)
 {

@@ -53,6 +53,32 @@ private:
     static int32_t nextId;
 };
 
+/** The profiles of the spotlight search: "Spotlight-<profile>". */
+class SpotlightColumnSettingsProvider : public MultipleProfileSettingsProvider, public juce::DeletedAtShutdown
+{
+public:
+    static constexpr int32_t firstId = (int32_t) 0xFF88FF22u;
+    SpotlightColumnSettingsProvider();
+    ~SpotlightColumnSettingsProvider() override;
+    static SpotlightColumnSettingsProvider* getInstance();
+
+private:
+    static int32_t nextId;
+};
+
+/** The profiles of the column navigation browser: "Navigator-<profile>". */
+class ColumnNavigationColumnsViewSettingsProvider : public MultipleProfileSettingsProvider, public juce::DeletedAtShutdown
+{
+public:
+    static constexpr int32_t firstId = (int32_t) 0xFF88DD33u;
+    ColumnNavigationColumnsViewSettingsProvider();
+    ~ColumnNavigationColumnsViewSettingsProvider() override;
+    static ColumnNavigationColumnsViewSettingsProvider* getInstance();
+
+private:
+    static int32_t nextId;
+};
+
 /** Publishes the stored view of the current profile and stores every change
     of it at once. */
 class ColumnsViewSettings : public pipes::ComponentPortHolder,

@@ -152,6 +152,11 @@ std::unique_ptr<lube::Command> NodeCommandProvider::getFilesDropCommand (const U
     return nullptr;
 }
 
+std::unique_ptr<lube::Command> NodeCommandProvider::getDeleteCommand (Node*)
+{
+    return nullptr;
+}
+
 bool NodeCommandProvider::canProvide (Node* target, const juce::String& dropped, int actionFlags)
 {
     return getDropCommand (target, dropped, actionFlags, -1) != nullptr;

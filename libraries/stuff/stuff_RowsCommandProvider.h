@@ -97,6 +97,9 @@ public:
     virtual std::unique_ptr<lube::Command> getFilesDropCommand (const Uri& target, const juce::StringArray& files);
 
     bool canProvide (Node* target, const juce::String& dropped, int actionFlags);
+
+    /** The command that deletes the node (it asks its own question), or none. */
+    virtual std::unique_ptr<lube::Command> getDeleteCommand (Node* node);
 };
 
 /** Empties both global provider slots (rows first). */

@@ -1,4 +1,6 @@
 #include <tracks_db/tracks_db_Collection.h>
+
+#include <sqlite3.h>
 #include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -198,6 +200,14 @@ void CollectionRepository::stopRecordUpdates()
                 node->getMadeRows()->stopRecordUpdates();
 }
 
+void CollectionRepository::writePendingRecords()
+{
+    if (auto* root = getRootNodePointer(); root != nullptr && root->areChildrenLoaded())
+        if (auto music = root->findChild ("Music"))
+            if (auto* node = dynamic_cast<MusicNode*> (music.get()); node != nullptr && node->getMadeRows() != nullptr)
+                node->getMadeRows()->getRecordUpdateThread().runPass();
+}
+
 bool CollectionRepository::repairAnalysisStatesOnOpen()
 {
     const auto column = juce::String ("analysisStatus");
@@ -304,6 +314,34 @@ core::Ref<stuff::Repository> Collection::getRepository (int id) const
 {
     const auto it = repositories.find (id);
     return it != repositories.end() ? it->second : core::Ref<stuff::Repository>();
+}
+
+bool Collection::saveCopyTo (const juce::File& target)
+{
+    auto* repository = getCollectionRepository();
+    if (repository == nullptr || target == file)
+        return false;
+    repository->writePendingRecords();
+
+    auto& database = repository->getDatabase();
+    const auto connection = database.lockConnection();
+    if (! database.isOpen())
+        return false;
+    target.deleteFile();
+    sqlite3* copy = nullptr;
+    bool done = false;
+    if (sqlite3_open_v2 (target.getFullPathName().toRawUTF8(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+    {
+        if (auto* backup = sqlite3_backup_init (copy, "main", database.getConnection(), "main"))
+        {
+            const int stepped = sqlite3_backup_step (backup, -1);
+            done = sqlite3_backup_finish (backup) == SQLITE_OK && stepped == SQLITE_DONE;
+        }
+    }
+    sqlite3_close (copy);
+    if (! done)
+        target.deleteFile();
+    return done;
 }
 
 CollectionRepository* Collection::getCollectionRepository() const

@@ -90,6 +90,8 @@ public:
 
     /** Stops the music rows' record update thread, writing what is pending. */
     void stopRecordUpdates();
+    /** Writes the music rows' pending record updates now (the thread goes on). */
+    void writePendingRecords();
 
     /** "ST" becomes "CR" and "QU" becomes "MI", in one exclusive transaction. */
     bool repairAnalysisStatesOnOpen();
@@ -173,6 +175,10 @@ public:
 
     /** "VACUUM;" on the collection file. */
     bool optimize();
+    /** Writes the pending record updates, then copies the whole database
+        into the file with SQLite's online backup (the file is replaced).
+        False, with no file left behind, when the copy failed. */
+    bool saveCopyTo (const juce::File& target);
 
     void addListener (CollectionListener* l) { listeners.add (l); }
     void removeListener (CollectionListener* l) { listeners.remove (l); }

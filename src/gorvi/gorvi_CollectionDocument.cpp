@@ -1,48 +1,380 @@
 #include "gorvi_CollectionDocument.h"
+#include "gorvi_ChoiceWindows.h"
 
 #include <druvo/druvo_CollectionPort.h>
 #include <program/program_Program.h>
+#include <settings/settings_RecentlyOpenedSessionsSettings.h>
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace gorvi
 {
-juce::File getDefaultCollectionFolder()
+namespace
 {
-    const auto base = program::Program::getInstance() != nullptr
-                          ? program::getApplicationDataDirectory()
-                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    auto folder = base.getChildFile ("Collections");
-    folder.createDirectory();
-    return folder;
+settings::SettingsManager* documentSettings = nullptr;
+DocumentDialogs* installedDialogs = nullptr;
+DeckEmptyingCheck* installedDeckCheck = nullptr;
+
+juce::String tr (const char* text) { return TRANS (text); }
+
+// The modal windows of the program.
+class WindowDialogs final : public DocumentDialogs
+{
+public:
+    bool askOkCancel (const juce::String& title, const juce::String& message) override
+    {
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message,
+                                                   {}, {}, nullptr, nullptr);
+    }
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, tr ("OK"));
+    }
+    int askMigrationChoice() override { return runModal (std::make_unique<MigrationChoiceWindow>()); }
+    int askOverwriteChoice() override { return runModal (std::make_unique<OverwriteChoiceWindow>()); }
+    int askName (const juce::String& title, const juce::String& prompt, juce::String& text) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::AlertWindow window (title, prompt, juce::MessageBoxIconType::NoIcon);
+        window.addTextEditor ("NameEditor", text);
+        window.addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window.addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        const int result = window.runModalLoop();
+        text = window.getTextEditorContents ("NameEditor");
+        return result;
+#else
+        juce::ignoreUnused (title, prompt, text);
+        return 0;
+#endif
+    }
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& filter, bool warn) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, start, filter, true);
+        return chooser.browseForFileToSave (warn) ? chooser.getResult() : juce::File();
+#else
+        juce::ignoreUnused (title, start, filter, warn);
+        return {};
+#endif
+    }
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& filter) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, start, filter, true);
+        return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+#else
+        juce::ignoreUnused (title, start, filter);
+        return {};
+#endif
+    }
+    juce::Array<juce::File> chooseItemsToImport (const juce::String& title, const juce::File& start,
+                                                 const juce::String& filter, bool folders) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, start, filter, true);
+        const bool chosen = folders ? chooser.browseForMultipleFilesOrDirectories() : chooser.browseForMultipleFilesToOpen();
+        return chosen ? chooser.getResults() : juce::Array<juce::File>();
+#else
+        juce::ignoreUnused (title, start, filter, folders);
+        return {};
+#endif
+    }
+
+private:
+    static int runModal (std::unique_ptr<juce::AlertWindow> window)
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        window->centreAroundComponent (nullptr, window->getWidth(), window->getHeight());
+        return window->runModalLoop();
+#else
+        return 0;
+#endif
+    }
+};
+
+DocumentDialogs& dialogs()
+{
+    static WindowDialogs windows;
+    return installedDialogs != nullptr ? *installedDialogs : windows;
 }
 
-bool CollectionDocument::open (const juce::File& file, settings::SettingsManager* settings)
+tracks_db::Collection* openCollection() { return druvo::getCollectionPort().getPointer(); }
+
+settings::RecentlyOpenedSessionsSettings* recentList()
 {
-    auto collection = tracks_db::Collection::create (file, settings);
+    return documentSettings != nullptr ? documentSettings->getRecentSessions() : nullptr;
+}
+
+juce::File mostRecentCollection()
+{
+    auto* recent = recentList();
+    return recent != nullptr && recent->getNumItems() > 0 ? recent->getItem (0) : juce::File();
+}
+
+bool hasExtension (const juce::File& file, const char* wildcard)
+{
+    return file.getFileName().matchesWildcard (wildcard, true);
+}
+
+juce::File withCollectionExtension (const juce::File& file)
+{
+    return file.hasFileExtension (CollectionDocument::extension)
+               ? file
+               : juce::File (file.getFullPathName() + CollectionDocument::extension);
+}
+
+void showOpeningFailure (const juce::File& file)
+{
+    dialogs().showWarning (tr ("Collection opening failed"),
+                           tr ("Could not open") + ": " + file.getFullPathName() + "\n"
+                               + tr ("The file is not a valid collection file, or it may be locked by another process."));
+}
+
+// Asked only while a collection is open: may both decks be emptied?
+bool decksMayBeEmptied (const juce::File& file)
+{
+    if (openCollection() == nullptr || installedDeckCheck == nullptr)
+        return true;
+    if (installedDeckCheck->canEmptyDeck (0) && installedDeckCheck->canEmptyDeck (1))
+        return true;
+    return dialogs().askOkCancel (tr ("Open collection") + " : " + file.getFileNameWithoutExtension(),
+                                  "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"));
+}
+
+bool openDatabase (const juce::File& file)
+{
+    auto collection = tracks_db::Collection::create (file, documentSettings);
     if (collection == nullptr)
+    {
+        showOpeningFailure (file);
         return false;
+    }
+    if (auto* recent = recentList())
+        recent->add (file);
     druvo::getCollectionPort().setReference (collection);
     return true;
 }
 
-bool CollectionDocument::openAtStartup (settings::SettingsManager* settings, const juce::StringArray& requested)
+juce::String makerFolderName()
 {
+    if (program::Program::getInstance() != nullptr && program::getProgramMaker().isNotEmpty())
+        return program::getProgramMaker();
+    return "Quorvel";
+}
+
+void dropOnMusicNode (const juce::Array<juce::File>& items)
+{
+    auto* collection = openCollection();
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (items.isEmpty() || collection == nullptr || provider == nullptr)
+        return;
+    juce::StringArray paths;
+    for (const auto& item : items)
+        paths.add (item.getFullPathName());
+    if (auto command = provider->getFilesDropCommand (collection->getMusicUri(), paths))
+        command->execute();
+}
+} // namespace
+
+//==============================================================================
+juce::File getDefaultCollectionFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (makerFolderName());
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File getNonexistentFile (const juce::File& file)
+{
+    if (! file.exists())
+        return file;
+    const auto folder = file.getParentDirectory();
+    const auto base = file.getFileNameWithoutExtension();
+    const auto ext = file.getFileExtension();
+    for (int n = 0;; ++n)
+    {
+        auto candidate = folder.getChildFile (base + "_" + juce::String (n) + ext);
+        if (! candidate.exists())
+            return candidate;
+    }
+}
+
+juce::File getDefaultCollectionFile()
+{
+    return getNonexistentFile (getDefaultCollectionFolder().getChildFile (
+        juce::String (CollectionDocument::defaultBaseName) + CollectionDocument::extension));
+}
+
+void CollectionDocument::setSettings (settings::SettingsManager* manager) { documentSettings = manager; }
+void CollectionDocument::setDialogs (DocumentDialogs* d) { installedDialogs = d; }
+void CollectionDocument::setDeckCheck (DeckEmptyingCheck* check) { installedDeckCheck = check; }
+
+bool CollectionDocument::isAcceptableName (const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
+        return false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+    return true;
+}
+
+juce::File CollectionDocument::suggestMigrationTarget (const juce::File& earlierFile)
+{
+    const auto candidate = earlierFile.withFileExtension (extension);
+    const auto appData = program::Program::getInstance() != nullptr
+                             ? program::getApplicationDataDirectory()
+                             : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    if (! candidate.isAChildOf (appData))
+        return getNonexistentFile (candidate);
+    auto prefix = candidate.getParentDirectory().getRelativePathFrom (appData).toLowerCase();
+    if (prefix == ".")
+        prefix = {};
+    prefix = prefix.replaceCharacters ("/\\ ", "---");
+    if (prefix.isNotEmpty())
+        prefix << "-";
+    return getNonexistentFile (getDefaultCollectionFolder().getChildFile (prefix + candidate.getFileName()));
+}
+
+bool CollectionDocument::openFile (const juce::File& file, bool skipDeckCheck)
+{
+    if (! skipDeckCheck && ! decksMayBeEmptied (file))
+        return false;
+    if (auto* current = openCollection(); current != nullptr && current->getFile() == file)
+        return true;
+
+    if (hasExtension (file, pattern))
+        return openDatabase (file);
+
+    if (hasExtension (file, "*.tlz") || hasExtension (file, "*.drux"))
+    {
+        switch (dialogs().askMigrationChoice())
+        {
+            case 1:
+                // No migration of earlier-format libraries is built: the
+                // file is reported, nothing is chosen or deleted.
+                showOpeningFailure (file);
+                return false;
+            case 2:
+                return openDatabase (getDefaultCollectionFile());
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, const juce::StringArray& requested)
+{
+    setSettings (manager);
     juce::File wanted;
     for (const auto& path : requested)
-        if (juce::File::isAbsolutePath (path) && path.endsWithIgnoreCase (".tandrodb"))
+        if (juce::File::isAbsolutePath (path) && path.endsWithIgnoreCase (extension))
         {
             wanted = juce::File (path);
+            wanted.getParentDirectory().createDirectory();
             break;
         }
     if (wanted == juce::File())
-        wanted = getDefaultCollectionFolder().getChildFile (defaultFileName);
-
-    wanted.getParentDirectory().createDirectory();
-    if (open (wanted, settings))
+    {
+        const auto recent = mostRecentCollection();
+        wanted = recent.existsAsFile() ? recent : getDefaultCollectionFile();
+    }
+    if (openFile (wanted, true))
         return true;
-
-    // Not a collection: its bytes stay as they are, a new collection takes a
-    // free name beside it.
-    juce::Logger::writeToLog ("Not a collection, left untouched: " + wanted.getFullPathName());
-    return open (wanted.getNonexistentSibling (true), settings);
+    createNew();
+    return openCollection() != nullptr;
 }
+
+bool CollectionDocument::open()
+{
+    const auto file = dialogs().chooseFileToOpen (tr ("Open collection") + "...", mostRecentCollection(), openFilter);
+    if (file != juce::File())
+        openFile (file, false);
+    return true;
+}
+
+bool CollectionDocument::openRecent (int index)
+{
+    auto* recent = recentList();
+    if (recent == nullptr || index < 0 || index >= recent->getNumItems())
+        return true;
+    const auto file = recent->getItem (index);
+    // A stale entry is reported and leaves the list; no empty collection
+    // is made where it was.
+    if (! file.existsAsFile())
+    {
+        showOpeningFailure (file);
+        recent->remove (file);
+        return true;
+    }
+    openFile (file, false);
+    return true;
+}
+
+bool CollectionDocument::createNew()
+{
+    const auto folder = getDefaultCollectionFolder();
+    const auto proposed = getDefaultCollectionFile().getFileNameWithoutExtension();
+    auto prompt = tr ("Please enter a name for your new collection");
+    for (;;)
+    {
+        juce::String name = proposed;
+        if (dialogs().askName (tr ("Create New Collection"), prompt, name) != 1)
+            return false;
+        name = name.trim();
+        if (! isAcceptableName (name))
+        {
+            prompt = tr ("Please enter a name for your new collection");
+            continue;
+        }
+        const auto file = withCollectionExtension (folder.getChildFile (name + extension));
+        if (file.existsAsFile())
+        {
+            prompt = tr ("There is already a collection with the given name. Please enter a different name.");
+            continue;
+        }
+        return openFile (file, false);
+    }
+}
+
+bool CollectionDocument::saveAs()
+{
+    auto* current = openCollection();
+    auto chosen = dialogs().chooseFileToSave (tr ("Save collection as") + "...", getDefaultCollectionFolder(), pattern, true);
+    if (chosen == juce::File() || current == nullptr)
+        return true;
+    chosen = withCollectionExtension (chosen);
+    if (chosen == current->getFile())
+        return true;
+    if (! decksMayBeEmptied (chosen))
+        return true;
+    if (current->saveCopyTo (chosen) && chosen.existsAsFile())
+        openFile (chosen, true);
+    return true;
+}
+
+bool CollectionDocument::importFiles()
+{
+    dropOnMusicNode (dialogs().chooseItemsToImport (tr ("Import Files"),
+                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                                    importFilter, false));
+    return true;
+}
+
+bool CollectionDocument::importDirectories()
+{
+    dropOnMusicNode (dialogs().chooseItemsToImport (tr ("Import Directories"),
+                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                                    {}, true));
+    return true;
+}
+
+// The playlist, other programs' collection and missing-track commands are
+// not in the program yet: these three commands do nothing for now.
+bool CollectionDocument::importPlaylist() { return true; }
+bool CollectionDocument::importThirdPartyDatabase() { return true; }
+bool CollectionDocument::resolveAllMissingTracks() { return true; }
 } // namespace gorvi

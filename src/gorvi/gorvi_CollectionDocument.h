@@ -1,7 +1,8 @@
 #pragma once
 
-// The collection document operations: they act on the global collection
-// port (druvo::getCollectionPort).
+// The collection document operations: opening the collection at start-up and
+// the shell's collection commands. Every successful opening ends by setting
+// the collection into the global collection port (druvo::getCollectionPort).
 
 #include <juce_core/juce_core.h>
 
@@ -9,25 +10,91 @@ namespace settings { class SettingsManager; }
 
 namespace gorvi
 {
-/** The default folder of collection files (the program's application-data
-    folder's "Collections"), created when missing. */
+/** The user's music folder's sub-folder named by the program's maker
+    ("Quorvel"), created when missing. */
 juce::File getDefaultCollectionFolder();
+/** The free file name of "collection.tandrodb" in the default folder. */
+juce::File getDefaultCollectionFile();
+/** `file` itself when it does not exist, else the first free
+    base + "_" + n + extension beside it (n = 0, 1, ...). */
+juce::File getNonexistentFile (const juce::File& file);
+
+/** Every question and message of the collection documents. The default one
+    shows modal windows; tests install their own answers. */
+class DocumentDialogs
+{
+public:
+    virtual ~DocumentDialogs() = default;
+
+    /** An OK/Cancel box with a warning icon; true for OK. */
+    virtual bool askOkCancel (const juce::String& title, const juce::String& message) = 0;
+    /** An alert box with a warning icon and one "OK" button. */
+    virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
+    /** The migration choice window: 1 "Migrate Now", 2 "Migrate Later", 0 closed. */
+    virtual int askMigrationChoice() = 0;
+    /** The overwrite choice window: 1 "Merge", 2 "Overwrite". */
+    virtual int askOverwriteChoice() = 0;
+    /** The name dialog: 1 for OK (the text holds the typed name), 0 for Cancel. */
+    virtual int askName (const juce::String& title, const juce::String& prompt, juce::String& text) = 0;
+    /** A save dialog; no file when cancelled. */
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& start,
+                                         const juce::String& filter, bool warnAboutOverwriting) = 0;
+    /** An open dialog; no file when cancelled. */
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& filter) = 0;
+    /** A several-files (or folders) open dialog; empty when cancelled. */
+    virtual juce::Array<juce::File> chooseItemsToImport (const juce::String& title, const juce::File& start,
+                                                         const juce::String& filter, bool folders) = 0;
+};
+
+/** Whether a deck of the session may be emptied now (0 = A, 1 = B). */
+class DeckEmptyingCheck
+{
+public:
+    virtual ~DeckEmptyingCheck() = default;
+    virtual bool canEmptyDeck (int deckIndex) = 0;
+};
 
 class CollectionDocument
 {
 public:
-    /** The name of the default collection file. */
-    static constexpr const char* defaultFileName = "main.tandrodb";
+    static constexpr const char* extension = ".tandrodb";
+    static constexpr const char* pattern = "*.tandrodb";
+    static constexpr const char* openFilter = "*.tandrodb;*.tlz;*.drux";
+    static constexpr const char* defaultBaseName = "collection";
+    static constexpr const char* importFilter =
+        "*.wav;*.aif;*.aiff;*.mp3;*.m4a;*.aac;*.flac;*.ogg;*.mp4;*.avi;*.mpg;*.mpeg;*.m4v;*.mkv;*.vob;*.flv;*.divx;*.mov;*.webm;*.wmv";
 
-    /** Opens the first requested collection file (a ".tandrodb" path among
-        the arguments, absolute), else the default one, and puts it into the
-        collection port. A file that cannot be opened as a collection is left
-        untouched and a new collection is created beside it under a free
-        name. False when no collection could be opened at all. */
+    /** The settings used by every operation (recent list, collection settings). */
+    static void setSettings (settings::SettingsManager* manager);
+    /** The dialogs used from now on; none restores the windows. Not owned. */
+    static void setDialogs (DocumentDialogs* dialogs);
+    /** The decks' check; without one every deck may be emptied. Not owned. */
+    static void setDeckCheck (DeckEmptyingCheck* check);
+
+    /** Once when the main window is built: a requested ".tandrodb" path among
+        the arguments, else the most recent collection when it exists, else
+        the default collection file, opened without the deck check; when that
+        fails, createNew runs. True when a collection is open afterwards. */
     static bool openAtStartup (settings::SettingsManager* settings, const juce::StringArray& requested = {});
 
-    /** Opens the file as the collection of the port; false (port unchanged)
-        when it is not a collection. */
-    static bool open (const juce::File& file, settings::SettingsManager* settings);
+    /** The core of every opening; true when the file's collection is open afterwards. */
+    static bool openFile (const juce::File& file, bool skipDeckCheck);
+
+    // The shell's commands; each answers true (handled) whatever happens.
+    static bool open();
+    static bool openRecent (int index);
+    static bool createNew();
+    static bool saveAs();
+    static bool importFiles();
+    static bool importDirectories();
+    static bool importPlaylist();
+    static bool importThirdPartyDatabase();
+    static bool resolveAllMissingTracks();
+
+    /** A typed collection name that stays a child of the default folder:
+        not empty, no path separator, no "..", no control character. */
+    static bool isAcceptableName (const juce::String& name);
+    /** The target proposed for migrating an earlier-format library file. */
+    static juce::File suggestMigrationTarget (const juce::File& earlierFile);
 };
 } // namespace gorvi

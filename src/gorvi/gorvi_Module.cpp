@@ -1,20 +1,142 @@
 #include "gorvi_Module.h"
+#include "gorvi_ColumnProfiles.h"
 
 #include <druvo/druvo_CollectionPort.h>
+#include <settings/settings_Setting.h>
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_ColumnsViewSettings.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+#include <stuff/stuff_Uri.h>
+
+#include <mutex>
 
 namespace gorvi
 {
+namespace
+{
+// Each hook lives from initialise to shutdown, guarded by its own lock.
+template <typename Hook>
+struct HookSlot
+{
+    std::mutex lock;
+    std::unique_ptr<Hook> hook;
+
+    Hook* get()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return hook.get();
+    }
+    void make()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        if (hook == nullptr)
+            hook = std::make_unique<Hook>();
+    }
+    void remove()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        hook.reset();
+    }
+};
+
+HookSlot<RowsCommandHook> trackAnalysisHook, cancelAnalysisHook, loadSampleBankHook;
+HookSlot<LoadInPlayerHook> loadInPlayerHook;
+HookSlot<LoadInSamplerHook> loadInSamplerHook;
+
+const char* const defaultInfoSections =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sections><OPEN id=\"summary\"/></sections>";
+
+// The two single settings declared by the module's registration.
+class SingleSettingProvider final : public settings::SettingsProvider
+{
+public:
+    SingleSettingProvider (int32_t settingId, const juce::String& settingKey, settings::PropertyValue initial)
+        : id (settingId), key (settingKey), value (std::move (initial))
+    {
+    }
+    int32_t getNumSettings() override { return 1; }
+    void getSettingIds (juce::Array<int32_t>& ids) override { ids.add (id); }
+    void describeSetting (int32_t settingId, settings::Setting& record) override
+    {
+        if (settingId == id)
+            record.define (key, value);
+    }
+
+private:
+    int32_t id;
+    juce::String key;
+    settings::PropertyValue value;
+};
+} // namespace
+
+void GorviSettingsProvider::getSettingIds (juce::Array<int32_t>& ids)
+{
+    ids.addArray ({ leftDeckViewSetting, rightDeckViewSetting, infoSectionsSetting, resizerBarPositionSetting });
+}
+
+void GorviSettingsProvider::describeSetting (int32_t id, settings::Setting& record)
+{
+    switch (id)
+    {
+        case leftDeckViewSetting: record.define ("Left Deck View", settings::PropertyValue (juce::String ("fullArtwork"))); break;
+        case rightDeckViewSetting: record.define ("Right Deck View", settings::PropertyValue (juce::String ("fullArtwork"))); break;
+        case infoSectionsSetting: record.define ("Info Sections", settings::PropertyValue (juce::String (defaultInfoSections))); break;
+        case resizerBarPositionSetting: record.define ("ResizerBar Position", settings::PropertyValue ((int32_t) 250)); break;
+        default: break;
+    }
+}
+
 void initialise()
 {
+    trackAnalysisHook.make();
+    cancelAnalysisHook.make();
+    loadInPlayerHook.make();
+    loadInSamplerHook.make();
+    loadSampleBankHook.make();
     druvo::getCollectionPort();
+}
+
+void registerSettingsProviders (settings::SettingsManager& manager)
+{
+    const auto fill = [&manager] (stuff::MultipleProfileSettingsProvider* provider, const juce::StringArray& profiles,
+                                  juce::String (*makeDefault) (const juce::String&))
+    {
+        if (provider == nullptr)
+            return;
+        int32_t existing = 0;
+        for (const auto& profile : profiles)
+            if (! provider->findProfile (profile, existing))
+                provider->addProfile (profile, makeDefault (profile));
+        manager.addProvider (*provider);
+    };
+    fill (getTableHeaderColumnSettings(), tableHeaderProfiles(), getDefaultTableHeaderColumns);
+    fill (getSpotlightColumnSettings(), spotlightProfiles(), getDefaultSpotlightColumns);
+    fill (getColumnNavigationSettings(), navigatorProfiles(), getDefaultNavigatorColumns);
+
+    SingleSettingProvider activeTool (activeToolSetting, "ActiveTool", settings::PropertyValue (juce::String()));
+    SingleSettingProvider treeViewSize (treeViewSizeSetting, "TreeViewSize", settings::PropertyValue ((int32_t) 220));
+    manager.addProvider (activeTool);
+    manager.addProvider (treeViewSize);
 }
 
 void shutdown()
 {
     druvo::getCollectionPort().clear();
+    stuff::releaseCommandProviders();
+    loadSampleBankHook.remove();
+    loadInSamplerHook.remove();
+    loadInPlayerHook.remove();
+    cancelAnalysisHook.remove();
+    trackAnalysisHook.remove();
 }
 
-void registerSettingsProviders (settings::SettingsManager&)
-{
-}
+LoadInPlayerHook* getLoadInPlayerHook() { return loadInPlayerHook.get(); }
+LoadInSamplerHook* getLoadInSamplerHook() { return loadInSamplerHook.get(); }
+RowsCommandHook* getTrackAnalysisHook() { return trackAnalysisHook.get(); }
+RowsCommandHook* getCancelAnalysisHook() { return cancelAnalysisHook.get(); }
+RowsCommandHook* getLoadSampleBankHook() { return loadSampleBankHook.get(); }
+
+stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings() { return stuff::TableHeaderColumnSettingsProvider::getInstance(); }
+stuff::SpotlightColumnSettingsProvider* getSpotlightColumnSettings() { return stuff::SpotlightColumnSettingsProvider::getInstance(); }
+stuff::ColumnNavigationColumnsViewSettingsProvider* getColumnNavigationSettings() { return stuff::ColumnNavigationColumnsViewSettingsProvider::getInstance(); }
 } // namespace gorvi

@@ -1,15 +1,87 @@
 #pragma once
 
-// The browser module's start-up and shut-down.
+// The browser module's start-up and shut-down, its settings and the command
+// hooks through which the shell makes the commands the browser runs.
+
+#include <settings/settings_SettingsProvider.h>
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
 
 namespace settings { class SettingsManager; }
+namespace lube { class Command; }
+namespace stuff
+{
+class Uri;
+class TableHeaderColumnSettingsProvider;
+class SpotlightColumnSettingsProvider;
+class ColumnNavigationColumnsViewSettingsProvider;
+}
+namespace pipes { template <typename> class RefConnectionPort; }
+namespace tracks_db { class Collection; }
 
 namespace gorvi
 {
-/** Once at start-up: makes the collection port. */
+/** Once at start-up: makes the command hooks and the collection port. */
 void initialise();
-/** Closes the collection port. */
-void shutdown();
-/** The browser's settings providers; it has no settings of its own yet. */
+/** Registers the browser's settings (before the stored values are read). */
 void registerSettingsProviders (settings::SettingsManager& manager);
+/** Closes the collection port and deletes what initialise made. */
+void shutdown();
+
+/** The setting ids of the browser module. */
+enum SettingId : int32_t
+{
+    leftDeckViewSetting = (int32_t) 0xFF010000u,
+    rightDeckViewSetting = (int32_t) 0xFF010001u,
+    infoSectionsSetting = (int32_t) 0xFF010002u,
+    resizerBarPositionSetting = (int32_t) 0xFF010003u,
+    activeToolSetting = (int32_t) 0xEEEEDDDDu,
+    treeViewSizeSetting = (int32_t) 0xEEEEDDDAu
+};
+
+/** The module's four settings: deck views, Info sections, resizer position. */
+class GorviSettingsProvider : public settings::SettingsProvider
+{
+public:
+    int32_t getNumSettings() override { return 4; }
+    void getSettingIds (juce::Array<int32_t>& ids) override;
+    /** An id outside the four leaves the record untouched. */
+    void describeSetting (int32_t id, settings::Setting& record) override;
+};
+
+/** A hook holds one creator that the shell installs; calling it without one
+    makes nothing. */
+template <typename... Args>
+class CommandHook
+{
+public:
+    using Creator = std::function<std::unique_ptr<lube::Command> (Args...)>;
+    void install (Creator c) { creator = std::move (c); }
+    std::unique_ptr<lube::Command> operator() (Args... args) const { return creator ? creator (args...) : nullptr; }
+
+private:
+    Creator creator;
+};
+
+/** Load in player: (rows, deck index 0/1/2, force, with audio, with video). */
+using LoadInPlayerHook = CommandHook<const stuff::Uri&, int, bool, bool, bool>;
+/** Load in sampler: (rows, sampler index 0/1/2, pad index). */
+using LoadInSamplerHook = CommandHook<const stuff::Uri&, int, int>;
+/** Track analysis, cancel analysis, load sample bank: (rows). */
+using RowsCommandHook = CommandHook<const stuff::Uri&>;
+
+/** The hooks, none before initialise or after shutdown. */
+LoadInPlayerHook* getLoadInPlayerHook();
+LoadInSamplerHook* getLoadInSamplerHook();
+RowsCommandHook* getTrackAnalysisHook();
+RowsCommandHook* getCancelAnalysisHook();
+RowsCommandHook* getLoadSampleBankHook();
+
+/** The column-view settings providers (made on first use). */
+stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings();
+stuff::SpotlightColumnSettingsProvider* getSpotlightColumnSettings();
+stuff::ColumnNavigationColumnsViewSettingsProvider* getColumnNavigationSettings();
 } // namespace gorvi

@@ -328,7 +328,7 @@ TEST (StartupSequence, ChildRun)
         skarn::FullScreenState fullScreen (window);
         EXPECT_NE (program.createMainComponent (fullScreen, window), nullptr);
         ASSERT_NE (program.getEditor(), nullptr);
-        EXPECT_EQ (program.getDocumentName(), "main");
+        EXPECT_EQ (program.getDocumentName(), "collection");
         program.applyFirstRunDefaults();
         program.mainWindowShown();
         EXPECT_TRUE (program.canQuit());

@@ -210,8 +210,8 @@ TEST (ProgramEditorChild, TheTitleNamesTheCollectionAndIsRefreshedOncePerLoopTur
 {
     TANDRO_CHILD_ONLY();
     EditorFixture f;
-    EXPECT_EQ (f.editor->getEditorText(), "main");
-    EXPECT_EQ (f.program.getWindowTitle(), "main - Tandro DJ Kv 2.3.0");
+    EXPECT_EQ (f.editor->getEditorText(), "collection");
+    EXPECT_EQ (f.program.getWindowTitle(), "collection - Tandro DJ Kv 2.3.0");
     ASSERT_TRUE (tandro::test::runPendingMessages());
 
     f.program.titleRefreshes = 0;

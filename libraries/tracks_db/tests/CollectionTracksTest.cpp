@@ -283,3 +283,24 @@ TEST_F (CollectionTracksFixture, EditsFromTheMainThreadDuringPasses)
     collection->close();
     EXPECT_EQ (query ("SELECT COUNT(*) FROM Music WHERE bpm = 119.0;").joinIntoString (""), "50");
 }
+
+TEST_F (CollectionTracksFixture, ACopyOfTheCollectionHoldsThePendingEdits)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/a.mp3");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto copy = file.getSiblingFile ("copy.tandrodb");
+    {
+        // The record thread waits on the connection: the edit is pending
+        // when the copy is made.
+        const auto held = db.lockConnection();
+        track->setValue (lube::Id (p::artist), lube::Value::of<lube::StringType> (juce::String ("Copied")));
+        ASSERT_EQ (rows->getRecordUpdateThread().getNumPending(), 1);
+        ASSERT_TRUE (collection->saveCopyTo (copy));
+    }
+    EXPECT_FALSE (collection->saveCopyTo (file)) << "not onto itself";
+    auto copied = Collection::create (copy);
+    ASSERT_NE (copied, nullptr);
+    EXPECT_EQ (column (copied->getCollectionRepository()->getDatabase(), "SELECT id, artist FROM Music;"), "Copied");
+}

@@ -1,8 +1,11 @@
+#include <gorvi/gorvi_ChoiceWindows.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
 
 #include <druvo/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
+#include <settings/settings_RecentlyOpenedSessionsSettings.h>
+#include <settings/settings_SettingsFile.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include "CaseTable.h"
@@ -11,10 +14,61 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 
 namespace
 {
-// The collection module over a private home folder.
+// Answers every question from queues and records what was asked.
+class ScriptedDocumentDialogs final : public gorvi::DocumentDialogs
+{
+public:
+    bool askOkCancel (const juce::String& title, const juce::String& message) override
+    {
+        questions.add (title + "|" + message);
+        return okAnswer;
+    }
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        warnings.add (title + "|" + message);
+    }
+    int askMigrationChoice() override { ++migrationQuestions; return migrationAnswer; }
+    int askOverwriteChoice() override { return 1; }
+    int askName (const juce::String&, const juce::String& prompt, juce::String& text) override
+    {
+        prompts.add (prompt);
+        proposals.add (text);
+        if (names.empty())
+            return 0;
+        text = names.front();
+        names.pop_front();
+        return 1;
+    }
+    juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, bool) override { return fileToChoose; }
+    juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override { return fileToChoose; }
+    juce::Array<juce::File> chooseItemsToImport (const juce::String&, const juce::File&, const juce::String&, bool) override { return {}; }
+
+    bool okAnswer = true;
+    int migrationAnswer = 0;
+    int migrationQuestions = 0;
+    std::deque<juce::String> names;
+    juce::File fileToChoose;
+    juce::StringArray questions, warnings, prompts, proposals;
+};
+
+class ScriptedDecks final : public gorvi::DeckEmptyingCheck
+{
+public:
+    bool canEmptyDeck (int deckIndex) override
+    {
+        asked.add (deckIndex);
+        return emptiable;
+    }
+    bool emptiable = true;
+    juce::Array<int> asked;
+};
+
+// The collection module over a private home folder (its music folder holds
+// the collections), a settings file with the recent list, scripted dialogs.
 class CollectionDocumentTest : public ::testing::Test
 {
 protected:
@@ -26,10 +80,21 @@ protected:
         lube::initialise();
         tracks_db::initialise();
         gorvi::initialise();
+        settingsFile = std::make_unique<settings::SettingsFile> (options, home.getChildFile ("settings/s.settings"));
+        settingsFile->createRecentSessionsSettings();
+        settingsFile->loadStage (false, false);
+        settingsFile->loadStage (true, true);
+        gorvi::CollectionDocument::setSettings (settingsFile.get());
+        gorvi::CollectionDocument::setDialogs (&dialogs);
+        gorvi::CollectionDocument::setDeckCheck (&decks);
     }
     void TearDown() override
     {
         gorvi::shutdown();
+        gorvi::CollectionDocument::setDialogs (nullptr);
+        gorvi::CollectionDocument::setDeckCheck (nullptr);
+        gorvi::CollectionDocument::setSettings (nullptr);
+        settingsFile.reset();
         tracks_db::shutdown();
         lube::shutdown();
         ::setenv ("HOME", oldHome.toRawUTF8(), 1);
@@ -40,52 +105,234 @@ protected:
         auto* collection = druvo::getCollectionPort().getPointer();
         return collection != nullptr ? collection->getFile() : juce::File();
     }
+    juce::File folder() const { return home.getChildFile ("Music/Quorvel"); }
+    settings::RecentlyOpenedSessionsSettings& recent() { return *settingsFile->getRecentSessions(); }
 
     tandro::test::TempFolder home;
     juce::String oldHome;
+    settings::CmdLineOptions options;
+    std::unique_ptr<settings::SettingsFile> settingsFile;
+    ScriptedDocumentDialogs dialogs;
+    ScriptedDecks decks;
 };
+
+const char* const failureText = "The file is not a valid collection file, or it may be locked by another process.";
 }
 
-TEST_F (CollectionDocumentTest, WithoutARequestTheDefaultCollectionIsCreatedAndOpened)
+TEST_F (CollectionDocumentTest, FirstStartMakesCollectionInTheMusicFolderThenAFreeName)
 {
-    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr));
-    EXPECT_EQ (openFile(), gorvi::getDefaultCollectionFolder().getChildFile ("main.tandrodb"));
+    EXPECT_EQ (gorvi::getDefaultCollectionFolder(), folder());
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
+    EXPECT_EQ (openFile(), folder().getChildFile ("collection.tandrodb"));
     EXPECT_TRUE (openFile().existsAsFile());
-    // Closing the port releases the collection.
-    gorvi::shutdown();
-    EXPECT_EQ (druvo::getCollectionPort().getPointer(), nullptr);
+    EXPECT_EQ (recent().getItem (0), openFile());
+
+    // Taken, but not the recent one: the next free name.
+    druvo::getCollectionPort().clear();
+    recent().remove (folder().getChildFile ("collection.tandrodb"));
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
+    EXPECT_EQ (openFile(), folder().getChildFile ("collection_0.tandrodb"));
+    EXPECT_TRUE (dialogs.warnings.isEmpty());
+    EXPECT_TRUE (decks.asked.isEmpty());
 }
 
-TEST_F (CollectionDocumentTest, ARequestedCollectionFileIsOpened)
+TEST_F (CollectionDocumentTest, LaterStartsOpenTheMostRecentCollection)
 {
-    const auto party = home.getChildFile ("coll/Party.tandrodb");
-    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr, { "not-a-collection.txt", party.getFullPathName() }));
+    const auto party = home.getChildFile ("elsewhere/Party.tandrodb");
+    party.getParentDirectory().createDirectory();
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (party, true));
+    druvo::getCollectionPort().clear();
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
     EXPECT_EQ (openFile(), party);
-    EXPECT_EQ (openFile().getFileNameWithoutExtension(), "Party");
 }
 
-TEST_F (CollectionDocumentTest, AFileThatIsNoCollectionStaysUntouchedAndANewOneTakesAFreeName)
+TEST_F (CollectionDocumentTest, TheOpenCollectionAgainAsksNothing)
 {
-    const struct { const char* name; juce::MemoryBlock bytes; } cases[] = {
-        { "text", juce::MemoryBlock ("just some text, not a database", 30) },
-        { "truncated header", juce::MemoryBlock ("SQLite format 3\0garbage", 23) },
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
+    auto* before = druvo::getCollectionPort().getPointer();
+    decks.emptiable = true;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (openFile(), false));
+    EXPECT_EQ (druvo::getCollectionPort().getPointer(), before);
+    EXPECT_TRUE (dialogs.questions.isEmpty());
+}
+
+TEST_F (CollectionDocumentTest, ADeckThatCannotBeEmptiedAsksAndCancelKeepsTheCollection)
+{
+    // No collection open: no deck is asked.
+    const auto first = folder().getChildFile ("first.tandrodb");
+    decks.emptiable = false;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, false));
+    EXPECT_TRUE (decks.asked.isEmpty());
+
+    const auto second = folder().getChildFile ("second.tandrodb");
+    dialogs.okAnswer = false;
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (second, false));
+    EXPECT_EQ (openFile(), first);
+    ASSERT_EQ (dialogs.questions.size(), 1);
+    EXPECT_EQ (dialogs.questions[0], "Open collection : second|\nAudio playback will be stopped and players will be emptied. "
+                                     "Are you sure you want to continue?");
+    EXPECT_FALSE (second.exists());
+
+    dialogs.okAnswer = true;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (second, false));
+    EXPECT_EQ (openFile(), second);
+}
+
+TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto library = home.getChildFile ("old/library.tlz");
+    library.getParentDirectory().createDirectory();
+    ASSERT_TRUE (library.replaceWithText ("earlier library"));
+
+    const struct { const char* name; int answer; bool opened; bool warned; } cases[] = {
+        { "closed", 0, false, false },
+        { "migrate now, not possible yet", 1, false, true },
+        { "migrate later", 2, true, false },
     };
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
-        const auto main = gorvi::getDefaultCollectionFolder().getChildFile ("main.tandrodb");
-        ASSERT_TRUE (main.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        tandro::test::ScopedLogCapture log;
-        ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr));
-        EXPECT_NE (openFile(), main);
-        EXPECT_EQ (openFile().getParentDirectory(), main.getParentDirectory());
-        EXPECT_TRUE (openFile().existsAsFile());
-        juce::MemoryBlock after;
-        ASSERT_TRUE (main.loadFileAsData (after));
-        EXPECT_EQ (after, c.bytes);
-        EXPECT_TRUE (log.contains ("Not a collection, left untouched"));
-        const auto made = openFile();
-        druvo::getCollectionPort().clear();
-        made.deleteFile();
+        dialogs.warnings.clear();
+        druvo::getCollectionPort().setReference (tracks_db::Collection::create (first));
+        dialogs.migrationAnswer = c.answer;
+        EXPECT_EQ (gorvi::CollectionDocument::openFile (library, true), c.opened);
+        EXPECT_TRUE (library.existsAsFile());
+        if (c.opened)
+        {
+            EXPECT_EQ (openFile(), folder().getChildFile ("collection.tandrodb"));
+            openFile().deleteFile();
+        }
+        else
+            EXPECT_EQ (openFile(), first);
+        ASSERT_EQ (dialogs.warnings.size(), c.warned ? 1 : 0);
+        if (c.warned)
+            EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + library.getFullPathName() + "\n" + failureText);
+    }
+    // Any other extension: nothing, no message.
+    dialogs.warnings.clear();
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (home.getChildFile ("notes.txt"), true));
+    EXPECT_TRUE (dialogs.warnings.isEmpty());
+}
+
+TEST_F (CollectionDocumentTest, ABrokenOrLockedFileGivesTheFailureMessageAndKeepsTheCollection)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+
+    const auto text = folder().getChildFile ("main.tandrodb");
+    ASSERT_TRUE (text.replaceWithText ("just some text, not a database"));
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (text, false));
+    EXPECT_EQ (openFile(), first);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + text.getFullPathName() + "\n" + failureText);
+    EXPECT_EQ (text.loadFileAsString(), "just some text, not a database");
+}
+
+TEST_F (CollectionDocumentTest, AStaleRecentEntryIsReportedAndLeavesTheList)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto gone = folder().getChildFile ("gone.tandrodb");
+    recent().add (gone);
+    ASSERT_EQ (recent().getItem (0), gone);
+
+    EXPECT_TRUE (gorvi::CollectionDocument::openRecent (0));
+    EXPECT_FALSE (gone.exists());
+    EXPECT_EQ (openFile(), first);
+    EXPECT_EQ (recent().getItem (0), first);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains (gone.getFullPathName()));
+}
+
+TEST_F (CollectionDocumentTest, NewCollectionReAsksForTakenAndUnsafeNames)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto outside = home.getChildFile ("escaped.tandrodb");
+
+    dialogs.names = { "first", "", "../escaped", "a/b", juce::String ("bad") + juce::String::charToString (7), "Party" };
+    EXPECT_TRUE (gorvi::CollectionDocument::createNew());
+    EXPECT_EQ (openFile(), folder().getChildFile ("Party.tandrodb"));
+    EXPECT_FALSE (outside.exists());
+
+    ASSERT_EQ (dialogs.prompts.size(), 6);
+    EXPECT_EQ (dialogs.prompts[0], "Please enter a name for your new collection");
+    EXPECT_EQ (dialogs.prompts[1], "There is already a collection with the given name. Please enter a different name.");
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ (dialogs.prompts[i], "Please enter a name for your new collection") << i;
+    for (const auto& proposal : dialogs.proposals)
+        EXPECT_EQ (proposal, "collection");
+
+    // Cancel: nothing changes.
+    EXPECT_FALSE (gorvi::CollectionDocument::createNew());
+    EXPECT_EQ (openFile(), folder().getChildFile ("Party.tandrodb"));
+}
+
+TEST_F (CollectionDocumentTest, SaveAsCopiesTheWholeCollectionAndOpensTheCopy)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    auto* before = druvo::getCollectionPort().getPointer();
+
+    // Onto itself: nothing.
+    dialogs.fileToChoose = first;
+    EXPECT_TRUE (gorvi::CollectionDocument::saveAs());
+    EXPECT_EQ (druvo::getCollectionPort().getPointer(), before);
+
+    // Elsewhere, without the extension: the copy takes it and is opened.
+    dialogs.fileToChoose = home.getChildFile ("copies/backup");
+    dialogs.fileToChoose.getParentDirectory().createDirectory();
+    EXPECT_TRUE (gorvi::CollectionDocument::saveAs());
+    const auto copy = home.getChildFile ("copies/backup.tandrodb");
+    EXPECT_EQ (openFile(), copy);
+    EXPECT_TRUE (first.existsAsFile());
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    EXPECT_NE (collection->getMusicRows(), nullptr);
+}
+
+TEST_F (CollectionDocumentTest, MigrationTargetsTakeTheSiblingOrAFreeName)
+{
+    const auto library = home.getChildFile ("old/library.tlz");
+    library.getParentDirectory().createDirectory();
+    ASSERT_TRUE (library.replaceWithText ("x"));
+    EXPECT_EQ (gorvi::CollectionDocument::suggestMigrationTarget (library), home.getChildFile ("old/library.tandrodb"));
+    ASSERT_TRUE (home.getChildFile ("old/library.tandrodb").replaceWithText ("x"));
+    EXPECT_EQ (gorvi::CollectionDocument::suggestMigrationTarget (library), home.getChildFile ("old/library_0.tandrodb"));
+
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto inside = appData.getChildFile ("Vendor/Old App/library.drux");
+    EXPECT_EQ (gorvi::CollectionDocument::suggestMigrationTarget (inside), folder().getChildFile ("vendor-old-app-library.tandrodb"));
+}
+
+TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
+{
+    const struct { const char* name; int which; juce::String first, second; int onReturn; int onEscape; } cases[] = {
+        { "migration", 0, "Migrate Now", "Migrate Later", 1, 2 },
+        { "overwrite", 1, "Merge", "Overwrite", 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+        {
+            std::unique_ptr<juce::AlertWindow> window;
+            if (c.which == 0)
+                window = std::make_unique<gorvi::MigrationChoiceWindow>();
+            else
+                window = std::make_unique<gorvi::OverwriteChoiceWindow>();
+            juce::StringArray texts;
+            for (auto* child : window->getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    texts.add (button->getButtonText());
+            EXPECT_EQ (texts, juce::StringArray (c.first, c.second));
+            int result = -1;
+            window->enterModalState (false, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }), false);
+            static_cast<juce::Component&> (*window).keyPressed (juce::KeyPress (key));
+            EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&result] { return result != -1; }));
+            EXPECT_EQ (result, key == juce::KeyPress::returnKey ? c.onReturn : c.onEscape);
+        }
     }
 }

@@ -1,0 +1,146 @@
+// The collection browser panel over a generated collection of 100,000
+// tracks (fixed seed). Goal: from the open collection set into the
+// collection port to the first page of the "Music" rows painted, under
+// 100 ms. The panel is on the desktop (run under a display, e.g. Xvfb).
+
+#include <gorvi/gorvi_CollectionComponent.h>
+#include <gorvi/gorvi_Module.h>
+
+#include <druvo/druvo_CollectionPort.h>
+#include <lube/lube_Library.h>
+#include <stuff/stuff_ColumnKinds.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <random>
+
+namespace
+{
+using namespace tracks_db;
+namespace p = tracks::property;
+
+constexpr int numTracks = 100000;
+
+// A bare display (Xvfb, no window manager) reports errors for window-manager
+// atoms, which end the process under the default X error handler.
+extern "C" int ignoreBareServerError (void*, void*) { return 0; }
+
+void ignoreXErrorsOfBareServer()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set (ignoreBareServerError);
+}
+
+juce::String word (std::mt19937& random)
+{
+    static const char* syllables[] = { "ka", "lo", "mi", "ne", "ra", "su", "to", "vi", "da", "an", "el", "or", "un", "be", "fa" };
+    juce::String w;
+    const auto n = 1 + random() % 3;
+    for (unsigned i = 0; i < n; ++i)
+        w << syllables[random() % 15];
+    return w.substring (0, 1).toUpperCase() + w.substring (1);
+}
+
+struct PanelCollection
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("collection_panel_bench", {});
+    juce::File file = folder.getChildFile ("collection.tandrodb");
+    core::Ref<Collection> collection;
+    bool ok = false;
+
+    PanelCollection()
+    {
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (gui);
+        ignoreXErrorsOfBareServer();
+        lube::initialise();
+        tracks_db::initialise();
+        stuff::registerColumnKinds();
+        tracks::registerTrackPropertyNames();
+        tracks::registerCollectionTrackPropertyNames();
+        gorvi::initialise();
+        std::mt19937 random (40);
+        {
+            CollectionDatabase db;
+            bool isNew = false;
+            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
+                return;
+            for (int i = 0; i < numTracks; ++i)
+            {
+                PlainMusicTrack t;
+                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random)));
+                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + juce::String ((int) (random() % 9000))));
+                t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
+                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+                TracksRecord record (t);
+                if (! db.getTracksTable().insert (record))
+                    return;
+            }
+            if (! db.commit())
+                return;
+        }
+        collection = Collection::create (file);
+        ok = collection != nullptr && collection->getMusicRows() != nullptr;
+    }
+
+    static PanelCollection& get()
+    {
+        static auto* made = new PanelCollection();
+        return *made;
+    }
+};
+
+bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return true;
+}
+
+void collectionSetToMusicRowsPainted (benchmark::State& state)
+{
+    auto& made = PanelCollection::get();
+    if (! made.ok)
+        return state.SkipWithError ("generation failed");
+    gorvi::CollectionComponent panel;
+    panel.setSize (1200, 700);
+    panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    panel.setVisible (true);
+    panel.collectionInput.connect (&druvo::getCollectionPort(), false);
+    juce::Image image (juce::Image::ARGB, 1200, 700, true);
+    const auto musicShown = [&panel]
+    {
+        return panel.getCollection() != nullptr
+               && panel.getRepositoryEditor().getContentEditor() == &panel.getTrackListEditor()
+               && panel.getTrackListEditor().getTable().getNumRows() == numTracks;
+    };
+    for (auto _ : state)
+    {
+        druvo::getCollectionPort().setReference (made.collection);
+        if (! runUntil (musicShown))
+            return state.SkipWithError ("the music rows were not shown");
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, true);
+
+        state.PauseTiming();
+        druvo::getCollectionPort().clear();
+        runUntil ([&panel] { return panel.getCollection() == nullptr; });
+        state.ResumeTiming();
+    }
+    panel.collectionInput.disconnect();
+}
+BENCHMARK (collectionSetToMusicRowsPainted)->Unit (benchmark::kMillisecond)->Iterations (5);
+} // namespace

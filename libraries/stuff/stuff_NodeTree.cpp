@@ -1,0 +1,457 @@
+#include <stuff/stuff_NodeTree.h>
+
+#include <stuff/stuff_Repository.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+
+namespace stuff
+{
+namespace
+{
+juce::uint32 lastClickTime = 0;
+}
+
+//==============================================================================
+NodeTreeItem::NodeTreeItem (const core::Ref<Node>& n, bool isNumbered, int position)
+    : node (n), numbered (isNumbered), number (position)
+{
+    node->addListener (this);
+}
+
+NodeTreeItem::~NodeTreeItem()
+{
+    node->removeListener (this);
+}
+
+juce::String NodeTreeItem::getLabel() const
+{
+    if (! numbered)
+        return node->getDisplayName();
+    return juce::String (number).paddedLeft ('0', 2) + " - " + node->getDisplayName();
+}
+
+NodeTreeItem* NodeTreeItem::findSubItem (const juce::String& name) const
+{
+    for (int i = 0; i < getNumSubItems(); ++i)
+        if (auto* item = dynamic_cast<NodeTreeItem*> (getSubItem (i)); item != nullptr && item->getUniqueName() == name)
+            return item;
+    return nullptr;
+}
+
+bool NodeTreeItem::openPath (const Path& path)
+{
+    setOpen (true);
+    NodeTreeItem* reached = this;
+    for (const auto& component : path.getComponents())
+    {
+        if (component == "..")
+        {
+            auto* parent = dynamic_cast<NodeTreeItem*> (reached->getParentItem());
+            if (parent == nullptr)
+                break;
+            reached = parent;
+            reached->setOpen (false);
+            continue;
+        }
+        if (! reached->isOpen())
+            reached->setOpen (true);
+        auto* child = reached->findSubItem (component);
+        if (child == nullptr)
+            break;
+        reached = child;
+        reached->setOpen (true);
+    }
+    reached->setOpen (true);
+    reached->setSelected (true, true);
+    if (auto* tree = reached->getOwnerView())
+        tree->scrollToKeepItemVisible (reached);
+    return true;
+}
+
+void NodeTreeItem::itemOpennessChanged (bool isNowOpen)
+{
+    if (isNowOpen)
+        buildSubItems();
+    else
+        clearSubItems();
+}
+
+void NodeTreeItem::buildSubItems()
+{
+    clearSubItems();
+    node->ensureChildrenLoaded();
+    const bool numbers = node->numbersChildren();
+    for (int i = 0, n = 0; i < node->getNumChildren(); ++i)
+    {
+        auto child = node->getChild (i);
+        ++n;
+        if (child == nullptr || child->isHidden())
+            continue;
+        auto* item = new NodeTreeItem (child, numbers, n);
+        addSubItem (item);
+        if (child->isOpenByDefault())
+            item->setOpen (true);
+    }
+    treeHasChanged();
+}
+
+void NodeTreeItem::rebuildKeepingOpenness()
+{
+    if (! isOpen())
+        return;
+    auto state = getOpennessState();
+    buildSubItems();
+    if (state != nullptr)
+        restoreOpennessState (*state);
+}
+
+NodeTreeComponent* NodeTreeItem::getTree() const
+{
+    return dynamic_cast<NodeTreeComponent*> (getOwnerView());
+}
+
+void NodeTreeItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    if (isSelected())
+        g.fillAll (juce::Colour (0xFF3A6EA5));
+    g.setColour (juce::Colours::white);
+    g.setFont ((float) height - 8.0f);
+    g.drawText (getLabel(), 4, 0, width - 4, height, juce::Justification::centredLeft, true);
+}
+
+bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::uint32 now, juce::uint32 lastClick)
+{
+    const auto timeout = (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    const auto since = now - lastClick;
+    return wasSelected && lastClick != 0 && since > timeout && since < 3 * timeout;
+}
+
+void NodeTreeItem::itemClicked (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu() || ! node->isRenamable())
+        return;
+    const auto now = juce::Time::getMillisecondCounter();
+    // The click that selected the item came first: the item was selected
+    // already when this one renames.
+    if (isRenamingClick (isSelected(), now, lastClickTime))
+        if (auto* tree = getTree())
+            tree->showRenameEditor (*this);
+    lastClickTime = now;
+}
+
+void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
+{
+    lastClickTime = 0;
+    if (node->isFolder())
+        setOpen (! isOpen());
+    else if (node->isRenamable())
+        if (auto* tree = getTree())
+            tree->showRenameEditor (*this);
+}
+
+void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
+{
+    auto* tree = getTree();
+    if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr)
+        return;
+    if (tree->getBrowser()->getCurrentNode().get() == node.get())
+        return;
+    CdBrowserCommand (tree->getBrowser(), node->getPath(), false).execute();
+}
+
+juce::var NodeTreeItem::getDragSourceDescription()
+{
+    return DragAndDropDataPool::instance().add (valueOfUri (node->getUri()));
+}
+
+bool NodeTreeItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    auto provider = NodeCommandProvider::getInstance();
+    return provider != nullptr && provider->canProvide (node.get(), details.description.toString(), dropOnto);
+}
+
+bool NodeTreeItem::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    auto provider = NodeCommandProvider::getInstance();
+    return provider != nullptr && provider->getFilesDropCommand (node->getUri(), files) != nullptr;
+}
+
+void NodeTreeItem::filesDropped (const juce::StringArray& files, int)
+{
+    if (auto provider = NodeCommandProvider::getInstance())
+        if (auto command = provider->getFilesDropCommand (node->getUri(), files))
+            command->execute();
+}
+
+void NodeTreeItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex)
+{
+    auto provider = NodeCommandProvider::getInstance();
+    if (provider == nullptr)
+        return;
+    const int action = insertIndex > 0 ? dropBetween : dropOnto;
+    if (auto command = provider->getDropCommand (node.get(), details.description.toString(), action, insertIndex))
+    {
+        auto* tree = getOwnerView();
+        auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
+        command->execute();
+        if (tree != nullptr && state != nullptr)
+            tree->restoreOpennessState (*state, true);
+    }
+}
+
+void NodeTreeItem::childrenChanged (Node*) { rebuildKeepingOpenness(); }
+
+void NodeTreeItem::nameChanged (Node*, const juce::String&)
+{
+    if (auto* parent = dynamic_cast<NodeTreeItem*> (getParentItem()))
+        parent->rebuildKeepingOpenness();
+}
+
+void NodeTreeItem::nodeRefreshed (Node*)
+{
+    setOpen (node->areChildrenLoaded());
+}
+
+//==============================================================================
+NodeTreeComponent::NodeTreeComponent() : pipes::ComponentPortHolder (static_cast<juce::Component&> (*this))
+{
+    setIndentSize (16);
+    setRootItemVisible (false);
+    setDefaultOpenness (true);
+    rootPathInput.setValue (Path());
+    addPort (&browserInput);
+}
+
+NodeTreeComponent::~NodeTreeComponent()
+{
+    renameEditor.reset();
+    removePort (&browserInput);
+    if (browser != nullptr)
+        browser->removeListener (this);
+    clearTree();
+}
+
+void NodeTreeComponent::portsChanged()
+{
+    if (! hasChanged (&browserInput))
+        return;
+    if (browser != nullptr)
+        browser->removeListener (this);
+    browser = browserInput.getReference();
+    if (browser != nullptr)
+        browser->addListener (this);
+    showCurrentNode (browser != nullptr ? browser->getCurrentNode() : core::Ref<Node>());
+}
+
+void NodeTreeComponent::currentNodeChanged (Browser*, const core::Ref<Node>& node)
+{
+    showCurrentNode (node);
+}
+
+void NodeTreeComponent::clearTree()
+{
+    setRootItem (nullptr);
+    rootItem.reset();
+}
+
+Path NodeTreeComponent::relativePathToCurrent (const Node& root) const
+{
+    auto rootPath = browser->resolvePath (root.getPath());
+    rootPath.normalise();
+    auto current = browser->getCurrentAbsolutePath();
+    Path relative;
+    for (int i = rootPath.getNumComponents(); i < current.getNumComponents(); ++i)
+        relative.addComponent (current.getComponent (i));
+    return relative;
+}
+
+void NodeTreeComponent::showCurrentNode (const core::Ref<Node>& node)
+{
+    currentNodePort.setReference (node);
+    if (node == nullptr || browser == nullptr)
+    {
+        clearTree();
+        return;
+    }
+    auto root = browser->resolve (rootPathInput.getValue(), false);
+    if (root == nullptr)
+    {
+        clearTree();
+        return;
+    }
+    if (rootItem == nullptr || rootItem->getNode().get() != root.get())
+    {
+        clearTree();
+        rootItem = std::make_unique<NodeTreeItem> (root);
+        setRootItem (rootItem.get());
+        rootItem->setOpen (true);
+        const auto relative = relativePathToCurrent (*root);
+        if (! isRootItemVisible() && relative.getNumComponents() == 0 && rootItem->getNumSubItems() > 0)
+        {
+            rootItem->getSubItem (0)->setSelected (true, true);
+            return;
+        }
+        rootItem->openPath (relative);
+        return;
+    }
+    if (getSelectedNode().get() == node.get())
+        return;
+    rootItem->openPath (relativePathToCurrent (*root));
+}
+
+core::Ref<Node> NodeTreeComponent::getSelectedNode() const
+{
+    auto* item = dynamic_cast<NodeTreeItem*> (getSelectedItem (0));
+    return item != nullptr ? item->getNode() : core::Ref<Node>();
+}
+
+void NodeTreeComponent::showRenameEditor (NodeTreeItem& item)
+{
+    renamedNode = item.getNode();
+    const int h = item.getItemHeight();
+    auto bounds = item.getItemPosition (true);
+    bounds = bounds.withTrimmedLeft (h + 15).withHeight (h);
+    renameEditor = std::make_unique<juce::TextEditor>();
+    renameEditor->setMultiLine (false, false);
+    renameEditor->setPopupMenuEnabled (false);
+    renameEditor->setSelectAllWhenFocused (true);
+    renameEditor->setText (renamedNode->getName(), false);
+    renameEditor->onReturnKey = [this] { commitRename (renameEditor->getText()); };
+    renameEditor->onFocusLost = [this] { commitRename (renameEditor->getText()); };
+    renameEditor->onEscapeKey = [this] { cancelRename(); };
+    addAndMakeVisible (*renameEditor);
+    renameEditor->setBounds (bounds);
+    renameEditor->grabKeyboardFocus();
+}
+
+void NodeTreeComponent::cancelRename()
+{
+    if (renameEditor == nullptr)
+        return;
+    // Deleting an editor from inside its own callback is not safe: it goes
+    // on the next turn of the message loop.
+    auto* editor = renameEditor.release();
+    editor->onReturnKey = nullptr;
+    editor->onFocusLost = nullptr;
+    editor->onEscapeKey = nullptr;
+    removeChildComponent (editor);
+    juce::MessageManager::callAsync ([editor] { delete editor; });
+}
+
+void NodeTreeComponent::commitRename (const juce::String& text)
+{
+    cancelRename();
+    if (renamedNode == nullptr || text == renamedNode->getName())
+        return;
+    auto node = renamedNode;
+    node->rename (text);
+}
+
+bool NodeTreeComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::deleteKey || key.getKeyCode() == juce::KeyPress::backspaceKey)
+    {
+        auto node = getSelectedNode();
+        auto provider = NodeCommandProvider::getInstance();
+        if (node != nullptr && provider != nullptr)
+            if (auto command = provider->getDeleteCommand (node.get()))
+                command->execute();
+        return true;
+    }
+    return juce::TreeView::keyPressed (key);
+}
+
+void NodeTreeComponent::browse (int delta)
+{
+    if (juce::Component::getCurrentlyModalComponent() != nullptr || delta == 0)
+        return;
+    const int rows = getNumRowsInTree();
+    if (rows <= 0)
+        return;
+    auto* selected = getSelectedItem (0);
+    int row = selected != nullptr ? selected->getRowNumberInTree() : (delta > 0 ? -1 : rows);
+    const int direction = delta > 0 ? 1 : -1;
+    for (int moves = std::abs (delta); moves > 0; --moves)
+        for (int tried = 0; tried < rows; ++tried)
+        {
+            row = (row + direction + rows) % rows;
+            if (auto* item = getItemOnRow (row); item != nullptr && item->canBeSelected())
+                break;
+        }
+    if (auto* item = getItemOnRow (row))
+    {
+        item->setSelected (true, true);
+        scrollToKeepItemVisible (item);
+    }
+}
+
+void NodeTreeComponent::toggleSelectedItem()
+{
+    if (auto* item = getSelectedItem (0))
+        item->setOpen (! item->isOpen());
+}
+
+bool NodeTreeComponent::performActionC()
+{
+    auto node = getSelectedNode();
+    if (node == nullptr)
+        return false;
+    toggleSelectedItem();
+    if (node->isFolder() && node->getNumChildren() > 0)
+        return true;
+    auto rows = node->getRows();
+    return rows == nullptr || rows->getSize().get() == 0;
+}
+
+//==============================================================================
+NodeTreeComponentWrapper::NodeTreeComponentWrapper (NodeTreeComponent& t) : tree (t)
+{
+    addAndMakeVisible (tree);
+}
+
+NodeTreeComponentWrapper::~NodeTreeComponentWrapper()
+{
+    setHeader (nullptr);
+    removeChildComponent (&tree);
+}
+
+void NodeTreeComponentWrapper::setHeader (juce::Component* newHeader)
+{
+    if (header != nullptr)
+        removeChildComponent (header);
+    header = newHeader;
+    if (header != nullptr)
+        addAndMakeVisible (header);
+    resized();
+}
+
+void NodeTreeComponentWrapper::resized()
+{
+    const int headerHeight = header != nullptr ? 25 : 0;
+    if (header != nullptr)
+        header->setBounds (0, 0, getWidth(), headerHeight);
+    tree.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
+}
+
+//==============================================================================
+BrowserCurrentNodeProvider::~BrowserCurrentNodeProvider()
+{
+    if (browser != nullptr)
+        browser->removeListener (this);
+}
+
+void BrowserCurrentNodeProvider::setBrowser (Browser* newBrowser)
+{
+    if (browser.get() == newBrowser)
+        return;
+    if (browser != nullptr)
+        browser->removeListener (this);
+    browser = newBrowser;
+    if (browser != nullptr)
+        browser->addListener (this);
+}
+
+void BrowserCurrentNodeProvider::currentNodeChanged (Browser*, const core::Ref<Node>& node)
+{
+    currentNodePort.setReference (node);
+}
+} // namespace stuff

@@ -1,0 +1,153 @@
+#pragma once
+
+// The node tree of a repository browser: items for the nodes below a root,
+// following the browser's current node, renaming in place, deleting and
+// dragging through the node command provider.
+
+#include <stuff/stuff_Browser.h>
+#include <stuff/stuff_Node.h>
+#include <stuff/stuff_UriPort.h>
+
+#include <pipes/pipes_ComponentPortHolder.h>
+#include <pipes/pipes_Input.h>
+#include <pipes/pipes_RefConnectionPort.h>
+#include <skarn/skarn_Browsable.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace stuff
+{
+class NodeTreeComponent;
+
+/** One node of the tree. */
+class NodeTreeItem : public juce::TreeViewItem, private NodeListener
+{
+public:
+    NodeTreeItem (const core::Ref<Node>& node, bool numbered = false, int number = 0);
+    ~NodeTreeItem() override;
+
+    core::Ref<Node> getNode() const { return node; }
+    /** The display name; numbered items read "07 - Ibiza". */
+    juce::String getLabel() const;
+    NodeTreeItem* findSubItem (const juce::String& name) const;
+    /** Opens the items along the path (".." goes up) and selects the last
+        one reached; stops at the first component naming no child. */
+    bool openPath (const Path& path);
+
+    bool mightContainSubItems() override { return node->isFolder(); }
+    juce::String getUniqueName() const override { return node->getName(); }
+    void itemOpennessChanged (bool isNowOpen) override;
+    int getItemHeight() const override { return 22; }
+    void paintItem (juce::Graphics& g, int width, int height) override;
+    void itemClicked (const juce::MouseEvent& event) override;
+    void itemDoubleClicked (const juce::MouseEvent& event) override;
+    void itemSelectionChanged (bool isNowSelected) override;
+    juce::var getDragSourceDescription() override;
+    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int insertIndex) override;
+    void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override;
+
+    /** A click that renames: the item was selected, and the time since the
+        last click lies between the double-click time and three times it. */
+    static bool isRenamingClick (bool wasSelected, juce::uint32 now, juce::uint32 lastClick);
+    /** The drop actions: between items and onto an item. */
+    static constexpr int dropBetween = 64, dropOnto = 16;
+
+private:
+    void buildSubItems();
+    void rebuildKeepingOpenness();
+    NodeTreeComponent* getTree() const;
+    void childrenChanged (Node*) override;
+    void nameChanged (Node*, const juce::String&) override;
+    void nodeRefreshed (Node*) override;
+
+    core::Ref<Node> node;
+    bool numbered;
+    int number;
+};
+
+/** The tree view itself. */
+class NodeTreeComponent : public juce::TreeView, public pipes::ComponentPortHolder, private BrowserListener
+{
+public:
+    NodeTreeComponent();
+    ~NodeTreeComponent() override;
+
+    /** The browser whose repository is shown; the only watched port. */
+    pipes::Input<pipes::RefConnectionPort<Browser>> browserInput;
+    /** The path of the root node, read each time a node is shown. */
+    pipes::Input<PathPort> rootPathInput;
+    /** The node last shown. */
+    pipes::Input<pipes::RefConnectionPort<Node>> currentNodePort;
+
+    Browser* getBrowser() const noexcept { return browser.get(); }
+    void showCurrentNode (const core::Ref<Node>& node);
+    core::Ref<Node> getSelectedNode() const;
+    NodeTreeItem* getRootNodeItem() const noexcept { return rootItem.get(); }
+
+    void showRenameEditor (NodeTreeItem& item);
+    juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
+    void commitRename (const juce::String& text);
+    void cancelRename();
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Browsing by a controller.
+    void browse (int delta);
+    void toggleSelectedItem();
+    bool performActionC();
+
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "NodeTreeComponent"; }
+    /** For the wrapper: showing it shows the tree without telling the tree. */
+    void recheckShowing() { checkShowing(); }
+
+private:
+    void currentNodeChanged (Browser*, const core::Ref<Node>& node) override;
+    Path relativePathToCurrent (const Node& root) const;
+    void clearTree();
+
+    core::Ref<Browser> browser;
+    std::unique_ptr<NodeTreeItem> rootItem;
+    std::unique_ptr<juce::TextEditor> renameEditor;
+    core::Ref<Node> renamedNode;
+};
+
+/** Stacks an optional tree view header above the tree; the tree's browsable. */
+class NodeTreeComponentWrapper : public juce::Component, public juce::DragAndDropContainer, public skarn::Browsable
+{
+public:
+    explicit NodeTreeComponentWrapper (NodeTreeComponent& tree);
+    ~NodeTreeComponentWrapper() override;
+
+    void setHeader (juce::Component* header);
+    juce::Component* getHeader() const noexcept { return header; }
+    void resized() override;
+    void visibilityChanged() override { tree.recheckShowing(); }
+
+    bool isAvailable() override { return isShowing(); }
+    void browse (int delta) override { tree.browse (delta); }
+    void performPrimaryAction() override { tree.toggleSelectedItem(); }
+    bool performActionC (int) override { return tree.performActionC(); }
+    juce::String getTitle() override { return "Tree"; }
+
+private:
+    NodeTreeComponent& tree;
+    juce::Component* header = nullptr;
+};
+
+/** Publishes a browser's current node. */
+class BrowserCurrentNodeProvider : private BrowserListener
+{
+public:
+    BrowserCurrentNodeProvider() = default;
+    ~BrowserCurrentNodeProvider() override;
+    void setBrowser (Browser* browser);
+    pipes::RefConnectionPort<Node> currentNodePort;
+
+private:
+    void currentNodeChanged (Browser*, const core::Ref<Node>& node) override;
+    core::Ref<Browser> browser;
+};
+} // namespace stuff

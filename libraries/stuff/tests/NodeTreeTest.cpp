@@ -1,0 +1,223 @@
+#include "StuffTestModel.h"
+
+#include <stuff/stuff_Browser.h>
+#include <stuff/stuff_NodeTree.h>
+#include <stuff/stuff_RepositoryEditor.h>
+#include <stuff/stuff_RepositorySchemeRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include "CaseTable.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace stuff;
+using namespace stuff::test;
+
+namespace
+{
+class NumberingTreeNode final : public TestNode
+{
+public:
+    using TestNode::TestNode;
+    bool numbersChildren() const override { return true; }
+};
+
+class TreeDeleteRecorder final : public lube::Command
+{
+public:
+    explicit TreeDeleteRecorder (juce::StringArray& log, juce::String n) : deleted (log), name (std::move (n)) {}
+    juce::String getName() const override { return "delete"; }
+    std::unique_ptr<lube::CommandResult> execute() override { deleted.add (name); return nullptr; }
+    juce::StringArray& deleted;
+    juce::String name;
+};
+
+class TreeDeleteProvider final : public NodeCommandProvider
+{
+public:
+    std::unique_ptr<lube::Command> getDeleteCommand (Node* node) override
+    {
+        return std::make_unique<TreeDeleteRecorder> (deleted, node->getName());
+    }
+    juce::StringArray deleted;
+};
+
+// A scheme whose repository holds /Playlists/{Ibiza, Party}, /History and a
+// leaf /Music; the tree scheme flag comes from the test.
+class TreeTestScheme final : public TestScheme
+{
+public:
+    TreeTestScheme (const juce::String& n, bool tree) : TestScheme (n), withTree (tree)
+    {
+        onCreate = [] (TestRepository& r)
+        {
+            auto* playlists = r.root->add ("Playlists");
+            playlists->add ("Ibiza")->setFolder (false);
+            playlists->add ("Party")->setFolder (false);
+            r.root->add ("History");
+            r.root->add ("Music")->setFolder (false);
+        };
+    }
+    bool showsNodeTree() const override { return withTree; }
+    bool withTree;
+};
+
+class NodeTreeFixture : public ::testing::Test
+{
+protected:
+    core::Ref<Browser> browseScheme (bool tree)
+    {
+        static int counter = 0;
+        const auto name = "nodetree-scheme-" + juce::String (++counter);
+        auto* scheme = new TreeTestScheme (name, tree);
+        schemes.push_back (scheme);
+        RepositorySchemeRegistry::getInstance()->registerScheme (name, scheme);
+        core::Ref<Browser> browser (new Browser());
+        EXPECT_TRUE (browser->cd (Uri (name + "://" + "/Playlists")));
+        return browser;
+    }
+    void settle() { tandro::test::runPendingMessages (3); }
+
+    std::vector<core::Ref<RepositoryScheme>> schemes;
+};
+
+juce::String selectedName (NodeTreeComponent& tree)
+{
+    auto node = tree.getSelectedNode();
+    return node != nullptr ? node->getName() : juce::String ("<none>");
+}
+} // namespace
+
+TEST_F (NodeTreeFixture, TheTreeFollowsTheBrowserWithoutItsHiddenRoot)
+{
+    auto browser = browseScheme (true);
+    NodeTreeComponent tree;
+    tree.setSize (200, 300);
+    tandro::test::TestWindow window (tree);
+    tree.rootPathInput.setValue (Path (Path::absolute));
+    tree.browserInput.setReference (browser);
+    settle();
+
+    ASSERT_NE (tree.getRootNodeItem(), nullptr);
+    EXPECT_FALSE (tree.isRootItemVisible());
+    EXPECT_EQ (tree.getRootNodeItem()->getNumSubItems(), 3);
+    EXPECT_EQ (selectedName (tree), "Playlists");
+
+    auto* root = tree.getRootNodeItem();
+    ASSERT_TRUE (browser->cd (Uri (browser->getRepositoryKey().getScheme() + "://" + "/Playlists/Party")));
+    EXPECT_EQ (selectedName (tree), "Party");
+    EXPECT_EQ (tree.getRootNodeItem(), root) << "the same repository keeps its items";
+
+    // Selecting an item moves the browser.
+    tree.getRootNodeItem()->findSubItem ("History")->setSelected (true, true);
+    EXPECT_EQ (browser->getCurrentNode()->getName(), "History");
+}
+
+TEST_F (NodeTreeFixture, OpenPathStopsAtAComponentNamingNoChild)
+{
+    auto browser = browseScheme (true);
+    NodeTreeComponent tree;
+    tree.setSize (200, 300);
+    tandro::test::TestWindow window (tree);
+    tree.rootPathInput.setValue (Path (Path::absolute));
+    tree.browserInput.setReference (browser);
+    settle();
+    ASSERT_NE (tree.getRootNodeItem(), nullptr);
+    EXPECT_TRUE (tree.getRootNodeItem()->openPath (Path ("Playlists/Nowhere/Party")));
+    EXPECT_EQ (selectedName (tree), "Playlists");
+    EXPECT_TRUE (tree.getRootNodeItem()->openPath (Path ("Playlists/Ibiza")));
+    EXPECT_EQ (selectedName (tree), "Ibiza");
+}
+
+TEST (NodeTreeItems, NumberedLabelsAndSlowClickRenaming)
+{
+    core::Ref<TestRepository> repository (new TestRepository());
+    auto* bank = new NumberingTreeNode (repository.get(), "Banks");
+    repository->root->addChild (bank, false);
+    for (int i = 1; i <= 10; ++i)
+        bank->add (i == 7 ? juce::String ("Ibiza") : "Bank " + juce::String (i));
+    NodeTreeItem item { core::Ref<Node> (bank) };
+    item.setOpen (true);
+    ASSERT_EQ (item.getNumSubItems(), 10);
+    EXPECT_EQ (static_cast<NodeTreeItem*> (item.getSubItem (6))->getLabel(), "07 - Ibiza");
+    EXPECT_EQ (static_cast<NodeTreeItem*> (item.getSubItem (9))->getLabel(), "10 - Bank 10");
+
+    const struct { const char* name; bool selected; juce::uint32 since; bool renames; } cases[] = {
+        { "300 ms", true, 300, false },
+        { "500 ms", true, 500, true },
+        { "1300 ms", true, 1300, false },
+        { "not selected", false, 500, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (NodeTreeItem::isRenamingClick (c.selected, 10000 + c.since, 10000), c.renames);
+    }
+}
+
+TEST_F (NodeTreeFixture, DeleteAndBackspaceAskTheProviderAndRenameCommits)
+{
+    auto browser = browseScheme (true);
+    NodeTreeComponent tree;
+    tree.setSize (200, 300);
+    tandro::test::TestWindow window (tree);
+    tree.rootPathInput.setValue (Path (Path::absolute));
+    tree.browserInput.setReference (browser);
+    settle();
+
+    // No provider: consumed, nothing happens.
+    NodeCommandProvider::setInstance (nullptr);
+    EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+
+    core::Ref<TreeDeleteProvider> provider (new TreeDeleteProvider());
+    NodeCommandProvider::setInstance (provider.get());
+    EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (provider->deleted, juce::StringArray ("Playlists", "Playlists"));
+    NodeCommandProvider::setInstance (nullptr);
+
+    auto* party = tree.getRootNodeItem()->findSubItem ("Playlists")->findSubItem ("Party");
+    ASSERT_NE (party, nullptr);
+    tree.showRenameEditor (*party);
+    ASSERT_NE (tree.getRenameEditor(), nullptr);
+    EXPECT_EQ (tree.getRenameEditor()->getText(), "Party");
+    tree.getRenameEditor()->setText ("Late Party");
+    tree.commitRename (tree.getRenameEditor()->getText());
+    EXPECT_EQ (tree.getRenameEditor(), nullptr);
+    settle();
+    EXPECT_NE (tree.getRootNodeItem()->findSubItem ("Playlists")->findSubItem ("Late Party"), nullptr);
+}
+
+TEST_F (NodeTreeFixture, TheEditorShowsTheTreeOnlyForFolderRootsOfTreeSchemes)
+{
+    NodeEditorFactory factory;
+    factory.addContentEditor (new DefaultRepositoryNodeContentEditor());
+    AtomicRepositoryEditor editor (factory);
+    editor.setSize (800, 400);
+    tandro::test::TestWindow window (editor);
+
+    const struct { const char* name; bool schemeTree; const char* root; bool shown; } cases[] = {
+        { "tree scheme, root", true, "/", true },
+        { "list scheme", false, "/", false },
+        { "tree scheme, leaf root", true, "/Music", false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        editor.rootPathInput.setValue (Path (c.root));
+        editor.setModel (browseScheme (c.schemeTree));
+        settle();
+        EXPECT_EQ (editor.isTreeShown(), c.shown);
+        ASSERT_NE (editor.getContentEditor(), nullptr);
+        if (c.shown)
+        {
+            EXPECT_GE (editor.getTreeWrapper().getWidth(), 180);
+            EXPECT_EQ (editor.getResizerBar().getWidth(), 4);
+            EXPECT_GE (editor.getContentWrapper().getWidth(), 200);
+        }
+        else
+            EXPECT_EQ (editor.getContentWrapper().getBounds(), juce::Rectangle<int> (2, 0, 798, 400));
+    }
+}

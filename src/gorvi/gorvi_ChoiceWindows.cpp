@@ -1,0 +1,22 @@
+#include "gorvi_ChoiceWindows.h"
+
+namespace gorvi
+{
+MigrationChoiceWindow::MigrationChoiceWindow()
+    : juce::AlertWindow (TRANS ("Tandro Collection Migration"),
+                         TRANS ("The collection storage format has changed in this release."),
+                         juce::MessageBoxIconType::WarningIcon)
+{
+    addButton (TRANS ("Migrate Now"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    addButton (TRANS ("Migrate Later"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+OverwriteChoiceWindow::OverwriteChoiceWindow()
+    : juce::AlertWindow (TRANS ("Tandro Collection Overwrite"),
+                         TRANS ("The target collection already exists."),
+                         juce::MessageBoxIconType::WarningIcon)
+{
+    addButton (TRANS ("Merge"), 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    addButton (TRANS ("Overwrite"), 2);
+}
+} // namespace gorvi

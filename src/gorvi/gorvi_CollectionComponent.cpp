@@ -1,0 +1,561 @@
+#include "gorvi_CollectionComponent.h"
+#include "gorvi_ColumnProfiles.h"
+#include "gorvi_Module.h"
+#include "gorvi_TracksRack.h"
+
+#include <control/control_ControlCenter.h>
+#include <control/control_ControlInfo.h>
+#include <services/services_Services.h>
+#include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_ColumnsViewSettings.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_Query.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+#include <task/task_TaskManager.h>
+
+#include <functional>
+#include <mutex>
+
+namespace gorvi
+{
+namespace
+{
+std::mutex autoPlayLock;
+std::unique_ptr<AutoPlayController> autoPlay;
+
+class TriggerCall final : public control::TriggerInputControl
+{
+public:
+    explicit TriggerCall (std::function<void()> f) : Control (control::ControlValue::triggerType), call (std::move (f)) {}
+    void trigger() override { call(); }
+    std::function<void()> call;
+};
+
+class IntegerCall final : public control::IntegerInputControl
+{
+public:
+    explicit IntegerCall (std::function<void (int)> f) : Control (control::ControlValue::integerType), call (std::move (f)) {}
+    void setInteger (int v) override { call (v); }
+    std::function<void (int)> call;
+};
+
+class StringCall final : public control::StringInputControl
+{
+public:
+    explicit StringCall (std::function<void (const juce::String&)> f) : Control (control::ControlValue::stringType), call (std::move (f)) {}
+    void setString (const juce::String& v) override { call (v); }
+    std::function<void (const juce::String&)> call;
+};
+
+bool autoPlayBusy()
+{
+    auto* controller = AutoPlayController::instance();
+    return controller != nullptr && controller->isBusy();
+}
+
+void runAndDiscard (std::unique_ptr<lube::Command> command)
+{
+    if (command != nullptr)
+        command->execute();
+}
+
+// A default view when no settings hold the profile's columns.
+core::Ref<lube::ColumnsView> defaultColumnsOf (const juce::String& profile)
+{
+    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
+    if (auto xml = juce::parseXML (getDefaultTableHeaderColumns (profile)))
+        view->fromXml (*xml, lube::ViewableColumnFactory::getInstance());
+    return view;
+}
+} // namespace
+
+//==============================================================================
+AutoPlayController* AutoPlayController::instance()
+{
+    const std::lock_guard<std::mutex> held (autoPlayLock);
+    if (autoPlay == nullptr)
+        autoPlay = std::make_unique<AutoPlayController>();
+    return autoPlay.get();
+}
+
+void AutoPlayController::setInstance (AutoPlayController* controller)
+{
+    const std::lock_guard<std::mutex> held (autoPlayLock);
+    autoPlay.reset (controller);
+}
+
+juce::String getProfileOfNode (stuff::Node& node)
+{
+    const auto uri = node.getUri();
+    const auto& scheme = uri.getScheme();
+    if (scheme == "history-tracks")
+        return "History";
+    if (scheme == "prepare-tracks")
+        return "Prepare";
+    if (scheme == "auto-tracks")
+        return "Autoplay";
+    if (scheme == "memory-tracks")
+        return "Memory";
+    if (scheme == "file-tracks")
+        return "Files";
+    if (scheme == "itunes-tracks")
+        return "ITunesPlaylist";
+    if (node.getName() == "Music")
+        return "Music";
+    if (node.getName() == "Missing")
+        return "Missing";
+    if (uri.getPath().getNumComponents() > 0 && uri.getPath().getComponent (0) == "SampleBanks")
+        return "SampleBanks";
+    if (node.getName() == "History" || (uri.getPath().getNumComponents() > 0 && uri.getPath().getComponent (0) == "History"))
+        return "History";
+    return "Playlist";
+}
+
+//==============================================================================
+juce::String TracksHeaderComponent::titleFor (const juce::String& name, int64_t tracks)
+{
+    if (tracks == 1)
+        return name + " (" + TRANS ("one track") + ")";
+    return name + " (" + juce::String (tracks) + " " + TRANS ("tracks") + ")";
+}
+
+bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor&, stuff::Node* newNode)
+{
+    node = newNode;
+    repaint();
+    return true;
+}
+
+juce::String TracksHeaderComponent::getTitle() const
+{
+    if (node == nullptr)
+        return {};
+    auto rows = node->getRows();
+    const bool hasRows = rows != nullptr && dynamic_cast<stuff::EmptyNodeRows*> (rows.get()) == nullptr;
+    return hasRows ? titleFor (node->getDisplayName(), rows->getSize().get()) : node->getDisplayName();
+}
+
+void TracksHeaderComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF2C2C2B));
+    g.setColour (juce::Colours::white);
+    g.setFont (14.0f);
+    g.drawText (getTitle(), getLocalBounds().reduced (6, 0), juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) : settingsManager (settings)
+{
+    rowsTable = new stuff::RowsTable();
+    rowsTable->rowsInput.connect (&rowsSource, false);
+    columns = std::make_unique<stuff::TableHeaderColumnsView> (table);
+    columns->columnsViewInput.connect (&columnsSource, false);
+    addAndMakeVisible (table);
+}
+
+TracksContentEditor::~TracksContentEditor()
+{
+    detachNode();
+    columns.reset();
+    table.setTable (nullptr);
+}
+
+bool TracksContentEditor::setNode (stuff::Node* newNode)
+{
+    if (newNode == nullptr)
+        return false;
+    auto rows = newNode->getRows();
+    if (rows == nullptr || dynamic_cast<stuff::EmptyNodeRows*> (rows.get()) != nullptr)
+        return false;
+    if (node.get() == newNode)
+        return true;
+    node = newNode;
+    profile = getProfileOfNode (*newNode);
+
+    core::Ref<lube::ColumnsView> view;
+    int32_t id = 0;
+    if (settingsManager != nullptr && getTableHeaderColumnSettings()->findProfile (profile, id)
+        && settingsManager->findSetting (id) != nullptr)
+        if (auto xml = juce::parseXML (settingsManager->getValue (id).getString()))
+        {
+            view = new lube::ColumnsView();
+            view->fromXml (*xml, lube::ViewableColumnFactory::getInstance());
+        }
+    if (view == nullptr || view->getNumColumns() == 0)
+        view = defaultColumnsOf (profile);
+    columnsSource.setReference (view);
+    rowsSource.setReference (rows);
+    table.setTable (rowsTable.get());
+    rowsInput.setReference (rows);
+    return true;
+}
+
+void TracksContentEditor::detachNode()
+{
+    node = nullptr;
+    rowsSource.setReference (nullptr);
+    rowsInput.setReference (nullptr);
+}
+
+void TracksContentEditor::resized()
+{
+    table.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+NodeDockColumn::NodeDockColumn() = default;
+
+NodeDockColumn::~NodeDockColumn()
+{
+    clear();
+}
+
+void NodeDockColumn::clear()
+{
+    buttons.clear();
+    browsers.clear();
+    entries.clear();
+    selected = -1;
+    browserOutput.setReference (nullptr);
+}
+
+void NodeDockColumn::setEntries (const stuff::NodeLinkList& links)
+{
+    clear();
+    entries = links;
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        core::Ref<stuff::Browser> browser (new stuff::Browser());
+        if (! browser->cd (entries[i].uri))
+            browser = nullptr;
+        browsers.push_back (browser);
+        auto button = std::make_unique<juce::TextButton>();
+        const auto node = browser != nullptr ? browser->getCurrentNode() : core::Ref<stuff::Node>();
+        button->setButtonText (node != nullptr ? node->getDisplayName().substring (0, 4) : entries[i].uri.getScheme().substring (0, 4));
+        button->setTooltip (entries[i].uri.toString());
+        button->setEnabled (browser != nullptr);
+        button->setClickingTogglesState (false);
+        button->onClick = [this, i] { select (i); };
+        addAndMakeVisible (*button);
+        buttons.push_back (std::move (button));
+    }
+    resized();
+    for (int i = 0; i < (int) browsers.size(); ++i)
+        if (browsers[(size_t) i] != nullptr)
+        {
+            select (i);
+            break;
+        }
+}
+
+void NodeDockColumn::select (int index)
+{
+    if (index < 0 || index >= (int) browsers.size() || browsers[(size_t) index] == nullptr)
+        return;
+    selected = index;
+    for (int i = 0; i < (int) buttons.size(); ++i)
+        buttons[(size_t) i]->setToggleState (i == index, juce::dontSendNotification);
+    rootPathOutput.setValue (entries[index].uri.getPath());
+    browserOutput.setReference (browsers[(size_t) index]);
+}
+
+void NodeDockColumn::browse (int step)
+{
+    if (buttons.empty() || step == 0)
+        return;
+    const int count = (int) buttons.size();
+    int index = selected < 0 ? 0 : selected;
+    for (int tried = 0; tried < count; ++tried)
+    {
+        index = ((index + step) % count + count) % count;
+        if (browsers[(size_t) index] != nullptr)
+            break;
+    }
+    select (index);
+}
+
+void NodeDockColumn::resized()
+{
+    int y = 4;
+    for (auto& b : buttons)
+    {
+        b->setBounds (4, y, width - 8, width - 8);
+        y += width - 4;
+    }
+}
+
+void NodeDockColumn::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF2C2C2B));
+}
+
+//==============================================================================
+CollectionComponent::CollectionComponent (settings::SettingsManager* settings)
+    : settingsManager (settings != nullptr ? settings : program::getSettings())
+{
+    addAndMakeVisible (nodeDock);
+    trackList = new TracksContentEditor (settingsManager);
+    factory.addContentEditor (trackList);
+    factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
+    factory.addHeader (new TracksHeaderComponent());
+
+    editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);
+    editor->browserInput.connect (&nodeDock.browserOutput, false);
+    editor->rootPathInput.connect (&nodeDock.rootPathOutput, false);
+    editor->addChangeListener (this);
+    addAndMakeVisible (*editor);
+
+    addPort (&collectionInput);
+
+    auto* rack = TracksRackBrowsableContainer::getInstance();
+    rack->addBrowsable (&trackList->getTable());
+    rack->addBrowsable (&nodeDock);
+    rack->addBrowsable (&editor->getTreeWrapper());
+
+    registerControls();
+    if (settingsManager != nullptr)
+        settingsManager->addListener (this);
+}
+
+CollectionComponent::~CollectionComponent()
+{
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+    removePort (&collectionInput);
+    editor->removeChangeListener (this);
+    if (auto* rack = TracksRackBrowsableContainer::getInstance())
+    {
+        rack->removeBrowsable (&trackList->getTable());
+        rack->removeBrowsable (&nodeDock);
+        rack->removeBrowsable (&editor->getTreeWrapper());
+    }
+    if (collection != nullptr)
+        collection->saveDocks (nodeDock.getEntries());
+    detach();
+    editor->browserInput.disconnect();
+    editor->rootPathInput.disconnect();
+    editor.reset();
+    AutoPlayController::setInstance (nullptr);
+    collection = nullptr;
+}
+
+void CollectionComponent::registerControls()
+{
+    setIdentity (control::TrackerFamily, trackerIndex, tracksRackName);
+    const auto trigger = [this] (int id, const char* name, const char* label, bool hidden, std::function<void()> f)
+    {
+        addControl (id, new TriggerCall (std::move (f)), name, label, control::ControlInfo::Input, hidden);
+    };
+    const auto integer = [this] (int id, const char* name, const char* label, bool hidden, std::function<void (int)> f)
+    {
+        addControl (id, new IntegerCall (std::move (f)), name, label, control::ControlInfo::Input, hidden);
+    };
+    const auto text = [this] (int id, const char* name, const char* label, std::function<void (const juce::String&)> f)
+    {
+        addControl (id, new StringCall (std::move (f)), name, label, control::ControlInfo::Input, true);
+    };
+    integer (tracksBrowse, "TracksBrowse", "Browse Tracks", false, [this] (int s) { browseTracks (s); });
+    integer (treeBrowse, "TreeBrowse", "Browse Tree", false, [this] (int s) { browseTree (s); });
+    trigger (expandCollapseTree, "ExpandCollapseTree", "Expand/Collapse Tree", false, [this]
+    {
+        if (editor->getTreeWrapper().isAvailable())
+            editor->getTreeWrapper().performPrimaryAction();
+    });
+    integer (nodeDockBrowse, "NodeDockBrowse", "Browse NodeDock", false, [this] (int s) { browseNodeDock (s); });
+    trigger (focusSpotlight, "FocusSpotlight", "Focus The Spotlight", false, [this]
+    {
+        if (auto* header = editor->getHeader())
+            for (auto* child : header->getChildren())
+                if (child->getName() == "AdvancedSpotlight")
+                {
+                    child->grabKeyboardFocus();
+                    return;
+                }
+    });
+    trigger (loadInPlayerA, "LoadInPlayerA", "Load in Player A", false, [this] { loadSelectionInPlayer (0, false, true, true); });
+    trigger (loadInPlayerB, "LoadInPlayerB", "Load in Player B", false, [this] { loadSelectionInPlayer (1, false, true, true); });
+    trigger (loadAudioInPlayerA, "LoadAudioInPlayerA", "Load Audio in Player A", true, [this] { loadSelectionInPlayer (0, false, true, false); });
+    trigger (loadAudioInPlayerB, "LoadAudioInPlayerB", "Load Audio in Player B", true, [this] { loadSelectionInPlayer (1, false, true, false); });
+    trigger (loadVideoInPlayerA, "LoadVideoInPlayerA", "Load Video in Player A", true, [this] { loadSelectionInPlayer (0, false, false, true); });
+    trigger (loadVideoInPlayerB, "LoadVideoInPlayerB", "Load Video in Player B", true, [this] { loadSelectionInPlayer (1, false, false, true); });
+    trigger (loadInPlayerAByForce, "LoadInPlayerAByForce", "Load in Player A By Force", true, [this] { loadSelectionInPlayer (0, true, true, true); });
+    trigger (loadInPlayerBByForce, "LoadInPlayerBByForce", "Load in Player B By Force", true, [this] { loadSelectionInPlayer (1, true, true, true); });
+    text (loadInPlayerAByDragHash, "LoadInPlayerAByDragHash", "Load in Player A By Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (0, k, true); });
+    text (loadInPlayerBByDragHash, "LoadInPlayerBByDragHash", "Load in Player BBy Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (1, k, true); });
+    text (loadAudioInPlayerAByDragHash, "LoadAudioInPlayerAByDragHash", "Load Audio only in Player A By Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (0, k, false); });
+    text (loadAudioInPlayerBByDragHash, "LoadAudioInPlayerBByDragHash", "Load Audio only in Player BBy Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (1, k, false); });
+    trigger (loadInActivePlayer, "LoadInActivePlayer", "Load in Active Player", false, [this] { loadSelectionInPlayer (2, false, true, true); });
+    integer (loadInSamplerCPad, "LoadInSamplerCPad", "Load in Sampler C Pad", false, [this] (int v) { loadSelectionInSampler (0, v); });
+    integer (loadInSamplerDPad, "LoadInSamplerDPad", "Load in Sampler D Pad", false, [this] (int v) { loadSelectionInSampler (1, v); });
+    integer (loadInActiveSamplerPad, "LoadInActiveSamplerPad", "Load in Active Sampler Pad", false, [this] (int v) { loadSelectionInSampler (2, v); });
+    trigger (addToPrepare, "AddToPrepare", "Add to Prepare", false, [this] { addSelectionToList (false); });
+    trigger (addToAutoPlay, "AddToAutoPlay", "Add to Autoplay", false, [this] { addSelectionToList (true); });
+    addControlWithoutAccessor (selectionChanged, "SelectionChanged", "Selection Changed", false);
+}
+
+void CollectionComponent::setToolDock (juce::Component* dock)
+{
+    if (toolDock != nullptr)
+        removeChildComponent (toolDock);
+    toolDock = dock;
+    if (toolDock != nullptr)
+        addAndMakeVisible (toolDock);
+    resized();
+}
+
+void CollectionComponent::resized()
+{
+    auto area = getLocalBounds();
+    nodeDock.setBounds (area.removeFromLeft (NodeDockColumn::width));
+    if (toolDock != nullptr)
+        toolDock->setBounds (area.removeFromRight (toolDock->getWidth()));
+    editor->setBounds (area);
+}
+
+stuff::Uri CollectionComponent::getSelectionUri()
+{
+    if (editor->getContentEditor() != trackList)
+        return {};
+    auto rows = trackList->getTable().getRows();
+    if (rows == nullptr || rows->getSize().get() == 0)
+        return {};
+    if (trackList->getTable().getSourceSelection().getNumSelected().get() == 0)
+        return {};
+    return trackList->getTable().getSelectionUri();
+}
+
+void CollectionComponent::loadSelectionInPlayer (int deckIndex, bool force, bool withAudio, bool withVideo)
+{
+    if (! force && autoPlayBusy())
+        return;
+    const auto uri = getSelectionUri();
+    auto* hook = getLoadInPlayerHook();
+    if (uri.isNull() || hook == nullptr)
+        return;
+    runAndDiscard ((*hook) (uri, deckIndex, force, withAudio, withVideo));
+}
+
+void CollectionComponent::loadDragPayloadInPlayer (int deckIndex, const juce::String& payloadKey, bool withVideo)
+{
+    if (autoPlayBusy() || collection == nullptr)
+        return;
+    // Only a pool key holding a Uri loads: a raw path sent to this input by a
+    // mapping or a skin is no payload.
+    const auto payload = stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (payloadKey));
+    if (payload.isNull())
+        return;
+    auto music = stuff::RepositoryRegistry::getNode (collection->getMusicUri());
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    auto* hook = getLoadInPlayerHook();
+    if (music == nullptr || hook == nullptr)
+        return;
+
+    auto* tasks = program::getTaskManager();
+    if (tasks != nullptr)
+        tasks->suspend (-1);
+    if (payload.getRoot() == collection->getDatabaseKey())
+        runAndDiscard ((*hook) (payload, deckIndex, false, true, withVideo));
+    else if (provider != nullptr)
+        runAndDiscard (provider->getDropCommand (music.get(), payloadKey, 128, -1));
+    if (tasks != nullptr)
+        tasks->resume();
+}
+
+void CollectionComponent::loadSelectionInSampler (int samplerIndex, int padNumber)
+{
+    const auto uri = getSelectionUri();
+    auto* hook = getLoadInSamplerHook();
+    if (uri.isNull() || hook == nullptr)
+        return;
+    runAndDiscard ((*hook) (uri, samplerIndex, padNumber - 1));
+}
+
+void CollectionComponent::addSelectionToList (bool autoPlay)
+{
+    const auto uri = getSelectionUri();
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (uri.isNull() || collection == nullptr || provider == nullptr)
+        return;
+    auto target = stuff::RepositoryRegistry::getNode (autoPlay ? collection->getAutoPlayListUri() : collection->getPrepareListUri());
+    if (target != nullptr)
+        runAndDiscard (provider->getDropCommand (target.get(), uri.toString(), 16, -1));
+}
+
+void CollectionComponent::browseTracks (int step)
+{
+    if (trackList->isShowing())
+        trackList->getTable().browse (step);
+}
+
+void CollectionComponent::browseTree (int step)
+{
+    if (editor->getTreeWrapper().isAvailable())
+        editor->getTreeWrapper().browse (step);
+}
+
+void CollectionComponent::browseNodeDock (int step)
+{
+    if (nodeDock.isShowing())
+        nodeDock.browse (step);
+}
+
+bool CollectionComponent::getControlValue (const control::ControlAddress& address, control::ControlValue& value)
+{
+    if (address == control::ControlAddress (control::TrackerFamily, trackerIndex, (juce::uint8) nodeDockBrowse))
+    {
+        value = control::ControlValue::integer (nodeDock.getSelectedIndex());
+        return true;
+    }
+    return control::Controlled::getControlValue (address, value);
+}
+
+void CollectionComponent::portsChanged()
+{
+    if (! hasChanged (&collectionInput))
+        return;
+    auto next = collectionInput.getReference();
+    if (next.get() == collection.get())
+        return;
+    if (collection != nullptr)
+    {
+        collection->saveDocks (nodeDock.getEntries());
+        detach();
+    }
+    collection = next;
+    if (collection != nullptr)
+        wire();
+}
+
+void CollectionComponent::wire()
+{
+    ++wirings;
+    stuff::NodeLinkList links;
+    collection->loadDocks (links);
+    nodeDock.setEntries (links);
+}
+
+void CollectionComponent::detach()
+{
+    nodeDock.clear();
+}
+
+void CollectionComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id != resizerBarPositionSetting)
+        return;
+    const int v = manager.getValue (id).getInt();
+    const int current = editor->getResizerBar().getX();
+    if (v != current && v > 0 && v < editor->getWidth())
+    {
+        editor->getLayout().setItemPosition (1, v);
+        editor->resized();
+    }
+}
+
+void CollectionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (settingsManager != nullptr && settingsManager->findSetting (resizerBarPositionSetting) != nullptr)
+        settingsManager->setValue (resizerBarPositionSetting, settings::PropertyValue ((int32_t) editor->getResizerBar().getX()));
+}
+} // namespace gorvi

@@ -1,0 +1,182 @@
+#pragma once
+
+// The collection browser panel of the main window: a column of node dock
+// buttons, the repository editor (node tree and content) and, once attached,
+// the tool dock; the controllable target of the browser's controls.
+
+#include <gorvi/gorvi_TableEditor.h>
+
+#include <control/control_Controlled.h>
+#include <pipes/pipes_PortHolder.h>
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_NodeLink.h>
+#include <stuff/stuff_RepositoryEditor.h>
+#include <stuff/stuff_RowsTable.h>
+#include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks_db/tracks_db_Collection.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace gorvi
+{
+/** Autoplay as the panel sees it: whether it runs or has a transition
+    pending. The one here never is; the autoplay controller replaces it. */
+class AutoPlayController
+{
+public:
+    virtual ~AutoPlayController() = default;
+    virtual bool isBusy() const { return false; }
+
+    /** The process-wide controller, made on first use. */
+    static AutoPlayController* instance();
+    /** Replaces the controller (the old one is deleted); none deletes it. */
+    static void setInstance (AutoPlayController* controller);
+};
+
+/** The profile of the columns a node shows ("Music", "Playlist", ...). */
+juce::String getProfileOfNode (stuff::Node& node);
+
+/** The header of track lists: "name (n tracks)", "name (one track)". */
+class TracksHeaderComponent : public stuff::RepositoryNodeHeaderComponent
+{
+public:
+    bool setNode (stuff::AtomicRepositoryEditor& editor, stuff::Node* node) override;
+    void detachNode() override { node = nullptr; }
+    void paint (juce::Graphics& g) override;
+    juce::String getTitle() const;
+
+    static juce::String titleFor (const juce::String& name, int64_t tracks);
+
+private:
+    core::Ref<stuff::Node> node;
+};
+
+/** The track lists' content editor: any node with rows of its own, shown in
+    the collection's track table with the node's column profile. */
+class TracksContentEditor : public stuff::RepositoryNodeContentEditor
+{
+public:
+    explicit TracksContentEditor (settings::SettingsManager* settings);
+    ~TracksContentEditor() override;
+
+    bool setNode (stuff::Node* node) override;
+    void detachNode() override;
+    void resized() override;
+
+    TableEditor& getTable() noexcept { return table; }
+    const juce::String& getProfile() const noexcept { return profile; }
+
+private:
+    settings::SettingsManager* settingsManager;
+    TableEditor table;
+    core::Ref<stuff::RowsTable> rowsTable;
+    pipes::RefConnectionPort<stuff::Rows> rowsSource;
+    pipes::RefConnectionPort<lube::ColumnsView> columnsSource;
+    std::unique_ptr<stuff::TableHeaderColumnsView> columns;
+    core::Ref<stuff::Node> node;
+    juce::String profile;
+};
+
+/** The node dock's least form: a column of buttons, one per stored entry,
+    each browsing its node. */
+class NodeDockColumn : public juce::Component, public skarn::Browsable
+{
+public:
+    static constexpr int width = 52;
+
+    NodeDockColumn();
+    ~NodeDockColumn() override;
+
+    void setEntries (const stuff::NodeLinkList& links);
+    const stuff::NodeLinkList& getEntries() const noexcept { return entries; }
+    void clear();
+    int getNumButtons() const noexcept { return (int) buttons.size(); }
+    juce::TextButton* getButton (int index) const { return buttons[(size_t) index].get(); }
+
+    void select (int index);
+    int getSelectedIndex() const noexcept { return selected; }
+
+    /** The selected entry's browser and root path. */
+    pipes::RefConnectionPort<stuff::Browser> browserOutput;
+    stuff::PathPort rootPathOutput;
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+
+    bool isAvailable() override { return isShowing() && ! buttons.empty(); }
+    void browse (int step) override;
+    juce::String getTitle() override { return "Dock"; }
+
+private:
+    stuff::NodeLinkList entries;
+    std::vector<core::Ref<stuff::Browser>> browsers;
+    std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    int selected = -1;
+};
+
+class CollectionComponent : public juce::Component,
+                            public control::Controlled,
+                            public pipes::PortHolder,
+                            public settings::SettingsListener,
+                            public juce::ChangeListener
+{
+public:
+    enum ControlId
+    {
+        tracksBrowse = 1, treeBrowse = 2, expandCollapseTree = 3, nodeDockBrowse = 4, focusSpotlight = 5,
+        loadInPlayerA = 11, loadInPlayerB = 12, loadInPlayerAByForce = 13, loadInPlayerBByForce = 14,
+        loadAudioInPlayerA = 15, loadAudioInPlayerB = 16, loadVideoInPlayerA = 17, loadVideoInPlayerB = 18,
+        loadInPlayerAByDragHash = 19, loadInPlayerBByDragHash = 20, loadAudioInPlayerAByDragHash = 21,
+        loadAudioInPlayerBByDragHash = 22, loadInActivePlayer = 23, loadInSamplerCPad = 24, loadInSamplerDPad = 25,
+        loadInActiveSamplerPad = 26, addToPrepare = 40, addToAutoPlay = 41, selectionChanged = 42
+    };
+
+    explicit CollectionComponent (settings::SettingsManager* settings = nullptr);
+    ~CollectionComponent() override;
+
+    /** Connected by the shell to the global collection port. */
+    pipes::Input<pipes::RefConnectionPort<tracks_db::Collection>> collectionInput;
+
+    void setToolDock (juce::Component* toolDock);
+    tracks_db::Collection* getCollection() const noexcept { return collection.get(); }
+    NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
+    stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
+    TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
+    /** How many times the panel was wired to a collection. */
+    int getNumWirings() const noexcept { return wirings; }
+
+    // The control handlers.
+    void loadSelectionInPlayer (int deckIndex, bool force, bool withAudio, bool withVideo);
+    void loadDragPayloadInPlayer (int deckIndex, const juce::String& payloadKey, bool withVideo);
+    void loadSelectionInSampler (int samplerIndex, int padNumber);
+    void addSelectionToList (bool autoPlay);
+    void browseTracks (int step);
+    void browseTree (int step);
+    void browseNodeDock (int step);
+
+    /** The rows and the selection Uri of the content shown. */
+    stuff::Uri getSelectionUri();
+
+    void resized() override;
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "CollectionComponent"; }
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    bool getControlValue (const control::ControlAddress& address, control::ControlValue& value) override;
+
+private:
+    void registerControls();
+    void wire();
+    void detach();
+
+    settings::SettingsManager* settingsManager;
+    core::Ref<tracks_db::Collection> collection;
+    NodeDockColumn nodeDock;
+    stuff::NodeEditorFactory factory;
+    TracksContentEditor* trackList = nullptr;
+    std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
+    juce::Component* toolDock = nullptr;
+    int wirings = 0;
+    stuff::Uri lastSelection;
+};
+} // namespace gorvi

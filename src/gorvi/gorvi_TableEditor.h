@@ -1,0 +1,27 @@
+#pragma once
+
+// The collection's track table: the repository table whose browsable
+// actions perform the browser's controls, so the rack's buttons act on it
+// as they act on the panel.
+
+#include <skarn/skarn_Browsable.h>
+#include <stuff/stuff_TableEditor.h>
+
+namespace gorvi
+{
+class TableEditor : public stuff::TableEditor, public skarn::Browsable
+{
+public:
+    TableEditor();
+
+    /** Moves the selection by the step (wrapping), one row selected. */
+    void browse (int step) override;
+    /** "PreviewOnOff" (28), toggled. */
+    void performPrimaryAction() override;
+    /** "FocusSpotlight" (5). */
+    void performActionB() override;
+    /** 1: "LoadInPlayerAByForce" (13); 2: "LoadInPlayerBByForce" (14). Always handled. */
+    bool performActionC (int type) override;
+    juce::String getTitle() override { return "Tracks"; }
+};
+} // namespace gorvi

@@ -1,0 +1,239 @@
+#include <gorvi/gorvi_CollectionComponent.h>
+#include <gorvi/gorvi_Module.h>
+#include <gorvi/gorvi_TracksRack.h>
+
+#include <control/control_ControlCommand.h>
+#include <control/control_Modifiers.h>
+#include <druvo/druvo_CollectionPort.h>
+#include <lube/lube_Library.h>
+#include <lube/objects/lube_Command.h>
+#include <settings/settings_SettingsFile.h>
+#include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include "CaseTable.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace p = tracks::property;
+
+class PanelBusyAutoPlay final : public gorvi::AutoPlayController
+{
+public:
+    explicit PanelBusyAutoPlay (bool& flag) : busy (flag) {}
+    bool isBusy() const override { return busy; }
+    bool& busy;
+};
+
+class PanelLoadCommand final : public lube::Command
+{
+public:
+    juce::String getName() const override { return "load"; }
+    std::unique_ptr<lube::CommandResult> execute() override { return nullptr; }
+};
+
+// Makes a collection file holding generated tracks.
+bool writeCollectionWithTracks (const juce::File& file, int count)
+{
+    tracks_db::CollectionDatabase db;
+    bool isNew = false;
+    if (! tracks_db::openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        tracks_db::PlainMusicTrack t;
+        t.setMusicValue (p::name, tracks_db::MusicValue::ofText ("Title " + juce::String (i)));
+        t.setMusicValue (p::artist, tracks_db::MusicValue::ofText ("Artist " + juce::String (i % 7)));
+        t.setMusicValue (p::fullpath, tracks_db::MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+        tracks_db::TracksRecord record (t);
+        if (! db.getTracksTable().insert (record))
+            return false;
+    }
+    return db.commit();
+}
+
+class CollectionPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv ("HOME"))
+            oldHome = old;
+        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        lube::initialise();
+        tracks_db::initialise();
+        stuff::registerColumnKinds();
+        tracks::registerTrackPropertyNames();
+        tracks::registerCollectionTrackPropertyNames();
+        gorvi::initialise();
+        settingsFile = std::make_unique<settings::SettingsFile> (options, home.getChildFile ("s.settings"));
+        gorvi::registerSettingsProviders (*settingsFile);
+        gorvi::GorviSettingsProvider own;
+        settingsFile->addProvider (own);
+        settingsFile->loadStage (false, false);
+        settingsFile->loadStage (true, true);
+
+        gorvi::getLoadInPlayerHook()->install ([this] (const stuff::Uri& uri, int deck, bool force, bool, bool)
+        {
+            loads.add (juce::String (deck) + (force ? " forced " : " ") + uri.toString());
+            return std::make_unique<PanelLoadCommand>();
+        });
+        gorvi::getLoadInSamplerHook()->install ([this] (const stuff::Uri&, int sampler, int pad)
+        {
+            samplerLoads.add (juce::String (sampler) + "/" + juce::String (pad));
+            return std::make_unique<PanelLoadCommand>();
+        });
+
+        ASSERT_TRUE (writeCollectionWithTracks (file, 5));
+        panel = std::make_unique<gorvi::CollectionComponent> (settingsFile.get());
+        gorvi::AutoPlayController::setInstance (new PanelBusyAutoPlay (busy));
+        panel->setSize (1000, 500);
+        window = std::make_unique<tandro::test::TestWindow> (*panel);
+        panel->collectionInput.connect (&druvo::getCollectionPort(), false);
+        druvo::getCollectionPort().setReference (tracks_db::Collection::create (file));
+        settle();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        panel.reset();
+        gorvi::shutdown();
+        settingsFile.reset();
+        tracks_db::shutdown();
+        lube::shutdown();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    }
+    void settle() { tandro::test::runPendingMessages (4); }
+
+    void showMusicAndSelectFirstRow()
+    {
+        auto* collection = panel->getCollection();
+        ASSERT_NE (collection, nullptr);
+        auto* browser = panel->getNodeDock().browserOutput.getPointer();
+        ASSERT_NE (browser, nullptr);
+        ASSERT_TRUE (browser->cd (collection->getMusicUri()));
+        settle();
+        ASSERT_EQ (panel->getRepositoryEditor().getContentEditor(), &panel->getTrackListEditor());
+        auto& table = panel->getTrackListEditor().getTable();
+        ASSERT_EQ (table.getNumRows(), 5);
+        lube::IndexSelection one { lube::Index (5) };
+        one.add (lube::Index (0));
+        table.setSelection (one);
+        settle();
+    }
+
+    tandro::test::TempFolder home;
+    juce::String oldHome;
+    juce::File file = home.getChildFile ("Music/Quorvel/collection.tandrodb");
+    settings::CmdLineOptions options;
+    std::unique_ptr<settings::SettingsFile> settingsFile;
+    std::unique_ptr<gorvi::CollectionComponent> panel;
+    std::unique_ptr<tandro::test::TestWindow> window;
+    bool busy = false;
+    juce::StringArray loads, samplerLoads;
+};
+} // namespace
+
+TEST_F (CollectionPanelTest, TheCollectionTreeShowsWithoutItsRootAndTheMusicRowsInTheTable)
+{
+    ASSERT_NE (panel->getCollection(), nullptr);
+    EXPECT_EQ (panel->getNodeDock().getBounds().getWidth(), 52);
+    EXPECT_GE (panel->getNodeDock().getNumButtons(), 3);
+    auto& editor = panel->getRepositoryEditor();
+    EXPECT_TRUE (editor.isTreeShown());
+    EXPECT_FALSE (editor.getTree().isRootItemVisible());
+    ASSERT_NE (editor.getTree().getRootNodeItem(), nullptr);
+    EXPECT_NE (editor.getTree().getRootNodeItem()->findSubItem ("Music"), nullptr);
+    EXPECT_NE (editor.getTree().getRootNodeItem()->findSubItem ("Playlists"), nullptr);
+
+    showMusicAndSelectFirstRow();
+    EXPECT_EQ (panel->getTrackListEditor().getProfile(), "Music");
+    auto& header = panel->getTrackListEditor().getTable().getHeader();
+    EXPECT_EQ (header.getNumColumns (true), 9);
+    auto* title = dynamic_cast<gorvi::TracksHeaderComponent*> (editor.getHeader());
+    ASSERT_NE (title, nullptr);
+    EXPECT_TRUE (title->getTitle().endsWith ("(5 tracks)")) << title->getTitle();
+    EXPECT_EQ (gorvi::TracksHeaderComponent::titleFor ("Ibiza", 1), "Ibiza (one track)");
+}
+
+TEST_F (CollectionPanelTest, ThePrepareListShowsNoTree)
+{
+    auto& dock = panel->getNodeDock();
+    int prepare = -1;
+    for (int i = 0; i < dock.getEntries().size(); ++i)
+        if (dock.getEntries()[i].uri.getScheme() == "prepare-tracks")
+            prepare = i;
+    ASSERT_GE (prepare, 0);
+    dock.select (prepare);
+    settle();
+    EXPECT_FALSE (panel->getRepositoryEditor().isTreeShown());
+    dock.select (0);
+    settle();
+    EXPECT_TRUE (panel->getRepositoryEditor().isTreeShown());
+}
+
+TEST_F (CollectionPanelTest, LoadingTheSelectionGoesThroughTheHookUnlessAutoplayIsBusy)
+{
+    showMusicAndSelectFirstRow();
+    const auto selection = panel->getTrackListEditor().getTable().getSelectionUri().toString();
+    const control::Modifiers none;
+    const auto perform = [&] (int id, control::ControlAction action)
+    {
+        panel->performHere (control::ControlCommand (control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, (juce::uint8) id), action), none);
+    };
+    perform (11, control::ControlAction (control::ControlAction::Trigger));
+    EXPECT_EQ (loads, juce::StringArray ("0 " + selection));
+
+    busy = true;
+    perform (11, control::ControlAction (control::ControlAction::Trigger));
+    EXPECT_EQ (loads.size(), 1);
+    perform (13, control::ControlAction (control::ControlAction::Trigger));
+    ASSERT_EQ (loads.size(), 2);
+    EXPECT_EQ (loads[1], "0 forced " + selection);
+
+    perform (24, control::ControlAction (control::ControlAction::SetInteger, control::ControlValue::integer (1)));
+    EXPECT_EQ (samplerLoads, juce::StringArray ("0/0"));
+}
+
+TEST_F (CollectionPanelTest, DragHashInputsLoadOnlyPoolKeysHoldingAUri)
+{
+    showMusicAndSelectFirstRow();
+    const auto selection = panel->getTrackListEditor().getTable().getSelectionUri();
+    panel->loadDragPayloadInPlayer (1, "/music/0.mp3", true);
+    EXPECT_TRUE (loads.isEmpty());
+    const auto key = stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (selection));
+    panel->loadDragPayloadInPlayer (1, key, true);
+    EXPECT_EQ (loads, juce::StringArray ("1 " + selection.toString()));
+}
+
+TEST_F (CollectionPanelTest, TheSameCollectionAgainRewiresNothingAndTheResizerIgnoresOutOfRangeValues)
+{
+    EXPECT_EQ (panel->getNumWirings(), 1);
+    druvo::getCollectionPort().setReference (panel->getCollection());
+    settle();
+    EXPECT_EQ (panel->getNumWirings(), 1);
+
+    control::ControlValue value;
+    EXPECT_TRUE (panel->getControlValue (control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, 4), value));
+    EXPECT_EQ (value.getInteger(), 0);
+
+    auto& bar = panel->getRepositoryEditor().getResizerBar();
+    const int before = bar.getX();
+    for (int v : { 0, panel->getRepositoryEditor().getWidth(), panel->getRepositoryEditor().getWidth() + 50 })
+    {
+        settingsFile->setValue (gorvi::resizerBarPositionSetting, settings::PropertyValue ((int32_t) v));
+        settle();
+        EXPECT_EQ (bar.getX(), before) << v;
+    }
+    settingsFile->setValue (gorvi::resizerBarPositionSetting, settings::PropertyValue ((int32_t) 400));
+    settle();
+    EXPECT_EQ (bar.getX(), 2 + 400) << "the layout starts 2 px in";
+}

@@ -1,0 +1,143 @@
+#include <gorvi/gorvi_TableEditor.h>
+#include <gorvi/gorvi_TracksRack.h>
+
+#include <control/control_ControlCenter.h>
+#include <control/control_ControlCommand.h>
+#include <control/control_Modifiers.h>
+#include <services/services_Services.h>
+
+#include "CaseTable.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class RackElement final : public skarn::Browsable
+{
+public:
+    explicit RackElement (juce::String t, bool available = true) : title (std::move (t)), availableNow (available) {}
+    bool isAvailable() override { return availableNow; }
+    void browse (int step) override { browsed += step; }
+    void performPrimaryAction() override { ++primaries; }
+    bool performActionC (int argument) override { lastC = argument; return argument == 1; }
+    juce::String getTitle() override { return title; }
+    void getItems (juce::StringArray& lines, int& index, int) override { lines = { title }; index = 0; }
+
+    juce::String title;
+    bool availableNow;
+    int browsed = 0, primaries = 0, lastC = -1;
+};
+
+// Hears the broadcast states and records the commands that reach the chain.
+class RackControlRecorder final : public control::StateChangeListener, public control::Controlled
+{
+public:
+    void stateChanged (const control::ControlState& state) override { states.add (state.address.toString()); }
+    bool perform (const control::ControlCommand& command, const control::Modifiers&) override
+    {
+        performed.add (command.address.toString() + " " + juce::String (command.action.getKind()));
+        return true;
+    }
+    juce::StringArray states, performed;
+};
+
+class TracksRackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        centre.setRootTarget (&recorder);
+        centre.addListener (&recorder);
+        program::setControlCenter (&centre);
+    }
+    void TearDown() override
+    {
+        program::setControlCenter (nullptr);
+        centre.removeListener (&recorder);
+    }
+    juce::String selectionChanged() const
+    {
+        return control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, 42).toString();
+    }
+
+    RackControlRecorder recorder;
+    control::ControlCenter centre;
+    gorvi::TracksRackBrowsableContainer rack;
+};
+} // namespace
+
+TEST_F (TracksRackTest, ChangeSkipsUnavailableElementsWrapsAndAnnounces)
+{
+    RackElement a ("a"), b ("b"), c ("c", false), d ("d");
+    for (auto* e : { &a, &b, &c, &d })
+        rack.addBrowsable (e);
+    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+
+    rack.changeActiveBy (0);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+    EXPECT_TRUE (recorder.states.isEmpty());
+
+    const struct { const char* name; int step; RackElement* expected; } cases[] = {
+        { "a to b", 1, &b },
+        { "over the unavailable one", 1, &d },
+        { "wraps to the first", 1, &a },
+        { "backwards wraps to the last", -1, &d },
+        { "two back skip c", -2, &a },
+    };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        recorder.states.clear();
+        rack.changeActiveBy (cs.step);
+        tandro::test::runPendingMessages();
+        EXPECT_EQ (rack.getActiveBrowsable(), cs.expected);
+        EXPECT_TRUE (cs.expected->isActive());
+        EXPECT_EQ (recorder.states, juce::StringArray (selectionChanged()));
+    }
+    EXPECT_FALSE (b.isActive());
+}
+
+TEST_F (TracksRackTest, InputsReachTheActiveElementAndUnhandledActionCMovesOn)
+{
+    juce::StringArray lines { "x" };
+    int index = 3;
+    rack.getActiveBrowsableItems (lines, index, 0);
+    EXPECT_TRUE (lines.isEmpty());
+    EXPECT_EQ (index, 3);
+    EXPECT_EQ (rack.getActiveBrowsableTitle(), "");
+
+    RackElement a ("a"), b ("b");
+    rack.addBrowsable (&a);
+    rack.addBrowsable (&b);
+    const control::Modifiers none;
+    const auto address = [] (int id) { return control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, (juce::uint8) id); };
+    rack.performHere (control::ControlCommand (address (7), control::ControlAction (control::ControlAction::SetInteger, control::ControlValue::integer (-3))), none);
+    rack.performHere (control::ControlCommand (address (8), control::ControlAction (control::ControlAction::Trigger)), none);
+    EXPECT_EQ (a.browsed, -3);
+    EXPECT_EQ (a.primaries, 1);
+    EXPECT_EQ (rack.getActiveBrowsableTitle(), "a");
+
+    rack.performTertiary (1);
+    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+    rack.performTertiary (3);
+    EXPECT_EQ (a.lastC, 3);
+    EXPECT_EQ (rack.getActiveBrowsable(), &b);
+}
+
+TEST_F (TracksRackTest, TheTrackTableActionsPerformTheBrowserControls)
+{
+    gorvi::TableEditor table;
+    table.performPrimaryAction();
+    table.performActionB();
+    EXPECT_TRUE (table.performActionC (1));
+    EXPECT_TRUE (table.performActionC (2));
+    EXPECT_TRUE (table.performActionC (3));
+    const auto at = [] (int id, control::ControlAction::Kind kind)
+    {
+        return control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, (juce::uint8) id).toString() + " " + juce::String ((int) kind);
+    };
+    EXPECT_EQ (recorder.performed.joinIntoString ("|"), juce::StringArray (std::initializer_list<juce::String> { at (28, control::ControlAction::ToggleLogic), at (5, control::ControlAction::Trigger),
+                                                        at (13, control::ControlAction::Trigger), at (14, control::ControlAction::Trigger) }).joinIntoString ("|"));
+}
