@@ -10,6 +10,8 @@ namespace gorvi
 void initialise();
 /** Closes the collection port. */
 void shutdown();
+/** Installs the browser's rows and node command providers. */
+void registerCommandProviders();
 /** The browser's settings providers; it has no settings of its own yet. */
 void registerSettingsProviders (settings::SettingsManager& manager);
 } // namespace gorvi
