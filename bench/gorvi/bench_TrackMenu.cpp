@@ -9,6 +9,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -44,61 +46,72 @@ public:
     std::map<uint64_t, lube::Value> values;
 };
 
+/** The collection with its tree, made once for every run of the benchmark
+    (the framework's singletons live until the program ends). */
+struct MenuWorld
+{
+    MenuWorld()
+    {
+        home.createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        lube::initialise();
+        tracks_db::initialise();
+        gorvi::initialise();
+        if (! gorvi::CollectionDocument::openAtStartup (nullptr))
+            return;
+        gorvi::registerCommandProviders();
+        auto* collection = druvo::getCollectionPort().getPointer();
+
+        const auto file = home.getChildFile ("music/a.mp3");
+        file.create();
+        auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
+        core::Ref<SourceTrack> source (new SourceTrack (file.getFullPathName()));
+        const auto id = rows->insertRow (source.get(), true).rowId;
+
+        auto* repository = collection->getCollectionRepository();
+        auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri());
+        int64_t nextId = 1000;
+        for (int f = 0; f < 50; ++f)
+        {
+            auto* folder = new tracks_db::NamedNode (repository, "Folder " + juce::String (f), nextId++);
+            playlists->addChild (folder, false);
+            for (int l = 0; l < 10; ++l)
+            {
+                auto* list = new tracks_db::NamedNode (repository, "List " + juce::String (l), nextId++);
+                list->setFolder (false);
+                folder->addChild (list, false);
+            }
+        }
+        lube::IdSelection chosen;
+        chosen.add (id);
+        selection = stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), chosen);
+        ready = true;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::File home { juce::File::createTempFile ("bench-gorvi") };
+    stuff::Uri selection;
+    bool ready = false;
+};
+
 void collectionTrackMenu (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    const auto home = juce::File::createTempFile ("bench-gorvi");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    lube::initialise();
-    tracks_db::initialise();
-    gorvi::initialise();
-    if (! gorvi::CollectionDocument::openAtStartup (nullptr))
+    static MenuWorld world;
+    if (! world.ready)
     {
         state.SkipWithError ("no collection");
         return;
     }
-    gorvi::registerCommandProviders();
-    auto* collection = druvo::getCollectionPort().getPointer();
-
-    const auto file = home.getChildFile ("music/a.mp3");
-    file.create();
-    auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
-    core::Ref<SourceTrack> source (new SourceTrack (file.getFullPathName()));
-    const auto id = rows->insertRow (source.get(), true).rowId;
-
-    auto* repository = collection->getCollectionRepository();
-    auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri());
-    int64_t nextId = 1000;
-    for (int f = 0; f < 50; ++f)
-    {
-        auto* folder = new tracks_db::NamedNode (repository, "Folder " + juce::String (f), nextId++);
-        playlists->addChild (folder, false);
-        for (int l = 0; l < 10; ++l)
-        {
-            auto* list = new tracks_db::NamedNode (repository, "List " + juce::String (l), nextId++);
-            list->setFolder (false);
-            folder->addChild (list, false);
-        }
-    }
-
-    lube::IdSelection chosen;
-    chosen.add (id);
-    const auto selection = stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), chosen);
     auto provider = stuff::RowsCommandProvider::getInstance();
+    int entries = 0;
     for (auto _ : state)
     {
         lube::CommandPopupMenu menu;
-        provider->addMenuCommands (menu, selection);
-        benchmark::DoNotOptimize (menu.getNumCommands());
+        provider->addMenuCommands (menu, world.selection);
+        entries = menu.getNumCommands();
+        benchmark::DoNotOptimize (entries);
     }
-
-    provider = nullptr;
-    stuff::releaseCommandProviders();
-    gorvi::shutdown();
-    tracks_db::shutdown();
-    lube::shutdown();
-    home.deleteRecursively();
+    state.counters["commands"] = entries;
 }
 } // namespace
 
