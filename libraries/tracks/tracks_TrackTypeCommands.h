@@ -8,40 +8,40 @@
 
 namespace tracks
 {
-/** "set-tracks-type": sets "isSample" on the source rows; the target is the
-    drop target that made the command and takes no part. */
-class SetTrackTypeCommand : public stuff::MoveCommand
+/** Rows of a source and the drop target that made the command, with the
+    type to give them. */
+class RowsTypeCommand : public stuff::MoveCommand
 {
 public:
-    SetTrackTypeCommand (const stuff::Uri& source, const stuff::Uri& target, bool isSample)
+    RowsTypeCommand (const stuff::Uri& source, const stuff::Uri& target, bool isSample)
         : source (source), target (target), sample (isSample) {}
-    juce::String getName() const override { return "set-tracks-type"; }
-    std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getSource() const noexcept { return source; }
     const stuff::Uri& getTarget() const noexcept { return target; }
     bool isSample() const noexcept { return sample; }
 
-private:
+protected:
     stuff::Uri source, target;
     bool sample;
 };
 
-/** "import-and-set-tracks-type": transfers the source rows to the target,
-    then sets "isSample" on the rows the transfer created. */
-class ImportTrackAndSetTypeCommand : public stuff::MoveCommand
+/** "set-tracks-type": sets "isSample" on the source rows; the target takes
+    no part. */
+class SetTrackTypeCommand : public RowsTypeCommand
 {
 public:
-    ImportTrackAndSetTypeCommand (const stuff::Uri& source, const stuff::Uri& target, bool isSample)
-        : source (source), target (target), sample (isSample) {}
+    using RowsTypeCommand::RowsTypeCommand;
+    juce::String getName() const override { return "set-tracks-type"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+};
+
+/** "import-and-set-tracks-type": transfers the source rows to the target,
+    then sets "isSample" on the rows the transfer created. */
+class ImportTrackAndSetTypeCommand : public RowsTypeCommand
+{
+public:
+    using RowsTypeCommand::RowsTypeCommand;
     juce::String getName() const override { return "import-and-set-tracks-type"; }
     std::unique_ptr<lube::CommandResult> execute() override;
-    const stuff::Uri& getSource() const noexcept { return source; }
-    const stuff::Uri& getTarget() const noexcept { return target; }
-    bool isSample() const noexcept { return sample; }
-
-private:
-    stuff::Uri source, target;
-    bool sample;
 };
 
 /** "import-files-and-set-tracks-type": imports the files into the target,

@@ -7,7 +7,7 @@
 
 #include <stuff/stuff_Uri.h>
 
-#include <lube/objects/lube_Command.h>
+#include <stuff/stuff_Command.h>
 
 #include <functional>
 #include <memory>

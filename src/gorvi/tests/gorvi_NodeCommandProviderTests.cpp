@@ -16,6 +16,7 @@
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
 #include "CaseTable.h"
+#include "CollectionHome.h"
 #include "MenuText.h"
 #include "TestSupport.h"
 
@@ -30,14 +31,8 @@ class NodeProviderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        lube::initialise();
-        tracks_db::initialise();
-        gorvi::initialise();
-        ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr));
-        collection = druvo::getCollectionPort().getPointer();
+        env = std::make_unique<gorvi_test::CollectionHome>();
+        collection = env->open();
         ASSERT_NE (collection, nullptr);
 
         auto* repository = collection->getCollectionRepository();
@@ -66,10 +61,7 @@ protected:
     void TearDown() override
     {
         provider = nullptr;
-        gorvi::shutdown();
-        tracks_db::shutdown();
-        lube::shutdown();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        env.reset();
     }
 
     stuff::Uri db (const juce::String& path) const { return stuff::Uri (collection->getDatabaseKey(), stuff::Path (path)); }
@@ -85,8 +77,7 @@ protected:
         return command != nullptr ? command->getName() : juce::String();
     }
 
-    tandro::test::TempFolder home;
-    juce::String oldHome;
+    std::unique_ptr<gorvi_test::CollectionHome> env;
     tracks_db::Collection* collection = nullptr;
     core::Ref<gorvi::NodeCommandProvider> provider;
 };

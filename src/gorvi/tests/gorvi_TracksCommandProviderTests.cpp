@@ -15,6 +15,7 @@
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
 #include "CaseTable.h"
+#include "CollectionHome.h"
 #include "MenuText.h"
 #include "TestSupport.h"
 
@@ -41,20 +42,14 @@ class TrackMenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-        lube::initialise();
-        tracks_db::initialise();
-        gorvi::initialise();
-        ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr));
-        collection = druvo::getCollectionPort().getPointer();
+        env = std::make_unique<gorvi_test::CollectionHome>();
+        collection = env->open();
         ASSERT_NE (collection, nullptr);
         gorvi::registerCommandProviders();
 
         auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
         ASSERT_NE (rows, nullptr);
-        const juce::File files[] = { home.getChildFile ("music/a.mp3"), home.getChildFile ("music/b.mp3"), home.getChildFile ("gone/c.mp3") };
+        const juce::File files[] = { env->getChildFile ("music/a.mp3"), env->getChildFile ("music/b.mp3"), env->getChildFile ("gone/c.mp3") };
         files[0].create();
         files[1].create();
         for (auto& f : files)
@@ -91,10 +86,7 @@ protected:
         gorvi::TrackMenuContext::setLoadedInBusyDeck (nullptr);
         stuff::setQuestionFunction (nullptr);
         stuff::releaseCommandProviders();
-        gorvi::shutdown();
-        tracks_db::shutdown();
-        lube::shutdown();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        env.reset();
     }
 
     stuff::Uri musicNodeUri() const { return stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(); }
@@ -130,8 +122,7 @@ protected:
         return "absent";
     }
 
-    tandro::test::TempFolder home;
-    juce::String oldHome;
+    std::unique_ptr<gorvi_test::CollectionHome> env;
     tracks_db::Collection* collection = nullptr;
     std::vector<lube::Id> ids;
     bool busy = false;
