@@ -152,14 +152,35 @@ std::unique_ptr<lube::Command> NodeCommandProvider::getFilesDropCommand (const U
     return nullptr;
 }
 
-std::unique_ptr<lube::Command> NodeCommandProvider::getDeleteCommand (Node*)
+std::unique_ptr<lube::Command> NodeCommandProvider::getDeleteCommand (Node* node)
 {
-    return nullptr;
+    return node != nullptr ? getDefaultCommand (*node) : nullptr;
 }
 
 bool NodeCommandProvider::canProvide (Node* target, const juce::String& dropped, int actionFlags)
 {
     return getDropCommand (target, dropped, actionFlags, -1) != nullptr;
+}
+
+bool NodeCommandProvider::canDrop (const Uri& target, const juce::StringArray& files)
+{
+    return getFilesDropCommand (target, files) != nullptr;
+}
+
+bool NodeCommandProvider::addMenuItems (Node& node, lube::CommandPopupMenu& menu)
+{
+    for (auto& p : providers)
+        if (p->addMenuItems (node, menu))
+            return true;
+    return false;
+}
+
+std::unique_ptr<lube::Command> NodeCommandProvider::getDefaultCommand (Node& node)
+{
+    for (auto& p : providers)
+        if (auto command = p->getDefaultCommand (node))
+            return command;
+    return nullptr;
 }
 
 void releaseCommandProviders()

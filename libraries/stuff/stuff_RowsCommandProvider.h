@@ -11,6 +11,7 @@
 #include <lube/types/lube_Value.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 namespace stuff
@@ -75,14 +76,25 @@ public:
     /** The first sub-provider that handles the Uri ends the search. */
     void addMenuCommands (lube::CommandPopupMenu& menu, const Uri& rows);
     /** The first command a sub-provider offers, else "remove" for the Uri. */
-    std::unique_ptr<lube::Command> createRemoveCommand (const Uri& rows, const juce::ModifierKeys& mods);
+    virtual std::unique_ptr<lube::Command> createRemoveCommand (const Uri& rows, const juce::ModifierKeys& mods);
 
 private:
     std::vector<std::unique_ptr<SingleRowsCommandProvider>> providers;
 };
 
-/** The global provider of node commands: drops onto nodes. The base offers
-    nothing; the browser's providers add their commands. */
+/** Offers the menu and the default (Delete key) command of one kind of
+    node. */
+class SingleNodeCommandProvider
+{
+public:
+    virtual ~SingleNodeCommandProvider() = default;
+    virtual bool addMenuItems (Node&, lube::CommandPopupMenu&) { return false; }
+    virtual std::unique_ptr<lube::Command> getDefaultCommand (Node&) { return nullptr; }
+};
+
+/** The global provider of node commands: menus, the Delete key, drops onto
+    nodes, the order of children and the settings profile of a node. The
+    base offers no drop; the browser's providers add their commands. */
 class NodeCommandProvider : public core::RefCounted
 {
 public:
@@ -91,6 +103,12 @@ public:
     static core::Ref<NodeCommandProvider> getInstance();
     static void setInstance (NodeCommandProvider* provider);
 
+    using ChildComparator = std::function<bool (Node* first, Node* second)>;
+
+    /** The profile under which browsers keep the node's view settings. */
+    virtual juce::String getSettingsProfile (const Uri&) { return {}; }
+    /** How the tree orders the node's children; none keeps their order. */
+    virtual ChildComparator getChildComparator (Node*) { return {}; }
     /** The command that dropping the text on the node would run, or none. */
     virtual std::unique_ptr<lube::Command> getDropCommand (Node* target, const juce::String& dropped, int actionFlags, int insertPosition);
     /** The command that dropping files on the node would run, or none. */
@@ -98,8 +116,20 @@ public:
 
     bool canProvide (Node* target, const juce::String& dropped, int actionFlags);
 
-    /** The command that deletes the node (it asks its own question), or none. */
+    /** The command that deletes the node (it asks its own question), or none:
+        the Delete key's, which is the first sub-provider's default command. */
     virtual std::unique_ptr<lube::Command> getDeleteCommand (Node* node);
+    bool canDrop (const Uri& target, const juce::StringArray& files);
+
+    void addProvider (std::unique_ptr<SingleNodeCommandProvider> provider) { providers.push_back (std::move (provider)); }
+    int getNumProviders() const noexcept { return (int) providers.size(); }
+    /** The first sub-provider that handles the node ends the search. */
+    bool addMenuItems (Node& node, lube::CommandPopupMenu& menu);
+    /** The first command a sub-provider offers. */
+    std::unique_ptr<lube::Command> getDefaultCommand (Node& node);
+
+private:
+    std::vector<std::unique_ptr<SingleNodeCommandProvider>> providers;
 };
 
 /** Empties both global provider slots (rows first). */

@@ -1,6 +1,9 @@
 #include "gorvi_Module.h"
 #include "gorvi_ColumnProfiles.h"
 
+#include "gorvi_NodeCommandProvider.h"
+#include "gorvi_TracksCommandProvider.h"
+
 #include <druvo/druvo_CollectionPort.h>
 #include <settings/settings_Setting.h>
 #include <settings/settings_SettingsManager.h>
@@ -139,4 +142,10 @@ RowsCommandHook* getLoadSampleBankHook() { return loadSampleBankHook.get(); }
 stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings() { return stuff::TableHeaderColumnSettingsProvider::getInstance(); }
 stuff::SpotlightColumnSettingsProvider* getSpotlightColumnSettings() { return stuff::SpotlightColumnSettingsProvider::getInstance(); }
 stuff::ColumnNavigationColumnsViewSettingsProvider* getColumnNavigationSettings() { return stuff::ColumnNavigationColumnsViewSettingsProvider::getInstance(); }
+
+void registerCommandProviders()
+{
+    stuff::RowsCommandProvider::setInstance (new TracksCommandProvider());
+    stuff::NodeCommandProvider::setInstance (createNodeCommandProvider().get());
+}
 } // namespace gorvi

@@ -3,6 +3,7 @@
 // The browser module's start-up and shut-down, its settings and the command
 // hooks through which the shell makes the commands the browser runs.
 
+#include <druvo/druvo_CommandFactories.h>
 #include <settings/settings_SettingsProvider.h>
 
 #include <juce_core/juce_core.h>
@@ -26,6 +27,8 @@ namespace gorvi
 {
 /** Once at start-up: makes the command hooks and the collection port. */
 void initialise();
+/** Installs the browser's rows and node command providers. */
+void registerCommandProviders();
 /** Registers the browser's settings (before the stored values are read). */
 void registerSettingsProviders (settings::SettingsManager& manager);
 /** Closes the collection port and deletes what initialise made. */
@@ -66,10 +69,23 @@ private:
     Creator creator;
 };
 
+/** A hook over one of the engine's process-wide command factories, so that
+    the browser's panel and its menus reach the same creator; the factory
+    loses its creator when the hook goes. */
+template <class Factory, typename... Args>
+class FactoryCommandHook
+{
+public:
+    using Creator = std::function<std::unique_ptr<lube::Command> (Args...)>;
+    ~FactoryCommandHook() { Factory::getInstance().setCreator (nullptr); }
+    void install (Creator c) { Factory::getInstance().setCreator (std::move (c)); }
+    std::unique_ptr<lube::Command> operator() (Args... args) const { return Factory::getInstance().create (args...); }
+};
+
 /** Load in player: (rows, deck index 0/1/2, force, with audio, with video). */
-using LoadInPlayerHook = CommandHook<const stuff::Uri&, int, bool, bool, bool>;
+using LoadInPlayerHook = FactoryCommandHook<druvo::LoadInPlayerCommandFactory, const stuff::Uri&, int, bool, bool, bool>;
 /** Load in sampler: (rows, sampler index 0/1/2, pad index). */
-using LoadInSamplerHook = CommandHook<const stuff::Uri&, int, int>;
+using LoadInSamplerHook = FactoryCommandHook<druvo::LoadInSamplerCommandFactory, const stuff::Uri&, int, int>;
 /** Track analysis, cancel analysis, load sample bank: (rows). */
 using RowsCommandHook = CommandHook<const stuff::Uri&>;
 

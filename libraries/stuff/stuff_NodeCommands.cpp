@@ -1,0 +1,418 @@
+#include <stuff/stuff_NodeCommands.h>
+
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_Node.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_Query.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <lube/objects/lube_PropertyNames.h>
+#include <lube/selections/lube_IndexFilter.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace stuff
+{
+namespace
+{
+QuestionFunction& questionFunction()
+{
+    static QuestionFunction function;
+    return function;
+}
+
+FileImporter& fileImporter()
+{
+    static FileImporter importer;
+    return importer;
+}
+
+juce::String tr (const char* text) { return juce::translate (text); }
+
+/** The rows of the node that the Uri's query selects, in index order. */
+std::vector<core::Ref<Row>> selectedRows (Rows& rows, const Uri& uri)
+{
+    std::vector<core::Ref<Row>> out;
+    if (uri.getQuery() == nullptr)
+        return out;
+    lube::IndexFilter filter;
+    filter.setSize (rows.getSize());
+    uri.getQuery()->select (&rows, filter);
+    forEachSelected (lube::IndexSelection (filter), [&] (lube::Index i) {
+        if (auto row = rows.getRow (i))
+            out.push_back (row);
+    });
+    return out;
+}
+
+void dispatchPendingMessages()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (mm->isThisTheMessageThread())
+            for (int i = 0; i < 1000; ++i)
+                if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (0))
+                    break;
+}
+
+/** Copies the rows into the list; fills the two id selections. */
+void insertRows (NodeRows& list, const std::vector<core::Ref<Row>>& rows, lube::IdSelection& added, lube::IdSelection& transferred)
+{
+    added = {};
+    transferred = {};
+    list.beginInsert();
+    for (auto& row : rows)
+    {
+        const auto result = list.insertRow (row.get(), false);
+        if (result.accepted)
+            transferred.add (result.rowId);
+        if (result.added)
+            added.add (result.rowId);
+    }
+    list.endInsert();
+    list.notifyChanged();
+    list.notifyRowsAdded (added);
+}
+
+std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri& destination, lube::IdSelection& added,
+                                                   lube::IdSelection& transferred)
+{
+    core::Ref<Node> from, to;
+    auto status = Command::resolveTarget (source, from);
+    if (status->getCode() != 0)
+        return status;
+    if (! source.hasValidQuery())
+        return lube::Status::failure (8, "No rows of " + source.toString() + " are selected");
+    status = Command::resolveTarget (destination, to);
+    if (status->getCode() != 0)
+        return status;
+
+    auto fromRows = from->getRows();
+    if (fromRows == nullptr)
+        return lube::Status::failure (3, source.toString() + " has no rows");
+    auto chosen = selectedRows (*fromRows, source);
+
+    if (from == to)
+    {
+        added = {};
+        transferred = {};
+        for (auto& row : chosen)
+            transferred.add (row->getId());
+        return lube::Status::ok();
+    }
+
+    auto* list = dynamic_cast<NodeRows*> (to->getRows().get());
+    if (list == nullptr)
+        return lube::Status::failure (3, destination.toString() + " has no rows");
+    insertRows (*list, chosen, added, transferred);
+    return lube::Status::ok();
+}
+}
+
+void setQuestionFunction (QuestionFunction function) { questionFunction() = std::move (function); }
+void setFileImporter (FileImporter importer) { fileImporter() = std::move (importer); }
+
+int askQuestion (const juce::String& title, const juce::String& text, const juce::StringArray& buttons)
+{
+    if (questionFunction())
+        return questionFunction() (title, text, buttons);
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::MessageBoxOptions options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle (title).withMessage (text);
+    for (auto& b : buttons)
+        options = options.withButton (b);
+    const int result = juce::AlertWindow::show (options);
+    // The window answers 1, 2 ... for the buttons in order and 0 for the last.
+    if (buttons.size() <= 1)
+        return result == 1 ? 0 : -1;
+    return result == 0 ? buttons.size() - 1 : result - 1;
+   #else
+    juce::ignoreUnused (title, text, buttons);
+    return -1;
+   #endif
+}
+
+Uri makeIdSelectionUri (const Uri& node, const lube::IdSelection& ids)
+{
+    return Uri (node, new IdSelectionQuery (ids));
+}
+
+Uri makeAllRowsUri (const Uri& node)
+{
+    return Uri (node, new AllQuery());
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> ExportRowsCommand::execute()
+{
+    return copySelected (source, destination, addedIds, transferredIds);
+}
+
+std::unique_ptr<lube::CommandResult> RoutedExportRowsCommand::execute()
+{
+    ExportRowsCommand first (source, route);
+    auto status = first.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
+    const auto routed = makeIdSelectionUri (route, first.getTransferredIds());
+    dispatchPendingMessages();
+    ExportRowsCommand second (routed, destination);
+    status = second.execute();
+    addedIds = second.getAddedIds();
+    transferredIds = second.getTransferredIds();
+    return status;
+}
+
+std::unique_ptr<lube::CommandResult> CopyRowsCommand::execute()
+{
+    lube::IdSelection added, transferred;
+    return copySelected (source, destination, added, transferred);
+}
+
+std::unique_ptr<lube::CommandResult> DuplicateRowsCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (uri, node);
+    if (status->getCode() != 0)
+        return status;
+    if (! uri.hasValidQuery())
+        return lube::Status::failure (8, "No rows of " + uri.toString() + " are selected");
+    auto* list = dynamic_cast<NodeRows*> (node->getRows().get());
+    if (list == nullptr)
+        return lube::Status::failure (3, uri.toString() + " has no rows");
+    lube::IdSelection added, transferred;
+    insertRows (*list, selectedRows (*list, uri), added, transferred);
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> SetPropertiesRowsCommand::execute()
+{
+    if (! uri.isValid())
+        return lube::Status::failure (11, "The rows " + uri.toString() + " are not a selection");
+    auto rows = RepositoryRegistry::getRows (uri);
+    if (rows == nullptr)
+        return lube::Status::failure (11, uri.toString() + " has no rows");
+    const auto& id = lube::getPropertyId (property);
+    if (id.isNull())
+        return lube::Status::failure (15, "There is no property \"" + property + "\"");
+
+    rows->beginUpdate();
+    for (auto& row : selectedRows (*rows, uri))
+        row->setValue (id, value);
+    rows->endUpdate();
+    if (auto* list = dynamic_cast<NodeRows*> (rows.get()))
+        list->notifyChanged();
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (target, node);
+    if (status->getCode() != 0)
+        return status;
+    addedIds = {};
+    transferredIds = {};
+    if (! fileImporter())
+        return lube::Status::failure (7, "Files cannot be imported into " + target.toString());
+    status = fileImporter() (*node, files, flags, addedIds);
+    transferredIds = addedIds;
+    return status;
+}
+
+std::unique_ptr<lube::CommandResult> RoutedImportFilesRowsCommand::execute()
+{
+    ImportFilesRowsCommand first (route, files, flags);
+    auto status = first.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
+    dispatchPendingMessages();
+    ExportRowsCommand second (makeIdSelectionUri (route, first.getTransferredIds()), target);
+    status = second.execute();
+    addedIds = second.getAddedIds();
+    transferredIds = second.getTransferredIds();
+    return status;
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> DeleteNodeCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (uri, node);
+    if (status->getCode() != 0)
+        return status;
+    auto parent = node->getParent();
+    if (parent == nullptr)
+        return lube::Status::failure (noTargetNode, uri.toString() + " has no parent to be deleted from");
+    if (ask)
+    {
+        ask = false;
+        if (askQuestion (tr ("Delete"), label + "\n\n\t'" + node->getName() + "'", { tr ("OK"), tr ("Cancel") }) != 0)
+            return lube::Status::aborted();
+    }
+    parent->storeDeleteChild (node.get());
+    parent->removeChild (node.get(), true);
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> DeleteChildrenCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (uri, node);
+    if (status->getCode() != 0)
+        return status;
+    if (ask && askQuestion (tr ("Delete"), label, { tr ("OK"), tr ("Cancel") }) != 0)
+        return lube::Status::aborted();
+    node->ensureChildrenLoaded();
+    node->deleteAllChildren();
+    node->clearChildren (true);
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> CreateNodeCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (parent, node);
+    if (status->getCode() != 0)
+        return status;
+    if (! node->canCreateChild (description.get()))
+        return lube::Status::failure (5, parent.toString() + " cannot hold such a child");
+    node->ensureChildrenLoaded();
+    auto child = node->createChild (description.get());
+    if (child == nullptr)
+        return lube::Status::failure (5, "The child of " + parent.toString() + " could not be created");
+    node->addChild (child.get(), true);
+    node->notifyRefreshed();
+    created = child;
+    createdUri = child->getUri();
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> SetNodeNameCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (uri, node);
+    if (status->getCode() != 0)
+        return status;
+    if (name.isEmpty())
+        return lube::Status::failure (12, "The new name is empty");
+    if (! node->isRenamable())
+        return lube::Status::failure (13, uri.toString() + " cannot be renamed");
+    node->rename (name);
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
+{
+    core::Ref<Node> target, node;
+    auto status = resolveTarget (destination, target);
+    if (status->getCode() != 0)
+        return status;
+    status = resolveTarget (moved, node);
+    if (status->getCode() != 0)
+        return status;
+    if (target->isWithin (node.get()))
+        return lube::Status::failure (3, "A node cannot be moved into itself");
+    if (node->getParentPointer() == target.get() && position == -1)
+        return lube::Status::ok();
+    if (! target->canMoveChildren() || ! target->canCreateChild (node.get()))
+        return lube::Status::ok();
+
+    target->ensureChildrenLoaded();
+    auto same = target->findChild (node->getName());
+    juce::String tempName;
+    if (same != nullptr && node->getParentPointer() != target.get())
+    {
+        const bool folder = node->isFolder();
+        const auto text = tr (folder ? "A folder named" : "A list named") + " " + node->getName() + " " + tr ("already exists.") + "\r\n"
+                          + tr (folder ? "Do you want to replace or merge this folder with the one you're moving?"
+                                       : "Do you want to replace or merge this list with the one you're moving?");
+        const int answer = askQuestion (tr ("Move"), text, { tr ("Replace"), tr ("Merge"), tr ("Cancel") });
+        if (answer == 1)
+        {
+            ExportRowsCommand merge (makeAllRowsUri (node->getUri()), same->getUri());
+            auto merged = merge.execute();
+            if (! lube::succeeded (merged.get()))
+                return merged;
+            return DeleteNodeCommand (node->getUri(), false, {}).execute();
+        }
+        if (answer != 0)
+            return lube::Status::ok();
+        tempName = target->makeUniqueChildName ("TempName");
+        auto renamed = SetNodeNameCommand (same->getUri(), tempName).execute();
+        if (! lube::succeeded (renamed.get()))
+            return renamed;
+    }
+
+    const int at = position < 0 ? target->getNumChildren() : (int) position;
+    target->moveChild (node.get(), at);
+
+    if (tempName.isNotEmpty())
+        if (auto old = target->findChild (tempName))
+        {
+            auto deleted = DeleteNodeCommand (old->getUri(), false, {}).execute();
+            if (! lube::succeeded (deleted.get()))
+                return deleted;
+        }
+    return lube::Status::ok();
+}
+
+namespace
+{
+/** Creates a copy of the source node under the destination and copies the
+    rows (through the route when given); folders bring their children. */
+std::unique_ptr<lube::CommandResult> exportNode (Node& source, const Uri& destination, const Uri* route)
+{
+    core::Ref<Node> description (new EmptyReferenceNode());
+    description->setRenamable (true);
+    description->rename (source.getName());
+    description->setFolder (source.isFolder());
+    CreateNodeCommand create (description, destination);
+    auto status = create.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
+    const auto createdUri = create.getCreatedUri();
+    const auto sourceRows = makeAllRowsUri (source.getUri());
+    if (route != nullptr)
+        status = RoutedExportRowsCommand (sourceRows, *route, createdUri).execute();
+    else
+        status = ExportRowsCommand (sourceRows, createdUri).execute();
+    if (source.isFolder())
+    {
+        source.ensureChildrenLoaded();
+        for (int i = 0; i < source.getNumChildren(); ++i)
+            if (auto child = source.getChild (i))
+            {
+                auto childStatus = exportNode (*child, createdUri, route);
+                if (! lube::succeeded (childStatus.get()))
+                    return childStatus;
+            }
+        return lube::Status::ok();
+    }
+    return status;
+}
+}
+
+std::unique_ptr<lube::CommandResult> ExportNodeCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (source, node);
+    if (status->getCode() != 0)
+        return status;
+    if (sameTarget (source, destination))
+        return lube::Status::failure (6, "A node cannot be exported onto itself");
+    juce::ignoreUnused (position, flags);
+    return exportNode (*node, destination, nullptr);
+}
+
+std::unique_ptr<lube::CommandResult> RoutedExportNodeCommand::execute()
+{
+    core::Ref<Node> node;
+    auto status = resolveTarget (source, node);
+    if (status->getCode() != 0)
+        return status;
+    if (sameTarget (source, destination))
+        return lube::Status::failure (6, "A node cannot be exported onto itself");
+    juce::ignoreUnused (position, flags);
+    return exportNode (*node, destination, &route);
+}
+}

@@ -1,0 +1,281 @@
+#pragma once
+
+// The commands that change a repository's tree (create, rename, delete, move
+// and export nodes) and the row commands that copy rows between lists, import
+// files into them and set a property of selected rows.
+
+#include <stuff/stuff_Command.h>
+#include <stuff/stuff_Uri.h>
+
+#include <lube/selections/lube_IdSelection.h>
+#include <lube/types/lube_Value.h>
+
+#include <functional>
+
+namespace stuff
+{
+/** Asks the user a question: the index of the chosen button, or -1 for a
+    closed window. Tests replace it; null restores the modal alert window. */
+using QuestionFunction = std::function<int (const juce::String& title, const juce::String& text, const juce::StringArray& buttons)>;
+void setQuestionFunction (QuestionFunction function);
+int askQuestion (const juce::String& title, const juce::String& text, const juce::StringArray& buttons);
+
+/** A Uri of the node's rows selecting exactly the ids. */
+Uri makeIdSelectionUri (const Uri& node, const lube::IdSelection& ids);
+/** The Uri of the node with the query that selects every row. */
+Uri makeAllRowsUri (const Uri& node);
+
+/** Commands that produce rows at a destination: the ids newly created there
+    and the ids of every row placed there or found there. */
+class MoveCommand : public Command
+{
+public:
+    const lube::IdSelection& getAddedIds() const noexcept { return addedIds; }
+    const lube::IdSelection& getTransferredIds() const noexcept { return transferredIds; }
+
+protected:
+    lube::IdSelection addedIds, transferredIds;
+};
+
+/** "transfer": copies the selected rows of the source into the destination. */
+class ExportRowsCommand : public MoveCommand
+{
+public:
+    ExportRowsCommand (const Uri& source, const Uri& destination) : source (source), destination (destination) {}
+    juce::String getName() const override { return "transfer"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getSource() const noexcept { return source; }
+    const Uri& getDestination() const noexcept { return destination; }
+
+private:
+    Uri source, destination;
+};
+
+/** "routed-transfer": a transfer into the route, then from the rows it placed
+    there into the destination. */
+class RoutedExportRowsCommand : public MoveCommand
+{
+public:
+    RoutedExportRowsCommand (const Uri& source, const Uri& route, const Uri& destination)
+        : source (source), route (route), destination (destination) {}
+    juce::String getName() const override { return "routed-transfer"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getSource() const noexcept { return source; }
+    const Uri& getRoute() const noexcept { return route; }
+    const Uri& getDestination() const noexcept { return destination; }
+
+private:
+    Uri source, route, destination;
+};
+
+/** "copy-rows": copies the selected source rows into the destination list. */
+class CopyRowsCommand : public Command
+{
+public:
+    CopyRowsCommand (const Uri& source, const Uri& destination) : source (source), destination (destination) {}
+    juce::String getName() const override { return "copy-rows"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getSource() const noexcept { return source; }
+    const Uri& getDestination() const noexcept { return destination; }
+
+private:
+    Uri source, destination;
+};
+
+/** "duplicate": copies the selected rows into their own list. */
+class DuplicateRowsCommand : public Command
+{
+public:
+    explicit DuplicateRowsCommand (const Uri& rows) : uri (rows) {}
+    juce::String getName() const override { return "duplicate"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getUri() const noexcept { return uri; }
+
+private:
+    Uri uri;
+};
+
+/** "setProps": sets one named property of the selected rows. */
+class SetPropertiesRowsCommand : public Command
+{
+public:
+    SetPropertiesRowsCommand (const Uri& rows, const juce::String& property, const lube::Value& value)
+        : uri (rows), property (property), value (value) {}
+    juce::String getName() const override { return "setProps"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getUri() const noexcept { return uri; }
+    const juce::String& getProperty() const noexcept { return property; }
+    const lube::Value& getValue() const noexcept { return value; }
+
+private:
+    Uri uri;
+    juce::String property;
+    lube::Value value;
+};
+
+/** What imports files into a node's rows: the ids created go into added.
+    The collection installs it; without one, imports answer code 7. */
+using FileImporter = std::function<std::unique_ptr<lube::Status> (Node& target, const juce::StringArray& files, int flags, lube::IdSelection& added)>;
+void setFileImporter (FileImporter importer);
+
+/** "import": imports files and folders into the target's rows through the
+    installed file importer. */
+class ImportFilesRowsCommand : public MoveCommand
+{
+public:
+    ImportFilesRowsCommand (const Uri& target, const juce::StringArray& files, int flags)
+        : target (target), files (files), flags (flags) {}
+    juce::String getName() const override { return "import"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getTarget() const noexcept { return target; }
+    const juce::StringArray& getFiles() const noexcept { return files; }
+    int getFlags() const noexcept { return flags; }
+
+private:
+    Uri target;
+    juce::StringArray files;
+    int flags;
+};
+
+/** "routed-import": imports the files into the route, then transfers what
+    the import placed there into the target. */
+class RoutedImportFilesRowsCommand : public MoveCommand
+{
+public:
+    RoutedImportFilesRowsCommand (const Uri& route, const Uri& target, const juce::StringArray& files, int flags)
+        : route (route), target (target), files (files), flags (flags) {}
+    juce::String getName() const override { return "routed-import"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getRoute() const noexcept { return route; }
+    const Uri& getTarget() const noexcept { return target; }
+    const juce::StringArray& getFiles() const noexcept { return files; }
+
+private:
+    Uri route, target;
+    juce::StringArray files;
+    int flags;
+};
+
+//==============================================================================
+/** "delete-node": deletes one node, asking first (once per command) when
+    asked to. */
+class DeleteNodeCommand : public Command
+{
+public:
+    DeleteNodeCommand (const Uri& node, bool ask, const juce::String& label) : uri (node), ask (ask), label (label) {}
+    juce::String getName() const override { return "delete-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getUri() const noexcept { return uri; }
+    bool asks() const noexcept { return ask; }
+    const juce::String& getLabel() const noexcept { return label; }
+
+private:
+    Uri uri;
+    bool ask;
+    juce::String label;
+};
+
+/** "delete-node" of every child of a node, asking each time when asked to. */
+class DeleteChildrenCommand : public Command
+{
+public:
+    DeleteChildrenCommand (const Uri& parent, bool ask, const juce::String& label) : uri (parent), ask (ask), label (label) {}
+    juce::String getName() const override { return "delete-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getUri() const noexcept { return uri; }
+    bool asks() const noexcept { return ask; }
+    const juce::String& getLabel() const noexcept { return label; }
+
+private:
+    Uri uri;
+    bool ask;
+    juce::String label;
+};
+
+/** "create-node": the parent creates a child after the template node. */
+class CreateNodeCommand : public Command
+{
+public:
+    CreateNodeCommand (core::Ref<Node> templateNode, const Uri& parent) : description (std::move (templateNode)), parent (parent) {}
+    juce::String getName() const override { return "create-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const core::Ref<Node>& getCreatedNode() const noexcept { return created; }
+    const Uri& getCreatedUri() const noexcept { return createdUri; }
+
+private:
+    core::Ref<Node> description;
+    Uri parent;
+    core::Ref<Node> created;
+    Uri createdUri;
+};
+
+/** "set-node-name". */
+class SetNodeNameCommand : public Command
+{
+public:
+    SetNodeNameCommand (const Uri& node, const juce::String& name) : uri (node), name (name) {}
+    juce::String getName() const override { return "set-node-name"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+private:
+    Uri uri;
+    juce::String name;
+};
+
+/** "move-node": moves a node under a destination parent at a position (-1
+    the end); a clash of names asks to replace, merge or cancel. */
+class MoveNodeCommand : public MoveCommand
+{
+public:
+    MoveNodeCommand (const Uri& destination, const Uri& moved, int64_t position)
+        : destination (destination), moved (moved), position (position) {}
+    juce::String getName() const override { return "move-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getDestination() const noexcept { return destination; }
+    const Uri& getMoved() const noexcept { return moved; }
+    int64_t getPosition() const noexcept { return position; }
+
+private:
+    Uri destination, moved;
+    int64_t position;
+};
+
+/** "export-node": copies a node with its rows (and a folder with its
+    children) under a destination at a position (-1 the end). */
+class ExportNodeCommand : public MoveCommand
+{
+public:
+    ExportNodeCommand (const Uri& source, const Uri& destination, int64_t position, int flags)
+        : source (source), destination (destination), position (position), flags (flags) {}
+    juce::String getName() const override { return "export-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getSource() const noexcept { return source; }
+    const Uri& getDestination() const noexcept { return destination; }
+    int64_t getPosition() const noexcept { return position; }
+
+private:
+    Uri source, destination;
+    int64_t position;
+    int flags;
+};
+
+/** "routed-export-node": as "export-node", the rows passing through the
+    intermediate node (imported there first). */
+class RoutedExportNodeCommand : public MoveCommand
+{
+public:
+    RoutedExportNodeCommand (const Uri& source, const Uri& route, const Uri& destination, int64_t position, int flags)
+        : source (source), route (route), destination (destination), position (position), flags (flags) {}
+    juce::String getName() const override { return "routed-export-node"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getSource() const noexcept { return source; }
+    const Uri& getRoute() const noexcept { return route; }
+    const Uri& getDestination() const noexcept { return destination; }
+    int64_t getPosition() const noexcept { return position; }
+
+private:
+    Uri source, route, destination;
+    int64_t position;
+    int flags;
+};
+}

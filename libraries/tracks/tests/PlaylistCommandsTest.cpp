@@ -1,0 +1,300 @@
+#include "PlaylistWorld.h"
+
+#include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_TrackTypeCommands.h>
+
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include <lube/types/lube_BoolType.h>
+
+#include "CaseTable.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using playlist_world::World;
+
+struct PlaylistCommandsTest : ::testing::Test
+{
+    PlaylistCommandsTest()
+    {
+        tracks::registerTrackPropertyNames();
+        tracks::setRenameRequest ([this] (stuff::Node& n) { renamed.add (n.getName()); });
+    }
+    ~PlaylistCommandsTest() override
+    {
+        tracks::setRenameRequest (nullptr);
+        tracks::setPlaylistFileChooser (nullptr);
+        tracks::setExportAlert (nullptr);
+    }
+
+    juce::StringArray childNames (const juce::String& path) const
+    {
+        juce::StringArray names;
+        auto n = world.node (path);
+        n->ensureChildrenLoaded();
+        for (int i = 0; i < n->getNumChildren(); ++i)
+            names.add (n->getChild (i)->getName());
+        return names;
+    }
+
+    static juce::String bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block.toString();
+    }
+
+    World world;
+    juce::StringArray renamed;
+    tandro::test::TempFolder folder;
+};
+
+int codeOf (const std::unique_ptr<lube::CommandResult>& r) { return r == nullptr ? 0 : r->getCode(); }
+
+juce::String lastOf (const stuff::Uri& uri)
+{
+    const auto& path = uri.getPath();
+    return path.getNumComponents() > 0 ? path.getComponent (path.getNumComponents() - 1) : juce::String();
+}
+}
+
+TEST_F (PlaylistCommandsTest, NewListsTakeTheDefaultNameAndOnlyUnnamedOnesOpenForRenaming)
+{
+    const struct { std::function<std::unique_ptr<stuff::Command> (const juce::String&)> make; const char* parent; const char* name;
+                   const char* expected; bool renames; } cases[] = {
+        { [&] (auto& n) { return std::make_unique<tracks::CreatePlaylistCommand> (world.uri ("/Playlists/"), n); }, "/Playlists/", "", "Untitled Playlist", true },
+        { [&] (auto& n) { return std::make_unique<tracks::CreatePlaylistCommand> (world.uri ("/Playlists/"), n); }, "/Playlists/", "Warm-up", "Warm-up", false },
+        { [&] (auto& n) { return std::make_unique<tracks::CreateSmartlistCommand> (world.uri ("/Smartlists/"), n); }, "/Smartlists/", "", "Untitled Smartlist", true },
+        { [&] (auto& n) { return std::make_unique<tracks::CreateSampleBankCommand> (world.uri ("/SampleBanks/"), n); }, "/SampleBanks/", "", "Sample Bank", true },
+        { [&] (auto& n) { return std::make_unique<tracks::CreatePlaylistFolderCommand> (world.uri ("/Playlists/"), n); }, "/Playlists/", "", "Untitled Folder", true },
+        { [&] (auto& n) { return std::make_unique<tracks::CreatePlaylistFolderCommand> (world.uri ("/Playlists/"), n); }, "/Playlists/", "Sets", "Sets", true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        renamed.clear();
+        auto command = c.make (c.name);
+        EXPECT_EQ (codeOf (command->execute()), 0);
+        auto* create = dynamic_cast<tracks::CreatePlaylistCommandBase*> (command.get());
+        ASSERT_NE (create, nullptr);
+        EXPECT_EQ (lastOf (create->getCreatedUri()), juce::String (c.expected));
+        EXPECT_TRUE (childNames (c.parent).contains (c.expected));
+        EXPECT_EQ (renamed.size(), c.renames ? 1 : 0);
+    }
+    // A second unnamed playlist gets a free name from the parent.
+    tracks::CreatePlaylistCommand again (world.uri ("/Playlists/"), {});
+    again.execute();
+    EXPECT_TRUE (childNames ("/Playlists/").contains ("Untitled Playlist (1)"));
+}
+
+TEST_F (PlaylistCommandsTest, ACreationThatTheStoreRefusesReportsItAndCreatesNothing)
+{
+    world.root().playlists->refuseChildren = true;
+    tracks::CreatePlaylistCommand create (world.uri ("/Playlists/"), {});
+    EXPECT_EQ (codeOf (create.execute()), 5);
+    EXPECT_TRUE (create.getCreatedUri().isNull());
+    EXPECT_TRUE (renamed.isEmpty());
+    tracks::CreatePlaylistCommand nowhere (world.uri ("/NoSuchRoot/"), {});
+    EXPECT_NE (codeOf (nowhere.execute()), 0);
+}
+
+TEST_F (PlaylistCommandsTest, CopyingABankTakesItsNameWithCopyAndEveryRowInOrder)
+{
+    tracks::CreateSampleBankCommand create (world.uri ("/SampleBanks/"), "Kicks");
+    ASSERT_EQ (codeOf (create.execute()), 0);
+    auto* kicks = world.rows ("/SampleBanks/Kicks");
+    ASSERT_NE (kicks, nullptr);
+    for (auto* p : { "/s/k3.wav", "/s/k1.wav", "/s/k2.wav" })
+        kicks->add (p);
+
+    renamed.clear();
+    tracks::CopySampleBankCommand copy (world.uri ("/SampleBanks/Kicks"), world.uri ("/SampleBanks/"), {});
+    EXPECT_EQ (codeOf (copy.execute()), 0);
+    auto* copied = world.rows ("/SampleBanks/Kicks-copy");
+    ASSERT_NE (copied, nullptr);
+    juce::StringArray paths;
+    for (int64_t i = 0; i < copied->getSize().get(); ++i)
+        paths.add (static_cast<tracks::Track*> (copied->getRow (i).get())->getFilePath());
+    EXPECT_EQ (paths, juce::StringArray ({ "/s/k3.wav", "/s/k1.wav", "/s/k2.wav" }));
+    EXPECT_EQ (renamed, juce::StringArray ({ "Kicks-copy" }));
+
+    // A copy that fails leaves the new bank without opening its name.
+    renamed.clear();
+    world.rows ("/SampleBanks/Kicks-copy")->refuse = true;
+    tracks::CopySampleBankCommand broken (world.uri ("/SampleBanks/NoBank"), world.uri ("/SampleBanks/"), "Other");
+    EXPECT_NE (codeOf (broken.execute()), 0);
+    EXPECT_TRUE (childNames ("/SampleBanks/").contains ("Other"));
+    EXPECT_TRUE (renamed.isEmpty());
+}
+
+TEST_F (PlaylistCommandsTest, TheExportWritesFullPathsWithCrLfAndNothingElse)
+{
+    tracks::CreatePlaylistCommand create (world.uri ("/Playlists/"), "Party 2.0");
+    ASSERT_EQ (codeOf (create.execute()), 0);
+    juce::File proposed;
+    const auto target = folder.getChildFile ("out.m3u");
+    tracks::setPlaylistFileChooser ([&] (bool save, const juce::String&, const juce::File& initial, const juce::String& patterns) {
+        EXPECT_TRUE (save);
+        EXPECT_EQ (patterns, "*.m3u");
+        proposed = initial;
+        return target;
+    });
+
+    // An empty list: zero bytes.
+    const auto party = create.getCreatedUri();
+    tracks::SavePlaylistAsCommand empty (party);
+    EXPECT_EQ (codeOf (empty.execute()), 0);
+    EXPECT_EQ (proposed.getFileName(), "Party 2.m3u");
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getSize(), 0);
+
+    auto* rows = dynamic_cast<playlist_world::WorldRows*> (stuff::RepositoryRegistry::getNode (party)->getRows().get());
+    ASSERT_NE (rows, nullptr);
+    rows->add (juce::String::fromUTF8 ("/music/Ämbient/één.mp3"));
+    rows->add ("/music/b.flac");
+    tracks::SavePlaylistAsCommand save (party);
+    EXPECT_EQ (codeOf (save.execute()), 0);
+    juce::MemoryBlock block;
+    target.loadFileAsData (block);
+    const juce::String expected = juce::String::fromUTF8 ("/music/Ämbient/één.mp3\r\n/music/b.flac\r\n");
+    EXPECT_EQ (block.getSize(), expected.getNumBytesAsUTF8());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) block.getData(), (int) block.getSize()), expected);
+
+    // A cancel writes nothing and stays 0.
+    tracks::setPlaylistFileChooser ([] (bool, auto&, auto&, auto&) { return juce::File(); });
+    EXPECT_EQ (codeOf (tracks::SavePlaylistAsCommand (party).execute()), 0);
+}
+
+TEST_F (PlaylistCommandsTest, AnExportThatCannotBeWrittenSaysSoAndLeavesTheOldFile)
+{
+    tracks::CreatePlaylistCommand create (world.uri ("/Playlists/"), "Set");
+    ASSERT_EQ (codeOf (create.execute()), 0);
+    world.rows ("/Playlists/Set")->add ("/music/new.mp3");
+    const auto target = folder.getChildFile ("old.m3u");
+    ASSERT_TRUE (target.replaceWithText ("/music/old.mp3\r\n"));
+    // The place of the file written beside the target is taken by a folder.
+    ASSERT_TRUE (folder.getChildFile (".old.m3u.writing/keep").create().wasOk());
+
+    juce::String alerted;
+    tracks::setExportAlert ([&] (auto&, const juce::String& message) { alerted = message; });
+    tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return target; });
+    auto status = tracks::SavePlaylistAsCommand (world.uri ("/Playlists/Set")).execute();
+    ASSERT_NE (codeOf (status), 0);
+    EXPECT_TRUE (static_cast<lube::Status*> (status.get())->getMessage().contains (target.getFullPathName()));
+    EXPECT_TRUE (alerted.contains (target.getFullPathName()));
+    EXPECT_EQ (bytesOf (target), "/music/old.mp3\r\n");
+}
+
+TEST_F (PlaylistCommandsTest, PlaylistNamesComeFromTheFileName)
+{
+    const struct { const char* file; const char* name; } cases[] = {
+        { "/lists/Party.Mix.m3u", "Party.Mix" }, { "/lists/set.pls", "set" }, { "/lists/plain", "plain" },
+        { "/lists/.hidden", ".hidden" }, { "/lists/back\\slash.m3u", "back\\slash" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (tracks::playlistNameOf (juce::File (c.file)), juce::String (c.name));
+    }
+}
+
+TEST_F (PlaylistCommandsTest, ADirectoryImportTakesTheM3uFilesOfEveryLevelOnly)
+{
+    folder.getChildFile ("a.m3u").replaceWithText ("/music/a.mp3\n");
+    folder.getChildFile ("b.pls").replaceWithText ("[playlist]\nFile1=/music/b.mp3\nTitle1=b\nLength1=1\n");
+    folder.getChildFile ("sub/c.m3u").create();
+    folder.getChildFile ("sub/c.m3u").replaceWithText ("#EXTM3U\n#EXTINF:1,c\n/music/c.mp3\n");
+    tracks::ImportPlaylistDirectoryCommand import (world.uri ("/Playlists/"), folder.getFile().getFullPathName());
+    EXPECT_EQ (codeOf (import.execute()), 0);
+    auto names = childNames ("/Playlists/");
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "a", "c" }));
+}
+
+TEST_F (PlaylistCommandsTest, AnUnreadablePlaylistFileIsNamedAndItsEmptyListStays)
+{
+    const auto empty = folder.getChildFile ("Empty.m3u");
+    empty.replaceWithText ("\n\n");
+    tracks::setPlaylistFileChooser ([&] (bool save, const juce::String& title, const juce::File&, const juce::String& patterns) {
+        EXPECT_FALSE (save);
+        EXPECT_TRUE (title.endsWith (" *.m3u, *.pls"));
+        EXPECT_EQ (patterns, "*.m3u;*.pls;*.m3u8");
+        return empty;
+    });
+    auto status = tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute();
+    ASSERT_NE (codeOf (status), 0);
+    EXPECT_TRUE (static_cast<lube::Status*> (status.get())->getMessage().contains (empty.getFullPathName()));
+    EXPECT_TRUE (childNames ("/Playlists/").contains ("Empty"));
+
+    // Entries that no provider takes (URLs, missing files): an empty list, 0.
+    const auto urls = folder.getChildFile ("Radio.m3u");
+    urls.replaceWithText ("http://radio:8000/stream\n/nowhere/missing.mp3\n");
+    tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return urls; });
+    EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
+    EXPECT_EQ (world.rows ("/Playlists/Radio")->getSize().get(), 0);
+
+    // A cancel.
+    tracks::setPlaylistFileChooser ([] (bool, auto&, auto&, auto&) { return juce::File(); });
+    EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
+}
+
+namespace
+{
+struct EditingHeard : tracks::SmartPlaylistModelListener
+{
+    void editingChanged (tracks::SmartPlaylistModel*) override { ++count; }
+    int count = 0;
+};
+}
+
+TEST_F (PlaylistCommandsTest, EditingASmartPlaylistTwiceNotifiesOnceAndOtherListsAnswer15)
+{
+    ASSERT_EQ (codeOf (tracks::CreateSmartlistCommand (world.uri ("/Smartlists/"), "Hot").execute()), 0);
+    ASSERT_EQ (codeOf (tracks::CreatePlaylistCommand (world.uri ("/Playlists/"), "Plain").execute()), 0);
+    auto* model = dynamic_cast<tracks::SmartPlaylistModel*> (tracks::trackListModelOf (world.node ("/Smartlists/Hot").get()));
+    ASSERT_NE (model, nullptr);
+    EditingHeard heard;
+    model->addListener (&heard);
+    EXPECT_EQ (codeOf (tracks::EditSmartPlaylistCommand (world.uri ("/Smartlists/Hot"), true).execute()), 0);
+    EXPECT_EQ (codeOf (tracks::EditSmartPlaylistCommand (world.uri ("/Smartlists/Hot"), true).execute()), 0);
+    EXPECT_EQ (heard.count, 1);
+    EXPECT_TRUE (model->isEditing());
+
+    auto status = tracks::EditSmartPlaylistCommand (world.uri ("/Playlists/Plain"), true).execute();
+    ASSERT_EQ (codeOf (status), 15);
+    EXPECT_NE (static_cast<lube::Status*> (status.get())->getMessage(), "OK");
+    model->removeListener (&heard);
+}
+
+TEST_F (PlaylistCommandsTest, TrackTypeCommandsMarkExactlyTheirRows)
+{
+    ASSERT_EQ (codeOf (tracks::CreatePlaylistCommand (world.uri ("/Playlists/"), "Src").execute()), 0);
+    ASSERT_EQ (codeOf (tracks::CreatePlaylistCommand (world.uri ("/Playlists/"), "Dst").execute()), 0);
+    auto* src = world.rows ("/Playlists/Src");
+    auto* dst = world.rows ("/Playlists/Dst");
+    auto* untouched = dst->add ("/music/old.mp3");
+    lube::IdSelection two;
+    for (auto* p : { "/m/1.mp3", "/m/2.mp3", "/m/3.mp3" })
+        if (auto* t = src->add (p); two.getNumIds() < 2)
+            two.add (t->getId());
+    const auto isSample = [] (stuff::Row* r) { return r->getValue (lube::Id (tracks::property::isSample)).template get<lube::BoolType>(); };
+
+    tracks::SetTrackTypeCommand set (stuff::makeIdSelectionUri (world.uri ("/Playlists/Src"), two), world.uri ("/Playlists/Dst"), true);
+    EXPECT_EQ (codeOf (set.execute()), 0);
+    EXPECT_TRUE (isSample (src->getRow (0).get()));
+    EXPECT_TRUE (isSample (src->getRow (1).get()));
+    EXPECT_TRUE (src->getRow (2)->getValue (lube::Id (tracks::property::isSample)).isVoid());
+
+    tracks::ImportTrackAndSetTypeCommand import (stuff::makeIdSelectionUri (world.uri ("/Playlists/Src"), two), world.uri ("/Playlists/Dst"), true);
+    EXPECT_EQ (codeOf (import.execute()), 0);
+    EXPECT_EQ (import.getAddedIds().getNumIds(), 2);
+    EXPECT_EQ (dst->getSize().get(), 3);
+    EXPECT_TRUE (untouched->getValue (lube::Id (tracks::property::isSample)).isVoid());
+    for (auto id : import.getAddedIds().getIds())
+        EXPECT_TRUE (isSample (dst->getRowById (id).get()));
+}

@@ -1,0 +1,256 @@
+#include <tracks/tracks_PlaylistCommands.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+#include <skarn/skarn_PlaylistFile.h>
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tracks
+{
+namespace
+{
+PlaylistFileChooser& chooser()
+{
+    static PlaylistFileChooser function;
+    return function;
+}
+
+RenameRequest& renameRequest()
+{
+    static RenameRequest function;
+    return function;
+}
+
+ExportAlert& exportAlert()
+{
+    static ExportAlert function;
+    return function;
+}
+
+juce::File choosePlaylistFile (bool save, const juce::String& title, const juce::File& initial, const juce::String& patterns)
+{
+    if (chooser())
+        return chooser() (save, title, initial, patterns);
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::FileChooser fc (title, initial, patterns, true);
+    if (save ? fc.browseForFileToSave (true) : fc.browseForFileToOpen())
+        return fc.getResult();
+   #else
+    juce::ignoreUnused (save, title, initial, patterns);
+   #endif
+    return {};
+}
+
+void showExportAlert (const juce::String& title, const juce::String& message)
+{
+    if (exportAlert())
+        exportAlert() (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+juce::File musicFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+}
+
+void setPlaylistFileChooser (PlaylistFileChooser function) { chooser() = std::move (function); }
+void setRenameRequest (RenameRequest request) { renameRequest() = std::move (request); }
+void setExportAlert (ExportAlert alert) { exportAlert() = std::move (alert); }
+
+void requestRename (stuff::Node& node)
+{
+    if (renameRequest())
+        renameRequest() (node);
+}
+
+juce::String playlistNameOf (const juce::File& file)
+{
+    const auto fileName = file.getFileName();
+    const int dot = fileName.lastIndexOfChar ('.');
+    return dot <= 0 ? fileName : fileName.substring (0, dot);
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> CreatePlaylistCommandBase::create (const juce::String& nodeName, bool folder,
+                                                                        core::Ref<stuff::Node>& node)
+{
+    core::Ref<stuff::Node> placeholder (new stuff::EmptyReferenceNode());
+    placeholder->setFolder (folder);
+    placeholder->setRenamable (true);
+    placeholder->rename (nodeName);
+
+    stuff::CreateNodeCommand command (placeholder, parent);
+    auto status = command.execute();
+    if (lube::succeeded (status.get()))
+    {
+        node = command.getCreatedNode();
+        created = command.getCreatedUri();
+    }
+    return status;
+}
+
+std::unique_ptr<lube::CommandResult> CreatePlaylistCommandBase::execute()
+{
+    const bool unnamed = name.isEmpty();
+    core::Ref<stuff::Node> node;
+    auto status = create (unnamed ? getDefaultName() : name, false, node);
+    if (lube::succeeded (status.get()) && unnamed && node != nullptr && node->isRenamable())
+        requestRename (*node);
+    return status;
+}
+
+std::unique_ptr<lube::CommandResult> CreatePlaylistFolderCommand::execute()
+{
+    core::Ref<stuff::Node> node;
+    auto status = create (name.isEmpty() ? getDefaultName() : name, true, node);
+    if (lube::succeeded (status.get()) && node != nullptr && node->isRenamable())
+        requestRename (*node);
+    return status;
+}
+
+juce::String CopySampleBankCommand::getDefaultName() const
+{
+    core::Ref<stuff::Node> bank;
+    if (lube::succeeded (resolveTarget (source, bank).get()) && bank != nullptr)
+        return bank->getName() + "-copy";
+    return "-copy";
+}
+
+std::unique_ptr<lube::CommandResult> CopySampleBankCommand::execute()
+{
+    core::Ref<stuff::Node> node;
+    auto status = create (name.isEmpty() ? getDefaultName() : name, false, node);
+    if (! lube::succeeded (status.get()))
+        return status;
+
+    core::Ref<stuff::Node> bank;
+    status = resolveTarget (source, bank);
+    if (! lube::succeeded (status.get()))
+        return status;
+    status = stuff::CopyRowsCommand (stuff::makeAllRowsUri (bank->getUri()), created).execute();
+    if (lube::succeeded (status.get()) && node != nullptr)
+        requestRename (*node);
+    return status;
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& target, const juce::File& file)
+{
+    CreatePlaylistCommand create (target, playlistNameOf (file));
+    auto status = create.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
+
+    skarn::PlaylistFile reader (file);
+    if (! reader.read())
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be read");
+
+    juce::StringArray paths;
+    for (int i = 0; i < reader.getNumEntries(); ++i)
+        paths.add (reader.getLocation (i));
+
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (provider == nullptr)
+        return lube::Status::ok();
+    auto drop = provider->getFilesDropCommand (create.getCreatedUri(), paths);
+    if (drop == nullptr)
+        return lube::Status::ok();
+    return drop->execute();
+}
+
+std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()
+{
+    const auto file = choosePlaylistFile (false, juce::translate ("Import Playlist") + " *.m3u, *.pls", musicFolder(),
+                                          "*.m3u;*.pls;*.m3u8");
+    if (file == juce::File())
+        return lube::Status::ok();
+    auto status = importPlaylistFile (target, file);
+    // A list that could not be read is named; an import that took none of
+    // its entries still ends well: the new list stays empty.
+    if (status != nullptr && status->getCode() == 2)
+        return status;
+    return lube::Status::ok();
+}
+
+std::unique_ptr<lube::CommandResult> ImportPlaylistDirectoryCommand::execute()
+{
+    const juce::File folder (directory);
+    auto files = folder.findChildFiles (juce::File::findFiles, true, "*.m3u");
+    juce::StringArray unreadable;
+    for (auto& file : files)
+    {
+        auto status = importPlaylistFile (target, file);
+        if (status != nullptr && status->getCode() == 2)
+            unreadable.add (file.getFullPathName());
+    }
+    if (! unreadable.isEmpty())
+        return lube::Status::failure (2, "These playlist files cannot be read: " + unreadable.joinIntoString (", "));
+    return lube::Status::ok();
+}
+
+//==============================================================================
+bool writeM3u (stuff::Rows& rows, const juce::File& file)
+{
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + ".writing");
+    temporary.deleteFile();
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary, 16384);
+        if (! out.openedOk())
+            return false;
+        written = true;
+        const auto n = rows.getSize().get();
+        for (int64_t i = 0; i < n && written; ++i)
+            if (auto row = rows.getRow (lube::Index (i)))
+            {
+                const auto& value = row->getValue (lube::Id (property::fullpath));
+                const auto path = value.isVoid() ? juce::String() : value.serialize();
+                written = out.write (path.toRawUTF8(), path.getNumBytesAsUTF8()) && out.write ("\r\n", 2);
+            }
+        out.flush();
+        written = written && ! out.getStatus().failed();
+    }
+    if (! written || ! temporary.moveFileTo (file))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<lube::CommandResult> SavePlaylistAsCommand::execute()
+{
+    core::Ref<stuff::Node> node;
+    auto status = resolveTarget (list, node);
+    if (! lube::succeeded (status.get()))
+        return status;
+    auto rows = node->getRows();
+    if (rows == nullptr)
+        return lube::Status::ok();
+
+    auto name = node->getDisplayName();
+    const int dot = name.lastIndexOfChar ('.');
+    if (dot >= 0)
+        name = name.substring (0, dot);
+    const auto file = choosePlaylistFile (true, juce::translate ("Export Playlist As") + "...",
+                                          musicFolder().getChildFile (name + ".m3u"), "*.m3u");
+    if (file == juce::File())
+        return lube::Status::ok();
+
+    if (! writeM3u (*rows, file))
+    {
+        const auto message = "The playlist file " + file.getFullPathName() + " cannot be written";
+        showExportAlert (juce::translate ("Export Playlist As"), message);
+        return lube::Status::failure (4, message);
+    }
+    return lube::Status::ok();
+}
+}

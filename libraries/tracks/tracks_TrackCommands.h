@@ -1,0 +1,39 @@
+#pragma once
+
+// Track commands shared by the browser's lists: the file patterns of tracks,
+// the removal from the collection of the tracks that list entries stand for,
+// and "Show in Explorer" for a single selected track.
+
+#include <stuff/stuff_Command.h>
+#include <stuff/stuff_Uri.h>
+
+#include <lube/table/lube_CommandPopupMenu.h>
+
+namespace tracks
+{
+/** "*.wav;*.aif;*.aiff;*.mp3;..." : the files the browser takes as tracks. */
+const juce::String& getTrackFileWildcards();
+/** True when the file's name matches one of the track-file patterns. */
+bool isTrackFile (const juce::File& file);
+
+/** "remove-references": removes from the collection the tracks that the
+    selected list rows stand for, through the removal command the rows
+    command provider gives for them (with its confirmation). */
+class RemoveReferenceTracksCommand : public stuff::Command
+{
+public:
+    RemoveReferenceTracksCommand (const stuff::Uri& rows, const juce::ModifierKeys& modifiers) : uri (rows), modifiers (modifiers) {}
+    juce::String getName() const override { return "remove-references"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const stuff::Uri& getUri() const noexcept { return uri; }
+    const juce::ModifierKeys& getModifiers() const noexcept { return modifiers; }
+
+private:
+    stuff::Uri uri;
+    juce::ModifierKeys modifiers;
+};
+
+/** When the Uri selects exactly one row, adds "Show in Explorer" for its
+    track's file. */
+void addShowInExplorerCommand (lube::CommandPopupMenu& menu, const stuff::Uri& rows, bool enabled);
+}

@@ -1,0 +1,505 @@
+#include "gorvi_TracksCommandProvider.h"
+
+#include "gorvi_CommandMenu.h"
+
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_AnalysisTaskOwner.h>
+#include <druvo/druvo_CommandFactories.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_ShowInExplorerCommand.h>
+#include <tracks/tracks_Track.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackTypeCommands.h>
+
+#include <lube/types/lube_PrettyBoolType.h>
+
+namespace gorvi
+{
+namespace
+{
+juce::String tr (const char* text) { return juce::translate (text); }
+
+std::function<bool()>& autoPlayBusy() { static std::function<bool()> f; return f; }
+std::function<bool()>& autoPlayEnabled() { static std::function<bool()> f; return f; }
+std::function<bool (stuff::Rows&)>& loadedInBusyDeck() { static std::function<bool (stuff::Rows&)> f; return f; }
+
+constexpr int playedStatusKind = 9;
+
+tracks::Track* trackAt (stuff::Rows& rows, int64_t index)
+{
+    return dynamic_cast<tracks::Track*> (rows.getRow (lube::Index (index)).get());
+}
+
+bool boolOf (const lube::Value& value)
+{
+    if (value.is<lube::PrettyBoolType>() || value.is<lube::BoolType>())
+        return value.get<lube::BoolType>();
+    return false;
+}
+
+lube::Value prettyBool (bool b)
+{
+    lube::Value v;
+    v.set<lube::PrettyBoolType> (b);
+    return v;
+}
+
+/** The collection's targets, taken from the open collection. */
+struct Targets
+{
+    Targets()
+    {
+        if (auto* c = druvo::getCollectionPort().getPointer())
+        {
+            music = c->getMusicUri();
+            root = c->getRootUri();
+            playlists = c->getPlaylistsUri();
+            sampleBanks = c->getSampleBanksUri();
+            prepare = c->getPrepareListUri();
+            autoplay = c->getAutoPlayListUri();
+        }
+    }
+    stuff::Uri music, root, playlists, sampleBanks, prepare, autoplay;
+};
+
+/** Builds one menu for one selection. */
+class TrackMenu
+{
+public:
+    TrackMenu (lube::CommandPopupMenu& popup, TrackSelectionSummary& summary, TrackListKind kind)
+        : popup (popup), menu (popup), summary (summary), kind (kind), sel (summary.selectionUri)
+    {
+    }
+
+    bool routed() const { return kind == TrackListKind::itunes || kind == TrackListKind::files; }
+
+    std::unique_ptr<lube::Command> copyInto (const stuff::Uri& list) const
+    {
+        if (routed())
+            return std::make_unique<stuff::RoutedExportRowsCommand> (sel, targets.music, list);
+        return std::make_unique<stuff::ExportRowsCommand> (sel, list);
+    }
+
+    void load()
+    {
+        const bool enabled = summary.isPresent() && ! TrackMenuContext::isAutoPlayBusy();
+        auto& hook = druvo::LoadInPlayerCommandFactory::getInstance();
+        menu.add (tr ("Load in Player A"), hook.create (sel, 0, false, true, true), enabled);
+        menu.add (tr ("Load in Player B"), hook.create (sel, 1, false, true, true), enabled);
+    }
+
+    void pads()
+    {
+        const bool enabled = summary.isPresent();
+        const char* titles[] = { "Load to Sampler C", "Load to Sampler D" };
+        for (int sampler = 0; sampler < 2; ++sampler)
+        {
+            lube::CommandPopupMenu sub;
+            MenuFiller filler (popup, sub);
+            for (int pad = 0; pad < 8; ++pad)
+                filler.add ("Pad " + juce::String (pad + 1), druvo::LoadInSamplerCommandFactory::getInstance().create (sel, sampler, pad), enabled);
+            menu.addSubMenu (tr (titles[sampler]), sub);
+        }
+    }
+
+    void singleHead()
+    {
+        if (! summary.isSingle())
+            return;
+        load();
+        pads();
+        menu.separator();
+    }
+
+    void analysis()
+    {
+        const bool enabled = summary.isPresent();
+        if (summary.isSingle())
+        {
+            const auto code = summary.rows->getRow (lube::Index (0))->getValue (lube::Id (tracks::property::analysisStatus)).serialize();
+            if (code == "QU" || code == "ST")
+            {
+                menu.add (tr ("Cancel Analysis"), druvo::CancelAnalysisCommandFactory::getInstance().create (sel), enabled);
+                return;
+            }
+        }
+        const struct { const char* text; int mask; } entries[] = {
+            { "Analyze All", 0x2F }, { "Analyze Beatgrid/BPM only", 0x04 }, { "Analyze Gain only", 0x08 }, { "Analyze Peak only", 0x02 },
+        };
+        lube::CommandPopupMenu sub;
+        MenuFiller filler (popup, sub);
+        for (auto& e : entries)
+            filler.add (tr (e.text), druvo::AnalyzeCommandFactory::getInstance().create (sel, (uint32_t) e.mask), enabled);
+        menu.addSubMenu (tr ("Analyze"), sub);
+    }
+
+    void tags()
+    {
+        // The tag reloading comes with its progress window; until then the
+        // entry shows disabled.
+        menu.add (tr ("Reload Tags"), nullptr, summary.isPresent());
+    }
+
+    void listTree (MenuFiller& filler, stuff::Node& node)
+    {
+        node.ensureChildrenLoaded();
+        std::vector<core::Ref<stuff::Node>> lists;
+        for (int i = 0; i < node.getNumChildren(); ++i)
+        {
+            auto child = node.getChild (i);
+            if (child == nullptr)
+                continue;
+            child->ensureChildrenLoaded();
+            if (child->isFolder())
+            {
+                lube::CommandPopupMenu sub;
+                MenuFiller subFiller (popup, sub);
+                listTree (subFiller, *child);
+                if (! subFiller.isEmpty())
+                    filler.addSubMenu (child->getDisplayName(), sub);
+            }
+            else
+            {
+                lists.push_back (child);
+            }
+        }
+        for (auto& list : lists)
+            filler.add (list->getDisplayName(), copyInto (list->getUri()));
+    }
+
+    void listsSubMenu (const char* title, const char* childName)
+    {
+        lube::CommandPopupMenu sub;
+        MenuFiller filler (popup, sub);
+        if (auto root = stuff::RepositoryRegistry::getNode (targets.root))
+            if (auto lists = root->findChild (childName))
+                listTree (filler, *lists);
+        menu.addSubMenu (tr (title), sub);
+    }
+
+    void lists (bool withPrepare, bool withAutoplay)
+    {
+        listsSubMenu ("Add to Playlist", "Playlists");
+        listsSubMenu ("Add to Sample Bank", "SampleBanks");
+        // The new-list commands of the collection come with its list stores.
+        menu.add (tr ("Add to New Sample Bank"), nullptr);
+        menu.add (tr ("Add to New Playlist"), nullptr);
+        if (withPrepare)
+            menu.add (tr ("Add to Prepare"), copyInto (targets.prepare), summary.isPresent());
+        if (withAutoplay)
+            menu.add (tr ("Add to Autoplay"), copyInto (targets.autoplay), summary.isPresent());
+    }
+
+    void import()
+    {
+        menu.add (tr ("Add to collection tracks"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, false));
+        menu.add (tr ("Add to collection samples"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, true));
+    }
+
+    void type()
+    {
+        const auto set = [&] (const char* text, bool sample) {
+            menu.add (tr (text), std::make_unique<stuff::SetPropertiesRowsCommand> (sel, "isSample", prettyBool (sample)));
+        };
+        if (summary.isSingle())
+        {
+            const bool sample = boolOf (summary.rows->getRow (lube::Index (0))->getValue (lube::Id (tracks::property::isSample)));
+            set (sample ? "Set as Track" : "Set as Sample", ! sample);
+        }
+        else
+        {
+            set ("Set as Samples", true);
+            set ("Set as Tracks", false);
+        }
+    }
+
+    void explorer()
+    {
+        if (! summary.isSingle())
+            return;
+        auto* track = trackAt (*summary.rows, 0);
+        if (track == nullptr)
+            return;
+        menu.add (tr ("Show in Explorer"),
+                  std::make_unique<files::ShowInExplorerCommand> (juce::File::createFileWithoutCheckingPath (track->getFilePath())),
+                  summary.isPresent());
+    }
+
+    void missing (const char* several)
+    {
+        // Relocating and resolving come with the missing-tracks resolver.
+        if (summary.isSingle())
+        {
+            explorer();
+            menu.add (tr ("Relocate"), nullptr);
+        }
+        else
+        {
+            menu.add (tr (several) + "...", nullptr);
+        }
+    }
+
+    void removeFromList (const char* text) { menu.add (tr (text), std::make_unique<stuff::RemoveRowsCommand> (sel)); }
+    void removeReferences()
+    {
+        menu.add (tr ("Remove from Collection"), std::make_unique<tracks::RemoveReferenceTracksCommand> (sel, juce::ModifierKeys()));
+    }
+
+    void resetPlayed() { menu.add (tr ("Reset Played State"), std::make_unique<ResetPlayedStatusCommand> (sel)); }
+
+    void autoplayEntries()
+    {
+        // The autoplay controller's blend command comes with the controller.
+        if (TrackMenuContext::isAutoPlayBusy())
+            menu.add (tr ("Autoplay"), nullptr, summary.isPresent() && TrackMenuContext::isAutoPlayEnabled());
+        else
+        {
+            menu.add (tr ("Autoplay in Player A"), nullptr, summary.isPresent());
+            menu.add (tr ("Autoplay in Player B"), nullptr, summary.isPresent());
+        }
+    }
+
+    void upToMissing()
+    {
+        singleHead();
+        analysis();
+        tags();
+        menu.separator();
+        lists (true, true);
+        menu.separator();
+        type();
+        menu.separator();
+        missing ("Resolve Missing Tracks");
+    }
+
+    void build()
+    {
+        switch (kind)
+        {
+            case TrackListKind::collection:
+                upToMissing();
+                menu.separator();
+                menu.add (tr ("Remove from Collection"),
+                          std::make_unique<RemoveTracksCommand> (sel, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+                break;
+            case TrackListKind::playlist:
+                upToMissing();
+                menu.separator();
+                removeFromList ("Remove from Playlist");
+                removeReferences();
+                break;
+            case TrackListKind::smartPlaylist:
+                upToMissing();
+                menu.separator();
+                removeReferences();
+                break;
+            case TrackListKind::sampleBank:
+                singleHead();
+                lists (true, true);
+                menu.separator();
+                type();
+                menu.separator();
+                missing ("Resolve Missing Samples");
+                menu.separator();
+                removeFromList ("Remove from Sample Bank");
+                removeReferences();
+                break;
+            case TrackListKind::history:
+                singleHead();
+                analysis();
+                tags();
+                menu.separator();
+                explorer();
+                menu.separator();
+                lists (true, true);
+                menu.separator();
+                type();
+                menu.separator();
+                removeFromList ("Remove from History");
+                removeReferences();
+                break;
+            case TrackListKind::prepare:
+                singleHead();
+                analysis();
+                tags();
+                menu.separator();
+                lists (false, true);
+                menu.separator();
+                type();
+                menu.separator();
+                missing ("Resolve Missing Tracks");
+                menu.separator();
+                removeFromList ("Remove from Prepare");
+                removeReferences();
+                menu.separator();
+                resetPlayed();
+                break;
+            case TrackListKind::autoplay:
+                singleHead();
+                analysis();
+                tags();
+                menu.separator();
+                explorer();
+                menu.separator();
+                lists (false, false);
+                menu.separator();
+                removeFromList ("Remove from Autoplay");
+                removeReferences();
+                menu.separator();
+                type();
+                menu.separator();
+                resetPlayed();
+                menu.add (tr ("Duplicate"), std::make_unique<stuff::DuplicateRowsCommand> (sel), summary.isPresent());
+                menu.separator();
+                autoplayEntries();
+                break;
+            case TrackListKind::itunes:
+            case TrackListKind::files:
+                singleHead();
+                import();
+                lists (true, true);
+                explorer();
+                break;
+        }
+    }
+
+private:
+    lube::CommandPopupMenu& popup;
+    MenuFiller menu;
+    TrackSelectionSummary& summary;
+    TrackListKind kind;
+    stuff::Uri sel;
+    Targets targets;
+};
+
+bool within (const stuff::Uri& uri, const char* prefix)
+{
+    return uri.isWithin (stuff::Uri (prefix), false);
+}
+} // namespace
+
+//==============================================================================
+TrackSelectionSummary::TrackSelectionSummary (const stuff::Uri& selection)
+    : selectionUri (selection), rows (stuff::RepositoryRegistry::getQueriedRows (selection, true))
+{
+    count = rows != nullptr ? (int32_t) rows->getSize().get() : 0;
+}
+
+bool TrackSelectionSummary::isMissing()
+{
+    if (! isSingle())
+        return false;
+    if (! missingKnown)
+    {
+        missingKnown = true;
+        auto* track = trackAt (*rows, 0);
+        const auto path = track != nullptr ? track->getFilePath() : juce::String();
+        missing = path.isEmpty() || ! juce::File::createFileWithoutCheckingPath (path).existsAsFile();
+    }
+    return missing;
+}
+
+void TrackMenuContext::setAutoPlayBusy (std::function<bool()> busy) { autoPlayBusy() = std::move (busy); }
+bool TrackMenuContext::isAutoPlayBusy() { return autoPlayBusy() ? autoPlayBusy()() : false; }
+void TrackMenuContext::setAutoPlayEnabled (std::function<bool()> enabled) { autoPlayEnabled() = std::move (enabled); }
+bool TrackMenuContext::isAutoPlayEnabled() { return autoPlayEnabled() ? autoPlayEnabled()() : false; }
+void TrackMenuContext::setLoadedInBusyDeck (std::function<bool (stuff::Rows&)> loaded) { loadedInBusyDeck() = std::move (loaded); }
+bool TrackMenuContext::isLoadedInBusyDeck (stuff::Rows& rows) { return loadedInBusyDeck() ? loadedInBusyDeck() (rows) : false; }
+
+bool TracksKindCommandProvider::accepts (const stuff::Uri& s) const
+{
+    switch (kind)
+    {
+        case TrackListKind::playlist: return within (s, "database-tracks:///Playlists/");
+        case TrackListKind::sampleBank: return within (s, "database-tracks:///SampleBanks/");
+        case TrackListKind::smartPlaylist: return within (s, "database-tracks:///Smartlists/");
+        case TrackListKind::collection: return within (s, "database-tracks:///Music/");
+        case TrackListKind::autoplay: return s.getScheme() == "auto-tracks";
+        case TrackListKind::prepare: return s.getScheme() == "prepare-tracks";
+        case TrackListKind::history: return within (s, "database-tracks:///History/");
+        case TrackListKind::itunes: return s.getScheme() == "itunes-tracks";
+        case TrackListKind::files: return s.getScheme() == "file-tracks";
+    }
+    return false;
+}
+
+bool TracksKindCommandProvider::addMenuCommands (lube::CommandPopupMenu& menu, const stuff::Uri& selection)
+{
+    if (! accepts (selection))
+        return false;
+    TrackSelectionSummary summary (selection);
+    // A selection that resolves to no rows gets no menu.
+    if (summary.count == 0)
+        return true;
+    TrackMenu (menu, summary, kind).build();
+    return true;
+}
+
+std::unique_ptr<lube::Command> TracksKindCommandProvider::createRemoveCommand (const stuff::Uri& selection, const juce::ModifierKeys& modifiers)
+{
+    if (kind == TrackListKind::collection && within (selection, "database-tracks:///Music/"))
+        return std::make_unique<RemoveTracksCommand> (selection, modifiers);
+    if (kind == TrackListKind::smartPlaylist && within (selection, "database-tracks:///Smartlists/"))
+        return std::make_unique<tracks::RemoveReferenceTracksCommand> (selection, modifiers);
+    return nullptr;
+}
+
+TracksCommandProvider::TracksCommandProvider()
+{
+    for (auto kind : { TrackListKind::playlist, TrackListKind::sampleBank, TrackListKind::smartPlaylist, TrackListKind::collection,
+                       TrackListKind::autoplay, TrackListKind::prepare, TrackListKind::history, TrackListKind::itunes, TrackListKind::files })
+        addProvider (std::make_unique<TracksKindCommandProvider> (kind));
+}
+
+std::unique_ptr<lube::Command> TracksCommandProvider::createRemoveCommand (const stuff::Uri& rows, const juce::ModifierKeys& modifiers)
+{
+    // A selection that resolves to no rows gets no remove command.
+    auto selected = stuff::RepositoryRegistry::getQueriedRows (rows, true);
+    if (selected == nullptr || selected->getSize().get() == 0)
+        return nullptr;
+    return stuff::RowsCommandProvider::createRemoveCommand (rows, modifiers);
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> RemoveTracksCommand::execute()
+{
+    auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+    if (rows == nullptr)
+        return lube::Status::failure (11, uri.toString() + " has no rows");
+    if (rows->getSize().get() == 0)
+        return lube::Status::ok();
+
+    bool confirmed = true;
+    if (TrackMenuContext::isLoadedInBusyDeck (*rows))
+    {
+        confirmed = stuff::askQuestion (tr ("Remove"),
+                                        "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"),
+                                        { tr ("OK"), tr ("Cancel") }) == 0;
+    }
+    else
+    {
+        const bool ctrl = modifiers.isCtrlDown();
+        const bool rightWithCtrlNow = modifiers.isRightButtonDown() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
+        if (! ctrl && ! rightWithCtrlNow)
+            confirmed = stuff::askQuestion (tr ("Remove"),
+                                            tr ("Are you sure you want to remove the selected tracks?") + "\n(" + tr ("Press CTRL + Delete to remove immediately") + ")",
+                                            { tr ("OK"), tr ("Cancel") }) == 0;
+    }
+    if (! confirmed)
+        return lube::Status::aborted();
+    return stuff::RemoveRowsCommand (uri).execute();
+}
+
+std::unique_ptr<lube::CommandResult> ResetPlayedStatusCommand::execute()
+{
+    auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+    if (rows == nullptr || rows->getSize().get() == 0)
+        return lube::Status::failure (11, uri.toString() + " holds no tracks");
+    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+        if (auto* track = trackAt (*rows, i))
+            track->removeStatusItem (playedStatusKind);
+    return lube::Status::ok();
+}
+} // namespace gorvi

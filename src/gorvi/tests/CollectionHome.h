@@ -1,0 +1,54 @@
+#pragma once
+
+// The collection modules started over a private home folder, for the tests
+// that need a real collection file: the default collection is opened in it.
+
+#include <gorvi/gorvi_CollectionDocument.h>
+#include <gorvi/gorvi_Module.h>
+
+#include <druvo/druvo_CollectionPort.h>
+#include <lube/lube_Library.h>
+#include <tracks_db/tracks_db_Collection.h>
+
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+namespace gorvi_test
+{
+class CollectionHome
+{
+public:
+    CollectionHome()
+    {
+        if (const char* old = std::getenv ("HOME"))
+            oldHome = old;
+        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        lube::initialise();
+        tracks_db::initialise();
+        gorvi::initialise();
+    }
+
+    ~CollectionHome()
+    {
+        gorvi::shutdown();
+        tracks_db::shutdown();
+        lube::shutdown();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    }
+
+    /** The default collection, opened; null when it cannot be. */
+    tracks_db::Collection* open()
+    {
+        if (! gorvi::CollectionDocument::openAtStartup (nullptr))
+            return nullptr;
+        return druvo::getCollectionPort().getPointer();
+    }
+
+    juce::File getChildFile (const juce::String& path) const { return home.getChildFile (path); }
+
+private:
+    tandro::test::TempFolder home;
+    juce::String oldHome;
+};
+} // namespace gorvi_test

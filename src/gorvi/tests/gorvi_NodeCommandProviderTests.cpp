@@ -1,0 +1,443 @@
+#include <gorvi/gorvi_CollectionDocument.h>
+#include <gorvi/gorvi_Module.h>
+#include <gorvi/gorvi_NodeCommandProvider.h>
+
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_CommandFactories.h>
+#include <lube/lube_Library.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_Query.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackTypeCommands.h>
+#include <stuff/stuff_EmptyNode.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionNodes.h>
+
+#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include "CaseTable.h"
+#include "CollectionHome.h"
+#include "MenuText.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A real collection in a private home folder, with the all-* nodes under
+    "Music" and a few playlist folders and lists under "Playlists". */
+class NodeProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<gorvi_test::CollectionHome>();
+        collection = env->open();
+        ASSERT_NE (collection, nullptr);
+
+        auto* repository = collection->getCollectionRepository();
+        auto music = node ("/Music");
+        ASSERT_NE (music, nullptr);
+        for (auto* name : { "AllSamples", "AllMusic", "AllVideos" })
+        {
+            auto* all = new tracks_db::NamedNode (repository, name, 100 + music->getNumChildren());
+            all->setFolder (false);
+            music->addChild (all, false);
+        }
+        auto playlists = node ("/Playlists/");
+        auto* sets = new tracks_db::NamedNode (repository, "Sets", 200);
+        playlists->addChild (sets, false);
+        sets->addChild (new tracks_db::NamedNode (repository, "Live", 201), false);
+        playlists->addChild (new tracks_db::NamedNode (repository, "Other", 202), false);
+        for (auto* name : { "List", "List2" })
+        {
+            auto* list = new tracks_db::NamedNode (repository, name, 210 + playlists->getNumChildren());
+            list->setFolder (false);
+            playlists->addChild (list, false);
+        }
+        provider = gorvi::createNodeCommandProvider();
+    }
+
+    void TearDown() override
+    {
+        provider = nullptr;
+        env.reset();
+    }
+
+    stuff::Uri db (const juce::String& path) const { return stuff::Uri (collection->getDatabaseKey(), stuff::Path (path)); }
+    core::Ref<stuff::Node> node (const juce::String& path) const { return stuff::RepositoryRegistry::getNode (db (path)); }
+    static stuff::Uri rowsOf (const stuff::Uri& uri) { return stuff::makeAllRowsUri (uri); }
+
+    /** The name of the command a drop of the Uri would run, "" for none. */
+    juce::String drop (const stuff::Uri& source, stuff::Node* target, int mode)
+    {
+        const auto key = stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (source));
+        auto command = provider->getDropCommand (target, key, mode, -1);
+        EXPECT_EQ (provider->canProvide (target, key, mode), command != nullptr);
+        return command != nullptr ? command->getName() : juce::String();
+    }
+
+    std::unique_ptr<gorvi_test::CollectionHome> env;
+    tracks_db::Collection* collection = nullptr;
+    core::Ref<gorvi::NodeCommandProvider> provider;
+};
+}
+
+TEST_F (NodeProviderTest, TheRuleTableGivesTheFirstMatchingKind)
+{
+    const struct { const char* source; const char* target; int kind; } cases[] = {
+        { "itunes-tracks:///Library", "database-tracks:///Playlists/A", 2 },
+        { "itunes-tracks:///Library", "database-tracks:///Music/AllSamples", 7 },
+        { "itunes-tracks:///Playlists/Mix", "database-tracks:///Music", 3 },
+        { "itunes-tracks:///Playlists/Mix", "database-tracks:///Playlists/", 2 },
+        { "itunes-tracks:///Library", "database-tracks:///History/2026", 1 },
+        { "file-tracks:///home/u/Music", "prepare-tracks:///Prepare", 5 },
+        { "file-tracks:///home/u/Music", "database-tracks:///Music/AllVideos", 8 },
+        { "file-tracks:///home/u/Music", "database-tracks:///Music", 4 },
+        { "prepare-tracks:///Prepare", "auto-tracks:///Autoplay", 1 },
+        { "prepare-tracks:///Prepare", "memory-tracks:///Memory", -1 },
+        { "auto-tracks:///Autoplay", "prepare-tracks:///Prepare", -1 },
+        { "database-tracks:///Playlists/A", "database-tracks:///Playlists/B", 0 },
+        { "database-tracks:///Playlists/A", "database-tracks:///Smartlists/B", 1 },
+        { "database-tracks:///Smartlists/A", "database-tracks:///Smartlists/", 0 },
+        { "database-tracks:///SampleBanks/A", "database-tracks:///Playlists/B", 1 },
+        { "database-tracks:///History/2026/1", "auto-tracks:///Autoplay", 1 },
+        { "database-tracks:///Music", "memory-tracks:///Memory", 1 },
+        { "database-tracks:///Music", "database-tracks:///Music/AllSamples", 6 },
+        { "database-tracks:///Music/AllVideos", "database-tracks:///Music/AllVideos", 6 },
+        { "database-tracks:///Music", "database-tracks:///Music", 1 },
+        { "memory-tracks:///Memory", "database-tracks:///Music", 1 },
+        { "memory-tracks:///Memory", "prepare-tracks:///Prepare", -1 },
+        { "prepare-tracks:///Prepare", "itunes-tracks:///Library", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (provider->findDropKind (stuff::Uri (c.source), stuff::Uri (c.target)), c.kind);
+    }
+    EXPECT_EQ (provider->getDropRules().size(), 48u);
+}
+
+TEST_F (NodeProviderTest, DropsOntoCollectionNodesBuildTheRulesCommands)
+{
+    auto prepare = collection->getPrepareNode();
+    auto autoplay = stuff::RepositoryRegistry::getNode (collection->getAutoPlayListUri());
+    ASSERT_NE (prepare, nullptr);
+    ASSERT_NE (autoplay, nullptr);
+    const auto music = db ("/Music");
+    const struct { stuff::Uri source; stuff::Node* target; int mode; const char* command; } cases[] = {
+        // rows of the collection
+        { rowsOf (music), node ("/Music").get(), 16, "" },
+        { rowsOf (music), node ("/Music").get(), 128, "transfer" },
+        { rowsOf (music), node ("/").get(), 128, "transfer" },
+        { rowsOf (music), node ("/").get(), 16, "" },
+        { rowsOf (music), node ("/Music").get(), 32, "" },
+        { rowsOf (music), node ("/Music").get(), 64, "" },
+        { rowsOf (music), node ("/Music/AllSamples").get(), 16, "set-tracks-type" },
+        { rowsOf (music), node ("/Music/AllMusic").get(), 16, "set-tracks-type" },
+        { rowsOf (music), prepare.get(), 16, "transfer" },
+        { rowsOf (music), node ("/Playlists/").get(), 16, "" },
+        { rowsOf (music), node ("/Playlists/Sets").get(), 16, "" },
+        { rowsOf (music), node ("/Playlists/List").get(), 16, "transfer" },
+        // rows of lists
+        { rowsOf (db ("/Playlists/List")), node ("/Playlists/List2").get(), 16, "transfer" },
+        { rowsOf (db ("/Playlists/List")), node ("/Playlists/List").get(), 16, "" },
+        { rowsOf (collection->getPrepareListUri()), autoplay.get(), 16, "transfer" },
+        { rowsOf (collection->getAutoPlayListUri()), prepare.get(), 64, "" },
+        { rowsOf (collection->getAutoPlayListUri()), prepare.get(), 16, "" },
+        // nodes of the playlists tree
+        { db ("/Playlists/Sets"), node ("/Playlists/Sets/Live").get(), 16, "" },
+        { db ("/Playlists/Sets"), node ("/Playlists/Sets").get(), 16, "" },
+        { db ("/Playlists/Sets"), node ("/Playlists/Other").get(), 16, "move-node" },
+        { db ("/Playlists/List"), node ("/Playlists/Sets").get(), 16, "move-node" },
+        { db ("/Playlists/List"), node ("/Playlists/List2").get(), 16, "" },
+        { db ("/Playlists/List"), node ("/Playlists/Other").get(), 32, "" },
+        // other libraries
+        { rowsOf (stuff::Uri ("itunes-tracks:///Library")), prepare.get(), 16, "routed-transfer" },
+        { rowsOf (stuff::Uri ("itunes-tracks:///Library")), node ("/Music/AllSamples").get(), 16, "import-and-set-tracks-type" },
+        { rowsOf (stuff::Uri ("itunes-tracks:///Library")), node ("/Music").get(), 128, "transfer" },
+        { stuff::Uri ("itunes-tracks:///Playlists/Mix"), node ("/Music").get(), 16, "routed-export-node" },
+        { stuff::Uri ("itunes-tracks:///Playlists/Mix"), node ("/Playlists/Sets").get(), 16, "routed-export-node" },
+        { stuff::Uri ("itunes-tracks:///Playlists/Mix"), node ("/Playlists/List").get(), 16, "routed-transfer" },
+        { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Music").get(), 16, "import" },
+        { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Playlists/List").get(), 16, "routed-import" },
+        { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Music/AllVideos").get(), 16, "import-files-and-set-tracks-type" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        ASSERT_NE (c.target, nullptr);
+        EXPECT_EQ (drop (c.source, c.target, c.mode), juce::String (c.command));
+    }
+}
+
+TEST_F (NodeProviderTest, TheTrackTypeDropsMarkSamplesOnlyOnTheAllSamplesNode)
+{
+    const struct { const char* target; bool sample; } cases[] = {
+        { "/Music/AllSamples", true }, { "/Music/AllMusic", false }, { "/Music/AllVideos", false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto key = stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (rowsOf (db ("/Music"))));
+        auto command = provider->getDropCommand (node (c.target).get(), key, 16, -1);
+        auto* set = dynamic_cast<tracks::SetTrackTypeCommand*> (command.get());
+        ASSERT_NE (set, nullptr);
+        EXPECT_EQ (set->isSample(), c.sample);
+    }
+}
+
+TEST_F (NodeProviderTest, APayloadThatIsNoPoolKeyHoldingAUriGivesNoCommand)
+{
+    auto& pool = stuff::DragAndDropDataPool::instance();
+    const juce::String keys[] = {
+        "no-such-key",
+        pool.add (lube::Value (juce::String ("database-tracks:///Music?all"))),
+        pool.add (stuff::valueOfUri (stuff::Uri())),
+        pool.add (lube::Value (3)),
+    };
+    for (auto& key : keys)
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (provider->getDropCommand (node ("/Music").get(), key, 128, -1), nullptr);
+    }
+    EXPECT_EQ (provider->getDropCommand (nullptr, keys[1], 16, -1), nullptr);
+}
+
+TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)
+{
+    tandro::test::TempFolder files;
+    const auto audio = files.getChildFile ("a.mp3");
+    audio.create();
+    const auto text = files.getChildFile ("notes.txt");
+    text.create();
+    const auto album = files.getChildFile ("album");
+    album.createDirectory();
+    files.getChildFile ("album/b.flac").create();
+    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+
+    const struct { juce::StringArray files; stuff::Uri target; const char* command; } cases[] = {
+        { { path (text) }, db ("/Playlists/List"), "" },
+        { { path (album) }, db ("/Playlists/List"), "routed-import" },
+        { { path (text), path (audio) }, db ("/Music"), "import" },
+        { { path (audio) }, db ("/"), "import" },
+        { { path (audio) }, db ("/Playlists/"), "" },
+        { { path (audio) }, db ("/Playlists/Sets"), "" },
+        { { path (audio) }, collection->getPrepareListUri(), "routed-import" },
+        { { "http://radio:8000/stream.mp3" }, db ("/Music"), "" },
+        { { path (audio) }, stuff::Uri ("itunes-tracks:///Library"), "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        auto command = provider->getFilesDropCommand (c.target, c.files);
+        EXPECT_EQ (provider->canDrop (c.target, c.files), command != nullptr);
+        EXPECT_EQ (command != nullptr ? command->getName() : juce::String(), juce::String (c.command));
+    }
+}
+
+TEST_F (NodeProviderTest, KindNamesFollowThePrefixTable)
+{
+    const struct { stuff::Uri uri; const char* kind; } cases[] = {
+        { stuff::Uri ("itunes-tracks:///Playlists/Mix"), "ITunesPlaylist" },
+        { stuff::Uri ("itunes-tracks:///Library"), "ITunesCollection" },
+        { stuff::Uri ("file-tracks:///home"), "Files" },
+        { db ("/Playlists/List"), "Playlist" },
+        { db ("/Smartlists/Hot"), "Playlist" },
+        { db ("/SampleBanks/Kicks"), "SampleBanks" },
+        { db ("/History/2026"), "History" },
+        { db ("/Music"), "Music" },
+        { collection->getMusicUri(), "Music" },
+        { collection->getPrepareListUri(), "Prepare" },
+        { collection->getMemoryListUri(), "Memory" },
+        { collection->getAutoPlayListUri(), "Autoplay" },
+        { stuff::Uri ("other-scheme:///x"), "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (provider->getSettingsProfile (c.uri), juce::String (c.kind));
+    }
+}
+
+TEST (NodeProviderOrder, NamesCompareNaturally)
+{
+    const struct { const char* a; const char* b; int sign; } cases[] = {
+        { "Track 2", "Track 10", -1 }, { "Track 10", "Track 2", 1 }, { "b", "C", -1 }, { "a", "A", 0 },
+        { "", "x", -1 }, { "x", "", 1 }, { "abc", "abcd", -1 }, { "x010", "x10", 1 }, { "Set 3b", "Set 3a", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const int r = gorvi::compareNaturally (c.a, c.b);
+        EXPECT_EQ ((r > 0) - (r < 0), c.sign);
+    }
+}
+
+namespace
+{
+struct ListTree : ::testing::Test
+{
+    ListTree() { provider = gorvi::createNodeCommandProvider(); }
+    ~ListTree() override { stuff::setQuestionFunction (nullptr); }
+
+    core::Ref<stuff::Node> make (const char* parent, const char* name, bool folder)
+    {
+        auto* model = tracks::trackListModelOf (world.node (parent).get());
+        auto n = world.node (parent);
+        n->ensureChildrenLoaded();
+        core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
+        description->setRenamable (true);
+        description->rename (name);
+        description->setFolder (folder);
+        auto child = n->createChild (description.get());
+        n->addChild (child.get(), false);
+        juce::ignoreUnused (model);
+        return child;
+    }
+
+    juce::StringArray menuOf (stuff::Node& n)
+    {
+        lube::CommandPopupMenu menu;
+        EXPECT_TRUE (provider->addMenuItems (n, menu));
+        return gorvi_menu_text::linesOf (menu.getMenu());
+    }
+
+    playlist_world::World world;
+    core::Ref<gorvi::NodeCommandProvider> provider;
+};
+}
+
+TEST_F (ListTree, FoldersComeFirstInNaturalOrderAndHistoryNewestFirst)
+{
+    for (auto* name : { "Track 10", "Track 2", "b" })
+        make ("/Playlists/", name, false);
+    make ("/Playlists/", "Z folder", true);
+    make ("/Playlists/", "C", false);
+    auto root = world.node ("/Playlists/");
+    auto less = provider->getChildComparator (root.get());
+    ASSERT_TRUE (less);
+    std::vector<stuff::Node*> children;
+    for (int i = 0; i < root->getNumChildren(); ++i)
+        children.push_back (root->getChild (i).get());
+    std::sort (children.begin(), children.end(), less);
+    juce::StringArray names;
+    for (auto* c : children)
+        names.add (c->getName());
+    EXPECT_EQ (names, juce::StringArray ({ "Z folder", "b", "C", "Track 2", "Track 10" }));
+
+    // History lists: the newer first.
+    core::Ref<playlist_world::WorldModel<tracks::HistoryModel>> history (new playlist_world::WorldModel<tracks::HistoryModel> ("History", lube::Id (5)));
+    tracks::TrackListRootNode historyNode (nullptr, history.get());
+    auto older = history->createChild ("Older", false, historyNode);
+    auto newer = history->createChild ("Newer", false, historyNode);
+    static_cast<tracks::HistoryModel*> (older.get())->setCreationTime (juce::Time (1000));
+    static_cast<tracks::HistoryModel*> (newer.get())->setCreationTime (juce::Time (2000));
+    auto byTime = provider->getChildComparator (&historyNode);
+    ASSERT_TRUE (byTime);
+    tracks::TrackListNode a (nullptr, older.get()), b (nullptr, newer.get());
+    EXPECT_TRUE (byTime (&b, &a));
+    EXPECT_FALSE (byTime (&a, &b));
+}
+
+TEST_F (ListTree, RootFolderAndListMenusByKind)
+{
+    const juce::StringArray emptyRoot { "Create New Playlist", "Create New Folder", "-", "Import Playlist" };
+    EXPECT_EQ (menuOf (*world.node ("/Playlists/")), emptyRoot);
+    EXPECT_EQ (menuOf (*world.node ("/Smartlists/")), juce::StringArray ({ "Create New Smartlist", "Create New Folder" }));
+    EXPECT_EQ (menuOf (*world.node ("/SampleBanks/")), juce::StringArray ({ "Create New Sample Bank" }));
+
+    make ("/Playlists/", "Sets", true);
+    make ("/Playlists/Sets", "Friday", false);
+    make ("/Smartlists/", "Hot", false);
+    make ("/SampleBanks/", "Kicks", false);
+    make ("/SampleBanks/", "Drums", true);
+
+    EXPECT_EQ (menuOf (*world.node ("/Playlists/")),
+               juce::StringArray ({ "Create New Playlist", "Create New Folder", "-", "Import Playlist", "-", "Delete All" }));
+    EXPECT_EQ (menuOf (*world.node ("/Playlists/Sets")),
+               juce::StringArray ({ "Create New Playlist", "Create New Folder", "-", "Import Playlist", "-", "Delete Folder" }));
+    EXPECT_EQ (menuOf (*world.node ("/SampleBanks/Drums")),
+               juce::StringArray ({ "Create New Sample Bank", "Create New Folder", "-", "Delete Folder" }));
+    EXPECT_EQ (menuOf (*world.node ("/Playlists/Sets/Friday")),
+               juce::StringArray ({ "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Playlist" }));
+    EXPECT_EQ (menuOf (*world.node ("/Smartlists/Hot")),
+               juce::StringArray ({ "Edit", "-", "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Smartlist" }));
+
+    // The sampler entries come through their hook.
+    EXPECT_EQ (menuOf (*world.node ("/SampleBanks/Kicks")),
+               juce::StringArray ({ "Copy Sample Bank", "(x) Load to Sampler C", "(x) Load to Sampler D", "-",
+                                    "(x) Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
+    std::vector<int> samplers;
+    druvo::LoadSampleBankCommandFactory::getInstance().setCreator ([&] (const stuff::Uri&, int sampler) -> std::unique_ptr<lube::Command> {
+        samplers.push_back (sampler);
+        return std::make_unique<stuff::DuplicateRowsCommand> (stuff::Uri());
+    });
+    EXPECT_EQ (menuOf (*world.node ("/SampleBanks/Kicks"))[1], "Load to Sampler C");
+    EXPECT_EQ (samplers, (std::vector<int> { 0, 1 }));
+    druvo::LoadSampleBankCommandFactory::getInstance().setCreator (nullptr);
+
+    // A node no sub-provider handles.
+    lube::CommandPopupMenu none;
+    EXPECT_FALSE (provider->addMenuItems (world.root(), none));
+    EXPECT_EQ (provider->getDefaultCommand (world.root()), nullptr);
+}
+
+TEST_F (ListTree, TheDeleteKeyAsksWithTheMessageOfTheKind)
+{
+    make ("/Playlists/", "Sets", true);
+    auto list = make ("/Playlists/", "Friday", false);
+    auto bank = make ("/SampleBanks/", "Kicks", false);
+    auto* bankModel = static_cast<tracks::SampleBankModel*> (tracks::trackListModelOf (bank.get()));
+
+    const struct { const char* path; int loaded; const char* label; } cases[] = {
+        { "/Playlists/", 0, "Are you sure you want to delete all the lists?" },
+        { "/SampleBanks/", 0, "Are you sure you want to delete all the banks?" },
+        { "/Playlists/Sets", 0, "Are you sure you want to delete this folder?" },
+        { "/Playlists/Friday", 0, "Are you sure you want to delete this list?" },
+        { "/SampleBanks/Kicks", 0, "Are you sure you want to delete this bank?" },
+        { "/SampleBanks/Kicks", 1, "Are you sure you want to delete this bank?\n (It is loaded in sampler C.)" },
+        { "/SampleBanks/Kicks", 2, "Are you sure you want to delete this bank?\n (It is loaded in sampler D.)" },
+        { "/SampleBanks/Kicks", 3, "Are you sure you want to delete this bank?\n (It is loaded in both sampler.)" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        bankModel->setLoadedSamplers (c.loaded);
+        auto command = provider->getDefaultCommand (*world.node (c.path));
+        ASSERT_NE (command, nullptr);
+        EXPECT_EQ (command->getName(), "delete-node");
+        juce::String label;
+        if (auto* one = dynamic_cast<stuff::DeleteNodeCommand*> (command.get()))
+            label = one->getLabel();
+        if (auto* all = dynamic_cast<stuff::DeleteChildrenCommand*> (command.get()))
+            label = all->getLabel();
+        EXPECT_EQ (label, juce::String (c.label));
+    }
+
+    // Refused, then accepted: the list goes only the second time.
+    juce::StringArray asked;
+    int answer = 1;
+    stuff::setQuestionFunction ([&] (auto&, const juce::String& text, auto&) { asked.add (text); return answer; });
+    auto first = provider->getDefaultCommand (*list);
+    auto status = first->execute();
+    EXPECT_EQ (static_cast<lube::Status*> (status.get())->getMessage(), "Aborted");
+    EXPECT_NE (world.node ("/Playlists/Friday"), nullptr);
+    answer = 0;
+    provider->getDefaultCommand (*list)->execute();
+    EXPECT_EQ (world.node ("/Playlists/Friday"), nullptr);
+    EXPECT_EQ (asked.size(), 2);
+    EXPECT_EQ (asked[1], "Are you sure you want to delete this list?\n\n\t'Friday'");
+}
+
+TEST_F (ListTree, MenuEntriesRunTheirCommands)
+{
+    juce::StringArray renamed;
+    tracks::setRenameRequest ([&] (stuff::Node& n) { renamed.add (n.getName()); });
+    lube::CommandPopupMenu menu;
+    ASSERT_TRUE (provider->addMenuItems (*world.node ("/Playlists/"), menu));
+    EXPECT_TRUE (menu.executeItem (gorvi_menu_text::idOf (menu.getMenu(), "Create New Playlist")));
+    EXPECT_TRUE (world.node ("/Playlists/")->hasChildNamed ("Untitled Playlist"));
+    EXPECT_EQ (renamed, juce::StringArray ({ "Untitled Playlist" }));
+    tracks::setRenameRequest (nullptr);
+}

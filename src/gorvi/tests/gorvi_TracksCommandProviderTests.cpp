@@ -1,0 +1,293 @@
+#include <gorvi/gorvi_CollectionDocument.h>
+#include <gorvi/gorvi_Module.h>
+#include <gorvi/gorvi_TracksCommandProvider.h>
+
+#include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_AnalysisTaskOwner.h>
+#include <druvo/druvo_CommandFactories.h>
+#include <lube/lube_Library.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionNodes.h>
+
+#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include "CaseTable.h"
+#include "CollectionHome.h"
+#include "MenuText.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Names the command it stands for; the hooks' creators make it. */
+class HookCommand : public lube::Command
+{
+public:
+    explicit HookCommand (juce::String n) : name (std::move (n)) {}
+    juce::String getName() const override { return name; }
+    std::unique_ptr<lube::CommandResult> execute() override { return lube::Status::ok(); }
+
+private:
+    juce::String name;
+};
+
+/** A real collection with three tracks: two whose files exist, one missing;
+    the five command hooks answer. */
+class TrackMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<gorvi_test::CollectionHome>();
+        collection = env->open();
+        ASSERT_NE (collection, nullptr);
+        gorvi::registerCommandProviders();
+
+        auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
+        ASSERT_NE (rows, nullptr);
+        const juce::File files[] = { env->getChildFile ("music/a.mp3"), env->getChildFile ("music/b.mp3"), env->getChildFile ("gone/c.mp3") };
+        files[0].create();
+        files[1].create();
+        for (auto& f : files)
+        {
+            core::Ref<playlist_world::WorldTrack> source (new playlist_world::WorldTrack (1, nullptr, f.getFullPathName()));
+            const auto result = rows->insertRow (source.get(), true);
+            ASSERT_TRUE (result.accepted);
+            ids.push_back (result.rowId);
+        }
+
+        druvo::LoadInPlayerCommandFactory::getInstance().setCreator ([] (const stuff::Uri&, int deck, bool, bool, bool) -> std::unique_ptr<lube::Command> {
+            return std::make_unique<HookCommand> ("load-" + juce::String (deck));
+        });
+        druvo::LoadInSamplerCommandFactory::getInstance().setCreator ([] (const stuff::Uri&, int, int) -> std::unique_ptr<lube::Command> {
+            return std::make_unique<HookCommand> ("load-pad");
+        });
+        druvo::AnalyzeCommandFactory::getInstance().setCreator ([] (const stuff::Uri&, uint32_t mask) -> std::unique_ptr<lube::Command> {
+            return std::make_unique<HookCommand> ("analyze-" + juce::String ((int) mask));
+        });
+        druvo::CancelAnalysisCommandFactory::getInstance().setCreator ([] (const stuff::Uri&) -> std::unique_ptr<lube::Command> {
+            return std::make_unique<HookCommand> ("cancelAnalysis");
+        });
+        gorvi::TrackMenuContext::setAutoPlayBusy ([this] { return busy; });
+    }
+
+    void TearDown() override
+    {
+        for (auto* f : { &druvo::LoadInPlayerCommandFactory::getInstance() })
+            f->setCreator (nullptr);
+        druvo::LoadInSamplerCommandFactory::getInstance().setCreator (nullptr);
+        druvo::AnalyzeCommandFactory::getInstance().setCreator (nullptr);
+        druvo::CancelAnalysisCommandFactory::getInstance().setCreator (nullptr);
+        gorvi::TrackMenuContext::setAutoPlayBusy (nullptr);
+        gorvi::TrackMenuContext::setLoadedInBusyDeck (nullptr);
+        stuff::setQuestionFunction (nullptr);
+        stuff::releaseCommandProviders();
+        env.reset();
+    }
+
+    stuff::Uri musicNodeUri() const { return stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(); }
+
+    stuff::Uri selection (std::initializer_list<int> which) const
+    {
+        lube::IdSelection chosen;
+        for (int i : which)
+            chosen.add (ids[(size_t) i]);
+        return stuff::makeIdSelectionUri (musicNodeUri(), chosen);
+    }
+
+    juce::StringArray menuOf (const stuff::Uri& uri)
+    {
+        lube::CommandPopupMenu menu;
+        stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, uri);
+        return gorvi_menu_text::linesOf (menu.getMenu());
+    }
+
+    /** "on", "off" or "absent" for the entry (sub-menu entries included). */
+    static juce::String stateOf (const juce::StringArray& lines, const juce::String& text)
+    {
+        for (auto line : lines)
+        {
+            line = line.trimStart();
+            if (line.endsWith (" >"))
+                line = line.dropLastCharacters (2);
+            if (line == text)
+                return "on";
+            if (line == "(x) " + text)
+                return "off";
+        }
+        return "absent";
+    }
+
+    std::unique_ptr<gorvi_test::CollectionHome> env;
+    tracks_db::Collection* collection = nullptr;
+    std::vector<lube::Id> ids;
+    bool busy = false;
+};
+}
+
+TEST_F (TrackMenuTest, TheCollectionMenuOfOnePresentTrack)
+{
+    const auto lines = menuOf (selection ({ 0 }));
+    juce::StringArray expected { "Load in Player A", "Load in Player B", "Load to Sampler C >" };
+    for (int pad = 1; pad <= 8; ++pad)
+        expected.add ("  Pad " + juce::String (pad));
+    expected.add ("Load to Sampler D >");
+    for (int pad = 1; pad <= 8; ++pad)
+        expected.add ("  Pad " + juce::String (pad));
+    expected.addArray ({ "-", "Analyze >", "  Analyze All", "  Analyze Beatgrid/BPM only", "  Analyze Gain only", "  Analyze Peak only",
+                         "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "(x) Add to New Sample Bank",
+                         "(x) Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
+                         "(x) Relocate", "-", "Remove from Collection" });
+    EXPECT_EQ (lines, expected);
+}
+
+TEST_F (TrackMenuTest, EntriesFollowTheSelectionTheFileAutoplayAndAnalysis)
+{
+    const struct { std::initializer_list<int> rows; bool busy; bool queued; const char* load; const char* pad; const char* analyze;
+                   const char* cancel; const char* prepare; const char* explorer; const char* relocate; const char* resolve; } cases[] = {
+        { { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent" },
+        { { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent" },
+        { { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "off", "absent" },
+        { { 0 }, false, true, "on", "on", "absent", "on", "on", "on", "off", "absent" },
+        { { 0, 2 }, false, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "off" },
+        { { 0, 1, 2 }, true, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        busy = c.busy;
+        auto* first = collection->getMusicRows()->getRowById (ids[(size_t) *c.rows.begin()]).get();
+        first->setValue (lube::Id (tracks::property::analysisStatus),
+                         lube::Value::of<tracks_db::AnalysisStatusType> (tracks_db::AnalysisStatus::ofKind (c.queued ? 2 : 5)));
+        const auto lines = menuOf (selection (c.rows));
+        EXPECT_EQ (stateOf (lines, "Load in Player A"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Load in Player B"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Pad 1"), juce::String (c.pad));
+        EXPECT_EQ (stateOf (lines, "Analyze All"), juce::String (c.analyze));
+        EXPECT_EQ (stateOf (lines, "Cancel Analysis"), juce::String (c.cancel));
+        EXPECT_EQ (stateOf (lines, "Add to Prepare"), juce::String (c.prepare));
+        EXPECT_EQ (stateOf (lines, "Show in Explorer"), juce::String (c.explorer));
+        EXPECT_EQ (stateOf (lines, "Relocate"), juce::String (c.relocate));
+        EXPECT_EQ (stateOf (lines, "Resolve Missing Tracks..."), juce::String (c.resolve));
+        EXPECT_EQ (stateOf (lines, "Remove from Collection"), "on");
+        const bool single = c.rows.size() == 1;
+        EXPECT_EQ (stateOf (lines, "Set as Sample"), single ? "on" : "absent");
+        EXPECT_EQ (stateOf (lines, "Set as Samples"), single ? "absent" : "on");
+        EXPECT_EQ (stateOf (lines, "Set as Tracks"), single ? "absent" : "on");
+    }
+}
+
+TEST_F (TrackMenuTest, ItemIdsCountAcrossSubMenusAndTheChosenEntryRuns)
+{
+    lube::CommandPopupMenu menu;
+    stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, selection ({ 0 }));
+    std::set<int> seen;
+    for (juce::PopupMenu::MenuItemIterator it (menu.getMenu(), true); it.next();)
+        if (it.getItem().itemID > 0 && it.getItem().subMenu == nullptr)
+            EXPECT_TRUE (seen.insert (it.getItem().itemID).second) << it.getItem().text;
+    EXPECT_EQ ((int) seen.size(), menu.getNumCommands());
+    EXPECT_EQ (*seen.begin(), 1);
+    const int gain = gorvi_menu_text::idOf (menu.getMenu(), "Analyze Gain only");
+    ASSERT_NE (gain, 0);
+    for (int i = 0; i < menu.getNumCommands(); ++i)
+        if (menu.getCommand (i)->getItemId() == gain)
+            EXPECT_EQ (menu.getCommand (i)->getName(), "analyze-8");
+    EXPECT_TRUE (menu.executeItem (gain));
+}
+
+TEST_F (TrackMenuTest, TheListTreesShowFoldersFirstAndHideEmptyFolders)
+{
+    auto* repository = collection->getCollectionRepository();
+    auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri());
+    auto* list = new tracks_db::NamedNode (repository, "Warm-up", 300);
+    list->setFolder (false);
+    playlists->addChild (list, false);
+    auto* sets = new tracks_db::NamedNode (repository, "Sets", 301);
+    playlists->addChild (sets, false);
+    sets->addChild (new tracks_db::NamedNode (repository, "Only empty folders", 302), false);
+    auto* friday = new tracks_db::NamedNode (repository, "Friday", 303);
+    friday->setFolder (false);
+    sets->addChild (friday, false);
+    playlists->addChild (new tracks_db::NamedNode (repository, "Empty", 304), false);
+
+    const auto lines = menuOf (selection ({ 0, 1 }));
+    const int at = lines.indexOf ("Add to Playlist >");
+    ASSERT_GE (at, 0);
+    EXPECT_EQ (lines[at + 1], "  Sets >");
+    EXPECT_EQ (lines[at + 2], "    Friday");
+    EXPECT_EQ (lines[at + 3], "  Warm-up");
+    EXPECT_EQ (lines[at + 4], "(x) Add to Sample Bank >");
+}
+
+TEST_F (TrackMenuTest, DeleteInTheCollectionAsksUnlessCtrlIsHeld)
+{
+    juce::StringArray asked;
+    int answer = 1;
+    stuff::setQuestionFunction ([&] (auto&, const juce::String& text, auto&) { asked.add (text); return answer; });
+    auto provider = stuff::RowsCommandProvider::getInstance();
+
+    auto command = provider->createRemoveCommand (selection ({ 0 }), juce::ModifierKeys());
+    ASSERT_NE (command, nullptr);
+    EXPECT_EQ (command->getName(), "remove-player-track");
+    auto status = command->execute();
+    EXPECT_EQ (static_cast<lube::Status*> (status.get())->getMessage(), "Aborted");
+    EXPECT_EQ (asked.size(), 1);
+    EXPECT_TRUE (asked[0].startsWith ("Are you sure you want to remove the selected tracks?"));
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+
+    provider->createRemoveCommand (selection ({ 0 }), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))->execute();
+    EXPECT_EQ (asked.size(), 1);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 2);
+
+    // A track in a deck that cannot be emptied: the playback warning.
+    gorvi::TrackMenuContext::setLoadedInBusyDeck ([] (stuff::Rows&) { return true; });
+    answer = 0;
+    provider->createRemoveCommand (selection ({ 1 }), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))->execute();
+    ASSERT_EQ (asked.size(), 2);
+    EXPECT_TRUE (asked[1].contains ("Audio playback will be stopped"));
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 1);
+}
+
+TEST_F (TrackMenuTest, ASelectionWithoutRowsGetsNoMenuAndNoRemoveCommand)
+{
+    auto provider = stuff::RowsCommandProvider::getInstance();
+    const stuff::Uri empties[] = {
+        stuff::makeIdSelectionUri (musicNodeUri(), lube::IdSelection()),
+        stuff::Uri ("itunes-tracks:///Library?all"),
+        stuff::Uri ("unknown-scheme:///x?all"),
+    };
+    for (auto& uri : empties)
+    {
+        SCOPED_TRACE (uri.toString());
+        EXPECT_TRUE (menuOf (uri).isEmpty());
+        EXPECT_EQ (provider->createRemoveCommand (uri, juce::ModifierKeys()), nullptr);
+    }
+}
+
+TEST_F (TrackMenuTest, OtherListsRemoveTheirRowsAndSmartPlaylistsTheReferencedTracks)
+{
+    auto provider = stuff::RowsCommandProvider::getInstance();
+    const struct { const char* uri; const char* command; } cases[] = {
+        { "database-tracks:///Playlists/List?all", "remove" },
+        { "database-tracks:///SampleBanks/Bank?all", "remove" },
+        { "prepare-tracks:///Prepare?all", "remove" },
+        { "database-tracks:///Smartlists/Hot?all", "remove-references" },
+        { "database-tracks:///Music/AllMusic?all", "remove-player-track" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        // The sub-providers' own answers, before the fallback.
+        std::unique_ptr<lube::Command> command;
+        for (auto kind : { gorvi::TrackListKind::playlist, gorvi::TrackListKind::sampleBank, gorvi::TrackListKind::smartPlaylist,
+                           gorvi::TrackListKind::collection, gorvi::TrackListKind::prepare })
+            if (command == nullptr)
+                command = gorvi::TracksKindCommandProvider (kind).createRemoveCommand (stuff::Uri (c.uri), juce::ModifierKeys());
+        EXPECT_EQ (command != nullptr ? command->getName() : juce::String ("remove"), juce::String (c.command));
+    }
+}
+
