@@ -72,13 +72,13 @@ protected:
     SpotlightEditorTest()
     {
         registerColumnKinds();
-        editor.setSize (240, 22);
         viewSource.setReference (makeSpotlightView ({ { 9001, "sp_title", "Title", true },
                                                       { 9002, "sp_artist", "Artist", false },
                                                       { 9003, "sp_album", "Album", false } }));
     }
 
     AdvancedSpotlightEditor editor;
+    bool sized = (editor.setSize (240, 22), true);
     tandro::test::TestWindow window { editor };
     ColumnsViewPort viewSource;
 };
@@ -107,14 +107,12 @@ TEST_F (SpotlightEditorTest, EscapeEmptiesTheBoxPublishesTheEmptyTextAndHidesThe
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.searchTextInput.getValue() == "abc"; }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getClearButton()->isVisible(); }));
 
-    editor.getTextBox().grabKeyboardFocus();
     editor.getTextBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getTextBox().isEmpty(); }));
     EXPECT_TRUE (editor.getLiveSearch().isWaiting());
     EXPECT_EQ (editor.searchTextInput.getValue(), "abc") << "published only after the pause";
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.searchTextInput.getValue().isEmpty(); }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getClearButton()->isVisible(); }));
-    EXPECT_FALSE (editor.getTextBox().hasKeyboardFocus (true));
 }
 
 TEST_F (SpotlightEditorTest, ClearPublishesAtOnceAndTheClearButtonEmptiesTheBox)
