@@ -46,6 +46,12 @@ void ColumnValuesExtractor::process()
             else
             {
                 const bool skip = skipEmpty.getValue();
+                // Values are collected by address and sorted and joined
+                // there; the list gets each kept value once.
+                std::vector<core::Ref<Row>> held;
+                std::vector<const lube::Value*> found;
+                held.reserve ((size_t) size);
+                found.reserve ((size_t) size);
                 for (int64_t i = 0; i < size; ++i)
                 {
                     auto row = source->getRow (lube::Index (i));
@@ -56,16 +62,25 @@ void ColumnValuesExtractor::process()
                     // empty text are left out.
                     if (skip && v.isDefined())
                     {
-                        const auto text = v.serialize();
+                        const auto text = v.getPresentationText();
                         if (text.isEmpty() || text == "\"\"")
                             continue;
                     }
-                    list.add (v);
+                    found.push_back (&v);
+                    held.push_back (std::move (row));
                 }
+                const auto less = [] (const lube::Value* a, const lube::Value* b) { return a->compare (*b) < 0; };
                 if (sorted.getValue())
-                    list.sort();
-                if (unique.getValue())
-                    list.removeDuplicates();
+                    std::stable_sort (found.begin(), found.end(), less);
+                const bool join = unique.getValue();
+                const lube::Value* previous = nullptr;
+                for (auto* v : found)
+                {
+                    if (join && previous != nullptr && previous->compare (*v) == 0)
+                        continue;
+                    list.add (*v);
+                    previous = v;
+                }
             }
             if (withAll.getValue())
                 list.insertFirst (lube::Value ("All (" + juce::String (list.size()) + " )"));
