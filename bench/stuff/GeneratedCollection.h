@@ -1,0 +1,79 @@
+#pragma once
+
+// The generated collection of the stuff benchmarks: 100,000 tracks in a real
+// "main.tandrodb" (fixed seed; 9,000 artists, 15,000 albums, 40 genres),
+// made once per program.
+
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <random>
+
+namespace tandro::bench::stuff_collection
+{
+using namespace tracks_db;
+namespace p = tracks::property;
+
+constexpr int numTracks = 100000;
+
+inline juce::String word (std::mt19937& random)
+{
+    static const char* syllables[] = { "ka", "lo", "mi", "ne", "ra", "su", "to", "vi", "da", "an", "el", "or", "un", "be", "fa" };
+    juce::String w;
+    const auto n = 1 + random() % 3;
+    for (unsigned i = 0; i < n; ++i)
+        w << syllables[random() % 15];
+    return w.substring (0, 1).toUpperCase() + w.substring (1);
+}
+
+struct Generated
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("track_table_bench", {});
+    juce::File file = folder.getChildFile ("main.tandrodb");
+    core::Ref<Collection> collection;
+    core::Ref<stuff::Rows> rows;
+    bool ok = false;
+
+    Generated()
+    {
+        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (gui);
+        tracks_db::initialise();
+        std::mt19937 random (38);
+        {
+            CollectionDatabase db;
+            bool isNew = false;
+            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
+                return;
+            for (int i = 0; i < numTracks; ++i)
+            {
+                PlainMusicTrack t;
+                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random) + " " + word (random)));
+                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + word (random) + " " + juce::String ((int) (random() % 9000))));
+                t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
+                t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
+                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+                TracksRecord record (t);
+                if (! db.getTracksTable().insert (record))
+                    return;
+            }
+            if (! db.commit())
+                return;
+        }
+        collection = Collection::create (file);
+        rows = collection != nullptr ? collection->getMusicRows() : nullptr;
+        ok = rows != nullptr && rows->getSize().get() == numTracks;
+    }
+
+    static Generated& get()
+    {
+        static auto* generated = new Generated();
+        return *generated;
+    }
+};
+}
