@@ -1,4 +1,5 @@
 #include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_RepositoryLookAndFeel.h>
 
 #include <lube/types/lube_ColumnWidths.h>
 #include <lube/objects/lube_EnumerablePopupMenuValueEditor.h>
@@ -119,11 +120,6 @@ void TrackQualityRegistry::clear()
     idOfLevel.clear();
     byCode.clear();
     codeOfLevel.clear();
-}
-
-juce::Drawable* RepositoryLookAndFeel::getQualityDrawable (int)
-{
-    return nullptr;
 }
 
 //==============================================================================

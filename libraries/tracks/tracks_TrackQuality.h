@@ -72,15 +72,8 @@ private:
     std::map<const TrackQuality*, juce::String> codeOfLevel;
 };
 
-/** Gives pictures of the quality levels; look-and-feels of track browsers
-    derive from it. The base has none. */
-class RepositoryLookAndFeel
-{
-public:
-    virtual ~RepositoryLookAndFeel() = default;
-    /** A picture owned by the look-and-feel, or null. */
-    virtual juce::Drawable* getQualityDrawable (int id);
-};
+/** The look-and-feel of track browsers (tracks_RepositoryLookAndFeel.h). */
+class RepositoryLookAndFeel;
 
 /** A level id (0 is no level); ordered by id, written as its level's code. */
 class TrackQualityType : public lube::Int32Type

@@ -1,6 +1,8 @@
 #include <tracks/tracks_Albums.h>
+#include <tracks/tracks_RepositoryLookAndFeel.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
+#include <tracks/tracks_RepositoryLookAndFeel.h>
 
 #include <lube/types/lube_ColumnWidths.h>
 #include <lube/objects/lube_Columns.h>
@@ -99,7 +101,7 @@ juce::Image textImage (const juce::String& text)
     return image;
 }
 
-struct PictureLooks : juce::LookAndFeel_V4, RepositoryLookAndFeel
+struct PictureLooks : RepositoryLookAndFeel
 {
     PictureLooks()
     {

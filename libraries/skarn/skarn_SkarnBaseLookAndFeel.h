@@ -1,0 +1,38 @@
+#pragma once
+
+// The widget library's base look-and-feel: the framework look-and-feel plus
+// the header drawing that the library's headers and the browser views share,
+// with the "SkarnHeader" colours.
+
+#include <skarn/skarn_FrameworkLookAndFeel.h>
+
+namespace skarn
+{
+class SkarnBaseLookAndFeel : public FrameworkLookAndFeel
+{
+public:
+    /** The "SkarnHeader" colour ids. */
+    enum ColourIds
+    {
+        headerBackgroundColourId = 0x20100100,
+        headerTextColourId = 0x20100101,
+        headerTopLineColourId = 0x20100102,
+        headerGradientStartColourId = 0x20100103,
+        headerGradientStopColourId = 0x20100104,
+        headerBottomLineColourId = 0x20100105,
+        headerHighlightColourId = 0x20100106
+    };
+
+    /** Gives the header colours their defaults (a grey header, light text). */
+    SkarnBaseLookAndFeel();
+    ~SkarnBaseLookAndFeel() override = default;
+
+    /** The whole area in the highlight colour when highlighted, else in the
+        header background colour. */
+    virtual void drawHeaderBackground (juce::Graphics& g, int width, int height, bool highlighted);
+
+    /** A header's text in (4, 0, width - 8, height): "SkarnHeader" text
+        colour, bold, 0.5 of the height, centred left, with an ellipsis. */
+    virtual void drawHeaderText (juce::Graphics& g, const juce::String& text, int width, int height);
+};
+}
