@@ -2,6 +2,7 @@
 #include "gorvi_ColumnProfiles.h"
 
 #include "gorvi_NodeCommandProvider.h"
+#include "gorvi_TrackStatusItems.h"
 #include "gorvi_TracksCommandProvider.h"
 
 #include <druvo/druvo_CollectionPort.h>
@@ -10,6 +11,7 @@
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <stuff/stuff_Uri.h>
+#include <tracks/tracks_TrackStatusFactory.h>
 
 #include <mutex>
 
@@ -97,6 +99,9 @@ void initialise()
     loadInSamplerHook.make();
     loadSampleBankHook.make();
     druvo::getCollectionPort();
+    // Kinds already registered (a second start-up in one process) stay as they are.
+    if (auto* factory = tracks::TrackStatusFactory::getInstance())
+        registerTrackStatusItems (*factory);
 }
 
 void registerSettingsProviders (settings::SettingsManager& manager)
