@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -115,6 +116,9 @@ void initialise()
 void shutdown()
 {
     druvo::TrackStatusIcons::deleteInstance();
+    CollectionTrackTaggerCache::shutdown();
+    TrackArtworkCacher::shutdown();
+    AlbumArtworkCacher::shutdown();
 }
 
 namespace admittedFiles

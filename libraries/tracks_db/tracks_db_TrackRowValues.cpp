@@ -2,6 +2,8 @@
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 
+#include <lube/objects/lube_ColourLabelObject.h>
+#include <lube/objects/lube_ImageObject.h>
 #include <lube/objects/lube_ColourObject.h>
 #include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
@@ -114,7 +116,9 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
                                                    : (int64_t) AnalysisStatus::kindOf (source.serialize());
             return true;
         case StoredForm::colour:
-            if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
+            if (auto* label = dynamic_cast<const lube::ColourLabelObject*> (source.getObject()))
+                value.integer = label->getColour().getARGB();
+            else if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
                 value.integer = colour->getColour().getARGB();
             else
                 value.integer = (int64_t) (uint32_t) std::llround (source.getNumeric());
@@ -127,6 +131,10 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
             }
             return false;
         case StoredForm::artwork:
+            // The picture as PNG (none: NULL), made on the caller's thread.
+            if (auto* image = dynamic_cast<const lube::ImageObject*> (source.getObject()))
+                image->writePng (value.bytes);
+            return true;
         case StoredForm::none:
             break;
     }
@@ -154,8 +162,9 @@ lube::Value TrackRowValues::toValue (uint64_t property, const MusicValue& value)
             return lube::Value (value.integer);
         case StoredForm::colour:
         {
-            const lube::ColourObject colour (juce::Colour ((uint32_t) value.integer));
-            return lube::Value (lube::TypeTag<lube::ColourObjectType>(), &colour);
+            // The colour tag: the palette's editor and painting.
+            const lube::ColourLabelObject colour (juce::Colour ((uint32_t) value.integer));
+            return lube::Value (lube::TypeTag<lube::ColourLabelObjectType>(), &colour);
         }
         case StoredForm::cueLoops:
         {
