@@ -3,6 +3,7 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 
 #include <lube/objects/lube_ColourLabelObject.h>
+#include <stuff/stuff_RatingType.h>
 #include <lube/objects/lube_ImageObject.h>
 #include <lube/objects/lube_ColourObject.h>
 #include <lube/types/lube_BytesType.h>
@@ -58,6 +59,7 @@ lube::Value int32Value (uint64_t property, int64_t stored)
     switch (property)
     {
         case p::year:         return lube::Value::of<tracks::YearType> (v);
+        case p::rating:       return lube::Value::of<stuff::RatingType> (v);
         case p::counter:      return lube::Value::of<tracks::PlayCountType> (v);
         case p::track:        return lube::Value::of<tracks::TrackIndexType> (v);
         case p::fileType:     return lube::Value::of<tracks::FileFormatType> (v);
