@@ -1,7 +1,8 @@
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_ArtworkRetrieval.h>
+#include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
 #include <sqlite3.h>
-#include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -117,6 +118,9 @@ void initialise()
 void shutdown()
 {
     druvo::TrackStatusIcons::deleteInstance();
+    CollectionTrackTaggerCache::shutdown();
+    TrackArtworkCacher::shutdown();
+    AlbumArtworkCacher::shutdown();
 }
 
 namespace admittedFiles

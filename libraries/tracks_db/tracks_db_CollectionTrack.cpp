@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
@@ -8,8 +9,10 @@
 #include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_ObjectType.h>
+#include <task/task_AsyncThreadedTask.h>
 #include <task/task_SequenceNumber.h>
 
+#include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -161,6 +164,8 @@ CollectionTrack::~CollectionTrack()
 {
     if (analysisTask != nullptr)
         analysisTask->removeListener (this);
+    if (artworkTask != nullptr)
+        artworkTask->removeListener (this);
 
     if (trasher != nullptr)
         trasher->stopTimer();
@@ -210,12 +215,31 @@ const lube::Value& CollectionTrack::getValue (lube::Id column) const
 {
     if (column.get() == p::status)
         return getStatusValue();
+    if (column.get() == p::artwork)
+    {
+        // The cache's entry: read at once, it lives until the cache drops it.
+        if (auto* cache = TrackArtworkCacher::getInstance())
+            if (const auto* cached = cache->get (rowId); cached != nullptr && getValue (lube::Id (p::artworkStatus)).getNumeric() != 0.0)
+                return *cached;
+        auto& retriever = TrackArtworkRetriever::getInstance();
+        if (rowId != 0 && ! owner.isQuiet())
+            retriever.fetch (const_cast<CollectionTrack&> (*this));
+        return retriever.getPlaceholder();
+    }
     const auto it = findValue (column.get());
     return it != values.end() ? it->second : getEmptyValue();
 }
 
 bool CollectionTrack::storeValue (lube::Id column, const lube::Value& value)
 {
+    if (column.get() == p::artwork)
+    {
+        if (auto* cache = TrackArtworkCacher::getInstance())
+            cache->put (rowId, value);
+        setValue (lube::Id (p::artworkStatus), lube::Value::of<lube::Int32Type> (1));
+        owner.onTrackValueChanged (*this, column, value);
+        return true;
+    }
     const auto it = findValue (column.get());
     if (it == values.end())
         return true; // no such column: the values stay as they are
@@ -457,6 +481,28 @@ void CollectionTrack::setTask (task::Task* handle)
 
 void CollectionTrack::clearTask() { setTask (nullptr); }
 
+void CollectionTrack::setArtwork (const lube::Value& artwork, int artworkStatus)
+{
+    if (auto* cache = TrackArtworkCacher::getInstance())
+        cache->put (rowId, artwork);
+    notifyChanged (lube::Id (p::artwork), artwork);
+    if (const auto it = findValue (p::artworkStatus); it != values.end())
+        it->second = lube::Value::of<lube::Int32Type> (artworkStatus);
+}
+
+void CollectionTrack::setArtworkTask (task::Task* handle)
+{
+    if (artworkTask.get() == handle)
+        return;
+    if (artworkTask != nullptr)
+        artworkTask->removeListener (this);
+    artworkTask = handle;
+    if (artworkTask != nullptr)
+        artworkTask->addListener (this);
+}
+
+void CollectionTrack::clearArtworkTask() { setArtworkTask (nullptr); }
+
 void CollectionTrack::taskStarted (task::Task*)
 {
     // The task writes the database itself; the track only shows it.
@@ -471,6 +517,23 @@ void CollectionTrack::taskCancelled (task::Task* t)
 
 void CollectionTrack::taskFinished (task::Task* t)
 {
+    if (t != nullptr && t == artworkTask.get())
+    {
+        core::Ref<task::Task> held (artworkTask);
+        auto* inner = t;
+        if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (t))
+            inner = wrapper->getWrappedTask();
+        juce::Image picture;
+        if (auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
+            retrieval != nullptr && t->getProperty (ArtworkRetrievalTask::artworkKey()).isDefined() && retrieval->getPicture (picture))
+        {
+            // The artwork object is made here, on the message thread.
+            core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
+            setArtwork (lube::Value (lube::TypeTag<tracks::ArtworkType>(), artwork), 1);
+        }
+        clearArtworkTask();
+        return;
+    }
     if (t != analysisTask.get())
         return;
 
@@ -507,6 +570,65 @@ void CollectionTrack::refreshAnalysisStatus()
     if (getAnalysisStatusKind() == AnalysisStatus::crashing)
         return;
     setAnalysisStatusKind (getAnalysisFile().existsAsFile() ? AnalysisStatus::existing : AnalysisStatus::missing);
+}
+
+//==============================================================================
+core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
+{
+    auto* cache = CollectionTrackTaggerCache::getInstance();
+    if (cache == nullptr)
+        return nullptr;
+    const auto path = getFilePath();
+    if (const auto* cached = cache->get (rowId); cached != nullptr && *cached != nullptr && (*cached)->getFilePath() == path)
+        return *cached;
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (path));
+    cache->put (rowId, tagger);
+    return tagger;
+}
+
+void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
+{
+    if (! tagWritingEnabled || ! CollectionTrackTagger::isWriteTagsEnabled())
+        return;
+    const auto& tagged = CollectionTrackTagger::tagProperties();
+    if (std::find (tagged.begin(), tagged.end(), column.get()) == tagged.end())
+        return; // no tag of it: no tagger opened for nothing
+    if (auto tagger = getTagger())
+        tagger->queueTagWrite (column.get(), value, true);
+}
+
+bool CollectionTrack::writeAllTags()
+{
+    auto tagger = getTagger();
+    if (tagger == nullptr)
+        return false;
+    std::map<uint64_t, lube::Value> all (values.begin(), values.end());
+    return tagger->writeAllTags (all);
+}
+
+void CollectionTrack::onBpmEdited (lube::Id column, const lube::Value& value)
+{
+    if (column.get() != p::bpm || value.isVoid() || getAnalysisStatusKind() == AnalysisStatus::missing)
+        return;
+    const double bpm = value.getNumeric();
+    if (! (bpm > 0.0))
+        return;
+    std::unique_ptr<tracks::BeatGridBase> grid;
+    {
+        const auto result = getAnalysisResult();
+        if (result == nullptr || ! result->hasBeatGrid())
+            return;
+        result->cloneBeatGrid (grid);
+    }
+    if (grid == nullptr)
+        return;
+    if (grid->isStraight() && grid->getTempoAt (grid->getMasterDownBeatPosition()) == bpm)
+        return;
+    if (! tracks::askToMakeBeatGridConstant (grid, false, "Beatgrid edition",
+                                             "Do you wish to make the track's beatgrid straight and use the new BPM?"))
+        return;
+    grid->setTempo (grid->getMasterDownBeatPosition(), bpm);
+    setBeatGrid (*grid);
 }
 
 void CollectionTrack::updateQuality()
@@ -662,6 +784,9 @@ CollectionTracks::CollectionTracks (stuff::Node* node, std::shared_ptr<Collectio
     if (settingsManager != nullptr)
     {
         peakFolder = juce::File (settingsManager->getValue (TracksDbSettingsProvider::peakFilesDirectory).toString());
+        // The taggers' process-wide switch follows "Write in files tags".
+        if (const auto& write = settingsManager->getValue (TracksDbSettingsProvider::writeTagsInFiles); write.isBool())
+            CollectionTrackTagger::setWriteTagsEnabled (write.getBool());
         settingsManager->addListener (this);
     }
     else
@@ -777,6 +902,8 @@ void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id col
         if (TrackRowValues::fromValue (column.get(), value, stored))
             recordThread.queue (track, column.get(), stored);
     }
+    track.writeTag (column, value);
+    track.onBpmEdited (column, value);
 }
 
 bool CollectionTracks::setAnalysisStatus (const std::vector<stuff::Row*>& rows, int kind)
@@ -830,6 +957,8 @@ void CollectionTracks::settingChanged (settings::SettingsManager& manager, int32
 {
     if (id == TracksDbSettingsProvider::peakFilesDirectory)
         setPeakFilesDirectory (juce::File (manager.getValue (id).toString()));
+    else if (id == TracksDbSettingsProvider::writeTagsInFiles && manager.getValue (id).isBool())
+        CollectionTrackTagger::setWriteTagsEnabled (manager.getValue (id).getBool());
 }
 
 void CollectionTracks::stopRecordUpdates()

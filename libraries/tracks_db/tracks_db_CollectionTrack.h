@@ -6,6 +6,7 @@
 // edited track and pass.
 
 #include <tracks_db/tracks_db_AnalysisResult.h>
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TrackRowValues.h>
 
@@ -145,6 +146,16 @@ public:
     void clearTask();
     task::Task* getTask() const noexcept { return analysisTask.get(); }
 
+    // Artwork. The picture lives in the track artwork cache under the row
+    // id; a track whose picture is not cached asks the retriever for it.
+    /** Caches the artwork and announces it; "artworkStatus" takes the status
+        quietly (nothing written). */
+    void setArtwork (const lube::Value& artwork, int artworkStatus) override;
+    /** The artwork retrieval task (message thread): listened to until it ends. */
+    void setArtworkTask (task::Task* handle);
+    void clearArtworkTask();
+    task::Task* getArtworkTask() const noexcept { return artworkTask.get(); }
+
     void taskStarted (task::Task*) override;
     void taskCancelled (task::Task*) override;
     void taskFinished (task::Task*) override;
@@ -155,6 +166,21 @@ public:
 
     /** Tag writes into the audio file are made while true. */
     bool tagWritingEnabled = true;
+
+    /** The tagger of the track's file (kept in the tagger cache under the
+        row id; a cached one of another path is replaced). Null once the
+        cache is gone (shut-down). */
+    core::Ref<CollectionTrackTagger> getTagger();
+    /** Queues the property on the tagger, written a second after the last
+        edit, when tag writing is on for the track and the program. */
+    void writeTag (lube::Id column, const lube::Value& value);
+    /** Writes every tag property of the track into its file at once; false
+        when the file cannot be tagged. */
+    bool writeAllTags();
+    /** After a written edit of "bpm": offers to make the analysed beat grid
+        straight at the new tempo ("Beatgrid edition"); a straight grid takes
+        the tempo without a question. */
+    void onBpmEdited (lube::Id column, const lube::Value& value);
 
     CollectionTracks& getCollectionTracks() const noexcept { return owner; }
 
@@ -177,6 +203,7 @@ private:
     mutable juce::File analysisFile;
     mutable juce::String analysisFileFor;
     core::Ref<task::Task> analysisTask;
+    core::Ref<task::Task> artworkTask;
 };
 
 /** Writes queued edits: one UPDATE per track and pass, all its columns. */
@@ -269,6 +296,7 @@ public:
     void stopRecordUpdates();
 
     CollectionDatabase& getDatabase() const noexcept { return *database; }
+    std::shared_ptr<CollectionDatabase> getDatabasePointer() const { return database; }
     RecordUpdateThread& getRecordUpdateThread() noexcept { return recordThread; }
 
 private:

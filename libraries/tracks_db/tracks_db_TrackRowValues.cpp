@@ -2,6 +2,9 @@
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 
+#include <lube/objects/lube_ColourLabelObject.h>
+#include <stuff/stuff_RatingType.h>
+#include <lube/objects/lube_ImageObject.h>
 #include <lube/objects/lube_ColourObject.h>
 #include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
@@ -56,6 +59,7 @@ lube::Value int32Value (uint64_t property, int64_t stored)
     switch (property)
     {
         case p::year:         return lube::Value::of<tracks::YearType> (v);
+        case p::rating:       return lube::Value::of<stuff::RatingType> (v);
         case p::counter:      return lube::Value::of<tracks::PlayCountType> (v);
         case p::track:        return lube::Value::of<tracks::TrackIndexType> (v);
         case p::fileType:     return lube::Value::of<tracks::FileFormatType> (v);
@@ -114,7 +118,9 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
                                                    : (int64_t) AnalysisStatus::kindOf (source.serialize());
             return true;
         case StoredForm::colour:
-            if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
+            if (auto* label = dynamic_cast<const lube::ColourLabelObject*> (source.getObject()))
+                value.integer = label->getColour().getARGB();
+            else if (auto* colour = dynamic_cast<const lube::ColourObject*> (source.getObject()))
                 value.integer = colour->getColour().getARGB();
             else
                 value.integer = (int64_t) (uint32_t) std::llround (source.getNumeric());
@@ -127,6 +133,10 @@ bool TrackRowValues::fromValue (uint64_t property, const lube::Value& source, Mu
             }
             return false;
         case StoredForm::artwork:
+            // The picture as PNG (none: NULL), made on the caller's thread.
+            if (auto* image = dynamic_cast<const lube::ImageObject*> (source.getObject()))
+                image->writePng (value.bytes);
+            return true;
         case StoredForm::none:
             break;
     }
@@ -154,8 +164,9 @@ lube::Value TrackRowValues::toValue (uint64_t property, const MusicValue& value)
             return lube::Value (value.integer);
         case StoredForm::colour:
         {
-            const lube::ColourObject colour (juce::Colour ((uint32_t) value.integer));
-            return lube::Value (lube::TypeTag<lube::ColourObjectType>(), &colour);
+            // The colour tag: the palette's editor and painting.
+            const lube::ColourLabelObject colour (juce::Colour ((uint32_t) value.integer));
+            return lube::Value (lube::TypeTag<lube::ColourLabelObjectType>(), &colour);
         }
         case StoredForm::cueLoops:
         {

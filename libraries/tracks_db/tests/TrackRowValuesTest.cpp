@@ -2,6 +2,7 @@
 #include <tracks_db/tracks_db_TrackQuality.h>
 #include <tracks_db/tracks_db_TrackRowValues.h>
 
+#include <lube/objects/lube_ColourLabelObject.h>
 #include <lube/objects/lube_ColourObject.h>
 #include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
@@ -69,9 +70,12 @@ TEST (TrackRowValues, TrackRowsRoundTripThroughMusic)
     EXPECT_EQ (read->getValue (lube::Id (p::size)).getNumeric(), (double) (int64_t (1) << 33));
     EXPECT_EQ (read->getValue (lube::Id (p::dateAdded)).getDate().toMilliseconds(), 1700000000123);
     EXPECT_EQ (read->getValue (lube::Id (p::quality)).getNumeric(), (double) quality::good);
-    auto* readColour = dynamic_cast<const lube::ColourObject*> (read->getValue (lube::Id (p::color)).getObject());
+    // A plain colour from outside is read back as the colour tag.
+    auto* readColour = dynamic_cast<const lube::ColourLabelObject*> (read->getValue (lube::Id (p::color)).getObject());
     ASSERT_NE (readColour, nullptr);
     EXPECT_EQ (readColour->getColour().getARGB(), 0xff3366ccu);
+    EXPECT_TRUE (read->getValue (lube::Id (p::color)).isEditable());
+    EXPECT_TRUE (read->getValue (lube::Id (p::color)).isEnumerable());
     auto* readCues = dynamic_cast<const tracks::CueLoops*> (read->getValue (lube::Id (p::cueLoops)).getObject());
     ASSERT_NE (readCues, nullptr);
     EXPECT_TRUE (*readCues == cues);

@@ -1,0 +1,320 @@
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
+
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <tracks/tracks_BeatGrid.h>
+#include <tracks/tracks_MediaTagger.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tracks_db;
+namespace p = tracks::property;
+
+namespace
+{
+lube::Value taggerText (const juce::String& t) { return lube::Value::of<lube::LimitedInsensitiveStringType> (t); }
+
+juce::File writeTaggerFlac (const juce::File& file)
+{
+    juce::FlacAudioFormat flac;
+    juce::AudioBuffer<float> buffer (1, 4410);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, 0.3f * std::sin ((float) i * 0.06f));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (out.get(), 44100.0, 1, 16, {}, 5));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+
+juce::String taggedArtist (const juce::File& file)
+{
+    TagLib::FileRef ref (file.getFullPathName().toRawUTF8());
+    return ref.isNull() || ref.tag() == nullptr ? juce::String ("<unreadable>")
+                                                : juce::String::fromUTF8 (ref.tag()->artist().toCString (true));
+}
+
+juce::String taggedTitle (const juce::File& file)
+{
+    TagLib::FileRef ref (file.getFullPathName().toRawUTF8());
+    return ref.isNull() || ref.tag() == nullptr ? juce::String ("<unreadable>")
+                                                : juce::String::fromUTF8 (ref.tag()->title().toCString (true));
+}
+
+juce::MemoryBlock taggerBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// Records the format tagger's writes of FLAC files, in order.
+struct OrderRecordingTagger : tracks::MediaTagger
+{
+    using MediaTagger::MediaTagger;
+    bool readAll (bool) override { return true; }
+    bool setTitle (const juce::String& v) override { writes.add ("title=" + v); return true; }
+    bool setArtist (const juce::String& v) override { writes.add ("artist=" + v); return true; }
+    bool setAlbum (const juce::String& v) override { writes.add ("album=" + v); return true; }
+    bool setBpm (double v) override { writes.add ("bpm=" + juce::String (v)); return true; }
+    bool setYear (int v) override { writes.add ("year=" + juce::String (v)); return true; }
+    bool setGain (float v) override { writes.add ("gain=" + juce::String (v)); return true; }
+    static inline juce::StringArray writes;
+};
+
+struct ScopedOrderRecordingTagger
+{
+    ScopedOrderRecordingTagger()
+    {
+        OrderRecordingTagger::writes.clear();
+        tracks::setMediaTaggerFactory (8, [] (tracks::TrackFileInfo& info) { return std::make_unique<OrderRecordingTagger> (info); });
+    }
+    ~ScopedOrderRecordingTagger() { tracks::setMediaTaggerFactory (8, {}); }
+};
+
+struct TaggerFixture : ::testing::Test
+{
+    TaggerFixture() { CollectionTrackTagger::setWriteTagsEnabled (true); }
+    ~TaggerFixture() override { CollectionTrackTagger::setWriteTagsEnabled (true); }
+
+    tandro::test::TempFolder folder;
+    juce::File flac { writeTaggerFlac (folder.getChildFile ("song.flac")) };
+};
+}
+
+TEST_F (TaggerFixture, EditsWithinASecondMakeOneWriteWithTheLastValue)
+{
+    ASSERT_TRUE (flac.existsAsFile());
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (flac.getFullPathName()));
+    ASSERT_TRUE (tagger->canTag());
+    for (const auto* artist : { "One", "Two", "Three" })
+        EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText (artist), true));
+    EXPECT_EQ (tagger->getNumPending(), 1);
+    EXPECT_EQ (taggedArtist (flac), "") << "nothing before the delay";
+    tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs / 3);
+    EXPECT_EQ (tagger->getNumPending(), 1) << "still waiting";
+    EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText ("Four"), true)) << "a new edit restarts the delay";
+    tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs * 2 / 3);
+    EXPECT_EQ (tagger->getNumPending(), 1) << "the delay counts from the last edit";
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return tagger->getNumPending() == 0; }, 10000));
+    EXPECT_EQ (taggedArtist (flac), "Four");
+    EXPECT_TRUE (tagger->getFailures().isEmpty());
+}
+
+TEST_F (TaggerFixture, PendingPropertiesAreWrittenLastQueuedFirst)
+{
+    ScopedOrderRecordingTagger recording;
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (flac.getFullPathName()));
+    EXPECT_TRUE (tagger->queueTagWrite (p::name, taggerText ("Title"), true));
+    EXPECT_TRUE (tagger->queueTagWrite (p::album, taggerText ("Album"), true));
+    EXPECT_TRUE (tagger->queueTagWrite (p::name, taggerText ("Title 2"), true));
+    tagger->flush();
+    EXPECT_EQ (OrderRecordingTagger::writes.joinIntoString (","), "album=Album,title=Title 2");
+
+    OrderRecordingTagger::writes.clear();
+    std::map<uint64_t, lube::Value> values { { p::bpm, lube::Value::of<tracks::TempoType> (127.6) },
+                                             { p::gainDb, lube::Value::of<tracks::GainType> (-3.5) },
+                                             { p::year, lube::Value::of<tracks::YearType> (1999) } };
+    EXPECT_TRUE (tagger->writeAllTags (values));
+    const auto writes = OrderRecordingTagger::writes;
+    EXPECT_TRUE (writes.contains ("bpm=128")) << writes.joinIntoString (",") << ": the tempo rounded";
+    EXPECT_EQ (writes.indexOf ("year=1999") < writes.indexOf ("bpm=128"), true);
+    EXPECT_EQ (writes[writes.size() - 1], "gain=-3.5") << "the gain last";
+    OrderRecordingTagger::writes.clear();
+    EXPECT_TRUE (tagger->writeProperty (p::bpm, lube::Value::of<tracks::TempoType> (127.6)));
+    EXPECT_EQ (OrderRecordingTagger::writes.joinIntoString (","), "bpm=127.6") << "one write keeps the fraction";
+}
+
+TEST_F (TaggerFixture, RefusedWritesAndTheSwitch)
+{
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (flac.getFullPathName()));
+    EXPECT_FALSE (tagger->writeProperty (p::fullpath, taggerText ("/elsewhere.flac"))) << "not a tag";
+    EXPECT_FALSE (tagger->writeProperty ((uint64_t) 1 << 40 | p::artist, taggerText ("x"))) << "beyond 32 bits";
+    EXPECT_FALSE (tagger->writeProperty (p::rating, lube::Value::of<lube::Int32Type> (300))) << "beyond a byte";
+
+    CollectionTrackTagger::setWriteTagsEnabled (false);
+    const auto before = taggerBytes (flac);
+    EXPECT_FALSE (tagger->queueTagWrite (p::artist, taggerText ("Nobody"), true));
+    EXPECT_EQ (tagger->getNumPending(), 0);
+    EXPECT_EQ (taggerBytes (flac), before);
+
+    core::Ref<CollectionTrackTagger> missing (new CollectionTrackTagger (folder.getChildFile ("gone.flac").getFullPathName()));
+    CollectionTrackTagger::setWriteTagsEnabled (true);
+    EXPECT_FALSE (missing->canTag());
+    EXPECT_FALSE (missing->queueTagWrite (p::artist, taggerText ("x"), true));
+    EXPECT_FALSE (missing->writeAllTags ({}));
+    EXPECT_FALSE (folder.getChildFile ("gone.flac").exists());
+}
+
+TEST_F (TaggerFixture, ATaggerGoneWithPendingEditsWritesThemFirst)
+{
+    {
+        core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (flac.getFullPathName()));
+        EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText ("Last Words"), true));
+    }
+    EXPECT_EQ (taggedArtist (flac), "Last Words");
+}
+
+TEST_F (TaggerFixture, FilesThatCannotBeTaggedFailClearlyAndStayAsTheyWere)
+{
+    const auto text = folder.getChildFile ("text.mp3");
+    ASSERT_TRUE (text.replaceWithText ("just some text, no audio at all"));
+    const auto cut = folder.getChildFile ("cut.flac");
+    ASSERT_TRUE (cut.replaceWithData ("fLaC\0\0\0\x22", 8));
+    const auto locked = writeTaggerFlac (folder.getChildFile ("locked.flac"));
+    ASSERT_TRUE (locked.setReadOnly (true));
+    const bool rootIgnoresModes = ::geteuid() == 0;
+
+    for (const auto& file : { text, cut, locked })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        if (file == locked && rootIgnoresModes)
+            continue; // root writes read-only files
+        const auto before = taggerBytes (file);
+        core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (file.getFullPathName()));
+        EXPECT_FALSE (tagger->writeProperty (p::artist, taggerText ("Artist")));
+        ASSERT_EQ (tagger->getFailures().size(), 1);
+        EXPECT_TRUE (tagger->getFailures()[0].contains (file.getFullPathName()));
+        EXPECT_TRUE (tagger->queueTagWrite (p::name, taggerText ("Title"), false)) << "queued, then refused by the file";
+        EXPECT_EQ (tagger->getNumPending(), 0);
+        EXPECT_EQ (tagger->getFailures().size(), 2);
+        EXPECT_EQ (taggerBytes (file), before);
+    }
+    locked.setReadOnly (false);
+}
+
+namespace
+{
+struct TaggedCollectionFixture : TaggerFixture
+{
+    TaggedCollectionFixture() { initialise(); }
+    ~TaggedCollectionFixture() override { tracks::setBeatGridQuestionForTesting ({}); }
+
+    CollectionTrack* insert (CollectionTracks& rows, const juce::String& path)
+    {
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (path);
+        source->values[p::name] = taggerText ("Song");
+        const auto result = rows.insertRow (source.get(), true);
+        EXPECT_TRUE (result.accepted);
+        return dynamic_cast<CollectionTrack*> (rows.getRowById (result.rowId).get());
+    }
+
+    juce::File file { folder.getChildFile ("main.tandrodb") };
+};
+}
+
+TEST_F (TaggedCollectionFixture, AnEditReachesTheDatabaseAndASecondLaterTheTags)
+{
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+    auto* track = insert (*rows, flac.getFullPathName());
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (taggedTitle (flac), "") << "inserting writes no tag";
+
+    track->setValue (lube::Id (p::artist), taggerText ("Tagged Artist"));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return taggedArtist (flac) == "Tagged Artist"; }, 10000));
+
+    // Off for the track: the database only.
+    track->tagWritingEnabled = false;
+    track->setValue (lube::Id (p::artist), taggerText ("Database Only"));
+    tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs + 300);
+    EXPECT_EQ (taggedArtist (flac), "Tagged Artist");
+    track->tagWritingEnabled = true;
+
+    // Everything at once.
+    track->setValue (lube::Id (p::name), taggerText ("All Tags"));
+    EXPECT_TRUE (track->writeAllTags());
+    EXPECT_EQ (taggedTitle (flac), "All Tags");
+    EXPECT_EQ (taggedArtist (flac), "Database Only");
+
+    collection->close();
+    EXPECT_EQ (tracks_db::test::query (file, "SELECT artist FROM Music;"), juce::StringArray ("Database Only"));
+}
+
+TEST_F (TaggedCollectionFixture, BpmEditsAndTheBeatGridQuestion)
+{
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+
+    struct Case
+    {
+        const char* name;
+        int status;
+        std::function<std::unique_ptr<tracks::BeatGridBase>()> grid;
+        bool answer;
+        bool asks;
+        double tempoAfter; // 0: no grid
+    };
+    const Case cases[] = {
+        { "missing analysis", AnalysisStatus::missing, [] { return std::make_unique<tracks::StraightBeatGrid> (120.0, 100.0, 60000.0, 0.0); }, true, false, 120.0 },
+        { "straight at the new tempo", AnalysisStatus::existing, [] { return std::make_unique<tracks::StraightBeatGrid> (125.0, 100.0, 60000.0, 0.0); }, true, false, 125.0 },
+        { "straight at another tempo", AnalysisStatus::existing, [] { return std::make_unique<tracks::StraightBeatGrid> (120.0, 100.0, 60000.0, 0.0); }, false, false, 125.0 },
+        { "generic, cancelled", AnalysisStatus::existing, [] { return std::make_unique<tracks::GenericBeatGrid> (120.0, 60000.0, 0.0, 0); }, false, true, 120.0 },
+        { "generic, confirmed", AnalysisStatus::existing, [] { return std::make_unique<tracks::GenericBeatGrid> (120.0, 60000.0, 0.0, 0); }, true, true, 125.0 },
+        { "no grid", AnalysisStatus::existing, nullptr, true, false, 0.0 },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* track = insert (*rows, "/music/bpm" + juce::String (index++) + ".mp3");
+        ASSERT_NE (track, nullptr);
+        if (c.grid)
+        {
+            auto grid = c.grid();
+            if (grid->isStraight())
+                grid->setMasterDownBeatAt (100.0);
+            if (auto* generic = dynamic_cast<tracks::GenericBeatGrid*> (grid.get()))
+                for (int beat = 0; beat < 16; ++beat)
+                    generic->addBeat (100.0 + beat * 500.0 + (beat % 2) * 3.0, 0);
+            track->setBeatGrid (*grid);
+        }
+        track->setAnalysisStatusKind (c.status);
+
+        juce::StringArray asked;
+        tracks::setBeatGridQuestionForTesting ([&] (const juce::String& title, const juce::String& message)
+                                               {
+                                                   asked.add (title + "|" + message);
+                                                   return c.answer;
+                                               });
+        track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (125.0));
+        if (c.asks)
+        {
+            ASSERT_EQ (asked.size(), 1);
+            EXPECT_EQ (asked[0], "Beatgrid edition|Do you wish to make the track's beatgrid straight and use the new BPM?");
+        }
+        else
+            EXPECT_TRUE (asked.isEmpty()) << asked.joinIntoString (";");
+        EXPECT_DOUBLE_EQ (track->getValue (lube::Id (p::bpm)).getNumeric(), 125.0) << "the edit stays";
+        auto result = track->getAnalysisResult();
+        if (c.tempoAfter == 0.0)
+            EXPECT_FALSE (result->hasBeatGrid());
+        else
+        {
+            std::unique_ptr<tracks::BeatGridBase> grid;
+            result->cloneBeatGrid (grid);
+            ASSERT_NE (grid, nullptr);
+            EXPECT_FALSE (grid->isEmpty());
+            EXPECT_NEAR (grid->getTempoAt (grid->getMasterDownBeatPosition()), c.tempoAfter, 1.0e-6);
+        }
+    }
+}

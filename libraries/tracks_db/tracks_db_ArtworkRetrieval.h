@@ -1,0 +1,117 @@
+#pragma once
+
+// Track and album pictures of the collection: the process-wide caches of
+// their artwork values, the background tasks that find a picture (stored in
+// the collection, else embedded in the audio file, scaled to fit 100 x 100
+// and stored as PNG) and the retriever that starts one task per track.
+
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+
+#include <core/core_Cache.h>
+#include <lube/types/lube_Value.h>
+#include <task/task_Task.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tracks_db
+{
+class CollectionTrack;
+
+/** Artwork values by row id; made on first use, message thread. */
+class ArtworkCacher : public core::Cache<int64_t, lube::Value>
+{
+public:
+    using Cache::Cache;
+};
+
+/** The pictures of the tracks shown last: 100, the 50 oldest dropped together. */
+class TrackArtworkCacher : public ArtworkCacher
+{
+public:
+    TrackArtworkCacher() : ArtworkCacher (100, 50) {}
+    static TrackArtworkCacher* getInstance();
+    static void shutdown();
+};
+
+/** The covers of the albums shown last: 50, 20 dropped together. */
+class AlbumArtworkCacher : public ArtworkCacher
+{
+public:
+    AlbumArtworkCacher() : ArtworkCacher (50, 20) {}
+    static AlbumArtworkCacher* getInstance();
+    static void shutdown();
+};
+
+/** The size a picture is stored at: its aspect kept, fitting 100 x 100
+    (a side of 100; small pictures are scaled up). */
+juce::Rectangle<int> storedArtworkSize (int width, int height);
+
+/** Publishes what it found: property 1 (picture) and 2 (album id) are set
+    when found; the picture itself is taken with getPicture, so that no
+    shared artwork object crosses threads. */
+class ArtworkRetrievalTask : public task::Task
+{
+public:
+    ArtworkRetrievalTask (const juce::String& name, std::shared_ptr<CollectionDatabase> database);
+
+    static task::PropertyId artworkKey() noexcept { return task::PropertyId (1); }
+    static task::PropertyId albumIdKey() noexcept { return task::PropertyId (2); }
+
+    /** The picture published (a track task's under property 1, an album
+        task's under 2; a null image for "stored without a picture"); false
+        when none was published. */
+    bool getPicture (juce::Image& picture) const;
+
+protected:
+    void publishPicture (const juce::Image& picture, task::PropertyId key);
+    std::shared_ptr<CollectionDatabase> database;
+
+private:
+    mutable std::mutex pictureLock;
+    juce::Image picture;
+    bool published = false;
+};
+
+class TrackArtworkRetrievalTask : public ArtworkRetrievalTask
+{
+public:
+    TrackArtworkRetrievalTask (std::shared_ptr<CollectionDatabase> database, const juce::String& filePath);
+    bool run() override;
+
+private:
+    juce::String path;
+};
+
+class AlbumArtworkRetrievalTask : public ArtworkRetrievalTask
+{
+public:
+    AlbumArtworkRetrievalTask (std::shared_ptr<CollectionDatabase> database, int64_t albumId);
+    bool run() override;
+
+private:
+    int64_t albumId;
+};
+
+/** Starts one artwork task per track on the task pool. */
+class TrackArtworkRetriever
+{
+public:
+    static TrackArtworkRetriever& getInstance();
+
+    /** Nothing while the track's retrieval is pending; else a new task,
+        attached to the track and queued. */
+    void fetch (CollectionTrack& track);
+    /** What getValue answers while the picture is being fetched: void. */
+    const lube::Value& getPlaceholder() const noexcept { return placeholder; }
+
+    /** Where the tasks run; the program's task manager when not set. */
+    void setTaskManager (task::TaskManager* manager) noexcept { taskManager = manager; }
+
+private:
+    lube::Value placeholder;
+    task::TaskManager* taskManager = nullptr;
+};
+}

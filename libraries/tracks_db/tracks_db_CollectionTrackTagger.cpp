@@ -1,0 +1,188 @@
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
+
+#include <lube/types/lube_DoubleType.h>
+#include <tracks/tracks_MediaTagger.h>
+#include <tracks/tracks_TrackProperties.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace tracks_db
+{
+namespace p = tracks::property;
+
+namespace
+{
+std::atomic<bool> writeTagsEnabled { true };
+
+juce::String textOf (const lube::Value& value) { return value.isVoid() ? juce::String() : value.serialize(); }
+int intOf (const lube::Value& value) { return value.isVoid() ? 0 : (int) std::llround (value.getNumeric()); }
+
+// Fields that TagLib's generic tag also carries: the way in when the file's
+// kind has no format tagger of its own.
+bool writeGeneric (const juce::File& file, uint64_t property, const lube::Value& value)
+{
+    using F = tracks::GenericTagField;
+    switch (property)
+    {
+        case p::name: return tracks::setGenericTag (file, F::title, textOf (value));
+        case p::artist: return tracks::setGenericTag (file, F::artist, textOf (value));
+        case p::album: return tracks::setGenericTag (file, F::album, textOf (value));
+        case p::genre: return tracks::setGenericTag (file, F::genre, textOf (value));
+        case p::comments: return tracks::setGenericTag (file, F::comment, textOf (value));
+        case p::year: return intOf (value) >= 0 && tracks::setGenericTag (file, F::year, (unsigned int) intOf (value));
+        case p::track: return intOf (value) >= 0 && tracks::setGenericTag (file, F::track, (unsigned int) intOf (value));
+        default: return false;
+    }
+}
+
+std::mutex cacheLock;
+std::unique_ptr<CollectionTrackTaggerCache> cacheInstance;
+}
+
+CollectionTrackTagger::CollectionTrackTagger (const juce::String& filePath) : path (filePath)
+{
+    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    cannotTag = path.isEmpty() || ! file.existsAsFile();
+    if (! cannotTag)
+    {
+        info = std::make_unique<tracks::TrackFileInfo> (file, false);
+        info->writeThrough = true;
+    }
+}
+
+CollectionTrackTagger::~CollectionTrackTagger()
+{
+    if (isTimerRunning())
+        flush();
+    stopTimer();
+    info.reset();
+}
+
+bool CollectionTrackTagger::isWriteTagsEnabled() noexcept { return writeTagsEnabled.load(); }
+void CollectionTrackTagger::setWriteTagsEnabled (bool enabled) noexcept { writeTagsEnabled = enabled; }
+
+const std::vector<uint64_t>& CollectionTrackTagger::tagProperties()
+{
+    static const std::vector<uint64_t> order { p::name,     p::artist,    p::album, p::genre,     p::comments,
+                                               p::year,     p::rating,    p::counter, p::bpm,     p::track,
+                                               p::remixedBy, p::producer, p::label, p::key,       p::grouping,
+                                               p::albumArtist, p::disc,   p::mixName, p::originalArtist, p::gainDb };
+    return order;
+}
+
+bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value& value, bool deferred)
+{
+    if (cannotTag || ! isWriteTagsEnabled())
+        return false;
+    auto it = std::find_if (pending.begin(), pending.end(), [&] (const auto& e) { return e.first == property; });
+    if (it != pending.end())
+        it->second = value;
+    else
+        pending.emplace_back (property, value);
+    if (deferred)
+        startTimer (delayMs); // restarts: written a second after the last edit
+    else
+        flush();
+    return true;
+}
+
+void CollectionTrackTagger::flush()
+{
+    stopTimer();
+    while (! pending.empty())
+    {
+        const auto entry = pending.back();
+        pending.pop_back();
+        writeProperty (entry.first, entry.second);
+    }
+}
+
+bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value& value)
+{
+    if (cannotTag || (property >> 32) != 0)
+        return false;
+    const auto& known = tagProperties();
+    if (std::find (known.begin(), known.end(), property) == known.end())
+        return false;
+    const bool written = write (property, value);
+    if (! written)
+    {
+        failures.add ("property " + juce::String ((juce::int64) property) + ": the tags of \"" + path
+                      + "\" could not be written");
+        juce::Logger::writeToLog ("Tag write failed: " + failures[failures.size() - 1]);
+    }
+    return written;
+}
+
+bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)
+{
+    auto& i = *info;
+    bool done = false;
+    switch (property)
+    {
+        case p::name: done = i.setTitle (textOf (value)); break;
+        case p::artist: done = i.setArtist (textOf (value)); break;
+        case p::album: done = i.setAlbum (textOf (value)); break;
+        case p::genre: done = i.setGenre (textOf (value)); break;
+        case p::comments: done = i.setComments (textOf (value)); break;
+        case p::year: done = i.setYear (intOf (value)); break;
+        case p::rating:
+            // A rating outside the byte is refused, not written through the generic tag.
+            if (intOf (value) < 0 || intOf (value) > 255)
+                return false;
+            done = i.setRating (intOf (value));
+            break;
+        case p::counter: done = i.setPlayCount (intOf (value)); break;
+        case p::bpm: done = i.setBpm (value.isVoid() ? 0.0 : value.getNumeric()); break;
+        case p::track: done = i.setTrackNumber (intOf (value)); break;
+        case p::remixedBy: done = i.setRemixer (textOf (value)); break;
+        case p::producer: done = i.setProducer (textOf (value)); break;
+        case p::label: done = i.setLabel (textOf (value)); break;
+        case p::key: done = i.setKey (textOf (value)); break;
+        case p::gainDb: done = i.setGain (value.isVoid() ? 0.0f : (float) value.getNumeric()); break;
+        case p::grouping: done = i.setGrouping (textOf (value)); break;
+        case p::albumArtist: done = i.setAlbumArtist (textOf (value)); break;
+        case p::disc: done = i.setDisc ((int16_t) intOf (value)); break;
+        case p::mixName: done = i.setMixName (textOf (value)); break;
+        case p::originalArtist: done = i.setOriginalArtist (textOf (value)); break;
+        default: return false;
+    }
+    return done || writeGeneric (i.file, property, value);
+}
+
+bool CollectionTrackTagger::writeAllTags (const std::map<uint64_t, lube::Value>& values)
+{
+    if (cannotTag)
+        return false;
+    for (const auto property : tagProperties())
+    {
+        const auto found = values.find (property);
+        const lube::Value value = found != values.end() ? found->second : lube::Value();
+        if (property == p::bpm && ! value.isVoid())
+            writeProperty (property, lube::Value::of<lube::DoubleType> ((double) std::llround (value.getNumeric())));
+        else
+            writeProperty (property, value);
+    }
+    return true;
+}
+
+//==============================================================================
+CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
+{
+    const std::lock_guard<std::mutex> held (cacheLock);
+    if (cacheInstance == nullptr)
+        cacheInstance = std::make_unique<CollectionTrackTaggerCache>();
+    return cacheInstance.get();
+}
+
+void CollectionTrackTaggerCache::shutdown()
+{
+    std::unique_ptr<CollectionTrackTaggerCache> gone;
+    {
+        const std::lock_guard<std::mutex> held (cacheLock);
+        gone = std::move (cacheInstance);
+    }
+    gone.reset();
+}
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// Writes the edits of a collection track into the tags of its media file:
+// one tagger per file, each edited property queued and written a second
+// after the file's last edit; a small process-wide cache keeps the taggers
+// of the tracks edited last.
+
+#include <core/core_Cache.h>
+#include <core/core_RefCounted.h>
+#include <lube/types/lube_Value.h>
+#include <tracks/tracks_TrackFileInfo.h>
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tracks_db
+{
+class CollectionTrackTagger : public juce::Timer, public core::RefCounted
+{
+public:
+    /** A missing file makes a tagger that refuses every write. */
+    explicit CollectionTrackTagger (const juce::String& filePath);
+    /** Writes what is pending first. */
+    ~CollectionTrackTagger() override;
+
+    const juce::String& getFilePath() const noexcept { return path; }
+    bool canTag() const noexcept { return ! cannotTag; }
+
+    /** Queues the property (a later value of it replaces the earlier one);
+        deferred, the file is written delayMs after the last queued edit,
+        else at once. False, nothing queued, when the file cannot be tagged or
+        tag writing is off. */
+    bool queueTagWrite (uint64_t property, const lube::Value& value, bool deferred);
+    /** Writes the pending properties, the last queued first. */
+    void flush();
+    int getNumPending() const noexcept { return (int) pending.size(); }
+
+    /** One property into the file's tags; false when the file cannot be
+        tagged, the property is not a tag, or the write failed. */
+    bool writeProperty (uint64_t property, const lube::Value& value);
+    /** Every tag property of the values (the tempo rounded); false only when
+        the file cannot be tagged. */
+    bool writeAllTags (const std::map<uint64_t, lube::Value>& values);
+
+    /** Properties whose last write failed since the tagger was made, with a
+        reason (the file is left as it was). */
+    const juce::StringArray& getFailures() const noexcept { return failures; }
+
+    void timerCallback() override { flush(); }
+
+    /** The process-wide tag-writing switch (setting 0x5001); on until read. */
+    static bool isWriteTagsEnabled() noexcept;
+    static void setWriteTagsEnabled (bool enabled) noexcept;
+
+    /** The properties written to tags, in writeAllTags's order. */
+    static const std::vector<uint64_t>& tagProperties();
+
+    static constexpr int delayMs = 1000;
+
+private:
+    bool write (uint64_t property, const lube::Value& value);
+
+    juce::String path;
+    bool cannotTag = false;
+    std::unique_ptr<tracks::TrackFileInfo> info;
+    std::vector<std::pair<uint64_t, lube::Value>> pending; // in order of first queuing
+    juce::StringArray failures;
+};
+
+/** The taggers of the tracks edited last, by track row id: ten, the oldest
+    dropped first. Message thread. */
+class CollectionTrackTaggerCache : public core::Cache<int64_t, core::Ref<CollectionTrackTagger>>
+{
+public:
+    CollectionTrackTaggerCache() : Cache (10, 1) {}
+    /** The instance, made on first use; null once shut-down began. */
+    static CollectionTrackTaggerCache* getInstance();
+    /** Drops the instance (at shut-down; taggers write what is pending). */
+    static void shutdown();
+};
+}
