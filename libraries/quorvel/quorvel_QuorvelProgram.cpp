@@ -197,6 +197,7 @@ int QuorvelProgram::initialiseBeforeInterface()
     task::initialiseJobOrdering();
     traceStep (preInterfacePhase, 8, "browser module");
     gorvi::initialise();
+    gorvi::registerCommandProviders();
     traceStep (preInterfacePhase, 9, "known sound cards");
     {
         std::vector<druvo::KnownAudioDevice> devices;
