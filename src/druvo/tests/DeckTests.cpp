@@ -664,6 +664,8 @@ TEST (DeckRefresh, FramePeriodsFollowTheRate)
         int count = 0;
     } counter;
     EXPECT_TRUE (manager->isRegistered (&counter));
+    manager->runFrame(); // the first frame of a manager has elapsed time 0 and refreshes nothing
+    juce::Thread::sleep (2);
     counter.refreshNow();
     counter.refreshNow();
     manager->runFrame();
