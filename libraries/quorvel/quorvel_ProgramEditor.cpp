@@ -10,6 +10,8 @@
 #include <druvo/druvo_CollectionPort.h>
 #include <druvo/druvo_DruvoLookAndFeel.h>
 #include <druvo/druvo_Palette.h>
+#include <druvo/druvo_RefreshManager.h>
+#include <druvo/druvo_SessionDecks.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <maquillage/maquillage_LayoutComponent.h>
@@ -193,6 +195,13 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (centre != nullptr)
         centre->setRootTarget (&collectionControls);
     traceStep (editorPhase, 21, "session start");
+    if (auto* settings = program.getSettings())
+        if (auto* refresh = druvo::RefreshManager::getInstance())
+        {
+            settings->addListener (refresh);
+            settings->sendAllSettings (*refresh);
+        }
+    sessionDecks = std::make_unique<druvo::SessionDecks> (program.getSettings());
     traceStep (editorPhase, 22, "plug-in manager");
     traceStep (editorPhase, 23, "task pool resumed");
     if (tasks != nullptr)
@@ -215,6 +224,10 @@ ProgramEditor::~ProgramEditor()
     removePort (&druvo::getCollectionPort());
     traceStep (editorEndPhase, 6, "web collection, toolbar");
     traceStep (editorEndPhase, 7, "session");
+    sessionDecks.reset();
+    if (auto* settings = program.getSettings())
+        if (auto* refresh = druvo::RefreshManager::getInstanceIfExists())
+            settings->removeListener (refresh);
     traceStep (editorEndPhase, 8, "plug-in manager");
     traceStep (editorEndPhase, 9, "tooltips, look-and-feel, body, skin engine");
     tooltipWindow.reset();

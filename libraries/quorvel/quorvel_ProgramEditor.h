@@ -17,6 +17,7 @@
 #include <memory>
 
 namespace skarn { class FullScreenState; class Window; }
+namespace druvo { class SessionDecks; }
 
 namespace quorvel
 {
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<juce::Component> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;
     std::unique_ptr<BodyComponent> body;
+    std::unique_ptr<druvo::SessionDecks> sessionDecks;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> tooltipLookAndFeel;
     juce::Component* mainLayout = nullptr;

@@ -163,6 +163,7 @@ void Player::handleAsyncUpdate()
 
 void Player::showErrorWindow (const juce::String& message)
 {
+    errorMessage = message;
     if (errorWindow == nullptr)
     {
         errorWindow = std::make_unique<juce::AlertWindow> (juce::translate ("Track Loading Error"), message,
@@ -179,7 +180,7 @@ void Player::showErrorWindow (const juce::String& message)
 
     errorWindowRunning = true;
     if (auto& runner = errorWindowRunner())
-        runner (*errorWindow);
+        runner (*errorWindow, message);
     else
     {
        #if JUCE_MODAL_LOOPS_PERMITTED

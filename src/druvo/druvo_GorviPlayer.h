@@ -133,8 +133,10 @@ public:
 
     /** How the error window is shown: the default runs the window's modal
         loop. Tests replace it to answer the window themselves. */
-    using ErrorWindowRunner = std::function<void (juce::AlertWindow& window)>;
+    using ErrorWindowRunner = std::function<void (juce::AlertWindow& window, const juce::String& message)>;
     static void setErrorWindowRunner (ErrorWindowRunner runner);
+    /** The message shown last. */
+    const juce::String& getLoadErrorWindowMessage() const noexcept { return errorMessage; }
     /** The error window, once made. */
     juce::AlertWindow* getLoadErrorWindow() const noexcept { return errorWindow.get(); }
 
@@ -151,6 +153,7 @@ private:
     int lastShownError = 0;
     std::unique_ptr<juce::AlertWindow> errorWindow;
     bool errorWindowRunning = false;
+    juce::String errorMessage;
     ListenerList trackListeners;
     ListenerList parameterListeners;
 };

@@ -1,5 +1,6 @@
 #include <druvo/druvo_Player.h>
 
+#include <druvo/druvo_BpmAnalyser.h>
 #include <druvo/druvo_MediaFormatManager.h>
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
@@ -44,7 +45,8 @@ bool settingBool (settings::SettingsManager* manager, int32_t id, bool fallback)
 {
     if (manager == nullptr || ! manager->hasSetting (id))
         return fallback;
-    return manager->getValue (id).getBool();
+    const auto& v = manager->getValue (id);
+    return v.isBool() ? v.getBool() : fallback;
 }
 
 constexpr int cuePointEntry = 8;
@@ -814,20 +816,20 @@ void Player::setEndOfTrackAlarmMs (double ms) noexcept { endOfTrackAlarmMs.store
 void Player::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
     if (id == SettingIds::endOfTrackAlarm)
-        endOfTrackAlarmMs.store (manager.getValue (id).getDouble() * 1000.0);
+    {
+        const auto& v = manager.getValue (id);
+        const double seconds = v.isInt() ? (double) v.getInt() : v.isDouble() ? v.getDouble() : 30.0;
+        endOfTrackAlarmMs.store (seconds * 1000.0);
+    }
 }
 
 std::pair<double, double> Player::getBpmDetectionRange() const
 {
-    if (settings != nullptr && settings->hasSetting (SettingIds::bpmDetectionRange))
-    {
-        const auto text = settings->getValue (SettingIds::bpmDetectionRange).getString();
-        juce::StringArray parts;
-        parts.addTokens (text, ",;", {});
-        if (parts.size() == 2)
-            return { parts[0].getDoubleValue(), parts[1].getDoubleValue() };
-    }
-    return { 75.0, 150.0 };
+    const int low = BpmSettingsListener::getRecordedMinimum();
+    const int high = BpmSettingsListener::getRecordedMaximum();
+    if (low > 0 && high >= low)
+        return { (double) low, (double) high };
+    return { (double) BpmSettingsListener::defaultMinimum, (double) BpmSettingsListener::defaultMaximum };
 }
 
 //==============================================================================
@@ -1236,7 +1238,7 @@ bool Player::canLoad() const
         return false;
     if (processor->isExternallyControlled())
         return processor->isStandingStill();
-    return ! processor->isPlaying() && processor->getRate() == 0.0;
+    return ! processor->isPlaying() && ! processor->isHeldOrScratching();
 }
 
 bool Player::canUnload() const

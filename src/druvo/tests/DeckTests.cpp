@@ -1,0 +1,678 @@
+// The deck object on the session graph: two decks bound to the graph's deck
+// processors, blocks rendered offline by the tests themselves.
+
+#include "EngineTestSupport.h"
+#include "../../../libraries/tracks/tests/TracksTestItems.h"
+#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+
+#include <druvo/druvo_ControlMediaManager.h>
+#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/druvo_PlayerSessionDeck.h>
+#include <druvo/druvo_RefreshManager.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_SettingIds.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <RealtimeCheck.h>
+#include <TestSupport.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace druvo
+{
+namespace
+{
+namespace p = tracks::property;
+using P = PlayerAudioProcessor;
+
+/** Records every notification it hears, in order. */
+struct DeckLog : PlayerListener
+{
+    explicit DeckLog (std::vector<juce::String>* shared = nullptr, juce::String tag = {}) : sharedLog (shared), name (std::move (tag)) {}
+
+    void note (const juce::String& what)
+    {
+        log.add (what);
+        if (sharedLog != nullptr)
+            sharedLog->push_back (name + ":" + what);
+    }
+
+    void trackChanging (Player*) override { note ("trackChanging"); }
+    void trackChanged (Player*) override { note ("trackChanged"); }
+    void positionChanged (Player*, double ms) override { lastPosition = ms; note ("positionChanged"); }
+    void directionChanged (Player*, bool forward) override { note ("directionChanged " + juce::String ((int) forward)); }
+    void playbackStateChanged (Player*, int state, bool) override { note ("playbackStateChanged " + juce::String (state)); }
+    void pitchChanged (Player*, double, double ratio, bool unity) override { lastRatio = ratio; lastUnity = unity; note ("pitchChanged"); }
+    void pitchModeChanged (Player*, int mode) override { note ("pitchModeChanged " + juce::String (mode)); }
+    void vinylModeChanged (Player*, int) override { note ("vinylModeChanged"); }
+    void loopEngaged (Player*) override { note ("loopEngaged"); }
+    void loopDisengaged (Player*) override { note ("loopDisengaged"); }
+    void activeLoopChanged (Player*, LoopRange) override { note ("activeLoopChanged"); }
+    void tempoChanged (Player*, double) override { note ("tempoChanged"); }
+    void bendStateChanged (Player*, bool up, bool down) override { note ("bend " + juce::String ((int) up) + juce::String ((int) down)); }
+    void pitchStepStateChanged (Player*, bool a, bool b, bool c) override
+    {
+        note ("pitchStep " + juce::String ((int) a) + juce::String ((int) b) + juce::String ((int) c));
+    }
+    void endOfTrackAlarmChanged (Player*, bool on) override { note ("alarm " + juce::String ((int) on)); }
+    void loadingStateChanged (Player*, bool loading, bool loaded) override
+    {
+        note ("loadingStateChanged " + juce::String ((int) loading) + juce::String ((int) loaded));
+    }
+    void duplicateRequested (Player*) override { note ("duplicateRequested"); }
+    void gainChanged (Player*, float g) override { lastGain = g; note ("gainChanged"); }
+
+    int count (const juce::String& prefix) const
+    {
+        int n = 0;
+        for (auto& s : log)
+            n += s.startsWith (prefix) ? 1 : 0;
+        return n;
+    }
+
+    std::vector<juce::String>* sharedLog;
+    juce::String name;
+    juce::StringArray log;
+    double lastPosition = -1.0;
+    double lastRatio = 0.0;
+    bool lastUnity = false;
+    float lastGain = 0.0f;
+};
+
+/** Hears the browser side of a deck. */
+struct BrowserLog : gorvi::PlayerController
+{
+    explicit BrowserLog (const juce::String& n) : gorvi::PlayerController (n) {}
+    void trackLoaded (gorvi::Player*, const gorvi::PlayerListener*, core::Ref<tracks::Track>) override { log.add ("trackLoaded"); }
+    void trackUnloaded (gorvi::Player*, const gorvi::PlayerListener*, core::Ref<tracks::Track>) override { log.add ("trackUnloaded"); }
+    void trackChanged (gorvi::Player*, const gorvi::PlayerListener*, core::Ref<tracks::Track>) override { log.add ("trackChanged"); }
+    juce::StringArray log;
+};
+
+/** Writes a stereo sine of the given length. */
+juce::File writeSine (const juce::File& file, double seconds, double rate = 44100.0)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return {};
+    const int frames = (int) (seconds * rate);
+    juce::AudioBuffer<float> buffer (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const float v = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate);
+        buffer.setSample (0, i, v);
+        buffer.setSample (1, i, v);
+    }
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return file;
+}
+
+/** Two decks on the session graph; the hand-over wait renders one block. */
+struct DeckFixture : ::testing::Test
+{
+    DeckFixture()
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        session.setControlMediaManager (&controlMedia);
+        session.prepareToPlay (44100.0, 256);
+        deckA = new Player (1, &settings.manager);
+        deckB = new Player (2, &settings.manager);
+        deckA->setAudioProcessor (&processorOf (0));
+        deckB->setAudioProcessor (&processorOf (1));
+        deckA->setOtherDeck (deckB.get());
+        deckB->setOtherDeck (deckA.get());
+        Player::setHandOverWait ([this] (Player&, int) { if (audioRuns) render(); });
+        gorvi::Player::setErrorWindowRunner ([this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); });
+        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
+        rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+    }
+
+    ~DeckFixture() override
+    {
+        deckA->unloadTrack (nullptr, true, false, false, false, false);
+        deckB->unloadTrack (nullptr, true, false, false, false, false);
+        deckA->setAudioProcessor (nullptr);
+        deckB->setAudioProcessor (nullptr);
+        Player::setHandOverWait ({});
+        gorvi::Player::setErrorWindowRunner ({});
+        deckA = nullptr;
+        deckB = nullptr;
+        tandro::test::runPendingMessages();
+        collection->close();
+        session.releaseResources();
+    }
+
+    P& processorOf (int index) { return dynamic_cast<PlayerSessionDeck*> (session.getDeck (index))->getPlayer(); }
+
+    float render (int blocks = 1)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+        {
+            block.clear();
+            session.processBlock (block, midi);
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                peak = std::max (peak, block.getMagnitude (c, 0, block.getNumSamples()));
+        }
+        return peak;
+    }
+
+    /** Renders blocks until the processor's own peak shows sound. */
+    float deckPeak (P& processor, int blocks)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::AudioBuffer<float> own (2, 256);
+            juce::MidiBuffer m;
+            own.clear();
+            processor.processBlock (own, m);
+            peak = std::max (peak, own.getMagnitude (0, 0, 256));
+        }
+        return peak;
+    }
+
+    core::Ref<tracks::Track> add (const juce::File& file)
+    {
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+        source->values[p::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Song"));
+        const auto result = rows->insertRow (source.get(), true);
+        EXPECT_TRUE (result.accepted);
+        return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRowById (result.rowId).get()));
+    }
+
+    core::Ref<tracks::Track> sine (const juce::String& name, double seconds = 3.0)
+    {
+        return add (writeSine (folder.getChildFile (name), seconds));
+    }
+
+    test::EngineSettings settings;
+    FakeControlMediaManager controlMedia { nullptr };
+    SessionAudioProcessor session { PlayerSessionDeck::createFactory(), &settings.manager };
+    juce::AudioBuffer<float> block { 12, 256 };
+    juce::MidiBuffer midi;
+    core::Ref<Player> deckA, deckB;
+    bool audioRuns = true;
+    juce::StringArray shownErrors;
+    tandro::test::TempFolder folder;
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTracks* rows = nullptr;
+};
+
+//==============================================================================
+TEST (DeckParameters, TheTableHoldsTheTwentyOneDefaultsInOrder)
+{
+    ParameterTable empty;
+    EXPECT_EQ (empty.add ("x", 1.0f), 0);
+
+    core::Ref<Player> deck (new Player (1));
+    const auto& t = deck->getParameterTable();
+    ASSERT_EQ (t.size(), 21);
+    struct Case { const char* name; float value; };
+    const Case cases[] = { { "Pitch Mode", 0.5f }, { "Pitch Range", 0.0f }, { "Pitch Value", 0.5f }, { "Vinyl Mode", 0.0f },
+                           { "Slip Mode", 0.0f }, { "BPM", 0.0f }, { "Cue State", 0.0f }, { "Playback State", 0.5f },
+                           { "Bend State", 0.0f }, { "Cue Point", 0.0f }, { "Pitch State", 0.0f }, { "Pitch Bend", 0.5f },
+                           { "Reverse Mode", 0.0f }, { "External Control Mode", 1.0f / 3.0f }, { "Lead In", 0.0f },
+                           { "Lead Out", 0.0f }, { "Looping Mode", 0.0f }, { "Gain", P::normalizeTrackGain (0.0) },
+                           { "Loop Adjust Mode", 0.0f }, { "Pioneer Restrictions", 0.0f }, { "Loop In Is Cue Point", 0.0f } };
+    for (int i = 0; i < 21; ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        EXPECT_EQ (t.getName (i), juce::String (cases[i].name));
+        EXPECT_FLOAT_EQ (t.getValue (i), cases[i].value);
+    }
+    EXPECT_EQ (t.indexOf ("Loop In Is Cue Point"), 20);
+    EXPECT_EQ (deck->getListener (0), &Recorder::getInstance());
+}
+
+TEST (DeckParameters, UnboundSettersStoreAndBindingAppliesThem)
+{
+    core::Ref<Player> deck (new Player (1));
+    deck->setPitchMode (2);
+    deck->setPitchRangeIndex (3);
+    deck->setPitchRangeIndex (9); // refused
+    deck->setTrackGain (20.0, false);
+    auto& t = deck->getParameterTable();
+    EXPECT_FLOAT_EQ (t.getValue (t.indexOf ("Gain")), P::normalizeTrackGain (12.0));
+    EXPECT_NEAR (t.getValue (t.indexOf ("Gain")), 0.24f, 1e-6f);
+    deck->setTrackGain (std::nan (""), false);
+    EXPECT_FLOAT_EQ (t.getValue (t.indexOf ("Gain")), P::normalizeTrackGain (0.0));
+
+    P processor;
+    processor.prepareToPlay (44100.0, 256);
+    deck->setAudioProcessor (&processor);
+    EXPECT_FLOAT_EQ (processor.getValue (P::pitchModeParam), 1.0f);
+    EXPECT_FLOAT_EQ (processor.getValue (P::pitchRangeParam), 0.5f);
+    EXPECT_EQ (processor.getPitchRangeIndex(), 3);
+    deck->setAudioProcessor (&processor); // the same: nothing
+    deck->setAudioProcessor (nullptr);
+    EXPECT_EQ (deck->getAudioProcessor(), nullptr);
+}
+
+TEST (DeckParameters, StatesReadTheNearestInteger)
+{
+    core::Ref<Player> deck (new Player (1));
+    P processor;
+    processor.prepareToPlay (44100.0, 256);
+    deck->setAudioProcessor (&processor);
+    DeckLog log;
+    deck->addListener (&log);
+
+    struct Case { int index; float value; const char* heard; };
+    const Case cases[] = {
+        { P::bendStateParam, 0.5f, "bend 10" }, { P::bendStateParam, 1.0f, "bend 01" }, { P::bendStateParam, 0.0f, "bend 00" },
+        { P::pitchStateParam, 3.0f / 7.0f, "pitchStep 100" }, { P::pitchStateParam, 4.0f / 7.0f, "pitchStep 010" },
+        { P::pitchStateParam, 1.0f, "pitchStep 001" }, { P::pitchStateParam, 0.0f, "pitchStep 000" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.heard);
+        log.log.clear();
+        deck->audioProcessorParameterChanged (&processor, c.index, c.value);
+        ASSERT_EQ (log.log.size(), 1);
+        EXPECT_EQ (log.log[0], juce::String (c.heard));
+    }
+    deck->removeListener (&log);
+    deck->setAudioProcessor (nullptr);
+}
+
+TEST (DeckAnnouncing, OffThreadChangesWaitForTheRefreshAndKeepTheLatest)
+{
+    core::Ref<Player> deck (new Player (1));
+    DeckLog log;
+    deck->addListener (&log);
+    deck->addListener (&log); // twice: told twice
+
+    std::thread other ([&] {
+        deck->announceBendStateChanged (true, false);
+        deck->announceBendStateChanged (false, true);
+        deck->announceEndOfTrackAlarmChanged (true);
+    });
+    other.join();
+    EXPECT_EQ (log.log.size(), 0);
+    EXPECT_EQ (deck->getPostedNotifications().size(), 2);
+    EXPECT_TRUE (deck->isDirty());
+    deck->refresh (0.0);
+    EXPECT_EQ (log.count ("bend "), 2);
+    EXPECT_EQ (log.count ("bend 01"), 2);
+    EXPECT_EQ (log.count ("alarm 1"), 2);
+    EXPECT_EQ (log.log[0], juce::String ("bend 01")); // the record kept its place
+
+    deck->removeListener (&log); // one removal: one occurrence
+    log.log.clear();
+    deck->announceTrackModified();
+    EXPECT_EQ (log.log.size(), 0); // trackModified has no log line, the listener is still there once
+    deck->announceDuplicateRequested();
+    EXPECT_EQ (log.count ("duplicateRequested"), 1);
+    deck->removeListener (&log);
+}
+
+TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
+{
+    core::Ref<Player> deck (new Player (1));
+    std::atomic<bool> stop { false };
+    std::atomic<int> posted { 0 };
+    std::thread audio ([&] {
+        int i = 0;
+        while (! stop.load() || posted.load() < 1000)
+        {
+            posted.fetch_add (1);
+            deck->announceBendStateChanged ((i & 1) != 0, false);
+            deck->announceGainChanged ((float) i);
+            deck->announceEndOfTrackAlarmChanged ((i & 2) != 0);
+            ++i;
+        }
+    });
+    std::vector<std::unique_ptr<DeckLog>> views;
+    for (int round = 0; round < 300; ++round)
+    {
+        views.push_back (std::make_unique<DeckLog>());
+        deck->addListener (views.back().get());
+        deck->refresh (0.0);
+        if (views.size() > 3)
+        {
+            deck->removeListener (views.front().get());
+            views.erase (views.begin());
+        }
+    }
+    stop.store (true);
+    audio.join();
+    deck->refresh (0.0);
+    EXPECT_GE (posted.load(), 1000);
+    EXPECT_TRUE (deck->getPostedNotifications().isEmpty());
+    int heard = 0;
+    for (auto& v : views)
+        heard += v->count ("bend");
+    EXPECT_GT (heard, 0);
+    for (auto& v : views)
+        deck->removeListener (v.get());
+}
+
+TEST (DeckAnnouncing, TheRecorderIsToldFirst)
+{
+    struct FirstCheck : DeckLog
+    {
+        void duplicateRequested (Player* deck) override { recorderFirst = deck->getListener (0) == &Recorder::getInstance(); }
+        bool recorderFirst = false;
+    } view;
+    core::Ref<Player> deck (new Player (2));
+    deck->addListener (&view);
+    deck->announceDuplicateRequested();
+    EXPECT_TRUE (view.recorderFirst);
+    EXPECT_EQ (deck->getListener (1), &view);
+    deck->removeListener (&view);
+}
+
+TEST (DeckAnnouncing, UnityAndAdapters)
+{
+    struct Cues : CueListener
+    {
+        void trackChanged (Player*) override {}
+        void positionChanged (Player*, double) override {}
+        void playbackStateChanged (Player*, int, bool) override {}
+        void pitchChanged (Player*, double, double, bool) override {}
+        void pitchModeChanged (Player*, int) override {}
+        void vinylModeChanged (Player*, int) override {}
+        void loopEngaged (Player*) override {}
+        void loopDisengaged (Player*) override {}
+        void activeLoopChanged (Player*, LoopRange) override {}
+        void tempoChanged (Player*, double) override {}
+        void cueChanged (double pos, bool reversed, bool valid) override { calls.add ("cue " + juce::String (pos) + juce::String ((int) reversed) + juce::String ((int) valid)); }
+        void locatorPositionChanged (double, int n, bool, bool) override { calls.add ("locator " + juce::String (n)); }
+        juce::StringArray calls;
+    } cues;
+    cues.directionChanged (nullptr, false);
+    ASSERT_EQ (cues.calls.size(), 1);
+    EXPECT_EQ (cues.calls[0], juce::String ("cue -110"));
+    cues.locatorChanged (nullptr, 5, tracks::CueLoop (1234.0, 1234.0), true);
+    ASSERT_EQ (cues.getPositions().size(), 7u);
+    EXPECT_EQ (cues.getPositions()[6], 1234.0);
+    EXPECT_EQ (cues.getPositions()[3], -1.0);
+}
+
+TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
+{
+    core::Ref<Player> deck (new Player (3));
+    EXPECT_EQ (deck->getDeckLetter(), juce::String());
+    BrowserLog x ("X"), y ("Y");
+    deck->gorvi::Player::addListener (&x);
+    deck->gorvi::Player::addListener (&y);
+    deck->notifyTrackLoaded (&x, nullptr);
+    EXPECT_EQ (x.log.size(), 0);
+    EXPECT_EQ (y.log.size(), 1);
+    deck->notifyTrackLoaded (nullptr, nullptr);
+    EXPECT_EQ (x.log.size(), 1);
+    EXPECT_EQ (y.log.size(), 2);
+    deck->gorvi::Player::removeListener (&x);
+    deck->gorvi::Player::removeListener (&y);
+
+    struct Case { int code; const char* text; };
+    const Case cases[] = { { 0, "No Error" }, { 4, "File access is restricted, try relocating the track first" },
+                           { 5, "Unspecified Error" }, { 6, "File not found" }, { 7, "Check your audio settings" },
+                           { 99, "Unspecified Error" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        EXPECT_EQ (deck->getLoadErrorMessage (c.code), juce::String (c.text));
+    }
+    EXPECT_EQ (deck->getLoadErrorText (6), juce::String ("Can't load track: File not found."));
+
+    juce::StringArray shown;
+    gorvi::Player::setErrorWindowRunner ([&] (juce::AlertWindow&, const juce::String& m) { shown.add (m); });
+    deck->setLoadError (4, true);
+    deck->setLoadError (4, true);
+    EXPECT_TRUE (deck->hasLoadError());
+    tandro::test::runPendingMessages();
+    ASSERT_EQ (shown.size(), 1);
+    EXPECT_EQ (shown[0], juce::String ("Can't load track: File access is restricted, try relocating the track first."));
+    EXPECT_FALSE (deck->hasLoadError());
+    gorvi::Player::setErrorWindowRunner ({});
+}
+
+TEST (DeckBrowserSide, ListenerSlotsAndRegistry)
+{
+    gorvi::PlayerRegistry::resetForTesting();
+    core::Ref<gorvi::Player> a (new Player (1)), b (new Player (2));
+    {
+        BrowserLog l ("L");
+        l.setPlayer (b, 2);
+        l.setPlayer (a, 1);
+        EXPECT_EQ (l.getPlayer (2), b.get());
+        EXPECT_EQ (l.getPlayer (1), a.get());
+        l.setPlayer (nullptr, 2);
+        EXPECT_EQ (l.getPlayer (2), nullptr);
+        EXPECT_EQ (l.getPlayer (1), a.get());
+    }
+    auto* registry = gorvi::PlayerRegistry::getInstance();
+    ASSERT_NE (registry, nullptr);
+    registry->add (a);
+    registry->add (b);
+    EXPECT_EQ (registry->getPlayer (0).get(), a.get());
+    EXPECT_EQ (registry->getPlayer (1)->getDeckLetter(), juce::String ("B"));
+    EXPECT_EQ (registry->getPlayer (2).get(), nullptr);
+    gorvi::PlayerRegistry::shutdown();
+    EXPECT_EQ (gorvi::PlayerRegistry::getInstance(), nullptr);
+    gorvi::PlayerRegistry::resetForTesting();
+}
+
+//==============================================================================
+TEST_F (DeckFixture, ACollectionTrackLoadsInOrderAndPlays)
+{
+    std::vector<juce::String> shared;
+    DeckLog view (&shared, "view");
+    deckA->addListener (&view);
+    BrowserLog browser ("Auto");
+    deckA->gorvi::Player::addListener (&browser);
+
+    auto track = sine ("a.wav");
+    EXPECT_TRUE (deckA->loadTrack (&browser, track, false));
+    EXPECT_TRUE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack().get(), track.get());
+    EXPECT_EQ (browser.log.size(), 0); // the requester is not told
+    const juce::StringArray expected { "loadingStateChanged 10", "trackChanging", "trackChanged", "directionChanged 1",
+                                       "loadingStateChanged 01" };
+    // In this order (the processor's own resets may add announcements between them).
+    int next = 0;
+    for (auto& s : view.log)
+        if (next < expected.size() && s == expected[next])
+            ++next;
+    EXPECT_EQ (next, expected.size()) << view.log.joinIntoString (",");
+    EXPECT_NEAR (deckA->getTrackLengthMs(), 3000.0, 1.0);
+
+    deckA->play();
+    render (8);
+    EXPECT_TRUE (deckA->isPlaying());
+    EXPECT_GT (deckPeak (processorOf (0), 40), 0.01f);
+
+    deckA->gorvi::Player::removeListener (&browser);
+    deckA->removeListener (&view);
+}
+
+TEST_F (DeckFixture, DuplicateReloadSecurityAndSecondUnload)
+{
+    auto track = sine ("a.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    // The same track again on deck A: reset in place.
+    auto* source = processorOf (0).getMediaSource();
+    EXPECT_TRUE (deckA->loadTrack (nullptr, track, false));
+    EXPECT_EQ (processorOf (0).getMediaSource(), source);
+
+    DeckLog viewB;
+    deckB->addListener (&viewB);
+    EXPECT_FALSE (deckB->loadTrack (nullptr, track, false)); // the other deck holds it
+    EXPECT_EQ (viewB.count ("duplicateRequested"), 1);
+    EXPECT_FALSE (deckB->isTrackLoaded());
+    EXPECT_TRUE (deckB->loadTrackWithDefaults (track)); // loads normally
+    deckB->removeListener (&viewB);
+
+
+    // A playing deck is never replaced under "Security Mode".
+    auto other = sine ("b.wav");
+    deckA->play();
+    render (8);
+    ASSERT_TRUE (deckA->isPlaying());
+    EXPECT_FALSE (deckA->canLoad());
+    EXPECT_FALSE (deckA->loadTrack (nullptr, other, false));
+    EXPECT_EQ (deckA->getTrack().get(), track.get());
+    EXPECT_TRUE (deckA->loadTrack (nullptr, other, true));
+    EXPECT_EQ (deckA->getTrack().get(), other.get());
+
+    deckA->pause();
+    render (40);
+    EXPECT_TRUE (deckA->unloadTrack (nullptr));
+    EXPECT_FALSE (deckA->unloadTrack (nullptr));
+}
+
+TEST_F (DeckFixture, FailedLoadsSayWhyAndKeepTheOldTrack)
+{
+    auto good = sine ("good.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (good));
+    deckA->play();
+    render (8);
+
+    auto missing = add (folder.getChildFile ("gone.wav"));
+    auto noise = folder.getChildFile ("text.wav");
+    noise.replaceWithText ("this is not audio at all");
+    auto notAudio = add (noise);
+    auto cutFile = writeSine (folder.getChildFile ("cut.wav"), 2.0);
+    {
+        juce::MemoryBlock data;
+        cutFile.loadFileAsData (data);
+        cutFile.replaceWithData (data.getData(), 30);
+    }
+    auto cut = add (cutFile);
+
+    for (auto* t : { &missing, &notAudio, &cut })
+    {
+        shownErrors.clear();
+        EXPECT_FALSE (deckA->loadTrack (nullptr, *t, true));
+        tandro::test::runPendingMessages();
+        ASSERT_EQ (shownErrors.size(), 1);
+        EXPECT_TRUE (shownErrors[0].startsWith ("Can't load track: ")) << shownErrors[0];
+        EXPECT_EQ (deckA->getTrack().get(), good.get());
+        EXPECT_TRUE (deckA->isPlaying());
+    }
+    EXPECT_GT (deckPeak (processorOf (0), 20), 0.01f);
+}
+
+TEST_F (DeckFixture, NoAudioThreadGivesUpWithErrorSeven)
+{
+    audioRuns = false;
+    int tries = 0;
+    Player::setHandOverWait ([&] (Player&, int) { ++tries; });
+    shownErrors.clear();
+    EXPECT_FALSE (deckA->loadTrack (nullptr, sine ("a.wav"), false));
+    EXPECT_EQ (tries, 1000);
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack(), nullptr);
+    tandro::test::runPendingMessages();
+    ASSERT_EQ (shownErrors.size(), 1);
+    EXPECT_EQ (shownErrors[0], juce::String ("Can't load track: Check your audio settings."));
+}
+
+TEST_F (DeckFixture, LoadingWithoutAnnounceKeepsThePosition)
+{
+    auto first = sine ("long.wav", 70.0);
+    auto second = sine ("short.wav", 3.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (first));
+    deckA->seek (60000.0, false);
+    deckA->play();
+    render (8);
+    const double before = processorOf (0).getElapsedPosition();
+    EXPECT_NEAR (before, 60000.0, 200.0);
+    ASSERT_TRUE (deckA->loadTrack (second, true, true, false, nullptr, false, true, false));
+    render (8);
+    EXPECT_LE (processorOf (0).getElapsedPosition(), 3000.0 + 1.0);
+}
+
+TEST_F (DeckFixture, EndOfTrackAlarmAtThirtySeconds)
+{
+    auto track = sine ("long.wav", 70.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    Player::setEndOfTrackAlarmMs (30000.0);
+    deckA->play();
+    render (4);
+    struct Case { double fromEnd; bool alarm; };
+    for (auto c : { Case { 30010.0, false }, Case { 29999.0, true } }) // one block plays 5.8 ms first
+    {
+        SCOPED_TRACE (c.fromEnd);
+        deckA->seek (deckA->getTrackLengthMs() - c.fromEnd, false);
+        render (1);
+        // Move the clock to the exact distance the case names.
+        const double pos = processorOf (0).getElapsedPosition();
+        const double left = processorOf (0).getTrackLengthMs() - pos;
+        deckA->refresh (0.0);
+        EXPECT_TRUE (processorOf (0).isPlaying());
+        EXPECT_EQ (deckA->getEndOfTrackAlarm(), left < 30000.0) << left << " " << Player::getEndOfTrackAlarmMs();
+        EXPECT_EQ (left < 30000.0, c.alarm) << left;
+    }
+    deckA->pause();
+    render (40);
+    deckA->refresh (0.0);
+    EXPECT_FALSE (deckA->getEndOfTrackAlarm());
+}
+
+TEST_F (DeckFixture, TheSavedLoopSurvivesAnUnloadAndAReload)
+{
+    auto track = sine ("a.wav");
+    auto* ct = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    ASSERT_NE (ct, nullptr);
+    ct->editCueLoop (0, true, 500.0, 1500.0, {});
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_EQ (deckA->getActiveLoop().range.start, 500.0);
+    ASSERT_TRUE (deckA->unloadTrack (nullptr));
+    double start = 0, end = 0;
+    ASSERT_TRUE (ct->getCueLoops()->getCueLoop (0, start, end));
+    EXPECT_EQ (start, 500.0);
+    EXPECT_EQ (end, 1500.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_EQ (deckA->getActiveLoop().range.start, 500.0);
+}
+
+//==============================================================================
+TEST (DeckRefresh, FramePeriodsFollowTheRate)
+{
+    struct Case { float rate; int period; };
+    for (auto c : { Case { 30.0f, 33 }, Case { 60.0f, 17 }, Case { 24.0f, 42 } })
+    {
+        SCOPED_TRACE (c.rate);
+        EXPECT_EQ (RefreshManager::periodFor (c.rate), c.period);
+    }
+    auto* manager = RefreshManager::getInstance();
+    ASSERT_NE (manager, nullptr);
+
+    struct Counter : Refreshable
+    {
+        Counter() : Refreshable ("Counter", true) {}
+        void refresh (double) override { ++count; }
+        int count = 0;
+    } counter;
+    EXPECT_TRUE (manager->isRegistered (&counter));
+    manager->runFrame(); // the first frame of a manager has elapsed time 0 and refreshes nothing
+    juce::Thread::sleep (2);
+    counter.refreshNow();
+    counter.refreshNow();
+    manager->runFrame();
+    EXPECT_EQ (counter.count, 1);
+    juce::Thread::sleep (2);
+    manager->runFrame();
+    EXPECT_EQ (counter.count, 1);
+}
+} // namespace
+} // namespace druvo
