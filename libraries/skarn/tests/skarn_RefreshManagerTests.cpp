@@ -40,9 +40,10 @@ skarn::RefreshManager& manager()
 // A frame strictly later than the one before.
 void frame()
 {
+    auto& m = manager(); // the process's first frame, if this is the first call
     const double before = juce::Time::getMillisecondCounterHiRes();
     while (juce::Time::getMillisecondCounterHiRes() <= before) {}
-    manager().runFrame();
+    m.runFrame();
 }
 }
 
