@@ -141,7 +141,9 @@ public:
 
     double valueToProportionOfLength (double value) override
     {
-        const double proportion = SliderBase::valueToProportionOfLength (value);
+        // A value outside the range counts as its nearest end (the framework
+        // asserts on one).
+        const double proportion = SliderBase::valueToProportionOfLength (juce::jlimit (this->getMinimum(), this->getMaximum(), value));
         return reversed ? juce::jlimit (0.0, 1.0, 1.0 - proportion) : proportion;
     }
 
