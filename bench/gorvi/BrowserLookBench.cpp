@@ -22,6 +22,8 @@
 
 #include <lube/types/lube_Style.h>
 
+#include "../stuff/GeneratedCollection.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -30,63 +32,9 @@ namespace
 {
 using namespace tracks_db;
 namespace p = tracks::property;
+using tandro::bench::stuff_collection::numTracks;
 
-constexpr int numTracks = 100000;
-
-juce::String word (std::mt19937& random)
-{
-    static const char* syllables[] = { "ka", "lo", "mi", "ne", "ra", "su", "to", "vi", "da", "an", "el", "or" };
-    juce::String w;
-    const auto n = 1 + random() % 3;
-    for (unsigned i = 0; i < n; ++i)
-        w << syllables[random() % 12];
-    return w.substring (0, 1).toUpperCase() + w.substring (1);
-}
-
-struct Music
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("browser_look_bench", {});
-    juce::File file = folder.getChildFile ("main.tandrodb");
-    core::Ref<Collection> collection;
-    core::Ref<stuff::Rows> rows;
-    bool ok = false;
-
-    Music()
-    {
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
-        tracks_db::initialise();
-        std::mt19937 random (52);
-        {
-            CollectionDatabase db;
-            bool isNew = false;
-            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
-                return;
-            for (int i = 0; i < numTracks; ++i)
-            {
-                PlainMusicTrack t;
-                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random)));
-                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + juce::String ((int) (random() % 9000))));
-                t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
-                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
-                TracksRecord record (t);
-                if (! db.getTracksTable().insert (record))
-                    return;
-            }
-            if (! db.commit())
-                return;
-        }
-        collection = Collection::create (file);
-        rows = collection != nullptr ? collection->getMusicRows() : nullptr;
-        ok = rows != nullptr && rows->getSize().get() == numTracks;
-    }
-
-    static Music& get()
-    {
-        static auto* music = new Music();
-        return *music;
-    }
-};
+using Music = tandro::bench::stuff_collection::Generated;
 
 /** The Music table in the browser's look, with a status and a rating cell
     painted on every visible row. */

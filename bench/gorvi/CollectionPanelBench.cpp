@@ -14,6 +14,8 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 
+#include "../stuff/GeneratedCollection.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -23,8 +25,7 @@ namespace
 {
 using namespace tracks_db;
 namespace p = tracks::property;
-
-constexpr int numTracks = 100000;
+using tandro::bench::stuff_collection::numTracks;
 
 // A bare display (Xvfb, no window manager) reports errors for window-manager
 // atoms, which end the process under the default X error handler.
@@ -37,16 +38,6 @@ void ignoreXErrorsOfBareServer()
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
         if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
             set (ignoreBareServerError);
-}
-
-juce::String word (std::mt19937& random)
-{
-    static const char* syllables[] = { "ka", "lo", "mi", "ne", "ra", "su", "to", "vi", "da", "an", "el", "or", "un", "be", "fa" };
-    juce::String w;
-    const auto n = 1 + random() % 3;
-    for (unsigned i = 0; i < n; ++i)
-        w << syllables[random() % 15];
-    return w.substring (0, 1).toUpperCase() + w.substring (1);
 }
 
 struct PanelCollection
@@ -67,26 +58,8 @@ struct PanelCollection
         tracks::registerTrackPropertyNames();
         tracks::registerCollectionTrackPropertyNames();
         gorvi::initialise();
-        std::mt19937 random (40);
-        {
-            CollectionDatabase db;
-            bool isNew = false;
-            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
-                return;
-            for (int i = 0; i < numTracks; ++i)
-            {
-                PlainMusicTrack t;
-                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random)));
-                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + juce::String ((int) (random() % 9000))));
-                t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
-                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
-                TracksRecord record (t);
-                if (! db.getTracksTable().insert (record))
-                    return;
-            }
-            if (! db.commit())
-                return;
-        }
+        if (! tandro::bench::stuff_collection::writeCollectionFile (file))
+            return;
         collection = Collection::create (file);
         ok = collection != nullptr && collection->getMusicRows() != nullptr;
     }

@@ -31,6 +31,29 @@ inline juce::String word (std::mt19937& random)
     return w.substring (0, 1).toUpperCase() + w.substring (1);
 }
 
+/** Writes the 100,000 tracks into a new collection file (fixed seed). */
+inline bool writeCollectionFile (const juce::File& file)
+{
+    std::mt19937 random (38);
+    CollectionDatabase db;
+    bool isNew = false;
+    if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
+        return false;
+    for (int i = 0; i < numTracks; ++i)
+    {
+        PlainMusicTrack t;
+        t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random) + " " + word (random)));
+        t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + word (random) + " " + juce::String ((int) (random() % 9000))));
+        t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
+        t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
+        t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+        TracksRecord record (t);
+        if (! db.getTracksTable().insert (record))
+            return false;
+    }
+    return db.commit();
+}
+
 struct Generated
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("track_table_bench", {});
@@ -44,27 +67,8 @@ struct Generated
         static auto* gui = new juce::ScopedJuceInitialiser_GUI();
         juce::ignoreUnused (gui);
         tracks_db::initialise();
-        std::mt19937 random (38);
-        {
-            CollectionDatabase db;
-            bool isNew = false;
-            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
-                return;
-            for (int i = 0; i < numTracks; ++i)
-            {
-                PlainMusicTrack t;
-                t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random) + " " + word (random)));
-                t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + word (random) + " " + juce::String ((int) (random() % 9000))));
-                t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
-                t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
-                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
-                TracksRecord record (t);
-                if (! db.getTracksTable().insert (record))
-                    return;
-            }
-            if (! db.commit())
-                return;
-        }
+        if (! writeCollectionFile (file))
+            return;
         collection = Collection::create (file);
         rows = collection != nullptr ? collection->getMusicRows() : nullptr;
         ok = rows != nullptr && rows->getSize().get() == numTracks;
