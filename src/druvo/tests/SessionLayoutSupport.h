@@ -56,9 +56,16 @@ struct SessionLayoutFixture
         manager->initialise (&content, nullptr, 0, 0, false, false);
         loaded = manager->loadApplication (new SessionTestSkinSource (application), true, false, true);
         manager->relayout (false);
-        // The focus rules need the window to hold the system's focus.
+        focused = holdSystemFocus();
+    }
+
+    /** The focus rules need the window to hold the system's focus; another
+        program's window on the same display (tests run side by side) can take
+        it at any time, so tests call this again before each focus change. */
+    bool holdSystemFocus()
+    {
         auto& peer = window->getPeer();
-        focused = tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
+        return tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
     }
 
     ~SessionLayoutFixture()

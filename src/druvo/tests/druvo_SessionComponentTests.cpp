@@ -132,15 +132,17 @@ TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
         f.session().finishStartup();
         ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
 
+        ASSERT_TRUE (f.skin.holdSystemFocus());
         EXPECT_TRUE (f.session().invokeDirectly (command, false));
-        EXPECT_TRUE (f.skin.find ("playerB")->hasKeyboardFocus (true));
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerB")->hasKeyboardFocus (true); }));
         EXPECT_EQ (f.session().getActivePlayerIndex(), 1);
         f.expectMapperIndices (2);
         EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
         EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 0), 0);
 
+        ASSERT_TRUE (f.skin.holdSystemFocus());
         EXPECT_TRUE (f.session().invokeDirectly (command, false));
-        EXPECT_TRUE (f.skin.find ("playerA")->hasKeyboardFocus (true));
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
         EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
         f.expectMapperIndices (1);
     }
@@ -390,8 +392,10 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
 {
     SessionFixture f;
     f.session().finishStartup();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (f.skin.holdSystemFocus());
     f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
-    ASSERT_TRUE (f.skin.find ("playerB")->hasKeyboardFocus (true));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerB")->hasKeyboardFocus (true); }));
     EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
     const auto file = tandro::test::saveSnapshot (f.skin.content);
     EXPECT_TRUE (file.existsAsFile());
