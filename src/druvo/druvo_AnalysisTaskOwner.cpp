@@ -350,17 +350,4 @@ void registerAnalysisCommandCreators()
     AnalyzeCommandFactory::getInstance().setCreator (&AnalysisCommand::create);
     CancelAnalysisCommandFactory::getInstance().setCreator (&CancelAnalysisCommand::create);
 }
-
-void initialiseAnalysisModule (settings::SettingsManager* settings)
-{
-    initialiseBpmAnalysis (settings);
-    tracks_db::analysisTaskProperties::allocate();
-    getAnalysisQueue();
-}
-
-void shutdownAnalysisModule()
-{
-    destroyAnalysisQueue();
-    BpmSettingsListener::shutdown();
-}
 } // namespace druvo

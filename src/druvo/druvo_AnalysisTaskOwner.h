@@ -151,10 +151,4 @@ private:
 
 /** Stores this module's two creators in the hooks. */
 void registerAnalysisCommandCreators();
-
-/** Module start (after the settings exist): the BPM settings listener, the
-    two analysis task property keys, the analysis queue. */
-void initialiseAnalysisModule (settings::SettingsManager* settings);
-/** Module end: the queue and its slots, the BPM listener, the magnitude table. */
-void shutdownAnalysisModule();
 } // namespace druvo
