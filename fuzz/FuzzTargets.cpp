@@ -1,5 +1,6 @@
 #include "FuzzTargets.h"
 
+#include <skarn/skarn_PlaylistFile.h>
 #include <hid_control/hid_control_HID.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TracksTable.h>
@@ -502,6 +503,19 @@ int fuzzHidReportDescriptor (const uint8_t* data, size_t size)
     return info.valid ? 1 : 0;
 }
 
+int fuzzPlaylistFile (const uint8_t* data, size_t size)
+{
+    // The first byte picks the extension, so each of the readers sees every input.
+    static const char* const extensions[] = { ".m3u", ".m3u8", ".pls" };
+    const auto* ext = extensions[size > 0 ? data[0] % 3 : 0];
+    const auto file = writeScratch ((juce::String ("fuzz") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    skarn::PlaylistFile playlist (file);
+    const bool read = playlist.read();
+    for (int i = 0; i < playlist.getNumEntries(); ++i)
+        playlist.getLocation (i); // every entry's location resolves
+    return read ? 1 : 0;
+}
+
 int fuzzMediaFile (const uint8_t* data, size_t size)
 {
     // The first byte picks the extension, so every format's reader sees every input.
@@ -590,6 +604,9 @@ const std::vector<Target>& getTargets()
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },
+        { "playlist", &fuzzPlaylistFile,
+          { "#EXTM3U", "#EXTINF:", "#EXTINF:-1,", ",", "\r\n", "\n", "[playlist]", "File1=", "Title1=", "Length1=",
+            "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "beatgrid", &fuzzBeatGrid,
