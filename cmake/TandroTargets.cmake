@@ -54,14 +54,20 @@ function(tandro_library name)
   if(TANDRO_BUILD_TESTS)
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(test_sources)
-      add_executable(${name}_tests ${test_sources})
+      # The data folder's path goes into one small written unit rather than
+      # into every unit's flags, so the compiler cache serves a checkout in
+      # any folder.
+      set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_paths.cpp")
+      file(GENERATE OUTPUT "${paths_source}" CONTENT
+           "// Written by the build: where this test program's data lie.\nnamespace tandro::test\n{\nconst char* testDataDirectoryPath() noexcept { return \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"; }\n}\n")
+      set_source_files_properties("${paths_source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      add_executable(${name}_tests ${test_sources} "${paths_source}")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
       tandro_use_precompiled_headers(${name}_tests TESTS)
       # Test files keep their helpers in anonymous namespaces under the same
       # names; one unity batch would merge them.
       set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       tandro_sanitize(${name}_tests)
-      target_compile_definitions(${name}_tests PRIVATE TANDRO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)
     endif()

@@ -10,6 +10,13 @@
 
 namespace tandro::test
 {
+// Test programs without a data folder keep this one; a library's test
+// program links its own, written by the build.
+__attribute__ ((weak)) const char* testDataDirectoryPath() noexcept
+{
+    return "";
+}
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     auto* mm = juce::MessageManager::getInstance();

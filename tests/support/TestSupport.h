@@ -83,14 +83,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedFrameworkAssertionAllowance)
 };
 
+/** The absolute path of the running test program's data folder, or an empty
+    text for a program that has none. Each library's test program gets its own
+    definition from a source file that the build writes, so the path is in no
+    unit's compile flags (which would make every unit's compiler-cache entry
+    depend on where the source tree lies). */
+const char* testDataDirectoryPath() noexcept;
+
 /** The folder of a library's test data (libraries/<name>/tests/data). */
 inline juce::File testDataFolder()
 {
-#ifdef TANDRO_TEST_DATA_DIR
-    return juce::File (TANDRO_TEST_DATA_DIR);
-#else
-    return {};
-#endif
+    const auto path = juce::String::fromUTF8 (testDataDirectoryPath());
+    return path.isEmpty() ? juce::File() : juce::File (path);
 }
 
 /** Switches the process to a comma-decimal numeric locale (de_DE.UTF-8) from
