@@ -43,11 +43,21 @@ cat >"$settings_file" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="mainWindowKioskMode" val="2147483648"/>
+  <VALUE name="crossfaderPreset" val="9"/>
+  <VALUE name="BPM detection range" val="150,75"/>
+  <VALUE name="Refresh Rate" val="fast"/>
+  <VALUE name="autoloadITunes" val="0"/>
 </PROPERTIES>
 XML
 start_and_quit "$home/range.log"
-grep -q 'The setting "mainWindowKioskMode" holds "2147483648"' "$home/range.log" || { cat "$home/range.log"; fail "no log line for the refused value"; }
+for key in mainWindowKioskMode crossfaderPreset "BPM detection range" "Refresh Rate"; do
+  grep -q "The setting \"$key\" holds" "$home/range.log" || { cat "$home/range.log"; fail "no log line for the refused $key"; }
+done
 [ "$(setting mainWindowKioskMode)" = 0 ] || fail "kiosk mode stored as $(setting mainWindowKioskMode)"
+[ "$(setting crossfaderPreset)" = 3 ] || fail "crossfader preset stored as $(setting crossfaderPreset)"
+[ "$(setting "BPM detection range")" = "75,150" ] || fail "BPM range stored as $(setting "BPM detection range")"
+[ "$(setting "Refresh Rate")" = 30 ] || fail "refresh rate stored as $(setting "Refresh Rate")"
+[ "$(setting autoloadITunes)" = 0 ] || fail "a good value was not kept: $(setting autoloadITunes)"
 
 # 4. A second start that gets no answer from a stopped first instance fails.
 "$app" >"$home/first.log" 2>&1 &
