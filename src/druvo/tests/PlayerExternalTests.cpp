@@ -150,3 +150,29 @@ TEST (PlayerExternal, OutputsFollowTheFrames)
     f.render();
     EXPECT_FLOAT_EQ (f.get (P::externallyControlledParam), 0.0f);
 }
+
+TEST (PlayerExternal, InAbsoluteModeTheDeckFollowsTheNeedle)
+{
+    ControlledDeck f;
+    ASSERT_TRUE (f.loaded);
+    f.frame.positionMs = 5000.0;
+    f.controlBlock();
+    f.set (P::externalControlModeParam, 0.0f);
+    f.controlBlock();
+    ASSERT_EQ (f.deck.getModeInUse(), P::absoluteMode);
+
+    struct Step { double needleMs; double speed; };
+    const Step steps[] = { { -1.0, 1.0 }, { -1.0, 1.5 }, { 30000.0, 1.0 }, { 2000.0, 0.8 } };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (testing::Message() << s.needleMs << " at " << s.speed);
+        if (s.needleMs >= 0.0)
+            f.frame.positionMs = s.needleMs; // the needle is dropped elsewhere on the record
+        f.frame.speed = s.speed;
+        for (int i = 0; i < 40; ++i)
+            f.controlBlock();
+        EXPECT_EQ (f.deck.getModeInUse(), P::absoluteMode);
+        EXPECT_NEAR (f.deck.getElapsedPosition(), f.frame.positionMs, 2.0 * blockMs);
+    }
+    EXPECT_EQ (f.realtimeViolations, 0);
+}

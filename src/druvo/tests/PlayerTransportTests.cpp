@@ -326,3 +326,106 @@ TEST (PlayerScratch, AJogWheelScratchesAndReleases)
     f.deck.setPlayerCallback (nullptr, nullptr);
     EXPECT_EQ (f.realtimeViolations, 0);
 }
+
+namespace
+{
+/** A jog wheel that reports the same state to every block until changed. */
+struct JogWheel
+{
+    druvo::ControllerState state;
+    static bool fill (void* data, druvo::ControllerState& s)
+    {
+        s = static_cast<JogWheel*> (data)->state;
+        return true;
+    }
+};
+} // namespace
+
+TEST (PlayerJog, BendModeNudgesTheSpeedOnlyWhileTheWheelTurns)
+{
+    LoadedDeck f;
+    ASSERT_TRUE (f.loaded);
+    f.seekAndSettle (10000.0);
+    f.set (P::playbackStateParam, 0.0f);
+    f.render();
+    JogWheel jog;
+    jog.state.mode = druvo::ControllerState::bendMode;
+    f.deck.setPlayerCallback (&JogWheel::fill, &jog);
+
+    struct Case { double wheelSpeed; float bendState; float pitchBend; };
+    const Case cases[] = { { 10.0, 0.5f, 0.75f }, { -5.0, 1.0f, 0.375f }, { 60.0, 0.5f, 1.0f }, { -60.0, 1.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.wheelSpeed);
+        jog.state.moving = true;
+        jog.state.speed = c.wheelSpeed;
+        f.render();
+        EXPECT_FLOAT_EQ (f.get (P::bendStateParam), c.bendState);
+        EXPECT_FLOAT_EQ (f.get (P::pitchBendParam), c.pitchBend);
+        const double before = f.deck.getElapsedPosition();
+        for (int i = 0; i < 50; ++i)
+            f.render();
+        const double advanced = f.deck.getElapsedPosition() - before;
+        if (c.wheelSpeed > 0.0)
+            EXPECT_GT (advanced, 50.0 * blockMs * 1.001);
+        else
+            EXPECT_LT (advanced, 50.0 * blockMs * 0.999);
+
+        // The wheel stops: the bend ends and the deck plays at its own speed again.
+        jog.state.moving = false;
+        jog.state.speed = 0.0;
+        f.render();
+        EXPECT_FLOAT_EQ (f.get (P::bendStateParam), 0.0f);
+        EXPECT_FLOAT_EQ (f.get (P::pitchBendParam), 0.5f);
+        for (int i = 0; i < 20; ++i)
+            f.render();
+        const double settled = f.deck.getElapsedPosition();
+        for (int i = 0; i < 50; ++i)
+            f.render();
+        EXPECT_NEAR (f.deck.getElapsedPosition() - settled, 50.0 * blockMs, 0.01 * blockMs);
+    }
+    EXPECT_TRUE (f.deck.isPlaying());
+    f.deck.setPlayerCallback (nullptr, nullptr);
+    EXPECT_EQ (f.realtimeViolations, 0);
+}
+
+TEST (PlayerJog, SearchModeMovesThePositionByTheWheelsTravel)
+{
+    LoadedDeck f;
+    ASSERT_TRUE (f.loaded);
+    f.seekAndSettle (10000.0); // paused: the wheel searches with the short stutter loop
+    JogWheel jog;
+    jog.state.mode = druvo::ControllerState::searchMode;
+    jog.state.hasPosition = true;
+    jog.state.positionMs = 500.0;
+    f.deck.setPlayerCallback (&JogWheel::fill, &jog);
+    f.render(); // the wheel at rest: the search mode is taken, nothing moves
+
+    EXPECT_EQ (f.deck.getVinylMode(), 1);
+    const double start = f.deck.getElapsedPosition();
+    jog.state.touched = true;
+    jog.state.moving = true;
+    jog.state.speed = 1.0;
+    for (int i = 0; i < 20; ++i)
+    {
+        jog.state.positionMs += 100.0;
+        jog.state.timestampMs += blockMs;
+        f.render();
+    }
+    EXPECT_TRUE (f.deck.isStuttering());
+    // Twenty steps of 100 ms forward, give or take the short stutter loop it plays.
+    EXPECT_NEAR (f.deck.getElapsedPosition() - start, 2000.0, 150.0);
+
+    jog.state.touched = false;
+    jog.state.moving = false;
+    jog.state.speed = 0.0;
+    f.render();
+    f.render();
+    EXPECT_FALSE (f.deck.isStuttering());
+    EXPECT_FALSE (f.deck.isPlaying());
+    const double released = f.deck.getElapsedPosition();
+    f.render();
+    EXPECT_NEAR (f.deck.getElapsedPosition(), released, 1.0);
+    f.deck.setPlayerCallback (nullptr, nullptr);
+    EXPECT_EQ (f.realtimeViolations, 0);
+}
