@@ -121,6 +121,39 @@ TEST_F (SessionFixture, InputLevelSwitchesTheRiaaFilterAndIgnoresOtherValues)
     EXPECT_FALSE (s.session.isRiaaOn (0));
 }
 
+TEST_F (SessionFixture, ChannelsInDeckModeSkipTheirPhonoPreamps)
+{
+    // The fake control-media manager is in place; both input pairs would be
+    // RIAA-filtered were they line inputs.
+    settings.setInt (SettingIds::inputLevelLeft, 1);
+    settings.setInt (SettingIds::inputLevelRight, 1);
+    const auto feed = [this] { // long enough for the meters to settle
+        for (int i = 0; i < 400; ++i)
+        {
+            for (int c = 0; c < 12; ++c)
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.1f, blockSize);
+            s.session.processBlock (block, midi);
+        }
+    };
+    struct Case { int mode; bool preampRuns; };
+    const Case cases[] = { { 0, false }, { 1, true }, { 0, false } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        s.session.getMixer().setInputMode (c.mode, 1);
+        s.session.getMixer().setInputMode (c.mode, 2);
+        feed();
+        for (auto input : { SessionAudioProcessor::leftInput, SessionAudioProcessor::rightInput })
+        {
+            const float level = s.session.getInputMeter (input).getLevel (0);
+            if (c.preampRuns)
+                EXPECT_GT (std::abs (level - 0.1f), 0.01f) << "input " << (int) input;
+            else
+                EXPECT_NEAR (level, 0.1f, 2e-3f) << "input " << (int) input;
+        }
+    }
+}
+
 TEST_F (SessionFixture, DeckSwitchesCrossTheInputsAndColourTheMeters)
 {
     EXPECT_TRUE (s.session.areInputsCrossed()); // neither "Left Deck controls A" nor "Right Deck controls B"
