@@ -37,6 +37,8 @@ public:
     virtual void makeImages();
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
 
     int getGap() const noexcept { return gap; }
     bool showsPeaks() const noexcept { return showPeaks; }
