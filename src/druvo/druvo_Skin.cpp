@@ -7,12 +7,10 @@ namespace druvo
 {
 namespace
 {
-const juce::Colour deckColourA (0xFFF0C830), deckColourB (0xFFF04630), masterOrange (0xFFF08730);
+const juce::Colour deckColourA (0xFFF0C830), deckColourB (0xFFF04630);
 
 juce::Colour deckColour (bool isA) { return isA ? deckColourA : deckColourB; }
-juce::Colour channelColour (int channel) { return channel == 1 || channel == 3 ? deckColourB : deckColourA; }
 
-juce::String letter (int channel) { return channel >= 0 && channel < 4 ? juce::String::charToString ((juce::juce_wchar) ('A' + channel)) : juce::String(); }
 
 std::unique_ptr<juce::Button> button (const juce::String& name, const juce::String& tooltip, int states = 2)
 {
@@ -53,95 +51,6 @@ std::unique_ptr<juce::ComboBox> box (const juce::String& name, const juce::Strin
     return b;
 }
 
-const char* const knobNames[] = { "gain", "filter", "bass", "mid", "treble", "masterGain", "cueVolume", "cueMix" };
-const char* const knobTips[] = { "Gain", "Filter Level", "Bass Level", "Mid Level", "Treble Level", "Master Volume", "Cue Volume", "Cue Mix" };
-const char* const buttonNames[] = { "mute", "killFilter", "killBass", "killMid", "killTreble" };
-const char* const buttonTips[] = { "Mute", "Filter ON/OFF", "Bass Kill", "Mid Kill", "Treble Kill" };
-
-std::unique_ptr<juce::Slider> mixerKnob (int kind, int channel)
-{
-    if (kind < 0 || kind > 7)
-        return {};
-    const bool master = kind >= 5;
-    const auto name = juce::String (knobNames[kind]) + (master ? juce::String() : letter (channel));
-    const auto tip = juce::String (knobTips[kind]) + (master || letter (channel).isEmpty() ? juce::String() : " " + letter (channel));
-    auto knob = slider (name, tip, juce::Slider::RotaryVerticalDrag, master ? masterOrange : channelColour (channel));
-    knob->setDefaultValue (kind == 7 ? 0.5 : 0.0);
-    return knob;
-}
-
-juce::String withLetter (const char* text, int channel)
-{
-    const auto l = letter (channel);
-    return l.isEmpty() ? juce::String (text) : juce::String (text) + " " + l;
-}
-}
-
-//==============================================================================
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createCrossfader()
-{
-    auto s = slider ("crossFader", "Crossfader", juce::Slider::LinearHorizontal, masterOrange);
-    s->setImageMargins (7, 0, -9, -10);
-    return s;
-}
-
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createChannelFader (int channel)
-{
-    auto s = slider (withLetter ("volume", channel), withLetter ("Volume", channel), juce::Slider::LinearVertical, channelColour (channel));
-    s->setImageMargins (0, 5, -10, -9);
-    return s;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createChannelButton (int kind, int channel)
-{
-    if (kind < 0 || kind > 4)
-        return {};
-    auto b = button (juce::String (buttonNames[kind]) + letter (channel), withLetter (buttonTips[kind], channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createCappedKnob (int kind, int channel) { return mixerKnob (kind, channel); }
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createKnob (int kind, int channel) { return mixerKnob (kind, channel); }
-
-std::unique_ptr<juce::Component> DefaultMixerSkin::createVuMeter (int channel)
-{
-    auto meter = std::make_unique<juce::Component> (channel < 0 ? juce::String ("masterVuMeter") : "channelVuMeter" + letter (channel));
-    return meter;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createInputModeSelector (int channel)
-{
-    auto b = button (withLetter ("inputModeSelector", channel), withLetter ("Input Mode", channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createSnapButton() { return button ("SnapButton", "Enable/Disable Snap"); }
-std::unique_ptr<juce::Button> DefaultMixerSkin::createQuantizeButton() { return button ("Quantize", "Enable/Disable Quantize"); }
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createCrossfaderAssignButton (int channel)
-{
-    auto b = button ({}, withLetter ("CF Assign", channel));
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createCueMonitorButton (int channel)
-{
-    auto b = button (withLetter ("cue", channel), withLetter ("Cue Monitor", channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-void DefaultMixerSkin::getPreferredSize (int& width, int& height) const
-{
-    width = 180;
-    height = 300;
-}
-
-void DefaultMixerSkin::applySizeLimits (juce::ComponentBoundsConstrainer& constrainer) const
-{
-    constrainer.setSizeLimits (180, 300, 180, 300);
 }
 
 //==============================================================================
