@@ -194,7 +194,10 @@ std::unique_ptr<juce::Button> DefaultMixerSkin::createInputModeSelector (int cha
     b->setStateText ("LINE IN", 1);
     const auto l = channelLetter (channel);
     const juce::String tintName = channelTint (channel);
+    // The plate also under key 1: a button draws the states up to its highest
+    // face key only, and state 1 shows the LINE IN words.
     b->setImage (0, picture ("input_plate"));
+    b->setImage (1, picture ("input_plate"));
     b->setImage (10, picture ("input_" + tintName + "_outline"));
     b->setImage (15, picture ("input_" + tintName + "_outline_down"));
     b->setImage (21, picture ("input_" + l + "_player_light"));
