@@ -1,5 +1,6 @@
 #include <druvo/druvo_Skin.h>
 
+#include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_DruvoSlider.h>
 #include <druvo/druvo_SkinDressing.h>
 
@@ -110,9 +111,15 @@ std::unique_ptr<juce::Slider> DefaultPlayerSkin::createSeekLengthSlider (bool is
     auto s = makeSeekLengthSlider (isA);
     auto* look = new SeekSliderLookAndFeel();
     look->setColour (tooltipTextColourId, deckColour (isA));
-    look->setImage (0, picture ("seek_plate"));
-    look->setImage (1, isA ? Family { "large", "yellow" }.outline() : picture ("seek_plate_red"));
-    look->setImage (2, lightIcon ("seeklabel"));
+    const juce::Image pictures[] = { picture ("seek_plate"),
+                                     isA ? Family { "large", "yellow" }.outline() : picture ("seek_plate_red"),
+                                     lightIcon ("seeklabel") };
+    for (int i = 0; i < 3; ++i)
+    {
+        look->setImage (i, pictures[i]);
+        if (auto* seek = dynamic_cast<SeekLengthSlider*> (s.get()))
+            seek->setImage (i, pictures[i]);
+    }
     s->setLookAndFeel (look);
     s->setColour (sliderTextColourId, lightGrey);
     return s;

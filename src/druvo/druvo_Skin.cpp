@@ -1,8 +1,12 @@
 #include <druvo/druvo_Skin.h>
 
 #include <druvo/druvo_DruvoLookAndFeel.h>
+#include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_SkinDressing.h>
+#include <druvo/druvo_TempoEditor.h>
+#include <druvo/druvo_TimeDisplay.h>
 
 #include <skarn/skarn_SlicedImage.h>
 
@@ -89,52 +93,35 @@ void DefaultPlayerSkin::renderComboItemImages (DruvoLookAndFeel& look, int posit
 }
 
 //==============================================================================
-// The display slots' widgets: plain framework widgets of the slot's name and
-// size until the deck views' own classes take their place.
+// The deck views' widgets of the display slots.
 std::unique_ptr<juce::Component> DefaultPlayerSkin::makeTempoEditor (bool isA)
 {
-    auto label = std::make_unique<juce::Label> ("Bpm");
-    label->setFont (juce::Font (20.0f, juce::Font::plain));
-    label->setColour (juce::Label::textColourId, skin::deckColour (isA));
-    label->setJustificationType (juce::Justification::centred);
-    return label;
+    auto editor = std::make_unique<TempoEditor> (isA);
+    // The label's colour (3) and font (0); each is written only when it differs.
+    editor->setColour (TempoEditor::restColour, skin::deckColour (isA));
+    editor->setFont (0, juce::Font (20.0f, juce::Font::plain));
+    return editor;
 }
 
 std::unique_ptr<juce::Component> DefaultPlayerSkin::makeTimeDisplay (bool isA, const juce::Image& label)
 {
-    auto display = std::make_unique<juce::Label> ("RemainingTime");
-    display->setColour (juce::Label::textColourId, skin::deckColour (isA));
-    display->getProperties().set ("labelWidth", label.getWidth());
-    display->getProperties().set ("labelHeight", label.getHeight());
-    return display;
+    return std::make_unique<TimeDisplay> (label, isA);
 }
 
-std::unique_ptr<juce::Component> DefaultPlayerSkin::makePitchDisplay()
-{
-    auto display = std::make_unique<juce::Label> ("Pitch");
-    display->setColour (juce::Label::textColourId, skin::lightGrey);
-    return display;
-}
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makePitchDisplay() { return std::make_unique<PitchDisplay>(); }
 
-std::unique_ptr<juce::Component> DefaultPlayerSkin::makeFocusIndicator (bool isA, const juce::Image& dim, const juce::Image& bright)
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makeFocusIndicator (bool, const juce::Image& dim, const juce::Image& bright)
 {
-    auto indicator = std::make_unique<juce::ImageComponent> (isA ? "focusLetterA" : "focusLetterB");
-    indicator->setImage (dim);
-    indicator->setSize (16, 17);
-    juce::ignoreUnused (bright);
+    auto indicator = std::make_unique<FocusComponent>();
+    indicator->setImage (0, dim);
+    indicator->setImage (1, bright);
+    indicator->setImage (2, bright);
     return indicator;
 }
 
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::makePitchSlider (bool) { return std::make_unique<DruvoSlider> ("PitchSlider"); }
+std::unique_ptr<juce::Slider> DefaultPlayerSkin::makePitchSlider (bool) { return std::make_unique<PitchSlider>(); }
 
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::makeSeekLengthSlider (bool)
-{
-    auto slider = std::make_unique<DruvoSlider> ("seekLengthSlider");
-    slider->setTooltip ("Smart Seek Length");
-    slider->setSliderStyle (juce::Slider::LinearHorizontal);
-    slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    return slider;
-}
+std::unique_ptr<juce::Slider> DefaultPlayerSkin::makeSeekLengthSlider (bool) { return std::make_unique<SeekLengthSlider>(); }
 
-std::unique_ptr<DruvoButton> DefaultPlayerSkin::makeAutoLoopDisplay (bool) { return std::make_unique<DruvoButton> ("AutoLoopDisplay", 2); }
+std::unique_ptr<DruvoButton> DefaultPlayerSkin::makeAutoLoopDisplay (bool) { return std::make_unique<AutoLoopDisplay>(); }
 }

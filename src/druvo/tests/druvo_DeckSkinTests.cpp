@@ -1,12 +1,16 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
+#include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_DruvoButton.h>
 #include <druvo/druvo_DruvoLookAndFeel.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_LevelMeter.h>
 #include <druvo/druvo_LocatorButton.h>
 #include <druvo/druvo_Skin.h>
+#include <druvo/druvo_TempoEditor.h>
+#include <druvo/druvo_TimeDisplay.h>
 
 #include <gtest/gtest.h>
 
@@ -455,11 +459,40 @@ TEST (DefaultPlayerSkin, DisplaySlotsAndAutoLoop)
     EXPECT_EQ (look->findColour (tooltipColour), juce::Colour (0xFFF04630));
     EXPECT_EQ (look->getColour (2), juce::Colour (0xFF444444));
     EXPECT_EQ (look->getColour (7), juce::Colour (0xFF151515));
+    EXPECT_NE (dynamic_cast<druvo::AutoLoopDisplay*> (autoLoop.get()), nullptr);
     for (bool isA : { true, false })
     {
-        EXPECT_NE (skin.createBpmEditor (isA), nullptr);
-        EXPECT_NE (skin.createTimeDisplay (isA), nullptr);
-        EXPECT_NE (skin.createPitchDisplay (isA), nullptr);
-        EXPECT_NE (skin.createFocusIndicator (isA), nullptr);
+        SCOPED_TRACE (isA);
+        const juce::Colour deck (isA ? 0xFFF0C830 : 0xFFF04630);
+        auto bpm = skin.createBpmEditor (isA);
+        auto* editor = dynamic_cast<druvo::TempoEditor*> (bpm.get());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->isLeftAligned(), isA);
+        EXPECT_EQ (editor->getColour (druvo::TempoEditor::restColour), deck);
+        EXPECT_FLOAT_EQ (editor->getFont (0).getHeight(), 20.0f);
+        EXPECT_FALSE (editor->getFont (0).isBold());
+
+        EXPECT_NE (dynamic_cast<druvo::TimeDisplay*> (skin.createTimeDisplay (isA).get()), nullptr);
+        EXPECT_NE (dynamic_cast<druvo::PitchDisplay*> (skin.createPitchDisplay (isA).get()), nullptr);
+        auto focusWidget = skin.createFocusIndicator (isA);
+        auto* focus = dynamic_cast<druvo::FocusComponent*> (focusWidget.get());
+        ASSERT_NE (focus, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (focus->getImage (i).getBounds(), juce::Rectangle<int> (16, 17)) << i;
+        EXPECT_FALSE (focus->getImage (0) == focus->getImage (1));
+        const auto bright = focus->getImage (1);
+        int deckPixels = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 16; ++x)
+                deckPixels += (isA ? looksYellow (bright.getPixelAt (x, y)) : looksRed (bright.getPixelAt (x, y))) ? 1 : 0;
+        EXPECT_GT (deckPixels, 10);
+
+        EXPECT_NE (dynamic_cast<druvo::PitchSlider*> (skin.createPitchSlider (isA).get()), nullptr);
+        auto seekWidget = skin.createSeekLengthSlider (isA);
+        auto* seek = dynamic_cast<druvo::SeekLengthSlider*> (seekWidget.get());
+        ASSERT_NE (seek, nullptr);
+        EXPECT_EQ (seek->getImage (0).getWidth(), 54);
+        EXPECT_EQ (seek->getImage (1).getWidth(), isA ? 47 : 54);
+        EXPECT_EQ (seek->getImage (2).getWidth(), 54);
     }
 }

@@ -112,8 +112,11 @@ private:
         }
         if (dynamic_cast<juce::ComboBox*> (&w) != nullptr)
             return w.getName() == "pitchRangeSelector" ? juce::Rectangle<int> (47, 14) : juce::Rectangle<int> (110, 26);
-        if (auto* image = dynamic_cast<juce::ImageComponent*> (&w))
+        if (w.getWidth() == 0 && w.getHeight() == 0 && dynamic_cast<juce::Label*> (&w) == nullptr
+            && dynamic_cast<juce::ComboBox*> (&w) == nullptr && w.getNumChildComponents() == 0)
             return { 16, 17 };
+        if (dynamic_cast<juce::Label*> (&w) == nullptr)
+            return { 90, 31 };
         return { 60, 20 };
     }
     static int preferredWidth (juce::Component& w) { return preferred (w).getWidth(); }
@@ -165,6 +168,8 @@ TEST (SkinGallery, EveryWidgetOfBothDeckSkinsAndTheMixerSkin)
         addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createPitchRangeSelector (isA)); });
         addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createFocusIndicator (isA)); });
         addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createBpmEditor (isA)); });
+        addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createTimeDisplay (isA)); });
+        addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createPitchDisplay (isA)); });
     }
     addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createMiniFxAmountKnob()); });
     addTwice (board, [&] { return std::unique_ptr<juce::Component> (deck.createMiniFxSelector (entries)); });
