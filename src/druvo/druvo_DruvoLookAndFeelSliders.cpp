@@ -401,8 +401,25 @@ void SeekSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
                                               float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle style,
                                               juce::Slider& slider)
 {
-    // The deck panel that uses this look-and-feel draws the seek position
-    // itself; until then the framework's drawing shows it.
-    skarn::FrameworkLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+    // The seek length is shown as a plate (outlined while the pointer is over
+    // the slider) with its label; without the plate the framework draws it.
+    const auto plate = getImage (0), over = getImage (1), label = getImage (2);
+    if (plate.isNull())
+    {
+        skarn::FrameworkLookAndFeel::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+        return;
+    }
+    const auto background = slider.isMouseOver (true) && over.isValid() ? over : plate;
+    if (background.getWidth() < plate.getWidth())
+    {
+        skarn::SlicedImage stretched;
+        stretched.setImage (background, -1, background.getWidth() / 2);
+        stretched.setSize (plate.getWidth(), plate.getHeight());
+        stretched.draw (g);
+    }
+    else
+        g.drawImageAt (background, 0, 0);
+    if (label.isValid())
+        g.drawImageAt (label, 0, 0);
 }
 }

@@ -1,318 +1,37 @@
 #include <druvo/druvo_Skin.h>
 
-#include <druvo/druvo_DruvoButton.h>
+#include <druvo/druvo_DruvoLookAndFeel.h>
+#include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
+#include <druvo/druvo_SkinDressing.h>
+#include <druvo/druvo_TempoEditor.h>
+#include <druvo/druvo_TimeDisplay.h>
+
+#include <skarn/skarn_SlicedImage.h>
 
 namespace druvo
 {
-namespace
+ButtonWithWarningState::ButtonWithWarningState (const juce::String& name) : DruvoButton (name, 5)
 {
-const juce::Colour deckColourA (0xFFF0C830), deckColourB (0xFFF04630), masterOrange (0xFFF08730);
-
-juce::Colour deckColour (bool isA) { return isA ? deckColourA : deckColourB; }
-juce::Colour channelColour (int channel) { return channel == 1 || channel == 3 ? deckColourB : deckColourA; }
-
-juce::String letter (int channel) { return channel >= 0 && channel < 4 ? juce::String::charToString ((juce::juce_wchar) ('A' + channel)) : juce::String(); }
-
-std::unique_ptr<juce::Button> button (const juce::String& name, const juce::String& tooltip, int states = 2)
-{
-    auto b = std::make_unique<DruvoButton> (name, states);
-    b->setName (name);
-    b->setTooltip (tooltip);
-    return b;
+    setClickingTogglesState (true);
 }
 
-std::unique_ptr<juce::Button> deckButton (const juce::String& text, bool isA)
-{
-    auto b = button (text, text);
-    b->setColour (juce::TextButton::buttonOnColourId, deckColour (isA));
-    return b;
-}
-
-std::unique_ptr<DruvoSlider> slider (const juce::String& name, const juce::String& tooltip, juce::Slider::SliderStyle style,
-                                     juce::Colour colour)
-{
-    auto s = std::make_unique<DruvoSlider> (name);
-    s->setSliderStyle (style);
-    s->setTooltip (tooltip);
-    s->setColour (juce::Slider::thumbColourId, colour);
-    return s;
-}
-
-std::unique_ptr<juce::Component> display (const juce::String& name, bool isA)
-{
-    auto label = std::make_unique<juce::Label> (name);
-    label->setColour (juce::Label::textColourId, deckColour (isA));
-    return label;
-}
-
-std::unique_ptr<juce::ComboBox> box (const juce::String& name, const juce::String& tooltip)
-{
-    auto b = std::make_unique<juce::ComboBox> (name);
-    b->setTooltip (tooltip);
-    return b;
-}
-
-const char* const knobNames[] = { "gain", "filter", "bass", "mid", "treble", "masterGain", "cueVolume", "cueMix" };
-const char* const knobTips[] = { "Gain", "Filter Level", "Bass Level", "Mid Level", "Treble Level", "Master Volume", "Cue Volume", "Cue Mix" };
-const char* const buttonNames[] = { "mute", "killFilter", "killBass", "killMid", "killTreble" };
-const char* const buttonTips[] = { "Mute", "Filter ON/OFF", "Bass Kill", "Mid Kill", "Treble Kill" };
-
-std::unique_ptr<juce::Slider> mixerKnob (int kind, int channel)
-{
-    if (kind < 0 || kind > 7)
-        return {};
-    const bool master = kind >= 5;
-    const auto name = juce::String (knobNames[kind]) + (master ? juce::String() : letter (channel));
-    const auto tip = juce::String (knobTips[kind]) + (master || letter (channel).isEmpty() ? juce::String() : " " + letter (channel));
-    auto knob = slider (name, tip, juce::Slider::RotaryVerticalDrag, master ? masterOrange : channelColour (channel));
-    knob->setDefaultValue (kind == 7 ? 0.5 : 0.0);
-    return knob;
-}
-
-juce::String withLetter (const char* text, int channel)
-{
-    const auto l = letter (channel);
-    return l.isEmpty() ? juce::String (text) : juce::String (text) + " " + l;
-}
-}
+void ButtonWithWarningState::nextState (bool notify) { setState (getState() == 0 ? 1 : 0, notify); }
 
 //==============================================================================
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createCrossfader()
+const juce::StringArray& DefaultPlayerSkin::getElementNames()
 {
-    auto s = slider ("crossFader", "Crossfader", juce::Slider::LinearHorizontal, masterOrange);
-    s->setImageMargins (7, 0, -9, -10);
-    return s;
-}
-
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createChannelFader (int channel)
-{
-    auto s = slider (withLetter ("volume", channel), withLetter ("Volume", channel), juce::Slider::LinearVertical, channelColour (channel));
-    s->setImageMargins (0, 5, -10, -9);
-    return s;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createChannelButton (int kind, int channel)
-{
-    if (kind < 0 || kind > 4)
-        return {};
-    auto b = button (juce::String (buttonNames[kind]) + letter (channel), withLetter (buttonTips[kind], channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createCappedKnob (int kind, int channel) { return mixerKnob (kind, channel); }
-std::unique_ptr<juce::Slider> DefaultMixerSkin::createKnob (int kind, int channel) { return mixerKnob (kind, channel); }
-
-std::unique_ptr<juce::Component> DefaultMixerSkin::createVuMeter (int channel)
-{
-    auto meter = std::make_unique<juce::Component> (channel < 0 ? juce::String ("masterVuMeter") : "channelVuMeter" + letter (channel));
-    return meter;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createInputModeSelector (int channel)
-{
-    auto b = button (withLetter ("inputModeSelector", channel), withLetter ("Input Mode", channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createSnapButton() { return button ("SnapButton", "Enable/Disable Snap"); }
-std::unique_ptr<juce::Button> DefaultMixerSkin::createQuantizeButton() { return button ("Quantize", "Enable/Disable Quantize"); }
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createCrossfaderAssignButton (int channel)
-{
-    auto b = button ({}, withLetter ("CF Assign", channel));
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultMixerSkin::createCueMonitorButton (int channel)
-{
-    auto b = button (withLetter ("cue", channel), withLetter ("Cue Monitor", channel));
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-void DefaultMixerSkin::getPreferredSize (int& width, int& height) const
-{
-    width = 180;
-    height = 300;
-}
-
-void DefaultMixerSkin::applySizeLimits (juce::ComponentBoundsConstrainer& constrainer) const
-{
-    constrainer.setSizeLimits (180, 300, 180, 300);
-}
-
-//==============================================================================
-#define TANDRO_DECK_BUTTON(operation, text)                                                                  \
-    std::unique_ptr<juce::Button> DefaultPlayerSkin::operation (bool isA) { return deckButton (text, isA); }
-
-TANDRO_DECK_BUTTON (createPlayPauseButton, "Play/Pause")
-TANDRO_DECK_BUTTON (createCuePauseButton, "Cue\nStop")
-TANDRO_DECK_BUTTON (createCuePlayButton, "Cue\nPlay")
-TANDRO_DECK_BUTTON (createFlexibleButton, "Flexible Mode")
-TANDRO_DECK_BUTTON (createAbsoluteButton, "Absolute Mode")
-TANDRO_DECK_BUTTON (createVinylModeButton, "CD / Vinyl Mode")
-TANDRO_DECK_BUTTON (createZoomInButton, "Zoom In")
-TANDRO_DECK_BUTTON (createZoomOutButton, "Zoom Out")
-TANDRO_DECK_BUTTON (createZoomResetButton, "Reset Zoom")
-TANDRO_DECK_BUTTON (createScrollModeButton, "Change Scroll Mode")
-TANDRO_DECK_BUTTON (createPitchModeButton, "Select Pitch Mode")
-TANDRO_DECK_BUTTON (createPitchBendUpButton, "Pitch Bend Up")
-TANDRO_DECK_BUTTON (createPitchBendDownButton, "Pitch Bend Down")
-TANDRO_DECK_BUTTON (createPitchResetButton, "Pitch Reset")
-TANDRO_DECK_BUTTON (createDefineDownBeatButton, "Define Downbeat")
-TANDRO_DECK_BUTTON (createShrinkBeatIntervalsButton, "Shrink Beat Intervals")
-TANDRO_DECK_BUTTON (createExpandBeatIntervalsButton, "Expand Beat Intervals")
-TANDRO_DECK_BUTTON (createCreateGridButton, "Add Beatgrid")
-TANDRO_DECK_BUTTON (createRemoveGridButton, "Remove Beatgrid")
-TANDRO_DECK_BUTTON (createMoveGridLeftButton, "Move Beatgrid Left")
-TANDRO_DECK_BUTTON (createMoveGridRightButton, "Move Beatgrid Right")
-TANDRO_DECK_BUTTON (createDoubleBpmButton, "Double BPM")
-TANDRO_DECK_BUTTON (createHalveBpmButton, "Halve BPM")
-TANDRO_DECK_BUTTON (createClearAnalyzeBeatGridButton, "Clear Beatgrid")
-TANDRO_DECK_BUTTON (createHideShowGridEditButton, "Show Beatgrid Editor")
-TANDRO_DECK_BUTTON (createLoopButton, "Loop ON/OFF")
-TANDRO_DECK_BUTTON (createLoopInButton, "Loop In")
-TANDRO_DECK_BUTTON (createLoopOutButton, "Loop Out")
-TANDRO_DECK_BUTTON (createSmartSeekBackwardButton, "Smart Seek Backward")
-TANDRO_DECK_BUTTON (createSmartSeekForwardButton, "Smart Seek Forward")
-TANDRO_DECK_BUTTON (createAutoLoopDecrementButton, "Shrink Auto-Loop")
-TANDRO_DECK_BUTTON (createAutoLoopIncrementButton, "Extend Auto-Loop")
-TANDRO_DECK_BUTTON (createMiniFxButton, "FX ON/OFF")
-#undef TANDRO_DECK_BUTTON
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createRelativeButton (bool isA)
-{
-    // Off, on and a warning state.
-    auto b = std::make_unique<DruvoButton> ("Relative Mode", 5);
-    b->setTooltip ("Relative Mode");
-    b->setColour (juce::TextButton::buttonOnColourId, deckColour (isA));
-    return b;
-}
-
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::createPitchSlider (bool isA)
-{
-    auto s = slider ("Pitch", "Pitch", juce::Slider::LinearVertical, deckColour (isA));
-    s->setImageMargins (0, 4, -10, -10);
-    return s;
-}
-
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createInfoDisplay (bool isA) { return display ("InfoDisplay", isA); }
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createBpmEditor (bool isA) { return display ("TempoEditor", isA); }
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createTimeDisplay (bool isA) { return display ("TimeDisplay", isA); }
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createPitchDisplay (bool isA) { return display ("PitchDisplay", isA); }
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createFocusIndicator (bool isA) { return display ("FocusIndicator", isA); }
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createAutoLoopDisplay (bool isA) { return display ("AutoLoopDisplay", isA); }
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createSlipModeButton()
-{
-    auto b = std::make_unique<juce::TextButton> ("SLIP");
-    b->setClickingTogglesState (true);
-    return b;
-}
-
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createEmptyWidget (bool) { return {}; }
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createLocatorButton (int index, bool isA)
-{
-    return deckButton ("Set/Play Locator " + juce::String (index + 1), isA);
-}
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createDelocatorButton (int index, bool isA)
-{
-    return deckButton ("Reset Locator " + juce::String (index + 1), isA);
-}
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createReverseButton (bool isA)
-{
-    auto b = deckButton ("Reverse", isA);
-    b->setTooltip ("Reverse Playback");
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createSyncButton (bool isA)
-{
-    auto b = deckButton ("Sync", isA);
-    b->setTooltip (isA ? "Match BPM and Synchronize with Player B" : "Match BPM and Synchronize with Player A");
-    return b;
-}
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createMatchButton (bool isA)
-{
-    auto b = deckButton ("Match", isA);
-    b->setTooltip (isA ? "Match BPM with Player B" : "Match BPM with Player A");
-    return b;
-}
-
-std::unique_ptr<juce::ComboBox> DefaultPlayerSkin::createPitchRangeSelector (bool) { return box ("PitchRange", "Select Pitch Range"); }
-
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::createSeekLengthSlider (bool isA)
-{
-    return slider ("SeekLength", {}, juce::Slider::LinearHorizontal, deckColour (isA));
-}
-
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::createTrackGainKnob (bool isA)
-{
-    const juce::String name = juce::String (isA ? "Left" : "Right") + " Track Gain";
-    return slider (name, name, juce::Slider::RotaryVerticalDrag, deckColour (isA));
-}
-
-std::unique_ptr<juce::Label> DefaultPlayerSkin::createTrackGainLabel (bool isA)
-{
-    auto label = std::make_unique<juce::Label> (isA ? "LeftTrackGain" : "RightTrackGain");
-    label->setJustificationType (isA ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    return label;
-}
-
-std::unique_ptr<juce::Button> DefaultPlayerSkin::createAutoLoopSizeButton (const juce::String& sizeText, bool)
-{
-    auto b = std::make_unique<DruvoButton> (sizeText, 2);
-    b->setName (sizeText);
-    static const char* const sizes[] = { "1/8", "1/4", "1/2", "1", "2", "4", "8", "16" };
-    for (auto* s : sizes)
-        if (sizeText == s)
-            b->setTooltip ("Create a " + sizeText + (juce::String (s).contains ("/") || sizeText == "1" ? " beat" : " beats") + " Auto-Loop");
-    return b;
-}
-
-std::unique_ptr<juce::ComboBox> DefaultPlayerSkin::createMiniFxInputSelector (const Entries& entries, const std::vector<int>& itemIds)
-{
-    auto b = box ("MiniFxInputSelector", "Input FX");
-    const int n = (int) entries.size();
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& [name, enabled] = entries[(size_t) i];
-        if (enabled && i < (int) itemIds.size())
-            b->addItem (name, itemIds[(size_t) i]);
-        else
-            b->addItem (name, n + i), b->setItemEnabled (n + i, false);
-    }
-    return b;
-}
-
-std::unique_ptr<juce::Slider> DefaultPlayerSkin::createMiniFxAmountKnob()
-{
-    auto s = slider ("MiniFxAmountKnob", {}, juce::Slider::RotaryVerticalDrag, juce::Colour (0xFFCCCCCC));
-    s->setDefaultValue (0.0);
-    return s;
-}
-
-std::unique_ptr<juce::ComboBox> DefaultPlayerSkin::createMiniFxSelector (const Entries& entries)
-{
-    auto b = box ("MiniFxSelector", "Select FX");
-    const int n = (int) entries.size();
-    int nextId = 1;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& [name, enabled] = entries[(size_t) i];
-        if (enabled)
-            b->addItem (name, nextId++);
-        else
-            b->addItem (name, n + i), b->setItemEnabled (n + i, false);
-    }
-    return b;
+    static const juce::StringArray names {
+        "PlayPause", "Cue/Pause", "Cue/Play", "Flexible", "Relative", "Absolute", "Sync", "Reverse", "Open",
+        "VinylMode", "PitchMode", "PitchBendUp", "PitchBendDown", "PitchIncrement", "PitchDecrement", "PitchReset",
+        "PitchSlider", "loopButton", "loopInButton", "loopOutButton", "JogWheel", "InfoDisplay", "Bpm",
+        "RemainingTime", "ElapsedTime", "SlipMode", "Pitch", "PitchRangeSelector", "MiniFxInputButton",
+        "MiniFxButton", "MiniFxAmountKnob", "MiniFxSelector", "DefineDownBeat", "ShrinkBeatIntervals",
+        "ExpandBeatIntervals", "CreateGrid", "RemoveGrid", "MoveGridLeft", "MoveGridRight", "DoubleBpm", "HalveBpm",
+        "ClearAnalyzeBeatGrid", "HideShowGridEdit"
+    };
+    return names;
 }
 
 void DefaultPlayerSkin::getPreferredSize (int& width, int& height) const
@@ -325,4 +44,84 @@ void DefaultPlayerSkin::applySizeLimits (juce::ComponentBoundsConstrainer& const
 {
     constrainer.setSizeLimits (468, 250, 468, 250);
 }
+
+void DefaultPlayerSkin::renderComboItemImages (DruvoLookAndFeel& look, int position, const juce::String& text,
+                                               const juce::Image& normal, const juce::Image& highlighted, bool effectBox)
+{
+    if (position < 0 || position >= DruvoLookAndFeel::comboOverSlot - DruvoLookAndFeel::comboSlot)
+        return;
+    const auto arrow = skin::picture ("dropdown_arrow");
+    auto render = [&] (const juce::Image& source, bool isHighlighted)
+    {
+        juce::Image copy;
+        if (effectBox)
+        {
+            copy = juce::Image (juce::Image::ARGB, 110, 26, true);
+            if (source.isValid())
+            {
+                skarn::SlicedImage stretched;
+                stretched.setImage (source, -1, juce::jmin (4, source.getWidth() / 2));
+                stretched.setSize (110, 26);
+                juce::Graphics g (copy);
+                stretched.draw (g);
+            }
+        }
+        else
+            copy = source.isValid() ? source.createCopy() : juce::Image (juce::Image::ARGB, 47, 14, true);
+
+        juce::Graphics g (copy);
+        g.setColour (skin::lightGrey);
+        if (effectBox)
+        {
+            g.setFont (juce::Font ("Arial", 13.0f, juce::Font::plain));
+            g.drawText (text, copy.getBounds(), juce::Justification::centred, false);
+            if (arrow.isValid())
+            {
+                g.setOpacity (isHighlighted ? 0.9f : 1.0f);
+                g.drawImageAt (arrow, copy.getWidth() - 6 - arrow.getWidth(), copy.getHeight() - 6 - arrow.getHeight());
+            }
+        }
+        else
+        {
+            g.setFont (juce::Font (11.0f));
+            g.drawFittedText (text, 0, 0, 47, 14, juce::Justification::centred, 1);
+        }
+        return copy;
+    };
+    look.setImage (DruvoLookAndFeel::comboSlot + position, render (normal, false));
+    look.setImage (DruvoLookAndFeel::comboOverSlot + position, render (highlighted, true));
+}
+
+//==============================================================================
+// The deck views' widgets of the display slots.
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makeTempoEditor (bool isA)
+{
+    auto editor = std::make_unique<TempoEditor> (isA);
+    // The label's colour (3) and font (0); each is written only when it differs.
+    editor->setColour (TempoEditor::restColour, skin::deckColour (isA));
+    editor->setFont (0, juce::Font (20.0f, juce::Font::plain));
+    return editor;
+}
+
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makeTimeDisplay (bool isA, const juce::Image& label)
+{
+    return std::make_unique<TimeDisplay> (label, isA);
+}
+
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makePitchDisplay() { return std::make_unique<PitchDisplay>(); }
+
+std::unique_ptr<juce::Component> DefaultPlayerSkin::makeFocusIndicator (bool, const juce::Image& dim, const juce::Image& bright)
+{
+    auto indicator = std::make_unique<FocusComponent>();
+    indicator->setImage (0, dim);
+    indicator->setImage (1, bright);
+    indicator->setImage (2, bright);
+    return indicator;
+}
+
+std::unique_ptr<juce::Slider> DefaultPlayerSkin::makePitchSlider (bool) { return std::make_unique<PitchSlider>(); }
+
+std::unique_ptr<juce::Slider> DefaultPlayerSkin::makeSeekLengthSlider (bool) { return std::make_unique<SeekLengthSlider>(); }
+
+std::unique_ptr<DruvoButton> DefaultPlayerSkin::makeAutoLoopDisplay (bool) { return std::make_unique<AutoLoopDisplay>(); }
 }

@@ -6,6 +6,8 @@
 // state and lives only while the panel is constructed. An operation may give
 // no widget: the panel then goes on without it.
 
+#include <druvo/druvo_DruvoButton.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,6 +16,8 @@
 
 namespace druvo
 {
+class DruvoLookAndFeel;
+
 class Skin
 {
 public:
@@ -22,6 +26,21 @@ public:
 
 private:
     JUCE_LEAK_DETECTOR (Skin)
+};
+
+//==============================================================================
+/** A five-state button of which three states are drawn (0 off, 1 on, 2
+    warning): a click from off turns it on, a click from any other state off.
+    States 2 to 4 are set only by the owner. */
+class ButtonWithWarningState : public DruvoButton
+{
+public:
+    explicit ButtonWithWarningState (const juce::String& name);
+
+    void nextState (bool notify) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonWithWarningState)
 };
 
 //==============================================================================
@@ -153,6 +172,9 @@ public:
 class DefaultPlayerSkin : public PlayerSkin
 {
 public:
+    /** The deck skin's 43 element names, in their fixed order. */
+    static const juce::StringArray& getElementNames();
+
     std::unique_ptr<juce::Button> createPlayPauseButton (bool isA) override;
     std::unique_ptr<juce::Button> createCuePauseButton (bool isA) override;
     std::unique_ptr<juce::Button> createCuePlayButton (bool isA) override;
@@ -213,7 +235,21 @@ public:
     void getPreferredSize (int& width, int& height) const override;
     void applySizeLimits (juce::ComponentBoundsConstrainer& constrainer) const override;
 
+    /** Item images of a choice box's look-and-feel: for each item i the plate
+        with its text in slot 182 + i and the highlighted plate in 232 + i. */
+    static void renderComboItemImages (DruvoLookAndFeel& look, int position, const juce::String& text,
+                                       const juce::Image& normal, const juce::Image& highlighted, bool effectBox);
+
 private:
+    // The deck views' widgets of the display slots.
+    static std::unique_ptr<juce::Component> makeTempoEditor (bool isA);
+    static std::unique_ptr<juce::Component> makeTimeDisplay (bool isA, const juce::Image& label);
+    static std::unique_ptr<juce::Component> makePitchDisplay();
+    static std::unique_ptr<juce::Component> makeFocusIndicator (bool isA, const juce::Image& dim, const juce::Image& bright);
+    static std::unique_ptr<juce::Slider> makePitchSlider (bool isA);
+    static std::unique_ptr<juce::Slider> makeSeekLengthSlider (bool isA);
+    static std::unique_ptr<DruvoButton> makeAutoLoopDisplay (bool isA);
+
     JUCE_LEAK_DETECTOR (DefaultPlayerSkin)
 };
 }

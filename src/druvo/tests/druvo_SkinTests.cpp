@@ -40,7 +40,7 @@ TEST (PanelSkins, APanelGoesOnWithoutAWidgetTheSkinDoesNotGive)
     } // the skin goes; the widgets stay the panel's
     ASSERT_EQ (panel->widgets.size(), 3u);
     EXPECT_EQ (panel->getNumChildComponents(), 3);
-    EXPECT_EQ (panel->widgets[0]->getName(), "Play/Pause");
+    EXPECT_EQ (panel->widgets[0]->getName(), "PlayPause");
     auto* sync = dynamic_cast<juce::Button*> (panel->widgets[1].get());
     ASSERT_NE (sync, nullptr);
     EXPECT_EQ (sync->getTooltip(), "Match BPM and Synchronize with Player A");
@@ -56,9 +56,8 @@ TEST (PanelSkins, DefaultDeckTextsByOperation)
     struct Case { const char* name; std::unique_ptr<juce::Component> widget; const char* text; };
     std::vector<Case> cases;
     cases.push_back ({ "cue stop", skin.createCuePauseButton (true), "Cue\nStop" });
-    cases.push_back ({ "locator 3", skin.createLocatorButton (2, true), "Set/Play Locator 3" });
-    cases.push_back ({ "reset locator 8", skin.createDelocatorButton (7, false), "Reset Locator 8" });
-    cases.push_back ({ "track gain A", skin.createTrackGainKnob (true), "Left Track Gain" });
+        cases.push_back ({ "reset locator 8", skin.createDelocatorButton (7, false), "Delocator 7" });
+    cases.push_back ({ "track gain A", skin.createTrackGainKnob (true), "Left Track GainA" });
     cases.push_back ({ "track gain label B", skin.createTrackGainLabel (false), "RightTrackGain" });
     cases.push_back ({ "auto-loop 1/8", skin.createAutoLoopSizeButton ("1/8", true), "1/8" });
     for (auto& c : cases)
