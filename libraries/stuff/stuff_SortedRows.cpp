@@ -106,23 +106,33 @@ bool SortedRows::sortByKeys()
     enum class Kind { none, number, text } kind = Kind::none;
     constexpr auto voidMark = std::numeric_limits<uint32_t>::max();
 
+    // A position the source does not visit sorts as void.
     for (size_t i = 0; i < n; ++i)
     {
-        auto& entry = entries[i];
-        entry = { 0, 0, 0, 0, (uint32_t) i };
+        entries[i] = { 0, 0, voidMark, 0, (uint32_t) i };
+        typeOf[i] = &Row::getEmptyValue().getType();
+    }
 
-        // Rows without a row sort as void; the row is held while its value is read.
-        const auto row = source->getRow ((int64_t) i);
-        const auto& v = row != nullptr ? row->getValue (column) : Row::getEmptyValue();
+    bool keyed = true;
+    source->forEachValue (column, [&] (int64_t position, const lube::Value& v) {
+        const auto i = (size_t) position;
+        if (! keyed || i >= n)
+            return;
+        auto& entry = entries[i];
+        entry.length = 0;
+
         const auto& type = v.getType();
         typeOf[i] = &type;
         if (v.isVoid())
         {
             entry.length = voidMark; // a void key is made below, once the kind is known
-            continue;
+            return;
         }
         if (! type.canCompare (v.getData(), v.getData()))
-            return false;
+        {
+            keyed = false;
+            return;
+        }
 
         if (kind != Kind::text)
         {
@@ -131,27 +141,39 @@ bool SortedRows::sortByKeys()
             {
                 kind = Kind::number;
                 entry.key = (uint64_t) key ^ (uint64_t (1) << 63); // signed order as unsigned
-                continue;
+                return;
             }
             if (kind == Kind::number)
-                return false;
+            {
+                keyed = false;
+                return;
+            }
         }
 
         codePoints.clear();
         if (! type.appendSortText (v.getData(), codePoints))
-            return false;
+        {
+            keyed = false;
+            return;
+        }
         kind = Kind::text;
 
         const auto begin = text.size();
         for (auto c : codePoints)
         {
             if ((uint32_t) c > 0x1FFFFF)
-                return false; // no four-byte form keeps its order
+            {
+                keyed = false; // no four-byte form keeps its order
+                return;
+            }
             appendUtf8 (c, text);
         }
         const auto length = text.size() - begin;
         if (text.size() > std::numeric_limits<uint32_t>::max())
-            return false;
+        {
+            keyed = false;
+            return;
+        }
 
         uint64_t prefix = 0;
         for (size_t b = 0; b < 8; ++b)
@@ -164,7 +186,9 @@ bool SortedRows::sortByKeys()
         }
         else
             text.resize (begin); // all of it is in the key
-    }
+    });
+    if (! keyed)
+        return false;
     if (kind == Kind::none)
         return false; // all void: any order is the same
 
