@@ -102,6 +102,7 @@ bool SortedRows::sortByKeys()
     std::vector<SortEntry> entries (n);
     std::vector<const lube::Type*> typeOf (n);
     std::vector<uint8_t> text;
+    text.reserve (n * 16); // the tails beyond the keys of a column of titles, mostly
     std::vector<juce::juce_wchar> codePoints;
     enum class Kind { none, number, text } kind = Kind::none;
     constexpr auto voidMark = std::numeric_limits<uint32_t>::max();
