@@ -93,6 +93,14 @@ core::Ref<Row> NodeRows::getRowById (lube::Id id) const
     return it == store->byId.end() ? core::Ref<Row>() : core::Ref<Row> (it->second);
 }
 
+void NodeRows::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
+{
+    // The store holds every row; a visit must not change the list.
+    const auto& rows = store->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        visit ((int64_t) i, rows[i] != nullptr ? rows[i]->getValue (column) : Row::getEmptyValue());
+}
+
 void NodeRows::fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const
 {
     out = source;

@@ -31,6 +31,7 @@ public:
     core::Ref<Row> getRow (lube::Index index) const override;
     lube::Index indexOfId (lube::Id id) const override;
     core::Ref<Row> getRowById (lube::Id id) const override;
+    void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
     void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const override;
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
     /** Fills the column set on the first call and answers it. */

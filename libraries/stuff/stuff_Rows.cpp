@@ -40,4 +40,14 @@ void Rows::indicesFromIds (const lube::IdSelection& ids, lube::IndexSelection& o
             out.add (index);
     }
 }
+
+void Rows::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
+{
+    const auto n = getSize().get();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const auto row = getRow (i);
+        visit (i, row != nullptr ? row->getValue (column) : Row::getEmptyValue());
+    }
+}
 }

@@ -59,6 +59,11 @@ public:
     /** The position of the row with the id, the invalid index when absent. */
     virtual lube::Index indexOfId (lube::Id id) const = 0;
     virtual core::Ref<Row> getRowById (lube::Id id) const = 0;
+    /** Calls visit with each position in order and the value of the column
+        there (the empty value where there is no row); a value lives only
+        during its call. The default reads the rows with getRow; a list that
+        holds its rows reads them in place, without taking references. */
+    virtual void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const;
 
     /** Positions of the bottom list into positions of this list. */
     virtual void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const = 0;

@@ -1,5 +1,7 @@
 #include <stuff/stuff_RowsTable.h>
 
+#include <algorithm>
+
 #include <stuff/stuff_EmptyNode.h>
 
 namespace stuff
@@ -173,19 +175,30 @@ void RowsTable::RowChangeAsyncNotifier::add (uint64_t id)
 {
     {
         const juce::ScopedLock sl (lock);
-        pending.insert (id);
+        pending.push_back (id);
+        // Many changes of few rows while the message thread is busy: the
+        // list is made unique in place, so it grows with the rows changed.
+        if (pending.size() >= compactAt)
+        {
+            std::sort (pending.begin(), pending.end());
+            pending.erase (std::unique (pending.begin(), pending.end()), pending.end());
+            compactAt = std::max<size_t> (4096, pending.size() * 2);
+        }
     }
     triggerAsyncUpdate();
 }
 
 void RowsTable::RowChangeAsyncNotifier::handleAsyncUpdate()
 {
-    std::set<uint64_t> ids;
+    taken.clear();
     {
         const juce::ScopedLock sl (lock);
-        ids.swap (pending);
+        taken.swap (pending);
+        compactAt = 4096;
     }
-    for (auto id : ids)
+    std::sort (taken.begin(), taken.end());
+    taken.erase (std::unique (taken.begin(), taken.end()), taken.end());
+    for (auto id : taken)
         table.notifyRowChanged (table.current->indexOfId (lube::Id (id)));
 }
 }

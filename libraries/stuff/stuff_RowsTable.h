@@ -12,6 +12,7 @@
 #include <pipes/pipes_RefConnectionPort.h>
 
 #include <set>
+#include <vector>
 
 namespace stuff
 {
@@ -94,7 +95,8 @@ private:
     private:
         RowsTable& table;
         juce::CriticalSection lock;
-        std::set<uint64_t> pending;
+        std::vector<uint64_t> pending, taken; // ids as told; both keep their capacity
+        size_t compactAt = 4096;
     };
 
     void listenTo (Rows* rows);

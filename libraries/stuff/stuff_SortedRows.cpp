@@ -1,6 +1,7 @@
 #include <stuff/stuff_SortedRows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace stuff
@@ -14,25 +15,24 @@ SortedRows::~SortedRows() = default;
 
 void SortedRows::sort()
 {
-    const auto n = source->getSize().get();
-    std::vector<core::Ref<Row>> rows;
-    rows.reserve ((size_t) std::max<int64_t> (n, 0));
-    for (int64_t i = 0; i < n; ++i)
-        rows.push_back (source->getRow (i));
-
-    order.resize ((size_t) std::max<int64_t> (n, 0));
-    for (size_t i = 0; i < order.size(); ++i)
+    const auto n = (size_t) std::max<int64_t> (source->getSize().get(), 0);
+    order.resize (n);
+    for (size_t i = 0; i < n; ++i)
         order[i] = (int64_t) i;
 
-    // Needs a strict weak order: every value type orders its values totally
-    // (NaN first for the real types), rows without a row sort as void. Each
-    // row's value is looked up once; the rows held above keep them alive.
-    std::vector<const lube::Value*> values (order.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = rows[i] != nullptr ? &rows[i]->getValue (column) : &Row::getEmptyValue();
-
-    if (! sortByKeys (values))
+    if (! sortByKeys())
     {
+        // Needs a strict weak order: every value type orders its values totally
+        // (NaN first for the real types), rows without a row sort as void. Each
+        // row's value is looked up once; the rows held keep them alive.
+        std::vector<core::Ref<Row>> rows;
+        rows.reserve (n);
+        for (size_t i = 0; i < n; ++i)
+            rows.push_back (source->getRow ((int64_t) i));
+        std::vector<const lube::Value*> values (n);
+        for (size_t i = 0; i < n; ++i)
+            values[i] = rows[i] != nullptr ? &rows[i]->getValue (column) : &Row::getEmptyValue();
+
         auto valueAt = [&] (int64_t i) -> const lube::Value& { return *values[(size_t) i]; };
         if (ascending)
             std::sort (order.begin(), order.end(), [&] (int64_t a, int64_t b) { return valueAt (a) < valueAt (b); });
@@ -40,91 +40,195 @@ void SortedRows::sort()
             std::sort (order.begin(), order.end(), [&] (int64_t a, int64_t b) { return valueAt (b) < valueAt (a); });
     }
 
-    inverse.assign (order.size(), -1);
-    for (size_t place = 0; place < order.size(); ++place)
+    inverse.assign (n, -1);
+    for (size_t place = 0; place < n; ++place)
         inverse[(size_t) order[place]] = (int64_t) place;
 }
 
-bool SortedRows::sortByKeys (const std::vector<const lube::Value*>& values)
+namespace
+{
+/** One row's place in a sort by keys: the rank of its value's type, then a
+    whole number, or the first eight bytes of its text (UTF-8, big-endian,
+    zero-padded) with the rest of the text in a shared buffer. UTF-8 bytes
+    compared as unsigned keep the order of the code points, and a text that
+    starts another stays first. */
+struct SortEntry
+{
+    uint64_t key;
+    uint32_t start;
+    uint32_t length;
+    uint32_t typeRank;
+    uint32_t position;
+};
+
+void appendUtf8 (juce::juce_wchar c, std::vector<uint8_t>& out)
+{
+    const auto u = (uint32_t) c;
+    if (u < 0x80)
+        out.push_back ((uint8_t) u);
+    else if (u < 0x800)
+    {
+        out.push_back ((uint8_t) (0xC0 | (u >> 6)));
+        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+    }
+    else if (u < 0x10000)
+    {
+        out.push_back ((uint8_t) (0xE0 | (u >> 12)));
+        out.push_back ((uint8_t) (0x80 | ((u >> 6) & 0x3F)));
+        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+    }
+    else
+    {
+        out.push_back ((uint8_t) (0xF0 | (u >> 18)));
+        out.push_back ((uint8_t) (0x80 | ((u >> 12) & 0x3F)));
+        out.push_back ((uint8_t) (0x80 | ((u >> 6) & 0x3F)));
+        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+    }
+}
+}
+
+bool SortedRows::sortByKeys()
 {
     // The same order as Value::compare, from keys read once a value: values of
     // different types by their type, voids equal among themselves, then the
     // type's whole-number key or the code points of its text. A column holding
-    // any value of a type without keys takes the general path. The keys of all
-    // rows lie in a few flat arrays, so the comparisons touch no row.
-    const size_t n = values.size();
-    std::vector<const lube::Type*> types (n);
-    std::vector<int64_t> numbers;
-    std::vector<uint32_t> textStart, textLength;
-    std::vector<juce::juce_wchar> text;
-    enum class Kind { none, number, text } kind = Kind::none;
+    // any value of a type without keys takes the general path. The entries
+    // are sorted themselves, so the comparisons touch neither rows nor the
+    // text for most pairs.
+    const size_t n = order.size();
+    if (n > std::numeric_limits<uint32_t>::max())
+        return false;
 
+    std::vector<SortEntry> entries (n);
+    std::vector<const lube::Type*> typeOf (n);
+    std::vector<uint8_t> text;
+    text.reserve (n * 16); // the tails beyond the keys of a column of titles, mostly
+    std::vector<juce::juce_wchar> codePoints;
+    enum class Kind { none, number, text } kind = Kind::none;
+    constexpr auto voidMark = std::numeric_limits<uint32_t>::max();
+
+    // A position the source does not visit sorts as void.
     for (size_t i = 0; i < n; ++i)
     {
-        const auto& v = *values[i];
+        entries[i] = { 0, 0, voidMark, 0, (uint32_t) i };
+        typeOf[i] = &Row::getEmptyValue().getType();
+    }
+
+    bool keyed = true;
+    source->forEachValue (column, [&] (int64_t position, const lube::Value& v) {
+        const auto i = (size_t) position;
+        if (! keyed || i >= n)
+            return;
+        auto& entry = entries[i];
+        entry.length = 0;
+
         const auto& type = v.getType();
-        types[i] = &type;
+        typeOf[i] = &type;
         if (v.isVoid())
         {
-            if (kind == Kind::number)
-                numbers.push_back (0);
-            else if (kind == Kind::text)
-            {
-                textStart.push_back ((uint32_t) text.size());
-                textLength.push_back (0);
-            }
-            continue;
+            entry.length = voidMark; // a void key is made below, once the kind is known
+            return;
         }
         if (! type.canCompare (v.getData(), v.getData()))
-            return false;
+        {
+            keyed = false;
+            return;
+        }
 
         if (kind != Kind::text)
         {
             int64_t key = 0;
             if (type.getSortKey (v.getData(), key))
             {
-                if (kind == Kind::none)
-                {
-                    kind = Kind::number;
-                    numbers.assign (i, 0); // the voids before
-                }
-                numbers.push_back (key);
-                continue;
+                kind = Kind::number;
+                entry.key = (uint64_t) key ^ (uint64_t (1) << 63); // signed order as unsigned
+                return;
             }
             if (kind == Kind::number)
-                return false;
+            {
+                keyed = false;
+                return;
+            }
         }
 
-        const auto start = text.size();
-        if (! type.appendSortText (v.getData(), text) || text.size() > std::numeric_limits<uint32_t>::max())
-            return false;
-        if (kind == Kind::none)
+        codePoints.clear();
+        if (! type.appendSortText (v.getData(), codePoints))
         {
-            kind = Kind::text;
-            textStart.assign (i, 0);
-            textLength.assign (i, 0);
+            keyed = false;
+            return;
         }
-        textStart.push_back ((uint32_t) start);
-        textLength.push_back ((uint32_t) (text.size() - start));
-    }
+        kind = Kind::text;
+
+        const auto begin = text.size();
+        for (auto c : codePoints)
+        {
+            if ((uint32_t) c > 0x1FFFFF)
+            {
+                keyed = false; // no four-byte form keeps its order
+                return;
+            }
+            appendUtf8 (c, text);
+        }
+        const auto length = text.size() - begin;
+        if (text.size() > std::numeric_limits<uint32_t>::max())
+        {
+            keyed = false;
+            return;
+        }
+
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < length ? text[begin + b] : 0u);
+        entry.key = prefix;
+        if (length > 8)
+        {
+            entry.start = (uint32_t) (begin + 8);
+            entry.length = (uint32_t) (length - 8);
+        }
+        else
+            text.resize (begin); // all of it is in the key
+    });
+    if (! keyed)
+        return false;
     if (kind == Kind::none)
         return false; // all void: any order is the same
 
-    auto less = [&] (int64_t a, int64_t b) -> bool {
-        const auto* ta = types[(size_t) a];
-        const auto* tb = types[(size_t) b];
-        if (ta != tb)
-            return std::less<const lube::Type*>() (ta, tb);
-        if (kind == Kind::number)
-            return numbers[(size_t) a] < numbers[(size_t) b];
-        const auto* pa = text.data() + textStart[(size_t) a];
-        const auto* pb = text.data() + textStart[(size_t) b];
-        return std::lexicographical_compare (pa, pa + textLength[(size_t) a], pb, pb + textLength[(size_t) b]);
+    // Voids count as 0 or as the empty text.
+    for (auto& entry : entries)
+        if (entry.length == voidMark)
+        {
+            entry.key = kind == Kind::number ? uint64_t (1) << 63 : 0;
+            entry.length = 0;
+        }
+
+    // Types rank as their addresses do.
+    std::vector<const lube::Type*> types (typeOf);
+    std::sort (types.begin(), types.end());
+    types.erase (std::unique (types.begin(), types.end()), types.end());
+    if (types.size() > 1)
+        for (size_t i = 0; i < n; ++i)
+            entries[i].typeRank = (uint32_t) (std::lower_bound (types.begin(), types.end(), typeOf[i]) - types.begin());
+    typeOf = {};
+
+    const uint8_t* bytes = text.data();
+    auto less = [bytes] (const SortEntry& a, const SortEntry& b) -> bool {
+        if (a.typeRank != b.typeRank)
+            return a.typeRank < b.typeRank;
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.length == 0 || b.length == 0)
+            return a.length < b.length;
+        const auto common = std::min (a.length, b.length);
+        const auto c = std::memcmp (bytes + a.start, bytes + b.start, common);
+        return c != 0 ? c < 0 : a.length < b.length;
     };
     if (ascending)
-        std::sort (order.begin(), order.end(), less);
+        std::sort (entries.begin(), entries.end(), less);
     else
-        std::sort (order.begin(), order.end(), [&] (int64_t a, int64_t b) { return less (b, a); });
+        std::sort (entries.begin(), entries.end(), [&] (const SortEntry& a, const SortEntry& b) { return less (b, a); });
+
+    for (size_t place = 0; place < n; ++place)
+        order[place] = (int64_t) entries[place].position;
     return true;
 }
 

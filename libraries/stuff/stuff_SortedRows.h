@@ -32,7 +32,7 @@ public:
 private:
     /** Sorts by keys read once a value; false, with the order untouched, when
         some value's type has no keys. */
-    bool sortByKeys (const std::vector<const lube::Value*>& values);
+    bool sortByKeys();
 
     lube::Id column;
     bool ascending;

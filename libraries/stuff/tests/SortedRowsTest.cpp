@@ -65,6 +65,13 @@ TEST (SortedRowsOrder, KeysGiveTheOrderOfTheValuesThemselves)
         { "numbers (no keys)", { lube::Value (3), lube::Value (-1), lube::Value(), lube::Value (2) } },
         { "texts and numbers", { caseless ("x"), lube::Value (1), caseless ("a"), lube::Value (0) } },
         { "all void", { lube::Value(), lube::Value() } },
+        // Texts that agree in their first eight bytes, end there, or have a
+        // character of several bytes across that place.
+        { "long texts sharing their start", { caseless ("Kalomine rasu"), caseless ("kalomine"), caseless ("KALOMINE RASU TO"), caseless ("kalomine ra"),
+                                               caseless ("kalomin\xc3\xa9"), caseless ("kalomin\xf0\x9d\x84\x9e x"), caseless ("kalominez"),
+                                               caseless ("kalomine rasv"), lube::Value(), caseless ("kalomin") } },
+        { "case-sensitive long texts", { lube::Value ("abcdefghij"), lube::Value ("abcdefgh"), lube::Value ("ABCDEFGHIJ"), lube::Value ("abcdefghi"),
+                                         lube::Value ("abcdefghij"), lube::Value (juce::String::fromUTF8 ("abcdefg\xe2\x82\xac")) } },
     };
     for (const auto& [name, values] : cases)
         for (const bool ascending : { true, false })
@@ -85,4 +92,27 @@ TEST (SortedRowsOrder, CaselessTextsSortAsTheStringsCompareIgnoringCase)
     EXPECT_TRUE (order.indexOf ("a2") > order.indexOf ("A") && order.indexOf ("a2") > order.indexOf ("a"));
     EXPECT_EQ (order[3], "b");
     EXPECT_EQ (order[4], "_");
+}
+
+// A list that holds its rows hands out its values in place; a view reads
+// them through its rows. Both give the same order.
+TEST (SortedRowsOrder, AViewOverAViewSortsAsTheListItself)
+{
+    auto rows = rowsHolding ({ caseless ("kalomine b"), caseless ("c"), lube::Value(), caseless ("KALOMINE A"), caseless ("a"), caseless ("kalomine") });
+    const lube::Id column (sortColumn);
+    core::Ref<SortedRows> direct (new SortedRows (rows.get(), column, true));
+    core::Ref<SortedRows> backwards (new SortedRows (rows.get(), column, false));
+    core::Ref<SortedRows> viaView (new SortedRows (backwards.get(), column, true));
+    ASSERT_EQ (viaView->getSize().get(), direct->getSize().get());
+
+    std::vector<std::pair<int64_t, juce::String>> visited;
+    backwards->forEachValue (column, [&] (int64_t i, const lube::Value& v) { visited.emplace_back (i, v.serialize()); });
+    ASSERT_EQ ((int64_t) visited.size(), backwards->getSize().get());
+    for (int64_t i = 0; i < direct->getSize().get(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (visited[(size_t) i].first, i);
+        EXPECT_EQ (visited[(size_t) i].second, backwards->getRow (i)->getValue (column).serialize());
+        EXPECT_EQ (viaView->getRow (i)->getValue (column).serialize(), direct->getRow (i)->getValue (column).serialize());
+    }
 }
