@@ -8,7 +8,11 @@
 
 namespace druvo
 {
-AutoLoopDisplay::AutoLoopDisplay() : DruvoButton ("AutoLoopDisplay", 2) { setName ("AutoLoopDisplay"); }
+AutoLoopDisplay::AutoLoopDisplay() : DruvoButton ("AutoLoopDisplay", 2)
+{
+    setName ("AutoLoopDisplay");
+    setLabelDrawn (false); // the size text is drawn over the face instead
+}
 AutoLoopDisplay::~AutoLoopDisplay() = default;
 
 void AutoLoopDisplay::setText (const juce::String& newText)

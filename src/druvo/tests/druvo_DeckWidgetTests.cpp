@@ -276,9 +276,8 @@ TEST (DeckTriggerButtons, OneReleasePerPress)
     tandro::test::PeerInput input (holder);
     input.move ({ 30, 15 });
     EXPECT_TRUE (events.isEmpty()); // hovering gives nothing
-    input.press ({ 30, 15 });
-    input.drag ({ 30, 15 }, { 150, 45 });
-    input.release ({ 150, 45 });
+    input.drag ({ 30, 15 }, { 150, 45 }); // press, drag off the button, release
+
     EXPECT_EQ (events.joinIntoString (","), "first pressed,second pressed,first released,second released");
 
     manager.removeListener (&second);
@@ -328,6 +327,8 @@ TEST (DeckPitchSlider, HeldStepsGrowByATenth)
     input.release ({ 15, 198 });
 }
 
+// The display's real mouse is not held down, so the framework soon ends the
+// press on its own: only the first repeat of the timers is waited for.
 TEST (DeckPitchSlider, RepeatsOnItsOwnWhileHeld)
 {
     PitchSlider slider;
@@ -340,7 +341,8 @@ TEST (DeckPitchSlider, RepeatsOnItsOwnWhileHeld)
     tandro::test::TestWindow window (slider);
     tandro::test::PeerInput input (slider);
     input.press ({ 15, 2 });
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return slider.getValue() > 0.5 + 0.0025; }));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return slider.getValue() > 0.5 + 0.002; }))
+        << slider.getValue();
     input.release ({ 15, 2 });
     EXPECT_FALSE (slider.isTimerRunning (PitchSlider::repeatTimer));
 }
@@ -407,4 +409,40 @@ TEST (DeckFocusComponent, DrawsTheStatesPicture)
     focus.setState (1);
     EXPECT_EQ (focus.getState(), 1);
     EXPECT_EQ (tandro::test::paintToImage (focus).getPixelAt (5, 5), juce::Colours::red);
+}
+
+//==============================================================================
+TEST (DeckWidgetSnapshot, OneDecksWidgetsInARow)
+{
+    juce::Component row;
+    row.setSize (560, 60);
+    TimeDisplay time ({}, true);
+    time.setLength (200000.0);
+    time.setPosition (83460.0);
+    TempoEditor tempo (true);
+    tempo.setColour (TempoEditor::restColour, juce::Colour (240, 200, 48));
+    tempo.setTempo (127.996f);
+    PitchDisplay pitch;
+    pitch.setValue (1.08);
+    AutoLoopDisplay loop;
+    loop.setText ("1/4");
+    PitchSlider slider;
+    slider.setSliderStyle (juce::Slider::LinearVertical);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.setValue (0.6, juce::dontSendNotification);
+    SeekLengthSlider seek;
+    seek.setValue (4.0, juce::dontSendNotification);
+    juce::Component* parts[] = { &time, &tempo, &pitch, &loop, &slider, &seek };
+    const int widths[] = { 120, 100, 70, 70, 30, 70 };
+    int x = 5;
+    for (int i = 0; i < 6; ++i)
+    {
+        row.addAndMakeVisible (parts[i]);
+        parts[i]->setBounds (x, i == 4 ? 0 : 15, widths[i], i == 4 ? 60 : 28);
+        x += widths[i] + 10;
+    }
+    tandro::test::TestWindow window (row);
+    EXPECT_TRUE (tandro::test::saveSnapshot (row).existsAsFile());
+    EXPECT_EQ (time.getText(), " 01:23:4");
 }

@@ -1,0 +1,228 @@
+// The beat-grid controller on a real deck with a track of a real collection.
+
+#include "EngineTestSupport.h"
+#include "../../../libraries/tracks/tests/TracksTestItems.h"
+#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+
+#include <druvo/druvo_BeatGridController.h>
+#include <druvo/druvo_ControlMediaManager.h>
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerSessionDeck.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <CaseTable.h>
+#include <TestSupport.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace druvo;
+namespace p = tracks::property;
+
+namespace
+{
+juce::File writeGridTestSine (const juce::File& file, double seconds)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return {};
+    const int frames = (int) (seconds * 44100.0);
+    juce::AudioBuffer<float> buffer (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return file;
+}
+
+struct GridLog : BeatGridControllerListener
+{
+    void editorShownChanged (BeatGridController*, bool shown) override { events.add (shown ? "shown" : "hidden"); }
+    void gridChanged (BeatGridController*) override { events.add ("grid"); }
+    juce::StringArray events;
+};
+
+/** Deck A on the session graph with a 10 s track of a scratch collection loaded. */
+struct BeatGridDeck : ::testing::Test
+{
+    BeatGridDeck()
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        session.setControlMediaManager (&controlMedia);
+        session.prepareToPlay (44100.0, 256);
+        deck = new Player (1, &settings.manager);
+        deck->setAudioProcessor (&dynamic_cast<PlayerSessionDeck*> (session.getDeck (0))->getPlayer());
+        Player::setHandOverWait ([this] (Player&, int) { render(); });
+        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
+        rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        const auto file = writeGridTestSine (folder.getChildFile ("a.wav"), 10.0);
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+        source->values[p::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Song"));
+        const auto result = rows->insertRow (source.get(), true);
+        track = dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (result.rowId).get());
+        controller = std::make_unique<BeatGridController> (*deck, nullptr, 1);
+        controller->setScriptRunner ([this] (const juce::String& s) { scripts.add (s); });
+        controller->addListener (&log);
+        deck->addListener (controller.get());
+    }
+
+    ~BeatGridDeck() override
+    {
+        deck->removeListener (controller.get());
+        deck->unloadTrack (nullptr, true, false, false, false, false);
+        controller = nullptr;
+        deck->setAudioProcessor (nullptr);
+        Player::setHandOverWait ({});
+        deck = nullptr;
+        tandro::test::runPendingMessages();
+        collection->close();
+        session.releaseResources();
+    }
+
+    void render()
+    {
+        block.clear();
+        session.processBlock (block, midi);
+    }
+
+    void loadWithGrid (double tempo)
+    {
+        if (tempo > 0.0)
+            track->setBeatGrid (tracks::StraightBeatGrid (tempo, 0.0, 10000.0, 0.0));
+        else
+            track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (120.0));
+        ASSERT_TRUE (deck->loadTrackWithDefaults (core::Ref<tracks::Track> (track)));
+        controller->trackLoaded();
+    }
+
+    test::EngineSettings settings;
+    FakeControlMediaManager controlMedia { nullptr };
+    SessionAudioProcessor session { PlayerSessionDeck::createFactory(), &settings.manager };
+    juce::AudioBuffer<float> block { 12, 256 };
+    juce::MidiBuffer midi;
+    core::Ref<Player> deck;
+    tandro::test::TempFolder folder;
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTracks* rows = nullptr;
+    tracks_db::CollectionTrack* track = nullptr;
+    std::unique_ptr<BeatGridController> controller;
+    GridLog log;
+    juce::StringArray scripts;
+};
+}
+
+TEST_F (BeatGridDeck, TempoCommandsKeepTheirBounds)
+{
+    struct Case { double tempo; int command; double expected; };
+    const Case cases[] = {
+        { 127.996, BeatGridController::shrinkBeatIntervals, 128.01 },
+        { 128.0, BeatGridController::expandBeatIntervals, 127.99 },
+        { 250.0, BeatGridController::doubleBpm, 250.0 },
+        { 80.0, BeatGridController::halveBpm, 40.0 },
+        { 79.0, BeatGridController::halveBpm, 79.0 },
+        { 120.0, BeatGridController::doubleBpm, 240.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        loadWithGrid (c.tempo);
+        controller->performGridCommand (BeatGridController::hideShowGridEdit, true);
+        ASSERT_FALSE (controller->getGrid().isEmpty());
+        controller->runGridCommand (c.command);
+        EXPECT_NEAR (controller->getGrid().getTempoAt (0.0), c.expected, 1.0e-9);
+        ASSERT_TRUE (deck->unloadTrack (nullptr));
+    }
+}
+
+TEST_F (BeatGridDeck, WithTheEditorHiddenOnlyTheToggleRuns)
+{
+    loadWithGrid (120.0);
+    EXPECT_FALSE (controller->isEditorShown());
+    EXPECT_FALSE (controller->getButton (0)->isVisible());
+    controller->runGridCommand (BeatGridController::doubleBpm);
+    EXPECT_DOUBLE_EQ (controller->getGrid().getTempoAt (0.0), 120.0);
+
+    controller->runGridCommand (BeatGridController::hideShowGridEdit);
+    EXPECT_TRUE (controller->isEditorShown());
+    EXPECT_EQ (controller->getButton (10)->getTooltip(), "Hide Beatgrid Editor");
+    EXPECT_EQ (scripts.joinIntoString (";"), "forceDisplayOfWaveformButtonsA(1)");
+    EXPECT_TRUE (log.events.contains ("shown"));
+    EXPECT_GT (controller->getBeatRangeEnd(), controller->getBeatRangeStart());
+    controller->runGridCommand (BeatGridController::hideShowGridEdit);
+    EXPECT_EQ (scripts[1], "forceDisplayOfWaveformButtonsA(0)");
+    EXPECT_EQ (controller->getButton (10)->getTooltip(), "Show Beatgrid Editor");
+    EXPECT_EQ (controller->getBeatRangeEnd(), 0.0);
+}
+
+TEST_F (BeatGridDeck, AddStartsAGridAtThePlayPositionAndRemoveEmptiesIt)
+{
+    loadWithGrid (0.0);
+    controller->performGridCommand (BeatGridController::hideShowGridEdit, true);
+    ASSERT_TRUE (controller->getGrid().isEmpty());
+    EXPECT_EQ (controller->getButton (9)->getTooltip(), "Analyze Beatgrid");
+    EXPECT_FALSE (controller->getButton (1)->isEnabled());
+    controller->runGridCommand (BeatGridController::shrinkBeatIntervals); // an empty grid: nothing
+    EXPECT_TRUE (controller->getGrid().isEmpty());
+
+    deck->setPosition (nullptr, 2500.0);
+    render();
+    const double position = deck->getPosition();
+    controller->runGridCommand (BeatGridController::addSubGrid);
+    ASSERT_FALSE (controller->getGrid().isEmpty());
+    EXPECT_NEAR (controller->getGrid().getFirstBeatPosition(), position, 1.0e-6);
+    EXPECT_NEAR (controller->getGrid().getMasterDownBeatPosition(), position, 1.0e-6);
+    EXPECT_TRUE (controller->getGrid().isStraight());
+    EXPECT_EQ (controller->getButton (9)->getTooltip(), "Clear Beatgrid");
+    EXPECT_TRUE (log.events.contains ("grid"));
+
+    controller->runGridCommand (BeatGridController::removeSubGrid);
+    EXPECT_TRUE (controller->getGrid().isEmpty());
+}
+
+TEST_F (BeatGridDeck, ClearEmptiesAndAnalyzeQueuesOnce)
+{
+    int queued = 0;
+    bool busy = false;
+    controller->setAnalysis ({ [&] (tracks_db::CollectionTrack&) { return busy; },
+                               [&] (tracks_db::CollectionTrack&) { ++queued; busy = true; } });
+    loadWithGrid (124.0);
+    controller->performGridCommand (BeatGridController::hideShowGridEdit, true);
+    controller->runGridCommand (BeatGridController::clearAnalyzeBeatGrid);
+    EXPECT_TRUE (controller->getGrid().isEmpty());
+    EXPECT_EQ (queued, 0);
+    controller->runGridCommand (BeatGridController::clearAnalyzeBeatGrid);
+    EXPECT_EQ (queued, 1);
+    controller->runGridCommand (BeatGridController::clearAnalyzeBeatGrid); // running: nothing
+    EXPECT_EQ (queued, 1);
+}
+
+TEST (BeatGridControllerAlone, NoTrackNoCommand)
+{
+    test::EngineSettings settings;
+    core::Ref<Player> deck (new Player (2, &settings.manager));
+    BeatGridController controller (*deck, nullptr, 2);
+    juce::StringArray scripts;
+    controller.setScriptRunner ([&] (const juce::String& s) { scripts.add (s); });
+    for (int i = 0; i < 10; ++i)
+        controller.runGridCommand (i);
+    EXPECT_TRUE (controller.getGrid().isEmpty());
+    controller.runGridCommand (BeatGridController::hideShowGridEdit);
+    EXPECT_TRUE (controller.isEditorShown());
+    for (int i = 0; i < 10; ++i)
+        controller.runGridCommand (i);
+    EXPECT_TRUE (controller.getGrid().isEmpty());
+    EXPECT_EQ (scripts.joinIntoString (";"), "forceDisplayOfWaveformButtonsB(1)");
+    deck = nullptr;
+}
