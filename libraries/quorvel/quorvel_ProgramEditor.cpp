@@ -11,7 +11,8 @@
 #include <druvo/druvo_DruvoLookAndFeel.h>
 #include <druvo/druvo_Palette.h>
 #include <druvo/druvo_RefreshManager.h>
-#include <druvo/druvo_SessionDecks.h>
+#include <druvo/druvo_SessionComponent.h>
+#include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <maquillage/maquillage_LayoutComponent.h>
@@ -98,10 +99,15 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
                                   + juce::String (suspendTimeOutMs) + " ms; the window is built beside it");
     traceStep (editorPhase, 3, "look-and-feel, session, toolbar");
     lookAndFeel = std::make_unique<druvo::DruvoLookAndFeel>();
+    {
+        druvo::SessionComponent::Options options;
+        options.settings = program.getSettings();
+        sessionComponent = &druvo::SessionComponent::create (this, std::move (options));
+    }
     traceStep (editorPhase, 4, "command creators");
     auto* centre = program.getControlCenter();
     traceStep (editorPhase, 5, "tracks rack");
-    tracksRack.setNextControllable (&session);
+    tracksRack.setNextControllable (sessionComponent);
     if (centre != nullptr)
         centre->registerGlobalControls (tracksRack);
     traceStep (editorPhase, 6, "tool dock");
@@ -110,10 +116,12 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         centre->registerGlobalControls (toolDock);
     traceStep (editorPhase, 7, "web collection");
     traceStep (editorPhase, 8, "collection panel");
-    collectionPanel = std::make_unique<juce::Component> ("collection");
-    collectionControls.setNextControllable (&toolDock);
+    collectionPanel = std::make_unique<gorvi::CollectionComponent> (program.getSettings());
+    collectionPanel->setName ("collection");
+    collectionPanel->setNextControllable (&toolDock);
     if (centre != nullptr)
-        centre->registerGlobalControls (collectionControls);
+        centre->registerGlobalControls (*collectionPanel);
+    collectionPanel->collectionInput.connect (&druvo::getCollectionPort(), false);
     addPort (&druvo::getCollectionPort());
     traceStep (editorPhase, 9, "collection listener");
     traceStep (editorPhase, 10, "last collection");
@@ -149,6 +157,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         engine->loadApplication (new SkinBinaryData(), true, true, true);
         mainLayout = engine->getMainComponent();
     }
+    restoreSessionLayout();
     traceStep (editorPhase, 14, "skin parts' look-and-feel");
     applyLookAndFeelToSkinParts();
     traceStep (editorPhase, 15, "kiosk mode");
@@ -193,7 +202,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     }
     traceStep (editorPhase, 20, "root target");
     if (centre != nullptr)
-        centre->setRootTarget (&collectionControls);
+        centre->setRootTarget (collectionPanel.get());
     traceStep (editorPhase, 21, "session start");
     if (auto* settings = program.getSettings())
         if (auto* refresh = druvo::RefreshManager::getInstance())
@@ -201,7 +210,9 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
             settings->addListener (refresh);
             settings->sendAllSettings (*refresh);
         }
-    sessionDecks = std::make_unique<druvo::SessionDecks> (program.getSettings());
+    sessionComponent->startSession();
+    sessionComponent->bindLayout();
+    sessionComponent->finishStartup();
     traceStep (editorPhase, 22, "plug-in manager");
     traceStep (editorPhase, 23, "task pool resumed");
     if (tasks != nullptr)
@@ -224,7 +235,9 @@ ProgramEditor::~ProgramEditor()
     removePort (&druvo::getCollectionPort());
     traceStep (editorEndPhase, 6, "web collection, toolbar");
     traceStep (editorEndPhase, 7, "session");
-    sessionDecks.reset();
+    tracksRack.setNextControllable (nullptr);
+    druvo::SessionComponent::deleteInstance();
+    sessionComponent = nullptr;
     if (auto* settings = program.getSettings())
         if (auto* refresh = druvo::RefreshManager::getInstanceIfExists())
             settings->removeListener (refresh);
@@ -356,6 +369,12 @@ void ProgramEditor::applyLookAndFeelToSkinParts()
             part->setLookAndFeel (lookAndFeel.get());
 }
 
+void ProgramEditor::restoreSessionLayout()
+{
+    if (sessionComponent != nullptr)
+        sessionComponent->restoreLayout();
+}
+
 void ProgramEditor::toggleFullScreen()
 {
     fullScreen.setFullScreen (! fullScreen.isFullScreenOrMaximised());
@@ -386,6 +405,7 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
             if (auto* engine = layout())
                 engine->reloadLayoutAndStyle();
             applyLookAndFeelToSkinParts();
+            restoreSessionLayout();
             return true;
         case togglePlugin:
             if (auto* settings = program.getSettings(); settings != nullptr && settings->hasSetting (SettingIds::useVideoPlugin))

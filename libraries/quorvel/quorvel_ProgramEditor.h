@@ -17,7 +17,8 @@
 #include <memory>
 
 namespace skarn { class FullScreenState; class Window; }
-namespace druvo { class SessionDecks; }
+namespace druvo { class SessionComponent; }
+namespace gorvi { class CollectionComponent; }
 
 namespace quorvel
 {
@@ -77,8 +78,10 @@ public:
 
     druvo::MaquillageLayoutSettings& getLayoutSettings() noexcept { return *layoutSettings; }
     juce::Component* getBodyComponent() const noexcept;
-    juce::Component* getCollectionPanel() const noexcept { return collectionPanel.get(); }
-    control::Controlled& getSessionControllable() noexcept { return session; }
+    gorvi::CollectionComponent* getCollectionPanel() const noexcept { return collectionPanel.get(); }
+    /** The session, the control target behind the tracks rack: it exists
+        from construction step 3 to the undoing's step 7. */
+    druvo::SessionComponent* getSession() const noexcept { return sessionComponent; }
 
 private:
     class BodyComponent;
@@ -87,18 +90,19 @@ private:
     void viewCommand (const char* script, druvo::MaquillageLayoutSettings::Bit bit);
     void applyLookAndFeelToSkinParts();
     void toggleFullScreen();
+    void restoreSessionLayout();
 
     QuorvelProgram& program;
     skarn::Window& window;
     skarn::FullScreenState& fullScreen;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     // The targets of the control chain: collection panel, tool dock, tracks
-    // rack, session (the panels come with the browser and the session).
-    control::Controlled session, tracksRack, toolDock, collectionControls;
-    std::unique_ptr<juce::Component> collectionPanel;
+    // rack, session, then this editor.
+    control::Controlled tracksRack, toolDock;
+    std::unique_ptr<gorvi::CollectionComponent> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;
     std::unique_ptr<BodyComponent> body;
-    std::unique_ptr<druvo::SessionDecks> sessionDecks;
+    druvo::SessionComponent* sessionComponent = nullptr; // the session's own instance
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> tooltipLookAndFeel;
     juce::Component* mainLayout = nullptr;

@@ -1,6 +1,7 @@
 #include <druvo/druvo_Player.h>
 
 #include <druvo/druvo_BpmAnalyser.h>
+#include <druvo/druvo_LoadedDeckMarks.h>
 #include <druvo/druvo_MediaFormatManager.h>
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
@@ -1013,7 +1014,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
 
     announceDirectionChanged();
 
-    track->addStatusItem (8, (float) getDeckNumber());
+    LoadedDeckMarks::current().trackLoaded (*track, getDeckNumber());
     track->addStatusItem (9, 0.0f);
 
     notifyTrackLoaded (requester, track);
@@ -1065,7 +1066,7 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent,
     {
         loadedTrack->removeListener (this);
         loadedTrack->removeAnalysisResultListener (this);
-        loadedTrack->removeStatusItem (8);
+        LoadedDeckMarks::current().trackUnloaded (*loadedTrack, getDeckNumber());
         notifyTrackUnloaded (requester, released);
     }
 

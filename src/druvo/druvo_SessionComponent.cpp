@@ -1,5 +1,6 @@
 #include <druvo/druvo_SessionComponent.h>
 
+#include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_AudioIO.h>
 #include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_Player.h>
@@ -81,12 +82,21 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     for (int k = 0; k < numPlayers; ++k)
     {
         auto* deck = new Player (k + 1, options.settings);
+        // A loaded track without its analysis is analysed before it plays.
+        deck->setAnalyzer ([] (tracks_db::CollectionTrack& track, uint32_t parts)
+        {
+            if (auto* owner = AnalysisTaskOwner::getInstance())
+                owner->analyzeForLoad (&track, parts);
+        });
         decks.push_back (deck);
         if (auto* registry = getPlayerRegistry())
             registry->add (core::Ref<gorvi::Player> (deck));
         else
             unregisteredDecks.push_back (core::Ref<gorvi::Player> (deck));
     }
+
+    decks[0]->setOtherDeck (decks[1]);
+    decks[1]->setOtherDeck (decks[0]);
 
     if (! options.deckProcessors)
         options.deckProcessors = PlayerSessionDeck::createFactory();
@@ -153,7 +163,11 @@ SessionComponent::~SessionComponent()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* deck : decks)
+    {
         deck->setAudioProcessor (nullptr);
+        deck->setOtherDeck (nullptr);
+        deck->setAnalyzer (nullptr);
+    }
 
     focusedUnit = nullptr;
     for (auto& row : units)

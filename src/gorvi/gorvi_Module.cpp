@@ -47,6 +47,7 @@ struct HookSlot
 HookSlot<RowsCommandHook> trackAnalysisHook, cancelAnalysisHook, loadSampleBankHook;
 HookSlot<LoadInPlayerHook> loadInPlayerHook;
 HookSlot<LoadInSamplerHook> loadInSamplerHook;
+PlayingDeckMarks playingDeckMarks;
 
 const char* const defaultInfoSections =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sections><OPEN id=\"summary\"/></sections>";
@@ -102,6 +103,7 @@ void initialise()
     // Kinds already registered (a second start-up in one process) stay as they are.
     if (auto* factory = tracks::TrackStatusFactory::getInstance())
         registerTrackStatusItems (*factory);
+    druvo::LoadedDeckMarks::install (&playingDeckMarks);
 }
 
 void registerSettingsProviders (settings::SettingsManager& manager)
@@ -129,6 +131,7 @@ void registerSettingsProviders (settings::SettingsManager& manager)
 
 void shutdown()
 {
+    druvo::LoadedDeckMarks::install (nullptr);
     druvo::getCollectionPort().clear();
     stuff::releaseCommandProviders();
     loadSampleBankHook.remove();

@@ -4,6 +4,7 @@
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 #include <tracks_db/tracks_db_TrackStatusItems.h>
 
+#include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackStatusFactory.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,6 +84,29 @@ bool PlayingTrackStatusItem::updateDeckMask (bool add, int deckNumber)
     const int mask = add ? (current | deckNumber) : (current & ~deckNumber);
     setParameter ((float) mask);
     return mask != 0;
+}
+
+void PlayingDeckMarks::trackLoaded (tracks::Track& track, int deckNumber)
+{
+    const auto item = track.getStatus().getItem (PlayingTrackStatusItem::kind);
+    if (auto* playing = dynamic_cast<PlayingTrackStatusItem*> (item.get()))
+    {
+        playing->updateDeckMask (true, deckNumber);
+        track.setStatusItemParameter (PlayingTrackStatusItem::kind, playing->getParameter());
+        return;
+    }
+    // None yet, or one these marks do not know: a new item with the deck's bit.
+    track.addStatusItem (PlayingTrackStatusItem::kind, (float) deckNumber);
+}
+
+void PlayingDeckMarks::trackUnloaded (tracks::Track& track, int deckNumber)
+{
+    const auto item = track.getStatus().getItem (PlayingTrackStatusItem::kind);
+    auto* playing = dynamic_cast<PlayingTrackStatusItem*> (item.get());
+    if (playing != nullptr && playing->updateDeckMask (false, deckNumber))
+        track.setStatusItemParameter (PlayingTrackStatusItem::kind, playing->getParameter());
+    else if (item != nullptr)
+        track.removeStatusItem (PlayingTrackStatusItem::kind);
 }
 
 const juce::Drawable* PlayedTrackStatusItem::getIcon() const

@@ -3,6 +3,7 @@
 // The status items that tell where a track stands with the decks and with
 // autoplay, and the registration of every status item of the program.
 
+#include <druvo/druvo_LoadedDeckMarks.h>
 #include <tracks/tracks_TrackStatusItem.h>
 
 namespace tracks { class TrackStatusFactory; }
@@ -56,6 +57,16 @@ public:
         (which announces it). Removing clears the bit, so unloading a deck
         that is not in the mask leaves it as it was. True while a deck remains. */
     bool updateDeckMask (bool add, int deckNumber);
+};
+
+/** The decks' marks of the browser: a deck loading a track adds its bit to
+    the track's playing item, unloading takes it back, and the item goes when
+    no deck holds the track any more. Installed by the browser module. */
+class PlayingDeckMarks : public druvo::LoadedDeckMarks
+{
+public:
+    void trackLoaded (tracks::Track& track, int deckNumber) override;
+    void trackUnloaded (tracks::Track& track, int deckNumber) override;
 };
 
 /** Kind 9: the track has been played. */

@@ -6,8 +6,12 @@
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 
 #include <control/control_Control.h>
+#include <control/control_ControlCenter.h>
 #include <control/control_ControlTable.h>
 #include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_SessionComponent.h>
+#include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_ProgramSettings.h>
@@ -236,12 +240,79 @@ TEST (ProgramEditorChild, TheLanguageSettingSwitchesTheLocalisation)
     EXPECT_EQ (juce::translate ("Cancel"), "Cancel");
 }
 
+TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
+{
+    TANDRO_CHILD_ONLY();
+    {
+        EditorFixture f;
+        auto* session = druvo::SessionComponent::getInstance();
+        ASSERT_NE (session, nullptr);
+        EXPECT_EQ (f.editor->getSession(), session);
+
+        // The chain: collection panel -> tool dock -> tracks rack -> session -> device mapper -> editor.
+        control::Controllable* rack = f.editor->getCollectionPanel();
+        for (int i = 0; i < 2 && rack != nullptr; ++i)
+            rack = rack->getNextControllable();
+        ASSERT_NE (rack, nullptr);
+        EXPECT_EQ (rack->getNextControllable(), session);
+        EXPECT_EQ (session->getNextControllable(), &session->getDeviceMapper());
+        EXPECT_EQ (session->getDeviceMapper().getNextControllable(), f.editor);
+
+        // Started: both decks play through the session graph.
+        ASSERT_NE (druvo::SessionComponent::getSessionAudioProcessor(), nullptr);
+        for (int k = 0; k < druvo::SessionComponent::getNumPlayers(); ++k)
+        {
+            SCOPED_TRACE (k);
+            auto* deck = druvo::SessionComponent::getPlayer (k);
+            ASSERT_NE (deck, nullptr);
+            EXPECT_NE (deck->getAudioProcessor(), nullptr);
+        }
+        // Started up: a deck unit holds the focus.
+        EXPECT_NE (session->getFocusedUnit(), nullptr);
+
+        // The layout was restored after the load, and again after a reload:
+        // the recorder target listens once.
+        auto* recorder = dynamic_cast<druvo::InertRecorder*> (&session->getRecorderTarget().getRecorder());
+        ASSERT_NE (recorder, nullptr);
+        EXPECT_EQ (recorder->getNumListeners(), 1);
+        EXPECT_TRUE (f.invoke (ids::reloadLayoutAndStyle));
+        EXPECT_EQ (druvo::SessionComponent::getInstance(), session);
+        EXPECT_EQ (recorder->getNumListeners(), 1);
+    }
+    EXPECT_EQ (druvo::SessionComponent::getInstance(), nullptr);
+}
+
+TEST (ProgramEditorChild, TheCollectionBlockShowsTheBrowserOfTheOpenCollection)
+{
+    TANDRO_CHILD_ONLY();
+    EditorFixture f;
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    auto* panel = f.editor->getCollectionPanel();
+    ASSERT_NE (panel, nullptr);
+    auto* block = maquillage::LayoutManager::getInstance()->findComponentById ("collection");
+    ASSERT_NE (block, nullptr);
+    EXPECT_EQ (block->getContentComponent(), panel);
+
+    // The browser follows the collection port and heads the control chain.
+    ASSERT_NE (druvo::getCollectionPort().getPointer(), nullptr);
+    EXPECT_EQ (panel->getCollection(), druvo::getCollectionPort().getPointer());
+    if (auto* centre = f.program.getControlCenter())
+        EXPECT_EQ (centre->getNextControllable(), panel);
+    ASSERT_NE (panel->getNextControllable(), nullptr);
+
+    druvo::getCollectionPort().clear();
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (panel->getCollection(), nullptr);
+}
+
 TEST (ProgramEditor, EachCaseInAChildProcess)
 {
     for (const char* name : { "TheFortyCommandsInOrder", "TicksAndDisablingFollowTheLayoutWord",
                               "ViewCommandsRunTheirScriptAndStoreTheWord", "KioskModeOn",
                               "TheTitleNamesTheCollectionAndIsRefreshedOncePerLoopTurn",
-                              "TheLanguageSettingSwitchesTheLocalisation" })
+                              "TheLanguageSettingSwitchesTheLocalisation",
+                              "TheSessionRunsFromConstructionToTheEndOfTheEditor",
+                              "TheCollectionBlockShowsTheBrowserOfTheOpenCollection" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("ProgramEditorChild.") + name), 0);

@@ -3,8 +3,15 @@
 #include "OfflineAudioDevice.h"
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
+#include "AnalysisTestSupport.h"
+#include "../../../libraries/tracks/tests/TracksTestItems.h"
+#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
+#include <druvo/druvo_AnalysisTask.h>
+#include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_BeatTracker.h>
+#include <druvo/druvo_BpmAnalyser.h>
 #include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_SamplerAudioProcessor.h>
@@ -14,7 +21,13 @@
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ModifierMask.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
 #include <services/services_Services.h>
+#include <task/task_TaskManager.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
 
 #include <gtest/gtest.h>
 
@@ -399,4 +412,57 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
     EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
     const auto file = tandro::test::saveSnapshot (f.skin.content);
     EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
+{
+    OfflineAudioInterface audio;
+    tandro::test::TempFolder folder;
+    tracks_db::initialise();
+    tracks::test::registerTestStatusItems();
+    tracks_db::analysisTaskProperties::allocate();
+    druvo::initialiseMagnitudeTable();
+    druvo::BpmSettingsListener::record (75, 150);
+    auto collection = tracks_db::Collection::create (folder.getChildFile ("session.tandrodb"));
+    auto* rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+    ASSERT_NE (rows, nullptr);
+    rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
+    task::TaskManager manager { 2 };
+    auto* owner = druvo::AnalysisTaskOwner::getInstance();
+    owner->setDatabase (&rows->getDatabase());
+    owner->setTaskManager (&manager);
+
+    druvo::test::PatternSpec spec;
+    spec.seconds = 12.0;
+    const auto file = folder.getChildFile ("beats.wav");
+    ASSERT_TRUE (druvo::test::writePattern (file, spec));
+    core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+    source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+    source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Beats"));
+    const auto inserted = rows->insertRow (source.get(), true);
+    ASSERT_TRUE (inserted.accepted);
+    core::Ref<tracks_db::CollectionTrack> track (dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (inserted.rowId).get()));
+    ASSERT_NE (track, nullptr);
+    ASSERT_NE (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
+
+    {
+        SessionFixture f;
+        f.session().startSession();
+        druvo::Player::setHandOverWait ([&] (druvo::Player&, int) { audio.device().renderBlocks (1); });
+        auto* deck = SessionComponent::getPlayer (0);
+        ASSERT_TRUE (deck->loadTrackWithDefaults (core::Ref<tracks::Track> (track.get())));
+        // Analysed on the spot, before the load returned.
+        EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
+        ASSERT_NE (track->getAnalysisResult(), nullptr);
+        EXPECT_TRUE (track->getAnalysisResult()->hasPeaks());
+        deck->unloadTrack (nullptr, true, false, false, false, false);
+        druvo::Player::setHandOverWait ({});
+    }
+
+    owner->cancelAll();
+    owner->setTaskManager (nullptr);
+    owner->setDatabase (nullptr);
+    druvo::BpmSettingsListener::forget();
+    tandro::test::runPendingMessages();
+    collection->close();
 }
