@@ -993,6 +993,13 @@ void MixerComponent::takeOverChanged (const control::ControlAddress& address, co
 }
 
 //==============================================================================
+void MixerComponent::showComponent (maquillage::LayoutComponent& c, bool visible)
+{
+    // The style keeps it through the next layout pass.
+    c.getDescribedStyle().setProperty ("visible", visible ? "true" : "false");
+    layout.setComponentVisibility (c, visible, false);
+}
+
 void MixerComponent::switchLayoutMode (int routingMode)
 {
     if (! layout.hasMainWindowAndSkin())
@@ -1018,7 +1025,7 @@ void MixerComponent::switchLayoutMode (int routingMode)
             if (cueLine == nullptr || volumeLine == nullptr)
                 return;
             const bool cueVisible = routingMode != 0;
-            layout.setComponentVisibility (*cueLine, cueVisible, false);
+            showComponent (*cueLine, cueVisible);
             volumeLine->getDescribedStyle().setProperty ("max-height", cueVisible ? "157px" : "178px");
         }
     }
@@ -1037,8 +1044,8 @@ void MixerComponent::switchLayoutMode (int routingMode)
             auto* blockB = layout.findComponentById ("cueSwitchBlockB");
             if (blockA == nullptr || blockB == nullptr)
                 return;
-            layout.setComponentVisibility (*blockA, routingMode != 0, false);
-            layout.setComponentVisibility (*blockB, routingMode != 0, false);
+            showComponent (*blockA, routingMode != 0);
+            showComponent (*blockB, routingMode != 0);
         }
     }
 
@@ -1049,9 +1056,9 @@ void MixerComponent::switchLayoutMode (int routingMode)
         return;
     const bool cueShown = routingMode == 1 || routingMode == 2;
     const bool meterShown = ! external;
-    layout.setComponentVisibility (*cueBlock, cueShown, false);
+    showComponent (*cueBlock, cueShown);
     if (masterMeter != nullptr)
-        layout.setComponentVisibility (*masterMeter, meterShown, false);
+        showComponent (*masterMeter, meterShown);
 
     layout.relayout (false);
 }

@@ -178,6 +178,7 @@ private:
     void send (int controlId, const control::ControlValue& value) { sendControl ((juce::uint8) controlId, value, false); }
     void broadcastPollResults();
     void switchLayoutMode (int routingMode);
+    void showComponent (maquillage::LayoutComponent& component, bool visible);
     void storeSetting (int32_t id, const settings::PropertyValue& value);
     bool outputsAreFew() const;
     maquillage::StylableImageButtonComponent::Listener* selectorListener() noexcept { return this; }

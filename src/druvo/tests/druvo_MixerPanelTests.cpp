@@ -598,3 +598,117 @@ TEST_F (MixerPanel, StripsResetTheirChannels)
     EXPECT_EQ (states.of (55 + 18).size(), 1u);
 }
 }
+
+namespace
+{
+/** A layout of the mixer's routing blocks: the sampler line, the four mode
+    cases of the "mixer" switch, the cue and volume lines, the cue switch
+    blocks, the cue block, the master label and meter. */
+juce::String routingLayout()
+{
+    juce::String body;
+    body << "<block id='samplerLineA' class='box'/>";
+    for (const char* c : { "4p", "2p", "extern4p", "extern2p" })
+        body << "<block id='mode" << c << "' class='box' switchId='mixer' switchCaseId='" << c << "'/>";
+    for (const char* id : { "cueLine", "volumeLine", "cueSwitchBlockA", "cueSwitchBlockB", "cueBlock", "masterLabel", "masterVuMeter" })
+        body << "<block id='" << id << "' class='box'/>";
+    return "<application><head><style><box width='20' height='20'/></style></head><body>" + body + "</body></application>";
+}
+
+/** A layout showing some of the panel's widgets where a skin would put them. */
+juce::String widgetLayout()
+{
+    struct Place { const char* id; int x, y, w, h; };
+    const Place places[] = { { "faderA", 10, 40, 30, 150 }, { "faderB", 50, 40, 30, 150 }, { "gainKnobA", 10, 5, 30, 30 },
+                             { "gainKnobB", 50, 5, 30, 30 }, { "bassKnobA", 90, 5, 30, 30 }, { "muteA", 90, 40, 30, 20 },
+                             { "CF_A", 90, 70, 30, 20 }, { "crossfader", 10, 200, 160, 30 }, { "masterVolume", 130, 5, 40, 40 } };
+    juce::String classes, body;
+    for (const auto& p : places)
+    {
+        classes << "<" << p.id << "Class x='" << p.x << "' y='" << p.y << "' width='" << p.w << "' height='" << p.h << "'/>";
+        body << "<block id='" << p.id << "' class='" << p.id << "Class'/>";
+    }
+    return "<application><head><style><all x='0' y='0' width='180' height='240' background-color='ff202020'/>" + classes
+           + "</style></head><body><block id='mixer' class='all'>" + body + "</block></body></application>";
+}
+}
+
+TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
+{
+    juce::Component content;
+    content.setSize (200, 200);
+    tandro::test::TestWindow window (content);
+    layout.initialise (&content, nullptr, 0, 0, false, true);
+    makePanel();
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (routingLayout()), true, true, true), 0);
+    auto visible = [&] (const char* id) { return layout.findComponentById (id)->getDescribedStyle().getPropertyText ("visible") != "false"; };
+
+    struct Case { bool fourSources; int mode; const char* shownCase; bool cueLine; const char* maxHeight; bool cueBlock; bool meter; };
+    const Case cases[] = {
+        { true, 1, "4p", true, "157px", true, true },
+        { true, 0, "4p", false, "178px", false, true },
+        { true, 2, "4p", true, "157px", true, true },
+        { true, 3, "extern4p", false, nullptr, false, false },
+        { false, 4, "extern2p", false, nullptr, false, false },
+        { false, 0, "2p", false, nullptr, false, true },
+        { false, 1, "2p", false, nullptr, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fourSources ? "four" : "two") + " sources, mode " + juce::String (c.mode));
+        layout.findComponentById ("samplerLineA")->getDescribedStyle().setProperty ("visible", c.fourSources ? "true" : "false");
+        layout.relayout (false);
+        settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) c.mode));
+        EXPECT_EQ (layout.getCurrentCase ("mixer"), c.shownCase);
+        if (c.maxHeight != nullptr)
+        {
+            EXPECT_EQ (visible ("cueLine"), c.cueLine);
+            EXPECT_EQ (layout.findComponentById ("volumeLine")->getDescribedStyle().getPropertyText ("max-height"), c.maxHeight);
+        }
+        if (! c.fourSources && ! juce::String (c.shownCase).startsWith ("extern"))
+        {
+            EXPECT_EQ (visible ("cueSwitchBlockA"), c.mode != 0);
+            EXPECT_EQ (visible ("cueSwitchBlockB"), c.mode != 0);
+        }
+        EXPECT_EQ (visible ("cueBlock"), c.cueBlock);
+        EXPECT_EQ (visible ("masterVuMeter"), c.meter);
+    }
+
+    // A layout without the sampler line leaves everything as it is.
+    layout.clearLayout (true, true, true);
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (
+                                           "<application><body><block id='cueBlock'/><block id='masterLabel'/></body></application>"),
+                                       true, true, true),
+               0);
+    settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) 3));
+    EXPECT_TRUE (layout.findComponentById ("cueBlock")->isVisible());
+    layout.clearLayout (true, true, true);
+}
+
+TEST_F (MixerPanel, SnapshotAfterMovingAFaderAKnobAndTheCrossfader)
+{
+    juce::Component content;
+    content.setSize (180, 240);
+    tandro::test::TestWindow window (content);
+    layout.initialise (&content, nullptr, 0, 0, false, false);
+    makePanel();
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (widgetLayout()), true, false, true), 0);
+    layout.relayout (false);
+    panel->bindSkin();
+    EXPECT_NE (panel->getMixerBlock(), nullptr);
+
+    slider ("faderA")->setValue (0.4, juce::sendNotificationSync);
+    slider ("gainKnobB")->setValue (0.8, juce::sendNotificationSync);
+    slider ("crossfader")->setValue (0.2, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (mixer.getChannelFader (1)->getLevel (false), 0.4f);
+    EXPECT_NEAR (mixer.getGainStage (2)->getNormalizedGain(), 0.8f, 1.0e-6f);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    ASSERT_NE (slider ("faderA")->getParentComponent(), nullptr);
+    tandro::test::saveSnapshot (content);
+
+    // A layout without the widgets gives them back before the panel goes.
+    layout.loadApplication (new druvo::test::SessionTestSkinSource ("<application><body><block id='x'/></body></application>"),
+                            true, false, true);
+    EXPECT_EQ (slider ("faderA")->getParentComponent(), nullptr);
+    layout.clearLayout (true, true, true);
+}
