@@ -3,10 +3,12 @@
 #include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_AudioIO.h>
 #include <druvo/druvo_GorviPlayer.h>
+#include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerSessionDeck.h>
 #include <druvo/druvo_SamplerAudioProcessor.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_Skin.h>
 #include <druvo/druvo_SkinLookup.h>
 #include <druvo/druvo_VirtualAudioIO.h>
 
@@ -123,7 +125,19 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     for (int i = 0; i < numFxSections; ++i)
         makeUnit (SessionUnit::fxSection, i);
 
-    // Mixer panel, quantize binding and input meters: their own panels.
+    // Mixer panel (Mixer 1), kept alive by the one counted reference to its
+    // gorvi::Mixer part; its skin is only needed while it is built.
+    {
+        DefaultMixerSkin mixerSkin;
+        MixerComponent::Options mixerOptions;
+        mixerOptions.settings = options.settings;
+        mixerPanel = new MixerComponent (sessionAudio->getMixer(), 1, mixerSkin, mixerOptions);
+        mixerInterface = core::Ref<gorvi::Mixer> (mixerPanel);
+        registerControls (mixerPanel);
+        mapper.addDevice (mixerPanel, control::MixerFamily, 1);
+    }
+
+    // Quantize binding and input meters: their own panels.
 
     for (int k = 0; k < numPlayers; ++k)
         makeUnit (SessionUnit::deckPanel, k);
@@ -182,6 +196,12 @@ SessionComponent::~SessionComponent()
         registry->clear();
     unregisteredDecks.clear();
 
+    // The mixer panel goes before the mixer processor it drives.
+    if (mixerPanel != nullptr)
+        mapper.removeDevice (mixerPanel, control::MixerFamily);
+    mixerPanel = nullptr;
+    mixerInterface = nullptr;
+
     sessionAudio.reset();
     virtualAudio.reset();
     if (recorderTarget != nullptr)
@@ -233,8 +253,10 @@ void SessionComponent::finishStartup()
 
 void SessionComponent::restoreLayout()
 {
-    // Beat matcher outputs, deck blocks, mixer skin, mini effects, auto-play
-    // and the browser's deck ports: their panels' steps.
+    // Beat matcher outputs, deck blocks, mini effects, auto-play and the
+    // browser's deck ports: their panels' steps.
+    if (mixerPanel != nullptr)
+        mixerPanel->bindSkin();
     recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
 }
 
@@ -367,6 +389,11 @@ gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
 SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
 {
     return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+MixerComponent* SessionComponent::getMixerComponent() noexcept
+{
+    return instance != nullptr ? instance->mixerPanel : nullptr;
 }
 
 SamplePlayerAudioProcessor* SessionComponent::getSamplePlayer (int sampler, int pad) noexcept

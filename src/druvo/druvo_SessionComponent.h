@@ -30,11 +30,12 @@
 #include <vector>
 
 namespace settings { class SettingsManager; }
-namespace gorvi { class PlayerRegistry; class Player; }
+namespace gorvi { class PlayerRegistry; class Player; class Mixer; }
 
 namespace druvo
 {
 class Player;
+class MixerComponent;
 class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
@@ -152,6 +153,9 @@ public:
     int getActiveSamplerIndex() const noexcept { return activeSamplerIndex; }
     RecorderControllable& getRecorderTarget() const noexcept { return *recorderTarget; }
     VirtualAudioIO& getVirtualAudioIO() const noexcept { return *virtualAudio; }
+    /** The mixer panel (Mixer 1); null once the session is going. */
+    MixerComponent* getMixerPanel() const noexcept { return mixerPanel; }
+    static MixerComponent* getMixerComponent() noexcept;
 
     // control::Controllable / juce::ApplicationCommandTarget
     bool perform (const InvocationInfo& info) override;
@@ -180,6 +184,8 @@ private:
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
     std::unique_ptr<RecorderControllable> recorderTarget;
+    MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface
+    core::Ref<gorvi::Mixer> mixerInterface; // the mixer panel's counted part
     std::vector<Player*> decks; // owned through the deck registry
     std::vector<core::Ref<gorvi::Player>> unregisteredDecks; // when the registry was refused
 

@@ -1,59 +1,6 @@
 #pragma once
 
-// The mixer seen from the browser side: autoplay reads and moves the
-// crossfader through it and hears its changes. The mixer panel implements it.
+// The mixer interface of the browser side; it lives with the mixer panel in
+// the druvo library.
 
-#include <core/core_Notifier.h>
-#include <core/core_RefCounted.h>
-
-namespace gorvi
-{
-class MixerListener;
-
-class Mixer : public core::RefCounted
-{
-public:
-    using Listeners = core::Notifier<Mixer, MixerListener>;
-
-    ~Mixer() override = default;
-
-    /** 0.0 with only deck A audible, 1.0 with only deck B. */
-    virtual double getCrossfader() = 0;
-    /** Moves the crossfader, then notifyChanged. */
-    virtual void setCrossfader (double position) = 0;
-
-    /** mixerChanged to every listener, synchronously, in the notifier's order. */
-    void notifyChanged();
-
-    /** During a notification the addition or removal waits until it ends. */
-    void addListener (MixerListener* listener) { listeners.addListener (listener); }
-    void removeListener (MixerListener* listener) { listeners.removeListener (listener); }
-    int getNumListeners() const noexcept { return listeners.getNumListeners(); }
-
-private:
-    Listeners listeners;
-};
-
-/** Hears one mixer at a time. */
-class MixerListener
-{
-public:
-    virtual ~MixerListener();
-
-    virtual void mixerChanged (Mixer*) {}
-
-    /** Moves the listener to another mixer (null: to none). */
-    void setMixer (Mixer* mixer);
-    Mixer* getMixer() const noexcept { return mixer.get(); }
-
-private:
-    core::Ref<Mixer> mixer;
-};
-
-/** The autoplay controller's hold on the current mixer; hears nothing. */
-class MixerController : public MixerListener
-{
-public:
-    MixerController() = default;
-};
-}
+#include <druvo/druvo_GorviMixer.h>

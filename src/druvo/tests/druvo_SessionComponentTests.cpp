@@ -343,7 +343,12 @@ TEST (SessionComponent, TheRecorderTargetBroadcastsBothStates)
 {
     struct Listener : control::StateChangeListener
     {
-        void stateChanged (const control::ControlState& s) override { states.push_back (s); }
+        // The mixer panel's states (its skin binding) are not the recorder's.
+        void stateChanged (const control::ControlState& s) override
+        {
+            if (s.address.getFamily() == control::RecorderFamily)
+                states.push_back (s);
+        }
         std::vector<control::ControlState> states;
     } listener;
     SessionFixture f;

@@ -1,4 +1,4 @@
-#include <gorvi/gorvi_Mixer.h>
+#include <druvo/druvo_GorviMixer.h>
 
 namespace gorvi
 {
