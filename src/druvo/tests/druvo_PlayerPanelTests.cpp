@@ -564,6 +564,8 @@ TEST (PlayerPanelTimeText, FormatsMinutesSecondsAndMilliseconds)
 
 TEST_F (PanelFixture, TimeOutputsPublishTheNeedleInStepsAndChangedTexts)
 {
+    // The deck's own position reports (no track: length 0) stay out of this test.
+    deckA->removeListener (panelA.get());
     log.states.clear();
     panelA->updateTimeOutputs (0.0, 205120.0);
     flushStates();
@@ -593,6 +595,7 @@ TEST_F (PanelFixture, TimeOutputsPublishTheNeedleInStepsAndChangedTexts)
         sent += st.value.getString() == "00:01:000" ? 1 : 0;
     EXPECT_EQ (sent, 1);
     EXPECT_TRUE (log.of (254, ids::trackElapsedTime).empty());
+    deckA->addListener (panelA.get());
 }
 
 TEST_F (PanelFixture, ResetPublishesAFreshTracksOutputs)
