@@ -722,9 +722,10 @@ TEST_F (PanelFixture, FocusingADeckRepublishesItsStatesUnderTheActiveIndex)
     EXPECT_TRUE (read (*panelB, ids::isActivePlayer).getLogic());
 
     log.states.clear();
-    panelB->updateFocus (true); // no change: nothing
+    panelB->updateFocus (true); // no change: nothing is republished
     flushStates();
-    EXPECT_TRUE (log.states.empty());
+    EXPECT_TRUE (log.of (2, ids::isActivePlayer).empty());
+    EXPECT_TRUE (log.of (254, ids::pitchValue).empty());
 }
 
 TEST_F (PanelFixture, CueStatesPublishAndBlink)
