@@ -40,6 +40,12 @@ void LayoutComponentFactory::registerNativeComponent (juce::Component* component
         nativeComponents[id] = { component, false };
 }
 
+void LayoutComponentFactory::unregisterNativeComponent (const juce::Component* component)
+{
+    for (auto it = nativeComponents.begin(); it != nativeComponents.end();)
+        it = it->second.component == component ? nativeComponents.erase (it) : std::next (it);
+}
+
 void LayoutComponentFactory::resetNativeComponents()
 {
     for (auto& entry : nativeComponents)

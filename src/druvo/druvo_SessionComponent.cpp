@@ -5,6 +5,7 @@
 #include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerPanelUnit.h>
 #include <druvo/druvo_PlayerSessionDeck.h>
 #include <druvo/druvo_SamplerAudioProcessor.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
@@ -112,6 +113,11 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     auto makeUnit = [this] (SessionUnit::Kind kind, int index)
     {
         auto unit = options.units ? options.units (kind, index) : nullptr;
+
+        // Deck panels: each deck is a control target of its own.
+        if (unit == nullptr && kind == SessionUnit::deckPanel)
+            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) index], (juce::uint8) (index + 1), options.settings);
+
         if (unit == nullptr)
             unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, index));
         if (auto* target = unit->getControllable())

@@ -1,0 +1,845 @@
+#include <druvo/druvo_PlayerPanel.h>
+
+#include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/druvo_PlayerPanelControls.h>
+#include <druvo/druvo_SettingIds.h>
+
+#include <control/control_Control.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <control/control_ControlCenter.h>
+#include <control/control_Modifiers.h>
+#include <services/services_Services.h>
+#include <settings/settings_SettingsManager.h>
+
+#include <cmath>
+
+namespace druvo
+{
+namespace ids = PlayerControlIds;
+using control::ControlAction;
+using control::ControlValue;
+
+namespace
+{
+constexpr int32_t startTimeA = (int32_t) 0xff02005d;
+constexpr int32_t brakeTimeA = (int32_t) 0xff02005e;
+constexpr int32_t startTimeB = (int32_t) 0xff02005f;
+constexpr int32_t brakeTimeB = (int32_t) 0xff020060;
+
+constexpr int numLoopSizes = 13;
+
+int positiveModulo (int v, int n) noexcept
+{
+    const int r = v % n;
+    return r < 0 ? r + n : r;
+}
+
+/** Applies the command's action to a current value of the given type. */
+ControlValue applyToCurrent (const control::ControlCommand& command, ControlValue current)
+{
+    command.action.apply (current);
+    return current;
+}
+
+/** A Normal control made of two functions, so that the control centre's
+    take-over rule can be applied to a value the panel reads and writes. */
+struct FunctionNormalControl : public control::NormalValueControl
+{
+    FunctionNormalControl (std::function<double()> g, std::function<void (double)> s) : getter (std::move (g)), setter (std::move (s)) {}
+    double getNormal() override { return getter(); }
+    void setNormal (double v) override { setter (v); }
+    std::function<double()> getter;
+    std::function<void (double)> setter;
+};
+} // namespace
+
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s)
+    : Device (index, control::PlayerFamily, index == 1 ? "Player A" : "Player B"), deck (d), settings (s)
+{
+    setIdentity (control::PlayerFamily, index, index == 1 ? "Player A" : "Player B");
+    deck.setTimeDisplayHook (&PlayerJogSlots::fetchPendingJog, &jogSlots);
+    deck.addListener (this);
+    deck.getTempoTapper().addListener (this);
+}
+
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin& skin)
+    : PlayerPanel (d, index, s)
+{
+    widgets = std::make_unique<PlayerPanelWidgets>();
+    widgets->create (skin, isDeckA());
+    bindWidgets();
+    widgets->registerWithLayout (isDeckA());
+}
+
+void PlayerPanel::bindWidgets()
+{
+    auto& w = *widgets;
+    if (w.playPause != nullptr)
+        w.playPause->onClick = [this] { togglePlayPause(); };
+    if (w.cue != nullptr)
+        w.cue->onStateChange = [this, button = w.cue.get(), down = false] () mutable
+        {
+            const bool isDown = button->isDown();
+            if (isDown != down)
+            {
+                down = isDown;
+                performCue (isDown);
+            }
+        };
+    if (w.cuePlay != nullptr)
+        w.cuePlay->onClick = [this] {
+            performHere (control::ControlCommand (control::ControlAddress (control::PlayerFamily, getDeviceIndex(), 0, ids::cuePlay),
+                                                  ControlAction (ControlAction::Trigger)),
+                         control::Modifiers());
+        };
+    if (w.pitchSlider != nullptr)
+        w.pitchSlider->onValueChange = [this, slider = w.pitchSlider.get()] {
+            if (auto* p = processor())
+                p->setTempo (slider->getValue());
+        };
+    if (w.pitchReset != nullptr)
+        w.pitchReset->onClick = [this] { if (auto* p = processor()) p->resetPitch(); };
+    if (w.scratchMode != nullptr)
+    {
+        w.scratchMode->setToggleState (true, juce::dontSendNotification);
+        w.scratchMode->onClick = [this] {
+            auto* p = processor();
+            setParameter (PlayerAudioProcessor::vinylModeParam, p != nullptr && p->getVinylMode() == 0 ? 1.0f : 0.0f);
+        };
+    }
+}
+
+void PlayerPanel::togglePlayPause()
+{
+    auto* p = processor();
+    if (p == nullptr)
+        return;
+    if (deck.isPlaying() && ! p->isStuttering())
+        p->stopPlayback (false, false);
+    else
+        p->startPlayback (false);
+}
+
+PlayerPanel::~PlayerPanel()
+{
+    if (widgets != nullptr)
+        widgets->unregisterFromLayout();
+    cueDisplayBlinker.setOwner (nullptr);
+    cueDisplayBlinker.detach();
+    stopTimer (tapBlinkTimer);
+    stopTimer (beatFlashTimer);
+    deck.getTempoTapper().removeListener (this);
+    deck.removeListener (this);
+    deck.setTimeDisplayHook (nullptr, nullptr);
+}
+
+PlayerAudioProcessor* PlayerPanel::processor() const noexcept
+{
+    return deck.getAudioProcessor();
+}
+
+void PlayerPanel::setParameter (int parameter, float value)
+{
+    if (auto* p = processor())
+        p->setParameter (parameter, value);
+}
+
+//==============================================================================
+int PlayerPanel::getNumControls()
+{
+    return ids::count;
+}
+
+bool PlayerPanel::getControlInfo (int index, control::ControlInfo& info)
+{
+    return describe (control::ControlAddress (control::PlayerFamily, getDeviceIndex(), 0, (juce::uint8) (index + 1)), info);
+}
+
+bool PlayerPanel::describe (const control::ControlAddress& address, control::ControlInfo& info)
+{
+    info.address = address;
+    info.group = "Player";
+    const bool page = settings != nullptr && settings->isExternalControlPageEnabled();
+    return describePlayerControl (address.getControl(), page, info);
+}
+
+bool PlayerPanel::findControlInfo (const control::ControlAddress& address, control::ControlInfo& info)
+{
+    return control::LegacyDevice::findControlInfo (address, info);
+}
+
+bool PlayerPanel::getValue (int controlId, ControlValue& value)
+{
+    return readControlValue (controlId, value);
+}
+
+juce::String& PlayerPanel::getOutputText (juce::uint8 controlId)
+{
+    return outputTexts[controlId];
+}
+
+bool PlayerPanel::isLocatorSet (int n) const
+{
+    return n >= 0 && n < 8 && deck.getLocator (n).getStart() != -1.0;
+}
+
+int PlayerPanel::getLocatorKind (int n) const
+{
+    if (! isLocatorSet (n))
+        return 0;
+    return deck.getLocator (n).isLoop() ? 2 : 1;
+}
+
+double PlayerPanel::getStartBrakeMs (bool brake) const
+{
+    if (settings == nullptr)
+        return 0.0;
+    const auto id = isDeckA() ? (brake ? brakeTimeA : startTimeA) : (brake ? brakeTimeB : startTimeB);
+    const auto& v = settings->getValue (id);
+    return v.isDouble() ? v.getDouble() : v.isInt() ? (double) v.getInt() : 0.0;
+}
+
+int PlayerPanel::getTargetFxSection() const
+{
+    if (! fxSide)
+        return -1;
+    for (int k = 0; k < 2; ++k)
+        if (fxSide (k + 1) == getDeviceIndex() - 1)
+            return k;
+    return -1;
+}
+
+bool PlayerPanel::readControlValue (int id, ControlValue& value)
+{
+    auto* p = processor();
+    const double ratio = p != nullptr ? p->getPitchRatio() : 1.0;
+    const double pitchPosition = p != nullptr ? (double) p->getValue (PlayerAudioProcessor::pitchValueParam) : 0.5;
+    const auto loop = deck.getActiveLoop();
+
+    if (id >= ids::locator1Control && id <= ids::locator8Control)
+    {
+        value = ControlValue::logic (isLocatorSet (id - ids::locator1Control));
+        return true;
+    }
+    if (id >= ids::locator1KindControl && id <= ids::locator8KindControl)
+    {
+        value = ControlValue::integer (getLocatorKind (id - ids::locator1KindControl));
+        return true;
+    }
+
+    switch (id)
+    {
+        case ids::playPause: value = ControlValue::logic (deck.isPlaying() && ! (p != nullptr && p->isStuttering())); return true;
+        case ids::loopOnOff: value = ControlValue::logic (loop.engaged); return true;
+        case ids::autoLoopSelect:
+        case ids::autoLoopSelectAndTriggerFromInPoint: value = ControlValue::integer (loopSizeIndex + 1); return true;
+        case ids::autoLoopSelectAndTrigger: value = ControlValue::integer (autoLoop ? loopSizeIndex + 1 : 0); return true;
+        case ids::pitchValue: value = ControlValue::normal (pitchPosition); return true;
+        case ids::pitchRange: value = ControlValue::integer (p != nullptr ? p->getPitchRangeIndex() : 6); return true;
+        case ids::pitchMode: value = ControlValue::integer (p != nullptr ? p->getState (PlayerAudioProcessor::pitchModeParam, 2) : 0); return true;
+        case ids::bendUp: value = ControlValue::logic (p != nullptr && p->getState (PlayerAudioProcessor::bendStateParam, 2) == 1); return true;
+        case ids::bendDown: value = ControlValue::logic (p != nullptr && p->getState (PlayerAudioProcessor::bendStateParam, 2) == 2); return true;
+        case ids::pitchStepUp: value = ControlValue::logic (stepUpHeld); return true;
+        case ids::pitchStepDown: value = ControlValue::logic (stepDownHeld); return true;
+        case ids::smartSeek: value = ControlValue::integer (0); return true;
+        case ids::activeLocatorControl: value = ControlValue::logic (isLocatorSet (juce::jmax (0, activeLocator))); return true;
+        case ids::reverse: value = ControlValue::logic (p != nullptr && p->isReverse()); return true;
+        case ids::vinylMode: value = ControlValue::logic (p != nullptr && p->getVinylMode() == 0); return true;
+        case ids::sideDisplayMode:
+        {
+            const bool covers = settings != nullptr && (settings->getValue (SettingIds::maquillageLayout).getInt() & 2) != 0;
+            value = ControlValue::integer (covers ? 1 : 0);
+            return true;
+        }
+        case ids::startTime: value = ControlValue::normal (startBrakeMsToValue (getStartBrakeMs (false))); return true;
+        case ids::brakeTime: value = ControlValue::normal (startBrakeMsToValue (getStartBrakeMs (true))); return true;
+        case ids::startBrakeTime: value = ControlValue::normal (0.0); return true;
+        case ids::pioneerRestrictions: value = ControlValue::logic (p != nullptr && p->hasPioneerRestrictions()); return true;
+        case ids::trackFriendlyName:
+        case ids::trackArtist:
+        case ids::trackTitle:
+        case ids::trackElapsedTime:
+        case ids::trackDurationTime:
+            // The text goes out when it is sent; a reader gets no value.
+            value = ControlValue::string (getOutputText ((juce::uint8) id));
+            return false;
+        case ids::playerBpm: value = ControlValue::real (juce::jmin (999.99, deck.getTempo())); return true;
+        case ids::playerPitch: value = ControlValue::real (ratio * 100.0 - 100.0); return true;
+        case ids::cueStateOutput: value = ControlValue::integer (p != nullptr ? p->getState (PlayerAudioProcessor::cueStateParam, 2) : 0); return true;
+        case ids::cueDisplayOutput: value = ControlValue::logic (p != nullptr && p->getState (PlayerAudioProcessor::cueStateParam, 2) == 1); return true;
+        case ids::pitchZeroOutput: value = ControlValue::logic (ratio >= 0.999 && ratio <= 1.001); return true;
+        case ids::keyLockOutput: value = ControlValue::logic (p != nullptr && p->isOn (PlayerAudioProcessor::keylockParam)); return true;
+        case ids::loopInSet: value = ControlValue::logic (loop.valid); return true;
+        case ids::loopOutSet: value = ControlValue::logic (loop.valid && loop.active); return true;
+        case ids::absoluteMode:
+        case ids::relativeMode:
+        case ids::flexibleMode:
+        {
+            const int mode = p != nullptr ? p->getExternalControlMode() : 1;
+            value = ControlValue::logic (mode == id - ids::absoluteMode);
+            return true;
+        }
+        case ids::loading: value = ControlValue::logic (false); return true;
+        case ids::loaded: value = ControlValue::logic (p != nullptr && p->getMediaSource() != nullptr); return true;
+        case ids::isActivePlayer: value = ControlValue::logic (active); return true;
+        case ids::tapTempoState: value = ControlValue::integer (tapTempoState); return true;
+        case ids::tapTempoBlink: value = ControlValue::logic (false); return true;
+        case ids::slipState:
+        {
+            const bool slip = p != nullptr && p->isOn (PlayerAudioProcessor::slipModeParam);
+            value = ControlValue::integer (! slip ? 0 : p->isSlipRunning() ? 2 : 1);
+            return true;
+        }
+        case ids::endOfTrackAlarm: value = ControlValue::logic (deck.getEndOfTrackAlarm()); return true;
+        case ids::beatFlash: value = ControlValue::logic (deck.getBeatFlash()); return true;
+        case ids::invertedPitchValue: value = ControlValue::normal (1.0 - pitchPosition); return true;
+        case ids::activeLocatorKindControl: value = ControlValue::integer (getLocatorKind (juce::jmax (0, activeLocator))); return true;
+        case ids::loopInAdjustOnOff: value = ControlValue::logic (p != nullptr && p->getLoopAdjustMode() == 1); return true;
+        case ids::loopOutAdjustOnOff: value = ControlValue::logic (p != nullptr && p->getLoopAdjustMode() == 2); return true;
+        case ids::artworkChanged:
+        case ids::peakChanged:
+        case ids::trackModified: value = ControlValue::trigger(); return true;
+        case ids::safelyBreakable: value = ControlValue::logic (false); return true;
+        case ids::targetFxOnOff:
+        case ids::targetFxAmount:
+        case ids::targetFxDepth:
+        {
+            const int k = getTargetFxSection();
+            auto* centre = program::getControlCenter();
+            ControlValue read;
+            double v = 0.0;
+            if (k >= 0 && centre != nullptr
+                && centre->getControlValue (control::ControlAddress (control::FxFamily, (juce::uint8) (k + 1), 0,
+                                                                     (juce::uint8) (3 + id - ids::targetFxOnOff)), read))
+                v = read.getType() == ControlValue::logicType ? (read.getLogic() ? 1.0 : 0.0) : read.getDouble();
+            value = ControlValue::normal (v);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+//==============================================================================
+void PlayerPanel::sendControl (juce::uint8 controlId, const ControlValue& value)
+{
+    Device::sendControl (controlId, value, active);
+}
+
+juce::String PlayerPanel::formatTrackTime (double seconds)
+{
+    const auto totalMs = (juce::int64) std::floor (std::abs (seconds) * 1000.0 + 1.0e-6);
+    const auto minutes = totalMs / 60000;
+    const auto secs = (totalMs / 1000) % 60;
+    const auto ms = totalMs % 1000;
+    return juce::String (minutes).paddedLeft ('0', 2) + ":" + juce::String (secs).paddedLeft ('0', 2) + ":"
+           + juce::String (ms).paddedLeft ('0', 3);
+}
+
+void PlayerPanel::sendOutputText (juce::uint8 controlId, const juce::String& text)
+{
+    auto& stored = getOutputText (controlId);
+    if (stored == text)
+        return;
+    stored = text;
+    if (text.isNotEmpty())
+        sendControl (controlId, ControlValue::string (text));
+}
+
+void PlayerPanel::updateTrackOutputs()
+{
+    const double length = deck.getTrackLengthMs();
+    const bool hasTrack = deck.getTrack() != nullptr;
+    sendControl (ids::trackDurationTime, ControlValue::string (hasTrack ? formatTrackTime (length / 1000.0) : juce::String()));
+    sendOutputText (ids::trackDurationTime, formatTrackTime (length / 1000.0));
+    updateTimeOutputs (0.0);
+}
+
+void PlayerPanel::updateTimeOutputs (double positionMs)
+{
+    updateTimeOutputs (positionMs, deck.getTrackLengthMs());
+}
+
+void PlayerPanel::updateTimeOutputs (double positionMs, double length)
+{
+    const double fraction = length > 0.0 ? juce::jlimit (0.0, 1.0, positionMs / length) : 0.0;
+    const int step = juce::roundToInt (fraction * 128.0);
+    if (step != lastNeedleStep)
+    {
+        lastNeedleStep = step;
+        sendControl (ids::needleSearch, ControlValue::normal (fraction));
+    }
+    sendOutputText (ids::trackElapsedTime, formatTrackTime (positionMs / 1000.0));
+    sendOutputText (ids::trackRemainingTime, "-" + formatTrackTime ((length - positionMs) / -1000.0));
+}
+
+void PlayerPanel::deckReset()
+{
+    auto* p = processor();
+    updateTrackOutputs();
+    sendControl (ids::reverse, ControlValue::logic (p != nullptr && p->isReverse()));
+    sendControl (ids::loopInSet, ControlValue::logic (false));
+    sendControl (ids::loopOutSet, ControlValue::logic (false));
+    sendControl (ids::loopOnOff, ControlValue::logic (false));
+    sendControl (ids::autoLoopSelectAndTrigger, ControlValue::integer (0));
+    for (int n = 0; n < 8; ++n)
+        sendControl ((juce::uint8) (ids::locator1Control + n), ControlValue::logic (false));
+    for (int n = 0; n < 8; ++n)
+        sendControl ((juce::uint8) (ids::locator1KindControl + n), ControlValue::integer (0));
+}
+
+void PlayerPanel::selectLocator (int delta)
+{
+    bool changed = false;
+    if (activeLocator < 0)
+    {
+        activeLocator = 0;
+        changed = true;
+        if (delta < 0)
+            ++delta;
+    }
+    const int next = positiveModulo (activeLocator + delta, 8);
+    changed = changed || next != activeLocator;
+    activeLocator = next;
+    if (changed)
+        sendControl (ids::activeLocatorSelect, ControlValue::integer (activeLocator));
+}
+
+void PlayerPanel::selectLocatorAt (int index)
+{
+    selectLocator (positiveModulo (index, 8) - juce::jmax (0, activeLocator));
+}
+
+bool PlayerPanel::selectLoopSize (int index)
+{
+    if (index < 0 || index >= numLoopSizes || index == loopSizeIndex)
+        return false;
+    loopSizeIndex = index;
+    return true;
+}
+
+//==============================================================================
+bool PlayerPanel::performHere (const control::ControlCommand& command, const control::Modifiers&)
+{
+    const int id = command.address.getControl();
+    if (id < 1 || id > ids::count || (id >= ids::firstOutputOnly && id <= ids::lastOutputOnly))
+        return false;
+
+    auto* p = processor();
+    const auto logicOf = [&] (bool current) { return applyToCurrent (command, ControlValue::logic (current)).getLogic(); };
+    const auto integerOf = [&] (int current) { return applyToCurrent (command, ControlValue::integer (current)).getInteger(); };
+
+    if (id >= ids::locator1Control && id <= ids::locator8Control)
+        return true; // the locator buttons belong to the deck's loop controller
+    if (id >= ids::locator1Clear && id <= ids::locator8Clear)
+        return true;
+
+    switch (id)
+    {
+        case ids::playPause:
+        case ids::playPauseNoTorque:
+        {
+            ControlValue current;
+            readControlValue (ids::playPause, current);
+            performPlayPause (logicOf (current.getLogic()), id == ids::playPauseNoTorque);
+            return true;
+        }
+        case ids::cue: performCue (logicOf (p != nullptr && p->isCueing())); return true;
+        case ids::cuePlay:
+            if (p != nullptr)
+            {
+                p->seekToCuePoint (false);
+                if (! p->isStuttering() && ! p->isActionPending() && ! p->isExternallyControlled())
+                    p->startPlayback (false);
+            }
+            return true;
+        case ids::setCue:
+            if (p != nullptr)
+                p->setCuePoint (-1.0);
+            return true;
+        case ids::hybridCue:
+        {
+            const bool v = logicOf (false);
+            if (p != nullptr && p->isExternallyControlled())
+            {
+                if (! v)
+                {
+                    if (cueHeld && ! hybridPlay)
+                        p->seekToCuePoint (false);
+                    cueHeld = v;
+                    return true;
+                }
+                if (p->getState (PlayerAudioProcessor::cueStateParam, 2) == 2)
+                    p->setCuePoint (-1.0);
+                else if (! cueHeld)
+                {
+                    if (hybridPlay)
+                    {
+                        hybridPlay = false;
+                        cueHeld = v;
+                        return true;
+                    }
+                    p->seekToCuePoint (false);
+                }
+            }
+            if (v)
+                hybridPlay = false;
+            cueHeld = v;
+            return true;
+        }
+        case ids::hybridPlayPause: hybridPlay = logicOf (hybridPlay); return true;
+        case ids::loopOnOff:
+        case ids::reloopOnOff:
+        {
+            const bool v = logicOf (deck.getActiveLoop().engaged);
+            if (p != nullptr)
+            {
+                if (v)
+                    p->enableLoop();
+                else
+                    p->disableLoop();
+            }
+            return true;
+        }
+        case ids::loopInAdjustOnOffInput:
+        case ids::loopOutAdjustOnOffInput:
+        {
+            const int mode = id == ids::loopInAdjustOnOffInput ? 1 : 2;
+            const bool v = logicOf (p != nullptr && p->getLoopAdjustMode() == mode);
+            if (p != nullptr)
+                p->setLoopAdjustMode (v ? mode : 0);
+            return true;
+        }
+        case ids::autoLoopSelect:
+        case ids::autoLoopSelectAndTrigger:
+        case ids::autoLoopSelectAndTriggerFromInPoint: performLoopSize (id, command); return true;
+        case ids::pitchValue:
+        {
+            FunctionNormalControl control ([this] { auto* q = processor(); return q != nullptr ? (double) q->getValue (PlayerAudioProcessor::pitchValueParam) : 0.5; },
+                                           [this] (double v) { if (auto* q = processor()) q->setTempo (v); });
+            ControlValue cached (ControlValue::normalType);
+            if (auto* centre = program::getControlCenter())
+                centre->performWithTakeOver (control, command, cached);
+            else
+            {
+                control.get (cached);
+                command.action.apply (cached);
+                control.set (cached);
+            }
+            return true;
+        }
+        case ids::pitchRange: performPitchRange (command); return true;
+        case ids::pitchMode:
+        {
+            const int modes = 3;
+            int v = positiveModulo (integerOf (p != nullptr ? p->getState (PlayerAudioProcessor::pitchModeParam, 2) : 0), modes);
+            deck.setPitchMode (v == 1 || v == 2 ? v : 0);
+            return true;
+        }
+        case ids::bendUp:
+        case ids::bendDown:
+        {
+            ControlValue current;
+            readControlValue (id, current);
+            const bool v = logicOf (current.getLogic());
+            setParameter (PlayerAudioProcessor::bendStateParam, v ? (id == ids::bendUp ? 0.5f : 1.0f) : 0.0f);
+            return true;
+        }
+        case ids::finePitchStepUp:
+        case ids::finePitchStepDown:
+        case ids::pitchStepUp:
+        case ids::pitchStepDown:
+        case ids::coarsePitchStepUp:
+        case ids::coarsePitchStepDown:
+        {
+            const bool up = ((id - ids::finePitchStepUp) & 1) == 0;
+            performPitchStep (id, logicOf (up ? stepUpHeld : stepDownHeld));
+            return true;
+        }
+        case ids::smartSeek:
+        case ids::smartSeekLength:
+        case ids::smartSeekLengthForward:
+        case ids::smartSeekLengthBackward:
+            return true; // the deck has no seek lengths yet
+        case ids::activeLocatorSelect:
+        {
+            const int v = integerOf (juce::jmax (0, activeLocator));
+            selectLocator (0);
+            selectLocatorAt (v);
+            return true;
+        }
+        case ids::activeLocatorControl:
+        case ids::activeLocatorClear:
+            selectLocator (0);
+            return true;
+        case ids::activeLocatorSelectAndSeek: performSelectAndSeek (command); return true;
+        case ids::reverse:
+        {
+            const bool v = logicOf (p != nullptr && p->isReverse());
+            setParameter (PlayerAudioProcessor::reverseModeParam, v ? 1.0f : 0.0f);
+            return true;
+        }
+        case ids::vinylMode:
+        {
+            const bool v = logicOf (p != nullptr && p->getVinylMode() == 0);
+            setParameter (PlayerAudioProcessor::vinylModeParam, v ? 0.0f : 1.0f);
+            return true;
+        }
+        case ids::scratchJog:
+        case ids::cdJog:
+        case ids::comboJog:
+        case ids::pitchBendJog:
+        {
+            static constexpr PlayerJogSlots::Slot slots[] { PlayerJogSlots::scratchSlot, PlayerJogSlots::cdSlot,
+                                                            PlayerJogSlots::comboSlot, PlayerJogSlots::pitchBendSlot };
+            const auto slot = slots[id - ids::scratchJog];
+            jogSlots.merge (slot, PlayerJogSlots::makeEvent (slot, command.action.getArgumentRef().getScratch()));
+            return true;
+        }
+        case ids::pitchBend:
+        {
+            const double current = p != nullptr ? ((double) p->getValue (PlayerAudioProcessor::pitchBendParam) - 0.5) * 2.0 : 0.0;
+            const auto v = applyToCurrent (command, ControlValue::polar (current)).getDouble();
+            setParameter (PlayerAudioProcessor::pitchBendParam, (float) (v * 0.5 + 0.5));
+            return true;
+        }
+        case ids::tapTempo:
+        case ids::confirmTappedTempo:
+        case ids::discardTappedTempo:
+        case ids::absoluteModeTrigger:
+        case ids::relativeModeTrigger:
+        case ids::flexibleModeTrigger:
+            return true;
+        case ids::emptyPlayer: deck.unloadTrack (&deck.getManualController(), false, true, true, true, true); return true;
+        case ids::slipMode:
+        {
+            const bool v = logicOf (p != nullptr && p->isOn (PlayerAudioProcessor::slipModeParam));
+            setParameter (PlayerAudioProcessor::slipModeParam, v ? 1.0f : 0.0f);
+            return true;
+        }
+        case ids::needleSearch:
+        {
+            const double length = deck.getTrackLengthMs();
+            const double current = p != nullptr ? p->getPlayedFraction (false) : 0.0;
+            const auto v = ControlValue::limitNormal (applyToCurrent (command, ControlValue::normal (current)).getDouble());
+            if (p != nullptr && length > 0.0)
+                p->seekTo (v * length, 0, true);
+            return true;
+        }
+        case ids::reloadAsClone:
+        {
+            reloadAsClone();
+            return true;
+        }
+        case ids::sideDisplayMode:
+        {
+            ControlValue current;
+            readControlValue (id, current);
+            const int v = integerOf (current.getInteger());
+            if (v != current.getInteger())
+                if (auto* layout = maquillage::LayoutManager::getInstance())
+                    layout->evaluateScript ("toggleCovers();");
+            return true;
+        }
+        case ids::startTime:
+        case ids::brakeTime:
+        case ids::startBrakeTime:
+        {
+            ControlValue current;
+            readControlValue (id, current);
+            performStartBrake (id, ControlValue::limitNormal (applyToCurrent (command, current).getDouble()));
+            return true;
+        }
+        case ids::pioneerRestrictions:
+        {
+            const bool v = logicOf (p != nullptr && p->hasPioneerRestrictions());
+            setParameter (PlayerAudioProcessor::pioneerRestrictionsParam, v ? 1.0f : 0.0f);
+            return true;
+        }
+        case ids::targetFxOnOff:
+        case ids::targetFxAmount:
+        case ids::targetFxDepth:
+        {
+            ControlValue current;
+            readControlValue (id, current);
+            if (id == ids::targetFxOnOff)
+                performTargetFx (id, ControlValue::logic (logicOf (current.getDouble() >= 0.5)));
+            else
+                performTargetFx (id, ControlValue::normal (ControlValue::limitNormal (applyToCurrent (command, current).getDouble())));
+            return true;
+        }
+        default:
+            return true; // the deck's widgets and controllers are not there: nothing to do
+    }
+}
+
+void PlayerPanel::performPlayPause (bool on, bool instant)
+{
+    auto* p = processor();
+    if (p == nullptr)
+        return;
+    if (on)
+    {
+        if (! deck.isPlaying())
+            p->startPlayback (instant);
+    }
+    else
+    {
+        p->stopPlayback (instant, false);
+    }
+}
+
+void PlayerPanel::performCue (bool on)
+{
+    auto* p = processor();
+    if (p == nullptr)
+        return;
+
+    if (on)
+    {
+        if (cueBlinking)
+        {
+            p->setCuePoint (-1.0);
+            cuePressed = true;
+        }
+        else if (! p->isStuttering() && ! p->isExternallyControlled())
+        {
+            if (! p->isActionPending() && ! deck.isPlaying())
+                p->setParameter (PlayerAudioProcessor::cueStateParam, 0.5f);
+            else
+                p->setParameter (PlayerAudioProcessor::cueStateParam, 0.0f);
+        }
+        else
+        {
+            p->setCuePoint (-1.0);
+        }
+        return;
+    }
+
+    if ((! cuePressed || ! deck.isPlaying()) && ! p->isStuttering() && ! p->isActionPending() && ! p->isExternallyControlled())
+    {
+        if (! deck.isPlaying())
+            p->seekToCuePoint (false);
+        p->setParameter (PlayerAudioProcessor::cueStateParam, 0.0f);
+    }
+    cuePressed = false;
+}
+
+void PlayerPanel::performPitchStep (int id, bool on)
+{
+    const bool up = ((id - ids::finePitchStepUp) & 1) == 0;
+    (up ? stepUpHeld : stepDownHeld) = on;
+
+    if (stepUpHeld && stepDownHeld)
+    {
+        setParameter (PlayerAudioProcessor::pitchStateParam, 0.0f);
+        if (auto* p = processor())
+            p->resetPitch();
+        stepUpHeld = stepDownHeld = false;
+        return;
+    }
+
+    // The deck's step kinds: 1/2 normal, 3/4 fine, 5/6 coarse (odd upwards).
+    const int pair = id <= ids::finePitchStepDown ? 1 : id <= ids::pitchStepDown ? 0 : 2;
+    const int kind = (pair == 1 ? 3 : pair == 2 ? 5 : 1) + (up ? 0 : 1);
+    setParameter (PlayerAudioProcessor::pitchStateParam, on ? (float) kind / 7.0f : 0.0f);
+}
+
+void PlayerPanel::performPitchRange (const control::ControlCommand& command)
+{
+    auto* p = processor();
+    const int current = p != nullptr ? p->getPitchRangeIndex() : 6;
+    int v = applyToCurrent (command, ControlValue::integer (current)).getInteger();
+
+    const auto& action = command.action;
+    if (p != nullptr && action.getKind() == ControlAction::AddInteger && action.getArgumentRef().getInteger() != 0)
+    {
+        const int narrowest = p->selectPitchRange (p->getPitchRatio());
+        if (positiveModulo (v, 7) < narrowest)
+        {
+            if (action.getArgumentRef().getInteger() > 0)
+                v = narrowest;
+            else
+                while (positiveModulo (v, 7) < narrowest)
+                    v = positiveModulo (v - 1, 7);
+        }
+    }
+    deck.setPitchRangeIndex (positiveModulo (v, 7));
+}
+
+void PlayerPanel::performSelectAndSeek (const control::ControlCommand& command)
+{
+    selectLocator (0);
+    const int previous = activeLocator;
+    const int chosen = positiveModulo (applyToCurrent (command, ControlValue::integer (previous)).getInteger(), 8);
+    selectLocatorAt (chosen);
+
+    if (! isLocatorSet (activeLocator))
+    {
+        int step = activeLocator - previous;
+        if (step >= 5)
+            step -= 8;
+        else if (step < -4)
+            step += 8;
+        if (step == 0)
+        {
+            selectLocatorAt (previous);
+            return;
+        }
+        bool found = false;
+        for (int n = 0; n < 8 && ! found; ++n)
+        {
+            const int next = positiveModulo (activeLocator + step, 8);
+            if (next == chosen)
+                break;
+            selectLocatorAt (next);
+            found = isLocatorSet (activeLocator);
+        }
+        if (! found)
+        {
+            selectLocatorAt (previous);
+            return;
+        }
+    }
+
+    if (auto* p = processor())
+    {
+        const auto locator = deck.getLocator (activeLocator);
+        p->seekTo (locator.getStart(), 0, true);
+    }
+}
+
+void PlayerPanel::performLoopSize (int id, const control::ControlCommand& command)
+{
+    const int v = applyToCurrent (command, ControlValue::integer (loopSizeIndex + 1)).getInteger();
+    const int sizes = (id == ids::autoLoopSelect && autoLoop && loopSizeIndex <= 10) ? 11 : 13;
+    if (v < 1 || v > sizes)
+        return;
+    selectLoopSize (v - 1);
+}
+
+void PlayerPanel::performStartBrake (int id, double x)
+{
+    if (settings == nullptr)
+        return;
+    const settings::PropertyValue ms (startBrakeValueToMs (x));
+    if (id == ids::startTime || id == ids::startBrakeTime)
+        settings->setValue (isDeckA() ? startTimeA : startTimeB, ms);
+    if (id == ids::brakeTime || id == ids::startBrakeTime)
+        settings->setValue (isDeckA() ? brakeTimeA : brakeTimeB, ms);
+}
+
+void PlayerPanel::performTargetFx (int id, const ControlValue& value)
+{
+    auto* centre = program::getControlCenter();
+    if (centre == nullptr || ! fxSide)
+        return;
+    const auto kind = id == ids::targetFxOnOff ? ControlAction::SetLogic : ControlAction::SetNormal;
+    for (int k = 1; k <= 2; ++k)
+        if (fxSide (k) == getDeviceIndex() - 1)
+            centre->perform (control::ControlCommand (control::ControlAddress (control::FxFamily, (juce::uint8) k, 0,
+                                                                                (juce::uint8) (3 + id - ids::targetFxOnOff)),
+                                                      ControlAction (kind, value)),
+                             centre->getModifiers());
+}
+} // namespace druvo

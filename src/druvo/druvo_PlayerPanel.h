@@ -1,0 +1,212 @@
+#pragma once
+
+// A deck as a control target: the panel answers family Player at its deck's
+// index (1 for deck A, 2 for deck B) with the 136 deck controls, reads their
+// current values back from the deck and performs commands on the deck. It also
+// keeps the deck's pending jog events for the audio thread.
+
+#include <druvo/druvo_ButtonFlashers.h>
+#include <druvo/druvo_Device.h>
+#include <druvo/druvo_PlayerJogSlots.h>
+#include <druvo/druvo_PlayerListener.h>
+#include <druvo/druvo_PlayerPanelWidgets.h>
+#include <druvo/druvo_TempoTapper.h>
+
+#include <control/control_ControlCommand.h>
+#include <control/control_ControlInfo.h>
+
+#include <functional>
+#include <map>
+
+namespace settings { class SettingsManager; }
+
+namespace druvo
+{
+class Player;
+class PlayerAudioProcessor;
+class PlayerSkin;
+
+class PlayerPanel : public Device, public PlayerListener, public TempoTapperListener, private juce::MultiTimer
+{
+public:
+    /** The panel of deck (index 1 or 2). Settings may be null (start and brake
+        times are then neither read nor written). The deck's jog source is the
+        panel's slots until the panel is deleted. */
+    PlayerPanel (Player& deck, juce::uint8 index, settings::SettingsManager* settings = nullptr);
+    /** The same with the deck's widgets, made through the skin (used only
+        while the panel is made) and registered under the deck's skin ids. */
+    PlayerPanel (Player& deck, juce::uint8 index, settings::SettingsManager* settings, PlayerSkin& skin);
+    ~PlayerPanel() override;
+
+    Player& getDeck() const noexcept { return deck; }
+    bool isDeckA() const noexcept { return getDeviceIndex() == 1; }
+
+    // Control model
+    int getNumControls() override;
+    bool getControlInfo (int index, control::ControlInfo& info) override;
+    bool describe (const control::ControlAddress& address, control::ControlInfo& info) override;
+    bool getValue (int control, control::ControlValue& value) override;
+    bool performHere (const control::ControlCommand& command, const control::Modifiers& modifiers) override;
+    bool findControlInfo (const control::ControlAddress& address, control::ControlInfo& info) override;
+
+    /** The current value of a readable control; false for the others. */
+    bool readControlValue (int controlId, control::ControlValue& value);
+
+    /** The last text sent for an id (an empty one is stored when none). */
+    juce::String& getOutputText (juce::uint8 controlId);
+
+    // Locators
+    /** -1 before the first selection, then 0 to 7. */
+    int getActiveLocator() const noexcept { return activeLocator; }
+    void selectLocator (int delta);
+    void selectLocatorAt (int index);
+
+    // Loop sizes (0 to 12) of the deck's loop controls.
+    int getLoopSizeIndex() const noexcept { return loopSizeIndex; }
+    bool isAutoLoop() const noexcept { return autoLoop; }
+    /** Answers whether the size changed. */
+    bool selectLoopSize (int index);
+
+    bool isStepUpHeld() const noexcept { return stepUpHeld; }
+    bool isStepDownHeld() const noexcept { return stepDownHeld; }
+    bool isCuePressed() const noexcept { return cuePressed; }
+    void setCueBlinking (bool blinking) noexcept { cueBlinking = blinking; }
+
+    PlayerJogSlots& getJogSlots() noexcept { return jogSlots; }
+    /** The deck's widgets; null when the panel was made without a skin. */
+    PlayerPanelWidgets* getWidgets() const noexcept { return widgets.get(); }
+
+    /** Publishes one of the deck's states under its own index and, while the
+        deck is the active one, under the active index. */
+    void sendControl (juce::uint8 controlId, const control::ControlValue& value);
+    void setActive (bool isActive) noexcept { active = isActive; }
+    bool isActive() const noexcept { return active; }
+    /** Makes the deck the active one or not; on a change publishes
+        IsActivePlayer and every state of the deck again (then also under
+        the active index). */
+    void updateFocus (bool isActive);
+
+    /** RelativeMode, AbsoluteMode and FlexibleMode: all off unless enabled
+        with a mode below 3, else the one of the mode on. */
+    void publishExternalControlModes (bool enabled, int mode);
+
+    int getTapTempoState() const noexcept { return tapTempoState; }
+    bool isCueBlinking() const noexcept { return cueBlinking; }
+
+    // Deck notifications (message thread)
+    void trackChanged (Player*) override;
+    void positionChanged (Player*, double positionMs) override;
+    void directionChanged (Player*, bool forward) override;
+    void playbackStateChanged (Player*, int state, bool hasSource) override;
+    void pitchChanged (Player*, double faderValue, double pitchRatio, bool atUnity) override;
+    void pitchModeChanged (Player*, int mode) override;
+    void vinylModeChanged (Player*, int vinylMode) override;
+    void cueStateChanged (Player*, int cueState) override;
+    void cuePointChanged (Player*, double positionMs, bool valid) override;
+    void locatorChanged (Player*, int locatorIndex, tracks::CueLoop loop, bool present) override;
+    void loopEngaged (Player*) override;
+    void loopDisengaged (Player*) override;
+    void activeLoopChanged (Player*, LoopRange loop) override;
+    void tempoChanged (Player*, double bpm) override;
+    void bendStateChanged (Player*, bool up, bool down) override;
+    void pitchStepStateChanged (Player*, bool up, bool down, bool) override;
+    void endOfTrackAlarmChanged (Player*, bool alarm) override;
+    void beatFlashChanged (Player*, bool nearBeat) override;
+    void trackModified (Player*) override;
+    void externallyControlledChanged (Player*, bool on) override;
+    void externalControlStateChanged (Player*, int mode, bool outOfSync, bool positionTracking) override;
+    void keylockChanged (Player*, bool on) override;
+    void smartSeekChanged (Player*, bool backward, bool forward) override;
+    void loadingStateChanged (Player*, bool loading, bool loaded) override;
+    void slipStateChanged (Player*, bool slipMode, bool slipRunning) override;
+    void loopAdjustModeChanged (Player*, int mode) override;
+    void duplicateRequested (Player*) override;
+    void artworkChanged (Player*) override;
+    void peaksChanged (Player*) override;
+    void safelyBreakableChanged (Player*, bool on) override;
+
+    // Tempo tapper
+    void tapWhileStarting (TempoTapper*) override;
+    void tapperReset (TempoTapper*) override;
+    void tempoTapped (double) override {}
+    void tapperBeat (TempoTapper*) override;
+    void tapperError (TempoTapper*) override;
+    void tapperValidating (TempoTapper*) override;
+    void tapperValidated (TempoTapper*) override;
+    void tapperDiscarded (TempoTapper*) override;
+
+    /** The timers: tap-tempo blink (50 ms) and beat flash (200 ms). */
+    enum TimerIds { tapBlinkTimer = 6, beatFlashTimer = 7 };
+    static constexpr int tapBlinkMs = 50, beatFlashMs = 200;
+
+    // Time outputs
+    /** Minutes (at least two digits), seconds and milliseconds of the absolute
+        value, joined by colons: 205.12 s gives "03:25:120". */
+    static juce::String formatTrackTime (double seconds);
+    /** Remembers the text of an output id and publishes it when it is not
+        empty and differs from the text remembered before. */
+    void sendOutputText (juce::uint8 controlId, const juce::String& text);
+    /** Publishes the track's duration and then the time outputs at 0. */
+    void updateTrackOutputs();
+    /** Publishes the needle position (in 129 steps) and the elapsed and
+        remaining texts of a position of the deck. */
+    void updateTimeOutputs (double positionMs);
+    /** The same for a track of the given length. */
+    void updateTimeOutputs (double positionMs, double lengthMs);
+    /** Returns the controller outputs to those of a fresh track. */
+    void deckReset();
+
+    /** Tells whether locator n (0 to 7) is set on the loaded track. */
+    bool isLocatorSet (int n) const;
+
+    /** Called for the session's effect sections: the side each of the two
+        sections is assigned to (0 deck A, 1 deck B, else none). */
+    using FxSideReader = std::function<int (int section)>;
+    void setFxSideReader (FxSideReader reader) { fxSide = std::move (reader); }
+
+private:
+    PlayerAudioProcessor* processor() const noexcept;
+    bool performValueBound (int id, const control::ControlCommand& command);
+    void performPlayPause (bool on, bool instant);
+    void performCue (bool on);
+    void performPitchStep (int id, bool on);
+    void performPitchRange (const control::ControlCommand& command);
+    void performSelectAndSeek (const control::ControlCommand& command);
+    void performLoopSize (int id, const control::ControlCommand& command);
+    void performStartBrake (int id, double x);
+    void performTargetFx (int id, const control::ControlValue& value);
+    double getStartBrakeMs (bool brake) const;
+    int getTargetFxSection() const;
+    int getLocatorKind (int n) const;
+    void setParameter (int parameter, float value);
+    void bindWidgets();
+    void togglePlayPause();
+    void setTapTempoState (int state);
+    void reloadAsClone();
+    void timerCallback (int timerId) override;
+
+    Player& deck;
+    settings::SettingsManager* settings;
+    PlayerJogSlots jogSlots;
+    std::unique_ptr<PlayerPanelWidgets> widgets;
+    std::map<juce::uint8, juce::String> outputTexts;
+    FxSideReader fxSide;
+
+    int activeLocator = -1;
+    int loopSizeIndex = 4;
+    bool autoLoop = false;
+    bool stepUpHeld = false, stepDownHeld = false;
+    bool cueBlinking = false, cueHeld = false, hybridPlay = false;
+    // Each panel keeps its own cue-pressed flag: a cue held on one deck must
+    // not change how the other deck's cue is released.
+    bool cuePressed = false;
+    bool active = false;
+    int lastNeedleStep = -1;
+    double lastPitchPosition = -666.0, lastPitchRatio = -666.0, lastTempo = 0.0;
+    bool beatFlashOn = false;
+    int tapTempoState = 0;
+    BlinkingCueControl cueDisplayBlinker { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerPanel)
+};
+} // namespace druvo

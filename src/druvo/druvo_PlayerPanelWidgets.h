@@ -1,0 +1,50 @@
+#pragma once
+
+// The widgets of one deck panel, made through the player skin and registered
+// with the layout manager under the deck's skin ids ("playPauseSlotA" ...,
+// "locator1-A", "delocator1-A" ...), so that a layout places them by id.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace druvo
+{
+class PlayerSkin;
+
+struct PlayerPanelWidgets
+{
+    /** Makes every widget the skin gives for deck A or B (a widget the skin
+        does not make stays null). */
+    void create (PlayerSkin& skin, bool isA);
+
+    /** Registers the widgets under their ids, in layout order; null widgets
+        are skipped. Nothing without a layout manager. */
+    void registerWithLayout (bool isA);
+    /** Withdraws every registration made (before the widgets go). */
+    void unregisterFromLayout();
+
+    /** The ids in registration order, whether or not a widget was made
+        (47 entries, 62 ids). */
+    static juce::StringArray getSkinIds (bool isA);
+
+    /** The widget registered under an id of this deck, or null. */
+    juce::Component* findById (const juce::String& id) const;
+
+    std::unique_ptr<juce::Button> playPause, cue, cuePlay, flexible, relative, absolute, scratchMode, zoomIn, zoomOut,
+        zoomReset, scrollMode, bendUp, bendDown, pitchReset, pitchMode, reverse, sync, match, loopOnOff, loopIn,
+        autoLoopDecrement, autoLoopIncrement, loopOut, seekForward, seekBackward, hideShowGridEdit, defineDownBeat,
+        shrinkBeatIntervals, expandBeatIntervals, addSubGrid, removeSubGrid, moveGridLeft, moveGridRight, doubleBpm,
+        halveBpm, clearAnalyzeBeatGrid;
+    std::unique_ptr<juce::Component> focusLetter, infoDisplay, timeDisplay, pitchDisplay, bpmDisplay, autoLoopDisplay;
+    std::unique_ptr<juce::Slider> pitchSlider, seekLength;
+    std::array<std::unique_ptr<juce::Button>, 8> locators, delocators;
+
+private:
+    std::vector<std::pair<juce::String, juce::Component*>> entries() const;
+    std::vector<juce::Component*> registered;
+    bool deckA = true;
+};
+} // namespace druvo
