@@ -166,11 +166,14 @@ protected:
         substitute.clearLog();
     }
 
-    /** Queues a marker and waits for it: everything queued before has been sent. */
+    /** Queues a marker (MIDI, which nothing stores) and waits for it:
+        everything queued before has been sent. */
     std::vector<std::string> sentUntilMarker()
     {
-        module->sendBpm (999.0f, 1);
-        EXPECT_TRUE (substitute.waitFor ("sendMidiSysexBpm 999 1"));
+        juce::MidiBuffer marker;
+        marker.addEvent (juce::MidiMessage::noteOff (16, 127, (juce::uint8) 127), 0);
+        module->sendMidiMessage (marker);
+        EXPECT_TRUE (substitute.waitFor ("sendMidiMessage 8f 7f 7f"));
         auto lines = substitute.lines();
         lines.pop_back();
         substitute.clearLog();
