@@ -1,16 +1,20 @@
 #include <druvo/druvo_SessionComponent.h>
 
 #include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_FxComponent.h>
 #include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerSessionDeck.h>
 #include <druvo/druvo_SamplerAudioProcessor.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_Skin.h>
 #include <druvo/druvo_SkinLookup.h>
 #include <druvo/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
+
+#include <functional>
 
 namespace druvo
 {
@@ -24,6 +28,23 @@ constexpr juce::uint8 familyOf (SessionUnit::Kind kind) noexcept
            : kind == SessionUnit::samplerPanel ? control::SamplerFamily
                                                : control::FxFamily;
 }
+
+//------------------------------------------------------------------------------
+// Effect sections: the session builds both with a temporary deck skin, and
+// puts them to rest once the skin is loaded.
+std::unique_ptr<SessionUnit> makeFxSection (int index)
+{
+    DefaultPlayerSkin skin;
+    return std::make_unique<FxComponent> ((juce::uint8) (index + 1), "fxSection" + juce::String (index + 1), skin);
+}
+
+void resetFxSections (const std::function<SessionUnit& (int)>& unitAt, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (auto* section = dynamic_cast<FxComponent*> (&unitAt (i)))
+            section->resetMiniFx();
+}
+//------------------------------------------------------------------------------
 }
 
 juce::Component* LayoutSessionUnit::findBlock()
@@ -100,6 +121,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     auto makeUnit = [this] (SessionUnit::Kind kind, int index)
     {
         auto unit = options.units ? options.units (kind, index) : nullptr;
+        if (unit == nullptr && kind == SessionUnit::fxSection)
+            unit = makeFxSection (index);
         if (unit == nullptr)
             unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, index));
         if (auto* target = unit->getControllable())
@@ -219,8 +242,9 @@ void SessionComponent::finishStartup()
 
 void SessionComponent::restoreLayout()
 {
-    // Beat matcher outputs, deck blocks, mixer skin, mini effects, auto-play
-    // and the browser's deck ports: their panels' steps.
+    // Beat matcher outputs, deck blocks, mixer skin, auto-play and the
+    // browser's deck ports: their panels' steps.
+    resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
     recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
 }
 
