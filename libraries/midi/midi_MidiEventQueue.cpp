@@ -28,10 +28,13 @@ MidiEventQueue::~MidiEventQueue()
 
 void MidiEventQueue::listenRemote (bool on)
 {
-    if (on)
-        nolva::Module::getInstance().addListener (this);
-    else if (remoteListening || nolva::Module::getInstance().hasListener (this))
-        nolva::Module::getInstance().removeListener (this);
+    auto* remote = nolva::Module::getInstance();
+    if (remote == nullptr)
+        on = false;
+    else if (on)
+        remote->addListener (this);
+    else if (remoteListening || remote->hasListener (this))
+        remote->removeListener (this);
     remoteListening = on;
 }
 
@@ -41,7 +44,7 @@ void MidiEventQueue::handleEvent (MidiInputDevice*, const MidiEvent& event)
         push (event);
 }
 
-void MidiEventQueue::remoteMessageReceived (const juce::MidiMessage& message)
+void MidiEventQueue::remoteMidiMessage (juce::MidiMessage message)
 {
     if (enabled.load())
         push (MidiEvent (message));

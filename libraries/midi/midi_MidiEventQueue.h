@@ -31,7 +31,7 @@ public:
     void inputChanged (mapping::ChipPin& pin) override;
 
     void handleEvent (MidiInputDevice* device, const MidiEvent& event) override;
-    void remoteMessageReceived (const juce::MidiMessage& message) override;
+    void remoteMidiMessage (juce::MidiMessage message) override;
     void modifierChanged (control::Channel<control::Mod> channel, const control::ControlValue& value) override;
 
     /** The input of the current name, when it is plugged and enabled. */

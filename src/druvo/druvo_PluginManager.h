@@ -36,6 +36,19 @@ public:
     /** Tells every plug-in which file a deck loaded (an empty path: none). */
     void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) noexcept {}
 
+    // Effect sections (section 0 or 1): a plug-in may take a section over.
+    // True when a plug-in handled the call; without plug-ins, false.
+    bool forwardFxChoice (int /*section*/, bool /*on*/) noexcept { return false; }
+    bool forwardFxParameterA (int /*section*/, double /*value*/) noexcept { return false; }
+    bool forwardFxParameterB (int /*section*/, double /*value*/) noexcept { return false; }
+    bool forwardFxOption (int /*section*/, int /*comboId*/) noexcept { return false; }
+    bool forwardFxToggle (int /*section*/, int /*comboId*/) noexcept { return false; }
+    bool forwardFxState (int /*section*/, const void* /*command*/) noexcept { return false; }
+    bool forwardFxData (int /*section*/, int /*controlId*/, void* /*value*/) noexcept { return false; }
+    bool forwardFxParameters (int /*section*/, bool* /*on*/, int* /*selectionId*/, double* /*tweak1*/, double* /*tweak2*/) noexcept { return false; }
+    bool forwardFxSelection (int /*section*/) noexcept { return false; }
+    void forwardFxReset (bool /*dualMode*/) noexcept {}
+
     int getNumLoadedPlugins() const noexcept { return 0; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_AudioIO.h>
+#include <druvo/druvo_FxComponent.h>
 #include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_Player.h>
@@ -16,6 +17,8 @@
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
 
+#include <functional>
+
 namespace druvo
 {
 namespace
@@ -28,6 +31,23 @@ constexpr juce::uint8 familyOf (SessionUnit::Kind kind) noexcept
            : kind == SessionUnit::samplerPanel ? control::SamplerFamily
                                                : control::FxFamily;
 }
+
+//------------------------------------------------------------------------------
+// Effect sections: the session builds both with a temporary deck skin, and
+// puts them to rest once the skin is loaded.
+std::unique_ptr<SessionUnit> makeFxSection (int index)
+{
+    DefaultPlayerSkin skin;
+    return std::make_unique<FxComponent> ((juce::uint8) (index + 1), "fxSection" + juce::String (index + 1), skin);
+}
+
+void resetFxSections (const std::function<SessionUnit& (int)>& unitAt, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (auto* section = dynamic_cast<FxComponent*> (&unitAt (i)))
+            section->resetMiniFx();
+}
+//------------------------------------------------------------------------------
 }
 
 juce::Component* LayoutSessionUnit::findBlock()
@@ -118,6 +138,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         if (unit == nullptr && kind == SessionUnit::deckPanel)
             unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) index], (juce::uint8) (index + 1), options.settings);
 
+        if (unit == nullptr && kind == SessionUnit::fxSection)
+            unit = makeFxSection (index);
         if (unit == nullptr)
             unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, index));
         if (auto* target = unit->getControllable())
@@ -259,10 +281,11 @@ void SessionComponent::finishStartup()
 
 void SessionComponent::restoreLayout()
 {
-    // Beat matcher outputs, deck blocks, mini effects, auto-play and the
-    // browser's deck ports: their panels' steps.
+    // Beat matcher outputs, deck blocks, auto-play and the browser's deck
+    // ports: their panels' steps.
     if (mixerPanel != nullptr)
         mixerPanel->bindSkin();
+    resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
     recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
 }
 

@@ -212,21 +212,21 @@ TEST_F (QueueTest, RemoteModuleFeedsItWhenNamed)
     queue->midiInput->setValue (remoteDeviceName);
     EXPECT_TRUE (queue->isRemote());
     EXPECT_TRUE (queue->plugState->getValue());
-    EXPECT_TRUE (nolva::Module::getInstance().hasListener (queue.get()));
+    EXPECT_TRUE (nolva::Module::getInstance()->hasListener (queue.get()));
     std::thread remote ([] {
         for (int i = 0; i < 10; ++i)
-            nolva::Module::getInstance().deliverMidiMessage (juce::MidiMessage::noteOn (1, i, (juce::uint8) 1));
+            nolva::Module::getInstance()->deliverMidiMessage (juce::MidiMessage::noteOn (1, i, (juce::uint8) 1));
     });
     remote.join();
     ASSERT_TRUE (waitFor (10));
     EXPECT_EQ (delivered.events[9].getId(), 0x90009u);
 
     queue->enablingInput->setValue (false);
-    EXPECT_FALSE (nolva::Module::getInstance().hasListener (queue.get()));
+    EXPECT_FALSE (nolva::Module::getInstance()->hasListener (queue.get()));
     queue->enablingInput->setValue (true);
-    EXPECT_TRUE (nolva::Module::getInstance().hasListener (queue.get()));
+    EXPECT_TRUE (nolva::Module::getInstance()->hasListener (queue.get()));
     queue->midiInput->setValue ("Fake In");
-    EXPECT_FALSE (nolva::Module::getInstance().hasListener (queue.get()));
+    EXPECT_FALSE (nolva::Module::getInstance()->hasListener (queue.get()));
     EXPECT_FALSE (queue->isRemote());
 }
 
