@@ -327,9 +327,11 @@ TEST (DeckPitchSlider, HeldStepsGrowByATenth)
     input.release ({ 15, 198 });
 }
 
-// The display's real mouse is not held down, so the framework soon ends the
-// press on its own: only the first repeat of the timers is waited for.
-TEST (DeckPitchSlider, RepeatsOnItsOwnWhileHeld)
+// A press outside the thumb arms the delay timer, whose end starts the repeat
+// while the press is held. (The timers are driven here: on a virtual display
+// the framework may end a synthetic press at any moment, as no real button
+// is down.)
+TEST (DeckPitchSlider, APressOutsideTheThumbArmsTheRepeat)
 {
     PitchSlider slider;
     slider.setSliderStyle (juce::Slider::LinearVertical);
@@ -341,8 +343,10 @@ TEST (DeckPitchSlider, RepeatsOnItsOwnWhileHeld)
     tandro::test::TestWindow window (slider);
     tandro::test::PeerInput input (slider);
     input.press ({ 15, 2 });
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return slider.getValue() > 0.5 + 0.002; }))
-        << slider.getValue();
+    EXPECT_TRUE (slider.isTimerRunning (PitchSlider::repeatDelayTimer));
+    slider.timerCallback (PitchSlider::repeatDelayTimer);
+    EXPECT_FALSE (slider.isTimerRunning (PitchSlider::repeatDelayTimer));
+    EXPECT_TRUE (slider.isTimerRunning (PitchSlider::repeatTimer));
     input.release ({ 15, 2 });
     EXPECT_FALSE (slider.isTimerRunning (PitchSlider::repeatTimer));
 }

@@ -289,8 +289,9 @@ TEST_F (FxSections, DraggingTheAmountKnobSetsTheFirstTweakAndBroadcastsIt)
     tandro::test::TestWindow window (holder);
     recorder.states.clear();
     tandro::test::PeerInput input (*knob);
-    input.drag ({ 30, 40 }, { 30, 0 }, 10);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.count (1, 4) > 0; }));
+    const double before = knob->getValue();
+    input.drag ({ 14, 25 }, { 14, -15 }, 10); // on the knob's picture, upwards
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.count (1, 4) > 0; })) << before << " -> " << knob->getValue() << " " << knob->getMinimum() << ".." << knob->getMaximum() << " " << recorder.states.size();
     EXPECT_GT (fxOf (0).getDepth(), 0.0);
     EXPECT_NEAR (a->getAmount(), knob->getValue(), 1e-9);
     EXPECT_EQ (fxOf (1).getDepth(), 0.0);
