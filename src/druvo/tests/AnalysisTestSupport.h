@@ -85,6 +85,18 @@ inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& bu
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+/** A stereo sine of the given frequency and level at 44.1 kHz written as a
+    WAV file; the file, or none when it cannot be written. */
+inline juce::File writeSineWav (const juce::File& file, double seconds, double hz, float level)
+{
+    const int frames = (int) (seconds * 44100.0);
+    juce::AudioBuffer<float> buffer (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0));
+    return writeWav (file, buffer, 44100.0) ? file : juce::File();
+}
+
 inline bool writePattern (const juce::File& file, const PatternSpec& spec)
 {
     return writeWav (file, makePattern (spec), spec.rate);

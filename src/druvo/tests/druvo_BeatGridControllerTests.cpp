@@ -1,5 +1,6 @@
 // The beat-grid controller on a real deck with a track of a real collection.
 
+#include "AnalysisTestSupport.h"
 #include "EngineTestSupport.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
@@ -30,18 +31,7 @@ namespace
 {
 juce::File writeGridTestSine (const juce::File& file, double seconds)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
-    const int frames = (int) (seconds * 44100.0);
-    juce::AudioBuffer<float> buffer (2, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
+    return druvo::test::writeSineWav (file, seconds, 440.0, 0.3f);
 }
 
 struct GridLog : BeatGridControllerListener

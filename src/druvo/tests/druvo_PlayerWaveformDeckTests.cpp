@@ -1,6 +1,7 @@
 // A deck object driving its waveform view: a collection track loaded in a
 // deck on an offline session graph, the view in a real window.
 
+#include "AnalysisTestSupport.h"
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
@@ -30,17 +31,7 @@ namespace
 {
 juce::File writeWaveformDeckSine (const juce::File& file, double seconds)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
-    const int frames = (int) (seconds * 44100.0);
-    juce::AudioBuffer<float> buffer (2, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, i, 0.8f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * i / 44100.0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
+    return druvo::test::writeSineWav (file, seconds, 110.0, 0.8f);
 }
 
 struct PlayerWaveformDeckFixture : ::testing::Test
