@@ -166,6 +166,10 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, Mix
 
 MixerComponent::~MixerComponent()
 {
+    // The layout forgets the widgets before they go.
+    for (const auto& [id, widget] : widgetsById)
+        layout.getFactory().unregisterNativeComponent (widget);
+
     if (auto* centre = program::getControlCenter())
         centre->removeTakeOverListener (this);
     if (options.settings != nullptr)

@@ -562,16 +562,21 @@ TEST_F (MixerPanel, SnapToggleAndSelector)
     layout.clearLayout (true, true, true);
 }
 
-TEST_F (MixerPanel, LeavesNoMeterListenerBehind)
+TEST_F (MixerPanel, LeavesNoMeterListenerOrLayoutRegistrationBehind)
 {
     makePanel();
     EXPECT_NE (mixer.getMasterMeter().getListener(), nullptr);
     for (int c = 1; c <= 4; ++c)
         EXPECT_NE (mixer.getChannelFader (c)->getMeter().getListener(), nullptr) << c;
+    const char* const ids[] = { "muteA", "masterVuMeter" };
+    for (auto* id : ids)
+        EXPECT_NE (layout.getFactory().findNativeComponent (id), nullptr) << id;
     panel.reset();
     EXPECT_EQ (mixer.getMasterMeter().getListener(), nullptr);
     for (int c = 1; c <= 4; ++c)
         EXPECT_EQ (mixer.getChannelFader (c)->getMeter().getListener(), nullptr) << c;
+    for (auto* id : ids)
+        EXPECT_EQ (layout.getFactory().findNativeComponent (id), nullptr) << id;
 }
 
 TEST_F (MixerPanel, StripsResetTheirChannels)
