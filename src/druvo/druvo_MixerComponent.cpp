@@ -3,9 +3,11 @@
 #include <druvo/druvo_AudioIO.h>
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_LevelMeter.h>
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_Skin.h>
+#include <druvo/druvo_SkinDressing.h>
 
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <program/program_Program.h>
@@ -1071,5 +1073,16 @@ void MixerComponent::switchLayoutMode (int routingMode)
 void storeFxTweakDepth (settings::SettingsManager& settings, int value)
 {
     settings.setValue (SettingIds::fxTweakDepth, settings::PropertyValue (value != 0));
+}
+
+std::unique_ptr<FocusComponent> createEffectFocusComponent (bool variant)
+{
+    const juce::String pair (variant ? "focus_B_" : "focus_A_");
+    auto focus = std::make_unique<FocusComponent>();
+    focus->setImage (0, skin::picture (pair + "dim"));
+    focus->setImage (1, skin::picture (pair + "bright"));
+    focus->setImage (2, skin::picture (pair + "bright"));
+    focus->setWantsKeyboardFocus (true);
+    return focus;
 }
 }

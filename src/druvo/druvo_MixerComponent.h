@@ -216,4 +216,10 @@ private:
 
 /** Stores the value in setting "fx tweak depth" (a flag: any value but 0 sets it). */
 void storeFxTweakDepth (settings::SettingsManager& settings, int value);
+
+class FocusComponent;
+/** A focus indicator for an effect section: state 0 dim, states 1 and 2 lit,
+    from the first (false) or second (true) pair of built-in pictures; it
+    wants the keyboard focus. The caller owns it. */
+std::unique_ptr<FocusComponent> createEffectFocusComponent (bool variant);
 }

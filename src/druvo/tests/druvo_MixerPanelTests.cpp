@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "GuiTestSupport.h"
 
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 #include <druvo/druvo_DruvoSlider.h>
 #include <druvo/druvo_MixerComponent.h>
@@ -716,4 +717,21 @@ TEST_F (MixerPanel, SnapshotAfterMovingAFaderAKnobAndTheCrossfader)
                             true, false, true);
     EXPECT_EQ (slider ("faderA")->getParentComponent(), nullptr);
     layout.clearLayout (true, true, true);
+}
+
+TEST (EffectFocusComponent, StateZeroDimTheOthersLitFromEitherPair)
+{
+    for (bool variant : { false, true })
+    {
+        SCOPED_TRACE (variant);
+        auto focus = druvo::createEffectFocusComponent (variant);
+        ASSERT_NE (focus, nullptr);
+        EXPECT_TRUE (focus->getWantsKeyboardFocus());
+        const auto dim = focus->getImage (0), lit = focus->getImage (1);
+        ASSERT_TRUE (dim.isValid() && lit.isValid());
+        EXPECT_NE (dim, lit);
+        EXPECT_EQ (focus->getImage (2), lit);
+        const auto other = druvo::createEffectFocusComponent (! variant);
+        EXPECT_NE (other->getImage (1), lit);
+    }
 }
