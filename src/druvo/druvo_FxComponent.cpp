@@ -135,6 +135,13 @@ FxComponent::~FxComponent()
 {
     if (listenedCentre != nullptr)
         listenedCentre->removeTakeOverListener (this);
+    // The layout forgets the widgets before they go.
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        for (juce::Component* c : { (juce::Component*) focusIndicator.get(), (juce::Component*) inputBox.get(),
+                                    (juce::Component*) amountSlider.get(), (juce::Component*) depthSlider.get(),
+                                    (juce::Component*) onOffButton.get(), (juce::Component*) selectBox.get() })
+            if (c != nullptr)
+                layout->getFactory().unregisterNativeComponent (c);
     focusIndicator.reset();
     inputBox.reset();
     amountSlider.reset();
