@@ -625,9 +625,13 @@ TEST_F (PanelFixture, FlashesLastOnePeriodAfterTheLastFlash)
     EXPECT_TRUE (sync.getToggleState());
     tandro::test::runMessageLoopFor (50);
     flasher.flash();
-    const auto second = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (flasher.getTimerInterval(), 100); // the period starts again
+    // Past the end of the first flash's period the button is still lit (the
+    // framework's timers may fire a few milliseconds early, so no tighter bound).
+    tandro::test::runMessageLoopFor (60);
+    EXPECT_TRUE (sync.getToggleState());
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! sync.getToggleState(); }, 5000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - second, 95.0);
+    EXPECT_FALSE (flasher.isTimerRunning());
 
     flasher.setButton (nullptr);
     flasher.flash(); // nothing to light
