@@ -22,12 +22,14 @@
 #include <druvo/druvo_MediaFormatManager.h>
 #include <druvo/druvo_Modules.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <druvo/druvo_SyncModes.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
 #include <maquillage/maquillage_GuiActionManager.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_TextHelpers.h>
@@ -415,6 +417,8 @@ void QuorvelProgram::shutdown()
     if (auto* centre = getControlCenter())
         centre->clearControllerMappings();
     midi::MidiPresetRegistry::shutdown();
+    control::KeyboardPresetRegistry::deleteInstance();
+    druvo::SyncModes::deleteInstance();
     traceStep (shutdownPhase, 14, "audio interface");
     druvo::AudioIO::releaseCurrent();
     traceStep (shutdownPhase, 15, "sound-card manager and validator");

@@ -7,6 +7,7 @@
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>
+#include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <mapped/mapped_Plugin.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
@@ -158,6 +159,9 @@ void initialiseModules()
         mapped::setPlugin (mapped::PluginHolder::getInstance().getPlugin (executable.getParentDirectory()));
     }
     trace::step ("modules", 7, "mapping presets");
+    // The keyboard's registry is made here with the MIDI one; the keyboard
+    // rows keep their ids in the shared count for when their presets exist.
+    control::KeyboardPresetRegistry::getInstance();
     if (auto* registry = midi::MidiPresetRegistry::getInstance())
         for (const auto& row : getPresetTable())
         {

@@ -1,8 +1,12 @@
+#include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <mapped/mapped_MappingSet.h>
 
 #include <control/control_Controlled.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 using namespace mapping;
 
@@ -245,4 +249,30 @@ TEST (EventMappingSet, CommandCallbackPerformsAndAnnounces)
     output = new Output (centre);
     output->playSequence ("Startup", 0);
     EXPECT_EQ (&output->getControlCenter(), &centre);
+}
+
+// The keyboard's registry: one per run, the same from every thread, none
+// once shut-down has deleted it.
+TEST (KeyboardPresetRegistry, OneInstanceUntilShutDownThenNone)
+{
+    EXPECT_FALSE (control::KeyboardPresetRegistry::exists());
+    control::KeyboardPresetRegistry* seen[4] {};
+    {
+        std::vector<std::thread> threads;
+        for (auto& s : seen)
+            threads.emplace_back ([&s] { s = control::KeyboardPresetRegistry::getInstance(); });
+        for (auto& t : threads)
+            t.join();
+    }
+    ASSERT_NE (seen[0], nullptr);
+    for (auto* s : seen)
+        EXPECT_EQ (s, seen[0]);
+    EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
+
+    EXPECT_TRUE (seen[0]->addPreset (new Preset()));
+    EXPECT_NE (seen[0]->findByName ("Holder Button"), nullptr);
+
+    control::KeyboardPresetRegistry::deleteInstance();
+    EXPECT_EQ (control::KeyboardPresetRegistry::getInstance(), nullptr);
+    EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
 }

@@ -11,7 +11,9 @@
 #include <druvo/druvo_KnownAudioDevices.h>
 #include <druvo/druvo_LayoutBuilder.h>
 #include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_SyncModes.h>
 #include <druvo/druvo_UsbPresence.h>
+#include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <settings/settings_SettingsFile.h>
 #include <trace/trace_Traces.h>
@@ -344,6 +346,9 @@ TEST (StartupSequence, ChildRun)
     EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
     EXPECT_EQ (druvo::MediaFormatManager::getInstance(), nullptr);
     EXPECT_EQ (midi::MidiPresetRegistry::getInstance(), nullptr);
+    EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
+    EXPECT_EQ (control::KeyboardPresetRegistry::getInstance(), nullptr);
+    EXPECT_EQ (druvo::SyncModes::getInstance(), nullptr);
     EXPECT_EQ (babylon::Localisation::getInstance(), nullptr);
 }
 

@@ -1,0 +1,37 @@
+#include <mapped/mapped_KeyboardPresetRegistry.h>
+
+#include <core/core_Singleton.h>
+
+#include <atomic>
+
+namespace control
+{
+namespace
+{
+core::Singleton<KeyboardPresetRegistry>& holder()
+{
+    static core::Singleton<KeyboardPresetRegistry> h (core::Singleton<KeyboardPresetRegistry>::AfterDeletion::refuse);
+    return h;
+}
+
+std::atomic<bool> made { false };
+} // namespace
+
+KeyboardPresetRegistry* KeyboardPresetRegistry::getInstance()
+{
+    return holder().get ([] {
+        made = true;
+        return new KeyboardPresetRegistry();
+    });
+}
+
+bool KeyboardPresetRegistry::exists() noexcept
+{
+    return made;
+}
+
+void KeyboardPresetRegistry::deleteInstance()
+{
+    holder().deleteInstance();
+}
+} // namespace control
