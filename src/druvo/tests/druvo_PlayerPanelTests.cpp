@@ -619,18 +619,21 @@ TEST_F (PanelFixture, ResetPublishesAFreshTracksOutputs)
 
 TEST_F (PanelFixture, FlashesLastOnePeriodAfterTheLastFlash)
 {
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     juce::ToggleButton sync;
     druvo::ButtonFlasher flasher (&sync, 100);
     flasher.flash();
     EXPECT_TRUE (sync.getToggleState());
     tandro::test::runMessageLoopFor (50);
+    const auto second = now();
     flasher.flash();
-    EXPECT_EQ (flasher.getTimerInterval(), 100); // the period starts again
-    // Past the end of the first flash's period the button is still lit (the
-    // framework's timers may fire a few milliseconds early, so no tighter bound).
-    tandro::test::runMessageLoopFor (60);
     EXPECT_TRUE (sync.getToggleState());
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! sync.getToggleState(); }, 5000));
+    EXPECT_EQ (flasher.getTimerInterval(), 100); // the period starts again
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! sync.getToggleState(); }, 5000));
+    // The light goes out a whole period after the second flash. Timers fire
+    // late on a busy machine and at most a few milliseconds early, so only a
+    // lower bound with room for that is checked.
+    EXPECT_GE (now() - second, 80.0);
     EXPECT_FALSE (flasher.isTimerRunning());
 
     flasher.setButton (nullptr);
