@@ -259,4 +259,107 @@ void TrackArtworkRetriever::fetch (CollectionTrack& track)
     track.setArtworkTask (handle.get());
     handle->execute (manager);
 }
+
+//==============================================================================
+namespace
+{
+task::TaskManager* managerOr (task::TaskManager* manager)
+{
+    if (manager == nullptr)
+        if (auto* program = program::Program::getInstance())
+            manager = program->getTaskManager();
+    return manager;
+}
+}
+
+AlbumModel::AlbumModel (std::shared_ptr<CollectionDatabase> db) : database (std::move (db)) {}
+
+AlbumModel::~AlbumModel()
+{
+    releaseTask();
+}
+
+const lube::Value& AlbumModel::getArtwork()
+{
+    if (auto* cache = AlbumArtworkCacher::getInstance())
+        if (const auto* cached = cache->get ((int64_t) id.get()))
+        {
+            shown = *cached;
+            return shown;
+        }
+    auto& retriever = AlbumArtworkRetriever::getInstance();
+    retriever.request (*this);
+    return retriever.getPlaceholder();
+}
+
+void AlbumModel::setArtwork (const lube::Value& artwork)
+{
+    if (auto* cache = AlbumArtworkCacher::getInstance())
+        cache->put ((int64_t) id.get(), artwork);
+}
+
+void AlbumModel::setTask (task::Task* handle)
+{
+    if (artworkTask.get() == handle)
+        return;
+    if (artworkTask != nullptr)
+        artworkTask->removeListener (this);
+    artworkTask = handle;
+    if (artworkTask != nullptr)
+        artworkTask->addListener (this);
+}
+
+void AlbumModel::releaseTask() { setTask (nullptr); }
+
+void AlbumModel::taskFinished (task::Task* t)
+{
+    if (t == nullptr || t != artworkTask.get())
+        return;
+    core::Ref<task::Task> held (artworkTask);
+    auto* inner = t;
+    if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (t))
+        inner = wrapper->getWrappedTask();
+    juce::Image picture;
+    if (auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
+        retrieval != nullptr && t->getProperty (ArtworkRetrievalTask::albumIdKey()).isDefined() && retrieval->getPicture (picture))
+    {
+        // The artwork object is made here, on the message thread.
+        core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
+        const lube::Value value (lube::TypeTag<tracks::ArtworkType>(), artwork);
+        setArtwork (value);
+        if (auto* row = getRow())
+            row->artworkLoaded (value);
+    }
+    releaseTask();
+}
+
+void AlbumModel::taskCancelled (task::Task* t)
+{
+    if (t != nullptr && t == artworkTask.get())
+        releaseTask();
+}
+
+AlbumArtworkRetriever::AlbumArtworkRetriever()
+    : placeholder (lube::TypeTag<tracks::ArtworkType>(), core::Ref<tracks::ArtworkObject> (new tracks::ArtworkObject (juce::Image())))
+{
+}
+
+AlbumArtworkRetriever& AlbumArtworkRetriever::getInstance()
+{
+    static AlbumArtworkRetriever retriever;
+    return retriever;
+}
+
+void AlbumArtworkRetriever::request (AlbumModel& album)
+{
+    if (! enabled || album.getTask() != nullptr)
+        return;
+    auto* manager = managerOr (taskManager);
+    if (manager == nullptr)
+        return; // nowhere to run: asked again next time
+    auto* work = new AlbumArtworkRetrievalTask (album.getDatabase(), (int64_t) album.id.get());
+    core::Ref<task::Task> handle (new task::AsyncThreadedTask (work, 1.0f));
+    album.setTask (handle.get());
+    handle->execute (manager);
+}
 }
