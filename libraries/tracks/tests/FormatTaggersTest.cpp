@@ -6,6 +6,7 @@
 
 #include <taglib/commentsframe.h>
 #include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/xiphcomment.h>
@@ -99,15 +100,12 @@ TEST_F (FormatTaggers, OggAndFlacWriteTheirFieldsAndReadThemBack)
             EXPECT_TRUE (info.setTrackNumber (7));
             EXPECT_FALSE (info.setRemixer ("Someone")) << "not a field of these files";
         });
+        if (file.hasFileExtension ("flac"))
         {
             // A disc number as other programs write it.
-            tandro::test::ScopedFrameworkAssertionAllowance oggComments ("juce_String.cpp:315");
-            if (file.hasFileExtension ("flac"))
-            {
-                TagLib::FLAC::File f (file.getFullPathName().toRawUTF8());
-                f.xiphComment (true)->addField ("DISCNUMBER", "2/3");
-                ASSERT_TRUE (f.save());
-            }
+            TagLib::FLAC::File f (file.getFullPathName().toRawUTF8());
+            f.xiphComment (true)->addField ("DISCNUMBER", "2/3");
+            ASSERT_TRUE (f.save());
         }
 
         TrackFileInfo info (file, true);
