@@ -79,6 +79,28 @@ ArtworkRetrievalTask::ArtworkRetrievalTask (const juce::String& name, std::share
 {
 }
 
+void holdAndListen (core::Ref<task::Task>& held, task::Task* handle, task::TaskListener& listener)
+{
+    if (held.get() == handle)
+        return;
+    if (held != nullptr)
+        held->removeListener (&listener);
+    held = handle;
+    if (held != nullptr)
+        held->addListener (&listener);
+}
+
+bool ArtworkRetrievalTask::takePublishedPicture (task::Task* finished, task::PropertyId key, juce::Image& picture)
+{
+    if (finished == nullptr || ! finished->getProperty (key).isDefined())
+        return false;
+    auto* inner = finished;
+    if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (finished))
+        inner = wrapper->getWrappedTask();
+    auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
+    return retrieval != nullptr && retrieval->getPicture (picture);
+}
+
 bool ArtworkRetrievalTask::getPicture (juce::Image& out) const
 {
     const std::lock_guard<std::mutex> held (pictureLock);
@@ -300,13 +322,7 @@ void AlbumModel::setArtwork (const lube::Value& artwork)
 
 void AlbumModel::setTask (task::Task* handle)
 {
-    if (artworkTask.get() == handle)
-        return;
-    if (artworkTask != nullptr)
-        artworkTask->removeListener (this);
-    artworkTask = handle;
-    if (artworkTask != nullptr)
-        artworkTask->addListener (this);
+    holdAndListen (artworkTask, handle, *this);
 }
 
 void AlbumModel::releaseTask() { setTask (nullptr); }
@@ -316,12 +332,8 @@ void AlbumModel::taskFinished (task::Task* t)
     if (t == nullptr || t != artworkTask.get())
         return;
     core::Ref<task::Task> held (artworkTask);
-    auto* inner = t;
-    if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (t))
-        inner = wrapper->getWrappedTask();
     juce::Image picture;
-    if (auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
-        retrieval != nullptr && t->getProperty (ArtworkRetrievalTask::albumIdKey()).isDefined() && retrieval->getPicture (picture))
+    if (ArtworkRetrievalTask::takePublishedPicture (t, ArtworkRetrievalTask::albumIdKey(), picture))
     {
         // The artwork object is made here, on the message thread.
         core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));

@@ -21,6 +21,10 @@ namespace tracks_db
 {
 class CollectionTrack;
 
+/** Holds the task (letting go of the one held before) and moves the
+    listener over to it; nothing when it is the task already held. */
+void holdAndListen (core::Ref<task::Task>& held, task::Task* handle, task::TaskListener& listener);
+
 /** Artwork values by row id; made on first use, message thread. */
 class ArtworkCacher : public core::Cache<int64_t, lube::Value>
 {
@@ -56,6 +60,10 @@ juce::Rectangle<int> storedArtworkSize (int width, int height);
 class ArtworkRetrievalTask : public task::Task
 {
 public:
+    /** The picture a finished retrieval (itself or wrapped in its relaying
+        task) published under the key; false when it published none. */
+    static bool takePublishedPicture (task::Task* finished, task::PropertyId key, juce::Image& picture);
+
     ArtworkRetrievalTask (const juce::String& name, std::shared_ptr<CollectionDatabase> database);
 
     static task::PropertyId artworkKey() noexcept { return task::PropertyId (1); }

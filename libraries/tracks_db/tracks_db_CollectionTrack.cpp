@@ -480,13 +480,7 @@ bool CollectionTrack::isSourceMissing() const
 
 void CollectionTrack::setTask (task::Task* handle)
 {
-    if (analysisTask.get() == handle)
-        return;
-    if (analysisTask != nullptr)
-        analysisTask->removeListener (this);
-    analysisTask = handle;
-    if (analysisTask != nullptr)
-        analysisTask->addListener (this);
+    holdAndListen (analysisTask, handle, *this);
 }
 
 void CollectionTrack::clearTask() { setTask (nullptr); }
@@ -502,13 +496,7 @@ void CollectionTrack::setArtwork (const lube::Value& artwork, int artworkStatus)
 
 void CollectionTrack::setArtworkTask (task::Task* handle)
 {
-    if (artworkTask.get() == handle)
-        return;
-    if (artworkTask != nullptr)
-        artworkTask->removeListener (this);
-    artworkTask = handle;
-    if (artworkTask != nullptr)
-        artworkTask->addListener (this);
+    holdAndListen (artworkTask, handle, *this);
 }
 
 void CollectionTrack::clearArtworkTask() { setArtworkTask (nullptr); }
@@ -585,20 +573,15 @@ void CollectionTrack::taskFinished (task::Task* t)
     if (t != nullptr && t == artworkTask.get())
     {
         core::Ref<task::Task> held (artworkTask);
-        auto* inner = t;
-        if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (t))
-            inner = wrapper->getWrappedTask();
-        auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
         juce::Image picture;
-        if (retrieval != nullptr && t->getProperty (ArtworkRetrievalTask::artworkKey()).isDefined() && retrieval->getPicture (picture))
+        if (ArtworkRetrievalTask::takePublishedPicture (t, ArtworkRetrievalTask::artworkKey(), picture))
         {
             // The artwork object is made here, on the message thread.
             core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
             setArtwork (lube::Value (lube::TypeTag<tracks::ArtworkType>(), artwork), 1);
         }
-        if (retrieval != nullptr)
-            if (const auto albumId = t->getProperty (ArtworkRetrievalTask::albumIdKey()); albumId.isDefined() && albumId.getNumeric() > 0.0)
-                updateAlbumArtwork ((int64_t) albumId.getNumeric());
+        if (const auto albumId = t->getProperty (ArtworkRetrievalTask::albumIdKey()); albumId.isDefined() && albumId.getNumeric() > 0.0)
+            updateAlbumArtwork ((int64_t) albumId.getNumeric());
         clearArtworkTask();
         return;
     }
