@@ -77,7 +77,6 @@ void putComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description, con
         comment->setDescription (description);
         tag.addFrame (comment);
     }
-    comment->header()->setTagAlterPreservation (false);
     comment->setText (text);
 }
 
@@ -249,12 +248,10 @@ bool Mp3Tagger::writeTextFrame (const char* frameId, const juce::String& text)
         const auto frames = tag.frameList (frameId);
         if (! frames.isEmpty())
         {
-            frames.front()->header()->setTagAlterPreservation (false);
             frames.front()->setText (toTagLib (text));
             return true;
         }
         auto* frame = new TagLib::ID3v2::TextIdentificationFrame (frameId, TagLib::ID3v2::FrameFactory::instance()->defaultTextEncoding());
-        frame->header()->setTagAlterPreservation (false);
         frame->setText (toTagLib (text));
         tag.addFrame (frame);
         return true;
@@ -321,7 +318,7 @@ bool XiphTagger::readAll (bool readArtworkToo)
     if (properties == nullptr)
         return false;
     bool variable = false;
-    if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::Properties*> (properties))
+    if (auto* vorbis = dynamic_cast<TagLib::Vorbis::Properties*> (properties))
         variable = vorbis->bitrateMaximum() != vorbis->bitrateNominal() || vorbis->bitrateMinimum() != vorbis->bitrateNominal();
     info.duration = properties->lengthInSeconds() * 1000.0;
     info.bitRate = variable ? -properties->bitrate() : properties->bitrate();

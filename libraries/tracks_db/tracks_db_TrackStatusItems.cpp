@@ -1,6 +1,8 @@
 #include <tracks_db/tracks_db_TrackStatusItems.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
+#include <lube/types/lube_Style.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
