@@ -217,12 +217,14 @@ bool MemoryRootNode::appendToPath (stuff::Path& path) const
     return false;
 }
 
+MemoryRepository::MemoryRepository() : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList) {}
+
 bool MemoryRepository::doOpen (const juce::String&)
 {
     auto* root = new MemoryRootNode (this);
     setRootNode (root);
     core::Ref<tracks::TrackListModel> model (new MemoryListModel (root->getModel()));
-    model->rename ("Memory", false);
+    model->rename (getListName(), false);
     model->setFolder (false);
     model->setId (root->getModel()->getId() + 1);
     auto* list = new MemoryNode (this, model.get());

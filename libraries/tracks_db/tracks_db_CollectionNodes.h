@@ -193,16 +193,16 @@ public:
     using TrackListNode::TrackListNode;
 };
 
-/** "/Memory": one list whose rows live in memory only. */
-class MemoryRepository : public stuff::Repository
+/** "/Memory": one list whose rows live in memory only, under a root with
+    a model of its own (the list's model takes the root's id + 1). */
+class MemoryRepository : public ListRepository
 {
 public:
+    MemoryRepository();
     MemoryRepository* clone() const override { return new MemoryRepository (*this); }
-    stuff::Path getDefaultPath() const override { return stuff::Path ("/Memory"); }
 
 protected:
     bool doOpen (const juce::String& authority) override;
-    void doClose() override { setRootNode (nullptr); }
 };
 
 /** A repository with an empty root node, for the schemes whose own
