@@ -123,6 +123,15 @@ const char* versionName (TagLib::MPEG::Header::Version version)
 }
 
 //==============================================================================
+bool GenericFieldsTagger::setTitle (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::title, v); }
+bool GenericFieldsTagger::setArtist (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::artist, v); }
+bool GenericFieldsTagger::setAlbum (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::album, v); }
+bool GenericFieldsTagger::setGenre (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::genre, v); }
+bool GenericFieldsTagger::setComments (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::comment, v); }
+bool GenericFieldsTagger::setYear (int v) { return setGenericTag (fileInfo.file, GenericTagField::year, (unsigned int) juce::jmax (0, v)); }
+bool GenericFieldsTagger::setTrackNumber (int v) { return setGenericTag (fileInfo.file, GenericTagField::track, (unsigned int) juce::jmax (0, v)); }
+
+//==============================================================================
 bool Mp3Tagger::readAll (bool readArtworkToo)
 {
     auto& info = fileInfo;
@@ -196,13 +205,6 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
         info.artwork = readArtwork ({});
     return true;
 }
-
-bool Mp3Tagger::setTitle (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::title, v); }
-bool Mp3Tagger::setArtist (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::artist, v); }
-bool Mp3Tagger::setAlbum (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::album, v); }
-bool Mp3Tagger::setGenre (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::genre, v); }
-bool Mp3Tagger::setYear (int v) { return setGenericTag (fileInfo.file, GenericTagField::year, (unsigned int) juce::jmax (0, v)); }
-bool Mp3Tagger::setTrackNumber (int v) { return setGenericTag (fileInfo.file, GenericTagField::track, (unsigned int) juce::jmax (0, v)); }
 
 bool Mp3Tagger::setComments (const juce::String& text)
 {
@@ -329,14 +331,6 @@ bool XiphTagger::readAll (bool readArtworkToo)
         info.artwork = readArtwork ({});
     return true;
 }
-
-bool XiphTagger::setTitle (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::title, v); }
-bool XiphTagger::setArtist (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::artist, v); }
-bool XiphTagger::setAlbum (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::album, v); }
-bool XiphTagger::setGenre (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::genre, v); }
-bool XiphTagger::setComments (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::comment, v); }
-bool XiphTagger::setYear (int v) { return setGenericTag (fileInfo.file, GenericTagField::year, (unsigned int) juce::jmax (0, v)); }
-bool XiphTagger::setTrackNumber (int v) { return setGenericTag (fileInfo.file, GenericTagField::track, (unsigned int) juce::jmax (0, v)); }
 
 juce::Image XiphTagger::readArtwork (const juce::String&)
 {

@@ -8,23 +8,31 @@
 
 namespace tracks
 {
-/** ".mp3" (kind 1): the generic tag and the ID3v2 frames the program edits;
-    the precise tempo and the gain live in comment frames described
-    "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM. Every write
-    opens, changes and saves the file; its answer is the save's. */
-class Mp3Tagger : public MediaTagger
+/** A tagger whose title, artist, album, genre, comment, year and track go
+    through TagLib's generic tag (setGenericTag). */
+class GenericFieldsTagger : public MediaTagger
 {
 public:
     using MediaTagger::MediaTagger;
-
-    bool readAll (bool readArtwork) override;
-
     bool setTitle (const juce::String&) override;
     bool setArtist (const juce::String&) override;
     bool setAlbum (const juce::String&) override;
     bool setGenre (const juce::String&) override;
+    bool setComments (const juce::String&) override;
     bool setYear (int) override;
     bool setTrackNumber (int) override;
+};
+
+/** ".mp3" (kind 1): the generic tag and the ID3v2 frames the program edits;
+    the precise tempo and the gain live in comment frames described
+    "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM. Every write
+    opens, changes and saves the file; its answer is the save's. */
+class Mp3Tagger : public GenericFieldsTagger
+{
+public:
+    using GenericFieldsTagger::GenericFieldsTagger;
+
+    bool readAll (bool readArtwork) override;
     /** The first comment frame without a description; a new one when none
         (and the text is not empty). */
     bool setComments (const juce::String&) override;
@@ -52,19 +60,12 @@ public:
 /** ".ogg" (kind 7) and ".flac" (kind 8): the generic tag, the Xiph comment's
     "DISCNUMBER" and the audio properties; the six generic fields and the
     comment are written. FLAC pictures are read; Ogg Vorbis pictures are not. */
-class XiphTagger : public MediaTagger
+class XiphTagger : public GenericFieldsTagger
 {
 public:
-    XiphTagger (TrackFileInfo& info, bool flac) : MediaTagger (info), flac (flac) {}
+    XiphTagger (TrackFileInfo& info, bool flac) : GenericFieldsTagger (info), flac (flac) {}
 
     bool readAll (bool readArtwork) override;
-    bool setTitle (const juce::String&) override;
-    bool setArtist (const juce::String&) override;
-    bool setAlbum (const juce::String&) override;
-    bool setGenre (const juce::String&) override;
-    bool setComments (const juce::String&) override;
-    bool setYear (int) override;
-    bool setTrackNumber (int) override;
     juce::Image readArtwork (const juce::String& description) override;
 
 private:
