@@ -4,6 +4,7 @@
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
+#include <stuff/stuff_NodeRows.h>
 #include <task/task_TaskManager.h>
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_MediaTagger.h>
@@ -277,8 +278,10 @@ TEST_F (ArtworkFixture, AFetchedTrackCoverReachesItsAlbumRow)
     auto* album = dynamic_cast<tracks::AlbumRow*> (albums->findRow (lube::Id (albumId)).get());
     ASSERT_NE (album, nullptr);
     EXPECT_EQ (album->getValue (lube::Id (p::album)).serialize(), "Album");
+    auto* albumRows = dynamic_cast<stuff::NodeRows*> (albums.get());
+    ASSERT_NE (albumRows, nullptr);
     HeardAlbumRows heard;
-    albums->addListener (&heard);
+    albumRows->addListener (&heard);
 
     auto* track = insert ("cover.flac");
     PictureTagger::width = PictureTagger::height = 600;
@@ -287,7 +290,7 @@ TEST_F (ArtworkFixture, AFetchedTrackCoverReachesItsAlbumRow)
     AlbumArtworkRetriever::getInstance().setTaskManager (&manager);
     track->getValue (lube::Id (p::artwork));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getArtworkTask() == nullptr; }, 10000));
-    albums->removeListener (&heard);
+    albumRows->removeListener (&heard);
 
     EXPECT_TRUE (heard.changes.contains (juce::String ((juce::int64) albumId) + ":27")) << heard.changes.joinIntoString (",");
     EXPECT_EQ (album->getValue (lube::Id (p::artworkStatus)).getNumeric(), 1.0);

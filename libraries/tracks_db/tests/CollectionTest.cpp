@@ -4,6 +4,7 @@
 
 #include <lube/types/lube_StringType.h>
 #include <stuff/stuff_FilteredRows.h>
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -335,10 +336,11 @@ tracks::TrackListTrack* countingFactory (stuff::Rows* owner, tracks::Track* sour
     return new tracks::TrackListTrack (owner, source, std::move (model));
 }
 
-core::Ref<stuff::Row> addToCollection (stuff::Rows& music, const juce::String& path)
+core::Ref<stuff::Row> addToCollection (stuff::Rows& rows, const juce::String& path)
 {
     core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
     source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (path);
+    auto& music = dynamic_cast<stuff::NodeRows&> (rows);
     const auto result = music.insertRow (source.get(), true);
     EXPECT_TRUE (result.accepted);
     return music.getRowById (result.rowId);
