@@ -360,7 +360,7 @@ TEST_F (CollectionFixture, TheMemoryListNumbersItsEntriesFromOne)
     ASSERT_EQ (root->getNumChildren(), 1);
     auto list = root->getChild (0);
     EXPECT_EQ (list->getName(), "Memory");
-    EXPECT_EQ (list->getUri().getPath().toString(), "/Memory");
+    EXPECT_EQ (stuff::RepositoryRegistry::getNodeAt (collection->getMemoryKey(), "Memory").get(), list.get()) << "right under the root";
     EXPECT_EQ (list->getId().get(), root->getId().get() + 1);
     EXPECT_FALSE (list->isFolder());
     EXPECT_EQ (stuff::RepositoryRegistry::getNode (collection->getMemoryListUri()).get(), list.get());
