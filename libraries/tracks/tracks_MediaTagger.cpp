@@ -35,6 +35,12 @@ void setMediaTaggerFactory (int kind, MediaTaggerFactory factory)
         factories().erase (kind);
 }
 
+bool hasMediaTaggerFactory (int kind)
+{
+    const std::lock_guard<std::mutex> lock (factoryLock());
+    return factories().count (kind) != 0;
+}
+
 std::unique_ptr<MediaTagger> createMediaTagger (int kind, TrackFileInfo& info)
 {
     MediaTaggerFactory factory;

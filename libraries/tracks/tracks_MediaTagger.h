@@ -68,6 +68,9 @@ using MediaTaggerFactory = std::function<std::unique_ptr<MediaTagger> (TrackFile
 /** Sets (or, with an empty factory, removes) the tagger of a kind. */
 void setMediaTaggerFactory (int kind, MediaTaggerFactory factory);
 
+/** Whether a format tagger is set for the kind. */
+bool hasMediaTaggerFactory (int kind);
+
 /** The tagger of the kind for the record: the kind's format tagger, else the
     unsupported tagger. */
 std::unique_ptr<MediaTagger> createMediaTagger (int kind, TrackFileInfo& info);

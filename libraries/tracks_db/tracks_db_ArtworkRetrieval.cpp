@@ -79,6 +79,28 @@ ArtworkRetrievalTask::ArtworkRetrievalTask (const juce::String& name, std::share
 {
 }
 
+void holdAndListen (core::Ref<task::Task>& held, task::Task* handle, task::TaskListener& listener)
+{
+    if (held.get() == handle)
+        return;
+    if (held != nullptr)
+        held->removeListener (&listener);
+    held = handle;
+    if (held != nullptr)
+        held->addListener (&listener);
+}
+
+bool ArtworkRetrievalTask::takePublishedPicture (task::Task* finished, task::PropertyId key, juce::Image& picture)
+{
+    if (finished == nullptr || ! finished->getProperty (key).isDefined())
+        return false;
+    auto* inner = finished;
+    if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (finished))
+        inner = wrapper->getWrappedTask();
+    auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
+    return retrieval != nullptr && retrieval->getPicture (picture);
+}
+
 bool ArtworkRetrievalTask::getPicture (juce::Image& out) const
 {
     const std::lock_guard<std::mutex> held (pictureLock);
@@ -257,6 +279,99 @@ void TrackArtworkRetriever::fetch (CollectionTrack& track)
     auto* work = new TrackArtworkRetrievalTask (track.getCollectionTracks().getDatabasePointer(), track.getFilePath());
     core::Ref<task::Task> handle (new task::AsyncThreadedTask (work, 0.2f));
     track.setArtworkTask (handle.get());
+    handle->execute (manager);
+}
+
+//==============================================================================
+namespace
+{
+task::TaskManager* managerOr (task::TaskManager* manager)
+{
+    if (manager == nullptr)
+        if (auto* program = program::Program::getInstance())
+            manager = program->getTaskManager();
+    return manager;
+}
+}
+
+AlbumModel::AlbumModel (std::shared_ptr<CollectionDatabase> db) : database (std::move (db)) {}
+
+AlbumModel::~AlbumModel()
+{
+    releaseTask();
+}
+
+const lube::Value& AlbumModel::getArtwork()
+{
+    if (auto* cache = AlbumArtworkCacher::getInstance())
+        if (const auto* cached = cache->get ((int64_t) id.get()))
+        {
+            shown = *cached;
+            return shown;
+        }
+    auto& retriever = AlbumArtworkRetriever::getInstance();
+    retriever.request (*this);
+    return retriever.getPlaceholder();
+}
+
+void AlbumModel::setArtwork (const lube::Value& artwork)
+{
+    if (auto* cache = AlbumArtworkCacher::getInstance())
+        cache->put ((int64_t) id.get(), artwork);
+}
+
+void AlbumModel::setTask (task::Task* handle)
+{
+    holdAndListen (artworkTask, handle, *this);
+}
+
+void AlbumModel::releaseTask() { setTask (nullptr); }
+
+void AlbumModel::taskFinished (task::Task* t)
+{
+    if (t == nullptr || t != artworkTask.get())
+        return;
+    core::Ref<task::Task> held (artworkTask);
+    juce::Image picture;
+    if (ArtworkRetrievalTask::takePublishedPicture (t, ArtworkRetrievalTask::albumIdKey(), picture))
+    {
+        // The artwork object is made here, on the message thread.
+        core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
+        const lube::Value value (lube::TypeTag<tracks::ArtworkType>(), artwork);
+        setArtwork (value);
+        if (auto* row = getRow())
+            row->artworkLoaded (value);
+    }
+    releaseTask();
+}
+
+void AlbumModel::taskCancelled (task::Task* t)
+{
+    if (t != nullptr && t == artworkTask.get())
+        releaseTask();
+}
+
+AlbumArtworkRetriever::AlbumArtworkRetriever()
+    : placeholder (lube::TypeTag<tracks::ArtworkType>(), core::Ref<tracks::ArtworkObject> (new tracks::ArtworkObject (juce::Image())))
+{
+}
+
+AlbumArtworkRetriever& AlbumArtworkRetriever::getInstance()
+{
+    static AlbumArtworkRetriever retriever;
+    return retriever;
+}
+
+void AlbumArtworkRetriever::request (AlbumModel& album)
+{
+    if (! enabled || album.getTask() != nullptr)
+        return;
+    auto* manager = managerOr (taskManager);
+    if (manager == nullptr)
+        return; // nowhere to run: asked again next time
+    auto* work = new AlbumArtworkRetrievalTask (album.getDatabase(), (int64_t) album.id.get());
+    core::Ref<task::Task> handle (new task::AsyncThreadedTask (work, 1.0f));
+    album.setTask (handle.get());
     handle->execute (manager);
 }
 }

@@ -8,6 +8,7 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 
 #include <core/core_Cache.h>
+#include <tracks/tracks_Albums.h>
 #include <lube/types/lube_Value.h>
 #include <task/task_Task.h>
 
@@ -19,6 +20,10 @@
 namespace tracks_db
 {
 class CollectionTrack;
+
+/** Holds the task (letting go of the one held before) and moves the
+    listener over to it; nothing when it is the task already held. */
+void holdAndListen (core::Ref<task::Task>& held, task::Task* handle, task::TaskListener& listener);
 
 /** Artwork values by row id; made on first use, message thread. */
 class ArtworkCacher : public core::Cache<int64_t, lube::Value>
@@ -55,6 +60,10 @@ juce::Rectangle<int> storedArtworkSize (int width, int height);
 class ArtworkRetrievalTask : public task::Task
 {
 public:
+    /** The picture a finished retrieval (itself or wrapped in its relaying
+        task) published under the key; false when it published none. */
+    static bool takePublishedPicture (task::Task* finished, task::PropertyId key, juce::Image& picture);
+
     ArtworkRetrievalTask (const juce::String& name, std::shared_ptr<CollectionDatabase> database);
 
     static task::PropertyId artworkKey() noexcept { return task::PropertyId (1); }
@@ -113,5 +122,61 @@ public:
 private:
     lube::Value placeholder;
     task::TaskManager* taskManager = nullptr;
+};
+
+/** The album side of the collection's albums: the cover comes from the
+    album cover cache, else from one album artwork task at a time; the
+    placeholder is shown until it arrives. Message thread. */
+class AlbumModel : public tracks::AlbumModel, public task::TaskListener
+{
+public:
+    explicit AlbumModel (std::shared_ptr<CollectionDatabase> database);
+    ~AlbumModel() override;
+
+    /** The cached cover; otherwise asks the retriever and answers its placeholder. */
+    const lube::Value& getArtwork() override;
+    /** Into the album cover cache under the album's id. */
+    void setArtwork (const lube::Value& artwork) override;
+
+    /** The retrieval task, listened to until it ends (a previous one is let go). */
+    void setTask (task::Task* handle);
+    void releaseTask();
+    task::Task* getTask() const noexcept { return artworkTask.get(); }
+
+    const std::shared_ptr<CollectionDatabase>& getDatabase() const noexcept { return database; }
+
+    /** The current task's cover (when it found one) is cached and the album
+        row hears of it; another task's end is ignored. */
+    void taskFinished (task::Task* task) override;
+    void taskCancelled (task::Task* task) override;
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+    core::Ref<task::Task> artworkTask;
+    lube::Value shown;
+};
+
+/** Starts one cover task per album on the task pool. */
+class AlbumArtworkRetriever
+{
+public:
+    static AlbumArtworkRetriever& getInstance();
+
+    /** Nothing while switched off or while the album's task is pending;
+        else a new task for the album's id, attached to the model and queued. */
+    void request (AlbumModel& album);
+    /** An artwork value holding an empty artwork object. */
+    const lube::Value& getPlaceholder() const noexcept { return placeholder; }
+
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    bool isEnabled() const noexcept { return enabled; }
+    /** Where the tasks run; the program's task manager when not set. */
+    void setTaskManager (task::TaskManager* manager) noexcept { taskManager = manager; }
+
+private:
+    AlbumArtworkRetriever();
+    lube::Value placeholder;
+    task::TaskManager* taskManager = nullptr;
+    bool enabled = true;
 };
 }

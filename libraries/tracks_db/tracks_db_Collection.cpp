@@ -1,4 +1,6 @@
 #include <tracks_db/tracks_db_Collection.h>
+
+#include <tracks/tracks_FormatTaggers.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_OptimizationProgressWindow.h>
 
@@ -92,6 +94,8 @@ juce::String getCurrentITunesLibraryPath()
 void initialise()
 {
     druvo::TrackStatusIcons::getInstance();
+    // The collection reads and writes its tracks' tags through these.
+    tracks::registerFormatTaggers();
     registerSampleTrackPropertyNames();
     registerHistoryTrackPropertyNames();
     registerCollectionTrackPropertyNames();

@@ -1,10 +1,15 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 #include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <atomic>
 
 namespace tracks_db
 {
@@ -37,8 +42,13 @@ void CollectionNode::loadChildren()
     };
     for (const auto& c : children)
     {
-        auto* child = c.id == musicId ? new MusicNode (getRepository(), database)
-                                      : new NamedNode (getRepository(), c.name, c.id);
+        stuff::Node* child = nullptr;
+        if (c.id == musicId)
+            child = new MusicNode (getRepository(), database);
+        else if (c.id == albumsId)
+            child = new AlbumsNode (getRepository(), database);
+        else
+            child = new NamedNode (getRepository(), c.name, c.id);
         child->setFolder (c.id != musicId && c.id != albumsId);
         if (c.icon >= 0)
             setIconFromSet (*child, c.icon);
@@ -71,6 +81,54 @@ core::Ref<stuff::Rows> MusicNode::createRows()
 }
 
 //==============================================================================
+namespace
+{
+/** The album rows of the collection, as the Albums table holds them. */
+class AlbumRowsOfTable : public tracks::AlbumRows
+{
+public:
+    AlbumRowsOfTable (stuff::Node* node, std::shared_ptr<CollectionDatabase> db) : AlbumRows (node), database (std::move (db))
+    {
+    }
+
+    void read()
+    {
+        if (database == nullptr)
+            return;
+        auto held = database->lockConnection();
+        sqlite_wrapper::Statement s (*database, "SELECT id, title, artist, artworkStatus, rating FROM Albums;");
+        if (! database->prepare (s))
+            return;
+        while (s.step() && s.hasRow())
+        {
+            core::Ref<AlbumModel> model (new AlbumModel (database));
+            model->id = lube::Id ((uint64_t) s.firstColumnInt64());
+            model->title = lube::Value (s.columnText());
+            model->artist = lube::Value (s.columnText());
+            model->artworkStatus = lube::Value (s.columnInt());
+            model->rating = lube::Value (s.columnInt());
+            indexRow (new tracks::AlbumRow (this, tracks::AlbumModelRef (model.get())));
+        }
+    }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+};
+}
+
+AlbumsNode::AlbumsNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
+    : NamedNode (repository, "Albums", CollectionNode::albumsId), database (std::move (db))
+{
+}
+
+core::Ref<stuff::Rows> AlbumsNode::createRows()
+{
+    core::Ref<AlbumRowsOfTable> rows (new AlbumRowsOfTable (this, database));
+    rows->read();
+    return core::Ref<stuff::Rows> (rows.get());
+}
+
+//==============================================================================
 bool DocksRecord::bind (sqlite_wrapper::Statement& statement)
 {
     statement.bindText (link.uri.toString());
@@ -99,7 +157,82 @@ bool ListRepository::doOpen (const juce::String&)
 
 AutoPlayRepository::AutoPlayRepository() : ListRepository ("Autoplay", druvo::TrackStatusIcons::autoplayList) {}
 PrepareRepository::PrepareRepository() : ListRepository ("Prepare", druvo::TrackStatusIcons::prepareList) {}
+
+//==============================================================================
+namespace
+{
+std::atomic<MemoryTrackFactory> memoryTrackFactory { nullptr };
+}
+
+void setTrackCreationCallback (MemoryTrackFactory factory)
+{
+    memoryTrackFactory.store (factory);
+}
+
+tracks::TrackListTrack* MemoryTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto model = std::make_unique<tracks::TrackListTrackModel>();
+    model->entryId = (int32_t) ++lastEntryId;
+    model->trackId = (int32_t) sourceTrack->getId().get();
+    // The list keeps its order by position, as every ordered list does.
+    model->position.set<lube::Int32Type> (position);
+    if (auto factory = memoryTrackFactory.load())
+        return factory (this, sourceTrack, std::move (model));
+    return new tracks::TrackListTrack (this, sourceTrack, std::move (model));
+}
+
+core::Ref<stuff::Rows> collectionTracksFor (const stuff::Node* node)
+{
+    auto* repository = node != nullptr ? node->getRepository() : nullptr;
+    if (repository == nullptr || repository->getAuthority().isEmpty())
+        return {};
+    // The collection schemes open only a file a collection admitted.
+    auto collection = stuff::RepositoryRegistry::getRepository ({ databaseTracksScheme, repository->getAuthority() }, true);
+    if (collection == nullptr || ! collection->isOpen())
+        return {};
+    auto music = collection->getDefaultNode();
+    return music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
+}
+
+core::Ref<stuff::Rows> MemoryListModel::createRows (stuff::Node* node)
+{
+    auto tracks = collectionTracksFor (node);
+    if (tracks == nullptr)
+        return {};
+    core::Ref<stuff::FilteredRows> source (new stuff::FilteredRows (tracks.get()));
+    return core::Ref<stuff::Rows> (new MemoryTracks (node, source.get()));
+}
+
+MemoryRootNode::MemoryRootNode (stuff::Repository* repository)
+    : TrackListRootNode (repository, new tracks::TrackListModel (juce::String(), lube::Id (0)))
+{
+    setIconFromSet (*this, druvo::TrackStatusIcons::prepareList);
+}
+
+bool MemoryRootNode::appendToPath (stuff::Path& path) const
+{
+    path.setKind (stuff::Path::absolute);
+    return false;
+}
+
 MemoryRepository::MemoryRepository() : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList) {}
+
+bool MemoryRepository::doOpen (const juce::String&)
+{
+    auto* root = new MemoryRootNode (this);
+    setRootNode (root);
+    core::Ref<tracks::TrackListModel> model (new MemoryListModel (root->getModel()));
+    model->rename (getListName(), false);
+    model->setFolder (false);
+    model->setId (root->getModel()->getId() + 1);
+    auto* list = new MemoryNode (this, model.get());
+    setIconFromSet (*list, druvo::TrackStatusIcons::prepareList);
+    root->addChild (list, true);
+    root->ensureChildrenLoaded();
+    return true;
+}
 
 bool EmptyRootRepository::doOpen (const juce::String& authority)
 {

@@ -6,6 +6,9 @@
 
 #include <tracks_db/tracks_db_SqliteTable.h>
 
+#include <tracks/tracks_TrackListModel.h>
+#include <tracks/tracks_Tracks.h>
+
 #include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_Uri.h>
@@ -78,6 +81,18 @@ private:
     CollectionTracks* madeRows = nullptr;
 };
 
+/** "Albums" (id 287): one row per album of the Albums table, read when the
+    rows are first asked for; covers come through the album models. */
+class AlbumsNode : public NamedNode
+{
+public:
+    AlbumsNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
+    core::Ref<stuff::Rows> createRows() override;
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+};
+
 /** A dock entry in a "Docks" row: "address" as the Uri's text, "flags". */
 class DocksRecord : public sqlite_wrapper::Record
 {
@@ -126,11 +141,68 @@ public:
     PrepareRepository* clone() const override { return new PrepareRepository (*this); }
 };
 
+/** Makes the row of a memory-list entry over a source track; the model
+    holds the entry's ids. */
+using MemoryTrackFactory = tracks::TrackListTrack* (*) (stuff::Rows* owner, tracks::Track* source,
+                                                        std::unique_ptr<tracks::TrackListTrackModel> model);
+
+/** The factory of the memory list's rows (a later call replaces it; null
+    goes back to plain list tracks). */
+void setTrackCreationCallback (MemoryTrackFactory factory);
+
+/** The memory list's rows: an ordered list over the collection's tracks
+    kept only in memory. Entry ids count from 1 per list. */
+class MemoryTracks : public tracks::TrackListTracks
+{
+public:
+    MemoryTracks (stuff::Node* node, stuff::FilteredRows* source) : TrackListTracks (node, source) {}
+
+    tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
+    /** Nothing is stored: always true. */
+    bool removeListTrack (tracks::TrackListTrack*) override { return true; }
+
+private:
+    int64_t lastEntryId = 0;
+};
+
+/** The collection tracks of the collection whose file a node's repository
+    names (its authority), or null when that collection is not open. */
+core::Ref<stuff::Rows> collectionTracksFor (const stuff::Node* node);
+
+/** The model of the memory list: its rows are MemoryTracks over the
+    collection's tracks. */
+class MemoryListModel : public tracks::TrackListModel
+{
+public:
+    using TrackListModel::TrackListModel;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+};
+
+/** The root of the memory repository: its own empty model (id 0); its path
+    is the absolute root, so the list is "/Memory". */
+class MemoryRootNode : public tracks::TrackListRootNode
+{
+public:
+    explicit MemoryRootNode (stuff::Repository* repository);
+    bool appendToPath (stuff::Path& path) const override;
+};
+
+class MemoryNode : public tracks::TrackListNode
+{
+public:
+    using TrackListNode::TrackListNode;
+};
+
+/** "/Memory": one list whose rows live in memory only, under a root with
+    a model of its own (the list's model takes the root's id + 1). */
 class MemoryRepository : public ListRepository
 {
 public:
     MemoryRepository();
     MemoryRepository* clone() const override { return new MemoryRepository (*this); }
+
+protected:
+    bool doOpen (const juce::String& authority) override;
 };
 
 /** A repository with an empty root node, for the schemes whose own

@@ -12,6 +12,7 @@
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_SequenceNumber.h>
 
+#include <tracks/tracks_Albums.h>
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
@@ -196,6 +197,15 @@ CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)
 uint32_t CollectionTrack::getFlags() const
 {
     auto flags = Track::getFlags();
+    // The decks that hold the track: the playing item's parameter is a mask.
+    if (const auto playing = getStatusValue().get<tracks::TrackStatusType>().getItem (playingInDeckKind))
+    {
+        const auto mask = (int64_t) playing->getParameter();
+        if ((mask & 1) != 0)
+            flags |= 1;
+        if ((mask & 2) != 0)
+            flags |= 2;
+    }
     if (getValue (lube::Id (p::isSample)).getLogic())
         flags |= 0x100;
     return flags;
@@ -470,13 +480,7 @@ bool CollectionTrack::isSourceMissing() const
 
 void CollectionTrack::setTask (task::Task* handle)
 {
-    if (analysisTask.get() == handle)
-        return;
-    if (analysisTask != nullptr)
-        analysisTask->removeListener (this);
-    analysisTask = handle;
-    if (analysisTask != nullptr)
-        analysisTask->addListener (this);
+    holdAndListen (analysisTask, handle, *this);
 }
 
 void CollectionTrack::clearTask() { setTask (nullptr); }
@@ -492,27 +496,76 @@ void CollectionTrack::setArtwork (const lube::Value& artwork, int artworkStatus)
 
 void CollectionTrack::setArtworkTask (task::Task* handle)
 {
-    if (artworkTask.get() == handle)
-        return;
-    if (artworkTask != nullptr)
-        artworkTask->removeListener (this);
-    artworkTask = handle;
-    if (artworkTask != nullptr)
-        artworkTask->addListener (this);
+    holdAndListen (artworkTask, handle, *this);
 }
 
 void CollectionTrack::clearArtworkTask() { setArtworkTask (nullptr); }
 
-void CollectionTrack::taskStarted (task::Task*)
+void CollectionTrack::addTaskListener (task::TaskListener* listener)
 {
+    if (taskListeners == nullptr)
+        taskListeners = std::make_unique<task::TaskNotifier>();
+    taskListeners->addListener (listener);
+}
+
+void CollectionTrack::removeTaskListener (task::TaskListener* listener)
+{
+    if (taskListeners != nullptr)
+        taskListeners->removeListener (listener);
+}
+
+int CollectionTrack::getNumTaskListeners() const noexcept
+{
+    return taskListeners != nullptr ? taskListeners->getNumListeners() : 0;
+}
+
+namespace
+{
+using Listener = task::TaskListener;
+template <auto Method>
+using TaskEvent = core::NullaryNotification<task::Task, Listener, Method>;
+}
+
+void CollectionTrack::taskStarted (task::Task* t)
+{
+    if (t == nullptr || t != analysisTask.get())
+        return;
     // The task writes the database itself; the track only shows it.
     setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::started)));
+    if (taskListeners != nullptr)
+        taskListeners->notify (t, TaskEvent<&Listener::taskStarted>());
+}
+
+void CollectionTrack::taskProgressChanged (task::Task* t, float percent)
+{
+    if (t == nullptr || t != analysisTask.get())
+        return;
+    if (! getStatusValue().get<tracks::TrackStatusType>().contains (taskRunningKind))
+        addStatusItem (taskRunningKind, percent);
+    setStatusItemParameter (taskRunningKind, percent);
+    if (taskListeners != nullptr)
+        taskListeners->notify (t, core::UnaryNotification<task::Task, Listener, &Listener::taskProgressChanged, float> (percent));
 }
 
 void CollectionTrack::taskCancelled (task::Task* t)
 {
-    if (t == analysisTask.get())
-        clearTask();
+    if (t == nullptr || t != analysisTask.get())
+        return;
+    core::Ref<task::Task> held (analysisTask);
+    removeStatusItem (taskRunningKind);
+    const auto kind = getAnalysisFile().existsAsFile() ? AnalysisStatus::existing : AnalysisStatus::missing;
+    setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (kind)));
+    if (taskListeners != nullptr)
+        taskListeners->notify (t, TaskEvent<&Listener::taskCancelled>());
+
+    // Let go of the task once its notification is over; a task set since
+    // then is kept.
+    core::Ref<CollectionTrack> self (this);
+    juce::MessageManager::callAsync ([self, held]
+    {
+        if (self->analysisTask == held)
+            self->clearTask();
+    });
 }
 
 void CollectionTrack::taskFinished (task::Task* t)
@@ -520,42 +573,74 @@ void CollectionTrack::taskFinished (task::Task* t)
     if (t != nullptr && t == artworkTask.get())
     {
         core::Ref<task::Task> held (artworkTask);
-        auto* inner = t;
-        if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (t))
-            inner = wrapper->getWrappedTask();
         juce::Image picture;
-        if (auto* retrieval = dynamic_cast<ArtworkRetrievalTask*> (inner);
-            retrieval != nullptr && t->getProperty (ArtworkRetrievalTask::artworkKey()).isDefined() && retrieval->getPicture (picture))
+        if (ArtworkRetrievalTask::takePublishedPicture (t, ArtworkRetrievalTask::artworkKey(), picture))
         {
             // The artwork object is made here, on the message thread.
             core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
             setArtwork (lube::Value (lube::TypeTag<tracks::ArtworkType>(), artwork), 1);
         }
+        if (const auto albumId = t->getProperty (ArtworkRetrievalTask::albumIdKey()); albumId.isDefined() && albumId.getNumeric() > 0.0)
+            updateAlbumArtwork ((int64_t) albumId.getNumeric());
         clearArtworkTask();
         return;
     }
-    if (t != analysisTask.get())
+    if (t == nullptr || t != analysisTask.get())
         return;
 
-    // An analysis that ended with a stored result wrote "EX".
-    if (getAnalysisStatusKind() == AnalysisStatus::started && getAnalysisFile().existsAsFile())
+    core::Ref<task::Task> held (analysisTask);
+    removeStatusItem (taskRunningKind);
+    const auto published = t->getProperty (analysisTaskProperties::result());
+    if (analysisTaskProperties::fileMissing() != task::PropertyId()
+        && t->getProperty (analysisTaskProperties::fileMissing()).isDefined())
+    {
+        setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::missing)));
+    }
+    else if (analysisTaskProperties::result() != task::PropertyId() && published.is<analysisTaskProperties::ResultType>()
+             && published.get<analysisTaskProperties::ResultType>() != nullptr)
+    {
+        // The task wrote the result's columns; the track shows them and
+        // passes them on to the file's tags.
+        const auto& result = *published.get<analysisTaskProperties::ResultType>();
         setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::existing)));
-    clearTask();
+        if (result.hasTempo())
+        {
+            const auto bpm = lube::Value::of<tracks::TempoType> (result.getTempo());
+            writeTag (lube::Id (p::bpm), bpm);
+            setAndNotify (lube::Id (p::bpm), bpm);
+        }
+        if (result.hasGain())
+        {
+            const auto gain = lube::Value::of<tracks::GainType> (result.getGainDb());
+            writeTag (lube::Id (p::gainDb), gain);
+            setAndNotify (lube::Id (p::gainDb), gain);
+        }
+    }
+    else
+    {
+        // Neither a result nor a missing file: the analysis broke off.
+        setAnalysisStatusKind (AnalysisStatus::crashing);
+    }
+    if (taskListeners != nullptr)
+        taskListeners->notify (t, TaskEvent<&Listener::taskFinished>());
+    if (analysisTask == held)
+        clearTask();
 }
 
 void CollectionTrack::taskPropertyChanged (task::Task* t, task::PropertyId id)
 {
+    if (t == nullptr || t != analysisTask.get())
+        return;
     if (id == analysisTaskProperties::result() && id != task::PropertyId())
     {
         const auto value = t->getProperty (id);
-        if (! value.is<analysisTaskProperties::ResultType>())
-            return;
-        if (auto* published = value.get<analysisTaskProperties::ResultType>())
-        {
-            const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
-            if (cachedResult != nullptr)
-                cachedResult->copyFrom (*published);
-        }
+        if (value.is<analysisTaskProperties::ResultType>())
+            if (auto* published = value.get<analysisTaskProperties::ResultType>())
+            {
+                const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+                if (cachedResult != nullptr)
+                    cachedResult->copyFrom (*published);
+            }
     }
     else if (id == analysisTaskProperties::fileMissing() && id != task::PropertyId())
     {
@@ -563,6 +648,24 @@ void CollectionTrack::taskPropertyChanged (task::Task* t, task::PropertyId id)
             addStatusItem (missingFileKind);
         setAndNotify (lube::Id (p::analysisStatus), makeAnalysisStatusValue (AnalysisStatus::ofKind (AnalysisStatus::missing)));
     }
+    if (taskListeners != nullptr)
+        taskListeners->notify (t, core::UnaryNotification<task::Task, Listener, &Listener::taskPropertyChanged, task::PropertyId> (id));
+}
+
+void CollectionTrack::updateAlbumArtwork (int64_t albumId)
+{
+    // The task stored the cover in the Albums table; the album row shows it.
+    auto* node = owner.getNode();
+    auto root = node != nullptr ? node->getRootNode() : core::Ref<stuff::Node>();
+    auto albums = root != nullptr ? root->findChild ("Albums") : core::Ref<stuff::Node>();
+    auto rows = albums != nullptr ? albums->getRows() : core::Ref<stuff::Rows>();
+    auto row = rows != nullptr ? rows->findRow (lube::Id ((uint64_t) albumId)) : core::Ref<stuff::Row>();
+    auto* album = dynamic_cast<tracks::AlbumRow*> (row.get());
+    if (album == nullptr)
+        return;
+    album->getModel().setArtwork (getValue (lube::Id (p::artwork)));
+    album->getModel().artworkStatus = lube::Value (1);
+    rows->rowChanged (album, lube::Id (p::artwork));
 }
 
 void CollectionTrack::refreshAnalysisStatus()

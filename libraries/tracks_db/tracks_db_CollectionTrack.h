@@ -77,6 +77,12 @@ using ResultType = lube::ObjectRefType<AnalysisResult>;
 class CollectionTrack : public tracks::Track, public MusicTrack, public task::TaskListener
 {
 public:
+    /** Status item kinds the track reads: a task runs on it (the parameter
+        its progress in percent), and the decks that hold it (the parameter
+        a mask: bit 1 deck A, bit 2 deck B). */
+    static constexpr int32_t taskRunningKind = 3;
+    static constexpr int32_t playingInDeckKind = 8;
+
     explicit CollectionTrack (CollectionTracks& rows);
     ~CollectionTrack() override;
 
@@ -84,6 +90,8 @@ public:
     static CollectionTrack* fromRow (stuff::Row* row);
 
     // stuff::Row
+    /** The track's flags, with 1 and 2 for the decks that hold it and
+        0x100 for a sample. */
     uint32_t getFlags() const override;
     lube::Id getId() const override { return lube::Id ((uint64_t) rowId); }
     juce::String getLabel() const override;
@@ -156,10 +164,24 @@ public:
     void clearArtworkTask();
     task::Task* getArtworkTask() const noexcept { return artworkTask.get(); }
 
+    /** The track's own task listeners hear the events of its analysis task,
+        relayed as they reach the track (message thread). */
+    void addTaskListener (task::TaskListener* listener);
+    void removeTaskListener (task::TaskListener* listener);
+    int getNumTaskListeners() const noexcept;
+
+    // The analysis task's events become the task-running status item (the
+    // progress in percent) and the analysis status; the artwork task's end
+    // brings the picture (and an album's cover) in.
     void taskStarted (task::Task*) override;
     void taskCancelled (task::Task*) override;
     void taskFinished (task::Task*) override;
+    void taskProgressChanged (task::Task*, float percent) override;
     void taskPropertyChanged (task::Task*, task::PropertyId id) override;
+
+    /** The album of that id in the collection's "Albums" rows takes the
+        track's current artwork, and the album rows hear of it. */
+    void updateAlbumArtwork (int64_t albumId);
 
     /** The highest quality level that accepts the track, under "quality". */
     void updateQuality();
@@ -204,6 +226,8 @@ private:
     mutable juce::String analysisFileFor;
     core::Ref<task::Task> analysisTask;
     core::Ref<task::Task> artworkTask;
+    // Made when the first task listener comes: most tracks never have one.
+    std::unique_ptr<task::TaskNotifier> taskListeners;
 };
 
 /** Writes queued edits: one UPDATE per track and pass, all its columns. */

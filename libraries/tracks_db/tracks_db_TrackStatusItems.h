@@ -27,9 +27,9 @@ public:
     const juce::Drawable* getIcon() const override;
 };
 
-/** Kind 3: a task runs on the track; the parameter is its progress (0 to 1),
-    drawn as a bar across the cell. A progress that is not finite draws an
-    empty bar. */
+/** Kind 3: a task runs on the track; the parameter is its progress in
+    percent, drawn as an orange bar with the percentage ("42%"). A progress
+    that is not finite draws an empty bar. */
 class TaskRunningTrackStatusItem : public tracks::TrackStatusItem
 {
 public:

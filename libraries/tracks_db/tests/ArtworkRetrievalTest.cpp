@@ -4,6 +4,7 @@
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
+#include <stuff/stuff_NodeRows.h>
 #include <task/task_TaskManager.h>
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_MediaTagger.h>
@@ -52,6 +53,8 @@ struct ArtworkFixture : ::testing::Test
     ~ArtworkFixture() override
     {
         TrackArtworkRetriever::getInstance().setTaskManager (nullptr);
+        AlbumArtworkRetriever::getInstance().setTaskManager (nullptr);
+        AlbumArtworkCacher::shutdown();
         tracks::setMediaTaggerFactory (8, {});
         if (collection != nullptr)
             collection->close();
@@ -236,4 +239,118 @@ TEST_F (ArtworkFixture, TracksCacheTheirPicturesAndFetchEachOnce)
     EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (100, 100));
     EXPECT_EQ (other->getArtworkTask(), nullptr);
     EXPECT_EQ (PictureTagger::reads, 1);
+}
+
+namespace
+{
+struct HeardAlbumRows : stuff::RowsListener
+{
+    void rowsChanged (stuff::Rows*) override {}
+    void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override {}
+    void rowChanged (stuff::Rows*, stuff::Row* row, lube::Id column) override
+    {
+        changes.add (juce::String ((juce::int64) row->getId().get()) + ":" + juce::String ((juce::int64) column.get()));
+    }
+    juce::StringArray changes;
+};
+
+struct HeardAlbumRow : stuff::RowListener
+{
+    void rowChanged (stuff::Row*, lube::Id column, const lube::Value&) override { columns.push_back (column.get()); }
+    std::vector<uint64_t> columns;
+};
+
+juce::Rectangle<int> pictureBounds (const lube::Value& artwork)
+{
+    auto* object = dynamic_cast<const tracks::ArtworkObject*> (artwork.getObject());
+    return object != nullptr && object->getImage().isValid() ? object->getImage().getBounds() : juce::Rectangle<int>();
+}
+}
+
+TEST_F (ArtworkFixture, AFetchedTrackCoverReachesItsAlbumRow)
+{
+    ASSERT_NE (rows, nullptr);
+    ASSERT_TRUE (db().execute ("INSERT INTO Albums (title, artist) VALUES ('Album', 'Artist');"));
+    const auto albumId = (uint64_t) single ("id FROM Albums;").getLargeIntValue();
+    auto albums = collection->getAlbumsRows();
+    ASSERT_NE (albums, nullptr);
+    ASSERT_EQ (albums->getSize().get(), 1);
+    auto* album = dynamic_cast<tracks::AlbumRow*> (albums->findRow (lube::Id (albumId)).get());
+    ASSERT_NE (album, nullptr);
+    EXPECT_EQ (album->getValue (lube::Id (p::album)).serialize(), "Album");
+    auto* albumRows = dynamic_cast<stuff::NodeRows*> (albums.get());
+    ASSERT_NE (albumRows, nullptr);
+    HeardAlbumRows heard;
+    albumRows->addListener (&heard);
+
+    auto* track = insert ("cover.flac");
+    PictureTagger::width = PictureTagger::height = 600;
+    task::TaskManager manager (1);
+    TrackArtworkRetriever::getInstance().setTaskManager (&manager);
+    AlbumArtworkRetriever::getInstance().setTaskManager (&manager);
+    track->getValue (lube::Id (p::artwork));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getArtworkTask() == nullptr; }, 10000));
+    albumRows->removeListener (&heard);
+
+    EXPECT_TRUE (heard.changes.contains (juce::String ((juce::int64) albumId) + ":27")) << heard.changes.joinIntoString (",");
+    EXPECT_EQ (album->getValue (lube::Id (p::artworkStatus)).getNumeric(), 1.0);
+    EXPECT_EQ (pictureBounds (album->getValue (lube::Id (p::artwork))), juce::Rectangle<int> (100, 100)) << "from the cache";
+    auto* model = dynamic_cast<tracks_db::AlbumModel*> (&album->getModel());
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getTask(), nullptr) << "cached: nothing fetched";
+}
+
+TEST_F (ArtworkFixture, AnAlbumFetchesItsCoverOnceThenShowsItFromTheCache)
+{
+    ASSERT_NE (rows, nullptr);
+    ASSERT_TRUE (db().execute ("INSERT INTO Albums (title, artist) VALUES ('Album', 'Artist');"));
+    ASSERT_TRUE (db().execute ("INSERT INTO Albums (title, artist) VALUES ('Bare', 'Nobody');"));
+    const auto coverId = (uint64_t) single ("id FROM Albums WHERE title = 'Album';").getLargeIntValue();
+    const auto bareId = (uint64_t) single ("id FROM Albums WHERE title = 'Bare';").getLargeIntValue();
+    // The track's task stores the album's cover, as a retrieval does.
+    auto* track = insert ("cover.flac");
+    PictureTagger::width = 1000;
+    PictureTagger::height = 500;
+    core::Ref<TrackArtworkRetrievalTask> store (new TrackArtworkRetrievalTask (rows->getDatabasePointer(), track->getFilePath()));
+    ASSERT_TRUE (store->run());
+
+    auto albums = collection->getAlbumsRows();
+    ASSERT_NE (albums, nullptr);
+    auto* album = dynamic_cast<tracks::AlbumRow*> (albums->findRow (lube::Id (coverId)).get());
+    auto* bare = dynamic_cast<tracks::AlbumRow*> (albums->findRow (lube::Id (bareId)).get());
+    ASSERT_TRUE (album != nullptr && bare != nullptr);
+    auto& model = dynamic_cast<tracks_db::AlbumModel&> (album->getModel());
+    auto& bareModel = dynamic_cast<tracks_db::AlbumModel&> (bare->getModel());
+    HeardAlbumRow heard;
+    album->addListener (&heard);
+
+    task::TaskManager manager (1);
+    manager.deferNewJobs(); // the task waits until the second draw
+    AlbumArtworkRetriever::getInstance().setTaskManager (&manager);
+    EXPECT_TRUE (pictureBounds (album->getValue (lube::Id (p::artwork))).isEmpty()) << "the placeholder meanwhile";
+    auto* pending = model.getTask();
+    ASSERT_NE (pending, nullptr);
+    EXPECT_TRUE (pictureBounds (album->getValue (lube::Id (p::artwork))).isEmpty());
+    EXPECT_EQ (model.getTask(), pending) << "one task per album";
+    manager.releaseDeferredJobs();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model.getTask() == nullptr; }, 10000));
+    EXPECT_EQ (heard.columns, std::vector<uint64_t> { p::artwork });
+    EXPECT_EQ (pictureBounds (album->getValue (lube::Id (p::artwork))), juce::Rectangle<int> (100, 50));
+    EXPECT_EQ (model.getTask(), nullptr) << "cached: no new task";
+    album->removeListener (&heard);
+
+    // No stored cover: nothing cached, so each draw asks again, one at a time.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_TRUE (pictureBounds (bare->getValue (lube::Id (p::artwork))).isEmpty());
+        ASSERT_NE (bareModel.getTask(), nullptr) << round;
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return bareModel.getTask() == nullptr; }, 10000));
+    }
+    EXPECT_FALSE (AlbumArtworkCacher::getInstance()->contains ((int64_t) bareId));
+
+    // Switched off: no task at all.
+    AlbumArtworkRetriever::getInstance().setEnabled (false);
+    bare->getValue (lube::Id (p::artwork));
+    EXPECT_EQ (bareModel.getTask(), nullptr);
+    AlbumArtworkRetriever::getInstance().setEnabled (true);
 }

@@ -2,9 +2,15 @@
 
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 
+#include <lube/types/lube_StringType.h>
+#include <stuff/stuff_FilteredRows.h>
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackListTrack.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
+#include "../../../tests/support/CaseTable.h"
 #include "../../../tests/support/TestSupport.h"
 #include "TracksDbTestSupport.h"
 
@@ -318,4 +324,76 @@ TEST (CollectionSchemes, NamesFlagsAndKeys)
     EXPECT_TRUE (databaseTracksKey ("/c/main.tandrodb") == stuff::RepositoryRoot ("database-tracks", "/c/main.tandrodb"));
     EXPECT_TRUE (fileTracksKey ("/ignored") == stuff::RepositoryRoot ("file-tracks", ""));
     EXPECT_TRUE (autoTracksKey ("/a") != autoTracksKey ("/b")) << "two collections, two repositories";
+}
+
+namespace
+{
+int factoryCalls = 0;
+
+tracks::TrackListTrack* countingFactory (stuff::Rows* owner, tracks::Track* source, std::unique_ptr<tracks::TrackListTrackModel> model)
+{
+    ++factoryCalls;
+    return new tracks::TrackListTrack (owner, source, std::move (model));
+}
+
+core::Ref<stuff::Row> addToCollection (stuff::Rows& rows, const juce::String& path)
+{
+    core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+    source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (path);
+    auto& music = dynamic_cast<stuff::NodeRows&> (rows);
+    const auto result = music.insertRow (source.get(), true);
+    EXPECT_TRUE (result.accepted);
+    return music.getRowById (result.rowId);
+}
+}
+
+TEST_F (CollectionFixture, TheMemoryListNumbersItsEntriesFromOne)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto music = collection->getMusicRows();
+    ASSERT_NE (music, nullptr);
+    const auto a = addToCollection (*music, "/music/a.mp3"), b = addToCollection (*music, "/music/b.mp3");
+
+    auto root = stuff::RepositoryRegistry::getRootNode (collection->getMemoryKey());
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumChildren(), 1);
+    auto list = root->getChild (0);
+    EXPECT_EQ (list->getName(), "Memory");
+    EXPECT_EQ (stuff::RepositoryRegistry::getNodeAt (collection->getMemoryKey(), "Memory").get(), list.get()) << "right under the root";
+    EXPECT_EQ (list->getId().get(), root->getId().get() + 1);
+    EXPECT_FALSE (list->isFolder());
+    EXPECT_EQ (stuff::RepositoryRegistry::getNode (collection->getMemoryListUri()).get(), list.get());
+
+    auto rows = list->getRows();
+    auto* memory = dynamic_cast<MemoryTracks*> (rows.get());
+    ASSERT_NE (memory, nullptr);
+    for (const auto& track : { a, b, a })
+        EXPECT_TRUE (memory->insertRow (track.get(), true).accepted);
+    ASSERT_EQ (memory->getSize().get(), 3);
+    const struct { int64_t entry, source, position; } expected[] = { { 1, 1, 1 }, { 2, 2, 2 }, { 3, 1, 3 } };
+    for (int i = 0; i < 3; ++i)
+    {
+        TANDRO_TRACE_ROW (expected, expected[i]);
+        auto* entry = dynamic_cast<tracks::TrackListTrack*> (memory->getRow (i).get());
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ ((int64_t) entry->getId().get(), expected[i].entry);
+        EXPECT_EQ (entry->getEntry().trackId, (int32_t) (expected[i].source == 1 ? a : b)->getId().get());
+        EXPECT_EQ (entry->getPositionValue(), expected[i].position);
+        EXPECT_EQ (entry->getSourceTrack(), (expected[i].source == 1 ? a : b).get());
+    }
+
+    // The installed factory makes the rows; the ids go on.
+    factoryCalls = 0;
+    setTrackCreationCallback (countingFactory);
+    EXPECT_TRUE (memory->insertRow (b.get(), true).accepted);
+    setTrackCreationCallback (nullptr);
+    EXPECT_EQ (factoryCalls, 1);
+    EXPECT_EQ (memory->getRow (3)->getId().get(), 4u);
+
+    // Another list starts again from one; nothing was stored in the file.
+    core::Ref<stuff::FilteredRows> source (new stuff::FilteredRows (music.get()));
+    core::Ref<MemoryTracks> other (new MemoryTracks (nullptr, source.get()));
+    EXPECT_TRUE (other->insertRow (a.get(), true).accepted);
+    EXPECT_EQ (other->getRow (0)->getId().get(), 1u);
 }

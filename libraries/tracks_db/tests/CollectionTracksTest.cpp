@@ -6,6 +6,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include "../../../tests/support/CaseTable.h"
 #include "../../../tests/support/TestSupport.h"
 #include "TracksDbTestSupport.h"
 
@@ -303,4 +304,154 @@ TEST_F (CollectionTracksFixture, ACopyOfTheCollectionHoldsThePendingEdits)
     auto copied = Collection::create (copy);
     ASSERT_NE (copied, nullptr);
     EXPECT_EQ (column (copied->getCollectionRepository()->getDatabase(), "SELECT id, artist FROM Music;"), "Copied");
+}
+
+namespace
+{
+// A task whose events the test makes by hand, on the message thread.
+struct HandTask : task::Task
+{
+    HandTask() : Task ("hand") {}
+    bool run() override { return true; }
+};
+
+// What the track's own task listeners hear.
+struct RelayedEvents : task::TaskListener
+{
+    void taskStarted (task::Task*) override { events.add ("started"); }
+    void taskCancelled (task::Task*) override { events.add ("cancelled"); }
+    void taskFinished (task::Task*) override { events.add ("finished"); }
+    void taskProgressChanged (task::Task*, float percent) override { events.add ("progress " + juce::String (percent)); }
+    void taskPropertyChanged (task::Task*, task::PropertyId) override { events.add ("property"); }
+    juce::StringArray events;
+};
+
+lube::Value resultValue (double tempo, float gain)
+{
+    core::Ref<AnalysisResult> result (new AnalysisResult());
+    result->setTempo (tempo);
+    result->setGainDb (gain);
+    return lube::Value (lube::TypeTag<analysisTaskProperties::ResultType>(), result);
+}
+}
+
+TEST_F (CollectionTracksFixture, AnalysisTaskEventsBecomeStatusAndReachTheTracksListeners)
+{
+    tracks_db::test::registerTaskAndDeckItems();
+    analysisTaskProperties::allocate();
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+
+    enum Ending { withResult, withMissingFile, withNothing, cancelled };
+    const struct { Ending ending; int kind; const char* last; } cases[] = {
+        { withResult, AnalysisStatus::existing, "finished" },
+        { withMissingFile, AnalysisStatus::missing, "finished" },
+        { withNothing, AnalysisStatus::crashing, "finished" },
+        { cancelled, AnalysisStatus::missing, "cancelled" },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.ending);
+        auto* track = insert (*rows, "/music/relay" + juce::String (n++) + ".mp3");
+        ASSERT_NE (track, nullptr);
+        track->tagWritingEnabled = false;
+        const auto bpmBefore = track->getValue (lube::Id (p::bpm));
+        rows->getRecordUpdateThread().runPass();
+        RelayedEvents heard;
+        track->addTaskListener (&heard);
+        core::Ref<HandTask> analysis (new HandTask());
+        track->setTask (analysis.get());
+
+        analysis->announceStarted();
+        EXPECT_EQ (track->getAnalysisStatusKind(), AnalysisStatus::started);
+        analysis->setProgress (42.0f);
+        const auto running = track->getStatus().getItem (CollectionTrack::taskRunningKind);
+        ASSERT_NE (running, nullptr);
+        EXPECT_EQ (running->getParameter(), 42.0f) << "the progress in percent";
+
+        if (c.ending == withResult)
+            analysis->setProperty (analysisTaskProperties::result(), resultValue (128.0, -3.0f));
+        if (c.ending == withMissingFile)
+            analysis->setProperty (analysisTaskProperties::fileMissing(), lube::Value (true));
+        if (c.ending == cancelled)
+            analysis->setCancelled();
+        else
+            analysis->setFinished();
+
+        EXPECT_EQ (track->getAnalysisStatusKind(), c.kind);
+        EXPECT_FALSE (track->getStatus().contains (CollectionTrack::taskRunningKind));
+        EXPECT_EQ (heard.events[0], "started");
+        EXPECT_EQ (heard.events[1], "progress 42");
+        EXPECT_EQ (heard.events[heard.events.size() - 1], c.last) << heard.events.joinIntoString (",");
+        if (c.ending == withResult)
+        {
+            EXPECT_EQ (track->getValue (lube::Id (p::bpm)).getNumeric(), 128.0);
+            EXPECT_FLOAT_EQ ((float) track->getValue (lube::Id (p::gainDb)).getNumeric(), -3.0f);
+            EXPECT_TRUE (heard.events.contains ("property"));
+        }
+        else
+        {
+            EXPECT_TRUE (track->getValue (lube::Id (p::bpm)) == bpmBefore);
+        }
+        // Only the crash is the track's to write (checked below); the task wrote the others.
+        if (c.ending != withNothing)
+            EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0);
+
+        if (c.ending == cancelled)
+            EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getTask() == nullptr; }));
+        EXPECT_EQ (track->getTask(), nullptr);
+        track->removeTaskListener (&heard);
+        EXPECT_EQ (track->getNumTaskListeners(), 0);
+    }
+    rows->getRecordUpdateThread().runPass();
+    EXPECT_EQ (column (rows->getDatabase(), "SELECT id, analysisStatus FROM Music WHERE fullpath = '/music/relay2.mp3';"), "CR");
+}
+
+TEST_F (CollectionTracksFixture, OtherTasksAndALaterTaskAreLeftAlone)
+{
+    analysisTaskProperties::allocate();
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/alone.mp3");
+    RelayedEvents heard;
+    track->addTaskListener (&heard);
+    core::Ref<HandTask> first (new HandTask()), second (new HandTask());
+    track->setTask (first.get());
+    first->setCancelled();
+    // A new analysis before the cancelled one is let go: the new one stays.
+    track->setTask (second.get());
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (track->getTask(), second.get());
+
+    // Events of a task the track does not hold reach no one.
+    core::Ref<HandTask> stranger (new HandTask());
+    stranger->addListener (track);
+    stranger->announceStarted();
+    stranger->setFinished();
+    stranger->removeListener (track);
+    EXPECT_EQ (heard.events.joinIntoString (","), "cancelled");
+    EXPECT_EQ (track->getTask(), second.get());
+    track->clearTask();
+    track->removeTaskListener (&heard);
+}
+
+TEST_F (CollectionTracksFixture, TheDecksHoldingATrackShowInItsFlags)
+{
+    tracks_db::test::registerTaskAndDeckItems();
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/deck.mp3");
+    EXPECT_EQ (track->getFlags() & 3u, 0u);
+    const struct { float mask; uint32_t flags; } cases[] = { { 1.0f, 1 }, { 2.0f, 2 }, { 3.0f, 3 }, { 0.0f, 0 }, { 4.0f, 0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        track->removeStatusItem (CollectionTrack::playingInDeckKind);
+        track->addStatusItem (CollectionTrack::playingInDeckKind, c.mask);
+        EXPECT_EQ (track->getFlags() & 3u, c.flags);
+    }
+    track->removeStatusItem (CollectionTrack::playingInDeckKind);
+    EXPECT_EQ (track->getFlags() & 3u, 0u);
 }

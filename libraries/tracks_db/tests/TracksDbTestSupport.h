@@ -52,3 +52,31 @@ inline juce::StringArray query (const juce::File& file, const char* sql, bool re
     return out;
 }
 }
+
+#include <tracks/tracks_TrackStatusFactory.h>
+#include <tracks/tracks_TrackStatusItem.h>
+#include <tracks_db/tracks_db_TrackStatusItems.h>
+
+namespace tracks_db::test
+{
+/** A status item that only carries its kind and parameter. */
+class KindItem : public tracks::TrackStatusItem
+{
+public:
+    explicit KindItem (int32_t kind) : TrackStatusItem (kind) {}
+    KindItem* clone() const override { return new KindItem (*this); }
+};
+
+/** The task-running item (kind 3) and a deck item (kind 8), unless the
+    factory holds them already. */
+inline void registerTaskAndDeckItems()
+{
+    auto* factory = tracks::TrackStatusFactory::getInstance();
+    if (factory == nullptr)
+        return;
+    if (! factory->isRegistered (TaskRunningTrackStatusItem::kind))
+        factory->addItem (new TaskRunningTrackStatusItem());
+    if (! factory->isRegistered (8))
+        factory->addItem (new KindItem (8));
+}
+}

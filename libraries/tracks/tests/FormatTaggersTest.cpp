@@ -1,0 +1,267 @@
+#include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_TrackFileInfo.h>
+
+#include "CaseTable.h"
+#include "TestSupport.h"
+
+#include <taglib/commentsframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace tracks;
+
+namespace
+{
+juce::File writeSine (const juce::File& file, juce::AudioFormat& format, int channels, int samples, double rate, int bits)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.06f));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), rate, (unsigned int) channels, bits, {}, 5));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+    return file;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// The texts of the file's ID3v2 comment frames, as "description=text".
+juce::StringArray commentsOf (const juce::File& file)
+{
+    juce::StringArray out;
+    TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+    if (auto* tag = mpeg.ID3v2Tag (false))
+        for (auto* frame : tag->frameList ("COMM"))
+            if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame))
+                out.add (juce::String::fromUTF8 (comment->description().toCString (true)) + "="
+                         + juce::String::fromUTF8 (comment->text().toCString (true)));
+    return out;
+}
+
+juce::String frameText (const juce::File& file, const char* id)
+{
+    TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+    auto* tag = mpeg.ID3v2Tag (false);
+    if (tag == nullptr || tag->frameList (id).isEmpty())
+        return "<none>";
+    return juce::String::fromUTF8 (tag->frameList (id).front()->toString().toCString (true));
+}
+
+struct FormatTaggers : ::testing::Test
+{
+    FormatTaggers() { registerFormatTaggers(); }
+
+    // Writes through the record's tagger, as the collection's tag writer does.
+    static void tag (const juce::File& file, const std::function<void (TrackFileInfo&)>& edits)
+    {
+        TrackFileInfo info (file, false);
+        info.writeThrough = true;
+        edits (info);
+    }
+
+    tandro::test::TempFolder folder;
+};
+}
+
+TEST_F (FormatTaggers, OggAndFlacWriteTheirFieldsAndReadThemBack)
+{
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const juce::File files[] = { writeSine (folder.getChildFile ("two.flac"), flac, 1, 88200, 44100.0, 16),
+                                 writeSine (folder.getChildFile ("two.ogg"), ogg, 1, 88200, 44100.0, 16) };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        ASSERT_TRUE (file.existsAsFile());
+        tag (file, [] (TrackFileInfo& info)
+        {
+            EXPECT_TRUE (info.setTitle (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9"))));
+            EXPECT_TRUE (info.setArtist ("Artist"));
+            EXPECT_TRUE (info.setAlbum ("Album"));
+            EXPECT_TRUE (info.setGenre ("House"));
+            EXPECT_TRUE (info.setComments ("Nice"));
+            EXPECT_TRUE (info.setYear (2012));
+            EXPECT_TRUE (info.setTrackNumber (7));
+            EXPECT_FALSE (info.setRemixer ("Someone")) << "not a field of these files";
+        });
+        if (file.hasFileExtension ("flac"))
+        {
+            // A disc number as other programs write it.
+            TagLib::FLAC::File f (file.getFullPathName().toRawUTF8());
+            f.xiphComment (true)->addField ("DISCNUMBER", "2/3");
+            ASSERT_TRUE (f.save());
+        }
+
+        TrackFileInfo info (file, true);
+        EXPECT_EQ (info.title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+        EXPECT_EQ (info.artist + "|" + info.album + "|" + info.genre + "|" + info.comments, "Artist|Album|House|Nice");
+        EXPECT_EQ (info.year, 2012);
+        EXPECT_EQ (info.trackNumber, 7);
+        EXPECT_EQ (info.sampleRate, 44100);
+        EXPECT_EQ (info.channelMode, "Mono");
+        EXPECT_EQ (info.duration, 2000.0) << "whole seconds";
+        if (file.hasFileExtension ("flac"))
+        {
+            EXPECT_EQ (info.disc, 2);
+            EXPECT_GT (info.bitRate, 0) << "never negated for FLAC";
+        }
+        else
+        {
+            EXPECT_LT (info.bitRate, 0) << "the framework writes variable-bit-rate Vorbis";
+        }
+    }
+}
+
+TEST_F (FormatTaggers, FlacPicturesAreReadOggPicturesAreNot)
+{
+    juce::FlacAudioFormat flac;
+    const auto file = writeSine (folder.getChildFile ("cover.flac"), flac, 1, 4410, 44100.0, 16);
+    juce::Image cover (juce::Image::RGB, 8, 4, true);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (cover, png));
+    {
+        TagLib::FLAC::File f (file.getFullPathName().toRawUTF8());
+        auto* broken = new TagLib::FLAC::Picture();
+        broken->setData (TagLib::ByteVector ("not a picture", 13));
+        f.addPicture (broken);
+        auto* picture = new TagLib::FLAC::Picture();
+        picture->setMimeType ("image/png");
+        picture->setData (TagLib::ByteVector (static_cast<const char*> (png.getData()), (unsigned int) png.getDataSize()));
+        f.addPicture (picture);
+        ASSERT_TRUE (f.save());
+    }
+    TrackFileInfo info (file, true);
+    EXPECT_EQ (info.artwork.getBounds(), juce::Rectangle<int> (8, 4)) << "the first that decodes";
+    EXPECT_EQ (readArtworkFromFile (file, {}).getBounds(), juce::Rectangle<int> (8, 4));
+
+    juce::OggVorbisAudioFormat ogg;
+    const auto vorbis = writeSine (folder.getChildFile ("cover.ogg"), ogg, 1, 4410, 44100.0, 16);
+    EXPECT_FALSE (readArtworkFromFile (vorbis, {}).isValid());
+}
+
+TEST_F (FormatTaggers, WaveAndAiffGiveTheirPropertiesOnly)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const struct { const char* name; juce::AudioFormat* format; int channels, samples; double rate; int bits, bitRate; double ms; const char* mode; } cases[] = {
+        { "ten.wav", &wav, 2, 441000, 44100.0, 16, 1411, 10000.0, "Stereo" },
+        { "short.wav", &wav, 1, 22050, 22050.0, 24, 529, 1000.0, "Mono" },
+        { "cut.aiff", &aiff, 2, 4801, 48000.0, 16, 1536, 100.0, "Stereo" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = writeSine (folder.getChildFile (c.name), *c.format, c.channels, c.samples, c.rate, c.bits);
+        ASSERT_TRUE (file.existsAsFile());
+        TrackFileInfo info (file, true);
+        EXPECT_EQ (info.bitDepth, c.bits);
+        EXPECT_EQ (info.sampleRate, (int) c.rate);
+        EXPECT_EQ (info.bitRate, c.bitRate);
+        EXPECT_EQ (info.duration, c.ms);
+        EXPECT_EQ (info.channelMode, c.mode);
+        EXPECT_EQ (info.title, file.getFileNameWithoutExtension());
+        const auto before = bytesOf (file);
+        info.writeThrough = true;
+        EXPECT_FALSE (info.setArtist ("x"));
+        EXPECT_TRUE (bytesOf (file) == before);
+    }
+}
+
+TEST_F (FormatTaggers, Mp3FramesOfTheProgram)
+{
+    const auto file = folder.getChildFile ("tiny.mp3");
+    ASSERT_TRUE (tandro::test::testDataFolder().getChildFile ("tiny.mp3").copyFileTo (file));
+    tag (file, [] (TrackFileInfo& info)
+    {
+        EXPECT_TRUE (info.setBpm (127.96));
+        EXPECT_TRUE (info.setGain (-7.25f));
+        EXPECT_TRUE (info.setRemixer ("Remixer"));
+        EXPECT_TRUE (info.setProducer ("Producer"));
+        EXPECT_TRUE (info.setLabel ("Label"));
+        EXPECT_TRUE (info.setKey ("8A"));
+        EXPECT_TRUE (info.setGrouping ("Group"));
+        EXPECT_TRUE (info.setAlbumArtist ("Various"));
+        EXPECT_TRUE (info.setMixName ("Club Mix"));
+        EXPECT_TRUE (info.setOriginalArtist ("Original"));
+        EXPECT_TRUE (info.setDisc (0));
+        EXPECT_TRUE (info.setComments ("Warm up"));
+        EXPECT_TRUE (info.setArtist ("Artist"));
+    });
+    const auto comments = commentsOf (file);
+    for (const char* expected : { "Quorvel_BPM=127.96", "Quorvel_Gain=-7.3", "=Warm up" })
+        EXPECT_TRUE (comments.contains (expected)) << expected << " in " << comments.joinIntoString (",");
+    EXPECT_EQ (comments.size(), 3) << "one frame each";
+    const struct { const char* id; const char* text; } frames[] = {
+        { "TBPM", "128" }, { "TPE4", "Remixer" }, { "TCOM", "Producer" }, { "TPUB", "Label" }, { "TKEY", "8A" },
+        { "TIT1", "Group" }, { "TPE2", "Various" }, { "TIT3", "Club Mix" }, { "TOPE", "Original" }, { "TPOS", "0" },
+    };
+    for (const auto& f : frames)
+    {
+        TANDRO_TRACE_ROW (frames, f);
+        EXPECT_EQ (frameText (file, f.id), f.text);
+    }
+
+    {
+        TrackFileInfo info (file, false);
+        EXPECT_DOUBLE_EQ (info.bpm, 127.96) << "TBPM agrees with the precise comment";
+        EXPECT_FLOAT_EQ (info.gain, -7.3f);
+        EXPECT_EQ (info.artist, "Artist");
+        EXPECT_EQ (info.comments, "Warm up");
+        EXPECT_EQ (info.remixer + "|" + info.albumArtist + "|" + info.mixName, "Remixer|Various|Club Mix");
+        EXPECT_GT (info.sampleRate, 0);
+    }
+
+    // A TBPM that another program changed wins over the comment; an empty
+    // text removes its frame.
+    {
+        TrackFileInfo plain (file);
+        Mp3Tagger writer (plain);
+        EXPECT_TRUE (writer.writeTextFrame ("TBPM", "130"));
+        EXPECT_TRUE (writer.setRemixer ({}));
+    }
+    TrackFileInfo info (file, false);
+    EXPECT_EQ (info.bpm, 130.0);
+    EXPECT_EQ (frameText (file, "TPE4"), "<none>");
+    EXPECT_EQ (info.remixer, "");
+}
+
+TEST_F (FormatTaggers, FilesThatAreNoMp3AreRefusedAndKept)
+{
+    juce::MemoryBlock real;
+    ASSERT_TRUE (tandro::test::testDataFolder().getChildFile ("tiny.mp3").loadFileAsData (real));
+    const struct { const char* name; juce::MemoryBlock bytes; } cases[] = {
+        { "text.mp3", juce::MemoryBlock ("just some text, no audio at all", 31) },
+        { "empty.mp3", juce::MemoryBlock() },
+        { "cut.mp3", juce::MemoryBlock (real.getData(), 40) },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        TrackFileInfo info (file, true);
+        EXPECT_EQ (info.title, file.getFileNameWithoutExtension());
+        Mp3Tagger writer (info);
+        EXPECT_FALSE (writer.readAll (true));
+        EXPECT_FALSE (writer.setBpm (120.0));
+        EXPECT_FALSE (writer.setKey ("1A"));
+        EXPECT_FALSE (writer.setComments ("x"));
+        EXPECT_TRUE (bytesOf (file) == c.bytes) << "untouched";
+    }
+}

@@ -1,0 +1,382 @@
+#include <tracks/tracks_FormatTaggers.h>
+
+#include <tracks/tracks_SupportedTrackFile.h>
+#include <tracks/tracks_TrackFileInfo.h>
+
+#include <skarn/skarn_TextHelpers.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/vorbisproperties.h>
+#include <taglib/xingheader.h>
+#include <taglib/xiphcomment.h>
+
+#include <cmath>
+
+namespace tracks
+{
+namespace
+{
+constexpr const char* bpmDescription = "Quorvel_BPM";
+constexpr const char* gainDescription = "Quorvel_Gain";
+
+juce::String fromTagLib (const TagLib::String& text)
+{
+    return juce::String::fromUTF8 (text.toCString (true));
+}
+
+TagLib::String toTagLib (const juce::String& text)
+{
+    return TagLib::String (text.toRawUTF8(), TagLib::String::UTF8);
+}
+
+/** Tag text of MP3 files: composed, and converted from a local code page
+    when the detector is sure of one. */
+juce::String repaired (const TagLib::String& text)
+{
+    return skarn::convertWithCharsetDetection (skarn::composeCharacters (fromTagLib (text)));
+}
+
+/** The number with that many decimals, halves away from zero. */
+juce::String decimals (double value, int places)
+{
+    const double scale = std::pow (10.0, places);
+    return juce::String (std::round (value * scale) / scale, places);
+}
+
+juce::Image imageOf (const TagLib::ByteVector& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return juce::ImageFileFormat::loadFrom (bytes.data(), (size_t) bytes.size());
+}
+
+TagLib::ID3v2::CommentsFrame* describedComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description)
+{
+    for (auto* frame : tag.frameList ("COMM"))
+        if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame); comment != nullptr && comment->description() == description)
+            return comment;
+    return nullptr;
+}
+
+/** Sets the text of the first comment frame of the description, or adds one. */
+void putComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description, const TagLib::String& text)
+{
+    auto* comment = describedComment (tag, description);
+    if (comment == nullptr)
+    {
+        comment = new TagLib::ID3v2::CommentsFrame (TagLib::ID3v2::FrameFactory::instance()->defaultTextEncoding());
+        comment->setDescription (description);
+        tag.addFrame (comment);
+    }
+    comment->setText (text);
+}
+
+/** Opens the file as an MPEG file with an ID3v2 tag (made when asked) and
+    saves it after the change; false when it is no MPEG file or has no tag. */
+template <class Change>
+bool changeId3 (const juce::File& file, bool makeTag, Change&& change)
+{
+    if (! file.existsAsFile())
+        return false;
+    TagLib::MPEG::File mpeg (toMediaLibraryPath (file).c_str(), false);
+    if (! mpeg.isValid() || mpeg.firstFrameOffset() < 0)
+        return false;
+    auto* tag = mpeg.ID3v2Tag (makeTag);
+    if (tag == nullptr)
+        return false;
+    if (! change (*tag))
+        return false;
+    return mpeg.save();
+}
+
+const char* modeName (TagLib::MPEG::Header::ChannelMode mode)
+{
+    switch (mode)
+    {
+        case TagLib::MPEG::Header::Stereo: return "Stereo";
+        case TagLib::MPEG::Header::JointStereo: return "Joint Stereo";
+        case TagLib::MPEG::Header::DualChannel: return "Dual Channel";
+        case TagLib::MPEG::Header::SingleChannel: return "Single Channel";
+    }
+    return "";
+}
+
+const char* versionName (TagLib::MPEG::Header::Version version)
+{
+    switch (version)
+    {
+        case TagLib::MPEG::Header::Version1: return "1.0";
+        case TagLib::MPEG::Header::Version2: return "2.0";
+        case TagLib::MPEG::Header::Version2_5: return "2.5";
+    }
+    return "";
+}
+}
+
+//==============================================================================
+bool GenericFieldsTagger::setTitle (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::title, v); }
+bool GenericFieldsTagger::setArtist (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::artist, v); }
+bool GenericFieldsTagger::setAlbum (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::album, v); }
+bool GenericFieldsTagger::setGenre (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::genre, v); }
+bool GenericFieldsTagger::setComments (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::comment, v); }
+bool GenericFieldsTagger::setYear (int v) { return setGenericTag (fileInfo.file, GenericTagField::year, (unsigned int) juce::jmax (0, v)); }
+bool GenericFieldsTagger::setTrackNumber (int v) { return setGenericTag (fileInfo.file, GenericTagField::track, (unsigned int) juce::jmax (0, v)); }
+
+//==============================================================================
+bool Mp3Tagger::readAll (bool readArtworkToo)
+{
+    auto& info = fileInfo;
+    TagLib::MPEG::File mpeg (toMediaLibraryPath (info.file).c_str(), true);
+    if (! mpeg.isValid() || mpeg.firstFrameOffset() < 0)
+        return false;
+
+    if (auto* tag = mpeg.tag())
+    {
+        if (const auto title = repaired (tag->title()); title.isNotEmpty())
+            info.title = title;
+        info.artist = repaired (tag->artist());
+        info.album = repaired (tag->album());
+        info.genre = repaired (tag->genre());
+        info.trackNumber = (int) tag->track();
+        info.year = (int) tag->year();
+    }
+
+    auto* properties = mpeg.audioProperties();
+    if (properties == nullptr || properties->sampleRate() <= 0)
+        return false;
+    info.sampleRate = properties->sampleRate();
+    info.duration = properties->lengthInMilliseconds();
+    info.channelMode = modeName (properties->channelMode());
+    info.mpegVersion = versionName (properties->version());
+    const auto* xing = properties->xingHeader();
+    const bool variable = xing != nullptr && xing->isValid() && xing->type() == TagLib::MPEG::XingHeader::Xing && xing->totalFrames() > 0;
+    info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
+
+    auto* tag = mpeg.ID3v2Tag (false);
+    if (tag == nullptr)
+        return true;
+
+    double preciseBpm = 0.0;
+    bool bpmSeen = false;
+    for (auto* frame : tag->frameList ("COMM"))
+    {
+        auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*> (frame);
+        if (comment == nullptr)
+            continue;
+        const auto description = comment->description();
+        if (description.isEmpty())
+            info.comments = skarn::composeCharacters (fromTagLib (comment->text()));
+        else if (description == bpmDescription)
+        {
+            preciseBpm = fromTagLib (comment->text()).getDoubleValue();
+            bpmSeen = true;
+        }
+        else if (description == gainDescription)
+            info.gain = (float) fromTagLib (comment->text()).getDoubleValue();
+    }
+
+    const auto textOf = [tag] (const char* id) -> juce::String
+    {
+        const auto frames = tag->frameList (id);
+        return frames.isEmpty() ? juce::String() : repaired (frames.front()->toString());
+    };
+    const int wholeBpm = textOf ("TBPM").getIntValue();
+    info.bpm = bpmSeen && (int) std::nearbyint (preciseBpm) == wholeBpm ? preciseBpm : (double) wholeBpm;
+    info.remixer = textOf ("TPE4");
+    info.producer = textOf ("TCOM");
+    info.label = textOf ("TPUB");
+    info.key = textOf ("TKEY");
+    info.grouping = textOf ("TIT1");
+    info.albumArtist = textOf ("TPE2");
+    info.disc = textOf ("TPOS").getIntValue();
+    info.mixName = textOf ("TIT3");
+    info.originalArtist = textOf ("TOPE");
+
+    if (readArtworkToo)
+        info.artwork = readArtwork ({});
+    return true;
+}
+
+bool Mp3Tagger::setComments (const juce::String& text)
+{
+    return changeId3 (fileInfo.file, false, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        if (auto* plain = describedComment (tag, TagLib::String()))
+            plain->setText (toTagLib (text));
+        else if (text.isNotEmpty())
+            putComment (tag, TagLib::String(), toTagLib (text));
+        return true;
+    });
+}
+
+bool Mp3Tagger::setBpm (double bpm)
+{
+    const bool commented = changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        putComment (tag, bpmDescription, toTagLib (decimals (bpm, 2)));
+        return true;
+    });
+    const bool whole = writeTextFrame ("TBPM", juce::String ((juce::int64) std::nearbyint (bpm)));
+    return commented && whole;
+}
+
+bool Mp3Tagger::setGain (float gain)
+{
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        putComment (tag, gainDescription, toTagLib (decimals (gain, 1)));
+        return true;
+    });
+}
+
+bool Mp3Tagger::writeTextFrame (const char* frameId, const juce::String& text)
+{
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        if (text.isEmpty())
+        {
+            tag.removeFrames (frameId);
+            return true;
+        }
+        const auto frames = tag.frameList (frameId);
+        if (! frames.isEmpty())
+        {
+            frames.front()->setText (toTagLib (text));
+            return true;
+        }
+        auto* frame = new TagLib::ID3v2::TextIdentificationFrame (frameId, TagLib::ID3v2::FrameFactory::instance()->defaultTextEncoding());
+        frame->setText (toTagLib (text));
+        tag.addFrame (frame);
+        return true;
+    });
+}
+
+juce::Image Mp3Tagger::readArtwork (const juce::String& description)
+{
+    if (! fileInfo.file.existsAsFile())
+        return {};
+    TagLib::MPEG::File mpeg (toMediaLibraryPath (fileInfo.file).c_str(), false);
+    auto* tag = mpeg.isValid() ? mpeg.ID3v2Tag (false) : nullptr;
+    if (tag == nullptr)
+        return {};
+    for (auto* frame : tag->frameList ("APIC"))
+        if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
+            if (description.isEmpty() || fromTagLib (picture->description()) == description)
+                if (auto image = imageOf (picture->picture()); image.isValid())
+                    return image;
+    return {};
+}
+
+//==============================================================================
+bool XiphTagger::readAll (bool readArtworkToo)
+{
+    auto& info = fileInfo;
+    const auto path = toMediaLibraryPath (info.file);
+    std::unique_ptr<TagLib::File> file;
+    TagLib::Ogg::XiphComment* comment = nullptr;
+    if (flac)
+    {
+        auto* f = new TagLib::FLAC::File (path.c_str(), true);
+        file.reset (f);
+        comment = f->isValid() ? f->xiphComment (false) : nullptr;
+    }
+    else
+    {
+        auto* f = new TagLib::Ogg::Vorbis::File (path.c_str(), true);
+        file.reset (f);
+        comment = f->isValid() ? f->tag() : nullptr;
+    }
+    if (! file->isValid())
+        return false;
+
+    if (auto* tag = file->tag())
+    {
+        if (const auto title = fromTagLib (tag->title()); title.isNotEmpty())
+            info.title = title;
+        info.artist = fromTagLib (tag->artist());
+        info.album = fromTagLib (tag->album());
+        info.genre = fromTagLib (tag->genre());
+        info.comments = fromTagLib (tag->comment());
+        info.trackNumber = (int) tag->track();
+        info.year = (int) tag->year();
+    }
+    if (comment != nullptr)
+    {
+        const auto& fields = comment->fieldListMap();
+        if (const auto it = fields.find ("DISCNUMBER"); it != fields.end() && ! it->second.isEmpty())
+            info.disc = fromTagLib (it->second.front()).getIntValue();
+    }
+
+    auto* properties = file->audioProperties();
+    if (properties == nullptr)
+        return false;
+    bool variable = false;
+    if (auto* vorbis = dynamic_cast<TagLib::Vorbis::Properties*> (properties))
+        variable = vorbis->bitrateMaximum() != vorbis->bitrateNominal() || vorbis->bitrateMinimum() != vorbis->bitrateNominal();
+    info.duration = properties->lengthInSeconds() * 1000.0;
+    info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
+    info.sampleRate = properties->sampleRate();
+    info.channelMode = properties->channels() == 1 ? "Mono" : "Stereo";
+
+    if (readArtworkToo)
+        info.artwork = readArtwork ({});
+    return true;
+}
+
+juce::Image XiphTagger::readArtwork (const juce::String&)
+{
+    if (! flac || fileInfo.kind != 8 || ! fileInfo.file.existsAsFile())
+        return {};
+    TagLib::FLAC::File file (toMediaLibraryPath (fileInfo.file).c_str(), false);
+    if (! file.isValid())
+        return {};
+    for (auto* picture : file.pictureList())
+        if (auto image = imageOf (picture->data()); image.isValid())
+            return image;
+    return {};
+}
+
+//==============================================================================
+bool WaveTagger::readAll (bool)
+{
+    auto& info = fileInfo;
+    if (! info.file.existsAsFile())
+        return false;
+    info.title = info.file.getFileNameWithoutExtension();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (info.file));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return false;
+    info.bitDepth = (int16_t) reader->bitsPerSample;
+    info.channelMode = reader->numChannels == 1 ? "Mono" : "Stereo";
+    info.sampleRate = (int) std::nearbyint (reader->sampleRate);
+    info.bitRate = (int) ((int64_t) info.bitDepth * info.sampleRate * (int64_t) reader->numChannels / 1000);
+    info.duration = (double) (int64_t) ((double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
+    return true;
+}
+
+//==============================================================================
+void registerFormatTaggers()
+{
+    const auto join = [] (int kind, MediaTaggerFactory factory)
+    {
+        if (! hasMediaTaggerFactory (kind))
+            setMediaTaggerFactory (kind, std::move (factory));
+    };
+    join (1, [] (TrackFileInfo& info) { return std::make_unique<Mp3Tagger> (info); });
+    join (3, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
+    join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
+    join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });
+    join (8, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, true); });
+}
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The taggers of the common audio formats, over TagLib: MP3 (generic tag and
+// ID3v2 frames), Ogg Vorbis and FLAC (generic tag and Xiph comment), and WAV
+// and AIFF, of which only the technical properties are read.
+
+#include <tracks/tracks_MediaTagger.h>
+
+namespace tracks
+{
+/** A tagger whose title, artist, album, genre, comment, year and track go
+    through TagLib's generic tag (setGenericTag). */
+class GenericFieldsTagger : public MediaTagger
+{
+public:
+    using MediaTagger::MediaTagger;
+    bool setTitle (const juce::String&) override;
+    bool setArtist (const juce::String&) override;
+    bool setAlbum (const juce::String&) override;
+    bool setGenre (const juce::String&) override;
+    bool setComments (const juce::String&) override;
+    bool setYear (int) override;
+    bool setTrackNumber (int) override;
+};
+
+/** ".mp3" (kind 1): the generic tag and the ID3v2 frames the program edits;
+    the precise tempo and the gain live in comment frames described
+    "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM. Every write
+    opens, changes and saves the file; its answer is the save's. */
+class Mp3Tagger : public GenericFieldsTagger
+{
+public:
+    using GenericFieldsTagger::GenericFieldsTagger;
+
+    bool readAll (bool readArtwork) override;
+    /** The first comment frame without a description; a new one when none
+        (and the text is not empty). */
+    bool setComments (const juce::String&) override;
+    /** "Quorvel_BPM" with two decimals, and TBPM rounded (halves to even). */
+    bool setBpm (double) override;
+    /** "Quorvel_Gain" with one decimal. */
+    bool setGain (float) override;
+    bool setRemixer (const juce::String& v) override { return writeTextFrame ("TPE4", v); }
+    bool setProducer (const juce::String& v) override { return writeTextFrame ("TCOM", v); }
+    bool setLabel (const juce::String& v) override { return writeTextFrame ("TPUB", v); }
+    bool setKey (const juce::String& v) override { return writeTextFrame ("TKEY", v); }
+    bool setGrouping (const juce::String& v) override { return writeTextFrame ("TIT1", v); }
+    bool setAlbumArtist (const juce::String& v) override { return writeTextFrame ("TPE2", v); }
+    bool setMixName (const juce::String& v) override { return writeTextFrame ("TIT3", v); }
+    bool setOriginalArtist (const juce::String& v) override { return writeTextFrame ("TOPE", v); }
+    bool setDisc (int disc) override { return writeTextFrame ("TPOS", juce::String (disc)); }
+    /** The first attached picture that decodes (any description when empty). */
+    juce::Image readArtwork (const juce::String& description) override;
+
+    /** A non-empty text goes into the first frame of the id (a new one when
+        none); an empty text removes every frame of the id. */
+    bool writeTextFrame (const char* frameId, const juce::String& text);
+};
+
+/** ".ogg" (kind 7) and ".flac" (kind 8): the generic tag, the Xiph comment's
+    "DISCNUMBER" and the audio properties; the six generic fields and the
+    comment are written. FLAC pictures are read; Ogg Vorbis pictures are not. */
+class XiphTagger : public GenericFieldsTagger
+{
+public:
+    XiphTagger (TrackFileInfo& info, bool flac) : GenericFieldsTagger (info), flac (flac) {}
+
+    bool readAll (bool readArtwork) override;
+    juce::Image readArtwork (const juce::String& description) override;
+
+private:
+    const bool flac;
+};
+
+/** ".wav", ".aif", ".aiff" (kinds 3 and 4): bit depth, channels, rate, bit
+    rate and length through the framework's readers; no tags. */
+class WaveTagger : public MediaTagger
+{
+public:
+    using MediaTagger::MediaTagger;
+    bool readAll (bool readArtwork) override;
+};
+
+/** Joins these taggers to the table of kinds (1, 3, 4, 7, 8); a kind that
+    has a tagger already keeps it. */
+void registerFormatTaggers();
+}
