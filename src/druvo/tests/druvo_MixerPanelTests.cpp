@@ -114,6 +114,15 @@ struct MixerPanelFixture : ::testing::Test
         return *panel.get();
     }
 
+    /** The layout manager in a window of the size (scripts run or not), then the panel. */
+    MixerComponent& makePanelInWindow (int width, int height, bool withScripts)
+    {
+        content.setSize (width, height);
+        window = std::make_unique<tandro::test::TestWindow> (content);
+        layout.initialise (&content, nullptr, 0, 0, false, withScripts);
+        return makePanel();
+    }
+
     bool perform (int id, const CA& action) { return centre.perform (control::ControlCommand (mixerControl (id), action), control::Modifiers()); }
     CV read (int id) { CV v; EXPECT_TRUE (panel->getValue (id, v)); return v; }
     juce::Slider* slider (const juce::String& id) { return dynamic_cast<juce::Slider*> (panel->findWidget (id)); }
@@ -150,6 +159,8 @@ struct MixerPanelFixture : ::testing::Test
     DJMixerAudioProcessor mixer;
     MixerPanelTestSkin skin;
     MixerPanelHolder panel;
+    juce::Component content;
+    std::unique_ptr<tandro::test::TestWindow> window;
 };
 
 using MixerPanel = MixerPanelFixture;
@@ -686,11 +697,7 @@ juce::String snapLayout()
 
 TEST_F (MixerPanel, SnapToggleAndSelector)
 {
-    juce::Component content;
-    content.setSize (300, 200);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, false);
-    makePanel();
+    makePanelInWindow (300, 200, false);
     settingsManager.setValue (MixerSettingIds::snapMode, settings::PropertyValue ((int32_t) 1));
     ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (snapLayout()), true, false, true), 0);
     auto* selector = panel->getSnapValueSelector();
@@ -812,11 +819,7 @@ juce::String widgetLayout()
 
 TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
 {
-    juce::Component content;
-    content.setSize (200, 200);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, true);
-    makePanel();
+    makePanelInWindow (200, 200, true);
     ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (routingLayout()), true, true, true), 0);
     auto visible = [&] (const char* id) { return layout.findComponentById (id)->getDescribedStyle().getPropertyText ("visible") != "false"; };
 
@@ -864,11 +867,7 @@ TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
 
 TEST_F (MixerPanel, ARoutingLayoutWithoutABlockEndsTheSwitchQuietly)
 {
-    juce::Component content;
-    content.setSize (200, 200);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, true);
-    makePanel();
+    makePanelInWindow (200, 200, true);
 
     // Each mode would hide the watched block if the switch got that far.
     struct Case { const char* missing; bool fourSources; int mode; const char* shownCase; const char* watched; };
@@ -896,11 +895,7 @@ TEST_F (MixerPanel, ARoutingLayoutWithoutABlockEndsTheSwitchQuietly)
 
 TEST_F (MixerPanel, SnapshotAfterMovingAFaderAKnobAndTheCrossfader)
 {
-    juce::Component content;
-    content.setSize (180, 240);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, false);
-    makePanel();
+    makePanelInWindow (180, 240, false);
     ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (widgetLayout()), true, false, true), 0);
     layout.relayout (false);
     panel->bindSkin();
