@@ -608,6 +608,7 @@ TEST (MixerPanelInTheSession, JoinsTheAutoplayListenersAndLeavesThemWithTheSessi
     control::ControlCenter centre;
     program::setControlCenter (&centre);
     gorvi::PlayerRegistry::resetForTesting();
+    druvo::test::SessionLayoutFixture skin (druvo::test::sessionLayout());
     tracks_db::AutoPlaylistControllerListeners autoplay;
     InertRecorder recorder;
     bool busy = false;
