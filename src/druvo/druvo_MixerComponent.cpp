@@ -5,6 +5,7 @@
 #include <druvo/druvo_DruvoSlider.h>
 #include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_LevelMeter.h>
+#include <druvo/druvo_SessionControls.h>
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_Skin.h>
 #include <druvo/druvo_SkinDressing.h>
@@ -133,7 +134,12 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, Mix
         options.autoplayBusy = [] { return false; };
 
     for (int c = 0; c < numChannels; ++c)
+    {
         channels[(size_t) c] = std::make_unique<ChannelWidgets> (mixer, deckInputs[c], lineInputs[c], c + 1, channelNames[c]);
+        if (auto* recorder = options.recorder)
+            channels[(size_t) c]->strip.setExternalInputHook ([recorder] (bool external, const juce::String& name)
+                                                              { recorder->setChannelExternal (external, name); });
+    }
 
     crossfaderCurves = std::make_unique<CrossfaderCurves>();
     cueMixCurves = std::make_unique<CrossfaderCurves>();
@@ -168,6 +174,8 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, Mix
 
 MixerComponent::~MixerComponent()
 {
+    detachFromAutoplay();
+
     // The layout forgets the widgets before they go.
     for (const auto& [id, widget] : widgetsById)
         layout.getFactory().unregisterNativeComponent (widget);
@@ -806,9 +814,23 @@ void MixerComponent::setCrossfader (double position)
     notifyChanged();
 }
 
-void MixerComponent::autoplayStateChanged (int state)
+void MixerComponent::attachToAutoplay (tracks_db::AutoPlaylistControllerListeners& listeners)
 {
-    crossfader->setEnabled (state == 0);
+    detachFromAutoplay();
+    autoplayListeners = &listeners;
+    autoplayListeners->addListener (this);
+}
+
+void MixerComponent::detachFromAutoplay()
+{
+    if (autoplayListeners != nullptr)
+        autoplayListeners->removeListener (this);
+    autoplayListeners = nullptr;
+}
+
+void MixerComponent::autoplayStateChanged (bool running)
+{
+    crossfader->setEnabled (! running);
 }
 
 //==============================================================================

@@ -26,6 +26,7 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <maquillage/maquillage_StylableImageButtonComponent.h>
 #include <settings/settings_SettingsManager.h>
+#include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 
 #include <array>
 #include <functional>
@@ -35,6 +36,7 @@ namespace druvo
 {
 class DJMixerAudioProcessor;
 class MixerSkin;
+class RecorderStatus;
 
 namespace MixerSettingIds
 {
@@ -51,6 +53,7 @@ class MixerComponent : public Device,
                        public settings::SettingsListener,
                        public Refreshable,
                        public gorvi::Mixer,
+                       public tracks_db::AutoPlaylistControllerListener,
                        public control::ControlCenter::TakeOverListener
 {
 public:
@@ -84,6 +87,9 @@ public:
         std::function<int()> outputConfigurationCount;
         /** Whether autoplay runs or has a transition pending; default: never. */
         std::function<bool()> autoplayBusy;
+        /** Told when a channel's input mode switches to or from its external
+            input; none tells nobody. Not owned. */
+        RecorderStatus* recorder = nullptr;
     };
 
     MixerComponent (DJMixerAudioProcessor& mixer, juce::uint8 index, MixerSkin& skin);
@@ -115,8 +121,14 @@ public:
     double getCrossfader() override;
     void setCrossfader (double position) override;
 
-    /** The autoplay state: the crossfader slider is enabled only at 0. */
-    void autoplayStateChanged (int state);
+    /** Listens to the autoplay controller's list (replacing any list heard
+        before); the list must outlive the panel or be detached first. */
+    void attachToAutoplay (tracks_db::AutoPlaylistControllerListeners& listeners);
+    void detachFromAutoplay();
+    tracks_db::AutoPlaylistControllerListeners* getAutoplayListeners() const noexcept { return autoplayListeners; }
+
+    /** The crossfader slider is enabled only while autoplay does not run. */
+    void autoplayStateChanged (bool running) override;
     void setAutoplayBusyQuery (std::function<bool()> query) { options.autoplayBusy = std::move (query); }
 
     // Listeners
@@ -206,6 +218,7 @@ private:
     double crossfaderCurveValue = 0.5;
     bool crossfaderReverse = false;
     juce::Component* mixerBlock = nullptr;
+    tracks_db::AutoPlaylistControllerListeners* autoplayListeners = nullptr;
     PollResults poll;
     bool broadcastingBlocked = true;
     juce::StringArray registeredIds;

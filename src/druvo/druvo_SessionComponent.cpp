@@ -159,8 +159,12 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         DefaultMixerSkin mixerSkin;
         MixerComponent::Options mixerOptions;
         mixerOptions.settings = options.settings;
+        mixerOptions.autoplayBusy = options.autoplayBusy;
+        mixerOptions.recorder = options.recorder != nullptr ? options.recorder : &inertRecorder;
         mixerPanel = new MixerComponent (sessionAudio->getMixer(), 1, mixerSkin, mixerOptions);
         mixerInterface = core::Ref<gorvi::Mixer> (mixerPanel);
+        if (options.autoplayListeners != nullptr)
+            mixerPanel->attachToAutoplay (*options.autoplayListeners);
         registerControls (mixerPanel);
         mapper.addDevice (mixerPanel, control::MixerFamily, 1);
     }
@@ -226,7 +230,10 @@ SessionComponent::~SessionComponent()
 
     // The mixer panel goes before the mixer processor it drives.
     if (mixerPanel != nullptr)
+    {
         mapper.removeDevice (mixerPanel, control::MixerFamily);
+        mixerPanel->detachFromAutoplay();
+    }
     mixerPanel = nullptr;
     mixerInterface = nullptr;
 

@@ -31,6 +31,7 @@
 
 namespace settings { class SettingsManager; }
 namespace gorvi { class PlayerRegistry; class Player; class Mixer; }
+namespace tracks_db { class AutoPlaylistControllerListeners; }
 
 namespace druvo
 {
@@ -105,6 +106,11 @@ public:
         RecorderStatus* recorder = nullptr;
         /** Starts and stops the recording; default: the program's audio interface. */
         std::function<void (bool)> switchRecording;
+        /** The autoplay controller's listener list, which the mixer panel
+            joins, and whether autoplay runs or has a transition pending;
+            default: no list, never busy. Not owned; outlives the session. */
+        tracks_db::AutoPlaylistControllerListeners* autoplayListeners = nullptr;
+        std::function<bool()> autoplayBusy;
     };
 
     /** Makes the session and keeps it as the instance; nextTarget (the

@@ -50,6 +50,13 @@ void InertRecorder::removeRecorderListener (RecorderListener* listener)
     listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
+void InertRecorder::setChannelExternal (bool isExternal, const juce::String& channelName)
+{
+    const int index = channelName.length() == 1 ? juce::String ("ABCD").indexOf (channelName) : -1;
+    if (index >= 0)
+        external[(size_t) index] = isExternal;
+}
+
 void InertRecorder::setState (bool isArmedNow, bool isRecordingNow)
 {
     armed = isArmedNow;

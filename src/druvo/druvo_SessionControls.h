@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -52,11 +53,15 @@ public:
     /** A listener already subscribed is not added again. */
     virtual void addRecorderListener (RecorderListener* listener) = 0;
     virtual void removeRecorderListener (RecorderListener* listener) = 0;
+    /** Whether the mixer channel "A", "B", "C" or "D" now takes its external
+        input; other names are ignored. */
+    virtual void setChannelExternal (bool external, const juce::String& channelName) = 0;
 };
 
 /** A recorder that never records: what the session reads while no recorder
     is given to it. It keeps its listeners (once each) and tells them when
-    setState is called. */
+    setState is called, and remembers which channels take their external
+    input. */
 class InertRecorder : public RecorderStatus
 {
 public:
@@ -64,7 +69,10 @@ public:
     bool isRecording() const override { return recording; }
     void addRecorderListener (RecorderListener* listener) override;
     void removeRecorderListener (RecorderListener* listener) override;
+    void setChannelExternal (bool external, const juce::String& channelName) override;
     int getNumListeners() const noexcept { return (int) listeners.size(); }
+    /** What setChannelExternal last said of the channel (1 to 4). */
+    bool isChannelExternal (int channel) const noexcept { return channel >= 1 && channel <= 4 && external[(size_t) (channel - 1)]; }
 
     /** Changes the two flags and tells the listeners. */
     void setState (bool isArmedNow, bool isRecordingNow);
@@ -72,6 +80,7 @@ public:
 private:
     bool armed = false, recording = false;
     std::vector<RecorderListener*> listeners;
+    std::array<bool, 4> external {};
 };
 
 /** The recorder as a control target (family Recorder, index 1): "Record"

@@ -3,17 +3,24 @@
 #include "GuiTestSupport.h"
 
 #include <druvo/druvo_FocusComponent.h>
+#include <druvo/druvo_GorviPlayer.h>
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 #include <druvo/druvo_DruvoSlider.h>
 #include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <druvo/druvo_SessionComponent.h>
+#include <druvo/druvo_SessionControls.h>
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
+#include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace druvo;
 using CV = control::ControlValue;
@@ -98,12 +105,22 @@ struct MixerPanelFixture : ::testing::Test
         options.layout = &layout;
         options.outputConfigurationCount = [this] { return outputConfigurations; };
         options.autoplayBusy = [this] { return autoplayBusy; };
+        options.recorder = &recorder;
         panel.hold (new MixerComponent (mixer, (juce::uint8) 1, skin, options));
         centre.setRootTarget (panel.get());
         // The start values' notifications of the widgets arrive first.
         if (settle)
             EXPECT_TRUE (tandro::test::runPendingMessages());
         return *panel.get();
+    }
+
+    /** The layout manager in a window of the size (scripts run or not), then the panel. */
+    MixerComponent& makePanelInWindow (int width, int height, bool withScripts)
+    {
+        content.setSize (width, height);
+        window = std::make_unique<tandro::test::TestWindow> (content);
+        layout.initialise (&content, nullptr, 0, 0, false, withScripts);
+        return makePanel();
     }
 
     bool perform (int id, const CA& action) { return centre.perform (control::ControlCommand (mixerControl (id), action), control::Modifiers()); }
@@ -135,12 +152,15 @@ struct MixerPanelFixture : ::testing::Test
     MixerPanelStates states;
     int outputConfigurations = 5;
     bool autoplayBusy = false;
+    InertRecorder recorder;
     std::unique_ptr<QuorvelSettingsProvider> provider;
     settings::SettingsManager settingsManager;
     maquillage::LayoutManager layout;
     DJMixerAudioProcessor mixer;
     MixerPanelTestSkin skin;
     MixerPanelHolder panel;
+    juce::Component content;
+    std::unique_ptr<tandro::test::TestWindow> window;
 };
 
 using MixerPanel = MixerPanelFixture;
@@ -257,12 +277,28 @@ TEST_F (MixerPanel, TakeOverWaitsForThePickUpAndMarksTheFader)
     auto* fader = dynamic_cast<DruvoSlider*> (slider ("faderA"));
     ASSERT_NE (fader, nullptr);
 
+    // What the centre's broadcastValue delivers: where the controller waits
+    // and where the fader really is.
+    struct Heard : control::ControlCenter::TakeOverListener
+    {
+        void takeOverChanged (const control::ControlAddress& a, const CV& controller, const CV& current) override
+        {
+            if (a == mixerControl (9))
+                last = { controller.getDouble(), current.getDouble() };
+        }
+        std::pair<double, double> last { -1.0, -1.0 };
+    } heard;
+    centre.addTakeOverListener (&heard);
+
     ASSERT_TRUE (perform (9, CA (CA::SetNormalTakeOver, CV::normal (0.2), 1)));
     EXPECT_FLOAT_EQ (mixer.getChannelFader (1)->getLevel (false), 1.0f);
     ASSERT_TRUE (perform (9, CA (CA::SetNormalTakeOver, CV::normal (0.3), 1)));
     EXPECT_FLOAT_EQ (mixer.getChannelFader (1)->getLevel (false), 1.0f);
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return std::abs (fader->getTakeOverValue() - 0.3) < 1.0e-9; }));
     EXPECT_DOUBLE_EQ (fader->getValue(), 1.0);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return std::abs (heard.last.first - 0.3) < 1.0e-9; }));
+    EXPECT_DOUBLE_EQ (heard.last.second, 1.0);
+    centre.removeTakeOverListener (&heard);
 }
 
 TEST_F (MixerPanel, ControllerMuteLightsTheButtonWithoutAClickBack)
@@ -376,6 +412,41 @@ TEST_F (MixerPanel, AFullScaleMasterIsBroadcastOnceAsEightyFivePercent)
     EXPECT_EQ (read (100).getDouble(), 0.0);
 }
 
+TEST_F (MixerPanel, MeterLevelsAndClipFlagsArriveWhileTheAudioThreadWrites)
+{
+    makePanel();
+    panel->refresh (0.0);
+    EXPECT_FALSE (read (101).getLogic());
+    states.states.clear();
+
+    // The mixer runs on a thread of its own, driven over full scale, while
+    // the message thread polls: the values come through the meters' atomic
+    // hand-over.
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] { while (! stop.load()) render (2.0f, 1); });
+    const bool arrived = tandro::test::runMessageLoopUntil ([&] {
+        panel->refresh (16.0);
+        return read (101).getLogic() && read (104).getDouble() > 0.8;
+    });
+    stop = true;
+    audio.join();
+    ASSERT_TRUE (arrived);
+
+    // Each flag and level goes out when it changes, not once per poll.
+    panel->refresh (32.0);
+    const auto before = states.states.size();
+    panel->refresh (48.0);
+    EXPECT_EQ (states.states.size(), before);
+    for (int id : { 101, 104, 29 })
+    {
+        auto sent = states.of (id);
+        ASSERT_FALSE (sent.empty()) << id;
+        EXPECT_TRUE (sent.back().value == read (id)) << id;
+    }
+    EXPECT_TRUE (states.of (101).back().value.getLogic());
+    EXPECT_EQ (states.of (101).size(), 1u);
+}
+
 TEST_F (MixerPanel, RegistersItsSixtyFourSkinIds)
 {
     auto& p = makePanel();
@@ -483,10 +554,96 @@ TEST_F (MixerPanel, AutoplayHoldsTheCrossfader)
     EXPECT_TRUE (perform (4, CA (CA::SetNormal, CV::normal (0.9))));
     EXPECT_EQ (panel->getCrossfaderSlider()->getValue(), 0.9);
 
-    panel->autoplayStateChanged (1);
+    // The autoplay controller's list: the slider is disabled while autoplay
+    // runs; the in-sync notification changes nothing.
+    tracks_db::AutoPlaylistControllerListeners autoplay;
+    panel->attachToAutoplay (autoplay);
+    EXPECT_TRUE (autoplay.hasListener (panel.get()));
+    autoplay.sendStateChanged (true);
     EXPECT_FALSE (panel->getCrossfaderSlider()->isEnabled());
-    panel->autoplayStateChanged (0);
+    autoplay.sendInSync (1);
+    EXPECT_FALSE (panel->getCrossfaderSlider()->isEnabled());
+    autoplay.sendStateChanged (false);
     EXPECT_TRUE (panel->getCrossfaderSlider()->isEnabled());
+
+    // Another list replaces the first; the panel leaves it when it goes.
+    tracks_db::AutoPlaylistControllerListeners other;
+    panel->attachToAutoplay (other);
+    EXPECT_EQ (autoplay.getNumListeners(), 0);
+    EXPECT_EQ (panel->getAutoplayListeners(), &other);
+    autoplay.sendStateChanged (true);
+    EXPECT_TRUE (panel->getCrossfaderSlider()->isEnabled());
+    panel.reset();
+    EXPECT_EQ (other.getNumListeners(), 0);
+}
+
+TEST_F (MixerPanel, TheInputModeSelectorTellsTheRecorder)
+{
+    makePanel();
+    struct Case { const char* selector; int channel; };
+    for (auto c : { Case { "inputModeSelectorAComponent", 1 }, Case { "inputModeSelectorBComponent", 2 } })
+    {
+        SCOPED_TRACE (c.selector);
+        auto* selector = button (c.selector);
+        ASSERT_NE (selector, nullptr);
+        selector->triggerClick();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return mixer.getInputMode (c.channel) == 1; }));
+        EXPECT_TRUE (recorder.isChannelExternal (c.channel));
+        EXPECT_FALSE (recorder.isChannelExternal (3 - c.channel));
+        selector->triggerClick();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return mixer.getInputMode (c.channel) == 0; }));
+        EXPECT_FALSE (recorder.isChannelExternal (c.channel));
+    }
+
+    // Names of no channel change nothing.
+    recorder.setChannelExternal (true, "C");
+    for (const char* name : { "E", "", "AB", "a", "1" })
+        recorder.setChannelExternal (true, name);
+    for (int channel = 1; channel <= 4; ++channel)
+        EXPECT_EQ (recorder.isChannelExternal (channel), channel == 3) << channel;
+}
+
+TEST (MixerPanelInTheSession, JoinsTheAutoplayListenersAndLeavesThemWithTheSession)
+{
+    control::ControlCenter centre;
+    program::setControlCenter (&centre);
+    gorvi::PlayerRegistry::resetForTesting();
+    druvo::test::SessionLayoutFixture skin (druvo::test::sessionLayout());
+    tracks_db::AutoPlaylistControllerListeners autoplay;
+    InertRecorder recorder;
+    bool busy = false;
+    control::Controlled editor;
+    {
+        SessionComponent::Options options;
+        options.recorder = &recorder;
+        options.autoplayListeners = &autoplay;
+        options.autoplayBusy = [&busy] { return busy; };
+        SessionComponent::create (&editor, std::move (options));
+    }
+    auto* panel = SessionComponent::getMixerComponent();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (autoplay.hasListener (panel));
+    autoplay.sendStateChanged (true);
+    EXPECT_FALSE (panel->getCrossfaderSlider()->isEnabled());
+
+    // The session's busy query drops controller crossfader commands.
+    busy = true;
+    const control::ControlCommand move (control::ControlAddress (2, 1, 0, 4), CA (CA::SetNormal, CV::normal (0.9)));
+    EXPECT_TRUE (panel->performHere (move, {}));
+    EXPECT_EQ (panel->getCrossfader(), 0.5);
+
+    // The input mode reaches the session's recorder.
+    if (auto* selector = dynamic_cast<juce::Button*> (panel->findWidget ("inputModeSelectorAComponent")))
+    {
+        selector->triggerClick();
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return recorder.isChannelExternal (1); }));
+    }
+    else
+        ADD_FAILURE() << "no input mode selector A";
+
+    SessionComponent::deleteInstance();
+    EXPECT_EQ (autoplay.getNumListeners(), 0);
+    program::setControlCenter (nullptr);
 }
 
 TEST_F (MixerPanel, SettingsReachTheMixerClamped)
@@ -527,28 +684,36 @@ TEST_F (MixerPanel, SettingsReachTheMixerClamped)
     EXPECT_TRUE (setting (SettingIds::fxTweakDepth).getBool());
 }
 
+namespace
+{
+/** A layout with the skin's snap value selector of five items. */
+juce::String snapLayout()
+{
+    juce::String options;
+    for (int id = 1; id <= 5; ++id)
+        options << "<option id='" << id << "'>Snap " << id << "</option>";
+    return "<application><body><button id='snapValueSelector' width='100' height='20'>" + options + "</button></body></application>";
+}
+}
+
 TEST_F (MixerPanel, SnapToggleAndSelector)
 {
-    maquillage::StylableImageButtonComponent selector;
-    for (int id = 1; id <= 5; ++id)
-        selector.addItem ("Snap " + juce::String (id), id);
-    layout.registerNativeComponent (&selector, "snapValueSelector");
-    juce::Component content;
-    content.setSize (300, 200);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, false);
-    makePanel();
-    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (
-                                           "<application><body><block id='snapValueSelector' width='100' height='20'/></body></application>"),
-                                       true, false, true),
-               0);
-    ASSERT_EQ (panel->getSnapValueSelector(), &selector);
+    makePanelInWindow (300, 200, false);
+    settingsManager.setValue (MixerSettingIds::snapMode, settings::PropertyValue ((int32_t) 1));
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (snapLayout()), true, false, true), 0);
+    auto* selector = panel->getSnapValueSelector();
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector, layout.findComponentById ("snapValueSelector")->getContentComponent());
+    EXPECT_EQ (selector->getSelectedId(), 2); // "snapMode" 1 shown as item 2
 
-    // The selector's own choice reaches "snapMode" as the item id minus 1.
-    selector.setSelectedId (3, true);
-    panel->snapModeSelected (&selector);
-    if (selector.getSelectedId() == 3)
-        EXPECT_EQ (setting (MixerSettingIds::snapMode).getInt(), 2);
+    // The user's choice reaches "snapMode" as the item id minus 1 ...
+    selector->setSelectedId (3, false);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return setting (MixerSettingIds::snapMode).getInt() == 2; }));
+    // ... and a stored mode selects its item without coming back.
+    settingsManager.setValue (MixerSettingIds::snapMode, settings::PropertyValue ((int32_t) 0));
+    EXPECT_EQ (selector->getSelectedId(), 1);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (setting (MixerSettingIds::snapMode).getInt(), 0);
     panel->snapModeSelected (nullptr);
 
     const bool active = setting (MixerSettingIds::snapActive).getBool();
@@ -556,10 +721,23 @@ TEST_F (MixerPanel, SnapToggleAndSelector)
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return setting (MixerSettingIds::snapActive).getBool() != active; }));
     EXPECT_EQ (button ("snapButton")->getToggleState(), ! active);
 
-    // A layout without a selector leaves none known.
+    // A layout about to load takes the selector with it: the panel forgets it
+    // first, then finds the new layout's own.
+    panel->layoutAboutToLoad (&layout);
+    EXPECT_EQ (panel->getSnapValueSelector(), nullptr);
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (snapLayout()), true, false, true), 0);
+    selector = panel->getSnapValueSelector();
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector, layout.findComponentById ("snapValueSelector")->getContentComponent());
+    EXPECT_EQ (selector->getSelectedId(), 1);
+
+    // A layout without a selector leaves none known; modes are only stored.
     layout.loadApplication (new druvo::test::SessionTestSkinSource ("<application><body><block id='x'/></body></application>"),
                             true, false, true);
     EXPECT_EQ (panel->getSnapValueSelector(), nullptr);
+    settingsManager.setValue (MixerSettingIds::snapMode, settings::PropertyValue ((int32_t) 4));
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (setting (MixerSettingIds::snapMode).getInt(), 4);
     layout.clearLayout (true, true, true);
 }
 
@@ -609,15 +787,16 @@ namespace
 {
 /** A layout of the mixer's routing blocks: the sampler line, the four mode
     cases of the "mixer" switch, the cue and volume lines, the cue switch
-    blocks, the cue block, the master label and meter. */
-juce::String routingLayout()
+    blocks, the cue block, the master label and meter; some may be left out. */
+juce::String routingLayout (const juce::StringArray& leaveOut = {})
 {
     juce::String body;
     body << "<block id='samplerLineA' class='box'/>";
     for (const char* c : { "4p", "2p", "extern4p", "extern2p" })
         body << "<block id='mode" << c << "' class='box' switchId='mixer' switchCaseId='" << c << "'/>";
     for (const char* id : { "cueLine", "volumeLine", "cueSwitchBlockA", "cueSwitchBlockB", "cueBlock", "masterLabel", "masterVuMeter" })
-        body << "<block id='" << id << "' class='box'/>";
+        if (! leaveOut.contains (id))
+            body << "<block id='" << id << "' class='box'/>";
     return "<application><head><style><box width='20' height='20'/></style></head><body>" + body + "</body></application>";
 }
 
@@ -641,11 +820,7 @@ juce::String widgetLayout()
 
 TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
 {
-    juce::Component content;
-    content.setSize (200, 200);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, true);
-    makePanel();
+    makePanelInWindow (200, 200, true);
     ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (routingLayout()), true, true, true), 0);
     auto visible = [&] (const char* id) { return layout.findComponentById (id)->getDescribedStyle().getPropertyText ("visible") != "false"; };
 
@@ -691,13 +866,37 @@ TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
     layout.clearLayout (true, true, true);
 }
 
+TEST_F (MixerPanel, ARoutingLayoutWithoutABlockEndsTheSwitchQuietly)
+{
+    makePanelInWindow (200, 200, true);
+
+    // Each mode would hide the watched block if the switch got that far.
+    struct Case { const char* missing; bool fourSources; int mode; const char* shownCase; const char* watched; };
+    const Case cases[] = {
+        { "cueLine", true, 0, "4p", "cueBlock" },
+        { "volumeLine", true, 0, "4p", "cueBlock" },
+        { "cueSwitchBlockB", false, 0, "2p", "cueBlock" },
+        { "cueBlock", true, 3, "extern4p", "masterVuMeter" },
+        { "masterLabel", false, 4, "extern2p", "masterVuMeter" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.missing);
+        // Another mode first (no layout: nothing to switch), so that the case's one is a change.
+        settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) (c.mode == 0 ? 1 : 0)));
+        ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (routingLayout ({ c.missing })), true, true, true), 0);
+        layout.findComponentById ("samplerLineA")->getDescribedStyle().setProperty ("visible", c.fourSources ? "true" : "false");
+        layout.relayout (false);
+        settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) c.mode));
+        EXPECT_EQ (layout.getCurrentCase ("mixer"), c.shownCase);
+        EXPECT_NE (layout.findComponentById (c.watched)->getDescribedStyle().getPropertyText ("visible"), "false");
+        layout.clearLayout (true, true, true);
+    }
+}
+
 TEST_F (MixerPanel, SnapshotAfterMovingAFaderAKnobAndTheCrossfader)
 {
-    juce::Component content;
-    content.setSize (180, 240);
-    tandro::test::TestWindow window (content);
-    layout.initialise (&content, nullptr, 0, 0, false, false);
-    makePanel();
+    makePanelInWindow (180, 240, false);
     ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (widgetLayout()), true, false, true), 0);
     layout.relayout (false);
     panel->bindSkin();
