@@ -385,11 +385,11 @@ TEST (BeatGridTimeLine, TheShowBeatGridSettingHidesTheLinesUnlessTheEditorShows)
     LayerChanges log;
     grid.addListener (&log);
     settings.showBeatGrid (false);
-    ASSERT_TRUE (tandro::test::waitUntil ([&] { return ! grid.showGrid; }, 10000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! grid.showGrid; }, 10000));
     EXPECT_GE (log.changes, 1);
     EXPECT_EQ (paintedPixels (grid, 10.0), 0);
     settings.showBeatGrid (true);
-    ASSERT_TRUE (tandro::test::waitUntil ([&] { return grid.showGrid; }, 10000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return grid.showGrid; }, 10000));
     EXPECT_GT (paintedPixels (grid, 10.0), 0);
     grid.removeListener (&log);
 
