@@ -2,6 +2,18 @@
 
 namespace skarn
 {
+SkarnLookAndFeelColourCatalog::SkarnLookAndFeelColourCatalog (const Register& add)
+{
+    const char* headerNames[] = { "BackgroundColour",    "TextColour",       "TopLineColour",   "GradientStartColour",
+                                  "GradientStopColour", "BottomLineColour", "HighlightColour" };
+    for (int i = 0; i < 7; ++i)
+        add (SkarnBaseLookAndFeel::headerBackgroundColourId + i, "SkarnHeader", headerNames[i]);
+    add (treeViewHighlightColourId, "SkarnTreeView", "HighlightColour");
+    add (scrollBoxBackgroundColourId, "ScrollBox", "BackgroundColour");
+    add (scrollBoxOutlineColourId, "ScrollBox", "OutlineColour");
+    add (scrollBoxTextColourId, "ScrollBox", "TextColour");
+}
+
 SkarnBaseLookAndFeel::SkarnBaseLookAndFeel()
 {
     setColour (headerBackgroundColourId, juce::Colour (0xFF3A3B3D));

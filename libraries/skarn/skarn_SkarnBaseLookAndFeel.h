@@ -6,8 +6,33 @@
 
 #include <skarn/skarn_FrameworkLookAndFeel.h>
 
+#include <functional>
+
 namespace skarn
 {
+/** Names the widget library's colour ids by component and colour name, so
+    that skins can address them. Catalogues are chained by derivation: the
+    constructor hands each of its names, in registration order, to the
+    catalogue being built, which adds its own after them. */
+class SkarnLookAndFeelColourCatalog
+{
+public:
+    enum ColourIds
+    {
+        treeViewHighlightColourId = 0x20100200,
+        scrollBoxBackgroundColourId = 0x20100300,
+        scrollBoxOutlineColourId = 0x20100301,
+        scrollBoxTextColourId = 0x20100302
+    };
+
+    using Register = std::function<void (int colourId, const char* component, const char* name)>;
+
+    virtual ~SkarnLookAndFeelColourCatalog() = default;
+
+protected:
+    explicit SkarnLookAndFeelColourCatalog (const Register& add);
+};
+
 class SkarnBaseLookAndFeel : public FrameworkLookAndFeel
 {
 public:

@@ -1,5 +1,7 @@
 #include <stuff/stuff_RatingType.h>
 
+#include <stuff/stuff_RepositoryLookAndFeel.h>
+
 #include <lube/text/lube_TextSearch.h>
 #include <lube/types/lube_ColumnWidths.h>
 #include <lube/types/lube_Types.h>
@@ -24,6 +26,12 @@ void drawRatingDots (juce::Graphics& g, int width, int height, const lube::Style
 {
     if (stars <= 0 || width <= 0 || height <= 0)
         return;
+    // The repository views' look draws its own stars.
+    if (auto* lf = dynamic_cast<RepositoryLookAndFeel*> (&style.getLookAndFeel()))
+    {
+        lf->drawRatingDots (g, width, height, 0, count, stars);
+        return;
+    }
     const float step = (float) (width + 2) / (float) stars;
     const float size = juce::jmin (step - 2.0f, (float) height);
     const auto colour = style.getTextColour();

@@ -16,7 +16,9 @@ namespace stuff
     else centred. */
 juce::Rectangle<int> getRatingEditorBounds (const juce::Rectangle<int>& area, juce::Justification justification, int stars);
 
-/** Draws count of the stars filled and the others hollow, in a width by height area. */
+/** Draws count of the stars filled and the others hollow, in a width by
+    height area: by the style's look-and-feel when it is a repository
+    look-and-feel, else plain stars in the style's text colour. */
 void drawRatingDots (juce::Graphics& g, int width, int height, const lube::Style& style, int count, int stars);
 
 class RatingType : public lube::Int32Type

@@ -1,5 +1,8 @@
 #include <stuff/stuff_RepositoryLookAndFeel.h>
 
+#include <stuff/stuff_RatingType.h>
+#include <stuff/stuff_RepositoryViewDrawing.h>
+
 namespace stuff
 {
 namespace ids = RepositoryColourIds;
@@ -11,6 +14,9 @@ RepositoryLookAndFeelColourCatalog& RepositoryLookAndFeelColourCatalog::getInsta
 }
 
 RepositoryLookAndFeelColourCatalog::RepositoryLookAndFeelColourCatalog()
+    : skarn::SkarnLookAndFeelColourCatalog ([this] (int id, const char* component, const char* name) {
+          add (id, component, name);
+      })
 {
     addRepositoryColour (ids::treeText, "TreeEditor", "TextColour");
     addRepositoryColour (ids::treeActiveHighlight, "TreeEditor", "ActiveHighlightColour");
@@ -50,6 +56,46 @@ void RepositoryLookAndFeelColourCatalog::addRepositoryColour (int colourId, cons
 }
 
 //==============================================================================
+namespace
+{
+/** The view drawing of the search box, the column browser and the resizer
+    bars, done by the look-and-feel's own operations. */
+class LookAndFeelViewDrawing final : public RepositoryViewDrawing
+{
+public:
+    explicit LookAndFeelViewDrawing (RepositoryLookAndFeel& l) : lf (l) {}
+
+    std::unique_ptr<juce::Button> createSpotlightSearchButton() override { return lf.createSpotlightSearchButton(); }
+    std::unique_ptr<juce::Button> createSpotlightClearButton() override { return lf.createSpotlightClearButton(); }
+    void drawSpotlightBox (juce::Graphics& g, int width, int height, bool focused) override
+    {
+        lf.drawSpotlightBox (g, width, height, focused);
+    }
+    void drawTableHeaderColumnLines (juce::Graphics& g, int width, int height,
+                                     const juce::Array<juce::Rectangle<int>>& columns) override
+    {
+        lf.drawTableHeaderColumnLines (g, width, height, columns);
+    }
+    void drawSubtleResizerBar (juce::Graphics& g, int width, int height, bool vertical, bool mouseOver,
+                               bool dragging) override
+    {
+        lf.drawSubtleResizerBar (g, width, height, vertical, mouseOver, dragging);
+    }
+
+private:
+    RepositoryLookAndFeel& lf;
+};
+} // namespace
+
+RepositoryLookAndFeel::~RepositoryLookAndFeel() = default;
+
+RepositoryViewDrawing& RepositoryLookAndFeel::getViewDrawing()
+{
+    if (viewDrawing == nullptr)
+        viewDrawing = std::make_unique<LookAndFeelViewDrawing> (*this);
+    return *viewDrawing;
+}
+
 RepositoryLookAndFeel::RepositoryLookAndFeel()
 {
     using TE = juce::TextEditor;
@@ -445,15 +491,7 @@ void RepositoryLookAndFeel::drawNodeDockButtonOverlay (juce::Graphics& g, int, i
 void RepositoryLookAndFeel::getRatingEditorBounds (juce::Rectangle<int>& result, juce::Rectangle<int> area,
                                                    juce::Justification justification, int numStars)
 {
-    const int h = area.getHeight();
-    const int p = 2 + (int) std::floor (0.6f * (float) h);
-    const int w = p * numStars - 2;
-    if (justification.testFlags (juce::Justification::left))
-        result = { area.getX() + 4, area.getY(), w, h };
-    else if (justification.testFlags (juce::Justification::right))
-        result = { area.getWidth() - w, 0, w, h };
-    else
-        result = { area.getX() + ((area.getWidth() - w) >> 1), area.getY(), w, h };
+    result = stuff::getRatingEditorBounds (area, justification, numStars);
 }
 
 void RepositoryLookAndFeel::drawRatingDots (juce::Graphics& g, int, int h, int, int value, int maximum)

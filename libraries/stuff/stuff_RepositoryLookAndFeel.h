@@ -6,10 +6,13 @@
 
 #include <lube/table/lube_LubeLookAndFeel.h>
 
+#include <memory>
 #include <vector>
 
 namespace stuff
 {
+class RepositoryViewDrawing;
+
 /** The colour ids of the repository views. */
 namespace RepositoryColourIds
 {
@@ -46,8 +49,10 @@ enum : int
 };
 }
 
-/** Names the repository colours after the table editor's. */
-class RepositoryLookAndFeelColourCatalog : public lube::LubeLookAndFeelColourCatalog
+/** Names the repository colours after the table editor's and the widget
+    library's. */
+class RepositoryLookAndFeelColourCatalog : public lube::LubeLookAndFeelColourCatalog,
+                                           public skarn::SkarnLookAndFeelColourCatalog
 {
 public:
     /** Made on first use (thread-safe), kept until the end of the run. */
@@ -70,7 +75,7 @@ public:
     /** Gives every repository colour its default (from the framework's and
         the table editor's colours where they follow them). */
     RepositoryLookAndFeel();
-    ~RepositoryLookAndFeel() override = default;
+    ~RepositoryLookAndFeel() override;
 
     // juce::LookAndFeel
     void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
@@ -114,11 +119,18 @@ public:
 
     static constexpr int nodeDockImageWidth = 27;
 
+    /** Its drawing for the search box, the column browser and the thin
+        resizer bars (see getRepositoryViewDrawing): these operations. */
+    RepositoryViewDrawing& getViewDrawing();
+
     /** Draws the drawable fitted into the area as if it had no transform of
         its own (a button's images carry the transform that fits them into
         the button). */
     static void drawWithinArea (juce::Graphics& g, const juce::Drawable& drawable, juce::Rectangle<float> area,
                                 juce::RectanglePlacement placement, float opacity);
+
+private:
+    std::unique_ptr<RepositoryViewDrawing> viewDrawing; // made on first use
 };
 
 /** A thin line drawn by the repository look-and-feel. */

@@ -1,5 +1,7 @@
 #include <stuff/stuff_RepositoryViewDrawing.h>
 
+#include <stuff/stuff_RepositoryLookAndFeel.h>
+
 namespace stuff
 {
 namespace
@@ -55,6 +57,8 @@ RepositoryViewDrawing& getRepositoryViewDrawing (juce::LookAndFeel& lookAndFeel)
 {
     if (auto* own = dynamic_cast<RepositoryViewDrawing*> (&lookAndFeel))
         return *own;
+    if (auto* repository = dynamic_cast<RepositoryLookAndFeel*> (&lookAndFeel))
+        return repository->getViewDrawing();
     static PlainDrawing plain;
     return plain;
 }

@@ -2,7 +2,7 @@
 
 // The drawing operations that the search box, the column browser and the thin
 // resizer bars ask of their look-and-feel. A look-and-feel that does not offer
-// them gets the plain drawing of defaultRepositoryViewDrawing().
+// them gets the plain drawing; the repository look-and-feel offers its own.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +29,7 @@ public:
     virtual void drawSubtleResizerBar (juce::Graphics& g, int width, int height, bool vertical, bool mouseOver, bool dragging) = 0;
 };
 
-/** The look-and-feel's own drawing when it offers it, else the plain one. */
+/** The look-and-feel's own drawing when it offers it (the repository
+    look-and-feel's operations for one of those), else the plain one. */
 RepositoryViewDrawing& getRepositoryViewDrawing (juce::LookAndFeel& lookAndFeel);
 }

@@ -21,15 +21,6 @@ namespace druvo
 class Player;
 class BeatGridController;
 
-class BeatGridControllerListener
-{
-public:
-    virtual ~BeatGridControllerListener() = default;
-    virtual void editorShownChanged (BeatGridController*, bool shown) = 0;
-    virtual void beatRangeChanged (BeatGridController*) {}
-    virtual void gridChanged (BeatGridController*) {}
-};
-
 class BeatGridController : public PlayerListener, public tracks_db::AnalysisResultListener
 {
 public:
@@ -62,6 +53,8 @@ public:
     void setEditButtonsVisible (bool visible) { buttons->setGrid (visible); }
 
     const tracks::BeatGridBase& getGrid() const noexcept { return *grid; }
+    /** The working grid, for drawing (its marker pictures are made on first use). */
+    tracks::BeatGridBase& getGrid() noexcept { return *grid; }
     double getBeatRangeStart() const noexcept { return beatStart; }
     double getBeatRangeEnd() const noexcept { return beatEnd; }
 

@@ -1,9 +1,11 @@
 #include <druvo/druvo_PlayerTimeLine.h>
 
+#include <druvo/druvo_BeatGridController.h>
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_Palette.h>
 #include <druvo/druvo_SettingIds.h>
 
+#include <services/services_Services.h>
 #include <tracks/tracks_BeatGrid.h>
 
 #include <cmath>
@@ -298,43 +300,92 @@ int BeatGridTimeLine::detailLevel (double s) noexcept
     return 0;
 }
 
-void BeatGridTimeLine::editorChanged (bool shown)
-{
-    editorShown = shown;
-    notifyChanged ({});
-}
-
-void BeatGridTimeLine::trackChanged (bool isFirstDeck)
-{
-    firstDeck = isFirstDeck;
-    notifyChanged ({});
-}
-
-void BeatGridTimeLine::setShowGrid (bool show)
-{
-    showGrid = show;
-    notifyChanged ({});
-}
-
 void BeatGridTimeLine::setStyleFlag (bool flag)
 {
     styleFlag = flag;
     notifyChanged ({});
 }
 
-void BeatGridTimeLine::settingChanged (settings::SettingsManager& manager, int32_t id)
+void BeatGridTimeLine::paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length)
+{
+    if (auto* grid = gridToDraw (length))
+        grid->drawBeats (g, area, start, length, detailLevel (timeScale), styleFlag ? 1 : 0, editorShown, firstDeck,
+                         getDeck() != nullptr ? getDeck()->getElapsedPosition() : 0.0);
+}
+
+void SubGridMarkers::paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length)
+{
+    if (auto* grid = gridToDraw (length))
+        grid->drawFirstBeatMarker (g, area, start, length, 0, editorShown, firstDeck,
+                                   getDeck() != nullptr ? getDeck()->getElapsedPosition() : 0.0);
+}
+
+//==============================================================================
+BeatGridLayer::BeatGridLayer (settings::SettingsManager* manager)
+    : settings (manager != nullptr ? manager : program::getSettings())
+{
+    if (settings == nullptr)
+        return;
+    if (settings->hasSetting (SettingIds::showBeatGrid))
+        showGrid = settings->getValue (SettingIds::showBeatGrid).getBool();
+    settings->addListener (this);
+}
+
+BeatGridLayer::~BeatGridLayer()
+{
+    if (settings != nullptr)
+        settings->removeListener (this);
+}
+
+void BeatGridLayer::setController (BeatGridController* c)
+{
+    controller = c;
+    notifyChanged ({});
+}
+
+tracks::BeatGridBase* BeatGridLayer::getShownGrid() const
+{
+    if (controller != nullptr)
+        return &controller->getGrid();
+    return deck != nullptr ? deck->getCurrentBeatGrid() : nullptr;
+}
+
+tracks::BeatGridBase* BeatGridLayer::gridToDraw (double length) const
+{
+    if (! (showGrid || editorShown) || ! (length > 0.0))
+        return nullptr;
+    auto* grid = getShownGrid();
+    return grid != nullptr && ! grid->isEmpty() ? grid : nullptr;
+}
+
+void BeatGridLayer::trackChanged (bool isFirstDeck)
+{
+    firstDeck = isFirstDeck;
+    notifyChanged ({});
+}
+
+void BeatGridLayer::setShowGrid (bool show)
+{
+    showGrid = show;
+    notifyChanged ({});
+}
+
+void BeatGridLayer::editorShownChanged (BeatGridController* c, bool shown)
+{
+    controller = c;
+    editorShown = shown;
+    notifyChanged ({});
+}
+
+void BeatGridLayer::gridChanged (BeatGridController* c)
+{
+    setController (c);
+}
+
+void BeatGridLayer::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
     if (id == SettingIds::showBeatGrid)
         setShowGrid (manager.getValue (id).getBool());
-}
-
-void BeatGridTimeLine::paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length)
-{
-    auto* grid = deck != nullptr ? deck->getCurrentBeatGrid() : nullptr;
-    if (grid == nullptr || ! (showGrid || editorShown) || ! (length > 0.0))
-        return;
-    grid->drawBeats (g, area, start, length, detailLevel (timeScale), styleFlag ? 1 : 0, editorShown, firstDeck,
-                     deck->getElapsedPosition());
 }
 
 //==============================================================================
@@ -354,10 +405,23 @@ void SubGridEmphasizer::setHidden (bool shouldBeHidden)
     wrapped.setHidden (shouldBeHidden);
 }
 
+void SubGridEmphasizer::setController (BeatGridController* c)
+{
+    controller = c;
+    notifyChanged ({});
+}
+
+core::TimeRange SubGridEmphasizer::getSegment() const
+{
+    if (controller != nullptr)
+        return { controller->getBeatRangeStart(), controller->getBeatRangeEnd() - controller->getBeatRangeStart() };
+    return deck != nullptr ? deck->getCurrentSegment() : core::TimeRange();
+}
+
 void SubGridEmphasizer::paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length)
 {
     const core::TimeRange visible { start, length };
-    auto segment = deck != nullptr ? deck->getCurrentSegment() : core::TimeRange();
+    auto segment = getSegment(); // cut to the visible range below
 
     if (! (segment.length > 0.0) || ! timeline::intersect (segment, visible))
     {
@@ -401,6 +465,7 @@ PlayerTimeLine::PlayerTimeLine()
 
 PlayerTimeLine::~PlayerTimeLine()
 {
+    setBeatGridController (nullptr);
     setDeck (nullptr);
     for (auto* child : std::vector<TimeLine*> (getChildren()))
         removeTimeLine (child);
@@ -413,6 +478,27 @@ void PlayerTimeLine::setDeck (const TimeLineDeck* d)
     beatGrid.setDeck (d);
     emphasizer.setDeck (d);
     notifyChanged ({});
+}
+
+void PlayerTimeLine::setBeatGridController (BeatGridController* controller)
+{
+    if (controller == gridController)
+        return;
+    if (gridController != nullptr)
+    {
+        gridController->removeListener (&emphasizer);
+        gridController->removeListener (&beatGrid);
+    }
+    gridController = controller;
+    if (gridController != nullptr)
+    {
+        gridController->addListener (&beatGrid);
+        gridController->addListener (&emphasizer);
+        beatGrid.editorShownChanged (gridController, gridController->isEditorShown());
+    }
+    else
+        beatGrid.setController (nullptr);
+    emphasizer.setController (gridController);
 }
 
 void PlayerTimeLine::setColour (juce::Colour colour)

@@ -148,37 +148,87 @@ private:
     const TimeLineDeck* deck = nullptr;
 };
 
-/** The deck's beat grid at a detail level that follows the time scale. */
-class BeatGridTimeLine : public TimeLine, public settings::SettingsListener
+/** What the beat-grid layers share: the grid shown is the controller's
+    working grid (the deck's current grid while no controller is known), drawn
+    while the "Show BeatGrid" setting is on or the controller's editor is
+    shown. The controller is learnt from its notifications or given; the
+    layer does not register with it (the owner does, and lets go of it before
+    the controller goes). */
+class BeatGridLayer : public TimeLine, public BeatGridControllerListener, public settings::SettingsListener
 {
 public:
-    /** 7 below 2 ms per pixel down to 0 from 90 on. */
-    static int detailLevel (double msPerPixel) noexcept;
+    /** Reads "Show BeatGrid" from the settings (the program's when null) and
+        follows its changes; with no settings or no such setting the grid
+        shows. The settings must outlive the layer. */
+    explicit BeatGridLayer (settings::SettingsManager* settings = nullptr);
+    ~BeatGridLayer() override;
 
     void setDeck (const TimeLineDeck* d) noexcept { deck = d; }
-    /** Controller notifications: the editor shown or not, and the grid replaced. */
-    void editorChanged (bool shown);
-    void gridChanged() { notifyChanged ({}); }
+    const TimeLineDeck* getDeck() const noexcept { return deck; }
+    void setController (BeatGridController* c);
+    BeatGridController* getController() const noexcept { return controller; }
+    /** The grid drawn: the controller's, else the deck's current one, else null. */
+    tracks::BeatGridBase* getShownGrid() const;
+
     /** The deck's track changed: whether its identifier byte is 1. */
-    void trackChanged (bool isFirstDeck);
+    virtual void trackChanged (bool isFirstDeck);
     void setShowGrid (bool show);
-    void setStyleFlag (bool flag);
+
+    // BeatGridControllerListener
+    void editorShownChanged (BeatGridController* c, bool shown) override;
+    void gridChanged (BeatGridController* c) override;
+
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
 
-    bool styleFlag = false;
     bool showGrid = true;
     bool editorShown = false;
     bool firstDeck = true;
 
 protected:
-    void paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length) override;
+    /** Whether the grid is drawn at all; then the grid, else null. */
+    tracks::BeatGridBase* gridToDraw (double length) const;
 
 private:
+    settings::SettingsManager* settings = nullptr;
+    BeatGridController* controller = nullptr;
     const TimeLineDeck* deck = nullptr;
 };
 
+/** The deck's beat grid at a detail level that follows the time scale. */
+class BeatGridTimeLine : public BeatGridLayer
+{
+public:
+    using BeatGridLayer::BeatGridLayer;
+
+    /** 7 below 2 ms per pixel down to 0 from 90 on. */
+    static int detailLevel (double msPerPixel) noexcept;
+
+    /** The deck adopted another grid (the one shown without a controller). */
+    void deckGridChanged() { notifyChanged ({}); }
+    void setStyleFlag (bool flag);
+
+    bool styleFlag = false;
+
+protected:
+    void paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length) override;
+};
+
+/** The first-beat marks of the grid's sections; repaints when the current
+    segment moves, not when the track changes. */
+class SubGridMarkers : public BeatGridLayer
+{
+public:
+    using BeatGridLayer::BeatGridLayer;
+
+    void trackChanged (bool isFirstDeck) override { firstDeck = isFirstDeck; }
+    void beatRangeChanged (BeatGridController*) override { notifyChanged ({}); }
+
+protected:
+    void paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length) override;
+};
+
 /** Draws a wrapped coloured layer, grey outside the current beat-grid segment. */
-class SubGridEmphasizer : public TimeLine, public TimeLineListener
+class SubGridEmphasizer : public BeatGridControllerListener, public TimeLine, public TimeLineListener
 {
 public:
     static juce::Colour outsideColour() { return juce::Colour (137, 137, 137); }
@@ -187,7 +237,17 @@ public:
     ~SubGridEmphasizer() override;
 
     void setDeck (const TimeLineDeck* d) noexcept { deck = d; }
+    /** The controller whose beat range is the segment (not owned; not registered with). */
+    void setController (BeatGridController* c);
+    BeatGridController* getController() const noexcept { return controller; }
+    /** The controller's beat range, else the deck's segment, else empty. */
+    core::TimeRange getSegment() const;
     void segmentChanged() { notifyChanged ({}); }
+
+    // BeatGridControllerListener
+    void editorShownChanged (BeatGridController* c, bool) override { setController (c); }
+    void beatRangeChanged (BeatGridController*) override { segmentChanged(); }
+    void gridChanged (BeatGridController* c) override { setController (c); }
 
     void setHidden (bool shouldBeHidden) override;
     void timeLineChanged (TimeLine*, const core::TimeRange& range) override { notifyChanged (range); }
@@ -199,6 +259,7 @@ protected:
 
 private:
     const TimeLineDeck* deck = nullptr;
+    BeatGridController* controller = nullptr;
     ColouredTimeLine& wrapped;
 };
 
@@ -224,6 +285,12 @@ public:
     const TimeLineDeck* getDeck() const noexcept { return deck; }
     /** The waveform's and the lead marks' colour. */
     void setColour (juce::Colour colour);
+    /** Has the beat grid and the emphasis follow the deck's beat-grid
+        controller (not owned; null lets go of it): they register with it and
+        draw its working grid and beat range. Bind null before the controller
+        is deleted. */
+    void setBeatGridController (BeatGridController* controller);
+    BeatGridController* getBeatGridController() const noexcept { return gridController; }
 
     // The deck's changes, forwarded by its listener side.
     void mediaChanged (MediaSource* source);
@@ -233,7 +300,7 @@ public:
     void activeLoopChanged (const LoopRange& range) { loopMarker.activeLoopChanged (range); }
     void leadInOutChanged() { leadMarker.leadInOutChanged(); }
     void trackChanged (bool isFirstDeck) { beatGrid.trackChanged (isFirstDeck); }
-    void beatGridChanged() { beatGrid.gridChanged(); }
+    void beatGridChanged() { beatGrid.deckGridChanged(); }
     void segmentChanged() { emphasizer.segmentChanged(); }
 
     ActiveMediaWaveform& getWaveform() noexcept { return waveform; }
@@ -246,6 +313,7 @@ public:
 
 private:
     const TimeLineDeck* deck = nullptr;
+    BeatGridController* gridController = nullptr;
     CueMarkerTimeLine cueMarker { 0, 0, false };
     std::array<std::unique_ptr<CueMarkerTimeLine>, 8> hotCues;
     ActiveLoopMarker loopMarker;

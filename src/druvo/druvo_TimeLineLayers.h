@@ -124,6 +124,20 @@ private:
     bool vertical;
 };
 
+class BeatGridController;
+
+/** What a deck's beat-grid controller tells: the editor shown or hidden, the
+    beat range of the play position (the current segment) moved, and the
+    working grid replaced or edited. */
+class BeatGridControllerListener
+{
+public:
+    virtual ~BeatGridControllerListener() = default;
+    virtual void editorShownChanged (BeatGridController*, bool shown) = 0;
+    virtual void beatRangeChanged (BeatGridController*) {}
+    virtual void gridChanged (BeatGridController*) {}
+};
+
 /** The eleven beat-grid edit buttons; a click runs the command of its index. */
 class BeatGridControls : public juce::Button::Listener
 {

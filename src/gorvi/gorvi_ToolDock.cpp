@@ -75,7 +75,7 @@ ToolDock::~ToolDock()
 void ToolDock::addTool (juce::Component* component, bool fixed)
 {
     addAndMakeVisible (component);
-    column.push_back ({ component, fixed });
+    column.addComponent (component, fixed ? fixedItemHeight : skarn::LayoutManager::stretch);
     resized();
 }
 
@@ -83,7 +83,7 @@ void ToolDock::restoreActiveTool (ToolButton* button)
 {
     addAndMakeVisible (button);
     button->addListener (this);
-    column.push_back ({ button, true });
+    column.addComponent (button, fixedItemHeight);
     resized();
 
     if (auto* settings = program::getSettings())
@@ -95,23 +95,7 @@ void ToolDock::restoreActiveTool (ToolButton* button)
 void ToolDock::resized()
 {
     const int h = getHeight();
-    const int x = getWidth() - columnWidth;
-    int fixedTotal = 0, numStretching = 0;
-    for (auto& item : column)
-    {
-        if (item.fixed)
-            fixedTotal += fixedItemHeight;
-        else
-            ++numStretching;
-    }
-    const int stretch = numStretching > 0 ? juce::jmax (0, h - fixedTotal) / numStretching : 0;
-    int y = 0;
-    for (auto& item : column)
-    {
-        const int itemHeight = item.fixed ? fixedItemHeight : stretch;
-        item.component->setBounds (x, y, columnWidth, itemHeight);
-        y += itemHeight;
-    }
+    column.layOut ({ getWidth() - columnWidth, 0, columnWidth, h });
 
     if (activeButton != nullptr && activeButton->getPanel() != nullptr)
     {

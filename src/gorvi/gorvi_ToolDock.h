@@ -10,6 +10,7 @@
 #include <stuff/stuff_UriPort.h>
 
 #include <babylon/babylon_LocalisationListener.h>
+#include <skarn/skarn_LayoutManager.h>
 #include <pipes/pipes_Input.h>
 #include <pipes/pipes_RefConnectionPort.h>
 
@@ -83,6 +84,8 @@ public:
     void restoreActiveTool (ToolButton* button);
 
     ToolButton* getActiveButton() const noexcept { return activeButton; }
+    /** The column's layout: its items in the order they were added. */
+    const skarn::LayoutManager& getColumn() const noexcept { return column; }
     stuff::SeparatorBar& getSeparator() noexcept { return separator; }
 
     void resized() override;
@@ -90,13 +93,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
-    struct ColumnItem
-    {
-        juce::Component* component;
-        bool fixed;
-    };
-
-    std::vector<ColumnItem> column;
+    skarn::VerticalLayoutManager column; // no gap, no border
     stuff::SeparatorBar separator { true };
     ToolButton* activeButton = nullptr;
 

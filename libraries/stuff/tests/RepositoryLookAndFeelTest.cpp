@@ -1,4 +1,8 @@
+#include <stuff/stuff_RatingType.h>
 #include <stuff/stuff_RepositoryLookAndFeel.h>
+#include <stuff/stuff_RepositoryViewDrawing.h>
+
+#include <lube/types/lube_Style.h>
 
 #include <GuiTestSupport.h>
 
@@ -46,6 +50,28 @@ TEST (RepositoryLookAndFeel, CatalogueNamesTheRepositoryColoursInRegistrationOrd
     EXPECT_EQ (catalog.findId ("Rating", "PassiveForegroundColour"), 0x20300701);
     // The table editor's names stay.
     EXPECT_EQ (catalog.findId ("TableEditor", "HeaderSelectionColour"), 0x2020010B);
+
+    // The widget library's names come with it.
+    const struct
+    {
+        const char* component;
+        const char* name;
+        int id;
+    } widgetNames[] = { { "SkarnHeader", "BackgroundColour", 0x20100100 },  { "SkarnHeader", "TextColour", 0x20100101 },
+                        { "SkarnHeader", "TopLineColour", 0x20100102 },     { "SkarnHeader", "GradientStartColour", 0x20100103 },
+                        { "SkarnHeader", "GradientStopColour", 0x20100104 }, { "SkarnHeader", "BottomLineColour", 0x20100105 },
+                        { "SkarnHeader", "HighlightColour", 0x20100106 },   { "SkarnTreeView", "HighlightColour", 0x20100200 },
+                        { "ScrollBox", "BackgroundColour", 0x20100300 },    { "ScrollBox", "OutlineColour", 0x20100301 },
+                        { "ScrollBox", "TextColour", 0x20100302 } };
+    for (const auto& c : widgetNames)
+    {
+        SCOPED_TRACE (juce::String (c.component) + "/" + c.name);
+        EXPECT_EQ (catalog.findId (c.component, c.name), c.id);
+        ASSERT_TRUE (catalog.find (c.id, entry));
+        EXPECT_EQ (entry.component, c.component);
+        EXPECT_EQ (entry.name, c.name);
+    }
+    EXPECT_EQ (catalog.findId ("ScrollBox", "HighlightColour"), 0);
 
     stuff::RepositoryLookAndFeel lf;
     EXPECT_EQ (&lf.getColourCatalog(), &catalog);
@@ -212,4 +238,60 @@ TEST (RepositoryLookAndFeel, SpotlightButtonsAndStarBounds)
     EXPECT_EQ (r, juce::Rectangle<int> (132, 0, 68, 20));
     lf.getRatingEditorBounds (r, { 10, 5, 201, 20 }, juce::Justification::centred, 5);
     EXPECT_EQ (r, juce::Rectangle<int> (76, 5, 68, 20));
+}
+
+namespace
+{
+/** Counts the drawing that the views ask of the look. */
+struct CountingLook : stuff::RepositoryLookAndFeel
+{
+    int boxes = 0, lines = 0, bars = 0, ratings = 0, lastValue = -1, lastMaximum = -1;
+    void drawSpotlightBox (juce::Graphics&, int, int, bool) override { ++boxes; }
+    void drawTableHeaderColumnLines (juce::Graphics&, int, int, const juce::Array<juce::Rectangle<int>>&) override { ++lines; }
+    void drawSubtleResizerBar (juce::Graphics&, int, int, bool, bool, bool) override { ++bars; }
+    void drawRatingDots (juce::Graphics&, int, int, int, int value, int maximum) override
+    {
+        ++ratings;
+        lastValue = value;
+        lastMaximum = maximum;
+    }
+};
+}
+
+TEST (RepositoryLookAndFeel, TheSearchBoxColumnLinesBarsAndStarsAreDrawnInThisLook)
+{
+    CountingLook look;
+    juce::Image image (juce::Image::ARGB, 100, 20, true);
+    juce::Graphics g (image);
+
+    auto& drawing = stuff::getRepositoryViewDrawing (look);
+    EXPECT_EQ (&drawing, &look.getViewDrawing());
+    drawing.drawSpotlightBox (g, 100, 20, true);
+    drawing.drawTableHeaderColumnLines (g, 100, 20, {});
+    drawing.drawSubtleResizerBar (g, 1, 20, true, false, false);
+    EXPECT_EQ (look.boxes, 1);
+    EXPECT_EQ (look.lines, 1);
+    EXPECT_EQ (look.bars, 1);
+    // The look's own two spotlight buttons, not the plain text buttons.
+    EXPECT_NE (dynamic_cast<juce::DrawableButton*> (drawing.createSpotlightSearchButton().get()), nullptr);
+    EXPECT_NE (dynamic_cast<juce::DrawableButton*> (drawing.createSpotlightClearButton().get()), nullptr);
+    juce::LookAndFeel_V4 plain;
+    EXPECT_EQ (dynamic_cast<juce::DrawableButton*> (stuff::getRepositoryViewDrawing (plain).createSpotlightSearchButton().get()),
+               nullptr);
+
+    // A rating drawn with this look in its style is the look's stars.
+    lube::Style style;
+    style.setLookAndFeel (&look);
+    stuff::drawRatingDots (g, 60, 12, style, 2, 5);
+    EXPECT_EQ (look.ratings, 1);
+    EXPECT_EQ (look.lastValue, 2);
+    EXPECT_EQ (look.lastMaximum, 5);
+    lube::Style plainStyle;
+    stuff::drawRatingDots (g, 60, 12, plainStyle, 3, 5);
+    EXPECT_EQ (look.ratings, 1);
+
+    // Its star area is the rating editor's.
+    juce::Rectangle<int> area;
+    look.getRatingEditorBounds (area, { 10, 0, 200, 20 }, juce::Justification::centred, 5);
+    EXPECT_EQ (area, stuff::getRatingEditorBounds ({ 10, 0, 200, 20 }, juce::Justification::centred, 5));
 }

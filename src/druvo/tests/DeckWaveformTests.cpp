@@ -6,8 +6,11 @@
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_Palette.h>
 #include <druvo/druvo_PlayerTimeLine.h>
+#include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_WaveformView.h>
 
+#include <services/services_Services.h>
 #include <tracks/tracks_BeatGrid.h>
 
 #include <CaseTable.h>
@@ -309,12 +312,123 @@ TEST (BeatGridTimeLine, DetailFollowsTheScaleAndTheGridCanBeHidden)
     EXPECT_GT (count(), 0);
     grid.setShowGrid (false);
     EXPECT_EQ (count(), 0);
-    grid.editorChanged (true);
+    grid.editorShownChanged (nullptr, true);
     EXPECT_GT (count(), 0);
-    grid.editorChanged (false);
+    grid.editorShownChanged (nullptr, false);
     grid.setDeck (nullptr);
     grid.setShowGrid (true);
     EXPECT_EQ (count(), 0);
+}
+
+namespace
+{
+/** The program's settings with the catalogue registered. */
+struct CatalogueSettings
+{
+    CatalogueSettings() { manager.addProvider (provider); }
+    ~CatalogueSettings() { manager.removeProvider (provider); }
+    void showBeatGrid (bool on) { manager.setValue (druvo::SettingIds::showBeatGrid, settings::PropertyValue (on)); }
+
+    settings::SettingsManager manager;
+    druvo::QuorvelSettingsProvider provider { 1, false };
+};
+
+struct LayerChanges : druvo::TimeLineListener
+{
+    int changes = 0;
+    void timeLineChanged (druvo::TimeLine*, const core::TimeRange&) override { ++changes; }
+};
+
+int paintedPixels (druvo::TimeLine& layer, double scale)
+{
+    layer.setTimeScale (scale);
+    const auto image = drawLayer (layer, 400, 60, 0.0, 4000.0);
+    int n = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (BeatGridTimeLine, TheShowBeatGridSettingHidesTheLinesUnlessTheEditorShows)
+{
+    CatalogueSettings settings;
+    StandInWaveformDeck deck;
+    deck.grid = druvo::test::clickGrid (60000.0);
+
+    const struct
+    {
+        bool setting, editor, drawn;
+    } cases[] = { { true, false, true }, { false, false, false }, { false, true, true }, { true, true, true } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        settings.showBeatGrid (c.setting);
+        druvo::BeatGridTimeLine grid (&settings.manager);
+        druvo::SubGridMarkers marks (&settings.manager);
+        EXPECT_EQ (grid.showGrid, c.setting);
+        EXPECT_EQ (marks.showGrid, c.setting);
+        for (druvo::BeatGridLayer* layer : { (druvo::BeatGridLayer*) &grid, (druvo::BeatGridLayer*) &marks })
+        {
+            layer->setDeck (&deck);
+            layer->editorShownChanged (nullptr, c.editor);
+        }
+        EXPECT_EQ (paintedPixels (grid, 10.0) > 0, c.drawn);
+        EXPECT_EQ (paintedPixels (marks, 10.0) > 0, c.drawn);
+    }
+
+    // A change of the setting reaches a layer made before it, with a repaint.
+    settings.showBeatGrid (true);
+    druvo::BeatGridTimeLine grid (&settings.manager);
+    grid.setDeck (&deck);
+    LayerChanges log;
+    grid.addListener (&log);
+    settings.showBeatGrid (false);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! grid.showGrid; }, 10000));
+    EXPECT_GE (log.changes, 1);
+    EXPECT_EQ (paintedPixels (grid, 10.0), 0);
+    settings.showBeatGrid (true);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return grid.showGrid; }, 10000));
+    EXPECT_GT (paintedPixels (grid, 10.0), 0);
+    grid.removeListener (&log);
+
+    // The deck timeline's grid takes the program's settings.
+    settings.showBeatGrid (false);
+    program::setSettings (&settings.manager);
+    {
+        PlayerTimeLine timeline;
+        EXPECT_FALSE (timeline.getBeatGrid().showGrid);
+    }
+    program::setSettings (nullptr);
+    PlayerTimeLine alone; // without settings the grid shows
+    EXPECT_TRUE (alone.getBeatGrid().showGrid);
+}
+
+TEST (SubGridMarkers, MarkTheSectionsAndRepaintOnSegmentMovesOnly)
+{
+    StandInWaveformDeck deck;
+    deck.grid = druvo::test::clickGrid (60000.0);
+    druvo::SubGridMarkers marks;
+    marks.setDeck (&deck);
+    EXPECT_GT (paintedPixels (marks, 10.0), 0);
+
+    LayerChanges log;
+    marks.addListener (&log);
+    marks.trackChanged (false); // the first-deck flag, no repaint
+    EXPECT_FALSE (marks.firstDeck);
+    EXPECT_EQ (log.changes, 0);
+    marks.beatRangeChanged (nullptr);
+    EXPECT_EQ (log.changes, 1);
+    marks.removeListener (&log);
+
+    druvo::BeatGridTimeLine grid;
+    grid.addListener (&log);
+    grid.trackChanged (false); // the beat grid repaints on a track change, not on a segment move
+    EXPECT_EQ (log.changes, 2);
+    grid.beatRangeChanged (nullptr);
+    EXPECT_EQ (log.changes, 2);
+    grid.removeListener (&log);
 }
 
 TEST (SubGridEmphasizer, GreysTheWaveformOutsideTheSegment)

@@ -9,6 +9,7 @@
 #include <druvo/druvo_ControlMediaManager.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerSessionDeck.h>
+#include <druvo/druvo_PlayerTimeLine.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
@@ -215,4 +216,55 @@ TEST (BeatGridControllerAlone, NoTrackNoCommand)
     EXPECT_TRUE (controller.getGrid().isEmpty());
     EXPECT_EQ (scripts.joinIntoString (";"), "forceDisplayOfWaveformButtonsB(1)");
     deck = nullptr;
+}
+
+TEST_F (BeatGridDeck, TheDeckTimeLineDrawsTheWorkingGridAndItsBeatRange)
+{
+    loadWithGrid (124.0);
+    PlayerTimeLine timeline;
+    auto& beats = timeline.getBeatGrid();
+    auto& emphasis = timeline.getEmphasizer();
+    timeline.setBeatGridController (controller.get());
+    EXPECT_EQ (beats.getController(), controller.get());
+    EXPECT_EQ (beats.getShownGrid(), &controller->getGrid());
+    EXPECT_FALSE (beats.editorShown);
+    EXPECT_EQ (emphasis.getSegment().length, 0.0);
+
+    const auto drawsLines = [&] {
+        beats.setTimeScale (10.0);
+        juce::Image image (juce::Image::ARGB, 400, 60, true);
+        {
+            juce::Graphics g (image);
+            beats.draw (g, image.getBounds(), 0.0, 4000.0);
+        }
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, 30).getAlpha() > 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (drawsLines());
+
+    // The editor shown: the layers hear it, and the emphasis is the beat range at the play position.
+    controller->performGridCommand (BeatGridController::hideShowGridEdit, true);
+    EXPECT_TRUE (beats.editorShown);
+    const auto segment = emphasis.getSegment();
+    EXPECT_GT (segment.length, 0.0);
+    EXPECT_DOUBLE_EQ (segment.start, controller->getBeatRangeStart());
+    EXPECT_DOUBLE_EQ (segment.getEnd(), controller->getBeatRangeEnd());
+
+    // The working grid cleared: nothing to draw, whatever the deck's grid is.
+    controller->runGridCommand (BeatGridController::clearAnalyzeBeatGrid);
+    EXPECT_TRUE (controller->getGrid().isEmpty());
+    EXPECT_FALSE (drawsLines());
+
+    // Let go: the layers neither hear nor draw the controller any more.
+    {
+        PlayerTimeLine other;
+        other.setBeatGridController (controller.get()); // unbound by its destructor
+    }
+    timeline.setBeatGridController (nullptr);
+    EXPECT_EQ (beats.getController(), nullptr);
+    EXPECT_EQ (emphasis.getController(), nullptr);
+    controller->performGridCommand (BeatGridController::hideShowGridEdit, false);
+    EXPECT_TRUE (beats.editorShown);
 }

@@ -145,6 +145,10 @@ TEST_F (ToolDockFixture, StretchingToolTakesTheRestOfTheColumn)
     dock.addTool (stretching, false);
     EXPECT_EQ (fixed->getBounds(), juce::Rectangle<int> (0, 0, 52, 52));
     EXPECT_EQ (stretching->getBounds(), juce::Rectangle<int> (0, 52, 52, 348));
+    // The column is a vertical layout without gaps or borders.
+    EXPECT_EQ (dock.getColumn().getNumItems(), 2);
+    EXPECT_EQ (dock.getColumn().getNumStretchItems(), 1);
+    EXPECT_EQ (dock.getColumn().getMinimumExtent (false), 52);
     auto image = juce::Image (juce::Image::ARGB, 52, 400, true);
     juce::Graphics g (image);
     dock.paint (g);
