@@ -88,7 +88,7 @@ PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManage
     if (settings != nullptr)
     {
         const auto deckIds = getDeckSettingIds (isDeckA());
-        for (auto id : { deckIds.scale, deckIds.scrollMode })
+        for (auto id : { deckIds.scale, deckIds.scrollMode, deckIds.pitchMode })
             if (settings->hasSetting (id))
                 settingChanged (*settings, id);
     }
@@ -530,10 +530,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
     if (id >= ids::locator1Clear && id <= ids::locator8Clear)
     {
         const int n = id - ids::locator1Clear;
-        if (widgets != nullptr && widgets->delocators[(size_t) n] != nullptr)
-            widgets->delocators[(size_t) n]->triggerClick();
-        else
-            loops.clearLocator (n);
+        clickClearButton (n);
         return true;
     }
 
@@ -680,18 +677,10 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
         case ids::activeLocatorClear:
             selectLocator (0);
             if (activeLocator >= 0)
-            {
-                const int n = activeLocator;
-                juce::Component::SafePointer<juce::Button> button (widgets != nullptr ? widgets->delocators[(size_t) n].get() : nullptr);
-                juce::MessageManager::callAsync ([this, button, n, alive = juce::WeakReference<PlayerPanel> (this)] {
-                    if (alive == nullptr)
-                        return;
-                    if (button != nullptr)
-                        button->triggerClick();
-                    else
-                        loops.clearLocator (n);
+                juce::MessageManager::callAsync ([n = activeLocator, alive = juce::WeakReference<PlayerPanel> (this)] {
+                    if (alive != nullptr)
+                        alive->clickClearButton (n);
                 });
-            }
             return true;
         case ids::activeLocatorSelectAndSeek: performSelectAndSeek (command); return true;
         case ids::reverse:
@@ -815,14 +804,24 @@ void PlayerPanel::performPlayPause (bool on, bool instant)
     }
 }
 
+void PlayerPanel::clickClearButton (int n)
+{
+    // The clear button names the locator it removes.
+    if (auto* button = loops.getButton (DruvorController::firstClearSlot + n))
+        loops.buttonClicked (button);
+    else
+        loops.clearLocator (n);
+}
+
 void PlayerPanel::performLocatorButton (int n, const control::ControlCommand& command)
 {
     if (n < 0 || n >= 8)
         return;
     const bool v = applyToCurrent (command, ControlValue::logic (loops.isLocatorLatched (n))).getLogic();
-    auto* p = processor();
+    // A press never marks the locator for clearing: a release would then
+    // delete the hot cue the press just played.
     if (v)
-        loops.pressLocatorPendingAt (n, true, p != nullptr && ! p->isStuttering() && ! p->isActionPending());
+        loops.pressLocatorPendingAt (n, true, false);
     else
         loops.releaseLocatorAt (n, true);
 }

@@ -228,6 +228,7 @@ private:
     void updatePitchRangeItems();
     void showTempo (double bpm);
     void performLocatorButton (int locator, const control::ControlCommand& command);
+    void clickClearButton (int locator);
     void applyExternalControlRouting();
     void togglePlayPause();
     void setTapTempoState (int state);
