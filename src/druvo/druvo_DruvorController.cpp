@@ -362,42 +362,32 @@ void DruvorController::afterLoopAction()
 //==============================================================================
 bool DruvorController::loopIn()
 {
-    if (! deck.hasMediaSource())
-        return false;
-    if (deck.getLoopAdjustMode() == 1)
-        deck.setLoopAdjustMode (0);
-    else if (! deck.isSourceLooping())
-        deck.setLoopInAtPosition();
-    else if (deck.isPlaying())
-    {
-        if (deck.getLoopAdjustMode() == 2)
-            deck.setLoopAdjustMode (0);
-        if (! deck.setLoopAdjustMode (1))
-            deck.setLoopInAtPosition();
-    }
-    else
-        deck.setLoopInAtPosition();
-    afterLoopAction();
-    return true;
+    return setLoopPoint (true);
 }
 
 bool DruvorController::loopOut()
 {
+    return setLoopPoint (false);
+}
+
+bool DruvorController::setLoopPoint (bool in)
+{
     if (! deck.hasMediaSource())
         return false;
-    if (deck.getLoopAdjustMode() == 2)
+    // Mode 1 adjusts the loop-in, mode 2 the loop-out.
+    const int mode = in ? 1 : 2, otherMode = in ? 2 : 1;
+    const auto setAtPosition = [&] { return in ? deck.setLoopInAtPosition() : deck.setLoopOutAtPosition(); };
+    if (deck.getLoopAdjustMode() == mode)
         deck.setLoopAdjustMode (0);
-    else if (! deck.isSourceLooping())
-        deck.setLoopOutAtPosition();
-    else if (deck.isPlaying())
-    {
-        if (deck.getLoopAdjustMode() == 1)
-            deck.setLoopAdjustMode (0);
-        if (! deck.setLoopAdjustMode (2))
-            deck.setLoopOutAtPosition();
-    }
+    else if (! deck.isSourceLooping() || ! deck.isPlaying())
+        setAtPosition();
     else
-        deck.setLoopOutAtPosition();
+    {
+        if (deck.getLoopAdjustMode() == otherMode)
+            deck.setLoopAdjustMode (0);
+        if (! deck.setLoopAdjustMode (mode))
+            setAtPosition();
+    }
     afterLoopAction();
     return true;
 }

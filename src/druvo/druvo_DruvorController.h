@@ -125,6 +125,7 @@ private:
     void showLoopSize (int index, bool active);
     void applyLoopSize (int index, bool enable, bool keep);
     void afterLoopAction();
+    bool setLoopPoint (bool in);
     void light (int slot, bool on);
     void publish (juce::uint8 controlId, const control::ControlValue& value);
     void sendSyncCommand (bool sync);
