@@ -175,7 +175,7 @@ bool Player::playLocator (int index)
     if (previewLocator >= 0)
     {
         previewLocator = -1;
-        processor->stopPlayback (false, true);
+        processor->stopPlayback (true, true);
     }
     if (locator.isLoop())
     {
@@ -193,7 +193,7 @@ void Player::endLocatorPreview()
         return;
     const auto locator = getLocator (previewLocator);
     previewLocator = -1;
-    processor->stopPlayback (false, true);
+    processor->stopPlayback (true, true);
     if (locator.getStart() >= 0.0)
         processor->seekTo (locator.getStart(), resolutionNone, true);
 }
