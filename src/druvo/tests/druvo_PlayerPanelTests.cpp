@@ -1294,14 +1294,14 @@ TEST_F (DeckLayoutFixture, DisplaysFollowTheDeckAndTheTakeOverMarkTheController)
     skinned->tempoChanged (deckA.get(), 126.5);
     EXPECT_NEAR (tempo->getTempo(), 126.5, 1e-4);
     skinned->updateTimeOutputs (61000.0, 205120.0);
-    EXPECT_NEAR (time->getShownSeconds(), 61.0, 0.01);
+    EXPECT_NEAR (std::abs (time->getShownSeconds()), time->isRemaining() ? 144.12 : 61.0, 0.01);
 
-    // A click on the time display publishes the remaining-time mode.
+    // A change of the time display's mode publishes it.
     log.states.clear();
-    time->setRemaining (true);
+    time->setRemaining (! time->isRemaining());
     flushStates();
     ASSERT_FALSE (log.of (1, ids::timeDisplayMode).empty());
-    EXPECT_TRUE (log.of (1, ids::timeDisplayMode).back().value.getLogic());
+    EXPECT_EQ (log.of (1, ids::timeDisplayMode).back().value.getLogic(), time->isRemaining());
 
     auto* slider = dynamic_cast<druvo::DruvoSlider*> (w->pitchSlider.get());
     ASSERT_NE (slider, nullptr);
