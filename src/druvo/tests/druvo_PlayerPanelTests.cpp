@@ -1306,10 +1306,10 @@ TEST_F (DeckLayoutFixture, DisplaysFollowTheDeckAndTheTakeOverMarkTheController)
     auto* slider = dynamic_cast<druvo::DruvoSlider*> (w->pitchSlider.get());
     ASSERT_NE (slider, nullptr);
     skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 1, 0, ids::pitchValue), ControlValue::normal (0.3), ControlValue::normal (0.5));
-    EXPECT_DOUBLE_EQ (slider->getTakeOverValue(), 0.3);
+    EXPECT_NEAR (slider->getTakeOverValue(), 0.3, 1e-6); // a normal control value is a float
     skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 2, 0, ids::pitchValue), ControlValue::normal (0.7), ControlValue::normal (0.5));
     skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 1, 0, ids::pitchRange), ControlValue::normal (0.8), ControlValue::normal (0.5));
-    EXPECT_DOUBLE_EQ (slider->getTakeOverValue(), 0.3);
+    EXPECT_NEAR (slider->getTakeOverValue(), 0.3, 1e-6); // a normal control value is a float
 }
 
 TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
