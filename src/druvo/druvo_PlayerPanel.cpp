@@ -459,8 +459,6 @@ void PlayerPanel::updateTimeOutputs (double positionMs, double length)
 void PlayerPanel::deckReset()
 {
     auto* p = processor();
-    if (auto* block = findDeckBlock(); block != nullptr && block->isShowing())
-        block->grabKeyboardFocus();
     if (widgets != nullptr)
     {
         auto& w = *widgets;
