@@ -50,9 +50,6 @@ bool settingBool (settings::SettingsManager* manager, int32_t id, bool fallback)
     return v.isBool() ? v.getBool() : fallback;
 }
 
-constexpr int cuePointEntry = 8;
-constexpr int firstLocatorEntry = 9;
-constexpr int numLocators = 8;
 } // namespace
 
 //==============================================================================

@@ -254,6 +254,57 @@ public:
     static void setEndOfTrackAlarmMs (double ms) noexcept;
 
     //==============================================================================
+    // Loops and locators (message thread; nothing happens without a media source)
+    /** The slots of the track's cue loops: the cue point, then the locators. */
+    static constexpr int cuePointEntry = 8, firstLocatorEntry = 9, numLocators = 8;
+    bool hasMediaSource() const noexcept;
+    /** The tempo at a position (the grid's, else the track's) times the factor. */
+    double getTempoAt (double positionMs, double factor) const;
+    /** A new loop-in at the play position: the out point is cleared and a
+        running loop ends. */
+    bool setLoopInAtPosition();
+    /** The loop-out at the play position, after the loop-in: the loop is made
+        and engaged (false before the loop-in or at it). */
+    bool setLoopOutAtPosition();
+    /** A loop of the given beats from the loop-in (the play position without
+        one), engaged; false without a tempo. */
+    bool setAutoLoop (double beats);
+    double getAutoLoopBeats() const noexcept { return autoLoopBeats; }
+    void setAutoLoopBeats (double beats) noexcept { autoLoopBeats = beats; }
+    /** The play position lies in the active loop (0.05 ms tolerance). */
+    bool isPositionInLoop() const;
+    /** Engages or ends the active loop; false without one. */
+    bool setLoopFlags (bool engaged, bool notify);
+    /** On: engages the active loop and jumps to its entry; off: ends it. */
+    bool reloopAction (bool on);
+    /** Halves or doubles the active loop's length from its entry. */
+    bool halveLoopRange();
+    bool doubleLoopRange();
+    /** Answers whether the mode was taken. */
+    bool setLoopAdjustMode (int mode);
+    int getLoopAdjustMode() const noexcept;
+    bool isSourceLooping() const noexcept;
+
+    /** Stores locator n (0 to 7); a start of -1 means the play position. */
+    bool storeLocator (int index, const tracks::CueLoop& loop);
+    bool removeLocator (int index);
+    /** The hot-cue press: jumps to the locator; a paused deck plays from it
+        until the press ends (endLocatorPreview) or it is recalled. */
+    bool pressLocator (int index);
+    /** Recalls the locator: a point is jumped to (ending a press's playing),
+        a loop becomes the active loop. */
+    bool playLocator (int index);
+    /** Ends the playing a press started: pauses back at its locator. */
+    void endLocatorPreview();
+    /** Keeps the playing a press started (play was pressed meanwhile). */
+    void keepLocatorPreview() noexcept { previewLocator = -1; }
+    bool isLocatorPreviewRunning() const noexcept { return previewLocator >= 0; }
+    bool moveLocator (int fromIndex, int toIndex);
+    bool renameLocator (int index, const juce::String& name);
+    /** Brings the deck's listeners up to date with its play state. */
+    void requestStateRefresh (bool full);
+
+    //==============================================================================
     // Announcing: on the message thread at once, from any other thread posted.
     void announceTrackChanging();
     void announceTrackChanged();
@@ -362,6 +413,8 @@ private:
     LoopRange activeLoop;
     double trackLengthMs = 0.0;
     double loopTempo = 0.0;
+    double autoLoopBeats = 4.0;
+    int previewLocator = -1;
     int deckNumberValue;
 
     JUCE_DECLARE_NON_COPYABLE (Player)

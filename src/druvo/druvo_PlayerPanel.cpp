@@ -1,9 +1,13 @@
 #include <druvo/druvo_PlayerPanel.h>
 
+#include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 #include <druvo/druvo_PlayerPanelControls.h>
 #include <druvo/druvo_SettingIds.h>
+#include <druvo/druvo_TempoEditor.h>
+#include <druvo/druvo_TimeDisplay.h>
+#include <druvo/druvo_WaveformView.h>
 
 #include <control/control_Control.h>
 #include <maquillage/maquillage_LayoutManager.h>
@@ -26,8 +30,6 @@ constexpr int32_t startTimeA = (int32_t) 0xff02005d;
 constexpr int32_t brakeTimeA = (int32_t) 0xff02005e;
 constexpr int32_t startTimeB = (int32_t) 0xff02005f;
 constexpr int32_t brakeTimeB = (int32_t) 0xff020060;
-
-constexpr int numLoopSizes = 13;
 
 int positiveModulo (int v, int n) noexcept
 {
@@ -55,12 +57,23 @@ struct FunctionNormalControl : public control::NormalValueControl
 } // namespace
 
 PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s)
-    : Device (index, control::PlayerFamily, index == 1 ? "Player A" : "Player B"), deck (d), settings (s)
+    : Device (index, control::PlayerFamily, index == 1 ? "Player A" : "Player B"), deck (d), settings (s),
+      loops (d, [this] (juce::uint8 id, const ControlValue& v) { sendControl (id, v); })
 {
     setIdentity (control::PlayerFamily, index, index == 1 ? "Player A" : "Player B");
-    deck.setTimeDisplayHook (&PlayerJogSlots::fetchPendingJog, &jogSlots);
     deck.addListener (this);
     deck.getTempoTapper().addListener (this);
+    if (settings != nullptr)
+    {
+        settings->addListener (this);
+        const auto deckIds = getDeckSettingIds (isDeckA());
+        for (auto id : { deckIds.scale, deckIds.scrollMode, deckIds.pitchMode, deckIds.pitchRange })
+            if (settings->hasSetting (id))
+                settingChanged (*settings, id);
+    }
+    deck.setTimeDisplayHook (&PlayerJogSlots::fetchPendingJog, &jogSlots);
+    if (auto* centre = program::getControlCenter())
+        centre->addTakeOverListener (this);
 }
 
 PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin& skin)
@@ -68,8 +81,39 @@ PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManage
 {
     widgets = std::make_unique<PlayerPanelWidgets>();
     widgets->create (skin, isDeckA());
+    widgets->createWaveform (deck, getDeckColour());
     bindWidgets();
+    installLoopButtons();
     widgets->registerWithLayout (isDeckA());
+    if (settings != nullptr)
+    {
+        const auto deckIds = getDeckSettingIds (isDeckA());
+        for (auto id : { deckIds.scale, deckIds.scrollMode, deckIds.pitchMode })
+            if (settings->hasSetting (id))
+                settingChanged (*settings, id);
+    }
+}
+
+void PlayerPanel::installLoopButtons()
+{
+    auto& w = *widgets;
+    using C = DruvorController;
+    loops.setTriggerButton (w.reverse.get(), C::reverseSlot);
+    loops.setTriggerButton (w.sync.get(), C::syncSlot);
+    loops.setTriggerButton (w.match.get(), C::matchSlot);
+    loops.setTriggerButton (w.loopOnOff.get(), C::loopOnOffSlot);
+    loops.setTriggerButton (w.loopIn.get(), C::loopInSlot);
+    loops.setButton (w.autoLoopDecrement.get(), C::decrementSlot);
+    loops.setButton (w.autoLoopIncrement.get(), C::incrementSlot);
+    loops.setTriggerButton (dynamic_cast<juce::Button*> (w.autoLoopDisplay.get()), C::displaySlot);
+    loops.setTriggerButton (w.loopOut.get(), C::loopOutSlot);
+    loops.setTriggerButton (w.seekForward.get(), C::seekForwardSlot);
+    loops.setTriggerButton (w.seekBackward.get(), C::seekBackwardSlot);
+    for (int n = 0; n < 8; ++n)
+    {
+        loops.setLocatorButton (w.locators[(size_t) n].get(), C::firstLocatorSlot + n);
+        loops.setTriggerButton (w.delocators[(size_t) n].get(), C::firstClearSlot + n);
+    }
 }
 
 void PlayerPanel::bindWidgets()
@@ -100,6 +144,29 @@ void PlayerPanel::bindWidgets()
         };
     if (w.pitchReset != nullptr)
         w.pitchReset->onClick = [this] { if (auto* p = processor()) p->resetPitch(); };
+    if (w.zoomIn != nullptr)
+        w.zoomIn->onClick = [this] { zoomClicked (1, juce::ModifierKeys::getCurrentModifiers()); };
+    if (w.zoomOut != nullptr)
+        w.zoomOut->onClick = [this] { zoomClicked (-1, juce::ModifierKeys::getCurrentModifiers()); };
+    if (w.zoomReset != nullptr)
+        w.zoomReset->onClick = [this] { zoomClicked (0, juce::ModifierKeys::getCurrentModifiers()); };
+    if (w.scrollMode != nullptr)
+    {
+        if (w.waveform != nullptr)
+            w.scrollMode->setToggleState (w.waveform->getScrollMode() == 1, juce::dontSendNotification);
+        w.scrollMode->onClick = [this, button = w.scrollMode.get()] {
+            if (widgets->waveform != nullptr)
+                widgets->waveform->setScrollMode (button->getToggleState() ? 1 : 2);
+        };
+    }
+    if (auto* time = dynamic_cast<TimeDisplay*> (w.timeDisplay.get()))
+        time->addChangeListener (this);
+    if (w.waveform != nullptr)
+        w.waveform->addChangeListener (this);
+    if (auto* pitch = dynamic_cast<PitchDisplay*> (w.pitchDisplay.get()))
+        pitch->setValue (1.0);
+    if (auto* tempo = dynamic_cast<TempoEditor*> (w.bpmDisplay.get()))
+        tempo->setTempoTapper (&deck.getTempoTapper());
     if (w.scratchMode != nullptr)
     {
         w.scratchMode->setToggleState (true, juce::dontSendNotification);
@@ -123,8 +190,20 @@ void PlayerPanel::togglePlayPause()
 
 PlayerPanel::~PlayerPanel()
 {
+    if (auto* centre = program::getControlCenter())
+        centre->removeTakeOverListener (this);
+    if (settings != nullptr)
+        settings->removeListener (this);
+    attachPitchRangeSelector (nullptr);
+    loops.releaseButtons();
     if (widgets != nullptr)
+    {
         widgets->unregisterFromLayout();
+        if (auto* time = dynamic_cast<TimeDisplay*> (widgets->timeDisplay.get()))
+            time->removeChangeListener (this);
+        if (widgets->waveform != nullptr)
+            widgets->waveform->removeChangeListener (this);
+    }
     cueDisplayBlinker.setOwner (nullptr);
     cueDisplayBlinker.detach();
     stopTimer (tapBlinkTimer);
@@ -233,8 +312,8 @@ bool PlayerPanel::readControlValue (int id, ControlValue& value)
         case ids::playPause: value = ControlValue::logic (deck.isPlaying() && ! (p != nullptr && p->isStuttering())); return true;
         case ids::loopOnOff: value = ControlValue::logic (loop.engaged); return true;
         case ids::autoLoopSelect:
-        case ids::autoLoopSelectAndTriggerFromInPoint: value = ControlValue::integer (loopSizeIndex + 1); return true;
-        case ids::autoLoopSelectAndTrigger: value = ControlValue::integer (autoLoop ? loopSizeIndex + 1 : 0); return true;
+        case ids::autoLoopSelectAndTriggerFromInPoint: value = ControlValue::integer (loops.getLoopSize() + 1); return true;
+        case ids::autoLoopSelectAndTrigger: value = ControlValue::integer (loops.isLoopActive() ? loops.getLoopSize() + 1 : 0); return true;
         case ids::pitchValue: value = ControlValue::normal (pitchPosition); return true;
         case ids::pitchRange: value = ControlValue::integer (p != nullptr ? p->getPitchRangeIndex() : 6); return true;
         case ids::pitchMode: value = ControlValue::integer (p != nullptr ? p->getState (PlayerAudioProcessor::pitchModeParam, 2) : 0); return true;
@@ -351,6 +430,8 @@ void PlayerPanel::updateTrackOutputs()
     const double length = deck.getTrackLengthMs();
     const bool hasTrack = deck.getTrack() != nullptr;
     sendControl (ids::trackDurationTime, ControlValue::string (hasTrack ? formatTrackTime (length / 1000.0) : juce::String()));
+    if (auto* time = widgets != nullptr ? dynamic_cast<TimeDisplay*> (widgets->timeDisplay.get()) : nullptr)
+        time->setLength (length);
     sendOutputText (ids::trackDurationTime, formatTrackTime (length / 1000.0));
     updateTimeOutputs (0.0);
 }
@@ -362,6 +443,8 @@ void PlayerPanel::updateTimeOutputs (double positionMs)
 
 void PlayerPanel::updateTimeOutputs (double positionMs, double length)
 {
+    if (auto* time = widgets != nullptr ? dynamic_cast<TimeDisplay*> (widgets->timeDisplay.get()) : nullptr)
+        time->setPosition (positionMs);
     const double fraction = length > 0.0 ? juce::jlimit (0.0, 1.0, positionMs / length) : 0.0;
     const int step = juce::roundToInt (fraction * 128.0);
     if (step != lastNeedleStep)
@@ -376,6 +459,19 @@ void PlayerPanel::updateTimeOutputs (double positionMs, double length)
 void PlayerPanel::deckReset()
 {
     auto* p = processor();
+    if (widgets != nullptr)
+    {
+        auto& w = *widgets;
+        if (w.reverse != nullptr)
+            w.reverse->setToggleState (p != nullptr && p->isReverse(), juce::dontSendNotification);
+        for (auto* b : { w.loopOnOff.get(), w.loopIn.get(), w.loopOut.get() })
+            if (b != nullptr)
+                b->setToggleState (false, juce::dontSendNotification);
+        for (auto& b : w.locators)
+            if (b != nullptr)
+                b->setToggleState (false, juce::dontSendNotification);
+    }
+    loops.sendLoopSize();
     updateTrackOutputs();
     sendControl (ids::reverse, ControlValue::logic (p != nullptr && p->isReverse()));
     sendControl (ids::loopInSet, ControlValue::logic (false));
@@ -386,6 +482,9 @@ void PlayerPanel::deckReset()
         sendControl ((juce::uint8) (ids::locator1Control + n), ControlValue::logic (false));
     for (int n = 0; n < 8; ++n)
         sendControl ((juce::uint8) (ids::locator1KindControl + n), ControlValue::integer (0));
+    artworkChanged (&deck);
+    peaksChanged (&deck);
+    trackModified (&deck);
 }
 
 void PlayerPanel::selectLocator (int delta)
@@ -410,14 +509,6 @@ void PlayerPanel::selectLocatorAt (int index)
     selectLocator (positiveModulo (index, 8) - juce::jmax (0, activeLocator));
 }
 
-bool PlayerPanel::selectLoopSize (int index)
-{
-    if (index < 0 || index >= numLoopSizes || index == loopSizeIndex)
-        return false;
-    loopSizeIndex = index;
-    return true;
-}
-
 //==============================================================================
 bool PlayerPanel::performHere (const control::ControlCommand& command, const control::Modifiers&)
 {
@@ -430,9 +521,16 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
     const auto integerOf = [&] (int current) { return applyToCurrent (command, ControlValue::integer (current)).getInteger(); };
 
     if (id >= ids::locator1Control && id <= ids::locator8Control)
-        return true; // the locator buttons belong to the deck's loop controller
-    if (id >= ids::locator1Clear && id <= ids::locator8Clear)
+    {
+        performLocatorButton (id - ids::locator1Control, command);
         return true;
+    }
+    if (id >= ids::locator1Clear && id <= ids::locator8Clear)
+    {
+        const int n = id - ids::locator1Clear;
+        clickClearButton (n);
+        return true;
+    }
 
     switch (id)
     {
@@ -488,19 +586,21 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             return true;
         }
         case ids::hybridPlayPause: hybridPlay = logicOf (hybridPlay); return true;
+        case ids::loopIn: loops.loopIn(); return true;
+        case ids::loopOut: loops.loopOut(); return true;
         case ids::loopOnOff:
         case ids::reloopOnOff:
         {
             const bool v = logicOf (deck.getActiveLoop().engaged);
-            if (p != nullptr)
-            {
-                if (v)
-                    p->enableLoop();
-                else
-                    p->disableLoop();
-            }
+            if (id == ids::loopOnOff)
+                loops.setLoopOnOff (v);
+            else
+                loops.reloop (v);
             return true;
         }
+        case ids::loopHalve: loops.halveLoop(); return true;
+        case ids::loopDouble: loops.doubleLoop(); return true;
+        case ids::autoLoopTrigger: loops.triggerLoopSizeButton (true); return true;
         case ids::loopInAdjustOnOffInput:
         case ids::loopOutAdjustOnOffInput:
         {
@@ -569,8 +669,16 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             return true;
         }
         case ids::activeLocatorControl:
+            selectLocator (0);
+            performLocatorButton (activeLocator, command);
+            return true;
         case ids::activeLocatorClear:
             selectLocator (0);
+            if (activeLocator >= 0)
+                juce::MessageManager::callAsync ([n = activeLocator, alive = juce::WeakReference<PlayerPanel> (this)] {
+                    if (alive != nullptr)
+                        alive->clickClearButton (n);
+                });
             return true;
         case ids::activeLocatorSelectAndSeek: performSelectAndSeek (command); return true;
         case ids::reverse:
@@ -680,13 +788,40 @@ void PlayerPanel::performPlayPause (bool on, bool instant)
         return;
     if (on)
     {
-        if (! deck.isPlaying())
+        if (! loops.isLocatorLatched (-1) && ! deck.isPlaying())
             p->startPlayback (instant);
+    }
+    else if (loops.isLocatorLatched (-1))
+    {
+        // Play was pressed while a locator holds the deck: it goes on playing.
+        loops.clearLatchedLocators();
     }
     else
     {
         p->stopPlayback (instant, false);
     }
+}
+
+void PlayerPanel::clickClearButton (int n)
+{
+    // The clear button names the locator it removes.
+    if (auto* button = loops.getButton (DruvorController::firstClearSlot + n))
+        loops.buttonClicked (button);
+    else
+        loops.clearLocator (n);
+}
+
+void PlayerPanel::performLocatorButton (int n, const control::ControlCommand& command)
+{
+    if (n < 0 || n >= 8)
+        return;
+    const bool v = applyToCurrent (command, ControlValue::logic (loops.isLocatorLatched (n))).getLogic();
+    // A press never marks the locator for clearing: a release would then
+    // delete the hot cue the press just played.
+    if (v)
+        loops.pressLocatorPendingAt (n, true, false);
+    else
+        loops.releaseLocatorAt (n, true);
 }
 
 void PlayerPanel::performCue (bool on)
@@ -811,11 +946,15 @@ void PlayerPanel::performSelectAndSeek (const control::ControlCommand& command)
 
 void PlayerPanel::performLoopSize (int id, const control::ControlCommand& command)
 {
-    const int v = applyToCurrent (command, ControlValue::integer (loopSizeIndex + 1)).getInteger();
-    const int sizes = (id == ids::autoLoopSelect && autoLoop && loopSizeIndex <= 10) ? 11 : 13;
+    const int current = loops.getLoopSize();
+    const int v = applyToCurrent (command, ControlValue::integer (current + 1)).getInteger();
+    const bool active = loops.isLoopActive();
+    const int sizes = (id == ids::autoLoopSelect && active && current <= DruvorController::lastPowerOfTwo) ? 11 : 13;
     if (v < 1 || v > sizes)
         return;
-    selectLoopSize (v - 1);
+    const bool changed = loops.selectLoopSize (v - 1);
+    if (id != ids::autoLoopSelect && ! (changed && active))
+        loops.triggerLoopSizeButton (id == ids::autoLoopSelectAndTrigger);
 }
 
 void PlayerPanel::performStartBrake (int id, double x)

@@ -7,18 +7,20 @@
 
 #include <druvo/druvo_ButtonFlashers.h>
 #include <druvo/druvo_Device.h>
+#include <druvo/druvo_DruvorController.h>
 #include <druvo/druvo_PlayerJogSlots.h>
 #include <druvo/druvo_PlayerListener.h>
 #include <druvo/druvo_PlayerPanelWidgets.h>
 #include <druvo/druvo_TempoTapper.h>
 
+#include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>
 #include <control/control_ControlInfo.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <settings/settings_SettingsManager.h>
 
 #include <functional>
 #include <map>
-
-namespace settings { class SettingsManager; }
 
 namespace druvo
 {
@@ -26,7 +28,14 @@ class Player;
 class PlayerAudioProcessor;
 class PlayerSkin;
 
-class PlayerPanel : public Device, public PlayerListener, public TempoTapperListener, private juce::MultiTimer
+class PlayerPanel : public Device,
+                    public PlayerListener,
+                    public TempoTapperListener,
+                    public settings::SettingsListener,
+                    public maquillage::LayoutManagerListener,
+                    public control::ControlCenter::TakeOverListener,
+                    private juce::ChangeListener,
+                    private juce::MultiTimer
 {
 public:
     /** The panel of deck (index 1 or 2). Settings may be null (start and brake
@@ -62,10 +71,44 @@ public:
     void selectLocatorAt (int index);
 
     // Loop sizes (0 to 12) of the deck's loop controls.
-    int getLoopSizeIndex() const noexcept { return loopSizeIndex; }
-    bool isAutoLoop() const noexcept { return autoLoop; }
+    int getLoopSizeIndex() const { return loops.getLoopSize(); }
+    bool isAutoLoop() const noexcept { return loops.isLoopActive(); }
     /** Answers whether the size changed. */
-    bool selectLoopSize (int index);
+    bool selectLoopSize (int index) { return loops.selectLoopSize (index); }
+    /** The deck's loop and locator controller. */
+    DruvorController& getLoopController() noexcept { return loops; }
+
+    // The deck's block in the layout ("playerA" or "playerB")
+    /** The colour id of the deck block that takes the deck's colour. */
+    static constexpr int deckBlockColourId = 0x1001c00;
+    juce::Colour getDeckColour() const noexcept;
+    juce::Component* findDeckBlock() const;
+    /** Colours the deck block, resets the loop size and republishes the deck. */
+    void updateDeckBlock();
+
+    // Pitch-range selector: seven items "4%" (id 1) to "100%" (id 7).
+    /** Listens to the selector and fills it (null forgets it). */
+    void attachPitchRangeSelector (juce::ComboBox* selector);
+    juce::ComboBox* getPitchRangeSelector() const noexcept { return pitchRangeSelector; }
+
+    /** The zoom buttons: direction 1 in, -1 out, 0 reset; Shift steps by 1,
+        Ctrl by 4, else by 2. */
+    void zoomClicked (int direction, const juce::ModifierKeys& modifiers);
+    /** The steps of a zoom click with these modifiers. */
+    static int zoomStepsFor (const juce::ModifierKeys& modifiers) noexcept;
+
+    /** The deck's four setting ids: zoom scale, scroll mode, pitch mode, pitch range. */
+    struct DeckSettingIds { int32_t scale, scrollMode, pitchMode, pitchRange; };
+    static DeckSettingIds getDeckSettingIds (bool deckA) noexcept;
+
+    // settings::SettingsListener
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    // maquillage::LayoutManagerListener
+    void layoutLoaded (maquillage::LayoutManager*) override;
+    void layoutAboutToLoad (maquillage::LayoutManager*) override;
+    // control::ControlCenter::TakeOverListener
+    void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
+                          const control::ControlValue& currentValue) override;
 
     bool isStepUpHeld() const noexcept { return stepUpHeld; }
     bool isStepDownHeld() const noexcept { return stepDownHeld; }
@@ -100,6 +143,7 @@ public:
     void playbackStateChanged (Player*, int state, bool hasSource) override;
     void pitchChanged (Player*, double faderValue, double pitchRatio, bool atUnity) override;
     void pitchModeChanged (Player*, int mode) override;
+    void pitchRangeChanged (Player*, int rangeIndex) override;
     void vinylModeChanged (Player*, int vinylMode) override;
     void cueStateChanged (Player*, int cueState) override;
     void cuePointChanged (Player*, double positionMs, bool valid) override;
@@ -180,21 +224,28 @@ private:
     int getLocatorKind (int n) const;
     void setParameter (int parameter, float value);
     void bindWidgets();
+    void installLoopButtons();
+    void updatePitchRangeItems();
+    void showTempo (double bpm);
+    void performLocatorButton (int locator, const control::ControlCommand& command);
+    void clickClearButton (int locator);
+    void applyExternalControlRouting();
     void togglePlayPause();
     void setTapTempoState (int state);
     void reloadAsClone();
     void timerCallback (int timerId) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     Player& deck;
     settings::SettingsManager* settings;
+    DruvorController loops;
     PlayerJogSlots jogSlots;
     std::unique_ptr<PlayerPanelWidgets> widgets;
     std::map<juce::uint8, juce::String> outputTexts;
     FxSideReader fxSide;
 
     int activeLocator = -1;
-    int loopSizeIndex = 4;
-    bool autoLoop = false;
+    juce::ComboBox* pitchRangeSelector = nullptr;
     bool stepUpHeld = false, stepDownHeld = false;
     bool cueBlinking = false, cueHeld = false, hybridPlay = false;
     // Each panel keeps its own cue-pressed flag: a cue held on one deck must
@@ -207,6 +258,7 @@ private:
     int tapTempoState = 0;
     BlinkingCueControl cueDisplayBlinker { this };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PlayerPanel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerPanel)
 };
 } // namespace druvo

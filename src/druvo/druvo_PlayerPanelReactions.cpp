@@ -6,6 +6,7 @@
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 #include <druvo/druvo_PlayerPanelControls.h>
+#include <druvo/druvo_TempoEditor.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
 #include <skarn/skarn_Blinker.h>
@@ -109,12 +110,27 @@ void PlayerPanel::pitchChanged (Player*, double position, double ratio, bool atU
     {
         lastPitchRatio = ratio;
         sendControl (ids::playerPitch, ControlValue::real (ratio * 100.0 - 100.0));
+        if (auto* display = widgets != nullptr ? dynamic_cast<PitchDisplay*> (widgets->pitchDisplay.get()) : nullptr)
+            display->setValue (ratio);
+        updatePitchRangeItems();
     }
     sendControl (ids::pitchZeroOutput, ControlValue::logic (atUnity));
 }
 
+void PlayerPanel::pitchRangeChanged (Player*, int index)
+{
+    if (pitchRangeSelector == nullptr)
+        return;
+    if (pitchRangeSelector->getSelectedId() != index + 1)
+        pitchRangeSelector->setSelectedId (index + 1, juce::dontSendNotification);
+    updatePitchRangeItems();
+    sendControl (ids::pitchRange, ControlValue::integer (index));
+}
+
 void PlayerPanel::pitchModeChanged (Player*, int mode)
 {
+    if (auto* button = widgets != nullptr ? dynamic_cast<DruvoButton*> (widgets->pitchMode.get()) : nullptr)
+        button->setState (mode == 1 || mode == 2 ? mode : 0, false);
     sendControl (ids::pitchMode, ControlValue::integer (mode == 1 || mode == 2 ? mode : 0));
 }
 
@@ -185,7 +201,10 @@ void PlayerPanel::activeLoopChanged (Player*, LoopRange loop)
 void PlayerPanel::tempoChanged (Player*, double bpm)
 {
     if (tapTempoState == 0)
+    {
+        showTempo (bpm);
         sendControl (ids::playerBpm, ControlValue::real (bpm));
+    }
     lastTempo = bpm;
 }
 
@@ -294,7 +313,11 @@ void PlayerPanel::safelyBreakableChanged (Player*, bool on)
 
 //==============================================================================
 void PlayerPanel::tapWhileStarting (TempoTapper*) { setTapTempoState (1); }
-void PlayerPanel::tapperReset (TempoTapper*) { setTapTempoState (0); }
+void PlayerPanel::tapperReset (TempoTapper*)
+{
+    setTapTempoState (0);
+    showTempo (lastTempo);
+}
 
 void PlayerPanel::tapperBeat (TempoTapper*)
 {

@@ -1,6 +1,8 @@
 #include <druvo/druvo_PlayerPanelWidgets.h>
 
+#include <druvo/druvo_PlayerWaveformDeck.h>
 #include <druvo/druvo_Skin.h>
+#include <druvo/druvo_WaveformView.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -19,6 +21,24 @@ const char* const idStems[] = {
     "moveGridRight", "doubleBpm", "halveBpm", "clearAnalyzeBeatGrid", "infoAutoLoop"
 };
 } // namespace
+
+PlayerPanelWidgets::PlayerPanelWidgets() = default;
+
+PlayerPanelWidgets::~PlayerPanelWidgets()
+{
+    // The view goes first: its deck adapter detaches it.
+    if (waveformDeck != nullptr)
+        waveformDeck->setView (nullptr);
+    waveform = nullptr;
+    waveformDeck = nullptr;
+}
+
+void PlayerPanelWidgets::createWaveform (Player& deck, juce::Colour colour)
+{
+    waveformDeck = std::make_unique<PlayerWaveformDeck> (deck);
+    waveform = std::make_unique<WaveformView> (waveformDeck.get(), colour);
+    waveformDeck->setView (waveform.get());
+}
 
 void PlayerPanelWidgets::create (PlayerSkin& skin, bool isA)
 {
@@ -104,15 +124,15 @@ juce::StringArray PlayerPanelWidgets::getSkinIds (bool isA)
 
 std::vector<std::pair<juce::String, juce::Component*>> PlayerPanelWidgets::entries() const
 {
-    // The views the panel does not make yet (peak view, waveform, drop zone)
-    // keep their places as null.
+    // The views the panel does not make yet (peak view, drop zone) keep
+    // their places as null.
     juce::Component* const widgets[] = {
         playPause.get(), cue.get(), flexible.get(), relative.get(), absolute.get(), focusLetter.get(), scratchMode.get(),
         zoomIn.get(), zoomOut.get(), zoomReset.get(), scrollMode.get(), infoDisplay.get(), timeDisplay.get(),
         bendUp.get(), bendDown.get(), pitchReset.get(), pitchDisplay.get(), pitchSlider.get(), pitchMode.get(),
         bpmDisplay.get(), reverse.get(), sync.get(), match.get(), nullptr,
         loopOnOff.get(), loopIn.get(), autoLoopDecrement.get(), autoLoopIncrement.get(), loopOut.get(), seekForward.get(),
-        seekBackward.get(), seekLength.get(), nullptr, nullptr, nullptr, hideShowGridEdit.get(),
+        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), nullptr, hideShowGridEdit.get(),
         defineDownBeat.get(), shrinkBeatIntervals.get(), expandBeatIntervals.get(), addSubGrid.get(), removeSubGrid.get(),
         moveGridLeft.get(), moveGridRight.get(), doubleBpm.get(), halveBpm.get(), clearAnalyzeBeatGrid.get(),
         autoLoopDisplay.get()

@@ -12,10 +12,19 @@
 
 namespace druvo
 {
+class Player;
 class PlayerSkin;
+class PlayerWaveformDeck;
+class WaveformView;
 
 struct PlayerPanelWidgets
 {
+    PlayerPanelWidgets();
+    ~PlayerPanelWidgets();
+
+    /** The deck's waveform view, fed by the deck (the zone "waveformZoneA"). */
+    void createWaveform (Player& deck, juce::Colour colour);
+
     /** Makes every widget the skin gives for deck A or B (a widget the skin
         does not make stays null). */
     void create (PlayerSkin& skin, bool isA);
@@ -41,6 +50,8 @@ struct PlayerPanelWidgets
     std::unique_ptr<juce::Component> focusLetter, infoDisplay, timeDisplay, pitchDisplay, bpmDisplay, autoLoopDisplay;
     std::unique_ptr<juce::Slider> pitchSlider, seekLength;
     std::array<std::unique_ptr<juce::Button>, 8> locators, delocators;
+    std::unique_ptr<PlayerWaveformDeck> waveformDeck;
+    std::unique_ptr<WaveformView> waveform;
 
 private:
     std::vector<std::pair<juce::String, juce::Component*>> entries() const;

@@ -6,6 +6,7 @@
 #include <druvo/druvo_PlayerPanel.h>
 #include <druvo/druvo_PlayerPanelControls.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <druvo/druvo_SettingIds.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlState.h>
@@ -255,6 +256,9 @@ struct PanelFixture : ::testing::Test
         program::setControlCenter (&centre);
         centre.addStateChangeListener (&log);
         manager.addProvider (provider);
+        // The decks resample (exact positions): the panels apply the stored pitch mode.
+        manager.setValue (SettingIds::pitchModePlayerA, settings::PropertyValue ((int32_t) 0));
+        manager.setValue (SettingIds::pitchModePlayerB, settings::PropertyValue ((int32_t) 0));
         deckA = new Player (1);
         deckB = new Player (2);
         deckA->setAudioProcessor (&engineA.deck);
@@ -506,13 +510,14 @@ TEST_F (PanelFixture, SelectAndSeekWithoutLocatorsKeepsTheSelection)
 
 TEST_F (PanelFixture, LoopSizesOutsideTheRangeAreIgnored)
 {
-    EXPECT_EQ (read (*panelA, ids::autoLoopSelect).getInteger(), 5);
+    // The panel starts at "4" beats (index 7).
+    EXPECT_EQ (read (*panelA, ids::autoLoopSelect).getInteger(), 8);
     EXPECT_EQ (read (*panelA, ids::autoLoopSelectAndTrigger).getInteger(), 0);
     for (int v : { 0, 14, -3 })
     {
         SCOPED_TRACE (v);
         EXPECT_TRUE (perform (*panelA, ids::autoLoopSelect, ControlAction::SetInteger, ControlValue::integer (v)));
-        EXPECT_EQ (panelA->getLoopSizeIndex(), 4);
+        EXPECT_EQ (panelA->getLoopSizeIndex(), 7);
     }
     EXPECT_TRUE (perform (*panelA, ids::autoLoopSelect, ControlAction::SetInteger, ControlValue::integer (13)));
     EXPECT_EQ (panelA->getLoopSizeIndex(), 12);
@@ -859,5 +864,519 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
     for (auto& s : log.of (254, ids::playPause))
         active = active || s.value.getLogic();
     EXPECT_TRUE (active);
+}
+} // namespace
+
+//==============================================================================
+// The loop and locator controller behind the panel
+#include <druvo/druvo_DeckSliders.h>
+#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_DruvorController.h>
+#include <druvo/druvo_SettingIds.h>
+#include <druvo/druvo_TempoEditor.h>
+#include <druvo/druvo_TimeDisplay.h>
+#include <druvo/druvo_WaveformView.h>
+
+#include "SessionLayoutSupport.h"
+
+namespace
+{
+/** Renders deck A until the condition holds (false after 2000 blocks). */
+template <class Condition>
+bool renderUntil (PanelFixture& f, Condition&& condition)
+{
+    return tandro::test::runMessageLoopUntil ([&] { f.engineA.render(); return condition(); }, 20000);
+}
+
+void renderBlocks (test::DeckFixture& engine, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+        engine.render();
+    tandro::test::runPendingMessages();
+}
+
+/** Seeks the paused deck and waits until the position is there. */
+void seekTo (PanelFixture& f, double ms)
+{
+    f.engineA.deck.seekTo (ms, druvo::resolutionNone, false);
+    renderUntil (f, [&] { return std::abs (f.engineA.deck.getElapsedPosition() - ms) < 30.0; });
+}
+
+int lastInteger (const std::vector<control::ControlState>& states)
+{
+    return states.empty() ? -999 : states.back().value.getInteger();
+}
+
+TEST_F (PanelFixture, ALoopMadeElsewhereSelectsTheMatchingSize)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0)));
+    struct Case { double bpm; double lengthMs; int size; };
+    const Case cases[] = {
+        { 120.0, 2000.0, 7 },                 // "4" beats
+        { 120.0, 1999.0, -1 },                // none: nothing engaged any more
+        { 128.0, 60000.0 / 128.0 / 3.0, 11 }, // "1/3": 333 thousandths of a beat
+        { 120.0, 15.625, 0 },                 // "1/32": 3125 hundred-thousandths
+        { 120.0, 16000.0, 10 },               // "32"
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lengthMs);
+        engineA.deck.getMediaSource()->setBpm ((float) c.bpm);
+        const int before = panelA->getLoopSizeIndex();
+        druvo::LoopRecord loop;
+        loop.startMs = 1000.0;
+        loop.lengthMs = c.lengthMs;
+        loop.enabled = true;
+        engineA.deck.setLoop (loop);
+        ASSERT_TRUE (renderUntil (*this, [&] {
+            const auto active = deckA->getActiveLoop();
+            return active.isActive() && std::abs (active.range.length - c.lengthMs) < 1e-6;
+        }));
+        flushStates();
+        const auto trigger = log.of (1, ids::autoLoopSelectAndTrigger);
+        if (c.size >= 0)
+        {
+            EXPECT_EQ (panelA->getLoopSizeIndex(), c.size);
+            EXPECT_TRUE (panelA->isAutoLoop());
+            EXPECT_EQ (lastInteger (trigger), c.size + 1);
+            EXPECT_EQ (lastInteger (log.of (1, ids::autoLoopSelect)), c.size + 1);
+        }
+        else
+        {
+            EXPECT_EQ (panelA->getLoopSizeIndex(), before);
+            EXPECT_FALSE (panelA->isAutoLoop());
+            EXPECT_EQ (lastInteger (trigger), 0);
+        }
+    }
+}
+
+TEST_F (PanelFixture, LoopSizesStepAndWrap)
+{
+    auto& loops = panelA->getLoopController();
+    struct Case { int from; bool up; bool powersOnly; int to; };
+    const Case cases[] = {
+        { 10, true, true, 0 },   // "32" wraps to "1/32" with powers only
+        { 10, true, false, 11 }, // else on to "1/3"
+        { 11, true, false, 12 }, // "3/4"
+        { 12, true, false, 0 },  // and round
+        { 0, false, false, 10 }, // below "1/32" comes "32"
+        { 5, false, true, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + (c.up ? " up" : " down"));
+        loops.selectLoopSize (c.from);
+        ASSERT_EQ (loops.getLoopSize(), c.from);
+        EXPECT_TRUE (c.up ? loops.nextLoopSize (c.powersOnly) : loops.previousLoopSize (c.powersOnly));
+        EXPECT_EQ (loops.getLoopSize(), c.to);
+        EXPECT_EQ (read (*panelA, ids::autoLoopSelect).getInteger(), c.to + 1);
+    }
+    EXPECT_EQ (DruvorController::getLoopSizeText (11), "1/3");
+    EXPECT_EQ (DruvorController::getLoopSizeBeats (12), 0.75);
+    EXPECT_EQ (druvo::loopControlId (true), 11);
+    EXPECT_EQ (druvo::loopControlId (false), 13);
+}
+
+TEST_F (PanelFixture, LoopInAndOutMakeAFourBeatLoop)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    // Without a loop-in the loop-out does nothing.
+    EXPECT_TRUE (perform (*panelA, ids::loopOut, ControlAction::Trigger, ControlValue()));
+    EXPECT_FALSE (deckA->getActiveLoop().valid);
+
+    seekTo (*this, 1000.0);
+    EXPECT_TRUE (perform (*panelA, ids::loopIn, ControlAction::Trigger, ControlValue()));
+    EXPECT_TRUE (deckA->getActiveLoop().valid);
+    EXPECT_FALSE (deckA->getActiveLoop().active);
+    seekTo (*this, 3000.0);
+    log.states.clear();
+    EXPECT_TRUE (perform (*panelA, ids::loopOut, ControlAction::Trigger, ControlValue()));
+    const auto loop = deckA->getActiveLoop();
+    ASSERT_TRUE (loop.isActive());
+    EXPECT_NEAR (loop.range.start, 1000.0, 30.0);
+    EXPECT_NEAR (loop.range.length, 2000.0, 1.0);
+    EXPECT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+    EXPECT_EQ (panelA->getLoopSizeIndex(), 7);
+
+    // Halving and doubling work only from inside the loop.
+    seekTo (*this, 1500.0);
+    EXPECT_TRUE (perform (*panelA, ids::loopHalve, ControlAction::Trigger, ControlValue()));
+    EXPECT_NEAR (deckA->getActiveLoop().range.length, 1000.0, 1.0);
+    EXPECT_EQ (panelA->getLoopSizeIndex(), 6);
+    EXPECT_TRUE (perform (*panelA, ids::loopDouble, ControlAction::Trigger, ControlValue()));
+    EXPECT_NEAR (deckA->getActiveLoop().range.length, 2000.0, 1.0);
+
+    // Loop off and on again through the on/off control.
+    EXPECT_TRUE (perform (*panelA, ids::loopOnOff, ControlAction::SetLogic, ControlValue::logic (false)));
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! deckA->isSourceLooping(); }));
+    EXPECT_FALSE (read (*panelA, ids::loopOnOff).getLogic());
+    EXPECT_TRUE (perform (*panelA, ids::loopOnOff, ControlAction::ToggleLogic, ControlValue()));
+    EXPECT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+}
+
+TEST_F (PanelFixture, AutoLoopTriggerMakesResizesAndEndsALoop)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    seekTo (*this, 4000.0);
+
+    // "4" is shown: triggering makes a loop of four beats at the play position.
+    EXPECT_TRUE (perform (*panelA, ids::autoLoopSelectAndTrigger, ControlAction::SetInteger, ControlValue::integer (8)));
+    ASSERT_TRUE (deckA->getActiveLoop().isActive());
+    EXPECT_NEAR (deckA->getActiveLoop().range.start, 4000.0, 30.0);
+    EXPECT_NEAR (deckA->getActiveLoop().range.length, 2000.0, 1e-6);
+    EXPECT_TRUE (panelA->isAutoLoop());
+    EXPECT_EQ (read (*panelA, ids::autoLoopSelectAndTrigger).getInteger(), 8);
+    EXPECT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+
+    // Another size from inside the loop resizes it without a new loop-in.
+    const double start = deckA->getActiveLoop().range.start;
+    seekTo (*this, start + 500.0);
+    EXPECT_TRUE (perform (*panelA, ids::autoLoopSelect, ControlAction::SetInteger, ControlValue::integer (7)));
+    EXPECT_EQ (panelA->getLoopSizeIndex(), 6);
+    EXPECT_DOUBLE_EQ (deckA->getActiveLoop().range.start, start);
+    EXPECT_NEAR (deckA->getActiveLoop().range.length, 1000.0, 1e-6);
+
+    // While a power-of-two loop runs, AutoLoopSelect offers eleven sizes.
+    EXPECT_TRUE (perform (*panelA, ids::autoLoopSelect, ControlAction::SetInteger, ControlValue::integer (12)));
+    EXPECT_EQ (panelA->getLoopSizeIndex(), 6);
+
+    // Triggering the shown size again ends the loop.
+    EXPECT_TRUE (perform (*panelA, ids::autoLoopTrigger, ControlAction::Trigger, ControlValue()));
+    EXPECT_FALSE (panelA->isAutoLoop());
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! deckA->isSourceLooping(); }));
+    EXPECT_EQ (read (*panelA, ids::autoLoopSelectAndTrigger).getInteger(), 0);
+}
+
+TEST_F (PanelFixture, LoopControlsWithoutATrackChangeNothing)
+{
+    for (int id : { ids::loopIn, ids::loopOut, ids::loopHalve, ids::loopDouble, ids::autoLoopTrigger })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_TRUE (perform (*panelA, id, ControlAction::Trigger, ControlValue()));
+    }
+    EXPECT_TRUE (perform (*panelA, ids::locator1Control, ControlAction::SetLogic, ControlValue::logic (true)));
+    EXPECT_FALSE (deckA->getActiveLoop().valid);
+    EXPECT_FALSE (panelA->isLocatorSet (0));
+    EXPECT_FALSE (panelA->isAutoLoop());
+}
+
+TEST_F (PanelFixture, HeldLocatorsLatchOnAPausedDeckAndAreRecalledOnRelease)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    auto& loops = panelA->getLoopController();
+    const auto press = [&] (int n, bool down) {
+        EXPECT_TRUE (perform (*panelA, ids::locator1Control + n, ControlAction::SetLogic, ControlValue::logic (down)));
+    };
+
+    // An empty locator stores the play position; its release keeps it.
+    seekTo (*this, 3000.0);
+    press (0, true);
+    press (0, false);
+    ASSERT_TRUE (panelA->isLocatorSet (0));
+    EXPECT_NEAR (deckA->getLocator (0).getStart(), 3000.0, 30.0);
+    seekTo (*this, 6000.0);
+    press (1, true);
+    press (1, false);
+    ASSERT_TRUE (panelA->isLocatorSet (1));
+
+    // Held on the paused deck: latched, playing from the locator; released: back there, paused.
+    seekTo (*this, 9000.0);
+    press (0, true);
+    EXPECT_TRUE (loops.isLocatorLatched (0));
+    EXPECT_TRUE (renderUntil (*this, [&] { return engineA.deck.isPlaying(); }));
+    press (0, false);
+    EXPECT_FALSE (loops.isLocatorLatched (-1));
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! engineA.deck.isPlaying(); }));
+    EXPECT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getElapsedPosition() - deckA->getLocator (0).getStart()) < 30.0; }));
+
+    // Two latched: releasing one only unlatches it.
+    press (0, true);
+    press (1, true);
+    EXPECT_TRUE (loops.isLocatorLatched (1));
+    press (0, false);
+    EXPECT_FALSE (loops.isLocatorLatched (0));
+    EXPECT_TRUE (loops.isLocatorLatched (1));
+    press (1, false);
+    EXPECT_FALSE (loops.isLocatorLatched (-1));
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! engineA.deck.isPlaying()
+                                                   && std::abs (engineA.deck.getElapsedPosition() - deckA->getLocator (1).getStart()) < 30.0; }));
+
+    // Play/pause off while a locator is latched keeps the deck playing.
+    press (0, true);
+    EXPECT_TRUE (renderUntil (*this, [&] { return engineA.deck.isPlaying(); }));
+    EXPECT_TRUE (perform (*panelA, ids::playPause, ControlAction::SetLogic, ControlValue::logic (false)));
+    EXPECT_FALSE (loops.isLocatorLatched (-1));
+    press (0, false);
+    renderBlocks (engineA, 40);
+    EXPECT_TRUE (engineA.deck.isPlaying());
+
+    // The clear control removes the locator.
+    EXPECT_TRUE (perform (*panelA, ids::locator1Clear + 1, ControlAction::Trigger, ControlValue()));
+    EXPECT_FALSE (panelA->isLocatorSet (1));
+    EXPECT_TRUE (panelA->isLocatorSet (0));
+}
+
+TEST_F (PanelFixture, APitchRangeSelectorOfSevenItemsWritesTheSetting)
+{
+    juce::ComboBox selector;
+    panelA->attachPitchRangeSelector (&selector);
+    ASSERT_EQ (selector.getNumItems(), 7);
+    const char* texts[] = { "4%", "6%", "8%", "10%", "16%", "32%", "100%" };
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (selector.getItemText (i), texts[i]);
+        EXPECT_EQ (selector.getItemId (i), i + 1);
+    }
+
+    selector.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (manager.getValue (SettingIds::pitchRangePlayerA).getInt(), 2);
+    EXPECT_EQ (engineA.deck.getPitchRangeIndex(), 2);
+    EXPECT_EQ (engineB.deck.getPitchRangeIndex() == 2, false);
+
+    // Out-of-range values are written back into 0 to 6.
+    struct Case { int written; int stored; };
+    for (const auto& c : { Case { 9, 6 }, Case { -3, 0 }, Case { 4, 4 } })
+    {
+        SCOPED_TRACE (c.written);
+        manager.setValue (SettingIds::pitchRangePlayerA, settings::PropertyValue ((int32_t) c.written));
+        EXPECT_EQ (manager.getValue (SettingIds::pitchRangePlayerA).getInt(), c.stored);
+        EXPECT_EQ (engineA.deck.getPitchRangeIndex(), c.stored);
+    }
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.getSelectedId() == 5; }, 10000));
+    panelA->attachPitchRangeSelector (nullptr);
+}
+
+TEST (PlayerPanelZoom, ShiftStepsByOneCtrlByFourElseTwo)
+{
+    struct Case { juce::ModifierKeys keys; int steps; };
+    const Case cases[] = { { juce::ModifierKeys::shiftModifier, 1 }, { juce::ModifierKeys::ctrlModifier, 4 }, { {}, 2 },
+                           { juce::ModifierKeys::altModifier, 2 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (druvo::PlayerPanel::zoomStepsFor (c.keys), c.steps);
+}
+
+TEST_F (PanelFixture, SlipStatesRunTheSkinScript)
+{
+    panelA->slipStateChanged (deckA.get(), true, false);
+    panelB->slipStateChanged (deckB.get(), true, true);
+    const auto& scripts = maquillage::LayoutManager::getInstance()->getEvaluatedScripts();
+    EXPECT_TRUE (scripts.contains ("changeSlipAState(1);"));
+    EXPECT_TRUE (scripts.contains ("changeSlipBState(2);"));
+}
+} // namespace
+
+namespace
+{
+/** A test layout of deck A's widgets in its block "playerA", with the
+    switch "controlA" of the external-control routing. */
+juce::String deckLayout()
+{
+    struct Place { const char* id; int x, y, w, h; };
+    const Place places[] = {
+        { "waveformZoneA", 0, 0, 600, 120 }, { "timeA", 5, 125, 140, 30 }, { "bpmDisplayA", 150, 125, 90, 30 },
+        { "pitchDisplayA", 245, 125, 80, 30 }, { "focusLetterA", 330, 125, 30, 30 }, { "playPauseSlotA", 5, 160, 60, 40 },
+        { "cuePauseSlotA", 70, 160, 60, 40 }, { "reverseA", 135, 160, 40, 40 }, { "syncA", 180, 160, 50, 20 },
+        { "matchA", 180, 180, 50, 20 }, { "loopInA", 240, 160, 40, 20 }, { "loopOutA", 285, 160, 40, 20 },
+        { "loopOnOffA", 330, 160, 40, 20 }, { "autoLoopDecrementButtonA", 240, 182, 20, 18 }, { "infoAutoLoopA", 262, 182, 60, 18 },
+        { "autoLoopIncrementButtonA", 324, 182, 20, 18 }, { "pitchSliderA", 560, 125, 35, 150 }, { "seekLengthA", 380, 160, 80, 20 },
+        { "locator1-A", 5, 210, 100, 20 }, { "locator2-A", 110, 210, 100, 20 }, { "locator3-A", 215, 210, 100, 20 },
+        { "locator4-A", 320, 210, 100, 20 }, { "delocator1-A", 5, 232, 20, 16 }, { "delocator2-A", 110, 232, 20, 16 },
+    };
+    juce::String classes, body;
+    for (const auto& p : places)
+    {
+        const auto cls = juce::String (p.id).removeCharacters ("-") + "Class";
+        classes << "<" << cls << " x='" << p.x << "' y='" << p.y << "' width='" << p.w << "' height='" << p.h << "'/>";
+        body << "<block id='" << p.id << "' class='" << cls << "'/>";
+    }
+    body << "<block id='externA' class='caseClass' switchId='controlA' switchCaseId='extern'/>"
+         << "<block id='internA' class='caseClass' switchId='controlA' switchCaseId='intern'/>";
+    return "<application><head><style><all x='0' y='0' width='600' height='260' background-color='ff202020'/>"
+           "<caseClass x='470' y='160' width='20' height='20'/>" + classes
+           + "</style></head><body><block id='playerA' class='all'>" + body + "</block></body></application>";
+}
+
+/** Deck A's skinned panel in a window showing the test layout through the
+    process-wide layout manager (the one the panels listen to). */
+struct DeckLayoutFixture : PanelFixture
+{
+    DeckLayoutFixture()
+    {
+        content.setSize (600, 260);
+        window = std::make_unique<tandro::test::TestWindow> (content);
+        layout.initialise (&content, nullptr, 0, 0, false, false);
+        druvo::DefaultPlayerSkin skin;
+        skinned = std::make_unique<druvo::PlayerPanel> (*deckA, 1, &manager, skin);
+        skinned->setNextControllable (panelB.get());
+        centre.setRootTarget (skinned.get());
+        loaded = layout.loadApplication (new druvo::test::SessionTestSkinSource (deckLayout()), true, false, true);
+        layout.relayout (false);
+    }
+    ~DeckLayoutFixture() override
+    {
+        layout.clearLayout (true, true, true);
+        centre.setRootTarget (nullptr);
+        skinned = nullptr;
+        window = nullptr;
+    }
+
+    juce::Component content;
+    std::unique_ptr<tandro::test::TestWindow> window;
+    maquillage::LayoutManager& layout = *maquillage::LayoutManager::getInstance();
+    std::unique_ptr<druvo::PlayerPanel> skinned;
+    int loaded = -1;
+};
+
+TEST_F (DeckLayoutFixture, TheLayoutPlacesTheWaveformAndColoursTheDeckBlock)
+{
+    ASSERT_EQ (loaded, 0);
+    auto* w = skinned->getWidgets();
+    ASSERT_NE (w->waveform, nullptr);
+    EXPECT_EQ (w->findById ("waveformZoneA"), w->waveform.get());
+    EXPECT_NE (w->waveform->getParentComponent(), nullptr);
+    EXPECT_GT (w->waveform->getWidth(), 0);
+    auto* block = layout.findComponentById ("playerA");
+    ASSERT_NE (block, nullptr);
+    EXPECT_EQ (block->findColour (druvo::PlayerPanel::deckBlockColourId), juce::Colour (240, 200, 48));
+    // The scroll-mode button follows the view's scroll mode.
+    EXPECT_EQ (w->scrollMode->getToggleState(), w->waveform->getScrollMode() == 1);
+}
+
+TEST_F (DeckLayoutFixture, RoutingSettingsSwitchTheControlBlock)
+{
+    ASSERT_EQ (loaded, 0);
+    const auto set = [&] (int32_t id, bool on) { manager.setValue (id, settings::PropertyValue (on)); };
+    set (SettingIds::controlDeckLeft, true);
+    set (SettingIds::leftDeckControlsA, true);
+    EXPECT_EQ (layout.getCurrentCase ("controlA"), "extern");
+    set (SettingIds::leftDeckControlsA, false);
+    EXPECT_EQ (layout.getCurrentCase ("controlA"), "intern");
+    set (SettingIds::controlDeckRight, true);
+    set (SettingIds::rightDeckControlsA, true);
+    EXPECT_EQ (layout.getCurrentCase ("controlA"), "extern");
+}
+
+TEST_F (DeckLayoutFixture, ZoomButtonsAndTheScaleSettingZoomTheWaveform)
+{
+    auto* w = skinned->getWidgets();
+    ASSERT_NE (w->waveform, nullptr);
+    w->zoomReset->triggerClick();
+    tandro::test::runPendingMessages();
+    const double rest = w->waveform->getZoom();
+    skinned->zoomClicked (1, juce::ModifierKeys::ctrlModifier);
+    const double four = w->waveform->getZoom();
+    EXPECT_NE (four, rest);
+    skinned->zoomClicked (-1, {});
+    skinned->zoomClicked (-1, {});
+    EXPECT_NEAR (w->waveform->getZoom(), rest, rest * 1e-9);
+    skinned->zoomClicked (1, juce::ModifierKeys::shiftModifier);
+    skinned->zoomClicked (1, juce::ModifierKeys::shiftModifier);
+    skinned->zoomClicked (1, {});
+    EXPECT_NEAR (w->waveform->getZoom(), four, four * 1e-9);
+
+    // The view's change is kept in the deck's scale setting, and the setting zooms the view.
+    tandro::test::runPendingMessages();
+    EXPECT_NEAR (manager.getValue ((int32_t) 0xff02004d).getDouble(), four, four * 1e-9);
+    manager.setValue ((int32_t) 0xff02004d, settings::PropertyValue (rest));
+    EXPECT_NEAR (w->waveform->getZoom(), rest, rest * 1e-9);
+}
+
+TEST_F (DeckLayoutFixture, DisplaysFollowTheDeckAndTheTakeOverMarkTheController)
+{
+    auto* w = skinned->getWidgets();
+    auto* pitch = dynamic_cast<druvo::PitchDisplay*> (w->pitchDisplay.get());
+    auto* tempo = dynamic_cast<druvo::TempoEditor*> (w->bpmDisplay.get());
+    auto* time = dynamic_cast<druvo::TimeDisplay*> (w->timeDisplay.get());
+    ASSERT_NE (pitch, nullptr);
+    ASSERT_NE (tempo, nullptr);
+    ASSERT_NE (time, nullptr);
+    EXPECT_EQ (pitch->getValue(), 1.0);
+
+    skinned->pitchChanged (deckA.get(), 0.4, 1.04, false);
+    EXPECT_NEAR (pitch->getValue(), 1.04, 1e-12);
+    skinned->tempoChanged (deckA.get(), 126.5);
+    EXPECT_NEAR (tempo->getTempo(), 126.5, 1e-4);
+    skinned->updateTimeOutputs (61000.0, 205120.0);
+    EXPECT_NEAR (std::abs (time->getShownSeconds()), time->isRemaining() ? 144.12 : 61.0, 0.01);
+
+    // A change of the time display's mode publishes it.
+    log.states.clear();
+    time->setRemaining (! time->isRemaining());
+    flushStates();
+    ASSERT_FALSE (log.of (1, ids::timeDisplayMode).empty());
+    EXPECT_EQ (log.of (1, ids::timeDisplayMode).back().value.getLogic(), time->isRemaining());
+
+    auto* slider = dynamic_cast<druvo::DruvoSlider*> (w->pitchSlider.get());
+    ASSERT_NE (slider, nullptr);
+    skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 1, 0, ids::pitchValue), ControlValue::normal (0.3), ControlValue::normal (0.5));
+    EXPECT_NEAR (slider->getTakeOverValue(), 0.3, 1e-6); // a normal control value is a float
+    skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 2, 0, ids::pitchValue), ControlValue::normal (0.7), ControlValue::normal (0.5));
+    skinned->takeOverChanged (ControlAddress (control::PlayerFamily, 1, 0, ids::pitchRange), ControlValue::normal (0.8), ControlValue::normal (0.5));
+    EXPECT_NEAR (slider->getTakeOverValue(), 0.3, 1e-6); // a normal control value is a float
+}
+
+TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    auto* w = skinned->getWidgets();
+    auto& loops = skinned->getLoopController();
+    auto* display = dynamic_cast<druvo::AutoLoopDisplay*> (w->autoLoopDisplay.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->getText(), "4");
+
+    // Reset buttons remove the locator their "id" names, wherever they sit.
+    deckA->storeLocator (0, tracks::CueLoop (1000.0, 1000.0));
+    deckA->storeLocator (1, tracks::CueLoop (2000.0, 2000.0));
+    w->delocators[0]->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (skinned->isLocatorSet (0));
+    w->delocators[5]->getProperties().set ("id", 1);
+    w->delocators[5]->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (skinned->isLocatorSet (1));
+
+    // The display and the size buttons: "32" while a loop runs disables the increment.
+    loops.selectLoopSize (10);
+    EXPECT_EQ (display->getText(), "32");
+    display->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (loops.isLoopActive());
+    EXPECT_TRUE (display->getToggleState());
+    EXPECT_FALSE (w->autoLoopIncrement->isEnabled());
+    EXPECT_TRUE (w->autoLoopDecrement->isEnabled());
+    w->autoLoopDecrement->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (display->getText(), "16");
+    EXPECT_TRUE (w->autoLoopIncrement->isEnabled());
+    EXPECT_TRUE (w->loopOut->getToggleState());
+    EXPECT_TRUE (w->loopIn->getToggleState());
+}
+
+TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
+{
+    ASSERT_EQ (loaded, 0);
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    deckA->storeLocator (0, tracks::CueLoop (1500.0, 1500.0));
+    deckA->storeLocator (1, tracks::CueLoop (4000.0, 4000.0));
+    seekTo (*this, 2000.0);
+    EXPECT_TRUE (centre.perform (command (1, ids::autoLoopSelectAndTrigger, ControlAction::SetInteger, ControlValue::integer (8)),
+                                 centre.getModifiers()));
+    EXPECT_TRUE (centre.perform (command (1, ids::playPause, ControlAction::SetLogic, ControlValue::logic (true)), centre.getModifiers()));
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.isPlaying() && deckA->isSourceLooping(); }));
+    renderBlocks (engineA, 60);
+    deckA->refresh (0.0);
+    tandro::test::runPendingMessages();
+
+    auto* w = skinned->getWidgets();
+    EXPECT_TRUE (w->playPause->getToggleState());
+    EXPECT_TRUE (w->locators[0]->getToggleState());
+    EXPECT_TRUE (w->locators[1]->getToggleState());
+    EXPECT_FALSE (w->locators[2]->getToggleState());
+    EXPECT_TRUE (skinned->isAutoLoop());
+    EXPECT_TRUE (deckA->getActiveLoop().contains (engineA.deck.getElapsedPosition(), 30.0));
+    content.repaint();
+    tandro::test::saveSnapshot (content);
+    deckA->pause();
+    renderBlocks (engineA, 8);
 }
 } // namespace
