@@ -351,6 +351,25 @@ TEST_F (NolvaModuleTest, MidiFromTheDeviceReachesEveryListenerStampedInSeconds)
     EXPECT_EQ (other.midiMessages().size(), 1u);
 }
 
+TEST_F (NolvaModuleTest, ListenersComeAndGoWhileMidiArrivesOnTheLibrarysThread)
+{
+    connectDevice();
+    const unsigned char bytes[] = { 0xb0, 0x01, 0x40 };
+    substitute.setMidi (bytes, 3);
+    substitute.runFn (5);
+    int rounds = 0;
+    while (substitute.busy() != 0 || rounds < 10)
+    {
+        RecordingListener passing;
+        module->addListener (&passing);
+        juce::Thread::yield();
+        module->removeListener (&passing);   // it may be deleted right after
+        ++rounds;
+    }
+    substitute.join();
+    EXPECT_EQ (listener.midiMessages().size(), 500u);   // the one that stayed heard every message
+}
+
 TEST_F (NolvaModuleTest, TheLibraryAskingToDisconnectIsPassedOn)
 {
     connectDevice();
