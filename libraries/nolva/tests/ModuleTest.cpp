@@ -223,6 +223,8 @@ TEST (NolvaModuleLoading, TheProgramsModuleLooksInTheProgramsFolder)
     EXPECT_FALSE (module->setEnabled (true, error));
     EXPECT_EQ (error, "Can't find Nolva.so.");
     EXPECT_EQ (module->getPeakCount(), 220);
+    nolva::Module::deleteInstance();   // as the program's shut-down does
+    EXPECT_EQ (nolva::Module::getInstance(), nullptr);
 }
 
 TEST_F (NolvaModuleTest, EnablingTwiceStartsTheLibraryOnce)
