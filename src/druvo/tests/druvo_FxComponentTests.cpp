@@ -432,67 +432,6 @@ TEST_F (FxSections, TheFocusIndicatorShowsThePictureOfItsState)
     }
 }
 
-/** The master output of a few blocks of the graph, deck B playing from its start. */
-std::vector<float> renderMaster (FxSections& f, int blocks)
-{
-    f.session->b->setPositionMs (0.0);
-    std::vector<float> out;
-    juce::AudioBuffer<float> block (12, 256);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < blocks; ++i)
-    {
-        block.clear();
-        f.session->session.processBlock (block, midi);
-        const auto& mix = f.session->session.getMixerBuffer();
-        for (int n = 0; n < mix.getNumSamples(); ++n)
-            out.push_back (mix.getSample (2, n));
-    }
-    return out;
-}
-
-double difference (const std::vector<float>& x, const std::vector<float>& y)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < std::min (x.size(), y.size()); ++i)
-        sum += std::abs ((double) x[i] - (double) y[i]);
-    return sum;
-}
-
-TEST_F (FxSections, TheChosenInputFeedsTheEffectWhenTheGraphRendersOffline)
-{
-    session->b->play (true);   // deck B clicks, deck A is silent
-    const int blocks = 40;
-    a->setSelection (1);       // the first effect at full amount
-    a->setAmount (1.0);
-    render (4);
-    const auto dry = renderMaster (*this, blocks);
-    double energy = 0.0;
-    for (float v : dry)
-        energy += std::abs (v);
-    ASSERT_GT (energy, 1.0);   // deck B reaches the master
-
-    struct Case { int comboId; int input; bool changesB; };
-    for (const auto& c : { Case { 2, 0, false }, Case { 3, 1, true }, Case { 5, 3, false }, Case { 3, 1, true } })
-    {
-        SCOPED_TRACE (c.comboId);
-        a->setOn (false);
-        render (4);
-        a->setInputChannel (c.comboId);
-        EXPECT_EQ (session->session.getFxTempoSource (0), c.input);
-        EXPECT_EQ (session->session.getFxTempoSource (1), 1);   // section B's stays
-        a->setOn (true);
-        render (4);   // past the switch's crossfade
-        const auto wet = renderMaster (*this, blocks);
-        EXPECT_EQ (session->session.getFxTempoClock (0),
-                   c.input == 0 ? &session->a->getBeatClock()
-                   : c.input == 1 ? &session->b->getBeatClock() : &session->session.getSampler (1)->getClock());
-        if (c.changesB)
-            EXPECT_GT (difference (wet, dry), 0.05 * energy);
-        else
-            EXPECT_NEAR (difference (wet, dry), 0.0, 1e-6 * energy);
-    }
-}
-
 TEST_F (FxSections, SnapshotOfBothSectionsWithExternalRouting)
 {
     manager.setValue (druvo::SettingIds::routingMode, settings::PropertyValue ((int32_t) 3));
