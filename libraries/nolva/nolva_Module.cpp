@@ -133,8 +133,13 @@ public:
         disconnectNolva.get()();
         setNolvaCallbacks.get() (nullptr);
         deleteNolva.get()();
-        resetAllEntryPoints();
-        library.close();
+        {
+            // A message the sender thread is handing over finishes before the
+            // library's code goes away.
+            const juce::ScopedLock sending (senderThread.getCallLock());
+            resetAllEntryPoints();
+            library.close();
+        }
         loaded = false;
         unloading = false;
     }
@@ -387,15 +392,21 @@ public:
                     }
                 }
                 if (message != nullptr)
+                {
+                    const juce::ScopedLock calling (callLock);
                     impl.deliver (*message);
+                }
                 else
                     wait (500);
             }
         }
 
+        /** Held while a message is handed to the library. */
+        juce::CriticalSection& getCallLock() noexcept { return callLock; }
+
     private:
         Impl& impl;
-        juce::CriticalSection lock;
+        juce::CriticalSection lock, callLock;
         std::deque<std::unique_ptr<RemoteMessage>> queue;
     };
 

@@ -2,7 +2,9 @@
 
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_MiniFx.h>
+#include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_PluginManager.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <druvo/druvo_SettingIds.h>
@@ -118,8 +120,7 @@ FxComponent::FxComponent (juce::uint8 index, const juce::String& name, PlayerSki
     if ((listenedFx = miniFx()) != nullptr)
         listenedFx->addListener (this);
 
-    // The focus indicator of the section comes with the mixer panel's factory;
-    // until then the section keeps its state without one.
+    focusIndicator = createEffectFocusComponent (! isA);
 
     if ((listenedMixer = Session::mixerProcessor()) != nullptr)
         listenedMixer->addChangeListener (this);
@@ -217,6 +218,8 @@ void FxComponent::setInputChannel (int id)
     const int value = rows[(size_t) position].engineValue;
     if (mixer != nullptr)
         mixer->setSideAssignment (value, section + 1);
+    if (auto* graph = Session::graph())
+        graph->setFxInput (section, value);
     if (inputBox != nullptr)
     {
         inputBox->setColour (inputBoxButtonColourId, juce::Colour (rows[(size_t) position].colour));
@@ -367,6 +370,9 @@ bool FxComponent::describeControl (const control::ControlAddress& address, contr
     info.category = "FX";
     info.valueType = row.type;
     info.direction = row.direction;
+    // The dual mode is one setting for both sections: a command for every
+    // section reaches only the first.
+    info.restricted = id == 8;
     return true;
 }
 
@@ -474,6 +480,8 @@ void FxComponent::updateFocus (bool focused, bool secondary)
     const int after = getIndicatorState();
     if (before == after)
         return;
+    if (focusIndicator != nullptr)
+        focusIndicator->setState (after);
     if ((before != 0) != (after != 0))
         for (int id : { 1, 2 })
         {
@@ -485,13 +493,18 @@ void FxComponent::updateFocus (bool focused, bool secondary)
 
 void FxComponent::resetMiniFx()
 {
+    // The stored choices are read first: putting the unit to rest notifies
+    // this section, which stores the unit's present selection.
+    auto* s = program::getSettings();
+    const int storedSelection = s != nullptr ? s->getValue (fxSelectionBase + 2 * section).getInt() : 0;
+    const int storedInput = s != nullptr ? s->getValue (fxInputChannelBase + 2 * section).getInt() : 0;
     setOn (false);
     setAmount (0.0);
     setDepth (0.0);
-    if (auto* s = program::getSettings())
+    if (s != nullptr)
     {
-        setSelection (s->getValue (fxSelectionBase + 2 * section).getInt());
-        setInputChannel (s->getValue (fxInputChannelBase + 2 * section).getInt());
+        setSelection (storedSelection);
+        setInputChannel (storedInput);
     }
 }
 

@@ -24,6 +24,7 @@ namespace druvo
 class PlayerSkin;
 class MiniFx;
 class DruvoSlider;
+class FocusComponent;
 
 class FxComponent : public Device,
                     public LayoutSessionUnit,
@@ -43,7 +44,8 @@ public:
     /** Puts the unit back to rest and applies the stored choices (once the skin is loaded). */
     void resetMiniFx();
 
-    // SessionUnit: the focus indicator takes state 0, 1 (active side) or 2 (focused).
+    // SessionUnit: the focus indicator takes state 0 (other side), 1 (active
+    // side) or 2 (active side and focused unit).
     void updateFocus (bool focused, bool secondary) override;
     control::Controllable* getControllable() override { return this; }
 
@@ -87,6 +89,7 @@ public:
     juce::Button* getOnOffButton() const noexcept { return onOffButton.get(); }
     juce::Slider* getAmountSlider() const noexcept { return amountSlider.get(); }
     juce::Slider* getDepthSlider() const noexcept { return depthSlider.get(); }
+    FocusComponent* getFocusIndicator() const noexcept { return focusIndicator.get(); }
     bool isInputItemEnabled (int position) const { return inputItems.at ((size_t) position).second; }
 
     /** The input table: combo id = position + 1. */
@@ -124,8 +127,7 @@ private:
     std::unique_ptr<juce::Slider> depthSlider;
     std::unique_ptr<juce::Button> onOffButton;
     std::unique_ptr<juce::ComboBox> selectBox;
-    /** The section's focus indicator, when the skin gives one. */
-    std::unique_ptr<juce::Component> focusIndicator;
+    std::unique_ptr<FocusComponent> focusIndicator;
     std::vector<std::pair<juce::String, bool>> inputItems;
     bool constructing = true;
 

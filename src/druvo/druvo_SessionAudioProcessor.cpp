@@ -653,6 +653,11 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
 }
 
 //==============================================================================
+SessionAudioProcessor* Session::graph() noexcept
+{
+    return runningSession.load (std::memory_order_acquire);
+}
+
 SessionRoutingAudioProcessor* Session::routingConfig() noexcept
 {
     auto* s = runningSession.load (std::memory_order_acquire);

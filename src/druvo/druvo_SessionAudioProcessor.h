@@ -86,6 +86,9 @@ public:
     void requestDeckTempoFromSampler (int samplerIndex) noexcept;
     void setFxTempoSource (int slot, int kind);
     int getFxTempoSource (int slot) const noexcept;
+    /** The input an effect section is fed from (-1 master, 0 or 1 deck A or
+        B, 2 or 3 sampler C or D): the slot follows that source's tempo. */
+    void setFxInput (int section, int input) { setFxTempoSource (section, input); }
     void queueClockAlignment (BeatClock* target, BeatClock* source, bool tempoOnly, int resolution,
                               void (*callback) (void*), void* argument);
     /** Requests waiting for the next block (message thread). */
@@ -195,6 +198,7 @@ private:
 /** The running session's parts, for the other subsystems (any thread after construction). */
 struct Session
 {
+    static SessionAudioProcessor* graph() noexcept;
     static SessionRoutingAudioProcessor* routingConfig() noexcept;
     static TrackPreviewerAudioProcessor* previewer() noexcept;
     static DJMixerAudioProcessor* mixerProcessor() noexcept;

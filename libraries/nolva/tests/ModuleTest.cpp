@@ -223,6 +223,8 @@ TEST (NolvaModuleLoading, TheProgramsModuleLooksInTheProgramsFolder)
     EXPECT_FALSE (module->setEnabled (true, error));
     EXPECT_EQ (error, "Can't find Nolva.so.");
     EXPECT_EQ (module->getPeakCount(), 220);
+    nolva::Module::deleteInstance();   // as the program's shut-down does
+    EXPECT_EQ (nolva::Module::getInstance(), nullptr);
 }
 
 TEST_F (NolvaModuleTest, EnablingTwiceStartsTheLibraryOnce)
@@ -349,6 +351,25 @@ TEST_F (NolvaModuleTest, MidiFromTheDeviceReachesEveryListenerStampedInSeconds)
     substitute.play (3);
     EXPECT_EQ (listener.midiMessages().size(), 2u);
     EXPECT_EQ (other.midiMessages().size(), 1u);
+}
+
+TEST_F (NolvaModuleTest, ListenersComeAndGoWhileMidiArrivesOnTheLibrarysThread)
+{
+    connectDevice();
+    const unsigned char bytes[] = { 0xb0, 0x01, 0x40 };
+    substitute.setMidi (bytes, 3);
+    substitute.runFn (5);
+    int rounds = 0;
+    while (substitute.busy() != 0 || rounds < 10)
+    {
+        RecordingListener passing;
+        module->addListener (&passing);
+        juce::Thread::yield();
+        module->removeListener (&passing);   // it may be deleted right after
+        ++rounds;
+    }
+    substitute.join();
+    EXPECT_EQ (listener.midiMessages().size(), 500u);   // the one that stayed heard every message
 }
 
 TEST_F (NolvaModuleTest, TheLibraryAskingToDisconnectIsPassedOn)

@@ -3,9 +3,12 @@
 #include "TestSupport.h"
 
 #include <druvo/druvo_DJMixerAudioProcessor.h>
+#include <druvo/druvo_DeviceMapper.h>
 #include <druvo/druvo_DruvoSlider.h>
+#include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_FxComponent.h>
 #include <druvo/druvo_MiniFx.h>
+#include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <druvo/druvo_SettingIds.h>
@@ -131,11 +134,12 @@ TEST_F (FxSections, WidgetsComeFromTheDeckSkinWithTheTableAndTheEffects)
     EXPECT_EQ (a->getSelectBox()->getItemText (0), a->getSelectBox()->getItemText (0).toUpperCase());
 }
 
-// Disabled: the stored "fx1 input channel" does not follow yet (under investigation).
-TEST_F (FxSections, DISABLED_InputChannelWrapsAndIsStoredWhenTheMixerReports)
+TEST_F (FxSections, InputChannelWrapsAndIsStoredWhenTheMixerReports)
 {
     struct Case { int id; const char* text; int engine; int stored; };
-    for (const auto& c : { Case { 0, "SAMPLER D", 3, 5 }, Case { 6, "MASTER", -1, 1 }, Case { 3, "PLAYER B", 1, 3 }, Case { -4, "SAMPLER C", 2, 4 } })
+    // Ids wrap modulo 5 with a non-negative remainder: -4 is 1, -1 is 4.
+    for (const auto& c : { Case { 0, "SAMPLER D", 3, 5 }, Case { 6, "MASTER", -1, 1 }, Case { 3, "PLAYER B", 1, 3 },
+                           Case { -4, "MASTER", -1, 1 }, Case { -1, "SAMPLER C", 2, 4 } })
     {
         SCOPED_TRACE (c.id);
         a->setInputChannel (c.id);
@@ -244,6 +248,47 @@ TEST_F (FxSections, ControlsThroughMappings)
     EXPECT_FALSE (a->readControl (0, v));
 }
 
+TEST_F (FxSections, DualModeControlIsOneForBothSections)
+{
+    // Only control 8 carries the restricted flag ...
+    for (int id = 1; id <= 8; ++id)
+    {
+        control::ControlInfo info;
+        ASSERT_TRUE (b->describeControl (control::ControlAddress (control::FxFamily, 2, 0, (juce::uint8) id), info));
+        EXPECT_EQ (info.restricted, id == 8) << id;
+        EXPECT_EQ (info.direction, id == 2 ? 2 : 3) << id;
+    }
+
+    // ... so a toggle for every section reaches one section and flips the setting once.
+    druvo::DeviceMapper mapper;
+    mapper.addDevice (a.get(), control::FxFamily, 1);
+    mapper.addDevice (b.get(), control::FxFamily, 2);
+    using A = control::ControlAction;
+    const auto any = control::ControlAddress (control::FxFamily, control::ControlAddress::anyByte, 0, 8);
+    for (bool expected : { false, true })
+    {
+        SCOPED_TRACE (expected);
+        EXPECT_TRUE (mapper.performHere (control::ControlCommand (any, A (A::ToggleLogic)), centre.getModifiers()));
+        EXPECT_EQ (manager.getValue (druvo::SettingIds::fxTweakDepth).getBool(), expected);
+        runPendingMessages();
+        for (auto* section : { a.get(), b.get() })
+        {
+            control::ControlValue v;
+            ASSERT_TRUE (section->readControl (8, v));
+            EXPECT_EQ (v.getLogic(), expected);
+            EXPECT_EQ (section->isDualMode(), expected);
+        }
+    }
+    // Any other control for every section still reaches both.
+    EXPECT_TRUE (mapper.performHere (control::ControlCommand (control::ControlAddress (control::FxFamily, control::ControlAddress::anyByte, 0, 3),
+                                                             A (A::SetLogic, control::ControlValue::logic (true))),
+                                     centre.getModifiers()));
+    EXPECT_TRUE (fxOf (0).isOn());
+    EXPECT_TRUE (fxOf (1).isOn());
+    mapper.removeDevice (a.get(), control::FxFamily);
+    mapper.removeDevice (b.get(), control::FxFamily);
+}
+
 TEST_F (FxSections, DualModeRunsTheSkinScriptAndSendsControl8)
 {
     auto* layout = maquillage::LayoutManager::getInstance();
@@ -298,21 +343,26 @@ TEST_F (FxSections, DraggingTheAmountKnobSetsTheFirstTweakAndBroadcastsIt)
     holder.removeChildComponent (knob);
 }
 
-// Disabled: the stored selection of section B is not applied yet (under investigation).
-TEST_F (FxSections, DISABLED_ResetPutsTheUnitToRestAndAppliesTheStoredChoices)
+TEST_F (FxSections, ResetPutsTheUnitToRestAndAppliesTheStoredChoices)
 {
-    manager.setValue (druvo::SettingIds::first + 0x6e, settings::PropertyValue ((int32_t) 3));
-    manager.setValue (druvo::SettingIds::first + 0x6d, settings::PropertyValue ((int32_t) 5));
+    // The unit is on when the reset comes: switching it off must not replace
+    // the stored selection before it is applied.
     b->setOn (true);
     b->setAmount (0.5);
+    b->setDepth (0.25);
+    manager.setValue (druvo::SettingIds::first + 0x6e, settings::PropertyValue ((int32_t) 3));
+    manager.setValue (druvo::SettingIds::first + 0x6d, settings::PropertyValue ((int32_t) 5));
     b->resetMiniFx();
     EXPECT_FALSE (fxOf (1).isOn());
     EXPECT_EQ (b->getAmount(), 0.0);
     EXPECT_EQ (b->getDepth(), 0.0);
     EXPECT_EQ (fxOf (1).getSelection(), 2);
+    EXPECT_EQ (setting (druvo::SettingIds::first + 0x6e), 3);
     EXPECT_EQ (mixer().getSideAssignment (2), 3);
-    runPendingMessages();
-    EXPECT_EQ (selectedText (*b->getInputBox()), "SAMPLER D");
+    EXPECT_EQ (session->session.getFxTempoSource (1), 3);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return selectedText (*b->getInputBox()) == "SAMPLER D"; }));
+    EXPECT_EQ (setting (druvo::SettingIds::first + 0x6d), 5);
+    EXPECT_EQ (fxOf (0).getSelection(), 0);   // the other section keeps its own
 }
 
 TEST_F (FxSections, FocusSendsTheInputControlsWhenItChanges)
@@ -331,6 +381,55 @@ TEST_F (FxSections, FocusSendsTheInputControlsWhenItChanges)
     runPendingMessages();
     EXPECT_EQ (a->getIndicatorState(), 0);
     EXPECT_EQ (recorder.count (1, 1), 2);
+}
+
+/** Whether the painted indicator shows the picture at every pixel. */
+bool shows (druvo::FocusComponent& indicator, const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return false;
+    indicator.setSize (picture.getWidth(), picture.getHeight());
+    const auto painted = tandro::test::paintToImage (indicator);
+    auto near = [] (juce::uint8 p, juce::uint8 q) { return std::abs ((int) p - (int) q) <= 2; };
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto p = painted.getPixelAt (x, y), q = picture.getPixelAt (x, y);
+            if (! (near (p.getAlpha(), q.getAlpha()) && near (p.getRed(), q.getRed()) && near (p.getGreen(), q.getGreen())
+                   && near (p.getBlue(), q.getBlue())))
+                return false;
+        }
+    return true;
+}
+
+TEST_F (FxSections, TheFocusIndicatorShowsThePictureOfItsState)
+{
+    auto* indicatorA = a->getFocusIndicator();
+    auto* indicatorB = b->getFocusIndicator();
+    ASSERT_NE (indicatorA, nullptr);
+    ASSERT_NE (indicatorB, nullptr);
+    EXPECT_TRUE (indicatorA->getWantsKeyboardFocus());
+    // Section A shows the first pair of pictures, section B the second.
+    for (auto [indicator, variant] : { std::pair { indicatorA, false }, std::pair { indicatorB, true } })
+    {
+        const auto pair = druvo::createEffectFocusComponent (variant);
+        for (int state : { 0, 1, 2 })
+            EXPECT_EQ (indicator->getImage (state), pair->getImage (state)) << variant << " " << state;
+    }
+    const auto dim = indicatorA->getImage (0), lit = indicatorA->getImage (1);
+    ASSERT_NE (dim, lit);
+
+    struct Case { bool active, focused; int state; };
+    for (const auto& c : { Case { true, false, 1 }, Case { true, true, 2 }, Case { false, true, 0 }, Case { true, true, 2 } })
+    {
+        SCOPED_TRACE (c.state);
+        a->updateFocus (c.active, c.focused);
+        b->updateFocus (! c.active, c.focused);
+        EXPECT_EQ (indicatorA->getState(), c.state);
+        EXPECT_EQ (indicatorB->getState(), c.active ? 0 : (c.focused ? 2 : 1));
+        EXPECT_TRUE (shows (*indicatorA, c.state == 0 ? dim : lit));
+        EXPECT_FALSE (shows (*indicatorA, c.state == 0 ? lit : dim));
+    }
 }
 
 TEST_F (FxSections, SnapshotOfBothSectionsWithExternalRouting)

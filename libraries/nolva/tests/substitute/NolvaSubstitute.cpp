@@ -170,7 +170,8 @@ NOLVA_EXPORT void nolvaTestSetMidi (const unsigned char* bytes, int count)
 
 /** Plays the device on a thread of the library: 1 a device connects (the
     result is the module's answer), 2 it goes away, 3 it sends the MIDI set
-    before, 4 the library asks to disconnect. */
+    before, 4 the library asks to disconnect, 5 it sends the MIDI set before
+    500 times in a row. */
 NOLVA_EXPORT void nolvaTestRun (int what)
 {
     joinWorker();
@@ -194,6 +195,10 @@ NOLVA_EXPORT void nolvaTestRun (int what)
                 }
                 case 3: cb->midiMessageReceived (midiBytes, midiCount); break;
                 case 4: cb->requestDisconnect(); break;
+                case 5:
+                    for (int i = 0; i < 500; ++i)
+                        cb->midiMessageReceived (midiBytes, midiCount);
+                    break;
                 default: break;
             }
         }
