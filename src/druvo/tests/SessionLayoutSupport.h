@@ -68,6 +68,20 @@ struct SessionLayoutFixture
         return tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
     }
 
+    /** Waits for the component of that id to hold the keyboard focus, taking
+        the system's focus back whenever another window has taken it (the
+        framework then gives the component its focus back). */
+    bool waitForFocus (const juce::String& id)
+    {
+        auto& peer = window->getPeer();
+        return tandro::test::runMessageLoopUntil ([&] {
+            if (! peer.isFocused())
+                peer.grabFocus();
+            auto* component = find (id);
+            return component != nullptr && component->hasKeyboardFocus (true);
+        });
+    }
+
     ~SessionLayoutFixture()
     {
         maquillage::LayoutManager::getInstance()->clearLayout (true, true, true);

@@ -120,7 +120,7 @@ TEST (SessionComponent, AfterStartUpDeckAHoldsTheFocus)
     ASSERT_EQ (f.skin.loaded, 0);
     f.session().finishStartup();
 
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+    EXPECT_TRUE (f.skin.waitForFocus ("playerA"));
     EXPECT_EQ (f.session().getFocusedUnit(), &f.session().getUnit (SessionUnit::deckPanel, 0));
     EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
     EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
@@ -143,11 +143,11 @@ TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
         SCOPED_TRACE (command);
         SessionFixture f;
         f.session().finishStartup();
-        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+        ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
 
         ASSERT_TRUE (f.skin.holdSystemFocus());
         EXPECT_TRUE (f.session().invokeDirectly (command, false));
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerB")->hasKeyboardFocus (true); }));
+        EXPECT_TRUE (f.skin.waitForFocus ("playerB"));
         EXPECT_EQ (f.session().getActivePlayerIndex(), 1);
         f.expectMapperIndices (2);
         EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
@@ -155,7 +155,7 @@ TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
 
         ASSERT_TRUE (f.skin.holdSystemFocus());
         EXPECT_TRUE (f.session().invokeDirectly (command, false));
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+        EXPECT_TRUE (f.skin.waitForFocus ("playerA"));
         EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
         f.expectMapperIndices (1);
     }
@@ -187,7 +187,7 @@ TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
 {
     SessionFixture f;
     f.session().finishStartup();
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
 
     f.skin.find ("sampler2")->grabKeyboardFocus();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.session().getActiveSamplerIndex() == 1; }));
@@ -410,10 +410,10 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
 {
     SessionFixture f;
     f.session().finishStartup();
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerA")->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
     ASSERT_TRUE (f.skin.holdSystemFocus());
     f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.skin.find ("playerB")->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (f.skin.waitForFocus ("playerB"));
     EXPECT_EQ (f.indicator (SessionUnit::deckPanel, 1), 2);
     const auto file = tandro::test::saveSnapshot (f.skin.content);
     EXPECT_TRUE (file.existsAsFile());
