@@ -31,6 +31,7 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiMappingPreset.h>
+#include <nolva/nolva_Module.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_TextHelpers.h>
 #include <task/task_TaskManager.h>
@@ -419,6 +420,7 @@ void QuorvelProgram::shutdown()
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
     druvo::SyncModes::deleteInstance();
+    nolva::Module::deleteInstance();
     traceStep (shutdownPhase, 14, "audio interface");
     druvo::AudioIO::releaseCurrent();
     traceStep (shutdownPhase, 15, "sound-card manager and validator");

@@ -14,6 +14,7 @@
 #include <druvo/druvo_SyncModes.h>
 #include <druvo/druvo_UsbPresence.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
+#include <nolva/nolva_Module.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <settings/settings_SettingsFile.h>
 #include <trace/trace_Traces.h>
@@ -349,6 +350,7 @@ TEST (StartupSequence, ChildRun)
     EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
     EXPECT_EQ (control::KeyboardPresetRegistry::getInstance(), nullptr);
     EXPECT_EQ (druvo::SyncModes::getInstance(), nullptr);
+    EXPECT_EQ (nolva::Module::getInstance(), nullptr);
     EXPECT_EQ (babylon::Localisation::getInstance(), nullptr);
 }
 
