@@ -228,6 +228,7 @@ void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSour
         sl.try_lock();
     if (! sl.owns_lock())
     {
+        missedBlocks.fetch_add (1, std::memory_order_relaxed);
         info.clearActiveBufferRegion();
         wakeReadAhead();
         return;

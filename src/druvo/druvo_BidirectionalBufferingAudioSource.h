@@ -108,6 +108,11 @@ public:
     int getCapacity() const;
     juce::PositionableAudioSource* getSource() const noexcept { return source; }
 
+    /** Blocks that came out silent because the filler held the window's
+        bookkeeping when the audio thread wanted it (the filler was preempted
+        inside its few index updates). The position waited in each of them. */
+    juce::uint32 getNumMissedBlocks() const noexcept { return missedBlocks.load (std::memory_order_relaxed); }
+
 private:
     struct Plan
     {
@@ -132,6 +137,7 @@ private:
     mutable std::mutex lock;
     juce::int64 bufferedStart = 0, bufferedEnd = 0;
     std::atomic<juce::int64> nextPlayPos { 0 };
+    std::atomic<juce::uint32> missedBlocks { 0 };
     double sampleRate = 0.0;
     core::TimeRange bufferedRange;
 
