@@ -102,6 +102,8 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     {
         druvo::SessionComponent::Options options;
         options.settings = program.getSettings();
+        options.autoplayListeners = &gorvi::AutoPlayController::listeners();
+        options.autoplayBusy = [] { return gorvi::AutoPlayController::isInstalledBusy(); };
         sessionComponent = &druvo::SessionComponent::create (this, std::move (options));
     }
     traceStep (editorPhase, 4, "command creators");

@@ -50,8 +50,7 @@ public:
 
 bool autoPlayBusy()
 {
-    auto* controller = AutoPlayController::instance();
-    return controller != nullptr && controller->isBusy();
+    return AutoPlayController::isInstalledBusy();
 }
 
 void runAndDiscard (std::unique_ptr<lube::Command> command)
@@ -83,6 +82,18 @@ void AutoPlayController::setInstance (AutoPlayController* controller)
 {
     const std::lock_guard<std::mutex> held (autoPlayLock);
     autoPlay.reset (controller);
+}
+
+bool AutoPlayController::isInstalledBusy()
+{
+    const std::lock_guard<std::mutex> held (autoPlayLock);
+    return autoPlay != nullptr && autoPlay->isBusy();
+}
+
+tracks_db::AutoPlaylistControllerListeners& AutoPlayController::listeners()
+{
+    static tracks_db::AutoPlaylistControllerListeners list;
+    return list;
 }
 
 juce::String getProfileOfNode (stuff::Node& node)

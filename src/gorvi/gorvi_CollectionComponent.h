@@ -13,6 +13,7 @@
 #include <stuff/stuff_RepositoryEditor.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +32,13 @@ public:
     static AutoPlayController* instance();
     /** Replaces the controller (the old one is deleted); none deletes it. */
     static void setInstance (AutoPlayController* controller);
+    /** Whether the installed controller is busy; false when none is installed
+        (makes none). */
+    static bool isInstalledBusy();
+    /** Who hears autoplay start, stop and fall in sync (the mixer panel). One
+        list for the whole run, whichever controller is installed, so that a
+        listener is never left on a controller that was replaced. */
+    static tracks_db::AutoPlaylistControllerListeners& listeners();
 };
 
 /** The profile of the columns a node shows ("Music", "Playlist", ...). */

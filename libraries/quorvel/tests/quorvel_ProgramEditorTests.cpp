@@ -9,6 +9,7 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlTable.h>
 #include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_MixerComponent.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
@@ -243,6 +244,7 @@ TEST (ProgramEditorChild, TheLanguageSettingSwitchesTheLocalisation)
 TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
 {
     TANDRO_CHILD_ONLY();
+    druvo::MixerComponent* mixer = nullptr;
     {
         EditorFixture f;
         auto* session = druvo::SessionComponent::getInstance();
@@ -270,6 +272,17 @@ TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
         // Started up: a deck unit holds the focus.
         EXPECT_NE (session->getFocusedUnit(), nullptr);
 
+        // The mixer panel hears the autoplay controller: running autoplay holds the crossfader.
+        mixer = druvo::SessionComponent::getMixerComponent();
+        ASSERT_NE (mixer, nullptr);
+        auto& autoplay = gorvi::AutoPlayController::listeners();
+        EXPECT_TRUE (autoplay.hasListener (mixer));
+        ASSERT_NE (mixer->getCrossfaderSlider(), nullptr);
+        autoplay.sendStateChanged (true);
+        EXPECT_FALSE (mixer->getCrossfaderSlider()->isEnabled());
+        autoplay.sendStateChanged (false);
+        EXPECT_TRUE (mixer->getCrossfaderSlider()->isEnabled());
+
         // The layout was restored after the load, and again after a reload:
         // the recorder target listens once.
         auto* recorder = dynamic_cast<druvo::InertRecorder*> (&session->getRecorderTarget().getRecorder());
@@ -280,6 +293,7 @@ TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
         EXPECT_EQ (recorder->getNumListeners(), 1);
     }
     EXPECT_EQ (druvo::SessionComponent::getInstance(), nullptr);
+    EXPECT_FALSE (gorvi::AutoPlayController::listeners().hasListener (mixer));
 }
 
 TEST (ProgramEditorChild, TheCollectionBlockShowsTheBrowserOfTheOpenCollection)
