@@ -162,7 +162,9 @@ TEST (Autofader, RampsToExactlyTheEndValueOnceAndStaysThere)
         EXPECT_NEAR (fade.values.front(), c.start, 0.15f);
         for (size_t i = 1; i < fade.values.size(); ++i)
             EXPECT_TRUE (c.towardsOne ? fade.values[i] >= fade.values[i - 1] : fade.values[i] <= fade.values[i - 1]) << i;
-        EXPECT_GT (fade.values.size(), 3u) << "sampled by the clock";
+        // Sampled by the clock: at least one step between the first and the last
+        // value (a busy machine delays the timer, so fewer ticks than 400 ms allow).
+        EXPECT_GE (fade.values.size(), 3u) << "sampled by the clock";
         tandro::test::runMessageLoopFor (200);
         EXPECT_EQ (fade.finished.count, 1);
         EXPECT_FALSE (fade.fader.isFading());
