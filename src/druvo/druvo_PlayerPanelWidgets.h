@@ -29,6 +29,10 @@ struct PlayerPanelWidgets
         does not make stays null). */
     void create (PlayerSkin& skin, bool isA);
 
+    /** Beat-grid button i (command order) in the skin's look for deck A or B;
+        null when the skin does not make it. */
+    static std::unique_ptr<juce::Button> createGridButton (PlayerSkin& skin, int index, bool isA);
+
     /** Registers the widgets under their ids, in layout order; null widgets
         are skipped. Nothing without a layout manager. */
     void registerWithLayout (bool isA);
@@ -44,12 +48,14 @@ struct PlayerPanelWidgets
 
     std::unique_ptr<juce::Button> playPause, cue, cuePlay, flexible, relative, absolute, scratchMode, zoomIn, zoomOut,
         zoomReset, scrollMode, bendUp, bendDown, pitchReset, pitchMode, reverse, sync, match, loopOnOff, loopIn,
-        autoLoopDecrement, autoLoopIncrement, loopOut, seekForward, seekBackward, hideShowGridEdit, defineDownBeat,
-        shrinkBeatIntervals, expandBeatIntervals, addSubGrid, removeSubGrid, moveGridLeft, moveGridRight, doubleBpm,
-        halveBpm, clearAnalyzeBeatGrid;
+        autoLoopDecrement, autoLoopIncrement, loopOut, seekForward, seekBackward;
     std::unique_ptr<juce::Component> focusLetter, infoDisplay, timeDisplay, pitchDisplay, bpmDisplay, autoLoopDisplay;
     std::unique_ptr<juce::Slider> pitchSlider, seekLength;
     std::array<std::unique_ptr<juce::Button>, 8> locators, delocators;
+    /** The eleven beat-grid buttons in command order (Define Downbeat to the
+        editor toggle), registered as "defineDownBeatA" ... "hideShowGridEditA".
+        Not owned: the panel's beat-grid controller made and keeps them. */
+    std::array<juce::Button*, 11> gridButtons {};
     std::unique_ptr<PlayerWaveformDeck> waveformDeck;
     std::unique_ptr<WaveformView> waveform;
 
