@@ -26,7 +26,8 @@ struct PlayerPanelWidgets
     void createWaveform (Player& deck, juce::Colour colour);
 
     /** Makes every widget the skin gives for deck A or B (a widget the skin
-        does not make stays null). */
+        does not make stays null), but the beat-grid buttons: those are the
+        beat-grid controller's, made with createGridButton. */
     void create (PlayerSkin& skin, bool isA);
 
     /** Beat-grid button i (command order) in the skin's look for deck A or B;
