@@ -4,6 +4,7 @@
 #include <druvo/druvo_Skin.h>
 #include <druvo/druvo_WaveformView.h>
 
+#include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
 namespace druvo
@@ -181,9 +182,17 @@ void PlayerPanelWidgets::registerWithLayout (bool isA)
 
 void PlayerPanelWidgets::unregisterFromLayout()
 {
-    if (auto* layout = maquillage::LayoutManager::getInstance())
-        for (auto* widget : registered)
+    auto* layout = maquillage::LayoutManager::getInstance();
+    for (auto* widget : registered)
+    {
+        if (layout != nullptr)
             layout->getFactory().unregisterNativeComponent (widget);
+        // The slot showing the widget lets go of it too: a layout rebuilt or
+        // deleted later must not reach a widget that is gone.
+        if (auto* slot = dynamic_cast<maquillage::LayoutComponent*> (widget->getParentComponent());
+            slot != nullptr && slot->getContentComponent() == widget)
+            slot->takeContentComponent();
+    }
     registered.clear();
 }
 

@@ -37,7 +37,8 @@ struct PlayerPanelWidgets
     /** Registers the widgets under their ids, in layout order; null widgets
         are skipped. Nothing without a layout manager. */
     void registerWithLayout (bool isA);
-    /** Withdraws every registration made (before the widgets go). */
+    /** Withdraws every registration made and empties the layout slots that
+        show the widgets (before the widgets go). */
     void unregisterFromLayout();
 
     /** The ids in registration order, whether or not a widget was made

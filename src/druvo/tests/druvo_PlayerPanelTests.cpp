@@ -879,6 +879,8 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 
 #include "SessionLayoutSupport.h"
 
+#include <maquillage/maquillage_LayoutComponent.h>
+
 namespace
 {
 /** Renders deck A until the condition holds (false after 2000 blocks). */
@@ -1352,6 +1354,24 @@ TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
     EXPECT_TRUE (w->autoLoopIncrement->isEnabled());
     EXPECT_TRUE (w->loopOut->getToggleState());
     EXPECT_TRUE (w->loopIn->getToggleState());
+}
+
+TEST_F (DeckLayoutFixture, APanelDeletedBeforeItsLayoutLeavesNoWidgetInTheSlots)
+{
+    ASSERT_EQ (loaded, 0);
+    auto* play = layout.findComponentById ("playPauseSlotA");
+    auto* zone = layout.findComponentById ("waveformZoneA");
+    ASSERT_NE (play, nullptr);
+    ASSERT_NE (zone, nullptr);
+    EXPECT_EQ (play->getContentComponent(), skinned->getWidgets()->playPause.get());
+    EXPECT_EQ (zone->getContentComponent(), skinned->getWidgets()->waveform.get());
+
+    centre.setRootTarget (panelA.get());
+    skinned = nullptr;
+    EXPECT_EQ (play->getContentComponent(), nullptr);
+    EXPECT_EQ (zone->getContentComponent(), nullptr);
+    // Building the layout again deletes the old slots, reaching nothing of the panel.
+    EXPECT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (deckLayout()), true, false, true), 0);
 }
 
 TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
