@@ -445,7 +445,7 @@ bool PlayerPanel::readControlValue (int id, ControlValue& value)
         case ids::loading: value = ControlValue::logic (false); return true;
         case ids::loaded: value = ControlValue::logic (p != nullptr && p->getMediaSource() != nullptr); return true;
         case ids::isActivePlayer: value = ControlValue::logic (active); return true;
-        case ids::beatGridEditOnOff: value = ControlValue::logic (gridController->isEditorShown()); return true;
+        case ids::beatGridEditOnOff: value = ControlValue::logic (gridController != nullptr && gridController->isEditorShown()); return true;
         case ids::tapTempoState: value = ControlValue::integer (tapTempoState); return true;
         case ids::tapTempoBlink: value = ControlValue::logic (false); return true;
         case ids::slipState:
