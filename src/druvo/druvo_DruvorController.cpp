@@ -412,19 +412,15 @@ bool DruvorController::doubleLoop()
 
 bool DruvorController::setLoopOnOff (bool on)
 {
-    if (! deck.hasMediaSource())
-        return false;
-    if (! deck.getActiveLoop().isActive())
-    {
-        light (loopOnOffSlot, false);
-        return false;
-    }
-    deck.setLoopFlags (on, true);
-    afterLoopAction();
-    return true;
+    return runOnActiveLoop ([this, on] { deck.setLoopFlags (on, true); });
 }
 
 bool DruvorController::reloop (bool on)
+{
+    return runOnActiveLoop ([this, on] { deck.reloopAction (on); });
+}
+
+bool DruvorController::runOnActiveLoop (const std::function<void()>& action)
 {
     if (! deck.hasMediaSource())
         return false;
@@ -433,7 +429,7 @@ bool DruvorController::reloop (bool on)
         light (loopOnOffSlot, false);
         return false;
     }
-    deck.reloopAction (on);
+    action();
     afterLoopAction();
     return true;
 }

@@ -125,6 +125,9 @@ private:
     void showLoopSize (int index, bool active);
     void applyLoopSize (int index, bool enable, bool keep);
     void afterLoopAction();
+    /** Runs a loop action when the deck has media and an active loop, then
+        what follows every loop action; else unlights loop on/off (false). */
+    bool runOnActiveLoop (const std::function<void()>& action);
     bool setLoopPoint (bool in);
     void light (int slot, bool on);
     void publish (juce::uint8 controlId, const control::ControlValue& value);

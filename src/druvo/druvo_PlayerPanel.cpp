@@ -1,5 +1,6 @@
 #include <druvo/druvo_PlayerPanel.h>
 
+#include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_DeckSliders.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
@@ -31,6 +32,9 @@ constexpr int32_t brakeTimeA = (int32_t) 0xff02005e;
 constexpr int32_t startTimeB = (int32_t) 0xff02005f;
 constexpr int32_t brakeTimeB = (int32_t) 0xff020060;
 
+// The analysis part of the tempo with its beat grid.
+constexpr uint32_t tempoAndGridAnalysis = 4;
+
 int positiveModulo (int v, int n) noexcept
 {
     const int r = v % n;
@@ -57,6 +61,16 @@ struct FunctionNormalControl : public control::NormalValueControl
 } // namespace
 
 PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s)
+    : PlayerPanel (d, index, s, nullptr)
+{
+}
+
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin& skin)
+    : PlayerPanel (d, index, s, &skin)
+{
+}
+
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin* skin)
     : Device (index, control::PlayerFamily, index == 1 ? "Player A" : "Player B"), deck (d), settings (s),
       loops (d, [this] (juce::uint8 id, const ControlValue& v) { sendControl (id, v); })
 {
@@ -74,14 +88,17 @@ PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManage
     deck.setTimeDisplayHook (&PlayerJogSlots::fetchPendingJog, &jogSlots);
     if (auto* centre = program::getControlCenter())
         centre->addTakeOverListener (this);
-}
 
-PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin& skin)
-    : PlayerPanel (d, index, s)
-{
-    widgets = std::make_unique<PlayerPanelWidgets>();
-    widgets->create (skin, isDeckA());
-    widgets->createWaveform (deck, getDeckColour());
+    if (skin != nullptr)
+    {
+        widgets = std::make_unique<PlayerPanelWidgets>();
+        widgets->create (*skin, isDeckA());
+        widgets->createWaveform (deck, getDeckColour());
+    }
+    createBeatGridController (skin);
+    if (widgets == nullptr)
+        return;
+
     bindWidgets();
     installLoopButtons();
     widgets->registerWithLayout (isDeckA());
@@ -92,6 +109,70 @@ PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManage
             if (settings->hasSetting (id))
                 settingChanged (*settings, id);
     }
+}
+
+void PlayerPanel::createBeatGridController (PlayerSkin* skin)
+{
+    // With a skin the controller's buttons are the skin's grid buttons, the
+    // ones the layout places; without one it makes plain buttons nobody shows.
+    BeatGridControls::ButtonMaker maker;
+    if (skin != nullptr)
+        maker = [skin] (int i, bool isA) { return PlayerPanelWidgets::createGridButton (*skin, i, isA); };
+    gridController = std::make_unique<BeatGridController> (deck, std::move (maker), getDeviceIndex());
+    gridController->setScriptRunner ([] (const juce::String& script) {
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+            layout->evaluateScript (script);
+    });
+    BeatGridController::Analysis analysis;
+    analysis.isBusy = [] (tracks_db::CollectionTrack& track) {
+        auto* owner = AnalysisTaskOwner::getInstanceWithoutCreating();
+        return owner != nullptr && owner->hasTask (&track);
+    };
+    analysis.queue = [] (tracks_db::CollectionTrack& track) {
+        if (auto* owner = AnalysisTaskOwner::getInstance())
+            owner->queueAnalysis (&track, tempoAndGridAnalysis);
+    };
+    gridController->setAnalysis (std::move (analysis));
+    deck.addListener (gridController.get());
+    gridController->addListener (this);
+
+    if (widgets != nullptr)
+    {
+        for (int i = 0; i < BeatGridControls::numButtons; ++i)
+            widgets->gridButtons[(size_t) i] = gridController->getButton (i);
+        if (widgets->waveform != nullptr)
+            widgets->waveform->getTimeLine().setBeatGridController (gridController.get());
+    }
+    // A deck that holds a track already has its grid edited from the start.
+    if (deck.getLoadedTrack() != nullptr)
+        gridController->trackLoaded();
+}
+
+void PlayerPanel::releaseBeatGridController()
+{
+    if (gridController == nullptr)
+        return;
+    if (widgets != nullptr)
+    {
+        if (widgets->waveform != nullptr)
+            widgets->waveform->getTimeLine().setBeatGridController (nullptr);
+        widgets->gridButtons.fill (nullptr);
+    }
+    gridController->removeListener (this);
+    deck.removeListener (gridController.get());
+    gridController = nullptr;
+}
+
+void PlayerPanel::editorShownChanged (BeatGridController*, bool shown)
+{
+    sendControl (ids::beatGridEditOnOff, ControlValue::logic (shown));
+}
+
+void PlayerPanel::performGridRepeat (const control::ControlCommand& command, int lessCommand, int moreCommand)
+{
+    const int v = applyToCurrent (command, ControlValue::integer (0)).getInteger();
+    for (int i = 0; i < std::abs (v); ++i)
+        gridController->runGridCommand (v < 0 ? lessCommand : moreCommand);
 }
 
 void PlayerPanel::installLoopButtons()
@@ -204,6 +285,8 @@ PlayerPanel::~PlayerPanel()
         if (widgets->waveform != nullptr)
             widgets->waveform->removeChangeListener (this);
     }
+    // The timeline lets go of the controller, and the layout of its buttons, before it goes.
+    releaseBeatGridController();
     cueDisplayBlinker.setOwner (nullptr);
     cueDisplayBlinker.detach();
     stopTimer (tapBlinkTimer);
@@ -362,6 +445,7 @@ bool PlayerPanel::readControlValue (int id, ControlValue& value)
         case ids::loading: value = ControlValue::logic (false); return true;
         case ids::loaded: value = ControlValue::logic (p != nullptr && p->getMediaSource() != nullptr); return true;
         case ids::isActivePlayer: value = ControlValue::logic (active); return true;
+        case ids::beatGridEditOnOff: value = ControlValue::logic (gridController != nullptr && gridController->isEditorShown()); return true;
         case ids::tapTempoState: value = ControlValue::integer (tapTempoState); return true;
         case ids::tapTempoBlink: value = ControlValue::logic (false); return true;
         case ids::slipState:
@@ -776,6 +860,25 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                 performTargetFx (id, ControlValue::normal (ControlValue::limitNormal (applyToCurrent (command, current).getDouble())));
             return true;
         }
+        case ids::beatGridEditOnOff:
+            gridController->performGridCommand (BeatGridController::hideShowGridEdit, logicOf (gridController->isEditorShown()));
+            return true;
+        case ids::beatGridShrinkExpand:
+            performGridRepeat (command, BeatGridController::shrinkBeatIntervals, BeatGridController::expandBeatIntervals);
+            return true;
+        case ids::beatGridMove:
+            performGridRepeat (command, BeatGridController::moveGridLeft, BeatGridController::moveGridRight);
+            return true;
+        case ids::beatGridDefineDownBeat: gridController->runGridCommand (BeatGridController::defineDownBeat); return true;
+        case ids::beatGridShrink: gridController->runGridCommand (BeatGridController::shrinkBeatIntervals); return true;
+        case ids::beatGridExpand: gridController->runGridCommand (BeatGridController::expandBeatIntervals); return true;
+        case ids::beatGridAddGrid: gridController->runGridCommand (BeatGridController::addSubGrid); return true;
+        case ids::beatGridRemoveGrid: gridController->runGridCommand (BeatGridController::removeSubGrid); return true;
+        case ids::beatGridMoveLeft: gridController->runGridCommand (BeatGridController::moveGridLeft); return true;
+        case ids::beatGridMoveRight: gridController->runGridCommand (BeatGridController::moveGridRight); return true;
+        case ids::beatGridDoubleBpm: gridController->runGridCommand (BeatGridController::doubleBpm); return true;
+        case ids::beatGridHalveBpm: gridController->runGridCommand (BeatGridController::halveBpm); return true;
+        case ids::beatGridClearAnalyze: gridController->runGridCommand (BeatGridController::clearAnalyzeBeatGrid); return true;
         default:
             return true; // the deck's widgets and controllers are not there: nothing to do
     }

@@ -5,6 +5,7 @@
 // current values back from the deck and performs commands on the deck. It also
 // keeps the deck's pending jog events for the audio thread.
 
+#include <druvo/druvo_BeatGridController.h>
 #include <druvo/druvo_ButtonFlashers.h>
 #include <druvo/druvo_Device.h>
 #include <druvo/druvo_DruvorController.h>
@@ -34,6 +35,7 @@ class PlayerPanel : public Device,
                     public settings::SettingsListener,
                     public maquillage::LayoutManagerListener,
                     public control::ControlCenter::TakeOverListener,
+                    public BeatGridControllerListener,
                     private juce::ChangeListener,
                     private juce::MultiTimer
 {
@@ -77,13 +79,18 @@ public:
     bool selectLoopSize (int index) { return loops.selectLoopSize (index); }
     /** The deck's loop and locator controller. */
     DruvorController& getLoopController() noexcept { return loops; }
+    /** The deck's beat-grid controller: the beat-grid controls run its
+        commands, its buttons are the skin's grid buttons, and the waveform
+        view's timeline draws its working grid. */
+    BeatGridController& getBeatGridController() noexcept { return *gridController; }
 
     // The deck's block in the layout ("playerA" or "playerB")
     /** The colour id of the deck block that takes the deck's colour. */
     static constexpr int deckBlockColourId = 0x1001c00;
     juce::Colour getDeckColour() const noexcept;
     juce::Component* findDeckBlock() const;
-    /** Colours the deck block, resets the loop size and republishes the deck. */
+    /** Colours the deck block, resets the loop size, republishes the deck and
+        keeps the beat-grid edit buttons hidden while the editor is. */
     void updateDeckBlock();
 
     // Pitch-range selector: seven items "4%" (id 1) to "100%" (id 7).
@@ -109,6 +116,8 @@ public:
     // control::ControlCenter::TakeOverListener
     void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
                           const control::ControlValue& currentValue) override;
+    // BeatGridControllerListener
+    void editorShownChanged (BeatGridController*, bool shown) override;
 
     bool isStepUpHeld() const noexcept { return stepUpHeld; }
     bool isStepDownHeld() const noexcept { return stepDownHeld; }
@@ -209,6 +218,10 @@ public:
     void setFxSideReader (FxSideReader reader) { fxSide = std::move (reader); }
 
 private:
+    PlayerPanel (Player& deck, juce::uint8 index, settings::SettingsManager* settings, PlayerSkin* skin);
+    void createBeatGridController (PlayerSkin* skin);
+    void releaseBeatGridController();
+    void performGridRepeat (const control::ControlCommand& command, int lessCommand, int moreCommand);
     PlayerAudioProcessor* processor() const noexcept;
     bool performValueBound (int id, const control::ControlCommand& command);
     void performPlayPause (bool on, bool instant);
@@ -241,6 +254,7 @@ private:
     DruvorController loops;
     PlayerJogSlots jogSlots;
     std::unique_ptr<PlayerPanelWidgets> widgets;
+    std::unique_ptr<BeatGridController> gridController;
     std::map<juce::uint8, juce::String> outputTexts;
     FxSideReader fxSide;
 

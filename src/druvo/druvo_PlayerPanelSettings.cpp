@@ -78,6 +78,9 @@ void PlayerPanel::updateDeckBlock()
         block->setColour (deckBlockColourId, getDeckColour());
     loops.resetLoopSize();
     deck.sendCurrentState (this);
+    // A layout shows what it places: the edit buttons stay hidden with the editor.
+    if (! gridController->isEditorShown())
+        gridController->setEditButtonsVisible (false);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <druvo/druvo_Skin.h>
 #include <druvo/druvo_WaveformView.h>
 
+#include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
 namespace druvo
@@ -83,22 +84,30 @@ void PlayerPanelWidgets::create (PlayerSkin& skin, bool isA)
     seekForward = skin.createSmartSeekForwardButton (isA);
     seekBackward = skin.createSmartSeekBackwardButton (isA);
     seekLength = skin.createSeekLengthSlider (isA);
-    hideShowGridEdit = skin.createHideShowGridEditButton (isA);
-    defineDownBeat = skin.createDefineDownBeatButton (isA);
-    shrinkBeatIntervals = skin.createShrinkBeatIntervalsButton (isA);
-    expandBeatIntervals = skin.createExpandBeatIntervalsButton (isA);
-    addSubGrid = skin.createCreateGridButton (isA);
-    removeSubGrid = skin.createRemoveGridButton (isA);
-    moveGridLeft = skin.createMoveGridLeftButton (isA);
-    moveGridRight = skin.createMoveGridRightButton (isA);
-    doubleBpm = skin.createDoubleBpmButton (isA);
-    halveBpm = skin.createHalveBpmButton (isA);
-    clearAnalyzeBeatGrid = skin.createClearAnalyzeBeatGridButton (isA);
     focusLetter = skin.createFocusIndicator (isA);
     for (int n = 0; n < 8; ++n)
     {
         locators[(size_t) n] = skin.createLocatorButton (n, isA);
         delocators[(size_t) n] = skin.createDelocatorButton (n, isA);
+    }
+}
+
+std::unique_ptr<juce::Button> PlayerPanelWidgets::createGridButton (PlayerSkin& skin, int index, bool isA)
+{
+    switch (index)
+    {
+        case 0: return skin.createDefineDownBeatButton (isA);
+        case 1: return skin.createShrinkBeatIntervalsButton (isA);
+        case 2: return skin.createExpandBeatIntervalsButton (isA);
+        case 3: return skin.createCreateGridButton (isA);
+        case 4: return skin.createRemoveGridButton (isA);
+        case 5: return skin.createMoveGridLeftButton (isA);
+        case 6: return skin.createMoveGridRightButton (isA);
+        case 7: return skin.createDoubleBpmButton (isA);
+        case 8: return skin.createHalveBpmButton (isA);
+        case 9: return skin.createClearAnalyzeBeatGridButton (isA);
+        case 10: return skin.createHideShowGridEditButton (isA);
+        default: return nullptr;
     }
 }
 
@@ -132,10 +141,9 @@ std::vector<std::pair<juce::String, juce::Component*>> PlayerPanelWidgets::entri
         bendUp.get(), bendDown.get(), pitchReset.get(), pitchDisplay.get(), pitchSlider.get(), pitchMode.get(),
         bpmDisplay.get(), reverse.get(), sync.get(), match.get(), nullptr,
         loopOnOff.get(), loopIn.get(), autoLoopDecrement.get(), autoLoopIncrement.get(), loopOut.get(), seekForward.get(),
-        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), nullptr, hideShowGridEdit.get(),
-        defineDownBeat.get(), shrinkBeatIntervals.get(), expandBeatIntervals.get(), addSubGrid.get(), removeSubGrid.get(),
-        moveGridLeft.get(), moveGridRight.get(), doubleBpm.get(), halveBpm.get(), clearAnalyzeBeatGrid.get(),
-        autoLoopDisplay.get()
+        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), nullptr, gridButtons[10],
+        gridButtons[0], gridButtons[1], gridButtons[2], gridButtons[3], gridButtons[4], gridButtons[5], gridButtons[6],
+        gridButtons[7], gridButtons[8], gridButtons[9], autoLoopDisplay.get()
     };
     static_assert (std::size (widgets) == std::size (idStems));
 
@@ -174,9 +182,17 @@ void PlayerPanelWidgets::registerWithLayout (bool isA)
 
 void PlayerPanelWidgets::unregisterFromLayout()
 {
-    if (auto* layout = maquillage::LayoutManager::getInstance())
-        for (auto* widget : registered)
+    auto* layout = maquillage::LayoutManager::getInstance();
+    for (auto* widget : registered)
+    {
+        if (layout != nullptr)
             layout->getFactory().unregisterNativeComponent (widget);
+        // The slot showing the widget lets go of it too: a layout rebuilt or
+        // deleted later must not reach a widget that is gone.
+        if (auto* slot = dynamic_cast<maquillage::LayoutComponent*> (widget->getParentComponent());
+            slot != nullptr && slot->getContentComponent() == widget)
+            slot->takeContentComponent();
+    }
     registered.clear();
 }
 

@@ -26,13 +26,19 @@ struct PlayerPanelWidgets
     void createWaveform (Player& deck, juce::Colour colour);
 
     /** Makes every widget the skin gives for deck A or B (a widget the skin
-        does not make stays null). */
+        does not make stays null), but the beat-grid buttons: those are the
+        beat-grid controller's, made with createGridButton. */
     void create (PlayerSkin& skin, bool isA);
+
+    /** Beat-grid button i (command order) in the skin's look for deck A or B;
+        null when the skin does not make it. */
+    static std::unique_ptr<juce::Button> createGridButton (PlayerSkin& skin, int index, bool isA);
 
     /** Registers the widgets under their ids, in layout order; null widgets
         are skipped. Nothing without a layout manager. */
     void registerWithLayout (bool isA);
-    /** Withdraws every registration made (before the widgets go). */
+    /** Withdraws every registration made and empties the layout slots that
+        show the widgets (before the widgets go). */
     void unregisterFromLayout();
 
     /** The ids in registration order, whether or not a widget was made
@@ -44,12 +50,14 @@ struct PlayerPanelWidgets
 
     std::unique_ptr<juce::Button> playPause, cue, cuePlay, flexible, relative, absolute, scratchMode, zoomIn, zoomOut,
         zoomReset, scrollMode, bendUp, bendDown, pitchReset, pitchMode, reverse, sync, match, loopOnOff, loopIn,
-        autoLoopDecrement, autoLoopIncrement, loopOut, seekForward, seekBackward, hideShowGridEdit, defineDownBeat,
-        shrinkBeatIntervals, expandBeatIntervals, addSubGrid, removeSubGrid, moveGridLeft, moveGridRight, doubleBpm,
-        halveBpm, clearAnalyzeBeatGrid;
+        autoLoopDecrement, autoLoopIncrement, loopOut, seekForward, seekBackward;
     std::unique_ptr<juce::Component> focusLetter, infoDisplay, timeDisplay, pitchDisplay, bpmDisplay, autoLoopDisplay;
     std::unique_ptr<juce::Slider> pitchSlider, seekLength;
     std::array<std::unique_ptr<juce::Button>, 8> locators, delocators;
+    /** The eleven beat-grid buttons in command order (Define Downbeat to the
+        editor toggle), registered as "defineDownBeatA" ... "hideShowGridEditA".
+        Not owned: the panel's beat-grid controller made and keeps them. */
+    std::array<juce::Button*, 11> gridButtons {};
     std::unique_ptr<PlayerWaveformDeck> waveformDeck;
     std::unique_ptr<WaveformView> waveform;
 

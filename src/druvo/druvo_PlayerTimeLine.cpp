@@ -322,7 +322,7 @@ void SubGridMarkers::paint (juce::Graphics& g, juce::Rectangle<int> area, double
 
 //==============================================================================
 BeatGridLayer::BeatGridLayer (settings::SettingsManager* manager)
-    : settings (manager != nullptr ? manager : program::getSettings())
+    : settings (manager != nullptr ? manager : program::getSettings()), programSettings (manager == nullptr)
 {
     if (settings == nullptr)
         return;
@@ -333,8 +333,16 @@ BeatGridLayer::BeatGridLayer (settings::SettingsManager* manager)
 
 BeatGridLayer::~BeatGridLayer()
 {
-    if (settings != nullptr)
-        settings->removeListener (this);
+    if (auto* followed = getSettings())
+        followed->removeListener (this);
+}
+
+settings::SettingsManager* BeatGridLayer::getSettings() const noexcept
+{
+    // The program withdraws its settings before it deletes them.
+    if (programSettings && program::getSettings() != settings)
+        return nullptr;
+    return settings;
 }
 
 void BeatGridLayer::setController (BeatGridController* c)

@@ -159,9 +159,15 @@ class BeatGridLayer : public TimeLine, public BeatGridControllerListener, public
 public:
     /** Reads "Show BeatGrid" from the settings (the program's when null) and
         follows its changes; with no settings or no such setting the grid
-        shows. The settings must outlive the layer. */
+        shows. Settings given here must outlive the layer; the program's are
+        let go of once the program withdraws them (at its end), so a layer
+        that outlives them never reaches back into them. */
     explicit BeatGridLayer (settings::SettingsManager* settings = nullptr);
     ~BeatGridLayer() override;
+
+    /** The settings followed; null when there are none or the program's
+        were withdrawn. */
+    settings::SettingsManager* getSettings() const noexcept;
 
     void setDeck (const TimeLineDeck* d) noexcept { deck = d; }
     const TimeLineDeck* getDeck() const noexcept { return deck; }
@@ -190,6 +196,7 @@ protected:
 
 private:
     settings::SettingsManager* settings = nullptr;
+    bool programSettings = false;
     BeatGridController* controller = nullptr;
     const TimeLineDeck* deck = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
+#include <services/services_Services.h>
+#include <settings/settings_SettingsManager.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -267,4 +269,31 @@ TEST_F (BeatGridDeck, TheDeckTimeLineDrawsTheWorkingGridAndItsBeatRange)
     EXPECT_EQ (emphasis.getController(), nullptr);
     controller->performGridCommand (BeatGridController::hideShowGridEdit, false);
     EXPECT_TRUE (beats.editorShown);
+}
+
+TEST (BeatGridLayerSettings, ALayerLetsGoOfTheProgramsSettingsOnceTheProgramWithdrawsThem)
+{
+    auto* before = program::getSettings();
+    auto manager = std::make_unique<settings::SettingsManager>();
+    program::setSettings (manager.get());
+    {
+        // While the program's settings stand, the layer follows them and leaves them when it goes.
+        BeatGridTimeLine layer;
+        EXPECT_EQ (layer.getSettings(), manager.get());
+        EXPECT_TRUE (manager->hasListener (&layer));
+    }
+    EXPECT_EQ (manager->getNumListeners(), 0);
+
+    auto outliving = std::make_unique<SubGridMarkers>();
+    ASSERT_TRUE (manager->hasListener (outliving.get()));
+    program::setSettings (nullptr);
+    manager = nullptr; // the program's end: withdrawn, then deleted
+    EXPECT_EQ (outliving->getSettings(), nullptr);
+    outliving = nullptr; // reaches nothing of the deleted settings
+
+    // Settings given to the layer are its owner's to keep alive.
+    settings::SettingsManager given;
+    BeatGridTimeLine layer (&given);
+    EXPECT_EQ (layer.getSettings(), &given);
+    program::setSettings (before);
 }

@@ -879,6 +879,8 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 
 #include "SessionLayoutSupport.h"
 
+#include <maquillage/maquillage_LayoutComponent.h>
+
 namespace
 {
 /** Renders deck A until the condition holds (false after 2000 blocks). */
@@ -1181,6 +1183,8 @@ juce::String deckLayout()
         { "autoLoopIncrementButtonA", 324, 182, 20, 18 }, { "pitchSliderA", 560, 125, 35, 150 }, { "seekLengthA", 380, 160, 80, 20 },
         { "locator1-A", 5, 210, 100, 20 }, { "locator2-A", 110, 210, 100, 20 }, { "locator3-A", 215, 210, 100, 20 },
         { "locator4-A", 320, 210, 100, 20 }, { "delocator1-A", 5, 232, 20, 16 }, { "delocator2-A", 110, 232, 20, 16 },
+        { "hideShowGridEditA", 250, 236, 20, 20 }, { "moveGridLeftA", 275, 236, 20, 20 },
+        { "moveGridRightA", 300, 236, 20, 20 }, { "doubleBpmA", 325, 236, 20, 20 },
     };
     juce::String classes, body;
     for (const auto& p : places)
@@ -1352,6 +1356,24 @@ TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
     EXPECT_TRUE (w->loopIn->getToggleState());
 }
 
+TEST_F (DeckLayoutFixture, APanelDeletedBeforeItsLayoutLeavesNoWidgetInTheSlots)
+{
+    ASSERT_EQ (loaded, 0);
+    auto* play = layout.findComponentById ("playPauseSlotA");
+    auto* zone = layout.findComponentById ("waveformZoneA");
+    ASSERT_NE (play, nullptr);
+    ASSERT_NE (zone, nullptr);
+    EXPECT_EQ (play->getContentComponent(), skinned->getWidgets()->playPause.get());
+    EXPECT_EQ (zone->getContentComponent(), skinned->getWidgets()->waveform.get());
+
+    centre.setRootTarget (panelA.get());
+    skinned = nullptr;
+    EXPECT_EQ (play->getContentComponent(), nullptr);
+    EXPECT_EQ (zone->getContentComponent(), nullptr);
+    // Building the layout again deletes the old slots, reaching nothing of the panel.
+    EXPECT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (deckLayout()), true, false, true), 0);
+}
+
 TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
 {
     ASSERT_EQ (loaded, 0);
@@ -1378,5 +1400,248 @@ TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
     tandro::test::saveSnapshot (content);
     deckA->pause();
     renderBlocks (engineA, 8);
+}
+} // namespace
+
+//==============================================================================
+// The beat-grid controls, the skin's grid buttons and the waveform's grid
+#include "AnalysisTestSupport.h"
+#include "../../../libraries/tracks/tests/TracksTestItems.h"
+#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+
+#include <druvo/druvo_BeatGridController.h>
+#include <druvo/druvo_PlayerTimeLine.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+namespace
+{
+/** A 10 s track of a scratch collection, loaded on deck A of a panel fixture
+    with a 120 BPM grid whose first beat is at 100 ms and whose master
+    downbeat is at 2100 ms. */
+struct GridTrackOnDeckA
+{
+    explicit GridTrackOnDeckA (PanelFixture& f) : fixture (f)
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
+        auto* rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        const auto file = druvo::test::writeSineWav (folder.getChildFile ("a.wav"), 10.0, 440.0, 0.3f);
+        source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+        source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Song"));
+        const auto result = rows->insertRow (source.get(), true);
+        track = dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (result.rowId).get());
+        Player::setHandOverWait ([this] (Player&, int) { fixture.engineA.render(); });
+    }
+
+    ~GridTrackOnDeckA()
+    {
+        fixture.deckA->unloadTrack (nullptr, true, false, false, false, false);
+        renderBlocks (fixture.engineA, 4);
+        Player::setHandOverWait ({});
+        collection->close();
+    }
+
+    static tracks::StraightBeatGrid referenceGrid()
+    {
+        tracks::StraightBeatGrid grid (120.0, 100.0, 10000.0, 0.0);
+        grid.setMasterDownBeatAt (2100.0);
+        return grid;
+    }
+
+    /** Loads the track with the reference grid; true once the controller holds it. */
+    bool load (BeatGridController& controller)
+    {
+        if (track == nullptr)
+            return false;
+        track->setBeatGrid (referenceGrid());
+        if (! fixture.deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (track)))
+            return false;
+        return renderUntil (fixture, [&] { return ! controller.getGrid().isEmpty(); });
+    }
+
+    /** Gives the controller the reference grid again (the track's, as after a load). */
+    void reset (BeatGridController& controller)
+    {
+        track->setBeatGrid (referenceGrid());
+        controller.trackLoaded();
+    }
+
+    PanelFixture& fixture;
+    tandro::test::TempFolder folder;
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTrack* track = nullptr;
+};
+
+struct GridPanelFixture : PanelFixture
+{
+    BeatGridController& grid() { return panelA->getBeatGridController(); }
+    GridTrackOnDeckA onDeck { *this };
+};
+
+TEST_F (GridPanelFixture, BeatGridMoveByThreeMovesTheGridRightThreeTimesAndZeroDoesNothing)
+{
+    ASSERT_TRUE (onDeck.load (grid()));
+    grid().performGridCommand (BeatGridController::hideShowGridEdit, true);
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2100.0);
+
+    EXPECT_TRUE (perform (*panelA, ids::beatGridMove, ControlAction::AddInteger, ControlValue::integer (3)));
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2103.0);
+    EXPECT_TRUE (perform (*panelA, ids::beatGridMove, ControlAction::SetInteger, ControlValue::integer (0)));
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2103.0);
+    // Deck B's panel has its own controller: deck A's grid stays.
+    EXPECT_TRUE (perform (*panelB, ids::beatGridMove, ControlAction::AddInteger, ControlValue::integer (3)));
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2103.0);
+}
+
+TEST_F (GridPanelFixture, EachBeatGridControlRunsItsCommandOnTheWorkingGrid)
+{
+    ASSERT_TRUE (onDeck.load (grid()));
+    seekTo (*this, 1000.0); // the nearest beat is 1100 ms
+    struct Case { const char* what; int id; int kind; int value; double tempo; double downBeat; bool empty; bool composed; };
+    const int trigger = ControlAction::Trigger, add = ControlAction::AddInteger, set = ControlAction::SetInteger;
+    const Case cases[] = {
+        { "define downbeat", ids::beatGridDefineDownBeat, trigger, 0, 120.0, 1100.0, false, false },
+        { "shrink", ids::beatGridShrink, trigger, 0, 120.01, -1.0, false, false },
+        { "expand", ids::beatGridExpand, trigger, 0, 119.99, -1.0, false, false },
+        { "shrink twice", ids::beatGridShrinkExpand, add, -2, 120.02, -1.0, false, false },
+        { "expand three times", ids::beatGridShrinkExpand, add, 3, 119.97, -1.0, false, false },
+        { "shrink/expand by 0", ids::beatGridShrinkExpand, set, 0, 120.0, 2100.0, false, false },
+        { "add a section", ids::beatGridAddGrid, trigger, 0, 120.0, -1.0, false, true },
+        { "remove the grid", ids::beatGridRemoveGrid, trigger, 0, 0.0, -1.0, true, false },
+        { "move left", ids::beatGridMoveLeft, trigger, 0, 120.0, 2099.0, false, false },
+        { "move right", ids::beatGridMoveRight, trigger, 0, 120.0, 2101.0, false, false },
+        { "move left twice", ids::beatGridMove, add, -2, 120.0, 2098.0, false, false },
+        { "double", ids::beatGridDoubleBpm, trigger, 0, 240.0, -1.0, false, false },
+        { "halve", ids::beatGridHalveBpm, trigger, 0, 60.0, -1.0, false, false },
+        { "clear", ids::beatGridClearAnalyze, trigger, 0, 0.0, -1.0, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        onDeck.reset (grid());
+        grid().performGridCommand (BeatGridController::hideShowGridEdit, true);
+        ASSERT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2100.0);
+        EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::integer (c.value)));
+        const auto& g = grid().getGrid();
+        EXPECT_EQ (g.isEmpty(), c.empty);
+        EXPECT_EQ (g.isComposed(), c.composed);
+        if (! c.empty)
+            EXPECT_NEAR (g.getTempoAt (1000.0), c.tempo, 1e-9);
+        if (c.downBeat >= 0.0)
+            EXPECT_NEAR (g.getMasterDownBeatPosition(), c.downBeat, 1e-9);
+    }
+}
+
+TEST_F (GridPanelFixture, BeatGridEditOnOffShowsTheEditorPublishesAndReadsBack)
+{
+    ASSERT_TRUE (onDeck.load (grid()));
+    log.states.clear();
+    EXPECT_TRUE (perform (*panelA, ids::beatGridEditOnOff, ControlAction::SetLogic, ControlValue::logic (true)));
+    EXPECT_TRUE (grid().isEditorShown());
+    EXPECT_TRUE (read (*panelA, ids::beatGridEditOnOff).getLogic());
+    flushStates();
+    ASSERT_FALSE (log.of (1, ids::beatGridEditOnOff).empty());
+    EXPECT_TRUE (log.of (1, ids::beatGridEditOnOff).back().value.getLogic());
+
+    EXPECT_TRUE (perform (*panelA, ids::beatGridEditOnOff, ControlAction::ToggleLogic, ControlValue::logic (true)));
+    EXPECT_FALSE (grid().isEditorShown());
+    EXPECT_FALSE (read (*panelA, ids::beatGridEditOnOff).getLogic());
+    flushStates();
+    EXPECT_FALSE (log.of (1, ids::beatGridEditOnOff).back().value.getLogic());
+
+    // With the editor hidden the edit controls change nothing.
+    EXPECT_TRUE (perform (*panelA, ids::beatGridMove, ControlAction::AddInteger, ControlValue::integer (3)));
+    EXPECT_TRUE (perform (*panelA, ids::beatGridDoubleBpm, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2100.0);
+    EXPECT_DOUBLE_EQ (grid().getGrid().getTempoAt (0.0), 120.0);
+}
+
+struct GridLayoutFixture : DeckLayoutFixture
+{
+    BeatGridController& grid() { return skinned->getBeatGridController(); }
+    GridTrackOnDeckA onDeck { *this };
+};
+
+/** Columns of the layer's picture with a line at mid height. */
+int litColumns (druvo::BeatGridTimeLine& layer)
+{
+    layer.setTimeScale (10.0);
+    juce::Image image (juce::Image::ARGB, 400, 60, true);
+    {
+        juce::Graphics g (image);
+        layer.draw (g, image.getBounds(), 0.0, 4000.0);
+    }
+    int lit = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        lit += image.getPixelAt (x, 30).getAlpha() > 0 ? 1 : 0;
+    return lit;
+}
+
+TEST_F (GridLayoutFixture, TheSkinsGridButtonsAreTheControllersOwn)
+{
+    ASSERT_EQ (loaded, 0);
+    ASSERT_TRUE (onDeck.load (grid()));
+    auto* w = skinned->getWidgets();
+    const char* const stems[] = { "defineDownBeat", "shrinkBeatIntervals", "expandBeatIntervals", "addSubGrid",
+                                  "removeSubGrid", "moveGridLeft", "moveGridRight", "doubleBpm", "halveBpm",
+                                  "clearAnalyzeBeatGrid", "hideShowGridEdit" };
+    for (int i = 0; i < 11; ++i)
+    {
+        ASSERT_NE (grid().getButton (i), nullptr);
+        EXPECT_EQ (w->findById (juce::String (stems[i]) + "A"), grid().getButton (i)) << stems[i];
+        EXPECT_EQ (w->gridButtons[(size_t) i], grid().getButton (i));
+    }
+    // The layout placed one set of them; the edit buttons stay hidden with the editor.
+    auto* toggle = grid().getButton (BeatGridController::hideShowGridEdit);
+    auto* right = grid().getButton (BeatGridController::moveGridRight);
+    EXPECT_NE (toggle->getParentComponent(), nullptr);
+    EXPECT_NE (right->getParentComponent(), nullptr);
+    EXPECT_TRUE (toggle->isVisible());
+    EXPECT_FALSE (right->isVisible());
+
+    log.states.clear();
+    toggle->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (grid().isEditorShown());
+    EXPECT_TRUE (right->isVisible());
+    EXPECT_TRUE (layout.getEvaluatedScripts().contains ("forceDisplayOfWaveformButtonsA(1)"));
+    flushStates();
+    ASSERT_FALSE (log.of (1, ids::beatGridEditOnOff).empty());
+    EXPECT_TRUE (log.of (1, ids::beatGridEditOnOff).back().value.getLogic());
+
+    right->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2101.0);
+}
+
+TEST_F (GridLayoutFixture, TheDecksTimeLineDrawsTheControllersWorkingGrid)
+{
+    ASSERT_EQ (loaded, 0);
+    ASSERT_TRUE (onDeck.load (grid()));
+    auto& timeline = skinned->getWidgets()->waveform->getTimeLine();
+    auto& beats = timeline.getBeatGrid();
+    EXPECT_EQ (timeline.getBeatGridController(), &grid());
+    EXPECT_EQ (beats.getController(), &grid());
+    EXPECT_EQ (beats.getShownGrid(), &grid().getGrid());
+
+    const int at120 = litColumns (beats);
+    EXPECT_GT (at120, 0);
+    grid().performGridCommand (BeatGridController::hideShowGridEdit, true);
+    grid().getButton (BeatGridController::doubleBpm)->triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_DOUBLE_EQ (grid().getGrid().getTempoAt (0.0), 240.0);
+    EXPECT_EQ (beats.getShownGrid(), &grid().getGrid());
+    EXPECT_GT (litColumns (beats), at120);
+
+    // Cleared, the working grid is empty: the timeline draws no grid, whatever the deck holds.
+    EXPECT_TRUE (perform (*skinned, ids::beatGridClearAnalyze, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_TRUE (grid().getGrid().isEmpty());
+    EXPECT_EQ (litColumns (beats), 0);
 }
 } // namespace
