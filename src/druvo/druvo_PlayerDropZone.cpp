@@ -118,19 +118,15 @@ juce::Colour PlayerDropZone::deckColour() const { return statusColour ((juce::ui
 //==============================================================================
 bool PlayerDropZone::hitTest (int, int)
 {
-    if (! containerSearched)
-    {
-        container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        containerSearched = true;
-    }
+    // The container is looked up from the zone's current parents each time,
+    // so a zone the skin moved into another window finds that window's.
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     return (container != nullptr && container->isDragAndDropActive()) || skarn::Window::isExternalDragOver();
 }
 
 void PlayerDropZone::applyStyle (const maquillage::LayoutComponentDescribedStyle&, maquillage::SkinSource*, bool)
 {
-    // The skin may have moved the zone: the container is looked for again.
-    container = nullptr;
-    containerSearched = false;
+    // The zone takes no style property.
 }
 
 bool PlayerDropZone::isInterestedInDrag (const juce::String& description, juce::Component*)

@@ -74,8 +74,6 @@ private:
 
     Player& deck;
     juce::Component::SafePointer<juce::Component> waveform;
-    juce::DragAndDropContainer* container = nullptr;
-    bool containerSearched = false;
     juce::MouseCursor acceptCursor, refuseCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerDropZone)
