@@ -94,9 +94,9 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     traceStep (editorPhase, 1, "empty members");
     traceStep (editorPhase, 2, "surface style, task pool suspended");
     auto* tasks = program.getTaskManager();
-    if (tasks != nullptr && ! tasks->suspend (suspendTimeOutMs))
-        juce::Logger::writeToLog ("Task pool: a running job did not pause within "
-                                  + juce::String (suspendTimeOutMs) + " ms; the window is built beside it");
+    // Bounded: a job that never pauses is logged and the window is built beside it.
+    if (tasks != nullptr)
+        tasks->suspendBounded ("start-up");
     traceStep (editorPhase, 3, "look-and-feel, session, toolbar");
     lookAndFeel = std::make_unique<druvo::DruvoLookAndFeel>();
     {

@@ -49,9 +49,6 @@ class ProgramEditor : public juce::ChangeListener,
                       public pipes::PortHolder
 {
 public:
-    /** The longest the construction waits for running background jobs to pause. */
-    static constexpr int suspendTimeOutMs = 5000;
-
     ProgramEditor (QuorvelProgram& program, skarn::Window& window, skarn::FullScreenState& fullScreen);
     ~ProgramEditor() override;
 

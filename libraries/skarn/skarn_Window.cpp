@@ -2,13 +2,53 @@
 
 namespace skarn
 {
+namespace
+{
+bool externalDragOver = false;
+// Counts the entries, so that a pending lowering sees a later entry.
+uint32_t externalDragEntries = 0;
+}
+
+bool Window::isExternalDragOver() noexcept { return externalDragOver; }
+
+void Window::externalDragEntered()
+{
+    externalDragOver = true;
+    ++externalDragEntries;
+}
+
+void Window::externalDragLeft()
+{
+    const auto entries = externalDragEntries;
+    juce::MessageManager::callAsync ([entries]
+                                     {
+                                         if (externalDragEntries == entries)
+                                             externalDragOver = false;
+                                     });
+}
+
+void Window::externalDragDropped() noexcept
+{
+    externalDragOver = false;
+    ++externalDragEntries;
+}
+
+void Window::fileDragMove (const juce::StringArray&, int, int)
+{
+    if (! externalDragOver)
+        externalDragEntered();
+}
+
+//==============================================================================
 Window::Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop)
     : DocumentWindow (title, backgroundColour, requiredButtons, addToDesktop)
 {
+    addMouseListener (&mouseWatcher, true);
 }
 
 Window::~Window()
 {
+    removeMouseListener (&mouseWatcher);
     if (sideComponent != nullptr)
         removeChildComponent (sideComponent.get());
     sideComponent.reset();

@@ -4,6 +4,10 @@
 // a drag-and-drop container (drags started in any child are carried inside the
 // window), with an optional side component at the right end of the menu-bar
 // row. A press on the window's own area does not start moving it.
+//
+// The window is also a target of the desktop's file drags: while such a drag
+// is over it, it raises an application-wide external-drag flag, so that
+// components that otherwise let clicks through can take the drag.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,9 +32,25 @@ struct WindowOptions
 };
 
 class Window : public juce::DocumentWindow,
-               public juce::DragAndDropContainer
+               public juce::DragAndDropContainer,
+               public juce::FileDragAndDropTarget
 {
 public:
+    //==============================================================================
+    // The external-drag flag (application-wide, message thread)
+
+    /** A file drag of the operating system is over one of the program's windows. */
+    static bool isExternalDragOver() noexcept;
+    /** A file drag entered a target of the program (a window or a component in it). */
+    static void externalDragEntered();
+    /** A file drag left a target. The flag goes down once the message loop
+        turns, unless the drag entered another target meanwhile: a move from
+        one target to the next leaves the first and enters the second at once. */
+    static void externalDragLeft();
+    /** A file drag ended with a drop: the flag goes down at once. */
+    static void externalDragDropped() noexcept;
+
+    //==============================================================================
     Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop = true);
     ~Window() override;
 
@@ -48,7 +68,24 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
 
+    // A file drag anywhere in the window raises the flag; a drop that no
+    // inner target takes does nothing else.
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override { externalDragEntered(); }
+    void fileDragMove (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override { externalDragLeft(); }
+    void filesDropped (const juce::StringArray&, int, int) override { externalDragDropped(); }
+
 private:
+    /** Real mouse events do not arrive while the desktop carries a drag: one
+        that does ends a flag left up by a drop on another target. */
+    struct MouseWatcher : juce::MouseListener
+    {
+        void mouseMove (const juce::MouseEvent&) override { externalDragDropped(); }
+        void mouseDown (const juce::MouseEvent&) override { externalDragDropped(); }
+    };
+    MouseWatcher mouseWatcher;
+
     std::unique_ptr<juce::Component> sideComponent;
     int sideWidth = 0;
     int sideHeight = 24;

@@ -25,6 +25,16 @@ bool TaskManager::suspend (int timeOutMs) { return pool->suspend (timeOutMs); }
 
 void TaskManager::resume() { pool->resume(); }
 
+bool TaskManager::suspendBounded (const juce::String& reason)
+{
+    if (pool->suspend (suspendWaitMs))
+        return true;
+    for (const auto& name : pool->getUnpausedJobNames())
+        juce::Logger::writeToLog ("Task pool: the job \"" + name + "\" did not pause within " + juce::String (suspendWaitMs)
+                                  + " ms (" + reason + "); going on beside it");
+    return false;
+}
+
 void TaskManager::deferNewJobs() { pool->deferNewJobs(); }
 
 void TaskManager::releaseDeferredJobs() { pool->releaseDeferredJobs(); }

@@ -24,6 +24,17 @@ public:
 
     bool suspend (int timeOutMs);
     void resume();
+
+    /** The longest a bounded suspension waits for running jobs to pause, in
+        milliseconds (3000 unless set; tests shorten it). */
+    void setSuspendWaitMs (int ms) noexcept { suspendWaitMs = juce::jmax (0, ms); }
+    int getSuspendWaitMs() const noexcept { return suspendWaitMs; }
+
+    /** Suspends the pool, waiting at most the suspend wait. Every running job
+        that has not paused by then is written to the log by name, with the
+        reason; the caller goes on beside it. The pool stays suspended until
+        resume() in either case. True when every running job paused. */
+    bool suspendBounded (const juce::String& reason);
     void deferNewJobs();
     void releaseDeferredJobs();
 
@@ -41,8 +52,30 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedSuspend)
     };
 
+    /** A bounded suspension for its lifetime; the pool is resumed on exit
+        whether or not every job paused. A null manager does nothing. */
+    class ScopedBoundedSuspend
+    {
+    public:
+        ScopedBoundedSuspend (TaskManager* m, const juce::String& reason)
+            : manager (m), paused (m == nullptr || m->suspendBounded (reason)) {}
+        ~ScopedBoundedSuspend()
+        {
+            if (manager != nullptr)
+                manager->resume();
+        }
+        /** Whether every running job paused within the wait. */
+        bool allPaused() const noexcept { return paused; }
+
+    private:
+        TaskManager* manager;
+        const bool paused;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBoundedSuspend)
+    };
+
 private:
     std::unique_ptr<TaskManagerThreadPool> pool;
+    int suspendWaitMs = 3000;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (TaskManager)

@@ -466,6 +466,18 @@ void TaskManagerThreadPool::resume()
     wakeThreads();
 }
 
+juce::StringArray TaskManagerThreadPool::getUnpausedJobNames() const
+{
+    juce::StringArray names;
+    const juce::ScopedLock sl (lock);
+    if (suspendCount == -1)
+        return names;
+    for (auto* job : jobs)
+        if (job->active && job->shouldStop && ! job->hasStopped)
+            names.add (job->getJobName());
+    return names;
+}
+
 void TaskManagerThreadPool::deferNewJobs()
 {
     const juce::ScopedLock sl (lock);

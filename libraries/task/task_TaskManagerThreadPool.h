@@ -86,6 +86,10 @@ public:
     /** Ends one suspension; jobs stopped by it run again from the start. */
     void resume();
 
+    /** While suspended: the names of the running jobs that were asked to stop
+        and have not stopped yet. Empty when the pool is not suspended. */
+    juce::StringArray getUnpausedJobNames() const;
+
     /** Counted: from now on new jobs are held back, and no thread starts a job. */
     void deferNewJobs();
 

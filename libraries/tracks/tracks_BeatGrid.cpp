@@ -120,7 +120,10 @@ void StraightBeatGrid::setTempo (double, double t)
     if (t == tempo || ! (t > 0.0 && t < 1000.0))
         return;
 
-    double p = getMasterDownBeatPosition();
+    // The beats are respaced around the master downbeat; a grid without one
+    // keeps its first beat in place (and still has no master downbeat).
+    const bool withDownBeat = masterDownBeat >= 0;
+    double p = withDownBeat ? getMasterDownBeatPosition() : firstBeat;
     const double c = 60000.0 / t;
     const double d = gridStart + c;
 
@@ -140,6 +143,8 @@ void StraightBeatGrid::setTempo (double, double t)
     {
         masterDownBeat = 0;
     }
+    if (! withDownBeat)
+        masterDownBeat = -1;
 
     tempo = t;
     firstBeat = p;

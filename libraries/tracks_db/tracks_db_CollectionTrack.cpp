@@ -412,6 +412,10 @@ void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
     auto& doc = getAnalysisDocument();
     doc.getResult().setBeatGrid (grid);
+    // The stored tempo follows the edited grid; an empty grid keeps it. A
+    // next load takes a grid without a tempo for one still to analyse.
+    if (! grid.isEmpty() && grid.getTempo() > 0.0)
+        doc.getResult().setTempo (grid.getTempo());
     // Saved at once: the edit survives a crash.
     doc.save();
     if (cachedResult != nullptr)

@@ -1,5 +1,6 @@
 #include <druvo/druvo_PlayerPanelWidgets.h>
 
+#include <druvo/druvo_PlayerDropZone.h>
 #include <druvo/druvo_PlayerWaveformDeck.h>
 #include <druvo/druvo_Skin.h>
 #include <druvo/druvo_WaveformView.h>
@@ -27,6 +28,7 @@ PlayerPanelWidgets::PlayerPanelWidgets() = default;
 
 PlayerPanelWidgets::~PlayerPanelWidgets()
 {
+    dropZone = nullptr;
     // The view goes first: its deck adapter detaches it.
     if (waveformDeck != nullptr)
         waveformDeck->setView (nullptr);
@@ -39,6 +41,7 @@ void PlayerPanelWidgets::createWaveform (Player& deck, juce::Colour colour)
     waveformDeck = std::make_unique<PlayerWaveformDeck> (deck);
     waveform = std::make_unique<WaveformView> (waveformDeck.get(), colour);
     waveformDeck->setView (waveform.get());
+    dropZone = std::make_unique<PlayerDropZone> (deck, waveform.get());
 }
 
 void PlayerPanelWidgets::create (PlayerSkin& skin, bool isA)
@@ -133,15 +136,14 @@ juce::StringArray PlayerPanelWidgets::getSkinIds (bool isA)
 
 std::vector<std::pair<juce::String, juce::Component*>> PlayerPanelWidgets::entries() const
 {
-    // The views the panel does not make yet (peak view, drop zone) keep
-    // their places as null.
+    // The view the panel does not make yet (peak view) keeps its place as null.
     juce::Component* const widgets[] = {
         playPause.get(), cue.get(), flexible.get(), relative.get(), absolute.get(), focusLetter.get(), scratchMode.get(),
         zoomIn.get(), zoomOut.get(), zoomReset.get(), scrollMode.get(), infoDisplay.get(), timeDisplay.get(),
         bendUp.get(), bendDown.get(), pitchReset.get(), pitchDisplay.get(), pitchSlider.get(), pitchMode.get(),
         bpmDisplay.get(), reverse.get(), sync.get(), match.get(), nullptr,
         loopOnOff.get(), loopIn.get(), autoLoopDecrement.get(), autoLoopIncrement.get(), loopOut.get(), seekForward.get(),
-        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), nullptr, gridButtons[10],
+        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), dropZone.get(), gridButtons[10],
         gridButtons[0], gridButtons[1], gridButtons[2], gridButtons[3], gridButtons[4], gridButtons[5], gridButtons[6],
         gridButtons[7], gridButtons[8], gridButtons[9], autoLoopDisplay.get()
     };

@@ -14,6 +14,7 @@ namespace druvo
 {
 class Player;
 class PlayerSkin;
+class PlayerDropZone;
 class PlayerWaveformDeck;
 class WaveformView;
 
@@ -22,7 +23,8 @@ struct PlayerPanelWidgets
     PlayerPanelWidgets();
     ~PlayerPanelWidgets();
 
-    /** The deck's waveform view, fed by the deck (the zone "waveformZoneA"). */
+    /** The deck's waveform view, fed by the deck (the zone "waveformZoneA"),
+        and the deck's drop zone over it ("playerDropZoneA"). */
     void createWaveform (Player& deck, juce::Colour colour);
 
     /** Makes every widget the skin gives for deck A or B (a widget the skin
@@ -60,6 +62,7 @@ struct PlayerPanelWidgets
     std::array<juce::Button*, 11> gridButtons {};
     std::unique_ptr<PlayerWaveformDeck> waveformDeck;
     std::unique_ptr<WaveformView> waveform;
+    std::unique_ptr<PlayerDropZone> dropZone;
 
 private:
     std::vector<std::pair<juce::String, juce::Component*>> entries() const;

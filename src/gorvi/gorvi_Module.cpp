@@ -1,4 +1,5 @@
 #include "gorvi_Module.h"
+#include "gorvi_CollectionComponent.h"
 #include "gorvi_ColumnProfiles.h"
 
 #include "gorvi_NodeCommandProvider.h"
@@ -6,6 +7,7 @@
 #include "gorvi_TracksCommandProvider.h"
 
 #include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_PlayerDropZone.h>
 #include <settings/settings_Setting.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
@@ -104,6 +106,12 @@ void initialise()
     if (auto* factory = tracks::TrackStatusFactory::getInstance())
         registerTrackStatusItems (*factory);
     druvo::LoadedDeckMarks::install (&playingDeckMarks);
+    // The engine's views ask the browser's autoplay whether it is busy.
+    druvo::setAutoplayBusyQuestion ([]
+                                    {
+                                        auto* autoplay = AutoPlayController::instance();
+                                        return autoplay != nullptr && autoplay->isBusy();
+                                    });
 }
 
 void registerSettingsProviders (settings::SettingsManager& manager)
@@ -131,6 +139,7 @@ void registerSettingsProviders (settings::SettingsManager& manager)
 
 void shutdown()
 {
+    druvo::setAutoplayBusyQuestion (nullptr);
     druvo::LoadedDeckMarks::install (nullptr);
     druvo::getCollectionPort().clear();
     stuff::releaseCommandProviders();

@@ -2,6 +2,7 @@
 #include <skarn/skarn_Window.h>
 #include <skarn/skarn_WindowHelpers.h>
 #include <TestSupport.h>
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,85 @@ TEST (WindowHelpers, LargestMonitorAndFocus)
     skarn::giveFocusToAncestor (inner); // middle is disabled: outer takes the focus
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return outer.hasKeyboardFocus (false); }));
     EXPECT_FALSE (middle.hasKeyboardFocus (false));
+}
+
+namespace
+{
+// A desktop window whose left half is its own area and whose right half is a
+// file-drag target of its own that knows nothing of the flag.
+struct DragTestWindow final : skarn::Window
+{
+    struct Target final : juce::Component, juce::FileDragAndDropTarget
+    {
+        bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+        void filesDropped (const juce::StringArray& files, int, int) override { dropped = files; }
+        juce::StringArray dropped;
+    };
+
+    DragTestWindow() : skarn::Window ("Drag", juce::Colours::black, 0, true)
+    {
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
+        content.setSize (400, 200);
+        content.addAndMakeVisible (target);
+        target.setBounds (200, 0, 200, 200);
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (40, 40);
+        setVisible (true);
+    }
+    ~DragTestWindow() override { clearContentComponent(); }
+
+    bool drag (int x, int y)
+    {
+        info.position = getPeer()->getComponent().getLocalPoint (&content, juce::Point<int> (x, y));
+        return getPeer()->handleDragMove (info);
+    }
+
+    juce::Component content;
+    Target target;
+    juce::ComponentPeer::DragInfo info { { "/tmp/a.wav" }, {}, {} };
+};
+}
+
+TEST (Window, ADesktopFileDragRaisesTheExternalDragFlagUntilItLeavesOrDrops)
+{
+    DragTestWindow window;
+    ASSERT_NE (window.getPeer(), nullptr);
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
+
+    EXPECT_TRUE (window.drag (50, 50));
+    EXPECT_TRUE (skarn::Window::isExternalDragOver());
+    // Over the inner target the window has left the drag: down once the loop turns.
+    EXPECT_TRUE (window.drag (300, 50));
+    EXPECT_TRUE (skarn::Window::isExternalDragOver());
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
+    // Back over the window's own area, then off the window.
+    EXPECT_TRUE (window.drag (60, 50));
+    EXPECT_TRUE (skarn::Window::isExternalDragOver());
+    window.getPeer()->handleDragExit (window.info);
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
+
+    // A drop on the window's own area lowers it, a drop on the inner target reaches that target.
+    window.drag (50, 50);
+    window.info.position = window.getPeer()->getComponent().getLocalPoint (&window.content, juce::Point<int> (50, 50));
+    window.getPeer()->handleDragDrop (window.info);
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
+    window.drag (50, 50);
+    window.drag (300, 60);
+    window.info.position = window.getPeer()->getComponent().getLocalPoint (&window.content, juce::Point<int> (300, 60));
+    window.getPeer()->handleDragDrop (window.info);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (window.target.dropped, juce::StringArray ("/tmp/a.wav"));
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
+}
+
+TEST (Window, AStaleExternalDragFlagEndsAtTheNextRealMouseMove)
+{
+    DragTestWindow window;
+    skarn::Window::externalDragEntered(); // as after a drop that another target took
+    tandro::test::PeerInput (window.content).move ({ 20, 20 });
+    EXPECT_FALSE (skarn::Window::isExternalDragOver());
 }

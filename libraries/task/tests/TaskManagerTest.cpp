@@ -421,3 +421,63 @@ TEST (TaskManager, ScopedSuspendResumesOnExit)
     EXPECT_FALSE (manager.getPool().isSuspended());
 }
 }
+
+namespace
+{
+TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThePool)
+{
+    task::TaskManager manager (2);
+    manager.setSuspendWaitMs (40);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false }, politeEntered { false }, politeRelease { false };
+
+    // One job ignores every request to stop until the test lets it go; the other pauses.
+    Work stubborn ("never pauses", 0.5f, 0, [&] (FunctionTask&) {
+        entered = true;
+        while (! release)
+            juce::Thread::sleep (1);
+        return true;
+    }, &recorder);
+    Work polite ("pauses", 0.5f, 1, gate (politeEntered, politeRelease), &recorder);
+    manager.addJob (stubborn.job.get());
+    manager.addJob (polite.job.get());
+    ASSERT_TRUE (waitUntil ([&] { return entered.load() && politeEntered.load(); }));
+
+    tandro::test::ScopedLogCapture log;
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        task::TaskManager::ScopedBoundedSuspend suspended (&manager, "test");
+        EXPECT_FALSE (suspended.allPaused());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+        EXPECT_TRUE (manager.getPool().isSuspended());
+        EXPECT_EQ (manager.getPool().getUnpausedJobNames(), juce::StringArray ("never pauses"));
+    }
+    EXPECT_EQ (log.getLines().size(), 1);
+    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 40 ms (test)"));
+    EXPECT_FALSE (manager.getPool().isSuspended());
+    EXPECT_TRUE (manager.getPool().getUnpausedJobNames().isEmpty());
+
+    // Both jobs go on after the resume and end normally.
+    politeEntered = false;
+    ASSERT_TRUE (waitUntil ([&] { return politeEntered.load(); }));
+    release = true;
+    politeRelease = true;
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 2; }));
+}
+
+TEST (TaskManager, ABoundedSuspendOfPausingJobsLogsNothing)
+{
+    task::TaskManager manager (1);
+    std::atomic<bool> entered { false }, release { false };
+    Work work ("work", 0.5f, 0, gate (entered, release));
+    manager.addJob (work.job.get());
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
+    tandro::test::ScopedLogCapture log;
+    EXPECT_TRUE (manager.suspendBounded ("test"));
+    EXPECT_TRUE (manager.getPool().getUnpausedJobNames().isEmpty());
+    manager.resume();
+    release = true;
+    EXPECT_TRUE (log.getLines().isEmpty());
+    { task::TaskManager::ScopedBoundedSuspend none (nullptr, "no manager"); EXPECT_TRUE (none.allPaused()); }
+}
+}

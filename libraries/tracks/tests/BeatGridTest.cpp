@@ -1,6 +1,7 @@
 #include <tracks/tracks_BeatGrid.h>
 
 #include "../../../tests/support/RealtimeCheck.h"
+#include "../../../tests/support/CaseTable.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,27 @@ TEST (BeatGridTest, StraightGridPoints)
     });
     EXPECT_DOUBLE_EQ (grid->getNearestBeat (1349.0, R::oneBeat, 0.0), 1100.0);
     EXPECT_DOUBLE_EQ (grid->getNearestBeat (1350.0, R::oneBeat, 0.0), 1600.0); // a tie goes to the next
+}
+
+TEST (BeatGridTest, ANewTempoOfAStraightGridWithoutAMasterDownBeatKeepsItsFirstBeat)
+{
+    struct Case { double firstBeat, gridStart, tempo, newTempo, expectedFirst; };
+    const Case cases[] = {
+        { 0.0, 0.0, 127.996, 128.01, 0.0 },
+        { 0.0, 0.0, 80.0, 40.0, 0.0 },
+        { 1500.0, 100.0, 120.0, 100.0, 300.0 }, // the earliest beat from the grid start on
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        tracks::StraightBeatGrid grid (c.tempo, c.firstBeat, 10000.0, c.gridStart);
+        ASSERT_EQ (grid.getMasterDownBeat(), -1);
+        grid.setTempo (0.0, c.newTempo);
+        EXPECT_FALSE (grid.isEmpty());
+        EXPECT_DOUBLE_EQ (grid.getTempoAt (0.0), c.newTempo);
+        EXPECT_NEAR (grid.getFirstBeatPosition(), c.expectedFirst, 1.0e-9);
+        EXPECT_EQ (grid.getMasterDownBeat(), -1);
+    }
 }
 
 TEST (BeatGridTest, StraightMasterDownBeatTempoAndShift)

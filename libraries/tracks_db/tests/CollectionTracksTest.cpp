@@ -251,7 +251,7 @@ TEST_F (CollectionTracksFixture, AnalysisFilesOfSameNamedAudioFilesDiffer)
     result.setTempo (99.0);
     b->setAnalysisResult (result, false);
     result.deliverPendingChanges();
-    EXPECT_EQ (a->getAnalysisResult()->getTempo(), 0.0);
+    EXPECT_EQ (a->getAnalysisResult()->getTempo(), 120.0) << "the tempo of its own grid, not the other's";
     EXPECT_TRUE (a->getAnalysisResult()->hasBeatGrid());
     EXPECT_EQ (b->getAnalysisResult()->getTempo(), 99.0);
     b->refreshAnalysisStatus();

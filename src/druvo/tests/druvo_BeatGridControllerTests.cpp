@@ -139,6 +139,43 @@ TEST_F (BeatGridDeck, TempoCommandsKeepTheirBounds)
     }
 }
 
+TEST_F (BeatGridDeck, TempoEditsReachTheStoredGridAndTheTracksBpmAsAReloadReadsThem)
+{
+    struct Case { double tempo; int command; double expected; };
+    const Case cases[] = {
+        { 127.996, BeatGridController::shrinkBeatIntervals, 128.01 },
+        { 250.0, BeatGridController::doubleBpm, 250.0 },
+        { 80.0, BeatGridController::halveBpm, 40.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        loadWithGrid (c.tempo);
+        track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (c.tempo));
+        controller->performGridCommand (BeatGridController::hideShowGridEdit, true);
+        controller->runGridCommand (c.command);
+        tandro::test::runPendingMessages();
+
+        // The collection's row, as the browser and the next load see it.
+        auto row = collection->getMusicRows()->getRowById (lube::Id ((uint64_t) track->getRowId()));
+        auto* stored = tracks_db::CollectionTrack::fromRow (row.get());
+        ASSERT_NE (stored, nullptr);
+        EXPECT_NEAR (stored->getValue (lube::Id (p::bpm)).getNumeric(), c.expected, 1.0e-9);
+        std::unique_ptr<tracks::BeatGridBase> grid;
+        stored->getAnalysisResult()->cloneBeatGrid (grid);
+        ASSERT_NE (grid, nullptr);
+        EXPECT_NEAR (grid->getTempoAt (0.0), c.expected, 1.0e-9);
+
+        // The analysis document on disk, as a reload reads it: the grid and its tempo.
+        tracks_db::AnalysisResult fromFile;
+        ASSERT_TRUE (tracks_db::analysisDocument::load (stored->getAnalysisFile(), fromFile).isEmpty());
+        fromFile.cloneBeatGrid (grid);
+        EXPECT_NEAR (grid->getTempoAt (0.0), c.expected, 1.0e-9);
+        EXPECT_NEAR (fromFile.getTempo(), c.expected, 1.0e-9);
+        ASSERT_TRUE (deck->unloadTrack (nullptr));
+    }
+}
+
 TEST_F (BeatGridDeck, WithTheEditorHiddenOnlyTheToggleRuns)
 {
     loadWithGrid (120.0);
