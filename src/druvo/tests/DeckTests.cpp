@@ -341,14 +341,18 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
     std::atomic<bool> stop { false };
     std::atomic<int> posted { 0 };
     std::thread audio ([&] {
-        int i = 0;
-        while (! stop.load() || posted.load() < 1000)
+        // One whole round more after the stop was seen, so that the last
+        // records are posted after the last views came, however the two
+        // threads were scheduled.
+        for (int i = 0;; ++i)
         {
+            const bool last = stop.load() && posted.load() >= 1000;
             posted.fetch_add (1);
             deck->announceBendStateChanged ((i & 1) != 0, false);
             deck->announceGainChanged ((float) i);
             deck->announceEndOfTrackAlarmChanged ((i & 2) != 0);
-            ++i;
+            if (last)
+                break;
         }
     });
     std::vector<std::unique_ptr<DeckLog>> views;
@@ -368,10 +372,9 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
     deck->refresh (0.0);
     EXPECT_GE (posted.load(), 1000);
     EXPECT_TRUE (deck->getPostedNotifications().isEmpty());
-    int heard = 0;
+    ASSERT_EQ (views.size(), 3u);
     for (auto& v : views)
-        heard += v->count ("bend");
-    EXPECT_GT (heard, 0);
+        EXPECT_GT (v->count ("bend"), 0);
     for (auto& v : views)
         deck->removeListener (v.get());
 }
