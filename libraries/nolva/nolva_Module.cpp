@@ -706,7 +706,7 @@ void Module::sendElapsedTime (float milliseconds, int deck)
 
 void Module::sendLocatorTime (float milliseconds, int index, int deck, bool isSet)
 {
-    if (index < 0 || index > 7 || ! validDeck (deck))
+    if ((index != activeLoopIndex && (index < 0 || index > 7)) || ! validDeck (deck))
         return;
     const float value = isSet ? milliseconds / 1000.0f : unsetLocator;
     impl->locatorTimes[deck][index + 2] = value;
@@ -715,12 +715,15 @@ void Module::sendLocatorTime (float milliseconds, int index, int deck, bool isSe
 
 void Module::sendLocatorLength (float milliseconds, int index, int deck)
 {
-    if (index < 1 || index > 8 || ! validDeck (deck))
+    if ((index != activeLoopIndex && (index < 1 || index > 8)) || ! validDeck (deck))
         return;
+    // The library numbers a length after the locator before it, so the active
+    // loop's length is kept in the slot in front of the first locator's and
+    // reaches the library under the loop's own index.
+    const int slot = index == activeLoopIndex ? -1 : index;
     const float value = milliseconds / 1000.0f;
-    impl->locatorLengths[deck][index + 1] = value;
-    // The library numbers a length after the locator before it.
-    impl->queueMessage (Message::locatorLength, value, deck, index - 1);
+    impl->locatorLengths[deck][slot + 1] = value;
+    impl->queueMessage (Message::locatorLength, value, deck, slot - 1);
 }
 
 void Module::sendPeaks (const juce::uint8* bytes, int count, int deck)

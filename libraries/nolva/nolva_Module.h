@@ -86,9 +86,12 @@ public:
     void sendTotalTime (float milliseconds, int deck);
     void sendPitch (float pitch, int deck);
     void sendElapsedTime (float milliseconds, int deck);
-    /** Locator indices 0 (the cue point) to 7. */
+    /** The locator index of a deck's active loop. */
+    static constexpr int activeLoopIndex = -2;
+
+    /** Locator indices activeLoopIndex, and 0 (the cue point) to 7. */
     void sendLocatorTime (float milliseconds, int index, int deck, bool isSet);
-    /** Locator indices 1 to 8. */
+    /** Locator indices activeLoopIndex, and 1 to 8. */
     void sendLocatorLength (float milliseconds, int index, int deck);
     /** A null pointer with count 0 clears the deck's peaks. */
     void sendPeaks (const juce::uint8* bytes, int count, int deck);

@@ -277,4 +277,42 @@ void PlayerRegistry::clear()
         released.swap (decks);
     }
 }
+//==============================================================================
+CollectionTrackUnloader::CollectionTrackUnloader (TrackHolder& h) : holder (h) {}
+
+CollectionTrackUnloader::~CollectionTrackUnloader() { leaveRows(); }
+
+void CollectionTrackUnloader::setTrack (tracks::Track* track)
+{
+    input.update();
+    input.disableNotifications();
+    input.setReference (track);
+    input.enableNotifications();
+
+    if (track == followed.get())
+        return;
+    leaveRows();
+    followed = track;
+    if (track != nullptr)
+        if (auto* rows = dynamic_cast<stuff::NodeRows*> (track->getRows()))
+        {
+            rows->addListener (this);
+            watchedRows = rows;
+        }
+}
+
+void CollectionTrackUnloader::leaveRows()
+{
+    if (auto* rows = dynamic_cast<stuff::NodeRows*> (watchedRows.get()))
+        rows->removeListener (this);
+    watchedRows = nullptr;
+}
+
+void CollectionTrackUnloader::rowsRemoved (stuff::Rows* rows, const lube::IdSelection& ids)
+{
+    if (followed == nullptr || rows != watchedRows.get() || ! ids.contains (followed->getId()))
+        return;
+    // The holder's release clears what this follows.
+    holder.releaseTrack();
+}
 } // namespace gorvi

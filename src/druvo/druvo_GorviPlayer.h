@@ -9,6 +9,9 @@
 
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
+#include <pipes/pipes_Input.h>
+#include <pipes/pipes_RefConnectionPort.h>
+#include <stuff/stuff_NodeRows.h>
 #include <tracks/tracks_Track.h>
 
 #include <juce_events/juce_events.h>
@@ -75,6 +78,36 @@ class TrackHolder
 public:
     virtual ~TrackHolder() = default;
     virtual void releaseTrack() = 0;
+};
+
+/** A port that carries a track. */
+using TrackPort = pipes::Input<pipes::RefConnectionPort<tracks::Track>>;
+
+/** Follows the track its holder holds and tells the holder to drop it when
+    the track leaves its collection. Message thread. */
+class CollectionTrackUnloader : private stuff::RowsListener
+{
+public:
+    explicit CollectionTrackUnloader (TrackHolder& holder);
+    ~CollectionTrackUnloader() override;
+
+    /** Follows the track (null: none). The input takes it without telling
+        anybody. */
+    void setTrack (tracks::Track* track);
+    tracks::Track* getTrack() const noexcept { return followed.get(); }
+
+    /** The track input, connected to the holder's track port. */
+    TrackPort& getInput() noexcept { return input; }
+
+private:
+    void rowsChanged (stuff::Rows*) override {}
+    void rowsRemoved (stuff::Rows* rows, const lube::IdSelection& ids) override;
+    void leaveRows();
+
+    TrackHolder& holder;
+    TrackPort input;
+    core::Ref<tracks::Track> followed;
+    core::Ref<stuff::Rows> watchedRows;
 };
 
 /** The deck interface of the browser side. */

@@ -7,6 +7,9 @@
 #include <druvo/druvo_PlayerAudioProcessor.h>
 #include <druvo/druvo_PluginManager.h>
 #include <druvo/druvo_SettingIds.h>
+#include <control/control_ControlCenter.h>
+#include <nolva/nolva_Module.h>
+#include <services/services_Services.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -22,6 +25,7 @@ using P = PlayerAudioProcessor;
 namespace prop = tracks::property;
 
 std::atomic<bool> lastLoadResult { false };
+std::atomic<nolva::Module*> remoteOverride { nullptr };
 std::atomic<double> endOfTrackAlarmMs { 30000.0 };
 
 Player::HandOverWait& handOverWait()
@@ -40,6 +44,12 @@ bool isMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+juce::String textOf (const tracks::Track& track, uint64_t property)
+{
+    const auto& value = track.getValue (lube::Id (property));
+    return value.isDefined() ? value.getPresentationText() : juce::String();
 }
 
 bool settingBool (settings::SettingsManager* manager, int32_t id, bool fallback)
@@ -110,11 +120,33 @@ struct Player::Deliveries
 {
     static const PostedArguments& args (Player& p) { return p.deliveryArguments; }
 
-    static void trackChanged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->trackChanged (&p); }); }
+    /** The remote-control module numbers deck A 0 and every other deck 1. */
+    static int remoteDeck (const Player& p) { return p.getDeckNumber() != 1 ? 1 : 0; }
+
+    static void trackChanged (Player& p)
+    {
+        if (auto* remote = getRemoteModule())
+        {
+            juce::String artist, name, duration;
+            if (auto* track = p.loadedTrack.get())
+            {
+                artist = textOf (*track, prop::artist);
+                name = textOf (*track, prop::name);
+                duration = textOf (*track, prop::duration);
+            }
+            remote->sendTitle (artist, name, duration, remoteDeck (p));
+            remote->sendTotalTime ((float) p.getLengthMs(), remoteDeck (p));
+        }
+        p.callListeners ([&] (PlayerListener* l) { l->trackChanged (&p); });
+    }
     static void positionChanged (Player& p)
     {
         const double pos = p.lastPosition;
+        if (auto* remote = getRemoteModule())
+            remote->sendElapsedTime ((float) pos, remoteDeck (p));
         p.callListeners ([&] (PlayerListener* l) { l->positionChanged (&p, pos); });
+        if (p.processor != nullptr)
+            p.processor->notifyChanged (p.getDeckNumber());
     }
     static void directionChanged (Player& p)
     {
@@ -136,6 +168,8 @@ struct Player::Deliveries
         bool unity = std::abs (ratio - 1.0) < 0.0001;
         if (! unity && p.processor->isExternallyControlled() && ! p.processor->isActionPending())
             unity = true;
+        if (auto* remote = getRemoteModule())
+            remote->sendPitch ((float) (ratio * 100.0 - 100.0), remoteDeck (p));
         p.callListeners ([&] (PlayerListener* l) { l->pitchChanged (&p, fader, ratio, unity); });
         const auto range = p.getBpmDetectionRange();
         p.tempoTapper.setRange (range.first * ratio, range.second * ratio);
@@ -166,6 +200,8 @@ struct Player::Deliveries
     static void cuePointChanged (Player& p)
     {
         const double pos = p.getCuePointPosition();
+        if (auto* remote = getRemoteModule())
+            remote->sendLocatorTime ((float) pos, 0, remoteDeck (p), pos >= 0.0);
         p.callListeners ([&] (PlayerListener* l) { l->cuePointChanged (&p, pos, pos >= 0.0); });
     }
     static void locatorChanged (Player& p)
@@ -173,6 +209,13 @@ struct Player::Deliveries
         const int n = args (p).integers[0];
         const auto loop = p.getLocator (n);
         const bool present = loop.getStart() >= 0.0;
+        if (auto* remote = getRemoteModule())
+        {
+            // An absent locator's (-1, -1) is no time: its length is 0, as
+            // the module holds it before anything was sent.
+            remote->sendLocatorTime ((float) loop.getStart(), n, remoteDeck (p), present);
+            remote->sendLocatorLength (present ? (float) loop.getEnd() : 0.0f, n, remoteDeck (p));
+        }
         p.callListeners ([&] (PlayerListener* l) { l->locatorChanged (&p, n, loop, present); });
     }
     static void loopEngaged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->loopEngaged (&p); }); }
@@ -180,6 +223,13 @@ struct Player::Deliveries
     static void activeLoopChanged (Player& p)
     {
         const LoopRange loop = args (p).loop;
+        if (auto* remote = getRemoteModule())
+        {
+            if (loop.valid)
+                remote->sendLocatorTime ((float) loop.entryPosition(), nolva::Module::activeLoopIndex, remoteDeck (p), true);
+            if (loop.isActive())
+                remote->sendLocatorLength ((float) loop.range.length, nolva::Module::activeLoopIndex, remoteDeck (p));
+        }
         p.callListeners ([&] (PlayerListener* l) { l->activeLoopChanged (&p, loop); });
         // The saved loop of the track follows the active one. An empty loop
         // (the reset of a load) never writes it, and an inactive one keeps
@@ -191,6 +241,8 @@ struct Player::Deliveries
     static void tempoChanged (Player& p)
     {
         const double bpm = p.getTempo();
+        if (auto* remote = getRemoteModule())
+            remote->sendBpm ((float) bpm, remoteDeck (p));
         p.callListeners ([&] (PlayerListener* l) { l->tempoChanged (&p, bpm); });
         if (p.processor != nullptr)
         {
@@ -278,6 +330,9 @@ struct Player::Deliveries
     {
         const auto a = args (p);
         p.callListeners ([&] (PlayerListener* l) { l->loadingStateChanged (&p, a.flags[0], a.flags[1]); });
+        // The clock's listeners hear the state as two flags.
+        if (p.processor != nullptr)
+            p.processor->notifyTick (p.getDeckNumber(), a.flags[0] ? 1.0 : 0.0, a.flags[1] ? 1.0 : 0.0);
     }
     static void slipStateChanged (Player& p)
     {
@@ -329,6 +384,8 @@ Player::Player (const int& deckNumber, settings::SettingsManager* settingsManage
     tempoTapper.addListener (this);
     addListener (&Recorder::getInstance());
     gorvi::Player::addListener (&manual);
+    addPort (&trackPort);
+    unloader.getInput().connect (&trackPort, false);
 }
 
 Player::~Player()
@@ -345,6 +402,7 @@ Player::~Player()
     tempoTapper.removeListener (this);
     if (settings != nullptr)
         settings->removeListener (this);
+    removePort (&trackPort);
     if (loadedTrack != nullptr)
     {
         loadedTrack->removeListener (this);
@@ -868,6 +926,10 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
         return false;
     };
 
+    // Controllers must catch the values of the new track again.
+    if (auto* centre = program::getControlCenter())
+        centre->requireTakeOver();
+
     double keptPosition = -1.0;
     bool keptPlaying = false;
     if (load && ! announce && getTrack() != nullptr && processor != nullptr)
@@ -962,6 +1024,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
     announceTrackChanging();
 
     loadedTrack = collectionTrack;
+    setTrackPorts (track.get());
     if (loadedTrack != nullptr)
     {
         loadedTrack->addListener (this);
@@ -1039,6 +1102,7 @@ void Player::dropLoadedTrack()
         loadedTrack->removeAnalysisResultListener (this);
     }
     loadedTrack = nullptr;
+    setTrackPorts (nullptr);
 }
 
 bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check, bool, bool announce)
@@ -1069,6 +1133,7 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent,
 
     announceTrackChanging();
     loadedTrack = nullptr;
+    setTrackPorts (nullptr);
     trackLoaded = false;
     resetForNewTrack (true, option, true, true, false);
     announceTrackChanged();
@@ -1267,7 +1332,59 @@ juce::String Player::getLoadErrorMessage (int code) const
     }
 }
 
-void Player::handleAsyncUpdate() { gorvi::Player::handleAsyncUpdate(); }
+void Player::handleAsyncUpdate()
+{
+    // The load error first, then the ports.
+    gorvi::Player::handleAsyncUpdate();
+    if (hasQueuedPorts())
+        dispatchHandlerFirst();
+}
+
+void Player::setRemoteModule (nolva::Module* module) noexcept { remoteOverride.store (module); }
+
+nolva::Module* Player::getRemoteModule()
+{
+    if (auto* module = remoteOverride.load())
+        return module;
+    return nolva::Module::getInstance();
+}
+
+void Player::setTrackPorts (tracks::Track* track)
+{
+    trackPort.update();
+    trackPort.disableNotifications();
+    trackPort.setReference (track);
+    trackPort.enableNotifications();
+    unloader.setTrack (track);
+}
+
+void Player::portsChanged()
+{
+    if (! hasChanged (&trackPort))
+        return;
+
+    auto track = trackPort.getReference();
+    if (auto* collectionTrack = gorvi::toCollectionTrack (track))
+    {
+        if (! collectionTrack->checkFileExists() && collectionTrack->isSourceMissing())
+        {
+            // The window shows at once; nothing is loaded and the port goes
+            // back to the track the deck holds.
+            setLoadError (fileNotFound, false);
+            gorvi::Player::handleAsyncUpdate();
+            setTrackPorts (loadedTrack.get());
+            return;
+        }
+    }
+
+    const auto options = portLoadOptions;
+    portLoadOptions = {};
+    if (track == nullptr)
+        return;
+    // A port load that loaded nothing leaves the port on the track the deck holds.
+    if (! loadTrack (std::move (track), options.force, false, true, options.requester, false, options.load, options.announce))
+        setTrackPorts (loadedTrack.get());
+}
 
 //==============================================================================
 bool Player::isIdle() const

@@ -12,6 +12,7 @@
 #include <druvo/druvo_PlayerListener.h>
 #include <druvo/druvo_Refreshable.h>
 #include <druvo/druvo_TempoTapper.h>
+#include <pipes/pipes_PortHolder.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_Row.h>
 #include <tracks/tracks_CueLoops.h>
@@ -22,6 +23,8 @@
 #include <array>
 #include <functional>
 #include <vector>
+
+namespace nolva { class Module; }
 
 namespace druvo
 {
@@ -112,6 +115,7 @@ class Player : public juce::MultiTimer,
                public Refreshable,
                public juce::AudioProcessorListener,
                public settings::SettingsListener,
+               public pipes::PortHolder,
                public stuff::RowListener,
                public tracks_db::AnalysisResultListener,
                public gorvi::Player,
@@ -180,6 +184,32 @@ public:
         analysis task owner's load analysis). */
     using Analyzer = std::function<void (tracks_db::CollectionTrack& track, uint32_t missingParts)>;
     void setAnalyzer (Analyzer analyzer);
+
+    /** The options of the next load that arrives through the track port;
+        every port load puts them back to these defaults. */
+    struct PortLoadOptions
+    {
+        bool force = false;
+        bool load = true;
+        bool announce = true;
+        const gorvi::PlayerController* requester = nullptr;
+    };
+    void setPortLoadOptions (const PortLoadOptions& options) noexcept { portLoadOptions = options; }
+    const PortLoadOptions& getPortLoadOptions() const noexcept { return portLoadOptions; }
+
+    /** The port whose track the deck loads when its source sets one. It
+        holds the loaded track (set without telling anybody). */
+    gorvi::TrackPort& getTrackPort() noexcept { return trackPort; }
+    gorvi::CollectionTrackUnloader& getCollectionTrackUnloader() noexcept { return unloader; }
+
+    // pipes::PortHolder
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "Player"; }
+
+    /** The remote-control module the decks report to; null (the default)
+        means the program's module. */
+    static void setRemoteModule (nolva::Module* module) noexcept;
+    static nolva::Module* getRemoteModule();
 
     /** Applies the track's saved loop (0), cue point (8) and locators (9-16). */
     void applyCueLoops (const tracks::CueLoops& loops);
@@ -372,6 +402,8 @@ private:
     void callListeners (Call&& call);
     bool waitForAdoption (MediaSource* expected);
     void dropLoadedTrack();
+    /** The track port and the unloader's input take the track quietly. */
+    void setTrackPorts (tracks::Track* track);
     void fillDefaults();
     std::pair<double, double> getBpmDetectionRange() const;
     static double displayRelay (void* data);
@@ -410,6 +442,9 @@ private:
     bool loading = false;
     TempoTapper tempoTapper;
     gorvi::PlayerController manual { "Manual" };
+    gorvi::TrackPort trackPort;
+    gorvi::CollectionTrackUnloader unloader { *this };
+    PortLoadOptions portLoadOptions;
     LoopRange activeLoop;
     double trackLengthMs = 0.0;
     double loopTempo = 0.0;

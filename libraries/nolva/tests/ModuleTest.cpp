@@ -1,5 +1,7 @@
 #include <nolva/nolva_Module.h>
 
+#include "SubstituteLibrary.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,94 +14,7 @@ using tandro::test::runPendingMessages;
 
 namespace
 {
-/** The test's hold on the substitute library: its log and the device it plays. */
-class Substitute
-{
-public:
-    explicit Substitute (const juce::String& folder)
-    {
-        const auto path = juce::File (folder).getChildFile (nolva::Module::getLibraryFileName()).getFullPathName();
-        opened = library.open (path);
-        readLog = (ReadLog) library.getFunction ("nolvaTestReadLog");
-        clearLog = (VoidFn) library.getFunction ("nolvaTestClearLog");
-        setDevice = (SetDevice) library.getFunction ("nolvaTestSetDevice");
-        setMidi = (SetMidi) library.getFunction ("nolvaTestSetMidi");
-        runFn = (Run) library.getFunction ("nolvaTestRun");
-        busy = (IntFn) library.getFunction ("nolvaTestBusy");
-        result = (IntFn) library.getFunction ("nolvaTestResult");
-        join = (VoidFn) library.getFunction ("nolvaTestJoin");
-        if (isValid())
-        {
-            clearLog();
-            setDevice ("Tablet", "id-1", 0);
-        }
-    }
-
-    ~Substitute()
-    {
-        if (isValid())
-            join();
-    }
-
-    bool isValid() const { return opened && readLog && clearLog && setDevice && setMidi && runFn && busy && result && join; }
-
-    std::vector<std::string> lines() const
-    {
-        const int n = readLog (nullptr, 0);
-        std::string text ((size_t) n + 1, '\0');
-        readLog (text.data(), n + 1);
-        text.resize ((size_t) n);
-        std::vector<std::string> out;
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-            {
-                out.push_back (text.substr (start, i - start));
-                start = i + 1;
-            }
-        return out;
-    }
-
-    int count (const std::string& line) const
-    {
-        const auto all = lines();
-        return (int) std::count (all.begin(), all.end(), line);
-    }
-
-    bool waitFor (const std::string& line) const
-    {
-        return runMessageLoopUntil ([&] { return count (line) > 0; }, 10000);
-    }
-
-    /** Plays one device action on the library's thread, turning the message loop until it is done. */
-    int play (int what)
-    {
-        runFn (what);
-        runMessageLoopUntil ([&] { return busy() == 0; }, 10000);
-        join();
-        return result();
-    }
-
-    int connect() { return play (1); }
-
-    using ReadLog = int (*) (char*, int);
-    using VoidFn = void (*)();
-    using SetDevice = void (*) (const char*, const char*, int);
-    using SetMidi = void (*) (const unsigned char*, int);
-    using Run = void (*) (int);
-    using IntFn = int (*)();
-
-    juce::DynamicLibrary library;
-    bool opened = false;
-    ReadLog readLog = nullptr;
-    VoidFn clearLog = nullptr;
-    SetDevice setDevice = nullptr;
-    SetMidi setMidi = nullptr;
-    Run runFn = nullptr;
-    IntFn busy = nullptr;
-    IntFn result = nullptr;
-    VoidFn join = nullptr;
-};
+using nolva::test::Substitute;
 
 class RecordingListener : public nolva::ModuleListener
 {
@@ -166,19 +81,8 @@ protected:
         substitute.clearLog();
     }
 
-    /** Queues a marker (MIDI, which nothing stores) and waits for it:
-        everything queued before has been sent. */
-    std::vector<std::string> sentUntilMarker()
-    {
-        juce::MidiBuffer marker;
-        marker.addEvent (juce::MidiMessage::noteOff (16, 127, (juce::uint8) 127), 0);
-        module->sendMidiMessage (marker);
-        EXPECT_TRUE (substitute.waitFor ("sendMidiMessage 8f 7f 7f"));
-        auto lines = substitute.lines();
-        lines.pop_back();
-        substitute.clearLog();
-        return lines;
-    }
+    /** Everything queued before has been sent. */
+    std::vector<std::string> sentUntilMarker() { return substitute.sentUntilMarker (*module); }
 
     Substitute substitute { NOLVA_SUBSTITUTE_FOLDER };
     std::unique_ptr<nolva::Module> module = std::make_unique<nolva::Module> (juce::File (NOLVA_SUBSTITUTE_FOLDER));
@@ -448,6 +352,25 @@ TEST_F (NolvaModuleTest, SendersFormatTheirMessages)
                                       "sendMidiMessage b0 07 64",
                                       "sendMidiMessage c1 05 00",
                                   }));
+}
+
+TEST_F (NolvaModuleTest, TheActiveLoopReachesTheDeviceAndIsSentAgainByResendAll)
+{
+    connectDevice();
+    module->sendLocatorTime (1500.0f, nolva::Module::activeLoopIndex, 1, true);
+    module->sendLocatorLength (4000.0f, nolva::Module::activeLoopIndex, 1);
+    module->sendLocatorTime (2500.0f, nolva::Module::activeLoopIndex, 0, false);
+    EXPECT_EQ (sentUntilMarker(), (std::vector<std::string> { "sendMidiSysexLocatorTime 1.5 -2 1",
+                                                              "sendMidiSysexLocatorLength 4 -2 1",
+                                                              "sendMidiSysexLocatorTime -666 -2 0" }));
+
+    module->resendAll();
+    const auto lines = sentUntilMarker();
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "sendMidiSysexLocatorTime 1.5 -2 1"), 1);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "sendMidiSysexLocatorLength 4 -2 1"), 1);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "sendMidiSysexLocatorTime -666 -2 0"), 1);
+    // The first locator's length keeps its own slot.
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "sendMidiSysexLocatorLength 0 -1 1"), 1);
 }
 
 TEST_F (NolvaModuleTest, CallsOutsideTheStoreStoreAndSendNothing)

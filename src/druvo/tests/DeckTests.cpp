@@ -4,6 +4,9 @@
 #include "EngineTestSupport.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include "../../../libraries/nolva/tests/SubstituteLibrary.h"
+
+#include <control/control_ControlCenter.h>
 
 #include <druvo/druvo_ControlMediaManager.h>
 #include <druvo/druvo_MediaFormatManager.h>
@@ -13,9 +16,13 @@
 #include <druvo/druvo_RefreshManager.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <druvo/druvo_SettingIds.h>
+#include <nolva/nolva_Module.h>
+#include <pipes/pipes_RefConnectionPort.h>
+#include <services/services_Services.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -29,6 +36,11 @@
 
 #include <atomic>
 #include <thread>
+
+namespace tandro::test
+{
+const char* nolvaSubstituteFolderPath() noexcept;
+}
 
 namespace druvo
 {
@@ -329,14 +341,18 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
     std::atomic<bool> stop { false };
     std::atomic<int> posted { 0 };
     std::thread audio ([&] {
-        int i = 0;
-        while (! stop.load() || posted.load() < 1000)
+        // One whole round more after the stop was seen, so that the last
+        // records are posted after the last views came, however the two
+        // threads were scheduled.
+        for (int i = 0;; ++i)
         {
+            const bool last = stop.load() && posted.load() >= 1000;
             posted.fetch_add (1);
             deck->announceBendStateChanged ((i & 1) != 0, false);
             deck->announceGainChanged ((float) i);
             deck->announceEndOfTrackAlarmChanged ((i & 2) != 0);
-            ++i;
+            if (last)
+                break;
         }
     });
     std::vector<std::unique_ptr<DeckLog>> views;
@@ -356,10 +372,9 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
     deck->refresh (0.0);
     EXPECT_GE (posted.load(), 1000);
     EXPECT_TRUE (deck->getPostedNotifications().isEmpty());
-    int heard = 0;
+    ASSERT_EQ (views.size(), 3u);
     for (auto& v : views)
-        heard += v->count ("bend");
-    EXPECT_GT (heard, 0);
+        EXPECT_GT (v->count ("bend"), 0);
     for (auto& v : views)
         deck->removeListener (v.get());
 }
@@ -643,6 +658,266 @@ TEST_F (DeckFixture, TheSavedLoopSurvivesAnUnloadAndAReload)
     EXPECT_EQ (end, 1500.0);
     ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
     EXPECT_EQ (deckA->getActiveLoop().range.start, 500.0);
+}
+
+//==============================================================================
+TEST_F (DeckFixture, EveryLoadAsksTheControllersToTakeOverAgain)
+{
+    auto good = sine ("a.wav");
+    auto missing = add (folder.getChildFile ("gone.wav"));
+    struct Case { const char* what; core::Ref<tracks::Track> track; bool loads; };
+    const Case cases[] = { { "a load", good, true }, { "a failed load", missing, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        control::ControlCenter centre;
+        program::setControlCenter (&centre);
+        EXPECT_FALSE (centre.isTakeOverRequired());
+        EXPECT_EQ (deckB->loadTrack (nullptr, c.track, true), c.loads);
+        EXPECT_TRUE (centre.isTakeOverRequired());
+        program::setControlCenter (nullptr);
+    }
+    tandro::test::runPendingMessages();
+}
+
+TEST_F (DeckFixture, TheClocksListenersHearTheLoadingStateAndTheMoves)
+{
+    struct ClockLog : BeatClockListener
+    {
+        void beatClockChanged (BeatClock&, int id) override { log.add ("changed " + juce::String (id)); }
+        void beatClockTicked (BeatClock&, int id, double loading, double loaded) override
+        {
+            log.add ("state " + juce::String (id) + " " + juce::String ((int) loading) + juce::String ((int) loaded));
+        }
+        juce::StringArray log;
+    } clock;
+    BeatClock& clockOfB = processorOf (1);
+    clockOfB.addListener (&clock);
+
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (sine ("a.wav")));
+    const int loadingAt = clock.log.indexOf ("state 2 10");
+    EXPECT_GE (loadingAt, 0) << clock.log.joinIntoString (",");
+    EXPECT_GT (clock.log.indexOf ("state 2 01"), loadingAt);
+
+    clock.log.clear();
+    deckB->seek (1000.0, false);
+    render (1);
+    deckB->refresh (0.0);
+    EXPECT_TRUE (clock.log.contains ("changed 2")) << clock.log.joinIntoString (",");
+    clockOfB.removeListener (&clock);
+}
+
+//==============================================================================
+/** The decks report to a module bound to the substitute remote-control
+    library, with a device connected. */
+struct DeckRemoteFixture : DeckFixture
+{
+    struct Accepting : nolva::ModuleListener
+    {
+        bool isDeviceAllowed (const juce::String&, const juce::String&) override { return true; }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (substitute.isValid()) << tandro::test::nolvaSubstituteFolderPath();
+        module.addListener (&accepting);
+        juce::String error;
+        ASSERT_TRUE (module.setEnabled (true, error)) << error;
+        ASSERT_EQ (substitute.connect(), 1);
+        substitute.clearLog();
+        Player::setRemoteModule (&module);
+    }
+
+    void TearDown() override
+    {
+        Player::setRemoteModule (nullptr);
+        juce::String error;
+        module.setEnabled (false, error);
+        tandro::test::runMessageLoopUntil ([&] { return ! module.isEnabled(); }, 5000);
+        module.removeListener (&accepting);
+    }
+
+    std::vector<std::string> sent() { return substitute.sentUntilMarker (module); }
+
+    static int count (const std::vector<std::string>& lines, const std::string& line)
+    {
+        return (int) std::count (lines.begin(), lines.end(), line);
+    }
+
+    /** Milliseconds as the substitute logs the seconds the module sends. */
+    static std::string seconds (double milliseconds)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%g", (double) ((float) milliseconds / 1000.0f));
+        return text;
+    }
+
+    nolva::test::Substitute substitute { tandro::test::nolvaSubstituteFolderPath() };
+    nolva::Module module { juce::File (tandro::test::nolvaSubstituteFolderPath()) };
+    Accepting accepting;
+};
+
+TEST_F (DeckRemoteFixture, ALoadSendsTheTitleLengthCueLocatorsAndTheActiveLoop)
+{
+    auto track = sine ("a.wav");
+    auto* ct = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    ASSERT_NE (ct, nullptr);
+    ct->setValue (lube::Id (p::artist), lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Artist")));
+    ct->editCueLoop (0, true, 500.0, 1500.0, {});
+    ct->editCueLoop (Player::cuePointEntry, true, 250.0, 250.0, {});
+    ct->editCueLoop (Player::firstLocatorEntry + 2, true, 2000.0, 2000.0, {});
+
+    struct Case { Player* deck; std::string flag; };
+    for (const auto& c : { Case { deckA.get(), "0" }, Case { deckB.get(), "1" } })
+    {
+        SCOPED_TRACE (c.flag);
+        if (c.deck == deckB.get())
+            ASSERT_TRUE (deckA->unloadTrack (nullptr));
+        ASSERT_TRUE (c.deck->loadTrack (nullptr, track, true));
+        const auto lines = sent();
+        const auto title = std::find_if (lines.begin(), lines.end(), [] (const std::string& l) { return l.rfind ("sendMidiSysexTitle [Artist", 0) == 0; });
+        ASSERT_NE (title, lines.end());
+        EXPECT_EQ (title->rfind ("sendMidiSysexTitle [Artist \\n Song : ", 0), 0u) << *title;
+        EXPECT_EQ (title->substr (title->size() - 2), " " + c.flag);
+        EXPECT_NEAR (c.deck->getLengthMs(), 3000.0, 1.0);
+        EXPECT_EQ (count (lines, "sendMidiSysexTotalTime " + seconds (c.deck->getLengthMs()) + " " + c.flag), 1);
+        // The active loop: its entry and its length under the loop's own index.
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorTime 0.5 -2 " + c.flag), 1);
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorLength 1 -2 " + c.flag), 1);
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorTime 0.25 0 " + c.flag), 1);
+        // Locator 2 at 2 s; the library numbers its length one lower.
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorTime 2 2 " + c.flag), 1);
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorLength 2 1 " + c.flag), 1);
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorTime -666 3 " + c.flag), 1);
+        EXPECT_GE (count (lines, "sendMidiSysexLocatorLength 0 2 " + c.flag), 1);
+        for (const auto& line : lines)
+            EXPECT_EQ (line.find ("-0.001"), std::string::npos) << line;
+    }
+}
+
+TEST_F (DeckRemoteFixture, PositionPitchAndTempoAreSentFromTheMessageThreadOnly)
+{
+    auto track = sine ("a.wav");
+    track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (120.0));
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (track));
+    deckB->seek (1250.0, false);
+    render (1);
+    deckB->refresh (0.0);
+    auto lines = sent();
+    EXPECT_GE (count (lines, "sendMidiSysexElapsedTime 1.25 1"), 1) << lines.size();
+
+    // Raised on another thread, they wait for a refresh on the message
+    // thread, like the listeners.
+    std::thread other ([&] {
+        deckB->announcePitchChanged();
+        deckB->announceTempoChanged();
+    });
+    other.join();
+    EXPECT_EQ (deckB->getPostedNotifications().size(), 2);
+    deckB->refresh (0.0);
+    EXPECT_TRUE (deckB->getPostedNotifications().isEmpty());
+    lines = sent();
+    EXPECT_EQ (count (lines, "sendMidiSysexPitch 0 1"), 1);
+    EXPECT_GT (deckB->getTempo(), 0.0);
+    char bpm[32];
+    std::snprintf (bpm, sizeof (bpm), "%g", (double) (float) deckB->getTempo());
+    EXPECT_EQ (count (lines, "sendMidiSysexBpm " + std::string (bpm) + " 1"), 1) << bpm;
+}
+
+TEST_F (DeckRemoteFixture, AnUnloadSendsAnEmptyTitleAndNoLength)
+{
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("a.wav")));
+    sent();
+    ASSERT_TRUE (deckA->unloadTrack (nullptr));
+    const auto lines = sent();
+    EXPECT_EQ (count (lines, "sendMidiSysexTitle [] 0"), 1);
+    EXPECT_EQ (count (lines, "sendMidiSysexTotalTime 0 0"), 1);
+}
+
+//==============================================================================
+TEST_F (DeckFixture, AMissingFileThroughThePortSaysSoAndTheOldTrackPlaysOn)
+{
+    auto good = sine ("good.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (good));
+    EXPECT_EQ (deckA->getTrackPort().getPointer(), good.get());
+    deckA->play();
+    render (8);
+
+    pipes::RefConnectionPort<tracks::Track> source;
+    ASSERT_TRUE (deckA->getTrackPort().connect (&source, false));
+    auto missing = add (folder.getChildFile ("gone.wav"));
+    shownErrors.clear();
+    source.setReference (missing);
+    tandro::test::runPendingMessages();
+
+    ASSERT_EQ (shownErrors.size(), 1);
+    EXPECT_EQ (shownErrors[0], juce::String ("Can't load track: File not found."));
+    EXPECT_EQ (deckA->getLastShownError(), (int) Player::fileNotFound);
+    EXPECT_TRUE (dynamic_cast<tracks_db::CollectionTrack*> (missing.get())->isSourceMissing());
+    EXPECT_EQ (deckA->getTrack().get(), good.get());
+    EXPECT_EQ (deckA->getTrackPort().getPointer(), good.get());
+    EXPECT_EQ (deckA->getCollectionTrackUnloader().getTrack(), good.get());
+    EXPECT_TRUE (deckA->isPlaying());
+    EXPECT_GT (deckPeak (processorOf (0), 20), 0.01f);
+    deckA->getTrackPort().disconnect();
+}
+
+TEST_F (DeckFixture, APortLoadUsesTheOptionsOnceAndThenTheDefaults)
+{
+    auto first = sine ("first.wav");
+    auto second = sine ("second.wav");
+    auto third = sine ("third.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (first));
+    deckA->play();
+    render (8);
+    ASSERT_FALSE (deckA->canLoad());
+
+    pipes::RefConnectionPort<tracks::Track> source;
+    ASSERT_TRUE (deckA->getTrackPort().connect (&source, false));
+    BrowserLog command ("Command"), other ("Other");
+    deckA->gorvi::Player::addListener (&command);
+    deckA->gorvi::Player::addListener (&other);
+
+    // Forced: the playing deck takes the track, and the requester is not told.
+    Player::PortLoadOptions forced;
+    forced.force = true;
+    forced.requester = &command;
+    deckA->setPortLoadOptions (forced);
+    source.setReference (second);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (deckA->getTrack().get(), second.get());
+    EXPECT_EQ (command.log.size(), 0);
+    EXPECT_TRUE (other.log.contains ("trackLoaded"));
+    const auto& back = deckA->getPortLoadOptions();
+    EXPECT_FALSE (back.force);
+    EXPECT_TRUE (back.load);
+    EXPECT_TRUE (back.announce);
+    EXPECT_EQ (back.requester, nullptr);
+
+    // The defaults again: a playing deck is not replaced, the port goes back.
+    deckA->play();
+    render (8);
+    source.setReference (third);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (deckA->getTrack().get(), second.get());
+    EXPECT_EQ (deckA->getTrackPort().getPointer(), second.get());
+
+    deckA->gorvi::Player::removeListener (&command);
+    deckA->gorvi::Player::removeListener (&other);
+    deckA->getTrackPort().disconnect();
+}
+
+TEST_F (DeckFixture, ATrackThatLeavesTheCollectionLeavesTheDeck)
+{
+    auto track = sine ("a.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_EQ (deckA->getCollectionTrackUnloader().getTrack(), track.get());
+    ASSERT_TRUE (rows->canRemove (track.get()));
+    ASSERT_TRUE (rows->removeRow (track.get(), true));
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack(), nullptr);
+    EXPECT_EQ (deckA->getCollectionTrackUnloader().getTrack(), nullptr);
+    EXPECT_EQ (deckA->getTrackPort().getPointer(), nullptr);
 }
 
 //==============================================================================
