@@ -1,5 +1,7 @@
 #include "maquillage_LayoutComponentFactory.h"
 
+#include "maquillage_LayoutComponent.h"
+
 #include "maquillage_StylableComponents.h"
 #include "maquillage_StylableImageButtonComponent.h"
 #include "maquillage_StylableImageLinearSliderComponent.h"
@@ -44,6 +46,12 @@ void LayoutComponentFactory::unregisterNativeComponent (const juce::Component* c
 {
     for (auto it = nativeComponents.begin(); it != nativeComponents.end();)
         it = it->second.component == component ? nativeComponents.erase (it) : std::next (it);
+    // The slot that shows it lets go of it too, so that a layout rebuilt or
+    // deleted after the component never reaches it.
+    if (component != nullptr)
+        if (auto* slot = dynamic_cast<LayoutComponent*> (component->getParentComponent());
+            slot != nullptr && slot->getContentComponent() == component)
+            slot->takeContentComponent();
 }
 
 void LayoutComponentFactory::resetNativeComponents()

@@ -51,7 +51,8 @@ public:
 
     /** The first registration of an id wins; the component is not owned. */
     void registerNativeComponent (juce::Component* component, const juce::String& id);
-    /** Withdraws every id registered for the component (before it is deleted). */
+    /** Withdraws every id registered for the component and takes it out of the
+        slot that shows it (before it is deleted). */
     void unregisterNativeComponent (const juce::Component* component);
     /** Makes every native component available to the next build. */
     void resetNativeComponents();

@@ -5,7 +5,6 @@
 #include <druvo/druvo_Skin.h>
 #include <druvo/druvo_WaveformView.h>
 
-#include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
 namespace druvo
@@ -184,17 +183,9 @@ void PlayerPanelWidgets::registerWithLayout (bool isA)
 
 void PlayerPanelWidgets::unregisterFromLayout()
 {
-    auto* layout = maquillage::LayoutManager::getInstance();
-    for (auto* widget : registered)
-    {
-        if (layout != nullptr)
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        for (auto* widget : registered)
             layout->getFactory().unregisterNativeComponent (widget);
-        // The slot showing the widget lets go of it too: a layout rebuilt or
-        // deleted later must not reach a widget that is gone.
-        if (auto* slot = dynamic_cast<maquillage::LayoutComponent*> (widget->getParentComponent());
-            slot != nullptr && slot->getContentComponent() == widget)
-            slot->takeContentComponent();
-    }
     registered.clear();
 }
 

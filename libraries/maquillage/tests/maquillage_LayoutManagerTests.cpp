@@ -191,6 +191,28 @@ TEST (LayoutManager, SwitchesShowTheirFirstOrDefaultCaseAndMoveNativeComponents)
     EXPECT_EQ (recordTime.getParentComponent(), nullptr);
 }
 
+TEST (LayoutManager, AWithdrawnNativeComponentLeavesItsSlot)
+{
+    test::ManagerFixture fixture;
+    auto widget = std::make_unique<juce::Component>();
+    fixture.manager.registerNativeComponent (widget.get(), "meter");
+    ASSERT_EQ (fixture.load (test::application ({}, "<block id='meter'/>")), 0);
+    auto* slot = fixture.find ("meter");
+    ASSERT_NE (slot, nullptr);
+    ASSERT_EQ (slot->getContentComponent(), widget.get());
+
+    fixture.manager.getFactory().unregisterNativeComponent (widget.get());
+    EXPECT_EQ (slot->getContentComponent(), nullptr);
+    EXPECT_EQ (widget->getParentComponent(), nullptr);
+    widget.reset();
+
+    // Cleared and rebuilt without reaching the deleted widget (the block is a plain one now).
+    fixture.manager.clearLayout (true, true, true);
+    ASSERT_EQ (fixture.load (test::application ({}, "<block id='meter'/>")), 0);
+    EXPECT_NE (fixture.find ("meter"), nullptr);
+    EXPECT_EQ (fixture.manager.getFactory().findNativeComponent ("meter"), nullptr);
+}
+
 TEST (LayoutManager, WithoutScriptingTheFirstCaseStays)
 {
     test::TestWindow window;
