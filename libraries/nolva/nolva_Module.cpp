@@ -628,10 +628,23 @@ core::Singleton<Module>& holder()
 }
 } // namespace
 
+namespace
+{
+/** Deletes the process-wide module with the framework's other shut-down
+    objects, for a process that never deletes it itself (the program does, at
+    its shut-down; a test program that only makes decks does not). */
+struct ModuleShutdown final : private juce::DeletedAtShutdown
+{
+    ~ModuleShutdown() override { Module::deleteInstance(); }
+};
+} // namespace
+
 Module* Module::getInstance()
 {
     return holder().get ([] {
-        return new Module (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+        auto* module = new Module (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+        new ModuleShutdown();
+        return module;
     });
 }
 

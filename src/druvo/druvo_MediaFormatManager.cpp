@@ -195,6 +195,17 @@ private:
 };
 
 //==============================================================================
+namespace
+{
+/** Deletes the process-wide manager with the framework's other shut-down
+    objects when nothing deleted it before (the program does at its
+    shut-down; a test program that only loads decks does not). */
+struct MediaFormatManagerShutdown final : private juce::DeletedAtShutdown
+{
+    ~MediaFormatManagerShutdown() override { MediaFormatManager::deleteInstance(); }
+};
+} // namespace
+
 MediaFormatManager* MediaFormatManager::getInstance()
 {
     if (auto* existing = instance.load())
@@ -204,6 +215,7 @@ MediaFormatManager* MediaFormatManager::getInstance()
     {
         instanceEverCreated = true;
         instance.store (new MediaFormatManager (program::getSettings()));
+        new MediaFormatManagerShutdown();
     }
     return instance.load();
 }
