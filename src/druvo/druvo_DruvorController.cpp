@@ -394,18 +394,19 @@ bool DruvorController::setLoopPoint (bool in)
 
 bool DruvorController::halveLoop()
 {
-    if (! deck.hasMediaSource() || ! deck.isPositionInLoop())
-        return false;
-    deck.halveLoopRange();
-    afterLoopAction();
-    return true;
+    return runInsideLoop ([this] { deck.halveLoopRange(); });
 }
 
 bool DruvorController::doubleLoop()
 {
+    return runInsideLoop ([this] { deck.doubleLoopRange(); });
+}
+
+bool DruvorController::runInsideLoop (const std::function<void()>& action)
+{
     if (! deck.hasMediaSource() || ! deck.isPositionInLoop())
         return false;
-    deck.doubleLoopRange();
+    action();
     afterLoopAction();
     return true;
 }

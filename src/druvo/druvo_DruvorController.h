@@ -128,6 +128,9 @@ private:
     /** Runs a loop action when the deck has media and an active loop, then
         what follows every loop action; else unlights loop on/off (false). */
     bool runOnActiveLoop (const std::function<void()>& action);
+    /** Runs a loop action when the deck has media and plays inside its loop,
+        then what follows every loop action; else false. */
+    bool runInsideLoop (const std::function<void()>& action);
     bool setLoopPoint (bool in);
     void light (int slot, bool on);
     void publish (juce::uint8 controlId, const control::ControlValue& value);

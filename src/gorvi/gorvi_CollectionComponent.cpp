@@ -48,11 +48,6 @@ public:
     std::function<void (const juce::String&)> call;
 };
 
-bool autoPlayBusy()
-{
-    return AutoPlayController::isInstalledBusy();
-}
-
 void runAndDiscard (std::unique_ptr<lube::Command> command)
 {
     if (command != nullptr)
@@ -438,7 +433,7 @@ stuff::Uri CollectionComponent::getSelectionUri()
 
 void CollectionComponent::loadSelectionInPlayer (int deckIndex, bool force, bool withAudio, bool withVideo)
 {
-    if (! force && autoPlayBusy())
+    if (! force && AutoPlayController::isInstalledBusy())
         return;
     const auto uri = getSelectionUri();
     auto* hook = getLoadInPlayerHook();
@@ -449,7 +444,7 @@ void CollectionComponent::loadSelectionInPlayer (int deckIndex, bool force, bool
 
 void CollectionComponent::loadDragPayloadInPlayer (int deckIndex, const juce::String& payloadKey, bool withVideo)
 {
-    if (autoPlayBusy() || collection == nullptr)
+    if (AutoPlayController::isInstalledBusy() || collection == nullptr)
         return;
     // Only a pool key holding a Uri loads: a raw path sent to this input by a
     // mapping or a skin is no payload.
