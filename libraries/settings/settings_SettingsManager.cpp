@@ -1,5 +1,6 @@
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_AudioSettings.h>
+#include <settings/settings_ManagerWatcher.h>
 #include <settings/settings_PropertyPage.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsGroup.h>
@@ -43,6 +44,13 @@ SettingsManager::SettingsManager() = default;
 SettingsManager::~SettingsManager()
 {
     cancelPendingUpdate();
+
+    std::vector<SettingsManagerWatcher*> watchers;
+    for (int i = 0; i < getNumListeners(); ++i)
+        if (auto* watcher = dynamic_cast<SettingsManagerWatcher*> (getListener (i)))
+            watchers.push_back (watcher);
+    for (auto* watcher : watchers)
+        watcher->settingsManagerDeleted (*this);
 
     for (auto& [id, record] : settingsById)
         record.value.removeListener (this);

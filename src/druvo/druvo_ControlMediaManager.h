@@ -6,6 +6,7 @@
 // views share one manager, made on first use by the external-control factory.
 
 #include <druvo/druvo_ControlFrame.h>
+#include <settings/settings_ManagerWatcher.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -65,10 +66,12 @@ public:
     virtual int getChannelIdleState (int channel) = 0;
 };
 
-class FakeControlMediaManager : public ControlMediaManager
+class FakeControlMediaManager : public ControlMediaManager,
+                                private settings::SettingsManagerWatcher
 {
 public:
-    /** Registers with the settings manager (when given) and has it replay every setting. */
+    /** Registers with the settings manager (when given) and has it replay every
+        setting; forgets the manager when it goes first. */
     explicit FakeControlMediaManager (settings::SettingsManager* settings);
     ~FakeControlMediaManager() override;
 
@@ -110,6 +113,8 @@ public:
     void handleAsyncUpdate() override {}
 
 private:
+    void settingsManagerDeleted (settings::SettingsManager&) override { settingsManager = nullptr; }
+
     juce::CriticalSection lock;
     settings::SettingsManager* settingsManager;
 };

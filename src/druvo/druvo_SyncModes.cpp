@@ -2,6 +2,8 @@
 
 #include <core/core_Singleton.h>
 
+#include <juce_events/juce_events.h>
+
 namespace druvo
 {
 namespace
@@ -14,11 +16,21 @@ core::Singleton<SyncModes>& holder()
 
 const char* const names[SyncModes::numModes] = { "Beat", "Bar", "Cycle", "Cross Correlation", "Correlation With Comb",
                                                  "Maximum", "Hollow Before Maximum" };
+/** Deletes the registry with the framework's other shut-down objects, for a
+    process that never deletes it itself (the program does, at its shut-down). */
+struct RegistryShutdown final : private juce::DeletedAtShutdown
+{
+    ~RegistryShutdown() override { SyncModes::deleteInstance(); }
+};
 } // namespace
 
 SyncModes* SyncModes::getInstance()
 {
-    return holder().get ([] { return new SyncModes(); });
+    return holder().get ([] {
+        auto* registry = new SyncModes();
+        new RegistryShutdown();
+        return registry;
+    });
 }
 
 void SyncModes::deleteInstance()

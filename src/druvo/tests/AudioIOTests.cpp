@@ -451,6 +451,17 @@ TEST (FakeControlMediaManager, KeepsTheDeckAssignmentSwitchesConsistent)
     EXPECT_FALSE (settings.getBool (rightDeckControlsB));
 }
 
+TEST (FakeControlMediaManager, OutlivesItsSettingsManagerWithoutTouchingIt)
+{
+    // The shared manager is deleted with the framework's shut-down objects,
+    // after the settings manager it was made with.
+    auto settings = std::make_unique<druvo::test::EngineSettings>();
+    auto manager = std::make_unique<FakeControlMediaManager> (&settings->manager);
+    ASSERT_TRUE (settings->manager.hasListener (manager.get()));
+    settings.reset();
+    manager.reset(); // would remove itself from the deleted settings manager
+}
+
 TEST (DruvoAudioSettings, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
 {
     OfflineDeviceSpec other;

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace settings
+{
+class SettingsManager;
+
+/** A settings listener that may outlive its manager: a listener that also
+    derives from this class hears the manager's destruction while it is still
+    registered, and must forget the manager then. */
+class SettingsManagerWatcher
+{
+public:
+    virtual ~SettingsManagerWatcher() = default;
+    virtual void settingsManagerDeleted (SettingsManager& manager) = 0;
+};
+} // namespace settings
