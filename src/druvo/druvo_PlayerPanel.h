@@ -173,6 +173,7 @@ public:
     void loadingStateChanged (Player*, bool loading, bool loaded) override;
     void slipStateChanged (Player*, bool slipMode, bool slipRunning) override;
     void loopAdjustModeChanged (Player*, int mode) override;
+    void waitQuantizeChanged (Player*, bool waiting) override;
     void duplicateRequested (Player*) override;
     void artworkChanged (Player*) override;
     void peaksChanged (Player*) override;

@@ -4,6 +4,7 @@
 #include <druvo/druvo_PlayerPanel.h>
 
 #include <druvo/druvo_Player.h>
+#include <druvo/druvo_PlayerDropZone.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 #include <druvo/druvo_PlayerPanelControls.h>
 #include <druvo/druvo_TempoEditor.h>
@@ -289,6 +290,22 @@ void PlayerPanel::loopAdjustModeChanged (Player*, int mode)
 {
     sendControl (ids::loopInAdjustOnOff, ControlValue::logic (mode == 1));
     sendControl (ids::loopOutAdjustOnOff, ControlValue::logic (mode == 2));
+}
+
+void PlayerPanel::waitQuantizeChanged (Player*, bool waiting)
+{
+    // The drop zone's outline blinks while a quantized action waits for its beat.
+    auto* zone = widgets != nullptr ? widgets->dropZone.get() : nullptr;
+    if (zone == nullptr)
+        return;
+    if (! waiting)
+    {
+        zone->detach();
+        zone->repaint();
+        return;
+    }
+    if (auto* blinker = skarn::VeryFastBlinker::getInstance(); blinker != nullptr && zone->getBlinker() != blinker)
+        blinker->addElement (zone);
 }
 
 void PlayerPanel::duplicateRequested (Player*)

@@ -3,6 +3,7 @@
 #include <druvo/druvo_ButtonFlashers.h>
 #include <druvo/druvo_Player.h>
 #include <druvo/druvo_PlayerJogSlots.h>
+#include <druvo/druvo_PlayerDropZone.h>
 #include <druvo/druvo_PlayerPanel.h>
 #include <druvo/druvo_PlayerPanelControls.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
@@ -12,6 +13,7 @@
 #include <control/control_ControlState.h>
 #include <services/services_Services.h>
 #include <settings/settings_SettingsManager.h>
+#include <skarn/skarn_Blinker.h>
 
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
@@ -1244,6 +1246,22 @@ TEST_F (DeckLayoutFixture, TheLayoutPlacesTheWaveformAndColoursTheDeckBlock)
     EXPECT_EQ (block->findColour (druvo::PlayerPanel::deckBlockColourId), juce::Colour (240, 200, 48));
     // The scroll-mode button follows the view's scroll mode.
     EXPECT_EQ (w->scrollMode->getToggleState(), w->waveform->getScrollMode() == 1);
+}
+
+TEST_F (DeckLayoutFixture, TheDropZoneBlinksWhileAQuantizedActionWaits)
+{
+    ASSERT_EQ (loaded, 0);
+    auto* zone = skinned->getWidgets()->dropZone.get();
+    ASSERT_NE (zone, nullptr);
+    auto* blinker = skarn::VeryFastBlinker::getInstance();
+    ASSERT_NE (blinker, nullptr);
+    ASSERT_EQ (zone->getBlinker(), nullptr);
+
+    const int wait = druvo::PlayerAudioProcessor::waitQuantizeParam;
+    engineA.deck.setParameter (wait, 1.0f);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return zone->getBlinker() == blinker; }, 5000));
+    engineA.deck.setParameter (wait, 0.0f);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return zone->getBlinker() == nullptr; }, 5000));
 }
 
 TEST_F (DeckLayoutFixture, RoutingSettingsSwitchTheControlBlock)
