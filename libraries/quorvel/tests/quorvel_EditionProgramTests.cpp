@@ -7,15 +7,22 @@
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 
 #include <babylon/babylon_Localisation.h>
+#include <control/control_AliasTranslator.h>
+#include <control/control_ControlCenter.h>
+#include <control/control_ControlCommand.h>
 #include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_DJMixerAudioProcessor.h>
 #include <druvo/druvo_KnownAudioDevices.h>
 #include <druvo/druvo_LayoutBuilder.h>
 #include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/druvo_SessionComponent.h>
 #include <druvo/druvo_SyncModes.h>
 #include <druvo/druvo_UsbPresence.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <nolva/nolva_Module.h>
 #include <midi/midi_MidiMappingPreset.h>
+#include <program/program_Application.h>
 #include <settings/settings_SettingsFile.h>
 #include <trace/trace_Traces.h>
 
@@ -357,4 +364,39 @@ TEST (StartupSequence, ChildRun)
 TEST (StartupSequence, OneStartAndQuitRunsEveryStepInOrderAndLeavesNoObject)
 {
     EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildRun"), 0);
+}
+
+// The program started by the framework's application object, as the entry
+// point starts it: a control is reached by its name through the program's
+// registry and the control centre.
+TEST (StartupSequence, ChildApplicationRun)
+{
+    if (! isChildProcess())
+        GTEST_SKIP() << "runs only as a child process";
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    TandroDjKvReleaseProgram program;
+    program::Program::MainWindowApplication application (program);
+    application.initialise ({});
+    auto* centre = program.getControlCenter();
+    auto* names = program::getAliasTranslator();
+    auto* graph = druvo::SessionComponent::getSessionAudioProcessor();
+    ASSERT_NE (centre, nullptr);
+    ASSERT_NE (names, nullptr);
+    ASSERT_NE (graph, nullptr);
+
+    control::ControlAddress volumeA;
+    EXPECT_TRUE (names->translate ("fam(Mixer).VolumeA", volumeA));
+    EXPECT_EQ (names->translate (volumeA), "fam(Mixer).VolumeA");
+    using CA = control::ControlAction;
+    EXPECT_TRUE (centre->perform (control::ControlCommand (volumeA, CA (CA::SetNormal, control::ControlValue::normal (0.25))),
+                                  centre->getModifiers()));
+    EXPECT_FLOAT_EQ (graph->getMixer().getChannelFader (1)->getLevel (false), 0.25f);
+    EXPECT_NE (graph->getMixer().getChannelFader (2)->getLevel (false), 0.25f);
+    application.shutdown();
+}
+
+TEST (StartupSequence, AControlIsReachedByItsNameInTheStartedProgram)
+{
+    EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildApplicationRun"), 0);
 }

@@ -91,6 +91,16 @@ struct FxSections : ::testing::Test
         }
     }
 
+    /** Channel A hears deck A and channel B deck B, as the mixer panel sets
+        them up; without a panel every channel hears the monitor pair. */
+    void giveChannelsTheirDecks()
+    {
+        mixer().setInputPairs (0, { 2, 3 }, 1);
+        mixer().setInputPairs (0, { 6, 7 }, 2);
+        mixer().setInputMode (0, 1);
+        mixer().setInputMode (0, 2);
+    }
+
     static juce::String selectedText (const juce::ComboBox& box) { return box.getItemText (box.indexOfItemId (box.getSelectedId())); }
     int setting (int32_t id) const { return manager.getValue (id).getInt(); }
     druvo::DJMixerAudioProcessor& mixer() const { return session->session.getMixer(); }
@@ -429,6 +439,78 @@ TEST_F (FxSections, TheFocusIndicatorShowsThePictureOfItsState)
         EXPECT_EQ (indicatorB->getState(), c.active ? 0 : (c.focused ? 2 : 1));
         EXPECT_TRUE (shows (*indicatorA, c.state == 0 ? dim : lit));
         EXPECT_FALSE (shows (*indicatorA, c.state == 0 ? lit : dim));
+    }
+}
+
+/** The master (left) of a few blocks, the playing deck starting over at its first click. */
+std::vector<float> renderMaster (FxSections& f, druvo::test::ClickDeck& deck, int blocks)
+{
+    deck.setPositionMs (0.0);
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (12, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < blocks; ++i)
+    {
+        block.clear();
+        f.session->session.processBlock (block, midi);
+        const auto& mix = f.session->session.getMixerBuffer();
+        out.insert (out.end(), mix.getReadPointer (2), mix.getReadPointer (2) + mix.getNumSamples());
+    }
+    return out;
+}
+
+double rms (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += (double) v * v;
+    return x.empty() ? 0.0 : std::sqrt (sum / (double) x.size());
+}
+
+TEST_F (FxSections, TheChosenInputDecidesWhichDeckTheEffectChanges)
+{
+    giveChannelsTheirDecks();
+    auto& deckA = *session->a;
+    auto& deckB = *session->b;
+    a->setSelection (1);   // "Low-Pass", closed by a full amount
+    a->setAmount (1.0);
+    ASSERT_EQ (selectedText (*a->getSelectBox()), "LOW-PASS");
+
+    // Each deck alone, dry: its click reaches the master.
+    const auto dryOf = [&] (druvo::test::ClickDeck& deck)
+    {
+        deckA.play (&deck == &deckA);
+        deckB.play (&deck == &deckB);
+        render (8);
+        return renderMaster (*this, deck, 20);
+    };
+    const auto dryA = dryOf (deckA), dryB = dryOf (deckB);
+    ASSERT_GT (rms (dryA), 0.01);
+    ASSERT_GT (rms (dryB), 0.01);
+
+    struct Case { int comboId; bool deckBPlays; bool changed; };
+    // "PLAYER B" changes deck B only, "PLAYER A" deck A only, "SAMPLER C" neither, "MASTER" both.
+    for (const auto& c : { Case { 3, true, true }, Case { 3, false, false }, Case { 2, false, true }, Case { 2, true, false },
+                           Case { 4, true, false }, Case { 1, false, true }, Case { 1, true, true } })
+    {
+        SCOPED_TRACE (juce::String (c.comboId) + (c.deckBPlays ? " deck B" : " deck A"));
+        auto& deck = c.deckBPlays ? deckB : deckA;
+        const auto& dry = c.deckBPlays ? dryB : dryA;
+        a->setOn (false);
+        render (2);   // off: the next switch on starts the effect afresh
+        a->setInputChannel (c.comboId);
+        deckA.play (! c.deckBPlays);
+        deckB.play (c.deckBPlays);
+        a->setOn (true);
+        render (8);   // past the switch's crossfade
+        const auto wet = renderMaster (*this, deck, 20);
+        std::vector<float> change (wet.size());
+        for (size_t i = 0; i < wet.size(); ++i)
+            change[i] = wet[i] - dry[i];
+        if (c.changed)
+            EXPECT_GT (rms (change), 0.5 * rms (dry));
+        else
+            EXPECT_LT (rms (change), 1e-3 * rms (dry));
     }
 }
 
