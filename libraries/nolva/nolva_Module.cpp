@@ -1,6 +1,7 @@
 #include "nolva_Module.h"
 #include "nolva_Callbacks.h"
 
+#include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
 
 #include <atomic>
@@ -628,22 +629,11 @@ core::Singleton<Module>& holder()
 }
 } // namespace
 
-namespace
-{
-/** Deletes the process-wide module with the framework's other shut-down
-    objects, for a process that never deletes it itself (the program does, at
-    its shut-down; a test program that only makes decks does not). */
-struct ModuleShutdown final : private juce::DeletedAtShutdown
-{
-    ~ModuleShutdown() override { Module::deleteInstance(); }
-};
-} // namespace
-
 Module* Module::getInstance()
 {
     return holder().get ([] {
         auto* module = new Module (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
-        new ModuleShutdown();
+        core::callAtShutdown (&Module::deleteInstance);
         return module;
     });
 }

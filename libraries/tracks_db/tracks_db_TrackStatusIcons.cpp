@@ -1,5 +1,7 @@
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
+#include <core/core_AtShutdown.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -82,6 +84,7 @@ TrackStatusIcons* TrackStatusIcons::getInstance()
     {
         everMade = true;
         theSet.store (new TrackStatusIcons(), std::memory_order_release);
+        core::callAtShutdown (&TrackStatusIcons::deleteInstance);
     }
     return theSet.load();
 }

@@ -2,6 +2,8 @@
 
 #include <druvo/druvo_MediaFormatManager.h>
 
+#include <core/core_AtShutdown.h>
+
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
 
@@ -37,7 +39,10 @@ std::deque<AnalysisSlot*>& getAnalysisQueue()
 {
     const juce::ScopedLock held (getAnalysisQueueLock());
     if (analysisQueue == nullptr)
+    {
         analysisQueue = new std::deque<AnalysisSlot*>();
+        core::callAtShutdown (&destroyAnalysisQueue); // when the module's shut-down did not
+    }
     return *analysisQueue;
 }
 

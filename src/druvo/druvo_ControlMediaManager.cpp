@@ -2,6 +2,8 @@
 
 #include <druvo/druvo_SettingIds.h>
 
+#include <core/core_AtShutdown.h>
+
 namespace druvo
 {
 FakeControlMediaManager::FakeControlMediaManager (settings::SettingsManager* settings) : settingsManager (settings)
@@ -64,10 +66,6 @@ std::unique_ptr<ExternalControlFactory>& factorySlot()
 
 // The manager deletes itself at shut-down (DeletedAtShutdown); this pointer
 // forgets it then.
-struct ManagerSlot : juce::DeletedAtShutdown
-{
-    ~ManagerSlot() override;
-};
 ControlMediaManager* sharedManager = nullptr;
 } // namespace
 
@@ -90,13 +88,8 @@ ControlMediaManager& ExternalControlFactory::getManager (settings::SettingsManag
     if (sharedManager == nullptr)
     {
         sharedManager = getFactory().createControlMediaManager (settings);
-        new ManagerSlot(); // deleted after the manager (reverse order of creation)
+        core::callAtShutdown ([] { sharedManager = nullptr; }); // just before the manager deletes itself
     }
     return *sharedManager;
-}
-
-ManagerSlot::~ManagerSlot()
-{
-    sharedManager = nullptr;
 }
 } // namespace druvo

@@ -67,7 +67,7 @@ public:
 };
 
 class FakeControlMediaManager : public ControlMediaManager,
-                                private settings::SettingsManagerWatcher
+                                public settings::SettingsManagerWatcher
 {
 public:
     /** Registers with the settings manager (when given) and has it replay every
@@ -112,9 +112,9 @@ public:
     void timerCallback (int) override {}
     void handleAsyncUpdate() override {}
 
-private:
     void settingsManagerDeleted (settings::SettingsManager&) override { settingsManager = nullptr; }
 
+private:
     juce::CriticalSection lock;
     settings::SettingsManager* settingsManager;
 };

@@ -5,6 +5,7 @@
 #include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_SparseAudioFormatReader.h>
 
+#include <core/core_AtShutdown.h>
 #include <services/services_Services.h>
 #include <stuff/stuff_Machine.h>
 
@@ -195,17 +196,6 @@ private:
 };
 
 //==============================================================================
-namespace
-{
-/** Deletes the process-wide manager with the framework's other shut-down
-    objects when nothing deleted it before (the program does at its
-    shut-down; a test program that only loads decks does not). */
-struct MediaFormatManagerShutdown final : private juce::DeletedAtShutdown
-{
-    ~MediaFormatManagerShutdown() override { MediaFormatManager::deleteInstance(); }
-};
-} // namespace
-
 MediaFormatManager* MediaFormatManager::getInstance()
 {
     if (auto* existing = instance.load())
@@ -215,7 +205,7 @@ MediaFormatManager* MediaFormatManager::getInstance()
     {
         instanceEverCreated = true;
         instance.store (new MediaFormatManager (program::getSettings()));
-        new MediaFormatManagerShutdown();
+        core::callAtShutdown (&MediaFormatManager::deleteInstance);
     }
     return instance.load();
 }

@@ -1,8 +1,7 @@
 #include <druvo/druvo_SyncModes.h>
 
+#include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
-
-#include <juce_events/juce_events.h>
 
 namespace druvo
 {
@@ -16,19 +15,13 @@ core::Singleton<SyncModes>& holder()
 
 const char* const names[SyncModes::numModes] = { "Beat", "Bar", "Cycle", "Cross Correlation", "Correlation With Comb",
                                                  "Maximum", "Hollow Before Maximum" };
-/** Deletes the registry with the framework's other shut-down objects, for a
-    process that never deletes it itself (the program does, at its shut-down). */
-struct RegistryShutdown final : private juce::DeletedAtShutdown
-{
-    ~RegistryShutdown() override { SyncModes::deleteInstance(); }
-};
 } // namespace
 
 SyncModes* SyncModes::getInstance()
 {
     return holder().get ([] {
         auto* registry = new SyncModes();
-        new RegistryShutdown();
+        core::callAtShutdown (&SyncModes::deleteInstance);
         return registry;
     });
 }
