@@ -170,8 +170,9 @@ void PlayerPanel::editorShownChanged (BeatGridController*, bool shown)
 
 void PlayerPanel::performGridRepeat (const control::ControlCommand& command, int lessCommand, int moreCommand)
 {
-    const int v = applyToCurrent (command, ControlValue::integer (0)).getInteger();
-    for (int i = 0; i < std::abs (v); ++i)
+    const juce::int64 v = applyToCurrent (command, ControlValue::integer (0)).getInteger();
+    const auto count = juce::jmin (v < 0 ? -v : v, (juce::int64) maxGridRepeats);
+    for (juce::int64 i = 0; i < count; ++i)
         gridController->runGridCommand (v < 0 ? lessCommand : moreCommand);
 }
 

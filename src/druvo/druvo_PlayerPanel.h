@@ -188,6 +188,13 @@ public:
     void tapperValidated (TempoTapper*) override;
     void tapperDiscarded (TempoTapper*) override;
 
+    /** The most times one BeatGridShirnkExpand or BeatGridMove command runs
+        its grid command (1 BPM of 0.01 steps, 100 ms of 1 ms moves). An
+        encoder sends a few steps a message, and every step stores the grid
+        in the track (about a millisecond), so a wild count from a
+        controller holds the message thread for a tenth of a second at most. */
+    static constexpr int maxGridRepeats = 100;
+
     /** The timers: tap-tempo blink (50 ms) and beat flash (200 ms). */
     enum TimerIds { tapBlinkTimer = 6, beatFlashTimer = 7 };
     static constexpr int tapBlinkMs = 50, beatFlashMs = 200;

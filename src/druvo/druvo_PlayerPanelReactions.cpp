@@ -33,6 +33,8 @@ void PlayerPanel::updateFocus (bool isActive)
     active = isActive;
     sendControl (ids::isActivePlayer, ControlValue::logic (active));
     deck.sendCurrentState (this);
+    // The editor is the panel's own state, not the deck's.
+    sendControl (ids::beatGridEditOnOff, ControlValue::logic (gridController != nullptr && gridController->isEditorShown()));
 }
 
 void PlayerPanel::publishExternalControlModes (bool enabled, int mode)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace
@@ -723,6 +724,7 @@ TEST_F (PanelFixture, PlaybackReportsLightPlayPause)
 
 TEST_F (PanelFixture, FocusingADeckRepublishesItsStatesUnderTheActiveIndex)
 {
+    panelB->getBeatGridController().performGridCommand (BeatGridController::hideShowGridEdit, true);
     log.states.clear();
     panelB->updateFocus (true);
     flushStates();
@@ -730,6 +732,8 @@ TEST_F (PanelFixture, FocusingADeckRepublishesItsStatesUnderTheActiveIndex)
     EXPECT_TRUE (log.of (2, ids::isActivePlayer)[0].value.getLogic());
     EXPECT_FALSE (log.of (254, ids::playPause).empty());
     EXPECT_FALSE (log.of (254, ids::pitchValue).empty());
+    ASSERT_FALSE (log.of (254, ids::beatGridEditOnOff).empty());
+    EXPECT_TRUE (log.of (254, ids::beatGridEditOnOff).back().value.getLogic());
     EXPECT_TRUE (log.of (1, ids::playPause).empty());
     EXPECT_TRUE (read (*panelB, ids::isActivePlayer).getLogic());
 
@@ -1497,6 +1501,41 @@ TEST_F (GridPanelFixture, BeatGridMoveByThreeMovesTheGridRightThreeTimesAndZeroD
     // Deck B's panel has its own controller: deck A's grid stays.
     EXPECT_TRUE (perform (*panelB, ids::beatGridMove, ControlAction::AddInteger, ControlValue::integer (3)));
     EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2103.0);
+}
+
+TEST_F (GridPanelFixture, AWildRepeatCountRunsAGridCommandAtMostAHundredTimes)
+{
+    struct Edits : BeatGridControllerListener
+    {
+        void editorShownChanged (BeatGridController*, bool) override {}
+        void gridChanged (BeatGridController*) override { ++count; }
+        int count = 0;
+    } edits;
+    ASSERT_TRUE (onDeck.load (grid()));
+    grid().addListener (&edits);
+    const int most = PlayerPanel::maxGridRepeats;
+    struct Case { const char* what; int id; int value; double tempo; double downBeat; };
+    const Case cases[] = {
+        { "shrink by the smallest count", ids::beatGridShrinkExpand, std::numeric_limits<int>::min(), 120.0 + most * 0.01, -1.0 },
+        { "expand by the largest count", ids::beatGridShrinkExpand, std::numeric_limits<int>::max(), 120.0 - most * 0.01, -1.0 },
+        { "move by the largest count", ids::beatGridMove, std::numeric_limits<int>::max(), 120.0, 2100.0 + most },
+        { "move back by the smallest count", ids::beatGridMove, std::numeric_limits<int>::min(), 120.0, 2100.0 - most },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        onDeck.reset (grid());
+        grid().performGridCommand (BeatGridController::hideShowGridEdit, true);
+        edits.count = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (perform (*panelA, c.id, ControlAction::SetInteger, ControlValue::integer (c.value)));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+        EXPECT_EQ (edits.count, most);
+        EXPECT_NEAR (grid().getGrid().getTempoAt (1000.0), c.tempo, 1e-6);
+        if (c.downBeat >= 0.0)
+            EXPECT_NEAR (grid().getGrid().getMasterDownBeatPosition(), c.downBeat, 1e-9);
+    }
+    grid().removeListener (&edits);
 }
 
 TEST_F (GridPanelFixture, EachBeatGridControlRunsItsCommandOnTheWorkingGrid)
