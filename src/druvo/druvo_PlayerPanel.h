@@ -113,6 +113,9 @@ public:
     // maquillage::LayoutManagerListener
     void layoutLoaded (maquillage::LayoutManager*) override;
     void layoutAboutToLoad (maquillage::LayoutManager*) override;
+    /** A box that took the grid edit buttons showed them: they stay hidden
+        while the editor is. */
+    void layoutBoxChanged (maquillage::LayoutManager*, maquillage::LayoutComponent*) override;
     // control::ControlCenter::TakeOverListener
     void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
                           const control::ControlValue& currentValue) override;
@@ -169,6 +172,7 @@ public:
     void externallyControlledChanged (Player*, bool on) override;
     void externalControlStateChanged (Player*, int mode, bool outOfSync, bool positionTracking) override;
     void keylockChanged (Player*, bool on) override;
+    void smartSeekLengthChanged (Player*, int index) override;
     void smartSeekChanged (Player*, bool backward, bool forward) override;
     void loadingStateChanged (Player*, bool loading, bool loaded) override;
     void slipStateChanged (Player*, bool slipMode, bool slipRunning) override;

@@ -267,8 +267,18 @@ void PlayerPanel::keylockChanged (Player*, bool on)
     sendControl (ids::keyLockOutput, ControlValue::logic (on));
 }
 
+void PlayerPanel::smartSeekLengthChanged (Player*, int index)
+{
+    if (widgets != nullptr && widgets->seekLength != nullptr)
+        widgets->seekLength->setValue (index, juce::dontSendNotification);
+}
+
 void PlayerPanel::smartSeekChanged (Player*, bool backward, bool forward)
 {
+    if (widgets != nullptr && widgets->seekBackward != nullptr)
+        widgets->seekBackward->setToggleState (backward, juce::dontSendNotification);
+    if (widgets != nullptr && widgets->seekForward != nullptr)
+        widgets->seekForward->setToggleState (forward, juce::dontSendNotification);
     sendControl (ids::smartSeek, ControlValue::integer (backward ? -1 : forward ? 1 : 0));
 }
 
