@@ -1080,6 +1080,8 @@ void LayoutManager::switchCase (const juce::String& switchId, const juce::String
     oldCase->getDescribedStyle().visible.assign (false);
     newCase->getDescribedStyle().visible.assign (true);
     relayout (false);
+    notify (this, core::UnaryNotification<LayoutManager, LayoutManagerListener, &LayoutManagerListener::layoutBoxChanged,
+                                          LayoutComponent*> (newCase));
 }
 
 //==============================================================================

@@ -36,6 +36,9 @@ public:
 
     virtual void layoutLoaded (LayoutManager*) = 0;
     virtual void layoutAboutToLoad (LayoutManager*) = 0;
+    /** A box of the loaded layout took over native components (a switch
+        showed another case): they were made visible there. */
+    virtual void layoutBoxChanged (LayoutManager*, LayoutComponent* /*box*/) {}
 
 private:
     juce::WeakReference<LayoutManager> manager;

@@ -225,7 +225,7 @@ void DruvorController::applyLoopSize (int index, bool enable, bool keep)
         deck.setLoopFlags (false, true);
         loopActive = false;
     }
-    else
+    else if (index >= 0 && index < numLoopSizes) // a display showing no size (-1) makes no loop
     {
         const auto current = deck.getActiveLoop();
         if (keep && (! current.isActive() || ! deck.isPositionInLoop()))
@@ -563,7 +563,8 @@ void DruvorController::pressed (juce::Button* button)
         pendingClear[(size_t) n] = false;
         return;
     }
-    // The seek buttons wait for the deck's smart seek.
+    if (button != nullptr && (button == buttons[seekForwardSlot] || button == buttons[seekBackwardSlot]))
+        deck.smartSeek (button == buttons[seekBackwardSlot], true, 1.0);
 }
 
 void DruvorController::released (juce::Button* button)
@@ -573,6 +574,8 @@ void DruvorController::released (juce::Button* button)
         releaseLocatorAt (n, false);
         return;
     }
+    if (button != nullptr && (button == buttons[seekForwardSlot] || button == buttons[seekBackwardSlot]))
+        deck.stopSeek();
 }
 
 void DruvorController::sendSyncCommand (bool sync)
@@ -605,8 +608,7 @@ void DruvorController::buttonClicked (juce::Button* button)
     switch (slot)
     {
         case reverseSlot:
-            if (auto* p = deck.getAudioProcessor())
-                p->setReverse (! button->getToggleState(), resolutionNone);
+            deck.setReverse (! button->getToggleState(), true);
             break;
         case syncSlot: sendSyncCommand (true); break;
         case matchSlot: sendSyncCommand (false); break;

@@ -71,7 +71,8 @@ public:
     bool nextLoopSize (bool powersOnly);
     /** Clicks the size display with the given apply flag. */
     bool triggerLoopSizeButton (bool apply);
-    /** The index of the shown size; -1 without a display or for another text. */
+    /** The index of the shown size; -1 when the display shows another text.
+        Without a display the controller keeps the size it last showed. */
     int getLoopSize() const;
     void resetLoopSize();
     void sendLoopSize();

@@ -6,6 +6,7 @@
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 #include <druvo/druvo_PluginManager.h>
+#include <druvo/druvo_BeatClock.h>
 #include <druvo/druvo_SettingIds.h>
 #include <control/control_ControlCenter.h>
 #include <nolva/nolva_Module.h>
@@ -549,6 +550,9 @@ void Player::sendCurrentState (PlayerListener* l)
     l->gainChanged (this, trackGain);
     l->endOfTrackAlarmChanged (this, endOfTrackAlarm);
     l->loadingStateChanged (this, loading, hasSource);
+    l->smartSeekLengthChanged (this, seekStepIndex);
+    const bool seeking = isTimerRunning (2) || isTimerRunning (4);
+    l->smartSeekChanged (this, seeking && seekBackward, seeking && ! seekBackward);
 }
 
 //==============================================================================
@@ -853,6 +857,8 @@ void Player::timerCallback (int id)
                 processor->setParameterNotifyingHost (P::bendStateParam, 0.0f);
             stopTimer (1);
             break;
+        case 2: smartSeekRepeat(); break;
+        case 3: pitchStepTick(); break;
         case 4:
             announceSmartSeekChanged (false, false);
             stopTimer (4);
@@ -876,6 +882,15 @@ void Player::settingChanged (settings::SettingsManager& manager, int32_t id)
         const auto& v = manager.getValue (id);
         const double seconds = v.isInt() ? (double) v.getInt() : v.isDouble() ? v.getDouble() : 30.0;
         endOfTrackAlarmMs.store (seconds * 1000.0);
+    }
+    else if (id == SettingIds::quantizeActive || id == SettingIds::quantizeMode)
+    {
+        const auto& v = manager.getValue (id);
+        if (id == SettingIds::quantizeActive)
+            quantizeOn = v.isBool() ? v.getBool() : v.isInt() && v.getInt() != 0;
+        else if (v.isInt())
+            quantizeModeValue = v.getInt();
+        quantizeSizeIndex = quantizeOn ? quantizeModeValue : resolutionNone;
     }
 }
 

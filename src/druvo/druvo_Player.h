@@ -284,6 +284,40 @@ public:
     static void setEndOfTrackAlarmMs (double ms) noexcept;
 
     //==============================================================================
+    // Quantize, direction, smart seek and pitch steps (message thread)
+    /** The grid size index of quantized actions: "quantizeMode" while
+        "quantizeActive" is on, else 8 (at once); 3 (one beat) until a
+        setting says otherwise. */
+    int getQuantizeSizeIndex() const noexcept { return quantizeSizeIndex; }
+    /** The play direction; quantized, a playing deck turns at the next point
+        of the quantize grid (at once with the quantize size 8 or when it
+        does not play). Needs a media source. */
+    void setReverse (bool reverse, bool quantized);
+
+    /** The smart-seek step: index 0 one CD frame (1000 / 75 ms), 1 to 9
+        1/8, 1/4, 1/2, 1, 2, 4, 8, 16 and 32 beats. */
+    void setSmartSeekLength (int index);
+    int getSmartSeekStepIndex() const noexcept { return seekStepIndex; }
+    /** One step of a size index at the tempo at a position (120 BPM without
+        one); 0 for an index outside 0 to 9. */
+    double getBeatLengthMs (double positionMs, int stepIndex) const;
+    /** A press (held) moves at once by the amount's steps (at most 5); a
+        release, or a single seek, by the amount's steps. An engaged loop
+        keeps the position inside it. */
+    void smartSeek (bool backward, bool pressed, double amount);
+    /** The release of a held smart seek (nothing when none is held). */
+    void stopSeek();
+    /** Moves count steps backward or forward. */
+    void smartSeekStep (bool backward, int count);
+    bool isSeekHeld() const noexcept { return seekPressed; }
+
+    /** A held pitch step: kind 0 normal, 1 fine, 2 coarse. Held past 250 ms
+        the step repeats every millisecond; released earlier it steps once. */
+    void startPitchStep (bool up, int kind);
+    void endPitchStep();
+    static constexpr int pitchStepDelayMs = 250, pitchStepRepeatMs = 1;
+
+    //==============================================================================
     // Loops and locators (message thread; nothing happens without a media source)
     /** The slots of the track's cue loops: the cue point, then the locators. */
     static constexpr int cuePointEntry = 8, firstLocatorEntry = 9, numLocators = 8;
@@ -406,6 +440,10 @@ private:
     void setTrackPorts (tracks::Track* track);
     void fillDefaults();
     std::pair<double, double> getBpmDetectionRange() const;
+    /** One step of a held smart seek (timer 2, and the press itself). */
+    void smartSeekRepeat();
+    /** The held pitch step's timer 3. */
+    void pitchStepTick();
     static double displayRelay (void* data);
     static bool timeDisplayRelay (void* data, ControllerState& state);
 
@@ -450,6 +488,14 @@ private:
     double loopTempo = 0.0;
     double autoLoopBeats = 4.0;
     int previewLocator = -1;
+    int quantizeSizeIndex = 3;
+    bool quantizeOn = true;
+    int quantizeModeValue = 3;
+    int seekStepIndex = 4;
+    bool seekBackward = false, seekFirstPress = false, seekPressed = false;
+    double seekAmount = 0.0;
+    int pitchStepCode = 0;
+    bool pitchStepPending = false, pitchStepHeld = false;
     int deckNumberValue;
 
     JUCE_DECLARE_NON_COPYABLE (Player)

@@ -170,8 +170,9 @@ void PlayerPanel::editorShownChanged (BeatGridController*, bool shown)
 
 void PlayerPanel::performGridRepeat (const control::ControlCommand& command, int lessCommand, int moreCommand)
 {
-    const int v = applyToCurrent (command, ControlValue::integer (0)).getInteger();
-    for (int i = 0; i < std::abs (v); ++i)
+    const juce::int64 v = applyToCurrent (command, ControlValue::integer (0)).getInteger();
+    const auto count = juce::jmin (v < 0 ? -v : v, (juce::int64) maxGridRepeats);
+    for (juce::int64 i = 0; i < count; ++i)
         gridController->runGridCommand (v < 0 ? lessCommand : moreCommand);
 }
 
@@ -223,6 +224,11 @@ void PlayerPanel::bindWidgets()
             if (auto* p = processor())
                 p->setTempo (slider->getValue());
         };
+    if (w.seekLength != nullptr)
+    {
+        w.seekLength->setValue (deck.getSmartSeekStepIndex(), juce::dontSendNotification);
+        w.seekLength->onValueChange = [this, slider = w.seekLength.get()] { deck.setSmartSeekLength ((int) slider->getValue()); };
+    }
     if (w.pitchReset != nullptr)
         w.pitchReset->onClick = [this] { if (auto* p = processor()) p->resetPitch(); };
     if (w.zoomIn != nullptr)
@@ -741,10 +747,20 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             return true;
         }
         case ids::smartSeek:
+        {
+            // A single seek of v steps, forward for v above 0, backward below.
+            const juce::int64 v = integerOf (0);
+            if (v != 0)
+                deck.smartSeek (v < 0, false, (double) (v < 0 ? -v : v));
+            return true;
+        }
         case ids::smartSeekLength:
         case ids::smartSeekLengthForward:
         case ids::smartSeekLengthBackward:
-            return true; // the deck has no seek lengths yet
+            deck.setSmartSeekLength (positiveModulo (integerOf (deck.getSmartSeekStepIndex()), 10));
+            if (id != ids::smartSeekLength)
+                deck.smartSeek (id == ids::smartSeekLengthBackward, false, 1.0);
+            return true;
         case ids::activeLocatorSelect:
         {
             const int v = integerOf (juce::jmax (0, activeLocator));
@@ -766,11 +782,8 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             return true;
         case ids::activeLocatorSelectAndSeek: performSelectAndSeek (command); return true;
         case ids::reverse:
-        {
-            const bool v = logicOf (p != nullptr && p->isReverse());
-            setParameter (PlayerAudioProcessor::reverseModeParam, v ? 1.0f : 0.0f);
+            deck.setReverse (logicOf (p != nullptr && p->isReverse()), true);
             return true;
-        }
         case ids::vinylMode:
         {
             const bool v = logicOf (p != nullptr && p->getVinylMode() == 0);
@@ -970,17 +983,19 @@ void PlayerPanel::performPitchStep (int id, bool on)
 
     if (stepUpHeld && stepDownHeld)
     {
-        setParameter (PlayerAudioProcessor::pitchStateParam, 0.0f);
+        deck.endPitchStep();
         if (auto* p = processor())
             p->resetPitch();
         stepUpHeld = stepDownHeld = false;
         return;
     }
 
-    // The deck's step kinds: 1/2 normal, 3/4 fine, 5/6 coarse (odd upwards).
-    const int pair = id <= ids::finePitchStepDown ? 1 : id <= ids::pitchStepDown ? 0 : 2;
-    const int kind = (pair == 1 ? 3 : pair == 2 ? 5 : 1) + (up ? 0 : 1);
-    setParameter (PlayerAudioProcessor::pitchStateParam, on ? (float) kind / 7.0f : 0.0f);
+    // The deck's step kinds: 0 normal, 1 fine, 2 coarse.
+    const int kind = id <= ids::finePitchStepDown ? 1 : id <= ids::pitchStepDown ? 0 : 2;
+    if (on)
+        deck.startPitchStep (up, kind);
+    else
+        deck.endPitchStep();
 }
 
 void PlayerPanel::performPitchRange (const control::ControlCommand& command)

@@ -113,6 +113,9 @@ public:
     // maquillage::LayoutManagerListener
     void layoutLoaded (maquillage::LayoutManager*) override;
     void layoutAboutToLoad (maquillage::LayoutManager*) override;
+    /** A box that took the grid edit buttons showed them: they stay hidden
+        while the editor is. */
+    void layoutBoxChanged (maquillage::LayoutManager*, maquillage::LayoutComponent*) override;
     // control::ControlCenter::TakeOverListener
     void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
                           const control::ControlValue& currentValue) override;
@@ -169,6 +172,7 @@ public:
     void externallyControlledChanged (Player*, bool on) override;
     void externalControlStateChanged (Player*, int mode, bool outOfSync, bool positionTracking) override;
     void keylockChanged (Player*, bool on) override;
+    void smartSeekLengthChanged (Player*, int index) override;
     void smartSeekChanged (Player*, bool backward, bool forward) override;
     void loadingStateChanged (Player*, bool loading, bool loaded) override;
     void slipStateChanged (Player*, bool slipMode, bool slipRunning) override;
@@ -188,6 +192,13 @@ public:
     void tapperValidating (TempoTapper*) override;
     void tapperValidated (TempoTapper*) override;
     void tapperDiscarded (TempoTapper*) override;
+
+    /** The most times one BeatGridShirnkExpand or BeatGridMove command runs
+        its grid command (1 BPM of 0.01 steps, 100 ms of 1 ms moves). An
+        encoder sends a few steps a message, and every step stores the grid
+        in the track (about a millisecond), so a wild count from a
+        controller holds the message thread for a tenth of a second at most. */
+    static constexpr int maxGridRepeats = 100;
 
     /** The timers: tap-tempo blink (50 ms) and beat flash (200 ms). */
     enum TimerIds { tapBlinkTimer = 6, beatFlashTimer = 7 };

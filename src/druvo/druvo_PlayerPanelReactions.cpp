@@ -34,6 +34,8 @@ void PlayerPanel::updateFocus (bool isActive)
     active = isActive;
     sendControl (ids::isActivePlayer, ControlValue::logic (active));
     deck.sendCurrentState (this);
+    // The editor is the panel's own state, not the deck's.
+    sendControl (ids::beatGridEditOnOff, ControlValue::logic (gridController != nullptr && gridController->isEditorShown()));
 }
 
 void PlayerPanel::publishExternalControlModes (bool enabled, int mode)
@@ -266,8 +268,18 @@ void PlayerPanel::keylockChanged (Player*, bool on)
     sendControl (ids::keyLockOutput, ControlValue::logic (on));
 }
 
+void PlayerPanel::smartSeekLengthChanged (Player*, int index)
+{
+    if (widgets != nullptr && widgets->seekLength != nullptr)
+        widgets->seekLength->setValue (index, juce::dontSendNotification);
+}
+
 void PlayerPanel::smartSeekChanged (Player*, bool backward, bool forward)
 {
+    if (widgets != nullptr && widgets->seekBackward != nullptr)
+        widgets->seekBackward->setToggleState (backward, juce::dontSendNotification);
+    if (widgets != nullptr && widgets->seekForward != nullptr)
+        widgets->seekForward->setToggleState (forward, juce::dontSendNotification);
     sendControl (ids::smartSeek, ControlValue::integer (backward ? -1 : forward ? 1 : 0));
 }
 

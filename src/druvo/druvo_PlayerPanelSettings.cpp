@@ -225,6 +225,12 @@ void PlayerPanel::layoutAboutToLoad (maquillage::LayoutManager*)
     attachPitchRangeSelector (nullptr);
 }
 
+void PlayerPanel::layoutBoxChanged (maquillage::LayoutManager*, maquillage::LayoutComponent*)
+{
+    if (gridController != nullptr && ! gridController->isEditorShown())
+        gridController->setEditButtonsVisible (false);
+}
+
 void PlayerPanel::takeOverChanged (const control::ControlAddress& address, const ControlValue& controllerValue,
                                    const ControlValue&)
 {

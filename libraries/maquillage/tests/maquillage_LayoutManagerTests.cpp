@@ -33,7 +33,13 @@ struct CountingListener : LayoutManagerListener
     explicit CountingListener (LayoutManager& m) : LayoutManagerListener (m) {}
     void layoutLoaded (LayoutManager*) override { ++loadedCount; }
     void layoutAboutToLoad (LayoutManager*) override { ++aboutCount; }
-    int loadedCount = 0, aboutCount = 0;
+    void layoutBoxChanged (LayoutManager*, LayoutComponent* box) override
+    {
+        ++boxCount;
+        lastBox = box;
+    }
+    int loadedCount = 0, aboutCount = 0, boxCount = 0;
+    LayoutComponent* lastBox = nullptr;
 };
 
 juce::String childIds (LayoutComponent* c)
@@ -167,7 +173,13 @@ TEST (LayoutManager, SwitchesShowTheirFirstOrDefaultCaseAndMoveNativeComponents)
     EXPECT_EQ (fixture.find ("same")->getParentLayoutComponent(), two);
     EXPECT_EQ (other.getParentComponent(), nullptr);
 
+    // The case that takes a native component shows it, and says so.
+    CountingListener heard (fixture.manager);
+    recordTime.setVisible (false);
     fixture.manager.switchCase ("s", "1");
+    EXPECT_EQ (heard.boxCount, 1);
+    EXPECT_EQ (heard.lastBox, one);
+    EXPECT_TRUE (recordTime.isVisible());
     EXPECT_EQ (fixture.manager.getCurrentCase ("s"), "1");
     EXPECT_EQ (fixture.find ("same")->getParentLayoutComponent(), one);
     EXPECT_EQ (fixture.find ("recordTime")->getParentLayoutComponent(), one);
@@ -177,6 +189,7 @@ TEST (LayoutManager, SwitchesShowTheirFirstOrDefaultCaseAndMoveNativeComponents)
 
     fixture.manager.switchCase ("s", "unknown");
     EXPECT_EQ (fixture.manager.getCurrentCase ("s"), "1");
+    EXPECT_EQ (heard.boxCount, 1);
 
     // A reload places the same native component again.
     fixture.manager.clearLayout (true, true, true);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace
@@ -444,9 +445,8 @@ TEST_F (PanelFixture, BothPitchStepsResetThePitch)
     ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
     EXPECT_TRUE (perform (*panelA, ids::coarsePitchStepUp, ControlAction::SetLogic, ControlValue::logic (true)));
     EXPECT_TRUE (panelA->isStepUpHeld());
-    for (int i = 0; i < 20; ++i)
-        engineA.render();
-    EXPECT_NE (engineA.deck.getTempoReference(), 0.5);
+    // A held step starts stepping once the repeat delay has passed.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { engineA.render(); return engineA.deck.getTempoReference() != 0.5; }, 10000));
 
     EXPECT_TRUE (perform (*panelA, ids::pitchStepDown, ControlAction::SetLogic, ControlValue::logic (true)));
     EXPECT_FALSE (panelA->isStepUpHeld());
@@ -725,6 +725,7 @@ TEST_F (PanelFixture, PlaybackReportsLightPlayPause)
 
 TEST_F (PanelFixture, FocusingADeckRepublishesItsStatesUnderTheActiveIndex)
 {
+    panelB->getBeatGridController().performGridCommand (BeatGridController::hideShowGridEdit, true);
     log.states.clear();
     panelB->updateFocus (true);
     flushStates();
@@ -732,6 +733,8 @@ TEST_F (PanelFixture, FocusingADeckRepublishesItsStatesUnderTheActiveIndex)
     EXPECT_TRUE (log.of (2, ids::isActivePlayer)[0].value.getLogic());
     EXPECT_FALSE (log.of (254, ids::playPause).empty());
     EXPECT_FALSE (log.of (254, ids::pitchValue).empty());
+    ASSERT_FALSE (log.of (254, ids::beatGridEditOnOff).empty());
+    EXPECT_TRUE (log.of (254, ids::beatGridEditOnOff).back().value.getLogic());
     EXPECT_TRUE (log.of (1, ids::playPause).empty());
     EXPECT_TRUE (read (*panelB, ids::isActivePlayer).getLogic());
 
@@ -1159,6 +1162,154 @@ TEST (PlayerPanelZoom, ShiftStepsByOneCtrlByFourElseTwo)
         EXPECT_EQ (druvo::PlayerPanel::zoomStepsFor (c.keys), c.steps);
 }
 
+TEST_F (PanelFixture, SmartSeekMovesBySeekLengthsAndAnEngagedLoopKeepsThePositionInside)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0)); // 120 BPM: a beat is 500 ms
+    const int add = ControlAction::AddInteger, set = ControlAction::SetInteger;
+    struct Case { const char* what; int id; int kind; int value; double from; int index; double to; };
+    const Case cases[] = {
+        { "three beats forward", ids::smartSeek, add, 3, 1000.0, 4, 2500.0 },
+        { "two beats back", ids::smartSeek, add, -2, 2500.0, 4, 1500.0 },
+        { "zero steps", ids::smartSeek, set, 0, 1500.0, 4, 1500.0 },
+        { "back past the start", ids::smartSeek, add, -5, 1000.0, 4, 0.0 },
+        { "back by the smallest count", ids::smartSeek, set, std::numeric_limits<int>::min(), 1000.0, 4, 0.0 },
+        { "length -3 is 8 beats, forward", ids::smartSeekLengthForward, set, -3, 1000.0, 7, 5000.0 },
+        { "length 12 is a quarter beat, back", ids::smartSeekLengthBackward, set, 12, 1000.0, 2, 875.0 },
+        { "length 0 is a CD frame", ids::smartSeekLengthForward, set, 0, 1000.0, 0, 1000.0 + 1000.0 / 75.0 },
+        { "a length alone does not move", ids::smartSeekLength, set, 6, 1000.0, 6, 1000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        deckA->setSmartSeekLength (4);
+        seekTo (*this, c.from);
+        EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::integer (c.value)));
+        EXPECT_EQ (deckA->getSmartSeekStepIndex(), c.index);
+        renderUntil (*this, [&] { return std::abs (engineA.deck.getElapsedPosition() - c.to) < 0.5; });
+        renderBlocks (engineA, 4);
+        EXPECT_NEAR (engineA.deck.getElapsedPosition(), c.to, 0.5);
+    }
+
+    // A forward seek lights SmartSeek for 100 ms.
+    log.states.clear();
+    EXPECT_TRUE (perform (*panelA, ids::smartSeek, add, ControlValue::integer (1)));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return lastInteger (log.of (1, ids::smartSeek)) == 0; }, 5000));
+    ASSERT_GE (log.of (1, ids::smartSeek).size(), 2u);
+    EXPECT_EQ (log.of (1, ids::smartSeek)[0].value.getInteger(), 1);
+
+    // In a loop of 1000 to 3000 ms, two beats on from 2500 ms land at 1500 ms.
+    deckA->setSmartSeekLength (4);
+    seekTo (*this, 1000.0);
+    ASSERT_TRUE (deckA->setAutoLoop (4.0));
+    ASSERT_TRUE (renderUntil (*this, [&] { return deckA->getActiveLoop().engaged; }));
+    seekTo (*this, 2500.0);
+    EXPECT_TRUE (perform (*panelA, ids::smartSeek, add, ControlValue::integer (2)));
+    EXPECT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getElapsedPosition() - 1500.0) < 0.5; }));
+}
+
+TEST_F (PanelFixture, ATappedPitchStepStepsOnceAndAHeldOneRepeatsUntilReleased)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    const auto ratio = [&] { return engineA.deck.ratioForFader (engineA.deck.getTempoReference()); };
+    const auto press = [&] (bool on) { return perform (*panelA, ids::coarsePitchStepUp, ControlAction::SetLogic, ControlValue::logic (on)); };
+    ASSERT_NEAR (ratio(), 1.0, 1e-9);
+
+    // Released before the repeat starts: one coarse step of 0.01.
+    EXPECT_TRUE (press (true));
+    EXPECT_NEAR (ratio(), 1.0, 1e-9);
+    EXPECT_TRUE (press (false));
+    EXPECT_NEAR (ratio(), 1.01, 1e-6);
+    EXPECT_FALSE (deckA->isTimerRunning (3)); // nothing steps later
+
+    // Held, it steps on until released, then stays.
+    EXPECT_TRUE (press (true));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ratio() > 1.025; }, 10000));
+    EXPECT_TRUE (press (false));
+    EXPECT_FALSE (deckA->isTimerRunning (3));
+    EXPECT_FALSE (panelA->isStepUpHeld());
+}
+
+TEST_F (PanelFixture, ReverseWaitsForTheQuantizeGridWhileQuantizeIsOn)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    struct Case { const char* what; bool quantize; bool playing; bool atOnce; };
+    const Case cases[] = {
+        { "quantized while playing", true, true, false },
+        { "quantize off while playing", false, true, true },
+        { "quantized while paused", true, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager.setValue (SettingIds::quantizeActive, settings::PropertyValue (c.quantize));
+        deckA->settingChanged (manager, SettingIds::quantizeActive);
+        EXPECT_EQ (deckA->getQuantizeSizeIndex(), c.quantize ? 3 : druvo::resolutionNone);
+        engineA.deck.setReverse (false, druvo::resolutionNone);
+        seekTo (*this, 1100.0);
+        if (c.playing)
+        {
+            engineA.deck.startPlayback (true);
+            renderBlocks (engineA, 2);
+        }
+        EXPECT_TRUE (perform (*panelA, ids::reverse, ControlAction::SetLogic, ControlValue::logic (true)));
+        EXPECT_EQ (engineA.deck.isReverseParameterSet(), c.atOnce);
+        EXPECT_TRUE (read (*panelA, ids::reverse).getLogic());
+        EXPECT_TRUE (renderUntil (*this, [&] { return engineA.deck.isReverseParameterSet(); }));
+        engineA.deck.stopPlayback (true, false);
+        renderBlocks (engineA, 2);
+    }
+}
+
+TEST_F (SkinnedPanelFixture, ASeekButtonStepsOnPressAndOnReleaseAndTheSliderSetsTheLength)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    auto& w = *skinned->getWidgets();
+    ASSERT_NE (w.seekLength, nullptr);
+    ASSERT_NE (w.seekForward, nullptr);
+    EXPECT_EQ ((int) w.seekLength->getValue(), deckA->getSmartSeekStepIndex());
+    w.seekLength->setValue (5.0, juce::sendNotificationSync); // two beats
+    EXPECT_EQ (deckA->getSmartSeekStepIndex(), 5);
+    deckA->setSmartSeekLength (4);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ ((int) w.seekLength->getValue(), 4);
+
+    seekTo (*this, 1000.0);
+    auto& loops = skinned->getLoopController();
+    loops.pressed (w.seekForward.get());
+    EXPECT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getElapsedPosition() - 1500.0) < 0.5; }));
+    EXPECT_TRUE (w.seekForward->getToggleState());
+    loops.released (w.seekForward.get());
+    EXPECT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getElapsedPosition() - 2000.0) < 0.5; }));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! w.seekForward->getToggleState(); }, 5000));
+}
+
+TEST_F (SkinnedPanelFixture, ASizeDisplayShowingNoSizeLeavesTheDecksLoopAlone)
+{
+    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    auto* display = dynamic_cast<AutoLoopDisplay*> (skinned->getWidgets()->autoLoopDisplay.get());
+    ASSERT_NE (display, nullptr);
+    auto& loops = skinned->getLoopController();
+    seekTo (*this, 1000.0);
+    ASSERT_TRUE (deckA->setAutoLoop (4.0));
+    ASSERT_TRUE (deckA->setLoopFlags (false, true));
+    seekTo (*this, 5000.0);
+    renderBlocks (engineA, 2);
+    const auto before = deckA->getActiveLoop();
+    ASSERT_TRUE (before.isActive());
+
+    display->setText ("x");
+    EXPECT_EQ (loops.getLoopSize(), -1);
+    EXPECT_EQ (read (*skinned, ids::autoLoopSelect).getInteger(), 0);
+    EXPECT_TRUE (loops.triggerLoopSizeButton (true));
+    const auto after = deckA->getActiveLoop();
+    EXPECT_TRUE (after.isActive());
+    EXPECT_FALSE (after.engaged);
+    EXPECT_DOUBLE_EQ (after.range.start, before.range.start);
+    EXPECT_DOUBLE_EQ (after.range.length, before.range.length);
+    EXPECT_DOUBLE_EQ (deckA->getAutoLoopBeats(), 4.0);
+    EXPECT_EQ (display->getText(), "x");
+}
+
 TEST_F (PanelFixture, SlipStatesRunTheSkinScript)
 {
     panelA->slipStateChanged (deckA.get(), true, false);
@@ -1206,7 +1357,7 @@ juce::String deckLayout()
     process-wide layout manager (the one the panels listen to). */
 struct DeckLayoutFixture : PanelFixture
 {
-    DeckLayoutFixture()
+    explicit DeckLayoutFixture (const juce::String& layoutText = deckLayout())
     {
         content.setSize (600, 260);
         window = std::make_unique<tandro::test::TestWindow> (content);
@@ -1215,7 +1366,7 @@ struct DeckLayoutFixture : PanelFixture
         skinned = std::make_unique<druvo::PlayerPanel> (*deckA, 1, &manager, skin);
         skinned->setNextControllable (panelB.get());
         centre.setRootTarget (skinned.get());
-        loaded = layout.loadApplication (new druvo::test::SessionTestSkinSource (deckLayout()), true, false, true);
+        loaded = layout.loadApplication (new druvo::test::SessionTestSkinSource (layoutText), true, false, true);
         layout.relayout (false);
     }
     ~DeckLayoutFixture() override
@@ -1232,6 +1383,46 @@ struct DeckLayoutFixture : PanelFixture
     std::unique_ptr<druvo::PlayerPanel> skinned;
     int loaded = -1;
 };
+
+/** Deck A's block with a switch "gridA" whose two cases each hold a slot
+    for the Move Left grid button. */
+juce::String gridSwitchLayout()
+{
+    return "<application><head><style><all x='0' y='0' width='600' height='260'/>"
+           "<caseClass x='10' y='10' width='100' height='40'/><buttonClass x='5' y='5' width='20' height='20'/>"
+           "</style></head><body><block id='playerA' class='all'>"
+           "<block id='gridOne' class='caseClass' switchId='gridA' switchCaseId='one'><block id='moveGridLeftA' class='buttonClass'/></block>"
+           "<block id='gridTwo' class='caseClass' switchId='gridA' switchCaseId='two'><block id='moveGridLeftA' class='buttonClass'/></block>"
+           "</block></body></application>";
+}
+
+struct GridSwitchFixture : DeckLayoutFixture
+{
+    GridSwitchFixture() : DeckLayoutFixture (gridSwitchLayout()) {}
+};
+
+TEST_F (GridSwitchFixture, ABoxThatTakesAGridButtonKeepsItHiddenWhileTheEditorIs)
+{
+    ASSERT_EQ (loaded, 0);
+    auto* button = skinned->getWidgets()->gridButtons[BeatGridController::moveGridLeft];
+    ASSERT_NE (button, nullptr);
+    auto& grid = skinned->getBeatGridController();
+    const auto boxOf = [&] () -> maquillage::LayoutComponent* {
+        auto* slot = button->getParentComponent();
+        return slot != nullptr ? dynamic_cast<maquillage::LayoutComponent*> (slot->getParentComponent()) : nullptr;
+    };
+    struct Case { const char* toCase; const char* box; bool editor; };
+    const Case cases[] = { { "two", "gridTwo", false }, { "one", "gridOne", true }, { "two", "gridTwo", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.toCase);
+        grid.performGridCommand (BeatGridController::hideShowGridEdit, c.editor);
+        layout.switchCase ("gridA", c.toCase);
+        ASSERT_NE (boxOf(), nullptr);
+        EXPECT_EQ (boxOf()->getIdentifier(), c.box);
+        EXPECT_EQ (button->isVisible(), c.editor);
+    }
+}
 
 TEST_F (DeckLayoutFixture, TheLayoutPlacesTheWaveformAndColoursTheDeckBlock)
 {
@@ -1515,6 +1706,41 @@ TEST_F (GridPanelFixture, BeatGridMoveByThreeMovesTheGridRightThreeTimesAndZeroD
     // Deck B's panel has its own controller: deck A's grid stays.
     EXPECT_TRUE (perform (*panelB, ids::beatGridMove, ControlAction::AddInteger, ControlValue::integer (3)));
     EXPECT_DOUBLE_EQ (grid().getGrid().getMasterDownBeatPosition(), 2103.0);
+}
+
+TEST_F (GridPanelFixture, AWildRepeatCountRunsAGridCommandAtMostAHundredTimes)
+{
+    struct Edits : BeatGridControllerListener
+    {
+        void editorShownChanged (BeatGridController*, bool) override {}
+        void gridChanged (BeatGridController*) override { ++count; }
+        int count = 0;
+    } edits;
+    ASSERT_TRUE (onDeck.load (grid()));
+    grid().addListener (&edits);
+    const int most = PlayerPanel::maxGridRepeats;
+    struct Case { const char* what; int id; int value; double tempo; double downBeat; };
+    const Case cases[] = {
+        { "shrink by the smallest count", ids::beatGridShrinkExpand, std::numeric_limits<int>::min(), 120.0 + most * 0.01, -1.0 },
+        { "expand by the largest count", ids::beatGridShrinkExpand, std::numeric_limits<int>::max(), 120.0 - most * 0.01, -1.0 },
+        { "move by the largest count", ids::beatGridMove, std::numeric_limits<int>::max(), 120.0, 2100.0 + most },
+        { "move back by the smallest count", ids::beatGridMove, std::numeric_limits<int>::min(), 120.0, 2100.0 - most },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        onDeck.reset (grid());
+        grid().performGridCommand (BeatGridController::hideShowGridEdit, true);
+        edits.count = 0;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE (perform (*panelA, c.id, ControlAction::SetInteger, ControlValue::integer (c.value)));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+        EXPECT_EQ (edits.count, most);
+        EXPECT_NEAR (grid().getGrid().getTempoAt (1000.0), c.tempo, 1e-6);
+        if (c.downBeat >= 0.0)
+            EXPECT_NEAR (grid().getGrid().getMasterDownBeatPosition(), c.downBeat, 1e-9);
+    }
+    grid().removeListener (&edits);
 }
 
 TEST_F (GridPanelFixture, EachBeatGridControlRunsItsCommandOnTheWorkingGrid)
