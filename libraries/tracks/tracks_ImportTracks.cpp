@@ -32,19 +32,6 @@ int intOf (const lube::Value& value) { return value.isVoid() ? 0 : (int) std::ll
 lube::Value text (const juce::String& s) { return lube::Value::of<lube::LimitedInsensitiveStringType> (s); }
 lube::Value plainText (const juce::String& s) { return lube::Value::of<lube::StringType> (s); }
 lube::Value dateTime (const juce::Time& t) { return lube::Value::of<lube::DateAndTimeType> ((int64_t) t.toMilliseconds()); }
-
-/** The import's media patterns, matched without regard to case. */
-class TracksFileFilter final : public juce::WildcardFileFilter
-{
-public:
-    TracksFileFilter() : juce::WildcardFileFilter (getTrackFileWildcards(), {}, "Tracks") {}
-
-    bool isFileSuitable (const juce::File& file) const override
-    {
-        return juce::WildcardFileFilter::isFileSuitable (file.getSiblingFile (file.getFileName().toLowerCase()));
-    }
-    bool isDirectorySuitable (const juce::File&) const override { return false; }
-};
 }
 
 //==============================================================================
@@ -173,11 +160,7 @@ int32_t ImportTracks::importFile (const juce::File& file)
     return (int32_t) indexRow (track.get()).get();
 }
 
-const juce::FileFilter& ImportTracks::getFileFilter() const
-{
-    static const TracksFileFilter filter;
-    return filter;
-}
+const juce::FileFilter& ImportTracks::getFileFilter() const { return getTrackFileFilter(); }
 
 //==============================================================================
 ImportNode::ImportNode (stuff::Repository* repository, const juce::String& name) : TracksNode (repository), name (name)

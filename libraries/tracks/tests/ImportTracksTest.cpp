@@ -5,6 +5,7 @@
 
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_ImportTracks.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
@@ -123,7 +124,10 @@ TEST_F (ImportFixture, TheFilterTakesTheMediaPatternsInAnyCase)
         { "Track.FLAC", true }, { "a.wav", true }, { "clip.webm", true }, { "track.wma", false }, { "notes.txt", false },
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ (filter.isFileSuitable (folder.getChildFile (c.name)), c.accepted) << c.name;
+        EXPECT_EQ (isTrackFile (folder.getChildFile (c.name)), c.accepted) << c.name;
+    }
     EXPECT_FALSE (lube::FileImporter().getFileFilter().isFileSuitable (folder.getChildFile ("a.wav")));
 }
 
