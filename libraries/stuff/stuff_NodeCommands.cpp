@@ -1,6 +1,7 @@
 #include <stuff/stuff_NodeCommands.h>
 
 #include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_FilesImporter.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Query.h>
@@ -8,6 +9,9 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 #include <lube/selections/lube_IndexFilter.h>
+
+#include <services/services_Services.h>
+#include <task/task_TaskManager.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,12 +23,6 @@ QuestionFunction& questionFunction()
 {
     static QuestionFunction function;
     return function;
-}
-
-FileImporter& fileImporter()
-{
-    static FileImporter importer;
-    return importer;
 }
 
 juce::String tr (const char* text) { return juce::translate (text); }
@@ -109,7 +107,6 @@ std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri&
 }
 
 void setQuestionFunction (QuestionFunction function) { questionFunction() = std::move (function); }
-void setFileImporter (FileImporter importer) { fileImporter() = std::move (importer); }
 
 int askQuestion (const juce::String& title, const juce::String& text, const juce::StringArray& buttons)
 {
@@ -204,32 +201,99 @@ std::unique_ptr<lube::CommandResult> SetPropertiesRowsCommand::execute()
     return lube::Status::ok();
 }
 
+juce::String ImportFilesRowsCommand::makeImportNodeName (const juce::Time& time)
+{
+    const int hours = time.getHours();
+    const int hours12 = hours % 12 == 0 ? 12 : hours % 12;
+    return juce::String (time.getDayOfMonth()) + " " + juce::translate (juce::Time::getMonthName (time.getMonth(), true)) + " "
+           + juce::String (time.getYear()) + " " + juce::String (hours12) + ":" + juce::String (time.getMinutes()).paddedLeft ('0', 2)
+           + ":" + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (hours < 12 ? "am" : "pm");
+}
+
 std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
 {
-    core::Ref<Node> node;
-    auto status = resolveTarget (target, node);
-    if (status->getCode() != 0)
-        return status;
     addedIds = {};
     transferredIds = {};
-    if (! fileImporter())
-        return lube::Status::failure (7, "Files cannot be imported into " + target.toString());
-    status = fileImporter() (*node, files, flags, addedIds);
-    transferredIds = addedIds;
-    return status;
+
+    imports = RepositoryRegistry::getRepository (RepositoryRoot ("imports-tracks", {}), true);
+    auto root = imports != nullptr ? imports->getRootNode() : core::Ref<Node>();
+    if (root == nullptr)
+        return lube::Status::failure (10, "The imports repository cannot be opened");
+
+    core::Ref<Node> placeholder (new EmptyReferenceNode (imports.get()));
+    placeholder->rename (makeImportNodeName (juce::Time::getCurrentTime()));
+    CreateNodeCommand create (placeholder, root->getUri());
+    auto status = create.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
+    importNode = create.getCreatedNode();
+
+    int imported = 0;
+    bool cancelled = false;
+    {
+        // Background jobs that write rows pause while the files come in; past
+        // the bounded wait the import runs beside a job that did not pause.
+        const task::TaskManager::ScopedBoundedSuspend suspended (program::getTaskManager(), "files imported");
+        auto rows = importNode->getRows();
+        if (auto* importer = dynamic_cast<lube::FileImporter*> (rows.get()))
+        {
+            const juce::File single (files.size() == 1 && juce::File::isAbsolutePath (files[0]) ? juce::File (files[0]) : juce::File());
+            if (single.existsAsFile())
+            {
+                imported = importer->importFiles (files);
+            }
+            else
+            {
+                FilesImporter worker (rows, files);
+                cancelled = ! worker.runThread (juce::Thread::Priority::normal);
+                imported = worker.getNumImported();
+            }
+        }
+    }
+
+    if (imported == 0 && ! cancelled && ! files.isEmpty())
+    {
+        if (! keepImportNode)
+            DeleteNodeCommand (importNode->getUri(), false, {}).execute();
+        return lube::Status::failure (7, "No track could be imported from " + files.joinIntoString (", "));
+    }
+
+    if (destination.getScheme().isEmpty())
+        return status;
+
+    ExportRowsCommand transfer (makeAllRowsUri (importNode->getUri()), destination);
+    status = transfer.execute();
+    if (! lube::succeeded (status.get()))
+    {
+        // The files stay where they are: an import node nobody keeps is not left behind.
+        if (! keepImportNode)
+            DeleteNodeCommand (importNode->getUri(), false, {}).execute();
+        return status;
+    }
+    addedIds = transfer.getAddedIds();
+    transferredIds = transfer.getTransferredIds();
+
+    if (keepImportNode)
+        return status;
+    return DeleteNodeCommand (importNode->getUri(), false, {}).execute();
 }
 
 std::unique_ptr<lube::CommandResult> RoutedImportFilesRowsCommand::execute()
 {
-    ImportFilesRowsCommand first (route, files, flags);
+    addedIds = {};
+    transferredIds = {};
+    ImportFilesRowsCommand first (route, files, keepImportNode);
     auto status = first.execute();
     if (! lube::succeeded (status.get()))
         return status;
     dispatchPendingMessages();
-    ExportRowsCommand second (makeIdSelectionUri (route, first.getTransferredIds()), target);
+    ExportRowsCommand second (makeIdSelectionUri (route, first.getTransferredIds()), destination);
     status = second.execute();
-    addedIds = second.getAddedIds();
-    transferredIds = second.getTransferredIds();
+    if (lube::succeeded (status.get()))
+    {
+        addedIds = second.getAddedIds();
+        transferredIds = second.getTransferredIds();
+    }
     return status;
 }
 

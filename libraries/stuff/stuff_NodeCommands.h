@@ -5,10 +5,13 @@
 // files into them and set a property of selected rows.
 
 #include <stuff/stuff_Command.h>
+#include <stuff/stuff_Repository.h>
 #include <stuff/stuff_Uri.h>
 
 #include <lube/selections/lube_IdSelection.h>
 #include <lube/types/lube_Value.h>
+
+#include <core/core_RefCounted.h>
 
 #include <functional>
 
@@ -113,47 +116,59 @@ private:
     lube::Value value;
 };
 
-/** What imports files into a node's rows: the ids created go into added.
-    The collection installs it; without one, imports answer code 7. */
-using FileImporter = std::function<std::unique_ptr<lube::Status> (Node& target, const juce::StringArray& files, int flags, lube::IdSelection& added)>;
-void setFileImporter (FileImporter importer);
-
-/** "import": imports files and folders into the target's rows through the
-    installed file importer. */
+/** "import": makes a new node in the imports repository ("imports-tracks"),
+    named after the local date and time, and lets its rows import the files
+    and folders (on this thread for one plain file, else on a worker thread
+    under the "File Import" window), the task pool held meanwhile. With a
+    destination the imported rows are then transferred there and the import
+    node is deleted unless it is to be kept. An import that was given files
+    and imported none of them fails (code 7) naming them. */
 class ImportFilesRowsCommand : public MoveCommand
 {
 public:
-    ImportFilesRowsCommand (const Uri& target, const juce::StringArray& files, int flags)
-        : target (target), files (files), flags (flags) {}
+    ImportFilesRowsCommand (const Uri& destination, const juce::StringArray& files, bool keepImportNode)
+        : destination (destination), files (files), keepImportNode (keepImportNode) {}
+    /** Without a destination: the import node stays in the imports repository. */
+    ImportFilesRowsCommand (const juce::StringArray& files, bool keepImportNode)
+        : files (files), keepImportNode (keepImportNode) {}
     juce::String getName() const override { return "import"; }
     std::unique_ptr<lube::CommandResult> execute() override;
-    const Uri& getTarget() const noexcept { return target; }
+    const Uri& getDestination() const noexcept { return destination; }
     const juce::StringArray& getFiles() const noexcept { return files; }
-    int getFlags() const noexcept { return flags; }
+    bool keepsImportNode() const noexcept { return keepImportNode; }
+    /** The node the last execution made; null before. */
+    core::Ref<Node> getImportNode() const { return importNode; }
+
+    /** The name of an import node made at the time: "16 Dec 2026 11:27:03pm". */
+    static juce::String makeImportNodeName (const juce::Time& time);
 
 private:
-    Uri target;
+    Uri destination;
     juce::StringArray files;
-    int flags;
+    bool keepImportNode;
+    core::Ref<Node> importNode;
+    // The imports repository closes once nothing but the registry holds it,
+    // which would take the import node with it.
+    core::Ref<Repository> imports;
 };
 
-/** "routed-import": imports the files into the route, then transfers what
-    the import placed there into the target. */
+/** "routed-import": an "import" into the route, then a transfer of the rows
+    it placed there into the destination. */
 class RoutedImportFilesRowsCommand : public MoveCommand
 {
 public:
-    RoutedImportFilesRowsCommand (const Uri& route, const Uri& target, const juce::StringArray& files, int flags)
-        : route (route), target (target), files (files), flags (flags) {}
+    RoutedImportFilesRowsCommand (const Uri& route, const Uri& destination, const juce::StringArray& files, bool keepImportNode)
+        : route (route), destination (destination), files (files), keepImportNode (keepImportNode) {}
     juce::String getName() const override { return "routed-import"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getRoute() const noexcept { return route; }
-    const Uri& getTarget() const noexcept { return target; }
+    const Uri& getDestination() const noexcept { return destination; }
     const juce::StringArray& getFiles() const noexcept { return files; }
 
 private:
-    Uri route, target;
+    Uri route, destination;
     juce::StringArray files;
-    int flags;
+    bool keepImportNode;
 };
 
 //==============================================================================

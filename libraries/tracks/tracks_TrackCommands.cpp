@@ -17,10 +17,30 @@ const juce::String& getTrackFileWildcards()
     return wildcards;
 }
 
+namespace
+{
+class TracksFileFilter final : public juce::WildcardFileFilter
+{
+public:
+    TracksFileFilter() : juce::WildcardFileFilter (getTrackFileWildcards(), {}, "Tracks") {}
+
+    bool isFileSuitable (const juce::File& file) const override
+    {
+        return juce::WildcardFileFilter::isFileSuitable (file.getSiblingFile (file.getFileName().toLowerCase()));
+    }
+    bool isDirectorySuitable (const juce::File&) const override { return false; }
+};
+}
+
+const juce::FileFilter& getTrackFileFilter()
+{
+    static const TracksFileFilter filter;
+    return filter;
+}
+
 bool isTrackFile (const juce::File& file)
 {
-    static const juce::WildcardFileFilter filter (getTrackFileWildcards(), {}, "tracks");
-    return filter.isFileSuitable (file);
+    return getTrackFileFilter().isFileSuitable (file);
 }
 
 std::unique_ptr<lube::CommandResult> RemoveReferenceTracksCommand::execute()

@@ -13,7 +13,10 @@ namespace tracks
 {
 /** "*.wav;*.aif;*.aiff;*.mp3;..." : the files the browser takes as tracks. */
 const juce::String& getTrackFileWildcards();
-/** True when the file's name matches one of the track-file patterns. */
+/** The track-file patterns as a filter, "Tracks", matched in any case
+    ("Track.FLAC" is a track on every platform); it takes no folder. */
+const juce::FileFilter& getTrackFileFilter();
+/** True when the file's name matches one of the track-file patterns, in any case. */
 bool isTrackFile (const juce::File& file);
 
 /** "remove-references": removes from the collection the tracks that the

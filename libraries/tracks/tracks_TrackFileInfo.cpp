@@ -35,6 +35,7 @@ void TrackFileInfo::clear()
     kind = 0;
     artwork = juce::Image();
     gain = 0;
+    readable = false;
 }
 
 int TrackFileInfo::fileFormatOfKind (int k) noexcept
@@ -93,7 +94,8 @@ void TrackFileInfo::read (bool readArtwork)
         dateModified = file.getLastModificationTime();
         dateCreated = file.getCreationTime();
         size = file.getSize();
-        makeTagger().readAll (readArtwork);
+        auto& reader = makeTagger();
+        readable = reader.readAll (readArtwork) || dynamic_cast<UnsupportedMediaTagger*> (&reader) != nullptr;
     }
 }
 

@@ -32,6 +32,10 @@ public:
     static int mediaTypeOfKind (int kind) noexcept;
 
     MediaTagger* getTagger() const noexcept { return tagger.get(); }
+    /** After read: false when the file was missing or its kind's format
+        tagger could not read it (a kind without a format tagger counts as
+        read). */
+    bool wasRead() const noexcept { return readable; }
     /** Makes the kind's tagger for the record (replacing any) and returns it. */
     MediaTagger& makeTagger();
 
@@ -98,6 +102,7 @@ private:
     bool store (V& field, const V& value, Write&& write);
 
     std::unique_ptr<MediaTagger> tagger;
+    bool readable = false;
 
     JUCE_DECLARE_NON_COPYABLE (TrackFileInfo)
 };

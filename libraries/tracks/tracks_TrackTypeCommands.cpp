@@ -44,8 +44,10 @@ std::unique_ptr<lube::CommandResult> ImportTrackAndSetTypeCommand::execute()
 
 std::unique_ptr<lube::CommandResult> ImportFilesAndSetTrackTypesCommand::execute()
 {
-    stuff::ImportFilesRowsCommand import (target, files, 0);
-    import.execute();
+    stuff::ImportFilesRowsCommand import (target, files, false);
+    auto status = import.execute();
+    if (! lube::succeeded (status.get()))
+        return status;
     addedIds = import.getAddedIds();
     return markCreated (target, addedIds, sample);
 }

@@ -47,8 +47,8 @@ juce::String getCurrentITunesLibraryPath();
 
 /** Module start-up: the icon set, the property names, the quality levels and
     the schemes ("database-tracks", "auto-tracks", "prepare-tracks",
-    "memory-tracks", "itunes-tracks"; "file-tracks" too while no other module
-    registers it). */
+    "memory-tracks", "itunes-tracks", the imports' "imports-tracks";
+    "file-tracks" too while no other module registers it). */
 void initialise();
 /** Module shut-down: deletes the icon set. */
 void shutdown();

@@ -298,11 +298,11 @@ std::unique_ptr<lube::Command> NodeCommandProvider::getDropCommand (stuff::Node*
         case 4:
             if (rows)
                 return copyRows();
-            return std::make_unique<stuff::ImportFilesRowsCommand> (targetUri, folderFiles, 0);
+            return std::make_unique<stuff::ImportFilesRowsCommand> (targetUri, folderFiles, false);
         case 5:
             if (rows)
                 return routedRows();
-            return std::make_unique<stuff::RoutedImportFilesRowsCommand> (music, targetUri, folderFiles, 0);
+            return std::make_unique<stuff::RoutedImportFilesRowsCommand> (music, targetUri, folderFiles, false);
         case 6:
             if (! rows || toCollection)
                 return nullptr;
@@ -349,8 +349,8 @@ std::unique_ptr<lube::Command> NodeCommandProvider::getFilesDropCommand (const s
         if (liesWithin (uri, r.prefix))
         {
             if (r.kind == 1)
-                return std::make_unique<stuff::RoutedImportFilesRowsCommand> (musicUri(), uri, files, 0);
-            return std::make_unique<stuff::ImportFilesRowsCommand> (uri, files, 0);
+                return std::make_unique<stuff::RoutedImportFilesRowsCommand> (musicUri(), uri, files, false);
+            return std::make_unique<stuff::ImportFilesRowsCommand> (uri, files, false);
         }
     return nullptr;
 }

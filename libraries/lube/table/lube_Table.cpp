@@ -91,6 +91,73 @@ Index Table::findRow (Id id) const
     return rows.getFirst();
 }
 
+//==============================================================================
+namespace
+{
+/** The filter of importers that take no file. */
+class AcceptNothingFilter final : public juce::FileFilter
+{
+public:
+    AcceptNothingFilter() : juce::FileFilter ("emptyPattern") {}
+    bool isFileSuitable (const juce::File&) const override { return false; }
+    bool isDirectorySuitable (const juce::File&) const override { return false; }
+};
+}
+
+const juce::FileFilter& FileImporter::getFileFilter() const
+{
+    static const AcceptNothingFilter filter;
+    return filter;
+}
+
+int FileImporter::importFiles (const juce::StringArray& paths)
+{
+    const auto& filter = getFileFilter();
+    juce::Array<juce::File> collected;
+    const auto found = [&] (const juce::File& file, float progress)
+    {
+        collected.add (file);
+        return listener != nullptr && listener->scanProgress (*this, file, collected.size(), progress);
+    };
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        if (! juce::File::isAbsolutePath (paths[i]))
+            continue;
+        const juce::File entry (paths[i]);
+        bool stop = false;
+        if (entry.isDirectory())
+        {
+            for (const auto& item : juce::RangedDirectoryIterator (entry, true, "*",
+                                                                   juce::File::findFiles | juce::File::ignoreHiddenFiles))
+            {
+                const auto file = item.getFile();
+                if (! item.isHidden() && filter.isFileSuitable (file) && (stop = found (file, item.getEstimatedProgress())))
+                    break;
+            }
+        }
+        else if (entry.existsAsFile() && filter.isFileSuitable (entry))
+        {
+            stop = found (entry, (float) i / (float) paths.size());
+        }
+        if (stop)
+            return 0;
+    }
+
+    juce::Array<int32_t> positions;
+    for (int i = 0; i < collected.size(); ++i)
+    {
+        const auto position = importFile (collected.getReference (i));
+        if (position == -1)
+            continue;
+        positions.add (position);
+        if (listener != nullptr && listener->fileImported (*this, collected.getReference (i), i, collected.size()))
+            break;
+    }
+    filesImported (positions);
+    return positions.size();
+}
+
 void Table::filesImported (const juce::Array<int32_t>& positions)
 {
     if (! positions.isEmpty())

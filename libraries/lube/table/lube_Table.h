@@ -40,6 +40,22 @@ public:
     virtual void cellChanged (Table* table, Index row, Id column) = 0;
 };
 
+class FileImporter;
+
+/** Follows an import of files: both answers say whether the import must stop. */
+class FileImporterListener
+{
+public:
+    /** A file was collected; true empties the collected list, so nothing is
+        imported. Progress runs from 0 to 1. */
+    virtual bool scanProgress (FileImporter&, const juce::File&, int /*numCollected*/, float /*progress*/) { return false; }
+    /** A collected file was imported; true stops the import after it. */
+    virtual bool fileImported (FileImporter&, const juce::File&, int /*index*/, int /*numCollected*/) { return false; }
+
+protected:
+    ~FileImporterListener() = default;
+};
+
 /** Turns dropped or chosen files into rows; the base imports nothing. */
 class FileImporter
 {
@@ -47,7 +63,23 @@ public:
     virtual ~FileImporter() = default;
     /** The position of the imported item, -1 when the file was not taken. */
     virtual int32_t importFile (const juce::File&) { return -1; }
+    /** Told the positions of the files that importFiles imported. */
     virtual void filesImported (const juce::Array<int32_t>&) {}
+    /** Decides which files are offered to importFile; the base accepts none. */
+    virtual const juce::FileFilter& getFileFilter() const;
+
+    /** Collects the files, in list order: a folder gives every file below it
+        that is not hidden, a plain file itself, each when the filter accepts
+        it; then imports them one by one. Answers the number imported. Runs on
+        the calling thread, so importFile must suit it. */
+    int importFiles (const juce::StringArray& paths);
+
+    /** Not owned; set before an import and cleared after it. */
+    void setListener (FileImporterListener* newListener) noexcept { listener = newListener; }
+    FileImporterListener* getListener() const noexcept { return listener; }
+
+private:
+    FileImporterListener* listener = nullptr;
 };
 
 /** Colour ids of the table editor. */

@@ -81,8 +81,6 @@ struct DropZoneFixture : ::testing::Test
         collection = home.open();
         provider = gorvi::createNodeCommandProvider();
         stuff::NodeCommandProvider::setInstance (provider.get());
-        stuff::setFileImporter ([this] (stuff::Node&, const juce::StringArray& files, int, lube::IdSelection& added)
-                                    -> std::unique_ptr<lube::Status> { return importFiles (files, added); });
 
         graph.prepareToPlay (44100.0, 256);
         deck = new druvo::Player (1);
@@ -120,7 +118,6 @@ struct DropZoneFixture : ::testing::Test
         program::setTaskManager (nullptr);
         deck = nullptr;
         tandro::test::runPendingMessages();
-        stuff::setFileImporter (nullptr);
         stuff::NodeCommandProvider::setInstance (nullptr);
         provider = nullptr;
         graph.releaseResources();
@@ -139,8 +136,8 @@ struct DropZoneFixture : ::testing::Test
         return dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
     }
 
-    /** The importer of the test: each file becomes a row of the collection. */
-    std::unique_ptr<lube::Status> importFiles (const juce::StringArray& files, lube::IdSelection& added)
+    /** Puts rows of the files into the collection directly, as the browser would have. */
+    std::unique_ptr<lube::Status> insertTracks (const juce::StringArray& files, lube::IdSelection& added)
     {
         for (const auto& path : files)
         {
@@ -158,7 +155,7 @@ struct DropZoneFixture : ::testing::Test
     core::Ref<tracks::Track> addTrack (const juce::String& name)
     {
         lube::IdSelection added;
-        EXPECT_TRUE (lube::succeeded (importFiles ({ writeSine (home.getChildFile (name)).getFullPathName() }, added).get()));
+        EXPECT_TRUE (lube::succeeded (insertTracks ({ writeSine (home.getChildFile (name)).getFullPathName() }, added).get()));
         return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows()->getRowById (added.getId (0)).get()));
     }
 
@@ -372,6 +369,21 @@ TEST_F (DropZoneFixture, AFailedCommandLoadsNothingAndTheDeckKeepsItsTrack)
     stuff::NodeCommandProvider::setInstance (provider.get());
     zone->filesDroppedOnZone ({ home.getChildFile ("notes.txt").getFullPathName() }, 5, 5);
     EXPECT_EQ (loadedName(), "kept.wav");
+}
+
+TEST_F (DropZoneFixture, ABrokenAudioFileDroppedOnTheDeckAddsNothingAndTheDeckKeepsItsTrack)
+{
+    ASSERT_NE (collection, nullptr);
+    auto kept = addTrack ("kept.wav");
+    ASSERT_TRUE (deck->loadTrackWithDefaults (kept));
+    const auto before = rows()->getSize().get();
+    const auto broken = home.getChildFile ("broken.wav");
+    broken.replaceWithText ("RIFF and no sound");
+
+    dropFiles ({ broken.getFullPathName() });
+    EXPECT_EQ (rows()->getSize().get(), before);
+    EXPECT_EQ (loadedName(), "kept.wav");
+    EXPECT_TRUE (broken.existsAsFile());
 }
 
 TEST_F (DropZoneFixture, SnapshotOfOneDecksWidgetsInARowWithTheZoneShowingAuto)

@@ -1,0 +1,217 @@
+// File tracks and the rows of an import: what a file track answers, which
+// files an import collects (folders walked, hidden files and other media
+// skipped), refused files, the listener's answers that stop an import, and
+// the nodes of the imports repository.
+
+#include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_ImportTracks.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_FilesImporter.h>
+
+#include "../../../tests/support/TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tracks;
+namespace p = tracks::property;
+
+namespace
+{
+juce::File writeWav (const juce::File& file, int numSamples = 22050)
+{
+    file.getParentDirectory().createDirectory();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    juce::AudioBuffer<float> buffer (1, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        buffer.setSample (0, i, 0.3f * (float) std::sin (0.06 * i));
+    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    return file;
+}
+
+/** Counts the listener calls and answers true at the chosen call (1-based; 0 never). */
+struct Listener final : lube::FileImporterListener
+{
+    bool scanProgress (lube::FileImporter&, const juce::File& file, int, float) override
+    {
+        scanned.add (file.getFileName());
+        return stopScanAt == scanned.size();
+    }
+    bool fileImported (lube::FileImporter&, const juce::File& file, int index, int count) override
+    {
+        imported.add (file.getFileName() + " " + juce::String (index) + "/" + juce::String (count));
+        return stopImportAt == imported.size();
+    }
+    juce::StringArray scanned, imported;
+    int stopScanAt = 0, stopImportAt = 0;
+};
+
+struct ImportFixture : ::testing::Test
+{
+    ImportFixture()
+    {
+        registerFormatTaggers();
+        repository->open (stuff::RepositoryRoot (importsTracksScheme, {}));
+        root = repository->getRootNode();
+        core::Ref<stuff::Node> placeholder (new stuff::EmptyReferenceNode (repository.get()));
+        placeholder->rename ("16 Dec 2026 11:27:03pm");
+        node = root->createChild (placeholder.get());
+        root->addChild (node.get(), false);
+        rows = dynamic_cast<ImportTracks*> (node->getRows().get());
+    }
+
+    ~ImportFixture() override { repository->close(); }
+
+    juce::StringArray labels() const
+    {
+        juce::StringArray out;
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+            out.add (rows->getRow (i)->getLabel());
+        return out;
+    }
+
+    tandro::test::TempFolder folder;
+    core::Ref<stuff::Repository> repository { new ImportRepository() };
+    core::Ref<stuff::Node> root, node;
+    ImportTracks* rows = nullptr;
+};
+}
+
+TEST_F (ImportFixture, AFileTrackAnswersFromTheFileAndKeepsEditsToItself)
+{
+    const auto file = writeWav (folder.getChildFile ("Intro.wav"), 44100 * 2 + 22050);
+    const auto bytes = file.getSize();
+    core::Ref<FileTrack> track (new FileTrack (rows, file));
+
+    EXPECT_EQ (track->getId(), FileTrack::idOfPath (file.getFullPathName()));
+    EXPECT_NE (FileTrack::idOfPath ("/a/Track.wav"), FileTrack::idOfPath ("/a/track.wav"));
+    EXPECT_EQ (FileTrack::idOfPath ("ab").get(), (uint64_t) ('a' * 101 + 'b'));
+    EXPECT_EQ (track->getLabel(), "Intro");
+    EXPECT_EQ (track->getFilePath(), file.getFullPathName());
+    EXPECT_EQ (track->getValue (lube::Id (p::fullpath)).serialize(), file.getFullPathName());
+    EXPECT_EQ (track->getValue (lube::Id (p::name)).serialize(), "Intro");
+    EXPECT_DOUBLE_EQ (track->getValue (lube::Id (p::duration)).getNumeric(), 2.5);
+    EXPECT_DOUBLE_EQ (track->getValue (lube::Id (p::sampleRate)).getNumeric(), 44100.0);
+    EXPECT_DOUBLE_EQ (track->getValue (lube::Id (p::size)).getNumeric(), (double) bytes);
+    EXPECT_TRUE (track->getValue (lube::Id (p::trackNo)).isVoid());
+    EXPECT_TRUE (track->getValue (lube::Id (p::artwork)).isDefined());
+    EXPECT_FALSE (track->isEditable());
+
+    const struct { double stored, read; } tempos[] = { { 127.5, 128.0 }, { 128.5, 128.0 }, { 90.2, 90.0 } };
+    for (const auto& c : tempos)
+    {
+        EXPECT_TRUE (track->storeValue (lube::Id (p::bpm), lube::Value::of<TempoType> (c.stored)));
+        EXPECT_DOUBLE_EQ (track->getValue (lube::Id (p::bpm)).getNumeric(), c.read) << c.stored;
+    }
+    EXPECT_FALSE (track->storeValue (lube::Id (p::gainDb), lube::Value::of<GainType> (-3.0f)));
+    EXPECT_FALSE (track->storeValue (lube::Id (p::rating), lube::Value::of<lube::Int32Type> (256)));
+    EXPECT_EQ (file.getSize(), bytes);
+}
+
+TEST_F (ImportFixture, TheFilterTakesTheMediaPatternsInAnyCase)
+{
+    const auto& filter = rows->getFileFilter();
+    EXPECT_TRUE (filter.getDescription().startsWith ("Tracks"));
+    const struct { const char* name; bool accepted; } cases[] = {
+        { "Track.FLAC", true }, { "a.wav", true }, { "clip.webm", true }, { "track.wma", false }, { "notes.txt", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (filter.isFileSuitable (folder.getChildFile (c.name)), c.accepted) << c.name;
+        EXPECT_EQ (isTrackFile (folder.getChildFile (c.name)), c.accepted) << c.name;
+    }
+    EXPECT_FALSE (lube::FileImporter().getFileFilter().isFileSuitable (folder.getChildFile ("a.wav")));
+}
+
+TEST_F (ImportFixture, FilesAndFoldersAreCollectedInOrderWithoutHiddenOrOtherFiles)
+{
+    const auto one = writeWav (folder.getChildFile ("one.wav"));
+    const auto two = writeWav (folder.getChildFile ("two.wav"));
+    const auto crate = folder.getChildFile ("crate");
+    writeWav (crate.getChildFile ("deep/three.wav"));
+    writeWav (crate.getChildFile (".hidden.wav"));
+    writeWav (crate.getChildFile (".secret/four.wav"));
+    crate.getChildFile ("notes.txt").replaceWithText ("not a track");
+
+    Listener listener;
+    rows->setListener (&listener);
+    const auto imported = rows->importFiles ({ one.getFullPathName(), two.getFullPathName(), crate.getFullPathName(),
+                                               folder.getChildFile ("missing.wav").getFullPathName() });
+    rows->setListener (nullptr);
+
+    EXPECT_EQ (imported, 3);
+    EXPECT_EQ (labels(), juce::StringArray ({ "one", "two", "three" }));
+    EXPECT_EQ (listener.scanned, juce::StringArray ({ "one.wav", "two.wav", "three.wav" }));
+    EXPECT_EQ (listener.imported, juce::StringArray ({ "one.wav 0/3", "two.wav 1/3", "three.wav 2/3" }));
+    EXPECT_EQ (rows->importFiles ({}), 0);
+}
+
+TEST_F (ImportFixture, ABrokenOrMissingFileIsRefusedAndTheOthersStillImport)
+{
+    const auto broken = folder.getChildFile ("broken.wav");
+    broken.replaceWithText ("RIFF, but no sound in here");
+    const auto good = writeWav (folder.getChildFile ("good.wav"));
+
+    EXPECT_EQ (rows->importFile (broken), -1);
+    EXPECT_EQ (rows->importFile (folder.getChildFile ("gone.wav")), -1);
+    EXPECT_EQ (rows->importFiles ({ broken.getFullPathName(), good.getFullPathName() }), 1);
+    EXPECT_EQ (labels(), juce::StringArray ({ "good" }));
+    EXPECT_TRUE (broken.existsAsFile());
+}
+
+TEST_F (ImportFixture, TheListenersAnswersStopTheScanOrTheImport)
+{
+    juce::StringArray files;
+    for (auto* name : { "a.wav", "b.wav", "c.wav" })
+        files.add (writeWav (folder.getChildFile (name)).getFullPathName());
+
+    const struct { int stopScanAt, stopImportAt, imported; } cases[] = { { 1, 0, 0 }, { 3, 0, 0 }, { 0, 1, 1 }, { 0, 2, 2 } };
+    for (const auto& c : cases)
+    {
+        rows->clearIndex();
+        Listener listener;
+        listener.stopScanAt = c.stopScanAt;
+        listener.stopImportAt = c.stopImportAt;
+        rows->setListener (&listener);
+        EXPECT_EQ (rows->importFiles (files), c.imported) << c.stopScanAt << " " << c.stopImportAt;
+        EXPECT_EQ (rows->getSize().get(), c.imported);
+        rows->setListener (nullptr);
+    }
+
+    // The import window's own answers: once its thread is asked to stop,
+    // the scan empties the list and nothing comes in.
+    rows->clearIndex();
+    stuff::FilesImporter importer (node->getRows(), files);
+    EXPECT_FALSE (importer.fileImported (*rows, juce::File (files[0]), 0, 3));
+    EXPECT_DOUBLE_EQ (importer.getProgress(), 1.0 / 3.0);
+    EXPECT_EQ (importer.getStatusMessage(), "a");
+    importer.signalThreadShouldExit();
+    rows->setListener (&importer);
+    EXPECT_EQ (rows->importFiles (files), 0);
+    rows->setListener (nullptr);
+    EXPECT_EQ (rows->getSize().get(), 0);
+}
+
+TEST_F (ImportFixture, ImportNodesAreNamedOnceAndTakenNamesGetANumber)
+{
+    EXPECT_EQ (root->getName(), "Imports");
+    EXPECT_EQ (root->getId(), lube::Id (1));
+    const juce::String name ("16 Dec 2026 11:27:03pm");
+    EXPECT_EQ (node->getName(), name);
+    EXPECT_EQ (node->getId().get(), (uint64_t) (int64_t) name.hashCode());
+    EXPECT_FALSE (node->isRenamable());
+    EXPECT_FALSE (node->rename ("other"));
+
+    core::Ref<stuff::Node> placeholder (new stuff::EmptyReferenceNode (repository.get()));
+    placeholder->rename (name);
+    auto second = root->createChild (placeholder.get());
+    EXPECT_EQ (second->getName(), name + " (1)");
+}
