@@ -1,5 +1,6 @@
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 
+#include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@ KeyboardPresetRegistry* KeyboardPresetRegistry::getInstance()
 {
     return holder().get ([] {
         made = true;
+        core::callAtShutdown (&KeyboardPresetRegistry::deleteInstance);
         return new KeyboardPresetRegistry();
     });
 }

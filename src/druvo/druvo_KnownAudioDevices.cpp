@@ -2,6 +2,7 @@
 
 #include "druvo_AudioIO.h"
 
+#include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
 
 namespace druvo
@@ -26,6 +27,13 @@ juce::BigInteger channelRange (int count)
 KnownAudioDevices& KnownAudioDevices::getInstance()
 {
     static KnownAudioDevices list;
+    // The cards go with the framework's shut-down objects, before the
+    // framework's own statics that their channel sets need.
+    static const bool clearedAtShutdown = [] {
+        core::callAtShutdown ([] { getInstance().setDevices ({}); });
+        return true;
+    }();
+    juce::ignoreUnused (clearedAtShutdown);
     return list;
 }
 
