@@ -84,6 +84,21 @@ void SincResampler::renderFrames (Reader read, Writer write, int n, double posit
         return;
     }
 
+    // A unit step on whole frames reads each frame at its own place: the
+    // kernel is 1 there and its other taps sit on the zero crossings, where
+    // the table holds only the rounding left of sin (k pi). The frames are
+    // copied, which is what the sum gives up to that residue.
+    if (step == 1.0 && position == std::floor (position))
+    {
+        const auto first = static_cast<long> (position);
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < channels; ++c)
+                write (c, k, static_cast<float> (read (c, first + k)));
+        for (int c = 0; c < channels; ++c)
+            lastOutput[(size_t) c] = static_cast<float> (read (c, first + n - 1));
+        return;
+    }
+
     double x = position;
     for (int k = 0; k < n; ++k, x += step)
     {
