@@ -66,6 +66,12 @@ void SincResampler::setChannels (int n) noexcept
     lastOutput.fill (0.0f);
 }
 
+void SincResampler::hold (const float* frame) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        lastOutput[(size_t) c] = frame[c];
+}
+
 template <typename Reader, typename Writer>
 void SincResampler::renderFrames (Reader read, Writer write, int n, double position) noexcept
 {
