@@ -3,7 +3,10 @@
 // lock (resampling) and with it (time-stretching). "periodPercent" is the
 // share of the block period one block takes. Goals: at most 1 % of a core
 // without key lock; with it at most 1.2 × Rubber Band alone at the same tempo
-// (BM_RubberBandAlone in this program).
+// (BM_RubberBandAlone in this program). The deck plays 16-bit memory-resident
+// audio, on which Rubber Band itself costs more than on BM_RubberBandAlone's
+// float table: BM_RubberBandAloneOn16BitAudio is the stretcher alone on such
+// samples.
 
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>

@@ -9,6 +9,7 @@
 #include <druvo/druvo_WarpingAudioSource.h>
 
 #include <lunet/lunet_Library.h>
+#include <lunet/lunet_Primitives.h>
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -100,13 +102,12 @@ void BM_SeekWithKeyLock (benchmark::State& state)
 }
 BENCHMARK (BM_SeekWithKeyLock);
 
-/** Rubber Band alone: 256 output frames at tempo 1.1 per iteration from the same audio. */
-void BM_RubberBandAlone (benchmark::State& state)
+/** Rubber Band alone: 256 output frames at tempo 1.1 per iteration from the given audio. */
+void runRubberBandAlone (benchmark::State& state, Media& media)
 {
     using RB = RubberBand::RubberBandStretcher;
     RB stretcher ((size_t) sampleRate, 2, RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever, 1.0 / 1.1);
     stretcher.setMaxProcessSize (2048);
-    Media media;
     juce::AudioSampleBuffer in (2, 2048), out (2, blockSize);
     auto pullOne = [&] { tandro::bench::pullStretchedBlock (stretcher, media, in, out, blockSize); };
     for (int i = 0; i < 64; ++i)
@@ -118,5 +119,30 @@ void BM_RubberBandAlone (benchmark::State& state)
     }
     reportPeriod (state);
 }
+
+void BM_RubberBandAlone (benchmark::State& state)
+{
+    Media media;
+    runRubberBandAlone (state, media);
+}
 BENCHMARK (BM_RubberBandAlone);
+
+/** The same over the music as a deck's memory-resident audio holds it, in
+    16 bits: Rubber Band's own cost depends on the audio (on this music about a
+    tenth more than on the float table), which the deck's key-locked benchmark
+    pays and BM_RubberBandAlone does not. */
+void BM_RubberBandAloneOn16BitAudio (benchmark::State& state)
+{
+    lunet::Library::initialise();
+    Media media;
+    const int n = media.table.getNumSamples();
+    std::vector<std::int16_t> samples ((size_t) n);
+    for (int c = 0; c < 2; ++c)
+    {
+        lunet::convertFloatToInt16 (samples.data(), media.table.getReadPointer (c), n);
+        lunet::convertInt16ToFloat (media.table.getWritePointer (c), samples.data(), n);
+    }
+    runRubberBandAlone (state, media);
+}
+BENCHMARK (BM_RubberBandAloneOn16BitAudio);
 } // namespace

@@ -66,6 +66,12 @@ void SincResampler::setChannels (int n) noexcept
     lastOutput.fill (0.0f);
 }
 
+void SincResampler::hold (const float* frame) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        lastOutput[(size_t) c] = frame[c];
+}
+
 template <typename Reader, typename Writer>
 void SincResampler::renderFrames (Reader read, Writer write, int n, double position) noexcept
 {
@@ -81,6 +87,21 @@ void SincResampler::renderFrames (Reader read, Writer write, int n, double posit
         for (int k = 0; k < n; ++k)
             for (int c = 0; c < channels; ++c)
                 write (c, k, lastOutput[(size_t) c]);
+        return;
+    }
+
+    // A unit step on whole frames reads each frame at its own place: the
+    // kernel is 1 there and its other taps sit on the zero crossings, where
+    // the table holds only the rounding left of sin (k pi). The frames are
+    // copied, which is what the sum gives up to that residue.
+    if (step == 1.0 && position == std::floor (position))
+    {
+        const auto first = static_cast<long> (position);
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < channels; ++c)
+                write (c, k, static_cast<float> (read (c, first + k)));
+        for (int c = 0; c < channels; ++c)
+            lastOutput[(size_t) c] = static_cast<float> (read (c, first + n - 1));
         return;
     }
 

@@ -46,6 +46,9 @@ public:
     double getStep() const noexcept { return step; }
     int getChannels() const noexcept { return channels; }
     float getLastOutput (int channel) const noexcept { return lastOutput[(std::size_t) channel]; }
+    /** Makes one interleaved frame the output that step 0 holds, for a caller that
+        copied frames itself instead of rendering them. */
+    void hold (const float* interleavedFrame) noexcept;
 
     /** n frames per channel from planar source channels, the k-th read at position + k * step.
         The source must hold the frames the kernel touches around every position. */

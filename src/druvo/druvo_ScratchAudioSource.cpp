@@ -98,9 +98,80 @@ int ScratchMethod::getOutputSamplesFor (int samples)
 
 int ScratchMethod::process (float* out, int frames)
 {
-    for (int done = 0; done < frames; done += chunkFrames)
-        processChunk (out + (size_t) done * (size_t) numChannels, std::min (chunkFrames, frames - done));
+    for (int done = 0; done < frames;)
+    {
+        float* o = out + (size_t) done * (size_t) numChannels;
+        const bool unit = steadyAtUnitSpeed();
+        const int n = std::min (unit ? maxUnitRun : chunkFrames, frames - done);
+        if (unit)
+            processUnitRun (o, n);
+        else
+            processChunk (o, n);
+        done += n;
+    }
     return frames;
+}
+
+bool ScratchMethod::steadyAtUnitSpeed() const noexcept
+{
+    return speed == 1.0f && glideStart == 1.0f && glideTarget == 1.0f && readPosition == (double) historyPad
+        && previousHalfWidth == unitHalfWidth;
+}
+
+// What processChunk does at a steady speed of 1, for a run of chunks at once:
+// the frames are copied where the resampler would only have reproduced them,
+// and the history is moved once per run instead of once per chunk.
+void ScratchMethod::processUnitRun (float* out, int n) noexcept
+{
+    glideStep (n); // no glide under way: the speed stays 1
+    resampler.setStep (1.0);
+    const int ch = numChannels;
+    const int kept = historyPad + unitHalfWidth;
+    lastRead = (n - 1) % chunkFrames + 1;
+
+    // The source is still read chunk by chunk: what it plays may depend on the
+    // size of the reads (a loop entered straight on fades in only over reads
+    // that start inside it).
+    float* fresh = interleaveScratch;
+    for (int c0 = 0; c0 < n; c0 += chunkFrames)
+    {
+        const int m = std::min (chunkFrames, n - c0);
+        float* to = fresh + c0 * ch;
+        if (source != nullptr)
+        {
+            source->getNextAudioBlock (juce::AudioSourceChannelInfo (&inputBuffer, 0, m));
+            for (int c = 0; c < ch; ++c)
+                inputChannels[c] = inputBuffer.getReadPointer (c);
+            lunet::interleave (to, inputChannels, ch, m);
+        }
+        else
+        {
+            lunet::zeroFloat (to, m * ch);
+        }
+        lunet::addDenormalGuard (to, ch, m);
+    }
+
+    // The output runs unitHalfWidth frames behind the newest input.
+    const int fromHistory = std::min (n, unitHalfWidth);
+    lunet::copyFloat (out, history + historyPad * ch, fromHistory * ch);
+    if (n > fromHistory)
+        lunet::copyFloat (out + fromHistory * ch, fresh, (n - fromHistory) * ch);
+
+    // The history keeps the newest frames.
+    if (n >= kept)
+    {
+        lunet::copyFloat (history, fresh + (n - kept) * ch, kept * ch);
+    }
+    else
+    {
+        lunet::moveFloat (history, history + n * ch, (kept - n) * ch);
+        lunet::copyFloat (history + (kept - n) * ch, fresh, n * ch);
+    }
+
+    resampler.hold (out + (n - 1) * ch);
+    distance += n;
+    for (int c0 = 0; c0 < n; c0 += chunkFrames)
+        gain.process (out + c0 * ch, std::min (chunkFrames, n - c0), ch, useGainSpeed ? (double) gainSpeed : 1.0);
 }
 
 void ScratchMethod::processChunk (float* out, int n) noexcept

@@ -81,7 +81,14 @@ public:
     double getReadPosition() const noexcept { return readPosition; }
 
 private:
+    // At speed 1 with no glide under way the chunks read whole frames: the
+    // output is the input 5 frames (the kernel's half width) late.
+    static constexpr int unitHalfWidth = 5;
+    static constexpr int maxUnitRun = historyFrames / chunkFrames * chunkFrames;
+
     void processChunk (float* out, int n) noexcept;
+    bool steadyAtUnitSpeed() const noexcept;
+    void processUnitRun (float* out, int n) noexcept;
 
     float* interleaveScratch = nullptr;
     float* history = nullptr;

@@ -57,13 +57,14 @@ std::vector<float> renderLeft (SincResampler& r, Ramp& in, int n, double positio
 
 TEST (SincResampler, StepOneAtWholePositionsReproducesTheSource)
 {
-    Ramp in (64, [] (int i) { return std::sin (0.37f * (float) i) + 0.1f * (float) (i % 5); });
+    // Exactly, silent frames between loud ones included.
+    Ramp in (64, [] (int i) { return i % 4 == 0 ? 0.0f : std::sin (0.37f * (float) i) + 0.1f * (float) (i % 5); });
     SincResampler r;
     r.setChannels (2);
     r.setStep (1.0);
     const auto out = renderLeft (r, in, 32, 10.0);
     for (int k = 0; k < 32; ++k)
-        EXPECT_NEAR (out[(size_t) k], in.left[(size_t) k + 10], 2e-6f) << k;
+        EXPECT_EQ (out[(size_t) k], in.left[(size_t) k + 10]) << k;
     EXPECT_EQ (r.getLastOutput (0), out.back());
 }
 

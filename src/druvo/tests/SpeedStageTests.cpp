@@ -107,11 +107,16 @@ TEST_F (ScratchSource, SpeedOneReproducesTheInput)
     method.process (out.data() + 16, 8);
     EXPECT_EQ (method.getLastRead(), 8);
     method.process (out.data() + 32, 512 - 16);
+    // Exactly, but for the denormal guard's floor where the input is silent.
     for (int f = 0; f < 512; ++f)
-    {
-        ASSERT_NEAR (out[(size_t) f * 2], input.at (f, 0), 2e-5f) << f;
-        ASSERT_NEAR (out[(size_t) f * 2 + 1], input.at (f, 1), 2e-5f) << f;
-    }
+        for (int c = 0; c < 2; ++c)
+        {
+            const float expected = input.at (f, c), got = out[(size_t) f * 2 + (size_t) c];
+            if (expected == 0.0f)
+                ASSERT_NEAR (got, 0.0f, 2e-6f) << f;
+            else
+                ASSERT_EQ (got, expected) << f << ", channel " << c;
+        }
     EXPECT_DOUBLE_EQ (method.takeDistance(), 512.0);
 }
 
