@@ -39,6 +39,7 @@ void LoopingAudioSource::setNextReadPosition (juce::int64 newPosition)
     if (source != nullptr)
         source->setNextReadPosition (newPosition);
     inLoop = false;
+    straightPass = false;
 }
 
 juce::int64 LoopingAudioSource::getNextReadPosition() const
@@ -66,7 +67,7 @@ void LoopingAudioSource::readSegment (const juce::AudioSourceChannelInfo& info, 
 {
     const juce::AudioSourceChannelInfo part (info.buffer, info.startSample + offset, count);
     source->getNextAudioBlock (part);
-    if (justEnabled)
+    if (justEnabled || straightPass)
         fader.suppressNextFadeIn();
     auto* buffer = info.buffer;
     float* left = buffer->getNumChannels() > 0 ? buffer->getWritePointer (0, part.startSample) : nullptr;
@@ -107,6 +108,10 @@ void LoopingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
         }
     }
 
+    if (! inLoop && (rev ? p > loopEnd : p < loopStart))
+        straightPass = true;
+    if (justEnabled)
+        straightPass = true;
     inLoop = true;
     if (length <= 0)
     {
@@ -121,6 +126,8 @@ void LoopingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     else if (rev && p <= loopEnd)
         mapped = loopEnd - (loopEnd - p) % length;
     source->setNextReadPosition (mapped);
+    if (mapped != p)
+        straightPass = false; // the read wrapped to the entry
 
     fader.setStart (loopStart);
     fader.setEnd (loopEnd);
@@ -138,6 +145,7 @@ void LoopingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     {
         const auto entry = rev ? loopEnd : loopStart;
         source->setNextReadPosition (entry);
+        straightPass = false;
         const int count = (int) juce::jmin ((juce::int64) (n - done), length);
         readSegment (info, done, count, entry);
         done += count;

@@ -48,6 +48,10 @@ private:
     juce::int64 loopStart = 0;
     juce::int64 loopEnd = 0;
     bool justEnabled = false;
+    // This pass through the loop began without a wrap (playback ran into the
+    // loop, or looping was switched on inside it): the audio is continuous, so
+    // no read of the pass fades in, however small the reads. The next wrap ends it.
+    bool straightPass = false;
     RangeEdgeFader fader { fadeFrames };
 
     JUCE_DECLARE_NON_COPYABLE (LoopingAudioSource)

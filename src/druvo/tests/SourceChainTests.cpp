@@ -29,6 +29,14 @@ struct LoopChain
         looping.prepareToPlay (512, 44100.0);
     }
 
+    /** Sets the loop [start, end) and the direction; looping stays as it was. */
+    void setLoop (juce::int64 start, juce::int64 end, bool reversed)
+    {
+        looping.setLoopStart (start);
+        looping.setLoopEnd (end);
+        looping.setReversed (reversed);
+    }
+
     juce::AudioBuffer<float> read (int n)
     {
         juce::AudioBuffer<float> block (2, n);
@@ -169,9 +177,7 @@ TEST (LoopingAudioSource, PlaysTheLoopSeamlesslyWithFadedEdges)
     {
         SCOPED_TRACE (c.name);
         LoopChain chain;
-        chain.looping.setLoopStart (10000);
-        chain.looping.setLoopEnd (20000);
-        chain.looping.setReversed (c.reversed);
+        chain.setLoop (10000, 20000, c.reversed);
         if (! c.enableJustBefore)
         {
             chain.looping.enableLooping();
@@ -183,6 +189,51 @@ TEST (LoopingAudioSource, PlaysTheLoopSeamlesslyWithFadedEdges)
             chain.looping.enableLooping();
         expectFrames (chain.read (512), c.frame, c.gain);
         EXPECT_EQ (chain.looping.getNextReadPosition(), c.nextPosition);
+    }
+}
+
+TEST (LoopingAudioSource, SmallReadsEnterTheLoopWithoutADipAndTheWrapStillFadesIn)
+{
+    // Loop [10000, 10600), read 8 frames at a time (as the scratch stage reads).
+    struct Case
+    {
+        const char* name;
+        bool reversed, enableAtStart;
+        juce::int64 at;
+    };
+    const Case cases[] = {
+        { "running into the loop", false, false, 9900 },
+        { "switched on 100 frames into the loop", false, true, 10100 },
+        { "running into the reversed loop", true, false, 10700 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopChain chain;
+        chain.setLoop (10000, 10600, c.reversed);
+        if (! c.enableAtStart)
+            chain.looping.enableLooping();
+        chain.looping.setNextReadPosition (c.at);
+        if (c.enableAtStart)
+            chain.looping.enableLooping();
+
+        // Up to the fade-out before the exit, every frame plays at full gain.
+        const auto exit = c.reversed ? 10000 : 10600;
+        const auto untilFadeOut = std::abs ((int) (exit - c.at)) - 220;
+        juce::AudioBuffer<float> played (2, untilFadeOut);
+        for (int done = 0; done < untilFadeOut; done += 8)
+        {
+            const auto block = chain.read (juce::jmin (8, untilFadeOut - done));
+            for (int ch = 0; ch < 2; ++ch)
+                played.copyFrom (ch, done, block, ch, 0, block.getNumSamples());
+        }
+        expectFrames (played, [&] (int i) { return c.reversed ? c.at - 1 - i : c.at + i; }, [] (int) { return 1.0; });
+
+        // After the wrap the pass starts on a fade-in.
+        chain.read (220);
+        const auto wrapped = chain.read (8);
+        const auto entry = c.reversed ? 10599 : 10000;
+        expectFrames (wrapped, [&] (int i) { return c.reversed ? entry - i : entry + i; }, [] (int i) { return i / 220.0; });
     }
 }
 
