@@ -808,13 +808,21 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             setParameter (PlayerAudioProcessor::pitchBendParam, (float) (v * 0.5 + 0.5));
             return true;
         }
-        case ids::tapTempo:
-        case ids::confirmTappedTempo:
-        case ids::discardTappedTempo:
+        case ids::tapTempo: deck.getTempoTapper().tap(); return true;
+        case ids::confirmTappedTempo: deck.getTempoTapper().confirm(); return true;
+        case ids::discardTappedTempo: deck.getTempoTapper().discard(); return true;
         case ids::absoluteModeTrigger:
         case ids::relativeModeTrigger:
         case ids::flexibleModeTrigger:
+        {
+            // The mode buttons' own handlers switch the external control mode.
+            if (widgets == nullptr || settings == nullptr || ! settings->isExternalControlPageEnabled() || ! deck.isExternallyControlled())
+                return true;
+            auto& button = id == ids::absoluteModeTrigger ? widgets->absolute : id == ids::relativeModeTrigger ? widgets->relative : widgets->flexible;
+            if (button != nullptr)
+                button->triggerClick();
             return true;
+        }
         case ids::emptyPlayer: deck.unloadTrack (&deck.getManualController(), false, true, true, true, true); return true;
         case ids::slipMode:
         {

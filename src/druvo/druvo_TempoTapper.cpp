@@ -201,6 +201,17 @@ void TempoTapper::confirm()
     timeout();
 }
 
+void TempoTapper::discard()
+{
+    if (state == validating)
+    {
+        confirmation = false;
+        timeout();
+        return;
+    }
+    go (resting);
+}
+
 void TempoTapper::timeout()
 {
     switch (state)

@@ -52,6 +52,8 @@ public:
     void tap();
     /** Accepts the estimate while validating; nothing in other states. */
     void confirm();
+    /** Refuses the estimate while validating; in other states goes back to rest. */
+    void discard();
     int getState() const noexcept { return state; }
     double getLastTempo() const noexcept { return lastTempo; }
     /** The running estimate: 60000 × (taps − 1) / (last − first), 0 below two taps. */

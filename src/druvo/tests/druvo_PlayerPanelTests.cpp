@@ -781,6 +781,37 @@ TEST_F (PanelFixture, TapStatesFollowTheTapper)
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return log.of (1, ids::tapTempoBlink).size() == 2; }, 5000));
     EXPECT_FALSE (log.of (1, ids::tapTempoBlink)[1].value.getLogic());
 }
+TEST_F (PanelFixture, TapConfirmAndDiscardDriveTheDecksTempoTapper)
+{
+    auto& tapper = deckA->getTempoTapper();
+    const auto trigger = [&] (int id) { EXPECT_TRUE (perform (*panelA, id, ControlAction::Trigger, ControlValue())); };
+
+    trigger (ids::tapTempo);
+    EXPECT_EQ (tapper.getState(), TempoTapper::starting);
+    trigger (ids::confirmTappedTempo); // nothing to confirm yet
+    EXPECT_EQ (tapper.getState(), TempoTapper::starting);
+    trigger (ids::discardTappedTempo); // back to rest outside validation
+    EXPECT_EQ (tapper.getState(), TempoTapper::resting);
+
+    // Four taps 100 ms apart, then the pause that ends the tapping: the
+    // estimate waits for an answer, which confirm gives and discard refuses.
+    for (const int answer : { ids::confirmTappedTempo, ids::discardTappedTempo })
+    {
+        for (int tap = 0; tap < 4; ++tap)
+        {
+            if (tap > 0)
+                juce::Thread::sleep (100); // the tap interval is the input here
+            trigger (ids::tapTempo);
+        }
+        tapper.expireForTesting();
+        ASSERT_EQ (tapper.getState(), TempoTapper::validating);
+        trigger (answer);
+        EXPECT_EQ (tapper.getState(), answer == ids::confirmTappedTempo ? TempoTapper::validated : TempoTapper::discarded);
+        tapper.expireForTesting();
+        EXPECT_EQ (tapper.getState(), TempoTapper::resting);
+    }
+}
+
 } // namespace
 
 #include <druvo/druvo_Skin.h>

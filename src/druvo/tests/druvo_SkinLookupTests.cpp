@@ -14,6 +14,11 @@ TEST (SkinLookup, FindsTheWidgetOfTheWantedKindOnly)
 {
     druvo::DruvoSlider slider ("Pitch");
     maquillage::LayoutManager::getInstance()->registerNativeComponent (&slider, "pitchSliderA");
+    struct Withdrawal // the widget leaves the process-wide layout before it goes, as the program's do
+    {
+        ~Withdrawal() { maquillage::LayoutManager::getInstance()->getFactory().unregisterNativeComponent (widget); }
+        juce::Component* widget;
+    } withdrawal { &slider };
     druvo::test::SessionLayoutFixture skin ("<application><head><style><w width='40' height='20'/></style></head><body>"
                                             "<block id='pitchSliderA' class='w'/><block id='emptyBlock' class='w'/></body></application>");
     ASSERT_EQ (skin.loaded, 0);
