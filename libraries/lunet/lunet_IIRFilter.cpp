@@ -128,6 +128,21 @@ void IIRFilterGeneric::process (float* buffer, int n)
 }
 
 //==============================================================================
+namespace
+{
+// Samples within +-1e-25 become +-1e-25 (zero the positive value), so that
+// no delay line decays into denormals.
+void guardAgainstDenormals (float* buffer, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = buffer[i];
+        const float tiny = v < 0.0f ? -1.0e-25f : 1.0e-25f;
+        buffer[i] = std::fabs (v) < 1.0e-25f ? tiny : v;
+    }
+}
+} // namespace
+
 void IIRFilterIpp::reset()
 {
     cascadeState.fill (0.0);
@@ -223,13 +238,7 @@ void IIRFilterIpp::process (float* buffer, int n)
     if (! enabled || bypass || buffer == nullptr || n <= 0)
         return;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float v = buffer[i];
-        const float tiny = v < 0.0f ? -1.0e-25f : 1.0e-25f;
-        buffer[i] = std::fabs (v) < 1.0e-25f ? tiny : v;
-    }
-
+    guardAgainstDenormals (buffer, n);
     if (! built)
         return;
     if (runSections > 0)
@@ -356,6 +365,230 @@ void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
         case 10: runDirectForm<10> (buffer, n, b, a, s); break;
         case 12: runDirectForm<12> (buffer, n, b, a, s); break;
         default: runDirectFormOfAnyOrder (buffer, n, N, b, a, s); break;
+    }
+}
+
+//==============================================================================
+int IIRFilterIpp::appendStages (Stage* stages, int room) noexcept
+{
+    if (! enabled || bypass)
+        return 0; // process() leaves the buffer as it is
+    if (! built)
+        return -1;
+
+    const int count = runSections > 0 ? runSections : 1;
+    if (count > room)
+        return -1;
+    for (int s = 0; s < count; ++s)
+    {
+        auto& stage = stages[s];
+        stage.guardsInput = s == 0; // process() keeps the filter's input off denormals, not its sections' inputs
+        if (runSections > 0)
+        {
+            // Every section has the taps b0 b1 b2 a1 a2 of the first one.
+            stage.order = 2;
+            stage.b = taps.data();
+            stage.a = taps.data() + 2;
+            stage.state = cascadeState.data() + 2 * s;
+        }
+        else
+        {
+            stage.order = builtOrder;
+            stage.b = taps.data();
+            stage.a = taps.data() + builtOrder;
+            stage.state = directState.data();
+        }
+    }
+    return count;
+}
+
+namespace
+{
+#if defined(__GNUC__)
+// Two channels side by side: lane 0 left, lane 1 right.
+using Pair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+using PairMask = long long __attribute__ ((vector_size (16)));
+
+// guardAgainstDenormals on both lanes.
+inline Pair guarded (Pair v) noexcept
+{
+    const double tiny = (double) 1.0e-25f;
+    const Pair up = { tiny, tiny };
+    const PairMask small = (v < up) & (v > -up);
+    const Pair replacement = v < Pair {} ? -up : up;
+    return small ? replacement : v;
+}
+
+inline bool needsGuard (Pair v) noexcept
+{
+    const double tiny = (double) 1.0e-25f;
+    const Pair up = { tiny, tiny };
+    const PairMask small = (v < up) & (v > -up);
+    return (small[0] | small[1]) != 0;
+}
+
+// The float a stage writes to the buffer, as the next stage reads it.
+inline Pair roundedToFloat (Pair v) noexcept
+{
+    return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair);
+}
+
+// One direct-form recursion of order N for both channels; each output uses
+// the operations of the one-channel loop, in the same order.
+template <int N>
+struct PairRecursion
+{
+    Pair b[N + 1], a[N + 1], s[N];
+
+    template <typename Stage>
+    void load (const Stage& left, const Stage& right) noexcept
+    {
+        for (int k = 0; k <= N; ++k)
+        {
+            b[k] = Pair { left.b[k], right.b[k] };
+            a[k] = Pair { k > 0 ? left.a[k] : 0.0, k > 0 ? right.a[k] : 0.0 };
+        }
+        for (int k = 0; k < N; ++k)
+            s[k] = Pair { left.state[k], right.state[k] };
+    }
+
+    template <typename Stage>
+    void store (const Stage& left, const Stage& right) const noexcept
+    {
+        for (int k = 0; k < N; ++k)
+        {
+            left.state[k] = s[k][0];
+            right.state[k] = s[k][1];
+        }
+    }
+
+    Pair step (Pair x) noexcept
+    {
+        const Pair y = b[0] * x + s[0];
+        for (int k = 0; k < N - 1; ++k)
+            s[k] = s[k + 1] + b[k + 1] * x - a[k + 1] * y;
+        s[N - 1] = b[N] * x - a[N] * y;
+        return y;
+    }
+};
+
+// A chain of one (second order 0) or two recursions over both channels.
+template <int First, int Second, typename Stage>
+void runStereoChain (const Stage* left, const Stage* right, float* l, float* r, int n) noexcept
+{
+    PairRecursion<First> first;
+    first.load (left[0], right[0]);
+    PairRecursion<(Second > 0 ? Second : 1)> second;
+    bool secondGuards = false;
+    if constexpr (Second > 0)
+    {
+        second.load (left[1], right[1]);
+        secondGuards = left[1].guardsInput;
+    }
+
+    guardAgainstDenormals (l, n);
+    guardAgainstDenormals (r, n);
+    for (int i = 0; i < n; ++i)
+    {
+        Pair y = first.step (Pair { l[i], r[i] });
+        if constexpr (Second > 0)
+        {
+            y = roundedToFloat (y);
+            if (secondGuards && __builtin_expect (needsGuard (y), 0))
+                y = guarded (y);
+            y = second.step (y);
+        }
+        const FloatPair out = __builtin_convertvector (y, FloatPair);
+        l[i] = out[0];
+        r[i] = out[1];
+    }
+
+    first.store (left[0], right[0]);
+    if constexpr (Second > 0)
+        second.store (left[1], right[1]);
+}
+
+template <typename Stage>
+bool runStereoChainOf (const Stage* left, const Stage* right, int stages, float* l, float* r, int n) noexcept
+{
+    if (stages == 1)
+    {
+        switch (left[0].order)
+        {
+            case 2: runStereoChain<2, 0> (left, right, l, r, n); return true;
+            case 3: runStereoChain<3, 0> (left, right, l, r, n); return true;
+            case 4: runStereoChain<4, 0> (left, right, l, r, n); return true;
+            case 5: runStereoChain<5, 0> (left, right, l, r, n); return true;
+            case 6: runStereoChain<6, 0> (left, right, l, r, n); return true;
+            case 8: runStereoChain<8, 0> (left, right, l, r, n); return true;
+            case 10: runStereoChain<10, 0> (left, right, l, r, n); return true;
+            case 12: runStereoChain<12, 0> (left, right, l, r, n); return true;
+            default: return false;
+        }
+    }
+    if (stages == 2 && left[0].guardsInput)
+    {
+        const int first = left[0].order, second = left[1].order;
+        if (first == 10 && second == 2)
+        {
+            runStereoChain<10, 2> (left, right, l, r, n);
+            return true;
+        }
+        if (first == 6 && second == 6)
+        {
+            runStereoChain<6, 6> (left, right, l, r, n);
+            return true;
+        }
+    }
+    return false;
+}
+#else
+template <typename Stage>
+bool runStereoChainOf (const Stage*, const Stage*, int, float*, float*, int) noexcept
+{
+    return false;
+}
+#endif
+} // namespace
+
+void IIRFilter::processStereoChain (IIRFilter* const* left, IIRFilter* const* right, int stages, float* leftBuffer,
+                                    float* rightBuffer, int n)
+{
+    if (left == nullptr || right == nullptr || leftBuffer == nullptr || rightBuffer == nullptr || n <= 0 || stages <= 0)
+        return;
+
+    constexpr int room = 4;
+    IIRFilterIpp::Stage leftStages[room], rightStages[room];
+    int count = 0;
+    bool sideBySide = stages <= room;
+    for (int k = 0; k < stages && sideBySide; ++k)
+    {
+        auto* l = left[k] != nullptr ? left[k]->accelerated() : nullptr;
+        auto* r = right[k] != nullptr ? right[k]->accelerated() : nullptr;
+        if (l == nullptr || r == nullptr)
+        {
+            sideBySide = false;
+            break;
+        }
+        const int added = l->appendStages (leftStages + count, room - count);
+        const int matching = r->appendStages (rightStages + count, room - count);
+        sideBySide = added >= 0 && added == matching;
+        for (int s = 0; sideBySide && s < added; ++s)
+            sideBySide = leftStages[count + s].order == rightStages[count + s].order
+                         && leftStages[count + s].guardsInput == rightStages[count + s].guardsInput;
+        count += std::max (added, 0);
+    }
+
+    if (sideBySide && (count == 0 || runStereoChainOf (leftStages, rightStages, count, leftBuffer, rightBuffer, n)))
+        return;
+
+    for (int k = 0; k < stages; ++k)
+    {
+        if (left[k] != nullptr)
+            left[k]->process (leftBuffer, n);
+        if (right[k] != nullptr)
+            right[k]->process (rightBuffer, n);
     }
 }
 
