@@ -103,6 +103,15 @@ void StereoIirFilterBank::process (juce::AudioBuffer<float>& buffer, int numSamp
         return;
 
     const int channels = juce::jmin (buffer.getNumChannels(), (int) stage1.size());
+    if (channels == 2)
+    {
+        // Both channels through both stages in one pass.
+        lunet::IIRFilter* left[] = { stage1[0].get(), stage2[0].get() };
+        lunet::IIRFilter* right[] = { stage1[1].get(), stage2[1].get() };
+        lunet::IIRFilter::processStereoChain (left, right, 2, buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                              numSamples);
+        return;
+    }
     for (int c = 0; c < channels; ++c)
     {
         stage1[(size_t) c]->process (buffer.getWritePointer (c), numSamples);
