@@ -93,10 +93,14 @@ BENCHMARK (TempoCorpus)->Arg (24)->Iterations (1)->Unit (benchmark::kSecond);
 #include <druvo/druvo_AnalysisTask.h>
 #include <druvo/druvo_MediaFormatManager.h>
 
+#include <lunet/lunet_Library.h>
+
 namespace
 {
+// The file, with the signal kernels chosen as the program chooses them at start-up.
 juce::File sixMinuteMp3()
 {
+    lunet::Library::initialise();
     static const juce::File mp3 = []
     {
         auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tandro_bench_analysis");

@@ -369,7 +369,7 @@ void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
 }
 
 //==============================================================================
-int IIRFilterIpp::appendStages (Stage* stages, int room) noexcept
+int IIRFilterIpp::appendStages (IirChainStage* stages, int room) noexcept
 {
     if (! enabled || bypass)
         return 0; // process() leaves the buffer as it is
@@ -402,156 +402,6 @@ int IIRFilterIpp::appendStages (Stage* stages, int room) noexcept
     return count;
 }
 
-namespace
-{
-#if defined(__GNUC__)
-// Two channels side by side: lane 0 left, lane 1 right.
-using Pair = double __attribute__ ((vector_size (16)));
-using FloatPair = float __attribute__ ((vector_size (8)));
-using PairMask = long long __attribute__ ((vector_size (16)));
-
-// guardAgainstDenormals on both lanes.
-inline Pair guarded (Pair v) noexcept
-{
-    const double tiny = (double) 1.0e-25f;
-    const Pair up = { tiny, tiny };
-    const PairMask small = (v < up) & (v > -up);
-    const Pair replacement = v < Pair {} ? -up : up;
-    return small ? replacement : v;
-}
-
-inline bool needsGuard (Pair v) noexcept
-{
-    const double tiny = (double) 1.0e-25f;
-    const Pair up = { tiny, tiny };
-    const PairMask small = (v < up) & (v > -up);
-    return (small[0] | small[1]) != 0;
-}
-
-// The float a stage writes to the buffer, as the next stage reads it.
-inline Pair roundedToFloat (Pair v) noexcept
-{
-    return __builtin_convertvector (__builtin_convertvector (v, FloatPair), Pair);
-}
-
-// One direct-form recursion of order N for both channels; each output uses
-// the operations of the one-channel loop, in the same order.
-template <int N>
-struct PairRecursion
-{
-    Pair b[N + 1], a[N + 1], s[N];
-
-    template <typename Stage>
-    void load (const Stage& left, const Stage& right) noexcept
-    {
-        for (int k = 0; k <= N; ++k)
-        {
-            b[k] = Pair { left.b[k], right.b[k] };
-            a[k] = Pair { k > 0 ? left.a[k] : 0.0, k > 0 ? right.a[k] : 0.0 };
-        }
-        for (int k = 0; k < N; ++k)
-            s[k] = Pair { left.state[k], right.state[k] };
-    }
-
-    template <typename Stage>
-    void store (const Stage& left, const Stage& right) const noexcept
-    {
-        for (int k = 0; k < N; ++k)
-        {
-            left.state[k] = s[k][0];
-            right.state[k] = s[k][1];
-        }
-    }
-
-    Pair step (Pair x) noexcept
-    {
-        const Pair y = b[0] * x + s[0];
-        for (int k = 0; k < N - 1; ++k)
-            s[k] = s[k + 1] + b[k + 1] * x - a[k + 1] * y;
-        s[N - 1] = b[N] * x - a[N] * y;
-        return y;
-    }
-};
-
-// A chain of one (second order 0) or two recursions over both channels.
-template <int First, int Second, typename Stage>
-void runStereoChain (const Stage* left, const Stage* right, float* l, float* r, int n) noexcept
-{
-    PairRecursion<First> first;
-    first.load (left[0], right[0]);
-    PairRecursion<(Second > 0 ? Second : 1)> second;
-    bool secondGuards = false;
-    if constexpr (Second > 0)
-    {
-        second.load (left[1], right[1]);
-        secondGuards = left[1].guardsInput;
-    }
-
-    guardAgainstDenormals (l, n);
-    guardAgainstDenormals (r, n);
-    for (int i = 0; i < n; ++i)
-    {
-        Pair y = first.step (Pair { l[i], r[i] });
-        if constexpr (Second > 0)
-        {
-            y = roundedToFloat (y);
-            if (secondGuards && __builtin_expect (needsGuard (y), 0))
-                y = guarded (y);
-            y = second.step (y);
-        }
-        const FloatPair out = __builtin_convertvector (y, FloatPair);
-        l[i] = out[0];
-        r[i] = out[1];
-    }
-
-    first.store (left[0], right[0]);
-    if constexpr (Second > 0)
-        second.store (left[1], right[1]);
-}
-
-template <typename Stage>
-bool runStereoChainOf (const Stage* left, const Stage* right, int stages, float* l, float* r, int n) noexcept
-{
-    if (stages == 1)
-    {
-        switch (left[0].order)
-        {
-            case 2: runStereoChain<2, 0> (left, right, l, r, n); return true;
-            case 3: runStereoChain<3, 0> (left, right, l, r, n); return true;
-            case 4: runStereoChain<4, 0> (left, right, l, r, n); return true;
-            case 5: runStereoChain<5, 0> (left, right, l, r, n); return true;
-            case 6: runStereoChain<6, 0> (left, right, l, r, n); return true;
-            case 8: runStereoChain<8, 0> (left, right, l, r, n); return true;
-            case 10: runStereoChain<10, 0> (left, right, l, r, n); return true;
-            case 12: runStereoChain<12, 0> (left, right, l, r, n); return true;
-            default: return false;
-        }
-    }
-    if (stages == 2 && left[0].guardsInput)
-    {
-        const int first = left[0].order, second = left[1].order;
-        if (first == 10 && second == 2)
-        {
-            runStereoChain<10, 2> (left, right, l, r, n);
-            return true;
-        }
-        if (first == 6 && second == 6)
-        {
-            runStereoChain<6, 6> (left, right, l, r, n);
-            return true;
-        }
-    }
-    return false;
-}
-#else
-template <typename Stage>
-bool runStereoChainOf (const Stage*, const Stage*, int, float*, float*, int) noexcept
-{
-    return false;
-}
-#endif
-} // namespace
-
 void IIRFilter::processStereoChain (IIRFilter* const* left, IIRFilter* const* right, int stages, float* leftBuffer,
                                     float* rightBuffer, int n)
 {
@@ -559,7 +409,7 @@ void IIRFilter::processStereoChain (IIRFilter* const* left, IIRFilter* const* ri
         return;
 
     constexpr int room = 4;
-    IIRFilterIpp::Stage leftStages[room], rightStages[room];
+    IirChainStage leftStages[room], rightStages[room];
     int count = 0;
     bool sideBySide = stages <= room;
     for (int k = 0; k < stages && sideBySide; ++k)
@@ -580,7 +430,7 @@ void IIRFilter::processStereoChain (IIRFilter* const* left, IIRFilter* const* ri
         count += std::max (added, 0);
     }
 
-    if (sideBySide && (count == 0 || runStereoChainOf (leftStages, rightStages, count, leftBuffer, rightBuffer, n)))
+    if (sideBySide && (count == 0 || detail::kernelTable.runIirStereoChain (leftStages, rightStages, count, leftBuffer, rightBuffer, n)))
         return;
 
     for (int k = 0; k < stages; ++k)

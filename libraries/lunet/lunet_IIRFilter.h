@@ -47,10 +47,11 @@ public:
         processed its buffer in turn. Accelerated chains whose left and right
         filters match in structure run side by side in one loop when the
         chain, with each biquad section counted as a stage, is one stage
-        (direct form of order 2 to 12) or one of the pairs (10, 2) and (6, 6);
-        a direct form then gives exactly the samples of process() and a
-        biquad section its transposed direct form, equal to process() up to
-        rounding. Any other chain runs filter by filter. */
+        (direct form of order 2 to 12) or one of the pairs (10, 2) and (6, 6):
+        a direct form then gives the samples of process() (exactly under the
+        SSE2 kernels; the AVX2 variant fuses products and sums, equal up to
+        rounding) and a biquad section its transposed direct form, equal to
+        process() up to rounding. Any other chain runs filter by filter. */
     static void processStereoChain (IIRFilter* const* left, IIRFilter* const* right, int stages, float* leftBuffer,
                                     float* rightBuffer, int n);
 
@@ -137,21 +138,9 @@ protected:
 private:
     friend class IIRFilter; // processStereoChain
 
-    /** One recursion of the filter as the stereo chain runs it: order, taps
-        b0..bN, a1..aN (a[0] unused) and delay line; whether its input is
-        kept off denormals first. */
-    struct Stage
-    {
-        int order = 0;
-        const double* b = nullptr;
-        const double* a = nullptr;
-        double* state = nullptr;
-        bool guardsInput = false;
-    };
-
     /** Appends the filter's recursions to stages (at most `room`); returns
         how many, or -1 when the filter cannot run in a chain. */
-    int appendStages (Stage* stages, int room) noexcept;
+    int appendStages (IirChainStage* stages, int room) noexcept;
 
     static constexpr int maxSections = IIRFilterDesc::maxCoefficients / 6;
     static constexpr int maxOrder = (IIRFilterDesc::maxCoefficients - 2) / 2;
