@@ -662,6 +662,7 @@ namespace
     }
 
 #include "lunet_IirSection.inc"
+#define LUNET_IIR_QUAD_LANES 1 // four double lanes in one register
 #include "lunet_IirStereoChain.inc"
 }
 
