@@ -93,10 +93,14 @@ BENCHMARK (TempoCorpus)->Arg (24)->Iterations (1)->Unit (benchmark::kSecond);
 #include <druvo/druvo_AnalysisTask.h>
 #include <druvo/druvo_MediaFormatManager.h>
 
+#include <lunet/lunet_Library.h>
+
 namespace
 {
+// The file, with the signal kernels chosen as the program chooses them at start-up.
 juce::File sixMinuteMp3()
 {
+    lunet::Library::initialise();
     static const juce::File mp3 = []
     {
         auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tandro_bench_analysis");
@@ -151,4 +155,22 @@ void Mp3WholeAnalysis (benchmark::State& state)
         task::Task::runSynchronously (new druvo::AnalysisTask (nullptr, nullptr, druvo::AnalyseAll, file.getFullPathName()), nullptr);
 }
 BENCHMARK (Mp3WholeAnalysis)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// One part of the analysis at a time (1 length, 2 peaks, 4 tempo, 8 gain),
+// the decode included: where the whole analysis spends its time.
+void Mp3AnalysisPart (benchmark::State& state)
+{
+    druvo::initialiseMagnitudeTable();
+    const auto file = sixMinuteMp3();
+    if (! file.existsAsFile())
+    {
+        state.SkipWithError ("no lame program to make the MP3");
+        return;
+    }
+    const auto parts = (uint32_t) state.range (0);
+    for (auto _ : state)
+        task::Task::runSynchronously (new druvo::AnalysisTask (nullptr, nullptr, parts, file.getFullPathName()), nullptr);
+}
+BENCHMARK (Mp3AnalysisPart)->Arg (druvo::AnalyseLength)->Arg (druvo::AnalysePeaks)->Arg (druvo::AnalyseTempo)
+    ->Arg (druvo::AnalyseGain)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace

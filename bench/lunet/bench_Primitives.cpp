@@ -115,6 +115,48 @@ void runDirectForm (benchmark::State& state, int set)
     state.SetItemsProcessed (static_cast<std::int64_t> (state.iterations()) * blockSize);
 }
 
+// The analysers' two-stage chains over a stereo block: the loudness chain
+// (order 10, then a biquad) and the band of the waveform (two order-6 band
+// edges), each filter in turn or both channels side by side.
+void runStereoChain (benchmark::State& state, bool loudness, bool sideBySide)
+{
+    lunet::Library::initDispatchTable (1);
+    std::vector<std::unique_ptr<lunet::IIRFilter>> filters;
+    for (int side = 0; side < 2; ++side)
+    {
+        if (loudness)
+        {
+            lunet::RiaaFilterDesc yule (44100.0, 10, 1, lunet::IIRFilterDesc::replayGainYuleWalk);
+            lunet::RiaaFilterDesc high (44100.0, 2, 1, lunet::IIRFilterDesc::replayGainHighPass);
+            filters.push_back (lunet::IIRFilter::create (&yule));
+            filters.push_back (lunet::IIRFilter::create (&high));
+        }
+        else
+        {
+            lunet::IIRBandCutDesc low (44100.0, 6, 500.0, lunet::IIRFilterDesc::butterworthLowPass);
+            lunet::IIRBandCutDesc high (44100.0, 6, 100.0, lunet::IIRFilterDesc::butterworthHighPass);
+            filters.push_back (lunet::IIRFilter::create (&low));
+            filters.push_back (lunet::IIRFilter::create (&high));
+        }
+    }
+    lunet::IIRFilter* left[] = { filters[0].get(), filters[1].get() };
+    lunet::IIRFilter* right[] = { filters[2].get(), filters[3].get() };
+    auto l = buffers().a, r = buffers().b;
+    for (auto _ : state)
+    {
+        if (sideBySide)
+            lunet::IIRFilter::processStereoChain (left, right, 2, l.data(), r.data(), blockSize);
+        else
+            for (int k = 0; k < 2; ++k)
+            {
+                left[k]->process (l.data(), blockSize);
+                right[k]->process (r.data(), blockSize);
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (static_cast<std::int64_t> (state.iterations()) * blockSize);
+}
+
 void runNoise (benchmark::State& state, bool gaussian)
 {
     lunet::Library::initDispatchTable (1);
@@ -192,6 +234,14 @@ const int registered = []
         benchmark::RegisterBenchmark (("filterChain4Bands" + suffix).c_str(), [set] (benchmark::State& s) { runFilterChain (s, set); });
         benchmark::RegisterBenchmark (("directFormOrder10" + suffix).c_str(), [set] (benchmark::State& s) { runDirectForm (s, set); });
     }
+    for (bool loudness : { true, false })
+        for (bool sideBySide : { false, true })
+        {
+            const std::string name = std::string (loudness ? "stereoLoudnessChain" : "stereoBandChain")
+                                     + (sideBySide ? "/sideBySide" : "/eachInTurn");
+            benchmark::RegisterBenchmark (name.c_str(), [loudness, sideBySide] (benchmark::State& s)
+                                          { runStereoChain (s, loudness, sideBySide); });
+        }
     benchmark::RegisterBenchmark ("noiseUniform/accelerated", [] (benchmark::State& s) { runNoise (s, false); });
     benchmark::RegisterBenchmark ("noiseGaussian/accelerated", [] (benchmark::State& s) { runNoise (s, true); });
     return 0;

@@ -769,6 +769,7 @@ namespace
     }
 
 #include "lunet_IirSection.inc"
+#include "lunet_IirStereoChain.inc"
 
     constexpr KernelTable makeAcceleratedTable()
     {
@@ -783,7 +784,7 @@ namespace
             convertFloatToInt24, convertInt24ToInt32, convertInt24ToFloat,
             swapBytesInt16, swapBytesInt32, swapBytesInt64, shiftLeftInt32, shiftRightInt32,
             interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard,
-            runIirSection
+            runIirSection, runIirStereoChain
         };
     }
 

@@ -1,6 +1,7 @@
 // AVX2 variants of the hottest accelerated kernels (mixing, the sample-format
 // conversions, stereo channel layout), chosen at start-up only when the
-// processor has AVX2 and FMA. Same results as the SSE2 kernels.
+// processor has AVX2 and FMA. Same results as the SSE2 kernels, except the
+// IIR kernels, where a product and a sum may be fused into one rounding.
 //
 // This file is compiled for AVX2 as a whole, so it must not instantiate any
 // inline function that other files also use (the linker could pick this copy
@@ -661,6 +662,8 @@ namespace
     }
 
 #include "lunet_IirSection.inc"
+#define LUNET_IIR_QUAD_LANES 1 // four double lanes in one register
+#include "lunet_IirStereoChain.inc"
 }
 
 bool detail::applyAvx2Kernels (KernelTable& table) noexcept
@@ -706,6 +709,7 @@ bool detail::applyAvx2Kernels (KernelTable& table) noexcept
     table.deinterleave = deinterleave;
     table.convertInt16InterleavedToFloat = convertInt16InterleavedToFloat;
     table.runIirSection = runIirSection;
+    table.runIirStereoChain = runIirStereoChain;
     return true;
 }
 }

@@ -411,6 +411,9 @@ namespace
 
 #include "lunet_IirSection.inc"
 
+    // The generic filters never run side by side.
+    bool runIirStereoChain (const IirChainStage*, const IirChainStage*, int, float*, float*, int) { return false; }
+
     constexpr KernelTable makeGenericTable()
     {
         return KernelTable {
@@ -424,7 +427,7 @@ namespace
             convertFloatToInt24, convertInt24ToInt32, convertInt24ToFloat,
             swapBytesInt16, swapBytesInt32, swapBytesInt64, shiftLeftInt32, shiftRightInt32,
             interleave, deinterleave, convertInt16InterleavedToFloat, addDenormalGuard,
-            runIirSection
+            runIirSection, runIirStereoChain
         };
     }
 

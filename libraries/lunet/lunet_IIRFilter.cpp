@@ -128,6 +128,21 @@ void IIRFilterGeneric::process (float* buffer, int n)
 }
 
 //==============================================================================
+namespace
+{
+// Samples within +-1e-25 become +-1e-25 (zero the positive value), so that
+// no delay line decays into denormals.
+void guardAgainstDenormals (float* buffer, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = buffer[i];
+        const float tiny = v < 0.0f ? -1.0e-25f : 1.0e-25f;
+        buffer[i] = std::fabs (v) < 1.0e-25f ? tiny : v;
+    }
+}
+} // namespace
+
 void IIRFilterIpp::reset()
 {
     cascadeState.fill (0.0);
@@ -223,13 +238,7 @@ void IIRFilterIpp::process (float* buffer, int n)
     if (! enabled || bypass || buffer == nullptr || n <= 0)
         return;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float v = buffer[i];
-        const float tiny = v < 0.0f ? -1.0e-25f : 1.0e-25f;
-        buffer[i] = std::fabs (v) < 1.0e-25f ? tiny : v;
-    }
-
+    guardAgainstDenormals (buffer, n);
     if (! built)
         return;
     if (runSections > 0)
@@ -356,6 +365,80 @@ void IIRFilterIpp::processDirect (float* buffer, int n) noexcept
         case 10: runDirectForm<10> (buffer, n, b, a, s); break;
         case 12: runDirectForm<12> (buffer, n, b, a, s); break;
         default: runDirectFormOfAnyOrder (buffer, n, N, b, a, s); break;
+    }
+}
+
+//==============================================================================
+int IIRFilterIpp::appendStages (IirChainStage* stages, int room) noexcept
+{
+    if (! enabled || bypass)
+        return 0; // process() leaves the buffer as it is
+    if (! built)
+        return -1;
+
+    const int count = runSections > 0 ? runSections : 1;
+    if (count > room)
+        return -1;
+    for (int s = 0; s < count; ++s)
+    {
+        auto& stage = stages[s];
+        stage.guardsInput = s == 0; // process() keeps the filter's input off denormals, not its sections' inputs
+        if (runSections > 0)
+        {
+            // Every section has the taps b0 b1 b2 a1 a2 of the first one.
+            stage.order = 2;
+            stage.b = taps.data();
+            stage.a = taps.data() + 2;
+            stage.state = cascadeState.data() + 2 * s;
+        }
+        else
+        {
+            stage.order = builtOrder;
+            stage.b = taps.data();
+            stage.a = taps.data() + builtOrder;
+            stage.state = directState.data();
+        }
+    }
+    return count;
+}
+
+void IIRFilter::processStereoChain (IIRFilter* const* left, IIRFilter* const* right, int stages, float* leftBuffer,
+                                    float* rightBuffer, int n)
+{
+    if (left == nullptr || right == nullptr || leftBuffer == nullptr || rightBuffer == nullptr || n <= 0 || stages <= 0)
+        return;
+
+    constexpr int room = 4;
+    IirChainStage leftStages[room], rightStages[room];
+    int count = 0;
+    bool sideBySide = stages <= room;
+    for (int k = 0; k < stages && sideBySide; ++k)
+    {
+        auto* l = left[k] != nullptr ? left[k]->accelerated() : nullptr;
+        auto* r = right[k] != nullptr ? right[k]->accelerated() : nullptr;
+        if (l == nullptr || r == nullptr)
+        {
+            sideBySide = false;
+            break;
+        }
+        const int added = l->appendStages (leftStages + count, room - count);
+        const int matching = r->appendStages (rightStages + count, room - count);
+        sideBySide = added >= 0 && added == matching;
+        for (int s = 0; sideBySide && s < added; ++s)
+            sideBySide = leftStages[count + s].order == rightStages[count + s].order
+                         && leftStages[count + s].guardsInput == rightStages[count + s].guardsInput;
+        count += std::max (added, 0);
+    }
+
+    if (sideBySide && (count == 0 || detail::kernelTable.runIirStereoChain (leftStages, rightStages, count, leftBuffer, rightBuffer, n)))
+        return;
+
+    for (int k = 0; k < stages; ++k)
+    {
+        if (left[k] != nullptr)
+            left[k]->process (leftBuffer, n);
+        if (right[k] != nullptr)
+            right[k]->process (rightBuffer, n);
     }
 }
 

@@ -19,6 +19,8 @@
 
 namespace lunet
 {
+class IIRFilterIpp;
+
 class IIRFilter
 {
 public:
@@ -39,6 +41,20 @@ public:
     /** Sets the coefficients to 0. */
     virtual void clearCoefficients() { coefficients.fill (0.0); }
 
+    /** Filters two channels through the same chain of filters in one pass:
+        at stage k, left[k] filters leftBuffer and right[k] filters
+        rightBuffer, each keeping its own delay line, as if every filter had
+        processed its buffer in turn. Accelerated chains whose left and right
+        filters match in structure run side by side in one loop when the
+        chain, with each biquad section counted as a stage, is one stage
+        (direct form of order 2 to 12) or one of the pairs (10, 2) and (6, 6):
+        a direct form then gives the samples of process() (exactly under the
+        SSE2 kernels; the AVX2 variant fuses products and sums, equal up to
+        rounding) and a biquad section its transposed direct form, equal to
+        process() up to rounding. Any other chain runs filter by filter. */
+    static void processStereoChain (IIRFilter* const* left, IIRFilter* const* right, int stages, float* leftBuffer,
+                                    float* rightBuffer, int n);
+
     /** Creates the filter of the kernel set in force. With a description, first
         computes its coefficients (the caller's record is updated) and applies it
         when that succeeds; without one, starts from an empty description. */
@@ -53,6 +69,9 @@ public:
 
 protected:
     IIRFilter() = default;
+
+    /** The accelerated filter behind this object, or null. */
+    virtual IIRFilterIpp* accelerated() noexcept { return nullptr; }
 
     bool enabled = false;
     bool bypass = false;
@@ -113,7 +132,16 @@ public:
     bool isBuilt() const noexcept { return built; }
     int builtSectionCount() const noexcept { return builtSections; }
 
+protected:
+    IIRFilterIpp* accelerated() noexcept override { return this; }
+
 private:
+    friend class IIRFilter; // processStereoChain
+
+    /** Appends the filter's recursions to stages (at most `room`); returns
+        how many, or -1 when the filter cannot run in a chain. */
+    int appendStages (IirChainStage* stages, int room) noexcept;
+
     static constexpr int maxSections = IIRFilterDesc::maxCoefficients / 6;
     static constexpr int maxOrder = (IIRFilterDesc::maxCoefficients - 2) / 2;
 

@@ -22,6 +22,19 @@ struct IirSectionBlock
     double b0, b1, b2, a1, a2;
 };
 
+/** One recursion of a filter in a stereo chain: a direct form of `order`
+    in transposed form with taps b[0..order] and a[1..order] (a0 = 1) and its
+    delay line; guardsInput when its input is first kept off denormals (the
+    first recursion of each filter). */
+struct IirChainStage
+{
+    int order = 0;
+    const double* b = nullptr;
+    const double* a = nullptr;
+    double* state = nullptr;
+    bool guardsInput = false;
+};
+
 struct KernelTable
 {
     void* (*allocateBytes) (int bytes, int alignment);
@@ -83,6 +96,13 @@ struct KernelTable
 
     /** Runs one section over the buffer in place; z1 and z2 carry its state. */
     void (*runIirSection) (float* buffer, int n, const IirSectionBlock& section, double& z1, double& z2);
+
+    /** Runs a chain of recursions over two buffers in place side by side
+        (left[k] on l, right[k] on r, of equal orders), each output rounded
+        to float before the next recursion reads it; false, touching nothing,
+        for a chain it has no routine for. */
+    bool (*runIirStereoChain) (const IirChainStage* left, const IirChainStage* right, int stages, float* l, float* r,
+                               int n);
 };
 
 namespace detail

@@ -32,24 +32,49 @@ int copyBlock (const juce::AudioSourceChannelInfo& block, juce::AudioBuffer<floa
     }
     return n;
 }
-// Adds the squares of the used channels, sample by sample, and hands the
-// mean square of every full window on (single-precision sums).
+// Adds the squares of the used channels, sample by sample (channel by
+// channel within a sample), and hands the mean square of every full window
+// on (single-precision sums, in that order).
 template <typename OnWindow>
 void sumWindows (const juce::AudioBuffer<float>& work, int n, int channels, int windowLength, float& sum, int& counter,
                  OnWindow&& onWindow)
 {
-    for (int i = 0; i < n; ++i)
+    const float* l = work.getReadPointer (0);
+    const float* r = channels > 1 ? work.getReadPointer (1) : nullptr;
+    int i = 0, c = 0; // next sample and channel
+    while (i < n)
     {
-        for (int c = 0; c < channels; ++c)
+        // Whole samples that leave the window open run without a test.
+        const int room = windowLength - counter - 1;
+        int frames = juce::jmin (n - i, c == 0 ? room / channels : 0);
+        float s = sum;
+        if (r != nullptr)
+            for (const int end = i + frames; i < end; ++i)
+            {
+                s += l[i] * l[i];
+                s += r[i] * r[i];
+            }
+        else
+            for (const int end = i + frames; i < end; ++i)
+                s += l[i] * l[i];
+        sum = s;
+        counter += frames * channels;
+        if (i >= n)
+            break;
+
+        // One channel-sample at a time up to the window's end.
+        const float x = c == 0 ? l[i] : r[i];
+        sum += x * x;
+        if (++c == channels)
         {
-            const float x = work.getSample (c, i);
-            sum += x * x;
-            if (++counter < windowLength)
-                continue;
-            onWindow (sum / (float) counter);
-            sum = 0.0f;
-            counter = 0;
+            c = 0;
+            ++i;
         }
+        if (++counter < windowLength)
+            continue;
+        onWindow (sum / (float) counter);
+        sum = 0.0f;
+        counter = 0;
     }
 }
 } // namespace
@@ -103,6 +128,15 @@ void StereoIirFilterBank::process (juce::AudioBuffer<float>& buffer, int numSamp
         return;
 
     const int channels = juce::jmin (buffer.getNumChannels(), (int) stage1.size());
+    if (channels == 2)
+    {
+        // Both channels through both stages in one pass.
+        lunet::IIRFilter* left[] = { stage1[0].get(), stage2[0].get() };
+        lunet::IIRFilter* right[] = { stage1[1].get(), stage2[1].get() };
+        lunet::IIRFilter::processStereoChain (left, right, 2, buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                              numSamples);
+        return;
+    }
     for (int c = 0; c < channels; ++c)
     {
         stage1[(size_t) c]->process (buffer.getWritePointer (c), numSamples);

@@ -67,17 +67,55 @@ void PeakEnvelopeWriter::process (const juce::AudioSourceChannelInfo& block)
         firstBlock = false;
     }
 
-    for (int i = 0; i < block.numSamples; ++i)
+    // The followers' steps in locals, with both coefficient pairs ready:
+    // the same arithmetic as EnvFollowerRms::process.
+    const double attack = leftFollower.attackCoefficient, release = leftFollower.releaseCoefficient;
+    const double attackRest = 1.0 - attack, releaseRest = 1.0 - release;
+    const double rightAttack = rightFollower.attackCoefficient, rightRelease = rightFollower.releaseCoefficient;
+    const double rightAttackRest = 1.0 - rightAttack, rightReleaseRest = 1.0 - rightRelease;
+    float left = leftFollower.value, right = rightFollower.value;
+    auto follow = [] (float x, float value, double up, double upRest, double down, double downRest) noexcept
     {
-        if (peaks != nullptr && writePosition < peakCount
-            && (sampleCounter % samplesPerPeak == 0 || writePosition == peakCount - 1))
-            writeGrain (stereo);
+        const bool rising = x > value;
+        return (float) ((double) x * (rising ? upRest : downRest) + (double) value * (rising ? up : down));
+    };
 
-        leftEnvelope = leftFollower.process (std::abs (l[i]));
+    // Grains fall on samples whose count is a multiple of samples-per-peak
+    // (the last grain as soon as it is reached); the samples between them
+    // only step the envelope.
+    const int spp = samplesPerPeak;
+    int phase = sampleCounter % spp; // sampleCounter modulo spp, kept in step
+    int i = 0;
+    while (i < block.numSamples)
+    {
+        const bool writing = peaks != nullptr && writePosition < peakCount;
+        if (writing && (phase == 0 || writePosition == peakCount - 1))
+        {
+            leftEnvelope = left;
+            rightEnvelope = right;
+            writeGrain (stereo);
+        }
+
+        // Up to the next sample that may write a grain: the next multiple,
+        // or the next sample once the last grain is due.
+        const bool lastDue = peaks != nullptr && writePosition == peakCount - 1;
+        const int run = juce::jmin (block.numSamples - i, lastDue ? 1 : (phase == 0 ? spp : spp - phase));
         if (r != nullptr)
-            rightEnvelope = rightFollower.process (std::abs (r[i]));
-        ++sampleCounter;
+            for (int k = i; k < i + run; ++k)
+            {
+                left = follow (std::abs (l[k]), left, attack, attackRest, release, releaseRest);
+                right = follow (std::abs (r[k]), right, rightAttack, rightAttackRest, rightRelease, rightReleaseRest);
+            }
+        else
+            for (int k = i; k < i + run; ++k)
+                left = follow (std::abs (l[k]), left, attack, attackRest, release, releaseRest);
+        i += run;
+        phase = (phase + run) % spp;
     }
+
+    leftFollower.value = leftEnvelope = left;
+    rightFollower.value = rightEnvelope = right;
+    sampleCounter = (int) (((juce::int64) sampleCounter + block.numSamples) % spp);
 }
 
 //==============================================================================
@@ -114,11 +152,19 @@ int PeakAnalyser::process (const juce::AudioSourceChannelInfo& block)
     if (block.buffer == nullptr || block.numSamples <= 0)
         return block.numSamples;
 
-    for (int c = 0; c < juce::jmin (2, block.buffer->getNumChannels()); ++c)
+    if (block.buffer->getNumChannels() >= 2)
     {
-        float* data = block.buffer->getWritePointer (c, block.startSample);
-        lowPass[c]->process (data, block.numSamples);
-        highPass[c]->process (data, block.numSamples);
+        // Both channels through both band edges in one pass.
+        lunet::IIRFilter* left[] = { lowPass[0].get(), highPass[0].get() };
+        lunet::IIRFilter* right[] = { lowPass[1].get(), highPass[1].get() };
+        lunet::IIRFilter::processStereoChain (left, right, 2, block.buffer->getWritePointer (0, block.startSample),
+                                              block.buffer->getWritePointer (1, block.startSample), block.numSamples);
+    }
+    else if (block.buffer->getNumChannels() == 1)
+    {
+        float* data = block.buffer->getWritePointer (0, block.startSample);
+        lowPass[0]->process (data, block.numSamples);
+        highPass[0]->process (data, block.numSamples);
     }
 
     writer.process (block);

@@ -401,6 +401,82 @@ TEST (FiltersAgreement, GenericAndAcceleratedMatchOnRandomInput)
     }
 }
 
+// Two channels through a chain in one pass give what each filter gives on
+// its own: under the SSE2 kernels the same samples for direct forms (also
+// with different taps on the two sides), biquad sections within 1e-6 of the
+// block-stepped ones; under the AVX2 variants, which fuse products and sums,
+// within 1e-6, or 1e-4 for the order-6 band edges at 48 kHz (a direct form
+// with poles that close to 1 magnifies a rounding difference a thousandfold,
+// its own rounding alike). Chains that cannot run side by side are filtered
+// one by one.
+class StereoChains : public KernelSetTest {};
+INSTANTIATE_TEST_SUITE_P (KernelSets, StereoChains, ::testing::Values (1, lunet::test::acceleratedSse2), lunet::test::kernelSetName);
+
+TEST_P (StereoChains, MatchFilteringEachChannelInTurn)
+{
+    auto bandCut = [] (double fs, int order, double fc, int kind, bool cascade = false)
+    { return IIRBandCutDesc (fs, order, fc, kind, cascade); };
+    struct Chain { std::vector<IIRFilterDesc> left, right; float tolerance; bool bypassSecond = false; float fusedTolerance = 1e-6f; };
+    const Chain chains[] = {
+        { { RiaaFilterDesc (44100.0, 10, 1, IIRFilterDesc::replayGainYuleWalk), RiaaFilterDesc (44100.0, 2, 1, IIRFilterDesc::replayGainHighPass) },
+          { RiaaFilterDesc (44100.0, 10, 1, IIRFilterDesc::replayGainYuleWalk), RiaaFilterDesc (44100.0, 2, 1, IIRFilterDesc::replayGainHighPass) },
+          1e-6f },
+        { { bandCut (48000.0, 6, 500.0, 0), bandCut (48000.0, 6, 100.0, 1) },
+          { bandCut (48000.0, 6, 700.0, 0), bandCut (48000.0, 6, 80.0, 1) }, 0.0f, false, 1e-4f },
+        { { bandCut (44100.0, 4, 3000.0, 1) }, { bandCut (44100.0, 4, 3000.0, 1) }, 0.0f },
+        { { bandCut (44100.0, 2, 800.0, 0) }, { bandCut (44100.0, 2, 900.0, 0) }, 1e-6f },
+        { { bandCut (44100.0, 4, 2000.0, 0, true) }, { bandCut (44100.0, 4, 2000.0, 0, true) }, 0.0f }, // four sections: one by one
+        { { bandCut (44100.0, 6, 500.0, 0), bandCut (44100.0, 6, 100.0, 1) },
+          { bandCut (44100.0, 6, 500.0, 0), bandCut (44100.0, 6, 100.0, 1) }, 0.0f, true },
+        { { bandCut (44100.0, 6, 500.0, 0) }, { bandCut (44100.0, 3, 500.0, 0) }, 0.0f }, // orders differ: one by one
+    };
+
+    auto input = lunet::test::randomFloats (6000, -1.0f, 1.0f, 3u);
+    std::fill (input.begin() + 4000, input.begin() + 4500, 0.0f); // silence, kept off denormals alike
+    for (const auto& chain : chains)
+    {
+        TANDRO_TRACE_ROW (chains, chain);
+        const int stages = (int) chain.left.size();
+        std::vector<std::unique_ptr<IIRFilter>> together, alone;
+        for (int side = 0; side < 2; ++side)
+            for (auto d : side == 0 ? chain.left : chain.right)
+            {
+                together.push_back (IIRFilter::create (&d));
+                alone.push_back (IIRFilter::create (&d));
+            }
+        if (chain.bypassSecond)
+            for (int side = 0; side < 2; ++side)
+            {
+                together[(size_t) (side * stages + 1)]->setBypass (true);
+                alone[(size_t) (side * stages + 1)]->setBypass (true);
+            }
+        std::vector<IIRFilter*> left, right;
+        for (int k = 0; k < stages; ++k)
+        {
+            left.push_back (together[(size_t) k].get());
+            right.push_back (together[(size_t) (stages + k)].get());
+        }
+
+        auto l = input, r = input;
+        std::reverse (r.begin(), r.end());
+        auto expectedL = l, expectedR = r;
+        for (int k = 0; k < stages; ++k)
+        {
+            alone[(size_t) k]->process (expectedL.data(), 6000);
+            alone[(size_t) (stages + k)]->process (expectedR.data(), 6000);
+        }
+        for (int block = 0; block < 6000; block += 1500)
+            IIRFilter::processStereoChain (left.data(), right.data(), stages, l.data() + block, r.data() + block, 1500);
+
+        const float tolerance = GetParam() == lunet::test::acceleratedSse2 ? chain.tolerance : chain.fusedTolerance;
+        for (std::size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_NEAR (l[i], expectedL[i], tolerance) << "left at " << i;
+            ASSERT_NEAR (r[i], expectedR[i], tolerance) << "right at " << i;
+        }
+    }
+}
+
 TEST (IIRFilterHolder, CreatesOnFirstUseAndReleases)
 {
     IIRFilterHolder holder;

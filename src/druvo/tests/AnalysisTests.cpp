@@ -130,6 +130,118 @@ TEST (PeakAnalyser, GrainsBytesAndNormalisation)
     EXPECT_EQ (tiny.getWrittenPeaks(), 1);
 }
 
+// The grain writer as a plain loop over one filtered buffer: the envelope
+// starts at the first sample, a grain is written every samples-per-peak
+// samples (and the last one as soon as it is reached), before that sample's
+// envelope step.
+std::vector<uint8_t> modelPeakRows (const juce::AudioBuffer<float>& filtered, int count, int perPeak, double rate)
+{
+    EnvFollowerRms<float> followers[2];
+    for (auto& f : followers)
+    {
+        f.setSampleRate (rate);
+        f.setAttack (0.001);
+        f.setRelease (0.25);
+    }
+    const bool stereo = filtered.getNumChannels() > 1;
+    float envelope[2] = { filtered.getSample (0, 0), stereo ? filtered.getSample (1, 0) : 0.0f };
+    followers[0].value = envelope[0];
+    followers[1].value = envelope[1];
+    std::vector<uint8_t> rows (2 * (size_t) count, 0);
+    float previous = 0.0f;
+    int written = 0;
+    for (int i = 0; i < filtered.getNumSamples(); ++i)
+    {
+        if (written < count && ((i + 1) % perPeak == 0 || written == count - 1))
+        {
+            const float value = stereo ? (envelope[0] + envelope[1]) * 0.5f : envelope[0];
+            rows[(size_t) written] = PeakAnalyser::toByte (value);
+            rows[(size_t) (count + written)] = PeakAnalyser::toByte (juce::jmax (value - previous, 0.0f));
+            previous = value;
+            ++written;
+        }
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+            envelope[c] = followers[c].process (std::abs (filtered.getSample (c, i)));
+    }
+    return rows;
+}
+
+// Both channels run through the analysers' filters in one pass: the results
+// do not depend on how the audio is cut into blocks, the peaks are those of
+// the grain model over the whole track filtered at once, and the gains stay
+// within 0.01 dB of the values the channel-by-channel filters gave.
+TEST (AnalysisFilters, ResultsMatchChannelByChannelFilteringInAnyBlocks)
+{
+    struct Case { double rate; int channels; float replayGain, filteredRms; };
+    // The gains the channel-by-channel filters gave for this signal.
+    const Case cases[] = { { 44100.0, 2, 11.24f, 23.0503f }, { 48000.0, 2, 11.45f, 23.4788f }, { 44100.0, 1, 11.24f, 23.11f } };
+    const std::vector<int> blockSizes[] = { { 32768 }, { 1, 219, 220, 4409, 32768, 777, 8192 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        PatternSpec spec;
+        spec.seconds = 12.0;
+        spec.rate = c.rate;
+        spec.channels = c.channels;
+        spec.noise = 0.05;
+        spec.gapEvery = 5.0;
+        const auto audio = druvo::test::makePattern (spec);
+        const int length = audio.getNumSamples();
+
+        // Peaks of the whole track filtered at once.
+        PeakAnalyser shape (length, c.rate, 5.0);
+        auto filtered = audio;
+        std::unique_ptr<lunet::IIRFilter> band[2][2];
+        for (auto& side : band)
+        {
+            lunet::IIRBandCutDesc low (c.rate, 6, 500.0, lunet::IIRFilterDesc::butterworthLowPass);
+            lunet::IIRBandCutDesc high (c.rate, 6, 100.0, lunet::IIRFilterDesc::butterworthHighPass);
+            side[0] = lunet::IIRFilter::create (&low);
+            side[1] = lunet::IIRFilter::create (&high);
+        }
+        if (c.channels == 2)
+        {
+            lunet::IIRFilter* left[] = { band[0][0].get(), band[0][1].get() };
+            lunet::IIRFilter* right[] = { band[1][0].get(), band[1][1].get() };
+            lunet::IIRFilter::processStereoChain (left, right, 2, filtered.getWritePointer (0), filtered.getWritePointer (1),
+                                                  length);
+        }
+        else
+        {
+            band[0][0]->process (filtered.getWritePointer (0), length);
+            band[0][1]->process (filtered.getWritePointer (0), length);
+        }
+        const auto expectedRows = modelPeakRows (filtered, shape.getPeakCount(), shape.getSamplesPerPeak(), c.rate);
+
+        for (const auto& sizes : blockSizes)
+        {
+            SCOPED_TRACE ((int) sizes.size());
+            GainAnalyser replayGain (1, c.rate, c.channels), filteredRms (4, c.rate, c.channels);
+            PeakAnalyser peaks (length, c.rate, 5.0);
+            juce::AudioBuffer<float> block (c.channels, 32768);
+            for (int done = 0, k = 0; done < length; ++k)
+            {
+                const int n = juce::jmin (sizes[(size_t) k % sizes.size()], length - done);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    block.copyFrom (ch, 0, audio, ch, done, n);
+                const juce::AudioSourceChannelInfo info (&block, 0, n);
+                replayGain.process (info);
+                filteredRms.process (info);
+                peaks.process (info);
+                done += n;
+            }
+            EXPECT_NEAR (replayGain.getGainDb(), c.replayGain, 0.011f); // one step of its 0.01 dB histogram
+            EXPECT_NEAR (filteredRms.getGainDb(), c.filteredRms, 0.01f);
+            ASSERT_EQ (peaks.getWrittenPeaks(), peaks.getPeakCount());
+            const auto& buffer = peaks.getPeakBuffer();
+            for (int row = 0; row < 2; ++row)
+                for (int i = 0; i < peaks.getPeakCount(); ++i)
+                    ASSERT_EQ ((int) buffer.getRow (row)[i], (int) expectedRows[(size_t) (row * peaks.getPeakCount() + i)])
+                        << "row " << row << " grain " << i;
+        }
+    }
+}
+
 //==============================================================================
 struct RangeScope
 {
