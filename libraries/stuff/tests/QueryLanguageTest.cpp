@@ -363,10 +363,11 @@ TEST_F (QueryLanguageTest, FuzzedTextsNeverCrash)
         (void) kept (query);
         (void) query.getBuiltQuery().toString();
 
-        std::string bytes;
+        // Any characters (a text always reaches the parser as a valid string).
+        juce::String chars;
         for (int j = 0; j < n; ++j)
-            bytes.push_back ((char) byte (random));
-        ParsedQuery raw (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+            chars += juce::String::charToString ((juce::juce_wchar) byte (random));
+        ParsedQuery raw (chars);
         (void) kept (raw);
     }
 }

@@ -683,10 +683,15 @@ TEST_F (PanelFixture, ABeatFlashesForAtLeastItsPeriod)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     panelA->beatFlashChanged (deckA.get(), true);
     tandro::test::runMessageLoopFor (50);
+    const auto offAt = juce::Time::getMillisecondCounterHiRes();
     panelA->beatFlashChanged (deckA.get(), false);
     flushStates();
-    ASSERT_EQ (log.of (1, ids::beatFlash).size(), 1u);
+    ASSERT_GE (log.of (1, ids::beatFlash).size(), 1u);
     EXPECT_TRUE (log.of (1, ids::beatFlash)[0].value.getLogic());
+    // Well inside the flash (a slow machine may overrun the 50 ms), the end of
+    // the beat waits for the flash's timer.
+    if (offAt - start < 150.0)
+        ASSERT_EQ (log.of (1, ids::beatFlash).size(), 1u);
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return log.of (1, ids::beatFlash).size() == 2; }, 5000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0); // the framework's timers may fire a little early
