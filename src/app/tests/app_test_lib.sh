@@ -19,8 +19,8 @@ fail() { echo "FAILED: $*"; exit 1; }
 # window_id: the id of the program's main window, empty when there is none.
 # The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
 # a message box of the program has the bare name.
-window_id() { xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
-window_count() { xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
+window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
+window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
 
 wait_for_window() {   # pid
   for _ in $(seq 1 150); do
@@ -33,7 +33,7 @@ wait_for_window() {   # pid
 
 # geometry: "x y width height" of the main window.
 geometry() {
-  xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+  timeout 10 xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
 wait_for_geometry() {   # "x y width height": polls until the main window has it
