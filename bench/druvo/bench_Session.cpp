@@ -1,14 +1,17 @@
 // One session block at 44100 Hz and 256 frames (a period of 5.8 ms): both
 // decks key-locked at speed 1.1 (a stretching chain each), a synced pad, the
-// previewer, both effect slots on, and the three output limiters; beside it
-// the two key-locked deck chains alone and Rubber Band alone twice over the
-// same audio. "periodPercent" is one block's share of the block period.
+// previewer, both effect slots on, and the three output limiters; the decks
+// are either stand-ins (the key-locked chain alone) or the real deck
+// processors playing a memory-resident track inside a loop. Beside it the two
+// key-locked deck chains alone and Rubber Band alone twice over the same
+// audio. "periodPercent" is one block's share of the block period.
 // Goals: the whole block at most 10 % of a core; the two decks at most
 // 1.2 × Rubber Band alone twice.
 
 #include <druvo/druvo_DruvoAudioProcessor.h>
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_OutputLimiter.h>
+#include <druvo/druvo_PlayerSessionDeck.h>
 #include <druvo/druvo_ReversibleAudioTransportSource.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <druvo/druvo_WarpingAudioSource.h>
@@ -80,14 +83,14 @@ struct KeyLockedDeck : druvo::DruvoAudioProcessor, druvo::BeatClock, druvo::Sess
     double positionMs = 0.0;
 };
 
-/** A pad sample: two seconds of music at 120 BPM, in memory. */
+/** Music at 120 BPM, in memory: two seconds for a pad, longer for a deck. */
 struct PadReader : juce::AudioFormatReader
 {
-    PadReader() : juce::AudioFormatReader (nullptr, "Pad")
+    explicit PadReader (int seconds = 2) : juce::AudioFormatReader (nullptr, "Pad")
     {
         sampleRate = ::sampleRate;
         bitsPerSample = 32;
-        lengthInSamples = 2 * 44100;
+        lengthInSamples = seconds * 44100;
         numChannels = 2;
         usesFloatingPointData = true;
     }
@@ -107,9 +110,18 @@ void reportPeriod (benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** A memory-resident source once its first second is loaded (the player owns it). */
+druvo::MediaSource* loadedSource (int seconds)
+{
+    auto* source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader (seconds)), nullptr);
+    while (source->getLoadedRange().length < 1.0)
+        juce::Thread::sleep (5);
+    return source;
+}
+
 struct Bench
 {
-    Bench()
+    explicit Bench (bool realDecks)
     {
         lunet::Library::initialise();
         juce::WavAudioFormat wav;
@@ -124,14 +136,17 @@ struct Bench
         }
         previewFile = file;
 
-        session = std::make_unique<druvo::SessionAudioProcessor> ([] (int) { return std::make_unique<KeyLockedDeck>(); }, nullptr,
-                                                                  druvo::createRubberBandEngine, &formats);
+        druvo::SessionDeckFactory decks = [] (int) -> std::unique_ptr<druvo::SessionDeck> { return std::make_unique<KeyLockedDeck>(); };
+        if (realDecks)
+            decks = druvo::PlayerSessionDeck::createFactory();
+        session = std::make_unique<druvo::SessionAudioProcessor> (std::move (decks), nullptr, druvo::createRubberBandEngine, &formats);
         session->setControlMediaManager (&controlMedia);
         session->prepareToPlay (sampleRate, blockSize);
+        if (realDecks)
+            for (int d = 0; d < 2; ++d)
+                playKeyLocked (dynamic_cast<druvo::PlayerSessionDeck&> (*session->getDeck (d)).getPlayer());
 
-        auto* pad = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader()), nullptr); // the player owns it
-        while (pad->getLoadedRange().length < 1.0)
-            juce::Thread::sleep (5);
+        auto* pad = loadedSource (2);
         auto& sampler = *session->getSampler (0);
         auto& player = *sampler.getSamplePlayerProcessor (0);
         player.processingEnabled = false;
@@ -153,8 +168,41 @@ struct Bench
         for (int i = 0; i < 64; ++i)
             render();
     }
+    /** A real deck: a 60 s track handed over, key lock on, +10 %, playing inside a 40 s loop. */
+    void playKeyLocked (druvo::PlayerAudioProcessor& deck)
+    {
+        using P = druvo::PlayerAudioProcessor;
+        deck.loadConfirmed.store (0);
+        deck.sourceAdopted.store (0);
+        deck.setPendingMediaSource (loadedSource (60));
+        render();
+        deck.loadConfirmed.store (1);
+        deck.setParameter (P::pitchModeParam, 0.5f);          // key lock
+        deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f);  // ±10 %
+        deck.setTempo (0.0);                                  // +10 %
+        druvo::LoopRecord loop;
+        loop.startMs = 1000.0;
+        loop.lengthMs = 40000.0;
+        loop.enabled = true;
+        deck.setLoop (loop);
+        deck.requestSeek (1000.0, true, false, false);
+        deck.setParameter (P::playbackStateParam, 0.0f);
+    }
+
     ~Bench()
     {
+        if (session != nullptr)
+            for (int d = 0; d < 2; ++d)
+                if (auto* real = dynamic_cast<druvo::PlayerSessionDeck*> (session->getDeck (d)))
+                {
+                    auto& deck = real->getPlayer();
+                    auto* source = deck.getMediaSource();
+                    deck.loadConfirmed.store (0);
+                    deck.setPendingMediaSource (nullptr);
+                    render();
+                    deck.loadConfirmed.store (1);
+                    delete source;
+                }
         session->releaseResources();
         session.reset();
         previewFile.deleteFile();
@@ -184,7 +232,13 @@ struct Bench
 void BM_SessionBlock (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Bench bench;
+    Bench bench (state.range (0) != 0);
+    for (int d = 0; d < 2; ++d)
+        if (! bench.session->getDeck (d)->isPlaying())
+        {
+            state.SkipWithError ("a deck does not play");
+            return;
+        }
     for (auto _ : state)
     {
         bench.render();
@@ -192,7 +246,7 @@ void BM_SessionBlock (benchmark::State& state)
     }
     reportPeriod (state);
 }
-BENCHMARK (BM_SessionBlock);
+BENCHMARK (BM_SessionBlock)->ArgName ("realDecks")->Arg (0)->Arg (1);
 
 void BM_TwoKeyLockedDecksAlone (benchmark::State& state)
 {
