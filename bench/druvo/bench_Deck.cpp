@@ -11,6 +11,8 @@
 #include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 
+#include "BenchDeck.h"
+
 #include <lunet/lunet_Library.h>
 
 #include <benchmark/benchmark.h>
@@ -60,7 +62,6 @@ struct Deck
 {
     explicit Deck (bool keyLock)
     {
-        using P = druvo::PlayerAudioProcessor;
         lunet::Library::initialise();
         deck.prepareToPlay (sampleRate, blockSize);
         source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new ToneReader()), nullptr);
@@ -71,16 +72,7 @@ struct Deck
         deck.setPendingMediaSource (source);
         render();
         deck.loadConfirmed.store (1);
-        deck.setParameter (P::pitchModeParam, keyLock ? 0.5f : 0.0f);
-        deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f); // ±10 %
-        deck.setTempo (0.0);                                  // +10 %
-        druvo::LoopRecord loop;
-        loop.startMs = 1000.0;
-        loop.lengthMs = 40000.0;
-        loop.enabled = true;
-        deck.setLoop (loop);
-        deck.requestSeek (1000.0, true, false, false);
-        deck.setParameter (P::playbackStateParam, 0.0f);
+        tandro::bench::playInLoop (deck, keyLock);
         for (int i = 0; i < 64; ++i)
             render();
     }

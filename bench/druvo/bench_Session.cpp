@@ -21,6 +21,7 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include "BenchDeck.h"
 #include "BenchMusic.h"
 
 #include <benchmark/benchmark.h>
@@ -171,22 +172,12 @@ struct Bench
     /** A real deck: a 60 s track handed over, key lock on, +10 %, playing inside a 40 s loop. */
     void playKeyLocked (druvo::PlayerAudioProcessor& deck)
     {
-        using P = druvo::PlayerAudioProcessor;
         deck.loadConfirmed.store (0);
         deck.sourceAdopted.store (0);
         deck.setPendingMediaSource (loadedSource (60));
         render();
         deck.loadConfirmed.store (1);
-        deck.setParameter (P::pitchModeParam, 0.5f);          // key lock
-        deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f);  // ±10 %
-        deck.setTempo (0.0);                                  // +10 %
-        druvo::LoopRecord loop;
-        loop.startMs = 1000.0;
-        loop.lengthMs = 40000.0;
-        loop.enabled = true;
-        deck.setLoop (loop);
-        deck.requestSeek (1000.0, true, false, false);
-        deck.setParameter (P::playbackStateParam, 0.0f);
+        tandro::bench::playInLoop (deck, true);
     }
 
     ~Bench()

@@ -1,0 +1,25 @@
+#pragma once
+
+// A deck processor set playing for the engine benchmarks.
+
+#include <druvo/druvo_PlayerAudioProcessor.h>
+
+namespace tandro::bench
+{
+/** Plays the loaded deck from 1 s inside a 40 s loop at +10 % (pitch range
+    ±10 %), key-locked (time-stretching) or resampling. */
+inline void playInLoop (druvo::PlayerAudioProcessor& deck, bool keyLock)
+{
+    using P = druvo::PlayerAudioProcessor;
+    deck.setParameter (P::pitchModeParam, keyLock ? 0.5f : 0.0f);
+    deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f); // ±10 %
+    deck.setTempo (0.0);                                  // +10 %
+    druvo::LoopRecord loop;
+    loop.startMs = 1000.0;
+    loop.lengthMs = 40000.0;
+    loop.enabled = true;
+    deck.setLoop (loop);
+    deck.requestSeek (1000.0, true, false, false);
+    deck.setParameter (P::playbackStateParam, 0.0f);
+}
+} // namespace tandro::bench
