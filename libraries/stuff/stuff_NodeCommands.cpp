@@ -227,6 +227,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
     if (! lube::succeeded (status.get()))
         return status;
     importNode = create.getCreatedNode();
+    const auto dropImportNode = [this] { return DeleteNodeCommand (importNode->getUri(), false, {}).execute(); };
 
     int imported = 0;
     bool cancelled = false;
@@ -254,7 +255,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
     if (imported == 0 && ! cancelled && ! files.isEmpty())
     {
         if (! keepImportNode)
-            DeleteNodeCommand (importNode->getUri(), false, {}).execute();
+            dropImportNode();
         return lube::Status::failure (7, "No track could be imported from " + files.joinIntoString (", "));
     }
 
@@ -267,7 +268,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
     {
         // The files stay where they are: an import node nobody keeps is not left behind.
         if (! keepImportNode)
-            DeleteNodeCommand (importNode->getUri(), false, {}).execute();
+            dropImportNode();
         return status;
     }
     addedIds = transfer.getAddedIds();
@@ -275,7 +276,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
 
     if (keepImportNode)
         return status;
-    return DeleteNodeCommand (importNode->getUri(), false, {}).execute();
+    return dropImportNode();
 }
 
 std::unique_ptr<lube::CommandResult> RoutedImportFilesRowsCommand::execute()

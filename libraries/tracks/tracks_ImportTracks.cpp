@@ -1,6 +1,7 @@
 #include <tracks/tracks_ImportTracks.h>
 
 #include <tracks/tracks_Artwork.h>
+#include <tracks/tracks_TagFields.h>
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -17,6 +18,7 @@
 #include <lube/types/lube_SampleRateType.h>
 #include <lube/types/lube_StringType.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,9 +28,6 @@ namespace p = property;
 
 namespace
 {
-juce::String textOf (const lube::Value& value) { return value.isVoid() ? juce::String() : value.serialize(); }
-int intOf (const lube::Value& value) { return value.isVoid() ? 0 : (int) std::llround (value.getNumeric()); }
-
 lube::Value text (const juce::String& s) { return lube::Value::of<lube::LimitedInsensitiveStringType> (s); }
 lube::Value plainText (const juce::String& s) { return lube::Value::of<lube::StringType> (s); }
 lube::Value dateTime (const juce::Time& t) { return lube::Value::of<lube::DateAndTimeType> ((int64_t) t.toMilliseconds()); }
@@ -116,26 +115,17 @@ const lube::Value& FileTrack::getValue (lube::Id column) const
 
 bool FileTrack::storeValue (lube::Id column, const lube::Value& value)
 {
-    auto& i = info;
+    // The tag fields a file track takes; its tempo is stored whole.
+    static constexpr uint64_t fields[] = { p::name,  p::artist,    p::album,    p::genre, p::comments, p::year, p::rating,
+                                           p::track, p::remixedBy, p::producer, p::label, p::key,      p::grouping };
+    const auto id = column.get();
     bool stored = false;
-    switch (column.get())
-    {
-        case p::name: stored = i.setTitle (textOf (value)); break;
-        case p::artist: stored = i.setArtist (textOf (value)); break;
-        case p::album: stored = i.setAlbum (textOf (value)); break;
-        case p::genre: stored = i.setGenre (textOf (value)); break;
-        case p::comments: stored = i.setComments (textOf (value)); break;
-        case p::year: stored = i.setYear (intOf (value)); break;
-        case p::rating: stored = i.setRating (intOf (value)); break;
-        case p::bpm: stored = i.setBpm (value.isVoid() ? 0.0 : std::nearbyint (value.getNumeric())); break;
-        case p::track: stored = i.setTrackNumber (intOf (value)); break;
-        case p::remixedBy: stored = i.setRemixer (textOf (value)); break;
-        case p::producer: stored = i.setProducer (textOf (value)); break;
-        case p::label: stored = i.setLabel (textOf (value)); break;
-        case p::key: stored = i.setKey (textOf (value)); break;
-        case p::grouping: stored = i.setGrouping (textOf (value)); break;
-        default: return false;
-    }
+    if (id == p::bpm)
+        stored = info.setBpm (value.isVoid() ? 0.0 : std::nearbyint (value.getNumeric()));
+    else if (std::find (std::begin (fields), std::end (fields), id) != std::end (fields))
+        stored = setTagField (info, id, value);
+    else
+        return false;
     if (stored)
         fillValues();
     return stored;

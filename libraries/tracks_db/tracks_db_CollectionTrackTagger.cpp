@@ -2,6 +2,7 @@
 
 #include <lube/types/lube_DoubleType.h>
 #include <tracks/tracks_MediaTagger.h>
+#include <tracks/tracks_TagFields.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <atomic>
@@ -15,8 +16,8 @@ namespace
 {
 std::atomic<bool> writeTagsEnabled { true };
 
-juce::String textOf (const lube::Value& value) { return value.isVoid() ? juce::String() : value.serialize(); }
-int intOf (const lube::Value& value) { return value.isVoid() ? 0 : (int) std::llround (value.getNumeric()); }
+using tracks::tagNumberOf;
+using tracks::tagTextOf;
 
 // Fields that TagLib's generic tag also carries: the way in when the file's
 // kind has no format tagger of its own.
@@ -25,13 +26,13 @@ bool writeGeneric (const juce::File& file, uint64_t property, const lube::Value&
     using F = tracks::GenericTagField;
     switch (property)
     {
-        case p::name: return tracks::setGenericTag (file, F::title, textOf (value));
-        case p::artist: return tracks::setGenericTag (file, F::artist, textOf (value));
-        case p::album: return tracks::setGenericTag (file, F::album, textOf (value));
-        case p::genre: return tracks::setGenericTag (file, F::genre, textOf (value));
-        case p::comments: return tracks::setGenericTag (file, F::comment, textOf (value));
-        case p::year: return intOf (value) >= 0 && tracks::setGenericTag (file, F::year, (unsigned int) intOf (value));
-        case p::track: return intOf (value) >= 0 && tracks::setGenericTag (file, F::track, (unsigned int) intOf (value));
+        case p::name: return tracks::setGenericTag (file, F::title, tagTextOf (value));
+        case p::artist: return tracks::setGenericTag (file, F::artist, tagTextOf (value));
+        case p::album: return tracks::setGenericTag (file, F::album, tagTextOf (value));
+        case p::genre: return tracks::setGenericTag (file, F::genre, tagTextOf (value));
+        case p::comments: return tracks::setGenericTag (file, F::comment, tagTextOf (value));
+        case p::year: return tagNumberOf (value) >= 0 && tracks::setGenericTag (file, F::year, (unsigned int) tagNumberOf (value));
+        case p::track: return tagNumberOf (value) >= 0 && tracks::setGenericTag (file, F::track, (unsigned int) tagNumberOf (value));
         default: return false;
     }
 }
@@ -117,38 +118,10 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
 
 bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)
 {
-    auto& i = *info;
-    bool done = false;
-    switch (property)
-    {
-        case p::name: done = i.setTitle (textOf (value)); break;
-        case p::artist: done = i.setArtist (textOf (value)); break;
-        case p::album: done = i.setAlbum (textOf (value)); break;
-        case p::genre: done = i.setGenre (textOf (value)); break;
-        case p::comments: done = i.setComments (textOf (value)); break;
-        case p::year: done = i.setYear (intOf (value)); break;
-        case p::rating:
-            // A rating outside the byte is refused, not written through the generic tag.
-            if (intOf (value) < 0 || intOf (value) > 255)
-                return false;
-            done = i.setRating (intOf (value));
-            break;
-        case p::counter: done = i.setPlayCount (intOf (value)); break;
-        case p::bpm: done = i.setBpm (value.isVoid() ? 0.0 : value.getNumeric()); break;
-        case p::track: done = i.setTrackNumber (intOf (value)); break;
-        case p::remixedBy: done = i.setRemixer (textOf (value)); break;
-        case p::producer: done = i.setProducer (textOf (value)); break;
-        case p::label: done = i.setLabel (textOf (value)); break;
-        case p::key: done = i.setKey (textOf (value)); break;
-        case p::gainDb: done = i.setGain (value.isVoid() ? 0.0f : (float) value.getNumeric()); break;
-        case p::grouping: done = i.setGrouping (textOf (value)); break;
-        case p::albumArtist: done = i.setAlbumArtist (textOf (value)); break;
-        case p::disc: done = i.setDisc ((int16_t) intOf (value)); break;
-        case p::mixName: done = i.setMixName (textOf (value)); break;
-        case p::originalArtist: done = i.setOriginalArtist (textOf (value)); break;
-        default: return false;
-    }
-    return done || writeGeneric (i.file, property, value);
+    // A rating outside the byte is refused, not written through the generic tag.
+    if (property == p::rating && (tagNumberOf (value) < 0 || tagNumberOf (value) > 255))
+        return false;
+    return tracks::setTagField (*info, property, value) || writeGeneric (info->file, property, value);
 }
 
 bool CollectionTrackTagger::writeAllTags (const std::map<uint64_t, lube::Value>& values)

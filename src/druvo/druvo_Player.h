@@ -492,7 +492,7 @@ private:
     bool quantizeOn = true;
     int quantizeModeValue = 3;
     int seekStepIndex = 4;
-    bool seekBackward = false, seekFirstPress = false, seekPressed = false;
+    bool seekBackward = false, seekPressed = false;
     double seekAmount = 0.0;
     int pitchStepCode = 0;
     bool pitchStepPending = false, pitchStepHeld = false;

@@ -66,7 +66,6 @@ void Player::smartSeek (bool backward, bool pressed, double amount)
     {
         seekAmount = amount;
         seekBackward = backward;
-        seekFirstPress = true;
         seekPressed = true;
         announceSmartSeekChanged (backward, ! backward);
         smartSeekRepeat();
@@ -156,11 +155,9 @@ void Player::pitchStepTick()
 
 void Player::smartSeekRepeat()
 {
-    smartSeekStep (seekBackward, stepsOf (std::min (seekAmount, maxHeldSteps)));
-    seekFirstPress = false;
+    smartSeekStep (seekBackward, stepsOf (std::min (seekAmount, maxHeldSteps))); // stops the repeat timer
     if (seekAmount < maxHeldSteps)
         seekAmount += 0.1;
-    stopTimer (seekRepeatTimer);
     startTimer (seekShownTimer, seekShownMs);
 }
 } // namespace druvo

@@ -129,27 +129,11 @@ void ScratchMethod::processUnitRun (float* out, int n) noexcept
     const int kept = historyPad + unitHalfWidth;
     lastRead = (n - 1) % chunkFrames + 1;
 
-    // The source is still read chunk by chunk: what it plays may depend on the
-    // size of the reads (a loop entered straight on fades in only over reads
-    // that start inside it).
+    // The source is still read chunk by chunk, so a run hands it the same
+    // reads as single chunks do.
     float* fresh = interleaveScratch;
     for (int c0 = 0; c0 < n; c0 += chunkFrames)
-    {
-        const int m = std::min (chunkFrames, n - c0);
-        float* to = fresh + c0 * ch;
-        if (source != nullptr)
-        {
-            source->getNextAudioBlock (juce::AudioSourceChannelInfo (&inputBuffer, 0, m));
-            for (int c = 0; c < ch; ++c)
-                inputChannels[c] = inputBuffer.getReadPointer (c);
-            lunet::interleave (to, inputChannels, ch, m);
-        }
-        else
-        {
-            lunet::zeroFloat (to, m * ch);
-        }
-        lunet::addDenormalGuard (to, ch, m);
-    }
+        readInterleaved (fresh + c0 * ch, std::min (chunkFrames, n - c0));
 
     // The output runs unitHalfWidth frames behind the newest input.
     const int fromHistory = std::min (n, unitHalfWidth);
@@ -174,6 +158,22 @@ void ScratchMethod::processUnitRun (float* out, int n) noexcept
         gain.process (out + c0 * ch, std::min (chunkFrames, n - c0), ch, useGainSpeed ? (double) gainSpeed : 1.0);
 }
 
+void ScratchMethod::readInterleaved (float* to, int n) noexcept
+{
+    if (source != nullptr)
+    {
+        source->getNextAudioBlock (juce::AudioSourceChannelInfo (&inputBuffer, 0, n));
+        for (int c = 0; c < numChannels; ++c)
+            inputChannels[c] = inputBuffer.getReadPointer (c);
+        lunet::interleave (to, inputChannels, numChannels, n);
+    }
+    else
+    {
+        lunet::zeroFloat (to, n * numChannels);
+    }
+    lunet::addDenormalGuard (to, numChannels, n);
+}
+
 void ScratchMethod::processChunk (float* out, int n) noexcept
 {
     glideStep (n);
@@ -188,18 +188,7 @@ void ScratchMethod::processChunk (float* out, int n) noexcept
     if (toRead > 0)
     {
         const int keptFrames = historyPad + previousHalfWidth;
-        if (source != nullptr)
-        {
-            source->getNextAudioBlock (juce::AudioSourceChannelInfo (&inputBuffer, 0, toRead));
-            for (int c = 0; c < numChannels; ++c)
-                inputChannels[c] = inputBuffer.getReadPointer (c);
-            lunet::interleave (interleaveScratch, inputChannels, numChannels, toRead);
-        }
-        else
-        {
-            lunet::zeroFloat (interleaveScratch, toRead * numChannels);
-        }
-        lunet::addDenormalGuard (interleaveScratch, numChannels, toRead);
+        readInterleaved (interleaveScratch, toRead);
         lunet::copyFloat (history + keptFrames * numChannels, interleaveScratch, toRead * numChannels);
     }
 

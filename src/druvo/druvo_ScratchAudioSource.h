@@ -89,6 +89,8 @@ private:
     void processChunk (float* out, int n) noexcept;
     bool steadyAtUnitSpeed() const noexcept;
     void processUnitRun (float* out, int n) noexcept;
+    /** Reads n frames of the source into interleaved frames (silence without a source), guarded against denormals. */
+    void readInterleaved (float* to, int n) noexcept;
 
     float* interleaveScratch = nullptr;
     float* history = nullptr;

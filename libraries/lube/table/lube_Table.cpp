@@ -132,7 +132,7 @@ int FileImporter::importFiles (const juce::StringArray& paths)
                                                                    juce::File::findFiles | juce::File::ignoreHiddenFiles))
             {
                 const auto file = item.getFile();
-                if (! item.isHidden() && filter.isFileSuitable (file) && (stop = found (file, item.getEstimatedProgress())))
+                if (filter.isFileSuitable (file) && (stop = found (file, item.getEstimatedProgress())))
                     break;
             }
         }
