@@ -1,6 +1,6 @@
 #include <babylon/babylon_Localisation.h>
 #include <babylon/babylon_LanguageSelector.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 #include <core/core_Singleton.h>
 
 #include <cctype>

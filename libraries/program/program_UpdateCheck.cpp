@@ -1,6 +1,6 @@
 #include "program_UpdateCheck.h"
 
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace program

@@ -33,7 +33,7 @@
 #include <midi/midi_MidiMappingPreset.h>
 #include <nolva/nolva_Module.h>
 #include <settings/settings_SettingsFile.h>
-#include <skarn/skarn_TextHelpers.h>
+#include <skarn_text/skarn_TextHelpers.h>
 #include <task/task_TaskManager.h>
 #include <task/task_TaskManagerThreadPool.h>
 #include <trace/trace_Traces.h>

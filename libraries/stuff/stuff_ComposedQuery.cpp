@@ -5,7 +5,7 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 #include <lube/types/lube_StringType.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <unicode/uchar.h>
 

@@ -6,7 +6,7 @@
 #include <lube/selections/lube_IdSelection.h>
 #include <lube/selections/lube_IndexSelection.h>
 #include <lube/text/lube_StringTextSource.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 namespace stuff
 {

@@ -4,7 +4,7 @@
 #include <lube/types/lube_Value.h>
 #include <lube/text/lube_ValueScanner.h>
 
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <cmath>
 

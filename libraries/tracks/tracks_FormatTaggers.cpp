@@ -3,7 +3,7 @@
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
-#include <skarn/skarn_TextHelpers.h>
+#include <skarn_text/skarn_TextHelpers.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

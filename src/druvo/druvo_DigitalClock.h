@@ -7,7 +7,7 @@
 #include <druvo/druvo_ExtendedComponent.h>
 
 #include <skarn/skarn_RefreshManager.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

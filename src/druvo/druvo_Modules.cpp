@@ -12,7 +12,7 @@
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
 #include <services/services_Services.h>
-#include <skarn/skarn_TextHelpers.h>
+#include <skarn_text/skarn_TextHelpers.h>
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include <lube/text/lube_TokenReaders.h>
 #include <lube/text/lube_TokenStream.h>
 #include <lube/text/lube_ValueScanner.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <unicode/uchar.h>
 

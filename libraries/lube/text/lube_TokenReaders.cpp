@@ -3,7 +3,7 @@
 #include <lube/text/lube_TextSource.h>
 #include <lube/text/lube_TokenStream.h>
 #include <lube/text/lube_ValueScanner.h>
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include <lube/text/lube_ValueCriteria.h>
 
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 namespace lube
 {

@@ -1,5 +1,5 @@
-#include <skarn/skarn_StringArrayStream.h>
-#include <skarn/skarn_TextHelpers.h>
+#include <skarn_text/skarn_StringArrayStream.h>
+#include <skarn_text/skarn_TextHelpers.h>
 
 #include "TestSupport.h"
 
@@ -22,11 +22,6 @@ juce::String asLatin1 (const char* bytes)
 
 juce::String utf8 (const char* bytes) { return juce::String::fromUTF8 (bytes); }
 
-struct ChangeCounter : juce::ComboBox::Listener
-{
-    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
-    int changes = 0;
-};
 }
 
 TEST (TextHelpers, CharsetDetectionOnTagTexts)
@@ -102,36 +97,6 @@ TEST (TextHelpers, TokenizesWithQuotedParts)
         for (size_t i = 0; i < c.tokens.size(); ++i)
             EXPECT_EQ (tokens[(int) i + 1], c.tokens[i]) << c.text << " token " << i;
     }
-}
-
-TEST (TextHelpers, RefillKeepsTheSelectedIndex)
-{
-    juce::ComboBox box;
-    ChangeCounter counter;
-    box.addListener (&counter);
-
-    box.addItemList ({ "a", "b", "c" }, 1);
-    box.setSelectedItemIndex (1, juce::dontSendNotification);
-    skarn::refillComboBox (box, { "x", "y", "z", "w" });
-    EXPECT_EQ (box.getNumItems(), 4);
-    EXPECT_EQ (box.getItemId (0), 1);
-    EXPECT_EQ (box.getItemId (3), 4);
-    EXPECT_EQ (box.getSelectedItemIndex(), 1);
-    EXPECT_EQ (box.getText(), "y");
-
-    // The third item was selected; a list of two has none there.
-    box.setSelectedItemIndex (2, juce::dontSendNotification);
-    skarn::refillComboBox (box, { "p", "q" });
-    EXPECT_EQ (box.getNumItems(), 2);
-    EXPECT_EQ (box.getSelectedItemIndex(), -1);
-
-    // Nothing selected: the first item is.
-    skarn::refillComboBox (box, { "m", "n" });
-    EXPECT_EQ (box.getSelectedItemIndex(), 0);
-    EXPECT_EQ (box.getText(), "m");
-
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.changes > 0; }));
-    box.removeListener (&counter);
 }
 
 TEST (TextHelpers, StringArrayStreamAppends)

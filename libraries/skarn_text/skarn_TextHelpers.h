@@ -1,18 +1,12 @@
 #pragma once
 
-// Text helpers of the widget library: refilling a combo box, repairing tag
-// text (Unicode composition and character-set detection), and splitting a
-// text into tokens with quoted parts.
+// Text helpers: repairing tag text (Unicode composition and character-set
+// detection), and splitting a text into tokens with quoted parts.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 namespace skarn
 {
-/** Clears the box and adds the items with ids 1, 2, 3, ...; the index that
-    was selected is selected again (the first item when none was). Clearing
-    and selecting each send the box's change notification. */
-void refillComboBox (juce::ComboBox& box, const juce::StringArray& items);
-
 /** The text in Unicode canonical composition (NFC). An empty text, or one the
     conversion fails on, comes back unchanged. */
 juce::String composeCharacters (const juce::String& text);

@@ -1,4 +1,4 @@
-#include <skarn/skarn_Strings.h>
+#include <skarn_text/skarn_Strings.h>
 
 #include <gtest/gtest.h>
 

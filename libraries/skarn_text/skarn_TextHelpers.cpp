@@ -53,14 +53,6 @@ struct DetectorCloser { void operator() (UCharsetDetector* d) const { ucsdet_clo
 struct ConverterCloser { void operator() (UConverter* c) const { ucnv_close (c); } };
 }
 
-void refillComboBox (juce::ComboBox& box, const juce::StringArray& items)
-{
-    const int selected = box.getSelectedItemIndex();
-    box.clear (juce::sendNotification);
-    box.addItemList (items, 1);
-    box.setSelectedItemIndex (selected >= 0 ? selected : 0, juce::sendNotification);
-}
-
 juce::String composeCharacters (const juce::String& text)
 {
     if (text.isEmpty())
