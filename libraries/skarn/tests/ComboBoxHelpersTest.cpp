@@ -1,5 +1,7 @@
 #include <skarn/skarn_ComboBoxHelpers.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
