@@ -24,6 +24,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -189,28 +191,60 @@ void scrollOnePage (benchmark::State& state)
 }
 BENCHMARK (scrollOnePage)->Unit (benchmark::kMillisecond);
 
+/** 10,000 rows picked at random (fixed seed), some of them more than once. */
+std::vector<core::Ref<stuff::Row>> tenThousandRandomRows (const stuff::Rows& rows)
+{
+    std::vector<core::Ref<stuff::Row>> picked;
+    std::mt19937 random (38);
+    for (int i = 0; i < 10000; ++i)
+        picked.push_back (rows.getRow ((int64_t) (random() % numTracks)));
+    return picked;
+}
+
+/** The coalescing of 10,000 changes of random rows reported by a worker:
+    the worker's reporting, from its first report to its last, plus the
+    telling on the message thread, from its start to the last notification.
+    The worker is started and waiting before the clock runs, and the wait
+    between the two threads (the join) is not timed. Counters: the reporting
+    ("reportMs") and the telling ("tellMs"). */
 void tenThousandRowChangesFromAWorker (benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     auto& generated = Generated::get();
     if (! generated.ok)
         return state.SkipWithError ("generation failed");
     Table table;
     table.show (generated.rows.get());
-    std::vector<core::Ref<stuff::Row>> changed;
-    std::mt19937 random (38);
-    for (int i = 0; i < 10000; ++i)
-        changed.push_back (generated.rows->getRow ((int64_t) (random() % numTracks)));
+    const auto changed = tenThousandRandomRows (*generated.rows);
+    double reportSeconds = 0, tellSeconds = 0;
     for (auto _ : state)
     {
+        std::atomic<bool> go { false };
+        Clock::time_point first, last;
         std::thread worker ([&] {
+            while (! go.load (std::memory_order_acquire))
+                std::this_thread::yield();
+            first = Clock::now();
             for (auto& row : changed)
                 table.rowsTable->rowChanged (generated.rows.get(), row.get(), p::name);
+            last = Clock::now();
         });
+        go.store (true, std::memory_order_release);
         worker.join();
+        const auto telling = Clock::now();
         table.rowsTable->flushRowChanges();
+        const auto told = Clock::now();
+        const auto report = std::chrono::duration<double> (last - first).count();
+        const auto tell = std::chrono::duration<double> (told - telling).count();
+        reportSeconds += report;
+        tellSeconds += tell;
+        state.SetIterationTime (report + tell);
     }
+    state.counters["reportMs"] = benchmark::Counter (reportSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["tellMs"] = benchmark::Counter (tellSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK (tenThousandRowChangesFromAWorker)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (tenThousandRowChangesFromAWorker)->Unit (benchmark::kMillisecond)->Iterations (10)->UseManualTime();
+
 }
 
 namespace

@@ -198,7 +198,19 @@ void RowsTable::RowChangeAsyncNotifier::handleAsyncUpdate()
     }
     std::sort (taken.begin(), taken.end());
     taken.erase (std::unique (taken.begin(), taken.end()), taken.end());
-    for (auto id : taken)
-        table.notifyRowChanged (table.current->indexOfId (lube::Id (id)));
+
+    // The indices are looked up in one pass before anybody is told: lookups
+    // that do not wait for each other overlap their memory reads. Should a
+    // listener put other rows on the table, the rest are looked up there.
+    const auto* rows = table.current.get();
+    indices.resize (taken.size());
+    for (size_t i = 0; i < taken.size(); ++i)
+        indices[i] = rows->indexOfId (lube::Id (taken[i])).get();
+    for (size_t i = 0; i < taken.size(); ++i)
+    {
+        if (table.current.get() != rows)
+            indices[i] = table.current->indexOfId (lube::Id (taken[i])).get();
+        table.notifyRowChanged (lube::Index (indices[i]));
+    }
 }
 }

@@ -96,6 +96,7 @@ private:
         RowsTable& table;
         juce::CriticalSection lock;
         std::vector<uint64_t> pending, taken; // ids as told; both keep their capacity
+        std::vector<int64_t> indices;         // of the taken ids, in the current rows
         size_t compactAt = 4096;
     };
 

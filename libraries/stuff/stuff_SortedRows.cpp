@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace stuff
 {
@@ -99,8 +100,21 @@ bool SortedRows::sortByKeys()
     if (n > std::numeric_limits<uint32_t>::max())
         return false;
 
-    std::vector<SortEntry> entries (n);
-    std::vector<const lube::Type*> typeOf (n);
+    // Every entry is written below, so the array is left uninitialised here.
+    std::unique_ptr<SortEntry[]> entries (new SortEntry[n]);
+    std::vector<const lube::Type*> types; // the types met, by first meeting
+    const lube::Type* lastType = nullptr;
+    uint32_t lastTypeIndex = 0;
+    auto typeIndexOf = [&] (const lube::Type* type) -> uint32_t {
+        if (type != lastType)
+        {
+            lastType = type;
+            lastTypeIndex = (uint32_t) (std::find (types.begin(), types.end(), type) - types.begin());
+            if (lastTypeIndex == types.size())
+                types.push_back (type);
+        }
+        return lastTypeIndex;
+    };
     std::vector<uint8_t> text;
     text.reserve (n * 16); // the tails beyond the keys of a column of titles, mostly
     std::vector<juce::juce_wchar> codePoints;
@@ -108,11 +122,9 @@ bool SortedRows::sortByKeys()
     constexpr auto voidMark = std::numeric_limits<uint32_t>::max();
 
     // A position the source does not visit sorts as void.
+    const auto voidType = typeIndexOf (&Row::getEmptyValue().getType());
     for (size_t i = 0; i < n; ++i)
-    {
-        entries[i] = { 0, 0, voidMark, 0, (uint32_t) i };
-        typeOf[i] = &Row::getEmptyValue().getType();
-    }
+        entries[i] = { 0, 0, voidMark, voidType, (uint32_t) i };
 
     bool keyed = true;
     source->forEachValue (column, [&] (int64_t position, const lube::Value& v) {
@@ -123,7 +135,7 @@ bool SortedRows::sortByKeys()
         entry.length = 0;
 
         const auto& type = v.getType();
-        typeOf[i] = &type;
+        entry.typeRank = typeIndexOf (&type);
         if (v.isVoid())
         {
             entry.length = voidMark; // a void key is made below, once the kind is known
@@ -194,21 +206,24 @@ bool SortedRows::sortByKeys()
         return false; // all void: any order is the same
 
     // Voids count as 0 or as the empty text.
-    for (auto& entry : entries)
-        if (entry.length == voidMark)
+    for (size_t i = 0; i < n; ++i)
+        if (auto& entry = entries[i]; entry.length == voidMark)
         {
             entry.key = kind == Kind::number ? uint64_t (1) << 63 : 0;
             entry.length = 0;
         }
 
     // Types rank as their addresses do.
-    std::vector<const lube::Type*> types (typeOf);
-    std::sort (types.begin(), types.end());
-    types.erase (std::unique (types.begin(), types.end()), types.end());
     if (types.size() > 1)
+    {
+        std::vector<const lube::Type*> byAddress (types);
+        std::sort (byAddress.begin(), byAddress.end());
+        std::vector<uint32_t> rankOf (types.size());
+        for (size_t t = 0; t < types.size(); ++t)
+            rankOf[t] = (uint32_t) (std::lower_bound (byAddress.begin(), byAddress.end(), types[t]) - byAddress.begin());
         for (size_t i = 0; i < n; ++i)
-            entries[i].typeRank = (uint32_t) (std::lower_bound (types.begin(), types.end(), typeOf[i]) - types.begin());
-    typeOf = {};
+            entries[i].typeRank = rankOf[entries[i].typeRank];
+    }
 
     const uint8_t* bytes = text.data();
     auto less = [bytes] (const SortEntry& a, const SortEntry& b) -> bool {
@@ -223,9 +238,9 @@ bool SortedRows::sortByKeys()
         return c != 0 ? c < 0 : a.length < b.length;
     };
     if (ascending)
-        std::sort (entries.begin(), entries.end(), less);
+        std::sort (entries.get(), entries.get() + n, less);
     else
-        std::sort (entries.begin(), entries.end(), [&] (const SortEntry& a, const SortEntry& b) { return less (b, a); });
+        std::sort (entries.get(), entries.get() + n, [&] (const SortEntry& a, const SortEntry& b) { return less (b, a); });
 
     for (size_t place = 0; place < n; ++place)
         order[place] = (int64_t) entries[place].position;

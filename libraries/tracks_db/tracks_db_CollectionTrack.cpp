@@ -124,19 +124,53 @@ private:
     CollectionTrack& track;
 };
 
-CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner (rows)
+namespace
 {
-    // The prototypes are made once; every track copies them.
-    static const Values prototypes = []
+/** The values every track starts from, sorted by id; made once. */
+const std::vector<std::pair<uint64_t, lube::Value>>& prototypeValues()
+{
+    static const auto prototypes = []
     {
-        Values all;
+        std::vector<std::pair<uint64_t, lube::Value>> all;
         for (const auto id : columnProperties())
             if (id != p::status && id != p::artwork)
                 all.emplace_back (id, prototypeOf (id));
         std::sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
         return all;
     }();
-    values = prototypes;
+    return prototypes;
+}
+
+/** The ids of the prototypes in their order: every track's values lie at
+    these places, so a lookup searches this small array, not the values. */
+const std::vector<uint64_t>& prototypeIds()
+{
+    static const auto ids = []
+    {
+        std::vector<uint64_t> all;
+        for (const auto& entry : prototypeValues())
+            all.push_back (entry.first);
+        return all;
+    }();
+    return ids;
+}
+
+template <class Values>
+auto findIn (Values& values, uint64_t id)
+{
+    const auto& ids = prototypeIds();
+    const auto place = (size_t) (std::lower_bound (ids.begin(), ids.end(), id) - ids.begin());
+    if (place < values.size() && values[place].first == id)
+        return values.begin() + (std::ptrdiff_t) place;
+    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
+    return it != values.end() && it->first == id ? it : values.end();
+}
+}
+
+CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner (rows)
+{
+    // Every track copies the prototypes.
+    values = prototypeValues();
     findValue (p::cueLoops)->second
         = lube::Value (lube::TypeTag<CueLoopsRefType>(), core::Ref<tracks::CueLoops> (new tracks::CueLoops()));
 }
@@ -177,14 +211,12 @@ CollectionTrack::~CollectionTrack()
 
 CollectionTrack::Values::iterator CollectionTrack::findValue (uint64_t id)
 {
-    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
-    return it != values.end() && it->first == id ? it : values.end();
+    return findIn (values, id);
 }
 
 CollectionTrack::Values::const_iterator CollectionTrack::findValue (uint64_t id) const
 {
-    const auto it = std::lower_bound (values.begin(), values.end(), id, [] (const auto& e, uint64_t key) { return e.first < key; });
-    return it != values.end() && it->first == id ? it : values.end();
+    return findIn (values, id);
 }
 
 CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)

@@ -39,6 +39,23 @@ void CommandPopupMenu::addItem (std::unique_ptr<PopupMenuCommand> command, Comma
     (owningMenu != nullptr ? owningMenu : this)->commands.push_back (std::move (command));
 }
 
+void CommandPopupMenu::addSubMenuCommand (const juce::String& text, const juce::PopupMenu& subMenu, std::unique_ptr<Command> command,
+                                          CommandPopupMenu* owningMenu, bool enabled, std::unique_ptr<juce::Drawable> image)
+{
+    auto* owner = owningMenu != nullptr ? owningMenu : this;
+    auto wrapped = std::make_unique<PopupMenuCommand> (text, owner->nextItemId(), std::move (command));
+    if (! menu.containsCommandItem (wrapped->getItemId()))
+    {
+        // The framework ends the menu with the id of a sub-menu item that
+        // carries one when the item itself is clicked.
+        juce::PopupMenu::Item item (text);
+        item.setID (wrapped->getItemId()).setEnabled (enabled).setImage (std::move (image));
+        item.subMenu = std::make_unique<juce::PopupMenu> (subMenu);
+        menu.addItem (std::move (item));
+    }
+    owner->commands.push_back (std::move (wrapped));
+}
+
 void CommandPopupMenu::addCommandFor (const juce::String& text, std::unique_ptr<Command> command, CommandPopupMenu* owningMenu, bool enabled)
 {
     auto* owner = owningMenu != nullptr ? owningMenu : this;

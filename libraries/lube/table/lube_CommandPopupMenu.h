@@ -45,6 +45,12 @@ public:
     /** Adds an existing wrapped command, kept by the owning menu (this one
         when none is given). */
     void addItem (std::unique_ptr<PopupMenuCommand> command, CommandPopupMenu* owningMenu = nullptr, bool enabled = true);
+    /** A sub-menu item that is also a command: choosing the item itself runs
+        the command. The command is numbered after the owning menu's last one
+        and kept by it (this menu when none is given). */
+    void addSubMenuCommand (const juce::String& text, const juce::PopupMenu& subMenu, std::unique_ptr<Command> command,
+                            CommandPopupMenu* owningMenu = nullptr, bool enabled = true,
+                            std::unique_ptr<juce::Drawable> image = nullptr);
     /** A new wrapped command numbered after the owning menu's last one. */
     void addCommandFor (const juce::String& text, std::unique_ptr<Command> command, CommandPopupMenu* owningMenu, bool enabled = true);
 

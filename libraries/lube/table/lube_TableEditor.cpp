@@ -487,6 +487,8 @@ public:
 
     void sortOrderChanged (int, bool) override { owner.updateContent(); }
 
+    void listWasScrolled() override { owner.viewScrolled(); }
+
     int getColumnAutoSizeWidth (int columnId) override
     {
         if (owner.table == nullptr)
@@ -577,10 +579,12 @@ TableEditor::TableEditor()
     setWantsKeyboardFocus (true);
     adjustRowHeight (0);
     deactivate();
+    addMouseListener (&wheelBlock, true);
 }
 
 TableEditor::~TableEditor()
 {
+    removeMouseListener (&wheelBlock);
     setModel (nullptr);
     cellEditor.setCell (nullptr);
     if (table != nullptr)
@@ -923,6 +927,39 @@ bool TableEditor::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
+
+namespace
+{
+bool wheelIsBlocked (const juce::ModifierKeys& mods)
+{
+    return mods.isShiftDown() || mods.isCtrlDown();
+}
+}
+
+void TableEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! wheelIsBlocked (e.mods))
+        juce::TableListBox::mouseWheelMove (e, wheel);
+}
+
+void TableEditor::viewScrolled()
+{
+    // The desktop counts every wheel before it is delivered: the first scroll
+    // under a new count is the one that wheel may have made.
+    const auto wheels = juce::Desktop::getInstance().getMouseWheelMoveCounter();
+    if (wheels != scrolledAtWheel)
+    {
+        scrolledAtWheel = wheels;
+        viewBeforeWheel = viewPosition;
+    }
+    viewPosition = getViewport()->getViewPosition();
+}
+
+void TableEditor::WheelBlock::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    if (wheelIsBlocked (e.mods) && owner.scrolledAtWheel == juce::Desktop::getInstance().getMouseWheelMoveCounter())
+        owner.getViewport()->setViewPosition (owner.viewBeforeWheel);
 }
 
 void TableEditor::paint (juce::Graphics& g)

@@ -206,6 +206,8 @@ public:
     void cellChanged (Table*, Index row, Id column) override;
 
     bool keyPressed (const juce::KeyPress& key) override;
+    /** With Shift or Ctrl held the wheel does nothing. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void focusOfChildComponentChanged (FocusChangeType) override { repaint(); }
@@ -225,6 +227,16 @@ private:
     void resetSelection();
     void refindCurrentRow();
     void followCellEditor();
+    void viewScrolled();
+
+    /** The list's viewport scrolls before the editor hears of a wheel: the
+        view is put back afterwards when Shift or Ctrl was held. */
+    struct WheelBlock : juce::MouseListener
+    {
+        explicit WheelBlock (TableEditor& e) : owner (e) {}
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override;
+        TableEditor& owner;
+    };
 
     const State* state;
     std::unique_ptr<Model> model;
@@ -234,6 +246,9 @@ private:
     core::Ref<Table> table;
     CellEditor cellEditor;
     bool updatingListSelection = false;
+    WheelBlock wheelBlock { *this };
+    juce::Point<int> viewPosition, viewBeforeWheel;
+    int scrolledAtWheel = -1; // the desktop's wheel count at the first scroll it saw
 
     JUCE_DECLARE_NON_COPYABLE (TableEditor)
 };

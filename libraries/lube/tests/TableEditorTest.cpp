@@ -302,4 +302,28 @@ TEST_F (Editor, PaintsCellsOnlyOfVisibleColumns)
     tandro::test::paintToImage (editor);
     EXPECT_EQ (table->askedColumns, std::set<uint64_t> ({ 1, 2 }));
 }
+
+TEST_F (Editor, TheWheelScrollsOnlyWithoutShiftOrCtrl)
+{
+    useRows (200);
+    tandro::test::PeerInput input (editor);
+    auto* viewport = editor.getViewport();
+    struct Case
+    {
+        juce::ModifierKeys keys;
+        bool scrolls;
+    };
+    for (auto c : { Case { juce::ModifierKeys::shiftModifier, false }, Case { juce::ModifierKeys::ctrlModifier, false },
+                    Case { {}, true }, Case { juce::ModifierKeys::shiftModifier, false },
+                    Case { juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, false }, Case { {}, true } })
+    {
+        const auto before = viewport->getViewPositionY();
+        juce::ModifierKeys::currentModifiers = c.keys;
+        input.wheel (cellCentre (3), -0.5f);
+        juce::ModifierKeys::currentModifiers = {};
+        EXPECT_EQ (viewport->getViewPositionY() > before, c.scrolls) << c.keys.getRawFlags();
+        if (! c.scrolls)
+            EXPECT_EQ (viewport->getViewPositionY(), before);
+    }
+}
 }

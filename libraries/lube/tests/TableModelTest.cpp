@@ -91,6 +91,30 @@ TEST (TableModel, CommandPopupMenuNumbersFromOneAndRunsTheChosenCommand)
     EXPECT_EQ (sub.getNumCommands(), 0);
     EXPECT_TRUE (menu.executeItem (3));
     EXPECT_EQ (first, 1);
+
+    // A sub-menu item with a command of its own: numbered and kept by the
+    // owning menu, its item carries the sub-menu and the id.
+    lube::CommandPopupMenu middle;
+    middle.addSubMenuCommand ("Four", sub.getMenu(), std::make_unique<CountingCommand> (second), &menu, false);
+    EXPECT_EQ (menu.getNumCommands(), 4);
+    EXPECT_EQ (middle.getNumCommands(), 0);
+    juce::PopupMenu::MenuItemIterator items (middle.getMenu());
+    ASSERT_TRUE (items.next());
+    const auto& item = items.getItem();
+    EXPECT_EQ (item.text, "Four");
+    EXPECT_EQ (item.itemID, 4);
+    EXPECT_FALSE (item.isEnabled);
+    ASSERT_NE (item.subMenu, nullptr);
+    EXPECT_EQ (item.subMenu->getNumItems(), 1);
+    EXPECT_FALSE (items.next());
+    EXPECT_TRUE (menu.executeItem (4));
+    EXPECT_EQ (second, 2);
+
+    // Without an owning menu the item is this menu's own.
+    middle.addSubMenuCommand ("Five", sub.getMenu(), std::make_unique<CountingCommand> (first));
+    EXPECT_EQ (middle.getCommand (0)->getItemId(), 1);
+    EXPECT_TRUE (middle.executeItem (1));
+    EXPECT_EQ (first, 2);
 }
 
 struct NamedColumns : testing::Test

@@ -4,6 +4,8 @@
 #include <lube/text/lube_TokenStream.h>
 #include <lube/text/lube_ValueScanner.h>
 
+#include <array>
+
 namespace lube
 {
 int32_t StringType::compare (const Data& a, const Data& b) const
@@ -16,10 +18,28 @@ int32_t StringType::compare (const Data& a, const Data& b) const
 bool StringType::appendSortText (const Data& data, std::vector<juce::juce_wchar>& buffer) const
 {
     // The same code points, one by one, as juce::String::compare and
-    // compareIgnoreCase read them.
-    const bool fold = ignoresCase();
-    for (auto p = read (data).getCharPointer(); ! p.isEmpty(); ++p)
-        buffer.push_back (fold ? juce::CharacterFunctions::toUpperCase (*p) : *p);
+    // compareIgnoreCase read them. The upper cases of the first 128 code
+    // points are asked once; the rest per character.
+    const auto& text = read (data);
+    if (! ignoresCase())
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            buffer.push_back (*p);
+        return true;
+    }
+
+    static const auto asciiUpper = []
+    {
+        std::array<juce::juce_wchar, 128> upper {};
+        for (juce::juce_wchar c = 0; c < 128; ++c)
+            upper[(size_t) c] = juce::CharacterFunctions::toUpperCase (c);
+        return upper;
+    }();
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        buffer.push_back ((uint32_t) c < 128 ? asciiUpper[(size_t) c] : juce::CharacterFunctions::toUpperCase (c));
+    }
     return true;
 }
 
