@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <set>
+
 namespace
 {
 namespace p = tracks::property;
@@ -32,6 +34,17 @@ core::Ref<lube::ColumnsView> navigatorView()
         view->addColumn (std::move (c));
     }
     return view;
+}
+
+/** "Any <label> (n)" with n the column's distinct texts, letter case
+    ignored as the collection's texts compare, counted apart from the
+    browser. */
+juce::String allLabel (const char* label, uint64_t id)
+{
+    std::set<juce::String> texts;
+    auto& rows = *Generated::get().rows;
+    rows.forEachValue (lube::Id (id), [&] (int64_t, const lube::Value& v) { texts.insert (v.getPresentationText().toUpperCase()); });
+    return juce::String ("Any ") + label + " (" + juce::String ((int) texts.size()) + ")";
 }
 
 /** The browser on the desktop (its ports deliver only while it shows). */
@@ -67,7 +80,7 @@ struct Navigator
         return true;
     }
 
-    bool headersRead (const char* genre, const char* artist, const char* album)
+    bool headersRead (const juce::String& genre, const juce::String& artist, const juce::String& album)
     {
         return browser.getNumColumns() == 3 && browser.getHeader (0)->getText().startsWith (genre)
             && browser.getHeader (1)->getText().startsWith (artist) && browser.getHeader (2)->getText().startsWith (album);
@@ -90,12 +103,15 @@ void threeListsBuiltAndFirstPainted (benchmark::State& state)
     auto& generated = Generated::get();
     if (! generated.ok)
         return state.SkipWithError ("generation failed");
+    // The lists must count what the collection holds.
+    const auto artists = allLabel ("Artist", p::artist), albums = allLabel ("Album", p::album);
+    state.SetLabel ((artists + ", " + albums).toStdString());
     for (auto _ : state)
     {
         Navigator navigator;
         navigator.pipeline.rowsInput.setReference (generated.rows.get());
         navigator.browser.setPipeline (&navigator.pipeline);
-        if (! navigator.settle ([&] { return navigator.headersRead ("Any Genre (40)", "Any Artist (", "Any Album ("); }))
+        if (! navigator.settle ([&] { return navigator.headersRead ("Any Genre (40)", artists, albums); }))
             return state.SkipWithError ("the lists did not fill");
         navigator.paint();
         state.PauseTiming();

@@ -31,6 +31,13 @@ inline juce::String word (std::mt19937& random)
     return w.substring (0, 1).toUpperCase() + w.substring (1);
 }
 
+/** The name of artist n: a word of its own (seeded by n) and the number. */
+inline juce::String artistName (int n)
+{
+    std::mt19937 own ((unsigned) n);
+    return "Artist " + word (own) + " " + juce::String (n);
+}
+
 /** Writes the 100,000 tracks into a new collection file (fixed seed). */
 inline bool writeCollectionFile (const juce::File& file)
 {
@@ -43,7 +50,11 @@ inline bool writeCollectionFile (const juce::File& file)
     {
         PlainMusicTrack t;
         t.setMusicValue (p::name, MusicValue::ofText (word (random) + " " + word (random) + " " + word (random)));
-        t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + word (random) + " " + juce::String ((int) (random() % 9000))));
+        // The artist's word is drawn as before (the other columns keep their
+        // texts) but the name comes from the artist's number alone, so that
+        // the collection holds 9,000 artists, not one per track.
+        word (random);
+        t.setMusicValue (p::artist, MusicValue::ofText (artistName ((int) (random() % 9000))));
         t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String ((int) (random() % 15000))));
         t.setMusicValue (p::genre, MusicValue::ofText ("Genre " + juce::String ((int) (random() % 40))));
         t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));

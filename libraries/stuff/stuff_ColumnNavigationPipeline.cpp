@@ -7,11 +7,217 @@
 #include <lube/objects/lube_PropertyNames.h>
 #include <lube/types/lube_Type.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
 namespace stuff
 {
+//==============================================================================
+namespace
+{
+uint64_t mix (uint64_t h, uint64_t v) noexcept
+{
+    // Every bit of the input reaches the low bits that pick a slot.
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+bool isLeftOut (const lube::Value& v)
+{
+    // A void value is listed: only defined values with an empty text are
+    // left out.
+    if (! v.isDefined())
+        return false;
+    const auto text = v.getPresentationText();
+    return text.isEmpty() || text == "\"\"";
+}
+}
+
+void ColumnValueGroups::clear()
+{
+    rows = nullptr;
+    column = {};
+    rowCount = 0;
+    groupOfRow.clear();
+    groups.clear();
+    texts.clear();
+    slots.clear();
+    kinds.clear();
+}
+
+bool ColumnValueGroups::kindFits (const lube::Type* type, Kind kind)
+{
+    // Keys of one type are all numbers or all texts, else they do not order.
+    for (auto& k : kinds)
+        if (k.first == type)
+            return k.second == kind;
+    kinds.emplace_back (type, kind);
+    return true;
+}
+
+bool ColumnValueGroups::makeKey (const lube::Value& v, Key& key, std::vector<juce::juce_wchar>& scratch) const
+{
+    const auto& type = v.getType();
+    key = {};
+    key.type = &type;
+    uint64_t h = mix (0, (uint64_t) reinterpret_cast<uintptr_t> (&type));
+    if (v.isVoid())
+    {
+        key.hash = h;
+        return true;
+    }
+    if (! type.canCompare (v.getData(), v.getData()))
+        return false;
+    if (type.getSortKey (v.getData(), key.number))
+    {
+        key.kind = Kind::number;
+        key.hash = mix (h, (uint64_t) key.number);
+        return true;
+    }
+    scratch.clear();
+    if (! type.appendSortText (v.getData(), scratch))
+        return false;
+    key.kind = Kind::text;
+    key.text = scratch.data();
+    key.length = (uint32_t) scratch.size();
+    for (auto c : scratch)
+        h = (h ^ (uint32_t) c) * 0x100000001b3ull;
+    key.hash = mix (h, key.length);
+    return true;
+}
+
+bool ColumnValueGroups::equal (const Group& g, const Key& key) const noexcept
+{
+    if (g.hash != key.hash || g.type != key.type || g.kind != key.kind)
+        return false;
+    switch (key.kind)
+    {
+        case Kind::empty: return true;
+        case Kind::number: return g.number == key.number;
+        case Kind::text:
+            return g.textLength == key.length && std::equal (key.text, key.text + key.length, texts.begin() + g.textStart);
+    }
+    return false;
+}
+
+uint32_t ColumnValueGroups::lookUp (const Key& key) const noexcept
+{
+    if (slots.empty())
+        return noGroup;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = key.hash & mask;; i = (i + 1) & mask)
+    {
+        const auto slot = slots[i];
+        if (slot == 0)
+            return noGroup;
+        if (equal (groups[slot - 1], key))
+            return slot - 1;
+    }
+}
+
+void ColumnValueGroups::place (uint32_t g) noexcept
+{
+    const size_t mask = slots.size() - 1;
+    size_t i = groups[g].hash & mask;
+    while (slots[i] != 0)
+        i = (i + 1) & mask;
+    slots[i] = g + 1;
+}
+
+void ColumnValueGroups::grow()
+{
+    slots.assign (juce::jmax<size_t> (64, slots.size() * 2), 0);
+    for (uint32_t g = 0; g < (uint32_t) groups.size(); ++g)
+        place (g);
+}
+
+bool ColumnValueGroups::build (const core::Ref<Rows>& source, lube::Id id, bool skipEmpty)
+{
+    clear();
+    if (source == nullptr)
+        return false;
+    const auto size = source->getSize().get();
+    groupOfRow.assign ((size_t) juce::jmax<int64_t> (0, size), noGroup);
+    std::vector<juce::juce_wchar> scratch;
+    bool keyed = true;
+    source->forEachValue (id, [&] (int64_t position, const lube::Value& v) {
+        if (! keyed || position < 0 || position >= size)
+            return;
+        Key key;
+        if (! makeKey (v, key, scratch) || ! kindFits (key.type, key.kind))
+        {
+            keyed = false;
+            return;
+        }
+        auto g = lookUp (key);
+        if (g == noGroup)
+        {
+            if ((groups.size() + 1) * 2 > slots.size())
+                grow();
+            g = (uint32_t) groups.size();
+            groups.push_back ({ key.type, key.kind, key.number, (uint32_t) texts.size(), key.length, key.hash, nullptr });
+            texts.insert (texts.end(), key.text, key.text + key.length);
+            place (g);
+        }
+        groupOfRow[(size_t) position] = g;
+        // The group's value is its first member that is not left out.
+        auto& group = groups[g];
+        if (group.value == nullptr && ! (skipEmpty && isLeftOut (v)))
+            group.value = std::make_unique<lube::Value> (v);
+    });
+    if (! keyed)
+    {
+        clear();
+        return false;
+    }
+    rows = source;
+    column = id;
+    rowCount = size;
+    return true;
+}
+
+bool ColumnValueGroups::isFor (const Rows* r, lube::Id id) const
+{
+    return r != nullptr && r == rows.get() && id == column && r->getSize().get() == rowCount;
+}
+
+lube::Values ColumnValueGroups::getSortedValues() const
+{
+    std::vector<uint32_t> order;
+    order.reserve (groups.size());
+    for (uint32_t g = 0; g < (uint32_t) groups.size(); ++g)
+        if (groups[g].value != nullptr)
+            order.push_back (g);
+    std::sort (order.begin(), order.end(), [this] (uint32_t a, uint32_t b) {
+        const auto& x = groups[a];
+        const auto& y = groups[b];
+        if (x.type != y.type)
+            return std::less<const lube::Type*>() (x.type, y.type);
+        if (x.kind != y.kind)
+            return x.kind < y.kind; // a void value's own type has no other values
+        if (x.kind == Kind::number)
+            return x.number < y.number;
+        const auto* tx = texts.data() + x.textStart;
+        const auto* ty = texts.data() + y.textStart;
+        return std::lexicographical_compare (tx, tx + x.textLength, ty, ty + y.textLength);
+    });
+    lube::Values list;
+    for (auto g : order)
+        list.add (*groups[g].value);
+    return list;
+}
+
+uint32_t ColumnValueGroups::find (const lube::Value& value) const
+{
+    std::vector<juce::juce_wchar> scratch;
+    Key key;
+    return makeKey (value, key, scratch) ? lookUp (key) : noGroup;
+}
+
 //==============================================================================
 ColumnValuesExtractor::ColumnValuesExtractor()
 {
@@ -25,6 +231,7 @@ ColumnValuesExtractor::ColumnValuesExtractor()
 
 void ColumnValuesExtractor::process()
 {
+    groupsValid = false;
     lube::Values list;
     auto source = rows.getReference();
     if (active.getValue() && source != nullptr)
@@ -43,6 +250,11 @@ void ColumnValuesExtractor::process()
                         classifier->addValue (row->getValue (id));
                 list = classifier->getClasses();
             }
+            else if (sorted.getValue() && unique.getValue() && groups.build (source, id, skipEmpty.getValue()))
+            {
+                groupsValid = true;
+                list = groups.getSortedValues();
+            }
             else
             {
                 const bool skip = skipEmpty.getValue();
@@ -58,14 +270,8 @@ void ColumnValuesExtractor::process()
                     if (row == nullptr)
                         continue;
                     const auto& v = row->getValue (id);
-                    // A void value is listed: only defined values with an
-                    // empty text are left out.
-                    if (skip && v.isDefined())
-                    {
-                        const auto text = v.getPresentationText();
-                        if (text.isEmpty() || text == "\"\"")
-                            continue;
-                    }
+                    if (skip && isLeftOut (v))
+                        continue;
                     found.push_back (&v);
                     held.push_back (std::move (row));
                 }
@@ -152,7 +358,7 @@ void ColumnValuesSelectionFilter::onEntriesChanged()
     const auto current = entries.getValue();
     const bool all = hasAllEntry.getValue();
     juce::SparseSet<int> s;
-    if (shownBefore)
+    if (shownBefore && ! lastShown.isEmpty())
     {
         std::map<lube::Value, int> indexOf;
         for (int i = 0; i < current.size(); ++i)
@@ -238,6 +444,11 @@ void RowsColumnFilter::process()
             if (auto row = source->getRow (lube::Index (i)); row == nullptr || ! classifier->contains (row->getValue (id)))
                 hidden.add (lube::Index (i));
     }
+    else if (const auto* groups = groupsFrom != nullptr ? groupsFrom->getGroups() : nullptr;
+             groups != nullptr && groups->isFor (source.get(), id))
+    {
+        filterByGroups (*groups, chosen, hidden);
+    }
     else
     {
         std::vector<lube::Value> sortedChosen;
@@ -252,6 +463,32 @@ void RowsColumnFilter::process()
         }
     }
     rowsOut.setReference (filtered.get());
+}
+
+void RowsColumnFilter::filterByGroups (const ColumnValueGroups& groups, const lube::Values& chosen, lube::IndexFilter& hidden) const
+{
+    // The rows of the chosen values' groups pass, found from the rows'
+    // groups: the rows are not read again.
+    std::vector<bool> passes (groups.getNumGroups(), false);
+    for (int i = 0; i < chosen.size(); ++i)
+        if (const auto g = groups.find (chosen.get (i)); g != ColumnValueGroups::noGroup)
+            passes[g] = true;
+    const auto n = groups.getNumRows();
+    lube::IndexSelection visible ((lube::Index (n)));
+    int64_t runStart = -1;
+    for (int64_t i = 0; i <= n; ++i)
+    {
+        const auto g = i < n ? groups.getGroupOfRow (i) : ColumnValueGroups::noGroup;
+        const bool pass = g != ColumnValueGroups::noGroup && passes[g];
+        if (pass && runStart < 0)
+            runStart = i;
+        else if (! pass && runStart >= 0)
+        {
+            visible.addRange (lube::Index (runStart), lube::Index (i - 1));
+            runStart = -1;
+        }
+    }
+    hidden.setSelection (visible);
 }
 
 //==============================================================================
@@ -301,6 +538,7 @@ void ColumnNavigationPipeline::setInput (const core::Ref<lube::ColumnsView>& vie
             s.filter->allChosen.connect (&s.selection->allChosen, true);
             s.filter->chosenValues.connect (&s.selection->chosenValues, true);
             s.filter->columnName.setValue (name);
+            s.filter->setExtractor (s.extractor.get());
             stages.push_back (std::move (s));
         }
     }

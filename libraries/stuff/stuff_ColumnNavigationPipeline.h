@@ -19,11 +19,83 @@
 #include <pipes/pipes_SelectionPort.h>
 #include <pipes/pipes_StringPort.h>
 
+#include <memory>
 #include <vector>
 
 namespace stuff
 {
 using RowsPort = pipes::RefConnectionPort<Rows>;
+
+/** The distinct values of a column among rows, found in one pass: each row's
+    value is reduced to its sort key (its type with the type's whole number,
+    or the code points of its text as the type compares them, or nothing for
+    a void value), and equal keys are joined by hashing. Two values join
+    exactly when Value::compare finds them equal, and the groups sort in the
+    order of Value::compare. Remembers every row's group, so a selection of
+    values narrows the same rows without reading them again. */
+class ColumnValueGroups
+{
+public:
+    static constexpr uint32_t noGroup = 0xffffffffu;
+
+    /** Reads the column of every row. The first value of a group that is not
+        left out becomes the group's value; with skipEmpty, defined values
+        whose text is empty (or "\"\"") are left out. False, and nothing kept,
+        when a value of the column has no sort key. */
+    bool build (const core::Ref<Rows>& rows, lube::Id column, bool skipEmpty);
+
+    /** Whether the groups were built over these rows, as they are now. */
+    bool isFor (const Rows* rows, lube::Id column) const;
+
+    /** The values of the groups that kept one, in the order of Value::compare. */
+    lube::Values getSortedValues() const;
+
+    /** The group of a value equal to the given one; noGroup when none or
+        when the value has no sort key. */
+    uint32_t find (const lube::Value& value) const;
+
+    int64_t getNumRows() const noexcept { return (int64_t) groupOfRow.size(); }
+    uint32_t getGroupOfRow (int64_t position) const noexcept { return groupOfRow[(size_t) position]; }
+    uint32_t getNumGroups() const noexcept { return (uint32_t) groups.size(); }
+
+private:
+    enum class Kind : uint8_t { empty, number, text };
+    struct Key
+    {
+        const lube::Type* type = nullptr;
+        Kind kind = Kind::empty;
+        int64_t number = 0;
+        const juce::juce_wchar* text = nullptr;
+        uint32_t length = 0;
+        size_t hash = 0;
+    };
+    struct Group
+    {
+        const lube::Type* type;
+        Kind kind;
+        int64_t number;
+        uint32_t textStart, textLength;
+        size_t hash;
+        std::unique_ptr<lube::Value> value; // none while every member was left out
+    };
+
+    bool makeKey (const lube::Value& value, Key& key, std::vector<juce::juce_wchar>& scratch) const;
+    bool kindFits (const lube::Type* type, Kind kind);
+    bool equal (const Group& group, const Key& key) const noexcept;
+    uint32_t lookUp (const Key& key) const noexcept;
+    void place (uint32_t group) noexcept;
+    void grow();
+    void clear();
+
+    core::Ref<Rows> rows;
+    lube::Id column;
+    int64_t rowCount = 0;
+    std::vector<uint32_t> groupOfRow;
+    std::vector<Group> groups;
+    std::vector<juce::juce_wchar> texts;
+    std::vector<uint32_t> slots; // group + 1, 0 for a free slot; a power of two long
+    std::vector<std::pair<const lube::Type*, Kind>> kinds;
+};
 
 /** The distinct values of a column over a list of rows. */
 class ColumnValuesExtractor : public pipes::Filter
@@ -41,6 +113,14 @@ public:
     pipes::Input<pipes::BoolPort> sorted { *this };
     pipes::Input<pipes::BoolPort> unique { *this };
     pipes::Output<lube::ValuesPort> values { *this };
+
+    /** The groups of the last extraction; null when it did not use them
+        (a classifier, an unsorted list, a value without a sort key). */
+    const ColumnValueGroups* getGroups() const noexcept { return groupsValid ? &groups : nullptr; }
+
+private:
+    ColumnValueGroups groups;
+    bool groupsValid = false;
 };
 
 /** Turns the selection in a list of entries into chosen values, and keeps
@@ -85,6 +165,15 @@ public:
     pipes::Input<pipes::BoolPort> allChosen { *this };
     pipes::Input<pipes::StringPort> columnName { *this };
     pipes::Input<lube::ValuesPort> chosenValues { *this };
+
+    /** The extractor over the same rows, whose groups narrow the rows
+        without reading them again (none: every row is read). */
+    void setExtractor (ColumnValuesExtractor* extractor) { groupsFrom = extractor; }
+
+private:
+    void filterByGroups (const ColumnValueGroups& groups, const lube::Values& chosen, lube::IndexFilter& hidden) const;
+
+    core::Ref<ColumnValuesExtractor> groupsFrom;
 };
 
 /** One extractor, selection filter and column filter per visible column of

@@ -49,6 +49,8 @@ public:
     lube::Index getSize() const override;
     core::Ref<Row> getRow (lube::Index index) const override;
     lube::Index indexOfId (lube::Id id) const override;
+    /** Visits the passing rows in one walk along the hidden ranges. */
+    void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
     void fromSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 lube::Values listOf (std::initializer_list<int> numbers)
@@ -95,4 +97,26 @@ TEST (Values, CopiesAndClonesAreIndependent)
     EXPECT_EQ (list.size(), 2);
     EXPECT_TRUE (copy.clear());
     EXPECT_TRUE (copy.isEmpty());
+}
+
+TEST (Values, SharedCopiesStayIndependent)
+{
+    // A copy shares the stored list until either side changes it.
+    auto list = listOf ({ 1, 2 });
+    lube::Values copy (list);
+    EXPECT_EQ (&std::as_const (copy).get (0), &std::as_const (list).get (0)) << "one stored list";
+    copy.get (1).setNumeric (7);
+    list.add (lube::Value (3));
+    EXPECT_EQ (numbersOf (list), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ (numbersOf (copy), (std::vector<int> { 1, 7 }));
+
+    // A value handed out for writing may change after a copy is taken: the
+    // copy keeps what it saw.
+    auto& held = list.get (0);
+    lube::Values later (list);
+    held.setNumeric (5);
+    EXPECT_EQ (numbersOf (list), (std::vector<int> { 5, 2, 3 }));
+    EXPECT_EQ (numbersOf (later), (std::vector<int> { 1, 2, 3 }));
+    list.clear();
+    EXPECT_EQ (numbersOf (later), (std::vector<int> { 1, 2, 3 }));
 }

@@ -4,18 +4,39 @@
 
 namespace lube
 {
-Values::Values (const Values& other) : Object (other), Serializable (other), ClonableObject (other), values (other.values)
+Values::Values (const Values& other) : Object (other), Serializable (other), ClonableObject (other)
 {
+    operator= (other);
 }
 
 Values& Values::operator= (const Values& other)
 {
-    if (this != &other)
+    if (this == &other)
+        return *this;
+    if (other.shareable || other.values == nullptr)
         values = other.values;
+    else
+        values = std::make_shared<List> (*other.values);
+    shareable = true;
     return *this;
 }
 
 Values::~Values() = default;
+
+const Values::List& Values::list() const noexcept
+{
+    static const List none;
+    return values != nullptr ? *values : none;
+}
+
+Values::List& Values::own()
+{
+    if (values == nullptr)
+        values = std::make_shared<List>();
+    else if (values.use_count() > 1)
+        values = std::make_shared<List> (*values);
+    return *values;
+}
 
 namespace
 {
@@ -31,7 +52,7 @@ Value& sharedVoidValue()
 const Value& Values::get (int index) const
 {
     if (index >= 0 && index < size())
-        return values[(size_t) index];
+        return list()[(size_t) index];
     auto& empty = sharedVoidValue();
     if (! empty.isVoid())
         empty = Value();
@@ -40,24 +61,29 @@ const Value& Values::get (int index) const
 
 Value& Values::get (int index)
 {
-    return const_cast<Value&> (static_cast<const Values&> (*this).get (index));
+    if (index < 0 || index >= size())
+        return const_cast<Value&> (static_cast<const Values&> (*this).get (index));
+    shareable = false;
+    return own()[(size_t) index];
 }
 
 bool Values::add (const Value& value)
 {
-    values.push_back (value);
+    own().push_back (value);
     return true;
 }
 
 bool Values::insertFirst (const Value& value)
 {
-    values.insert (values.begin(), value);
+    auto& items = own();
+    items.insert (items.begin(), value);
     return true;
 }
 
 bool Values::clear()
 {
-    values.clear();
+    values.reset();
+    shareable = true;
     return true;
 }
 
@@ -65,19 +91,22 @@ void Values::sort()
 {
     // Sorts positions, then moves the values into place by exchanging them
     // along the permutation's cycles: no value is copied.
-    std::vector<size_t> order (values.size());
+    if (size() < 2)
+        return;
+    auto& items = own();
+    std::vector<size_t> order (items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
 
     // Values of one type that has sort keys: each key is computed once.
     std::vector<int64_t> keys;
-    if (! values.empty())
+    if (! items.empty())
     {
-        const Type& type = values.front().getType();
-        keys.resize (values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            if (&values[i].getType() != &type || ! type.canCompare (values[i].getData(), values[i].getData())
-                || ! type.getSortKey (values[i].getData(), keys[i]))
+        const Type& type = items.front().getType();
+        keys.resize (items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            if (&items[i].getType() != &type || ! type.canCompare (items[i].getData(), items[i].getData())
+                || ! type.getSortKey (items[i].getData(), keys[i]))
             {
                 keys.clear();
                 break;
@@ -86,7 +115,7 @@ void Values::sort()
     if (! keys.empty())
         std::stable_sort (order.begin(), order.end(), [&keys] (size_t a, size_t b) { return keys[a] < keys[b]; });
     else
-        std::stable_sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return values[a].compare (values[b]) < 0; });
+        std::stable_sort (order.begin(), order.end(), [&items] (size_t a, size_t b) { return items[a].compare (items[b]) < 0; });
 
     std::vector<bool> placed (order.size(), false);
     for (size_t start = 0; start < order.size(); ++start)
@@ -96,7 +125,7 @@ void Values::sort()
         size_t target = start;
         while (order[target] != start)
         {
-            values[target].swap (values[order[target]]);
+            items[target].swap (items[order[target]]);
             placed[target] = true;
             target = order[target];
         }
@@ -106,31 +135,33 @@ void Values::sort()
 
 void Values::removeDuplicates()
 {
-    if (values.empty())
+    if (size() < 2)
         return;
+    auto& items = own();
     size_t kept = 1;
-    for (size_t i = 1; i < values.size(); ++i)
+    for (size_t i = 1; i < items.size(); ++i)
     {
-        if (values[i].compare (values[kept - 1]) != 0)
+        if (items[i].compare (items[kept - 1]) != 0)
         {
             if (i != kept)
-                values[kept] = values[i];
+                items[kept] = items[i];
             ++kept;
         }
     }
-    values.erase (values.begin() + (std::ptrdiff_t) kept, values.end());
+    items.erase (items.begin() + (std::ptrdiff_t) kept, items.end());
 }
 
 juce::String Values::serialize() const
 {
-    if (values.empty())
+    const auto& items = list();
+    if (items.empty())
         return "{}";
     juce::String text ("{ ");
-    for (size_t i = 0; i < values.size(); ++i)
+    for (size_t i = 0; i < items.size(); ++i)
     {
         if (i > 0)
             text << ", ";
-        text << values[i].serialize();
+        text << items[i].serialize();
     }
     return text + " }";
 }

@@ -2,11 +2,14 @@
 
 // An ordered list of values held by value: the distinct values of a column,
 // the classes that a classifier learnt, the selected values of a selector.
+// Copies share one stored list until either side changes it, so a list
+// handed from port to port is not copied value by value.
 
 #include <lube/objects/lube_ClonableObject.h>
 #include <lube/objects/lube_Serializable.h>
 #include <lube/types/lube_Value.h>
 
+#include <memory>
 #include <vector>
 
 namespace lube
@@ -20,8 +23,8 @@ public:
     Values& operator= (const Values& other);
     ~Values() override;
 
-    int size() const noexcept { return (int) values.size(); }
-    bool isEmpty() const noexcept { return values.empty(); }
+    int size() const noexcept { return values != nullptr ? (int) values->size() : 0; }
+    bool isEmpty() const noexcept { return size() == 0; }
 
     /** The value at the index; one shared void value for any index outside
         the list. */
@@ -51,7 +54,16 @@ public:
     const juce::String& getClassName() const override;
 
 private:
-    std::vector<Value> values;
+    using List = std::vector<Value>;
+
+    /** The list to change: a list of its own first, when shared. */
+    List& own();
+    const List& list() const noexcept;
+
+    std::shared_ptr<List> values;
+    // A value handed out for writing may change after a copy: such a list
+    // is copied value by value from then on.
+    bool shareable = true;
 };
 
 /** Learns the classes of values (for the column browser) and later tells

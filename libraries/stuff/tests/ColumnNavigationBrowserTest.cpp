@@ -4,6 +4,10 @@
 
 #include <stuff/stuff_ColumnNavigationBrowser.h>
 #include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_FilteredRows.h>
+
+#include <lube/types/lube_CaseInsensitiveStringType.h>
+#include <lube/types/lube_Int32Type.h>
 
 #include <lube/objects/lube_PropertyNames.h>
 
@@ -12,6 +16,9 @@
 #include "../../../tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -86,6 +93,14 @@ protected:
     bool waitForText (int column, const juce::String& text)
     {
         return tandro::test::runMessageLoopUntil ([=] { return browser.getNumColumns() > column && browser.getHeader (column)->getText() == text; });
+    }
+
+    /** Presses on the first header and drags it right to x, 10 px a step. */
+    static void dragFirstHeaderTo (tandro::test::PeerInput& input, int x)
+    {
+        input.move ({ 100, 12 });
+        for (int at = 100; at <= x; at += 10)
+            input.press ({ at, 12 });
     }
 
     juce::StringArray columnNames()
@@ -168,9 +183,7 @@ TEST_F (ColumnNavigationBrowserTest, AClickClearsAColumnAndARightClickNeverDrags
 TEST_F (ColumnNavigationBrowserTest, DraggingTheFirstHeaderPastTheSecondsMiddleSwapsThem)
 {
     tandro::test::PeerInput input (browser);
-    input.move ({ 100, 12 });
-    for (int x = 100; x <= 230; x += 10)
-        input.press ({ x, 12 });
+    dragFirstHeaderTo (input, 230);
     EXPECT_TRUE (browser.isDragging());
     ASSERT_NE (browser.getOverlay(), nullptr);
     EXPECT_EQ (browser.getOverlay()->getHeight(), 300);
@@ -186,9 +199,7 @@ TEST_F (ColumnNavigationBrowserTest, DraggingTheFirstHeaderPastTheSecondsMiddleS
 TEST_F (ColumnNavigationBrowserTest, ReleasingAtTheStartChangesNothingAndFarBelowHolds)
 {
     tandro::test::PeerInput input (browser);
-    input.move ({ 100, 12 });
-    for (int x = 100; x <= 130; x += 10)
-        input.press ({ x, 12 });
+    dragFirstHeaderTo (input, 130);
     ASSERT_TRUE (browser.isDragging());
     const int heldX = browser.getOverlay()->getX();
     for (int x = 130; x <= 430; x += 60)
@@ -198,6 +209,21 @@ TEST_F (ColumnNavigationBrowserTest, ReleasingAtTheStartChangesNothingAndFarBelo
     EXPECT_EQ (browser.getOverlay()->getX(), 60) << "resumes";
     input.press ({ 100, 12 });
     input.release ({ 100, 12 });
+    EXPECT_EQ (columnNames(), (juce::StringArray { "nav_genre", "nav_artist", "nav_album" }));
+    EXPECT_EQ (heard.changed, 0);
+}
+
+TEST_F (ColumnNavigationBrowserTest, ARebuildDuringADragEndsTheDrag)
+{
+    tandro::test::PeerInput input (browser);
+    dragFirstHeaderTo (input, 160);
+    ASSERT_TRUE (browser.isDragging());
+    browser.setPipeline (&pipeline); // the columns are built again under the mouse
+    EXPECT_FALSE (browser.isDragging());
+    EXPECT_EQ (browser.getOverlay(), nullptr);
+    EXPECT_EQ (browser.getHoveredHeader(), nullptr);
+    input.press ({ 230, 12 });
+    input.release ({ 230, 12 });
     EXPECT_EQ (columnNames(), (juce::StringArray { "nav_genre", "nav_artist", "nav_album" }));
     EXPECT_EQ (heard.changed, 0);
 }
@@ -256,6 +282,206 @@ TEST (ColumnNavigationStages, VoidValuesAreListedAndEmptyTextsSkipped)
     extractor->withAll.setValue (true);
     extractor->column.setValue (juce::String ("nav_genre"));
     EXPECT_EQ (extractor->values.getValue().get (0), lube::Value (juce::String ("All (2 )")));
+}
+
+namespace
+{
+/** What the extractor lists, found the plain way: every kept value sorted by
+    Value::compare (equal values in row order) and joined. */
+juce::StringArray referenceDistinct (Rows& rows, lube::Id column)
+{
+    std::vector<lube::Value> kept;
+    for (int64_t i = 0; i < rows.getSize().get(); ++i)
+    {
+        const auto& v = rows.getRow (lube::Index (i))->getValue (column);
+        const auto text = v.getPresentationText();
+        if (! v.isDefined() || (text.isNotEmpty() && text != "\"\""))
+            kept.push_back (v);
+    }
+    std::stable_sort (kept.begin(), kept.end(), [] (const lube::Value& a, const lube::Value& b) { return a.compare (b) < 0; });
+    juce::StringArray texts;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (i == 0 || kept[i].compare (kept[i - 1]) != 0)
+            texts.add (kept[i].serialize());
+    return texts;
+}
+
+juce::StringArray textsOf (const lube::Values& list)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < list.size(); ++i)
+        texts.add (list.get (i).serialize());
+    return texts;
+}
+}
+
+TEST (ColumnNavigationStages, DistinctValuesAndNarrowingFollowValueCompare)
+{
+    // Texts of a type that ignores letter case and of one that does not,
+    // empty texts and void values in one column: the one-pass grouping lists
+    // what sorting by Value::compare and joining lists, and narrowing keeps
+    // exactly the rows equal to the chosen value. A column that also holds a
+    // value of no sort key (a number) takes the general path with the same
+    // results.
+    makeNavigatorView();
+    const lube::Id column (navYear);
+    const auto folded = [] (const char* text) { return lube::Value::of<lube::CaseInsensitiveStringType> (juce::String (text)); };
+    const auto exact = [] (const char* text) { return lube::Value (juce::String (text)); };
+    const std::vector<lube::Value> mixed { folded ("b"), folded ("B"), exact ("b"), folded ("a"), exact ("B"), folded (""),
+                                           lube::Value(), exact ("\"\""), folded ("ab"), exact ("b"), lube::Value(),
+                                           folded ("A"), exact ("") };
+    struct Case
+    {
+        bool withNumber;
+        bool grouped;
+    };
+    for (auto c : { Case { false, true }, Case { true, false } })
+    {
+        SCOPED_TRACE (c.withNumber);
+        core::Ref<NavRows> rows (new NavRows());
+        auto values = mixed;
+        if (c.withNumber)
+            values.push_back (lube::Value (3));
+        for (size_t i = 0; i < values.size(); ++i)
+            rows->addRow (i + 1, "r")->storeValue (column, values[i]);
+
+        core::Ref<ColumnValuesExtractor> extractor (new ColumnValuesExtractor());
+        RowsPort source;
+        source.setReference (rows.get());
+        extractor->rows.connect (&source, true);
+        extractor->active.setValue (true);
+        extractor->column.setValue (juce::String ("nav_year"));
+        const auto list = extractor->values.getValue();
+        EXPECT_EQ (textsOf (list), referenceDistinct (*rows, column));
+        EXPECT_EQ (extractor->getGroups() != nullptr, c.grouped);
+
+        core::Ref<RowsColumnFilter> filter (new RowsColumnFilter());
+        filter->setExtractor (extractor.get());
+        filter->rowsIn.connect (&source, true);
+        filter->enabled.setValue (true);
+        filter->columnName.setValue (juce::String ("nav_year"));
+        lube::ValuesPort chosen;
+        filter->chosenValues.connect (&chosen, true);
+        for (int k = 0; k < list.size(); ++k)
+        {
+            SCOPED_TRACE (list.get (k).serialize());
+            lube::Values one;
+            one.add (list.get (k));
+            chosen.setValue (one);
+            auto narrowed = filter->rowsOut.getReference();
+            juce::StringArray ids, expected;
+            for (int64_t i = 0; i < narrowed->getSize().get(); ++i)
+                ids.add (juce::String ((int64_t) narrowed->getRow (lube::Index (i))->getId().get()));
+            for (size_t i = 0; i < values.size(); ++i)
+                if (values[i].compare (list.get (k)) == 0)
+                    expected.add (juce::String ((int64_t) i + 1));
+            EXPECT_EQ (ids, expected);
+            int visited = 0;
+            narrowed->forEachValue (column, [&] (int64_t i, const lube::Value& v) {
+                EXPECT_EQ (i, visited++);
+                EXPECT_EQ (v.compare (list.get (k)), 0);
+            });
+            EXPECT_EQ (visited, expected.size());
+        }
+    }
+}
+
+namespace
+{
+/** Whole numbers learnt in classes of ten: a column type with a classifier. */
+class TensClassifier : public lube::Classifier
+{
+public:
+    void addValue (const lube::Value& value) override { found.insert (tenOf (value)); }
+    const lube::Values& getClasses() override
+    {
+        classes.clear();
+        for (int lower : found)
+            classes.add (lube::Value (lower));
+        return classes;
+    }
+    void setClasses (const lube::Values& chosen) override
+    {
+        selected.clear();
+        for (int i = 0; i < chosen.size(); ++i)
+            selected.insert ((int) chosen.get (i).getNumeric());
+    }
+    bool contains (const lube::Value& value) const override { return selected.count (tenOf (value)) > 0; }
+
+private:
+    static int tenOf (const lube::Value& value) { return (int) value.getNumeric() / 10 * 10; }
+    std::set<int> found, selected;
+    lube::Values classes;
+};
+
+class TensType : public lube::Int32Type
+{
+    LUBE_DECLARE_TYPE_INSTANCE (TensType)
+
+public:
+    bool isClassifiable (const Data&) const override { return true; }
+    lube::Classifier* getClassifier (const Data&) const override { return new TensClassifier(); }
+
+protected:
+    TensType() = default;
+};
+}
+
+TEST (ColumnNavigationStages, AClassifiableColumnListsItsClassesAndNarrowsByThem)
+{
+    makeNavigatorView();
+    core::Ref<NavRows> rows (new NavRows());
+    for (int year : { 12, 27, 15, 3, 21 })
+        rows->addRow ((uint64_t) year, "r")->storeValue (lube::Id (navYear), lube::Value::of<TensType> (year));
+    ColumnNavigationPipeline pipeline;
+    pipeline.rowsInput.setReference (rows.get());
+    auto view = makeNavigatorView();
+    ColumnsViewRef ref (view);
+    for (auto id : { navGenre, navArtist, navAlbum })
+        ref.setColumnVisible (lube::Id (id), false);
+    ref.setColumnVisible (lube::Id (navYear), true);
+    pipeline.setInput (view);
+    ASSERT_EQ (pipeline.getNumStages(), 1);
+    auto& stage = pipeline.getStage (0);
+    EXPECT_EQ (textsOf (stage.extractor->values.getValue()), (juce::StringArray { "0", "10", "20" }));
+    EXPECT_EQ (stage.extractor->getGroups(), nullptr) << "classes, not distinct values";
+
+    pipes::SelectionPort selection;
+    stage.selection->listSelection.connect (&selection, true);
+    EXPECT_EQ (pipeline.terminal.getReference()->getSize().get(), 5) << "nothing chosen yet";
+    juce::SparseSet<int> s;
+    s.addRange ({ 1, 2 }); // 10 < 20
+    selection.setValue (s);
+    auto narrowed = pipeline.terminal.getReference();
+    juce::StringArray ids;
+    for (int64_t i = 0; i < narrowed->getSize().get(); ++i)
+        ids.add (juce::String ((int64_t) narrowed->getRow (lube::Index (i))->getId().get()));
+    EXPECT_EQ (ids, (juce::StringArray { "12", "15" }));
+}
+
+TEST (ColumnNavigationStages, FilteredRowsVisitTheirPassingRowsInOrder)
+{
+    // Over the bottom list and over another filtered view: the visits are
+    // what getRow hands out, position by position.
+    makeNavigatorView();
+    core::Ref<NavRows> rows (new NavRows());
+    for (int i = 0; i < 10; ++i)
+        rows->add ((uint64_t) i + 1, "g", "a", "b", 2000 + i);
+    core::Ref<FilteredRows> outer (new FilteredRows (rows.get()));
+    for (int i : { 0, 3, 4, 9 })
+        outer->getFilter().add (lube::Index (i));
+    core::Ref<FilteredRows> inner (new FilteredRows (outer.get()));
+    for (int i : { 1, 2 })
+        inner->getFilter().add (lube::Index (i));
+    for (auto* view : { outer.get(), inner.get() })
+    {
+        juce::StringArray visited, expected;
+        view->forEachValue (lube::Id (navYear), [&] (int64_t i, const lube::Value& v) { visited.add (juce::String (i) + ":" + v.serialize()); });
+        for (int64_t i = 0; i < view->getSize().get(); ++i)
+            expected.add (juce::String (i) + ":" + view->getRow (lube::Index (i))->getValue (lube::Id (navYear)).serialize());
+        EXPECT_EQ (visited, expected);
+    }
+    EXPECT_EQ (inner->getSize().get(), 4);
 }
 
 TEST (ColumnNavigationStages, ASelectionKeepsItsValuesWhenTheEntriesChange)

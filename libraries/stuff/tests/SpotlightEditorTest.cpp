@@ -115,6 +115,25 @@ TEST_F (SpotlightEditorTest, EscapeEmptiesTheBoxPublishesTheEmptyTextAndHidesThe
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getClearButton()->isVisible(); }));
 }
 
+TEST_F (SpotlightEditorTest, ReturnAndEscapeTakeTheKeyboardFocusAway)
+{
+    editor.getTextBox().insertTextAtCaret ("abc");
+    for (auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        SCOPED_TRACE (key);
+        window.getPeer().toFront (true);
+        editor.getTextBox().grabKeyboardFocus();
+        if (! tandro::test::runMessageLoopUntil ([&] { return editor.getTextBox().hasKeyboardFocus (false); }))
+            GTEST_SKIP() << "the display gave the test window no keyboard focus";
+        editor.getTextBox().keyPressed (juce::KeyPress (key)); // the box tells its listeners by a message
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getTextBox().hasKeyboardFocus (false); }));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        if (key == juce::KeyPress::returnKey)
+            EXPECT_EQ (editor.getTextBox().getText(), "abc");
+    }
+    EXPECT_TRUE (editor.getTextBox().isEmpty()) << "Escape also empties the box";
+}
+
 TEST_F (SpotlightEditorTest, ClearPublishesAtOnceAndTheClearButtonEmptiesTheBox)
 {
     editor.getTextBox().insertTextAtCaret ("abc");
