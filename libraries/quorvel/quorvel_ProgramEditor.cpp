@@ -10,7 +10,6 @@
 #include <druvo/druvo_CollectionPort.h>
 #include <druvo/druvo_DruvoLookAndFeel.h>
 #include <druvo/druvo_Palette.h>
-#include <druvo/druvo_RefreshManager.h>
 #include <druvo/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
@@ -206,12 +205,6 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (centre != nullptr)
         centre->setRootTarget (collectionPanel.get());
     traceStep (editorPhase, 21, "session start");
-    if (auto* settings = program.getSettings())
-        if (auto* refresh = druvo::RefreshManager::getInstance())
-        {
-            settings->addListener (refresh);
-            settings->sendAllSettings (*refresh);
-        }
     sessionComponent->startSession();
     sessionComponent->bindLayout();
     sessionComponent->finishStartup();
@@ -240,9 +233,6 @@ ProgramEditor::~ProgramEditor()
     tracksRack.setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
-    if (auto* settings = program.getSettings())
-        if (auto* refresh = druvo::RefreshManager::getInstanceIfExists())
-            settings->removeListener (refresh);
     traceStep (editorEndPhase, 8, "plug-in manager");
     traceStep (editorEndPhase, 9, "tooltips, look-and-feel, body, skin engine");
     tooltipWindow.reset();

@@ -22,6 +22,7 @@
 #include <druvo/druvo_MediaFormatManager.h>
 #include <druvo/druvo_Modules.h>
 #include <druvo/druvo_QuorvelSettingsProvider.h>
+#include <druvo/druvo_RefreshManager.h>
 #include <druvo/druvo_SyncModes.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
@@ -30,10 +31,12 @@
 #include <maquillage/maquillage_GuiActionManager.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
+#include <midi/midi_MidiInputs.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <nolva/nolva_Module.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn_text/skarn_TextHelpers.h>
+#include <stuff/stuff_RowsCommandProvider.h>
 #include <task/task_TaskManager.h>
 #include <task/task_TaskManagerThreadPool.h>
 #include <trace/trace_Traces.h>
@@ -122,11 +125,16 @@ juce::StringArray QuorvelProgram::resolveRepositories (const juce::StringArray& 
     return resolved;
 }
 
-int QuorvelProgram::startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values& values)
+void QuorvelProgram::setRepositoriesToEdit (const juce::StringArray& given)
 {
-    repositoriesToEdit = resolveRepositories (values, getStartFolder());
+    repositoriesToEdit = resolveRepositories (given, getStartFolder());
     for (const auto& item : repositoriesToEdit)
         trace::info ("qv_program", "repository to edit: " + item);
+}
+
+int QuorvelProgram::startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values& values)
+{
+    setRepositoriesToEdit (values);
     return runApplication (mainWindowApplication);
 }
 
@@ -189,6 +197,8 @@ int QuorvelProgram::initialiseBeforeInterface()
     traceStep (preInterfacePhase, 1, "object system");
     lube::initialise();
     traceStep (preInterfacePhase, 2, "repository model");
+    // The column kinds the browser's stored column views are read with.
+    stuff::initialiseModule();
     traceStep (preInterfacePhase, 3, "track model");
     traceStep (preInterfacePhase, 4, "collection database");
     tracks_db::initialise();
@@ -260,6 +270,11 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 12, "remote-control settings");
     traceStep (providersPhase, 13, "video plug-in settings");
     traceStep (providersPhase, 14, "display refresh");
+    if (auto* refresh = druvo::RefreshManager::getInstance())
+    {
+        manager->addListener (refresh);
+        manager->sendAllSettings (*refresh);
+    }
     traceStep (providersPhase, 15, "recorder");
 }
 
@@ -319,6 +334,7 @@ void QuorvelProgram::setUpControls()
         getBuiltInControllerMappings (documents);
     }
     traceStep (controlPhase, 6, "remote-control module");
+    nolva::Module::getInstance();
     traceStep (controlPhase, 7, "remote-control mapping");
     traceStep (controlPhase, 8, "MIDI set-up");
     // The players driven over HID: their listeners, and their own MIDI ports
@@ -328,6 +344,8 @@ void QuorvelProgram::setUpControls()
     druvo::registerCdjMidiPortNames (getSettings());
     traceStep (controlPhase, 9, "MIDI mappings");
     traceStep (controlPhase, 10, "MIDI inputs");
+    // The first read of the device list; the inputs read it again every 2 s.
+    midi::MidiInputs::getInstance().timerCallback();
 }
 
 void QuorvelProgram::applyFirstRunDefaults()
@@ -396,6 +414,8 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 3, "collection port");
     druvo::getCollectionPort().clear();
     traceStep (shutdownPhase, 4, "display refresh");
+    if (auto* refresh = druvo::RefreshManager::getInstanceIfExists(); refresh != nullptr && manager != nullptr)
+        manager->removeListener (refresh);
     traceStep (shutdownPhase, 5, "shutdown sequence");
     traceStep (shutdownPhase, 6, "editor");
     editor.reset();
@@ -405,6 +425,7 @@ void QuorvelProgram::shutdown()
     druvo::removeShutdownSettingsListener();
     hid_control::HID::DeviceManager::deleteInstance();
     druvo::getCdjHost().aliases = nullptr;
+    midi::MidiInputs::deleteInstance();
     traceStep (shutdownPhase, 9, "application modules");
     druvo::shutdownModules();
     traceStep (shutdownPhase, 10, "browser module");

@@ -87,6 +87,9 @@ public:
     /** The repositories named on the command line; a relative path is made
         absolute against the folder the program was started in, a Uri stays. */
     const juce::StringArray& getRepositoriesToEdit() const noexcept { return repositoriesToEdit; }
+    /** The collections the command line names, relative paths made absolute
+        against the start folder; the editor opens the first it can. */
+    void setRepositoriesToEdit (const juce::StringArray& given);
     static juce::StringArray resolveRepositories (const juce::StringArray& given, const juce::File& startFolder);
 
     /** The eight edition flags; all clear in this family's editions. */

@@ -1,22 +1,14 @@
 #include "quorvel_SkinBinaryData.h"
 
+#include "quorvel_EmbeddedFiles.h"
+
 #include <algorithm>
 #include <vector>
 
+QUORVEL_DECLARE_EMBEDDED_FILES (skinResources)
+
 namespace quorvel
 {
-namespace detail
-{
-struct skinResourcesEntry
-{
-    const char* name;
-    const unsigned char* data;
-    int size;
-};
-extern const skinResourcesEntry skinResources[];
-extern const int skinResourcesCount;
-}
-
 namespace
 {
 struct IndexEntry

@@ -1,8 +1,14 @@
 #include "quorvel_TandroDjKvProgram.h"
 
+#include "quorvel_EmbeddedFiles.h"
+
 #include <druvo/druvo_AudioIO.h>
 #include <druvo/druvo_KnownAudioDevices.h>
 #include <druvo/druvo_UsbPresence.h>
+
+#include <cstring>
+
+QUORVEL_DECLARE_EMBEDDED_FILES (editionPictures)
 
 namespace
 {
@@ -105,13 +111,17 @@ TandroDjKvReleaseProgram::TandroDjKvReleaseProgram()
 {
 }
 
-juce::Image TandroDjKvReleaseProgram::getSplashImage()
+juce::Image TandroDjKvReleaseProgram::getSplashImage() { return getEditionPicture ("Splash.png"); }
+
+juce::Image TandroDjKvReleaseProgram::getAboutImage() { return getEditionPicture ("About.png"); }
+
+juce::Image TandroDjKvReleaseProgram::getEditionPicture (const char* name)
 {
-    juce::Image image (juce::Image::ARGB, 400, 200, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff101418));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (32.0f, juce::Font::bold));
-    g.drawText (getName(), image.getBounds().reduced (16), juce::Justification::centred);
-    return image;
+    for (int i = 0; i < quorvel::detail::editionPicturesCount; ++i)
+    {
+        const auto& entry = quorvel::detail::editionPictures[i];
+        if (std::strcmp (entry.name, name) == 0)
+            return juce::ImageCache::getFromMemory (entry.data, entry.size);
+    }
+    return {};
 }

@@ -37,4 +37,11 @@ public:
 
     /** The edition's splash picture, 400 by 200 pixels. */
     juce::Image getSplashImage() override;
+
+    /** The background of the edition's About window, 400 by 400 pixels. */
+    juce::Image getAboutImage();
+
+    /** A picture compiled in from resources/edition by its file name; a null
+        image for a name that is not there. */
+    static juce::Image getEditionPicture (const char* name);
 };

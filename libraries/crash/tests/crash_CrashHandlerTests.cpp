@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +38,10 @@ namespace
         };
         Recurse::down (0);
     }
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A store into a page that may not be written: a real fault, and not one
+    // the sanitizers of a checked build would report before it happens.
+    auto* locked = static_cast<volatile int*> (::mmap (nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    *locked = 1;
     std::abort();
 }
 
@@ -57,9 +60,20 @@ ChildResult runChild (const juce::String& mode, const juce::String& how, const j
         return {};
     self[n] = 0;
 
+    // In a checked build the address sanitizer leaves these signals to the
+    // handler under test (the options mean nothing to other builds).
+    juce::String sanitizerOptions ("handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
+                                   ":allow_user_segv_handler=1");
     juce::StringArray environment;
     for (char** e = environ; *e != nullptr; ++e)
-        environment.add (*e);
+    {
+        const juce::String entry (*e);
+        if (entry.startsWith ("ASAN_OPTIONS="))
+            sanitizerOptions = entry.fromFirstOccurrenceOf ("=", false, false) + ":" + sanitizerOptions;
+        else
+            environment.add (entry);
+    }
+    environment.add ("ASAN_OPTIONS=" + sanitizerOptions);
     environment.add ("TANDRO_CRASH_CHILD=" + mode);
     environment.add ("TANDRO_CRASH_HOW=" + how);
     environment.add ("TANDRO_CRASH_FOLDER=" + folder.getFullPathName());

@@ -15,16 +15,22 @@
 #include <druvo/druvo_KnownAudioDevices.h>
 #include <druvo/druvo_LayoutBuilder.h>
 #include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/druvo_RefreshManager.h>
 #include <druvo/druvo_SessionAudioProcessor.h>
 #include <druvo/druvo_SessionComponent.h>
+#include <druvo/druvo_SettingIds.h>
 #include <druvo/druvo_SyncModes.h>
 #include <druvo/druvo_UsbPresence.h>
+#include <gorvi/gorvi_CollectionDocument.h>
+#include <lube/table/lube_ColumnsView.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <nolva/nolva_Module.h>
+#include <midi/midi_MidiInputs.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Application.h>
 #include <settings/settings_SettingsFile.h>
 #include <trace/trace_Traces.h>
+#include <tracks_db/tracks_db_Collection.h>
 
 #include "CaseTable.h"
 #include "quorvel_EditionTestSupport.h"
@@ -110,9 +116,21 @@ TEST (EditionProgram, TheReleaseBuildAnswersTheHooksOfItsEdition)
     EXPECT_EQ (release.getWindowOptions().height, 720);
     EXPECT_TRUE (release.getWindowOptions().startMaximised);
 
-    const auto splash = release.getSplashImage();
-    EXPECT_EQ (splash.getWidth(), 400);
-    EXPECT_EQ (splash.getHeight(), 200);
+    // The two pictures are the compiled-in PNG files, opaque at the corners and the centre.
+    const struct { juce::Image image; int width; int height; } pictures[] = {
+        { release.getSplashImage(), 400, 200 }, { release.getAboutImage(), 400, 400 },
+    };
+    for (const auto& p : pictures)
+    {
+        TANDRO_TRACE_ROW (pictures, p);
+        ASSERT_TRUE (p.image.isValid());
+        EXPECT_EQ (p.image.getWidth(), p.width);
+        EXPECT_EQ (p.image.getHeight(), p.height);
+        const juce::Point<int> corners[] = { { 0, 0 }, { p.width / 2, p.height / 2 }, { p.width - 1, p.height - 1 } };
+        for (const auto& at : corners)
+            EXPECT_EQ (p.image.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
+    }
+    EXPECT_FALSE (TandroDjKvReleaseProgram::getEditionPicture ("Missing.png").isValid());
     EXPECT_EQ (release.createAboutWindow(), nullptr);
     juce::String message, linkText;
     juce::URL link;
@@ -333,18 +351,31 @@ TEST (StartupSequence, ChildRun)
         TandroDjKvReleaseProgram program;
         giveSettings (program);
         EXPECT_EQ (program.initialiseBeforeInterface(), 0);
+        // The browser's column kinds can be read from stored views.
+        for (const char* kind : { "TableHeaderColumn", "NavigatorColumn", "SpotlightColumn" })
+            EXPECT_NE (lube::ViewableColumnFactory::getInstance().create (kind), nullptr) << kind;
         program.registerSettingsProviders();
+        // From the providers on, the display refresh follows its setting.
+        auto& manager = *program.getSettings();
+        manager.setValue (druvo::SettingIds::refreshRate, settings::PropertyValue (60.0));
+        ASSERT_NE (druvo::RefreshManager::getInstanceIfExists(), nullptr);
+        EXPECT_FLOAT_EQ (druvo::RefreshManager::getInstanceIfExists()->getRefreshRate(), 60.0f);
         skarn::Window window ("main", juce::Colours::black, 0, false);
         skarn::FullScreenState fullScreen (window);
         EXPECT_NE (program.createMainComponent (fullScreen, window), nullptr);
         ASSERT_NE (program.getEditor(), nullptr);
         EXPECT_EQ (program.getDocumentName(), "collection");
+        EXPECT_TRUE (midi::MidiInputs::hasInstance());
         program.applyFirstRunDefaults();
         program.mainWindowShown();
         EXPECT_TRUE (program.canQuit());
         program.shutdown();
         EXPECT_EQ (program.getEditor(), nullptr);
         EXPECT_EQ (druvo::getCollectionPort().getPointer(), nullptr);
+        EXPECT_FALSE (midi::MidiInputs::hasInstance());
+        // After shut-down it does not.
+        manager.setValue (druvo::SettingIds::refreshRate, settings::PropertyValue (20.0));
+        EXPECT_FLOAT_EQ (druvo::RefreshManager::getInstanceIfExists()->getRefreshRate(), 60.0f);
     }
     EXPECT_EQ (capture.steps.joinIntoString ("\n"), expectedSteps (true).joinIntoString ("\n"));
 
@@ -399,4 +430,92 @@ TEST (StartupSequence, ChildApplicationRun)
 TEST (StartupSequence, AControlIsReachedByItsNameInTheStartedProgram)
 {
     EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildApplicationRun"), 0);
+}
+
+namespace
+{
+// Answers the collection document's questions as a person pressing Return
+// would: each warning is acknowledged, each proposed name taken.
+struct AcceptingDialogs final : gorvi::DocumentDialogs
+{
+    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+    void showWarning (const juce::String& title, const juce::String& message) override { warnings.add (title + "|" + message); }
+    int askMigrationChoice() override { return 0; }
+    int askOverwriteChoice() override { return 0; }
+    int askName (const juce::String&, const juce::String&, juce::String& text) override
+    {
+        proposals.add (text);
+        return 1;
+    }
+    juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, bool) override { return {}; }
+    juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override { return {}; }
+    juce::Array<juce::File> chooseItemsToImport (const juce::String&, const juce::File&, const juce::String&, bool) override { return {}; }
+
+    juce::StringArray warnings, proposals;
+};
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+}
+
+// A start through the framework's application object with a damaged settings
+// file and, named on the command line, a text file that only carries the
+// collection extension; the default collection name is taken by another.
+TEST (StartupSequence, ChildBadInputRun)
+{
+    if (! isChildProcess())
+        GTEST_SKIP() << "runs only as a child process";
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    AcceptingDialogs dialogs;
+    gorvi::CollectionDocument::setDialogs (&dialogs);
+
+    const auto settingsFile = home.getFile().getChildFile (".config/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings");
+    const char garbage[] = "PROP\0\0\0\2\377\376<VALUE name=\"maquillageLayout\" val=\"7\"";
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithData (garbage, sizeof (garbage)));
+    const auto textFile = home.getFile().getChildFile ("main.tandrodb");
+    ASSERT_TRUE (textFile.replaceWithText ("not a collection\n"));
+    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("Quorvel");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto taken = folder.getChildFile ("collection.tandrodb");
+    ASSERT_TRUE (taken.replaceWithText ("taken\n"));
+    const auto textBytes = bytesOf (textFile), takenBytes = bytesOf (taken);
+    {
+        TandroDjKvReleaseProgram program;
+        program.setRepositoriesToEdit ({ textFile.getFullPathName() });
+        program::Program::MainWindowApplication application (program);
+        application.initialise ({});
+
+        // The settings have their defaults; the damaged file is kept aside as it was.
+        ASSERT_NE (program.getSettings(), nullptr);
+        EXPECT_EQ (program.getSettings()->getValue (quorvel::SettingIds::maquillageLayout).getInt(), 150);
+        const auto backups = settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                               settingsFile.getFileName() + ".bad-*");
+        ASSERT_EQ (backups.size(), 1);
+        EXPECT_EQ (bytesOf (backups[0]), juce::MemoryBlock (garbage, sizeof (garbage)));
+
+        // The text file is reported once, and a new collection opens under the free name.
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_TRUE (dialogs.warnings[0].startsWith ("Collection opening failed|"));
+        EXPECT_TRUE (dialogs.warnings[0].contains (textFile.getFullPathName()));
+        EXPECT_EQ (dialogs.proposals, juce::StringArray ("collection_0"));
+        auto* collection = druvo::getCollectionPort().getPointer();
+        ASSERT_NE (collection, nullptr);
+        EXPECT_EQ (collection->getFile(), folder.getChildFile ("collection_0.tandrodb"));
+        EXPECT_EQ (program.getWindowTitle(), "collection_0 - Tandro DJ Kv 2.3.0");
+        application.shutdown();
+    }
+    gorvi::CollectionDocument::setDialogs (nullptr);
+    EXPECT_EQ (bytesOf (textFile), textBytes);
+    EXPECT_EQ (bytesOf (taken), takenBytes);
+}
+
+TEST (StartupSequence, BadFilesGiveDefaultsAndANewCollectionUnderAFreeName)
+{
+    EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildBadInputRun"), 0);
 }

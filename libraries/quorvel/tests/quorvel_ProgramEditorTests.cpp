@@ -17,12 +17,18 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_ProgramSettings.h>
 #include <settings/settings_SettingsFile.h>
+#include <task/task_Task.h>
+#include <task/task_TaskManager.h>
+#include <task/task_ThreadPoolTaskJob.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include "CaseTable.h"
 #include "quorvel_EditionTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
 
 using namespace quorvel::test;
 namespace ids = quorvel::CommandIds;
@@ -44,7 +50,7 @@ public:
 // A program with its settings, a window and an editor over the built-in skin.
 struct EditorFixture
 {
-    explicit EditorFixture (bool kiosk = false)
+    explicit EditorFixture (bool kiosk = false, const std::function<void (quorvel::QuorvelProgram&)>& beforeInterface = {})
     {
         program.adoptSettings (program.createSettings());
         auto& settings = *program.getSettings();
@@ -54,6 +60,8 @@ struct EditorFixture
         if (kiosk)
             settings.setValue (program::ProgramSettings::mainWindowKioskMode, settings::PropertyValue (true));
         program.initialiseBeforeInterface();
+        if (beforeInterface)
+            beforeInterface (program);
         program.createMainComponent (fullScreen, window);
         editor = program.getEditor();
     }
@@ -79,6 +87,20 @@ struct EditorFixture
     skarn::Window window { "main", juce::Colours::black, 0, false };
     skarn::FullScreenState fullScreen { window };
     quorvel::ProgramEditor* editor = nullptr;
+};
+
+// Ignores the pool's requests to stop until it is let go.
+struct StubbornTask final : task::Task
+{
+    StubbornTask() : task::Task ("never pauses") {}
+    bool run() override
+    {
+        entered = true;
+        while (! release)
+            juce::Thread::sleep (1);
+        return true;
+    }
+    std::atomic<bool> entered { false }, release { false };
 };
 
 #define TANDRO_CHILD_ONLY() \
@@ -319,6 +341,27 @@ TEST (ProgramEditorChild, TheCollectionBlockShowsTheBrowserOfTheOpenCollection)
     EXPECT_EQ (panel->getCollection(), nullptr);
 }
 
+TEST (ProgramEditorChild, AJobThatNeverPausesIsLoggedAndTheEditorIsBuiltBesideIt)
+{
+    TANDRO_CHILD_ONLY();
+    core::Ref<StubbornTask> stubborn (new StubbornTask());
+    task::ThreadPoolTaskJob job (stubborn.get(), stubborn.get(), 0.5f, 0);
+    tandro::test::ScopedLogCapture log;
+    EditorFixture f (false, [&] (quorvel::QuorvelProgram& program)
+    {
+        auto* tasks = program.getTaskManager();
+        tasks->setSuspendWaitMs (40);
+        tasks->addJob (&job);
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return stubborn->entered.load(); }));
+    });
+    ASSERT_NE (f.editor, nullptr);
+    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 40 ms (start-up)"));
+    // The last construction step resumed the pool.
+    EXPECT_FALSE (f.program.getTaskManager()->getPool().isSuspended());
+    stubborn->release = true;
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return job.getPool() == nullptr; }));
+}
+
 TEST (ProgramEditor, EachCaseInAChildProcess)
 {
     for (const char* name : { "TheFortyCommandsInOrder", "TicksAndDisablingFollowTheLayoutWord",
@@ -326,7 +369,8 @@ TEST (ProgramEditor, EachCaseInAChildProcess)
                               "TheTitleNamesTheCollectionAndIsRefreshedOncePerLoopTurn",
                               "TheLanguageSettingSwitchesTheLocalisation",
                               "TheSessionRunsFromConstructionToTheEndOfTheEditor",
-                              "TheCollectionBlockShowsTheBrowserOfTheOpenCollection" })
+                              "TheCollectionBlockShowsTheBrowserOfTheOpenCollection",
+                              "AJobThatNeverPausesIsLoggedAndTheEditorIsBuiltBesideIt" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("ProgramEditorChild.") + name), 0);
