@@ -398,6 +398,16 @@ core::Ref<stuff::Node> Collection::getPrepareNode() const
     return stuff::RepositoryRegistry::getNodeAt (getPrepareKey(), juce::String ("Prepare"));
 }
 
+core::Ref<stuff::Rows> Collection::getAutoPlayRows() const
+{
+    return stuff::RepositoryRegistry::getRows (getAutoPlayListUri());
+}
+
+core::Ref<stuff::Node> Collection::getAutoPlayNode() const
+{
+    return stuff::RepositoryRegistry::getNode (getAutoPlayListUri());
+}
+
 //==============================================================================
 void Collection::addDefaultDocks (stuff::NodeLinkList& list) const
 {
@@ -507,6 +517,29 @@ void Collection::onITunesLibraryPathChanged (const juce::String& path)
 }
 
 //==============================================================================
+CollectionRepository* getCollectionRepository (const stuff::Node* node)
+{
+    auto* repository = node != nullptr ? node->getRepository() : nullptr;
+    if (repository == nullptr || repository->getAuthority().isEmpty())
+        return nullptr;
+    // The collection schemes open only a file a collection admitted.
+    auto collection = stuff::RepositoryRegistry::getRepository ({ databaseTracksScheme, repository->getAuthority() }, true);
+    return collection != nullptr && collection->isOpen() ? dynamic_cast<CollectionRepository*> (collection.get()) : nullptr;
+}
+
+core::Ref<stuff::Rows> getCollectionTracks (const stuff::Node* node)
+{
+    auto* collection = getCollectionRepository (node);
+    auto music = collection != nullptr ? collection->getDefaultNode() : core::Ref<stuff::Node>();
+    return music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
+}
+
+CollectionDatabase* getCollectionDatabase (const stuff::Node* node)
+{
+    auto* collection = getCollectionRepository (node);
+    return collection != nullptr ? &collection->getDatabase() : nullptr;
+}
+
 bool createTemporaryIdTable (CollectionDatabase& database, const juce::String& name, const std::vector<int64_t>& ids)
 {
     if (! database.execute ("CREATE TEMPORARY TABLE " + name + " (id INTEGER PRIMARY KEY);"))

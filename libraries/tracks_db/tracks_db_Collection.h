@@ -160,6 +160,9 @@ public:
     core::Ref<stuff::Rows> getMusicRows() const;
     core::Ref<stuff::Rows> getAlbumsRows() const;
     core::Ref<stuff::Node> getPrepareNode() const;
+    /** The autoplay list's rows, and the node that owns them. */
+    core::Ref<stuff::Rows> getAutoPlayRows() const;
+    core::Ref<stuff::Node> getAutoPlayNode() const;
 
     core::Ref<stuff::Repository> getRepository (int id) const;
     /** The database repository (id 1), or null. */
@@ -198,6 +201,15 @@ private:
     juce::ListenerList<CollectionListener> listeners;
     juce::String admittedPath;
 };
+
+/** The open collection repository of the file that a node's repository
+    names (its authority), or null. Nothing is held: the registry and the
+    collection keep it alive. */
+CollectionRepository* getCollectionRepository (const stuff::Node* node);
+/** That repository's "/Music" rows, the collection tracks, or null. */
+core::Ref<stuff::Rows> getCollectionTracks (const stuff::Node* node);
+/** That repository's database, or null. */
+CollectionDatabase* getCollectionDatabase (const stuff::Node* node);
 
 /** Makes the temporary table `name` (id INTEGER PRIMARY KEY) and puts the
     row ids in; `name` is a fixed text of the caller. */

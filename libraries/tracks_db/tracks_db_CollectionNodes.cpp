@@ -183,22 +183,9 @@ tracks::TrackListTrack* MemoryTracks::createListTrack (tracks::Track* sourceTrac
     return new tracks::TrackListTrack (this, sourceTrack, std::move (model));
 }
 
-core::Ref<stuff::Rows> collectionTracksFor (const stuff::Node* node)
-{
-    auto* repository = node != nullptr ? node->getRepository() : nullptr;
-    if (repository == nullptr || repository->getAuthority().isEmpty())
-        return {};
-    // The collection schemes open only a file a collection admitted.
-    auto collection = stuff::RepositoryRegistry::getRepository ({ databaseTracksScheme, repository->getAuthority() }, true);
-    if (collection == nullptr || ! collection->isOpen())
-        return {};
-    auto music = collection->getDefaultNode();
-    return music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
-}
-
 core::Ref<stuff::Rows> MemoryListModel::createRows (stuff::Node* node)
 {
-    auto tracks = collectionTracksFor (node);
+    auto tracks = getCollectionTracks (node);
     if (tracks == nullptr)
         return {};
     core::Ref<stuff::FilteredRows> source (new stuff::FilteredRows (tracks.get()));

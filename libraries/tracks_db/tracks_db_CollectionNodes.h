@@ -165,10 +165,6 @@ private:
     int64_t lastEntryId = 0;
 };
 
-/** The collection tracks of the collection whose file a node's repository
-    names (its authority), or null when that collection is not open. */
-core::Ref<stuff::Rows> collectionTracksFor (const stuff::Node* node);
-
 /** The model of the memory list: its rows are MemoryTracks over the
     collection's tracks. */
 class MemoryListModel : public tracks::TrackListModel

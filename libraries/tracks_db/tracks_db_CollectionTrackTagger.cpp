@@ -1,5 +1,7 @@
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
 
+#include <core/core_AtShutdown.h>
+
 #include <lube/types/lube_DoubleType.h>
 #include <tracks/tracks_MediaTagger.h>
 #include <tracks/tracks_TagFields.h>
@@ -145,7 +147,13 @@ CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
 {
     const std::lock_guard<std::mutex> held (cacheLock);
     if (cacheInstance == nullptr)
+    {
         cacheInstance = std::make_unique<CollectionTrackTaggerCache>();
+        // A process that never shuts the module down must still drop its
+        // taggers while the framework lives: their timers stop against the
+        // framework's timer lock, which is gone by the time statics die.
+        core::callAtShutdown (&CollectionTrackTaggerCache::shutdown);
+    }
     return cacheInstance.get();
 }
 

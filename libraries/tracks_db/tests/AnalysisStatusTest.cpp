@@ -135,7 +135,11 @@ TEST (TrackStatusIcons, NoSetAfterShutDown)
         {
             druvo::TrackStatusIcons::getInstance();
             druvo::TrackStatusIcons::deleteInstance();
-            std::exit (druvo::TrackStatusIcons::getInstance() == nullptr ? 0 : 1);
+            const bool refused = druvo::TrackStatusIcons::getInstance() == nullptr;
+            // Ends like a program: the shut-down objects go before the
+            // statics, so the leak check sees none left behind.
+            juce::DeletedAtShutdown::deleteAll();
+            std::exit (refused ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
 }

@@ -169,6 +169,34 @@ TEST_F (CollectionFixture, OnlyOpenedCollectionsResolve)
         << "closed: no longer reachable";
 }
 
+TEST_F (CollectionFixture, ListNodesLeadToTheirCollection)
+{
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto autoplay = collection->getAutoPlayNode();
+    ASSERT_NE (autoplay, nullptr);
+    EXPECT_EQ (autoplay->getName(), "Autoplay");
+    EXPECT_EQ (collection->getAutoPlayRows(), autoplay->getRows());
+
+    auto* repository = collection->getCollectionRepository();
+    for (const auto& node : { autoplay, collection->getPrepareNode(), collection->getHistoryNode() })
+    {
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (getCollectionRepository (node.get()), repository) << node->getName();
+        EXPECT_EQ (getCollectionTracks (node.get()), collection->getMusicRows()) << node->getName();
+        EXPECT_EQ (getCollectionDatabase (node.get()), &repository->getDatabase()) << node->getName();
+    }
+    auto files = stuff::RepositoryRegistry::getRootNode (fileTracksKey());
+    ASSERT_NE (files, nullptr);
+    EXPECT_EQ (getCollectionRepository (files.get()), nullptr) << "no authority: no collection";
+    EXPECT_EQ (getCollectionTracks (nullptr), nullptr);
+
+    auto kept = collection->getRepository (Collection::autoPlayId); // keeps the list's node valid
+    collection->close();
+    EXPECT_EQ (getCollectionTracks (autoplay.get()), nullptr) << "closed";
+    EXPECT_EQ (getCollectionDatabase (autoplay.get()), nullptr);
+}
+
 TEST_F (CollectionFixture, ClonesShareTheDatabase)
 {
     auto collection = Collection::create (collectionFile());

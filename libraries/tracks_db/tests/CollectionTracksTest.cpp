@@ -3,6 +3,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <tracks/tracks_TrackListTrack.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
@@ -176,17 +177,24 @@ TEST_F (CollectionTracksFixture, BulkStatusThroughOneStatement)
     auto collection = open();
     auto* rows = rowsOf (*collection);
     std::vector<stuff::Row*> chosen;
+    CollectionTrack* behindListRow = nullptr;
     for (int i = 0; i < 20; ++i)
     {
         auto* track = insert (*rows, "/music/" + juce::String (i) + ".mp3");
         if (i % 2 == 0)
             chosen.push_back (track);
+        if (i == 19)
+            behindListRow = track;
     }
+    // A playlist's row stands for the collection track behind it.
+    core::Ref<tracks::TrackListTrack> listRow (new tracks::TrackListTrack (nullptr, behindListRow, nullptr));
+    chosen.push_back (listRow.get());
     ASSERT_TRUE (rows->setAnalysisStatus (chosen, AnalysisStatus::queued));
     EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0) << "the database already holds it";
     auto& db = collection->getCollectionRepository()->getDatabase();
-    EXPECT_EQ (column (db, "SELECT id, COUNT(*) FROM Music WHERE analysisStatus = 'QU';"), "10");
+    EXPECT_EQ (column (db, "SELECT id, COUNT(*) FROM Music WHERE analysisStatus = 'QU';"), "11");
     EXPECT_EQ (dynamic_cast<CollectionTrack*> (chosen[3])->getAnalysisStatusKind(), AnalysisStatus::queued);
+    EXPECT_EQ (behindListRow->getAnalysisStatusKind(), AnalysisStatus::queued);
     EXPECT_FALSE (db.execute ("SELECT * FROM AnalysisTrackIdsTable;")) << "dropped";
 }
 
