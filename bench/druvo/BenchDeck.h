@@ -1,7 +1,8 @@
 #pragma once
 
-// A deck processor set playing for the engine benchmarks.
+// A deck processor loaded and set playing for the engine benchmarks.
 
+#include <druvo/druvo_MediaSource.h>
 #include <druvo/druvo_PlayerAudioProcessor.h>
 
 namespace tandro::bench
@@ -21,5 +22,17 @@ inline void playInLoop (druvo::PlayerAudioProcessor& deck, bool keyLock)
     deck.setLoop (loop);
     deck.requestSeek (1000.0, true, false, false);
     deck.setParameter (P::playbackStateParam, 0.0f);
+}
+
+/** Hands the deck a source by the load hand-shake, around one block that
+    `render` renders; null unloads the deck. */
+template <typename Render>
+void handOver (druvo::PlayerAudioProcessor& deck, druvo::MediaSource* source, Render&& render)
+{
+    deck.loadConfirmed.store (0);
+    deck.sourceAdopted.store (0);
+    deck.setPendingMediaSource (source);
+    render();
+    deck.loadConfirmed.store (1);
 }
 } // namespace tandro::bench

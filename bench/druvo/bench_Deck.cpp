@@ -67,21 +67,14 @@ struct Deck
         source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new ToneReader()), nullptr);
         for (int i = 0; i < 20000 && source->getLoadedRange().length < 1.0; ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        deck.loadConfirmed.store (0);
-        deck.sourceAdopted.store (0);
-        deck.setPendingMediaSource (source);
-        render();
-        deck.loadConfirmed.store (1);
+        tandro::bench::handOver (deck, source, [this] { render(); });
         tandro::bench::playInLoop (deck, keyLock);
         for (int i = 0; i < 64; ++i)
             render();
     }
     ~Deck()
     {
-        deck.loadConfirmed.store (0);
-        deck.setPendingMediaSource (nullptr);
-        render();
-        deck.loadConfirmed.store (1);
+        tandro::bench::handOver (deck, nullptr, [this] { render(); });
         delete source;
         druvo::MacFriendlyAsyncUpdater::dispatchPendingUpdates();
     }

@@ -3,10 +3,13 @@
 // previewer, both effect slots on, and the three output limiters; the decks
 // are either stand-ins (the key-locked chain alone) or the real deck
 // processors playing a memory-resident track inside a loop. Beside it the two
-// key-locked deck chains alone and Rubber Band alone twice over the same
-// audio. "periodPercent" is one block's share of the block period.
-// Goals: the whole block at most 10 % of a core; the two decks at most
-// 1.2 × Rubber Band alone twice.
+// key-locked deck chains alone, the two real decks alone, and Rubber Band
+// alone twice over the same audio. "periodPercent" is one block's share of
+// the block period. Goals: the whole block at most 10 % of a core; the two
+// decks at most 1.2 × Rubber Band alone twice. The real decks' share is
+// measured twice: alone (BM_TwoRealDecksAlone) and as the session block with
+// the decks playing less the same block with them loaded but stopped
+// (BM_SessionBlockRealDecksStopped).
 
 #include <druvo/druvo_DruvoAudioProcessor.h>
 #include <druvo/druvo_MediaSource.h>
@@ -26,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -122,7 +127,7 @@ druvo::MediaSource* loadedSource (int seconds)
 
 struct Bench
 {
-    explicit Bench (bool realDecks)
+    explicit Bench (bool realDecks, bool decksPlaying = true)
     {
         lunet::Library::initialise();
         juce::WavAudioFormat wav;
@@ -145,7 +150,7 @@ struct Bench
         session->prepareToPlay (sampleRate, blockSize);
         if (realDecks)
             for (int d = 0; d < 2; ++d)
-                playKeyLocked (dynamic_cast<druvo::PlayerSessionDeck&> (*session->getDeck (d)).getPlayer());
+                playKeyLocked (dynamic_cast<druvo::PlayerSessionDeck&> (*session->getDeck (d)).getPlayer(), decksPlaying);
 
         auto* pad = loadedSource (2);
         auto& sampler = *session->getSampler (0);
@@ -169,15 +174,13 @@ struct Bench
         for (int i = 0; i < 64; ++i)
             render();
     }
-    /** A real deck: a 60 s track handed over, key lock on, +10 %, playing inside a 40 s loop. */
-    void playKeyLocked (druvo::PlayerAudioProcessor& deck)
+    /** A real deck: a 60 s track handed over, key lock on, +10 %, playing
+        inside a 40 s loop (or, when not playing, stopped at its start). */
+    void playKeyLocked (druvo::PlayerAudioProcessor& deck, bool playing)
     {
-        deck.loadConfirmed.store (0);
-        deck.sourceAdopted.store (0);
-        deck.setPendingMediaSource (loadedSource (60));
-        render();
-        deck.loadConfirmed.store (1);
-        tandro::bench::playInLoop (deck, true);
+        tandro::bench::handOver (deck, loadedSource (60), [this] { render(); });
+        if (playing)
+            tandro::bench::playInLoop (deck, true);
     }
 
     ~Bench()
@@ -188,10 +191,7 @@ struct Bench
                 {
                     auto& deck = real->getPlayer();
                     auto* source = deck.getMediaSource();
-                    deck.loadConfirmed.store (0);
-                    deck.setPendingMediaSource (nullptr);
-                    render();
-                    deck.loadConfirmed.store (1);
+                    tandro::bench::handOver (deck, nullptr, [this] { render(); });
                     delete source;
                 }
         session->releaseResources();
@@ -220,14 +220,14 @@ struct Bench
     juce::MidiBuffer midi;
 };
 
-void BM_SessionBlock (benchmark::State& state)
+void runSession (benchmark::State& state, bool realDecks, bool decksPlaying)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Bench bench (state.range (0) != 0);
+    Bench bench (realDecks, decksPlaying);
     for (int d = 0; d < 2; ++d)
-        if (! bench.session->getDeck (d)->isPlaying())
+        if (bench.session->getDeck (d)->isPlaying() != decksPlaying)
         {
-            state.SkipWithError ("a deck does not play");
+            state.SkipWithError (decksPlaying ? "a deck does not play" : "a deck plays");
             return;
         }
     for (auto _ : state)
@@ -237,7 +237,84 @@ void BM_SessionBlock (benchmark::State& state)
     }
     reportPeriod (state);
 }
+
+void BM_SessionBlock (benchmark::State& state)
+{
+    runSession (state, state.range (0) != 0, true);
+}
 BENCHMARK (BM_SessionBlock)->ArgName ("realDecks")->Arg (0)->Arg (1);
+
+/** BM_SessionBlock/realDecks:1 with both decks loaded but stopped: the
+    difference is what the two playing decks add to the block. */
+void BM_SessionBlockRealDecksStopped (benchmark::State& state)
+{
+    runSession (state, true, false);
+}
+BENCHMARK (BM_SessionBlockRealDecksStopped);
+
+/** The two real decks of BM_SessionBlock/realDecks:1 alone: made by the
+    session's factory, prepared, loaded and set playing as there, and rendered
+    one after the other per block. */
+struct RealDecksAlone
+{
+    RealDecksAlone()
+    {
+        lunet::Library::initialise();
+        const auto make = druvo::PlayerSessionDeck::createFactory();
+        for (size_t d = 0; d < decks.size(); ++d)
+        {
+            decks[d] = make ((int) d);
+            decks[d]->getProcessor().prepareToPlay (sampleRate, blockSize);
+        }
+        for (size_t d = 0; d < decks.size(); ++d)
+        {
+            sources[d] = loadedSource (60);
+            tandro::bench::handOver (player (d), sources[d], [this] { render(); });
+            tandro::bench::playInLoop (player (d), true);
+        }
+        for (int i = 0; i < 64; ++i)
+            render();
+    }
+    ~RealDecksAlone()
+    {
+        for (size_t d = 0; d < decks.size(); ++d)
+        {
+            tandro::bench::handOver (player (d), nullptr, [this] { render(); });
+            delete sources[d];
+        }
+        druvo::MacFriendlyAsyncUpdater::dispatchPendingUpdates();
+    }
+    druvo::PlayerAudioProcessor& player (size_t d) { return static_cast<druvo::PlayerSessionDeck&> (*decks[d]).getPlayer(); }
+    void render()
+    {
+        for (size_t d = 0; d < decks.size(); ++d)
+            decks[d]->getProcessor().processBlock (buffers[d], midi);
+    }
+
+    std::array<std::unique_ptr<druvo::SessionDeck>, 2> decks;
+    std::array<druvo::MediaSource*, 2> sources {};
+    std::array<juce::AudioSampleBuffer, 2> buffers { juce::AudioSampleBuffer (2, blockSize), juce::AudioSampleBuffer (2, blockSize) };
+    juce::MidiBuffer midi;
+};
+
+void BM_TwoRealDecksAlone (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    RealDecksAlone decks;
+    for (auto& d : decks.decks)
+        if (! d->isPlaying())
+        {
+            state.SkipWithError ("a deck does not play");
+            return;
+        }
+    for (auto _ : state)
+    {
+        decks.render();
+        benchmark::DoNotOptimize (decks.buffers[0].getReadPointer (0)[0]);
+    }
+    reportPeriod (state);
+}
+BENCHMARK (BM_TwoRealDecksAlone);
 
 void BM_TwoKeyLockedDecksAlone (benchmark::State& state)
 {

@@ -127,13 +127,14 @@ void ScratchMethod::processUnitRun (float* out, int n) noexcept
     resampler.setStep (1.0);
     const int ch = numChannels;
     const int kept = historyPad + unitHalfWidth;
-    lastRead = (n - 1) % chunkFrames + 1;
+    lastRead = n;
 
-    // The source is still read chunk by chunk, so a run hands it the same
-    // reads as single chunks do.
+    // The whole run is read at once: the sources behind this stage give the
+    // same frames whatever the sizes of the reads (a loop's fade-in follows its
+    // wraps, the stretcher feeds Rubber Band in its own pieces), and one read
+    // pulls the chain once instead of once per chunk.
     float* fresh = interleaveScratch;
-    for (int c0 = 0; c0 < n; c0 += chunkFrames)
-        readInterleaved (fresh + c0 * ch, std::min (chunkFrames, n - c0));
+    readInterleaved (fresh, n);
 
     // The output runs unitHalfWidth frames behind the newest input.
     const int fromHistory = std::min (n, unitHalfWidth);

@@ -76,7 +76,7 @@ public:
     double takeDistance() noexcept { const double d = distance; distance = 0.0; return d; }
     double getDistance() const noexcept { return distance; }
     void clearDistance() noexcept { distance = 0.0; }
-    /** The frames the last chunk pulled from the source. */
+    /** The frames the last chunk, or the last run at a steady speed of 1, pulled from the source. */
     int getLastRead() const noexcept { return lastRead; }
     double getReadPosition() const noexcept { return readPosition; }
 
