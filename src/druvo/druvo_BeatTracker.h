@@ -32,6 +32,11 @@ public:
     int getLength() const noexcept { return length; }
     /** Transforms the length values (unchanged) and writes length / 2 magnitudes. */
     void analyse (const float* input, float* magnitudes);
+    /** The transform's own input: length values that analyseInput transforms. */
+    float* getInput() noexcept;
+    /** Transforms the values in getInput() (which it may change) and writes
+        the first count of the length / 2 magnitudes. */
+    void analyseInput (float* magnitudes, int count);
     bool usesVectorRoutine() const noexcept { return useVector; }
 
 private:
@@ -50,12 +55,13 @@ class SpectrumFrame
 {
 public:
     SpectrumFrame (int length, int hop);
-    /** hop new values; writes length / 2 magnitudes (DC set to 0). */
-    void analyse (const float* hopValues, float* magnitudes);
+    /** hop new values; writes the first count (at least 1) of the length / 2
+        magnitudes (DC set to 0). */
+    void analyse (const float* hopValues, float* magnitudes, int count);
 
 private:
     int length, hop;
-    std::vector<float> window, work, overlap;
+    std::vector<float> window, overlap;
     MagnitudeSpectrum spectrum;
 };
 
@@ -101,6 +107,7 @@ private:
     int samples, rate, hop;
     int low[4], high[4], exponent[4];
     int framesDone = 0, capacity, storage;
+    int usedBins = 1; // magnitudes up to the highest band edge
     std::vector<float> levels, bands[4], magnitudes;
     SpectrumFrame spectrum;
 };
