@@ -73,7 +73,82 @@ void sortSeven (float* v) noexcept
         v[p[1]] = std::max (a, b);
     }
 }
+
+// The large per-track stores outlive their engine: the next engine (the next
+// track) fills them again instead of taking fresh memory, whose first touch
+// costs a page fault per page. At most keptStores of each element type wait.
+constexpr size_t keptStores = 16;
+
+template <typename T>
+struct SpareStores
+{
+    std::mutex lock;
+    std::vector<std::vector<T>> kept;
+
+    static SpareStores& get()
+    {
+        static SpareStores spares;
+        return spares;
+    }
+};
+
+// n zeros in store, in a kept store's memory when one holds n.
+template <typename T>
+void takeStore (std::vector<T>& store, size_t n)
+{
+    auto& spares = SpareStores<T>::get();
+    {
+        const std::lock_guard<std::mutex> held (spares.lock);
+        auto& kept = spares.kept;
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->capacity() >= n && (best == kept.end() || it->capacity() < best->capacity()))
+                best = it;
+        if (best != kept.end())
+        {
+            store.swap (*best);
+            kept.erase (best);
+        }
+    }
+    store.assign (n, T {});
+}
+
+// Keeps the store's memory for a later takeStore (the smallest goes when full).
+template <typename T>
+void keepStore (std::vector<T>& store)
+{
+    if (store.capacity() == 0)
+        return;
+    auto& spares = SpareStores<T>::get();
+    const std::lock_guard<std::mutex> held (spares.lock);
+    auto& kept = spares.kept;
+    if (kept.size() >= keptStores)
+    {
+        auto smallest = std::min_element (kept.begin(), kept.end(),
+                                          [] (const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() >= store.capacity())
+            return;
+        kept.erase (smallest);
+    }
+    kept.push_back (std::move (store));
+}
+
+template <typename T>
+void releaseStores()
+{
+    auto& spares = SpareStores<T>::get();
+    const std::lock_guard<std::mutex> held (spares.lock);
+    spares.kept.clear();
+    spares.kept.shrink_to_fit();
+}
 } // namespace
+
+void releaseSpareStores()
+{
+    releaseStores<uint8_t>();
+    releaseStores<float>();
+    releaseStores<double>();
+}
 
 double foldTempo (double tempo, double low, double high)
 {
@@ -289,10 +364,17 @@ BandEnergyAnalyser::BandEnergyAnalyser (int sampleCount, int analysisRate, int f
         low[b] = (int) std::floor (edges[b][0] / d);
         high[b] = juce::jmin (1024, (int) std::ceil (edges[b][1] / d));
         exponent[b] = (int) std::floor (edges[b][2]);
-        bands[b].assign ((size_t) storage, 0.0f);
+        takeStore (bands[b], (size_t) storage);
         usedBins = juce::jmax (usedBins, juce::jmin (high[b], hop));
     }
-    levels.assign ((size_t) storage, 0.0f);
+    takeStore (levels, (size_t) storage);
+}
+
+BandEnergyAnalyser::~BandEnergyAnalyser()
+{
+    for (auto& b : bands)
+        keepStore (b);
+    keepStore (levels);
 }
 
 void BandEnergyAnalyser::analyseFrame (const float* values)
@@ -326,9 +408,18 @@ float BandEnergyAnalyser::band (int b, int64_t frame) const noexcept
 OnsetDetector::OnsetDetector (int analysedSpan, int analysisRate, int frameHop, int detectorKind)
     : span (analysedSpan), rate (analysisRate), hop (frameHop), kind (detectorKind),
       frames (analysedSpan / frameHop), storage (analysedSpan / frameHop + 1000),
-      flags ((size_t) storage, 0), values ((size_t) storage, 0.0f), hist ((size_t) storage, 0.0),
       magnitudes ((size_t) frameHop), spectrum (2 * frameHop, frameHop), picker (0.2f)
 {
+    takeStore (flags, (size_t) storage);
+    takeStore (values, (size_t) storage);
+    takeStore (hist, (size_t) storage);
+}
+
+OnsetDetector::~OnsetDetector()
+{
+    keepStore (flags);
+    keepStore (values);
+    keepStore (hist);
 }
 
 void OnsetDetector::analyseFrame (const float* hopValues, bool inWindow)

@@ -22,6 +22,9 @@ void freeMagnitudeTable();
 /** √s from the table when s is below 50, else std::sqrt. */
 float magnitudeFromTable (float re, float im) noexcept;
 
+/** Frees the memory that finished engines left for the next ones (at shutdown). */
+void releaseSpareStores();
+
 /** Magnitudes of the packed complex output of a real FFT of 2^order values. */
 class MagnitudeSpectrum
 {
@@ -93,6 +96,7 @@ class BandEnergyAnalyser
 {
 public:
     BandEnergyAnalyser (int samples, int rate, int hop);
+    ~BandEnergyAnalyser();
     /** One hop of half-rate samples; nothing once the capacity is reached. */
     void analyseFrame (const float* hopValues);
 
@@ -116,6 +120,7 @@ class OnsetDetector
 {
 public:
     OnsetDetector (int span, int rate, int hop, int kind);
+    ~OnsetDetector();
     /** One hop; inside a window it detects, outside it only counts the frame. */
     void analyseFrame (const float* hopValues, bool inWindow);
     void buildHistogram();

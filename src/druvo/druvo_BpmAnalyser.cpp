@@ -308,6 +308,7 @@ void BpmSettingsListener::shutdown()
     delete listenerInstance;
     listenerInstance = nullptr;
     freeMagnitudeTable();
+    releaseSpareStores();
 }
 
 void initialiseBpmAnalysis (settings::SettingsManager* manager)
