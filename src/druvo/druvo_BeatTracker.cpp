@@ -55,6 +55,25 @@ void vectorMagnitudes (const float* packed, float* out, int count) noexcept
     }
 }
 
+// out[i] = (in[2i] + in[2i + 1]) * 0.5 for count values; out may be in
+// itself (each step reads its pairs before it writes below them).
+void averagePairs (const float* in, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps (in + 2 * (size_t) i), second = _mm_loadu_ps (in + 2 * (size_t) i + 4);
+        const __m128 even = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 odd = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+        _mm_storeu_ps (out + i, _mm_mul_ps (_mm_add_ps (even, odd), half));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = (in[2 * (size_t) i] + in[2 * (size_t) i + 1]) * 0.5f;
+}
+
 void tableMagnitudes (const float* packed, float* out, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -558,10 +577,7 @@ void BeatTracker::mixDown (float* v) const
 {
     switch (factor)
     {
-        case 2:
-            for (int i = 0; i < block; ++i)
-                v[i] = (v[2 * i] + v[2 * i + 1]) * 0.5f;
-            break;
+        case 2: averagePairs (v, v, block); break;
         case 4:
             for (int i = 0; i < block; ++i)
                 v[i] = (v[4 * i] + v[4 * i + 1] + v[4 * i + 2] + v[4 * i + 3]) * 0.25f;
@@ -580,8 +596,7 @@ bool BeatTracker::feed (float* interleaved)
         return false;
 
     mixDown (interleaved);
-    for (int i = 0; i < block / 2; ++i)
-        halfRate[(size_t) i] = (interleaved[2 * i] + interleaved[2 * i + 1]) * 0.5f;
+    averagePairs (interleaved, halfRate.data(), block / 2);
     for (int i = 0; i + 1024 <= block / 2; i += 1024)
         bands->analyseFrame (halfRate.data() + i);
 
