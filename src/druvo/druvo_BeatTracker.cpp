@@ -104,10 +104,12 @@ struct SpareStores
     std::mutex lock;
     std::vector<std::vector<T>> kept;
 
+    // Never destroyed: an engine that a process-wide object still holds may
+    // give its stores back while the program's statics are being destroyed.
     static SpareStores& get()
     {
-        static SpareStores spares;
-        return spares;
+        static auto* spares = new SpareStores();
+        return *spares;
     }
 };
 
