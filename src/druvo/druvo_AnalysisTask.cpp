@@ -353,14 +353,16 @@ bool AnalysisTask::run()
         if (slot->gainAnalyser != nullptr)
             slot->gainAnalyser->process (block);
         if (slot->peakAnalyser != nullptr)
-        {
             slot->peakAnalyser->process (block);
-            storePeaks();
-        }
 
         const double percent = base + (double) slot->position * (100.0 - base) / (double) slot->length;
         if (std::lround (percent) != std::lround (getProgress()))
         {
+            // The slot's result is seen only through the published copies:
+            // the peaks so far go into it just before each one, rather than
+            // after every block.
+            if (slot->peakAnalyser != nullptr)
+                storePeaks();
             setProgress ((float) percent, true);
             publishResult();
         }

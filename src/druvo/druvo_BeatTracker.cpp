@@ -13,6 +13,10 @@
 #include <mutex>
 #include <random>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace druvo
 {
 namespace
@@ -32,11 +36,42 @@ inline int64_t roundHalfUp (double x) noexcept { return (int64_t) std::floor (x 
 
 void vectorMagnitudes (const float* packed, float* out, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time: the same products, sum and correctly rounded root as
+    // the loop below.
+    for (; i + 4 <= count; i += 4)
     {
-        const float re = packed[2 * i], im = packed[2 * i + 1];
+        const __m128 first = _mm_loadu_ps (packed + 2 * (size_t) i), second = _mm_loadu_ps (packed + 2 * (size_t) i + 4);
+        const __m128 re = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+        _mm_storeu_ps (out + i, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float re = packed[2 * (size_t) i], im = packed[2 * (size_t) i + 1];
         out[i] = std::sqrt (re * re + im * im);
     }
+}
+
+// out[i] = (in[2i] + in[2i + 1]) * 0.5 for count values; out may be in
+// itself (each step reads its pairs before it writes below them).
+void averagePairs (const float* in, float* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps (in + 2 * (size_t) i), second = _mm_loadu_ps (in + 2 * (size_t) i + 4);
+        const __m128 even = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 odd = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+        _mm_storeu_ps (out + i, _mm_mul_ps (_mm_add_ps (even, odd), half));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = (in[2 * (size_t) i] + in[2 * (size_t) i + 1]) * 0.5f;
 }
 
 void tableMagnitudes (const float* packed, float* out, int count) noexcept
@@ -44,7 +79,97 @@ void tableMagnitudes (const float* packed, float* out, int count) noexcept
     for (int i = 0; i < count; ++i)
         out[i] = magnitudeFromTable (packed[2 * i], packed[2 * i + 1]);
 }
+
+// Sorts seven values with a fixed network of 16 exchanges (no branches).
+void sortSeven (float* v) noexcept
+{
+    static constexpr int pairs[16][2] = { { 0, 6 }, { 2, 3 }, { 4, 5 }, { 0, 2 }, { 1, 4 }, { 3, 6 }, { 0, 1 }, { 2, 5 },
+                                          { 3, 4 }, { 1, 2 }, { 4, 6 }, { 2, 3 }, { 4, 5 }, { 1, 2 }, { 3, 4 }, { 5, 6 } };
+    for (const auto& p : pairs)
+    {
+        const float a = v[p[0]], b = v[p[1]];
+        v[p[0]] = std::min (a, b);
+        v[p[1]] = std::max (a, b);
+    }
+}
+
+// The large per-track stores outlive their engine: the next engine (the next
+// track) fills them again instead of taking fresh memory, whose first touch
+// costs a page fault per page. At most keptStores of each element type wait.
+constexpr size_t keptStores = 16;
+
+template <typename T>
+struct SpareStores
+{
+    std::mutex lock;
+    std::vector<std::vector<T>> kept;
+
+    // Never destroyed: an engine that a process-wide object still holds may
+    // give its stores back while the program's statics are being destroyed.
+    static SpareStores& get()
+    {
+        static auto* spares = new SpareStores();
+        return *spares;
+    }
+};
+
+// n zeros in store, in a kept store's memory when one holds n.
+template <typename T>
+void takeStore (std::vector<T>& store, size_t n)
+{
+    auto& spares = SpareStores<T>::get();
+    {
+        const std::lock_guard<std::mutex> held (spares.lock);
+        auto& kept = spares.kept;
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->capacity() >= n && (best == kept.end() || it->capacity() < best->capacity()))
+                best = it;
+        if (best != kept.end())
+        {
+            store.swap (*best);
+            kept.erase (best);
+        }
+    }
+    store.assign (n, T {});
+}
+
+// Keeps the store's memory for a later takeStore (the smallest goes when full).
+template <typename T>
+void keepStore (std::vector<T>& store)
+{
+    if (store.capacity() == 0)
+        return;
+    auto& spares = SpareStores<T>::get();
+    const std::lock_guard<std::mutex> held (spares.lock);
+    auto& kept = spares.kept;
+    if (kept.size() >= keptStores)
+    {
+        auto smallest = std::min_element (kept.begin(), kept.end(),
+                                          [] (const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() >= store.capacity())
+            return;
+        kept.erase (smallest);
+    }
+    kept.push_back (std::move (store));
+}
+
+template <typename T>
+void releaseStores()
+{
+    auto& spares = SpareStores<T>::get();
+    const std::lock_guard<std::mutex> held (spares.lock);
+    spares.kept.clear();
+    spares.kept.shrink_to_fit();
+}
 } // namespace
+
+void releaseSpareStores()
+{
+    releaseStores<uint8_t>();
+    releaseStores<float>();
+    releaseStores<double>();
+}
 
 double foldTempo (double tempo, double low, double high)
 {
@@ -135,12 +260,20 @@ MagnitudeSpectrum::~MagnitudeSpectrum()
 void MagnitudeSpectrum::analyse (const float* input, float* magnitudes)
 {
     std::copy (input, input + length, plan->input);
+    analyseInput (magnitudes, length / 2);
+}
+
+float* MagnitudeSpectrum::getInput() noexcept { return plan->input; }
+
+void MagnitudeSpectrum::analyseInput (float* magnitudes, int count)
+{
     fftwf_execute (plan->plan);
     const auto* packed = reinterpret_cast<const float*> (plan->output);
+    count = juce::jlimit (0, length / 2, count);
     if (useVector)
-        vectorMagnitudes (packed, magnitudes, length / 2);
+        vectorMagnitudes (packed, magnitudes, count);
     else
-        tableMagnitudes (packed, magnitudes, length / 2);
+        tableMagnitudes (packed, magnitudes, count);
 }
 
 //==============================================================================
@@ -153,23 +286,42 @@ static int orderOf (int length)
 }
 
 SpectrumFrame::SpectrumFrame (int frameLength, int frameHop)
-    : length (frameLength), hop (frameHop), window ((size_t) frameLength), work ((size_t) frameLength),
+    : length (frameLength), hop (frameHop), window ((size_t) frameLength),
       overlap ((size_t) (frameLength - frameHop), 0.0f), spectrum (orderOf (frameLength))
 {
     for (int n = 0; n < length; ++n)
         window[(size_t) n] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * n / (length - 1)));
 }
 
-void SpectrumFrame::analyse (const float* hopValues, float* magnitudes)
+void SpectrumFrame::analyse (const float* hopValues, float* magnitudes, int count)
 {
-    const int keep = length - hop;
-    std::copy (overlap.begin(), overlap.end(), work.begin());
-    std::copy (hopValues, hopValues + hop, work.begin() + keep);
-    std::copy (work.end() - keep, work.end(), overlap.begin());
-    for (int n = 0; n < length; ++n)
-        work[(size_t) n] *= window[(size_t) n];
-    std::rotate (work.begin(), work.begin() + length / 2, work.end());
-    spectrum.analyse (work.data(), magnitudes);
+    // The frame is the kept overlap followed by the hop's values, windowed and
+    // rotated by half its length (value n goes to (n + length / 2) % length),
+    // written straight into the transform's input.
+    const int keep = length - hop, half = length / 2;
+    float* input = spectrum.getInput();
+    const float* w = window.data();
+    // Frame values from..to (values[n - first] each), to input index n + shift.
+    auto place = [&] (const float* values, int first, int from, int to, int shift)
+    {
+        for (int n = from; n < to; ++n)
+            input[n + shift] = values[n - first] * w[n];
+    };
+    place (overlap.data(), 0, 0, juce::jmin (keep, half), length - half);
+    place (hopValues, keep, keep, half, length - half);
+    place (overlap.data(), 0, half, keep, -half);
+    place (hopValues, keep, juce::jmax (keep, half), length, -half);
+
+    // The last keep values of the frame are the next frame's overlap.
+    if (keep <= hop)
+        std::copy (hopValues + hop - keep, hopValues + hop, overlap.begin());
+    else
+    {
+        std::copy (overlap.begin() + hop, overlap.end(), overlap.begin());
+        std::copy (hopValues, hopValues + hop, overlap.end() - hop);
+    }
+
+    spectrum.analyseInput (magnitudes, count);
     magnitudes[0] = 0.0f;
 }
 
@@ -208,7 +360,7 @@ bool PeakPicker::push (float x, float& thresholded)
         mean += v;
     mean /= 7.0f;
     std::copy (smoothed, smoothed + 7, sorting);
-    std::sort (sorting, sorting + 7);
+    sortSeven (sorting);
     const float median = sorting[3];
 
     thresholdedWindow[0] = thresholdedWindow[1];
@@ -233,9 +385,17 @@ BandEnergyAnalyser::BandEnergyAnalyser (int sampleCount, int analysisRate, int f
         low[b] = (int) std::floor (edges[b][0] / d);
         high[b] = juce::jmin (1024, (int) std::ceil (edges[b][1] / d));
         exponent[b] = (int) std::floor (edges[b][2]);
-        bands[b].assign ((size_t) storage, 0.0f);
+        takeStore (bands[b], (size_t) storage);
+        usedBins = juce::jmax (usedBins, juce::jmin (high[b], hop));
     }
-    levels.assign ((size_t) storage, 0.0f);
+    takeStore (levels, (size_t) storage);
+}
+
+BandEnergyAnalyser::~BandEnergyAnalyser()
+{
+    for (auto& b : bands)
+        keepStore (b);
+    keepStore (levels);
 }
 
 void BandEnergyAnalyser::analyseFrame (const float* values)
@@ -249,7 +409,7 @@ void BandEnergyAnalyser::analyseFrame (const float* values)
         level += std::abs (values[i]);
     levels[(size_t) framesDone] = count > 0 ? level / (float) count : 0.0f;
 
-    spectrum.analyse (values, magnitudes.data());
+    spectrum.analyse (values, magnitudes.data(), usedBins);
     for (int b = 0; b < 4; ++b)
     {
         double sum = 0.0;
@@ -269,9 +429,18 @@ float BandEnergyAnalyser::band (int b, int64_t frame) const noexcept
 OnsetDetector::OnsetDetector (int analysedSpan, int analysisRate, int frameHop, int detectorKind)
     : span (analysedSpan), rate (analysisRate), hop (frameHop), kind (detectorKind),
       frames (analysedSpan / frameHop), storage (analysedSpan / frameHop + 1000),
-      flags ((size_t) storage, 0), values ((size_t) storage, 0.0f), hist ((size_t) storage, 0.0),
       magnitudes ((size_t) frameHop), spectrum (2 * frameHop, frameHop), picker (0.2f)
 {
+    takeStore (flags, (size_t) storage);
+    takeStore (values, (size_t) storage);
+    takeStore (hist, (size_t) storage);
+}
+
+OnsetDetector::~OnsetDetector()
+{
+    keepStore (flags);
+    keepStore (values);
+    keepStore (hist);
 }
 
 void OnsetDetector::analyseFrame (const float* hopValues, bool inWindow)
@@ -285,7 +454,8 @@ void OnsetDetector::analyseFrame (const float* hopValues, bool inWindow)
             level += std::abs (hopValues[i]);
         level = count > 0 ? level / (float) count : 0.0f;
 
-        spectrum.analyse (hopValues, magnitudes.data());
+        // The low-band detector reads the first 25 magnitudes only.
+        spectrum.analyse (hopValues, magnitudes.data(), kind == 1 ? hop : juce::jmin (25, hop));
 
         double detection = 0.0;
         if (kind == 1)
@@ -295,8 +465,15 @@ void OnsetDetector::analyseFrame (const float* hopValues, bool inWindow)
         }
         else
         {
+            // The fourth power as the square of a square: it may differ from
+            // std::pow (x, 4.0) in the last bits of the double, which the
+            // float the sum is kept as does not hold.
             for (int k = 0; k <= 24 && k < hop; ++k)
-                detection += std::pow ((25 - k) * (double) magnitudes[(size_t) k] / 350.0, 4.0);
+            {
+                const double weighted = (25 - k) * (double) magnitudes[(size_t) k] / 350.0;
+                const double square = weighted * weighted;
+                detection += square * square;
+            }
         }
 
         float t = 0.0f;
@@ -402,10 +579,7 @@ void BeatTracker::mixDown (float* v) const
 {
     switch (factor)
     {
-        case 2:
-            for (int i = 0; i < block; ++i)
-                v[i] = (v[2 * i] + v[2 * i + 1]) * 0.5f;
-            break;
+        case 2: averagePairs (v, v, block); break;
         case 4:
             for (int i = 0; i < block; ++i)
                 v[i] = (v[4 * i] + v[4 * i + 1] + v[4 * i + 2] + v[4 * i + 3]) * 0.25f;
@@ -424,8 +598,7 @@ bool BeatTracker::feed (float* interleaved)
         return false;
 
     mixDown (interleaved);
-    for (int i = 0; i < block / 2; ++i)
-        halfRate[(size_t) i] = (interleaved[2 * i] + interleaved[2 * i + 1]) * 0.5f;
+    averagePairs (interleaved, halfRate.data(), block / 2);
     for (int i = 0; i + 1024 <= block / 2; i += 1024)
         bands->analyseFrame (halfRate.data() + i);
 

@@ -22,6 +22,9 @@ void freeMagnitudeTable();
 /** √s from the table when s is below 50, else std::sqrt. */
 float magnitudeFromTable (float re, float im) noexcept;
 
+/** Frees the memory that finished engines left for the next ones (at shutdown). */
+void releaseSpareStores();
+
 /** Magnitudes of the packed complex output of a real FFT of 2^order values. */
 class MagnitudeSpectrum
 {
@@ -32,6 +35,11 @@ public:
     int getLength() const noexcept { return length; }
     /** Transforms the length values (unchanged) and writes length / 2 magnitudes. */
     void analyse (const float* input, float* magnitudes);
+    /** The transform's own input: length values that analyseInput transforms. */
+    float* getInput() noexcept;
+    /** Transforms the values in getInput() (which it may change) and writes
+        the first count of the length / 2 magnitudes. */
+    void analyseInput (float* magnitudes, int count);
     bool usesVectorRoutine() const noexcept { return useVector; }
 
 private:
@@ -50,12 +58,13 @@ class SpectrumFrame
 {
 public:
     SpectrumFrame (int length, int hop);
-    /** hop new values; writes length / 2 magnitudes (DC set to 0). */
-    void analyse (const float* hopValues, float* magnitudes);
+    /** hop new values; writes the first count (at least 1) of the length / 2
+        magnitudes (DC set to 0). */
+    void analyse (const float* hopValues, float* magnitudes, int count);
 
 private:
     int length, hop;
-    std::vector<float> window, work, overlap;
+    std::vector<float> window, overlap;
     MagnitudeSpectrum spectrum;
 };
 
@@ -87,6 +96,7 @@ class BandEnergyAnalyser
 {
 public:
     BandEnergyAnalyser (int samples, int rate, int hop);
+    ~BandEnergyAnalyser();
     /** One hop of half-rate samples; nothing once the capacity is reached. */
     void analyseFrame (const float* hopValues);
 
@@ -101,6 +111,7 @@ private:
     int samples, rate, hop;
     int low[4], high[4], exponent[4];
     int framesDone = 0, capacity, storage;
+    int usedBins = 1; // magnitudes up to the highest band edge
     std::vector<float> levels, bands[4], magnitudes;
     SpectrumFrame spectrum;
 };
@@ -109,6 +120,7 @@ class OnsetDetector
 {
 public:
     OnsetDetector (int span, int rate, int hop, int kind);
+    ~OnsetDetector();
     /** One hop; inside a window it detects, outside it only counts the frame. */
     void analyseFrame (const float* hopValues, bool inWindow);
     void buildHistogram();

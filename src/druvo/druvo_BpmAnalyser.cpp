@@ -179,8 +179,15 @@ BeatTrackingBpmEstimator::BeatTrackingBpmEstimator (int samples, int channels, d
 
 void BeatTrackingBpmEstimator::reset()
 {
-    engine = std::make_unique<BeatTracker> ((int64_t) channelCount * sampleCount, (int) std::lround (sampleRate),
-                                            channelCount * blockSize, channelCount == 2);
+    // An engine nothing was fed to is as good as a new one: the analyser's
+    // own reset after construction does not build (and fill) a second.
+    if (engine == nullptr || engineUsed)
+    {
+        engine.reset();
+        engine = std::make_unique<BeatTracker> ((int64_t) channelCount * sampleCount, (int) std::lround (sampleRate),
+                                                channelCount * blockSize, channelCount == 2);
+        engineUsed = false;
+    }
     grid.reset();
     tempo = notComputed;
 }
@@ -188,7 +195,10 @@ void BeatTrackingBpmEstimator::reset()
 void BeatTrackingBpmEstimator::process (float* interleaved, int)
 {
     if (engine != nullptr)
+    {
+        engineUsed = true;
         engine->feed (interleaved);
+    }
 }
 
 double BeatTrackingBpmEstimator::estimateTempo()
@@ -198,6 +208,7 @@ double BeatTrackingBpmEstimator::estimateTempo()
     if (! isValid())
         return tempo = 0.0;
 
+    engineUsed = true;
     engine->analyse();
     const auto& upper = engine->getResult (1);
     const auto& taken = upper.tempo >= minimum.load() && upper.tempo < maximum.load() ? upper : engine->getResult (0);
@@ -297,6 +308,7 @@ void BpmSettingsListener::shutdown()
     delete listenerInstance;
     listenerInstance = nullptr;
     freeMagnitudeTable();
+    releaseSpareStores();
 }
 
 void initialiseBpmAnalysis (settings::SettingsManager* manager)

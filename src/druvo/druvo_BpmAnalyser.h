@@ -138,6 +138,7 @@ private:
     double sampleRate;
     int blockSize;
     std::unique_ptr<BeatTracker> engine;
+    bool engineUsed = false; // fed or analysed since it was built
     double tempo = notComputed;
     std::unique_ptr<tracks::StraightBeatGrid> grid;
 };

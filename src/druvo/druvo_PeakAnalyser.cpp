@@ -181,10 +181,15 @@ void PeakAnalyser::normalisePeaks()
     if (vmax == 0)
         return; // silence stays 0
 
-    for (int i = 0; i < peakCount; ++i)
+    // A byte's new value depends on the byte alone: computed once for each
+    // of the 256 values rather than once for every grain.
+    uint8_t rescaled[256];
+    for (int b = 0; b < 256; ++b)
     {
-        const double v = std::pow (std::log ((double) row[i] / vmax + 1.0) / std::log (2.0), 0.4) * 255.0;
-        row[i] = (uint8_t) juce::jlimit (0, 255, (int) std::lround (v));
+        const double v = std::pow (std::log ((double) b / vmax + 1.0) / std::log (2.0), 0.4) * 255.0;
+        rescaled[b] = (uint8_t) juce::jlimit (0, 255, (int) std::lround (v));
     }
+    for (int i = 0; i < peakCount; ++i)
+        row[i] = rescaled[row[i]];
 }
 } // namespace druvo
