@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "../common/SavePng.h"
+
 #include <iostream>
 
 namespace
@@ -14,18 +16,6 @@ using juce::Colour;
 using juce::Graphics;
 
 const Colour top (0xFF22262C), bottom (0xFF0C0E11), accent (0xFFF08730), lightGrey (0xFFD3D3D3);
-
-void save (const juce::File& file, const juce::Image& image)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << "\n";
-        std::exit (1);
-    }
-}
 
 // The background both pictures share: a dark gradient, a thin frame and a
 // row of rising bars in the accent colour along the bottom edge.
@@ -80,8 +70,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "resources/edition");
     target.createDirectory();
-    save (target.getChildFile ("Splash.png"), drawPicture (200, 50.0f, false));
-    save (target.getChildFile ("About.png"), drawPicture (400, 52.0f, true));
+    savePng (target.getChildFile ("Splash.png"), drawPicture (200, 50.0f, false));
+    savePng (target.getChildFile ("About.png"), drawPicture (400, 52.0f, true));
     std::cout << "2 pictures in " << target.getFullPathName() << "\n";
     return 0;
 }

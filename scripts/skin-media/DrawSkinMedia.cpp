@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "../common/SavePng.h"
+
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -25,15 +27,7 @@ const Tint tints[] = { { "yellow", yellow }, { "red", red }, { "grey", lightGrey
 
 void save (const juce::String& name, const Image& image)
 {
-    auto file = target.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << "\n";
-        std::exit (1);
-    }
+    savePng (target.getChildFile (name + ".png"), image);
     ++written;
 }
 
