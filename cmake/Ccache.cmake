@@ -4,8 +4,11 @@ if(CCACHE_PROGRAM)
   # pch_defines and the include_file_* entries let units that use the precompiled
   # headers hit too (ccache's settings for precompiled headers).
   # The base dir keeps hits across different build folders of the same tree.
+  # The inode cache keeps each file's hash by device, inode and times: without
+  # it every unit hashes the shared precompiled header (over 200 MB) again,
+  # which cost about 7 s of CPU per unit, hit or miss.
   set(_ccache_env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+                  CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_INODECACHE=true)
   set(CMAKE_C_COMPILER_LAUNCHER   ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env ${_ccache_env} ${CCACHE_PROGRAM})
 endif()
