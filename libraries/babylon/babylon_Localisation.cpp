@@ -132,9 +132,9 @@ void Localisation::setLanguage (const int32_t& id)
     notify (this, LanguageChangedNotification());
 }
 
-LanguageSelector* Localisation::createLanguageSelector()
+std::unique_ptr<LanguageSelector> Localisation::createLanguageSelector()
 {
-    return new LanguageSelector (*this);
+    return std::make_unique<LanguageSelector> (*this);
 }
 
 //==============================================================================

@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace babylon
 {
@@ -82,7 +83,7 @@ public:
     int32_t getLanguageAt (int32_t index) const { return languages.getKeyAt (index); }
 
     /** A new selector bound to this instance, owned by the caller. */
-    LanguageSelector* createLanguageSelector();
+    std::unique_ptr<LanguageSelector> createLanguageSelector();
 
 private:
     Localisation();

@@ -54,7 +54,7 @@ MappingOptionEditor* MappingPreset::getOrCreateOptionEditor (int index)
     if ((size_t) index >= editors.size())
         editors.resize ((size_t) index + 1);
     if (editors[(size_t) index] == nullptr)
-        editors[(size_t) index].reset (createOptionEditor (index));
+        editors[(size_t) index] = createOptionEditor (index);
     return editors[(size_t) index].get();
 }
 

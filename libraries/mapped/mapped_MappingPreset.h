@@ -83,7 +83,7 @@ public:
     virtual void saveParameters (PresetParameters& parameters) = 0;
     virtual void loadParameters (const PresetParameters& parameters) = 0;
     /** A new editor the preset keeps, or null (none at that index). */
-    virtual MappingOptionEditor* createOptionEditor (int index) = 0;
+    virtual std::unique_ptr<MappingOptionEditor> createOptionEditor (int index) = 0;
 
     /** The index-th editor, made through createOptionEditor when missing;
         null when the preset makes none there. */

@@ -81,7 +81,7 @@ bool LayoutComponentFactory::isNativeComponent (const juce::Component* component
     return false;
 }
 
-juce::Component* LayoutComponentFactory::createComponentForTag (const juce::String& tag)
+std::unique_ptr<juce::Component> LayoutComponentFactory::createComponentForTag (const juce::String& tag)
 {
     const std::lock_guard<std::recursive_mutex> guard (lock);
     for (auto& plugin : plugins)
@@ -109,7 +109,7 @@ LayoutComponent* LayoutComponentFactory::createLayoutComponent (const juce::Stri
     if (native == nativeComponents.end())
     {
         if (tag.isNotEmpty())
-            content = createComponentForTag (tag);
+            content = createComponentForTag (tag).release();
     }
     else if (! native->second.used)
     {
@@ -127,7 +127,7 @@ LayoutComponent* LayoutComponentFactory::createLayoutComponent (const juce::Stri
     if (content == nullptr && (tag == "body" || tag == "debug-body"))
     {
         isBody = true;
-        content = createComponentForTag ("block");
+        content = createComponentForTag ("block").release();
     }
     if (content == nullptr && ! nativeDuplicate)
         return nullptr;

@@ -22,7 +22,7 @@ class ComponentPlugin
 {
 public:
     virtual ~ComponentPlugin() = default;
-    virtual juce::Component* createComponent() = 0;
+    virtual std::unique_ptr<juce::Component> createComponent() = 0;
     virtual juce::String getTagName() = 0;
 };
 
@@ -31,7 +31,7 @@ template <class T>
 class ComponentPluginImplementation : public ComponentPlugin
 {
 public:
-    juce::Component* createComponent() override { return new T(); }
+    std::unique_ptr<juce::Component> createComponent() override { return std::make_unique<T>(); }
     juce::String getTagName() override
     {
         if (auto* behaviour = dynamic_cast<ComponentAdditionalBehaviour*> (&prototype))
@@ -62,7 +62,7 @@ public:
     bool isNativeComponent (const juce::Component* component) const;
 
     /** A new component of the first plug-in whose tag equals the tag, or null. */
-    juce::Component* createComponentForTag (const juce::String& tag);
+    std::unique_ptr<juce::Component> createComponentForTag (const juce::String& tag);
 
     /** The layout component of one element, or null when the element gets none. */
     LayoutComponent* createLayoutComponent (const juce::String& tag, const juce::String& id, const juce::String& text,

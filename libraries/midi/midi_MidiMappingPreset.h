@@ -75,7 +75,7 @@ public:
     void saveParameters (mapping::PresetParameters& parameters) override;
     void loadParameters (const mapping::PresetParameters& parameters) override;
     /** The option editors are not built yet: none is made. */
-    mapping::MappingOptionEditor* createOptionEditor (int) override { return nullptr; }
+    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int) override { return nullptr; }
 
     const bool hasTwin;
     const bool interpretAsNote;

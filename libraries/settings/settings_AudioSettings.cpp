@@ -21,9 +21,9 @@ void AudioSettings::changeListenerCallback (juce::ChangeBroadcaster*)
         manager.onSettingChanged();
 }
 
-juce::Component* AudioSettings::createEditor()
+std::unique_ptr<juce::Component> AudioSettings::createEditor()
 {
-    auto* editor = new AudioSettingsEditor (deviceManager);
+    auto editor = std::make_unique<AudioSettingsEditor> (deviceManager);
     editor->ensureChild();
     return editor;
 }
@@ -78,16 +78,16 @@ AudioSettingsEditor::AudioSettingsEditor (juce::AudioDeviceManager& dm) : device
 
 AudioSettingsEditor::~AudioSettingsEditor() = default;
 
-juce::Component* AudioSettingsEditor::createChildEditor()
+std::unique_ptr<juce::Component> AudioSettingsEditor::createChildEditor()
 {
-    return new juce::AudioDeviceSelectorComponent (deviceManager, 0, 256, 0, 256, false, false, true, false);
+    return std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, 0, 256, false, false, true, false);
 }
 
 void AudioSettingsEditor::ensureChild()
 {
     if (child == nullptr)
     {
-        child.reset (createChildEditor());
+        child = createChildEditor();
         if (child != nullptr)
             addAndMakeVisible (*child);
         resized();

@@ -24,9 +24,9 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** A new AudioSettingsEditor, owned by the caller. */
-    virtual juce::Component* createEditor();
+    virtual std::unique_ptr<juce::Component> createEditor();
     /** The extra page; none here. */
-    virtual juce::Component* createExtraEditor() { return nullptr; }
+    virtual std::unique_ptr<juce::Component> createExtraEditor() { return nullptr; }
 
     virtual void saveTo (juce::PropertySet& set);
     virtual void removeFrom (juce::PropertySet& set);
@@ -63,7 +63,7 @@ public:
 
 protected:
     /** The child editor; the base makes the framework's device selector. */
-    virtual juce::Component* createChildEditor();
+    virtual std::unique_ptr<juce::Component> createChildEditor();
 
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<juce::Component> child;

@@ -8,9 +8,9 @@ BoolPropertyEditor::BoolPropertyEditor (const juce::String& t, bool textButton, 
 {
 }
 
-juce::Component* BoolPropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> BoolPropertyEditor::createComponent (PropertyValue& value)
 {
-    return new BoolPropertyEditorComponent (*this, value);
+    return std::make_unique<BoolPropertyEditorComponent> (*this, value);
 }
 
 IntPropertyEditor::IntPropertyEditor (int32_t min, int32_t max)
@@ -23,9 +23,9 @@ IntPropertyEditor::IntPropertyEditor (int32_t min, int32_t max, int32_t doubleCl
 {
 }
 
-juce::Component* IntPropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> IntPropertyEditor::createComponent (PropertyValue& value)
 {
-    return new IntPropertyEditorComponent (*this, value);
+    return std::make_unique<IntPropertyEditorComponent> (*this, value);
 }
 
 DoublePropertyEditor::DoublePropertyEditor (double min, double max, double s)
@@ -33,19 +33,19 @@ DoublePropertyEditor::DoublePropertyEditor (double min, double max, double s)
 {
 }
 
-juce::Component* DoublePropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> DoublePropertyEditor::createComponent (PropertyValue& value)
 {
-    return new DoublePropertyEditorComponent (*this, value);
+    return std::make_unique<DoublePropertyEditorComponent> (*this, value);
 }
 
-juce::Component* StringPropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> StringPropertyEditor::createComponent (PropertyValue& value)
 {
-    return new StringPropertyEditorComponent (value, false);
+    return std::make_unique<StringPropertyEditorComponent> (value, false);
 }
 
-juce::Component* DefaultPropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> DefaultPropertyEditor::createComponent (PropertyValue& value)
 {
-    return new StringPropertyEditorComponent (value, true);
+    return std::make_unique<StringPropertyEditorComponent> (value, true);
 }
 
 FilePropertyEditor::FilePropertyEditor (const juce::String& buttonText, bool directory, const juce::String& extra,
@@ -54,15 +54,15 @@ FilePropertyEditor::FilePropertyEditor (const juce::String& buttonText, bool dir
 {
 }
 
-juce::Component* FilePropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> FilePropertyEditor::createComponent (PropertyValue& value)
 {
-    return new FilePropertyEditorComponent (*this, value);
+    return std::make_unique<FilePropertyEditorComponent> (*this, value);
 }
 
 ListPropertyEditor::ListPropertyEditor (const juce::StringArray& i) : items (i) {}
 
-juce::Component* ListPropertyEditor::createComponent (PropertyValue& value)
+std::unique_ptr<juce::Component> ListPropertyEditor::createComponent (PropertyValue& value)
 {
-    return new ListPropertyEditorComponent (*this, value);
+    return std::make_unique<ListPropertyEditorComponent> (*this, value);
 }
 } // namespace settings

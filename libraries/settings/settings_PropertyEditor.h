@@ -11,6 +11,7 @@
 namespace juce { class Component; }
 
 #include <cstdint>
+#include <memory>
 
 namespace settings
 {
@@ -21,7 +22,7 @@ public:
     PropertyEditor* clone() const override = 0;
     virtual bool canEdit (const PropertyValue& value) const = 0;
     /** A new component bound to the value, owned by the caller. */
-    virtual juce::Component* createComponent (PropertyValue& value) = 0;
+    virtual std::unique_ptr<juce::Component> createComponent (PropertyValue& value) = 0;
 };
 
 class BoolPropertyEditor : public PropertyEditor
@@ -30,7 +31,7 @@ public:
     BoolPropertyEditor (const juce::String& text, bool useTextButton, bool inverted);
     PropertyEditor* clone() const override { return new BoolPropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.hasValue(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 
     bool useTextButton;
     juce::String text;
@@ -45,7 +46,7 @@ public:
     IntPropertyEditor (int32_t minimum, int32_t maximum, int32_t doubleClickValue, double scale);
     PropertyEditor* clone() const override { return new IntPropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.isInt() || value.isDouble(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 
     int32_t minimum;
     int32_t maximum;
@@ -59,7 +60,7 @@ public:
     DoublePropertyEditor (double minimum, double maximum, double step);
     PropertyEditor* clone() const override { return new DoublePropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.isInt() || value.isDouble(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 
     double step;
     double minimum;
@@ -72,7 +73,7 @@ class StringPropertyEditor : public PropertyEditor
 public:
     PropertyEditor* clone() const override { return new StringPropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.isString(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 };
 
 /** Edits any value through its text form. */
@@ -81,7 +82,7 @@ class DefaultPropertyEditor : public PropertyEditor
 public:
     PropertyEditor* clone() const override { return new DefaultPropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.hasValue(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 };
 
 class FilePropertyEditor : public PropertyEditor
@@ -92,7 +93,7 @@ public:
                         const juce::String& wildcard);
     PropertyEditor* clone() const override { return new FilePropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.isString(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 
     bool isDirectory;
     juce::String browseButtonText;
@@ -107,7 +108,7 @@ public:
     explicit ListPropertyEditor (const juce::StringArray& items);
     PropertyEditor* clone() const override { return new ListPropertyEditor (*this); }
     bool canEdit (const PropertyValue& value) const override { return value.isInt() || value.isString(); }
-    juce::Component* createComponent (PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (PropertyValue& value) override;
 
     juce::StringArray items;
 };

@@ -12,11 +12,11 @@ PropertyPage::~PropertyPage()
     labels.clear (true);
 }
 
-void PropertyPage::addProperty (const juce::String& name, const juce::String& tooltip, juce::Component* component,
-                                int32_t newRowHeight)
+void PropertyPage::addProperty (const juce::String& name, const juce::String& tooltip,
+                                std::unique_ptr<juce::Component> owned, int32_t newRowHeight)
 {
     rowHeight = newRowHeight;
-    components.add (component);
+    auto* component = components.add (owned.release());
 
     auto* label = labels.add (new SettingsLabel (name, name + juce::translate (":")));
     label->setTooltip (tooltip);

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace settings
 {
@@ -19,8 +20,8 @@ public:
 
     /** Appends a row: the page owns the component; the row's label shows the
         name followed by the translation of ":" and carries the tooltip. */
-    virtual void addProperty (const juce::String& name, const juce::String& tooltip, juce::Component* component,
-                              int32_t rowHeight);
+    virtual void addProperty (const juce::String& name, const juce::String& tooltip,
+                              std::unique_ptr<juce::Component> component, int32_t rowHeight);
 
     virtual void layoutRows();
 

@@ -86,7 +86,7 @@ bool Setting::setValue (const PropertyValue& newValue)
     return true;
 }
 
-juce::Component* Setting::createEditorComponent()
+std::unique_ptr<juce::Component> Setting::createEditorComponent()
 {
     return editor != nullptr ? editor->createComponent (value) : nullptr;
 }

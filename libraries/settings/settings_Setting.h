@@ -57,7 +57,7 @@ public:
     bool setValue (const PropertyValue& newValue);
 
     /** A new component bound to the current value, or null without an editor. */
-    juce::Component* createEditorComponent();
+    std::unique_ptr<juce::Component> createEditorComponent();
 
     bool ownsValue (const PropertyValue* candidate) const noexcept { return candidate == &value; }
     int32_t getId() const noexcept { return id; }

@@ -9,6 +9,7 @@
 namespace juce { class Component; }
 
 #include <cstdint>
+#include <memory>
 
 namespace settings
 {
@@ -18,7 +19,7 @@ public:
     virtual ~SettingsGroup() = default;
 
     /** A new page component, owned by the caller. */
-    virtual juce::Component* createEditor() = 0;
+    virtual std::unique_ptr<juce::Component> createEditor() = 0;
 };
 
 class KeyboardSettings
@@ -28,7 +29,7 @@ public:
     virtual void saveTo (juce::PropertySet&) {}
     virtual void loadFrom (juce::PropertySet&) {}
     /** A new page component owned by the caller, or null. */
-    virtual juce::Component* createEditor() { return nullptr; }
+    virtual std::unique_ptr<juce::Component> createEditor() { return nullptr; }
 };
 
 class MidiSettings
@@ -38,6 +39,6 @@ public:
     virtual void saveTo (juce::PropertySet&) {}
     virtual void loadFrom (juce::PropertySet&) {}
     /** A new page component owned by the caller, or null; mode is the manager's MIDI page mode. */
-    virtual juce::Component* createEditor (int32_t /*mode*/) { return nullptr; }
+    virtual std::unique_ptr<juce::Component> createEditor (int32_t /*mode*/) { return nullptr; }
 };
 } // namespace settings

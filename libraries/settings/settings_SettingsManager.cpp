@@ -248,13 +248,13 @@ void SettingsManager::createRecentSessionsSettings()
     recentSessions = std::make_unique<RecentlyOpenedSessionsSettings> (*this);
 }
 
-juce::Component* SettingsManager::createAudioPage() { return audioSettings != nullptr ? audioSettings->createEditor() : nullptr; }
-juce::Component* SettingsManager::createAudioExtraPage() { return audioSettings != nullptr ? audioSettings->createExtraEditor() : nullptr; }
-juce::Component* SettingsManager::createKeyboardPage() { return keyboardSettings != nullptr ? keyboardSettings->createEditor() : nullptr; }
-juce::Component* SettingsManager::createMidiPage() { return midiSettings != nullptr ? midiSettings->createEditor (midiPageMode) : nullptr; }
-juce::Component* SettingsManager::createDisplayPage() { return displaySettings != nullptr ? displaySettings->createEditor() : nullptr; }
-juce::Component* SettingsManager::createVideoPage() { return videoSettings != nullptr ? videoSettings->createEditor() : nullptr; }
-juce::Component* SettingsManager::createRemotePage() { return remoteSettings != nullptr ? remoteSettings->createEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createAudioPage() { return audioSettings != nullptr ? audioSettings->createEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createAudioExtraPage() { return audioSettings != nullptr ? audioSettings->createExtraEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createKeyboardPage() { return keyboardSettings != nullptr ? keyboardSettings->createEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createMidiPage() { return midiSettings != nullptr ? midiSettings->createEditor (midiPageMode) : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createDisplayPage() { return displaySettings != nullptr ? displaySettings->createEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createVideoPage() { return videoSettings != nullptr ? videoSettings->createEditor() : nullptr; }
+std::unique_ptr<juce::Component> SettingsManager::createRemotePage() { return remoteSettings != nullptr ? remoteSettings->createEditor() : nullptr; }
 
 void SettingsManager::addRows (PropertyPage& page, bool advanced, const juce::String* group, bool translated)
 {
@@ -265,18 +265,18 @@ void SettingsManager::addRows (PropertyPage& page, bool advanced, const juce::St
         if (group != nullptr && record.group != *group)
             continue;
 
-        auto* component = record.createEditorComponent();
+        auto component = record.createEditorComponent();
         if (component == nullptr)
-            component = new juce::Component();
+            component = std::make_unique<juce::Component>();
 
         page.addProperty (translated ? juce::translate (record.key) : record.key,
-                          translated ? juce::translate (record.label) : record.label, component, rowHeight);
+                          translated ? juce::translate (record.label) : record.label, std::move (component), rowHeight);
     }
 }
 
-SearchablePropertyPage* SettingsManager::createSearchablePage()
+std::unique_ptr<SearchablePropertyPage> SettingsManager::createSearchablePage()
 {
-    auto* page = new SearchablePropertyPage();
+    auto page = std::make_unique<SearchablePropertyPage>();
     addRows (*page, false, nullptr, false);
     return page;
 }
@@ -289,9 +289,9 @@ PropertyPage* SettingsManager::createGroupPage (const juce::String& groupName, P
     return page;
 }
 
-PropertyPage* SettingsManager::createHiddenPage()
+std::unique_ptr<PropertyPage> SettingsManager::createHiddenPage()
 {
-    auto* page = new PropertyPage();
+    auto page = std::make_unique<PropertyPage>();
     addRows (*page, true, nullptr, false);
     return page;
 }

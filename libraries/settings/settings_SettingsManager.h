@@ -127,21 +127,21 @@ public:
     uint8_t getRecordingPageOption() const noexcept { return recordingPageOption; }
     bool hasLimiterPage() const noexcept { return false; }
 
-    juce::Component* createAudioPage();
-    juce::Component* createAudioExtraPage();
-    juce::Component* createKeyboardPage();
-    juce::Component* createMidiPage();
-    juce::Component* createDisplayPage();
-    juce::Component* createVideoPage();
-    juce::Component* createRemotePage();
+    std::unique_ptr<juce::Component> createAudioPage();
+    std::unique_ptr<juce::Component> createAudioExtraPage();
+    std::unique_ptr<juce::Component> createKeyboardPage();
+    std::unique_ptr<juce::Component> createMidiPage();
+    std::unique_ptr<juce::Component> createDisplayPage();
+    std::unique_ptr<juce::Component> createVideoPage();
+    std::unique_ptr<juce::Component> createRemotePage();
 
     /** Every setting that is not advanced, untranslated. */
-    SearchablePropertyPage* createSearchablePage();
+    std::unique_ptr<SearchablePropertyPage> createSearchablePage();
     /** The non-advanced settings of the group (exact name), translated; fills
         the given page or a new one. */
     PropertyPage* createGroupPage (const juce::String& groupName, PropertyPage* page = nullptr);
     /** Every advanced setting, untranslated. */
-    PropertyPage* createHiddenPage();
+    std::unique_ptr<PropertyPage> createHiddenPage();
     /** The groups of the non-advanced settings, in the order of their lowest id. */
     void collectGroupNames (juce::StringArray& names) const;
 

@@ -194,9 +194,9 @@ core::Ref<Rows> Node::createRows()
     return core::Ref<Rows> (new EmptyNodeRows (this));
 }
 
-juce::Component* Node::createContentEditor()
+std::unique_ptr<juce::Component> Node::createContentEditor()
 {
-    return new EmptyNodeContentEditor (getDisplayName());
+    return std::make_unique<EmptyNodeContentEditor> (getDisplayName());
 }
 
 bool Node::appendToPath (Path& path) const

@@ -106,7 +106,7 @@ public:
     virtual lube::Index getRowLimit() const { return lube::Index (-1); }
     /** A new component that shows the node in the browser (owned by the
         caller); an empty content editor with a title bar by default. */
-    virtual juce::Component* createContentEditor();
+    virtual std::unique_ptr<juce::Component> createContentEditor();
     virtual bool suitsEditor (juce::Component*) const { return false; }
 
     Repository* getRepository() const noexcept { return repository; }

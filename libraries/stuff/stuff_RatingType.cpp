@@ -61,7 +61,7 @@ void RatingType::registerType()
         types.add (&instance(), "Rating", lube::Id (2001));
 }
 
-lube::ValueEditor* RatingType::createEditor (const Data&) const { return new Editor(); }
+std::unique_ptr<lube::ValueEditor> RatingType::createEditor (const Data&) const { return std::make_unique<Editor>(); }
 
 bool RatingType::isOwnEditor (const Data&, const lube::ValueEditor* editor) const
 {

@@ -39,7 +39,7 @@ public:
     static void registerType();
 
     bool isEditable (const Data&) const override { return true; }
-    lube::ValueEditor* createEditor (const Data&) const override;
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
     bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
     bool isPresentable (const Data&) const override { return true; }

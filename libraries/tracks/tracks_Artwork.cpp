@@ -35,9 +35,9 @@ int32_t ArtworkObject::compare (const lube::Comparable& other) const
     return std::less<const void*>() (a, b) ? -1 : 1;
 }
 
-lube::ValueEditor* ArtworkObject::createEditor()
+std::unique_ptr<lube::ValueEditor> ArtworkObject::createEditor()
 {
-    return new ArtworkValueEditor();
+    return std::make_unique<ArtworkValueEditor>();
 }
 
 bool ArtworkObject::isOwnEditor (const lube::ValueEditor* editor) const

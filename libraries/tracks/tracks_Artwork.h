@@ -30,7 +30,7 @@ public:
         identities. */
     int32_t compare (const lube::Comparable& other) const override;
 
-    lube::ValueEditor* createEditor() override;
+    std::unique_ptr<lube::ValueEditor> createEditor() override;
     bool isOwnEditor (const lube::ValueEditor* editor) const override;
 
     /** The picture (or the placeholder) framed and centred in the area. */

@@ -62,9 +62,9 @@ pipes::RefCountedDrawable* TrackListModel::getIcon (int index) const
 }
 
 //==============================================================================
-juce::Component* TracksNode::createContentEditor()
+std::unique_ptr<juce::Component> TracksNode::createContentEditor()
 {
-    return new stuff::RowsEditor();
+    return std::make_unique<stuff::RowsEditor>();
 }
 
 bool TracksNode::suitsEditor (juce::Component* editor) const

@@ -78,7 +78,7 @@ class TracksNode : public stuff::Node
 {
 public:
     explicit TracksNode (stuff::Repository* repository) : stuff::Node (repository) {}
-    juce::Component* createContentEditor() override;
+    std::unique_ptr<juce::Component> createContentEditor() override;
     bool suitsEditor (juce::Component* editor) const override;
 };
 

@@ -173,9 +173,9 @@ bool TrackQualityType::parse (Data& data, lube::TokenStream& stream) const
     return true;
 }
 
-lube::ValueEditor* TrackQualityType::createEditor (const Data&) const
+std::unique_ptr<lube::ValueEditor> TrackQualityType::createEditor (const Data&) const
 {
-    return new lube::EnumerablePopupMenuValueEditor (60, 18);
+    return std::make_unique<lube::EnumerablePopupMenuValueEditor> (60, 18);
 }
 
 void TrackQualityType::getWidths (const Data&, lube::ColumnWidths& widths, const lube::Style&) const

@@ -82,7 +82,7 @@ class TrackQualityType : public lube::Int32Type
 
     bool isEditable (const Data&) const override { return true; }
     /** A popup menu of the levels, items 60 x 18. */
-    lube::ValueEditor* createEditor (const Data&) const override;
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
 
     bool isEnumerable (const Data&) const override { return true; }
     lube::Index getNumItems (const Data&) const override;

@@ -32,9 +32,9 @@ public:
 
     void getNumericRange (const Data&, lube::NumericRange& range) const override { range = makeRange(); }
 
-    lube::NumberFormatter* createNumberFormatter (const Data&) const override
+    std::unique_ptr<lube::NumberFormatter> createNumberFormatter (const Data&) const override
     {
-        return new lube::DecimalNumberFormatter (getFormatterDecimals(), {}, isNotANumberEmpty());
+        return std::make_unique<lube::DecimalNumberFormatter> (getFormatterDecimals(), juce::String(), isNotANumberEmpty());
     }
 
     juce::String prettyPrint (const Data& data) const override

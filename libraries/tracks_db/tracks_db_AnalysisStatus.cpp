@@ -82,9 +82,9 @@ int32_t AnalysisStatusType::compare (const Data& a, const Data& b) const
     return sa.getItem()->compare (*sb.getItem());
 }
 
-lube::ValueEditor* AnalysisStatusType::createEditor (const Data&) const
+std::unique_ptr<lube::ValueEditor> AnalysisStatusType::createEditor (const Data&) const
 {
-    return new lube::EnumerablePopupMenuValueEditor (100, 18);
+    return std::make_unique<lube::EnumerablePopupMenuValueEditor> (100, 18);
 }
 
 void AnalysisStatusType::setItemIndex (Data& data, lube::Index index) const

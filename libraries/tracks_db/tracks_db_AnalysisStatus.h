@@ -73,7 +73,7 @@ public:
 
     bool isEditable (const Data&) const override { return true; }
     /** A popup menu of painted items, 100 x 18. */
-    lube::ValueEditor* createEditor (const Data&) const override;
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
 
     bool isEnumerable (const Data&) const override { return true; }
     lube::Index getNumItems (const Data&) const override { return lube::Index (5); }

@@ -14,9 +14,9 @@ bool BpmRangePropertyEditor::canEdit (const settings::PropertyValue& value) cons
     return value.isCustom() && value.getCustomAs<settings::IntPairPropertyValue>() != nullptr;
 }
 
-juce::Component* BpmRangePropertyEditor::createComponent (settings::PropertyValue& value)
+std::unique_ptr<juce::Component> BpmRangePropertyEditor::createComponent (settings::PropertyValue& value)
 {
-    return new BpmRangePropertyEditorComponent (value);
+    return std::make_unique<BpmRangePropertyEditorComponent> (value);
 }
 
 //==============================================================================

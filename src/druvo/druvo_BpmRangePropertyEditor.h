@@ -27,7 +27,7 @@ public:
     settings::PropertyEditor* clone() const override { return new BpmRangePropertyEditor(); }
     /** A custom value holding an integer pair. */
     bool canEdit (const settings::PropertyValue& value) const override;
-    juce::Component* createComponent (settings::PropertyValue& value) override;
+    std::unique_ptr<juce::Component> createComponent (settings::PropertyValue& value) override;
 
 private:
     JUCE_LEAK_DETECTOR (BpmRangePropertyEditor)

@@ -265,10 +265,10 @@ juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& 
     return mainFormats->createReaderFor (file, nullptr);
 }
 
-ExtendedStreamedAudioFormatReader* MediaFormatManager::createStreamedReader (const juce::File& file)
+std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStreamedReader (const juce::File& file)
 {
     auto* reader = previewFormats->createReaderFor (file, nullptr);
-    return reader != nullptr ? new ExtendedStreamedAudioFormatReader (reader) : nullptr;
+    return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader) : nullptr;
 }
 
 void MediaFormatManager::settingChanged (settings::SettingsManager& manager, int32_t id)

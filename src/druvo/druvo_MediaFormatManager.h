@@ -109,7 +109,7 @@ public:
     /** The first format in list order that accepts the file and opens it; the caller owns the reader. */
     juce::AudioFormatReader* createReaderFor (const juce::File& file);
     /** The same over the preview list, wrapped for streaming; not cached. */
-    ExtendedStreamedAudioFormatReader* createStreamedReader (const juce::File& file);
+    std::unique_ptr<ExtendedStreamedAudioFormatReader> createStreamedReader (const juce::File& file);
 
     /** The shared reader of a path (one reference for the caller), or null with
         the error code set: memory-resident readers come from and go into the

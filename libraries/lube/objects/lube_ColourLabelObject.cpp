@@ -24,9 +24,9 @@ ColourLabelObject::ColourLabelObject (const ColourLabelObject& other)
 {
 }
 
-ValueEditor* ColourLabelObject::createEditor()
+std::unique_ptr<ValueEditor> ColourLabelObject::createEditor()
 {
-    return new EnumerablePopupMenuValueEditor (60, 18);
+    return std::make_unique<EnumerablePopupMenuValueEditor> (60, 18);
 }
 
 bool ColourLabelObject::isOwnEditor (const ValueEditor* editor) const

@@ -31,7 +31,7 @@ public:
 
     juce::Colour getColour() const noexcept { return colour; }
 
-    ValueEditor* createEditor() override;
+    std::unique_ptr<ValueEditor> createEditor() override;
     bool isOwnEditor (const ValueEditor* editor) const override;
 
     void getWidths (ColumnWidths& widths, const Style& style) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lube/objects/lube_Object.h>
+#include <memory>
 
 namespace lube
 {
@@ -11,7 +12,7 @@ class Editable : public ObjectInterface
 {
 public:
     /** A new editor that the caller owns. */
-    virtual ValueEditor* createEditor() = 0;
+    virtual std::unique_ptr<ValueEditor> createEditor() = 0;
 
     /** True when the editor is of the kind that this object creates. */
     virtual bool isOwnEditor (const ValueEditor* editor) const = 0;

@@ -69,9 +69,9 @@ bool ImageObject::parse (TokenStream& stream)
     return true;
 }
 
-ValueEditor* ImageObject::createEditor()
+std::unique_ptr<ValueEditor> ImageObject::createEditor()
 {
-    return new ImageValueEditor();
+    return std::make_unique<ImageValueEditor>();
 }
 
 bool ImageObject::isOwnEditor (const ValueEditor* editor) const

@@ -44,7 +44,7 @@ public:
     /** A quoted-string token: the name, and the image read from that file. */
     bool parse (TokenStream& stream) override;
 
-    ValueEditor* createEditor() override;
+    std::unique_ptr<ValueEditor> createEditor() override;
     bool isOwnEditor (const ValueEditor* editor) const override;
 
     bool canCompare (const Comparable& other) const override;

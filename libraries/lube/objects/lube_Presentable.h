@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lube/objects/lube_Object.h>
+#include <memory>
 #include <juce_core/juce_core.h>
 
 namespace juce { class Graphics; template <typename> class Rectangle; }

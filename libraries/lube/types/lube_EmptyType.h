@@ -27,7 +27,7 @@ public:
     Configurable* getConfigurable (const Data&) const override { return nullptr; }
 
     bool isEditable (const Data&) const override { return false; }
-    ValueEditor* createEditor (const Data&) const override { return nullptr; }
+    std::unique_ptr<ValueEditor> createEditor (const Data&) const override;
     bool isOwnEditor (const Data&, const ValueEditor*) const override { return false; }
 
     bool isEnumerable (const Data&) const override { return false; }
@@ -43,7 +43,7 @@ public:
     void getNumericRange (const Data&, NumericRange&) const override {}
     double getNumeric (const Data&) const override { return 0.0; }
     bool setNumeric (Data&, double) const override { return false; }
-    NumberFormatter* createNumberFormatter (const Data&) const override { return nullptr; }
+    std::unique_ptr<NumberFormatter> createNumberFormatter (const Data&) const override;
 
     bool isPresentable (const Data&) const override { return false; }
     void getWidths (const Data&, ColumnWidths&, const Style&) const override {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <lube/objects/lube_Object.h>
+#include <memory>
 
 namespace lube
 {
@@ -12,7 +13,7 @@ class Numeric : public ObjectInterface
 {
 public:
     /** A new formatter that the caller owns and deletes. */
-    virtual NumberFormatter* createNumberFormatter() const = 0;
+    virtual std::unique_ptr<NumberFormatter> createNumberFormatter() const = 0;
 
     /** Fills the range that an editor offers. */
     virtual void getNumericRange (NumericRange& range) const = 0;

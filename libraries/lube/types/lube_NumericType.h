@@ -83,9 +83,9 @@ public:
         numbertext::fillNumericRange (range, limits.low, limits.high);
     }
 
-    NumberFormatter* createNumberFormatter (const Data&) const override
+    std::unique_ptr<NumberFormatter> createNumberFormatter (const Data&) const override
     {
-        return new DecimalNumberFormatter (getDecimals(), {}, false);
+        return std::make_unique<DecimalNumberFormatter> (getDecimals(), juce::String(), false);
     }
 
     /** The formatter's text while the number lies in the range, else empty. */

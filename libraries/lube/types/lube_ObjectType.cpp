@@ -10,6 +10,8 @@
 #include <lube/types/lube_Logic.h>
 #include <lube/types/lube_Numeric.h>
 #include <lube/objects/lube_Presentable.h>
+#include <lube/objects/lube_ValueEditor.h>
+#include <lube/text/lube_NumberFormatter.h>
 #include <lube/text/lube_PrettyPrintable.h>
 #include <lube/text/lube_Searchable.h>
 #include <lube/objects/lube_Serializable.h>
@@ -87,7 +89,7 @@ int32_t ObjectType::compare (const Data& a, const Data& b) const
 
 bool ObjectType::isEditable (const Data& data) const { return as<Editable> (data) != nullptr; }
 
-ValueEditor* ObjectType::createEditor (const Data& data) const
+std::unique_ptr<ValueEditor> ObjectType::createEditor (const Data& data) const
 {
     auto* e = as<Editable> (data);
     return e != nullptr ? e->createEditor() : nullptr;
@@ -135,7 +137,7 @@ void ObjectType::setLogic (Data& data, bool v) const
 
 bool ObjectType::isNumeric (const Data& data) const { return as<Numeric> (data) != nullptr; }
 
-NumberFormatter* ObjectType::createNumberFormatter (const Data& data) const
+std::unique_ptr<NumberFormatter> ObjectType::createNumberFormatter (const Data& data) const
 {
     auto* n = as<Numeric> (data);
     return n != nullptr ? n->createNumberFormatter() : nullptr;

@@ -36,7 +36,7 @@ public:
     int32_t compare (const Data& a, const Data& b) const override;
 
     bool isEditable (const Data& data) const override;
-    ValueEditor* createEditor (const Data& data) const override;
+    std::unique_ptr<ValueEditor> createEditor (const Data& data) const override;
     bool isOwnEditor (const Data& data, const ValueEditor* editor) const override;
 
     bool isEnumerable (const Data& data) const override;
@@ -49,7 +49,7 @@ public:
     void setLogic (Data& data, bool v) const override;
 
     bool isNumeric (const Data& data) const override;
-    NumberFormatter* createNumberFormatter (const Data& data) const override;
+    std::unique_ptr<NumberFormatter> createNumberFormatter (const Data& data) const override;
     void getNumericRange (const Data& data, NumericRange& range) const override;
     double getNumeric (const Data& data) const override;
     bool setNumeric (Data& data, double number) const override;

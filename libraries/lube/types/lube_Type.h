@@ -5,6 +5,7 @@
 // have the same type exactly when they refer to the same instance.
 
 #include <lube/selections/lube_Index.h>
+#include <memory>
 #include <lube/types/lube_ValueData.h>
 
 #include <juce_core/juce_core.h>
@@ -68,7 +69,7 @@ public:
 
     virtual bool isEditable (const Data& data) const = 0;
     /** A new editor that the caller owns, or null. */
-    virtual ValueEditor* createEditor (const Data& data) const = 0;
+    virtual std::unique_ptr<ValueEditor> createEditor (const Data& data) const = 0;
     virtual bool isOwnEditor (const Data& data, const ValueEditor* editor) const = 0;
 
     virtual bool isEnumerable (const Data& data) const = 0;
@@ -86,7 +87,7 @@ public:
     /** False when the number is refused. */
     virtual bool setNumeric (Data& data, double number) const = 0;
     /** A new formatter that the caller owns and deletes, or null. */
-    virtual NumberFormatter* createNumberFormatter (const Data& data) const = 0;
+    virtual std::unique_ptr<NumberFormatter> createNumberFormatter (const Data& data) const = 0;
 
     virtual bool isPresentable (const Data& data) const = 0;
     virtual void getWidths (const Data& data, ColumnWidths& widths, const Style& style) const = 0;

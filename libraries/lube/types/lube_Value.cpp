@@ -10,6 +10,8 @@
 #include <lube/types/lube_StringType.h>
 #include <lube/text/lube_TextSource.h>
 #include <lube/text/lube_TokenStream.h>
+#include <lube/objects/lube_ValueEditor.h>
+#include <lube/text/lube_NumberFormatter.h>
 #include <lube/types/lube_UndefinedType.h>
 #include <lube/text/lube_ValueScanner.h>
 
@@ -113,7 +115,7 @@ bool Value::parseText (const juce::String& text)
 }
 
 //==============================================================================
-ValueEditor* Value::createEditor() { return type->createEditor (data); }
+std::unique_ptr<ValueEditor> Value::createEditor() { return type->createEditor (data); }
 bool Value::isOwnEditor (const ValueEditor* editor) const { return type->isOwnEditor (data, editor); }
 Index Value::getNumItems() const { return type->getNumItems (data); }
 Index Value::getItemIndex() const { return type->getItemIndex (data); }
@@ -143,7 +145,7 @@ bool Value::setNumeric (double number)
     return true;
 }
 
-NumberFormatter* Value::createNumberFormatter() const { return type->createNumberFormatter (data); }
+std::unique_ptr<NumberFormatter> Value::createNumberFormatter() const { return type->createNumberFormatter (data); }
 
 //==============================================================================
 void Value::swap (Value& other)

@@ -161,7 +161,7 @@ public:
     bool parseText (const juce::String& text);
 
     //==============================================================================
-    virtual ValueEditor* createEditor();
+    virtual std::unique_ptr<ValueEditor> createEditor();
     virtual bool isOwnEditor (const ValueEditor* editor) const;
     virtual Index getNumItems() const;
     virtual Index getItemIndex() const;
@@ -171,7 +171,7 @@ public:
     virtual void getNumericRange (NumericRange& range) const;
     virtual double getNumeric() const;
     virtual bool setNumeric (double number);
-    virtual NumberFormatter* createNumberFormatter() const;
+    virtual std::unique_ptr<NumberFormatter> createNumberFormatter() const;
 
     bool holdsObject() const { return type->holdsObject(); }
 

@@ -43,10 +43,10 @@ struct Preset : MappingPreset
             if (auto* e = getOrCreateOptionEditor (i))
                 e->loadFrom (p.getObject ("object-" + juce::String (i)));
     }
-    MappingOptionEditor* createOptionEditor (int index) override
+    std::unique_ptr<MappingOptionEditor> createOptionEditor (int index) override
     {
         ++made;
-        return index < getNumOptionEditors() ? new Editor (index) : nullptr;
+        return index < getNumOptionEditors() ? std::make_unique<Editor> (index) : nullptr;
     }
     int made = 0;
 };

@@ -16,7 +16,7 @@ namespace
 template <class T>
 std::unique_ptr<T> make (PropertyEditor& editor, PropertyValue& value)
 {
-    auto* c = editor.createComponent (value);
+    auto* c = editor.createComponent (value).release();
     auto* typed = dynamic_cast<T*> (c);
     EXPECT_NE (typed, nullptr);
     return std::unique_ptr<T> (typed);

@@ -500,7 +500,7 @@ struct BpmEditor
 {
     explicit BpmEditor (int32_t low, int32_t high) : value (settings::IntPairPropertyValue (low, high))
     {
-        component.reset (dynamic_cast<BpmRangePropertyEditorComponent*> (editor.createComponent (value)));
+        component.reset (dynamic_cast<BpmRangePropertyEditorComponent*> (editor.createComponent (value).release()));
         component->setSize (200, 24);
     }
 
