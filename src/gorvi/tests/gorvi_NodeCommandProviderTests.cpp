@@ -348,7 +348,20 @@ TEST_F (NodeProviderTest, TheMenusOfTheCollectionsStoredListsAndTheirEntries)
     for (int64_t i = 0; i < copied->getRows()->getSize().get(); ++i)
         names.add (juce::File (static_cast<tracks::Track*> (copied->getRows()->getRow (i).get())->getFilePath()).getFileName());
     EXPECT_EQ (names, juce::StringArray ({ "k3.wav", "k1.wav", "k2.wav" }));
-    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + juce::String ((int) copied->getId().get())), 3);
+    const auto copyId = juce::String ((int) copied->getId().get());
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 3);
+
+    // A deleted bank takes its pads with it (no key ties them to the bank).
+    EXPECT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (copied->getUri(), false, {}).execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleBanks WHERE id = " + copyId), 0);
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 0);
+
+    // Renaming a smart playlist keeps its stored rules.
+    const auto hotId = juce::String ((int) node ("/Smartlists/Hot")->getId().get());
+    auto* database = tracks_db::getCollectionDatabase (node ("/").get());
+    ASSERT_TRUE (database->execute ("UPDATE SmartPlaylists SET rules = x'0102' WHERE id = " + hotId + ";"));
+    EXPECT_TRUE (lube::succeeded (stuff::SetNodeNameCommand (db ("/Smartlists/Hot"), "Hotter").execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND length (rules) = 2 AND id = " + hotId), 1);
 }
 
 TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)
