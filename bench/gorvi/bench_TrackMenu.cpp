@@ -1,11 +1,13 @@
 // The collection's track menu, built anew at every right click, over a
-// playlist tree of 500 lists (50 folders of 10) in a real collection file.
+// playlist tree of 500 lists (50 folders of 10) stored in a real collection
+// file.
 
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
 
 #include <druvo/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
+#include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -13,7 +15,6 @@
 #include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
-#include <tracks_db/tracks_db_CollectionNodes.h>
 
 #include <benchmark/benchmark.h>
 
@@ -68,25 +69,30 @@ struct MenuWorld
         core::Ref<SourceTrack> source (new SourceTrack (file.getFullPathName()));
         const auto id = rows->insertRow (source.get(), true).rowId;
 
-        auto* repository = collection->getCollectionRepository();
-        auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri());
-        int64_t nextId = 1000;
+        // The tree is stored in the collection file, as a user's would be.
+        const auto make = [] (const stuff::Uri& parent, const juce::String& name, bool folder) {
+            core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
+            description->setRenamable (true);
+            description->rename (name);
+            description->setFolder (folder);
+            stuff::CreateNodeCommand create (description, parent);
+            create.execute();
+            return create.getCreatedUri();
+        };
+        const auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri())->getUri();
         for (int f = 0; f < 50; ++f)
         {
-            auto* folder = new tracks_db::NamedNode (repository, "Folder " + juce::String (f), nextId++);
-            playlists->addChild (folder, false);
+            const auto folder = make (playlists, "Folder " + juce::String (f), true);
             for (int l = 0; l < 10; ++l)
-            {
-                auto* list = new tracks_db::NamedNode (repository, "List " + juce::String (l), nextId++);
-                list->setFolder (false);
-                folder->addChild (list, false);
-            }
+                make (folder, "List " + juce::String (l), false);
         }
         lube::IdSelection chosen;
         chosen.add (id);
         selection = stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), chosen);
         ready = true;
     }
+
+    ~MenuWorld() { home.deleteRecursively(); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     juce::File home { juce::File::createTempFile ("bench-gorvi") };

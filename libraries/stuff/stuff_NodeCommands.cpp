@@ -1,6 +1,7 @@
 #include <stuff/stuff_NodeCommands.h>
 
 #include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_ExportTasks.h>
 #include <stuff/stuff_FilesImporter.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_NodeRows.h>
@@ -52,27 +53,29 @@ void dispatchPendingMessages()
                     break;
 }
 
-/** Copies the rows into the list; fills the two id selections. */
-void insertRows (NodeRows& list, const std::vector<core::Ref<Row>>& rows, lube::IdSelection& added, lube::IdSelection& transferred)
+/** Runs a row task from the selected rows of the source node into the
+    destination (the pool held meanwhile): on this thread for at most one
+    selected row unless a window is wanted, else under a progress window.
+    Then tells the destination's listeners what arrived. */
+void runRowsTask (Node& from, const Uri& sourceUri, const Uri& destination, NodeRows& list, bool alwaysWindow,
+                  lube::IdSelection& added, lube::IdSelection& transferred)
 {
-    added = {};
-    transferred = {};
-    list.beginInsert();
-    for (auto& row : rows)
-    {
-        const auto result = list.insertRow (row.get(), false);
-        if (result.accepted)
-            transferred.add (result.rowId);
-        if (result.added)
-            added.add (result.rowId);
-    }
-    list.endInsert();
+    auto fromRows = from.getRows();
+    const auto chosen = fromRows != nullptr ? selectedRows (*fromRows, sourceUri).size() : 0;
+    const TaskPoolHold hold ("rows transferred");
+    core::Ref<ExportRowsTask> copy (new ExportRowsTask (&from, destination, sourceUri.getQuery()));
+    if (chosen <= 1 && ! alwaysWindow)
+        runTaskHere (copy.get());
+    else
+        runTaskInWindow (copy.get());
+    added = copy->getInsertedIds();
+    transferred = copy->getPresentIds();
     list.notifyChanged();
     list.notifyRowsAdded (added);
 }
 
-std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri& destination, lube::IdSelection& added,
-                                                   lube::IdSelection& transferred)
+std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri& destination, bool alwaysWindow,
+                                                   lube::IdSelection& added, lube::IdSelection& transferred)
 {
     core::Ref<Node> from, to;
     auto status = Command::resolveTarget (source, from);
@@ -87,21 +90,21 @@ std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri&
     auto fromRows = from->getRows();
     if (fromRows == nullptr)
         return lube::Status::failure (3, source.toString() + " has no rows");
-    auto chosen = selectedRows (*fromRows, source);
 
     if (from == to)
     {
         added = {};
         transferred = {};
-        for (auto& row : chosen)
+        for (auto& row : selectedRows (*fromRows, source))
             transferred.add (row->getId());
         return lube::Status::ok();
     }
 
-    auto* list = dynamic_cast<NodeRows*> (to->getRows().get());
+    auto toRows = to->getRows();
+    auto* list = dynamic_cast<NodeRows*> (toRows.get());
     if (list == nullptr)
         return lube::Status::failure (3, destination.toString() + " has no rows");
-    insertRows (*list, chosen, added, transferred);
+    runRowsTask (*from, source, to->getUri(), *list, alwaysWindow, added, transferred);
     return lube::Status::ok();
 }
 }
@@ -141,7 +144,7 @@ Uri makeAllRowsUri (const Uri& node)
 //==============================================================================
 std::unique_ptr<lube::CommandResult> ExportRowsCommand::execute()
 {
-    return copySelected (source, destination, addedIds, transferredIds);
+    return copySelected (source, destination, false, addedIds, transferredIds);
 }
 
 std::unique_ptr<lube::CommandResult> RoutedExportRowsCommand::execute()
@@ -162,7 +165,7 @@ std::unique_ptr<lube::CommandResult> RoutedExportRowsCommand::execute()
 std::unique_ptr<lube::CommandResult> CopyRowsCommand::execute()
 {
     lube::IdSelection added, transferred;
-    return copySelected (source, destination, added, transferred);
+    return copySelected (source, destination, true, added, transferred);
 }
 
 std::unique_ptr<lube::CommandResult> DuplicateRowsCommand::execute()
@@ -177,7 +180,7 @@ std::unique_ptr<lube::CommandResult> DuplicateRowsCommand::execute()
     if (list == nullptr)
         return lube::Status::failure (3, uri.toString() + " has no rows");
     lube::IdSelection added, transferred;
-    insertRows (*list, selectedRows (*list, uri), added, transferred);
+    runRowsTask (*node, uri, node->getUri(), *list, true, added, transferred);
     return lube::Status::ok();
 }
 
@@ -421,42 +424,6 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
     return lube::Status::ok();
 }
 
-namespace
-{
-/** Creates a copy of the source node under the destination and copies the
-    rows (through the route when given); folders bring their children. */
-std::unique_ptr<lube::CommandResult> exportNode (Node& source, const Uri& destination, const Uri* route)
-{
-    core::Ref<Node> description (new EmptyReferenceNode());
-    description->setRenamable (true);
-    description->rename (source.getName());
-    description->setFolder (source.isFolder());
-    CreateNodeCommand create (description, destination);
-    auto status = create.execute();
-    if (! lube::succeeded (status.get()))
-        return status;
-    const auto createdUri = create.getCreatedUri();
-    const auto sourceRows = makeAllRowsUri (source.getUri());
-    if (route != nullptr)
-        status = RoutedExportRowsCommand (sourceRows, *route, createdUri).execute();
-    else
-        status = ExportRowsCommand (sourceRows, createdUri).execute();
-    if (source.isFolder())
-    {
-        source.ensureChildrenLoaded();
-        for (int i = 0; i < source.getNumChildren(); ++i)
-            if (auto child = source.getChild (i))
-            {
-                auto childStatus = exportNode (*child, createdUri, route);
-                if (! lube::succeeded (childStatus.get()))
-                    return childStatus;
-            }
-        return lube::Status::ok();
-    }
-    return status;
-}
-}
-
 std::unique_ptr<lube::CommandResult> ExportNodeCommand::execute()
 {
     core::Ref<Node> node;
@@ -465,8 +432,17 @@ std::unique_ptr<lube::CommandResult> ExportNodeCommand::execute()
         return status;
     if (sameTarget (source, destination))
         return lube::Status::failure (6, "A node cannot be exported onto itself");
-    juce::ignoreUnused (position, flags);
-    return exportNode (*node, destination, nullptr);
+    addedIds = {};
+    transferredIds = {};
+    core::Ref<ExportNodeTask> task (new ExportNodeTask());
+    if (! task->prepare (*node, destination, position, flags))
+        return lube::Status::failure (7, "The export of " + source.toString() + " to " + destination.toString() + " did not start");
+    {
+        const TaskPoolHold hold ("node exported");
+        runTaskInWindow (task.get());
+    }
+    addedIds = task->getInsertedIds();
+    return lube::Status::ok();
 }
 
 std::unique_ptr<lube::CommandResult> RoutedExportNodeCommand::execute()
@@ -477,7 +453,24 @@ std::unique_ptr<lube::CommandResult> RoutedExportNodeCommand::execute()
         return status;
     if (sameTarget (source, destination))
         return lube::Status::failure (6, "A node cannot be exported onto itself");
-    juce::ignoreUnused (position, flags);
-    return exportNode (*node, destination, &route);
+    addedIds = {};
+    transferredIds = {};
+    core::Ref<RoutedExportNodeTask> task (new RoutedExportNodeTask (route));
+    if (! task->prepare (*node, destination, position, flags))
+        return lube::Status::failure (7, "The export of " + source.toString() + " to " + destination.toString() + " did not start");
+    {
+        const TaskPoolHold hold ("node exported");
+        runTaskInWindow (task.get());
+    }
+    addedIds = task->getInsertedIds();
+    transferredIds = task->getRoutedIds();
+    // Views of the route show what passed through it.
+    const auto routeRowsRef = RepositoryRegistry::getRows (route);
+    if (auto* routeRows = dynamic_cast<NodeRows*> (routeRowsRef.get()))
+    {
+        routeRows->notifyChanged();
+        routeRows->notifyRowsAdded (task->getRoutedIds());
+    }
+    return lube::Status::ok();
 }
 }

@@ -4,6 +4,7 @@
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 #include <stuff/stuff_NodeRows.h>
@@ -19,6 +20,22 @@ void setIconFromSet (stuff::Node& node, int slot)
 {
     if (auto* icons = druvo::TrackStatusIcons::getInstance())
         node.setIcon (0, icons->getIcon (slot).get());
+}
+
+/** The root node of a stored list tree; its model gives the folder icon to
+    the folders below and the list icon to the lists. */
+stuff::Node* makeListRoot (stuff::Repository* repository, tracks::TrackListModel* model, int listIcon)
+{
+    if (auto* icons = druvo::TrackStatusIcons::getInstance())
+    {
+        auto folder = icons->getIcon (druvo::TrackStatusIcons::trackListFolder);
+        auto list = icons->getIcon (listIcon);
+        model->setIcon (0, folder.get());
+        model->setIcon (1, folder.get());
+        model->setIcon (2, list.get());
+        model->setIcon (3, list.get());
+    }
+    return new tracks::TrackListRootNode (repository, model);
 }
 }
 
@@ -43,10 +60,21 @@ void CollectionNode::loadChildren()
     for (const auto& c : children)
     {
         stuff::Node* child = nullptr;
+        tracks::TrackListModel* lists = nullptr;
+        if (c.id == playlistsId)
+            lists = new PlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
+        else if (c.id == smartlistsId)
+            lists = new SmartPlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
+        else if (c.id == sampleBanksId)
+            lists = new SampleBankModel (database, c.name, lube::Id ((uint64_t) c.id));
+
         if (c.id == musicId)
             child = new MusicNode (getRepository(), database);
         else if (c.id == albumsId)
             child = new AlbumsNode (getRepository(), database);
+        else if (lists != nullptr)
+            child = makeListRoot (getRepository(), lists,
+                                  c.id == smartlistsId ? I::smartPlaylist : c.id == sampleBanksId ? I::sampleBank : I::playlist);
         else
             child = new NamedNode (getRepository(), c.name, c.id);
         child->setFolder (c.id != musicId && c.id != albumsId);

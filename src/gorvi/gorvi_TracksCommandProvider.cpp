@@ -12,6 +12,9 @@
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackTypeCommands.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <lube/types/lube_PrettyBoolType.h>
 
@@ -380,6 +383,38 @@ bool within (const stuff::Uri& uri, const char* prefix)
 }
 } // namespace
 
+bool belongsToHistory (const stuff::Uri& selection)
+{
+    auto rows = stuff::RepositoryRegistry::getQueriedRows (selection, true);
+    auto node = stuff::RepositoryRegistry::getNode (selection);
+    auto* database = tracks_db::getCollectionDatabase (node.get());
+    if (rows == nullptr || database == nullptr)
+        return false;
+
+    std::vector<int64_t> ids;
+    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+        if (auto* row = trackAt (*rows, i))
+            if (auto* track = dynamic_cast<tracks_db::CollectionTrack*> (row->getSourceTrack()))
+                ids.push_back (track->getRowId());
+    if (ids.empty())
+        return false;
+
+    const juce::String table ("BelongsToHistoryTrackIds");
+    bool found = false;
+    if (! database->beginTransaction (true))
+        return false;
+    if (tracks_db::createTemporaryIdTable (*database, table, ids))
+    {
+        sqlite_wrapper::Statement query (*database, "SELECT trackID FROM " + table + " LEFT JOIN HistoryTracks ON " + table
+                                                        + ".id = HistoryTracks.trackID WHERE trackID IS NOT NULL LIMIT 1;");
+        found = database->prepare (query) && query.step() && query.hasRow();
+        query.finalize();
+        database->execute ("DROP TABLE " + table + ";");
+    }
+    database->commit();
+    return found;
+}
+
 //==============================================================================
 TrackSelectionSummary::TrackSelectionSummary (const stuff::Uri& selection)
     : selectionUri (selection), rows (stuff::RepositoryRegistry::getQueriedRows (selection, true))
@@ -394,9 +429,20 @@ bool TrackSelectionSummary::isMissing()
     if (! missingKnown)
     {
         missingKnown = true;
-        auto* track = trackAt (*rows, 0);
-        const auto path = track != nullptr ? track->getFilePath() : juce::String();
-        missing = path.isEmpty() || ! juce::File::createFileWithoutCheckingPath (path).existsAsFile();
+        auto* row = trackAt (*rows, 0);
+        auto* track = row != nullptr ? row->getSourceTrack() : nullptr;
+        if (auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track))
+        {
+            // The collection tests the file again and keeps the track's
+            // missing-file status in step with it.
+            collectionTrack->checkFileExists();
+            missing = collectionTrack->isSourceMissing();
+        }
+        else
+        {
+            const auto path = track != nullptr ? track->getFilePath() : juce::String();
+            missing = path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile();
+        }
     }
     return missing;
 }
@@ -476,6 +522,14 @@ std::unique_ptr<lube::CommandResult> RemoveTracksCommand::execute()
     {
         confirmed = stuff::askQuestion (tr ("Remove"),
                                         "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"),
+                                        { tr ("OK"), tr ("Cancel") }) == 0;
+    }
+    else if (belongsToHistory (uri))
+    {
+        // Nothing skips this question: the history would lose its entries.
+        confirmed = stuff::askQuestion (tr ("Remove"),
+                                        tr ("One or several tracks belong to the History.") + "\n"
+                                            + tr ("Are you sure you want to remove the selected tracks?"),
                                         { tr ("OK"), tr ("Cancel") }) == 0;
     }
     else

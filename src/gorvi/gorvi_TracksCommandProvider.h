@@ -73,7 +73,12 @@ public:
     std::unique_ptr<lube::Command> createRemoveCommand (const stuff::Uri& rows, const juce::ModifierKeys& modifiers) override;
 };
 
-/** "remove-player-track": removes tracks from the collection. Asks first
+/** Whether a collection track of the selection has an entry in the history
+    ("HistoryTracks"); false outside a collection. */
+bool belongsToHistory (const stuff::Uri& selection);
+
+/** "remove-player-track": removes tracks from the collection. A selection
+    holding a track of the history always asks; otherwise it asks first
     (unless Ctrl is held, or the entry was chosen with the right button while
     Ctrl is held); when a track sits in a deck that cannot be emptied now,
     the warning that playback stops replaces the question. */

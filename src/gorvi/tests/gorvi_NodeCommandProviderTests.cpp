@@ -1,6 +1,7 @@
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_NodeCommandProvider.h>
+#include <gorvi/gorvi_TracksCommandProvider.h>
 
 #include <druvo/druvo_CollectionPort.h>
 #include <druvo/druvo_CommandFactories.h>
@@ -12,6 +13,7 @@
 #include <tracks/tracks_TrackTypeCommands.h>
 #include <stuff/stuff_EmptyNode.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
@@ -44,17 +46,12 @@ protected:
             all->setFolder (false);
             music->addChild (all, false);
         }
-        auto playlists = node ("/Playlists/");
-        auto* sets = new tracks_db::NamedNode (repository, "Sets", 200);
-        playlists->addChild (sets, false);
-        sets->addChild (new tracks_db::NamedNode (repository, "Live", 201), false);
-        playlists->addChild (new tracks_db::NamedNode (repository, "Other", 202), false);
-        for (auto* name : { "List", "List2" })
-        {
-            auto* list = new tracks_db::NamedNode (repository, name, 210 + playlists->getNumChildren());
-            list->setFolder (false);
-            playlists->addChild (list, false);
-        }
+        // The playlists tree is stored in the collection file.
+        ASSERT_NE (make ("/Playlists/", "Sets", true), nullptr);
+        ASSERT_NE (make ("/Playlists/Sets", "Live", true), nullptr);
+        ASSERT_NE (make ("/Playlists/", "Other", true), nullptr);
+        ASSERT_NE (make ("/Playlists/", "List", false), nullptr);
+        ASSERT_NE (make ("/Playlists/", "List2", false), nullptr);
         provider = gorvi::createNodeCommandProvider();
     }
 
@@ -65,6 +62,50 @@ protected:
     }
 
     stuff::Uri db (const juce::String& path) const { return stuff::Uri (collection->getDatabaseKey(), stuff::Path (path)); }
+
+    /** A list or folder created under the parent through "create-node". */
+    core::Ref<stuff::Node> make (const juce::String& parent, const juce::String& name, bool folder) const
+    {
+        core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
+        description->setRenamable (true);
+        description->rename (name);
+        description->setFolder (folder);
+        stuff::CreateNodeCommand create (description, db (parent));
+        return lube::succeeded (create.execute().get()) ? create.getCreatedNode() : core::Ref<stuff::Node>();
+    }
+
+    juce::StringArray menuOf (const juce::String& path)
+    {
+        lube::CommandPopupMenu menu;
+        auto n = node (path);
+        EXPECT_NE (n, nullptr) << path;
+        if (n != nullptr)
+            EXPECT_TRUE (provider->addMenuItems (*n, menu));
+        return gorvi_menu_text::linesOf (menu.getMenu());
+    }
+
+    /** Adds the files as collection tracks; their ids in order. */
+    std::vector<lube::Id> addTracks (std::initializer_list<const char*> names)
+    {
+        std::vector<lube::Id> added;
+        auto* music = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
+        for (auto* name : names)
+        {
+            const auto file = env->getChildFile ("music").getChildFile (name);
+            file.create();
+            core::Ref<playlist_world::WorldTrack> source (new playlist_world::WorldTrack (1, nullptr, file.getFullPathName()));
+            added.push_back (music->insertRow (source.get(), true).rowId);
+        }
+        return added;
+    }
+
+    /** A number the collection file answers. */
+    int number (const juce::String& sql) const
+    {
+        auto* database = tracks_db::getCollectionDatabase (node ("/").get());
+        sqlite_wrapper::Statement s (*database, sql);
+        return database->prepare (s) && s.step() && s.hasRow() ? s.firstColumnInt() : -1;
+    }
     core::Ref<stuff::Node> node (const juce::String& path) const { return stuff::RepositoryRegistry::getNode (db (path)); }
     static stuff::Uri rowsOf (const stuff::Uri& uri) { return stuff::makeAllRowsUri (uri); }
 
@@ -202,6 +243,125 @@ TEST_F (NodeProviderTest, APayloadThatIsNoPoolKeyHoldingAUriGivesNoCommand)
         EXPECT_EQ (provider->getDropCommand (node ("/Music").get(), key, 128, -1), nullptr);
     }
     EXPECT_EQ (provider->getDropCommand (nullptr, keys[1], 16, -1), nullptr);
+}
+
+TEST_F (NodeProviderTest, DropsOntoRealPlaylistsStoreTheirRowsAndMoves)
+{
+    ASSERT_EQ (addTracks ({ "a.mp3", "b.mp3", "c.mp3" }).size(), 3u);
+    auto music = collection->getMusicRows();
+    const auto listId = juce::String ((int) node ("/Playlists/List")->getId().get());
+    const auto list2Id = juce::String ((int) node ("/Playlists/List2")->getId().get());
+    const auto key = [] (const stuff::Uri& uri) { return stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (uri)); };
+
+    // Collection rows onto a playlist: one link per track, positions 1 to 3.
+    auto drop = provider->getDropCommand (node ("/Playlists/List").get(), key (rowsOf (db ("/Music"))), 16, -1);
+    ASSERT_NE (drop, nullptr);
+    EXPECT_EQ (drop->getName(), "transfer");
+    EXPECT_TRUE (lube::succeeded (drop->execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + listId), 3);
+    EXPECT_EQ (number ("SELECT sum(trackNo) FROM PlaylistsTracks WHERE playlistID = " + listId), 6);
+    EXPECT_EQ (node ("/Playlists/List")->getRows()->getSize().get(), 3);
+
+    // A playlist's rows onto another playlist.
+    drop = provider->getDropCommand (node ("/Playlists/List2").get(), key (rowsOf (db ("/Playlists/List"))), 16, -1);
+    ASSERT_NE (drop, nullptr);
+    EXPECT_TRUE (lube::succeeded (drop->execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + list2Id), 3);
+
+    // A playlist onto a folder: moved there in the file.
+    const auto setsId = (int) node ("/Playlists/Sets")->getId().get();
+    drop = provider->getDropCommand (node ("/Playlists/Sets").get(), key (db ("/Playlists/List")), 16, -1);
+    ASSERT_NE (drop, nullptr);
+    EXPECT_EQ (drop->getName(), "move-node");
+    EXPECT_TRUE (lube::succeeded (drop->execute().get()));
+    EXPECT_EQ (number ("SELECT parentID FROM Playlists WHERE id = " + listId), setsId);
+    ASSERT_NE (node ("/Playlists/Sets/List"), nullptr);
+
+    // Delete in a playlist takes the rows out of the list only; the rest
+    // close up.
+    gorvi::TracksCommandProvider rowsProvider;
+    auto rows = node ("/Playlists/Sets/List")->getRows();
+    lube::IdSelection first;
+    first.add (rows->getRow (lube::Index (0))->getId());
+    auto remove = rowsProvider.createRemoveCommand (stuff::makeIdSelectionUri (db ("/Playlists/Sets/List"), first), juce::ModifierKeys());
+    ASSERT_NE (remove, nullptr);
+    EXPECT_EQ (remove->getName(), "remove");
+    EXPECT_TRUE (lube::succeeded (remove->execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + listId), 2);
+    EXPECT_EQ (number ("SELECT sum(trackNo) FROM PlaylistsTracks WHERE playlistID = " + listId), 3);
+    EXPECT_EQ (music->getSize().get(), 3);
+
+    // Deleting the playlist deletes its row and its links.
+    stuff::setQuestionFunction ([] (auto&, auto&, auto&) { return 0; });
+    auto deleteList = provider->getDefaultCommand (*node ("/Playlists/Sets/List"));
+    ASSERT_NE (deleteList, nullptr);
+    EXPECT_TRUE (lube::succeeded (deleteList->execute().get()));
+    stuff::setQuestionFunction (nullptr);
+    EXPECT_EQ (number ("SELECT count(*) FROM Playlists WHERE id = " + listId), 0);
+    EXPECT_EQ (number ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + listId), 0);
+}
+
+TEST_F (NodeProviderTest, TheMenusOfTheCollectionsStoredListsAndTheirEntries)
+{
+    EXPECT_EQ (menuOf ("/Playlists/"),
+               juce::StringArray ({ "Create New Playlist", "Create New Folder", "-", "Import Playlist", "-", "Delete All" }));
+    EXPECT_EQ (menuOf ("/Playlists/Sets"),
+               juce::StringArray ({ "Create New Playlist", "Create New Folder", "-", "Import Playlist", "-", "Delete Folder" }));
+    EXPECT_EQ (menuOf ("/Playlists/List"),
+               juce::StringArray ({ "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Playlist" }));
+    EXPECT_EQ (menuOf ("/Smartlists/"), juce::StringArray ({ "Create New Smartlist", "Create New Folder" }));
+    EXPECT_EQ (menuOf ("/SampleBanks/"), juce::StringArray ({ "Create New Sample Bank" }));
+
+    ASSERT_NE (make ("/Smartlists/", "Hot", false), nullptr);
+    EXPECT_EQ (menuOf ("/Smartlists/Hot"),
+               juce::StringArray ({ "Edit", "-", "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Smartlist" }));
+    // Banks are one flat list: no folder is made among them.
+    EXPECT_EQ (make ("/SampleBanks/", "Drums", true), nullptr);
+    ASSERT_NE (make ("/SampleBanks/", "Kicks", false), nullptr);
+    EXPECT_EQ (menuOf ("/SampleBanks/Kicks"),
+               juce::StringArray ({ "Copy Sample Bank", "(x) Load to Sampler C", "(x) Load to Sampler D", "-",
+                                    "(x) Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
+
+    // "Create New Playlist" makes a stored playlist with the default name.
+    tracks::setRenameRequest ([] (stuff::Node&) {});
+    lube::CommandPopupMenu menu;
+    ASSERT_TRUE (provider->addMenuItems (*node ("/Playlists/"), menu));
+    EXPECT_TRUE (menu.executeItem (gorvi_menu_text::idOf (menu.getMenu(), "Create New Playlist")));
+    EXPECT_EQ (number ("SELECT count(*) FROM Playlists WHERE name = 'Untitled Playlist' AND folder = 0 AND parentID = 1342177280"), 1);
+
+    // "Copy Sample Bank": "Kicks-copy" with the rows in their order.
+    const auto ids = addTracks ({ "k3.wav", "k1.wav", "k2.wav" });
+    stuff::ExportRowsCommand fill (stuff::makeIdSelectionUri (db ("/Music"), [&] {
+        lube::IdSelection all;
+        for (auto& id : ids)
+            all.add (id);
+        return all;
+    }()), db ("/SampleBanks/Kicks"));
+    EXPECT_TRUE (lube::succeeded (fill.execute().get()));
+    lube::CommandPopupMenu bankMenu;
+    ASSERT_TRUE (provider->addMenuItems (*node ("/SampleBanks/Kicks"), bankMenu));
+    EXPECT_TRUE (bankMenu.executeItem (gorvi_menu_text::idOf (bankMenu.getMenu(), "Copy Sample Bank")));
+    tracks::setRenameRequest (nullptr);
+    auto copied = node ("/SampleBanks/Kicks-copy");
+    ASSERT_NE (copied, nullptr);
+    juce::StringArray names;
+    for (int64_t i = 0; i < copied->getRows()->getSize().get(); ++i)
+        names.add (juce::File (static_cast<tracks::Track*> (copied->getRows()->getRow (i).get())->getFilePath()).getFileName());
+    EXPECT_EQ (names, juce::StringArray ({ "k3.wav", "k1.wav", "k2.wav" }));
+    const auto copyId = juce::String ((int) copied->getId().get());
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 3);
+
+    // A deleted bank takes its pads with it (no key ties them to the bank).
+    EXPECT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (copied->getUri(), false, {}).execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleBanks WHERE id = " + copyId), 0);
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 0);
+
+    // Renaming a smart playlist keeps its stored rules.
+    const auto hotId = juce::String ((int) node ("/Smartlists/Hot")->getId().get());
+    auto* database = tracks_db::getCollectionDatabase (node ("/").get());
+    ASSERT_TRUE (database->execute ("UPDATE SmartPlaylists SET rules = x'0102' WHERE id = " + hotId + ";"));
+    EXPECT_TRUE (lube::succeeded (stuff::SetNodeNameCommand (db ("/Smartlists/Hot"), "Hotter").execute().get()));
+    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND length (rules) = 2 AND id = " + hotId), 1);
 }
 
 TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)

@@ -11,7 +11,9 @@
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
+#include <stuff/stuff_EmptyNode.h>
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
 #include "CaseTable.h"
@@ -122,6 +124,41 @@ protected:
         return "absent";
     }
 
+    stuff::Uri db (const juce::String& path) const { return stuff::Uri (collection->getDatabaseKey(), stuff::Path (path)); }
+
+    /** A stored list or folder under the parent, through "create-node". */
+    core::Ref<stuff::Node> make (const juce::String& parent, const juce::String& name, bool folder) const
+    {
+        core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
+        description->setRenamable (true);
+        description->rename (name);
+        description->setFolder (folder);
+        stuff::CreateNodeCommand create (description, db (parent));
+        return lube::succeeded (create.execute().get()) ? create.getCreatedNode() : core::Ref<stuff::Node>();
+    }
+
+    /** The collection tracks (by index) copied into the list. */
+    void fill (const juce::String& list, std::initializer_list<int> which) const
+    {
+        EXPECT_TRUE (lube::succeeded (stuff::ExportRowsCommand (selection (which), db (list)).execute().get()));
+    }
+
+    /** The rows at the positions of the list, as a selection of its node. */
+    stuff::Uri listSelection (const juce::String& list, std::initializer_list<int> positions) const
+    {
+        auto n = stuff::RepositoryRegistry::getNode (db (list));
+        lube::IdSelection chosen;
+        for (int i : positions)
+            chosen.add (n->getRows()->getRow (lube::Index (i))->getId());
+        return stuff::makeIdSelectionUri (n->getUri(), chosen);
+    }
+
+    int execute (const juce::String& sql) const
+    {
+        auto* database = tracks_db::getCollectionDatabase (stuff::RepositoryRegistry::getNode (db ("/")).get());
+        return database != nullptr && database->execute (sql) ? 1 : 0;
+    }
+
     std::unique_ptr<gorvi_test::CollectionHome> env;
     tracks_db::Collection* collection = nullptr;
     std::vector<lube::Id> ids;
@@ -201,18 +238,12 @@ TEST_F (TrackMenuTest, ItemIdsCountAcrossSubMenusAndTheChosenEntryRuns)
 
 TEST_F (TrackMenuTest, TheListTreesShowFoldersFirstAndHideEmptyFolders)
 {
-    auto* repository = collection->getCollectionRepository();
-    auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri());
-    auto* list = new tracks_db::NamedNode (repository, "Warm-up", 300);
-    list->setFolder (false);
-    playlists->addChild (list, false);
-    auto* sets = new tracks_db::NamedNode (repository, "Sets", 301);
-    playlists->addChild (sets, false);
-    sets->addChild (new tracks_db::NamedNode (repository, "Only empty folders", 302), false);
-    auto* friday = new tracks_db::NamedNode (repository, "Friday", 303);
-    friday->setFolder (false);
-    sets->addChild (friday, false);
-    playlists->addChild (new tracks_db::NamedNode (repository, "Empty", 304), false);
+    ASSERT_NE (make ("/Playlists/", "Warm-up", false), nullptr);
+    ASSERT_NE (make ("/Playlists/", "Sets", true), nullptr);
+    ASSERT_NE (make ("/Playlists/Sets", "Only empty folders", true), nullptr);
+    ASSERT_NE (make ("/Playlists/Sets/Only empty folders", "Inner", true), nullptr);
+    ASSERT_NE (make ("/Playlists/Sets", "Friday", false), nullptr);
+    ASSERT_NE (make ("/Playlists/", "Empty", true), nullptr);
 
     const auto lines = menuOf (selection ({ 0, 1 }));
     const int at = lines.indexOf ("Add to Playlist >");
@@ -291,3 +322,123 @@ TEST_F (TrackMenuTest, OtherListsRemoveTheirRowsAndSmartPlaylistsTheReferencedTr
     }
 }
 
+
+TEST_F (TrackMenuTest, EveryProvidersMenuFollowsTheSelectionTheFileAutoplayAndAnalysis)
+{
+    ASSERT_NE (make ("/Playlists/", "List", false), nullptr);
+    ASSERT_NE (make ("/SampleBanks/", "Bank", false), nullptr);
+    auto hot = make ("/Smartlists/", "Hot", false);
+    ASSERT_NE (hot, nullptr);
+    // The rules' view of the smart playlist: every collection track.
+    ASSERT_EQ (execute ("CREATE TEMP VIEW SmartPlaylistView_" + juce::String ((int) hot->getId().get()) + " AS SELECT id FROM Music ORDER BY id;"), 1);
+    fill ("/Playlists/List", { 0, 1, 2 });
+    fill ("/SampleBanks/Bank", { 0, 1, 2 });
+    ASSERT_EQ (stuff::RepositoryRegistry::getNode (db ("/Smartlists/Hot"))->getRows()->getSize().get(), 3);
+
+    struct Row
+    {
+        const char* list; std::initializer_list<int> rows; bool busy; bool queued;
+        const char* load; const char* pad; const char* analyze; const char* cancel; const char* prepare; const char* explorer;
+        const char* relocate; const char* resolve; const char* removeFromList; const char* type;
+    };
+    // Entries of unbuilt commands ("Relocate", "Resolve Missing ...") show disabled.
+    const Row cases[] = {
+        { "/Music", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent", "absent", "Set as Sample" },
+        { "/Music", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent", "absent", "Set as Sample" },
+        { "/Music", { 0, 2 }, true, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "absent", "Set as Samples" },
+        { "/Playlists/List", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 0 }, true, true, "off", "on", "absent", "on", "on", "on", "off", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 0, 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "on", "Set as Samples" },
+        { "/Smartlists/Hot", { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "off", "absent", "absent", "Set as Sample" },
+        { "/Smartlists/Hot", { 2 }, false, true, "off", "off", "absent", "off", "off", "off", "off", "absent", "absent", "Set as Sample" },
+        { "/Smartlists/Hot", { 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "absent", "Set as Samples" },
+        { "/SampleBanks/Bank", { 0 }, true, true, "off", "on", "absent", "absent", "on", "on", "off", "absent", "on", "Set as Sample" },
+        { "/SampleBanks/Bank", { 2 }, false, false, "off", "off", "absent", "absent", "off", "off", "off", "absent", "on", "Set as Sample" },
+        { "/SampleBanks/Bank", { 0, 1 }, false, false, "absent", "absent", "absent", "absent", "on", "absent", "absent", "off", "on", "Set as Samples" },
+    };
+    const std::map<juce::String, juce::String> removeEntry {
+        { "/Music", "" }, { "/Playlists/List", "Remove from Playlist" }, { "/Smartlists/Hot", "" }, { "/SampleBanks/Bank", "Remove from Sample Bank" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        busy = c.busy;
+        const bool single = c.rows.size() == 1;
+        for (int i = 0; i < 3; ++i)
+            collection->getMusicRows()->getRowById (ids[(size_t) i])->setValue (
+                lube::Id (tracks::property::analysisStatus),
+                lube::Value::of<tracks_db::AnalysisStatusType> (tracks_db::AnalysisStatus::ofKind (c.queued ? 2 : 5)));
+        const juce::String list (c.list);
+        const auto uri = list == "/Music" ? selection (c.rows) : listSelection (list, c.rows);
+        const auto lines = menuOf (uri);
+        ASSERT_FALSE (lines.isEmpty());
+        EXPECT_EQ (stateOf (lines, "Load in Player A"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Load in Player B"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Pad 8"), juce::String (c.pad));
+        EXPECT_EQ (stateOf (lines, "Analyze All"), juce::String (c.analyze));
+        EXPECT_EQ (stateOf (lines, "Cancel Analysis"), juce::String (c.cancel));
+        EXPECT_EQ (stateOf (lines, "Add to Prepare"), juce::String (c.prepare));
+        EXPECT_EQ (stateOf (lines, "Add to Autoplay"), juce::String (c.prepare));
+        EXPECT_EQ (stateOf (lines, "Show in Explorer"), juce::String (c.explorer));
+        EXPECT_EQ (stateOf (lines, "Relocate"), juce::String (c.relocate));
+        const bool bank = list == "/SampleBanks/Bank";
+        EXPECT_EQ (stateOf (lines, bank ? "Resolve Missing Samples..." : "Resolve Missing Tracks..."), juce::String (c.resolve));
+        EXPECT_EQ (stateOf (lines, "Reload Tags"), bank ? "absent" : "off");
+        EXPECT_EQ (stateOf (lines, "Remove from Collection"), "on");
+        for (auto* entry : { "Remove from Playlist", "Remove from Sample Bank" })
+            EXPECT_EQ (stateOf (lines, entry), removeEntry.at (list) == entry ? juce::String (c.removeFromList) : juce::String ("absent"));
+        EXPECT_EQ (stateOf (lines, c.type), "on");
+        EXPECT_EQ (stateOf (lines, "Set as Tracks"), single ? "absent" : "on");
+        // The lists of the collection are offered to every provider.
+        EXPECT_EQ (stateOf (lines, "List"), "on");
+        EXPECT_EQ (stateOf (lines, "Bank"), "on");
+    }
+}
+
+TEST_F (TrackMenuTest, TheMissingTestKeepsTheTracksMissingStatusInStep)
+{
+    const auto statusOf = [&] (int i) {
+        auto track = dynamic_cast<tracks::Track*> (collection->getMusicRows()->getRowById (ids[(size_t) i]).get());
+        return track->getStatus().contains (tracks::Track::missingFileKind);
+    };
+    ASSERT_FALSE (statusOf (2));
+    ASSERT_NE (make ("/Playlists/", "List", false), nullptr);
+    fill ("/Playlists/List", { 2 });
+
+    // The menu of a list row tests the collection track's file.
+    EXPECT_EQ (stateOf (menuOf (listSelection ("/Playlists/List", { 0 })), "Load in Player A"), "off");
+    EXPECT_TRUE (statusOf (2));
+
+    // Back again: the status goes.
+    env->getChildFile ("gone/c.mp3").create();
+    EXPECT_EQ (stateOf (menuOf (selection ({ 2 })), "Load in Player A"), "on");
+    EXPECT_FALSE (statusOf (2));
+
+    // Several tracks are not tested.
+    env->getChildFile ("gone/c.mp3").deleteFile();
+    menuOf (selection ({ 1, 2 }));
+    EXPECT_FALSE (statusOf (2));
+}
+
+TEST_F (TrackMenuTest, RemovingATrackOfTheHistoryAlwaysAsks)
+{
+    ASSERT_EQ (execute ("INSERT INTO History (id, folder, parentID, name) VALUES (7, 0, 1610612736, '2026');"), 1);
+    ASSERT_EQ (execute ("INSERT INTO HistoryTracks (trackID, playlistID, trackNo) VALUES (" + juce::String ((int) ids[0].get()) + ", 7, 1);"), 1);
+    EXPECT_TRUE (gorvi::belongsToHistory (selection ({ 0, 1 })));
+    EXPECT_FALSE (gorvi::belongsToHistory (selection ({ 1, 2 })));
+
+    juce::StringArray asked;
+    stuff::setQuestionFunction ([&] (auto&, const juce::String& text, auto&) { asked.add (text); return 1; });
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+    auto status = gorvi::RemoveTracksCommand (selection ({ 0, 1 }), ctrl).execute();
+    EXPECT_EQ (static_cast<lube::Status*> (status.get())->getMessage(), "Aborted");
+    ASSERT_EQ (asked.size(), 1);
+    EXPECT_EQ (asked[0], "One or several tracks belong to the History.\nAre you sure you want to remove the selected tracks?");
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+
+    // Ctrl still removes at once what the history does not hold.
+    gorvi::RemoveTracksCommand (selection ({ 1 }), ctrl).execute();
+    EXPECT_EQ (asked.size(), 1);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 2);
+}

@@ -1,0 +1,583 @@
+#include <tracks_db/tracks_db_TrackLists.h>
+
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+#include <stuff/stuff_FilteredRows.h>
+
+namespace tracks_db
+{
+namespace
+{
+using Entry = std::unique_ptr<tracks::TrackListTrackModel>;
+using EntrySink = std::function<void (Entry)>;
+
+/** The collection's tracks as a source view for the node's list, or null. */
+core::Ref<stuff::FilteredRows> sourceFor (stuff::Node* node)
+{
+    auto tracks = getCollectionTracks (node);
+    return tracks != nullptr ? core::Ref<stuff::FilteredRows> (new stuff::FilteredRows (tracks.get())) : core::Ref<stuff::FilteredRows>();
+}
+
+/** The children rows of the parent in the tree table, as new models made by
+    the factory (each renamable). */
+template <class Model>
+void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDatabase>& database, tracks::TrackListModel* parent,
+                   std::vector<tracks::TrackListModelRef>& out)
+{
+    auto held = database->lockConnection();
+    if (! table.select ("WHERE parentID = " + juce::String (parent->getId())))
+        return;
+    for (;;)
+    {
+        core::Ref<Model> child (new Model (database, parent));
+        TrackListRecord record (*child);
+        if (! table.next (record))
+            break;
+        child->setRenamable (true);
+        out.push_back (tracks::TrackListModelRef (child.get()));
+    }
+}
+
+template <class Model>
+tracks::TrackListModelRef insertChild (TrackListTable& table, int numColumns, const std::shared_ptr<CollectionDatabase>& database,
+                                       tracks::TrackListModel* parent, const juce::String& name, bool folder)
+{
+    core::Ref<Model> child (new Model (database, parent));
+    child->setFolder (folder);
+    child->rename (name, false);
+    child->setRenamable (true);
+    auto held = database->lockConnection();
+    TrackListRecord record (*child, numColumns);
+    if (! table.insert (record))
+        return {};
+    return tracks::TrackListModelRef (child.get());
+}
+
+bool saveTreeRow (TrackListTable& table, CollectionDatabase& database, tracks::TrackListModel& model)
+{
+    auto held = database.lockConnection();
+    TrackListRecord record (model);
+    return table.updateSeveralColumns (record);
+}
+
+bool moveTreeChild (TrackListTable& table, CollectionDatabase& database, tracks::TrackListModel* parent, tracks::TrackListModel* child)
+{
+    if (child == nullptr)
+        return false;
+    auto* oldParent = child->getParent();
+    child->setParent (parent);
+    if (saveTreeRow (table, database, *child))
+        return true;
+    child->setParent (oldParent);
+    return false;
+}
+
+/** Reads the links of one list: "trackID", list id, "trackNo" after the id. */
+class LinkRecord : public sqlite_wrapper::Record
+{
+public:
+    explicit LinkRecord (tracks::TrackListTrackModel& entry) : entry (entry) {}
+    int64_t getId() const override { return entry.entryId; }
+    void setId (int32_t id) override { entry.entryId = id; }
+    bool bind (sqlite_wrapper::Statement& s) override
+    {
+        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindInt ((int32_t) entry.position.getNumeric());
+    }
+    bool read (sqlite_wrapper::Statement& s) override
+    {
+        entry.trackId = s.columnInt();
+        entry.listId = s.columnInt();
+        entry.position.set<lube::Int32Type> (s.columnInt());
+        return true;
+    }
+
+private:
+    tracks::TrackListTrackModel& entry;
+};
+
+/** The "trackNo" of one link. */
+class LinkPositionRecord : public sqlite_wrapper::UpdateRecord
+{
+public:
+    explicit LinkPositionRecord (const tracks::TrackListTrackModel& entry) : entry (entry) {}
+    int64_t getId() const override { return entry.entryId; }
+    juce::String getColumnName() const override { return tracks::getTrackPropertyName (tracks::property::trackNo); }
+    bool bind (sqlite_wrapper::Statement& s) override { return s.bindInt ((int32_t) entry.position.getNumeric()); }
+
+private:
+    const tracks::TrackListTrackModel& entry;
+};
+
+/** A sample-bank pad row: "trackID", "sampleBankID", the pad settings left
+    at their defaults (no pad, "Master Tempo", no type or instrument, "Full",
+    "Loop"). */
+class SampleTrackRecord : public sqlite_wrapper::Record
+{
+public:
+    explicit SampleTrackRecord (tracks::TrackListTrackModel& entry) : entry (entry) {}
+    int64_t getId() const override { return entry.entryId; }
+    void setId (int32_t id) override { entry.entryId = id; }
+    bool bind (sqlite_wrapper::Statement& s) override
+    {
+        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindNull() && s.bindInt (1) && s.bindText ({})
+               && s.bindText ({}) && s.bindInt (11) && s.bindInt (0);
+    }
+    bool read (sqlite_wrapper::Statement& s) override
+    {
+        entry.trackId = s.columnInt();
+        entry.listId = s.columnInt();
+        return true;
+    }
+
+private:
+    tracks::TrackListTrackModel& entry;
+};
+
+/** The row of a stored list over a collection track; a new position is
+    written through its rows. */
+class StoredListTrack : public tracks::TrackListTrack
+{
+public:
+    StoredListTrack (StoredListTracks* owner, tracks::Track* source, Entry entry)
+        : TrackListTrack (owner, source, std::move (entry)), owner (owner)
+    {
+    }
+    void positionChanged (int32_t) override { owner->storePosition (getEntry()); }
+
+private:
+    StoredListTracks* owner;
+};
+}
+
+//==============================================================================
+bool TrackListRecord::bind (sqlite_wrapper::Statement& statement)
+{
+    bool ok = statement.bindInt (model.isFolder() ? 1 : 0) && statement.bindInt (model.getParentId())
+              && statement.bindText (model.getName());
+    for (int i = 3; ok && i < numColumns; ++i)
+        ok = statement.bindNull();
+    return ok;
+}
+
+bool TrackListRecord::read (sqlite_wrapper::Statement& statement)
+{
+    model.setFolder (statement.columnInt() == 1);
+    statement.skip(); // the parent is the model whose children are read
+    model.rename (statement.columnText(), false);
+    return true;
+}
+
+bool removeTrackListTree (TrackListTable& table, int32_t id)
+{
+    std::vector<int32_t> children;
+    if (table.select ("WHERE parentID = " + juce::String (id)))
+        for (int32_t child = 0; table.nextId (child);)
+            children.push_back (child);
+    for (auto child : children)
+        removeTrackListTree (table, child);
+    return table.remove (id);
+}
+
+//==============================================================================
+PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
+    : tracks::PlaylistModel (name, id), database (std::move (db))
+{
+    setFolder (true);
+}
+
+PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
+    : tracks::PlaylistModel (parent), database (std::move (db))
+{
+}
+
+bool PlaylistModel::save()
+{
+    return saveTreeRow (database->getPlaylistsTable(), *database, *this);
+}
+
+core::Ref<stuff::Rows> PlaylistModel::createRows (stuff::Node* node)
+{
+    auto source = sourceFor (node);
+    if (source == nullptr || isFolder())
+        return {};
+    return core::Ref<stuff::Rows> (new PlaylistTracks (node, source.get(), this, database));
+}
+
+void PlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& children)
+{
+    if (isFolder())
+        readChildren<PlaylistModel> (database->getPlaylistsTable(), database, this, children);
+}
+
+tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+{
+    return insertChild<PlaylistModel> (database->getPlaylistsTable(), 3, database, this, name, folder);
+}
+
+void PlaylistModel::removeChild (tracks::TrackListModel* child)
+{
+    if (child != nullptr)
+    {
+        auto held = database->lockConnection();
+        removeTrackListTree (database->getPlaylistsTable(), child->getId());
+    }
+}
+
+bool PlaylistModel::moveChild (tracks::TrackListModel* child, int)
+{
+    return moveTreeChild (database->getPlaylistsTable(), *database, this, child);
+}
+
+//==============================================================================
+SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
+    : tracks::SmartPlaylistModel (name, id), database (std::move (db))
+{
+    setFolder (true);
+}
+
+SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
+    : tracks::SmartPlaylistModel (parent), database (std::move (db))
+{
+}
+
+bool SmartPlaylistModel::save()
+{
+    return saveTreeRow (database->getSmartPlaylistsTable(), *database, *this);
+}
+
+core::Ref<stuff::Rows> SmartPlaylistModel::createRows (stuff::Node* node)
+{
+    auto source = sourceFor (node);
+    if (source == nullptr || isFolder())
+        return {};
+    core::Ref<SmartPlaylistTracks> rows (new SmartPlaylistTracks (node, source.get(), this, database));
+    rows->refill();
+    return core::Ref<stuff::Rows> (rows.get());
+}
+
+void SmartPlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& children)
+{
+    if (isFolder())
+        readChildren<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, children);
+}
+
+tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+{
+    return insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), 4, database, this, name, folder);
+}
+
+void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
+{
+    if (child != nullptr)
+    {
+        auto held = database->lockConnection();
+        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId());
+    }
+}
+
+bool SmartPlaylistModel::moveChild (tracks::TrackListModel* child, int)
+{
+    return moveTreeChild (database->getSmartPlaylistsTable(), *database, this, child);
+}
+
+//==============================================================================
+namespace
+{
+/** "name" of one "SampleBanks" row. */
+class SampleBankRecord : public sqlite_wrapper::Record, public sqlite_wrapper::UpdateSeveralColumnsRecord
+{
+public:
+    explicit SampleBankRecord (tracks::TrackListModel& model) : model (model) {}
+    int64_t getId() const override { return model.getId(); }
+    void setId (int32_t id) override { model.setId (id); }
+    juce::StringArray getColumnNames() const override { return { "name" }; }
+    bool bind (sqlite_wrapper::Statement& s) override { return s.bindText (model.getName()); }
+    bool read (sqlite_wrapper::Statement& s) override
+    {
+        model.rename (s.columnText(), false);
+        return true;
+    }
+
+private:
+    tracks::TrackListModel& model;
+};
+}
+
+SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
+    : tracks::SampleBankModel (name, id), database (std::move (db))
+{
+    setFolder (true);
+}
+
+SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
+    : tracks::SampleBankModel (parent), database (std::move (db))
+{
+}
+
+bool SampleBankModel::save()
+{
+    if (isRoot())
+        return true;
+    auto held = database->lockConnection();
+    SampleBankRecord record (*this);
+    return database->getSampleBanksTable().updateSeveralColumns (record);
+}
+
+core::Ref<stuff::Rows> SampleBankModel::createRows (stuff::Node* node)
+{
+    auto source = sourceFor (node);
+    if (source == nullptr || isRoot())
+        return {};
+    return core::Ref<stuff::Rows> (new SampleTracks (node, source.get(), this, database));
+}
+
+void SampleBankModel::getChildren (std::vector<tracks::TrackListModelRef>& children)
+{
+    if (! isRoot())
+        return;
+    auto held = database->lockConnection();
+    auto& table = database->getSampleBanksTable();
+    if (! table.select())
+        return;
+    for (;;)
+    {
+        core::Ref<SampleBankModel> bank (new SampleBankModel (database, this));
+        SampleBankRecord record (*bank);
+        if (! table.next (record))
+            break;
+        bank->setRenamable (true);
+        children.push_back (tracks::TrackListModelRef (bank.get()));
+    }
+}
+
+tracks::TrackListModelRef SampleBankModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+{
+    // The banks are one flat list.
+    if (! isRoot() || folder)
+        return {};
+    core::Ref<SampleBankModel> bank (new SampleBankModel (database, this));
+    bank->rename (name, false);
+    bank->setRenamable (true);
+    auto held = database->lockConnection();
+    SampleBankRecord record (*bank);
+    if (! database->getSampleBanksTable().insert (record))
+        return {};
+    return tracks::TrackListModelRef (bank.get());
+}
+
+void SampleBankModel::removeChild (tracks::TrackListModel* child)
+{
+    if (! isRoot() || child == nullptr)
+        return;
+    auto held = database->lockConnection();
+    // "SampleTracks" names no bank table, so the pads go first.
+    sqlite_wrapper::Statement pads (*database, "DELETE FROM SampleTracks WHERE sampleBankID = " + juce::String (child->getId()) + ";");
+    if (database->prepare (pads))
+        pads.step();
+    database->getSampleBanksTable().remove (child->getId());
+}
+
+//==============================================================================
+StoredListTracks::StoredListTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+                                    std::shared_ptr<CollectionDatabase> db)
+    : TrackListTracks (node, source), model (listModel), database (std::move (db))
+{
+}
+
+StoredListTracks::~StoredListTracks()
+{
+    // A bracket left open by a failed batch must not hold the connection.
+    if (inTransaction)
+        database->commit();
+}
+
+bool StoredListTracks::begin()
+{
+    if (bracketDepth++ == 0)
+        inTransaction = database->beginTransaction (true);
+    return inTransaction;
+}
+
+void StoredListTracks::end()
+{
+    if (bracketDepth == 0 || --bracketDepth > 0)
+        return;
+    if (inTransaction)
+        database->commit();
+    inTransaction = false;
+}
+
+void StoredListTracks::beginInsert() { begin(); }
+void StoredListTracks::endInsert() { end(); }
+
+void StoredListTracks::beginRemove()
+{
+    TrackListTracks::beginRemove();
+    begin();
+}
+
+void StoredListTracks::endRemove()
+{
+    TrackListTracks::endRemove();
+    end();
+}
+
+void StoredListTracks::load (const std::function<void (const EntrySink&)>& readEntries)
+{
+    auto sourceRows = getSource();
+    begin();
+    readEntries ([&] (Entry entry) {
+        auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) (int64_t) entry->trackId)) : nullptr;
+        auto* track = dynamic_cast<tracks::Track*> (row.get());
+        if (track != nullptr)
+            indexRow (new StoredListTrack (this, track, std::move (entry)));
+    });
+    // Gaps left by deleted links or skipped tracks close here.
+    renumber (lube::Index (0));
+    end();
+}
+
+//==============================================================================
+PlaylistTracks::PlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+                                std::shared_ptr<CollectionDatabase> db)
+    : StoredListTracks (node, source, listModel, std::move (db))
+{
+    load ([this] (const EntrySink& sink) {
+        auto& table = database->getPlaylistsTracksTable();
+        const auto order = tracks::getTrackPropertyName (tracks::property::trackNo);
+        if (! table.select ("WHERE playlistID = " + juce::String (model->getId()) + " ORDER BY " + order + " ASC"))
+            return;
+        for (;;)
+        {
+            auto entry = std::make_unique<tracks::TrackListTrackModel>();
+            LinkRecord record (*entry);
+            if (! table.next (record))
+                break;
+            sink (std::move (entry));
+        }
+    });
+}
+
+tracks::TrackListTrack* PlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto entry = std::make_unique<tracks::TrackListTrackModel>();
+    entry->listId = model->getId();
+    entry->trackId = (int32_t) sourceTrack->getId().get();
+    entry->position.set<lube::Int32Type> (position);
+    auto held = database->lockConnection();
+    LinkRecord record (*entry);
+    if (! database->getPlaylistsTracksTable().insert (record))
+        return nullptr;
+    return new StoredListTrack (this, sourceTrack, std::move (entry));
+}
+
+bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
+{
+    auto held = database->lockConnection();
+    return track != nullptr && database->getPlaylistsTracksTable().remove (track->getEntry().entryId);
+}
+
+bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
+{
+    auto held = database->lockConnection();
+    LinkPositionRecord record (entry);
+    return database->getPlaylistsTracksTable().updateColumn (record);
+}
+
+//==============================================================================
+SmartPlaylistTracks::SmartPlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+                                          std::shared_ptr<CollectionDatabase> db)
+    : StoredListTracks (node, source, listModel, std::move (db))
+{
+}
+
+tracks::TrackListTrack* SmartPlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto entry = std::make_unique<tracks::TrackListTrackModel>();
+    entry->entryId = (int32_t) sourceTrack->getId().get();
+    entry->listId = model->getId();
+    entry->trackId = entry->entryId;
+    entry->position.set<lube::Int32Type> (position);
+    return new tracks::TrackListTrack (this, sourceTrack, std::move (entry));
+}
+
+void SmartPlaylistTracks::refill()
+{
+    clearIndex();
+    auto sourceRows = getSource();
+    auto held = database->lockConnection();
+    const auto view = "SmartPlaylistView_" + juce::String (model->getId());
+    // Without the view (no rules applied yet) the list stays empty; the
+    // query is only prepared when the view exists, so nothing is logged.
+    sqlite_wrapper::Statement exists (*database, "SELECT count(*) FROM sqlite_temp_master WHERE type = 'view' AND name = '" + view + "';");
+    const bool hasView = database->prepare (exists) && exists.step() && exists.hasRow() && exists.firstColumnInt() > 0;
+    exists.finalize();
+    if (hasView && database->beginTransaction (false))
+    {
+        sqlite_wrapper::Statement ids (*database, "SELECT id from " + view + ";");
+        if (database->prepare (ids))
+        {
+            int32_t position = 1;
+            for (ids.step(); ids.hasRow(); ids.step())
+            {
+                auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) ids.firstColumnInt64())) : nullptr;
+                if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
+                    indexRow (createListTrack (track, position++));
+            }
+            ids.finalize();
+        }
+        database->commit();
+    }
+    notifyChanged();
+}
+
+//==============================================================================
+SampleTracks::SampleTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+                            std::shared_ptr<CollectionDatabase> db)
+    : StoredListTracks (node, source, listModel, std::move (db))
+{
+    load ([this] (const EntrySink& sink) {
+        auto& table = database->getSampleTracksTable();
+        if (! table.select ("WHERE sampleBankID = " + juce::String (model->getId()) + " ORDER BY id ASC"))
+            return;
+        int32_t position = 0;
+        for (;;)
+        {
+            auto entry = std::make_unique<tracks::TrackListTrackModel>();
+            SampleTrackRecord record (*entry);
+            if (! table.next (record))
+                break;
+            entry->position.set<lube::Int32Type> (++position);
+            sink (std::move (entry));
+        }
+    });
+}
+
+tracks::TrackListTrack* SampleTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto entry = std::make_unique<tracks::TrackListTrackModel>();
+    entry->listId = model->getId();
+    entry->trackId = (int32_t) sourceTrack->getId().get();
+    entry->position.set<lube::Int32Type> (position);
+    auto held = database->lockConnection();
+    SampleTrackRecord record (*entry);
+    if (! database->getSampleTracksTable().insert (record))
+        return nullptr;
+    return new StoredListTrack (this, sourceTrack, std::move (entry));
+}
+
+bool SampleTracks::removeListTrack (tracks::TrackListTrack* track)
+{
+    auto held = database->lockConnection();
+    return track != nullptr && database->getSampleTracksTable().remove (track->getEntry().entryId);
+}
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+// The stored list trees of the collection: playlists and their folders
+// ("Playlists" with the links of "PlaylistsTracks"), smart playlists
+// ("SmartPlaylists", rows read from the playlist's view) and sample banks
+// ("SampleBanks" with the pads of "SampleTracks"). Each kind has a model that
+// reads and writes its table and the rows of one list.
+
+#include <tracks_db/tracks_db_CollectionTables.h>
+
+#include <tracks/tracks_TrackListKinds.h>
+#include <tracks/tracks_Tracks.h>
+
+#include <functional>
+#include <memory>
+
+namespace tracks_db
+{
+class CollectionDatabase;
+
+/** One row of a list tree ("Playlists", "SmartPlaylists"): folder flag,
+    parent id (0 without parent), name. A smart playlist's inserted row has
+    NULL rules; updates write only the three tree columns, so stored rules
+    stay. */
+class TrackListRecord : public sqlite_wrapper::Record, public sqlite_wrapper::UpdateSeveralColumnsRecord
+{
+public:
+    TrackListRecord (tracks::TrackListModel& model, int numColumns = 3) : model (model), numColumns (numColumns) {}
+    int64_t getId() const override { return model.getId(); }
+    void setId (int32_t id) override { model.setId (id); }
+    juce::StringArray getColumnNames() const override { return { "folder", "parentID", "name" }; }
+    bool bind (sqlite_wrapper::Statement& statement) override;
+    bool read (sqlite_wrapper::Statement& statement) override;
+
+private:
+    tracks::TrackListModel& model;
+    int numColumns;
+};
+
+/** Removes the row and, first, every row below it; the result of the last
+    delete. */
+bool removeTrackListTree (TrackListTable& table, int32_t id);
+
+/** A playlist or playlist folder stored in "Playlists"; the root ("Playlists",
+    0x50000000) has no parent. */
+class PlaylistModel : public tracks::PlaylistModel
+{
+public:
+    PlaylistModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name, lube::Id id);
+    PlaylistModel (std::shared_ptr<CollectionDatabase> database, tracks::TrackListModel* parent);
+
+    bool save() override;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+    void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
+    tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
+    void removeChild (tracks::TrackListModel* child) override;
+    bool canMoveChildren() const override { return true; }
+    bool moveChild (tracks::TrackListModel* child, int position) override;
+
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+};
+
+/** A smart playlist or folder stored in "SmartPlaylists" (root 0x70000000). */
+class SmartPlaylistModel : public tracks::SmartPlaylistModel
+{
+public:
+    SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name, lube::Id id);
+    SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, tracks::TrackListModel* parent);
+
+    bool save() override;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+    void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
+    tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
+    void removeChild (tracks::TrackListModel* child) override;
+    bool canMoveChildren() const override { return true; }
+    bool moveChild (tracks::TrackListModel* child, int position) override;
+
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+};
+
+/** A sample bank of "SampleBanks"; the root ("SampleBanks", -2^31) holds
+    every bank, flat: it makes no folders. */
+class SampleBankModel : public tracks::SampleBankModel
+{
+public:
+    SampleBankModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name, lube::Id id);
+    SampleBankModel (std::shared_ptr<CollectionDatabase> database, tracks::TrackListModel* parent);
+
+    bool save() override;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+    void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
+    tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
+    void removeChild (tracks::TrackListModel* child) override;
+
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+
+private:
+    bool isRoot() const noexcept { return getParent() == nullptr; }
+    std::shared_ptr<CollectionDatabase> database;
+};
+
+/** The rows of one stored list over the collection's tracks: loaded once,
+    in the stored order, renumbered 1 ... n; insertions and removals are
+    written in one exclusive transaction per batch. */
+class StoredListTracks : public tracks::TrackListTracks
+{
+public:
+    StoredListTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
+                      std::shared_ptr<CollectionDatabase> database);
+    ~StoredListTracks() override;
+
+    void beginInsert() override;
+    void endInsert() override;
+    void beginRemove() override;
+    void endRemove() override;
+
+    tracks::TrackListModel& getModel() const noexcept { return *model; }
+    CollectionDatabase& getDatabase() const noexcept { return *database; }
+
+    /** Writes the entry's new position; false when the store refuses. */
+    virtual bool storePosition (const tracks::TrackListTrackModel&) { return true; }
+
+protected:
+    /** Reads the stored entries (each with its track id and position) and
+        indexes a row for each whose track the collection has. */
+    void load (const std::function<void (const std::function<void (std::unique_ptr<tracks::TrackListTrackModel>)>&)>& readEntries);
+
+    core::Ref<tracks::TrackListModel> model;
+    std::shared_ptr<CollectionDatabase> database;
+
+private:
+    bool begin();
+    void end();
+    int bracketDepth = 0;
+    bool inTransaction = false;
+};
+
+/** The tracks of a playlist: links of "PlaylistsTracks" in "trackNo" order. */
+class PlaylistTracks : public StoredListTracks
+{
+public:
+    PlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
+                    std::shared_ptr<CollectionDatabase> database);
+
+    tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
+    bool removeListTrack (tracks::TrackListTrack* track) override;
+    bool storePosition (const tracks::TrackListTrackModel& entry) override;
+};
+
+/** The tracks of a smart playlist: the ids of its view
+    "SmartPlaylistView_<id>" in the view's order, read-only. Without a view
+    the list is empty. */
+class SmartPlaylistTracks : public StoredListTracks
+{
+public:
+    SmartPlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
+                         std::shared_ptr<CollectionDatabase> database);
+
+    lube::Id getOrderColumn() const override { return {}; }
+    bool canInsertRows() const override { return false; }
+    bool canRemoveRows() const override { return false; }
+    tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
+    bool removeListTrack (tracks::TrackListTrack*) override { return true; }
+
+    /** Rebuilds the rows from the view; tells the listeners once. */
+    void refill();
+};
+
+/** The tracks of a sample bank: its rows of "SampleTracks", in row order;
+    each track at most once per pad. */
+class SampleTracks : public StoredListTracks
+{
+public:
+    SampleTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
+                  std::shared_ptr<CollectionDatabase> database);
+
+    tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
+    bool removeListTrack (tracks::TrackListTrack* track) override;
+};
+}
