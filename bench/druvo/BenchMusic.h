@@ -5,12 +5,16 @@
 
 #include <druvo/druvo_ReversibleAudioSource.h>
 
+#include <lunet/lunet_Primitives.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace tandro::bench
 {
@@ -56,6 +60,21 @@ struct Media : druvo::ReversibleAudioSource
     juce::int64 position = 1 << 20;
     bool reversed = false;
 };
+
+/** The music scaled by `gain` and held in 16 bits, as a deck's
+    memory-resident track holds it (the same conversions both ways). The
+    kernels must be chosen (lunet::Library::initialise). */
+inline void holdIn16Bits (Media& media, float gain = 1.0f)
+{
+    const int n = media.table.getNumSamples();
+    std::vector<std::int16_t> samples ((size_t) n);
+    for (int c = 0; c < media.table.getNumChannels(); ++c)
+    {
+        media.table.applyGain (c, 0, n, gain);
+        lunet::convertFloatToInt16 (samples.data(), media.table.getReadPointer (c), n);
+        lunet::convertInt16ToFloat (media.table.getWritePointer (c), samples.data(), n);
+    }
+}
 
 /** One block of the stretcher alone: feeds it from the source (through `in`,
     2048 frames) until `out` holds `blockSize` frames. The reference that the

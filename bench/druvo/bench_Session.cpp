@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -338,8 +339,8 @@ void BM_TwoKeyLockedDecksAlone (benchmark::State& state)
 }
 BENCHMARK (BM_TwoKeyLockedDecksAlone);
 
-/** Rubber Band alone for two decks: two stretchers, 256 output frames each at tempo 1.1. */
-void BM_RubberBandAloneTwice (benchmark::State& state)
+/** Two stretchers, 256 output frames each at tempo 1.1, over the given music. */
+void runRubberBandAloneTwice (benchmark::State& state, const std::function<void (Music&)>& prepareMusic)
 {
     using RB = RubberBand::RubberBandStretcher;
     struct One
@@ -351,6 +352,9 @@ void BM_RubberBandAloneTwice (benchmark::State& state)
         void pull() { tandro::bench::pullStretchedBlock (stretcher, music, in, out, blockSize); }
     };
     One a, b;
+    if (prepareMusic != nullptr)
+        for (auto* one : { &a, &b })
+            prepareMusic (one->music);
     for (int i = 0; i < 64; ++i)
     {
         a.pull();
@@ -364,5 +368,23 @@ void BM_RubberBandAloneTwice (benchmark::State& state)
     }
     reportPeriod (state);
 }
+
+/** Rubber Band alone for two decks: two stretchers over the float table. */
+void BM_RubberBandAloneTwice (benchmark::State& state)
+{
+    runRubberBandAloneTwice (state, nullptr);
+}
 BENCHMARK (BM_RubberBandAloneTwice);
+
+/** The same over the samples the two real decks play: the music at their
+    tracks' level (PadReader's), held in 16 bits as their memory-resident
+    tracks hold it, with the floating-point modes of the audio thread (as
+    the decks' benchmark has them). The like-for-like reference for
+    BM_TwoRealDecksAlone. */
+void BM_RubberBandAloneTwiceOn16BitAudio (benchmark::State& state)
+{
+    lunet::Library::initialise();
+    runRubberBandAloneTwice (state, [] (Music& music) { tandro::bench::holdIn16Bits (music, 0.5f); });
+}
+BENCHMARK (BM_RubberBandAloneTwiceOn16BitAudio);
 } // namespace

@@ -9,7 +9,6 @@
 #include <druvo/druvo_WarpingAudioSource.h>
 
 #include <lunet/lunet_Library.h>
-#include <lunet/lunet_Primitives.h>
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -18,8 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace
 {
@@ -135,13 +132,7 @@ void BM_RubberBandAloneOn16BitAudio (benchmark::State& state)
 {
     lunet::Library::initialise();
     Media media;
-    const int n = media.table.getNumSamples();
-    std::vector<std::int16_t> samples ((size_t) n);
-    for (int c = 0; c < 2; ++c)
-    {
-        lunet::convertFloatToInt16 (samples.data(), media.table.getReadPointer (c), n);
-        lunet::convertInt16ToFloat (media.table.getWritePointer (c), samples.data(), n);
-    }
+    tandro::bench::holdIn16Bits (media);
     runRubberBandAlone (state, media);
 }
 BENCHMARK (BM_RubberBandAloneOn16BitAudio);
