@@ -23,6 +23,7 @@ public:
     const Rows* getSourceRows() const override { return source->getSourceRows(); }
     void getTypeNames (juce::String& plural, juce::String& singular) const override { source->getTypeNames (plural, singular); }
     core::Ref<Row> getRowById (lube::Id id) const override { return source->getRowById (id); }
+    bool containsId (lube::Id id) const override { return source->containsId (id); }
     void beginUpdate() override { source->beginUpdate(); }
     void endUpdate() override { source->endUpdate(); }
     const lube::Columns& getColumns() const override { return source->getColumns(); }

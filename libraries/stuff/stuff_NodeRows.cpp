@@ -3,7 +3,10 @@
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_Query.h>
 
+#include <atomic>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace stuff
@@ -14,21 +17,252 @@ using RowsChanged = core::NullaryNotification<Rows, RowsListener, &RowsListener:
 using RowsAdded = core::UnaryNotification<Rows, RowsListener, &RowsListener::rowsAdded, const lube::IdSelection&>;
 using RowsRemoved = core::UnaryNotification<Rows, RowsListener, &RowsListener::rowsRemoved, const lube::IdSelection&>;
 using RowChanged = core::BinaryNotification<Rows, RowsListener, &RowsListener::rowChanged, Row*, lube::Id>;
+
+/** The rows of the list by id, with the count of indexed rows that share
+    each id. The list's own thread finds, adds and removes; any thread may ask
+    whether an id is present meanwhile (containsFromAnyThread). Open
+    addressing over atomic keys with linear probing: a removed id leaves a
+    tombstone, so a probe never ends early while the owning thread works. A
+    table that fills up is copied into a larger one (tombstones dropped),
+    published with one atomic store; the old one is freed once no reader of
+    another thread is inside it. Ids 0 and ~0 are the two reserved keys and
+    live beside the table. */
+class IdTable
+{
+public:
+    struct Entry
+    {
+        Row* row = nullptr; // the newest indexed row with the id
+        int64_t count = 0;  // the indexed rows with the id
+    };
+
+    explicit IdTable (size_t expected) { rebuild (capacityFor (expected)); }
+
+    /** Owning thread. */
+    Entry* find (uint64_t id) noexcept
+    {
+        if (auto* edge = edgeFor (id))
+            return edge->key.load (std::memory_order_relaxed) != emptyKey ? &edge->entry : nullptr;
+        auto* slot = slotOf (*owned, id);
+        return slot != nullptr ? &slot->entry : nullptr;
+    }
+
+    const Entry* find (uint64_t id) const noexcept { return const_cast<IdTable*> (this)->find (id); }
+
+    /** Any thread, also while the owning thread changes the table. */
+    bool containsFromAnyThread (uint64_t id) const noexcept
+    {
+        if (auto* edge = edgeFor (id))
+            return edge->key.load (std::memory_order_acquire) != emptyKey;
+
+        readers.fetch_add (1, std::memory_order_seq_cst);
+        const auto* table = current.load (std::memory_order_seq_cst);
+        const bool found = slotOf (*table, id) != nullptr;
+        readers.fetch_sub (1, std::memory_order_release);
+        return found;
+    }
+
+    /** Owning thread: the entry of the id, a new one (count 0) when absent. */
+    Entry& insert (uint64_t id)
+    {
+        if (! retired.empty())
+            freeRetired();
+
+        if (auto* edge = edgeFor (id))
+        {
+            if (edge->key.load (std::memory_order_relaxed) == emptyKey)
+            {
+                edge->entry = {};
+                edge->key.store (1, std::memory_order_release);
+            }
+            return edge->entry;
+        }
+
+        if (auto* slot = slotOf (*owned, id))
+            return slot->entry;
+
+        if ((used + 1) * 2 > owned->mask + 1)
+            rebuild (capacityFor (live + 1));
+
+        Slot* target = nullptr;
+        for (auto i = owned->home (id);; i = (i + 1) & owned->mask)
+        {
+            auto& slot = owned->slots[i];
+            const auto key = slot.key.load (std::memory_order_relaxed);
+            if (key == removedKey && target == nullptr)
+                target = &slot;
+            if (key == emptyKey)
+            {
+                if (target == nullptr)
+                {
+                    target = &slot;
+                    ++used;
+                }
+                break;
+            }
+        }
+        ++live;
+        target->entry = {};
+        target->key.store (id, std::memory_order_release);
+        return target->entry;
+    }
+
+    /** Owning thread. */
+    void erase (uint64_t id) noexcept
+    {
+        if (auto* edge = edgeFor (id))
+        {
+            edge->key.store (emptyKey, std::memory_order_release);
+            edge->entry = {};
+            return;
+        }
+        if (auto* slot = slotOf (*owned, id))
+        {
+            slot->key.store (removedKey, std::memory_order_release);
+            slot->entry = {};
+            --live;
+        }
+    }
+
+    /** Owning thread. */
+    void clear()
+    {
+        for (auto& edge : edges)
+        {
+            edge.key.store (emptyKey, std::memory_order_release);
+            edge.entry = {};
+        }
+        live = 0;
+        rebuild (capacityFor (0), false);
+    }
+
+    /** Owning thread: room for the ids without another copy. */
+    void reserve (size_t expected)
+    {
+        if (capacityFor (expected) > owned->mask + 1)
+            rebuild (capacityFor (expected));
+    }
+
+private:
+    static constexpr uint64_t emptyKey = 0;
+    static constexpr uint64_t removedKey = ~(uint64_t) 0;
+
+    struct Slot
+    {
+        std::atomic<uint64_t> key { emptyKey };
+        Entry entry; // the owning thread's alone
+    };
+
+    struct Table
+    {
+        explicit Table (size_t capacity)
+            : mask (capacity - 1), shift (64 - bitsOf (capacity)), slots (new Slot[capacity])
+        {
+        }
+
+        static unsigned bitsOf (size_t capacity) noexcept
+        {
+            unsigned bits = 0;
+            while (((size_t) 1 << bits) < capacity)
+                ++bits;
+            return bits;
+        }
+
+        size_t home (uint64_t id) const noexcept { return (size_t) ((id * 0x9E3779B97F4A7C15ull) >> shift); }
+
+        const size_t mask;
+        const unsigned shift;
+        const std::unique_ptr<Slot[]> slots;
+    };
+
+    /** At most a third full after a copy, at most half full before the next. */
+    static size_t capacityFor (size_t ids) noexcept
+    {
+        size_t capacity = 16;
+        while (capacity < ids * 3)
+            capacity *= 2;
+        return capacity;
+    }
+
+    Slot* edgeFor (uint64_t id) const noexcept
+    {
+        if (id == emptyKey)
+            return &edges[0];
+        if (id == removedKey)
+            return &edges[1];
+        return nullptr;
+    }
+
+    /** The slot that holds the id, null when absent. */
+    static Slot* slotOf (const Table& table, uint64_t id) noexcept
+    {
+        for (auto i = table.home (id);; i = (i + 1) & table.mask)
+        {
+            const auto key = table.slots[i].key.load (std::memory_order_acquire);
+            if (key == id)
+                return &table.slots[i];
+            if (key == emptyKey)
+                return nullptr;
+        }
+    }
+
+    /** Publishes a new table of the capacity, with the present ids copied
+        into it unless it is to start empty. */
+    void rebuild (size_t capacity, bool copy = true)
+    {
+        auto table = std::make_unique<Table> (capacity);
+        if (owned != nullptr && copy)
+        {
+            for (size_t i = 0; i <= owned->mask; ++i)
+            {
+                const auto& from = owned->slots[i];
+                const auto key = from.key.load (std::memory_order_relaxed);
+                if (key == emptyKey || key == removedKey)
+                    continue;
+                auto j = table->home (key);
+                while (table->slots[j].key.load (std::memory_order_relaxed) != emptyKey)
+                    j = (j + 1) & table->mask;
+                table->slots[j].entry = from.entry;
+                table->slots[j].key.store (key, std::memory_order_relaxed);
+            }
+        }
+        used = live;
+
+        // A reader that has not yet counted itself in loads the new table.
+        current.store (table.get(), std::memory_order_seq_cst);
+        if (owned != nullptr)
+            retired.push_back (std::move (owned));
+        owned = std::move (table);
+        freeRetired();
+    }
+
+    void freeRetired() noexcept
+    {
+        if (readers.load (std::memory_order_seq_cst) == 0)
+            retired.clear();
+    }
+
+    std::unique_ptr<Table> owned;
+    std::atomic<const Table*> current { nullptr };
+    std::vector<std::unique_ptr<Table>> retired;
+    mutable std::atomic<int> readers { 0 };
+    mutable Slot edges[2];
+    size_t live = 0; // present ids in the table
+    size_t used = 0; // present ids and tombstones
+};
 }
 
 struct NodeRows::Store
 {
-    explicit Store (size_t capacity)
+    explicit Store (size_t capacity) : byId (capacity)
     {
         rows.reserve (capacity);
-        byId.reserve (capacity);
         idOfRow.reserve (capacity);
     }
 
     std::vector<core::Ref<Row>> rows;
-    std::unordered_map<lube::Id, Row*> byId;
+    IdTable byId; // counts more than one row when ids are shared
     std::unordered_map<const Row*, lube::Id> idOfRow;
-    std::unordered_map<lube::Id, int> rowsWithId; // more than one when ids are shared
 
     // Positions live in the rows themselves, stamped with the generation
     // they belong to; a new generation drops every cached position at once.
@@ -81,16 +315,21 @@ core::Ref<Row> NodeRows::getRow (lube::Index index) const
 
 lube::Index NodeRows::indexOfId (lube::Id id) const
 {
-    auto it = store->byId.find (id);
-    if (it == store->byId.end())
+    const auto* entry = std::as_const (store->byId).find (id.get());
+    if (entry == nullptr)
         return lube::Index();
-    return lube::Index (positionOf (*store, it->second));
+    return lube::Index (positionOf (*store, entry->row));
 }
 
 core::Ref<Row> NodeRows::getRowById (lube::Id id) const
 {
-    auto it = store->byId.find (id);
-    return it == store->byId.end() ? core::Ref<Row>() : core::Ref<Row> (it->second);
+    const auto* entry = std::as_const (store->byId).find (id.get());
+    return entry == nullptr ? core::Ref<Row>() : core::Ref<Row> (entry->row);
+}
+
+bool NodeRows::containsId (lube::Id id) const
+{
+    return store->byId.containsFromAnyThread (id.get());
 }
 
 void NodeRows::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
@@ -204,9 +443,10 @@ lube::Index NodeRows::indexRow (Row* row)
     const auto position = (int64_t) store->rows.size();
 
     store->rows.emplace_back (row);
-    store->byId[id] = row;
+    auto& entry = store->byId.insert (id.get());
+    entry.row = row;
+    ++entry.count;
     store->idOfRow[row] = id;
-    ++store->rowsWithId[id];
 
     // Appending shifts nobody: the cache stays good.
     if (store->positionsComplete)
@@ -234,15 +474,12 @@ void NodeRows::unindexRow (Row* row)
         store->rows.erase (store->rows.begin() + position);
     store->dropPositions();
 
-    auto countIt = store->rowsWithId.find (id);
-    const int remaining = countIt != store->rowsWithId.end() ? --countIt->second : 0;
-    if (remaining <= 0)
+    auto* entry = store->byId.find (id.get());
+    if (entry == nullptr || --entry->count <= 0)
     {
-        if (countIt != store->rowsWithId.end())
-            store->rowsWithId.erase (countIt);
-        store->byId.erase (id);
+        store->byId.erase (id.get());
     }
-    else if (auto byIdIt = store->byId.find (id); byIdIt != store->byId.end() && byIdIt->second == row)
+    else if (entry->row == row)
     {
         // Another row shares the id: the newest of them answers for it now.
         for (auto it = store->rows.rbegin(); it != store->rows.rend(); ++it)
@@ -250,7 +487,7 @@ void NodeRows::unindexRow (Row* row)
             auto other = store->idOfRow.find (it->get());
             if (other != store->idOfRow.end() && other->second == id)
             {
-                byIdIt->second = it->get();
+                entry->row = it->get();
                 break;
             }
         }
@@ -261,7 +498,6 @@ void NodeRows::clearIndex()
 {
     store->byId.clear();
     store->idOfRow.clear();
-    store->rowsWithId.clear();
     ++store->generation;
     store->positionsComplete = true;
     store->rows.clear();

@@ -15,7 +15,8 @@ class Node;
     keeps a plain pointer back to the node. Derived lists fill the row store
     with indexRow / unindexRow / clearIndex when they load, add or drop rows.
 
-    Lookups by id are map lookups; positions are cached per row, so repeated
+    Lookups by id are hash lookups; containsId also answers on other threads
+    while the list changes. Positions are cached per row, so repeated
     indexOfId calls on an unchanged list cost one lookup. Any removal drops
     the cache; the next position request rebuilds it in one pass. */
 class NodeRows : public Rows
@@ -31,6 +32,8 @@ public:
     core::Ref<Row> getRow (lube::Index index) const override;
     lube::Index indexOfId (lube::Id id) const override;
     core::Ref<Row> getRowById (lube::Id id) const override;
+    /** Any thread, also while the list's own thread changes it. */
+    bool containsId (lube::Id id) const override;
     void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
     void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const override;
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;

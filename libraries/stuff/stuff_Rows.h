@@ -59,6 +59,9 @@ public:
     /** The position of the row with the id, the invalid index when absent. */
     virtual lube::Index indexOfId (lube::Id id) const = 0;
     virtual core::Ref<Row> getRowById (lube::Id id) const = 0;
+    /** Whether a row has the id. A node's own list answers on any thread;
+        the default asks getRowById. */
+    virtual bool containsId (lube::Id id) const { return getRowById (id) != nullptr; }
     /** Calls visit with each position in order and the value of the column
         there (the empty value where there is no row); a value lives only
         during its call. The default reads the rows with getRow; a list that

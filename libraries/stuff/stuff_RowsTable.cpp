@@ -161,14 +161,29 @@ void RowsTable::fillBrowseItems (std::vector<BrowseItem>& items, int& position, 
 
 void RowsTable::rowChanged (Rows* rows, Row* row, lube::Id)
 {
-    if (rows == nullptr || row == nullptr || rows->getRowById (row->getId()) == nullptr)
+    if (rows == nullptr || row == nullptr)
         return;
-    notifier->add (row->getId().get());
+    // Any thread: the id lookup of a node's list is safe beside its changes.
+    if (const auto id = row->getId(); rows->containsId (id))
+        notifier->add (id.get());
 }
 
 void RowsTable::flushRowChanges()
 {
     notifier->handleUpdateNowIfNeeded();
+}
+
+void RowsTable::RowChangeAsyncNotifier::compact (std::vector<uint64_t>& ids, size_t sorted, std::vector<uint64_t>& merged)
+{
+    const auto middle = ids.begin() + (std::ptrdiff_t) sorted;
+    std::sort (middle, ids.end());
+    if (sorted > 0)
+    {
+        merged.resize (ids.size());
+        std::merge (ids.begin(), middle, middle, ids.end(), merged.begin());
+        ids.swap (merged);
+    }
+    ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
 }
 
 void RowsTable::RowChangeAsyncNotifier::add (uint64_t id)
@@ -178,26 +193,31 @@ void RowsTable::RowChangeAsyncNotifier::add (uint64_t id)
         pending.push_back (id);
         // Many changes of few rows while the message thread is busy: the
         // list is made unique in place, so it grows with the rows changed.
+        // Only the ids since the last time are sorted, then merged.
         if (pending.size() >= compactAt)
         {
-            std::sort (pending.begin(), pending.end());
-            pending.erase (std::unique (pending.begin(), pending.end()), pending.end());
+            compact (pending, pendingSorted, pendingMerged);
+            pendingSorted = pending.size();
             compactAt = std::max<size_t> (4096, pending.size() * 2);
         }
     }
-    triggerAsyncUpdate();
+    // A plain load while an update is pending: the update takes this id, as
+    // it clears the pending state before it takes the ids.
+    if (! isUpdatePending())
+        triggerAsyncUpdate();
 }
 
 void RowsTable::RowChangeAsyncNotifier::handleAsyncUpdate()
 {
     taken.clear();
+    size_t sorted = 0;
     {
         const juce::ScopedLock sl (lock);
         taken.swap (pending);
+        sorted = std::exchange (pendingSorted, 0);
         compactAt = 4096;
     }
-    std::sort (taken.begin(), taken.end());
-    taken.erase (std::unique (taken.begin(), taken.end()), taken.end());
+    compact (taken, sorted, takenMerged);
 
     // The indices are looked up in one pass before anybody is told: lookups
     // that do not wait for each other overlap their memory reads. Should a

@@ -93,11 +93,18 @@ private:
         void handleAsyncUpdate() override;
 
     private:
+        /** Sorts the ids from sorted on, merges them into the sorted unique
+            ones before and drops repeats; merged is the working space. */
+        static void compact (std::vector<uint64_t>& ids, size_t sorted, std::vector<uint64_t>& merged);
+
         RowsTable& table;
         juce::CriticalSection lock;
-        std::vector<uint64_t> pending, taken; // ids as told; both keep their capacity
-        std::vector<int64_t> indices;         // of the taken ids, in the current rows
+        // Ids as told: the first pendingSorted are sorted and unique. Every
+        // vector keeps its capacity.
+        std::vector<uint64_t> pending, pendingMerged, taken, takenMerged;
+        size_t pendingSorted = 0;
         size_t compactAt = 4096;
+        std::vector<int64_t> indices; // of the taken ids, in the current rows
     };
 
     void listenTo (Rows* rows);

@@ -2,7 +2,12 @@
 
 #include <stuff/stuff_FilteredRows.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -131,6 +136,73 @@ TEST_F (RowsTest, RemovingOneOfTwoRowsThatShareAnIdKeepsTheOther)
 
     rows->unindexRow (rows->getRowById (8).get());
     EXPECT_EQ (rows->getRowById (8), nullptr);
+}
+
+TEST_F (RowsTest, EveryIdIsFoundAndForgotten)
+{
+    // The two ids at the ends of the range are kept apart from the others.
+    for (const uint64_t id : { (uint64_t) 0, ~(uint64_t) 0, (uint64_t) 1, (uint64_t) 1 << 63 })
+    {
+        SCOPED_TRACE (juce::String ((juce::uint64) id));
+        EXPECT_FALSE (rows->containsId (id));
+        auto* row = rows->addRow (id);
+        EXPECT_TRUE (rows->containsId (id));
+        EXPECT_EQ (rows->getRowById (id).get(), row);
+        EXPECT_EQ (rows->indexOfId (id), lube::Index (rows->getSize().get() - 1));
+        rows->unindexRow (row);
+        EXPECT_FALSE (rows->containsId (id));
+        EXPECT_EQ (rows->getRowById (id), nullptr);
+    }
+
+    // Many ids grow the index; removed ones stay away after it has grown.
+    for (uint64_t id = 1; id <= 3000; ++id)
+        rows->addRow (id);
+    for (uint64_t id = 1; id <= 3000; id += 2)
+        rows->unindexRow (rows->getRowById (id).get());
+    for (uint64_t id = 3001; id <= 6000; ++id)
+        rows->addRow (id);
+    for (uint64_t id = 1; id <= 6000; ++id)
+        ASSERT_EQ (rows->containsId (id), id > 3000 || id % 2 == 0) << id;
+    EXPECT_EQ (rows->indexOfId (6000), lube::Index (4499));
+    rows->clearIndex();
+    EXPECT_FALSE (rows->containsId (6000));
+}
+
+TEST_F (RowsTest, AnotherThreadFindsTheIdsWhileTheListChanges)
+{
+    for (uint64_t id = 1; id <= 64; ++id)
+        rows->addRow (id);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> rounds { 0 };
+    std::atomic<int> missed { 0 };
+    std::thread reader ([&] {
+        while (! done.load())
+        {
+            for (uint64_t id = 1; id <= 64; ++id)
+                if (! rows->containsId (id))
+                    ++missed;
+            ++rounds;
+        }
+    });
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return rounds.load() > 0; }));
+
+    // Added and removed again in batches that make the index grow and copy
+    // itself while the reader is inside it.
+    for (int batch = 0; batch < 20; ++batch)
+    {
+        std::vector<Row*> added;
+        for (uint64_t id = 1000; id < 3000; ++id)
+            added.push_back (rows->addRow (id + (uint64_t) batch * 10000));
+        for (auto* row : added)
+            rows->unindexRow (row);
+    }
+    const auto before = rounds.load();
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return rounds.load() > before; }));
+    done = true;
+    reader.join();
+    EXPECT_EQ (missed.load(), 0);
+    EXPECT_FALSE (rows->containsId (1000));
 }
 
 TEST_F (RowsTest, SelectionsBetweenIdsAndPositions)
