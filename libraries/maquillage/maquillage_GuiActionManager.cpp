@@ -5,7 +5,6 @@
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
 #include <control/control_Modifiers.h>
-#include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
 #include <program/program_Services.h>
 
@@ -683,14 +682,6 @@ GuiActionManager::~GuiActionManager()
 
 GuiActionManager* GuiActionManager::getInstance()
 {
-    // A program deletes the engine at its own shut-down, while the control
-    // centre it listens to still exists; a process that never does (a test
-    // of the skin alone) leaves none behind either.
-    static const bool deletedAtShutdown = [] {
-        core::callAtShutdown ([] { GuiActionManager::deleteInstance(); });
-        return true;
-    }();
-    juce::ignoreUnused (deletedAtShutdown);
     return holder().get ([] { return new GuiActionManager(); });
 }
 
