@@ -191,7 +191,10 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         {
             if (auto* application = juce::JUCEApplication::getInstance())
                 centre->registerCommandsOf (*application);
-            centre->registerCommandsOf (*this);
+            // The editor's commands are declared once, through its controls:
+            // declaring them from the command table as well would give each
+            // id two descriptions (category "General" or "View", then
+            // "Application").
             centre->registerGlobalControls (*this);
         }
     }

@@ -420,6 +420,14 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 6, "editor");
     editor.reset();
     placeholder.reset();
+    // The skin's script engine went out of use with the editor's layout; it
+    // goes now, while the control centre it listens to is still there.
+    maquillage::GuiActionManager::deleteInstance();
+    // The interface is gone: the screen saver, off since the interface was
+    // made, is allowed again here rather than by the framework's desktop
+    // when it is deleted, which would make the windowing system's object
+    // again while the framework deletes its shut-down objects.
+    juce::Desktop::setScreenSaverEnabled (true);
     traceStep (shutdownPhase, 7, "MIDI controller list");
     traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
     druvo::removeShutdownSettingsListener();

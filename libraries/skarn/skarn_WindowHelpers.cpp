@@ -29,11 +29,17 @@ void giveFocusToAncestor (juce::Component& component)
     {
         if (ancestor->getWantsKeyboardFocus() && ancestor->isEnabled())
         {
-            // A hidden component cannot take the focus.
-            if (ancestor->isShowing())
-                ancestor->grabKeyboardFocus();
+            grabFocusIfShowing (*ancestor);
             return;
         }
     }
+}
+
+bool grabFocusIfShowing (juce::Component& component)
+{
+    if (! component.isShowing())
+        return false;
+    component.grabKeyboardFocus();
+    return true;
 }
 }

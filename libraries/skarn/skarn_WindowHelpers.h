@@ -17,4 +17,7 @@ void getLargestMonitorSize (int& width, int& height);
 /** The first ancestor of the component that wants the keyboard focus and is
     enabled gets it. */
 void giveFocusToAncestor (juce::Component& component);
+/** The component takes the keyboard focus when it is on the screen (a hidden
+    one cannot; the framework would ignore the request). True when it asked. */
+bool grabFocusIfShowing (juce::Component& component);
 }

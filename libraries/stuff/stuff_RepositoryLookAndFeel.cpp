@@ -125,9 +125,13 @@ RepositoryLookAndFeel::RepositoryLookAndFeel()
     setColour (ids::subtleResizerOutline, juce::Colour (0xFF555555));
     setColour (ids::separatorLine, juce::Colour (0xFF555555));
     setColour (ids::columnNavigatorLines, findColour (lube::TableColourIds::lines));
-    setColour (ids::ratingBackground, findColour (0x1001200));
-    setColour (ids::ratingPassiveForeground, findColour (0x1001210));
-    setColour (ids::ratingActiveForeground, findColour (0x1001200));
+    // The rating colours follow two ids of the slider range; the framework
+    // defines only the first, so an unset one reads as black.
+    const auto sliderRangeColour = [this] (int id)
+    { return isColourSpecified (id) ? findColour (id) : juce::Colours::black; };
+    setColour (ids::ratingBackground, sliderRangeColour (juce::Slider::backgroundColourId));
+    setColour (ids::ratingPassiveForeground, sliderRangeColour (juce::Slider::backgroundColourId + 0x10));
+    setColour (ids::ratingActiveForeground, sliderRangeColour (juce::Slider::backgroundColourId));
 }
 
 std::unique_ptr<skarn::FrameworkLookAndFeel> RepositoryLookAndFeel::clone() const

@@ -9,10 +9,19 @@ namespace druvo
 {
 namespace
 {
+// The instances go with the framework's shut-down objects when the program
+// has not deleted them itself (their channel sets need the framework's
+// statics), so a process that never runs the program's shut-down leaves
+// none behind.
 template <class Object>
 core::Singleton<Object>& holderOf()
 {
     static core::Singleton<Object> holder (core::Singleton<Object>::AfterDeletion::refuse);
+    static const bool deletedAtShutdown = [] {
+        core::callAtShutdown ([] { holder.deleteInstance(); });
+        return true;
+    }();
+    juce::ignoreUnused (deletedAtShutdown);
     return holder;
 }
 

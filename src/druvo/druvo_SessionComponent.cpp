@@ -16,6 +16,7 @@
 
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
+#include <skarn/skarn_WindowHelpers.h>
 
 #include <functional>
 
@@ -309,13 +310,13 @@ void SessionComponent::switchActivePlayer()
     if (holdsFocus (*active))
     {
         if (auto* block = other->findBlock())
-            block->grabKeyboardFocus();
+            skarn::grabFocusIfShowing (*block);
         focusedUnit = other;
     }
     else
     {
         if (auto* block = active->findBlock())
-            block->grabKeyboardFocus();
+            skarn::grabFocusIfShowing (*block);
         focusedUnit = active;
     }
     applyFocus();

@@ -23,6 +23,7 @@
 #include <druvo/druvo_UsbPresence.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <lube/table/lube_ColumnsView.h>
+#include <maquillage/maquillage_GuiActionManager.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <nolva/nolva_Module.h>
 #include <midi/midi_MidiInputs.h>
@@ -390,6 +391,17 @@ TEST (StartupSequence, ChildRun)
     EXPECT_EQ (druvo::SyncModes::getInstance(), nullptr);
     EXPECT_EQ (nolva::Module::getInstance(), nullptr);
     EXPECT_EQ (babylon::Localisation::getInstance(), nullptr);
+    EXPECT_EQ (maquillage::GuiActionManager::getInstanceWithoutCreating(), nullptr);
+
+    // The quit allowed the screen saver again, so the framework's shut-down
+    // objects are deleted without one of them being made again (a checked
+    // build fails the test when one is).
+    EXPECT_TRUE (juce::Desktop::isScreenSaverEnabled());
+    juce::DeletedAtShutdown::deleteAll();
+    // The cards' validators went with them.
+    EXPECT_EQ (druvo::Parvo44Validator::getInstance(), nullptr);
+    EXPECT_EQ (druvo::BrastValidator::getInstance(), nullptr);
+    EXPECT_EQ (druvo::FirstMIXValidator::getInstance(), nullptr);
 }
 
 TEST (StartupSequence, OneStartAndQuitRunsEveryStepInOrderAndLeavesNoObject)
@@ -424,6 +436,14 @@ TEST (StartupSequence, ChildApplicationRun)
                                   centre->getModifiers()));
     EXPECT_FLOAT_EQ (graph->getMixer().getChannelFader (1)->getLevel (false), 0.25f);
     EXPECT_NE (graph->getMixer().getChannelFader (2)->getLevel (false), 0.25f);
+
+    // The editor's commands are declared once, as the controls the keys and
+    // controllers reach (a second, different declaration fails the run).
+    const auto* showFXs = centre->getCommandManager().getCommandForID (quorvel::CommandIds::showFXs);
+    ASSERT_NE (showFXs, nullptr);
+    EXPECT_EQ (showFXs->shortName, "ShowFXs");
+    EXPECT_EQ (showFXs->categoryName, "Application");
+    EXPECT_TRUE (centre->getCommandManager().getCommandsInCategory ("View").isEmpty());
     application.shutdown();
 }
 

@@ -1,5 +1,6 @@
 #include <quorvel/quorvel_SkinBinaryData.h>
 
+#include <maquillage/maquillage_GuiActionManager.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
 #include <gtest/gtest.h>
@@ -62,4 +63,7 @@ TEST (SkinBinaryData, TheBuiltInSkinLaysOutTheMainWindow)
     EXPECT_EQ (manager.getCurrentCase ("toolbarWin"), "window");
     EXPECT_FALSE (manager.findComponentById ("zoneFullScreen")->isVisible());
     window.removeFromDesktop();
+    // The skin's script engine serves the whole process; a program deletes
+    // it at its shut-down, this test at its end.
+    maquillage::GuiActionManager::deleteInstance();
 }

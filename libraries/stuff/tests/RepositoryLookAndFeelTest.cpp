@@ -100,6 +100,11 @@ TEST (RepositoryLookAndFeel, DefaultColours)
     EXPECT_EQ (lf.findColour (ids::treePlusMinus), lf.findColour (juce::TreeView::linesColourId));
     EXPECT_EQ (lf.findColour (ids::columnNavigatorLines), lf.findColour (lube::TableColourIds::lines));
     EXPECT_EQ (lf.findColour (ids::spotlightFocusedOutline), lf.findColour (juce::TextEditor::focusedOutlineColourId));
+    // The rating follows the slider's background; the framework sets no
+    // colour for the passive dots' id, which reads as black.
+    EXPECT_EQ (lf.findColour (ids::ratingBackground), lf.findColour (juce::Slider::backgroundColourId));
+    EXPECT_EQ (lf.findColour (ids::ratingActiveForeground), lf.findColour (juce::Slider::backgroundColourId));
+    EXPECT_EQ (lf.findColour (ids::ratingPassiveForeground), juce::Colours::black);
 
     auto copy = lf.clone();
     ASSERT_NE (dynamic_cast<stuff::RepositoryLookAndFeel*> (copy.get()), nullptr);
