@@ -20,6 +20,15 @@ add_library(tandro_warning_flags INTERFACE)
 target_link_libraries(tandro_warning_flags INTERFACE juce::juce_recommended_warning_flags)
 if(TANDRO_WERROR)
   target_compile_options(tandro_warning_flags INTERFACE -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The optimiser's object-size and dangling-pointer checks run after
+    # inlining and report inside libstdc++ and JUCE's headers, where GCC 12
+    # finds overflows that cannot happen ("a" + std::string, atomic stores,
+    # juce::ListenerList's iterator). They stay warnings.
+    target_compile_options(tandro_warning_flags INTERFACE
+      -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=restrict
+      -Wno-error=array-bounds -Wno-error=dangling-pointer)
+  endif()
 endif()
 
 # tandro_warnings(<target>...): the project's warnings for the targets' own units.
