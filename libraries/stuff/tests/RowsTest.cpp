@@ -135,7 +135,7 @@ TEST_F (RowsTest, RemovingOneOfTwoRowsThatShareAnIdKeepsTheOther)
 
 TEST_F (RowsTest, SelectionsBetweenIdsAndPositions)
 {
-    for (uint64_t id : { 10, 20, 30 })
+    for (uint64_t id : { 10u, 20u, 30u })
         rows->addRow (id);
 
     lube::IndexSelection positions (3);
