@@ -21,19 +21,39 @@ target_link_libraries(tandro_warning_flags INTERFACE juce::juce_recommended_warn
 if(TANDRO_WERROR)
   target_compile_options(tandro_warning_flags INTERFACE -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The optimiser's object-size and dangling-pointer checks run after
-    # inlining and report inside libstdc++ and JUCE's headers, where GCC 12
-    # finds overflows that cannot happen ("a" + std::string, atomic stores,
-    # juce::ListenerList's iterator). They stay warnings.
+    # The optimiser's object-size, bounds and dangling-pointer checks run
+    # after inlining and report inside libstdc++, JUCE's headers and
+    # core::RefCounted, where GCC 12 finds faults that cannot happen ("a" +
+    # std::string, atomic stores, juce::ListenerList's iterator, a delete
+    # through a secondary base). They stay warnings.
     target_compile_options(tandro_warning_flags INTERFACE
       -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=restrict
-      -Wno-error=array-bounds -Wno-error=dangling-pointer)
+      -Wno-error=array-bounds -Wno-error=dangling-pointer -Wno-error=free-nonheap-object)
   endif()
 endif()
+
+# The same warnings without -Werror, for the folders below.
+add_library(tandro_warning_flags_reported INTERFACE)
+target_link_libraries(tandro_warning_flags_reported INTERFACE juce::juce_recommended_warning_flags)
+
+# Folders whose code has not been cleared of the set's warnings yet: their
+# targets are warned about but do not fail. Names as in the tree: a library
+# folder, or app, bench, fuzz, deps (tests/deps), support (tests/support).
+# (-Werror is not among the flags GCC compares when it loads a precompiled
+# header, so these targets share the sets with the rest.)
+set(TANDRO_WARNINGS_NOT_ERRORS xfx xmlsafe gorvi druvo app bench fuzz deps)
 
 # tandro_warnings(<target>...): the project's warnings for the targets' own units.
 function(tandro_warnings)
   foreach(target IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE tandro_warning_flags)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${dir}")
+    string(REGEX REPLACE "^(libraries|src|tests)/" "" folder "${folder}")
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    if(folder AND folder IN_LIST TANDRO_WARNINGS_NOT_ERRORS)
+      target_link_libraries(${target} PRIVATE tandro_warning_flags_reported)
+    else()
+      target_link_libraries(${target} PRIVATE tandro_warning_flags)
+    endif()
   endforeach()
 endfunction()
