@@ -37,8 +37,9 @@ add_library(tandro_warning_flags_reported INTERFACE)
 target_link_libraries(tandro_warning_flags_reported INTERFACE juce::juce_recommended_warning_flags)
 
 # Folders whose code has not been cleared of the set's warnings yet: their
-# targets are warned about but do not fail. Names as in the tree: a library
-# folder, or app, bench, fuzz, deps (tests/deps), support (tests/support).
+# targets are warned about but do not fail. Names as in the tree (a library
+# folder, or app, bench, fuzz, deps for tests/deps, support for tests/support)
+# or of one target (a library's test program).
 # (-Werror is not among the flags GCC compares when it loads a precompiled
 # header, so these targets share the sets with the rest.)
 set(TANDRO_WARNINGS_NOT_ERRORS xfx xmlsafe gorvi druvo app bench fuzz deps)
@@ -50,7 +51,7 @@ function(tandro_warnings)
     file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${dir}")
     string(REGEX REPLACE "^(libraries|src|tests)/" "" folder "${folder}")
     string(REGEX REPLACE "/.*" "" folder "${folder}")
-    if(folder AND folder IN_LIST TANDRO_WARNINGS_NOT_ERRORS)
+    if((folder AND folder IN_LIST TANDRO_WARNINGS_NOT_ERRORS) OR target IN_LIST TANDRO_WARNINGS_NOT_ERRORS)
       target_link_libraries(${target} PRIVATE tandro_warning_flags_reported)
     else()
       target_link_libraries(${target} PRIVATE tandro_warning_flags)

@@ -85,21 +85,21 @@ void TaskSequence::startNext()
     }
 }
 
-void TaskSequence::endCurrent (bool finishedToUse)
+void TaskSequence::endCurrent (bool finishedNow)
 {
     if (auto* c = current.load())
         c->removeListener (this);
 
     currentEnded = true;
-    currentFinished = finishedToUse;
+    currentFinished = finishedNow;
 
-    if (finishedToUse)
+    if (finishedNow)
         ++completed;
 
     if (insideExecute)
         return; // startNext goes on when the sub-task's execute returns
 
-    if (finishedToUse)
+    if (finishedNow)
     {
         startNext();
     }

@@ -89,13 +89,13 @@ public:
         for (auto& c : children)
             out.push_back (c);
     }
-    tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override
+    tracks::TrackListModelRef createChild (const juce::String& childName, bool isFolder, const lube::DynamicPropertyContainer&) override
     {
         if (refuseChildren)
             return {};
         tracks::TrackListModelRef child (new WorldModel<Base> (this));
-        child->rename (name, false);
-        child->setFolder (folder);
+        child->rename (childName, false);
+        child->setFolder (isFolder);
         child->setRenamable (true);
         children.push_back (child);
         return child;
