@@ -51,6 +51,7 @@ function(_tandro_add_pch_set name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # The users' sanitizer flags, or GCC refuses the header as made with others.
   tandro_sanitize(${name})
+  tandro_warnings(${name})
 endfunction()
 
 if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)

@@ -34,7 +34,7 @@ function(tandro_library name)
   get_filename_component(include_root "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  tandro_warnings(${name})
   # Units with flags of their own (no RTTI; an instruction set switched by
   # "#pragma GCC target") share no precompiled header and no unity batch.
   tandro_sanitize(${name})
@@ -68,6 +68,7 @@ function(tandro_library name)
       # names; one unity batch would merge them.
       set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       tandro_sanitize(${name}_tests)
+      tandro_warnings(${name}_tests)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES LABELS ${name} TIMEOUT 300)
     endif()

@@ -42,13 +42,13 @@ public:
 class InputControl : public virtual Control, public InputControlBase
 {
 public:
-    explicit InputControl (int valueType) noexcept : Control (valueType) {}
+    explicit InputControl (int valueTypeToUse) noexcept : Control (valueTypeToUse) {}
 };
 
 class OutputControl : public virtual Control, public OutputControlBase
 {
 public:
-    explicit OutputControl (int valueType) noexcept : Control (valueType) {}
+    explicit OutputControl (int valueTypeToUse) noexcept : Control (valueTypeToUse) {}
 };
 
 //==============================================================================

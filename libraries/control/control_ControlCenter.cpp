@@ -604,8 +604,8 @@ void ControlCenter::deliverTakeOver (QueuedValue entry)
         getControlValue (entry.address, entry.currentValue);
 
     // A copy: a listener may remove itself while it is told.
-    const auto listeners = takeOverListeners;
-    for (auto* l : listeners)
+    const auto listenersToTell = takeOverListeners;
+    for (auto* l : listenersToTell)
         if (std::find (takeOverListeners.begin(), takeOverListeners.end(), l) != takeOverListeners.end())
             l->takeOverChanged (entry.address, entry.controllerValue, entry.currentValue);
 

@@ -38,6 +38,7 @@ public:
 
     int getNumControls() override;
     bool getControlInfo (int index, ControlInfo& info) override;
+    using Controllable::perform;
     bool perform (const ControlCommand& command, const Modifiers& modifiers) override;
     bool performHere (const ControlCommand& command, const Modifiers& modifiers) override;
     Controllable* getNextControllable() override { return nullptr; }

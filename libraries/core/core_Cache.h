@@ -17,7 +17,7 @@ class Cache
 public:
     /** When a put makes the cache hold more than capacity entries, the
         evictionCount oldest are removed at once (at least the excess). */
-    Cache (int capacity, int evictionCount) : capacity (std::max (0, capacity)), evictionCount (std::max (0, evictionCount)) {}
+    Cache (int capacityToUse, int evictionCountToUse) : capacity (std::max (0, capacityToUse)), evictionCount (std::max (0, evictionCountToUse)) {}
 
     Cache (const Cache&) = delete;
     Cache& operator= (const Cache&) = delete;

@@ -25,30 +25,30 @@ bool BoolTweakCombinator::combine (const CombinableTweak& sources, double& out) 
 bool MeanTweakCombinator::combine (const CombinableTweak& sources, double& out) const noexcept
 {
     double sum = 0.0;
-    int count = 0;
+    int activeCount = 0;
     for (int i = 0; i < sources.getCount(); ++i)
         if (sources.isActive (i))
         {
             sum += sources.valueTweak().getValue (i);
-            ++count;
+            ++activeCount;
         }
-    out = count > 0 ? sum / count : 0.0;
-    return count > 0;
+    out = activeCount > 0 ? sum / activeCount : 0.0;
+    return activeCount > 0;
 }
 
 bool RMSTweakCombinator::combine (const CombinableTweak& sources, double& out) const noexcept
 {
     double sum = 0.0;
-    int count = 0;
+    int activeCount = 0;
     for (int i = 0; i < sources.getCount(); ++i)
         if (sources.isActive (i))
         {
             const double v = sources.valueTweak().getValue (i);
             sum += v * v;
-            ++count;
+            ++activeCount;
         }
-    out = count > 0 ? std::sqrt (sum / count) : 0.0;
-    return count > 0;
+    out = activeCount > 0 ? std::sqrt (sum / activeCount) : 0.0;
+    return activeCount > 0;
 }
 
 bool DefaultTweakCombinator::combine (const CombinableTweak& sources, double& out) const noexcept

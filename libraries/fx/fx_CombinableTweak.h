@@ -64,7 +64,7 @@ public:
     Tweak& valueTweak() noexcept override { return tweak; }
 
 private:
-    std::array<bool, N> active {};
+    std::array<bool, static_cast<std::size_t> (N)> active {};
     MultiTweak<N> tweak;
 };
 

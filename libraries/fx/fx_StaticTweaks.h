@@ -17,7 +17,7 @@ template <int N>
 class StaticTweaks final : public Tweakable, public TweakableListener
 {
 public:
-    explicit StaticTweaks (const std::array<Tweakable*, N>& children) : parts (children)
+    explicit StaticTweaks (const std::array<Tweakable*, static_cast<std::size_t> (N)>& children) : parts (children)
     {
         for (auto* child : parts)
             child->addListener (this);
@@ -81,6 +81,6 @@ private:
         return nullptr;
     }
 
-    const std::array<Tweakable*, N> parts;
+    const std::array<Tweakable*, static_cast<std::size_t> (N)> parts;
 };
 }

@@ -135,13 +135,13 @@ private:
 class BrakeFx final : public LengthFx<audio::BrakeUnit>
 {
 public:
-    explicit BrakeFx (std::unique_ptr<audio::BrakeUnit> unit) : LengthFx ("Brake", std::move (unit)) {}
+    explicit BrakeFx (std::unique_ptr<audio::BrakeUnit> unitToUse) : LengthFx ("Brake", std::move (unitToUse)) {}
 };
 
 class LoopRollFx final : public LengthFx<audio::LoopRollUnit>
 {
 public:
-    explicit LoopRollFx (std::unique_ptr<audio::LoopRollUnit> unit) : LengthFx ("LoopRoll", std::move (unit)) {}
+    explicit LoopRollFx (std::unique_ptr<audio::LoopRollUnit> unitToUse) : LengthFx ("LoopRoll", std::move (unitToUse)) {}
 };
 
 extern template class LengthFx<audio::BrakeUnit>;

@@ -31,8 +31,8 @@ Tweak& TimeTweaks::Entry::option (int o) noexcept
     }
 }
 
-TimeTweaks::TimeTweaks (Tweakable& owner, ParametersWrapper& w)
-    : effect (owner), wrapper (w), relay (owner)
+TimeTweaks::TimeTweaks (Tweakable& ownerToUse, ParametersWrapper& w)
+    : effect (ownerToUse), wrapper (w), relay (ownerToUse)
 {
     std::vector<ParametersWrapper::Parameter> list;
     wrapper.listParameters (list);

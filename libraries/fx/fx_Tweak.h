@@ -121,7 +121,7 @@ private:
             return channel <= 0 ? 0u : static_cast<std::size_t> (N - 1);
     }
 
-    std::array<double, N> v {};
+    std::array<double, static_cast<std::size_t> (N)> v {};
 };
 
 /** The stand-in for a parameter that does not exist: reads 0.0, ignores

@@ -314,7 +314,8 @@ namespace
 template <int N>
 void runDirectForm (float* buffer, int n, const double* b, const double* a, double* state) noexcept
 {
-    double bt[N + 1], at[N + 1], s[N];
+    constexpr auto size = static_cast<std::size_t> (N);
+    double bt[size + 1], at[size + 1], s[size];
     for (int k = 0; k <= N; ++k)
     {
         bt[k] = b[k];

@@ -75,9 +75,9 @@ private:
 class GraphFlowConnectionModel : public GraphConnectionModel
 {
 public:
-    GraphFlowConnectionModel (juce::int64 id, juce::int64 sourceId, const juce::String& sourcePort,
+    GraphFlowConnectionModel (juce::int64 idToUse, juce::int64 sourceId, const juce::String& sourcePort,
                               juce::int64 destinationId, const juce::String& destinationPort)
-        : GraphConnectionModel (id), sourceObjectId (sourceId), sourceName (sourcePort),
+        : GraphConnectionModel (idToUse), sourceObjectId (sourceId), sourceName (sourcePort),
           destinationObjectId (destinationId), destinationName (destinationPort) {}
     int getType() const override { return FlowType; }
 
@@ -90,8 +90,8 @@ public:
 class GraphHierarchicalConnectionModel : public GraphConnectionModel
 {
 public:
-    GraphHierarchicalConnectionModel (juce::int64 id, juce::int64 parent, juce::int64 child, int childOrder)
-        : GraphConnectionModel (id), parentObjectId (parent), childObjectId (child), order (childOrder) {}
+    GraphHierarchicalConnectionModel (juce::int64 idToUse, juce::int64 parent, juce::int64 child, int childOrder)
+        : GraphConnectionModel (idToUse), parentObjectId (parent), childObjectId (child), order (childOrder) {}
     int getType() const override { return HierarchicalType; }
 
     juce::int64 parentObjectId;

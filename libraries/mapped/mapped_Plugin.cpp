@@ -199,10 +199,10 @@ core::Ref<Chip> Engine::find (const juce::int64& id) const
 
 bool Engine::createObject (const juce::String& className, const juce::int64& id)
 {
-    auto* plugin = dynamic_cast<Plugin*> (getPlugin());
-    if (plugin == nullptr)
+    auto* chipPlugin = dynamic_cast<Plugin*> (getPlugin());
+    if (chipPlugin == nullptr)
         return false;
-    core::Ref<Chip> chip (plugin->create (className));
+    core::Ref<Chip> chip (chipPlugin->create (className));
     if (chip == nullptr)
         return false;
     objects[id] = chip;

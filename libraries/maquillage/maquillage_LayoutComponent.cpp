@@ -376,10 +376,10 @@ void LayoutComponent::applyCursor()
     if (! describedStyle.cursor.isSet())
         return;
     // The keywords count from NoCursor; the framework's types start with ParentCursor.
-    const juce::MouseCursor cursor ((juce::MouseCursor::StandardCursorType) (describedStyle.cursor.get() + 1));
-    setMouseCursor (cursor);
+    const juce::MouseCursor mouseCursor ((juce::MouseCursor::StandardCursorType) (describedStyle.cursor.get() + 1));
+    setMouseCursor (mouseCursor);
     if (content != nullptr)
-        content->setMouseCursor (cursor);
+        content->setMouseCursor (mouseCursor);
 }
 
 void LayoutComponent::applyEffect()
@@ -783,7 +783,7 @@ void LayoutComponent::restoreDesktopState (const juce::XmlElement& element)
     const int h = element.getIntAttribute ("displayedStyle.height");
     const int w = element.getIntAttribute ("displayedStyle.width");
     const int mode = element.getIntAttribute ("describedStyle.isOnDesktop");
-    const int flags = element.getIntAttribute ("describedStyle.desktopFlags");
+    const int desktopFlags = element.getIntAttribute ("describedStyle.desktopFlags");
 
     if (w <= 0 || h <= 0)
         return;
@@ -796,7 +796,7 @@ void LayoutComponent::restoreDesktopState (const juce::XmlElement& element)
     describedStyle.width.assign (StyleLength::pixels (w));
     windowedBounds = juce::String (x) + " " + juce::String (y) + " " + juce::String (w) + " " + juce::String (h);
     describedStyle.isOnDesktop.assign (mode);
-    describedStyle.desktopFlags.assign (flags);
+    describedStyle.desktopFlags.assign (desktopFlags);
 }
 
 //==============================================================================

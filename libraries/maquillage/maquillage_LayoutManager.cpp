@@ -598,16 +598,16 @@ bool LayoutManager::switchToDefaults (const juce::StringPairArray& defaults)
 void LayoutManager::buildComponents (const juce::XmlElement& element, LayoutComponent& parent,
                                      juce::StringPairArray& defaults, int insertIndex)
 {
-    static thread_local int depth = 0;
-    if (depth >= maxBuildDepth)
+    static thread_local int buildDepth = 0;
+    if (buildDepth >= maxBuildDepth)
     {
         reportError ("layout nested deeper than " + juce::String (maxBuildDepth) + " levels: the rest is left out", false);
         return;
     }
     struct DepthScope
     {
-        DepthScope() { ++depth; }
-        ~DepthScope() { --depth; }
+        DepthScope() { ++buildDepth; }
+        ~DepthScope() { --buildDepth; }
     } scope;
 
     int index = insertIndex;

@@ -96,7 +96,7 @@ public:
     void saveState();
 
     /** Makes the skin loaded in place of a user's skin that fails to load. */
-    void setBuiltInSkin (std::function<SkinSource*()> factory) { builtInSkin = std::move (factory); }
+    void setBuiltInSkin (std::function<SkinSource*()> factoryToUse) { builtInSkin = std::move (factoryToUse); }
     /** Shows a load failure to the user (an alert window unless replaced). */
     void setErrorReporter (std::function<void (const juce::String&)> reporter) { errorReporter = std::move (reporter); }
     /** Opens a skin the user chose: a failure is shown and the built-in skin loaded instead. */

@@ -168,18 +168,18 @@ void StylableDebugButtonComponent::applyStyle (const LayoutComponentDescribedSty
         repaint();
 }
 
-void StylableDebugButtonComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& text,
+void StylableDebugButtonComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& textToUse,
                                                SkinSource* provider, GuiActionManager* engine, const juce::XmlElement*)
 {
     applyStyle (style, provider, false);
     if (engine != nullptr)
         addListener (engine);
-    setButtonText (text);
+    setButtonText (textToUse);
 }
 
-void StylableDebugButtonComponent::setText (const juce::String& text)
+void StylableDebugButtonComponent::setText (const juce::String& textToUse)
 {
-    setButtonText (text);
+    setButtonText (textToUse);
 }
 
 void StylableDebugButtonComponent::setControlValue (const control::ControlValue& value)

@@ -17,9 +17,9 @@ StylableImageButtonComponent::~StylableImageButtonComponent()
 }
 
 //==============================================================================
-void StylableImageButtonComponent::addItem (const juce::String& text, int id, int parentId, int index)
+void StylableImageButtonComponent::addItem (const juce::String& textToUse, int id, int parentId, int index)
 {
-    if (text.isEmpty())
+    if (textToUse.isEmpty())
         return;
 
     std::vector<std::unique_ptr<Option>>* list = &options;
@@ -55,7 +55,7 @@ void StylableImageButtonComponent::addItem (const juce::String& text, int id, in
     }
 
     auto option = std::make_unique<Option>();
-    option->text = text;
+    option->text = textToUse;
     option->id = id;
     option->parentId = parentId;
     option->flags = id != 0 ? Option::enabledFlag : Option::headerFlag;
@@ -111,12 +111,12 @@ StylableImageButtonComponent::Option* StylableImageButtonComponent::findOption (
 void StylableImageButtonComponent::setSelectedId (int id, bool dontNotify)
 {
     auto* option = findOption (id);
-    const auto text = option != nullptr ? option->text : juce::String();
-    if (id == shownId && textPainter.getText() == text && selectable)
+    const auto optionText = option != nullptr ? option->text : juce::String();
+    if (id == shownId && textPainter.getText() == optionText && selectable)
         return;
 
     shownId = selectedId = id;
-    textPainter.setText (text);
+    textPainter.setText (optionText);
     if (! dontNotify)
         triggerAsyncUpdate();
     repaint();
@@ -200,7 +200,7 @@ void StylableImageButtonComponent::buttonStateChanged (juce::Button*)
 }
 
 //==============================================================================
-void StylableImageButtonComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& text,
+void StylableImageButtonComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String& textToUse,
                                                SkinSource* provider, GuiActionManager* engine,
                                                const juce::XmlElement* element)
 {
@@ -212,8 +212,8 @@ void StylableImageButtonComponent::initialise (const LayoutComponentDescribedSty
     juce::Button::addListener (this);
     textPainter.setOwner (this);
     applyStyle (style, provider, false);
-    juce::Button::setButtonText (text);
-    textPainter.setText (text);
+    juce::Button::setButtonText (textToUse);
+    textPainter.setText (textToUse);
     if (element != nullptr)
         readElement (*element);
 }
@@ -229,13 +229,13 @@ void StylableImageButtonComponent::readElement (const juce::XmlElement& element)
             const int id = detail::getAttribute (*child, "id").getIntValue();
             const bool selected = detail::readFrameworkBool (detail::getAttribute (*child, "selected"));
             const int parentId = detail::getAttribute (*child, "parentId").getIntValue();
-            const auto text = child->getAllSubText();
-            if (text == "---")
+            const auto childText = child->getAllSubText();
+            if (childText == "---")
             {
                 addSeparator (parentId);
                 continue;
             }
-            addItem (text, id, parentId, -1);
+            addItem (childText, id, parentId, -1);
             if (selected)
                 setSelectedId (id, false);
         }
@@ -291,10 +291,10 @@ void StylableImageButtonComponent::applyStyle (const LayoutComponentDescribedSty
         repaint();
 }
 
-void StylableImageButtonComponent::setText (const juce::String& text)
+void StylableImageButtonComponent::setText (const juce::String& textToUse)
 {
-    juce::Button::setButtonText (text);
-    textPainter.setText (text);
+    juce::Button::setButtonText (textToUse);
+    textPainter.setText (textToUse);
     repaint();
 }
 

@@ -250,9 +250,9 @@ const juce::String& getButtonCircuitDocument (char circuit)
 }
 
 //==============================================================================
-ButtonPreset::ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind,
-                            int valueKind, std::vector<Editor> e, bool twin, bool asNote)
-    : MidiMappingPreset (name, id, document, eventKind, valueKind), hasTwin (twin), interpretAsNote (asNote),
+ButtonPreset::ButtonPreset (const juce::String& nameToUse, juce::int64 idToUse, const juce::String& documentToUse, int eventKindToUse,
+                            int valueKindToUse, std::vector<Editor> e, bool twin, bool asNote)
+    : MidiMappingPreset (nameToUse, idToUse, documentToUse, eventKindToUse, valueKindToUse), hasTwin (twin), interpretAsNote (asNote),
       editors (std::move (e))
 {
 }
@@ -289,36 +289,36 @@ using E = ButtonPreset::Editor;
 const juce::String& doc (char c) { return getButtonCircuitDocument (c); }
 }
 
-DirectIntegerButtonPreset::DirectIntegerButtonPreset (juce::int64 id)
-    : DirectIntegerButtonPresetBase ("Direct Integer Button", id, doc ('A'), NoteEvent, IntegerValue, { E { "action-0" } }, true, false) {}
-NormalAsLogicDirectIntegerButtonPreset::NormalAsLogicDirectIntegerButtonPreset (juce::int64 id)
-    : DirectIntegerButtonPresetBase ("Direct Integer Button (as Note)", id, doc ('A'), ControllerOrPitchWheelEvent, IntegerValue,
+DirectIntegerButtonPreset::DirectIntegerButtonPreset (juce::int64 idToUse)
+    : DirectIntegerButtonPresetBase ("Direct Integer Button", idToUse, doc ('A'), NoteEvent, IntegerValue, { E { "action-0" } }, true, false) {}
+NormalAsLogicDirectIntegerButtonPreset::NormalAsLogicDirectIntegerButtonPreset (juce::int64 idToUse)
+    : DirectIntegerButtonPresetBase ("Direct Integer Button (as Note)", idToUse, doc ('A'), ControllerOrPitchWheelEvent, IntegerValue,
                                      { E { "action-0" } }, true, true) {}
-DirectModifierButtonPreset::DirectModifierButtonPreset (juce::int64 id)
-    : DirectModifierButtonPresetBase ("Direct Modifier Button", id, doc ('B'), NoteEvent, ModifierValue, { E { "action-0" } }, true, false) {}
-NormalAsLogicDirectModifierButtonPreset::NormalAsLogicDirectModifierButtonPreset (juce::int64 id)
-    : DirectModifierButtonPresetBase ("Direct Modifier Button (as Note)", id, doc ('B'), ControllerOrPitchWheelEvent, ModifierValue,
+DirectModifierButtonPreset::DirectModifierButtonPreset (juce::int64 idToUse)
+    : DirectModifierButtonPresetBase ("Direct Modifier Button", idToUse, doc ('B'), NoteEvent, ModifierValue, { E { "action-0" } }, true, false) {}
+NormalAsLogicDirectModifierButtonPreset::NormalAsLogicDirectModifierButtonPreset (juce::int64 idToUse)
+    : DirectModifierButtonPresetBase ("Direct Modifier Button (as Note)", idToUse, doc ('B'), ControllerOrPitchWheelEvent, ModifierValue,
                                       { E { "action-0" } }, true, true) {}
-DirectNormalButtonPreset::DirectNormalButtonPreset (juce::int64 id)
-    : ButtonPreset ("Direct Normal Button", id, doc ('C'), NoteEvent, NormalValue, { E { "action-0" } }, false, false) {}
-TogglerButtonPreset::TogglerButtonPreset (juce::int64 id)
-    : ButtonPreset ("Toggler Button", id, doc ('D'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
-HolderButtonPreset::HolderButtonPreset (juce::int64 id)
-    : ButtonPreset ("Holder Button", id, doc ('F'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
-ModifierTogglerButtonPreset::ModifierTogglerButtonPreset (juce::int64 id)
-    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button", id, doc ('E'), NoteEvent, ModifierValue,
+DirectNormalButtonPreset::DirectNormalButtonPreset (juce::int64 idToUse)
+    : ButtonPreset ("Direct Normal Button", idToUse, doc ('C'), NoteEvent, NormalValue, { E { "action-0" } }, false, false) {}
+TogglerButtonPreset::TogglerButtonPreset (juce::int64 idToUse)
+    : ButtonPreset ("Toggler Button", idToUse, doc ('D'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+HolderButtonPreset::HolderButtonPreset (juce::int64 idToUse)
+    : ButtonPreset ("Holder Button", idToUse, doc ('F'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+ModifierTogglerButtonPreset::ModifierTogglerButtonPreset (juce::int64 idToUse)
+    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button", idToUse, doc ('E'), NoteEvent, ModifierValue,
                                        { E { "action-0" }, E { "invert" } }, true, false) {}
-NormalAsLogicModifierTogglerButtonPreset::NormalAsLogicModifierTogglerButtonPreset (juce::int64 id)
-    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button (as Note)", id, doc ('E'), ControllerOrPitchWheelEvent, ModifierValue,
+NormalAsLogicModifierTogglerButtonPreset::NormalAsLogicModifierTogglerButtonPreset (juce::int64 idToUse)
+    : ModifierTogglerButtonPresetBase ("Modifier Toggler Button (as Note)", idToUse, doc ('E'), ControllerOrPitchWheelEvent, ModifierValue,
                                        { E { "action-0" }, E { "invert" } }, true, true) {}
-ModifierHolderButtonPreset::ModifierHolderButtonPreset (juce::int64 id)
-    : ModifierHolderButtonPresetBase ("Modifier Holder Button", id, doc ('G'), NoteEvent, ModifierValue,
+ModifierHolderButtonPreset::ModifierHolderButtonPreset (juce::int64 idToUse)
+    : ModifierHolderButtonPresetBase ("Modifier Holder Button", idToUse, doc ('G'), NoteEvent, ModifierValue,
                                       { E { "modifier-value" }, E { "invert" } }, true, false) {}
-NormalAsLogicModifierHolderButtonPreset::NormalAsLogicModifierHolderButtonPreset (juce::int64 id)
-    : ModifierHolderButtonPresetBase ("Modifier Holder Button (as Note)", id, doc ('G'), ControllerOrPitchWheelEvent, ModifierValue,
+NormalAsLogicModifierHolderButtonPreset::NormalAsLogicModifierHolderButtonPreset (juce::int64 idToUse)
+    : ModifierHolderButtonPresetBase ("Modifier Holder Button (as Note)", idToUse, doc ('G'), ControllerOrPitchWheelEvent, ModifierValue,
                                       { E { "modifier-value" }, E { "invert" } }, true, true) {}
-TriggerButtonPreset::TriggerButtonPreset (juce::int64 id)
-    : ButtonPreset ("Trigger Button", id, doc ('H'), NoteEvent, TriggerValue, { E { "metronom" } }, false, false) {}
+TriggerButtonPreset::TriggerButtonPreset (juce::int64 idToUse)
+    : ButtonPreset ("Trigger Button", idToUse, doc ('H'), NoteEvent, TriggerValue, { E { "metronom" } }, false, false) {}
 
 //==============================================================================
 namespace

@@ -78,9 +78,9 @@ void MidiEventQueue::inputChanged (mapping::ChipPin& pin)
 
     if (&pin == midiInput)
     {
-        auto& inputs = MidiInputs::getInstance();
+        auto& midiInputs = MidiInputs::getInstance();
         if (deviceName.isNotEmpty())
-            inputs.removeReceiver (deviceName, this);
+            midiInputs.removeReceiver (deviceName, this);
         deviceName = midiInput->getValue();
 
         if (deviceName == remoteDeviceName)
@@ -94,7 +94,7 @@ void MidiEventQueue::inputChanged (mapping::ChipPin& pin)
 
         listenRemote (false);
         remoteMode = false;
-        const bool known = deviceName.isNotEmpty() && inputs.addReceiver (deviceName, this);
+        const bool known = deviceName.isNotEmpty() && midiInputs.addReceiver (deviceName, this);
         plugState->setValue (known);
         if (! known)
             return;
@@ -118,10 +118,10 @@ void MidiEventQueue::applyEnabling()
 {
     if (deviceName.isEmpty())
         return;
-    auto& inputs = MidiInputs::getInstance();
+    auto& midiInputs = MidiInputs::getInstance();
     if (enablingInput->getValue())
-        inputs.openInput (deviceName, hiResPin->getValue());
+        midiInputs.openInput (deviceName, hiResPin->getValue());
     else
-        inputs.closeInput (deviceName);
+        midiInputs.closeInput (deviceName);
 }
 }

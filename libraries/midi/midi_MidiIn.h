@@ -39,7 +39,7 @@ public:
     /** Stops and closes the device. */
     bool close();
     bool isOpen() const noexcept { return openDevice.load() != nullptr; }
-    bool hasDevice (const MidiInputDevice* device) const noexcept { return device != nullptr && openDevice.load() == device; }
+    bool hasDevice (const MidiInputDevice* deviceToUse) const noexcept { return deviceToUse != nullptr && openDevice.load() == deviceToUse; }
     void setHiRes (bool on) noexcept { hiRes = on; }
     bool isHiRes() const noexcept { return hiRes; }
     const juce::String& getName() const noexcept { return name; }

@@ -14,8 +14,8 @@ enum PresetValueKind { TriggerValue = 0, IntegerValue = 1, LogicValue = 2, Norma
 class MidiMappingPreset : public mapping::MappingPreset
 {
 public:
-    MidiMappingPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind)
-        : MappingPreset (name, id, document), eventKind (eventKind), valueKind (valueKind)
+    MidiMappingPreset (const juce::String& nameToUse, juce::int64 idToUse, const juce::String& documentToUse, int eventKindToUse, int valueKindToUse)
+        : MappingPreset (nameToUse, idToUse, documentToUse), eventKind (eventKindToUse), valueKind (valueKindToUse)
     {
     }
 

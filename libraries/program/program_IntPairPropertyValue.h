@@ -11,7 +11,7 @@ class IntPairPropertyValue : public settings::MonomorphicPropertyValue<IntPairPr
 {
 public:
     IntPairPropertyValue() = default;
-    IntPairPropertyValue (int first, int second) : first (first), second (second) {}
+    IntPairPropertyValue (int firstToUse, int secondToUse) : first (firstToUse), second (secondToUse) {}
 
     /** Text that is not two integers leaves the value unchanged. */
     void fromString (const juce::String& text) override;

@@ -32,7 +32,7 @@ public:
 
     static const char* getKey (int id);
 
-    explicit ProgramSettings (settings::SettingsManager& manager) : manager (manager) {}
+    explicit ProgramSettings (settings::SettingsManager& managerToUse) : manager (managerToUse) {}
 
     bool getBool (int id) const;
     juce::Point<int> getPair (int id) const;

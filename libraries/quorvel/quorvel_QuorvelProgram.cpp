@@ -66,9 +66,9 @@ bool looksLikeUri (const juce::String& text)
 }
 }
 
-QuorvelProgram::QuorvelProgram (const juce::String& name, const program::Version& version,
+QuorvelProgram::QuorvelProgram (const juce::String& nameToUse, const program::Version& versionToUse,
                                 const juce::URL& productPage, const juce::URL& secondLink)
-    : Program (name, "Quorvel", version, productPage, secondLink)
+    : Program (nameToUse, "Quorvel", versionToUse, productPage, secondLink)
 {
     traceStep (constructionPhase, 1, "settings listener, no editor");
     traceStep (constructionPhase, 2, "task manager");
@@ -144,9 +144,9 @@ juce::StringArray QuorvelProgram::getHandOverArguments() const
     return repositoriesToEdit;
 }
 
-void QuorvelProgram::argumentsHandedOver (const juce::StringArray& arguments)
+void QuorvelProgram::argumentsHandedOver (const juce::StringArray& handedOverArguments)
 {
-    trace::info ("qv_program", "handed over: " + arguments.joinIntoString (" "));
+    trace::info ("qv_program", "handed over: " + handedOverArguments.joinIntoString (" "));
 }
 
 //==============================================================================
@@ -226,9 +226,9 @@ int QuorvelProgram::initialiseBeforeInterface()
     juce::LookAndFeel::setDefaultLookAndFeel (collectionLookAndFeel.get());
     traceStep (preInterfacePhase, 13, "peak-file folders");
     traceStep (preInterfacePhase, 14, "settings listener");
-    if (auto* settings = getSettings())
+    if (auto* programSettings = getSettings())
     {
-        settings->addListener (this);
+        programSettings->addListener (this);
         listening = true;
     }
     traceStep (preInterfacePhase, 15, "done");

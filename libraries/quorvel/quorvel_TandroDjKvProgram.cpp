@@ -47,8 +47,8 @@ druvo::KnownAudioDevice directSound (const char* name, double rate, int block, i
 }
 }
 
-TandroDjKvProgram::TandroDjKvProgram (const juce::String& name, const program::Version& version)
-    : QuorvelProgram (name, version, juce::URL ("https://www.quorvel.example/tandro-dj-kv"), juce::URL())
+TandroDjKvProgram::TandroDjKvProgram (const juce::String& nameToUse, const program::Version& versionToUse)
+    : QuorvelProgram (nameToUse, versionToUse, juce::URL ("https://www.quorvel.example/tandro-dj-kv"), juce::URL())
 {
 }
 

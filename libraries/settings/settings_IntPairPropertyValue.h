@@ -21,7 +21,7 @@ class IntPairPropertyValue : public MonomorphicPropertyValue<IntPairPropertyValu
 {
 public:
     IntPairPropertyValue() = default;
-    IntPairPropertyValue (int32_t first, int32_t second) : first (first), second (second) {}
+    IntPairPropertyValue (int32_t firstToUse, int32_t secondToUse) : first (firstToUse), second (secondToUse) {}
 
     /** The text before the first comma gives the first number, the text after
         it the second; a part that is no number gives 0. */

@@ -31,7 +31,7 @@ public:
     PropertyValuePort() = default;
 
     /** Points the port at a value that somebody else owns, and notifies. */
-    void setPropertyValue (PropertyValue* value) { setValue (PropertyValueReference (value)); }
+    void setPropertyValue (PropertyValue* valueToUse) { setValue (PropertyValueReference (valueToUse)); }
 
     /** The value pointed at (brought up to date first), or null. */
     PropertyValue* getPropertyValue()

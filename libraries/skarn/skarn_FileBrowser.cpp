@@ -3,9 +3,9 @@
 
 namespace skarn
 {
-FileBrowser::FileBrowser (int flags, const juce::File& initial, const juce::FileFilter* filter,
+FileBrowser::FileBrowser (int flagsToUse, const juce::File& initial, const juce::FileFilter* filter,
                           juce::FilePreviewComponent* previewComponent)
-    : juce::FileBrowserComponent (flags, initial, filter, previewComponent), preview (previewComponent)
+    : juce::FileBrowserComponent (flagsToUse, initial, filter, previewComponent), preview (previewComponent)
 {
     if (auto* lf = findFrameworkLookAndFeel (*this))
         refreshButton = lf->createFileBrowserRefreshButton();
@@ -30,7 +30,7 @@ void FileBrowser::resized()
 
     juce::ComboBox* pathBox = nullptr;
     juce::TextEditor* fileNameBox = nullptr;
-    juce::Button* goUpButton = nullptr;
+    juce::Button* upButton = nullptr;
     for (auto* child : getChildren())
     {
         if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && pathBox == nullptr)
@@ -38,15 +38,15 @@ void FileBrowser::resized()
         else if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && fileNameBox == nullptr)
             fileNameBox = editor;
         else if (auto* button = dynamic_cast<juce::Button*> (child);
-                 button != nullptr && button != refreshButton.get() && goUpButton == nullptr)
-            goUpButton = button;
+                 button != nullptr && button != refreshButton.get() && upButton == nullptr)
+            upButton = button;
     }
-    if (pathBox == nullptr || fileNameBox == nullptr || goUpButton == nullptr)
+    if (pathBox == nullptr || fileNameBox == nullptr || upButton == nullptr)
     {
         juce::FileBrowserComponent::resized();
         return;
     }
-    lf->layoutFileBrowserComponent (*this, getDisplayComponent(), preview, pathBox, fileNameBox, goUpButton,
+    lf->layoutFileBrowserComponent (*this, getDisplayComponent(), preview, pathBox, fileNameBox, upButton,
                                     refreshButton.get());
 }
 }

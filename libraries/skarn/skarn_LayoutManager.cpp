@@ -37,7 +37,8 @@ void LayoutManager::addComponent (juce::Component* component, int size)
 
 void LayoutManager::insertComponent (juce::Component* component, int index, int size)
 {
-    Item item { Item::component };
+    Item item;
+    item.kind = Item::component;
     item.target = component;
     item.size = size;
     insert (item, index);
@@ -50,7 +51,8 @@ void LayoutManager::addLayout (LayoutManager* layout, int size)
 
 void LayoutManager::insertLayout (LayoutManager* layout, int index, int size)
 {
-    Item item { Item::layout };
+    Item item;
+    item.kind = Item::layout;
     item.nested = layout;
     item.size = size;
     insert (item, index);
@@ -63,7 +65,8 @@ void LayoutManager::addSpacer (int id, int size)
 
 void LayoutManager::insertSpacer (int id, int index, int size)
 {
-    Item item { Item::spacer };
+    Item item;
+    item.kind = Item::spacer;
     item.id = id;
     item.size = size;
     insert (item, index);

@@ -21,7 +21,7 @@ public:
         compared without regard to case. */
     using Entry = juce::StringPairArray;
 
-    explicit PlaylistFile (const juce::File& file) : file (file) {}
+    explicit PlaylistFile (const juce::File& fileToUse) : file (fileToUse) {}
 
     /** Appends the entries of the file. False when the file holds no line
         with a character (empty, only line breaks, not readable); true

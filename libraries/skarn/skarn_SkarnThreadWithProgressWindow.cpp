@@ -55,7 +55,7 @@ bool SkarnThreadWithProgressWindow::stopWorker (int timeOutMs)
 
 void SkarnThreadWithProgressWindow::cancelled() {}
 
-bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priority)
+bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priorityToUse)
 {
     CORE_ASSERT_MESSAGE_THREAD;
 
@@ -64,7 +64,7 @@ bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priority)
     if (! window->isVisible())
         window->centreWithSize (window->getWidth(), window->getHeight());
 
-    startThread (priority);
+    startThread (priorityToUse);
     startTimer (pollIntervalMs);
     copyIntoWindow();
 
@@ -352,10 +352,10 @@ void SkarnThreadWithProgressWindow::ProgressWindow::mouseDrag (const juce::Mouse
 
 void SkarnThreadWithProgressWindow::ProgressWindow::lookAndFeelChanged()
 {
-    const int flags = getLookAndFeel().getAlertBoxWindowFlags();
+    const int windowFlags = getLookAndFeel().getAlertBoxWindowFlags();
 
-    setUsingNativeTitleBar ((flags & juce::ComponentPeer::windowHasTitleBar) != 0);
-    setDropShadowEnabled (isOpaque() && (flags & juce::ComponentPeer::windowHasDropShadow) != 0);
+    setUsingNativeTitleBar ((windowFlags & juce::ComponentPeer::windowHasTitleBar) != 0);
+    setDropShadowEnabled (isOpaque() && (windowFlags & juce::ComponentPeer::windowHasDropShadow) != 0);
     updateLayout();
 }
 }

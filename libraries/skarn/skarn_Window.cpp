@@ -40,8 +40,8 @@ void Window::fileDragMove (const juce::StringArray&, int, int)
 }
 
 //==============================================================================
-Window::Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop)
-    : DocumentWindow (title, backgroundColour, requiredButtons, addToDesktop)
+Window::Window (const juce::String& title, juce::Colour backgroundColour, int requiredButtonsToUse, bool addToDesktop)
+    : DocumentWindow (title, backgroundColour, requiredButtonsToUse, addToDesktop)
 {
     addMouseListener (&mouseWatcher, true);
 }
@@ -83,8 +83,8 @@ juce::BorderSize<int> Window::getContentComponentBorder()
 
     const int b = border.getTop();
     int rowHeight = 0;
-    if (auto* menuBar = getMenuBarComponent())
-        rowHeight = menuBar->getHeight();
+    if (auto* bar = getMenuBarComponent())
+        rowHeight = bar->getHeight();
     if (sideComponent != nullptr)
         rowHeight = juce::jmax (rowHeight, sideHeight);
     const int t = (isUsingNativeTitleBar() && isOnDesktop()) ? 0 : getTitleBarHeight();
@@ -97,8 +97,8 @@ void Window::resized()
     DocumentWindow::resized();
 
     const int b = getBorderThickness().getTop();
-    if (auto* menuBar = getMenuBarComponent())
-        menuBar->setSize (juce::jmax (0, getWidth() - (sideComponent != nullptr ? sideWidth : 0) - 2 * b), menuBar->getHeight());
+    if (auto* bar = getMenuBarComponent())
+        bar->setSize (juce::jmax (0, getWidth() - (sideComponent != nullptr ? sideWidth : 0) - 2 * b), bar->getHeight());
 
     if (sideComponent != nullptr)
         sideComponent->setBounds (getWidth() - sideWidth - b, b + getTitleBarHeight(), sideWidth, sideHeight);

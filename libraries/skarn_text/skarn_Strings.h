@@ -62,7 +62,7 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator (const TextLines& lines) noexcept : lines (lines) {}
+        explicit Iterator (const TextLines& linesToUse) noexcept : lines (linesToUse) {}
 
         /** The next piece; call while getIndex() is not -1. */
         juce::String next();

@@ -97,6 +97,7 @@ core::Ref<Node> Browser::resolve (const Path& path, bool nearest) const
         case Path::relative:
             return current != nullptr ? current->resolve (path, nearest) : core::Ref<Node>();
 
+        case Path::invalid:
         default:
             return {};
     }

@@ -183,8 +183,8 @@ void DragOverlayComp::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-SubtleResizerBar::SubtleResizerBar (juce::StretchableLayoutManager* layout, int itemIndex, bool isVertical)
-    : juce::StretchableLayoutResizerBar (layout, itemIndex, isVertical), vertical (isVertical)
+SubtleResizerBar::SubtleResizerBar (juce::StretchableLayoutManager* layoutToUse, int itemIndexToUse, bool isVerticalToUse)
+    : juce::StretchableLayoutResizerBar (layoutToUse, itemIndexToUse, isVerticalToUse), vertical (isVerticalToUse)
 {
 }
 

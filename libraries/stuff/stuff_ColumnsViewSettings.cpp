@@ -117,8 +117,8 @@ ColumnNavigationColumnsViewSettingsProvider::~ColumnNavigationColumnsViewSetting
 ColumnNavigationColumnsViewSettingsProvider* ColumnNavigationColumnsViewSettingsProvider::getInstance() { return providerInstance (navigatorProvider); }
 
 //==============================================================================
-ColumnsViewSettings::ColumnsViewSettings (juce::Component& component, settings::SettingsManager& settingsManager)
-    : pipes::ComponentPortHolder (component), manager (settingsManager)
+ColumnsViewSettings::ColumnsViewSettings (juce::Component& componentToUse, settings::SettingsManager& settingsManager)
+    : pipes::ComponentPortHolder (componentToUse), manager (settingsManager)
 {
     addPort (&profileNameInput);
     profileNameInput.setValue (juce::String());

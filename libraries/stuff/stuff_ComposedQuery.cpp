@@ -187,12 +187,12 @@ bool CQ::AnyColumnValuesQuery::matchesColumns (const Row& row, const std::vector
 bool CQ::AnyColumnValuesQuery::matchesRow (const Row& row, const lube::IndexSelection& columns, int numColumns) const
 {
     auto* rows = row.getRows();
-    auto* criterion = getCriterion();
-    if (rows == nullptr || criterion == nullptr)
+    auto* criterionQuery = getCriterion();
+    if (rows == nullptr || criterionQuery == nullptr)
         return false;
 
     const auto& list = rows->getColumns();
-    auto* textual = dynamic_cast<const EqualityTextCriterion*> (criterion);
+    auto* textual = dynamic_cast<const EqualityTextCriterion*> (criterionQuery);
 
     for (int j = 0; j < numColumns; ++j)
     {
@@ -208,7 +208,7 @@ bool CQ::AnyColumnValuesQuery::matchesRow (const Row& row, const lube::IndexSele
             if (read != nullptr && read->matches (row.getValue (id)))
                 return true;
         }
-        else if (criterion->matches (row.getValue (id)))
+        else if (criterionQuery->matches (row.getValue (id)))
         {
             return true;
         }

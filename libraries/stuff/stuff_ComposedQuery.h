@@ -67,7 +67,7 @@ struct ComposedQuery
     class AndOperator : public BinaryOperator
     {
     public:
-        AndOperator (Query* left, Query* right) : BinaryOperator ('&', left, right) {}
+        AndOperator (Query* leftToUse, Query* rightToUse) : BinaryOperator ('&', leftToUse, rightToUse) {}
         AndOperator (const AndOperator& other) : lube::Object (other), BinaryOperator (other) {}
         AndOperator* clone() const override { return new AndOperator (*this); }
 
@@ -79,7 +79,7 @@ struct ComposedQuery
     class OrOperator : public BinaryOperator
     {
     public:
-        OrOperator (Query* left, Query* right) : BinaryOperator ('|', left, right) {}
+        OrOperator (Query* leftToUse, Query* rightToUse) : BinaryOperator ('|', leftToUse, rightToUse) {}
         OrOperator (const OrOperator& other) : lube::Object (other), BinaryOperator (other) {}
         OrOperator* clone() const override { return new OrOperator (*this); }
 

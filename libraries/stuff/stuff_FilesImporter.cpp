@@ -26,9 +26,9 @@ void FilesImporter::run()
     importer->setListener (nullptr);
 }
 
-bool FilesImporter::scanProgress (lube::FileImporter&, const juce::File&, int, float progress)
+bool FilesImporter::scanProgress (lube::FileImporter&, const juce::File&, int, float progressToUse)
 {
-    setProgress (progress);
+    setProgress (progressToUse);
     juce::Thread::sleep (1);
     return threadShouldExit();
 }

@@ -44,7 +44,7 @@ protected:
 class ExportRowsCommand : public MoveCommand
 {
 public:
-    ExportRowsCommand (const Uri& source, const Uri& destination) : source (source), destination (destination) {}
+    ExportRowsCommand (const Uri& sourceToUse, const Uri& destinationToUse) : source (sourceToUse), destination (destinationToUse) {}
     juce::String getName() const override { return "transfer"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getSource() const noexcept { return source; }
@@ -59,8 +59,8 @@ private:
 class RoutedExportRowsCommand : public MoveCommand
 {
 public:
-    RoutedExportRowsCommand (const Uri& source, const Uri& route, const Uri& destination)
-        : source (source), route (route), destination (destination) {}
+    RoutedExportRowsCommand (const Uri& sourceToUse, const Uri& routeToUse, const Uri& destinationToUse)
+        : source (sourceToUse), route (routeToUse), destination (destinationToUse) {}
     juce::String getName() const override { return "routed-transfer"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getSource() const noexcept { return source; }
@@ -75,7 +75,7 @@ private:
 class CopyRowsCommand : public Command
 {
 public:
-    CopyRowsCommand (const Uri& source, const Uri& destination) : source (source), destination (destination) {}
+    CopyRowsCommand (const Uri& sourceToUse, const Uri& destinationToUse) : source (sourceToUse), destination (destinationToUse) {}
     juce::String getName() const override { return "copy-rows"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getSource() const noexcept { return source; }
@@ -102,8 +102,8 @@ private:
 class SetPropertiesRowsCommand : public Command
 {
 public:
-    SetPropertiesRowsCommand (const Uri& rows, const juce::String& property, const lube::Value& value)
-        : uri (rows), property (property), value (value) {}
+    SetPropertiesRowsCommand (const Uri& rows, const juce::String& propertyToUse, const lube::Value& valueToUse)
+        : uri (rows), property (propertyToUse), value (valueToUse) {}
     juce::String getName() const override { return "setProps"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getUri() const noexcept { return uri; }
@@ -126,11 +126,11 @@ private:
 class ImportFilesRowsCommand : public MoveCommand
 {
 public:
-    ImportFilesRowsCommand (const Uri& destination, const juce::StringArray& files, bool keepImportNode)
-        : destination (destination), files (files), keepImportNode (keepImportNode) {}
+    ImportFilesRowsCommand (const Uri& destinationToUse, const juce::StringArray& filesToUse, bool keepImportNodeToUse)
+        : destination (destinationToUse), files (filesToUse), keepImportNode (keepImportNodeToUse) {}
     /** Without a destination: the import node stays in the imports repository. */
-    ImportFilesRowsCommand (const juce::StringArray& files, bool keepImportNode)
-        : files (files), keepImportNode (keepImportNode) {}
+    ImportFilesRowsCommand (const juce::StringArray& filesToUse, bool keepImportNodeToUse)
+        : files (filesToUse), keepImportNode (keepImportNodeToUse) {}
     juce::String getName() const override { return "import"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getDestination() const noexcept { return destination; }
@@ -157,8 +157,8 @@ private:
 class RoutedImportFilesRowsCommand : public MoveCommand
 {
 public:
-    RoutedImportFilesRowsCommand (const Uri& route, const Uri& destination, const juce::StringArray& files, bool keepImportNode)
-        : route (route), destination (destination), files (files), keepImportNode (keepImportNode) {}
+    RoutedImportFilesRowsCommand (const Uri& routeToUse, const Uri& destinationToUse, const juce::StringArray& filesToUse, bool keepImportNodeToUse)
+        : route (routeToUse), destination (destinationToUse), files (filesToUse), keepImportNode (keepImportNodeToUse) {}
     juce::String getName() const override { return "routed-import"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getRoute() const noexcept { return route; }
@@ -177,7 +177,7 @@ private:
 class DeleteNodeCommand : public Command
 {
 public:
-    DeleteNodeCommand (const Uri& node, bool ask, const juce::String& label) : uri (node), ask (ask), label (label) {}
+    DeleteNodeCommand (const Uri& node, bool askToUse, const juce::String& labelToUse) : uri (node), ask (askToUse), label (labelToUse) {}
     juce::String getName() const override { return "delete-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getUri() const noexcept { return uri; }
@@ -194,7 +194,7 @@ private:
 class DeleteChildrenCommand : public Command
 {
 public:
-    DeleteChildrenCommand (const Uri& parent, bool ask, const juce::String& label) : uri (parent), ask (ask), label (label) {}
+    DeleteChildrenCommand (const Uri& parent, bool askToUse, const juce::String& labelToUse) : uri (parent), ask (askToUse), label (labelToUse) {}
     juce::String getName() const override { return "delete-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getUri() const noexcept { return uri; }
@@ -211,7 +211,7 @@ private:
 class CreateNodeCommand : public Command
 {
 public:
-    CreateNodeCommand (core::Ref<Node> templateNode, const Uri& parent) : description (std::move (templateNode)), parent (parent) {}
+    CreateNodeCommand (core::Ref<Node> templateNode, const Uri& parentToUse) : description (std::move (templateNode)), parent (parentToUse) {}
     juce::String getName() const override { return "create-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const core::Ref<Node>& getCreatedNode() const noexcept { return created; }
@@ -228,7 +228,7 @@ private:
 class SetNodeNameCommand : public Command
 {
 public:
-    SetNodeNameCommand (const Uri& node, const juce::String& name) : uri (node), name (name) {}
+    SetNodeNameCommand (const Uri& node, const juce::String& nameToUse) : uri (node), name (nameToUse) {}
     juce::String getName() const override { return "set-node-name"; }
     std::unique_ptr<lube::CommandResult> execute() override;
 
@@ -242,8 +242,8 @@ private:
 class MoveNodeCommand : public MoveCommand
 {
 public:
-    MoveNodeCommand (const Uri& destination, const Uri& moved, int64_t position)
-        : destination (destination), moved (moved), position (position) {}
+    MoveNodeCommand (const Uri& destinationToUse, const Uri& movedToUse, int64_t positionToUse)
+        : destination (destinationToUse), moved (movedToUse), position (positionToUse) {}
     juce::String getName() const override { return "move-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getDestination() const noexcept { return destination; }
@@ -260,8 +260,8 @@ private:
 class ExportNodeCommand : public MoveCommand
 {
 public:
-    ExportNodeCommand (const Uri& source, const Uri& destination, int64_t position, int flags)
-        : source (source), destination (destination), position (position), flags (flags) {}
+    ExportNodeCommand (const Uri& sourceToUse, const Uri& destinationToUse, int64_t positionToUse, int flagsToUse)
+        : source (sourceToUse), destination (destinationToUse), position (positionToUse), flags (flagsToUse) {}
     juce::String getName() const override { return "export-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getSource() const noexcept { return source; }
@@ -279,8 +279,8 @@ private:
 class RoutedExportNodeCommand : public MoveCommand
 {
 public:
-    RoutedExportNodeCommand (const Uri& source, const Uri& route, const Uri& destination, int64_t position, int flags)
-        : source (source), route (route), destination (destination), position (position), flags (flags) {}
+    RoutedExportNodeCommand (const Uri& sourceToUse, const Uri& routeToUse, const Uri& destinationToUse, int64_t positionToUse, int flagsToUse)
+        : source (sourceToUse), route (routeToUse), destination (destinationToUse), position (positionToUse), flags (flagsToUse) {}
     juce::String getName() const override { return "routed-export-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getSource() const noexcept { return source; }

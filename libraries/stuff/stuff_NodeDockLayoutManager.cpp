@@ -5,7 +5,7 @@
 
 namespace stuff
 {
-LayoutItem::LayoutItem (const juce::String& name, ButtonStyle style) : juce::DrawableButton (name, style) {}
+LayoutItem::LayoutItem (const juce::String& name, ButtonStyle styleToUse) : juce::DrawableButton (name, styleToUse) {}
 
 LayoutItem::~LayoutItem() = default;
 

@@ -102,7 +102,7 @@ private:
 class EmptyNodeRows : public NodeRows
 {
 public:
-    explicit EmptyNodeRows (Node* node) : NodeRows (node) {}
+    explicit EmptyNodeRows (Node* rowsNode) : NodeRows (rowsNode) {}
     void getTypeNames (juce::String& plural, juce::String& singular) const override;
     void fillColumns (lube::Columns&) const override {}
 };

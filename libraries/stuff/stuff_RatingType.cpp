@@ -180,25 +180,25 @@ RatingType::Editor::~Editor()
     clearValue();
 }
 
-bool RatingType::Editor::setValue (const lube::ValueRef& value)
+bool RatingType::Editor::setValue (const lube::ValueRef& valueToUse)
 {
-    const bool taken = CustomValueEditor::setValue (value);
+    const bool taken = CustomValueEditor::setValue (valueToUse);
     slider.setStars (starsOf ((int) std::lround (getValue().getNumeric()), slider.getMaximumStars()));
     return taken;
 }
 
-void RatingType::Editor::showValue (const lube::Value& value)
+void RatingType::Editor::showValue (const lube::Value& valueToUse)
 {
-    const int rating = value.isVoid() ? 0 : (int) std::lround (value.getNumeric());
+    const int rating = valueToUse.isVoid() ? 0 : (int) std::lround (valueToUse.getNumeric());
     if (ratingOf (slider.getStars(), slider.getMaximumStars()) == rating)
         return;
     slider.setStars (starsOf (rating, slider.getMaximumStars()));
 }
 
-void RatingType::Editor::valueChanged (lube::Value* value)
+void RatingType::Editor::valueChanged (lube::Value* valueToUse)
 {
-    if (value != nullptr)
-        showValue (*value);
+    if (valueToUse != nullptr)
+        showValue (*valueToUse);
 }
 
 void RatingType::Editor::beginEditing()

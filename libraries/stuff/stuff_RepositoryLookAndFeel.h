@@ -137,7 +137,7 @@ private:
 class SeparatorBar : public juce::Component
 {
 public:
-    explicit SeparatorBar (bool vertical) : vertical (vertical) {}
+    explicit SeparatorBar (bool verticalToUse) : vertical (verticalToUse) {}
     void paint (juce::Graphics& g) override;
     bool isVertical() const noexcept { return vertical; }
 

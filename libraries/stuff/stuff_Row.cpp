@@ -10,7 +10,7 @@ using WillChange = core::UnaryNotification<Row, RowListener, &RowListener::rowWi
 using Changed = core::BinaryNotification<Row, RowListener, &RowListener::rowChanged, lube::Id, const lube::Value&>;
 }
 
-Row::Row (Rows* owner) : rows (owner) {}
+Row::Row (Rows* ownerToUse) : rows (ownerToUse) {}
 
 Row::~Row() = default;
 

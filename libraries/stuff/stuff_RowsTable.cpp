@@ -123,9 +123,9 @@ void RowsTable::toSourceIndices (const lube::IndexSelection& selection, lube::In
 void RowsTable::fillBrowseItems (std::vector<BrowseItem>& items, int& position, lube::Index currentIndex, lube::Id column, bool titleMode)
 {
     const auto n = (int64_t) items.size();
-    const auto count = current->getSize().get();
+    const auto rowCount = current->getSize().get();
     auto start = juce::jmax<int64_t> (0, currentIndex.get() - position);
-    const auto end = juce::jmin<int64_t> (count - 1, start + n) + 1;
+    const auto end = juce::jmin<int64_t> (rowCount - 1, start + n) + 1;
     if (end - start < n)
         start = juce::jmax<int64_t> (0, end - n);
 
@@ -145,7 +145,7 @@ void RowsTable::fillBrowseItems (std::vector<BrowseItem>& items, int& position, 
     else
     {
         int filled = 0;
-        for (auto r = start; filled < n && r < count; ++r, ++filled)
+        for (auto r = start; filled < n && r < rowCount; ++r, ++filled)
         {
             auto row = current->getRow (r);
             items[(size_t) filled].text = row->getValue (column).getPresentationText();

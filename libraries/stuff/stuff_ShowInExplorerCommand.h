@@ -13,7 +13,7 @@ namespace files
 class ShowInExplorerCommand : public stuff::Command
 {
 public:
-    explicit ShowInExplorerCommand (const juce::File& file) : file (file) {}
+    explicit ShowInExplorerCommand (const juce::File& fileToUse) : file (fileToUse) {}
     juce::String getName() const override { return "showInExplorer"; }
     /** Code 16, saying so, when the file is missing or a folder. */
     std::unique_ptr<lube::CommandResult> execute() override;

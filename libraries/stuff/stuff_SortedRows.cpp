@@ -118,7 +118,7 @@ bool SortedRows::sortByKeys()
     std::vector<uint8_t> text;
     text.reserve (n * 16); // the tails beyond the keys of a column of titles, mostly
     std::vector<juce::juce_wchar> codePoints;
-    enum class Kind { none, number, text } kind = Kind::none;
+    enum class Kind { none, number, textual } kind = Kind::none;
     constexpr auto voidMark = std::numeric_limits<uint32_t>::max();
 
     // A position the source does not visit sorts as void.
@@ -147,7 +147,7 @@ bool SortedRows::sortByKeys()
             return;
         }
 
-        if (kind != Kind::text)
+        if (kind != Kind::textual)
         {
             int64_t key = 0;
             if (type.getSortKey (v.getData(), key))
@@ -169,7 +169,7 @@ bool SortedRows::sortByKeys()
             keyed = false;
             return;
         }
-        kind = Kind::text;
+        kind = Kind::textual;
 
         const auto begin = text.size();
         for (auto c : codePoints)

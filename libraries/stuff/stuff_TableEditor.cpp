@@ -190,12 +190,12 @@ void TableEditor::cursorMoved (lube::Index row)
     cursorRowPort.setValue (source);
 }
 
-void TableEditor::selectionChanged (lube::IndexSelector*, const lube::IndexSelection& selection)
+void TableEditor::selectionChanged (lube::IndexSelector*, const lube::IndexSelection& selectionToUse)
 {
     auto* rowsTable = getRowsTable();
     lube::IndexSelection source;
     if (rowsTable != nullptr)
-        rowsTable->toSourceIndices (selection, source);
+        rowsTable->toSourceIndices (selectionToUse, source);
     sourceSelection = source;
     selectedRowsPort.setValue (sourceSelection);
 }

@@ -83,9 +83,9 @@ bool AsyncThreadedTask::announcesEnd() const { return true; }
 bool AsyncThreadedTask::run()
 {
     CORE_ASSERT_MESSAGE_THREAD;
-    auto* manager = getManager();
+    auto* taskManager = getManager();
 
-    if (manager == nullptr || decorated == nullptr)
+    if (taskManager == nullptr || decorated == nullptr)
     {
         queueEvent (eventStopped);
         return false;
@@ -107,7 +107,7 @@ bool AsyncThreadedTask::run()
         ++poolHolds;
     }
 
-    if (! manager->addJob (job.get()))
+    if (! taskManager->addJob (job.get()))
     {
         if (counted)
         {
@@ -122,9 +122,9 @@ bool AsyncThreadedTask::run()
     return true;
 }
 
-bool AsyncThreadedTask::executeHere (TaskManager* manager)
+bool AsyncThreadedTask::executeHere (TaskManager* managerToUse)
 {
-    beginExecution (manager);
+    beginExecution (managerToUse);
     bool completed = false;
 
     // Nothing to run, or the same task is in the pool already (that run goes on).
@@ -133,7 +133,7 @@ bool AsyncThreadedTask::executeHere (TaskManager* manager)
     else if (job->getPool() == nullptr)
     {
         cancelWanted = false;
-        completed = decorated->execute (manager);
+        completed = decorated->execute (managerToUse);
         queueEvent (completed ? eventFinished : eventStopped);
     }
 
@@ -236,12 +236,12 @@ void AsyncThreadedTask::queueProperty (PropertyId id)
 void AsyncThreadedTask::handleAsyncUpdate()
 {
     std::set<int> taken;
-    std::set<PropertyId> properties;
+    std::set<PropertyId> changed;
 
     {
         const std::lock_guard<core::CriticalSection> sl (lock);
         taken.swap (events);
-        properties.swap (changedProperties);
+        changed.swap (changedProperties);
     }
 
     if (taken.empty())
@@ -254,7 +254,7 @@ void AsyncThreadedTask::handleAsyncUpdate()
         notify (this, core::UnaryNotification<Task, TaskListener, &TaskListener::taskProgressChanged, float> (getProgress()));
 
     if (taken.count (eventProperty) != 0)
-        for (auto id : properties)
+        for (auto id : changed)
             notify (this, core::UnaryNotification<Task, TaskListener, &TaskListener::taskPropertyChanged, PropertyId> (id));
 
     if (taken.count (eventFinished) != 0)

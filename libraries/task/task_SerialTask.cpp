@@ -39,11 +39,11 @@ void SerialTask::cancel()
 
 bool SerialTask::announcesEnd() const { return true; }
 
-void SerialTask::stopRequestedHook (bool keep)
+void SerialTask::stopRequestedHook (bool keepToUse)
 {
     if (decorated != nullptr)
     {
-        if (keep)
+        if (keepToUse)
             decorated->requestSuspend();
         else
             decorated->requestCancel();

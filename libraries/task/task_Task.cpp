@@ -144,12 +144,12 @@ void Task::setProgress (float percent, bool notifyListeners)
         notify (this, core::UnaryNotification<Task, TaskListener, &TaskListener::taskProgressChanged, float> (percent));
 }
 
-void Task::setProgressOf (double done, double total, bool notifyListeners)
+void Task::setProgressOf (double doneToUse, double total, bool notifyListeners)
 {
     if (! (total > 0.0))
         return;
 
-    setProgress ((float) (done * 100.0 / total), notifyListeners);
+    setProgress ((float) (doneToUse * 100.0 / total), notifyListeners);
 }
 
 bool Task::getProperty (PropertyId id, PropertyValue& value) const

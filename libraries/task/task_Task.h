@@ -121,9 +121,9 @@ public:
         percentage, so the stored progress stays as it is. */
     template <typename Number,
               typename = std::enable_if_t<std::is_arithmetic_v<Number> && ! std::is_same_v<Number, bool>>>
-    void setProgress (Number done, Number total, bool notify = true)
+    void setProgress (Number doneToUse, Number total, bool notify = true)
     {
-        setProgressOf ((double) done, (double) total, notify);
+        setProgressOf ((double) doneToUse, (double) total, notify);
     }
 
     /** Copies the value stored under the id; false when there is none. */

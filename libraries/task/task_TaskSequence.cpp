@@ -2,7 +2,7 @@
 
 namespace task
 {
-TaskSequence::TaskSequence (const juce::String& name) : Task (name) {}
+TaskSequence::TaskSequence (const juce::String& nameToUse) : Task (nameToUse) {}
 
 TaskSequence::~TaskSequence()
 {
@@ -85,21 +85,21 @@ void TaskSequence::startNext()
     }
 }
 
-void TaskSequence::endCurrent (bool finished)
+void TaskSequence::endCurrent (bool finishedNow)
 {
     if (auto* c = current.load())
         c->removeListener (this);
 
     currentEnded = true;
-    currentFinished = finished;
+    currentFinished = finishedNow;
 
-    if (finished)
+    if (finishedNow)
         ++completed;
 
     if (insideExecute)
         return; // startNext goes on when the sub-task's execute returns
 
-    if (finished)
+    if (finishedNow)
     {
         startNext();
     }
@@ -159,11 +159,11 @@ void TaskSequence::cancel()
         c->cancel();
 }
 
-void TaskSequence::stopRequestedHook (bool keep)
+void TaskSequence::stopRequestedHook (bool keepToUse)
 {
     if (auto* c = current.load())
     {
-        if (keep)
+        if (keepToUse)
             c->requestSuspend();
         else
             c->requestCancel();

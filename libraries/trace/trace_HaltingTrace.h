@@ -11,7 +11,7 @@ namespace trace
 class HaltingTrace : public Trace
 {
 public:
-    explicit HaltingTrace (int threshold) noexcept : threshold (threshold) {}
+    explicit HaltingTrace (int thresholdToUse) noexcept : threshold (thresholdToUse) {}
 
     int getThreshold() const noexcept { return threshold; }
 

@@ -70,7 +70,7 @@ void AlbumRow::artworkLoaded (const lube::Value& artwork)
 }
 
 //==============================================================================
-AlbumRows::AlbumRows (stuff::Node* node) : stuff::NodeRows (node) {}
+AlbumRows::AlbumRows (stuff::Node* nodeToUse) : stuff::NodeRows (nodeToUse) {}
 
 void AlbumRows::getTypeNames (juce::String& plural, juce::String& singular) const
 {
@@ -78,12 +78,12 @@ void AlbumRows::getTypeNames (juce::String& plural, juce::String& singular) cons
     singular = juce::translate ("Album");
 }
 
-void AlbumRows::fillColumns (lube::Columns& columns) const
+void AlbumRows::fillColumns (lube::Columns& columnsToUse) const
 {
-    columns.add (lube::Id (property::artist), lube::Value (juce::String()));
-    columns.add (lube::Id (property::album), lube::Value (juce::String()));
-    columns.add (lube::Id (property::artwork), lube::Value::of<ArtworkType> (ArtworkRef (new ArtworkObject())));
-    columns.add (lube::Id (property::rating), lube::Value (0));
+    columnsToUse.add (lube::Id (property::artist), lube::Value (juce::String()));
+    columnsToUse.add (lube::Id (property::album), lube::Value (juce::String()));
+    columnsToUse.add (lube::Id (property::artwork), lube::Value::of<ArtworkType> (ArtworkRef (new ArtworkObject())));
+    columnsToUse.add (lube::Id (property::rating), lube::Value (0));
 }
 
 void AlbumRows::storeArtwork (AlbumRow*) {}

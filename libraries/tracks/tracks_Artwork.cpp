@@ -6,7 +6,7 @@
 
 namespace tracks
 {
-ArtworkObject::ArtworkObject (const juce::Image& image) : lube::ImageObject (image) {}
+ArtworkObject::ArtworkObject (const juce::Image& imageToUse) : lube::ImageObject (imageToUse) {}
 
 ArtworkObject::ArtworkObject (const juce::MemoryBlock& encoded)
     : lube::ImageObject (juce::String(), encoded.getData(), encoded.getSize())
@@ -48,23 +48,23 @@ bool ArtworkObject::isOwnEditor (const lube::ValueEditor* editor) const
 void ArtworkObject::paint (juce::Graphics& g, const juce::Rectangle<int>& area, const lube::Style&) const
 {
     // The look supplies no frame picture here: the artwork alone, centred.
-    const auto image = getImage();
-    if (! image.isValid())
+    const auto artwork = getImage();
+    if (! artwork.isValid())
     {
         const int s = juce::jmin (area.getWidth(), area.getHeight(), 100);
         lube::paintNoArtwork (g, juce::Rectangle<int> (s, s).withCentre (area.getCentre()), 2);
         return;
     }
-    const int x = area.getX() + juce::jmax (0, area.getWidth() - image.getWidth()) / 2;
-    const int y = area.getY() + juce::jmax (0, area.getHeight() - image.getHeight()) / 2;
+    const int x = area.getX() + juce::jmax (0, area.getWidth() - artwork.getWidth()) / 2;
+    const int y = area.getY() + juce::jmax (0, area.getHeight() - artwork.getHeight()) / 2;
     g.setOpacity (1.0f);
-    g.drawImageAt (image, x, y);
+    g.drawImageAt (artwork, x, y);
 }
 
 const juce::String& ArtworkObject::getClassName() const
 {
-    static const juce::String name ("ArtworkObject");
-    return name;
+    static const juce::String className ("ArtworkObject");
+    return className;
 }
 
 //==============================================================================
@@ -123,9 +123,9 @@ ArtworkValueEditor::~ArtworkValueEditor()
     clearButton.removeListener (this);
 }
 
-bool ArtworkValueEditor::canEdit (const lube::Value& value) const
+bool ArtworkValueEditor::canEdit (const lube::Value& valueToUse) const
 {
-    return value.is<ArtworkType>();
+    return valueToUse.is<ArtworkType>();
 }
 
 bool ArtworkValueEditor::loadArtworkFile (const juce::File& file)
@@ -179,8 +179,8 @@ void ArtworkValueEditor::resized()
 
 void ArtworkValueEditor::paint (juce::Graphics& g)
 {
-    const auto& value = getValue();
-    const auto* artwork = value.is<ArtworkType>() ? value.get<ArtworkType>() : nullptr;
+    const auto& current = getValue();
+    const auto* artwork = current.is<ArtworkType>() ? current.get<ArtworkType>() : nullptr;
     // The frame is two pixels larger than the inner picture area.
     const auto frame = getLocalBounds().withSizeKeepingCentre (juce::jmin (getWidth(), 102), juce::jmin (getHeight(), 102));
     const auto inner = frame.reduced (1);
@@ -207,8 +207,8 @@ void ArtworkValueEditor::paintOverChildren (juce::Graphics& g)
 
 void ArtworkValueEditor::mouseDrag (const juce::MouseEvent&)
 {
-    const auto& value = getValue();
-    const auto* artwork = value.is<ArtworkType>() ? value.get<ArtworkType>() : nullptr;
+    const auto& current = getValue();
+    const auto* artwork = current.is<ArtworkType>() ? current.get<ArtworkType>() : nullptr;
     if (artwork != nullptr && artwork->hasImage() && ! isDragAndDropActive())
         startDragging ("artwork", this, juce::ScaledImage (artwork->getImage()), true);
 }

@@ -67,11 +67,11 @@ bool CueLoops::contains (int index) const
 
 int CueLoops::getNumOccupied() const
 {
-    int count = 0;
+    int pointCount = 0;
     for (int i = 0; i < numSlots; ++i)
         if (contains (i))
-            ++count;
-    return count;
+            ++pointCount;
+    return pointCount;
 }
 
 bool CueLoops::getCueLoop (int index, double& start, double& end) const
@@ -177,11 +177,11 @@ bool CueLoops::unpack (binary::Input& input)
         return true;
 
     binary::MessagePackReader reader (input);
-    uint32_t count = 0;
-    if (! reader.readArray (count))
+    uint32_t pointCount = 0;
+    if (! reader.readArray (pointCount))
         return false;
 
-    for (uint32_t element = 0; element < count; ++element)
+    for (uint32_t element = 0; element < pointCount; ++element)
     {
         uint32_t items = 0;
         if (! reader.readArray (items) || (items != 3 && items != 4))

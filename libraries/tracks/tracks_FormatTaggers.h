@@ -63,7 +63,7 @@ public:
 class XiphTagger : public GenericFieldsTagger
 {
 public:
-    XiphTagger (TrackFileInfo& info, bool flac) : GenericFieldsTagger (info), flac (flac) {}
+    XiphTagger (TrackFileInfo& info, bool flacToUse) : GenericFieldsTagger (info), flac (flacToUse) {}
 
     bool readAll (bool readArtwork) override;
     juce::Image readArtwork (const juce::String& description) override;

@@ -34,8 +34,8 @@ lube::Value dateTime (const juce::Time& t) { return lube::Value::of<lube::DateAn
 }
 
 //==============================================================================
-FileTrack::FileTrack (stuff::Rows* owner, const juce::File& f)
-    : Track (owner), file (f), info (f, false), id (idOfPath (f.getFullPathName()))
+FileTrack::FileTrack (stuff::Rows* ownerToUse, const juce::File& f)
+    : Track (ownerToUse), file (f), info (f, false), id (idOfPath (f.getFullPathName()))
 {
     fillValues();
 }
@@ -118,12 +118,12 @@ bool FileTrack::storeValue (lube::Id column, const lube::Value& value)
     // The tag fields a file track takes; its tempo is stored whole.
     static constexpr uint64_t fields[] = { p::name,  p::artist,    p::album,    p::genre, p::comments, p::year, p::rating,
                                            p::track, p::remixedBy, p::producer, p::label, p::key,      p::grouping };
-    const auto id = column.get();
+    const auto columnId = column.get();
     bool stored = false;
-    if (id == p::bpm)
+    if (columnId == p::bpm)
         stored = info.setBpm (value.isVoid() ? 0.0 : std::nearbyint (value.getNumeric()));
-    else if (std::find (std::begin (fields), std::end (fields), id) != std::end (fields))
-        stored = setTagField (info, id, value);
+    else if (std::find (std::begin (fields), std::end (fields), columnId) != std::end (fields))
+        stored = setTagField (info, columnId, value);
     else
         return false;
     if (stored)
@@ -138,7 +138,7 @@ void FileTrack::setArtwork (const lube::Value& newArtwork, int)
 }
 
 //==============================================================================
-ImportTracks::ImportTracks (stuff::Node* node) : Tracks (node) {}
+ImportTracks::ImportTracks (stuff::Node* nodeToUse) : Tracks (nodeToUse) {}
 
 ImportTracks::~ImportTracks() = default;
 
@@ -153,7 +153,7 @@ int32_t ImportTracks::importFile (const juce::File& file)
 const juce::FileFilter& ImportTracks::getFileFilter() const { return getTrackFileFilter(); }
 
 //==============================================================================
-ImportNode::ImportNode (stuff::Repository* repository, const juce::String& name) : TracksNode (repository), name (name)
+ImportNode::ImportNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse) : TracksNode (repositoryToUse), name (nameToUse)
 {
     setFolder (false);
     setRenamable (false);
@@ -163,7 +163,7 @@ lube::Id ImportNode::getId() const { return lube::Id ((uint64_t) (int64_t) name.
 
 core::Ref<stuff::Rows> ImportNode::createRows() { return core::Ref<stuff::Rows> (new ImportTracks (this)); }
 
-ImportRootNode::ImportRootNode (stuff::Repository* repository) : stuff::Node (repository)
+ImportRootNode::ImportRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse)
 {
     setFolder (true);
 }

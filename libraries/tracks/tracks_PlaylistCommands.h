@@ -36,7 +36,7 @@ juce::String playlistNameOf (const juce::File& file);
 class CreatePlaylistCommandBase : public stuff::Command
 {
 public:
-    CreatePlaylistCommandBase (const stuff::Uri& parent, const juce::String& name) : parent (parent), name (name) {}
+    CreatePlaylistCommandBase (const stuff::Uri& parentToUse, const juce::String& nameToUse) : parent (parentToUse), name (nameToUse) {}
     std::unique_ptr<lube::CommandResult> execute() override;
     virtual juce::String getDefaultName() const = 0;
 
@@ -83,8 +83,8 @@ public:
 class CopySampleBankCommand : public CreatePlaylistCommandBase
 {
 public:
-    CopySampleBankCommand (const stuff::Uri& source, const stuff::Uri& parent, const juce::String& name)
-        : CreatePlaylistCommandBase (parent, name), source (source) {}
+    CopySampleBankCommand (const stuff::Uri& sourceToUse, const stuff::Uri& parentToUse, const juce::String& nameToUse)
+        : CreatePlaylistCommandBase (parentToUse, nameToUse), source (sourceToUse) {}
     juce::String getName() const override { return "copy-samplebank"; }
     juce::String getDefaultName() const override;
     std::unique_ptr<lube::CommandResult> execute() override;
@@ -113,7 +113,7 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
 class ImportPlaylistCommand : public stuff::Command
 {
 public:
-    explicit ImportPlaylistCommand (const stuff::Uri& target) : target (target) {}
+    explicit ImportPlaylistCommand (const stuff::Uri& targetToUse) : target (targetToUse) {}
     juce::String getName() const override { return "import-playlist"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getTarget() const noexcept { return target; }
@@ -127,7 +127,7 @@ private:
 class ImportPlaylistDirectoryCommand : public stuff::Command
 {
 public:
-    ImportPlaylistDirectoryCommand (const stuff::Uri& target, const juce::String& directory) : target (target), directory (directory) {}
+    ImportPlaylistDirectoryCommand (const stuff::Uri& targetToUse, const juce::String& directoryToUse) : target (targetToUse), directory (directoryToUse) {}
     juce::String getName() const override { return "import-playlist-directory"; }
     std::unique_ptr<lube::CommandResult> execute() override;
 
@@ -145,7 +145,7 @@ bool writeM3u (stuff::Rows& rows, const juce::File& file);
 class SavePlaylistAsCommand : public stuff::Command
 {
 public:
-    explicit SavePlaylistAsCommand (const stuff::Uri& list) : list (list) {}
+    explicit SavePlaylistAsCommand (const stuff::Uri& listToUse) : list (listToUse) {}
     juce::String getName() const override { return "save-playlist-as"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getList() const noexcept { return list; }

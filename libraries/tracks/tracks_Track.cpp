@@ -4,7 +4,7 @@
 
 namespace tracks
 {
-Track::Track (stuff::Rows* owner) : stuff::Row (owner), status (lube::Value::of<TrackStatusType> (TrackStatus())) {}
+Track::Track (stuff::Rows* ownerToUse) : stuff::Row (ownerToUse), status (lube::Value::of<TrackStatusType> (TrackStatus())) {}
 
 Track::~Track() = default;
 

@@ -25,7 +25,7 @@ bool isTrackFile (const juce::File& file);
 class RemoveReferenceTracksCommand : public stuff::Command
 {
 public:
-    RemoveReferenceTracksCommand (const stuff::Uri& rows, const juce::ModifierKeys& modifiers) : uri (rows), modifiers (modifiers) {}
+    RemoveReferenceTracksCommand (const stuff::Uri& rows, const juce::ModifierKeys& modifiersToUse) : uri (rows), modifiers (modifiersToUse) {}
     juce::String getName() const override { return "remove-references"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getUri() const noexcept { return uri; }

@@ -79,8 +79,8 @@ bool DefaultTracksNode::appendToPath (stuff::Path& path) const
 }
 
 //==============================================================================
-TrackListNode::TrackListNode (stuff::Repository* repository, TrackListModel* listModel)
-    : TracksNode (repository), model (listModel)
+TrackListNode::TrackListNode (stuff::Repository* repositoryToUse, TrackListModel* listModel)
+    : TracksNode (repositoryToUse), model (listModel)
 {
     jassert (model != nullptr);
     setFolder (false);
@@ -90,13 +90,13 @@ TrackListNode::~TrackListNode() = default;
 
 core::Ref<stuff::Rows> TrackListNode::createRows()
 {
-    auto rows = model->createRows (this);
-    return rows != nullptr ? rows : stuff::Node::createRows();
+    auto modelRows = model->createRows (this);
+    return modelRows != nullptr ? modelRows : stuff::Node::createRows();
 }
 
 //==============================================================================
-TrackListFolderNode::TrackListFolderNode (stuff::Repository* repository, TrackListModel* folderModel)
-    : TrackListNode (repository, folderModel)
+TrackListFolderNode::TrackListFolderNode (stuff::Repository* repositoryToUse, TrackListModel* folderModel)
+    : TrackListNode (repositoryToUse, folderModel)
 {
     setFolder (true);
 }
@@ -122,9 +122,9 @@ core::Ref<stuff::Node> TrackListFolderNode::makeNode (stuff::Repository* reposit
 
 void TrackListFolderNode::loadChildren()
 {
-    std::vector<TrackListModelRef> children;
-    model->getChildren (children);
-    for (auto& child : children)
+    std::vector<TrackListModelRef> childModels;
+    model->getChildren (childModels);
+    for (auto& child : childModels)
         if (child != nullptr)
             addChild (makeNode (getRepository(), child.get()).get(), false);
 }

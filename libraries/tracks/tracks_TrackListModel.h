@@ -77,7 +77,7 @@ private:
 class TracksNode : public stuff::Node
 {
 public:
-    explicit TracksNode (stuff::Repository* repository) : stuff::Node (repository) {}
+    explicit TracksNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse) {}
     std::unique_ptr<juce::Component> createContentEditor() override;
     bool suitsEditor (juce::Component* editor) const override;
 };

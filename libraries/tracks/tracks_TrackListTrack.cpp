@@ -6,8 +6,8 @@
 
 namespace tracks
 {
-TrackListTrack::TrackListTrack (stuff::Rows* owner, Track* sourceTrack, std::unique_ptr<TrackListTrackModel> entryModel)
-    : Track (owner), source (sourceTrack), entry (entryModel != nullptr ? std::move (entryModel) : std::make_unique<TrackListTrackModel>())
+TrackListTrack::TrackListTrack (stuff::Rows* ownerToUse, Track* sourceTrack, std::unique_ptr<TrackListTrackModel> entryModel)
+    : Track (ownerToUse), source (sourceTrack), entry (entryModel != nullptr ? std::move (entryModel) : std::make_unique<TrackListTrackModel>())
 {
     jassert (source != nullptr);
     if (source != nullptr)

@@ -13,8 +13,8 @@ namespace tracks
 class RowsTypeCommand : public stuff::MoveCommand
 {
 public:
-    RowsTypeCommand (const stuff::Uri& source, const stuff::Uri& target, bool isSample)
-        : source (source), target (target), sample (isSample) {}
+    RowsTypeCommand (const stuff::Uri& sourceToUse, const stuff::Uri& targetToUse, bool isSample)
+        : source (sourceToUse), target (targetToUse), sample (isSample) {}
     const stuff::Uri& getSource() const noexcept { return source; }
     const stuff::Uri& getTarget() const noexcept { return target; }
     bool isSample() const noexcept { return sample; }
@@ -49,8 +49,8 @@ public:
 class ImportFilesAndSetTrackTypesCommand : public stuff::MoveCommand
 {
 public:
-    ImportFilesAndSetTrackTypesCommand (const stuff::Uri& target, const juce::StringArray& files, bool isSample)
-        : target (target), files (files), sample (isSample) {}
+    ImportFilesAndSetTrackTypesCommand (const stuff::Uri& targetToUse, const juce::StringArray& filesToUse, bool isSample)
+        : target (targetToUse), files (filesToUse), sample (isSample) {}
     juce::String getName() const override { return "import-files-and-set-tracks-type"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getTarget() const noexcept { return target; }
@@ -68,7 +68,7 @@ private:
 class EditSmartPlaylistCommand : public stuff::Command
 {
 public:
-    EditSmartPlaylistCommand (const stuff::Uri& list, bool editing) : list (list), editing (editing) {}
+    EditSmartPlaylistCommand (const stuff::Uri& listToUse, bool editingToUse) : list (listToUse), editing (editingToUse) {}
     juce::String getName() const override { return "edit-smart-playlist"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getList() const noexcept { return list; }

@@ -98,7 +98,7 @@ std::vector<core::Ref<stuff::Row>> rowsOverSources (const stuff::NodeRows& rows,
 }
 
 //==============================================================================
-Tracks::Tracks (stuff::Node* node) : stuff::NodeRows (node) {}
+Tracks::Tracks (stuff::Node* nodeToUse) : stuff::NodeRows (nodeToUse) {}
 
 Tracks::~Tracks() = default;
 
@@ -108,13 +108,13 @@ void Tracks::getTypeNames (juce::String& plural, juce::String& singular) const
     singular = "Track";
 }
 
-void Tracks::fillColumns (lube::Columns& columns) const
+void Tracks::fillColumns (lube::Columns& columnsToUse) const
 {
     for (auto& [id, prototype] : makeColumnPrototypes())
-        columns.add (lube::Id (id), prototype);
+        columnsToUse.add (lube::Id (id), prototype);
 
     for (auto id : { property::artwork, property::artworkStatus, property::dateModified })
-        columns.setColumnFlag (lube::Id (id), true);
+        columnsToUse.setColumnFlag (lube::Id (id), true);
 }
 
 bool Tracks::containsFile (const juce::String&) const
@@ -146,8 +146,8 @@ stuff::NodeRows* notifyingRowsOf (stuff::Rows* rows)
 }
 
 //==============================================================================
-SourcedTracks::SourcedTracks (stuff::Node* node, stuff::FilteredRows* sourceRows)
-    : Tracks (node), source (sourceRows), notifying (notifyingRowsOf (sourceRows))
+SourcedTracks::SourcedTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceRows)
+    : Tracks (nodeToUse), source (sourceRows), notifying (notifyingRowsOf (sourceRows))
 {
     if (notifying != nullptr)
         notifying->addListener (this);
@@ -172,11 +172,11 @@ void SourcedTracks::endUpdate()
 }
 
 //==============================================================================
-void TrackListTracks::fillColumns (lube::Columns& columns) const
+void TrackListTracks::fillColumns (lube::Columns& columnsToUse) const
 {
     if (source != nullptr)
-        source->fillColumns (columns);
-    columns.add (lube::Id (property::trackNo), lube::Value::of<lube::Int32Type> (0));
+        source->fillColumns (columnsToUse);
+    columnsToUse.add (lube::Id (property::trackNo), lube::Value::of<lube::Int32Type> (0));
 }
 
 lube::Id TrackListTracks::getOrderColumn() const
@@ -272,8 +272,8 @@ void TrackListTracks::sourceRowsRemoved (const lube::IdSelection& ids)
 }
 
 //==============================================================================
-TrackSetTrack::TrackSetTrack (stuff::Rows* rows, Track* sourceTrack, int32_t* idCell)
-    : Track (rows), source (sourceTrack), id (idCell)
+TrackSetTrack::TrackSetTrack (stuff::Rows* rowsToUse, Track* sourceTrack, int32_t* idCell)
+    : Track (rowsToUse), source (sourceTrack), id (idCell)
 {
     jassert (source != nullptr);
     if (source != nullptr)
@@ -338,10 +338,10 @@ void TrackSetTrack::rowChanged (stuff::Row*, lube::Id column, const lube::Value&
 }
 
 //==============================================================================
-void TrackSetTracks::fillColumns (lube::Columns& columns) const
+void TrackSetTracks::fillColumns (lube::Columns& columnsToUse) const
 {
     if (source != nullptr)
-        source->fillColumns (columns);
+        source->fillColumns (columnsToUse);
 }
 
 stuff::RowsInsertResult TrackSetTracks::insertAnyRow (stuff::Row* row)

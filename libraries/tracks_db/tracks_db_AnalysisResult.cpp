@@ -231,11 +231,11 @@ uint32_t AnalysisResult::getPendingChanges() const
     return changed;
 }
 
-void AnalysisResult::setPeaks (const uint8_t* left, const uint8_t* right, int32_t count, double grainMs)
+void AnalysisResult::setPeaks (const uint8_t* left, const uint8_t* right, int32_t countToUse, double grainMs)
 {
     {
         const std::lock_guard<std::recursive_mutex> held (lock);
-        peaks.set (left, right, count, grainMs);
+        peaks.set (left, right, countToUse, grainMs);
         mark (peaksPart);
     }
     triggerAsyncUpdate();

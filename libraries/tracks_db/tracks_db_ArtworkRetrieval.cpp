@@ -74,8 +74,8 @@ juce::Rectangle<int> storedArtworkSize (int width, int height)
 }
 
 //==============================================================================
-ArtworkRetrievalTask::ArtworkRetrievalTask (const juce::String& name, std::shared_ptr<CollectionDatabase> db)
-    : Task (name), database (std::move (db))
+ArtworkRetrievalTask::ArtworkRetrievalTask (const juce::String& nameToUse, std::shared_ptr<CollectionDatabase> db)
+    : Task (nameToUse), database (std::move (db))
 {
 }
 
@@ -339,8 +339,8 @@ void AlbumModel::taskFinished (task::Task* t)
         core::Ref<tracks::ArtworkObject> artwork (new tracks::ArtworkObject (picture));
         const lube::Value value (lube::TypeTag<tracks::ArtworkType>(), artwork);
         setArtwork (value);
-        if (auto* row = getRow())
-            row->artworkLoaded (value);
+        if (auto* albumRow = getRow())
+            albumRow->artworkLoaded (value);
     }
     releaseTask();
 }

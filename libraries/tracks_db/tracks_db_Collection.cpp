@@ -36,10 +36,10 @@ stuff::Path homePath() { return stuff::Path (stuff::Path::home); }
 class Scheme : public stuff::RepositoryScheme
 {
 public:
-    Scheme (const char* name, const char* displayName, bool translated, bool tree, bool rootItem,
-            std::function<core::Ref<stuff::Repository>()> make)
-        : name (name), displayName (displayName), translated (translated), tree (tree), rootItem (rootItem),
-          make (std::move (make))
+    Scheme (const char* nameToUse, const char* displayNameToUse, bool translatedToUse, bool treeToUse, bool rootItemToUse,
+            std::function<core::Ref<stuff::Repository>()> makeToUse)
+        : name (nameToUse), displayName (displayNameToUse), translated (translatedToUse), tree (treeToUse), rootItem (rootItemToUse),
+          make (std::move (makeToUse))
     {
     }
 

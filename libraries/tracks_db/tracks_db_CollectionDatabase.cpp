@@ -145,8 +145,8 @@ bool registerRegexpFunction (sqlite3* connection)
 }
 
 //==============================================================================
-CollectionDatabase::CollectionDatabase (const juce::String& path, const program::Version& v)
-    : Database (path),
+CollectionDatabase::CollectionDatabase (const juce::String& pathToUse, const program::Version& v)
+    : Database (pathToUse),
       version (v),
       infoTable (*this, "DBInfo"),
       tracksTable (*this, musicTableName),

@@ -39,8 +39,8 @@ stuff::Node* makeListRoot (stuff::Repository* repository, tracks::TrackListModel
 }
 }
 
-CollectionNode::CollectionNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
-    : Node (repository), database (std::move (db))
+CollectionNode::CollectionNode (stuff::Repository* repositoryToUse, std::shared_ptr<CollectionDatabase> db)
+    : Node (repositoryToUse), database (std::move (db))
 {
     setFolder (true);
     setIconFromSet (*this, druvo::TrackStatusIcons::collectionNode);
@@ -49,7 +49,7 @@ CollectionNode::CollectionNode (stuff::Repository* repository, std::shared_ptr<C
 void CollectionNode::loadChildren()
 {
     using I = druvo::TrackStatusIcons;
-    const struct { const char* name; int64_t id; int icon; } children[] = {
+    const struct { const char* name; int64_t id; int icon; } childNodes[] = {
         { "Music", musicId, I::musicChild0 },
         { "Playlists", playlistsId, I::trackListFolder },
         { "Smartlists", smartlistsId, I::smartPlaylist },
@@ -57,7 +57,7 @@ void CollectionNode::loadChildren()
         { "History", historyId, I::trackListFolder },
         { "Albums", albumsId, -1 },
     };
-    for (const auto& c : children)
+    for (const auto& c : childNodes)
     {
         stuff::Node* child = nullptr;
         tracks::TrackListModel* lists = nullptr;
@@ -95,17 +95,17 @@ core::Ref<stuff::Rows> CollectionNode::createRows()
     return core::Ref<stuff::Rows> (new stuff::EmptyNodeRows (const_cast<CollectionNode*> (this)));
 }
 
-MusicNode::MusicNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
-    : NamedNode (repository, "Music", CollectionNode::musicId), database (std::move (db))
+MusicNode::MusicNode (stuff::Repository* repositoryToUse, std::shared_ptr<CollectionDatabase> db)
+    : NamedNode (repositoryToUse, "Music", CollectionNode::musicId), database (std::move (db))
 {
 }
 
 core::Ref<stuff::Rows> MusicNode::createRows()
 {
-    core::Ref<CollectionTracks> rows (new CollectionTracks (this, database));
-    rows->attach();
-    madeRows = rows.get();
-    return core::Ref<stuff::Rows> (rows.get());
+    core::Ref<CollectionTracks> collectionTracks (new CollectionTracks (this, database));
+    collectionTracks->attach();
+    madeRows = collectionTracks.get();
+    return core::Ref<stuff::Rows> (collectionTracks.get());
 }
 
 //==============================================================================
@@ -115,7 +115,7 @@ namespace
 class AlbumRowsOfTable : public tracks::AlbumRows
 {
 public:
-    AlbumRowsOfTable (stuff::Node* node, std::shared_ptr<CollectionDatabase> db) : AlbumRows (node), database (std::move (db))
+    AlbumRowsOfTable (stuff::Node* nodeToUse, std::shared_ptr<CollectionDatabase> db) : AlbumRows (nodeToUse), database (std::move (db))
     {
     }
 
@@ -144,16 +144,16 @@ private:
 };
 }
 
-AlbumsNode::AlbumsNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> db)
-    : NamedNode (repository, "Albums", CollectionNode::albumsId), database (std::move (db))
+AlbumsNode::AlbumsNode (stuff::Repository* repositoryToUse, std::shared_ptr<CollectionDatabase> db)
+    : NamedNode (repositoryToUse, "Albums", CollectionNode::albumsId), database (std::move (db))
 {
 }
 
 core::Ref<stuff::Rows> AlbumsNode::createRows()
 {
-    core::Ref<AlbumRowsOfTable> rows (new AlbumRowsOfTable (this, database));
-    rows->read();
-    return core::Ref<stuff::Rows> (rows.get());
+    core::Ref<AlbumRowsOfTable> albumRows (new AlbumRowsOfTable (this, database));
+    albumRows->read();
+    return core::Ref<stuff::Rows> (albumRows.get());
 }
 
 //==============================================================================
@@ -220,8 +220,8 @@ core::Ref<stuff::Rows> MemoryListModel::createRows (stuff::Node* node)
     return core::Ref<stuff::Rows> (new MemoryTracks (node, source.get()));
 }
 
-MemoryRootNode::MemoryRootNode (stuff::Repository* repository)
-    : TrackListRootNode (repository, new tracks::TrackListModel (juce::String(), lube::Id (0)))
+MemoryRootNode::MemoryRootNode (stuff::Repository* repositoryToUse)
+    : TrackListRootNode (repositoryToUse, new tracks::TrackListModel (juce::String(), lube::Id (0)))
 {
     setIconFromSet (*this, druvo::TrackStatusIcons::prepareList);
 }

@@ -24,8 +24,8 @@ class CollectionTracks;
 class NamedNode : public stuff::Node
 {
 public:
-    NamedNode (stuff::Repository* repository, const juce::String& name, int64_t id, uint32_t typeFlags = 512)
-        : Node (repository), name (name), id (id), typeFlags (typeFlags)
+    NamedNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse, int64_t idToUse, uint32_t typeFlagsToUse = 512)
+        : Node (repositoryToUse), name (nameToUse), id (idToUse), typeFlags (typeFlagsToUse)
     {
     }
 
@@ -97,7 +97,7 @@ private:
 class DocksRecord : public sqlite_wrapper::Record
 {
 public:
-    explicit DocksRecord (stuff::NodeLink& link) : link (link) {}
+    explicit DocksRecord (stuff::NodeLink& linkToUse) : link (linkToUse) {}
     int64_t getId() const override { return rowId; }
     void setId (int32_t id) override { rowId = id; }
     bool bind (sqlite_wrapper::Statement& statement) override;
@@ -113,7 +113,7 @@ private:
 class ListRepository : public stuff::Repository
 {
 public:
-    ListRepository (const juce::String& listName, int iconSlot) : listName (listName), iconSlot (iconSlot) {}
+    ListRepository (const juce::String& listNameToUse, int iconSlotToUse) : listName (listNameToUse), iconSlot (iconSlotToUse) {}
     ListRepository* clone() const override { return new ListRepository (*this); }
     stuff::Path getDefaultPath() const override { return stuff::Path ("/" + listName); }
     const juce::String& getListName() const noexcept { return listName; }
@@ -155,7 +155,7 @@ void setTrackCreationCallback (MemoryTrackFactory factory);
 class MemoryTracks : public tracks::TrackListTracks
 {
 public:
-    MemoryTracks (stuff::Node* node, stuff::FilteredRows* source) : TrackListTracks (node, source) {}
+    MemoryTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse) : TrackListTracks (nodeToUse, sourceToUse) {}
 
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     /** Nothing is stored: always true. */
@@ -207,8 +207,8 @@ protected:
 class EmptyRootRepository : public stuff::Repository
 {
 public:
-    explicit EmptyRootRepository (const juce::String& rootName, bool fileAuthority = false)
-        : rootName (rootName), fileAuthority (fileAuthority) {}
+    explicit EmptyRootRepository (const juce::String& rootNameToUse, bool fileAuthorityToUse = false)
+        : rootName (rootNameToUse), fileAuthority (fileAuthorityToUse) {}
     EmptyRootRepository* clone() const override { return new EmptyRootRepository (*this); }
 
 protected:

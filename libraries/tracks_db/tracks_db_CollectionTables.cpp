@@ -14,22 +14,22 @@ constexpr const char* cascade = "ON DELETE CASCADE";
 juce::String nameOf (uint64_t property) { return tracks::getTrackPropertyName (property); }
 }
 
-DatabaseInfoTable::DatabaseInfoTable (Database& db, const juce::String& name) : Table (db, name)
+DatabaseInfoTable::DatabaseInfoTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (textColumn, "version");
     addColumn (integerColumn, "creationTime");
     addColumn (integerColumn, "accessTime");
 }
 
-TrackListTable::TrackListTable (Database& db, const juce::String& name) : Table (db, name)
+TrackListTable::TrackListTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (integerColumn, "folder");
     addColumn (integerColumn, "parentID");
     addColumn (textColumn, "name");
 }
 
-TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& name, const juce::String& listTableName)
-    : Table (db, name), listTable (listTableName)
+TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& nameToUse, const juce::String& listTableName)
+    : Table (db, nameToUse), listTable (listTableName)
 {
     addColumn (integerColumn, "trackID");
     addColumn (integerColumn, "playlistID");
@@ -39,18 +39,18 @@ TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& na
         addForeignKey ("playlistID", listTable, "id", cascade);
 }
 
-SmartPlaylistTable::SmartPlaylistTable (Database& db, const juce::String& name) : TrackListTable (db, name)
+SmartPlaylistTable::SmartPlaylistTable (Database& db, const juce::String& nameToUse) : TrackListTable (db, nameToUse)
 {
     addColumn (blobColumn, "rules");
 }
 
-SampleBanksTable::SampleBanksTable (Database& db, const juce::String& name) : Table (db, name)
+SampleBanksTable::SampleBanksTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (textColumn, "name");
 }
 
-SampleTracksTable::SampleTracksTable (Database& db, const juce::String& name, const juce::String& bankTableName)
-    : Table (db, name)
+SampleTracksTable::SampleTracksTable (Database& db, const juce::String& nameToUse, const juce::String& bankTableName)
+    : Table (db, nameToUse)
 {
     addColumn (integerColumn, "trackID");
     addColumn (integerColumn, "sampleBankID");
@@ -66,13 +66,13 @@ SampleTracksTable::SampleTracksTable (Database& db, const juce::String& name, co
     addConstraint ("CONSTRAINT uc_padIndex UNIQUE(sampleBankID, " + nameOf (p::padIndex) + ")");
 }
 
-HistoryTable::HistoryTable (Database& db, const juce::String& name) : TrackListTable (db, name)
+HistoryTable::HistoryTable (Database& db, const juce::String& nameToUse) : TrackListTable (db, nameToUse)
 {
     addColumn (textColumn, "creationTime");
 }
 
-HistoryTracksTable::HistoryTracksTable (Database& db, const juce::String& name)
-    : TrackListTracksTable (db, name, "History")
+HistoryTracksTable::HistoryTracksTable (Database& db, const juce::String& nameToUse)
+    : TrackListTracksTable (db, nameToUse, "History")
 {
     addColumn (integerColumn, nameOf (p::startTime));
     addColumn (integerColumn, nameOf (p::stopTime));
@@ -81,7 +81,7 @@ HistoryTracksTable::HistoryTracksTable (Database& db, const juce::String& name)
     addColumn (textColumn, nameOf (p::mixMode));
 }
 
-AlbumsTable::AlbumsTable (Database& db, const juce::String& name) : Table (db, name)
+AlbumsTable::AlbumsTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (textColumn, "title", "NOT NULL ON CONFLICT IGNORE COLLATE NOCASE");
     addColumn (textColumn, "artist", "NOT NULL ON CONFLICT IGNORE COLLATE NOCASE");
@@ -91,13 +91,13 @@ AlbumsTable::AlbumsTable (Database& db, const juce::String& name) : Table (db, n
     addConstraint ("UNIQUE (title, artist) ON CONFLICT FAIL");
 }
 
-DocksTable::DocksTable (Database& db, const juce::String& name) : Table (db, name)
+DocksTable::DocksTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (textColumn, "address", "UNIQUE");
     addColumn (integerColumn, "flags");
 }
 
-PrepareTracksTable::PrepareTracksTable (Database& db, const juce::String& name) : Table (db, name)
+PrepareTracksTable::PrepareTracksTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
 {
     addColumn (integerColumn, "trackID", "UNIQUE");
     addForeignKey ("trackID", musicTableName, "id", cascade);

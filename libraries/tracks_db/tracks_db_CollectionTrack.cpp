@@ -167,7 +167,7 @@ auto findIn (Values& values, uint64_t id)
 }
 }
 
-CollectionTrack::CollectionTrack (CollectionTracks& rows) : Track (&rows), owner (rows)
+CollectionTrack::CollectionTrack (CollectionTracks& rowsToUse) : Track (&rowsToUse), owner (rowsToUse)
 {
     // Every track copies the prototypes.
     values = prototypeValues();
@@ -694,14 +694,14 @@ void CollectionTrack::updateAlbumArtwork (int64_t albumId)
     auto* node = owner.getNode();
     auto root = node != nullptr ? node->getRootNode() : core::Ref<stuff::Node>();
     auto albums = root != nullptr ? root->findChild ("Albums") : core::Ref<stuff::Node>();
-    auto rows = albums != nullptr ? albums->getRows() : core::Ref<stuff::Rows>();
-    auto row = rows != nullptr ? rows->findRow (lube::Id ((uint64_t) albumId)) : core::Ref<stuff::Row>();
+    auto albumRows = albums != nullptr ? albums->getRows() : core::Ref<stuff::Rows>();
+    auto row = albumRows != nullptr ? albumRows->findRow (lube::Id ((uint64_t) albumId)) : core::Ref<stuff::Row>();
     auto* album = dynamic_cast<tracks::AlbumRow*> (row.get());
     if (album == nullptr)
         return;
     album->getModel().setArtwork (getValue (lube::Id (p::artwork)));
     album->getModel().artworkStatus = lube::Value (1);
-    rows->rowChanged (album, lube::Id (p::artwork));
+    albumRows->rowChanged (album, lube::Id (p::artwork));
 }
 
 void CollectionTrack::refreshAnalysisStatus()
@@ -916,8 +916,8 @@ void CollectionTracks::setSettingsManager (settings::SettingsManager* manager)
     defaultSettings = manager;
 }
 
-CollectionTracks::CollectionTracks (stuff::Node* node, std::shared_ptr<CollectionDatabase> db, settings::SettingsManager* settings)
-    : NodeRows (node), database (std::move (db)), settingsManager (settings != nullptr ? settings : defaultSettings.load()),
+CollectionTracks::CollectionTracks (stuff::Node* nodeToUse, std::shared_ptr<CollectionDatabase> db, settings::SettingsManager* settings)
+    : NodeRows (nodeToUse), database (std::move (db)), settingsManager (settings != nullptr ? settings : defaultSettings.load()),
       recordThread (*database)
 {
     if (settingsManager != nullptr)
@@ -945,11 +945,11 @@ void CollectionTracks::getTypeNames (juce::String& plural, juce::String& singula
     singular = juce::translate ("Track");
 }
 
-void CollectionTracks::fillColumns (lube::Columns& columns) const
+void CollectionTracks::fillColumns (lube::Columns& columnsToUse) const
 {
     for (const auto id : columnProperties())
-        columns.add (lube::Id (id), prototypeOf (id));
-    columns.setColumnFlag (lube::Id (p::cueLoops), true);
+        columnsToUse.add (lube::Id (id), prototypeOf (id));
+    columnsToUse.setColumnFlag (lube::Id (p::cueLoops), true);
 }
 
 void CollectionTracks::attach()
@@ -985,10 +985,10 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (stuff::Row* row)
 
     quiet = true;
     core::Ref<CollectionTrack> track (new CollectionTrack (*this));
-    const auto& columns = getColumns();
-    for (int i = 0; i < columns.getNumColumns(); ++i)
+    const auto& shownColumns = getColumns();
+    for (int i = 0; i < shownColumns.getNumColumns(); ++i)
     {
-        const auto id = columns.getColumnId (i);
+        const auto id = shownColumns.getColumnId (i);
         if (id.get() == p::status || id.get() == p::artwork)
             continue;
         const auto& value = source->getValue (id);

@@ -15,7 +15,7 @@ namespace tracks_db
 class TrackRowValues : public MusicTrack
 {
 public:
-    explicit TrackRowValues (tracks::Track& track, int64_t rowId = 0) : track (track), rowId (rowId) {}
+    explicit TrackRowValues (tracks::Track& trackToUse, int64_t rowIdToUse = 0) : track (trackToUse), rowId (rowIdToUse) {}
 
     int64_t getRowId() const override { return rowId; }
     void setRowId (int64_t id) override { rowId = id; }

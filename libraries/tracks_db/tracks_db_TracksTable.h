@@ -133,7 +133,7 @@ private:
 class TracksRecord : public sqlite_wrapper::Record
 {
 public:
-    explicit TracksRecord (MusicTrack& track, TracksTable* table = nullptr) : track (track), table (table) {}
+    explicit TracksRecord (MusicTrack& trackToUse, TracksTable* tableToUse = nullptr) : track (trackToUse), table (tableToUse) {}
 
     int64_t getId() const override { return track.getRowId(); }
     void setId (int32_t id) override { track.setRowId (id); }

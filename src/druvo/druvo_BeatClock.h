@@ -127,7 +127,7 @@ public:
         bool restartWait = true; // the request changed: the wait starts over
     };
 
-    explicit QuantizedActionSlot (QuantizedActionTarget& target) noexcept : target (target) {}
+    explicit QuantizedActionSlot (QuantizedActionTarget& targetToUse) noexcept : target (targetToUse) {}
 
     // Message thread. Each returns whether the request differs from the one queued before.
     bool queueJump (int resolution, double positionMs, double beatOffsetMs, BeatClock* clock);

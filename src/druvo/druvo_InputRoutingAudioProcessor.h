@@ -43,7 +43,7 @@ public:
     /** Preset p's map (0 to 5); the identity for other numbers. */
     static const core::IndexMapping& presetMapping (int preset);
 
-    void prepareToPlay (double sampleRate, int blockSize) override { router.prepareToPlay (sampleRate, blockSize); }
+    void prepareToPlay (double sampleRate, int blockSizeToUse) override { router.prepareToPlay (sampleRate, blockSizeToUse); }
     void releaseResources() override { router.releaseResources(); }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 

@@ -82,7 +82,7 @@ protected:
 class CachedAudioSampleBuffer : public AudioBuffer<std::int16_t>
 {
 public:
-    CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t length) : AudioBuffer (numChannels, length) {}
+    CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse) : AudioBuffer (numChannels, lengthToUse) {}
 
     bool fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request) override;
     void copyToFloat (const CopyRequest& request, juce::AudioBuffer<float>& destination) const override;
@@ -104,7 +104,7 @@ public:
 class AudioPeakSampleBuffer : public AudioBuffer<std::uint8_t>
 {
 public:
-    AudioPeakSampleBuffer (std::int32_t numChannels, std::int32_t length) : AudioBuffer (numChannels, length) {}
+    AudioPeakSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse) : AudioBuffer (numChannels, lengthToUse) {}
 
     /** Peak rows are written and read directly. */
     bool fillFromReader (juce::AudioFormatReader&, const FillRequest&) override { return false; }

@@ -179,7 +179,7 @@ private:
     void registerControls (control::Controllable* target);
     bool holdsFocus (SessionUnit& unit) const;
     int sideOf (const SessionUnit* unit) const;
-    SessionUnit* unitAt (int kind, int index) const { return units[(size_t) kind][(size_t) index].get(); }
+    SessionUnit* unitAt (int kind, int indexToUse) const { return units[(size_t) kind][(size_t) indexToUse].get(); }
 
     DeviceMapper mapper;
     control::Controllable* nextTarget = nullptr;

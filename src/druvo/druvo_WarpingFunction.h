@@ -38,7 +38,7 @@ public:
 class StretchWarpingFunction final : public WarpingFunction
 {
 public:
-    StretchWarpingFunction (float minTempo = 0.1f, float maxTempo = 2.0f) noexcept : minTempo (minTempo), maxTempo (maxTempo) {}
+    StretchWarpingFunction (float minTempoToUse = 0.1f, float maxTempoToUse = 2.0f) noexcept : minTempo (minTempoToUse), maxTempo (maxTempoToUse) {}
     Warp computeWarp (float speed) const override;
 
 private:

@@ -161,8 +161,8 @@ void OfflineAudioIODevice::clearRecording()
 }
 
 //==============================================================================
-OfflineAudioIODeviceType::OfflineAudioIODeviceType (const juce::String& typeName, std::vector<OfflineDeviceSpec> d)
-    : juce::AudioIODeviceType (typeName), devices (std::move (d))
+OfflineAudioIODeviceType::OfflineAudioIODeviceType (const juce::String& typeNameToUse, std::vector<OfflineDeviceSpec> d)
+    : juce::AudioIODeviceType (typeNameToUse), devices (std::move (d))
 {
 }
 

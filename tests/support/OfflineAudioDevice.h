@@ -119,7 +119,7 @@ private:
 class OfflineAudioIODeviceType final : public juce::AudioIODeviceType
 {
 public:
-    OfflineAudioIODeviceType (const juce::String& typeName, std::vector<OfflineDeviceSpec> devices);
+    OfflineAudioIODeviceType (const juce::String& typeNameToUse, std::vector<OfflineDeviceSpec> devices);
 
     void scanForDevices() override { ++scans; }
     juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
@@ -148,7 +148,7 @@ private:
 class RealtimeCallbackCheck final : public juce::AudioIODeviceCallback
 {
 public:
-    explicit RealtimeCallbackCheck (juce::AudioIODeviceCallback& inner) : inner (inner) {}
+    explicit RealtimeCallbackCheck (juce::AudioIODeviceCallback& innerToUse) : inner (innerToUse) {}
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                            int numSamples, const juce::AudioIODeviceCallbackContext& context) override;

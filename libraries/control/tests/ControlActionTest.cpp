@@ -51,7 +51,9 @@ TEST (ControlAction, ApplyTable)
         EXPECT_EQ (c.action.apply (target), c.changed) << c.action.toString() << " on " << c.target.toString();
         EXPECT_EQ (target.getType(), c.expected.getType()) << c.action.toString();
         if (target.getType() != ControlValue::triggerType)
+        {
             EXPECT_FALSE (target != c.expected) << c.action.toString() << " gave " << target.toString();
+        }
     }
 }
 

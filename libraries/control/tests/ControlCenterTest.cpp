@@ -23,9 +23,9 @@ struct Level : NormalValueControl
 
 struct Deck : Controlled
 {
-    explicit Deck (juce::uint8 index)
+    explicit Deck (juce::uint8 indexToUse)
     {
-        setIdentity (PlayerFamily, index, "Player");
+        setIdentity (PlayerFamily, indexToUse, "Player");
         level = new Level;
         addControl (5, level, "Volume", "Deck volume", ControlInfo::InputOutput, false);
     }

@@ -60,7 +60,9 @@ static void checkTextsReadBackToTheSameValue()
         ASSERT_TRUE (read.parse (c.value.toString())) << c.text;
         EXPECT_EQ (read.getType(), c.value.getType()) << c.text;
         if (c.value.getType() != ControlValue::triggerType)
+        {
             EXPECT_FALSE (read != c.value) << c.text << " read back as " << read.toString();
+        }
     }
 
     ControlValue real;

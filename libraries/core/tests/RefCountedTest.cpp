@@ -10,7 +10,7 @@ namespace
 {
 struct Counted : core::RefCounted
 {
-    explicit Counted (int* deletions = nullptr) : deletions (deletions) {}
+    explicit Counted (int* deletionsToUse = nullptr) : deletions (deletionsToUse) {}
     ~Counted() override
     {
         if (deletions != nullptr)

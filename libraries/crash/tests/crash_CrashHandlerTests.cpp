@@ -29,10 +29,11 @@ namespace
         // Runs out of stack: only a handler on its own stack still runs.
         struct Recurse
         {
-            static int down (volatile int depth)
+            static int down (int depth)
             {
+                volatile int level = depth;
                 volatile char pad[4096];
-                pad[0] = (char) depth;
+                pad[0] = (char) level;
                 return down (depth + 1) + pad[0];
             }
         };

@@ -42,7 +42,14 @@ public:
     virtual ~DynamicPropertyContainer();
 
     /** Stores a copy of the value under the name and tells every listener. */
+    // stuff::Node has this and lube::Configurable::setProperty, with the same
+    // parameters, as bases and picks the latter by a using-declaration on
+    // purpose. GCC reports that hiding at this declaration, the only place
+    // where it can be silenced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     virtual void setProperty (const juce::String& name, const Value& value);
+#pragma GCC diagnostic pop
 
     /** Copies the stored value into out and returns true; false (out
         untouched) when the name is not set. */

@@ -44,9 +44,9 @@ EnumerablePopupMenuValueEditor::~EnumerablePopupMenuValueEditor()
     clearValue();
 }
 
-bool EnumerablePopupMenuValueEditor::canEdit (const Value& value) const
+bool EnumerablePopupMenuValueEditor::canEdit (const Value& valueToUse) const
 {
-    return value.isEnumerable() && value.getNumItems().get() <= 256;
+    return valueToUse.isEnumerable() && valueToUse.getNumItems().get() <= 256;
 }
 
 void EnumerablePopupMenuValueEditor::rebuildMenu()
@@ -95,9 +95,9 @@ void EnumerablePopupMenuValueEditor::timerCallback()
     showMenu();
 }
 
-void EnumerablePopupMenuValueEditor::paintContent (juce::Graphics& g, const Style& style)
+void EnumerablePopupMenuValueEditor::paintContent (juce::Graphics& g, const Style& styleToUse)
 {
-    drawValue (getValue(), g, { 0, 0, getWidth(), getHeight() }, style);
+    drawValue (getValue(), g, { 0, 0, getWidth(), getHeight() }, styleToUse);
 }
 
 void EnumerablePopupMenuValueEditor::mouseDown (const juce::MouseEvent& e)

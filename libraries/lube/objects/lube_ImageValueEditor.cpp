@@ -9,17 +9,17 @@ ImageValueEditor::~ImageValueEditor()
     clearValue();
 }
 
-bool ImageValueEditor::canEdit (const Value& value) const
+bool ImageValueEditor::canEdit (const Value& valueToUse) const
 {
-    return value.is<ImageObjectType>();
+    return valueToUse.is<ImageObjectType>();
 }
 
 void ImageValueEditor::paint (juce::Graphics& g)
 {
     const int d = juce::jmin (getWidth(), getHeight());
     const juce::Rectangle<int> square (0, 0, d, d);
-    const auto& value = getValue();
-    const auto* object = value.is<ImageObjectType>() ? value.get<ImageObjectType>() : nullptr;
+    const auto& current = getValue();
+    const auto* object = current.is<ImageObjectType>() ? current.get<ImageObjectType>() : nullptr;
     if (object != nullptr && object->hasImage())
         g.drawImage (object->getImage(), square.toFloat(), juce::RectanglePlacement::stretchToFit);
     else

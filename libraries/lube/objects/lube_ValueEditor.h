@@ -66,7 +66,7 @@ class CustomValueEditor : public T, public ValueEditor
 public:
     using T::T;
 
-    virtual void paintContent (juce::Graphics& g, const Style& style) { juce::ignoreUnused (g, style); }
+    virtual void paintContent (juce::Graphics& g, const Style& styleToUse) { juce::ignoreUnused (g, styleToUse); }
     void paint (juce::Graphics& g) override { paintContent (g, getStyle()); }
 };
 }

@@ -22,7 +22,7 @@ IndexSelection::IndexSelection (Index rowCount) : size (rowCount)
 
 IndexSelection::IndexSelection (const IndexFilter& filter) : size (filter.getSize())
 {
-    const auto count = filter.getSize().get();
+    const auto rowCount = filter.getSize().get();
     const auto numHidden = filter.getNumRanges().get();
 
     if (numHidden == 0)
@@ -41,8 +41,8 @@ IndexSelection::IndexSelection (const IndexFilter& filter) : size (filter.getSiz
         position = first.get() + length.get();
     }
 
-    if (position < count)
-        addRange (Index (position), Index (count - 1));
+    if (position < rowCount)
+        addRange (Index (position), Index (rowCount - 1));
 }
 
 IndexSelection::IndexSelection (const IndexSelection& other)
@@ -183,14 +183,14 @@ void IndexSelection::addRange (Index first, Index last)
 
 void IndexSelection::selectAll()
 {
-    const auto count = std::max<int64_t> (0, size.get());
-    addRun (0, count);
+    const auto rowCount = std::max<int64_t> (0, size.get());
+    addRun (0, rowCount);
 }
 
 void IndexSelection::invert()
 {
-    const auto count = std::max<int64_t> (0, size.get());
-    if (count == 0)
+    const auto rowCount = std::max<int64_t> (0, size.get());
+    if (rowCount == 0)
         return;
 
     std::vector<Run> result;
@@ -199,15 +199,15 @@ void IndexSelection::invert()
     int64_t position = 0; // start of the next gap inside [0, count[
     for (const auto& r : runs)
     {
-        if (r.end <= 0 || r.start >= count)
+        if (r.end <= 0 || r.start >= rowCount)
             continue;
         const auto start = std::max<int64_t> (r.start, 0);
         if (start > position)
             result.push_back ({ position, start });
-        position = std::min (r.end, count);
+        position = std::min (r.end, rowCount);
     }
-    if (position < count)
-        result.push_back ({ position, count });
+    if (position < rowCount)
+        result.push_back ({ position, rowCount });
 
     // Rows outside [0, count[ keep their state.
     std::vector<Run> outside;
@@ -215,8 +215,8 @@ void IndexSelection::invert()
     {
         if (r.start < 0)
             outside.push_back ({ r.start, std::min<int64_t> (r.end, 0) });
-        if (r.end > count)
-            outside.push_back ({ std::max (r.start, count), r.end });
+        if (r.end > rowCount)
+            outside.push_back ({ std::max (r.start, rowCount), r.end });
     }
 
     runs = std::move (result);
@@ -374,12 +374,12 @@ bool IndexSelection::parse (TokenStream& stream)
 
     clear();
 
-    int32_t count = 0;
+    int32_t rowCount = 0;
     if (! stream.accept (tokenkinds::letterN) || ! stream.accept (tokenkinds::equals)
-        || ! tokenreaders::readInt32 (stream, count))
+        || ! tokenreaders::readInt32 (stream, rowCount))
         return false;
 
-    setSize (Index (count));
+    setSize (Index (rowCount));
 
     if (! stream.accept (tokenkinds::semicolon) || ! stream.accept (tokenkinds::openBrace))
         return false;

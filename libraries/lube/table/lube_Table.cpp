@@ -33,11 +33,11 @@ void Table::getRowIds (const IndexSelection& rows, IdSelection& ids) const
 void Table::getRowSelection (const IdSelection& ids, IndexSelection& rows) const
 {
     rows.clear();
-    const auto count = getNumRows().get();
+    const auto rowCount = getNumRows().get();
     for (int i = 0; i < ids.getNumIds(); ++i)
     {
         const auto row = (int64_t) ids.getId (i).get() - 1;
-        if (row >= 0 && row < count)
+        if (row >= 0 && row < rowCount)
             rows.add (Index (row));
     }
 }

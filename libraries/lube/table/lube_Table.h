@@ -150,8 +150,8 @@ public:
 
     void filesImported (const juce::Array<int32_t>& positions) override;
 
-    void addListener (TableListener* listener) { listeners.addListener (listener); }
-    void removeListener (TableListener* listener) { listeners.removeListener (listener); }
+    void addListener (TableListener* listenerToAdd) { listeners.addListener (listenerToAdd); }
+    void removeListener (TableListener* listenerToRemove) { listeners.removeListener (listenerToRemove); }
 
 private:
     Listeners listeners;

@@ -767,8 +767,8 @@ juce::Colour TableEditor::getRowBackgroundColour (Index row)
 {
     if (table == nullptr)
         return juce::Colours::transparentBlack;
-    const bool selected = table->getNumRows().get() > 0 && ! selection.isEmpty() && selection.contains (row);
-    return table->getRowBackgroundColour (row, selected, hasKeyboardFocus (true), getLookAndFeel());
+    const bool rowSelected = table->getNumRows().get() > 0 && ! selection.isEmpty() && selection.contains (row);
+    return table->getRowBackgroundColour (row, rowSelected, hasKeyboardFocus (true), getLookAndFeel());
 }
 
 juce::Rectangle<int> TableEditor::getCurrentCellBounds() const

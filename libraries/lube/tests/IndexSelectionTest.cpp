@@ -48,7 +48,9 @@ void expectWellFormed (const IndexSelection& s)
     {
         EXPECT_LT (runs[i].first, runs[i].second);
         if (i > 0)
+        {
             EXPECT_LT (runs[i - 1].second, runs[i].first);
+        }
     }
 }
 
@@ -249,8 +251,10 @@ TEST (IndexSelectionTest, AlgebraAgreesWithBruteForce)
             // The n-th selected row and the counts.
             std::vector<int64_t> ordered (sa.begin(), sa.end());
             if (a.getSize().get() > 0 && ! sa.empty())
+            {
                 for (size_t n = 0; n <= ordered.size(); ++n)
                     EXPECT_EQ (a.getSelected (Index ((int64_t) n)).get(), n < ordered.size() ? ordered[n] : -1);
+            }
             EXPECT_EQ (a.getNumSelected().get(), (int64_t) sa.size());
         }
         {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P (
         ScanCase { "oneSymbolBeforeOther", aAbRules, "ac", { { 1, "a" }, { 3, "c" }, { -1, "" } } },
         ScanCase { "firstSymbolUnknown", aAbRules, "xab", { { -2, "xab" }, { -1, "" } } },
         ScanCase { "onlyFallback", Rules { {}, { { 5, "ab" } } }, "ab", { { 5, "ab" }, { -1, "" } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 
 } // namespace
 

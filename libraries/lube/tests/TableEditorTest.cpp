@@ -323,7 +323,9 @@ TEST_F (Editor, TheWheelScrollsOnlyWithoutShiftOrCtrl)
         juce::ModifierKeys::currentModifiers = {};
         EXPECT_EQ (viewport->getViewPositionY() > before, c.scrolls) << c.keys.getRawFlags();
         if (! c.scrolls)
+        {
             EXPECT_EQ (viewport->getViewPositionY(), before);
+        }
     }
 }
 }

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P (
         Case { "a\r\nb", { { 59, "a" }, { 59, "b" }, end } },      // CRLF scans like LF
         Case { "1,\r\n2\r\n", { { 56, "1" }, { 1, "," }, { 56, "2" }, end } },
         Case { "caf\xc3\xa9", { { 59, "caf" }, err ("\xc3\xa9"), end } }),
-    [] (const auto& info) { return "case" + std::to_string (info.index); });
+    [] (const auto& paramInfo) { return "case" + std::to_string (paramInfo.index); });
 
 TEST (ValueScanner, EveryLiteralKind)
 {

@@ -162,16 +162,22 @@ Automaton::Rule* Automaton::symbolRange (Symbol low, Symbol high)
 Automaton::Rule* Automaton::anyOf (const std::string& text)
 {
     Rule* rule = nullptr;
-    for (unsigned char c : text)
+    for (const char symbol : text)
+    {
+        const auto c = static_cast<unsigned char> (symbol);
         rule = rule == nullptr ? static_cast<Rule*> (new SymbolMatchingRule (c)) : new AlternationRule (rule, new SymbolMatchingRule (c));
+    }
     return rule != nullptr ? rule : new EmptyRule();
 }
 
 Automaton::Rule* Automaton::literal (const std::string& text)
 {
     Rule* rule = nullptr;
-    for (unsigned char c : text)
+    for (const char symbol : text)
+    {
+        const auto c = static_cast<unsigned char> (symbol);
         rule = rule == nullptr ? static_cast<Rule*> (new SymbolMatchingRule (c)) : new ConcatenationRule (rule, new SymbolMatchingRule (c));
+    }
     return rule != nullptr ? rule : new EmptyRule();
 }
 

@@ -72,7 +72,9 @@ TEST_P (Filters, SecondOrderButterworthMatchesTheAnalyticResponse)
                     const double expected = butterworth (f, fc, fs, 2, kind == 1);
                     EXPECT_NEAR (responseOf (d, f, fs), expected, 1e-9) << fs << " " << fc << " " << f;
                     if (expected > 0.01)
+                    {
                         EXPECT_NEAR (measuredGain (*filter, f, fs), expected, 0.01 * expected + 2e-3) << fs << " " << fc << " " << f;
+                    }
                 }
             }
 }
@@ -94,7 +96,9 @@ TEST (FiltersAccelerated, HigherOrdersAndCascadesMatchTheAnalyticResponse)
                     const double expected = butterworth (f, fc, fs, order, kind == 1);
                     EXPECT_NEAR (responseOf (d, f, fs), expected, 2e-4) << kind << " order " << order << " f " << f;
                     if (expected > 0.01)
+                    {
                         EXPECT_NEAR (measuredGain (*filter, f, fs), expected, 0.01 * expected + 2e-3) << kind << " order " << order << " f " << f;
+                    }
                 }
             }
 
@@ -293,7 +297,9 @@ TEST_P (Filters, ReplayGainTables)
         EXPECT_EQ (d.computeCoefficients(), c.ok) << c.rate;
         EXPECT_EQ (d.order, 10);
         if (! c.ok)
+        {
             EXPECT_EQ (d.coefficients[0], 42.0); // left as they were
+        }
     }
 }
 

@@ -215,7 +215,7 @@ TEST_P (Primitives, ReadingInterleaved16Bit)
     const std::int16_t mono[] = { 100, -200, 300, 32767, -32768 };
     float* out2[] = { l.data(), r.data(), nullptr };
     convertInt16InterleavedToFloat (out2, mono, 1, 5);
-    for (int f = 0; f < 5; ++f)
+    for (std::size_t f = 0; f < 5; ++f)
         EXPECT_EQ (l[f], r[f]);
     EXPECT_EQ (r[4], -1.0f);
 

@@ -74,11 +74,15 @@ TEST_F (MappingSetTest, ButtonPresetsDriveTheirControls)
             if (c.deck.play->writes != before)
                 states.push_back (c.deck.play->value);
             if (juce::String (k.preset) == "Toggler Button")
+            {
                 EXPECT_EQ (c.deck.play->writes != before, onRelease ? p == 0 : p == 1);
+            }
         }
         EXPECT_EQ (c.deck.loop->values, k.loopValues);
         if (! k.playStates.empty())
+        {
             EXPECT_EQ (states, k.playStates);
+        }
     }
 }
 
@@ -478,7 +482,6 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
 
 TEST_F (MappingSetTest, PresetCatalogue)
 {
-    auto* registry = MidiPresetRegistry::getInstance();
     const std::pair<int, const char*> rows[] = {
         { 2, "Trigger Button" }, { 3, "Holder Button" }, { 4, "Toggler Button" }, { 6, "Direct Normal Button" },
         { 9, "Direct Integer Button" }, { 42, "Direct Integer Button (as Note)" }, { 45, "Direct Modifier Button" },
@@ -507,8 +510,10 @@ TEST_F (MappingSetTest, PresetCatalogue)
         const bool twin = juce::String (name).contains ("Integer") || juce::String (name).contains ("Modifier");
         EXPECT_EQ (p.hasObject ("dispatch"), twin);
         if (twin)
+        {
             EXPECT_EQ (p.getObject ("dispatch")["interpretCCasNote"],
                        juce::String (juce::String (name).contains ("(as Note)") ? "on" : "off"));
+        }
         preset->loadParameters (p);
         EXPECT_EQ (preset->getOptionEditor (0), nullptr);
     }

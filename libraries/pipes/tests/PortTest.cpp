@@ -301,7 +301,7 @@ juce::uint32 fakeClock() { return now; }
 /** A delayed input whose timer the test fires by hand, on a clock it sets. */
 struct HandDelayed : pipes::Delayed<pipes::Input<pipes::IntPort>>
 {
-    explicit HandDelayed (int delayMs) : Delayed (delayMs) { setClock (&fakeClock); }
+    explicit HandDelayed (int delayMsToUse) : Delayed (delayMsToUse) { setClock (&fakeClock); }
     void fire() { timerCallback(); }
 };
 }

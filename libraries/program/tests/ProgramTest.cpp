@@ -14,8 +14,8 @@ namespace
 class TestProgram : public Program
 {
 public:
-    TestProgram (const juce::String& name, const Version& version, const juce::String& maker = "Maker")
-        : Program (name, maker, version, juce::URL ("https://example.org/product")) {}
+    TestProgram (const juce::String& nameToUse, const Version& versionToUse, const juce::String& maker = "Maker")
+        : Program (nameToUse, maker, versionToUse, juce::URL ("https://example.org/product")) {}
 
     int startApplication (const CommandLineParser::Options& o, const CommandLineParser::Values& v) override
     {

@@ -333,7 +333,9 @@ TEST (ProgramEditorChild, TheCollectionBlockShowsTheBrowserOfTheOpenCollection)
     ASSERT_NE (druvo::getCollectionPort().getPointer(), nullptr);
     EXPECT_EQ (panel->getCollection(), druvo::getCollectionPort().getPointer());
     if (auto* centre = f.program.getControlCenter())
+    {
         EXPECT_EQ (centre->getNextControllable(), panel);
+    }
     ASSERT_NE (panel->getNextControllable(), nullptr);
 
     druvo::getCollectionPort().clear();

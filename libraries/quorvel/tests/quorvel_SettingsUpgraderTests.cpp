@@ -272,7 +272,7 @@ TEST_P (SettingsUpgraderTable, ASecondRunChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, SettingsUpgraderTable, ::testing::ValuesIn (makeCases()),
-                          [] (const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<UpgradeCase>& paramInfo) { return std::string (paramInfo.param.name); });
 
 TEST (SettingsUpgrader, WritesLayoutsBackAsUtf8XmlDocuments)
 {

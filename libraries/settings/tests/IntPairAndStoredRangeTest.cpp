@@ -101,7 +101,9 @@ TEST (SettingsManager, AStoredValueOutsideItsRangeOrKindGivesTheDefaultWithALogL
         EXPECT_EQ (manager.getValue (c.id).toString(), c.value);
         EXPECT_EQ (log.contains ("The setting \"" + juce::String (c.key) + "\" holds \"" + c.stored + "\""), c.logged);
         if (c.logged)
+        {
             EXPECT_TRUE (log.contains ("its default \"" + juce::String (c.value) + "\" is used"));
+        }
         EXPECT_EQ (log.getLines().size(), c.logged ? 1 : 0);
         manager.removeProvider (provider);
     }

@@ -378,7 +378,7 @@ TEST (RecentCollections, MostRecentFirstAtMostEight)
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    explicit FakeDevice (const juce::String& name) : AudioIODevice (name, "Fake") {}
+    explicit FakeDevice (const juce::String& nameToUse) : AudioIODevice (nameToUse, "Fake") {}
     juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
     juce::StringArray getInputChannelNames() override { return {}; }
     juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0 }; }

@@ -92,7 +92,7 @@ protected:
 
     bool waitForText (int column, const juce::String& text)
     {
-        return tandro::test::runMessageLoopUntil ([=] { return browser.getNumColumns() > column && browser.getHeader (column)->getText() == text; });
+        return tandro::test::runMessageLoopUntil ([=, this] { return browser.getNumColumns() > column && browser.getHeader (column)->getText() == text; });
     }
 
     /** Presses on the first header and drags it right to x, 10 px a step. */

@@ -175,7 +175,9 @@ TEST_F (StoredColumns, StoredViewsAreMergedWithTheDefaultByCount)
         EXPECT_EQ (ids, c.ids);
         EXPECT_EQ (headerIds(), c.ids);
         if (! c.storedText.endsWith ("</ColumnsView>"))
+        {
             EXPECT_EQ (stored(), c.storedText) << "the broken text stays until the user changes the columns";
+        }
     }
 }
 

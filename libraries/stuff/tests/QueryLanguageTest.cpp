@@ -23,12 +23,12 @@ constexpr uint64_t artistColumn = 9101, songColumn = 9102, genreColumn = 9103, y
 class SongRows : public TestRows
 {
 public:
-    void fillColumns (lube::Columns& columns) const override
+    void fillColumns (lube::Columns& columnsToUse) const override
     {
-        columns.add (artistColumn, lube::Value (juce::String()));
-        columns.add (songColumn, lube::Value (juce::String()));
-        columns.add (genreColumn, lube::Value (juce::String()));
-        columns.add (yearColumn, lube::Value (0));
+        columnsToUse.add (artistColumn, lube::Value (juce::String()));
+        columnsToUse.add (songColumn, lube::Value (juce::String()));
+        columnsToUse.add (genreColumn, lube::Value (juce::String()));
+        columnsToUse.add (yearColumn, lube::Value (0));
     }
 
     void addSong (uint64_t id, const char* artist, const char* song, const char* genre, int year)

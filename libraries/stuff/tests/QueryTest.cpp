@@ -19,7 +19,7 @@ struct QueryTest : ::testing::Test
 {
     QueryTest()
     {
-        for (uint64_t id : { 10, 20, 30, 40, 50 })
+        for (uint64_t id : { 10u, 20u, 30u, 40u, 50u })
             rows->addRow (id);
     }
 

@@ -201,7 +201,9 @@ TEST_F (RepositoryRegistryTest, CanonicalUrisThroughTheDefaultPath)
         EXPECT_EQ (result.getRoot(), RepositoryRoot (name, ""));
         // The first look-up registers a closed repository; later ones find it.
         if (! c.consultsTheRegistry)
+        {
             EXPECT_EQ (scheme->created, createdBefore);
+        }
     }
 
     auto repository = RepositoryRegistry::getRepository (root(), false);
@@ -218,10 +220,10 @@ TEST (RowCopyTest, CopiesTheColumnsBothListsHave)
 {
     struct WideRows : TestRows
     {
-        void fillColumns (lube::Columns& columns) const override
+        void fillColumns (lube::Columns& columnsToUse) const override
         {
-            TestRows::fillColumns (columns);
-            columns.add (99, lube::Value (0));
+            TestRows::fillColumns (columnsToUse);
+            columnsToUse.add (99, lube::Value (0));
         }
     };
 
@@ -256,10 +258,10 @@ TEST_F (RepositoryRegistryTest, QueriedRowsAreNarrowedByTheQuery)
         using TestNode::TestNode;
         core::Ref<Rows> createRows() override
         {
-            auto* rows = new TestRows (this);
-            for (uint64_t id : { 1, 2, 3, 4 })
-                rows->addRow (id);
-            return core::Ref<Rows> (rows);
+            auto* testRows = new TestRows (this);
+            for (uint64_t rowId : { 1u, 2u, 3u, 4u })
+                testRows->addRow (rowId);
+            return core::Ref<Rows> (testRows);
         }
     };
 

@@ -207,7 +207,7 @@ TEST_F (RowsTest, AnotherThreadFindsTheIdsWhileTheListChanges)
 
 TEST_F (RowsTest, SelectionsBetweenIdsAndPositions)
 {
-    for (uint64_t id : { 10, 20, 30 })
+    for (uint64_t id : { 10u, 20u, 30u })
         rows->addRow (id);
 
     lube::IndexSelection positions (3);

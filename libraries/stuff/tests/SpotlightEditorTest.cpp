@@ -129,7 +129,9 @@ TEST_F (SpotlightEditorTest, ReturnAndEscapeTakeTheKeyboardFocusAway)
         EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getTextBox().hasKeyboardFocus (false); }));
         EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
         if (key == juce::KeyPress::returnKey)
+        {
             EXPECT_EQ (editor.getTextBox().getText(), "abc");
+        }
     }
     EXPECT_TRUE (editor.getTextBox().isEmpty()) << "Escape also empties the box";
 }

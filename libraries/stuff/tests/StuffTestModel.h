@@ -20,7 +20,7 @@ inline constexpr uint64_t lockedColumn = 3;
 class TestRow : public Row
 {
 public:
-    TestRow (Rows* owner, uint64_t rowId, const juce::String& title = {}) : Row (owner), id (rowId)
+    TestRow (Rows* ownerToUse, uint64_t rowId, const juce::String& title = {}) : Row (ownerToUse), id (rowId)
     {
         values[titleColumn] = lube::Value (title);
     }
@@ -52,7 +52,7 @@ private:
 class TestRows : public NodeRows
 {
 public:
-    explicit TestRows (Node* node = nullptr) : NodeRows (node) {}
+    explicit TestRows (Node* nodeToUse = nullptr) : NodeRows (nodeToUse) {}
 
     void getTypeNames (juce::String& plural, juce::String& singular) const override
     {
@@ -60,11 +60,11 @@ public:
         singular = "Item";
     }
 
-    void fillColumns (lube::Columns& columns) const override
+    void fillColumns (lube::Columns& columnsToUse) const override
     {
         ++fills;
-        columns.add (titleColumn, lube::Value (juce::String()));
-        columns.add (countColumn, lube::Value (0));
+        columnsToUse.add (titleColumn, lube::Value (juce::String()));
+        columnsToUse.add (countColumn, lube::Value (0));
     }
 
     bool canInsertRows() const override { return acceptsRows; }
@@ -101,8 +101,8 @@ public:
 class TestNode : public Node
 {
 public:
-    TestNode (Repository* repository, const juce::String& nodeName, uint64_t nodeId = 0)
-        : Node (repository), name (nodeName), id (nodeId == 0 ? nextId() : nodeId)
+    TestNode (Repository* repositoryToUse, const juce::String& nodeName, uint64_t nodeId = 0)
+        : Node (repositoryToUse), name (nodeName), id (nodeId == 0 ? nextId() : nodeId)
     {
         setRenamable (true);
     }

@@ -88,7 +88,9 @@ TEST_F (TitleBarsTest, TitleBarMakesRoomForTheApplicationTitleOnlyInASwitchBox)
         bar.setBounds (0, 0, c.width, 25);
         EXPECT_EQ (bar.getApplicationTitle().isVisible(), c.shown);
         if (c.shown)
+        {
             EXPECT_EQ (bar.getApplicationTitle().getBounds(), juce::Rectangle<int> (137, 0, 0, 25));
+        }
         EXPECT_EQ (bar.getLabel().getBounds(), juce::Rectangle<int> (5, 0, c.labelWidth, 25));
     }
     DefaultTitleBar bar ("Title");

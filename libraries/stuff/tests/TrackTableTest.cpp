@@ -41,10 +41,10 @@ class PlaylistRows : public TestRows
 public:
     using TestRows::TestRows;
     lube::Id getOrderColumn() const override { return hasOrder ? lube::Id (orderColumn) : lube::Id(); }
-    void fillColumns (lube::Columns& columns) const override
+    void fillColumns (lube::Columns& columnsToUse) const override
     {
-        TestRows::fillColumns (columns);
-        columns.add (artistColumn, lube::Value (juce::String()));
+        TestRows::fillColumns (columnsToUse);
+        columnsToUse.add (artistColumn, lube::Value (juce::String()));
     }
     PlayableRow* addTrack (uint64_t id, const juce::String& title, int position, const juce::String& artist = {})
     {
@@ -474,7 +474,7 @@ TEST_F (TrackTable, RowChangesAreCoalescedPerIdAndToldInIdOrder)
     EXPECT_EQ (heard.indices, std::vector<int64_t> ({ 3 }));
 
     heard.indices.clear();
-    for (uint64_t id : { 7, 3, 5 })
+    for (uint64_t id : { 7u, 3u, 5u })
         rows->getRowById (id)->setValue (artistColumn, lube::Value ("x"));
     settle();
     EXPECT_EQ (heard.indices, std::vector<int64_t> ({ 2, 4, 6 }));

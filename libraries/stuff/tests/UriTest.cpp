@@ -83,7 +83,9 @@ TEST (PathTest, TextsBothWays)
         EXPECT_EQ (path.getKind(), c.kind);
         EXPECT_EQ (path.getComponents(), c.components);
         if (c.printed != nullptr)
+        {
             EXPECT_EQ (path.toString(), c.printed);
+        }
     }
 }
 

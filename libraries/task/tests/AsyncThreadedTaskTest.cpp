@@ -371,9 +371,13 @@ TEST (AsyncThreadedTask, ManyTasksCancelledUnderLoadEachEndOnce)
         cancelled += item->listener.count ("cancelled");
 
         if (! item->cancelled)
+        {
             EXPECT_EQ (item->listener.count ("finished"), 1);
+        }
         if (item->listener.count ("cancelled") == 1)
+        {
             EXPECT_TRUE (item->cancelled);
+        }
         EXPECT_LE (item->inner->runs.load(), 1);
     }
 

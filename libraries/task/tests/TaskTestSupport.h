@@ -21,7 +21,7 @@ class FunctionTask : public task::Task
 public:
     using Body = std::function<bool (FunctionTask&)>;
 
-    FunctionTask (const juce::String& name, Body b) : task::Task (name), body (std::move (b)) {}
+    FunctionTask (const juce::String& nameToUse, Body b) : task::Task (nameToUse), body (std::move (b)) {}
     ~FunctionTask() override { ++destroyed(); }
 
     bool run() override

@@ -25,7 +25,7 @@ struct RecordingTrace : trace::Trace
 // The halting sink with the debugger check and the stop replaced.
 struct ProbedHaltingTrace : trace::HaltingTrace
 {
-    ProbedHaltingTrace (int threshold, bool attached) : HaltingTrace (threshold), attached (attached) {}
+    ProbedHaltingTrace (int thresholdToUse, bool attachedToUse) : HaltingTrace (thresholdToUse), attached (attachedToUse) {}
     bool debuggerAttached() const override { return attached; }
     void halt() override { ++halts; }
     bool attached;

@@ -22,7 +22,7 @@ namespace playlist_world
 class WorldTrack : public tracks::Track
 {
 public:
-    WorldTrack (uint64_t rowId, stuff::Rows* owner, const juce::String& path) : Track (owner), id (rowId)
+    WorldTrack (uint64_t rowId, stuff::Rows* ownerToUse, const juce::String& path) : Track (ownerToUse), id (rowId)
     {
         values[tracks::property::fullpath] = lube::Value (path);
         values[tracks::property::name] = lube::Value (juce::File (path).getFileNameWithoutExtension());
@@ -52,7 +52,7 @@ private:
 class WorldRows : public tracks::Tracks
 {
 public:
-    explicit WorldRows (stuff::Node* node) : Tracks (node) {}
+    explicit WorldRows (stuff::Node* nodeToUse) : Tracks (nodeToUse) {}
     stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override
     {
         if (refuse)
@@ -89,13 +89,13 @@ public:
         for (auto& c : children)
             out.push_back (c);
     }
-    tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override
+    tracks::TrackListModelRef createChild (const juce::String& childName, bool isFolder, const lube::DynamicPropertyContainer&) override
     {
         if (refuseChildren)
             return {};
         tracks::TrackListModelRef child (new WorldModel<Base> (this));
-        child->rename (name, false);
-        child->setFolder (folder);
+        child->rename (childName, false);
+        child->setFolder (isFolder);
         child->setRenamable (true);
         children.push_back (child);
         return child;
@@ -156,7 +156,7 @@ protected:
 class WorldScheme : public stuff::RepositoryScheme
 {
 public:
-    explicit WorldScheme (const juce::String& name) : name (name) {}
+    explicit WorldScheme (const juce::String& nameToUse) : name (nameToUse) {}
     bool showsNodeTree() const override { return true; }
     bool showsRootInTree() const override { return false; }
     juce::String getDisplayName() const override { return "Lists"; }

@@ -56,7 +56,7 @@ public:
 class MemoryList : public TrackListTracks
 {
 public:
-    explicit MemoryList (stuff::FilteredRows* source) : TrackListTracks (nullptr, source) {}
+    explicit MemoryList (stuff::FilteredRows* sourceToUse) : TrackListTracks (nullptr, sourceToUse) {}
 
     TrackListTrack* createListTrack (Track* sourceTrack, int32_t position) override
     {
@@ -90,7 +90,7 @@ public:
 class MemorySet : public TrackSetTracks
 {
 public:
-    explicit MemorySet (stuff::FilteredRows* source) : TrackSetTracks (nullptr, source) {}
+    explicit MemorySet (stuff::FilteredRows* sourceToUse) : TrackSetTracks (nullptr, sourceToUse) {}
 
     TrackSetTrack* createSetTrack (Track* sourceTrack) override
     {
@@ -339,15 +339,15 @@ public:
     bool save() override { return acceptSave; }
     void getChildren (std::vector<TrackListModelRef>& out) override { out.insert (out.end(), children.begin(), children.end()); }
 
-    TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override
+    TrackListModelRef createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&) override
     {
         if (refuseChildren)
             return {};
         TrackListModelRef child (new MemoryModel (this));
-        child->rename (name, false);
-        child->setFolder (folder);
+        child->rename (nameToUse, false);
+        child->setFolder (folderToUse);
         child->setRenamable (true);
-        created.add (name);
+        created.add (nameToUse);
         return child;
     }
 

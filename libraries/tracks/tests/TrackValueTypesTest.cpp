@@ -104,7 +104,9 @@ TEST (TrackValueTypes, Orders)
         const int r = c.a.compare (c.b);
         EXPECT_EQ (c.exact ? r : sign (r), c.expected);
         if (! c.exact)
+        {
             EXPECT_EQ (sign (c.b.compare (c.a)), -c.expected);
+        }
     }
 }
 

@@ -42,7 +42,7 @@ namespace tracks::test
 class MapTrack : public Track
 {
 public:
-    explicit MapTrack (uint64_t rowId, stuff::Rows* owner = nullptr) : Track (owner), id (rowId) {}
+    explicit MapTrack (uint64_t rowId, stuff::Rows* ownerToUse = nullptr) : Track (ownerToUse), id (rowId) {}
 
     lube::Id getId() const override { return id; }
     juce::String getLabel() const override { return getValue (lube::Id (3)).serialize(); }
