@@ -27,6 +27,9 @@ namespace
     if (juce::String (how) == "overflow")
     {
         // Runs out of stack: only a handler on its own stack still runs.
+        // The recursion never ends on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
         struct Recurse
         {
             static int down (int depth)
@@ -37,6 +40,7 @@ namespace
                 return down (depth + 1) + pad[0];
             }
         };
+#pragma GCC diagnostic pop
         Recurse::down (0);
     }
     // A store into a page that may not be written: a real fault, and not one
