@@ -96,6 +96,7 @@ AtomicRepositoryEditor::~AtomicRepositoryEditor()
     currentNodeInput.disconnect();
     rowsInput.disconnect();
     nodeUriInput.disconnect();
+    selectionUriInput.disconnect();
 }
 
 bool AtomicRepositoryEditor::setModel (const core::Ref<Browser>& browser)
@@ -169,6 +170,12 @@ void AtomicRepositoryEditor::showNode (Node* node)
     {
         rowsInput.connect (&contentEditor->rowsInput, true);
         nodeUriInput.connect (&contentEditor->nodeUriInput, true);
+        selectionUriInput.connect (&contentEditor->selectionUriInput, true);
+    }
+    else
+    {
+        selectionUriInput.disconnect();
+        selectionUriInput.setValue (Uri());
     }
     header = factory.findHeader (*this, node);
     if (header != nullptr)

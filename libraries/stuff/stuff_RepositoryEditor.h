@@ -24,6 +24,8 @@ class RepositoryNodeContentEditor : public juce::Component
 public:
     pipes::Input<pipes::RefConnectionPort<Rows>> rowsInput;
     pipes::Input<UriPort> nodeUriInput;
+    /** The Uri of the selected rows shown; the null Uri when none is selected. */
+    pipes::Input<UriPort> selectionUriInput;
 
     /** False, changing nothing, for a node of another kind. */
     virtual bool setNode (Node* node) = 0;
@@ -105,6 +107,8 @@ public:
     pipes::Input<pipes::RefConnectionPort<Node>> currentNodeInput;
     pipes::Input<pipes::RefConnectionPort<Rows>> rowsInput;
     pipes::Input<UriPort> nodeUriInput;
+    /** Reconnected, like the rows, to the selection Uri of each content editor shown. */
+    pipes::Input<UriPort> selectionUriInput;
 
     bool setModel (const core::Ref<Browser>& browser);
     void clearModel() { setModel (nullptr); }

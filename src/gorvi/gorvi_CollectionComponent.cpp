@@ -8,6 +8,7 @@
 #include <services/services_Services.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -157,11 +158,13 @@ TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) :
     rowsTable->rowsInput.connect (&rowsSource, false);
     columns = std::make_unique<stuff::TableHeaderColumnsView> (table);
     columns->columnsViewInput.connect (&columnsSource, false);
+    table.onSelectionChanged = [this] { publishSelection(); };
     addAndMakeVisible (table);
 }
 
 TracksContentEditor::~TracksContentEditor()
 {
+    table.onSelectionChanged = nullptr;
     detachNode();
     columns.reset();
     table.setTable (nullptr);
@@ -194,6 +197,7 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
     rowsSource.setReference (rows);
     table.setTable (rowsTable.get());
     rowsInput.setReference (rows);
+    publishSelection();
     return true;
 }
 
@@ -202,6 +206,16 @@ void TracksContentEditor::detachNode()
     node = nullptr;
     rowsSource.setReference (nullptr);
     rowsInput.setReference (nullptr);
+    selectionUriInput.setValue (stuff::Uri());
+}
+
+void TracksContentEditor::publishSelection()
+{
+    const bool selected = node != nullptr && table.getSourceSelection().getNumSelected().get() > 0;
+    const auto uri = selected ? table.getSelectionUri() : stuff::Uri();
+    // Uris compare without their queries: the text tells selections apart.
+    if (uri.toString() != selectionUriInput.getValue().toString())
+        selectionUriInput.setValue (uri);
 }
 
 void TracksContentEditor::resized()
@@ -312,7 +326,17 @@ CollectionComponent::CollectionComponent (settings::SettingsManager* settings)
     editor->addChangeListener (this);
     addAndMakeVisible (*editor);
 
+    // The deck listener follows decks A and B and, once wired, the
+    // collection's prepare list.
+    prepareListener.deckAInput.connect (&deckPorts[0], false);
+    prepareListener.deckBInput.connect (&deckPorts[1], false);
+    if (auto* registry = PlayerRegistry::getInstance())
+        for (int k = 0; k < 2; ++k)
+            deckPorts[k].setReference (registry->getPlayer (k));
+
     addPort (&collectionInput);
+    addPort (&editor->selectionUriInput);
+    editor->selectionUriInput.setValue (stuff::Uri());
 
     auto* rack = TracksRackBrowsableContainer::getInstance();
     rack->addBrowsable (&trackList->getTable());
@@ -329,6 +353,7 @@ CollectionComponent::~CollectionComponent()
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     removePort (&collectionInput);
+    removePort (&editor->selectionUriInput);
     editor->removeChangeListener (this);
     if (auto* rack = TracksRackBrowsableContainer::getInstance())
     {
@@ -480,12 +505,10 @@ void CollectionComponent::loadSelectionInSampler (int samplerIndex, int padNumbe
 void CollectionComponent::addSelectionToList (bool autoPlay)
 {
     const auto uri = getSelectionUri();
-    auto provider = stuff::NodeCommandProvider::getInstance();
-    if (uri.isNull() || collection == nullptr || provider == nullptr)
+    if (uri.isNull() || collection == nullptr)
         return;
-    auto target = stuff::RepositoryRegistry::getNode (autoPlay ? collection->getAutoPlayListUri() : collection->getPrepareListUri());
-    if (target != nullptr)
-        runAndDiscard (provider->getDropCommand (target.get(), uri.toString(), 16, -1));
+    stuff::ExportRowsCommand transfer (uri, autoPlay ? collection->getAutoPlayListUri() : collection->getPrepareListUri());
+    transfer.execute();
 }
 
 void CollectionComponent::browseTracks (int step)
@@ -518,6 +541,12 @@ bool CollectionComponent::getControlValue (const control::ControlAddress& addres
 
 void CollectionComponent::portsChanged()
 {
+    if (hasChanged (&editor->selectionUriInput))
+    {
+        // Read, so that the next change is told again.
+        editor->selectionUriInput.getValue();
+        broadcastSelectionChanged();
+    }
     if (! hasChanged (&collectionInput))
         return;
     auto next = collectionInput.getReference();
@@ -536,13 +565,22 @@ void CollectionComponent::portsChanged()
 void CollectionComponent::wire()
 {
     ++wirings;
-    stuff::NodeLinkList links;
-    collection->loadDocks (links);
+    // Entries that do not read as a Uri are dropped; a list of none left
+    // gives the default entries.
+    stuff::NodeLinkList stored, links;
+    collection->loadDocks (stored);
+    for (int i = 0; i < stored.size(); ++i)
+        if (! stored[i].uri.isNull())
+            links.add (stored[i]);
+    if (links.isEmpty())
+        collection->addDefaultDocks (links);
     nodeDock.setEntries (links);
+    prepareListener.nodeInput.setReference (collection->getPrepareNode());
 }
 
 void CollectionComponent::detach()
 {
+    prepareListener.nodeInput.setReference (nullptr);
     nodeDock.clear();
 }
 

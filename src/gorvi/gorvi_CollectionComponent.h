@@ -4,6 +4,7 @@
 // buttons, the repository editor (node tree and content) and, once attached,
 // the tool dock; the controllable target of the browser's controls.
 
+#include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
 
 #include <control/control_Controlled.h>
@@ -75,6 +76,9 @@ public:
     const juce::String& getProfile() const noexcept { return profile; }
 
 private:
+    /** Sets the selection Uri port from the table's selection. */
+    void publishSelection();
+
     settings::SettingsManager* settingsManager;
     TableEditor table;
     core::Ref<stuff::RowsTable> rowsTable;
@@ -165,6 +169,12 @@ public:
     /** The rows and the selection Uri of the content shown. */
     stuff::Uri getSelectionUri();
 
+    /** The deck listener that keeps the prepare list short. */
+    PreparePlayerListener& getPrepareListener() noexcept { return prepareListener; }
+    /** Deck A (index 0) or B (1) as the deck listeners follow it; set from
+        the deck registry when the panel is made. */
+    PreparePlayerListener::PlayerPort& getDeckPort (int deckIndex) noexcept { return deckPorts[deckIndex == 1 ? 1 : 0]; }
+
     void resized() override;
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "CollectionComponent"; }
@@ -185,6 +195,7 @@ private:
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;
-    stuff::Uri lastSelection;
+    PreparePlayerListener::PlayerPort deckPorts[2];
+    PreparePlayerListener prepareListener;
 };
 } // namespace gorvi

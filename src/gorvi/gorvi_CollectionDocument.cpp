@@ -2,10 +2,12 @@
 #include "gorvi_ChoiceWindows.h"
 
 #include <druvo/druvo_CollectionPort.h>
+#include <druvo/druvo_GorviPlayer.h>
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_PlaylistCommands.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -133,11 +135,29 @@ void showOpeningFailure (const juce::File& file)
 }
 
 // Asked only while a collection is open: may both decks be emptied?
+// The session's decks, as the deck registry holds them.
+class RegistryDeckCheck final : public DeckEmptyingCheck
+{
+public:
+    bool canEmptyDeck (int deckIndex) override
+    {
+        auto* registry = PlayerRegistry::getInstance();
+        auto deck = registry != nullptr ? registry->getPlayer (deckIndex) : core::Ref<Player>();
+        return deck == nullptr || deck->canUnload();
+    }
+};
+
+DeckEmptyingCheck& deckCheck()
+{
+    static RegistryDeckCheck registryCheck;
+    return installedDeckCheck != nullptr ? *installedDeckCheck : registryCheck;
+}
+
 bool decksMayBeEmptied (const juce::File& file)
 {
-    if (openCollection() == nullptr || installedDeckCheck == nullptr)
+    if (openCollection() == nullptr)
         return true;
-    if (installedDeckCheck->canEmptyDeck (0) && installedDeckCheck->canEmptyDeck (1))
+    if (deckCheck().canEmptyDeck (0) && deckCheck().canEmptyDeck (1))
         return true;
     return dialogs().askOkCancel (tr ("Open collection") + " : " + file.getFileNameWithoutExtension(),
                                   "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"));
@@ -372,9 +392,26 @@ bool CollectionDocument::importDirectories()
     return true;
 }
 
-// The playlist, other programs' collection and missing-track commands are
-// not in the program yet: these three commands do nothing for now.
-bool CollectionDocument::importPlaylist() { return true; }
+stuff::Uri getCollectionUri()
+{
+    auto* collection = openCollection();
+    return collection != nullptr ? collection->getPlaylistsUri() : stuff::Uri();
+}
+
+bool CollectionDocument::importPlaylist()
+{
+    const auto playlists = getCollectionUri();
+    if (playlists.isNull())
+        return true;
+    tracks::ImportPlaylistCommand import (playlists);
+    const auto result = import.execute();
+    if (auto* status = dynamic_cast<lube::Status*> (result.get()); status != nullptr && ! status->isOk())
+        dialogs().showWarning (tr ("Import Playlist"), status->getMessage());
+    return true;
+}
+
+// The import of other programs' collections and the missing-track resolver
+// are not in the program yet: these two commands do nothing for now.
 bool CollectionDocument::importThirdPartyDatabase() { return true; }
 bool CollectionDocument::resolveAllMissingTracks() { return true; }
 } // namespace gorvi

@@ -4,6 +4,8 @@
 // the shell's collection commands. Every successful opening ends by setting
 // the collection into the global collection port (druvo::getCollectionPort).
 
+#include <stuff/stuff_Uri.h>
+
 #include <juce_core/juce_core.h>
 
 namespace settings { class SettingsManager; }
@@ -18,6 +20,9 @@ juce::File getDefaultCollectionFile();
 /** `file` itself when it does not exist, else the first free
     base + "_" + n + extension beside it (n = 0, 1, ...). */
 juce::File getNonexistentFile (const juce::File& file);
+/** The Uri of the open collection's "/Playlists/" node; the null Uri
+    without an open collection. */
+stuff::Uri getCollectionUri();
 
 /** Every question and message of the collection documents. The default one
     shows modal windows; tests install their own answers. */
@@ -68,7 +73,8 @@ public:
     static void setSettings (settings::SettingsManager* manager);
     /** The dialogs used from now on; none restores the windows. Not owned. */
     static void setDialogs (DocumentDialogs* dialogs);
-    /** The decks' check; without one every deck may be emptied. Not owned. */
+    /** The decks' check; without one the decks of the deck registry are
+        asked (a missing deck may be emptied). Not owned. */
     static void setDeckCheck (DeckEmptyingCheck* check);
 
     /** Once when the main window is built: a requested ".tandrodb" path among
@@ -87,6 +93,8 @@ public:
     static bool saveAs();
     static bool importFiles();
     static bool importDirectories();
+    /** Imports a playlist file the user picks as a new playlist under
+        "/Playlists/"; a file that cannot be read is reported. */
     static bool importPlaylist();
     static bool importThirdPartyDatabase();
     static bool resolveAllMissingTracks();

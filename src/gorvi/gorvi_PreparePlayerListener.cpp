@@ -1,42 +1,65 @@
 #include <gorvi/gorvi_PreparePlayerListener.h>
+#include <gorvi/gorvi_TrackStatusItems.h>
+
+#include <tracks_db/tracks_db_CollectionTrack.h>
 
 namespace gorvi
 {
+lube::Id TrackPrepareEntries::getSourceTrackId (stuff::Row& entry) const
+{
+    auto* track = dynamic_cast<tracks::Track*> (&entry);
+    auto* source = track != nullptr ? track->getSourceTrack() : nullptr;
+    return source != nullptr ? source->getId() : lube::Id();
+}
+
+void TrackPrepareEntries::markPlayed (stuff::Row& entry)
+{
+    if (auto* track = dynamic_cast<tracks::Track*> (&entry))
+        track->addStatusItem (PlayedTrackStatusItem::kind, 0.0f);
+}
+
+//==============================================================================
 std::unique_ptr<PreparePlayerListener::PrepareRows> PreparePlayerListener::createRowsPort()
 {
     return std::make_unique<PrepareRows>();
 }
 
+PreparePlayerListener::PreparePlayerListener()
+    : ownEntries (std::make_unique<TrackPrepareEntries>()), entries (*ownEntries), prepare (createRowsPort())
+{
+    addPort (&deckAInput);
+    addPort (&deckBInput);
+    addPort (&nodeInput);
+}
+
 PreparePlayerListener::PreparePlayerListener (PrepareEntryPort& e) : entries (e), prepare (createRowsPort())
 {
+    addPort (&deckAInput);
+    addPort (&deckBInput);
     addPort (&nodeInput);
 }
 
 PreparePlayerListener::~PreparePlayerListener()
 {
-    setPlayer (1, nullptr);
-    setPlayer (2, nullptr);
+    removePort (&deckAInput);
+    removePort (&deckBInput);
     removePort (&nodeInput);
-}
-
-void PreparePlayerListener::setPlayer (int entry, DeckLoadSource* deck)
-{
-    if (entry < 1 || entry > 2)
-        return;
-    auto*& slot = players[entry - 1];
-    if (slot == deck)
-        return;
-    if (slot != nullptr)
-        slot->removeLoadListener (this);
-    slot = deck;
-    if (slot != nullptr)
-        slot->addLoadListener (this);
+    setPlayer (nullptr, 1);
+    setPlayer (nullptr, 2);
 }
 
 void PreparePlayerListener::portsChanged()
 {
+    if (hasChanged (&deckAInput) || hasChanged (&deckBInput))
+        takeDecks();
     if (hasChanged (&nodeInput))
         takeNode();
+}
+
+void PreparePlayerListener::takeDecks()
+{
+    setPlayer (deckAInput.getReference(), 1);
+    setPlayer (deckBInput.getReference(), 2);
 }
 
 void PreparePlayerListener::takeNode()
@@ -52,7 +75,22 @@ void PreparePlayerListener::takeNode()
     prepare->rows.setReference (dynamic_cast<stuff::NodeRows*> (rows.get()));
 }
 
-void PreparePlayerListener::trackLoaded (int, const juce::String&, lube::Id trackId)
+void PreparePlayerListener::trackLoaded (Player* deck, const PlayerListener*, core::Ref<tracks::Track> track)
+{
+    // The deck's track, or the notified one when the deck tells a load
+    // before it holds the track; a list row stands for its source.
+    const auto collectionTrackOf = [] (tracks::Track* loaded) -> tracks_db::CollectionTrack*
+    {
+        return loaded != nullptr ? dynamic_cast<tracks_db::CollectionTrack*> (loaded->getSourceTrack()) : nullptr;
+    };
+    auto* loaded = deck != nullptr ? collectionTrackOf (deck->getTrack().get()) : nullptr;
+    if (loaded == nullptr)
+        loaded = collectionTrackOf (track.get());
+    if (loaded != nullptr)
+        collectionTrackLoaded (loaded->getId());
+}
+
+void PreparePlayerListener::collectionTrackLoaded (lube::Id trackId)
 {
     if (nodeInput.isDirty())
         takeNode();

@@ -5,6 +5,7 @@
 // marked as played, and of the entries loaded so far the list keeps the last
 // one and the three loaded before it.
 
+#include <druvo/druvo_GorviPlayer.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_NodeRows.h>
 
@@ -17,24 +18,6 @@
 
 namespace gorvi
 {
-/** Hears a deck load a track. */
-class DeckLoadListener
-{
-public:
-    virtual ~DeckLoadListener() = default;
-    /** deck 1 (A) or 2 (B); the id of the loaded track. */
-    virtual void trackLoaded (int deck, const juce::String& requester, lube::Id trackId) = 0;
-};
-
-/** The side of a deck that tells its loads (the decks implement it). */
-class DeckLoadSource
-{
-public:
-    virtual ~DeckLoadSource() = default;
-    virtual void addLoadListener (DeckLoadListener* listener) = 0;
-    virtual void removeLoadListener (DeckLoadListener* listener) = 0;
-};
-
 /** What the listener needs of the prepare list's entries: the id of the
     collection track an entry stands for, and marking the entry as played. */
 class PrepareEntryPort
@@ -45,11 +28,21 @@ public:
     virtual void markPlayed (stuff::Row& entry) = 0;
 };
 
-class PreparePlayerListener : public DeckLoadListener, public pipes::PortHolder
+/** The entries of a collection's prepare list: track rows standing for a
+    collection track; a played entry gets the "played" status item. */
+class TrackPrepareEntries : public PrepareEntryPort
+{
+public:
+    lube::Id getSourceTrackId (stuff::Row& entry) const override;
+    void markPlayed (stuff::Row& entry) override;
+};
+
+class PreparePlayerListener : public PlayerListener, public pipes::PortHolder
 {
 public:
     using NodePort = pipes::RefConnectionPort<stuff::Node>;
     using RowsPort = pipes::RefConnectionPort<stuff::NodeRows>;
+    using PlayerPort = pipes::RefConnectionPort<Player>;
 
     /** The rows of the prepare list with the short history of loaded entries. */
     struct PrepareRows
@@ -61,13 +54,22 @@ public:
 
     static std::unique_ptr<PrepareRows> createRowsPort();
 
+    /** Over the track entries of a collection's prepare list. */
+    PreparePlayerListener();
+    /** Over other entries (not owned; must outlive the listener). */
     explicit PreparePlayerListener (PrepareEntryPort& entries);
     ~PreparePlayerListener() override;
 
-    /** Follows a deck as entry 1 or 2 (null: none). */
-    void setPlayer (int entry, DeckLoadSource* deck);
+    /** The deck A (1) and deck B (2) the listener follows. */
+    pipes::Input<PlayerPort> deckAInput, deckBInput;
+    /** The "Prepare" node whose rows are the prepare list. */
+    pipes::Input<NodePort> nodeInput;
 
-    void trackLoaded (int deck, const juce::String& requester, lube::Id trackId) override;
+    /** A deck loaded a track: the entry standing for the deck's collection
+        track is marked played and queued. */
+    void trackLoaded (Player* deck, const PlayerListener* requester, core::Ref<tracks::Track> track) override;
+    /** The same for the collection track of the id (none: nothing). */
+    void collectionTrackLoaded (lube::Id trackId);
     /** Called with the entry that matched a load, after it was marked played. */
     void queueTrack (stuff::Row* entry);
     /** Removes every element equal to the id from the history. */
@@ -76,9 +78,6 @@ public:
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "PreparePlayerListener"; }
 
-    /** The "Prepare" node whose rows are the prepare list. */
-    pipes::Input<NodePort> nodeInput;
-
     PrepareRows& getPrepareRows() noexcept { return *prepare; }
 
 private:
@@ -86,10 +85,12 @@ private:
         one held before (another collection) empties the history and the
         last id, so that ids of the old list never remove entries of the new. */
     void takeNode();
+    /** Follows the decks now on the deck inputs. */
+    void takeDecks();
 
+    std::unique_ptr<PrepareEntryPort> ownEntries;
     PrepareEntryPort& entries;
     std::unique_ptr<PrepareRows> prepare;
     core::Ref<stuff::Node> node;
-    DeckLoadSource* players[2] {};
 };
 }

@@ -22,6 +22,13 @@ void performTrackerControl (int controlId, const control::ControlAction& action)
 
 TableEditor::TableEditor() = default;
 
+void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& selection)
+{
+    stuff::TableEditor::selectionChanged (selector, selection);
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
 void TableEditor::browse (int step)
 {
     const auto rows = (int64_t) getNumRows();

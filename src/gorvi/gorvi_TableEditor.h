@@ -7,6 +7,8 @@
 #include <skarn/skarn_Browsable.h>
 #include <stuff/stuff_TableEditor.h>
 
+#include <functional>
+
 namespace gorvi
 {
 class TableEditor : public stuff::TableEditor, public skarn::Browsable
@@ -23,5 +25,9 @@ public:
     /** 1: "LoadInPlayerAByForce" (13); 2: "LoadInPlayerBByForce" (14). Always handled. */
     bool performActionC (int type) override;
     juce::String getTitle() override { return "Tracks"; }
+
+    /** Called after every change of the selection. */
+    std::function<void()> onSelectionChanged;
+    void selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& selection) override;
 };
 } // namespace gorvi

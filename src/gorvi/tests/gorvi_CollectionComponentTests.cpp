@@ -2,11 +2,13 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TracksRack.h>
 
+#include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>
 #include <control/control_Modifiers.h>
 #include <druvo/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
 #include <lube/objects/lube_Command.h>
+#include <services/services_Services.h>
 #include <settings/settings_SettingsFile.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -38,6 +40,14 @@ class PanelLoadCommand final : public lube::Command
 public:
     juce::String getName() const override { return "load"; }
     std::unique_ptr<lube::CommandResult> execute() override { return nullptr; }
+};
+
+// Hears the states the control centre broadcasts.
+class PanelStateRecorder final : public control::StateChangeListener
+{
+public:
+    void stateChanged (const control::ControlState& state) override { states.add (state.address.toString()); }
+    juce::StringArray states;
 };
 
 // Makes a collection file holding generated tracks.
@@ -112,6 +122,22 @@ protected:
         ::setenv ("HOME", oldHome.toRawUTF8(), 1);
     }
     void settle() { tandro::test::runPendingMessages (4); }
+
+    void perform (int id, const control::ControlAction& action)
+    {
+        const control::Modifiers none;
+        panel->performHere (control::ControlCommand (control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, (juce::uint8) id), action), none);
+    }
+
+    void selectRows (std::initializer_list<int> rows)
+    {
+        auto& table = panel->getTrackListEditor().getTable();
+        lube::IndexSelection chosen { lube::Index (table.getNumRows()) };
+        for (int row : rows)
+            chosen.add (lube::Index (row));
+        table.setSelection (chosen);
+        settle();
+    }
 
     void showMusicAndSelectFirstRow()
     {
@@ -236,4 +262,77 @@ TEST_F (CollectionPanelTest, TheSameCollectionAgainRewiresNothingAndTheResizerIg
     settingsFile->setValue (gorvi::resizerBarPositionSetting, settings::PropertyValue ((int32_t) 400));
     settle();
     EXPECT_EQ (bar.getX(), 2 + 400) << "the layout starts 2 px in";
+}
+
+TEST_F (CollectionPanelTest, ASelectionChangeSetsThePortAndIsBroadcast)
+{
+    control::ControlCenter centre;
+    PanelStateRecorder recorder;
+    centre.addListener (&recorder);
+    program::setControlCenter (&centre);
+    const auto selectionChanged = control::ControlAddress (control::TrackerFamily, gorvi::trackerIndex, 42).toString();
+
+    showMusicAndSelectFirstRow();
+    recorder.states.clear();
+    selectRows ({ 0, 2 });
+    EXPECT_TRUE (recorder.states.contains (selectionChanged)) << recorder.states.joinIntoString (" ");
+    const auto selection = panel->getRepositoryEditor().selectionUriInput.getValue();
+    EXPECT_EQ (selection, panel->getSelectionUri());
+    EXPECT_FALSE (selection.isNull());
+
+    // The same selection again sends nothing.
+    recorder.states.clear();
+    selectRows ({ 0, 2 });
+    EXPECT_FALSE (recorder.states.contains (selectionChanged));
+
+    // Nothing selected: the null Uri, told once.
+    recorder.states.clear();
+    selectRows ({});
+    EXPECT_TRUE (recorder.states.contains (selectionChanged));
+    EXPECT_TRUE (panel->getRepositoryEditor().selectionUriInput.getValue().isNull());
+
+    program::setControlCenter (nullptr);
+    centre.removeListener (&recorder);
+}
+
+TEST_F (CollectionPanelTest, TheTreeWidthIsReadOnceThenWritten)
+{
+    auto& editor = panel->getRepositoryEditor();
+    ASSERT_TRUE (editor.isTreeShown());
+    const int32_t treeViewSize = stuff::AtomicRepositoryEditor::treeViewSizeSetting;
+    EXPECT_EQ (editor.getLayout().getItemCurrentPosition (1), 220) << "the stored default";
+
+    // Later layouts never read it again: they write the tree's width.
+    settingsFile->setValue (treeViewSize, settings::PropertyValue ((int32_t) 300));
+    editor.resized();
+    EXPECT_EQ (editor.getLayout().getItemCurrentPosition (1), 220);
+    EXPECT_EQ (settingsFile->getValue (treeViewSize).getInt(), 220);
+
+    editor.getLayout().setItemPosition (1, 350);
+    editor.resized();
+    EXPECT_EQ (settingsFile->getValue (treeViewSize).getInt(), 350);
+}
+
+TEST_F (CollectionPanelTest, AnUnreadableStoredDockListGivesTheDefaultEntries)
+{
+    const auto defaults = panel->getNodeDock().getNumButtons();
+    ASSERT_GE (defaults, 3);
+    const auto other = home.getChildFile ("Music/Quorvel/broken-docks.tandrodb");
+    ASSERT_TRUE (writeCollectionWithTracks (other, 2));
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, other, isNew));
+        ASSERT_TRUE (db.execute ("INSERT INTO Docks VALUES (NULL, 'garbage', 0);"));
+    }
+    druvo::getCollectionPort().setReference (tracks_db::Collection::create (other));
+    settle();
+    ASSERT_NE (panel->getCollection(), nullptr);
+    EXPECT_EQ (panel->getCollection()->getFile(), other);
+    EXPECT_EQ (panel->getNumWirings(), 2);
+    EXPECT_EQ (panel->getNodeDock().getNumButtons(), defaults);
+    bool prepare = false;
+    for (int i = 0; i < panel->getNodeDock().getEntries().size(); ++i)
+        prepare = prepare || panel->getNodeDock().getEntries()[i].uri.getScheme() == "prepare-tracks";
+    EXPECT_TRUE (prepare);
 }

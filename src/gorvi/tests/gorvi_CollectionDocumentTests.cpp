@@ -6,9 +6,12 @@
 #include <lube/lube_Library.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_PlaylistCommands.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include "CaseTable.h"
+#include "TestDeck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +181,26 @@ TEST_F (CollectionDocumentTest, ADeckThatCannotBeEmptiedAsksAndCancelKeepsTheCol
     EXPECT_EQ (openFile(), second);
 }
 
+TEST_F (CollectionDocumentTest, WithoutAnInstalledCheckTheRegisteredDecksAreAsked)
+{
+    gorvi::CollectionDocument::setDeckCheck (nullptr);
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), false));
+    auto* registry = gorvi::PlayerRegistry::getInstance();
+    ASSERT_NE (registry, nullptr);
+    core::Ref<gorvi_test::TestDeck> a (new gorvi_test::TestDeck (1)), b (new gorvi_test::TestDeck (2));
+    registry->add (a);
+    registry->add (b);
+
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("second.tandrodb"), false));
+    EXPECT_TRUE (dialogs.questions.isEmpty());
+    b->emptiable = false;
+    dialogs.okAnswer = false;
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (folder().getChildFile ("third.tandrodb"), false));
+    EXPECT_EQ (dialogs.questions.size(), 1);
+    EXPECT_EQ (openFile(), folder().getChildFile ("second.tandrodb"));
+    registry->clear();
+}
+
 TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
 {
     const auto first = folder().getChildFile ("first.tandrodb");
@@ -291,6 +314,28 @@ TEST_F (CollectionDocumentTest, SaveAsCopiesTheWholeCollectionAndOpensTheCopy)
     auto* collection = druvo::getCollectionPort().getPointer();
     ASSERT_NE (collection, nullptr);
     EXPECT_NE (collection->getMusicRows(), nullptr);
+}
+
+TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
+{
+    int asked = 0;
+    tracks::setPlaylistFileChooser ([&] (bool save, const juce::String&, const juce::File&, const juce::String& patterns)
+    {
+        ++asked;
+        EXPECT_FALSE (save);
+        EXPECT_TRUE (patterns.contains ("*.m3u"));
+        return juce::File();
+    });
+    EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    EXPECT_EQ (asked, 0);
+    EXPECT_TRUE (gorvi::getCollectionUri().isNull());
+
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("lists.tandrodb"), true));
+    EXPECT_EQ (gorvi::getCollectionUri(), druvo::getCollectionPort().getPointer()->getPlaylistsUri());
+    EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    EXPECT_EQ (asked, 1);
+    EXPECT_TRUE (dialogs.warnings.isEmpty());
+    tracks::setPlaylistFileChooser (nullptr);
 }
 
 TEST_F (CollectionDocumentTest, MigrationTargetsTakeTheSiblingOrAFreeName)

@@ -37,20 +37,15 @@ struct PrepareTestEntries : gorvi::PrepareEntryPort
     std::vector<uint64_t> played;
 };
 
-struct PrepareTestDeck : gorvi::DeckLoadSource
+/** Tells the listener of collection track loads by id. */
+struct PrepareTestDeck
 {
-    void addLoadListener (gorvi::DeckLoadListener* l) override { listener = l; }
-    void removeLoadListener (gorvi::DeckLoadListener* l) override
-    {
-        if (listener == l)
-            listener = nullptr;
-    }
     void load (uint64_t trackId)
     {
         if (listener != nullptr)
-            listener->trackLoaded (1, "Manual", lube::Id (trackId));
+            listener->collectionTrackLoaded (lube::Id (trackId));
     }
-    gorvi::DeckLoadListener* listener = nullptr;
+    gorvi::PreparePlayerListener* listener = nullptr;
 };
 
 struct PrepareRowsRecorder : stuff::RowsListener
@@ -68,7 +63,7 @@ struct PrepareWorld
 {
     PrepareWorld()
     {
-        listener.setPlayer (1, &deck);
+        deck.listener = &listener;
         for (uint64_t id = 1; id <= 6; ++id)
             rows()->addRow (id, juce::String::charToString ((juce::juce_wchar) ('A' + id - 1)));
         nodeSource.setReference (node.get());
