@@ -609,10 +609,11 @@ const ColumnValueGroups* ColumnGroupsCache::get (lube::Id column)
     auto wanted = std::find_if (entries.begin(), entries.end(), [column] (const Entry& e) { return e.column == column; });
     if (! wanted->read)
     {
-        // Every column not read yet is read now, all of a row's at once.
+        // Every column not read yet is read now. Each is read in the rows'
+        // own way (a list of its own reads its rows in place, without taking
+        // a reference to each: taking them writes to every row).
         const auto size = base->getSize().get();
         const auto first = size > 0 ? base->getRow (lube::Index (0)) : core::Ref<Row>();
-        std::vector<Entry*> reading;
         for (auto& e : entries)
         {
             if (e.read)
@@ -621,45 +622,19 @@ const ColumnValueGroups* ColumnGroupsCache::get (lube::Id column)
             const auto& probe = first != nullptr ? first->getValue (e.column) : Row::getEmptyValue();
             if (probe.getType().isClassifiable (probe.getData()))
                 continue;
-            e.groups = std::make_unique<ColumnValueGroups>();
-            e.groups->begin (size, true);
-            reading.push_back (&e);
-        }
-        if (reading.size() == 1)
-        {
-            // One column: the rows read it in their own way.
-            auto* e = reading.front();
+            auto groups = std::make_unique<ColumnValueGroups>();
+            groups->begin (size, true);
             bool keyed = true;
-            base->forEachValue (e->column, [&] (int64_t position, const lube::Value& v) {
-                if (keyed && ! e->groups->add (position, v))
+            base->forEachValue (e.column, [&] (int64_t position, const lube::Value& v) {
+                if (keyed && ! groups->add (position, v))
                     keyed = false;
             });
-            if (! keyed)
+            if (keyed)
             {
-                e->groups.reset();
-                reading.clear();
+                groups->finish (base, e.column);
+                e.groups = std::move (groups);
             }
         }
-        else
-        {
-            for (int64_t i = 0; i < size && ! reading.empty(); ++i)
-            {
-                const auto row = base->getRow (lube::Index (i));
-                for (size_t k = 0; k < reading.size();)
-                {
-                    auto* e = reading[k];
-                    if (e->groups->add (i, row != nullptr ? row->getValue (e->column) : Row::getEmptyValue()))
-                        ++k;
-                    else
-                    {
-                        e->groups.reset();
-                        reading.erase (reading.begin() + (std::ptrdiff_t) k);
-                    }
-                }
-            }
-        }
-        for (auto* e : reading)
-            e->groups->finish (base, e->column);
     }
     return wanted->groups != nullptr && wanted->groups->isFor (base.get(), column) ? wanted->groups.get() : nullptr;
 }
@@ -1053,7 +1028,7 @@ void ColumnNavigationPipeline::setInput (const core::Ref<lube::ColumnsView>& vie
             stages.push_back (std::move (s));
         }
     }
-    // The browsed columns are read together, once for the rows that enter.
+    // The browsed columns are read once for the rows that enter.
     groupsCache->setColumns (columns);
     rewire();
 }

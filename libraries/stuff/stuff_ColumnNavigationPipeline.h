@@ -149,15 +149,16 @@ private:
 
 /** The groups of the browsed columns over the rows that enter a pipeline,
     kept until those rows change: until the pipeline's input is set again or
-    the list below tells of a change. The columns not read yet are read
-    together, in one pass over the rows. */
+    the list below tells of a change. Each column is read once, in the rows'
+    own way, when a stage first asks for it; the other stages' columns not
+    read yet are read then too. */
 class ColumnGroupsCache : public core::RefCounted, private pipes::ConnectionPortBaseListener, private RowsListener
 {
 public:
     explicit ColumnGroupsCache (RowsPort& input);
     ~ColumnGroupsCache() override;
 
-    /** The columns to read together. */
+    /** The columns of the stages. */
     void setColumns (const std::vector<lube::Id>& columns);
 
     /** The rows that enter the pipeline (null when none). */
