@@ -228,6 +228,7 @@ void ColumnValueGroups::clear()
     rowCount = 0;
     groupOfRow.clear();
     leftOutRow.clear();
+    textOfRow.clear();
     groups.clear();
     order.clear();
     texts.clear();
@@ -320,7 +321,8 @@ uint32_t ColumnValueGroups::addGroup (const Key& key)
             Table::place (slots, g, groups[g].hash);
     }
     const auto g = (uint32_t) groups.size();
-    groups.push_back ({ key.type, key.kind, -1, key.number, (uint32_t) texts.size(), key.length, key.hash, noGroup, noGroup, -1, -1 });
+    groups.push_back ({ key.type, key.kind, -1, key.number, (uint32_t) texts.size(), key.length, key.hash, noGroup, noGroup, noGroup,
+                        noGroup, -1, -1 });
     texts.append (key.text, key.length);
     Table::place (slots, g, key.hash);
     return g;
@@ -342,6 +344,7 @@ void ColumnValueGroups::begin (int64_t numRows, bool skipEmpty)
     rowCount = juce::jmax<int64_t> (0, numRows);
     groupOfRow.assign ((size_t) rowCount, noGroup);
     leftOutRow.assign ((size_t) rowCount, 0);
+    textOfRow.assign ((size_t) rowCount, noGroup);
 }
 
 bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
@@ -355,7 +358,7 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
         t.lastType = &type;
         t.textType = dynamic_cast<const lube::StringType*> (&type);
     }
-    uint32_t g = noGroup;
+    uint32_t g = noGroup, text = noGroup;
     bool leftOut = false;
     if (t.textType != nullptr)
     {
@@ -374,6 +377,7 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
         }
         g = seen->group;
         leftOut = seen->leftOut;
+        text = (uint32_t) (seen - t.seen.data());
     }
     else
     {
@@ -388,11 +392,13 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
     }
     groupOfRow[(size_t) position] = g;
     leftOutRow[(size_t) position] = leftOut ? 1 : 0;
+    textOfRow[(size_t) position] = text;
     auto& group = groups[g];
     if (group.firstValue == noGroup)
     {
         group.firstValue = (uint32_t) values.size();
         group.firstPosition = position;
+        group.firstText = text;
         values.push_back (v);
     }
     // The group's value is its first member that is not left out.
@@ -406,6 +412,7 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
             values.push_back (v);
         }
         group.valuePosition = position;
+        group.valueText = text;
     }
     return true;
 }
@@ -495,10 +502,13 @@ lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool 
         const auto p = first[g];
         if (p < 0)
             continue;
+        // A row that holds a value kept (or the same text of the same type)
+        // needs no reading.
         const auto& group = groups[g];
-        if (p == group.firstPosition)
+        const auto text = textOfRow[(size_t) p];
+        if (p == group.firstPosition || (text != noGroup && text == group.firstText))
             list.add (values[group.firstValue]);
-        else if (p == group.valuePosition)
+        else if (p == group.valuePosition || (text != noGroup && text == group.valueText))
             list.add (values[group.value]);
         else
         {

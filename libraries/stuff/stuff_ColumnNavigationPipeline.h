@@ -120,6 +120,7 @@ private:
         uint64_t hash;
         uint32_t value;         // into values: the first member not left out; noGroup when none
         uint32_t firstValue;    // into values: the first member
+        uint32_t valueText, firstText; // their texts seen (noGroup: not a text)
         int64_t valuePosition;  // their rows
         int64_t firstPosition;
     };
@@ -139,6 +140,7 @@ private:
     bool skipping = true;
     std::vector<uint32_t> groupOfRow;
     std::vector<uint8_t> leftOutRow;
+    std::vector<uint32_t> textOfRow; // the text seen in each row (noGroup: not a text): equal texts, equal values
     std::vector<Group> groups;
     std::vector<uint32_t> order; // every group, in the order of Value::compare
     std::string texts;
