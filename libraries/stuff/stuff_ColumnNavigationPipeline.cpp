@@ -2,14 +2,19 @@
 
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_FilteredRows.h>
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Row.h>
 
 #include <lube/objects/lube_PropertyNames.h>
+#include <lube/types/lube_StringType.h>
 #include <lube/types/lube_Type.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace stuff
 {
@@ -26,6 +31,50 @@ uint64_t mix (uint64_t h, uint64_t v) noexcept
     return h;
 }
 
+uint64_t hashBytes (const char* bytes, size_t length, uint64_t h) noexcept
+{
+    for (; length >= 8; bytes += 8, length -= 8)
+    {
+        uint64_t word;
+        std::memcpy (&word, bytes, 8);
+        h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy (&tail, bytes, length);
+    return mix (h ^ tail, length);
+}
+
+/** Appends the code point in UTF-8, whose byte order is the order of the code
+    points; false for one beyond the four-byte form. */
+bool appendUtf8 (juce::juce_wchar c, std::string& out)
+{
+    const auto u = (uint32_t) c;
+    if (u < 0x80)
+        out += (char) u;
+    else if (u < 0x800)
+    {
+        out += (char) (0xc0 | (u >> 6));
+        out += (char) (0x80 | (u & 0x3f));
+    }
+    else if (u < 0x10000)
+    {
+        out += (char) (0xe0 | (u >> 12));
+        out += (char) (0x80 | ((u >> 6) & 0x3f));
+        out += (char) (0x80 | (u & 0x3f));
+    }
+    else if (u <= 0x1fffff)
+    {
+        out += (char) (0xf0 | (u >> 18));
+        out += (char) (0x80 | ((u >> 12) & 0x3f));
+        out += (char) (0x80 | ((u >> 6) & 0x3f));
+        out += (char) (0x80 | (u & 0x3f));
+    }
+    else
+        return false;
+    return true;
+}
+
 bool isLeftOut (const lube::Value& v)
 {
     // A void value is listed: only defined values with an empty text are
@@ -35,7 +84,142 @@ bool isLeftOut (const lube::Value& v)
     const auto text = v.getPresentationText();
     return text.isEmpty() || text == "\"\"";
 }
+
+size_t slotsFor (size_t entries)
+{
+    // At most half full.
+    size_t n = 64;
+    while (n < entries * 2)
+        n *= 2;
+    return n;
 }
+}
+
+//==============================================================================
+bool RowPositions::find (const Rows* view, const Rows* list)
+{
+    everyRow = true;
+    numRows = 0;
+    positions.clear();
+    if (view == nullptr || list == nullptr)
+        return false;
+    if (view == list)
+    {
+        numRows = view->getSize().get();
+        return true;
+    }
+    const auto* filtered = dynamic_cast<const FilteredRows*> (view);
+    if (filtered == nullptr)
+        return false;
+    RowPositions below;
+    if (! below.find (filtered->getSource(), list))
+        return false;
+    // The visible positions of the filtered view, walked along its hidden
+    // ranges, then looked up below.
+    const auto& filter = filtered->getFilter();
+    const auto& hidden = filter.getHidden();
+    const auto numRanges = hidden.getNumRanges().get();
+    const auto size = juce::jmin (filter.getSize().get(), below.size());
+    everyRow = false;
+    positions.reserve ((size_t) juce::jmax<int64_t> (0, filter.getNumVisible().get()));
+    int64_t position = 0;
+    for (int64_t r = 0; r <= numRanges; ++r)
+    {
+        lube::Index start (size), length (0);
+        if (r < numRanges)
+            hidden.getRange (lube::Index (r), start, length);
+        for (const auto end = juce::jmin (start.get(), size); position < end; ++position)
+            positions.push_back ((uint32_t) below[position]);
+        position = start.get() + length.get();
+    }
+    return true;
+}
+
+//==============================================================================
+/** The hash tables (the groups by key, and the texts seen by type and
+    characters; a slot holds an entry's number + 1, 0 when free) and the
+    state of a pass. */
+struct ColumnValueGroups::Table
+{
+    struct Seen
+    {
+        const lube::Type* type;
+        uint64_t hash;
+        uint32_t start, length;
+        uint32_t group;
+        bool leftOut;
+    };
+
+    std::vector<uint32_t> groupSlots;
+    std::vector<Seen> seen;
+    std::string seenTexts;
+    std::vector<uint32_t> seenSlots;
+
+    const lube::Type* lastType = nullptr;
+    const lube::StringType* textType = nullptr;
+    std::vector<juce::juce_wchar> codePoints;
+    std::string scratch;
+
+    void clear()
+    {
+        groupSlots.clear();
+        clearPass();
+    }
+
+    /** Drops what only a pass needs: the groups stay found by their keys. */
+    void clearPass()
+    {
+        seen = {};
+        seenTexts = {};
+        seenSlots = {};
+        lastType = nullptr;
+        textType = nullptr;
+    }
+
+    static void place (std::vector<uint32_t>& slots, uint32_t entry, uint64_t hash)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = (size_t) hash & mask;
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = entry + 1;
+    }
+
+    const Seen* findSeen (const lube::Type* type, uint64_t hash, const char* text, size_t length) const noexcept
+    {
+        if (seenSlots.empty())
+            return nullptr;
+        const size_t mask = seenSlots.size() - 1;
+        for (size_t i = (size_t) hash & mask;; i = (i + 1) & mask)
+        {
+            const auto slot = seenSlots[i];
+            if (slot == 0)
+                return nullptr;
+            const auto& s = seen[slot - 1];
+            if (s.hash == hash && s.type == type && s.length == length && std::memcmp (seenTexts.data() + s.start, text, length) == 0)
+                return &s;
+        }
+    }
+
+    const Seen& addSeen (const lube::Type* type, uint64_t hash, const char* text, size_t length, uint32_t group, bool leftOut)
+    {
+        if ((seen.size() + 1) * 2 > seenSlots.size())
+        {
+            seenSlots.assign (slotsFor (seen.size() + 1), 0);
+            for (uint32_t e = 0; e < (uint32_t) seen.size(); ++e)
+                place (seenSlots, e, seen[e].hash);
+        }
+        const auto e = (uint32_t) seen.size();
+        seen.push_back ({ type, hash, (uint32_t) seenTexts.size(), (uint32_t) length, group, leftOut });
+        seenTexts.append (text, length);
+        place (seenSlots, e, hash);
+        return seen.back();
+    }
+};
+
+ColumnValueGroups::ColumnValueGroups() : table (std::make_unique<Table>()) {}
+
+ColumnValueGroups::~ColumnValueGroups() = default;
 
 void ColumnValueGroups::clear()
 {
@@ -43,9 +227,13 @@ void ColumnValueGroups::clear()
     column = {};
     rowCount = 0;
     groupOfRow.clear();
+    leftOutRow.clear();
+    textOfRow.clear();
     groups.clear();
+    order.clear();
     texts.clear();
-    slots.clear();
+    table->clear();
+    values.clear();
     kinds.clear();
 }
 
@@ -59,7 +247,7 @@ bool ColumnValueGroups::kindFits (const lube::Type* type, Kind kind)
     return true;
 }
 
-bool ColumnValueGroups::makeKey (const lube::Value& v, Key& key, std::vector<juce::juce_wchar>& scratch) const
+bool ColumnValueGroups::makeKey (const lube::Value& v, Key& key, std::vector<juce::juce_wchar>& codePoints, std::string& scratch) const
 {
     const auto& type = v.getType();
     key = {};
@@ -78,15 +266,19 @@ bool ColumnValueGroups::makeKey (const lube::Value& v, Key& key, std::vector<juc
         key.hash = mix (h, (uint64_t) key.number);
         return true;
     }
+    codePoints.clear();
+    if (! type.appendSortText (v.getData(), codePoints))
+        return false;
     scratch.clear();
-    if (! type.appendSortText (v.getData(), scratch))
+    for (auto c : codePoints)
+        if (! appendUtf8 (c, scratch))
+            return false;
+    if (scratch.size() > std::numeric_limits<uint32_t>::max())
         return false;
     key.kind = Kind::text;
     key.text = scratch.data();
     key.length = (uint32_t) scratch.size();
-    for (auto c : scratch)
-        h = (h ^ (uint32_t) c) * 0x100000001b3ull;
-    key.hash = mix (h, key.length);
+    key.hash = hashBytes (scratch.data(), scratch.size(), h);
     return true;
 }
 
@@ -98,18 +290,18 @@ bool ColumnValueGroups::equal (const Group& g, const Key& key) const noexcept
     {
         case Kind::empty: return true;
         case Kind::number: return g.number == key.number;
-        case Kind::text:
-            return g.textLength == key.length && std::equal (key.text, key.text + key.length, texts.begin() + g.textStart);
+        case Kind::text: return g.textLength == key.length && std::memcmp (texts.data() + g.textStart, key.text, key.length) == 0;
     }
     return false;
 }
 
 uint32_t ColumnValueGroups::lookUp (const Key& key) const noexcept
 {
+    const auto& slots = table->groupSlots;
     if (slots.empty())
         return noGroup;
     const size_t mask = slots.size() - 1;
-    for (size_t i = key.hash & mask;; i = (i + 1) & mask)
+    for (size_t i = (size_t) key.hash & mask;; i = (i + 1) & mask)
     {
         const auto slot = slots[i];
         if (slot == 0)
@@ -119,20 +311,132 @@ uint32_t ColumnValueGroups::lookUp (const Key& key) const noexcept
     }
 }
 
-void ColumnValueGroups::place (uint32_t g) noexcept
+uint32_t ColumnValueGroups::addGroup (const Key& key)
 {
-    const size_t mask = slots.size() - 1;
-    size_t i = groups[g].hash & mask;
-    while (slots[i] != 0)
-        i = (i + 1) & mask;
-    slots[i] = g + 1;
+    auto& slots = table->groupSlots;
+    if ((groups.size() + 1) * 2 > slots.size())
+    {
+        slots.assign (slotsFor (groups.size() + 1), 0);
+        for (uint32_t g = 0; g < (uint32_t) groups.size(); ++g)
+            Table::place (slots, g, groups[g].hash);
+    }
+    const auto g = (uint32_t) groups.size();
+    groups.push_back ({ key.type, key.kind, -1, key.number, (uint32_t) texts.size(), key.length, key.hash, noGroup, noGroup, noGroup,
+                        noGroup, -1, -1 });
+    texts.append (key.text, key.length);
+    Table::place (slots, g, key.hash);
+    return g;
 }
 
-void ColumnValueGroups::grow()
+uint32_t ColumnValueGroups::groupOf (const lube::Value& v)
 {
-    slots.assign (juce::jmax<size_t> (64, slots.size() * 2), 0);
+    Key key;
+    if (! makeKey (v, key, table->codePoints, table->scratch) || ! kindFits (key.type, key.kind))
+        return noGroup;
+    const auto g = lookUp (key);
+    return g != noGroup ? g : addGroup (key);
+}
+
+void ColumnValueGroups::begin (int64_t numRows, bool skipEmpty)
+{
+    clear();
+    skipping = skipEmpty;
+    rowCount = juce::jmax<int64_t> (0, numRows);
+    groupOfRow.assign ((size_t) rowCount, noGroup);
+    leftOutRow.assign ((size_t) rowCount, 0);
+    textOfRow.assign ((size_t) rowCount, noGroup);
+}
+
+bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
+{
+    if (position < 0 || position >= rowCount)
+        return true;
+    auto& t = *table;
+    const auto& type = v.getType();
+    if (&type != t.lastType)
+    {
+        t.lastType = &type;
+        t.textType = dynamic_cast<const lube::StringType*> (&type);
+    }
+    uint32_t g = noGroup, text = noGroup;
+    bool leftOut = false;
+    if (t.textType != nullptr)
+    {
+        // A text of a type and its characters make the same key and show
+        // the same text each time: a text seen before needs neither again.
+        const char* characters = t.textType->read (v.getData()).toRawUTF8();
+        const auto length = std::strlen (characters);
+        const auto hash = hashBytes (characters, length, (uint64_t) reinterpret_cast<uintptr_t> (&type));
+        const auto* seen = t.findSeen (&type, hash, characters, length);
+        if (seen == nullptr)
+        {
+            const auto made = groupOf (v);
+            if (made == noGroup)
+                return false;
+            seen = &t.addSeen (&type, hash, characters, length, made, skipping && isLeftOut (v));
+        }
+        g = seen->group;
+        leftOut = seen->leftOut;
+        text = (uint32_t) (seen - t.seen.data());
+    }
+    else
+    {
+        g = groupOf (v);
+        if (g == noGroup)
+            return false;
+        // Members of a group that is not a text hold equal contents.
+        auto& group = groups[g];
+        if (group.leftOut < 0)
+            group.leftOut = skipping && isLeftOut (v) ? 1 : 0;
+        leftOut = group.leftOut != 0;
+    }
+    groupOfRow[(size_t) position] = g;
+    leftOutRow[(size_t) position] = leftOut ? 1 : 0;
+    textOfRow[(size_t) position] = text;
+    auto& group = groups[g];
+    if (group.firstValue == noGroup)
+    {
+        group.firstValue = (uint32_t) values.size();
+        group.firstPosition = position;
+        group.firstText = text;
+        values.push_back (v);
+    }
+    // The group's value is its first member that is not left out.
+    if (group.value == noGroup && ! leftOut)
+    {
+        if (group.firstPosition == position)
+            group.value = group.firstValue;
+        else
+        {
+            group.value = (uint32_t) values.size();
+            values.push_back (v);
+        }
+        group.valuePosition = position;
+        group.valueText = text;
+    }
+    return true;
+}
+
+void ColumnValueGroups::finish (const core::Ref<Rows>& source, lube::Id id)
+{
+    rows = source;
+    column = id;
+    order.resize (groups.size());
     for (uint32_t g = 0; g < (uint32_t) groups.size(); ++g)
-        place (g);
+        order[g] = g;
+    std::sort (order.begin(), order.end(), [this] (uint32_t a, uint32_t b) {
+        const auto& x = groups[a];
+        const auto& y = groups[b];
+        if (x.type != y.type)
+            return std::less<const lube::Type*>() (x.type, y.type);
+        if (x.kind != y.kind)
+            return x.kind < y.kind; // a void value's own type has no other values
+        if (x.kind == Kind::number)
+            return x.number < y.number;
+        // UTF-8 bytes order as their code points, a start before the longer.
+        return std::string_view (texts.data() + x.textStart, x.textLength) < std::string_view (texts.data() + y.textStart, y.textLength);
+    });
+    table->clearPass();
 }
 
 bool ColumnValueGroups::build (const core::Ref<Rows>& source, lube::Id id, bool skipEmpty)
@@ -140,43 +444,18 @@ bool ColumnValueGroups::build (const core::Ref<Rows>& source, lube::Id id, bool 
     clear();
     if (source == nullptr)
         return false;
-    const auto size = source->getSize().get();
-    groupOfRow.assign ((size_t) juce::jmax<int64_t> (0, size), noGroup);
-    std::vector<juce::juce_wchar> scratch;
+    begin (source->getSize().get(), skipEmpty);
     bool keyed = true;
     source->forEachValue (id, [&] (int64_t position, const lube::Value& v) {
-        if (! keyed || position < 0 || position >= size)
-            return;
-        Key key;
-        if (! makeKey (v, key, scratch) || ! kindFits (key.type, key.kind))
-        {
+        if (keyed && ! add (position, v))
             keyed = false;
-            return;
-        }
-        auto g = lookUp (key);
-        if (g == noGroup)
-        {
-            if ((groups.size() + 1) * 2 > slots.size())
-                grow();
-            g = (uint32_t) groups.size();
-            groups.push_back ({ key.type, key.kind, key.number, (uint32_t) texts.size(), key.length, key.hash, nullptr });
-            texts.insert (texts.end(), key.text, key.text + key.length);
-            place (g);
-        }
-        groupOfRow[(size_t) position] = g;
-        // The group's value is its first member that is not left out.
-        auto& group = groups[g];
-        if (group.value == nullptr && ! (skipEmpty && isLeftOut (v)))
-            group.value = std::make_unique<lube::Value> (v);
     });
     if (! keyed)
     {
         clear();
         return false;
     }
-    rows = source;
-    column = id;
-    rowCount = size;
+    finish (source, id);
     return true;
 }
 
@@ -187,35 +466,187 @@ bool ColumnValueGroups::isFor (const Rows* r, lube::Id id) const
 
 lube::Values ColumnValueGroups::getSortedValues() const
 {
-    std::vector<uint32_t> order;
-    order.reserve (groups.size());
-    for (uint32_t g = 0; g < (uint32_t) groups.size(); ++g)
-        if (groups[g].value != nullptr)
-            order.push_back (g);
-    std::sort (order.begin(), order.end(), [this] (uint32_t a, uint32_t b) {
-        const auto& x = groups[a];
-        const auto& y = groups[b];
-        if (x.type != y.type)
-            return std::less<const lube::Type*>() (x.type, y.type);
-        if (x.kind != y.kind)
-            return x.kind < y.kind; // a void value's own type has no other values
-        if (x.kind == Kind::number)
-            return x.number < y.number;
-        const auto* tx = texts.data() + x.textStart;
-        const auto* ty = texts.data() + y.textStart;
-        return std::lexicographical_compare (tx, tx + x.textLength, ty, ty + y.textLength);
-    });
+    int count = 0;
+    for (const auto& group : groups)
+        count += group.value != noGroup ? 1 : 0;
     lube::Values list;
     for (auto g : order)
-        list.add (*groups[g].value);
+        if (groups[g].value != noGroup)
+            list.add (values[groups[g].value]);
+    return list;
+}
+
+lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool skipEmpty) const
+{
+    if (view.everyRow && view.numRows == rowCount && skipEmpty == skipping)
+        return getSortedValues();
+    // The first row of each group in the view that shows.
+    std::vector<int64_t> first (groups.size(), -1);
+    int count = 0;
+    const auto n = view.size();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const auto p = view[i];
+        if (p < 0 || p >= rowCount)
+            continue;
+        const auto g = groupOfRow[(size_t) p];
+        if (g != noGroup && first[g] < 0 && ! (skipEmpty && leftOutRow[(size_t) p] != 0))
+        {
+            first[g] = p;
+            ++count;
+        }
+    }
+    lube::Values list;
+    for (auto g : order)
+    {
+        const auto p = first[g];
+        if (p < 0)
+            continue;
+        // A row that holds a value kept (or the same text of the same type)
+        // needs no reading.
+        const auto& group = groups[g];
+        const auto text = textOfRow[(size_t) p];
+        if (p == group.firstPosition || (text != noGroup && text == group.firstText))
+            list.add (values[group.firstValue]);
+        else if (p == group.valuePosition || (text != noGroup && text == group.valueText))
+            list.add (values[group.value]);
+        else
+        {
+            const auto row = rows->getRow (lube::Index (p));
+            list.add (row != nullptr ? row->getValue (column) : Row::getEmptyValue());
+        }
+    }
     return list;
 }
 
 uint32_t ColumnValueGroups::find (const lube::Value& value) const
 {
-    std::vector<juce::juce_wchar> scratch;
+    std::vector<juce::juce_wchar> codePoints;
+    std::string scratch;
     Key key;
-    return makeKey (value, key, scratch) ? lookUp (key) : noGroup;
+    return makeKey (value, key, codePoints, scratch) ? lookUp (key) : noGroup;
+}
+
+//==============================================================================
+ColumnGroupsCache::ColumnGroupsCache (RowsPort& port) : input (&port)
+{
+    input->addListener (this);
+}
+
+ColumnGroupsCache::~ColumnGroupsCache()
+{
+    detach();
+}
+
+void ColumnGroupsCache::detach()
+{
+    if (input != nullptr)
+        input->removeListener (this);
+    input = nullptr;
+    reset();
+}
+
+void ColumnGroupsCache::portDeleted (pipes::ConnectionPortBase*)
+{
+    input = nullptr;
+    reset();
+}
+
+void ColumnGroupsCache::stopHearing()
+{
+    if (heard != nullptr)
+        heard->removeListener (this);
+    heard = nullptr;
+}
+
+void ColumnGroupsCache::reset()
+{
+    stopHearing();
+    base = nullptr;
+    forget();
+}
+
+void ColumnGroupsCache::forget()
+{
+    for (auto& e : entries)
+    {
+        e.read = false;
+        e.groups.reset();
+    }
+    ++generation;
+}
+
+void ColumnGroupsCache::drop (lube::Id column)
+{
+    for (auto& e : entries)
+        if (e.column == column)
+        {
+            e.read = false;
+            e.groups.reset();
+        }
+    ++generation;
+}
+
+void ColumnGroupsCache::setColumns (const std::vector<lube::Id>& columns)
+{
+    for (auto id : columns)
+        if (std::none_of (entries.begin(), entries.end(), [id] (const Entry& e) { return e.column == id; }))
+            entries.push_back ({ id, false, nullptr });
+}
+
+core::Ref<Rows> ColumnGroupsCache::getRows()
+{
+    return input != nullptr ? input->getReference() : core::Ref<Rows>();
+}
+
+const ColumnValueGroups* ColumnGroupsCache::get (lube::Id column)
+{
+    auto rows = getRows();
+    if (rows == nullptr || ! column.isValid())
+        return nullptr;
+    if (rows != base)
+    {
+        reset();
+        base = rows;
+        // The list below tells of its changes.
+        if (auto* bottom = dynamic_cast<NodeRows*> (const_cast<Rows*> (base->getSourceRows())))
+        {
+            heard = bottom;
+            heard->addListener (this);
+        }
+    }
+    setColumns ({ column });
+    auto wanted = std::find_if (entries.begin(), entries.end(), [column] (const Entry& e) { return e.column == column; });
+    if (! wanted->read)
+    {
+        // Every column not read yet is read now. Each is read in the rows'
+        // own way (a list of its own reads its rows in place, without taking
+        // a reference to each: taking them writes to every row).
+        const auto size = base->getSize().get();
+        const auto first = size > 0 ? base->getRow (lube::Index (0)) : core::Ref<Row>();
+        for (auto& e : entries)
+        {
+            if (e.read)
+                continue;
+            e.read = true;
+            const auto& probe = first != nullptr ? first->getValue (e.column) : Row::getEmptyValue();
+            if (probe.getType().isClassifiable (probe.getData()))
+                continue;
+            auto groups = std::make_unique<ColumnValueGroups>();
+            groups->begin (size, true);
+            bool keyed = true;
+            base->forEachValue (e.column, [&] (int64_t position, const lube::Value& v) {
+                if (keyed && ! groups->add (position, v))
+                    keyed = false;
+            });
+            if (keyed)
+            {
+                groups->finish (base, e.column);
+                e.groups = std::move (groups);
+            }
+        }
+    }
+    return wanted->groups != nullptr && wanted->groups->isFor (base.get(), column) ? wanted->groups.get() : nullptr;
 }
 
 //==============================================================================
@@ -229,6 +660,18 @@ ColumnValuesExtractor::ColumnValuesExtractor()
     unique.setValue (true);
 }
 
+bool ColumnValuesExtractor::listFromShared (const core::Ref<Rows>& source, lube::Id id, bool skip, lube::Values& list)
+{
+    if (shared == nullptr)
+        return false;
+    const auto* sharedGroups = shared->get (id);
+    RowPositions view;
+    if (sharedGroups == nullptr || ! view.find (source.get(), sharedGroups->getRows()))
+        return false;
+    list = sharedGroups->getSortedValues (view, skip);
+    return true;
+}
+
 void ColumnValuesExtractor::process()
 {
     groupsValid = false;
@@ -238,8 +681,21 @@ void ColumnValuesExtractor::process()
     {
         const auto id = lube::getPropertyId (column.getValue());
         const auto size = source->getSize().get();
-        if (id.isValid() && size > 0)
+        const bool skip = skipEmpty.getValue();
+        const bool distinct = sorted.getValue() && unique.getValue();
+        if (! id.isValid() || size <= 0)
         {
+            made = {};
+        }
+        else if (shared != nullptr && distinct && made.rows == source && made.size == size && made.generation == shared->getGeneration()
+                 && made.column == id && made.skipEmpty == skip)
+        {
+            // The same rows as last time, and they have not changed.
+            list = made.list;
+        }
+        else
+        {
+            made = {};
             const auto first = source->getRow (lube::Index (0));
             const auto& probe = first != nullptr ? first->getValue (id) : lube::Values().get (0);
             if (probe.getType().isClassifiable (probe.getData()))
@@ -250,14 +706,17 @@ void ColumnValuesExtractor::process()
                         classifier->addValue (row->getValue (id));
                 list = classifier->getClasses();
             }
-            else if (sorted.getValue() && unique.getValue() && groups.build (source, id, skipEmpty.getValue()))
+            else if (distinct && listFromShared (source, id, skip, list))
+            {
+                made = { source, size, shared->getGeneration(), id, skip, list };
+            }
+            else if (distinct && groups.build (source, id, skip))
             {
                 groupsValid = true;
                 list = groups.getSortedValues();
             }
             else
             {
-                const bool skip = skipEmpty.getValue();
                 // Values are collected by address and sorted and joined
                 // there; the list gets each kept value once.
                 std::vector<core::Ref<Row>> held;
@@ -288,9 +747,9 @@ void ColumnValuesExtractor::process()
                     previous = v;
                 }
             }
-            if (withAll.getValue())
-                list.insertFirst (lube::Value ("All (" + juce::String (list.size()) + " )"));
         }
+        if (id.isValid() && size > 0 && withAll.getValue())
+            list.insertFirst (lube::Value ("All (" + juce::String (list.size()) + " )"));
     }
     values.setValue (list);
 }
@@ -416,6 +875,19 @@ RowsColumnFilter::RowsColumnFilter()
     columnName.setValue (juce::String());
 }
 
+namespace
+{
+bool sameValues (const lube::Values& a, const lube::Values& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.get (i).compare (b.get (i)) != 0)
+            return false;
+    return true;
+}
+}
+
 void RowsColumnFilter::process()
 {
     auto source = rowsIn.getReference();
@@ -430,12 +902,22 @@ void RowsColumnFilter::process()
         rowsOut.setReference (source);
         return;
     }
-    core::Ref<FilteredRows> filtered (new FilteredRows (source.get()));
     const auto id = lube::getPropertyId (columnName.getValue());
     const auto size = source->getSize().get();
+    if (shared != nullptr && made.view != nullptr && made.source == source && made.size == size
+        && made.generation == shared->getGeneration() && made.column == id && sameValues (made.chosen, chosen))
+    {
+        // The same choice over the same rows, which have not changed.
+        rowsOut.setReference (made.view);
+        return;
+    }
+    made = {};
+    core::Ref<FilteredRows> filtered (new FilteredRows (source.get()));
     auto first = source->getRow (lube::Index (0));
     const auto& probe = first != nullptr ? first->getValue (id) : lube::Values().get (0);
     auto& hidden = filtered->getFilter();
+    const ColumnValueGroups* sharedGroups = nullptr;
+    RowPositions positions;
     if (probe.getType().isClassifiable (probe.getData()))
     {
         std::unique_ptr<lube::Classifier> classifier (probe.getType().getClassifier (probe.getData()));
@@ -444,10 +926,16 @@ void RowsColumnFilter::process()
             if (auto row = source->getRow (lube::Index (i)); row == nullptr || ! classifier->contains (row->getValue (id)))
                 hidden.add (lube::Index (i));
     }
+    else if (shared != nullptr && (sharedGroups = shared->get (id)) != nullptr && positions.find (source.get(), sharedGroups->getRows()))
+    {
+        filterByGroups (*sharedGroups, positions, chosen, hidden);
+        made = { source, size, shared->getGeneration(), id, chosen, core::Ref<Rows> (filtered.get()) };
+    }
     else if (const auto* groups = groupsFrom != nullptr ? groupsFrom->getGroups() : nullptr;
              groups != nullptr && groups->isFor (source.get(), id))
     {
-        filterByGroups (*groups, chosen, hidden);
+        positions.find (source.get(), source.get());
+        filterByGroups (*groups, positions, chosen, hidden);
     }
     else
     {
@@ -465,7 +953,8 @@ void RowsColumnFilter::process()
     rowsOut.setReference (filtered.get());
 }
 
-void RowsColumnFilter::filterByGroups (const ColumnValueGroups& groups, const lube::Values& chosen, lube::IndexFilter& hidden) const
+void RowsColumnFilter::filterByGroups (const ColumnValueGroups& groups, const RowPositions& rows, const lube::Values& chosen,
+                                       lube::IndexFilter& hidden)
 {
     // The rows of the chosen values' groups pass, found from the rows'
     // groups: the rows are not read again.
@@ -473,12 +962,14 @@ void RowsColumnFilter::filterByGroups (const ColumnValueGroups& groups, const lu
     for (int i = 0; i < chosen.size(); ++i)
         if (const auto g = groups.find (chosen.get (i)); g != ColumnValueGroups::noGroup)
             passes[g] = true;
-    const auto n = groups.getNumRows();
+    const auto n = rows.size();
+    const auto numRows = groups.getNumRows();
     lube::IndexSelection visible ((lube::Index (n)));
     int64_t runStart = -1;
     for (int64_t i = 0; i <= n; ++i)
     {
-        const auto g = i < n ? groups.getGroupOfRow (i) : ColumnValueGroups::noGroup;
+        const auto p = i < n ? rows[i] : -1;
+        const auto g = p >= 0 && p < numRows ? groups.getGroupOfRow (p) : ColumnValueGroups::noGroup;
         const bool pass = g != ColumnValueGroups::noGroup && passes[g];
         if (pass && runStart < 0)
             runStart = i;
@@ -492,7 +983,7 @@ void RowsColumnFilter::filterByGroups (const ColumnValueGroups& groups, const lu
 }
 
 //==============================================================================
-ColumnNavigationPipeline::ColumnNavigationPipeline()
+ColumnNavigationPipeline::ColumnNavigationPipeline() : groupsCache (new ColumnGroupsCache (rowsInput))
 {
     enabled.setValue (true);
     terminal.connect (&rowsInput, true);
@@ -501,6 +992,7 @@ ColumnNavigationPipeline::ColumnNavigationPipeline()
 ColumnNavigationPipeline::~ColumnNavigationPipeline()
 {
     clearStages();
+    groupsCache->detach();
 }
 
 void ColumnNavigationPipeline::clearStages()
@@ -518,6 +1010,7 @@ void ColumnNavigationPipeline::clearStages()
 void ColumnNavigationPipeline::setInput (const core::Ref<lube::ColumnsView>& view)
 {
     clearStages();
+    std::vector<lube::Id> columns;
     if (view != nullptr)
     {
         ColumnsViewRef ref (view);
@@ -539,9 +1032,14 @@ void ColumnNavigationPipeline::setInput (const core::Ref<lube::ColumnsView>& vie
             s.filter->chosenValues.connect (&s.selection->chosenValues, true);
             s.filter->columnName.setValue (name);
             s.filter->setExtractor (s.extractor.get());
+            s.extractor->setGroupsCache (groupsCache.get());
+            s.filter->setGroupsCache (groupsCache.get());
+            columns.push_back (id);
             stages.push_back (std::move (s));
         }
     }
+    // The browsed columns are read once for the rows that enter.
+    groupsCache->setColumns (columns);
     rewire();
 }
 
@@ -577,6 +1075,7 @@ bool ColumnNavigationPipeline::hasStage (const juce::String& columnName)
     for (auto& s : stages)
         if (s.extractor->column.getValue() == columnName)
         {
+            groupsCache->drop (lube::getPropertyId (columnName));
             s.extractor->invalidate();
             return true;
         }

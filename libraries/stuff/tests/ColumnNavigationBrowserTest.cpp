@@ -14,6 +14,7 @@
 #include "StuffTestModel.h"
 #include "../../../tests/support/GuiTestSupport.h"
 #include "../../../tests/support/TestSupport.h"
+#include "CaseTable.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,71 @@ TEST (ColumnNavigationStages, ASelectionKeepsItsValuesWhenTheEntriesChange)
     const auto shown = filter->shownSelection.getValue();
     EXPECT_EQ (shown.size(), 1);
     EXPECT_TRUE (shown.contains (0)) << "c moved to index 0";
+}
+
+TEST (ColumnNavigationStages, NarrowedListsComeFromTheGroupsOfTheEnteringRows)
+{
+    // The pipeline reads its columns once for the rows that enter it; the
+    // lists of narrowed rows are what the plain way lists over those rows,
+    // each value the narrowed rows' own first member of its group. A value
+    // changed and the rows set again, the lists follow.
+    auto view = makeNavigatorView();
+    const auto folded = [] (const char* text) { return lube::Value::of<lube::CaseInsensitiveStringType> (juce::String (text)); };
+    core::Ref<NavRows> rows (new NavRows());
+    struct Track { const char* genre; const char* artist; const char* album; };
+    const Track tracks[] = { { "House", "ana", "Sun" }, { "Techno", "Ana", "Iron" }, { "House", "Bo", "" },
+                             { "Techno", "bo", "Steel" }, { "Techno", "Cy", "Steel" } };
+    for (const auto& t : tracks)
+    {
+        auto* row = rows->addRow ((uint64_t) (&t - tracks) + 1, "r");
+        row->storeValue (lube::Id (navGenre), folded (t.genre));
+        row->storeValue (lube::Id (navArtist), folded (t.artist));
+        row->storeValue (lube::Id (navAlbum), folded (t.album));
+    }
+    ColumnNavigationPipeline pipeline;
+    pipeline.rowsInput.setReference (rows.get());
+    pipeline.setInput (view);
+    ASSERT_EQ (pipeline.getNumStages(), 3);
+    pipes::SelectionPort genres, artists;
+    pipeline.getStage (0).selection->listSelection.connect (&genres, true);
+    pipeline.getStage (1).selection->listSelection.connect (&artists, true);
+    const auto pick = [] (pipes::SelectionPort& port, int index) {
+        juce::SparseSet<int> s;
+        if (index >= 0)
+            s.addRange ({ index, index + 1 });
+        port.setValue (s);
+    };
+    const auto listed = [&] (int stage) { return textsOf (pipeline.getStage (stage).extractor->values.getValue()); };
+    const auto plain = [&] (int stage, uint64_t column) { return referenceDistinct (*pipeline.getStage (stage).extractor->rows.getReference(), lube::Id (column)); };
+
+    struct Case { int genre; juce::StringArray artists, albums; };
+    const Case cases[] = {
+        { -1, { "ana", "Bo", "Cy" }, { "Iron", "Steel", "Sun" } },
+        { 0, { "ana", "Bo" }, { "Sun" } },
+        { 1, { "Ana", "bo", "Cy" }, { "Iron", "Steel" } },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        pick (genres, c.genre);
+        EXPECT_EQ (listed (1), c.artists);
+        EXPECT_EQ (listed (1), plain (1, navArtist));
+        EXPECT_EQ (listed (2), c.albums);
+        EXPECT_EQ (listed (2), plain (2, navAlbum));
+    }
+    EXPECT_EQ (pipeline.getStage (1).extractor->getGroups(), nullptr) << "the shared groups, not the stage's own";
+
+    pick (artists, 1); // "bo" among Techno's artists
+    EXPECT_EQ (listed (2), (juce::StringArray { "Steel" }));
+    auto narrowed = pipeline.terminal.getReference();
+    ASSERT_EQ (narrowed->getSize().get(), 1);
+    EXPECT_EQ (narrowed->getRow (lube::Index (0))->getId().get(), 4u);
+
+    pick (artists, -1);
+    rows->getRow (lube::Index (4))->setValue (lube::Id (navArtist), folded ("Dee"));
+    pipeline.rowsInput.setReference (rows.get());
+    EXPECT_EQ (listed (1), (juce::StringArray { "Ana", "bo", "Dee" }));
+    EXPECT_EQ (listed (1), plain (1, navArtist));
 }
 
 TEST (ColumnNavigationStages, MovingTheFirstOfThreeStagesToTheEnd)
