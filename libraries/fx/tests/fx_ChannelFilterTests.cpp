@@ -71,21 +71,6 @@ bool identical (const juce::AudioSampleBuffer& a, const juce::AudioSampleBuffer&
     return true;
 }
 
-/** Energy of the first difference over that of the first sum: about 1 for
-    white noise, below for low-passed, above for high-passed signals. */
-double brightness (const juce::AudioSampleBuffer& b)
-{
-    double d = 0.0, s = 0.0;
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 1; i < b.getNumSamples(); ++i)
-        {
-            const double x = b.getSample (c, i), y = b.getSample (c, i - 1);
-            d += (x - y) * (x - y);
-            s += (x + y) * (x + y);
-        }
-    return d / s;
-}
-
 core::Ref<BiFilterFx> makeFilter()
 {
     core::Ref<BiFilterFx> f (new BiFilterFx (std::make_unique<audio::BiFilterUnit> (2)));
