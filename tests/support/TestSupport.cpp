@@ -54,6 +54,21 @@ bool runPendingMessages (int rounds, int timeoutMs)
     return true;
 }
 
+bool runTimersDueWithin (int periodMs, int timeoutMs)
+{
+    struct Barrier final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+        }
+        bool fired = false;
+    } barrier;
+    barrier.startTimer (periodMs);
+    return runMessageLoopUntil ([&] { return barrier.fired; }, periodMs + timeoutMs) && runPendingMessages();
+}
+
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

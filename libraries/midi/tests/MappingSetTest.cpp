@@ -269,7 +269,8 @@ TEST_F (MappingSetTest, TriggerButtonRepeats)
         EXPECT_GE (c.deck.cue->times[(size_t) i] - start, expected[i] - 1.0) << i;
 
     const auto count = c.deck.cue->times.size();
-    tandro::test::runMessageLoopFor (200);
+    // Released: a further repeat would fall due within the current repeat time.
+    ASSERT_TRUE (tandro::test::runTimersDueWithin (juce::roundToInt (metronom->currentRepeatTime->getValue()) + 10));
     EXPECT_EQ (c.deck.cue->times.size(), count); // released: no more repeats
 }
 
