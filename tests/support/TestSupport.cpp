@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "PropertiesFileSupport.h"
+#include "TimerBarrier.h"
 
 #include <atomic>
 #include <clocale>

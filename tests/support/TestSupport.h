@@ -25,14 +25,6 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
     arrive within the time-out. */
 bool runPendingMessages (int rounds = 2, int timeoutMs = 10000);
 
-/** Shows that no timer due within the period fires (any more): runs the
-    message loop until a timer of that period, started now, has fired, then
-    delivers what was posted meanwhile. The framework calls timers in the
-    order they fall due, so every timer that fell due within the period has
-    had its call by then, however late the machine runs it. Returns false if
-    the timer did not fire within the time-out. */
-bool runTimersDueWithin (int periodMs, int timeoutMs = 10000);
-
 /** Runs the message loop for the given time. Prefer a condition
     (runMessageLoopUntil) or runPendingMessages: a fixed wait is either too
     long or, on a loaded machine, too short. */

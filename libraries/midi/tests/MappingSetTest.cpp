@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include "TimerBarrier.h"
 
 #include <gtest/gtest.h>
 

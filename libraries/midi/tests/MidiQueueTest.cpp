@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include "TimerBarrier.h"
 
 #include <midi/midi_FakeMidiDevices.h>
 #include <midi/midi_MidiEventQueue.h>
