@@ -158,6 +158,7 @@ std::vector<PresentDevice> FakeBackend::enumerate (juce::uint16 vendorId)
     for (auto& [path, d] : devices)
         if (vendorId == 0 || d->getPresent().vendorId == vendorId)
             found.push_back (d->getPresent());
+    ++enumerations;
     return found;
 }
 

@@ -5,6 +5,7 @@
 
 #include "hid_control_HID.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -71,8 +72,11 @@ public:
 
     std::vector<PresentDevice> enumerate (juce::uint16 vendorId) override;
     std::unique_ptr<Connection> open (const PresentDevice& device) override;
+    /** How many enumerations have ended so far (any thread). */
+    int getNumEnumerations() const noexcept { return enumerations.load(); }
 
 private:
+    std::atomic<int> enumerations { 0 };
     std::mutex mutex;
     std::map<juce::String, std::shared_ptr<FakeDevice>> devices;
     bool openFails = false;

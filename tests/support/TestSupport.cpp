@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "PropertiesFileSupport.h"
+#include "TimerBarrier.h"
 
 #include <atomic>
 #include <clocale>
@@ -52,6 +53,21 @@ bool runPendingMessages (int rounds, int timeoutMs)
             return false;
     }
     return true;
+}
+
+bool runTimersDueWithin (int periodMs, int timeoutMs)
+{
+    struct Barrier final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+        }
+        bool fired = false;
+    } barrier;
+    barrier.startTimer (periodMs);
+    return runMessageLoopUntil ([&] { return barrier.fired; }, periodMs + timeoutMs) && runPendingMessages();
 }
 
 void runMessageLoopFor (int milliseconds)

@@ -128,7 +128,11 @@ TEST_F (HidFixture, ReadErrorRemovesTheDevice)
     dev->failReads();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return manager->getNumDevices() == 0; }));
     EXPECT_EQ (l.removed.size(), 1u);
-    tandro::test::runMessageLoopFor (100); // several enumerations
+    // Several enumerations: the monitor posts what one found before it starts
+    // the next, so once the third has ended the first two have been handled.
+    const int enumerated = backend->getNumEnumerations();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return backend->getNumEnumerations() >= enumerated + 3; }));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (manager->getNumDevices(), 0) << "not reopened while it stays listed";
 }
 

@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include "TimerBarrier.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,8 @@ TEST_F (MappingSetTest, TriggerButtonRepeats)
         EXPECT_GE (c.deck.cue->times[(size_t) i] - start, expected[i] - 1.0) << i;
 
     const auto count = c.deck.cue->times.size();
-    tandro::test::runMessageLoopFor (200);
+    // Released: a further repeat would fall due within the current repeat time.
+    ASSERT_TRUE (tandro::test::runTimersDueWithin (juce::roundToInt (metronom->currentRepeatTime->getValue()) + 10));
     EXPECT_EQ (c.deck.cue->times.size(), count); // released: no more repeats
 }
 

@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include "TimerBarrier.h"
 
 #include <midi/midi_FakeMidiDevices.h>
 #include <midi/midi_MidiEventQueue.h>
@@ -319,7 +320,8 @@ TEST_F (QueueTest, TriggerButtonRepeatsWhileHeldOnTheDevice)
     for (int i = 0; i < 5; ++i)
         EXPECT_GE (c.deck.cue->times[(size_t) i] - c.deck.cue->times[0], expected[i] - 1.0) << i;
     const auto count = c.deck.cue->times.size();
-    tandro::test::runMessageLoopFor (200);
+    // Released: a further repeat would fall due within the current repeat time.
+    ASSERT_TRUE (tandro::test::runTimersDueWithin (juce::roundToInt (metronom->currentRepeatTime->getValue()) + 10));
     EXPECT_EQ (c.deck.cue->times.size(), count);
     queue->output->disconnect (set->input);
 }

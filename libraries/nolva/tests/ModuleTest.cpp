@@ -239,6 +239,7 @@ TEST_F (NolvaModuleTest, MidiFromTheDeviceReachesEveryListenerStampedInSeconds)
     const double after = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (auto* l : { &listener, &other })
     {
+        SCOPED_TRACE (l == &listener ? "first listener" : "second listener");
         const auto got = l->midiMessages();
         ASSERT_EQ (got.size(), 1u);
         EXPECT_TRUE (got[0].isNoteOn());
@@ -454,13 +455,14 @@ TEST_F (NolvaModuleTest, ARefusedDeviceStopsTheSending)
     module->sendBpm (120.0f, 0);
     module->resendAll();
     ASSERT_TRUE (runPendingMessages());
-    juce::Thread::sleep (50);
-    for (const auto& line : substitute.lines())
-        EXPECT_EQ (line.rfind ("sendMidi", 0), std::string::npos) << line;
 
-    // A device accepted afterwards gets the values again.
+    // A device accepted afterwards gets the values again. Its marker goes
+    // through the sender after anything queued while the device was refused,
+    // so the lines before it show all that was sent meanwhile.
     listener.allow = true;
     EXPECT_EQ (substitute.connect(), 1);
+    for (const auto& line : sentUntilMarker())
+        EXPECT_EQ (line.rfind ("sendMidi", 0), std::string::npos) << line;
     module->resendAll();
     const auto lines = sentUntilMarker();
     EXPECT_EQ (std::count (lines.begin(), lines.end(), "sendMidiSysexBpm 120 0"), 1);

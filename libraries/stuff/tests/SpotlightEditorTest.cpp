@@ -89,13 +89,17 @@ TEST_F (SpotlightEditorTest, ThreeQuickLettersPublishOnceAfterThePause)
     const auto start = juce::Time::getMillisecondCounter();
     for (auto letter : { "k", "a", "l" })
     {
+        SCOPED_TRACE (letter);
         editor.getTextBox().insertTextAtCaret (letter);
-        tandro::test::runMessageLoopFor (50);
+        tandro::test::runMessageLoopFor (50); // the typing pace is the input here
     }
+    EXPECT_TRUE (editor.getLiveSearch().isWaiting());
     EXPECT_EQ (published.count, 0);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return published.count > 0; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) TextEditorLiveSearch::delayMs);
-    tandro::test::runMessageLoopFor (700);
+    // The pause is over and no other has begun: nothing more is published.
+    EXPECT_FALSE (editor.getLiveSearch().isWaiting());
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (published.count, 1);
     EXPECT_EQ (editor.searchTextInput.getValue(), "kal");
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getClearButton()->isVisible(); }));
@@ -194,7 +198,8 @@ TEST_F (SpotlightEditorTest, AllActivatesEveryColumnAndDefaultAsksTheListeners)
     editor.getLauncher().menuChosen (PopupMenuLauncher::defaultItemId);
     EXPECT_EQ (heard.resets, 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    tandro::test::runMessageLoopFor (50);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getLauncher().isMenuShowing(); }));
+    ASSERT_TRUE (tandro::test::runPendingMessages()); // the dismissed menus' answers
     editor.getLauncher().removeColumnsViewListener (&heard);
 }
 
@@ -227,7 +232,8 @@ TEST_F (SpotlightEditorTest, APickTogglesTheColumnAndReopensTheMenuUntilDismisse
 TEST_F (SpotlightEditorTest, WithoutAViewTheMenuButtonOpensNothing)
 {
     editor.getMenuButton()->triggerClick();
-    tandro::test::runMessageLoopFor (100);
+    // The click, then the launcher's trigger: each arrives by a message.
+    ASSERT_TRUE (tandro::test::runPendingMessages (3));
     EXPECT_FALSE (editor.getLauncher().isMenuShowing());
     EXPECT_EQ (editor.getLauncher().buildMenu().getNumItems(), 0);
     EXPECT_TRUE (editor.searchColumnsInput.getValue().empty());

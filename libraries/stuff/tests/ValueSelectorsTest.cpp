@@ -37,10 +37,13 @@ juce::SparseSet<int> selectorRows (std::initializer_list<int> rows)
     return set;
 }
 
-/** Waits past the selectors' quiet period and the deliveries after it. */
-void settleSelector()
+/** Delivers the list's messages, lets a quiet period that they started run
+    out and delivers what followed it: nothing more comes then. */
+void settleSelector (const skarn::DelayedActionListener& selector)
 {
-    tandro::test::runMessageLoopFor (250);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! selector.isActionPending(); }));
+    EXPECT_TRUE (tandro::test::runPendingMessages());
 }
 
 class VerticalValueSelectorTest : public ::testing::Test
@@ -75,15 +78,19 @@ TEST_F (VerticalValueSelectorTest, StartsWithItsSettingsAndFillsTheList)
 TEST_F (VerticalValueSelectorTest, ThreeQuickSelectionsGiveOneUpdate)
 {
     SelectorPortCounter rowsSent (selector.selectedRowsPort), lastSent (selector.lastSelectedRowPort);
+    // A quiet period that no stall of a busy machine outlasts; each selection
+    // is delivered before the next.
+    selector.setDelay (500);
     selector.getList().selectRow (0);
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     selector.getList().selectRow (2, false, false);
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     selector.getList().selectRow (3, false, false);
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (selector.isActionPending());
     EXPECT_EQ (rowsSent.count, 0);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rowsSent.count > 0; }));
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 1);
     EXPECT_EQ (lastSent.count, 1);
     EXPECT_TRUE (selector.selectedRowsPort.getValue() == selectorRows ({ 0, 2, 3 }));
@@ -95,7 +102,7 @@ TEST_F (VerticalValueSelectorTest, AnIncomingSelectionIsShownAndNotSent)
     SelectorPortCounter rowsSent (selector.selectedRowsPort);
     selector.selectionInput.setValue (selectorRows ({ 1, 2 }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.getList().getNumSelectedRows() == 2; }));
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 0);
     EXPECT_TRUE (selector.selectedRowsPort.getValue().isEmpty());
 }
@@ -108,7 +115,7 @@ TEST_F (VerticalValueSelectorTest, NewValuesThatDropSelectedRowsKeepTheOutputs)
     selector.valuesInput.setValue (selectorValues ({ "Ambient", "Disco" }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model.getNumRows() == 2; }));
     EXPECT_EQ (selector.getList().getNumSelectedRows(), 0);
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 0);
     EXPECT_TRUE (selector.selectedRowsPort.getValue() == selectorRows ({ 3 }));
 }
@@ -117,7 +124,7 @@ TEST_F (VerticalValueSelectorTest, DeselectAllSendsTheEmptySelectionOnlyWhenSome
 {
     SelectorPortCounter rowsSent (selector.selectedRowsPort);
     selector.deselectAllRows();
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 0) << "nothing selected: nothing sent";
 
     selector.getList().selectRow (1);
@@ -174,13 +181,13 @@ TEST_F (HorizontalValueSelectorTest, ClicksSelectAndAnIncomingSelectionIsNotSent
     input.click ({ 150, 30 });
     selector.getStrip().selectRow (3, false, true); // a control-click toggles
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rowsSent.count > 0; }));
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 1);
     EXPECT_TRUE (selector.selectedRowsPort.getValue() == selectorRows ({ 1, 3 }));
 
     selector.selectionInput.setValue (selectorRows ({ 0 }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.getStrip().isRowSelected (0); }));
-    settleSelector();
+    settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 1);
 }
 

@@ -50,8 +50,7 @@ struct Work
     // An owner deletes its job only once the pool is done with it.
     ~Work()
     {
-        for (int i = 0; i < 5000 && job->getPool() != nullptr; ++i)
-            juce::Thread::sleep (1);
+        tandro::test::waitUntil ([this] { return job->getPool() == nullptr; });
     }
 
     core::Ref<FunctionTask> task;

@@ -122,7 +122,8 @@ TEST (CollectionDatabase, TouchRecordsNewThenNot)
     EXPECT_EQ (number (c.db, "SELECT accessTime FROM DBInfo"), created);
     ASSERT_TRUE (c.db.close());
 
-    juce::Thread::sleep (5);
+    // The next access is at a later millisecond.
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return juce::Time::currentTimeMillis() > created; }));
     CollectionDatabase later ({}, program::Version (9, 9, 9));
     bool isNew = true;
     ASSERT_TRUE (openCollectionDatabase (later, c.file, isNew));

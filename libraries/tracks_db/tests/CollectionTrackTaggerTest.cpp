@@ -104,15 +104,22 @@ TEST_F (TaggerFixture, EditsWithinASecondMakeOneWriteWithTheLastValue)
     core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (flac.getFullPathName()));
     ASSERT_TRUE (tagger->canTag());
     for (const auto* artist : { "One", "Two", "Three" })
-        EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText (artist), true));
+        EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText (artist), true)) << artist;
     EXPECT_EQ (tagger->getNumPending(), 1);
     EXPECT_EQ (taggedArtist (flac), "") << "nothing before the delay";
+    EXPECT_TRUE (tagger->isTimerRunning());
+    EXPECT_EQ (tagger->getTimerInterval(), CollectionTrackTagger::delayMs);
+    // The time between the edits is the input here.
     tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs / 3);
     EXPECT_EQ (tagger->getNumPending(), 1) << "still waiting";
     EXPECT_TRUE (tagger->queueTagWrite (p::artist, taggerText ("Four"), true)) << "a new edit restarts the delay";
-    tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs * 2 / 3);
-    EXPECT_EQ (tagger->getNumPending(), 1) << "the delay counts from the last edit";
+    const auto lastEdit = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return tagger->getNumPending() == 0; }, 10000));
+    // Timers fire late on a busy machine, and early by up to one sleep of the
+    // framework's timer thread (100 ms); counted from the first edit, the
+    // write would come a third of the delay sooner.
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastEdit, CollectionTrackTagger::delayMs - 150.0)
+        << "the delay counts from the last edit";
     EXPECT_EQ (taggedArtist (flac), "Four");
     EXPECT_TRUE (tagger->getFailures().isEmpty());
 }
@@ -235,7 +242,10 @@ TEST_F (TaggedCollectionFixture, AnEditReachesTheDatabaseAndASecondLaterTheTags)
     // Off for the track: the database only.
     track->tagWritingEnabled = false;
     track->setValue (lube::Id (p::artist), taggerText ("Database Only"));
-    tandro::test::runMessageLoopFor (CollectionTrackTagger::delayMs + 300);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    // Nothing queued and no delay running: no write will come.
+    EXPECT_EQ (track->getTagger()->getNumPending(), 0);
+    EXPECT_FALSE (track->getTagger()->isTimerRunning());
     EXPECT_EQ (taggedArtist (flac), "Tagged Artist");
     track->tagWritingEnabled = true;
 

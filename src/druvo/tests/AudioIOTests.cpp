@@ -152,7 +152,9 @@ TEST (ConcreteAudioIO, ThreeRescanRequestsFoldIntoOneAfterThePeriod)
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return audio.type->getScanCount() > before; }, 10000));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (elapsed, 1900.0);
-    tandro::test::runMessageLoopFor (300);
+    // Disarmed, the refresher calls nothing more; what the scan posted is delivered.
+    EXPECT_FALSE (io.getRefresher().isArmed());
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (audio.type->getScanCount(), before + 1);
     EXPECT_FALSE (io.getRefresher().isArmed());
 }

@@ -14,6 +14,7 @@
 
 #include "CaseTable.h"
 #include "TestSupport.h"
+#include "TimerBarrier.h"
 
 #include <gtest/gtest.h>
 
@@ -169,12 +170,23 @@ std::vector<Line> parseBrowseStream (const Bytes& s)
     return lines;
 }
 
+/** Counts the players' input reports. Listening after the driver, it is told
+    of a report once the driver has taken it. */
+struct ReportCounter : hid_control::HIDListener
+{
+    bool deviceArrived (hid_control::HID::Device&) override { return false; }
+    void deviceRemoved (hid_control::HID::Device&) override {}
+    void reportReceived (hid_control::HID::Device&, const juce::uint8*, int) override { ++count; }
+    std::atomic<int> count { 0 };
+};
+
 struct CdjFixture : ::testing::Test
 {
     hid_control::HID::FakeBackend* backend = nullptr;
     std::unique_ptr<control::ControlCenter> centre;
     RecordingDeck deck;
     TestAliases aliases;
+    ReportCounter reports;
 
     void SetUp() override
     {
@@ -192,10 +204,13 @@ struct CdjFixture : ::testing::Test
         setHidPlayerSlot (1, nullptr);
         getCdjHotCueFlags().cdj2000Nexus = true;
         CDJ2000NexusHIDHard::install();
+        hid_control::HID::DeviceManager::getInstance().addListener (&reports, CDJ2000NexusHIDHard::vendorId,
+                                                                    CDJ2000NexusHIDHard::productId);
     }
 
     void TearDown() override
     {
+        hid_control::HID::DeviceManager::getInstance().removeListener (&reports);
         CDJ2000NexusHIDHard::uninstall();
         hid_control::HID::DeviceManager::deleteInstance();
         PlayerComponent::setOutputs (nullptr);
@@ -268,10 +283,9 @@ struct CdjFixture : ::testing::Test
     /** Sends a report and lets the device decode it. */
     void send (hid_control::HID::FakeDevice& d, const Report& r)
     {
-        const auto before = d.getNumWritten();
+        const int before = reports.count.load();
         d.sendReport (r.toBytes());
-        juce::ignoreUnused (before);
-        tandro::test::runMessageLoopFor (60);
+        EXPECT_TRUE (tandro::test::waitUntil ([&] { return reports.count.load() > before; }));
         EXPECT_TRUE (tandro::test::runPendingMessages());
     }
 };
@@ -496,10 +510,14 @@ TEST_F (CdjFixture, UnpluggingABoundPlayerSendsTheResetLastAndFreesItsSlot)
     EXPECT_EQ (status[12] & 0xF8, 0xF8) << "D27 to D31";
     EXPECT_EQ (w.back()[5], 0) << "an empty position bar";
     EXPECT_EQ (hid_control::HID::DeviceManager::getInstance().getNumDevices(), 0);
-    tandro::test::runMessageLoopFor (50); // no timer of the gone player fires
-    deck.commands.clear();
     EXPECT_TRUE (tandro::test::runPendingMessages());
+    deck.commands.clear();
+    const auto written = d->getNumWritten();
+    // No timer of the gone player fires: its elapsed-time clock, the fastest,
+    // would have ticked several times within the period.
+    EXPECT_TRUE (tandro::test::runTimersDueWithin (50));
     EXPECT_TRUE (deck.commands.empty());
+    EXPECT_EQ (d->getNumWritten(), written);
 }
 
 TEST_F (CdjFixture, UnpluggingDuringTheDialogueLeavesNothingRunning)
@@ -509,7 +527,7 @@ TEST_F (CdjFixture, UnpluggingDuringTheDialogueLeavesNothingRunning)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return browseStreams (*d).size() == 1; }));
     backend->unplug ("/dev/hidraw0");
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return CDJ2000NexusHIDHard::getInstance()->getNumDevices() == 0; }));
-    tandro::test::runMessageLoopFor (1200); // past the welcome's second
+    EXPECT_TRUE (tandro::test::runTimersDueWithin (1100)); // past the welcome's second
     EXPECT_EQ (browseStreams (*d).size(), 1u);
 }
 
@@ -520,7 +538,7 @@ TEST_F (CdjFixture, ShortReportIsLoggedOnceAndIgnored)
     d->sendReport (Bytes (5, 0xFF));
     d->sendReport (Bytes (5, 0xFF));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return log.contains ("5 bytes"); }));
-    tandro::test::runMessageLoopFor (100);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return reports.count.load() >= 2; })); // the driver has taken both
     EXPECT_TRUE (tandro::test::runPendingMessages());
     int lines = 0;
     for (auto& l : log.getLines())

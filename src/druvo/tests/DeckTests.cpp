@@ -575,6 +575,7 @@ TEST_F (DeckFixture, FailedLoadsSayWhyAndKeepTheOldTrack)
 
     for (auto* t : { &missing, &notAudio, &cut })
     {
+        SCOPED_TRACE (t == &missing ? "missing" : t == &notAudio ? "not audio" : "cut");
         shownErrors.clear();
         EXPECT_FALSE (deckA->loadTrack (nullptr, *t, true));
         tandro::test::runPendingMessages();
@@ -939,13 +940,18 @@ TEST (DeckRefresh, FramePeriodsFollowTheRate)
         int count = 0;
     } counter;
     EXPECT_TRUE (manager->isRegistered (&counter));
+    // Each frame is at a later time than the one before.
+    const auto clockMovesOn = [] {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (tandro::test::waitUntil ([now] { return juce::Time::getMillisecondCounterHiRes() > now; }));
+    };
     manager->runFrame(); // the first frame of a manager has elapsed time 0 and refreshes nothing
-    juce::Thread::sleep (2);
+    clockMovesOn();
     counter.refreshNow();
     counter.refreshNow();
     manager->runFrame();
     EXPECT_EQ (counter.count, 1);
-    juce::Thread::sleep (2);
+    clockMovesOn();
     manager->runFrame();
     EXPECT_EQ (counter.count, 1);
 }

@@ -19,6 +19,15 @@
 
 namespace druvo::test
 {
+/** Delivers every change announced so far: the updates waiting for the
+    draining timer, then the messages posted for them. Shows that no further
+    announcement comes, instead of waiting for a while. */
+inline bool deliverPendingChanges()
+{
+    MacFriendlyAsyncUpdater::dispatchPendingUpdates();
+    return tandro::test::runPendingMessages();
+}
+
 struct EngineSettings
 {
     EngineSettings() { manager.addProvider (provider); }

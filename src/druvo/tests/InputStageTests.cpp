@@ -66,7 +66,7 @@ TEST_F (InputStages, PaddingAppliesItsGainWhileEnabled)
     }
     EXPECT_FLOAT_EQ (b.getSample (0, 10), 0.001f);
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.calls > 0; }, 2000));
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (druvo::test::deliverPendingChanges());
     EXPECT_EQ (counter.calls, 1);
     pad.removeChangeListener (&counter);
 }

@@ -360,7 +360,7 @@ TEST_F (MixerStages, CrossfaderTakesGainsOnlyInRangeAndMixesWithRamps)
         EXPECT_EQ (l, c.expectLeft);
         EXPECT_EQ (r, c.expectRight);
         EXPECT_EQ (xf.getPosition(), c.expectPosition);
-        tandro::test::runMessageLoopFor (30);
+        ASSERT_TRUE (druvo::test::deliverPendingChanges());
         EXPECT_EQ (counter.calls > 0, c.message);
     }
     xf.removeChangeListener (&counter);
@@ -424,7 +424,7 @@ TEST_F (MixerStages, ChannelFaderMetersBeforeAfterOrOnly)
     ChangeCounter counter;
     fader.addChangeListener (&counter);
     fader.setLevel (1.0f, false); // its current level
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (druvo::test::deliverPendingChanges());
     EXPECT_EQ (counter.calls, 0);
     fader.setLevel (0.7f, false);
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.calls > 0; }, 2000));

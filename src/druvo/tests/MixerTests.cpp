@@ -407,10 +407,10 @@ TEST_F (Mixer, ReassigningTheCrossfaderRepeatsItsMessageButAnEqualSideSendsNone)
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
         int calls = 0;
     } counter;
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (druvo::test::deliverPendingChanges()); // what the set-up announced
     mixer.addChangeListener (&counter);
     mixer.setSideAssignment (0, 1); // its present value
-    tandro::test::runMessageLoopFor (30);
+    ASSERT_TRUE (druvo::test::deliverPendingChanges());
     EXPECT_EQ (counter.calls, 0);
     mixer.setCrossfaderAssignment (-1, 1); // its present value, announced again
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.calls > 0; }, 2000));

@@ -7,7 +7,7 @@
 
 using namespace druvo;
 using druvo::test::ProbeProcessor;
-using tandro::test::runMessageLoopFor;
+using druvo::test::deliverPendingChanges;
 using tandro::test::runMessageLoopUntil;
 
 namespace
@@ -76,14 +76,14 @@ TEST (DruvoAudioProcessor, ChangesFoldIntoOneListenerCallAndEqualValuesSendNothi
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     p.setParameter (index, 0.0f);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverPendingChanges());
     EXPECT_EQ (counter.calls, 0);
 
     p.setParameter (index, 0.1f);
     p.setParameter (index, 0.2f);
     p.setParameter (index, 0.3f);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.calls > 0; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverPendingChanges());
     EXPECT_EQ (counter.calls, 1);
     EXPECT_EQ (p.getParameter (index), 0.3f);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -115,7 +115,7 @@ TEST (DruvoAudioProcessor, ChangesFromTheAudioThreadReachTheMessageThreadWithout
     audio.join();
     EXPECT_TRUE (safe) << account;
     EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.calls > 0; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverPendingChanges());
     EXPECT_EQ (counter.calls, 1);
     p.removeChangeListener (&counter);
 }
@@ -148,7 +148,7 @@ TEST (MacFriendlyAsyncUpdater, ThreeTriggersWithinOnePeriodGiveOneCall)
     counter.triggerAsyncUpdate();
     counter.triggerAsyncUpdate();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.calls > 0; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverPendingChanges());
     EXPECT_EQ (counter.calls, 1);
 }
 
@@ -239,7 +239,7 @@ TEST (MutingStage, MutingTwiceSendsOneMessageAndUnmutingRestoresUnity)
     mute.setMuted (true);
     mute.setMuted (true);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.calls > 0; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverPendingChanges());
     EXPECT_EQ (counter.calls, 1);
     EXPECT_TRUE (mute.getMuteState());
 

@@ -187,7 +187,7 @@ TEST (DeckTempoEditor, FollowsTheTapperThroughValidation)
     for (int i = 0; i < 4; ++i)
     {
         tapper.tap();
-        juce::Thread::sleep (100);
+        juce::Thread::sleep (100); // the tap interval is the input here
     }
     ASSERT_EQ (tapper.getState(), TempoTapper::tapping);
     EXPECT_TRUE (editor.isFlashing());
@@ -313,6 +313,7 @@ TEST (DeckPitchSlider, HeldStepsGrowByATenth)
     const double expected[] = { 0.00125, 0.001375, 0.0015125 };
     for (double d : expected)
     {
+        SCOPED_TRACE (d);
         const double before = slider.getValue();
         slider.timerCallback (PitchSlider::repeatTimer);
         EXPECT_NEAR (slider.getValue() - before, d, 1.0e-6);

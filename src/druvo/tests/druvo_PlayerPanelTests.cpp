@@ -631,7 +631,7 @@ TEST_F (PanelFixture, FlashesLastOnePeriodAfterTheLastFlash)
     druvo::ButtonFlasher flasher (&sync, 100);
     flasher.flash();
     EXPECT_TRUE (sync.getToggleState());
-    tandro::test::runMessageLoopFor (50);
+    tandro::test::runMessageLoopFor (50); // the time between the two flashes is the input here
     const auto second = now();
     flasher.flash();
     EXPECT_TRUE (sync.getToggleState());
@@ -682,7 +682,7 @@ TEST_F (PanelFixture, ABeatFlashesForAtLeastItsPeriod)
     log.states.clear();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     panelA->beatFlashChanged (deckA.get(), true);
-    tandro::test::runMessageLoopFor (50);
+    tandro::test::runMessageLoopFor (50); // the beat's length is the input here
     const auto offAt = juce::Time::getMillisecondCounterHiRes();
     panelA->beatFlashChanged (deckA.get(), false);
     flushStates();
@@ -802,6 +802,7 @@ TEST_F (PanelFixture, TapConfirmAndDiscardDriveTheDecksTempoTapper)
     // estimate waits for an answer, which confirm gives and discard refuses.
     for (const int answer : { ids::confirmTappedTempo, ids::discardTappedTempo })
     {
+        SCOPED_TRACE (answer == ids::confirmTappedTempo ? "confirm" : "discard");
         for (int tap = 0; tap < 4; ++tap)
         {
             if (tap > 0)
@@ -1195,7 +1196,10 @@ TEST (PlayerPanelZoom, ShiftStepsByOneCtrlByFourElseTwo)
     const Case cases[] = { { juce::ModifierKeys::shiftModifier, 1 }, { juce::ModifierKeys::ctrlModifier, 4 }, { {}, 2 },
                            { juce::ModifierKeys::altModifier, 2 } };
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keys.getRawFlags());
         EXPECT_EQ (druvo::PlayerPanel::zoomStepsFor (c.keys), c.steps);
+    }
 }
 
 TEST_F (PanelFixture, SmartSeekMovesBySeekLengthsAndAnEngagedLoopKeepsThePositionInside)

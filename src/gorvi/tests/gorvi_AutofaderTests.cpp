@@ -127,6 +127,19 @@ struct Fade
     double startedAt = 0;
 };
 
+/** Does what the fader's clock does on each tick, a clock period apart from
+    now on: the ticks the next while would bring, without waiting for them. */
+void tickFaderClock (gorvi::Autofader& fader, int ticks = 4)
+{
+    auto& clock = fader.getClock();
+    for (int i = 1; i <= ticks; ++i)
+    {
+        clock.tick.fire();
+        clock.time.setValue (juce::Time (juce::Time::currentTimeMillis() + i * gorvi::Autofader::clockPeriodMs));
+    }
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+}
+
 TEST (Autofader, StartsIdleWithItsDefaults)
 {
     gorvi::Autofader fader;
@@ -165,7 +178,7 @@ TEST (Autofader, RampsToExactlyTheEndValueOnceAndStaysThere)
         // Sampled by the clock: at least one step between the first and the last
         // value (a busy machine delays the timer, so fewer ticks than 400 ms allow).
         EXPECT_GE (fade.values.size(), 3u) << "sampled by the clock";
-        tandro::test::runMessageLoopFor (200);
+        tickFaderClock (fade.fader);
         EXPECT_EQ (fade.finished.count, 1);
         EXPECT_FALSE (fade.fader.isFading());
         EXPECT_EQ (fade.fader.getValuePort().getValue(), c.end) << "stays";
@@ -192,7 +205,7 @@ TEST (Autofader, AStartAtTheEndOrANonPositiveDurationFinishesAtOnce)
         Fade fade (c.start, c.towardsOne, c.duration);
         ASSERT_TRUE (fade.waitFinished (500));
         EXPECT_EQ (fade.fader.getValuePort().getValue(), c.end);
-        tandro::test::runMessageLoopFor (120);
+        tickFaderClock (fade.fader);
         EXPECT_EQ (fade.finished.count, 1);
     }
 }
@@ -206,14 +219,15 @@ TEST (Autofader, ChangesOfTheValueWhileIdleNeverFinish)
         fader.getTowardsOnePort().setValue (v > 0.5f);
         fader.getValuePort().setValue (v);
     }
-    tandro::test::runMessageLoopFor (150);
+    tickFaderClock (fader);
     EXPECT_EQ (finished.count, 0);
 }
 
 TEST (Autofader, ARestartWhileFadingRunsTheRampFromItsStart)
 {
     Fade fade (0.0f, true, 600);
-    tandro::test::runMessageLoopFor (300);
+    // Well into the ramp, a quarter of the way or more.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! fade.values.empty() && fade.values.back() >= 0.25f; }));
     ASSERT_TRUE (fade.fader.isFading());
     const auto restartedAt = juce::Time::getMillisecondCounterHiRes();
     fade.fader.getStartTrigger().trigger();
