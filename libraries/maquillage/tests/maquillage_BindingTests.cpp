@@ -34,6 +34,7 @@ struct RecordingTarget : control::Controllable
         controls.push_back (info);
     }
 
+    using control::Controllable::perform;
     int getNumControls() override { return (int) controls.size(); }
     bool getControlInfo (int index, control::ControlInfo& info) override
     {
