@@ -365,10 +365,10 @@ void ExportNodeTask::addRowsTask (Node* sourceNode, const Uri& destinationUri, c
 
 lube::IdSelection ExportNodeTask::getInsertedIds() const
 {
-    lube::IdSelection all;
+    lube::IdSelection inserted;
     for (auto& t : rowTasks)
-        all.addAll (t->getInsertedIds());
-    return all;
+        inserted.addAll (t->getInsertedIds());
+    return inserted;
 }
 
 void ExportNodeTask::taskFinished (task::Task* sub)

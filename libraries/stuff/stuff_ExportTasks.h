@@ -133,7 +133,7 @@ private:
 class RoutedExportNodeTask : public ExportNodeTask
 {
 public:
-    explicit RoutedExportNodeTask (const Uri& intermediate) : intermediate (intermediate) {}
+    explicit RoutedExportNodeTask (const Uri& intermediateNode) : intermediate (intermediateNode) {}
 
     /** The ids that arrived in the intermediate node, over all lists. */
     const lube::IdSelection& getRoutedIds() const noexcept { return routedIds; }

@@ -76,8 +76,6 @@ void waitUntilStopped (FunctionWorker& w)
         juce::Thread::sleep (2);
 }
 
-bool always() { return true; }
-
 TEST (ProgressWindow, WorkEndingBeforeTheFirstPollReportsSuccess)
 {
     FunctionWorker worker (true, [] (FunctionWorker&) {});
