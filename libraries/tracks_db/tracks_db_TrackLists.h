@@ -25,7 +25,7 @@ class CollectionDatabase;
 class TrackListRecord : public sqlite_wrapper::Record, public sqlite_wrapper::UpdateSeveralColumnsRecord
 {
 public:
-    TrackListRecord (tracks::TrackListModel& model, int numColumns = 3) : model (model), numColumns (numColumns) {}
+    TrackListRecord (tracks::TrackListModel& modelToSave, int numColumnsToWrite = 3) : model (modelToSave), numColumns (numColumnsToWrite) {}
     int64_t getId() const override { return model.getId(); }
     void setId (int32_t id) override { model.setId (id); }
     juce::StringArray getColumnNames() const override { return { "folder", "parentID", "name" }; }

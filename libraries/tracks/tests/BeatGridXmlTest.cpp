@@ -132,7 +132,9 @@ TEST (BeatGridXmlTest, KindsAndQuirksOfTheForm)
                                                                                             : "empty";
         EXPECT_EQ (kind, juce::String (c.kind));
         if (c.error && juce::String (c.what) != "not XML")
+        {
             EXPECT_EQ (error, "Error");
+        }
         // Whatever came in, the grid answers at once.
         EXPECT_TRUE (std::isfinite (grid->getNextBeat (1234.0, 6, 0.0)));
     }

@@ -137,7 +137,7 @@ TEST_F (ExportTasksTest, RowsAreCopiedInTheOrderOfTheSourcesOrderColumn)
 
     struct OrderedNode : stuff::EmptyReferenceNode
     {
-        explicit OrderedNode (core::Ref<stuff::Rows> rows) : given (std::move (rows)) {}
+        explicit OrderedNode (core::Ref<stuff::Rows> rowsToGive) : given (std::move (rowsToGive)) {}
         core::Ref<stuff::Rows> createRows() override { return given; }
         core::Ref<stuff::Rows> given;
     };
