@@ -79,7 +79,7 @@ bool moveTreeChild (TrackListTable& table, CollectionDatabase& database, tracks:
 class LinkRecord : public sqlite_wrapper::Record
 {
 public:
-    explicit LinkRecord (tracks::TrackListTrackModel& entry) : entry (entry) {}
+    explicit LinkRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
     int64_t getId() const override { return entry.entryId; }
     void setId (int32_t id) override { entry.entryId = id; }
     bool bind (sqlite_wrapper::Statement& s) override
@@ -102,7 +102,7 @@ private:
 class LinkPositionRecord : public sqlite_wrapper::UpdateRecord
 {
 public:
-    explicit LinkPositionRecord (const tracks::TrackListTrackModel& entry) : entry (entry) {}
+    explicit LinkPositionRecord (const tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
     int64_t getId() const override { return entry.entryId; }
     juce::String getColumnName() const override { return tracks::getTrackPropertyName (tracks::property::trackNo); }
     bool bind (sqlite_wrapper::Statement& s) override { return s.bindInt ((int32_t) entry.position.getNumeric()); }
@@ -117,7 +117,7 @@ private:
 class SampleTrackRecord : public sqlite_wrapper::Record
 {
 public:
-    explicit SampleTrackRecord (tracks::TrackListTrackModel& entry) : entry (entry) {}
+    explicit SampleTrackRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
     int64_t getId() const override { return entry.entryId; }
     void setId (int32_t id) override { entry.entryId = id; }
     bool bind (sqlite_wrapper::Statement& s) override
@@ -141,8 +141,8 @@ private:
 class StoredListTrack : public tracks::TrackListTrack
 {
 public:
-    StoredListTrack (StoredListTracks* owner, tracks::Track* source, Entry entry)
-        : TrackListTrack (owner, source, std::move (entry)), owner (owner)
+    StoredListTrack (StoredListTracks* ownerToUse, tracks::Track* sourceToUse, Entry entryToUse)
+        : TrackListTrack (ownerToUse, sourceToUse, std::move (entryToUse)), owner (ownerToUse)
     {
     }
     void positionChanged (int32_t) override { owner->storePosition (getEntry()); }
@@ -182,14 +182,14 @@ bool removeTrackListTree (TrackListTable& table, int32_t id)
 }
 
 //==============================================================================
-PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
-    : tracks::PlaylistModel (name, id), database (std::move (db))
+PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& nameToUse, lube::Id idToUse)
+    : tracks::PlaylistModel (nameToUse, idToUse), database (std::move (db))
 {
     setFolder (true);
 }
 
-PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
-    : tracks::PlaylistModel (parent), database (std::move (db))
+PlaylistModel::PlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parentToUse)
+    : tracks::PlaylistModel (parentToUse), database (std::move (db))
 {
 }
 
@@ -212,9 +212,9 @@ void PlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& childre
         readChildren<PlaylistModel> (database->getPlaylistsTable(), database, this, children);
 }
 
-tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<PlaylistModel> (database->getPlaylistsTable(), 3, database, this, name, folder);
+    return insertChild<PlaylistModel> (database->getPlaylistsTable(), 3, database, this, nameToUse, folderToUse);
 }
 
 void PlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -232,14 +232,14 @@ bool PlaylistModel::moveChild (tracks::TrackListModel* child, int)
 }
 
 //==============================================================================
-SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
-    : tracks::SmartPlaylistModel (name, id), database (std::move (db))
+SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& nameToUse, lube::Id idToUse)
+    : tracks::SmartPlaylistModel (nameToUse, idToUse), database (std::move (db))
 {
     setFolder (true);
 }
 
-SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
-    : tracks::SmartPlaylistModel (parent), database (std::move (db))
+SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parentToUse)
+    : tracks::SmartPlaylistModel (parentToUse), database (std::move (db))
 {
 }
 
@@ -264,9 +264,9 @@ void SmartPlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& ch
         readChildren<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, children);
 }
 
-tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), 4, database, this, name, folder);
+    return insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), 4, database, this, nameToUse, folderToUse);
 }
 
 void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -290,7 +290,7 @@ namespace
 class SampleBankRecord : public sqlite_wrapper::Record, public sqlite_wrapper::UpdateSeveralColumnsRecord
 {
 public:
-    explicit SampleBankRecord (tracks::TrackListModel& model) : model (model) {}
+    explicit SampleBankRecord (tracks::TrackListModel& modelToUse) : model (modelToUse) {}
     int64_t getId() const override { return model.getId(); }
     void setId (int32_t id) override { model.setId (id); }
     juce::StringArray getColumnNames() const override { return { "name" }; }
@@ -306,14 +306,14 @@ private:
 };
 }
 
-SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, const juce::String& name, lube::Id id)
-    : tracks::SampleBankModel (name, id), database (std::move (db))
+SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, const juce::String& nameToUse, lube::Id idToUse)
+    : tracks::SampleBankModel (nameToUse, idToUse), database (std::move (db))
 {
     setFolder (true);
 }
 
-SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parent)
-    : tracks::SampleBankModel (parent), database (std::move (db))
+SampleBankModel::SampleBankModel (std::shared_ptr<CollectionDatabase> db, tracks::TrackListModel* parentToUse)
+    : tracks::SampleBankModel (parentToUse), database (std::move (db))
 {
 }
 
@@ -353,13 +353,13 @@ void SampleBankModel::getChildren (std::vector<tracks::TrackListModelRef>& child
     }
 }
 
-tracks::TrackListModelRef SampleBankModel::createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&)
+tracks::TrackListModelRef SampleBankModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
     // The banks are one flat list.
-    if (! isRoot() || folder)
+    if (! isRoot() || folderToUse)
         return {};
     core::Ref<SampleBankModel> bank (new SampleBankModel (database, this));
-    bank->rename (name, false);
+    bank->rename (nameToUse, false);
     bank->setRenamable (true);
     auto held = database->lockConnection();
     SampleBankRecord record (*bank);
@@ -381,9 +381,9 @@ void SampleBankModel::removeChild (tracks::TrackListModel* child)
 }
 
 //==============================================================================
-StoredListTracks::StoredListTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+StoredListTracks::StoredListTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                     std::shared_ptr<CollectionDatabase> db)
-    : TrackListTracks (node, source), model (listModel), database (std::move (db))
+    : TrackListTracks (nodeToUse, sourceToUse), model (listModel), database (std::move (db))
 {
 }
 
@@ -441,9 +441,9 @@ void StoredListTracks::load (const std::function<void (const EntrySink&)>& readE
 }
 
 //==============================================================================
-PlaylistTracks::PlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                 std::shared_ptr<CollectionDatabase> db)
-    : StoredListTracks (node, source, listModel, std::move (db))
+    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
 {
     load ([this] (const EntrySink& sink) {
         auto& table = database->getPlaylistsTracksTable();
@@ -490,9 +490,9 @@ bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
 }
 
 //==============================================================================
-SmartPlaylistTracks::SmartPlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+SmartPlaylistTracks::SmartPlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                           std::shared_ptr<CollectionDatabase> db)
-    : StoredListTracks (node, source, listModel, std::move (db))
+    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
 {
 }
 
@@ -539,9 +539,9 @@ void SmartPlaylistTracks::refill()
 }
 
 //==============================================================================
-SampleTracks::SampleTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* listModel,
+SampleTracks::SampleTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                             std::shared_ptr<CollectionDatabase> db)
-    : StoredListTracks (node, source, listModel, std::move (db))
+    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
 {
     load ([this] (const EntrySink& sink) {
         auto& table = database->getSampleTracksTable();
