@@ -29,6 +29,7 @@ public:
         controls.push_back (info);
     }
 
+    using Controllable::perform;
     int getNumControls() override { return (int) controls.size(); }
     bool getControlInfo (int index, ControlInfo& info) override
     {
