@@ -441,6 +441,34 @@ void StoredListTracks::load (const std::function<void (const EntrySink&)>& readE
 }
 
 //==============================================================================
+namespace
+{
+// Stores a new entry of the track at the position in the list's link table
+// and makes its row; null when the store refuses.
+template <class EntryRecord, class Table>
+tracks::TrackListTrack* insertEntry (StoredListTracks& list, Table& table, tracks::Track* sourceTrack, int32_t position)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto entry = std::make_unique<tracks::TrackListTrackModel>();
+    entry->listId = list.getModel().getId();
+    entry->trackId = (int32_t) sourceTrack->getId().get();
+    entry->position.set<lube::Int32Type> (position);
+    auto held = list.getDatabase().lockConnection();
+    EntryRecord record (*entry);
+    if (! table.insert (record))
+        return nullptr;
+    return new StoredListTrack (&list, sourceTrack, std::move (entry));
+}
+
+template <class Table>
+bool removeEntry (CollectionDatabase& database, Table& table, tracks::TrackListTrack* track)
+{
+    auto held = database.lockConnection();
+    return track != nullptr && table.remove (track->getEntry().entryId);
+}
+} // namespace
+
 PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                 std::shared_ptr<CollectionDatabase> db)
     : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
@@ -463,23 +491,12 @@ PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sou
 
 tracks::TrackListTrack* PlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    if (sourceTrack == nullptr)
-        return nullptr;
-    auto entry = std::make_unique<tracks::TrackListTrackModel>();
-    entry->listId = model->getId();
-    entry->trackId = (int32_t) sourceTrack->getId().get();
-    entry->position.set<lube::Int32Type> (position);
-    auto held = database->lockConnection();
-    LinkRecord record (*entry);
-    if (! database->getPlaylistsTracksTable().insert (record))
-        return nullptr;
-    return new StoredListTrack (this, sourceTrack, std::move (entry));
+    return insertEntry<LinkRecord> (*this, database->getPlaylistsTracksTable(), sourceTrack, position);
 }
 
 bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
 {
-    auto held = database->lockConnection();
-    return track != nullptr && database->getPlaylistsTracksTable().remove (track->getEntry().entryId);
+    return removeEntry (getDatabase(), database->getPlaylistsTracksTable(), track);
 }
 
 bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
@@ -562,22 +579,11 @@ SampleTracks::SampleTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceT
 
 tracks::TrackListTrack* SampleTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    if (sourceTrack == nullptr)
-        return nullptr;
-    auto entry = std::make_unique<tracks::TrackListTrackModel>();
-    entry->listId = model->getId();
-    entry->trackId = (int32_t) sourceTrack->getId().get();
-    entry->position.set<lube::Int32Type> (position);
-    auto held = database->lockConnection();
-    SampleTrackRecord record (*entry);
-    if (! database->getSampleTracksTable().insert (record))
-        return nullptr;
-    return new StoredListTrack (this, sourceTrack, std::move (entry));
+    return insertEntry<SampleTrackRecord> (*this, database->getSampleTracksTable(), sourceTrack, position);
 }
 
 bool SampleTracks::removeListTrack (tracks::TrackListTrack* track)
 {
-    auto held = database->lockConnection();
-    return track != nullptr && database->getSampleTracksTable().remove (track->getEntry().entryId);
+    return removeEntry (getDatabase(), database->getSampleTracksTable(), track);
 }
 }
