@@ -4,13 +4,20 @@
 find_package(JUCE CONFIG REQUIRED)
 
 add_library(juce_shared STATIC)
+# JUCE's optimisation flags (-O3 in Release) for JUCE and for the project's own
+# code, except under the sanitizers, which set the project's own (Sanitize.cmake).
+if(TANDRO_SANITIZE)
+  set(tandro_juce_config_flags_scope PRIVATE)
+else()
+  set(tandro_juce_config_flags_scope PUBLIC)
+endif()
 target_link_libraries(juce_shared
   PRIVATE juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_cryptography
           juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
           juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
           juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp juce::juce_opengl juce::juce_osc
-  PUBLIC  juce::juce_recommended_config_flags
-          juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+  ${tandro_juce_config_flags_scope} juce::juce_recommended_config_flags
+  PUBLIC  juce::pkgconfig_JUCE_CURL_LINUX_DEPS juce::pkgconfig_JUCE_IMG_LINUX_DEPS
           PkgConfig::JUCE_SYS_CODECS ZLIB::ZLIB PkgConfig::ALSA Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(juce_shared
   PUBLIC  JUCE_STANDALONE_APPLICATION=1 JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1

@@ -7,8 +7,11 @@ function(tandro_sanitize target)
   if(TANDRO_SANITIZE)
     # Every finding ends the test that meets it. The vptr check needs the type
     # information of every polymorphic base, which V8 (built without it) lacks.
+    # -O1 with line tables only (-g1) gives whole reports with file and line:
+    # a unit compiles in about the time of its Release build, where -O3 with
+    # full debug information under the sanitizers took six times as long.
     target_compile_options(${target} PRIVATE -fsanitize=${TANDRO_SANITIZE} -fno-sanitize-recover=all
-                           -fno-sanitize=vptr -fno-omit-frame-pointer -g)
+                           -fno-sanitize=vptr -fno-omit-frame-pointer -O1 -g1)
     target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE} -fno-sanitize=vptr)
   endif()
 endfunction()
