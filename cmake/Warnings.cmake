@@ -9,8 +9,15 @@
 # flags as the set, so the sets take these flags too.
 #
 # -DTANDRO_WERROR=OFF keeps the warnings and lets the build go on (for a
-# compiler newer than the tree has been checked with).
-option(TANDRO_WERROR "Warnings in the project's own code fail the build" ON)
+# compiler newer than the tree has been checked with). A sanitizer build
+# defaults to it: the sanitizers' instrumentation and its -O1 make GCC warn
+# where the Release build, which keeps the tree free of warnings, does not.
+if(TANDRO_SANITIZE)
+  set(_tandro_werror_default OFF)
+else()
+  set(_tandro_werror_default ON)
+endif()
+option(TANDRO_WERROR "Warnings in the project's own code fail the build" ${_tandro_werror_default})
 
 if(NOT TARGET juce::juce_recommended_warning_flags)
   message(FATAL_ERROR "JUCE's CMake files define no juce::juce_recommended_warning_flags")

@@ -384,7 +384,8 @@ TEST_F (ChannelFilter, TheSheetBytes)
     const auto& sheet = channelFilterSheet();
     ASSERT_EQ (sheet.size(), 15312u);
     auto word = [&sheet] (std::size_t at) {
-        return static_cast<std::uint32_t> (sheet[at] | sheet[at + 1] << 8 | sheet[at + 2] << 16 | static_cast<std::uint32_t> (sheet[at + 3]) << 24);
+        auto byte = [&sheet] (std::size_t i) { return static_cast<std::uint32_t> (sheet[i]); };
+        return byte (at) | byte (at + 1) << 8 | byte (at + 2) << 16 | byte (at + 3) << 24;
     };
     EXPECT_EQ (word (0), 15312u);
     EXPECT_EQ (word (4), 24u);
