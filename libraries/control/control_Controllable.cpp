@@ -46,9 +46,12 @@ void Controllable::getCommandInfo (juce::CommandID commandID, juce::ApplicationC
 bool Controllable::perform (const InvocationInfo& info)
 {
     // A control whose accessor invokes this same command on this target would
-    // come back here: refuse the second entry instead of recursing forever.
+    // come back here: the second entry does nothing instead of recursing
+    // forever. It answers "handled": the command is being performed, and a
+    // refusal would make the framework assert (the target listed the command)
+    // and pass the command on to the next target.
     if (invokingCommand == info.commandID)
-        return false;
+        return true;
 
     const auto previous = invokingCommand;
     invokingCommand = info.commandID;
