@@ -2,6 +2,8 @@
 #include "mapped_ActionTrigger.h"
 #include "mapped_KeyboardEventSource.h"
 
+#include <core/core_AtShutdown.h>
+
 #include <atomic>
 
 namespace mapped
@@ -160,13 +162,27 @@ void Plugin::destroyEngine (graph_plugin::GraphEngine* engine) { delete engine; 
 PluginHolder& PluginHolder::getInstance()
 {
     static PluginHolder holder;
+    // The plug-in goes with the framework's shut-down objects, not with the
+    // static holder after the framework's own statics are gone.
+    static const bool releasedAtShutdown = [] {
+        core::callAtShutdown ([] { getInstance().releasePlugin(); });
+        return true;
+    }();
+    juce::ignoreUnused (releasedAtShutdown);
     return holder;
 }
 
 PluginHolder::~PluginHolder()
 {
+    releasePlugin();
+}
+
+void PluginHolder::releasePlugin()
+{
     if (processPlugin.load() == plugin.get())
         processPlugin = nullptr;
+    plugin = nullptr; // engines still alive keep it
+    keyFolder = juce::File();
 }
 
 Plugin* PluginHolder::getPlugin (const juce::File& folder)

@@ -62,6 +62,7 @@ public:
 
 private:
     PluginHolder() = default;
+    void releasePlugin();
     juce::File keyFolder;
     core::Ref<Plugin> plugin;
 };

@@ -45,6 +45,13 @@ int status (const juce::MidiMessage& m) noexcept { return m.getRawDataSize() > 0
 juce::MidiMessage makeMessage (int s, int d1, int d2, double time = 0.0)
 {
     const juce::uint8 bytes[3] = { (juce::uint8) s, (juce::uint8) d1, (juce::uint8) d2 };
+    if (s < 0x80)
+    {
+        // No status byte (the empty event): an empty message, which reads as
+        // status 0. The framework's raw-bytes constructor refuses such bytes.
+        int used = 0;
+        return juce::MidiMessage (bytes, 3, used, 0, time);
+    }
     int size = 3;
     if (s >= 0x80 && s != 0xF0 && s != 0xF7)
         size = juce::jlimit (1, 3, juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) s));
