@@ -77,6 +77,10 @@ struct Generated
     {
         static auto* gui = new juce::ScopedJuceInitialiser_GUI();
         juce::ignoreUnused (gui);
+        // The desktop exists before the collection, as in the application:
+        // making it starts a helper process, after which every page the
+        // process writes first takes a copy-on-write fault.
+        juce::Desktop::getInstance();
         tracks_db::initialise();
         if (! writeCollectionFile (file))
             return;

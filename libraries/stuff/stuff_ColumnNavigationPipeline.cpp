@@ -619,11 +619,20 @@ const ColumnValueGroups* ColumnGroupsCache::get (lube::Id column)
     auto wanted = std::find_if (entries.begin(), entries.end(), [column] (const Entry& e) { return e.column == column; });
     if (! wanted->read)
     {
-        // Every column not read yet is read now. Each is read in the rows'
-        // own way (a list of its own reads its rows in place, without taking
-        // a reference to each: taking them writes to every row).
+        // Every column not read yet is read now, in one visit of the rows
+        // when the list holds them (each row is fetched once for all the
+        // columns), else column by column in the rows' own way (a view reads
+        // its rows in place, without taking a reference to each: taking them
+        // writes to every row).
         const auto size = base->getSize().get();
         const auto first = size > 0 ? base->getRow (lube::Index (0)) : core::Ref<Row>();
+        struct Pending
+        {
+            Entry* entry;
+            std::unique_ptr<ColumnValueGroups> groups;
+            bool keyed = true;
+        };
+        std::vector<Pending> pending;
         for (auto& e : entries)
         {
             if (e.read)
@@ -632,17 +641,25 @@ const ColumnValueGroups* ColumnGroupsCache::get (lube::Id column)
             const auto& probe = first != nullptr ? first->getValue (e.column) : Row::getEmptyValue();
             if (probe.getType().isClassifiable (probe.getData()))
                 continue;
-            auto groups = std::make_unique<ColumnValueGroups>();
-            groups->begin (size, true);
-            bool keyed = true;
-            base->forEachValue (e.column, [&] (int64_t position, const lube::Value& v) {
-                if (keyed && ! groups->add (position, v))
-                    keyed = false;
-            });
-            if (keyed)
+            pending.push_back ({ &e, std::make_unique<ColumnValueGroups>() });
+            pending.back().groups->begin (size, true);
+        }
+        const bool inPlace = ! pending.empty() && base->forEachRow ([&] (int64_t position, const Row* row) {
+            for (auto& p : pending)
+                if (p.keyed && ! p.groups->add (position, row != nullptr ? row->getValue (p.entry->column) : Row::getEmptyValue()))
+                    p.keyed = false;
+        });
+        for (auto& p : pending)
+        {
+            if (! inPlace)
+                base->forEachValue (p.entry->column, [&] (int64_t position, const lube::Value& v) {
+                    if (p.keyed && ! p.groups->add (position, v))
+                        p.keyed = false;
+                });
+            if (p.keyed)
             {
-                groups->finish (base, e.column);
-                e.groups = std::move (groups);
+                p.groups->finish (base, p.entry->column);
+                p.entry->groups = std::move (p.groups);
             }
         }
     }

@@ -340,6 +340,21 @@ void NodeRows::forEachValue (lube::Id column, const std::function<void (int64_t,
         visit ((int64_t) i, rows[i] != nullptr ? rows[i]->getValue (column) : Row::getEmptyValue());
 }
 
+bool NodeRows::forEachRow (const std::function<void (int64_t, const Row*)>& visit) const
+{
+    // The rows lie apart in memory: the next ones are fetched while one is
+    // visited.
+    constexpr size_t ahead = 8;
+    const auto& rows = store->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (i + ahead < rows.size())
+            __builtin_prefetch (rows[i + ahead].get());
+        visit ((int64_t) i, rows[i].get());
+    }
+    return true;
+}
+
 void NodeRows::fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const
 {
     out = source;

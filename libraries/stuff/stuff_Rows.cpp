@@ -50,4 +50,9 @@ void Rows::forEachValue (lube::Id column, const std::function<void (int64_t, con
         visit (i, row != nullptr ? row->getValue (column) : Row::getEmptyValue());
     }
 }
+
+bool Rows::forEachRow (const std::function<void (int64_t, const Row*)>&) const
+{
+    return false;
+}
 }

@@ -67,6 +67,11 @@ public:
         during its call. The default reads the rows with getRow; a list that
         holds its rows reads them in place, without taking references. */
     virtual void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const;
+    /** Calls visit with each position in order and the row there (null where
+        there is none), the row read in place: it lives only during its call.
+        False, and nothing visited, when the list does not hold its rows (the
+        default): read those with forEachValue. */
+    virtual bool forEachRow (const std::function<void (int64_t, const Row*)>& visit) const;
 
     /** Positions of the bottom list into positions of this list. */
     virtual void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const = 0;

@@ -3,6 +3,8 @@
 #include <lube/types/lube_Style.h>
 #include <lube/types/lube_Value.h>
 
+#include <utility>
+
 namespace lube
 {
 namespace
@@ -32,7 +34,9 @@ const Values& ValuesListBoxModel::setValues (const Values& list)
 
 void ValuesListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    const auto& value = values.get (row);
+    // Read through the list as it is: a writable read would copy a shared
+    // list and keep it from being shared again.
+    const auto& value = std::as_const (values).get (row);
     if (value.isVoid())
         return;
     Style style (Style::getDefault());

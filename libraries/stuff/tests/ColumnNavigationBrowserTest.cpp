@@ -485,6 +485,26 @@ TEST (ColumnNavigationStages, FilteredRowsVisitTheirPassingRowsInOrder)
     EXPECT_EQ (inner->getSize().get(), 4);
 }
 
+TEST (ColumnNavigationStages, ANodesListVisitsItsRowsInPlaceAndAViewDeclines)
+{
+    // The bottom list hands out every row in order, as getRow does; a view
+    // visits nothing and says so (its values are read with forEachValue).
+    makeNavigatorView();
+    core::Ref<NavRows> rows (new NavRows());
+    for (int i = 0; i < 5; ++i)
+        rows->add ((uint64_t) i + 1, "g", "a", "b", 2000 + i);
+    std::vector<std::pair<int64_t, const Row*>> visited, expected;
+    EXPECT_TRUE (rows->forEachRow ([&] (int64_t i, const Row* row) { visited.emplace_back (i, row); }));
+    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+        expected.emplace_back (i, rows->getRow (lube::Index (i)).get());
+    EXPECT_EQ (visited, expected);
+
+    core::Ref<FilteredRows> view (new FilteredRows (rows.get()));
+    int calls = 0;
+    EXPECT_FALSE (view->forEachRow ([&] (int64_t, const Row*) { ++calls; }));
+    EXPECT_EQ (calls, 0);
+}
+
 TEST (ColumnNavigationStages, ASelectionKeepsItsValuesWhenTheEntriesChange)
 {
     core::Ref<ColumnValuesSelectionFilter> filter (new ColumnValuesSelectionFilter());
