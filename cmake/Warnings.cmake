@@ -42,7 +42,7 @@ target_link_libraries(tandro_warning_flags_reported INTERFACE juce::juce_recomme
 # or of one target (a library's test program).
 # (-Werror is not among the flags GCC compares when it loads a precompiled
 # header, so these targets share the sets with the rest.)
-set(TANDRO_WARNINGS_NOT_ERRORS druvo)
+set(TANDRO_WARNINGS_NOT_ERRORS druvo_tests)
 
 # tandro_warnings(<target>...): the project's warnings for the targets' own units.
 function(tandro_warnings)
