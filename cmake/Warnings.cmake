@@ -43,13 +43,13 @@ endif()
 add_library(tandro_warning_flags_reported INTERFACE)
 target_link_libraries(tandro_warning_flags_reported INTERFACE juce::juce_recommended_warning_flags)
 
-# Folders whose code has not been cleared of the set's warnings yet: their
-# targets are warned about but do not fail. Names as in the tree (a library
+# Folders whose code has not been cleared of the set's warnings yet (none
+# today): their targets are warned about but do not fail. Names as in the tree (a library
 # folder, or app, bench, fuzz, deps for tests/deps, support for tests/support)
 # or of one target (a library's test program).
 # (-Werror is not among the flags GCC compares when it loads a precompiled
 # header, so these targets share the sets with the rest.)
-set(TANDRO_WARNINGS_NOT_ERRORS xfx xmlsafe gorvi druvo app bench fuzz deps tracks_db_tests)
+set(TANDRO_WARNINGS_NOT_ERRORS)
 
 # tandro_warnings(<target>...): the project's warnings for the targets' own units.
 function(tandro_warnings)

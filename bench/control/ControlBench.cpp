@@ -19,9 +19,9 @@ struct Level : NormalValueControl
 
 struct Deck : Controlled
 {
-    Deck (juce::uint8 index, int controls)
+    Deck (juce::uint8 deckIndex, int controls)
     {
-        setIdentity (PlayerFamily, index, "Player");
+        setIdentity (PlayerFamily, deckIndex, "Player");
         for (int c = 1; c <= controls; ++c)
             addControl (c, new Level, "Control", "Control", ControlInfo::InputOutput, false);
     }

@@ -22,6 +22,7 @@ public:
     int getNumControls() override { return 0; }
     bool getControlInfo (int, control::ControlInfo&) override { return false; }
     bool perform (const control::ControlCommand&, const control::Modifiers&) override { return true; }
+    using Controllable::perform;
     bool performHere (const control::ControlCommand&, const control::Modifiers&) override { return true; }
     Controllable* getNextControllable() override { return nullptr; }
     bool findControlInfo (const control::ControlAddress&, control::ControlInfo&) override { return false; }

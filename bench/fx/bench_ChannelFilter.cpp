@@ -51,7 +51,7 @@ struct Filters
             setPower (filter, true);
             setKnob (filter, f % 2 == 0 ? 0.2 : 0.8);
         }
-        for (int block = 0; block < 100; ++block) // past the section fades
+        for (int settle = 0; settle < 100; ++settle) // past the section fades
             run();
     }
 

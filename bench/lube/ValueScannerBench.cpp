@@ -22,7 +22,7 @@ void scanSelection (benchmark::State& state)
     const juce::String text ("#{ n=2048; { [1, 5], 7, [100, 200], 999 } } @{ 12, 13, 14, 15 } -2.25 0x1F true");
     for (auto _ : state)
         benchmark::DoNotOptimize (scanAll (text));
-    state.SetBytesProcessed ((int64_t) state.iterations() * text.getNumBytesAsUTF8());
+    state.SetBytesProcessed (state.iterations() * (int64_t) text.getNumBytesAsUTF8());
 }
 
 void scanLongString (benchmark::State& state)
@@ -33,7 +33,7 @@ void scanLongString (benchmark::State& state)
     text << "\"";
     for (auto _ : state)
         benchmark::DoNotOptimize (scanAll (text));
-    state.SetBytesProcessed ((int64_t) state.iterations() * text.getNumBytesAsUTF8());
+    state.SetBytesProcessed (state.iterations() * (int64_t) text.getNumBytesAsUTF8());
 }
 
 void buildValueScanner (benchmark::State& state)

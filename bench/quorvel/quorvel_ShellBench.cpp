@@ -20,7 +20,7 @@ static void BM_PoolAllocateRelease (benchmark::State& state)
             factory.release (b);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed ((int64_t) (state.iterations() * burst));
+    state.SetItemsProcessed (state.iterations() * (int64_t) burst);
 }
 BENCHMARK (BM_PoolAllocateRelease)->Arg (1)->Arg (16)->Arg (256);
 
@@ -37,7 +37,7 @@ static void BM_HeapAllocateRelease (benchmark::State& state)
             std::free (b);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed ((int64_t) (state.iterations() * burst));
+    state.SetItemsProcessed (state.iterations() * (int64_t) burst);
 }
 BENCHMARK (BM_HeapAllocateRelease)->Arg (1)->Arg (16)->Arg (256);
 

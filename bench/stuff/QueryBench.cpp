@@ -18,8 +18,8 @@ constexpr uint64_t artistColumn = 9201, genreColumn = 9202;
 class SongRow : public stuff::Row
 {
 public:
-    SongRow (stuff::Rows* owner, uint64_t rowId, const juce::String& artist, const juce::String& genre)
-        : Row (owner), id (rowId), artistValue (artist), genreValue (genre)
+    SongRow (stuff::Rows* ownerRows, uint64_t rowId, const juce::String& artist, const juce::String& genre)
+        : Row (ownerRows), id (rowId), artistValue (artist), genreValue (genre)
     {
     }
 
@@ -44,11 +44,11 @@ private:
 class SongRows : public stuff::NodeRows
 {
 public:
-    explicit SongRows (int count) : NodeRows (nullptr)
+    explicit SongRows (int rowCount) : NodeRows (nullptr)
     {
         static const char* const artists[] = { "The Beatles", "Daft Punk", "the Clash", "Theo Parrish", "Adele", "Moodymann" };
         static const char* const genres[] = { "Pop", "French House", "Punk", "Deep House", "Soul", "Detroit Techno" };
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < rowCount; ++i)
             indexRow (new SongRow (this, (uint64_t) i + 1, juce::String (artists[i % 6]) + " " + juce::String (i),
                                    genres[(i / 6) % 6]));
     }
@@ -59,10 +59,10 @@ public:
         singular = "Track";
     }
 
-    void fillColumns (lube::Columns& columns) const override
+    void fillColumns (lube::Columns& columnsToFill) const override
     {
-        columns.add (artistColumn, lube::Value (juce::String()));
-        columns.add (genreColumn, lube::Value (juce::String()));
+        columnsToFill.add (artistColumn, lube::Value (juce::String()));
+        columnsToFill.add (genreColumn, lube::Value (juce::String()));
     }
 };
 

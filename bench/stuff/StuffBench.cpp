@@ -15,7 +15,7 @@ namespace
 class BenchRow : public stuff::Row
 {
 public:
-    BenchRow (stuff::Rows* owner, uint64_t rowId) : Row (owner), id (rowId) {}
+    BenchRow (stuff::Rows* ownerRows, uint64_t rowId) : Row (ownerRows), id (rowId) {}
     lube::Id getId() const override { return id; }
     juce::String getLabel() const override { return {}; }
     bool isColumnEditable (lube::Id) const override { return false; }
@@ -29,9 +29,9 @@ private:
 class BenchRows : public stuff::NodeRows
 {
 public:
-    explicit BenchRows (int count) : NodeRows (nullptr)
+    explicit BenchRows (int rowCount) : NodeRows (nullptr)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < rowCount; ++i)
             indexRow (new BenchRow (this, (uint64_t) i + 1));
     }
 

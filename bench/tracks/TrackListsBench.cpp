@@ -11,7 +11,7 @@ namespace
 class BenchTrack : public tracks::Track
 {
 public:
-    BenchTrack (stuff::Rows* owner, uint64_t rowId) : Track (owner), id (rowId) {}
+    BenchTrack (stuff::Rows* ownerRows, uint64_t rowId) : Track (ownerRows), id (rowId) {}
     lube::Id getId() const override { return id; }
     juce::String getLabel() const override { return {}; }
     bool isColumnEditable (lube::Id) const override { return true; }
@@ -28,9 +28,9 @@ private:
 class BenchSource : public tracks::Tracks
 {
 public:
-    explicit BenchSource (int count) : Tracks (nullptr)
+    explicit BenchSource (int rowCount) : Tracks (nullptr)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < rowCount; ++i)
             indexRow (new BenchTrack (this, (uint64_t) i + 1));
     }
 };
@@ -38,7 +38,7 @@ public:
 class BenchList : public tracks::TrackListTracks
 {
 public:
-    explicit BenchList (stuff::FilteredRows* source) : TrackListTracks (nullptr, source) {}
+    explicit BenchList (stuff::FilteredRows* sourceRows) : TrackListTracks (nullptr, sourceRows) {}
 
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override
     {

@@ -39,7 +39,7 @@ struct KnownAudioDevice
     juce::String deviceName;
     double sampleRate = 0.0;
     int blockSize = 0;
-    juce::BigInteger inputChannels, outputChannels;
+    juce::BigInteger inputChannels {}, outputChannels {};
     bool hasInputChannels = false, hasOutputChannels = false;
     /** Read by the audio layer when it opens the card; on unless cleared. */
     bool option = true;
@@ -48,7 +48,7 @@ struct KnownAudioDevice
     /** The check that recognises the card (a process-wide object, not owned). */
     AudioDeviceValidator* validator = nullptr;
     /** The same card through other device types, tried after this one. */
-    std::vector<KnownAudioDevice> alternatives;
+    std::vector<KnownAudioDevice> alternatives {};
 
     /** Attaches the validator and takes its block size, rate and channel sets. */
     void attachValidator (AudioDeviceValidator& v);

@@ -13,8 +13,8 @@
 
 namespace druvo
 {
-BeatGridController::BeatGridController (Player& player, BeatGridControls::ButtonMaker maker, int number)
-    : deck (player), deckNumber ((uint8_t) number)
+BeatGridController::BeatGridController (Player& playerToUse, BeatGridControls::ButtonMaker maker, int number)
+    : deck (playerToUse), deckNumber ((uint8_t) number)
 {
     buttons = std::make_unique<BeatGridControls> ([this] (int index) { runGridCommand (index); }, std::move (maker),
                                                   number == 1);

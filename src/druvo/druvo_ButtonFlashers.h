@@ -39,7 +39,7 @@ private:
 class BlinkingButton : public skarn::BlinkingElement
 {
 public:
-    explicit BlinkingButton (juce::Button* button = nullptr) : button (button) {}
+    explicit BlinkingButton (juce::Button* buttonToUse = nullptr) : button (buttonToUse) {}
     ~BlinkingButton() override;
 
     void blink (bool on);
@@ -58,7 +58,7 @@ private:
 class BlinkingCueControl : public skarn::BlinkingElement
 {
 public:
-    explicit BlinkingCueControl (PlayerPanel* owner = nullptr) : owner (owner) {}
+    explicit BlinkingCueControl (PlayerPanel* ownerToUse = nullptr) : owner (ownerToUse) {}
     ~BlinkingCueControl() override;
 
     void blink (bool on);

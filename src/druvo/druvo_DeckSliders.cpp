@@ -133,7 +133,7 @@ juce::String getSeekLengthLabel (int index)
     return index >= 0 && index < 10 ? juce::String (labels[index]) : juce::String();
 }
 
-SeekLengthSlider::SeekLengthSlider (const juce::String& componentName) : juce::Slider (componentName)
+SeekLengthSlider::SeekLengthSlider (const juce::String& sliderName) : juce::Slider (sliderName)
 {
     setRange (0.0, 9.0, 1.0);
     setSliderStyle (juce::Slider::LinearBar);

@@ -20,8 +20,8 @@ void sendControlValue (const control::ControlAddress& address, const control::Co
     }
 }
 
-Device::Device (juce::uint8 deviceIndex, juce::uint8 deviceFamily, const juce::String&)
-    : control::LegacyDevice (deviceFamily, deviceIndex), index (deviceIndex), family (deviceFamily)
+Device::Device (juce::uint8 indexToUse, juce::uint8 familyToUse, const juce::String&)
+    : control::LegacyDevice (familyToUse, indexToUse), index (indexToUse), family (familyToUse)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }

@@ -31,9 +31,9 @@ control::ControlCommand withIndex (const control::ControlCommand& command, juce:
 DeviceMapper::DeviceMapper() = default;
 DeviceMapper::~DeviceMapper() = default;
 
-std::map<juce::uint8, control::Controllable*>* DeviceMapper::familyMap (juce::uint8 family) noexcept
+std::map<juce::uint8, control::Controllable*>* DeviceMapper::familyMap (juce::uint8 deviceFamily) noexcept
 {
-    switch (family)
+    switch (deviceFamily)
     {
         case control::PlayerFamily: return &players;
         case control::FxFamily: return &effects;
@@ -42,30 +42,30 @@ std::map<juce::uint8, control::Controllable*>* DeviceMapper::familyMap (juce::ui
     }
 }
 
-DeviceMapper::Entry* DeviceMapper::findEntry (juce::uint8 family, juce::uint8 index) noexcept
+DeviceMapper::Entry* DeviceMapper::findEntry (juce::uint8 deviceFamily, juce::uint8 deviceIndex) noexcept
 {
     for (auto& e : entries)
-        if (e.family == family && e.index == index)
+        if (e.family == deviceFamily && e.index == deviceIndex)
             return &e;
     return nullptr;
 }
 
-void DeviceMapper::addDevice (control::Controllable* target, juce::uint8 family, juce::uint8 index)
+void DeviceMapper::addDevice (control::Controllable* target, juce::uint8 deviceFamily, juce::uint8 deviceIndex)
 {
     if (target == nullptr)
         return;
-    entries.push_back ({ target, family, index });
+    entries.push_back ({ target, deviceFamily, deviceIndex });
     if (auto* controlled = dynamic_cast<control::Controlled*> (target))
         controlled->setNextControllable (this);
-    if (auto* map = familyMap (family))
-        (*map)[index] = target;
-    else if (family == control::VideoFamily)
+    if (auto* map = familyMap (deviceFamily))
+        (*map)[deviceIndex] = target;
+    else if (deviceFamily == control::VideoFamily)
         video = target;
 }
 
-void DeviceMapper::removeDevice (control::Controllable* target, juce::uint8 family)
+void DeviceMapper::removeDevice (control::Controllable* target, juce::uint8 deviceFamily)
 {
-    if (family == control::VideoFamily && video == target)
+    if (deviceFamily == control::VideoFamily && video == target)
         video = nullptr;
     auto it = std::find_if (entries.begin(), entries.end(), [target] (const Entry& e) { return e.target == target; });
     if (it != entries.end())
@@ -83,16 +83,16 @@ int DeviceMapper::getNumControls()
     return total;
 }
 
-bool DeviceMapper::getControlInfo (int index, control::ControlInfo& info)
+bool DeviceMapper::getControlInfo (int controlIndex, control::ControlInfo& info)
 {
-    if (index < 0)
+    if (controlIndex < 0)
         return false;
     for (auto& e : entries)
     {
         const int count = e.target->getNumControls();
-        if (index < count)
-            return e.target->getControlInfo (index, info);
-        index -= count;
+        if (controlIndex < count)
+            return e.target->getControlInfo (controlIndex, info);
+        controlIndex -= count;
     }
     return false;
 }
@@ -104,8 +104,8 @@ bool DeviceMapper::findControlInfo (const ControlAddress& address, control::Cont
     auto concrete = address;
     if (hasWildcard (address))
     {
-        const auto family = address.getFamily();
-        if (familyMap (family) != nullptr || family == control::VideoFamily)
+        const auto deviceFamily = address.getFamily();
+        if (familyMap (deviceFamily) != nullptr || deviceFamily == control::VideoFamily)
             concrete.setIndex (1);
     }
     auto* entry = findEntry (concrete.getFamily(), concrete.getIndex());
@@ -141,8 +141,8 @@ bool DeviceMapper::route (const control::ControlCommand& command, const control:
         return here ? target->performHere (c, modifiers) : target->perform (c, modifiers);
     };
 
-    const auto family = address.getFamily();
-    auto* map = familyMap (family);
+    const auto deviceFamily = address.getFamily();
+    auto* map = familyMap (deviceFamily);
 
     control::ControlInfo info;
     if (map != nullptr && findControlInfo (address, info) && info.restricted)
@@ -153,8 +153,8 @@ bool DeviceMapper::route (const control::ControlCommand& command, const control:
         return send (target, withIndex (command, lowest));
     }
 
-    const auto index = address.getIndex();
-    if (index == ControlAddress::anyByte)
+    const auto deviceIndex = address.getIndex();
+    if (deviceIndex == ControlAddress::anyByte)
     {
         if (map != nullptr)
         {
@@ -165,21 +165,21 @@ bool DeviceMapper::route (const control::ControlCommand& command, const control:
                     return false;
             return true;
         }
-        if (family == control::VideoFamily)
+        if (deviceFamily == control::VideoFamily)
             return video != nullptr && send (video, withIndex (command, videoIndex));
         return false;
     }
-    if (index == ControlAddress::currentByte)
+    if (deviceIndex == ControlAddress::currentByte)
     {
         if (map != nullptr)
         {
-            const auto active = family == control::PlayerFamily ? activePlayer
-                                : family == control::FxFamily   ? activeFx
+            const auto active = deviceFamily == control::PlayerFamily ? activePlayer
+                                : deviceFamily == control::FxFamily   ? activeFx
                                                                 : activeSampler;
             auto it = map->find (active);
             return it != map->end() && send (it->second, withIndex (command, active));
         }
-        if (family == control::VideoFamily)
+        if (deviceFamily == control::VideoFamily)
         {
             if (video == nullptr || (here && activePlayer != videoIndex))
                 return false;
@@ -187,7 +187,7 @@ bool DeviceMapper::route (const control::ControlCommand& command, const control:
         }
         return false;
     }
-    auto* entry = findEntry (family, index);
+    auto* entry = findEntry (deviceFamily, deviceIndex);
     return entry != nullptr && send (entry->target, command);
 }
 }

@@ -19,6 +19,14 @@ void DruvoAudioProcessor::setParameter (int index, float value)
     announceChange();
 }
 
+void DruvoAudioProcessor::setParameterNotifyingListeners (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, parameters.size()))
+        return;
+    setParameter (index, value);
+    sendParamChangeMessageToListeners (index, value);
+}
+
 void DruvoAudioProcessor::setParameters (const ParameterTable& stored)
 {
     for (int i = 0; i < stored.size(); ++i)

@@ -46,6 +46,10 @@ public:
     const juce::String getParameterText (int index) override { return juce::String (parameters.getValue (index)); }
     /** Stores a differing value and sends a change message; an equal value changes nothing. */
     void setParameter (int index, float value) override;
+    /** Sets the parameter through setParameter, then gives the processor's
+        listeners the value (the index-based form of notifying the host, for a
+        processor without parameter objects). Indices out of range do nothing. */
+    void setParameterNotifyingListeners (int index, float value);
     bool isParameterAutomatable (int) const override { return false; }
     bool isMetaParameter (int) const override { return false; }
 

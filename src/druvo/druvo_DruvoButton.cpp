@@ -5,11 +5,11 @@
 
 namespace druvo
 {
-DruvoButton::DruvoButton (const juce::String& text, int numberOfStates)
-    : juce::Button (text), numStates (juce::jmax (1, numberOfStates)), images ((size_t) numSlots)
+DruvoButton::DruvoButton (const juce::String& textToUse, int numberOfStates)
+    : juce::Button (textToUse), numStates (juce::jmax (1, numberOfStates)), images ((size_t) numSlots)
 {
     for (int i = 1; i < numStates; ++i)
-        stateTexts.add (text);
+        stateTexts.add (textToUse);
 }
 
 DruvoButton::~DruvoButton() = default;
@@ -29,18 +29,18 @@ void DruvoButton::setState (int newState, bool notify)
 void DruvoButton::nextState (bool notify) { setState ((state + 1) % numStates, notify); }
 void DruvoButton::previousState (bool notify) { setState ((state + numStates - 1) % numStates, notify); }
 
-void DruvoButton::setStateText (const juce::String& text, int index)
+void DruvoButton::setStateText (const juce::String& stateText, int index)
 {
     if (index < 0)
     {
-        setButtonText (text);
+        setButtonText (stateText);
         for (auto& t : stateTexts)
-            t = text;
+            t = stateText;
     }
     else if (index == 0)
-        setButtonText (text);
+        setButtonText (stateText);
     else if (index - 1 < stateTexts.size())
-        stateTexts.set (index - 1, text);
+        stateTexts.set (index - 1, stateText);
 }
 
 juce::String DruvoButton::getStateText (int index) const

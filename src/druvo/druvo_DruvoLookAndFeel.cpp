@@ -70,29 +70,29 @@ void DruvoLookAndFeel::setColour (int id, juce::Colour colour)
     skarn::FrameworkLookAndFeel::setColour (id, colour);
 }
 
-juce::Colour DruvoLookAndFeel::getColour (int id, const juce::Component* component) const
+juce::Colour DruvoLookAndFeel::getColour (int id, const juce::Component* target) const
 {
     if (isColourSpecified (id))
         return findColour (id);
-    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+    for (auto* c = target; c != nullptr; c = c->getParentComponent())
         if (auto* lf = dynamic_cast<const DruvoLookAndFeel*> (&c->getLookAndFeel()); lf != nullptr && lf->isColourSpecified (id))
             return lf->findColour (id);
     return juce::Colour (unsetColour);
 }
 
-bool DruvoLookAndFeel::isColourSpecifiedFor (int id, const juce::Component* component) const
+bool DruvoLookAndFeel::isColourSpecifiedFor (int id, const juce::Component* target) const
 {
-    if (component == nullptr)
+    if (target == nullptr)
         return isColourSpecified (id);
-    for (auto* c = component; c != nullptr; c = c->getParentComponent())
+    for (auto* c = target; c != nullptr; c = c->getParentComponent())
         if (auto* lf = dynamic_cast<const DruvoLookAndFeel*> (&c->getLookAndFeel()); lf != nullptr && lf->isColourSpecified (id))
             return true;
     return false;
 }
 
-juce::Colour DruvoLookAndFeel::colourOr (int id, const juce::Component* component, juce::Colour fallback) const
+juce::Colour DruvoLookAndFeel::colourOr (int id, const juce::Component* target, juce::Colour fallback) const
 {
-    return isColourSpecifiedFor (id, component) || isColourSpecified (id) ? getColour (id, component) : fallback;
+    return isColourSpecifiedFor (id, target) || isColourSpecified (id) ? getColour (id, target) : fallback;
 }
 
 void DruvoLookAndFeel::setImage (int slot, const juce::Image& image)

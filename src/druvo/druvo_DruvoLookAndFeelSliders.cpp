@@ -235,12 +235,12 @@ int DruvoLookAndFeel::getDruvoSliderThumbRadius (DruvoSlider& slider)
     return skarn::FrameworkLookAndFeel::getSliderThumbRadius (slider);
 }
 
-DruvoLookAndFeel::RingLayers& DruvoLookAndFeel::ringLayersFor (juce::Component& component)
+DruvoLookAndFeel::RingLayers& DruvoLookAndFeel::ringLayersFor (juce::Component& target)
 {
     RingLayers* free = nullptr;
     for (auto& layers : ringLayers)
     {
-        if (layers->owner.get() == &component)
+        if (layers->owner.get() == &target)
             return *layers;
         if (free == nullptr && layers->owner.get() == nullptr)
             free = layers.get();
@@ -251,7 +251,7 @@ DruvoLookAndFeel::RingLayers& DruvoLookAndFeel::ringLayersFor (juce::Component& 
         free = ringLayers.back().get();
     }
     *free = RingLayers();
-    free->owner = &component;
+    free->owner = &target;
     return *free;
 }
 
@@ -292,10 +292,10 @@ void paintRingLayer (juce::Image& layer, juce::Path& pie, const juce::Image& mas
 }
 }
 
-void DruvoLookAndFeel::drawRing (juce::Graphics& g, juce::Component& component, const juce::Image& mask, float fromValue,
+void DruvoLookAndFeel::drawRing (juce::Graphics& g, juce::Component& target, const juce::Image& mask, float fromValue,
                                  float toValue, float start, float end, const juce::AffineTransform& transform)
 {
-    auto& layers = ringLayersFor (component);
+    auto& layers = ringLayersFor (target);
     if (layers.mask != mask)
     {
         layers.mask = mask;
@@ -311,8 +311,8 @@ void DruvoLookAndFeel::drawRing (juce::Graphics& g, juce::Component& component, 
         layer.colour = colour;
         layer.valid = true;
     };
-    update (layers.background, start, end, getColour (ringBackgroundColourId, &component));
-    update (layers.value, fromValue, toValue, getColour (ringValueColourId, &component));
+    update (layers.background, start, end, getColour (ringBackgroundColourId, &target));
+    update (layers.value, fromValue, toValue, getColour (ringValueColourId, &target));
     g.drawImageTransformed (layers.background.image, transform);
     g.drawImageTransformed (layers.value.image, transform);
 }

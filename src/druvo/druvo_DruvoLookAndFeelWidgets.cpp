@@ -674,7 +674,7 @@ void DruvoLookAndFeel::drawLed (juce::Graphics& g, juce::Component&, int x, int 
                      isOn ? juce::Colour (0xFF008000) : juce::Colours::red.darker (0.4f), 0.3f);
 }
 
-void DruvoLookAndFeel::renderLedImages (juce::Component& component, juce::Image& on, juce::Image& off, int width, int height, int margin)
+void DruvoLookAndFeel::renderLedImages (juce::Component& target, juce::Image& on, juce::Image& off, int width, int height, int margin)
 {
     if (width < 1 || height < 1)
     {
@@ -690,8 +690,8 @@ void DruvoLookAndFeel::renderLedImages (juce::Component& component, juce::Image&
     };
     make (on);
     make (off);
-    const auto onColour = colourOr (lampOnColourId, &component, getColour (buttonOnColourId, &component));
-    const auto offColour = colourOr (lampOffColourId, &component, defaultColour (1));
+    const auto onColour = colourOr (lampOnColourId, &target, getColour (buttonOnColourId, &target));
+    const auto offColour = colourOr (lampOffColourId, &target, defaultColour (1));
     const float d = (float) (height - 2 * margin);
     if (d <= 0.0f)
         return;
@@ -716,7 +716,7 @@ void fillGaps (juce::Image& image, int step, int gap, juce::Colour colour)
 }
 }
 
-void DruvoLookAndFeel::renderMeterImage (juce::Component& component, juce::Image& image, int width, int height, int step, int gap)
+void DruvoLookAndFeel::renderMeterImage (juce::Component& target, juce::Image& image, int width, int height, int step, int gap)
 {
     if ((juce::int64) width * height < 1 || width < 1 || height < 1)
     {
@@ -725,10 +725,10 @@ void DruvoLookAndFeel::renderMeterImage (juce::Component& component, juce::Image
     }
     if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
         image = juce::Image (juce::Image::ARGB, width, height, true);
-    const auto fallback = getColour (buttonOnColourId, &component);
-    const auto top = colourOr (meterStartColourId, &component, fallback);
-    const auto middle = colourOr (meterMiddleColourId, &component, colourOr (meterMiddleFallbackColourId, &component, fallback));
-    const auto end = colourOr (meterEndColourId, &component, fallback);
+    const auto fallback = getColour (buttonOnColourId, &target);
+    const auto top = colourOr (meterStartColourId, &target, fallback);
+    const auto middle = colourOr (meterMiddleColourId, &target, colourOr (meterMiddleFallbackColourId, &target, fallback));
+    const auto end = colourOr (meterEndColourId, &target, fallback);
     {
         juce::Graphics g (image);
         const int band = (int) (0.15f * (float) height);
@@ -737,10 +737,10 @@ void DruvoLookAndFeel::renderMeterImage (juce::Component& component, juce::Image
         g.setColour (top);
         g.fillRect (0, 0, width, band);
     }
-    fillGaps (image, step, gap, colourOr (meterGapColourId, &component, juce::Colours::black));
+    fillGaps (image, step, gap, colourOr (meterGapColourId, &target, juce::Colours::black));
 }
 
-void DruvoLookAndFeel::renderMeterImages (juce::Component& component, juce::Image& lit, juce::Image& unlit, int width, int height,
+void DruvoLookAndFeel::renderMeterImages (juce::Component& target, juce::Image& lit, juce::Image& unlit, int width, int height,
                                           int step, int gap, bool reversed, bool vertical)
 {
     if (width < 1 || height < 1)
@@ -752,10 +752,10 @@ void DruvoLookAndFeel::renderMeterImages (juce::Component& component, juce::Imag
         if (image->isNull() || image->getWidth() != width || image->getHeight() != height)
             *image = juce::Image (juce::Image::ARGB, width, height, true);
 
-    const auto fallback = getColour (buttonOnColourId, &component);
-    auto start = colourOr (meterStartColourId, &component, fallback);
-    const auto middle = colourOr (meterMiddleColourId, &component, colourOr (meterMiddleFallbackColourId, &component, fallback));
-    auto end = colourOr (meterEndColourId, &component, fallback);
+    const auto fallback = getColour (buttonOnColourId, &target);
+    auto start = colourOr (meterStartColourId, &target, fallback);
+    const auto middle = colourOr (meterMiddleColourId, &target, colourOr (meterMiddleFallbackColourId, &target, fallback));
+    auto end = colourOr (meterEndColourId, &target, fallback);
     if (reversed)
         std::swap (start, end);
     {
@@ -767,9 +767,9 @@ void DruvoLookAndFeel::renderMeterImages (juce::Component& component, juce::Imag
     }
     {
         juce::Graphics g (unlit);
-        g.fillAll (colourOr (meterUnlitColourId, &component, juce::Colours::black));
+        g.fillAll (colourOr (meterUnlitColourId, &target, juce::Colours::black));
     }
-    const auto gapColour = colourOr (meterGapColourId, &component, defaultColour (1));
+    const auto gapColour = colourOr (meterGapColourId, &target, defaultColour (1));
     fillGaps (lit, step, gap, gapColour);
     fillGaps (unlit, step, gap, gapColour);
 }

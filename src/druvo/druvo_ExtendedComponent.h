@@ -43,14 +43,14 @@ public:
     void describeProperties (PropertyDescription& description) const override
     {
         description.typeName = "Component";
-        for (const char* name : { "backgroundColour", "shadingColour", "lightShadingColour", "mainColour",
+        for (const char* propertyName : { "backgroundColour", "shadingColour", "lightShadingColour", "mainColour",
                                   "goofyColourKind", "regularColourKind" })
-            description.add (name, "Colour");
+            description.add (propertyName, "Colour");
     }
 
-    bool setProperty (const juce::String& name, const settings::PropertyValue& value) override
+    bool setProperty (const juce::String& propertyName, const settings::PropertyValue& value) override
     {
-        const int index = getColourPropertyNames().indexOf (name, false);
+        const int index = getColourPropertyNames().indexOf (propertyName, false);
         if (index < 0)
             return false;
         if (auto* colour = value.getCustomAs<settings::ColourPropertyValue>())
@@ -58,9 +58,9 @@ public:
         return true;
     }
 
-    settings::PropertyValue getProperty (const juce::String& name) const override
+    settings::PropertyValue getProperty (const juce::String& propertyName) const override
     {
-        const int index = getColourPropertyNames().indexOf (name, false);
+        const int index = getColourPropertyNames().indexOf (propertyName, false);
         if (index < 0)
             return {};
         return settings::PropertyValue (settings::ColourPropertyValue (palette[index]));

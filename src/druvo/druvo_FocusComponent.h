@@ -17,7 +17,7 @@ public:
 
     /** Stores the state's picture and repaints, unless it holds that picture already. */
     void setImage (int state, const juce::Image& image);
-    juce::Image getImage (int state) const { return images.get (state); }
+    juce::Image getImage (int imageState) const { return images.get (imageState); }
     void setState (int newState);
     int getState() const noexcept { return state; }
 

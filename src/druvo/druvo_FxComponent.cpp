@@ -53,12 +53,12 @@ const std::vector<FxComponent::InputRow>& FxComponent::inputTable()
     return rows;
 }
 
-FxComponent::FxComponent (juce::uint8 index, const juce::String& name, PlayerSkin& skin)
-    : Device (index, control::FxFamily, name),
-      LayoutSessionUnit ("fx" + juce::String ((int) index) + "Label"),
-      section ((int) index - 1)
+FxComponent::FxComponent (juce::uint8 indexToUse, const juce::String& name, PlayerSkin& skin)
+    : Device (indexToUse, control::FxFamily, name),
+      LayoutSessionUnit ("fx" + juce::String ((int) indexToUse) + "Label"),
+      section ((int) indexToUse - 1)
 {
-    const bool isA = index == 1;
+    const bool isA = indexToUse == 1;
     const juce::String suffix = isA ? "A" : "B";
 
     for (const auto& row : inputTable())
@@ -100,7 +100,7 @@ FxComponent::FxComponent (juce::uint8 index, const juce::String& name, PlayerSki
         remote->sendFxParameters (entries, section);
     }
 
-    auto makeKnob = [&] (std::unique_ptr<juce::Slider>& knob, const char* tooltip, const juce::String& id)
+    auto makeKnob = [&] (std::unique_ptr<juce::Slider>& knob, const char* tooltip, const juce::String& widgetId)
     {
         knob = skin.createMiniFxAmountKnob();
         if (knob == nullptr)
@@ -112,7 +112,7 @@ FxComponent::FxComponent (juce::uint8 index, const juce::String& name, PlayerSki
         knob->setDoubleClickReturnValue (true, 0.0);
         knob->addListener (this);
         knob->setTooltip (tooltip);
-        registerWidget (knob.get(), id);
+        registerWidget (knob.get(), widgetId);
     };
     makeKnob (amountSlider, "FX Amount", "minifxAmount" + suffix);
     makeKnob (depthSlider, "FX Depth", "minifxDepth" + suffix);
@@ -157,10 +157,10 @@ FxComponent::~FxComponent()
         listenedMixer->removeChangeListener (this);
 }
 
-void FxComponent::registerWidget (juce::Component* c, const juce::String& id)
+void FxComponent::registerWidget (juce::Component* c, const juce::String& widgetId)
 {
     if (auto* layout = maquillage::LayoutManager::getInstance())
-        layout->registerComponentPlugin (c, id);
+        layout->registerComponentPlugin (c, widgetId);
 }
 
 MiniFx* FxComponent::miniFx() const { return Session::fxSlotAt (section); }
@@ -177,10 +177,10 @@ bool FxComponent::isOwnDeckActive() const
     return own != nullptr && own == SessionComponent::getActivePlayer();
 }
 
-void FxComponent::writeSetting (int32_t id, int value)
+void FxComponent::writeSetting (int32_t settingId, int value)
 {
     if (auto* s = program::getSettings())
-        s->setValue (id, settings::PropertyValue ((int32_t) value));
+        s->setValue (settingId, settings::PropertyValue ((int32_t) value));
 }
 
 void FxComponent::sendInputToRemote()
@@ -210,10 +210,10 @@ int FxComponent::getInputChannel() const
     return 0;
 }
 
-void FxComponent::setInputChannel (int id)
+void FxComponent::setInputChannel (int channelId)
 {
     const auto& rows = inputTable();
-    const int position = wrap (id, (int) rows.size());
+    const int position = wrap (channelId, (int) rows.size());
     auto* mixer = Session::mixerProcessor();
     const int value = rows[(size_t) position].engineValue;
     if (mixer != nullptr)
@@ -233,9 +233,9 @@ void FxComponent::setInputChannel (int id)
 
 void FxComponent::syncInputBox()
 {
-    const int id = getInputChannel();
-    if (inputBox != nullptr && id != inputBox->getSelectedId())
-        inputBox->setSelectedId (id, juce::sendNotificationSync);
+    const int channelId = getInputChannel();
+    if (inputBox != nullptr && channelId != inputBox->getSelectedId())
+        inputBox->setSelectedId (channelId, juce::sendNotificationSync);
 }
 
 int FxComponent::getInputChannelOnOff() const
@@ -312,29 +312,29 @@ void FxComponent::setDepth (double value)
         m->setAmount (value);
 }
 
-void FxComponent::setSelection (int id)
+void FxComponent::setSelection (int effectId)
 {
-    if (PluginManager::getInstance()->forwardFxOption (section, id))
+    if (PluginManager::getInstance()->forwardFxOption (section, effectId))
         return;
     auto* m = miniFx();
     if (m == nullptr || m->effectCount() == 0)
         return;
-    m->select (wrap (id, m->effectCount()));
+    m->select (wrap (effectId, m->effectCount()));
 }
 
-void FxComponent::selectAndToggle (int id)
+void FxComponent::selectAndToggle (int effectId)
 {
-    if (PluginManager::getInstance()->forwardFxToggle (section, id))
+    if (PluginManager::getInstance()->forwardFxToggle (section, effectId))
         return;
     auto* m = miniFx();
     if (m == nullptr || m->effectCount() == 0)
         return;
-    const int index = wrap (id, m->effectCount());
+    const int effectIndex = wrap (effectId, m->effectCount());
     bool on = true;
-    if (index == m->getSelection())
+    if (effectIndex == m->getSelection())
         on = pluginClaims() ? false : ! m->isOn();
     m->setOn (on);
-    m->select (index);
+    m->select (effectIndex);
 }
 
 //==============================================================================
@@ -360,10 +360,10 @@ bool FxComponent::describeControl (const control::ControlAddress& address, contr
         { "SelectAndToggle", "Select And Toggle", V::integerType, 3 },
         { "BidimensionnalFxOnOff", "Bidimensional Fx ON/OFF", V::logicType, 3 },
     };
-    const int id = address.getControl();
-    if (id < 1 || id > 8)
+    const int controlId = address.getControl();
+    if (controlId < 1 || controlId > 8)
         return false;
-    const auto& row = rows[id - 1];
+    const auto& row = rows[controlId - 1];
     info.address = address;
     info.name = row.name;
     info.label = row.label;
@@ -372,7 +372,7 @@ bool FxComponent::describeControl (const control::ControlAddress& address, contr
     info.direction = row.direction;
     // The dual mode is one setting for both sections: a command for every
     // section reaches only the first.
-    info.restricted = id == 8;
+    info.restricted = controlId == 8;
     return true;
 }
 
@@ -383,13 +383,13 @@ bool FxComponent::getControlInfo (int position, control::ControlInfo& info)
     return describeControl (control::ControlAddress (control::FxFamily, getDeviceIndex(), 0, (juce::uint8) (position + 1)), info);
 }
 
-bool FxComponent::readControl (int id, control::ControlValue& value) const
+bool FxComponent::readControl (int controlId, control::ControlValue& value) const
 {
     using V = control::ControlValue;
     if (auto* plugins = PluginManager::getInstanceIfExists())
-        if (plugins->forwardFxData (section, id, &value))
+        if (plugins->forwardFxData (section, controlId, &value))
             return true;
-    switch (id)
+    switch (controlId)
     {
         case 1: value = V::integer (getInputChannel()); return true;
         case 2: value = V::integer (getInputChannelOnOff()); return true;
@@ -461,11 +461,11 @@ bool FxComponent::performHere (const control::ControlCommand& command, const con
 void FxComponent::sendAllValues()
 {
     const bool alsoActive = isOwnDeckActive();
-    for (int id : { 3, 4, 5, 6, 7, 1, 2 })
+    for (int controlId : { 3, 4, 5, 6, 7, 1, 2 })
     {
         control::ControlValue v;
-        if (readControl (id, v))
-            sendControl ((juce::uint8) id, v, alsoActive);
+        if (readControl (controlId, v))
+            sendControl ((juce::uint8) controlId, v, alsoActive);
     }
     writeSetting (fxSelectionBase + 2 * section, getSelectionId());
 }
@@ -483,11 +483,11 @@ void FxComponent::updateFocus (bool focused, bool secondary)
     if (focusIndicator != nullptr)
         focusIndicator->setState (after);
     if ((before != 0) != (after != 0))
-        for (int id : { 1, 2 })
+        for (int controlId : { 1, 2 })
         {
             control::ControlValue v;
-            if (readControl (id, v))
-                sendControl ((juce::uint8) id, v, focused);
+            if (readControl (controlId, v))
+                sendControl ((juce::uint8) controlId, v, focused);
         }
 }
 
@@ -576,20 +576,20 @@ void FxComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     syncInputBox();
     const bool alsoActive = isOwnDeckActive();
-    for (int id : { 1, 2 })
+    for (int controlId : { 1, 2 })
     {
         control::ControlValue v;
-        if (readControl (id, v))
-            sendControl ((juce::uint8) id, v, alsoActive);
+        if (readControl (controlId, v))
+            sendControl ((juce::uint8) controlId, v, alsoActive);
     }
     writeSetting (fxInputChannelBase + 2 * section, getInputChannel());
 }
 
-void FxComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
+void FxComponent::settingChanged (settings::SettingsManager& manager, int32_t settingId)
 {
-    if (id == SettingIds::routingMode)
+    if (settingId == SettingIds::routingMode)
     {
-        const int mode = manager.getValue (id).getInt();
+        const int mode = manager.getValue (settingId).getInt();
         const bool external = mode == 3 || mode == 4;
         if (inputBox != nullptr)
             inputBox->setItemEnabled (1, ! external);
@@ -601,9 +601,9 @@ void FxComponent::settingChanged (settings::SettingsManager& manager, int32_t id
             syncInputBox();
         }
     }
-    else if (id == SettingIds::fxTweakDepth)
+    else if (settingId == SettingIds::fxTweakDepth)
     {
-        const bool dual = manager.getValue (id).getBool();
+        const bool dual = manager.getValue (settingId).getBool();
         if (auto* layout = maquillage::LayoutManager::getInstance())
         {
             layout->evaluateScript (dual ? "setFxToDualMode();" : "setFxToSingleMode();");

@@ -125,7 +125,7 @@ lunet::IIRFilter* PhonoPreampAudioProcessor::getFilter (int channel) const noexc
     return channel >= 0 && channel < channels ? filters[(size_t) channel].get() : nullptr;
 }
 
-void PhonoPreampAudioProcessor::prepareToPlay (double rate, int blockSize)
+void PhonoPreampAudioProcessor::prepareToPlay (double rate, int maximumBlockSize)
 {
     if (rate == designRate)
     {
@@ -146,7 +146,7 @@ void PhonoPreampAudioProcessor::prepareToPlay (double rate, int blockSize)
             f->reset();
         }
     }
-    gainStage.prepareToPlay (rate, blockSize);
+    gainStage.prepareToPlay (rate, maximumBlockSize);
 }
 
 void PhonoPreampAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

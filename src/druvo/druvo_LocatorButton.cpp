@@ -170,9 +170,9 @@ void LocatorButton::setEndTime (double milliseconds)
     repaint();
 }
 
-void LocatorButton::setLabel (const juce::String& text)
+void LocatorButton::setLabel (const juce::String& labelText)
 {
-    label = text;
+    label = labelText;
     repaint();
 }
 
@@ -233,9 +233,9 @@ void LocatorButton::showLabelEditor()
 
 void LocatorButton::commitLabel()
 {
-    const auto text = editor.getText();
+    const auto typed = editor.getText();
     if (actionCallback != nullptr)
-        actionCallback->locatorLabelEdited (index, text);
+        actionCallback->locatorLabelEdited (index, typed);
     editor.setVisible (false);
     repaint();
 }

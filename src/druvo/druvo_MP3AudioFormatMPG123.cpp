@@ -235,7 +235,7 @@ bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels
             const auto seeked = mpg123_seek (handle, (off_t) target, SEEK_SET);
             if (seeked < 0 || (juce::int64) seeked != target)
             {
-                checkResult ("Mpg123 stream seeking :", (long) (seeked < 0 ? seeked : MPG123_ERR), handle);
+                checkResult ("Mpg123 stream seeking :", seeked < 0 ? (long) seeked : (long) MPG123_ERR, handle);
                 break;
             }
             positionKnown = true;

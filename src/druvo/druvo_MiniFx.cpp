@@ -123,11 +123,11 @@ int MiniFx::neutralBits (int index) const noexcept
 }
 
 //==============================================================================
-void MiniFx::setOn (bool on)
+void MiniFx::setOn (bool shouldBeOn)
 {
-    if (power.getBool() == on)
+    if (power.getBool() == shouldBeOn)
         return;
-    power.setBool (on);
+    power.setBool (shouldBeOn);
     const int current = getSelection();
     if (auto* effect = effectAt (current))
     {
@@ -135,7 +135,7 @@ void MiniFx::setOn (bool on)
         effect->setTweak (0, power);
     }
     const int b = neutralBits (current);
-    if (on)
+    if (shouldBeOn)
     {
         nextIndex.store (current, std::memory_order_relaxed);
         stateWord.store (b | switchingOnBit, std::memory_order_release);
@@ -150,11 +150,11 @@ void MiniFx::setOn (bool on)
 
 void MiniFx::select (int index)
 {
-    const int count = effectCount();
-    if (index < 0 || index >= count)
+    const int numEffects = effectCount();
+    if (index < 0 || index >= numEffects)
         return;
-    const int old = roundIndex (selection.getValue(), count);
-    const double newValue = (double) index / (double) count;
+    const int old = roundIndex (selection.getValue(), numEffects);
+    const double newValue = (double) index / (double) numEffects;
     if (std::abs (selection.getValue() - newValue) <= epsilon)
         return;
 
@@ -171,9 +171,9 @@ void MiniFx::select (int index)
         entering->setTweak (0, power);
         entering->setTweak (1, value);
     }
-    const int state = neutralBits (index) | (power.getBool() ? changingBit : 0);
+    const int newState = neutralBits (index) | (power.getBool() ? changingBit : 0);
     effectFlag.store (effects[(size_t) index].flag, std::memory_order_relaxed);
-    stateWord.store (state, std::memory_order_release);
+    stateWord.store (newState, std::memory_order_release);
     notifyChanged();
 }
 
@@ -186,12 +186,12 @@ void MiniFx::setValue (int channel, double x)
     const int current = getSelection();
     if (current >= 0 && current < effectCount() && effects[(size_t) current].neutralTest)
     {
-        const int count = effects[(size_t) current].valueCount;
+        const int numValues = effects[(size_t) current].valueCount;
         previousIndex.store (current, std::memory_order_relaxed);
         nextIndex.store (current, std::memory_order_relaxed);
-        if (isNeutral (value, count))
+        if (isNeutral (value, numValues))
             stateWord.fetch_or (neutralBit, std::memory_order_acq_rel);
-        else if (isNeutral (old, count))
+        else if (isNeutral (old, numValues))
             stateWord.fetch_or (crossfadeBit, std::memory_order_acq_rel);
     }
     if (auto* effect = effectAt (current))
@@ -354,22 +354,22 @@ void MiniFx::processImpl (audio::ProcessContext& context)
     auto* block = context.buffer;
     if (block == nullptr || block->getNumSamples() <= 0)
         return;
-    int state = stateWord.load (std::memory_order_acquire);
+    int word = stateWord.load (std::memory_order_acquire);
     if (effects.empty())
         return;
 
     auto* previous = effectAt (previousIndex.load (std::memory_order_relaxed));
     auto* next = effectAt (nextIndex.load (std::memory_order_relaxed));
     auto* current = effectAt (getSelection());
-    const bool crossfade = (state & crossfadeBit) != 0;
-    const bool neutral = (state & neutralBit) != 0;
-    int newState = state;
+    const bool crossfade = (word & crossfadeBit) != 0;
+    const bool neutral = (word & neutralBit) != 0;
+    int newState = word;
 
-    if ((state & offBit) != 0)
+    if ((word & offBit) != 0)
     {
         newState = offBit;
     }
-    else if ((state & onBit) != 0)
+    else if ((word & onBit) != 0)
     {
         if (crossfade)
             renderTransition (*block, { nullptr, dryOut }, { next, effectIn });
@@ -379,7 +379,7 @@ void MiniFx::processImpl (audio::ProcessContext& context)
             runEffect (current, *block);
         newState = onBit;
     }
-    else if ((state & switchingOnBit) != 0)
+    else if ((word & switchingOnBit) != 0)
     {
         if (crossfade)
             renderTransition (*block, { nullptr, dryOut }, { next, effectIn });
@@ -387,7 +387,7 @@ void MiniFx::processImpl (audio::ProcessContext& context)
             runEffect (current, *block);
         newState = onBit;
     }
-    else if ((state & switchingOffBit) != 0)
+    else if ((word & switchingOffBit) != 0)
     {
         if (crossfade)
             renderTransition (*block, { previous, effectOut }, { nullptr, dryIn });
@@ -395,7 +395,7 @@ void MiniFx::processImpl (audio::ProcessContext& context)
             runEffect (current, *block);
         newState = offBit;
     }
-    else if ((state & changingBit) != 0)
+    else if ((word & changingBit) != 0)
     {
         if (crossfade)
             renderTransition (*block, { previous, effectOut }, { next, effectIn });
@@ -408,6 +408,6 @@ void MiniFx::processImpl (audio::ProcessContext& context)
         return; // power off with only neutral bits: the block passes
     }
     // A control that changed the state meanwhile keeps its change for the next block.
-    stateWord.compare_exchange_strong (state, newState, std::memory_order_acq_rel);
+    stateWord.compare_exchange_strong (word, newState, std::memory_order_acq_rel);
 }
 } // namespace druvo

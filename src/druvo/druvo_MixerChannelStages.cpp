@@ -55,9 +55,9 @@ void ChannelSelectorAudioProcessor::setOutputMap (const std::vector<int>& map)
     announceChange();
 }
 
-void ChannelSelectorAudioProcessor::prepareToPlay (double, int blockSize)
+void ChannelSelectorAudioProcessor::prepareToPlay (double, int maximumBlockSize)
 {
-    work.setSize (juce::jmax (1, channels), juce::jmax (1, 2 * blockSize), false, true, false);
+    work.setSize (juce::jmax (1, channels), juce::jmax (1, 2 * maximumBlockSize), false, true, false);
 }
 
 void ChannelSelectorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -355,7 +355,7 @@ void EQAudioProcessor::updateMarkedBands() noexcept
             updateBand (band);
 }
 
-void EQAudioProcessor::prepareToPlay (double rate, int blockSize)
+void EQAudioProcessor::prepareToPlay (double rate, int maximumBlockSize)
 {
     lunet::IIRFilterDesc* descriptions[] = { &lowDesc, &midDesc, &highDesc };
     for (int band = 0; band < 3; ++band)
@@ -365,7 +365,7 @@ void EQAudioProcessor::prepareToPlay (double rate, int blockSize)
             needsUpdate[band].store (true, std::memory_order_relaxed);
         }
     updateMarkedBands();
-    engine.prepareToPlay (rate, blockSize);
+    engine.prepareToPlay (rate, maximumBlockSize);
 }
 
 void EQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -115,13 +115,13 @@ private:
 }
 
 //==============================================================================
-MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, MixerSkin& skin)
-    : MixerComponent (m, index, skin, Options())
+MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 indexToUse, MixerSkin& skin)
+    : MixerComponent (m, indexToUse, skin, Options())
 {
 }
 
-MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, MixerSkin& skin, Options o)
-    : Device (index, mixerFamily, "Mixer"),
+MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 indexToUse, MixerSkin& skin, Options o)
+    : Device (indexToUse, mixerFamily, "Mixer"),
       maquillage::LayoutManagerListener (layoutOf (o)),
       Refreshable ("MixerComponent", true),
       mixer (m),
@@ -137,8 +137,8 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 index, Mix
     {
         channels[(size_t) c] = std::make_unique<ChannelWidgets> (mixer, deckInputs[c], lineInputs[c], c + 1, channelNames[c]);
         if (auto* recorder = options.recorder)
-            channels[(size_t) c]->strip.setExternalInputHook ([recorder] (bool external, const juce::String& name)
-                                                              { recorder->setChannelExternal (external, name); });
+            channels[(size_t) c]->strip.setExternalInputHook ([recorder] (bool external, const juce::String& inputName)
+                                                              { recorder->setChannelExternal (external, inputName); });
     }
 
     crossfaderCurves = std::make_unique<CrossfaderCurves>();
@@ -477,13 +477,13 @@ bool MixerComponent::describe (const control::ControlAddress& address, CI& info)
 
     const int id = address.getControl();
     const RowDescription* row = nullptr;
-    juce::String name, caption;
+    juce::String labelName, caption;
     bool hidden = false;
 
     if (id >= 1 && id <= 8)
     {
         row = &masterRows[id - 1];
-        name = row->name;
+        labelName = row->name;
         caption = row->caption;
         hidden = (id == monitorVolumeId || id == cueMixId) && outputsAreFew();
     }
@@ -495,12 +495,12 @@ bool MixerComponent::describe (const control::ControlAddress& address, CI& info)
         row = &channelRows[r];
         if (r >= meterRow)
         {
-            name = "Channel" + letter + row->name;
+            labelName = "Channel" + letter + row->name;
             caption = "Channel " + letter + " " + row->caption;
         }
         else
         {
-            name = row->name + letter;
+            labelName = row->name + letter;
             caption = juce::String (row->caption) + " " + letter;
         }
         hidden = isHiddenRow (r) || (r == cueMonitorRow && outputsAreFew());
@@ -508,13 +508,13 @@ bool MixerComponent::describe (const control::ControlAddress& address, CI& info)
     else if (id >= 101 && id <= 106)
     {
         row = &meterRows[id - 101];
-        name = row->name;
+        labelName = row->name;
         caption = row->caption;
     }
     else
         return false;
 
-    info.name = name;
+    info.name = labelName;
     info.label = caption;
     info.valueType = row->valueType;
     info.direction = row->direction;
@@ -814,10 +814,10 @@ void MixerComponent::setCrossfader (double position)
     notifyChanged();
 }
 
-void MixerComponent::attachToAutoplay (tracks_db::AutoPlaylistControllerListeners& listeners)
+void MixerComponent::attachToAutoplay (tracks_db::AutoPlaylistControllerListeners& toAttach)
 {
     detachFromAutoplay();
-    autoplayListeners = &listeners;
+    autoplayListeners = &toAttach;
     autoplayListeners->addListener (this);
 }
 
@@ -872,9 +872,9 @@ void MixerComponent::buttonClicked (juce::Button* button)
         storeSetting (MixerSettingIds::snapActive, settings::PropertyValue (! button->getToggleState()));
 }
 
-void MixerComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
+void MixerComponent::settingChanged (settings::SettingsManager& changedManager, int32_t id)
 {
-    const auto& value = manager.getValue (id);
+    const auto& value = changedManager.getValue (id);
     switch (id)
     {
         case SettingIds::routingMode: switchLayoutMode (value.getInt()); break;

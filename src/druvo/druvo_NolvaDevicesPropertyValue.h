@@ -12,7 +12,7 @@ class NolvaDevicesPropertyValue : public settings::MonomorphicPropertyValue<Nolv
 {
 public:
     NolvaDevicesPropertyValue() = default;
-    explicit NolvaDevicesPropertyValue (const juce::StringArray& devices) : devices (devices) {}
+    explicit NolvaDevicesPropertyValue (const juce::StringArray& devicesToUse) : devices (devicesToUse) {}
 
     /** Empties the list, then reads the entries of the text. */
     void fromString (const juce::String& text) override;

@@ -9,8 +9,8 @@ float PaddingAudioProcessor::linearGain (float gain, bool gainInDecibels) noexce
     return gainInDecibels ? (float) std::pow (10.0, (double) gain / 20.0) : gain;
 }
 
-PaddingAudioProcessor::PaddingAudioProcessor (float gain, int numChannels, bool gainInDecibels)
-    : GainStageAudioProcessor (numChannels, linearGain (gain, gainInDecibels), 0.0f)
+PaddingAudioProcessor::PaddingAudioProcessor (float gainToUse, int numChannels, bool gainInDecibels)
+    : GainStageAudioProcessor (numChannels, linearGain (gainToUse, gainInDecibels), 0.0f)
 {
     setNormalizedGain (1.0f);
 }

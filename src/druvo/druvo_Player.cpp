@@ -367,11 +367,11 @@ struct Player::Deliveries
 };
 
 //==============================================================================
-Player::Player (const int& deckNumber, settings::SettingsManager* settingsManager)
+Player::Player (const int& deckNumberToUse, settings::SettingsManager* settingsManager)
     : Refreshable ("Player", true),
-      gorvi::Player (deckNumber),
+      gorvi::Player (deckNumberToUse),
       settings (settingsManager),
-      deckNumberValue (deckNumber)
+      deckNumberValue (deckNumberToUse)
 {
     setLoadError (0, false);
     setRefreshing (true);
@@ -854,7 +854,7 @@ void Player::timerCallback (int id)
         case 0: stopStutter(); break;
         case 1:
             if (processor != nullptr)
-                processor->setParameterNotifyingHost (P::bendStateParam, 0.0f);
+                processor->setParameterNotifyingListeners (P::bendStateParam, 0.0f);
             stopTimer (1);
             break;
         case 2: smartSeekRepeat(); break;
@@ -1452,7 +1452,7 @@ void Player::setPitchMode (int mode)
         if (stateOf (processor->getValue (P::pitchModeParam), 2) == mode)
             announcePitchModeChanged();
         else
-            processor->setParameterNotifyingHost (P::pitchModeParam, value);
+            processor->setParameterNotifyingListeners (P::pitchModeParam, value);
         return;
     }
     const int index = parameters.indexOf ("Pitch Mode");
@@ -1470,7 +1470,7 @@ void Player::setPitchRangeIndex (int rangeIndex)
         if (processor->getPitchRangeIndex() == rangeIndex)
             announcePitchRangeChanged();
         else
-            processor->setParameterNotifyingHost (P::pitchRangeParam, value);
+            processor->setParameterNotifyingListeners (P::pitchRangeParam, value);
         return;
     }
     const int index = parameters.indexOf ("Pitch Range");

@@ -376,6 +376,7 @@ public:
     double getTempo (bool withoutBend) const override { return withoutBend ? tempoWithoutBend.load() : tempoHeard.load(); }
     bool isRunning() const override;
     bool hasTempoChanged() const override;
+    using BeatClock::syncTo;
     bool syncTo (BeatClock& other) override { return syncTo (other, false, tracks::BeatGridBase::oneBeat, false); }
     bool syncTo (BeatClock& other, bool tempoOnly, int resolution, bool withoutBend);
     double beatDistancePrevious (int resolution, double offset) const;

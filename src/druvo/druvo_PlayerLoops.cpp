@@ -205,18 +205,18 @@ bool Player::moveLocator (int fromIndex, int toIndex)
     double start = -1.0, end = -1.0;
     if (! cueLoops.getCueLoop (firstLocatorEntry + fromIndex, start, end))
         return false;
-    const auto name = cueLoops.getName (firstLocatorEntry + fromIndex);
+    const auto locatorName = cueLoops.getName (firstLocatorEntry + fromIndex);
     cueLoops.remove (firstLocatorEntry + fromIndex);
     cueLoops.setCueLoop (firstLocatorEntry + toIndex, start, end);
-    cueLoops.setName (firstLocatorEntry + toIndex, name);
+    cueLoops.setName (firstLocatorEntry + toIndex, locatorName);
     announceLocatorChanged (fromIndex);
     announceLocatorChanged (toIndex);
     return true;
 }
 
-bool Player::renameLocator (int index, const juce::String& name)
+bool Player::renameLocator (int index, const juce::String& newName)
 {
-    if (index < 0 || index >= numLocators || ! cueLoops.setName (firstLocatorEntry + index, name))
+    if (index < 0 || index >= numLocators || ! cueLoops.setName (firstLocatorEntry + index, newName))
         return false;
     announceLocatorChanged (index);
     return true;

@@ -60,21 +60,21 @@ struct FunctionNormalControl : public control::NormalValueControl
 };
 } // namespace
 
-PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s)
-    : PlayerPanel (d, index, s, nullptr)
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 indexToUse, settings::SettingsManager* s)
+    : PlayerPanel (d, indexToUse, s, nullptr)
 {
 }
 
-PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin& skin)
-    : PlayerPanel (d, index, s, &skin)
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 indexToUse, settings::SettingsManager* s, PlayerSkin& skin)
+    : PlayerPanel (d, indexToUse, s, &skin)
 {
 }
 
-PlayerPanel::PlayerPanel (Player& d, juce::uint8 index, settings::SettingsManager* s, PlayerSkin* skin)
-    : Device (index, control::PlayerFamily, index == 1 ? "Player A" : "Player B"), deck (d), settings (s),
+PlayerPanel::PlayerPanel (Player& d, juce::uint8 indexToUse, settings::SettingsManager* s, PlayerSkin* skin)
+    : Device (indexToUse, control::PlayerFamily, indexToUse == 1 ? "Player A" : "Player B"), deck (d), settings (s),
       loops (d, [this] (juce::uint8 id, const ControlValue& v) { sendControl (id, v); })
 {
-    setIdentity (control::PlayerFamily, index, index == 1 ? "Player A" : "Player B");
+    setIdentity (control::PlayerFamily, indexToUse, indexToUse == 1 ? "Player A" : "Player B");
     deck.addListener (this);
     deck.getTempoTapper().addListener (this);
     if (settings != nullptr)
@@ -319,9 +319,9 @@ int PlayerPanel::getNumControls()
     return ids::count;
 }
 
-bool PlayerPanel::getControlInfo (int index, control::ControlInfo& info)
+bool PlayerPanel::getControlInfo (int controlIndex, control::ControlInfo& info)
 {
-    return describe (control::ControlAddress (control::PlayerFamily, getDeviceIndex(), 0, (juce::uint8) (index + 1)), info);
+    return describe (control::ControlAddress (control::PlayerFamily, getDeviceIndex(), 0, (juce::uint8) (controlIndex + 1)), info);
 }
 
 bool PlayerPanel::describe (const control::ControlAddress& address, control::ControlInfo& info)
@@ -594,9 +594,9 @@ void PlayerPanel::selectLocator (int delta)
         sendControl (ids::activeLocatorSelect, ControlValue::integer (activeLocator));
 }
 
-void PlayerPanel::selectLocatorAt (int index)
+void PlayerPanel::selectLocatorAt (int locatorIndex)
 {
-    selectLocator (positiveModulo (index, 8) - juce::jmax (0, activeLocator));
+    selectLocator (positiveModulo (locatorIndex, 8) - juce::jmax (0, activeLocator));
 }
 
 //==============================================================================
@@ -1074,12 +1074,12 @@ void PlayerPanel::performLoopSize (int id, const control::ControlCommand& comman
 {
     const int current = loops.getLoopSize();
     const int v = applyToCurrent (command, ControlValue::integer (current + 1)).getInteger();
-    const bool active = loops.isLoopActive();
-    const int sizes = (id == ids::autoLoopSelect && active && current <= DruvorController::lastPowerOfTwo) ? 11 : 13;
+    const bool loopActive = loops.isLoopActive();
+    const int sizes = (id == ids::autoLoopSelect && loopActive && current <= DruvorController::lastPowerOfTwo) ? 11 : 13;
     if (v < 1 || v > sizes)
         return;
     const bool changed = loops.selectLoopSize (v - 1);
-    if (id != ids::autoLoopSelect && ! (changed && active))
+    if (id != ids::autoLoopSelect && ! (changed && loopActive))
         loops.triggerLoopSizeButton (id == ids::autoLoopSelectAndTrigger);
 }
 

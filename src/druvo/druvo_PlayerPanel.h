@@ -76,7 +76,7 @@ public:
     int getLoopSizeIndex() const { return loops.getLoopSize(); }
     bool isAutoLoop() const noexcept { return loops.isLoopActive(); }
     /** Answers whether the size changed. */
-    bool selectLoopSize (int index) { return loops.selectLoopSize (index); }
+    bool selectLoopSize (int sizeIndex) { return loops.selectLoopSize (sizeIndex); }
     /** The deck's loop and locator controller. */
     DruvorController& getLoopController() noexcept { return loops; }
     /** The deck's beat-grid controller: the beat-grid controls run its

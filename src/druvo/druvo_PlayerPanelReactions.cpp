@@ -120,14 +120,14 @@ void PlayerPanel::pitchChanged (Player*, double position, double ratio, bool atU
     sendControl (ids::pitchZeroOutput, ControlValue::logic (atUnity));
 }
 
-void PlayerPanel::pitchRangeChanged (Player*, int index)
+void PlayerPanel::pitchRangeChanged (Player*, int rangeIndex)
 {
     if (pitchRangeSelector == nullptr)
         return;
-    if (pitchRangeSelector->getSelectedId() != index + 1)
-        pitchRangeSelector->setSelectedId (index + 1, juce::dontSendNotification);
+    if (pitchRangeSelector->getSelectedId() != rangeIndex + 1)
+        pitchRangeSelector->setSelectedId (rangeIndex + 1, juce::dontSendNotification);
     updatePitchRangeItems();
-    sendControl (ids::pitchRange, ControlValue::integer (index));
+    sendControl (ids::pitchRange, ControlValue::integer (rangeIndex));
 }
 
 void PlayerPanel::pitchModeChanged (Player*, int mode)
@@ -163,17 +163,17 @@ void PlayerPanel::cuePointChanged (Player*, double, bool)
     sendControl (ids::setCue, ControlValue::trigger());
 }
 
-void PlayerPanel::locatorChanged (Player*, int index, tracks::CueLoop loop, bool present)
+void PlayerPanel::locatorChanged (Player*, int locatorIndex, tracks::CueLoop loop, bool present)
 {
-    if (index < 0 || index >= 8)
+    if (locatorIndex < 0 || locatorIndex >= 8)
         return;
     const int kind = locatorKind (present, loop);
-    if (widgets != nullptr && widgets->locators[(size_t) index] != nullptr && processor() != nullptr
+    if (widgets != nullptr && widgets->locators[(size_t) locatorIndex] != nullptr && processor() != nullptr
         && processor()->getMediaSource() != nullptr)
-        widgets->locators[(size_t) index]->setToggleState (present, juce::dontSendNotification);
-    sendControl ((juce::uint8) (ids::locator1Control + index), ControlValue::logic (present));
-    sendControl ((juce::uint8) (ids::locator1KindControl + index), ControlValue::integer (kind));
-    if (index == activeLocator)
+        widgets->locators[(size_t) locatorIndex]->setToggleState (present, juce::dontSendNotification);
+    sendControl ((juce::uint8) (ids::locator1Control + locatorIndex), ControlValue::logic (present));
+    sendControl ((juce::uint8) (ids::locator1KindControl + locatorIndex), ControlValue::integer (kind));
+    if (locatorIndex == activeLocator)
     {
         sendControl (ids::activeLocatorControl, ControlValue::logic (present));
         sendControl (ids::activeLocatorKindControl, ControlValue::integer (kind));
@@ -268,10 +268,10 @@ void PlayerPanel::keylockChanged (Player*, bool on)
     sendControl (ids::keyLockOutput, ControlValue::logic (on));
 }
 
-void PlayerPanel::smartSeekLengthChanged (Player*, int index)
+void PlayerPanel::smartSeekLengthChanged (Player*, int lengthIndex)
 {
     if (widgets != nullptr && widgets->seekLength != nullptr)
-        widgets->seekLength->setValue (index, juce::dontSendNotification);
+        widgets->seekLength->setValue (lengthIndex, juce::dontSendNotification);
 }
 
 void PlayerPanel::smartSeekChanged (Player*, bool backward, bool forward)

@@ -155,23 +155,23 @@ void PlayerPanel::zoomClicked (int direction, const juce::ModifierKeys& modifier
 }
 
 //==============================================================================
-void PlayerPanel::settingChanged (settings::SettingsManager& manager, int32_t id)
+void PlayerPanel::settingChanged (settings::SettingsManager& changedManager, int32_t id)
 {
     const auto deckIds = getDeckSettingIds (isDeckA());
     if (id == deckIds.pitchRange)
     {
-        const int v = intOf (manager.getValue (id), 6);
+        const int v = intOf (changedManager.getValue (id), 6);
         if (v > 6)
-            manager.setValue (id, settings::PropertyValue (6));
+            changedManager.setValue (id, settings::PropertyValue (6));
         else if (v < 0)
-            manager.setValue (id, settings::PropertyValue (0));
+            changedManager.setValue (id, settings::PropertyValue (0));
         else
             deck.setPitchRangeIndex (v);
         return;
     }
     if (id == deckIds.pitchMode)
     {
-        const int v = intOf (manager.getValue (id), 0);
+        const int v = intOf (changedManager.getValue (id), 0);
         if (auto* button = widgets != nullptr ? dynamic_cast<DruvoButton*> (widgets->pitchMode.get()) : nullptr)
             button->setState (v, false);
         deck.setPitchMode (v == 1 || v == 2 ? v : 0);
@@ -179,7 +179,7 @@ void PlayerPanel::settingChanged (settings::SettingsManager& manager, int32_t id
     }
     if (id == deckIds.scale)
     {
-        const auto& v = manager.getValue (id);
+        const auto& v = changedManager.getValue (id);
         if (widgets != nullptr && widgets->waveform != nullptr && (v.isDouble() || v.isInt()))
             widgets->waveform->setZoom (v.isDouble() ? v.getDouble() : (double) v.getInt());
         return;
@@ -187,7 +187,7 @@ void PlayerPanel::settingChanged (settings::SettingsManager& manager, int32_t id
     if (id == deckIds.scrollMode)
     {
         if (widgets != nullptr && widgets->scrollMode != nullptr)
-            widgets->scrollMode->setToggleState (intOf (manager.getValue (id), 2) == 1, juce::sendNotificationSync);
+            widgets->scrollMode->setToggleState (intOf (changedManager.getValue (id), 2) == 1, juce::sendNotificationSync);
         return;
     }
     const int32_t routing[] = { SettingIds::controlDeckLeft, SettingIds::controlDeckRight,

@@ -83,13 +83,13 @@ void Player::stopSeek()
         smartSeek (seekBackward, false, seekAmount);
 }
 
-void Player::smartSeekStep (bool backward, int count)
+void Player::smartSeekStep (bool backward, int stepCount)
 {
     stopTimer (seekRepeatTimer);
-    if (processor == nullptr || count <= 0)
+    if (processor == nullptr || stepCount <= 0)
         return;
     const double length = processor->getTrackLengthMs();
-    const double step = getBeatLengthMs (length, seekStepIndex) * (double) count;
+    const double step = getBeatLengthMs (length, seekStepIndex) * (double) stepCount;
     if (! (step > 0.0))
         return;
     double target = processor->getElapsedPosition() + (backward ? -step : step);

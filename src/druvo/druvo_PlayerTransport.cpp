@@ -154,9 +154,9 @@ void PlayerAudioProcessor::requestSeek (double positionMs, bool keepMode, bool d
     }
 }
 
-void PlayerAudioProcessor::seekTo (double positionMs, int resolution, bool slipJump)
+void PlayerAudioProcessor::seekTo (double positionMs, int resolution, bool asSlipJump)
 {
-    if (! slipJump)
+    if (! asSlipJump)
         jumpKeepsSlip.store (false);
     if (isExternallyControlled() && extModeInt.load() == absoluteMode && ! autoSwitchAllowed())
         return;
@@ -170,7 +170,7 @@ void PlayerAudioProcessor::seekTo (double positionMs, int resolution, bool slipJ
             // at the same phase from the target's nearest boundary.
             const double beat = g->getNearestBeat (positionMs, resolution, 0.0);
             releaseBeatGrid (g);
-            if (slipJump)
+            if (asSlipJump)
                 jumpKeepsSlip.store (true);
             flushRequest.store (flushNone);
             actionSlot.queueJump (resolution, positionMs, positionMs - beat, nullptr);
@@ -180,7 +180,7 @@ void PlayerAudioProcessor::seekTo (double positionMs, int resolution, bool slipJ
         releaseBeatGrid (g);
     }
     trackedPositionMs.store (positionMs);
-    requestSeek (positionMs, false, false, slipJump && isPlaying());
+    requestSeek (positionMs, false, false, asSlipJump && isPlaying());
 }
 
 void PlayerAudioProcessor::startQuantized (double positionMs, int resolution, BeatClock* clock)

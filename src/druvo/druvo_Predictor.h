@@ -31,8 +31,8 @@ private:
 class SimplePredictor final : public Predictor
 {
 public:
-    SimplePredictor (double initialPrevious, double k1, double k2) noexcept
-        : k1 (k1), k2 (k2), previous (initialPrevious) {}
+    SimplePredictor (double initialPrevious, double k1ToUse, double k2ToUse) noexcept
+        : k1 (k1ToUse), k2 (k2ToUse), previous (initialPrevious) {}
 
     void reset (double value) override { previous = value; }
     double predict (double input) override;

@@ -77,9 +77,9 @@ void RoutingAudioProcessor::applyTableNow (const RouteTable& table) noexcept
     slots[static_cast<std::size_t> (front)] = table;
 }
 
-void RoutingAudioProcessor::prepareToPlay (double, int blockSize)
+void RoutingAudioProcessor::prepareToPlay (double, int maximumBlockSize)
 {
-    copyCapacity = juce::jmax (1, 2 * blockSize);
+    copyCapacity = juce::jmax (1, 2 * maximumBlockSize);
     copyData.calloc (static_cast<std::size_t> (maxChannels) * static_cast<std::size_t> (copyCapacity));
 }
 

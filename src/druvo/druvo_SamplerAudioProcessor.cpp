@@ -81,12 +81,12 @@ void SamplerAudioProcessor::setFollowedClock (BeatClock* followed, bool stop) no
         setState (clockStopped);
 }
 
-void SamplerAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
+void SamplerAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     clock.setSampleRate (sampleRate);
     for (auto& p : players)
-        p->prepareToPlay (sampleRate, blockSize);
-    mix.setSize (2, 2 * blockSize);
+        p->prepareToPlay (sampleRate, maximumBlockSize);
+    mix.setSize (2, 2 * maximumBlockSize);
     phaseTolerance = defaultPhaseTolerance;
 }
 

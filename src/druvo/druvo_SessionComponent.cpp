@@ -131,24 +131,24 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     // Preview player, beat matcher view, external-control overlays and
     // target: made by their own panels when they come.
 
-    auto makeUnit = [this] (SessionUnit::Kind kind, int index)
+    auto makeUnit = [this] (SessionUnit::Kind kind, int unitIndex)
     {
-        auto unit = options.units ? options.units (kind, index) : nullptr;
+        auto unit = options.units ? options.units (kind, unitIndex) : nullptr;
 
         // Deck panels: each deck is a control target of its own.
         if (unit == nullptr && kind == SessionUnit::deckPanel)
-            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) index], (juce::uint8) (index + 1), options.settings);
+            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) unitIndex], (juce::uint8) (unitIndex + 1), options.settings);
 
         if (unit == nullptr && kind == SessionUnit::fxSection)
-            unit = makeFxSection (index);
+            unit = makeFxSection (unitIndex);
         if (unit == nullptr)
-            unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, index));
+            unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, unitIndex));
         if (auto* target = unit->getControllable())
         {
             registerControls (target);
-            mapper.addDevice (target, familyOf (kind), (juce::uint8) (index + 1));
+            mapper.addDevice (target, familyOf (kind), (juce::uint8) (unitIndex + 1));
         }
-        units[(size_t) kind][(size_t) index] = std::move (unit);
+        units[(size_t) kind][(size_t) unitIndex] = std::move (unit);
     };
 
     for (int i = 0; i < numFxSections; ++i)
@@ -254,9 +254,9 @@ void SessionComponent::registerControls (control::Controllable* target)
         centre->registerGlobalControls (*target);
 }
 
-SessionUnit& SessionComponent::getUnit (SessionUnit::Kind kind, int index) const
+SessionUnit& SessionComponent::getUnit (SessionUnit::Kind kind, int unitIndex) const
 {
-    return *units[(size_t) kind][(size_t) juce::jlimit (0, 1, index)];
+    return *units[(size_t) kind][(size_t) juce::jlimit (0, 1, unitIndex)];
 }
 
 //==============================================================================
@@ -329,9 +329,9 @@ void SessionComponent::globalFocusChanged (juce::Component*)
                                                         { SessionUnit::samplerPanel, 1 }, { SessionUnit::fxSection, 1 } };
     bool lastChanged = false;
     bool any = false;
-    for (const auto& [kind, index] : order)
+    for (const auto& [kind, unitIndex] : order)
     {
-        auto* unit = unitAt (kind, index);
+        auto* unit = unitAt (kind, unitIndex);
         if (holdsFocus (*unit))
         {
             any = true;

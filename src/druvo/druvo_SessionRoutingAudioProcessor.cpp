@@ -48,10 +48,10 @@ void SessionRoutingAudioProcessor::applyPreset (int number) noexcept
         router.applyTableNow (RoutingPresets::table (-1));
 }
 
-void SessionRoutingAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
+void SessionRoutingAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    router.prepareToPlay (sampleRate, blockSize);
-    monoTrim.prepareToPlay (sampleRate, blockSize);
+    router.prepareToPlay (sampleRate, maximumBlockSize);
+    monoTrim.prepareToPlay (sampleRate, maximumBlockSize);
 }
 
 void SessionRoutingAudioProcessor::releaseResources()

@@ -32,13 +32,13 @@ private:
 class LeftSlotComponent : public SlotComponent
 {
 public:
-    explicit LeftSlotComponent (juce::Colour colour) : SlotComponent ("L", colour) {}
+    explicit LeftSlotComponent (juce::Colour colourToUse) : SlotComponent ("L", colourToUse) {}
 };
 
 class RightSlotComponent : public SlotComponent
 {
 public:
-    explicit RightSlotComponent (juce::Colour colour) : SlotComponent ("R", colour) {}
+    explicit RightSlotComponent (juce::Colour colourToUse) : SlotComponent ("R", colourToUse) {}
 };
 
 class StereoSlotComponent : public juce::Component

@@ -216,14 +216,14 @@ void TrackPreviewerAudioProcessor::setTrackGainDb (double dB)
 }
 
 //==============================================================================
-void TrackPreviewerAudioProcessor::prepareToPlay (double sampleRate, int blockSize)
+void TrackPreviewerAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     preparedRate.store (sampleRate);
-    preparedBlock.store (blockSize);
-    userGain.prepareToPlay (sampleRate, blockSize);
-    trackGain.prepareToPlay (sampleRate, blockSize);
-    work.setSize (2, 2 * blockSize);
-    meter.prepareToPlay (sampleRate, blockSize);
+    preparedBlock.store (maximumBlockSize);
+    userGain.prepareToPlay (sampleRate, maximumBlockSize);
+    trackGain.prepareToPlay (sampleRate, maximumBlockSize);
+    work.setSize (2, 2 * maximumBlockSize);
+    meter.prepareToPlay (sampleRate, maximumBlockSize);
 }
 
 void TrackPreviewerAudioProcessor::releaseResources()

@@ -12,7 +12,7 @@ namespace gorvi
 class UnavailableCommand : public lube::Command
 {
 public:
-    UnavailableCommand (const juce::String& name, const juce::String& why) : name (name), why (why) {}
+    UnavailableCommand (const juce::String& nameToUse, const juce::String& whyToUse) : name (nameToUse), why (whyToUse) {}
     juce::String getName() const override { return name; }
     std::unique_ptr<lube::CommandResult> execute() override { return lube::Status::failure (17, why); }
 
@@ -24,9 +24,9 @@ class MenuFiller
 {
 public:
     /** Fills the top-level menu. */
-    explicit MenuFiller (lube::CommandPopupMenu& top) : top (top), target (top) {}
+    explicit MenuFiller (lube::CommandPopupMenu& topMenu) : top (topMenu), target (topMenu) {}
     /** Fills a sub-menu whose commands the top-level menu owns. */
-    MenuFiller (lube::CommandPopupMenu& top, lube::CommandPopupMenu& sub) : top (top), target (sub) {}
+    MenuFiller (lube::CommandPopupMenu& topMenu, lube::CommandPopupMenu& sub) : top (topMenu), target (sub) {}
 
     /** Adds the entry; a missing command makes a disabled entry. */
     void add (const juce::String& text, std::unique_ptr<lube::Command> command, bool enabled = true);

@@ -22,9 +22,9 @@ void performTrackerControl (int controlId, const control::ControlAction& action)
 
 TableEditor::TableEditor() = default;
 
-void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& selection)
+void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& newSelection)
 {
-    stuff::TableEditor::selectionChanged (selector, selection);
+    stuff::TableEditor::selectionChanged (selector, newSelection);
     if (onSelectionChanged)
         onSelectionChanged();
 }

@@ -28,6 +28,6 @@ public:
 
     /** Called after every change of the selection. */
     std::function<void()> onSelectionChanged;
-    void selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& selection) override;
+    void selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& newSelection) override;
 };
 } // namespace gorvi

@@ -71,8 +71,8 @@ struct Targets
 class TrackMenu
 {
 public:
-    TrackMenu (lube::CommandPopupMenu& popup, TrackSelectionSummary& summary, TrackListKind kind)
-        : popup (popup), menu (popup), summary (summary), kind (kind), sel (summary.selectionUri)
+    TrackMenu (lube::CommandPopupMenu& popupToUse, TrackSelectionSummary& summaryToUse, TrackListKind kindToUse)
+        : popup (popupToUse), menu (popupToUse), summary (summaryToUse), kind (kindToUse), sel (summaryToUse.selectionUri)
     {
     }
 

@@ -53,7 +53,7 @@ enum class TrackListKind
 class TracksKindCommandProvider : public stuff::SingleRowsCommandProvider
 {
 public:
-    explicit TracksKindCommandProvider (TrackListKind kind) : kind (kind) {}
+    explicit TracksKindCommandProvider (TrackListKind kindToUse) : kind (kindToUse) {}
     bool accepts (const stuff::Uri& selection) const;
     bool addMenuCommands (lube::CommandPopupMenu& menu, const stuff::Uri& selection) override;
     std::unique_ptr<lube::Command> createRemoveCommand (const stuff::Uri& selection, const juce::ModifierKeys& modifiers) override;
@@ -85,7 +85,7 @@ bool belongsToHistory (const stuff::Uri& selection);
 class RemoveTracksCommand : public stuff::Command
 {
 public:
-    RemoveTracksCommand (const stuff::Uri& selection, const juce::ModifierKeys& modifiers) : uri (selection), modifiers (modifiers) {}
+    RemoveTracksCommand (const stuff::Uri& selection, const juce::ModifierKeys& modifiersToUse) : uri (selection), modifiers (modifiersToUse) {}
     juce::String getName() const override { return "remove-player-track"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const stuff::Uri& getUri() const noexcept { return uri; }

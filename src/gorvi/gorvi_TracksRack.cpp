@@ -70,10 +70,10 @@ juce::String TracksRackBrowsableContainer::getActiveBrowsableTitle()
     return element != nullptr ? element->getTitle() : juce::String();
 }
 
-void TracksRackBrowsableContainer::getActiveBrowsableItems (juce::StringArray& lines, int& index, int flags)
+void TracksRackBrowsableContainer::getActiveBrowsableItems (juce::StringArray& lines, int& itemIndex, int flags)
 {
     if (auto* element = getActiveBrowsable())
-        element->getItems (lines, index, flags);
+        element->getItems (lines, itemIndex, flags);
     else
         lines.clear();
 }

@@ -35,7 +35,7 @@ public:
     static TracksRackBrowsableContainer* getInstance();
 
     juce::String getActiveBrowsableTitle();
-    void getActiveBrowsableItems (juce::StringArray& lines, int& index, int flags);
+    void getActiveBrowsableItems (juce::StringArray& lines, int& itemIndex, int flags);
 
     // The control inputs.
     void changeActiveBy (int step);

@@ -405,10 +405,14 @@ TEST_F (CollectionTracksFixture, AnalysisTaskEventsBecomeStatusAndReachTheTracks
         }
         // Only the crash is the track's to write (checked below); the task wrote the others.
         if (c.ending != withNothing)
+        {
             EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0);
+        }
 
         if (c.ending == cancelled)
+        {
             EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getTask() == nullptr; }));
+        }
         EXPECT_EQ (track->getTask(), nullptr);
         track->removeTaskListener (&heard);
         EXPECT_EQ (track->getNumTaskListeners(), 0);

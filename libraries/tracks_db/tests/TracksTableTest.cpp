@@ -261,7 +261,9 @@ TEST (TracksTable, FindIdByPath)
             int32_t id = -1;
             EXPECT_EQ (c.music().findIdByPath (row.path, id), row.found);
             if (row.found)
+            {
                 EXPECT_EQ (id, row.id);
+            }
         }
 }
 

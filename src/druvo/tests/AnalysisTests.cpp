@@ -53,7 +53,9 @@ TEST (GainAnalyser, WindowsRatesAndSilence)
             loud.setSample (0, i, std::sin (i * 0.1f)), loud.setSample (1, i, std::sin (i * 0.1f));
         analyser.process (juce::AudioSourceChannelInfo (&loud, 0, 4096));
         if (! c.ready)
+        {
             EXPECT_EQ (analyser.getGainDb(), 0.0f);
+        }
     }
 
     // Silence: a long and a short silent track both give 0 (no log of 0).

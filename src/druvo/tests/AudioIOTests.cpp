@@ -14,7 +14,7 @@ namespace
 /** Notes the callback notifications in order. */
 struct NotingCallback : juce::AudioIODeviceCallback
 {
-    NotingCallback (juce::StringArray& log, juce::String name) : log (log), name (std::move (name)) {}
+    NotingCallback (juce::StringArray& logToUse, juce::String nameToUse) : log (logToUse), name (std::move (nameToUse)) {}
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext&) override
     {

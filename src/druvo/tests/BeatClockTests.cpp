@@ -325,7 +325,7 @@ namespace
 {
 struct CountedGrid : tracks::EmptyBeatGrid
 {
-    explicit CountedGrid (int& deleted) : deleted (deleted) {}
+    explicit CountedGrid (int& deletedCount) : deleted (deletedCount) {}
     ~CountedGrid() override { ++deleted; }
     int& deleted;
 };

@@ -87,6 +87,7 @@ public:
         commands.push_back (c);
         return true;
     }
+    using Controllable::perform;
     bool performHere (const control::ControlCommand& c, const control::Modifiers& m) override { return perform (c, m); }
     Controllable* getNextControllable() override { return nullptr; }
     bool findControlInfo (const ControlAddress&, control::ControlInfo&) override { return false; }

@@ -408,7 +408,7 @@ TEST (DeckAnnouncing, UnityAndAdapters)
         void loopDisengaged (Player*) override {}
         void activeLoopChanged (Player*, LoopRange) override {}
         void tempoChanged (Player*, double) override {}
-        void cueChanged (double pos, bool reversed, bool valid) override { calls.add ("cue " + juce::String (pos) + juce::String ((int) reversed) + juce::String ((int) valid)); }
+        void cueChanged (double pos, bool isReversed, bool valid) override { calls.add ("cue " + juce::String (pos) + juce::String ((int) isReversed) + juce::String ((int) valid)); }
         void locatorPositionChanged (double, int n, bool, bool) override { calls.add ("locator " + juce::String (n)); }
         juce::StringArray calls;
     } cues;
@@ -773,7 +773,9 @@ TEST_F (DeckRemoteFixture, ALoadSendsTheTitleLengthCueLocatorsAndTheActiveLoop)
     {
         SCOPED_TRACE (c.flag);
         if (c.deck == deckB.get())
+        {
             ASSERT_TRUE (deckA->unloadTrack (nullptr));
+        }
         ASSERT_TRUE (c.deck->loadTrack (nullptr, track, true));
         const auto lines = sent();
         const auto title = std::find_if (lines.begin(), lines.end(), [] (const std::string& l) { return l.rfind ("sendMidiSysexTitle [Artist", 0) == 0; });

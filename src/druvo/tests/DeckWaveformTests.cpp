@@ -170,7 +170,9 @@ TEST (CueMarker, DrawnJustOutsideItsAreaAndLabelledByRow)
         const auto image = drawLayer (cue, 100, 100, 0.0, 1000.0);
         const int x = 50 + 8; // inside the label box, right of the marker line
         if (c.labelTop > 0)
+        {
             EXPECT_EQ (image.getPixelAt (x, c.labelTop - 1).getAlpha(), 0);
+        }
         EXPECT_GT (image.getPixelAt (x, c.labelTop).getAlpha(), 0);
         EXPECT_GT (image.getPixelAt (x, c.labelTop + c.labelHeight - 1).getAlpha(), 0);
         EXPECT_EQ (image.getPixelAt (x, c.labelTop + c.labelHeight).getAlpha(), 0);

@@ -320,7 +320,9 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
                 }
                 EXPECT_EQ (error, 0);
                 if (reader->isMemoryResident())
+                {
                     ASSERT_TRUE (waitForMemory (*reader));
+                }
                 juce::AudioBuffer<float> got (2, 5000);
                 int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)), nullptr };
                 for (juce::int64 start = -100; start < reader->lengthInSamples + 6000; start += 5000)

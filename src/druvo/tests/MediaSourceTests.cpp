@@ -361,7 +361,9 @@ TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
         }
         ASSERT_EQ (missed, 0u) << "every streamed run lost a block to the filler";
         if (! tandro::test::updatingGoldenReferences())
+        {
             EXPECT_TRUE (tandro::test::matchesGolden (streamedRender, 48000.0, golden));
+        }
     }
     // Both chains play the same file the same way.
     for (int c = 0; c < 2; ++c)

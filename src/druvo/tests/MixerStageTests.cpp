@@ -154,9 +154,13 @@ TEST_F (MixerStages, MeterHoldsClipTwoSecondsAndHalvesEveryFourTenths)
         const auto m = meter.getChannelMeter (0);
         const float expectedLevel = std::pow (meter.getDecayPerSample(), 256.0f * (float) done);
         if (expectedLevel >= VuMeterAudioProcessor::silenceFloor)
+        {
             ASSERT_NEAR (m.level / expectedLevel, 1.0f, 1.0e-3f) << block;
+        }
         if (done == chunksPerHalfLife)
+        {
             EXPECT_NEAR (m.level, std::pow (0.5, 69.0 * 256.0 / (0.4 * rate)), 1.0e-4);
+        }
         // The clip flag lasts 2.0 s after the clipping chunk (at offset 0 of its block).
         EXPECT_EQ (m.clip, seconds + 256.0 / rate < 2.0 + 1.0e-9) << block;
         // The peak stays for 0.8 s, then falls back to the level.

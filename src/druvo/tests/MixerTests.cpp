@@ -406,13 +406,13 @@ TEST_F (Mixer, ReassigningTheCrossfaderRepeatsItsMessageButAnEqualSideSendsNone)
     {
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
         int calls = 0;
-    } counter;
+    } changes;
     ASSERT_TRUE (druvo::test::deliverPendingChanges()); // what the set-up announced
-    mixer.addChangeListener (&counter);
+    mixer.addChangeListener (&changes);
     mixer.setSideAssignment (0, 1); // its present value
     ASSERT_TRUE (druvo::test::deliverPendingChanges());
-    EXPECT_EQ (counter.calls, 0);
+    EXPECT_EQ (changes.calls, 0);
     mixer.setCrossfaderAssignment (-1, 1); // its present value, announced again
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return counter.calls > 0; }, 2000));
-    mixer.removeChangeListener (&counter);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return changes.calls > 0; }, 2000));
+    mixer.removeChangeListener (&changes);
 }

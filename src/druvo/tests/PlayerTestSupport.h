@@ -109,10 +109,10 @@ bool handOverSource (PlayerAudioProcessor& deck, MediaSource* source, Wait wait)
     with the deck object's load hand-shake. */
 struct DeckFixture
 {
-    explicit DeckFixture (int block = deckBlock) : blockFrames (block)
+    explicit DeckFixture (int blockToUse = deckBlock) : blockFrames (blockToUse)
     {
         lunet::Library::initialise();
-        deck.prepareToPlay (deckRate, block);
+        deck.prepareToPlay (deckRate, blockToUse);
         deck.setParameter (PlayerAudioProcessor::pitchModeParam, 0.0f); // resample: exact positions
     }
 

@@ -17,7 +17,7 @@ constexpr double blockMs = druvo::test::deckBlock * frameMs;
 
 struct LoadedDeck : DeckFixture
 {
-    explicit LoadedDeck (double lengthMs = 200000.0, int block = druvo::test::deckBlock) : DeckFixture (block)
+    explicit LoadedDeck (double lengthMs = 200000.0, int blockToUse = druvo::test::deckBlock) : DeckFixture (blockToUse)
     {
         loaded = load (makeClickSource (lengthMs), lengthMs);
     }

@@ -172,7 +172,9 @@ TEST (QuorvelSettingsProvider, RowsCarryTheirKeysDefaultsFormsAndGroups)
         EXPECT_EQ (record.group, row.group);
         EXPECT_EQ (record.isAdvanced(), row.internal);
         if (juce::String (row.label).isEmpty())
+        {
             EXPECT_NE (dynamic_cast<settings::DefaultPropertyEditor*> (record.editor.get()), nullptr);
+        }
     }
 
     // The kinds that the readers rely on.

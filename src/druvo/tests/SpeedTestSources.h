@@ -15,8 +15,8 @@ namespace druvo::test
 class SignalSource : public ReversibleAudioSource
 {
 public:
-    SignalSource (juce::int64 lengthFrames, std::function<float (juce::int64, int)> signal)
-        : length (lengthFrames), signal (std::move (signal)) {}
+    SignalSource (juce::int64 lengthFrames, std::function<float (juce::int64, int)> signalToUse)
+        : length (lengthFrames), signal (std::move (signalToUse)) {}
 
     static SignalSource ramp (juce::int64 length)
     {

@@ -315,9 +315,13 @@ TEST (LoadingBar, FillsItsProgress)
         EXPECT_LE (bar.getProgress(), 1.0);
         const auto image = tandro::test::paintToImage (bar);
         if (c.filled.x >= 0)
+        {
             EXPECT_EQ (image.getPixelAt (c.filled.x, c.filled.y), juce::Colours::green);
+        }
         if (c.empty.x >= 0)
+        {
             EXPECT_EQ (image.getPixelAt (c.empty.x, c.empty.y).getAlpha(), 0);
+        }
     }
 }
 

@@ -97,10 +97,10 @@ TEST_F (WarpingSource, ResampleModeFollowsThePitchStretchModeKeepsIt)
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
-        auto sine = SignalSource::sine (10000000, 440.0, rate);
+        auto sineSource = SignalSource::sine (10000000, 440.0, rate);
         WarpingAudioSource w;
         w.prepareToPlay (256, rate);
-        w.setMediaSource (&sine, true);
+        w.setMediaSource (&sineSource, true);
         w.setWarpMode (c.mode);
         w.setTargetSpeed (1.25);
         w.setPlaying (true);

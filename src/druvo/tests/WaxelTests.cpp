@@ -504,9 +504,13 @@ TEST (WaxelPainter, UpAndDownSampledEnvelopesCoverTheLoudPart)
             // 0.8 of half the height above the middle is y 4
             const bool high = image.getPixelAt (x, 3).getAlpha() > 0 || image.getPixelAt (x, 4).getAlpha() > 0;
             if (x > c.loudFrom + 1 && x < c.loudTo - 1)
+            {
                 EXPECT_TRUE (high);
+            }
             if (x < c.loudFrom - 1 || x > c.loudTo + 1)
+            {
                 EXPECT_FALSE (high);
+            }
         }
     }
 }

@@ -123,9 +123,13 @@ TEST (DefaultPlayerSkin, DecksDifferOnlyInColoursAndPictures)
         else if (what == "track gain label")
             EXPECT_EQ (a->getName().replace ("Left", "Right"), b->getName());
         else if (what != "focus")
+        {
             EXPECT_EQ (a->getName(), b->getName());
+        }
         if (what != "sync" && what != "match")
+        {
             EXPECT_EQ (tooltipOf (*a), tooltipOf (*b));
+        }
         EXPECT_EQ (ownLookOf (*a) != nullptr, ownLookOf (*b) != nullptr);
 
         auto* ba = dynamic_cast<druvo::DruvoButton*> (a.get());
@@ -151,7 +155,9 @@ TEST (DefaultPlayerSkin, DecksDifferOnlyInColoursAndPictures)
         }
         // Deck-coloured rows have pictures of their own per deck.
         if (ba->getImageAt (10).isValid() && what != "fx")
+        {
             EXPECT_GT (differing, 0);
+        }
     }
 }
 
@@ -270,7 +276,9 @@ TEST (DefaultPlayerSkin, LocatorButtons)
         EXPECT_TRUE (locator->isColourSpecified (7));
         EXPECT_EQ (locator->findColour (7), juce::Colour (0xFFCCCCCC));
         if (c.dressed)
+        {
             EXPECT_EQ (locator->getImageAt (6).getWidth(), 47);
+        }
     }
     auto a = skin.createLocatorButton (1, true), b = skin.createLocatorButton (1, false), a2 = skin.createLocatorButton (2, true);
     EXPECT_NE (dynamic_cast<druvo::LocatorButton&> (*a).getGroup(), dynamic_cast<druvo::LocatorButton&> (*b).getGroup());

@@ -130,9 +130,13 @@ TEST (DeckNumbers, TempoAndPitchTexts)
     {
         SCOPED_TRACE (c.value);
         if (c.tempo != nullptr)
+        {
             EXPECT_EQ (formatDeckNumber (c.value, c.digits, c.decimals), c.tempo);
+        }
         if (c.pitch != nullptr)
+        {
             EXPECT_EQ (PitchDisplay::formatPercentage (c.value, c.digits, c.decimals), c.pitch);
+        }
     }
 }
 

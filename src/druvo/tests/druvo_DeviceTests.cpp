@@ -27,7 +27,7 @@ struct DeviceTestCentre
 
 struct PanelDevice : druvo::Device
 {
-    PanelDevice (juce::uint8 index, juce::uint8 family, const juce::String& name) : druvo::Device (index, family, name) {}
+    PanelDevice (juce::uint8 indexToUse, juce::uint8 familyToUse, const juce::String& name) : druvo::Device (indexToUse, familyToUse, name) {}
     bool getValue (int, control::ControlValue&) override { return false; }
     bool describe (const control::ControlAddress&, control::ControlInfo&) override { return false; }
 };
@@ -36,10 +36,10 @@ struct PanelDevice : druvo::Device
     refuse, and that notes the index of every command it performed. */
 struct MapperTestTarget : control::Controlled
 {
-    MapperTestTarget (juce::uint8 family, juce::uint8 index, std::vector<juce::String>& log, juce::String name)
-        : log (log), name (std::move (name))
+    MapperTestTarget (juce::uint8 familyToUse, juce::uint8 indexToUse, std::vector<juce::String>& logToUse, juce::String nameToUse)
+        : log (logToUse), name (std::move (nameToUse))
     {
-        setIdentity (family, index, this->name);
+        setIdentity (familyToUse, indexToUse, this->name);
         addControl (1, new control::LogicMethodValueControl<MapperTestTarget> (*this, &MapperTestTarget::get, &MapperTestTarget::set),
                     "PlayPause", "Play/Pause", control::ControlInfo::InputOutput, false);
     }

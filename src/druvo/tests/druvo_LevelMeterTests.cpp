@@ -101,7 +101,9 @@ TEST (ContinuousStereoVuMeter, TopDownPeaksAndMissingImages)
     bare.setLookAndFeel (nullptr);
     auto black = tandro::test::paintToImage (bare);
     if (bare.getOnImage().isNull())
+    {
         EXPECT_EQ (black.getPixelAt (5, 5).getARGB(), 0xFF000000);
+    }
 
     auto lf = makeFlatMeterLook();
     struct Case { bool topDown; float level, peak; int litAt, peakAt, darkAt; };
@@ -121,7 +123,9 @@ TEST (ContinuousStereoVuMeter, TopDownPeaksAndMissingImages)
         EXPECT_EQ (litRowsInColumn (image, 5), 50 + (c.peakAt >= 0 ? 2 : 0));
         EXPECT_TRUE (isLit (image, 5, c.litAt));
         if (c.peakAt >= 0)
+        {
             EXPECT_TRUE (isLit (image, 5, c.peakAt));
+        }
         EXPECT_FALSE (isLit (image, 5, c.darkAt));
         EXPECT_EQ (litRowsInColumn (image, 15), 0);
         meter.setLookAndFeel (nullptr);

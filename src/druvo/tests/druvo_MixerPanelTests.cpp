@@ -110,7 +110,9 @@ struct MixerPanelFixture : ::testing::Test
         centre.setRootTarget (panel.get());
         // The start values' notifications of the widgets arrive first.
         if (settle)
+        {
             EXPECT_TRUE (tandro::test::runPendingMessages());
+        }
         return *panel.get();
     }
 
@@ -322,12 +324,12 @@ TEST_F (MixerPanel, ControllerMuteLightsTheButtonWithoutAClickBack)
 TEST_F (MixerPanel, DraggingFaderAMovesTheMixerAndBroadcasts)
 {
     makePanel();
-    juce::Component content;
-    content.setSize (120, 240);
+    juce::Component panelContent;
+    panelContent.setSize (120, 240);
     auto* fader = slider ("faderA");
-    content.addAndMakeVisible (fader);
+    panelContent.addAndMakeVisible (fader);
     fader->setBounds (40, 10, 30, 220);
-    tandro::test::TestWindow window (content);
+    tandro::test::TestWindow panelWindow (panelContent);
     tandro::test::PeerInput input (*fader);
     input.drag ({ 15, 15 }, { 15, 150 });
     EXPECT_LT (fader->getValue(), 0.9);
@@ -336,7 +338,7 @@ TEST_F (MixerPanel, DraggingFaderAMovesTheMixerAndBroadcasts)
         auto sent = states.of (9);
         return ! sent.empty() && std::abs (sent.back().value.getDouble() - fader->getValue()) < 1.0e-6;
     }));
-    content.removeChildComponent (fader);
+    panelContent.removeChildComponent (fader);
 }
 
 TEST_F (MixerPanel, CrossfaderPresetIsStoredModuloFour)

@@ -691,7 +691,9 @@ TEST_F (PanelFixture, ABeatFlashesForAtLeastItsPeriod)
     // Well inside the flash (a slow machine may overrun the 50 ms), the end of
     // the beat waits for the flash's timer.
     if (offAt - start < 150.0)
+    {
         ASSERT_EQ (log.of (1, ids::beatFlash).size(), 1u);
+    }
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return log.of (1, ids::beatFlash).size() == 2; }, 5000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0); // the framework's timers may fire a little early
@@ -1778,7 +1780,9 @@ TEST_F (GridPanelFixture, AWildRepeatCountRunsAGridCommandAtMostAHundredTimes)
         EXPECT_EQ (edits.count, most);
         EXPECT_NEAR (grid().getGrid().getTempoAt (1000.0), c.tempo, 1e-6);
         if (c.downBeat >= 0.0)
+        {
             EXPECT_NEAR (grid().getGrid().getMasterDownBeatPosition(), c.downBeat, 1e-9);
+        }
     }
     grid().removeListener (&edits);
 }
@@ -1816,9 +1820,13 @@ TEST_F (GridPanelFixture, EachBeatGridControlRunsItsCommandOnTheWorkingGrid)
         EXPECT_EQ (g.isEmpty(), c.empty);
         EXPECT_EQ (g.isComposed(), c.composed);
         if (! c.empty)
+        {
             EXPECT_NEAR (g.getTempoAt (1000.0), c.tempo, 1e-9);
+        }
         if (c.downBeat >= 0.0)
+        {
             EXPECT_NEAR (g.getMasterDownBeatPosition(), c.downBeat, 1e-9);
+        }
     }
 }
 

@@ -228,10 +228,14 @@ TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
             openFile().deleteFile();
         }
         else
+        {
             EXPECT_EQ (openFile(), first);
+        }
         ASSERT_EQ (dialogs.warnings.size(), c.warned ? 1 : 0);
         if (c.warned)
+        {
             EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + library.getFullPathName() + "\n" + failureText);
+        }
     }
     // Any other extension: nothing, no message.
     dialogs.warnings.clear();

@@ -86,7 +86,7 @@ TEST_F (ModuleSettingsTest, TheModuleSettingsReadTheirDefaults)
     // Ids outside the four leave a record untouched.
     gorvi::GorviSettingsProvider provider;
     settings::Setting record (42);
-    provider.describeSetting (0xFF010004, record);
+    provider.describeSetting ((int32_t) 0xFF010004u, record);
     EXPECT_TRUE (record.key.isEmpty());
     juce::Array<int32_t> ids;
     provider.getSettingIds (ids);

@@ -80,7 +80,9 @@ protected:
         auto n = node (path);
         EXPECT_NE (n, nullptr) << path;
         if (n != nullptr)
+        {
             EXPECT_TRUE (provider->addMenuItems (*n, menu));
+        }
         return gorvi_menu_text::linesOf (menu.getMenu());
     }
 

@@ -225,14 +225,18 @@ TEST_F (TrackMenuTest, ItemIdsCountAcrossSubMenusAndTheChosenEntryRuns)
     std::set<int> seen;
     for (juce::PopupMenu::MenuItemIterator it (menu.getMenu(), true); it.next();)
         if (it.getItem().itemID > 0 && it.getItem().subMenu == nullptr)
+        {
             EXPECT_TRUE (seen.insert (it.getItem().itemID).second) << it.getItem().text;
+        }
     EXPECT_EQ ((int) seen.size(), menu.getNumCommands());
     EXPECT_EQ (*seen.begin(), 1);
     const int gain = gorvi_menu_text::idOf (menu.getMenu(), "Analyze Gain only");
     ASSERT_NE (gain, 0);
     for (int i = 0; i < menu.getNumCommands(); ++i)
         if (menu.getCommand (i)->getItemId() == gain)
+        {
             EXPECT_EQ (menu.getCommand (i)->getName(), "analyze-8");
+        }
     EXPECT_TRUE (menu.executeItem (gain));
 }
 

@@ -39,6 +39,7 @@ public:
         performed.add (command.address.toString() + " " + juce::String (command.action.getKind()));
         return true;
     }
+    using Controlled::perform;
     juce::StringArray states, performed;
 };
 
