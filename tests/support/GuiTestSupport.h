@@ -64,4 +64,22 @@ juce::File saveSnapshot (juce::Component& component, const juce::String& suffix 
 
 /** Saves an image the same way. */
 juce::File saveSnapshot (const juce::Image& image, const juce::String& suffix = {});
+
+/** While it exists, the framework takes the test program for one made by its
+    start-up macro, whose application object a test may then make (the
+    framework asserts on an application object in any other program). At most
+    one at a time; the test still makes one application object at a time. */
+class ScopedStandaloneProgram
+{
+public:
+    ScopedStandaloneProgram() : previous (juce::JUCEApplicationBase::createInstance)
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+    ~ScopedStandaloneProgram() { juce::JUCEApplicationBase::createInstance = previous; }
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedStandaloneProgram)
+};
 }

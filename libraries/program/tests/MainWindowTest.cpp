@@ -2,6 +2,7 @@
 #include <program/program_ProgramSettings.h>
 #include <program/program_Services.h>
 #include <settings/settings_SettingsFile.h>
+#include <GuiTestSupport.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,7 @@ public:
 
 TEST (MainWindow, RefusedQuitKeepsTheProgramRunning)
 {
+    tandro::test::ScopedStandaloneProgram standalone;
     QuitProgram program;
     Program::MainWindowApplication application (program);
     EXPECT_EQ (program.getApplication(), &application);

@@ -76,7 +76,7 @@ TEST (SingleInstance, SecondStartHandsItsCommandLineOver)
     EXPECT_FALSE (second.tryAcquire());
     EXPECT_TRUE (second.isHeldByAnotherInstance());
     EXPECT_FALSE (first.isHeldByAnotherInstance());
-    const juce::StringArray arguments { "my collection.tdb", "", "line\nbreak", "\xc3\xa9" };
+    const juce::StringArray arguments { "my collection.tdb", "", "line\nbreak", juce::String::fromUTF8 ("\xc3\xa9") };
     EXPECT_TRUE (second.handOver (arguments));
 
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! messages.isEmpty(); }));

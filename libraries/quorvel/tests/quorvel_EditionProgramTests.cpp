@@ -34,6 +34,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include "CaseTable.h"
+#include "GuiTestSupport.h"
 #include "quorvel_EditionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,7 @@ TEST (StartupSequence, ChildApplicationRun)
         GTEST_SKIP() << "runs only as a child process";
     ScopedHome home;
     ScopedFakeAudio audio;
+    tandro::test::ScopedStandaloneProgram standalone;
     TandroDjKvReleaseProgram program;
     program::Program::MainWindowApplication application (program);
     application.initialise ({});
@@ -506,6 +508,7 @@ TEST (StartupSequence, ChildBadInputRun)
     ASSERT_TRUE (taken.replaceWithText ("taken\n"));
     const auto textBytes = bytesOf (textFile), takenBytes = bytesOf (taken);
     {
+        tandro::test::ScopedStandaloneProgram standalone;
         TandroDjKvReleaseProgram program;
         program.setRepositoriesToEdit ({ textFile.getFullPathName() });
         program::Program::MainWindowApplication application (program);
