@@ -3,6 +3,7 @@
 #include <stuff/stuff_ComposedQuery.h>
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_NodeExportTraits.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_SortedRows.h>
@@ -83,6 +84,18 @@ juce::String shortRowLabel (const juce::String& label)
     return label.length() > 50 ? label.substring (0, 47) + "..." : label;
 }
 
+bool isContainerOnly (const Node& node)
+{
+    const auto* traits = dynamic_cast<const NodeExportTraits*> (&node);
+    return traits != nullptr && traits->isContainerOnly();
+}
+
+int64_t getMaxRows (const Node& node)
+{
+    const auto* traits = dynamic_cast<const NodeExportTraits*> (&node);
+    return traits != nullptr ? traits->getMaxRows() : -1;
+}
+
 //==============================================================================
 ExportRowsTask::ExportRowsTask (Node* sourceNode, const Uri& destinationUri, const Query* selection)
     : task::Task ("ExportRows"),
@@ -128,7 +141,7 @@ bool ExportRowsTask::copyRows (NodeRows& list)
 
         if (list.canInsert (row.get()))
         {
-            const auto result = list.insertRow (row.get(), false);
+            const auto result = list.insertRow (RowsNotification (row.get()), false);
             if (result.accepted)
                 presentIds.add (result.rowId);
             if (result.added)
@@ -168,7 +181,7 @@ bool RoutedExportRowsTask::run()
             list->endInsert();
             return false;
         }
-        list->insertRow (row.get(), false);
+        list->insertRow (RowsNotification (row.get()), false);
     }
     list->endInsert();
     return true;
@@ -401,6 +414,15 @@ void RoutedExportNodeTask::taskFinished (task::Task* sub)
 }
 
 //==============================================================================
+void dispatchPendingMessages()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (mm->isThisTheMessageThread())
+            for (int i = 0; i < 1000; ++i)
+                if (! mm->runDispatchLoopUntil (0))
+                    break;
+}
+
 TaskPoolHold::TaskPoolHold (const juce::String& reason) : manager (program::getTaskManager())
 {
     if (manager != nullptr)

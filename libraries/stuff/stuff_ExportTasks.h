@@ -113,12 +113,6 @@ protected:
     /** Queues a row task wrapped to run inside the sequence. */
     virtual void addRowsTask (Node* source, const Uri& destination, const Query* query);
 
-    /** Whether the node only holds other nodes (a library root); false by
-        default. */
-    virtual bool isContainerOnly (const Node&) const { return false; }
-    /** The most rows a list under the node may hold, -1 for no limit. */
-    virtual int64_t getMaxRows (const Node&) const { return -1; }
-
     void buildTasks (Node& node, const Uri& destination, int64_t position);
 
     std::vector<core::Ref<ExportRowsTask>> rowTasks;
@@ -146,6 +140,10 @@ private:
     Uri intermediate;
     lube::IdSelection routedIds;
 };
+
+/** On the message thread, lets the message loop deliver up to 1000 waiting
+    messages; elsewhere nothing. */
+void dispatchPendingMessages();
 
 /** Holds the program's task pool for its lifetime: running jobs are
     suspended (with the bounded wait; a job that does not pause is logged and

@@ -44,15 +44,6 @@ std::vector<core::Ref<Row>> selectedRows (Rows& rows, const Uri& uri)
     return out;
 }
 
-void dispatchPendingMessages()
-{
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        if (mm->isThisTheMessageThread())
-            for (int i = 0; i < 1000; ++i)
-                if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (0))
-                    break;
-}
-
 /** Runs a row task from the selected rows of the source node into the
     destination (the pool held meanwhile): on this thread for at most one
     selected row unless a window is wanted, else under a progress window.

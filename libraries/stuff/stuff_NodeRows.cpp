@@ -395,7 +395,7 @@ void NodeRows::rowChanged (Row* row, lube::Id column)
     listeners.notify (this, RowChanged (row, column));
 }
 
-RowsInsertResult NodeRows::insertAnyRow (Row*)
+RowsInsertResult NodeRows::insertAnyRow (const RowsNotification&)
 {
     return RowsInsertResult::refused();
 }
@@ -415,13 +415,14 @@ Uri NodeRows::makeSelectionUri (const lube::IdSelection& ids) const
     return Uri (getUri(), new IdSelectionQuery (ids));
 }
 
-RowsInsertResult NodeRows::insertRow (Row* row, bool notify)
+RowsInsertResult NodeRows::insertRow (const RowsNotification& notification, bool notify)
 {
-    if (! canInsert (row))
+    auto* row = notification.row;
+    if (row == nullptr || ! canInsert (row))
         return RowsInsertResult::refused();
 
     const core::Ref<Row> keep (row);
-    const auto result = insertAnyRow (row);
+    const auto result = insertAnyRow (notification);
 
     if (result.added && notify)
     {
@@ -433,8 +434,9 @@ RowsInsertResult NodeRows::insertRow (Row* row, bool notify)
     return result;
 }
 
-bool NodeRows::removeRow (Row* row, bool notify)
+bool NodeRows::removeRow (const RowsNotification& notification, bool notify)
 {
+    auto* row = notification.row;
     if (row == nullptr)
         return false;
 

@@ -50,8 +50,9 @@ public:
     virtual bool canRemove (const Row*) const { return canRemoveRows(); }
     virtual void beginInsert() {}
     virtual void endInsert() {}
-    /** Puts the row into the storage behind the list; refuses by default. */
-    virtual RowsInsertResult insertAnyRow (Row* row);
+    /** Puts the notification's row into the storage behind the list;
+        refuses by default. */
+    virtual RowsInsertResult insertAnyRow (const RowsNotification& notification);
     virtual void beginRemove() {}
     virtual void endRemove() {}
     /** Takes the row out of the storage behind the list; false by default. */
@@ -68,11 +69,14 @@ public:
 
     /** Refused unless canInsert; after a new row and with notify, tells
         rowsChanged and then rowsAdded. */
-    RowsInsertResult insertRow (Row* row, bool notify);
+    RowsInsertResult insertRow (const RowsNotification& notification, bool notify);
+    /** insertRow with the row stamped with the current time. */
+    RowsInsertResult insertRow (Row* row, bool notify) { return insertRow (RowsNotification (row), notify); }
 
     /** removeAnyRow; when removed and with notify, tells rowsChanged and then
         rowsRemoved. canRemove is the caller's to ask. */
-    bool removeRow (Row* row, bool notify);
+    bool removeRow (const RowsNotification& notification, bool notify);
+    bool removeRow (Row* row, bool notify) { return removeRow (RowsNotification (row), notify); }
 
     /** Appends the row (taking a reference) and answers its position. A row
         whose id is already indexed is appended too; lookups by id then find

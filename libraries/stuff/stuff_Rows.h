@@ -37,6 +37,23 @@ struct RowsInsertResult
     static RowsInsertResult alreadyPresent (lube::Id id) { return { true, false, id }; }
 };
 
+/** A row handed to a list to insert or remove, with the moment of the
+    operation. A list may keep the moment (the collection stores it as the
+    date a track was added); an operation over many rows takes its time once
+    or per row, as it sees fit. */
+struct RowsNotification
+{
+    RowsNotification() = default;
+    /** The row, stamped with the current time. */
+    explicit RowsNotification (Row* rowToUse) : row (rowToUse) { setCurrentTime(); }
+    RowsNotification (Row* rowToUse, juce::Time moment) : row (rowToUse), time (moment) {}
+
+    void setCurrentTime() { time = juce::Time::getCurrentTime(); }
+
+    Row* row = nullptr;
+    juce::Time time;
+};
+
 /** An ordered list of rows: a node's own list, or a view over another list
     (filtered, sorted). Positions are lube::Index values. No lock: one thread
     at a time, normally the message thread. */

@@ -1,10 +1,12 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 
 #include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_ExportTasks.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_SortedRows.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RowsRemover.h>
 
 #include <lube/selections/lube_IndexFilter.h>
 #include <lube/types/lube_ObjectType.h>
@@ -37,33 +39,22 @@ std::unique_ptr<lube::CommandResult> RemoveRowsCommand::execute()
     if (auto failed = resolveRows (uri, node, rows))
         return failed;
 
+    int count = 0;
     auto* list = dynamic_cast<NodeRows*> (rows.get());
-    if (list == nullptr || ! list->canRemoveRows())
-        return lube::Status::ok();
-
-    lube::IndexFilter filter;
-    if (uri.getQuery() != nullptr)
-        uri.getQuery()->select (rows.get(), filter);
-    else
-        filter.setSize (rows->getSize());
-    const lube::IndexSelection chosen = uri.getQuery() != nullptr ? lube::IndexSelection (filter) : lube::IndexSelection (rows->getSize());
-
-    std::vector<core::Ref<Row>> doomed;
-    forEachSelected (chosen, [&] (lube::Index i) { doomed.push_back (rows->getRow (i)); });
-
-    lube::IdSelection removed;
-    list->beginRemove();
-    for (auto& row : doomed)
-        if (row != nullptr && list->canRemove (row.get()) && list->removeRow (row.get(), false))
-            removed.add (row->getId());
-    list->endRemove();
-
-    if (! removed.isEmpty())
+    if (list != nullptr && list->canRemoveRows() && uri.getQuery() != nullptr)
     {
-        list->notifyChanged();
-        list->notifyRowsRemoved (removed);
+        lube::IndexFilter filter;
+        filter.setSize (rows->getSize());
+        uri.getQuery()->select (rows.get(), filter);
+        const lube::IndexSelection chosen (filter);
+
+        dispatchPendingMessages();
+        const TaskPoolHold hold ("rows removed");
+        RowsRemover remover (*list, chosen);
+        remover.removeAll();
+        count = remover.getNumRemoved();
     }
-    return std::make_unique<lube::Status> (0, juce::String (removed.getNumIds()) + " row(s) removed");
+    return std::make_unique<lube::Status> (0, juce::String (count) + " row(s) removed");
 }
 
 std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()

@@ -184,9 +184,9 @@ lube::Id TrackListTracks::getOrderColumn() const
     return lube::Id (property::trackNo);
 }
 
-stuff::RowsInsertResult TrackListTracks::insertAnyRow (stuff::Row* row)
+stuff::RowsInsertResult TrackListTracks::insertAnyRow (const stuff::RowsNotification& notification)
 {
-    auto* track = dynamic_cast<Track*> (row);
+    auto* track = dynamic_cast<Track*> (notification.row);
     if (track == nullptr)
         return stuff::RowsInsertResult::refused();
 
@@ -344,9 +344,9 @@ void TrackSetTracks::fillColumns (lube::Columns& columnsToUse) const
         source->fillColumns (columnsToUse);
 }
 
-stuff::RowsInsertResult TrackSetTracks::insertAnyRow (stuff::Row* row)
+stuff::RowsInsertResult TrackSetTracks::insertAnyRow (const stuff::RowsNotification& notification)
 {
-    auto* track = dynamic_cast<Track*> (row);
+    auto* track = dynamic_cast<Track*> (notification.row);
     if (track == nullptr)
         return stuff::RowsInsertResult::refused();
 

@@ -76,7 +76,7 @@ public:
     lube::Id getOrderColumn() const override;
 
     /** A list track over the row's source track at the end (position n + 1). */
-    stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override;
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     void beginRemove() override;
     void endRemove() override;
     /** A list track whose entry the subclass deleted; the renumbering then
@@ -144,7 +144,7 @@ public:
 
     /** A track the set has (a row with the source's id) is accepted without
         change and without notification. */
-    stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override;
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     bool removeAnyRow (stuff::Row* row) override;
 
     virtual TrackSetTrack* createSetTrack (Track* sourceTrack) = 0;

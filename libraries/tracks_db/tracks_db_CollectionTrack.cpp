@@ -977,9 +977,9 @@ void CollectionTracks::endInsert() { database->commit(); }
 void CollectionTracks::beginRemove() { database->beginTransaction (true); }
 void CollectionTracks::endRemove() { database->commit(); }
 
-stuff::RowsInsertResult CollectionTracks::insertAnyRow (stuff::Row* row)
+stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotification& notification)
 {
-    auto* source = dynamic_cast<tracks::Track*> (row);
+    auto* source = dynamic_cast<tracks::Track*> (notification.row);
     if (! attached || source == nullptr)
         return stuff::RowsInsertResult::refused();
 
@@ -995,7 +995,7 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (stuff::Row* row)
         if (value.isDefined())
             track->setValue (id, value);
     }
-    track->setValue (lube::Id (p::dateAdded), lube::Value::of<lube::DateAndTimeType> (juce::Time::currentTimeMillis()));
+    track->setValue (lube::Id (p::dateAdded), lube::Value::of<lube::DateAndTimeType> (notification.time.toMilliseconds()));
     if (track->getValue (lube::Id (p::albumArtist)).serialize().isEmpty())
         track->setValue (lube::Id (p::albumArtist), track->getValue (lube::Id (p::artist)));
     track->refreshAnalysisStatus();

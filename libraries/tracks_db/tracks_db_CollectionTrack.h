@@ -298,10 +298,10 @@ public:
     void endInsert() override;
     void beginRemove() override;
     void endRemove() override;
-    /** A new collection track copied from the row ("dateAdded" now, the
-        artist as album artist when it has none); a known "fullpath" answers
-        the existing row's id. */
-    stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override;
+    /** A new collection track copied from the row ("dateAdded" the
+        notification's moment, the artist as album artist when it has none);
+        a known "fullpath" answers the existing row's id. */
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     bool removeAnyRow (stuff::Row* row) override;
     bool containsFile (const juce::String& path);
 

@@ -71,6 +71,24 @@ TEST_F (RowsTest, InsertAndRemoveNotifyInOrder)
     EXPECT_EQ (log, juce::StringArray ({ "rowsChanged", "rowsAdded @{ @7 }", "rowsChanged", "rowsRemoved @{ @7 }" }));
 }
 
+TEST_F (RowsTest, AnInsertionHandsTheListItsMoment)
+{
+    core::Ref<Row> row (new TestRow (rows.get(), 7));
+    const juce::Time moment (2023, 10, 1, 12, 0);
+    rows->insertRow (RowsNotification (row.get(), moment), false);
+
+    // A plain row is stamped with the current time.
+    core::Ref<Row> other (new TestRow (rows.get(), 8));
+    const auto before = juce::Time::getCurrentTime();
+    rows->insertRow (other.get(), false);
+    const auto after = juce::Time::getCurrentTime();
+
+    ASSERT_EQ (rows->insertionTimes.size(), 2u);
+    EXPECT_EQ (rows->insertionTimes[0], moment);
+    EXPECT_GE (rows->insertionTimes[1], before);
+    EXPECT_LE (rows->insertionTimes[1], after);
+}
+
 TEST_F (RowsTest, SetValueNotifiesRowThenList)
 {
     auto* row = rows->addRow (1, "one");

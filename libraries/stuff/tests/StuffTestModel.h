@@ -70,8 +70,10 @@ public:
     bool canInsertRows() const override { return acceptsRows; }
     bool canRemoveRows() const override { return true; }
 
-    RowsInsertResult insertAnyRow (Row* row) override
+    RowsInsertResult insertAnyRow (const RowsNotification& notification) override
     {
+        auto* row = notification.row;
+        insertionTimes.push_back (notification.time);
         if (getRowById (row->getId()) != nullptr)
             return RowsInsertResult::alreadyPresent (row->getId());
         indexRow (row);
@@ -96,6 +98,8 @@ public:
 
     bool acceptsRows = true;
     mutable int fills = 0;
+    /** The moment each insertion was stamped with, in order. */
+    std::vector<juce::Time> insertionTimes;
 };
 
 class TestNode : public Node

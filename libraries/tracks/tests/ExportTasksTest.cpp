@@ -221,41 +221,6 @@ TEST_F (ExportTasksTest, AListOntoAFolderOfItsNameIsRenamedBesideIt)
     EXPECT_TRUE (asked.isEmpty());
 }
 
-TEST_F (ExportTasksTest, AListLimitAsksOnceAndCopiesTheFirstRows)
-{
-    struct LimitedExport : stuff::ExportNodeTask
-    {
-        int64_t getMaxRows (const stuff::Node&) const override { return 3; }
-    };
-    make (source, "/Playlists/", "Long", false);
-    for (int i = 1; i <= 5; ++i)
-        source.rows ("/Playlists/Long")->add ("/m/" + juce::String (i) + ".mp3");
-
-    const struct { int answer; bool prepared; int copied; } cases[] = { { 0, true, 3 }, { 1, false, 0 } };
-    for (const auto& c : cases)
-    {
-        TANDRO_TRACE_ROW (cases, c);
-        World into;
-        asked.clear();
-        answer ({ c.answer });
-        core::Ref<LimitedExport> task (new LimitedExport());
-        EXPECT_EQ (task->prepare (*source.node ("/Playlists/Long"), into.uri ("/Playlists/"), -1, 0), c.prepared);
-        ASSERT_EQ (asked.size(), 1);
-        EXPECT_EQ (asked[0], "Up to 1000 tracks can be saved in one playlist\r\nDo you want to continue exporting?");
-        if (c.prepared)
-        {
-            EXPECT_EQ (task->getPlannedRows(), 3);
-            TaskLog log;
-            task->addListener (&log);
-            EXPECT_TRUE (stuff::runTaskInWindow (task.get()));
-            task->removeListener (&log);
-            EXPECT_TRUE (log.names.contains ("Transferring 3/3"));
-            EXPECT_EQ (task->getInsertedIds().getNumIds(), 3);
-        }
-        EXPECT_EQ (pathsOf (into.rows ("/Playlists/Long")).size(), c.copied);
-    }
-}
-
 TEST_F (ExportTasksTest, ARoutedNodeExportPutsEveryRowThroughTheIntermediate)
 {
     make (source, "/Playlists/", "Mix", false);

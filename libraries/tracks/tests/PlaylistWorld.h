@@ -53,8 +53,9 @@ class WorldRows : public tracks::Tracks
 {
 public:
     explicit WorldRows (stuff::Node* nodeToUse) : Tracks (nodeToUse) {}
-    stuff::RowsInsertResult insertAnyRow (stuff::Row* row) override
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override
     {
+        auto* row = notification.row;
         if (refuse)
             return stuff::RowsInsertResult::refused();
         auto* copy = new WorldTrack (nextId++, this, static_cast<tracks::Track*> (row)->getFilePath());

@@ -99,6 +99,13 @@ TEST_F (CollectionTracksFixture, InsertingCopiesTheRowAndAKnownPathGivesItsId)
     EXPECT_EQ (rows->getSize().get(), 2);
     EXPECT_TRUE (rows->containsFile ("/music/b.mp3"));
     EXPECT_FALSE (rows->containsFile ("/music/c.mp3"));
+
+    // The insertion's moment is the date added.
+    core::Ref<SourceTrack> stamped (new SourceTrack());
+    stamped->values[p::fullpath] = lube::Value::of<lube::StringType> (juce::String ("/music/c.mp3"));
+    const auto added = rows->insertRow (stuff::RowsNotification (stamped.get(), juce::Time (int64_t (1700000000123))), false);
+    ASSERT_TRUE (added.added);
+    EXPECT_EQ (rows->getRowById (added.rowId)->getValue (lube::Id (p::dateAdded)).getDate().toMilliseconds(), 1700000000123);
 }
 
 TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)

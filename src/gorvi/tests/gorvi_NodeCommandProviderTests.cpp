@@ -603,3 +603,53 @@ TEST_F (ListTree, MenuEntriesRunTheirCommands)
     EXPECT_EQ (renamed, juce::StringArray ({ "Untitled Playlist" }));
     tracks::setRenameRequest (nullptr);
 }
+
+TEST_F (NodeProviderTest, TheITunesPlaylistMenuExportsIntoThePlaylistsAndTheirFolders)
+{
+    // The iTunes repository has an empty root until its library is read: the
+    // test hangs the playlists tree into it as that reader would.
+    auto itunes = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot ("itunes-tracks", {}), true);
+    ASSERT_NE (itunes, nullptr);
+    auto root = itunes->getRootNode();
+    ASSERT_NE (root, nullptr);
+    auto* playlists = new tracks_db::NamedNode (itunes.get(), "Playlists", 3);
+    playlists->setFolder (true);
+    root->addChild (playlists, false);
+    auto* party = new tracks_db::NamedNode (itunes.get(), "Party", 40);
+    playlists->addChild (party, false);
+    auto* folder = new tracks_db::NamedNode (itunes.get(), "Friday", 41);
+    folder->setFolder (true);
+    playlists->addChild (folder, false);
+
+    const juce::StringArray expected ({ "Export to Playlists", "Export to Playlists Folder >", "  Sets >", "    Live", "  Other" });
+    for (auto* n : { static_cast<stuff::Node*> (party), static_cast<stuff::Node*> (folder) })
+    {
+        SCOPED_TRACE (n->getName());
+        lube::CommandPopupMenu menu;
+        ASSERT_TRUE (provider->addMenuItems (*n, menu));
+        EXPECT_EQ (gorvi_menu_text::linesOf (menu.getMenu()), expected);
+    }
+
+    // The library's root and its "Playlists" node are no playlists.
+    for (auto* n : { root.get(), static_cast<stuff::Node*> (playlists) })
+    {
+        lube::CommandPopupMenu menu;
+        EXPECT_FALSE (provider->addMenuItems (*n, menu)) << n->getName();
+    }
+
+    // The entries export the playlist: into the playlists, and into a folder
+    // chosen from the tree (a folder with sub-folders is itself a choice).
+    for (auto [entry, parent] : { std::pair { "Export to Playlists", "/Playlists/" }, std::pair { "Live", "/Playlists/Sets/Live" },
+                                  std::pair { "Sets", "/Playlists/Sets" } })
+    {
+        SCOPED_TRACE (entry);
+        lube::CommandPopupMenu menu;
+        ASSERT_TRUE (provider->addMenuItems (*party, menu));
+        EXPECT_TRUE (menu.executeItem (gorvi_menu_text::idOf (menu.getMenu(), entry)));
+        auto target = node (parent);
+        ASSERT_NE (target, nullptr);
+        EXPECT_TRUE (target->hasChildNamed ("Party"));
+    }
+    EXPECT_EQ (number ("SELECT count(*) FROM Playlists WHERE name = 'Party' AND folder = 0"), 3);
+    root->clearChildren (false);
+}
