@@ -222,7 +222,9 @@ TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
         settle();
         EXPECT_EQ (tree.getRenameEditor() != nullptr, c.renames);
         if (juce::String (c.second) == "Playlists")
+        {
             EXPECT_NE (playlists->isOpen(), wasOpen);
+        }
         if (! playlists->isOpen())
             playlists->setOpen (true);
         tree.cancelRename();

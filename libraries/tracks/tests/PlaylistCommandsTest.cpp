@@ -269,11 +269,15 @@ TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadab
         stuff::NodeCommandProvider::setInstance (nullptr);
         ASSERT_NE (codeOf (status), 0);
         if (c.code >= 0)
+        {
             EXPECT_EQ (codeOf (status), c.code);
+        }
         EXPECT_TRUE (messageOf (status).contains (chosen.getFullPathName())) << messageOf (status);
         EXPECT_EQ (childNames ("/Playlists/").contains (c.list), c.listStays);
         if (c.listStays)
+        {
             ASSERT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (world.uri ("/Playlists/Listed"), false, {}).execute().get()));
+        }
     }
 
     // Entries that no provider takes (URLs, missing files): an empty list, 0.

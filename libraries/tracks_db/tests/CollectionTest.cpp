@@ -478,12 +478,12 @@ TEST_F (CollectionFixture, TheAutoplayAndPrepareListsKeepTheirRowsInTheirWorking
     ASSERT_EQ (list->getSize().get(), 4);
     const auto id = [] (const core::Ref<stuff::Row>& r) { return juce::String ((int) r->getId().get()); };
     EXPECT_EQ (rowsOf (*collection, "SELECT id, trackID, trackNo FROM AutoTracks ORDER BY trackNo;"),
-               juce::StringArray ({ id (a) + "|1", id (b) + "|2", id (a) + "|3", id (c) + "|4" }));
+               juce::StringArray (id (a) + "|1", id (b) + "|2", id (a) + "|3", id (c) + "|4"));
     list->beginRemove();
     EXPECT_TRUE (list->removeRow (list->getRow (1).get(), true));
     list->endRemove();
     EXPECT_EQ (rowsOf (*collection, "SELECT id, trackID, trackNo FROM AutoTracks ORDER BY trackNo;"),
-               juce::StringArray ({ id (a) + "|1", id (a) + "|2", id (c) + "|3" }));
+               juce::StringArray (id (a) + "|1", id (a) + "|2", id (c) + "|3"));
 
     auto prepareNode = collection->getPrepareNode();
     ASSERT_NE (prepareNode, nullptr);

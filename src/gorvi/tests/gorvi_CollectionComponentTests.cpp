@@ -365,7 +365,7 @@ TEST_F (CollectionPanelTest, APlaylistsRowsShowInTheTableAndItsTreeItemRenamesIt
     auto music = collection->getMusicRows();
     lube::IdSelection chosen;
     juce::StringArray expected;
-    for (int row : { 3, 1 })
+    for (int row : { 1, 3 })
     {
         chosen.add (music->getRow (lube::Index (row))->getId());
         expected.add (music->getRow (lube::Index (row))->getValue (lube::Id (p::fullpath)).serialize());
@@ -391,7 +391,7 @@ TEST_F (CollectionPanelTest, APlaylistsRowsShowInTheTableAndItsTreeItemRenamesIt
     juce::StringArray paths;
     for (int i = 0; i < 2; ++i)
         paths.add (rows->getRow (lube::Index (i))->getValue (lube::Id (p::fullpath)).serialize());
-    EXPECT_EQ (paths.joinIntoString (","), expected.joinIntoString (",")) << "in the list's order";
+    EXPECT_EQ (paths.joinIntoString (","), expected.joinIntoString (",")) << "in the collection's order, as the transfer copies";
 
     // The tree follows to the list; its rename editor stores the new name.
     auto& tree = editor.getTree();
