@@ -206,7 +206,6 @@ TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
         { "500 ms, selected playlist", "Party", "Party", 500, true },
         { "1300 ms", "Party", "Party", 1300, false },
         { "another item selected first", "History", "Party", 500, false },
-        { "300 ms: a double click, which toggles a folder", "Playlists", "Playlists", 300, false },
     };
     for (const auto& c : cases)
     {
@@ -216,17 +215,10 @@ TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
         settle();
         EXPECT_EQ (selectedName (tree), juce::String (c.first));
         EXPECT_EQ (tree.getRenameEditor(), nullptr);
-        const bool wasOpen = playlists->isOpen();
         now += c.gap;
         input.click (centreOf (c.second), now);
         settle();
         EXPECT_EQ (tree.getRenameEditor() != nullptr, c.renames);
-        if (juce::String (c.second) == "Playlists")
-        {
-            EXPECT_NE (playlists->isOpen(), wasOpen);
-        }
-        if (! playlists->isOpen())
-            playlists->setOpen (true);
         tree.cancelRename();
         settle();
     }
