@@ -1,5 +1,6 @@
 #include <stuff/stuff_NodeTree.h>
 
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
@@ -7,7 +8,9 @@ namespace stuff
 {
 namespace
 {
-juce::uint32 lastClickTime = 0;
+// The time of the last click on a renamable item (ms, the clicks' own
+// clock); 0 after a double click.
+juce::int64 lastClickTime = 0;
 }
 
 //==============================================================================
@@ -118,9 +121,9 @@ void NodeTreeItem::paintItem (juce::Graphics& g, int width, int height)
     g.drawText (getLabel(), 4, 0, width - 4, height, juce::Justification::centredLeft, true);
 }
 
-bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::uint32 now, juce::uint32 lastClick)
+bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::int64 now, juce::int64 lastClick)
 {
-    const auto timeout = (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    const auto timeout = (juce::int64) juce::MouseEvent::getDoubleClickTimeout();
     const auto since = now - lastClick;
     return wasSelected && lastClick != 0 && since > timeout && since < 3 * timeout;
 }
@@ -129,10 +132,16 @@ void NodeTreeItem::itemClicked (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu() || ! node->isRenamable())
         return;
-    const auto now = juce::Time::getMillisecondCounter();
-    // The click that selected the item came first: the item was selected
-    // already when this one renames.
-    if (isRenamingClick (isSelected(), now, lastClickTime))
+    // The tree selects the item before it tells of the click: the item was
+    // selected before this click unless it became selected during it. The
+    // click's own time is the framework's double-click clock too.
+    const bool wasSelected = isSelected() && selectedAtClick != juce::Desktop::getInstance().getMouseButtonClickCounter();
+    clicked (wasSelected, event.eventTime.toMilliseconds());
+}
+
+void NodeTreeItem::clicked (bool wasSelected, juce::int64 now)
+{
+    if (isRenamingClick (wasSelected, now, lastClickTime))
         if (auto* tree = getTree())
             tree->showRenameEditor (*this);
     lastClickTime = now;
@@ -150,6 +159,8 @@ void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 
 void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 {
+    if (isNowSelected)
+        selectedAtClick = juce::Desktop::getInstance().getMouseButtonClickCounter();
     auto* tree = getTree();
     if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr)
         return;
@@ -340,10 +351,12 @@ void NodeTreeComponent::cancelRename()
 void NodeTreeComponent::commitRename (const juce::String& text)
 {
     cancelRename();
-    if (renamedNode == nullptr || text == renamedNode->getName())
+    if (renamedNode == nullptr || browser == nullptr || text == renamedNode->getName())
         return;
-    auto node = renamedNode;
-    node->rename (text);
+    // The new name goes through the repository as a command, which checks
+    // that the node may be renamed and stores the name.
+    const Uri uri (browser->getRepositoryKey(), renamedNode->getPath());
+    SetNodeNameCommand (uri, text).execute();
 }
 
 bool NodeTreeComponent::keyPressed (const juce::KeyPress& key)

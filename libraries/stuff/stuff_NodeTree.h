@@ -50,7 +50,10 @@ public:
 
     /** A click that renames: the item was selected, and the time since the
         last click lies between the double-click time and three times it. */
-    static bool isRenamingClick (bool wasSelected, juce::uint32 now, juce::uint32 lastClick);
+    static bool isRenamingClick (bool wasSelected, juce::int64 now, juce::int64 lastClick);
+    /** A left click at the time (ms) on a renamable item: opens the rename
+        editor when it renames, then becomes the last click. */
+    void clicked (bool wasSelected, juce::int64 now);
     /** The drop actions: between items and onto an item. */
     static constexpr int dropBetween = 64, dropOnto = 16;
 
@@ -65,6 +68,8 @@ private:
     core::Ref<Node> node;
     bool numbered;
     int number;
+    /** The desktop's mouse-down count when the item was last selected. */
+    int selectedAtClick = -1;
 };
 
 /** The tree view itself. */

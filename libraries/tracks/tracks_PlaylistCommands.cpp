@@ -144,14 +144,16 @@ std::unique_ptr<lube::CommandResult> CopySampleBankCommand::execute()
 //==============================================================================
 std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& target, const juce::File& file)
 {
+    // The file is read before the list is made: a file that cannot be read
+    // leaves no empty list behind.
+    skarn::PlaylistFile reader (file);
+    if (! reader.read())
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be read");
+
     CreatePlaylistCommand create (target, playlistNameOf (file));
     auto status = create.execute();
     if (! lube::succeeded (status.get()))
         return status;
-
-    skarn::PlaylistFile reader (file);
-    if (! reader.read())
-        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be read");
 
     juce::StringArray paths;
     for (int i = 0; i < reader.getNumEntries(); ++i)
@@ -172,27 +174,27 @@ std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()
                                           "*.m3u;*.pls;*.m3u8");
     if (file == juce::File())
         return lube::Status::ok();
-    auto status = importPlaylistFile (target, file);
-    // A list that could not be read is named; an import that took none of
-    // its entries still ends well: the new list stays empty.
-    if (status != nullptr && status->getCode() == 2)
-        return status;
-    return lube::Status::ok();
+    auto result = importPlaylistFile (target, file);
+    if (lube::succeeded (result.get()))
+        return lube::Status::ok();
+    // Every failure names the file; one that does already passes as it is.
+    auto* status = dynamic_cast<lube::Status*> (result.get());
+    const auto why = status != nullptr ? status->getMessage() : juce::String ("code " + juce::String (result->getCode()));
+    if (why.contains (file.getFullPathName()))
+        return result;
+    return lube::Status::failure (result->getCode(), "The playlist file " + file.getFullPathName() + " could not be imported: " + why);
 }
 
 std::unique_ptr<lube::CommandResult> ImportPlaylistDirectoryCommand::execute()
 {
     const juce::File folder (directory);
     auto files = folder.findChildFiles (juce::File::findFiles, true, "*.m3u");
-    juce::StringArray unreadable;
+    juce::StringArray failed;
     for (auto& file : files)
-    {
-        auto status = importPlaylistFile (target, file);
-        if (status != nullptr && status->getCode() == 2)
-            unreadable.add (file.getFullPathName());
-    }
-    if (! unreadable.isEmpty())
-        return lube::Status::failure (2, "These playlist files cannot be read: " + unreadable.joinIntoString (", "));
+        if (! lube::succeeded (importPlaylistFile (target, file).get()))
+            failed.add (file.getFullPathName());
+    if (! failed.isEmpty())
+        return lube::Status::failure (2, "These playlist files could not be imported: " + failed.joinIntoString (", "));
     return lube::Status::ok();
 }
 

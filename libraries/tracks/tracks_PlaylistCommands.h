@@ -105,11 +105,14 @@ public:
 };
 
 /** Imports one playlist file as a new playlist under the target: the
-    entries go through the files-drop command of the node provider. A file
-    that cannot be read answers a failure naming it. */
+    entries go through the files-drop command of the node provider. The file
+    is read first: one that cannot be read answers a failure naming it and
+    creates no list. A list whose entries no provider takes stays empty. */
 std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& target, const juce::File& file);
 
-/** "import-playlist": asks for an M3U or PLS file and imports it. */
+/** "import-playlist": asks for an M3U or PLS file and imports it. Any
+    failure of the import answers a failure naming the file; a cancelled
+    choice answers success. */
 class ImportPlaylistCommand : public stuff::Command
 {
 public:
@@ -123,7 +126,8 @@ private:
 };
 
 /** "import-playlist-directory": every "*.m3u" of the folder and its
-    sub-folders, in the order found. */
+    sub-folders, in the order found; the files whose import failed are named
+    in one failure. */
 class ImportPlaylistDirectoryCommand : public stuff::Command
 {
 public:

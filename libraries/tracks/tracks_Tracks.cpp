@@ -351,8 +351,13 @@ stuff::RowsInsertResult TrackSetTracks::insertAnyRow (const stuff::RowsNotificat
         return stuff::RowsInsertResult::refused();
 
     auto* sourceTrack = track->getSourceTrack();
-    if (findRow (sourceTrack->getId()) != nullptr)
-        return stuff::RowsInsertResult::alreadyPresent (sourceTrack->getId());
+    // A set row's id is its own entry's, not its source's: the rows are
+    // looked through for one over the same source.
+    const auto sourceId = sourceTrack->getId();
+    for (int64_t i = 0; i < getSize().get(); ++i)
+        if (auto* present = dynamic_cast<TrackSetTrack*> (getRow (lube::Index (i)).get()))
+            if (auto* presentSource = present->getSourceTrack(); presentSource != nullptr && presentSource->getId() == sourceId)
+                return stuff::RowsInsertResult::alreadyPresent (present->getId());
 
     core::Ref<TrackSetTrack> setTrack (createSetTrack (sourceTrack));
     if (setTrack == nullptr)

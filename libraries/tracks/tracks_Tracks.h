@@ -142,8 +142,8 @@ public:
     using SourcedTracks::SourcedTracks;
     void fillColumns (lube::Columns& columns) const override;
 
-    /** A track the set has (a row with the source's id) is accepted without
-        change and without notification. */
+    /** A track the set has (a row over the same source track) is accepted
+        without change and without notification; the answer names that row. */
     stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     bool removeAnyRow (stuff::Row* row) override;
 

@@ -81,6 +81,8 @@ public:
     stuff::Path getDefaultPath() const override { return stuff::Path ("/Music"); }
 
     CollectionDatabase& getDatabase() const noexcept { return *database; }
+    /** The database, for rows that must keep it while they live. */
+    std::shared_ptr<CollectionDatabase> getSharedDatabase() const noexcept { return database; }
     /** True when the last opening created the file. */
     bool isNewDatabase() const noexcept { return newDatabase; }
 

@@ -172,19 +172,48 @@ bool DocksRecord::read (sqlite_wrapper::Statement& statement)
 }
 
 //==============================================================================
+ListRootNode::ListRootNode (stuff::Repository* repositoryToUse, int iconSlot)
+    : TrackListRootNode (repositoryToUse, new tracks::TrackListModel (juce::String(), lube::Id (0)))
+{
+    if (iconSlot >= 0)
+        setIconFromSet (*this, iconSlot);
+}
+
+bool ListRootNode::appendToPath (stuff::Path& path) const
+{
+    path.setKind (stuff::Path::absolute);
+    return false;
+}
+
 bool ListRepository::doOpen (const juce::String&)
 {
-    auto* root = new NamedNode (this, {}, 1);
+    auto* root = new ListRootNode (this, rootIconSlot);
     setRootNode (root);
-    auto* list = new NamedNode (this, listName, 2, 8);
+    auto model = createListModel (root->getModel());
+    model->rename (getListName(), false);
+    model->setFolder (false);
+    model->setId (root->getModel()->getId() + 1);
+    auto* list = createListNode (model.get());
     setIconFromSet (*list, iconSlot);
     root->addChild (list, true);
     root->ensureChildrenLoaded();
     return true;
 }
 
-AutoPlayRepository::AutoPlayRepository() : ListRepository ("Autoplay", druvo::TrackStatusIcons::autoplayList) {}
-PrepareRepository::PrepareRepository() : ListRepository ("Prepare", druvo::TrackStatusIcons::prepareList) {}
+AutoPlayRepository::AutoPlayRepository() : ListRepository ("Autoplay", druvo::TrackStatusIcons::autoplayList, -1) {}
+
+core::Ref<tracks::TrackListModel> AutoPlayRepository::createListModel (tracks::TrackListModel* rootModel) const
+{
+    return core::Ref<tracks::TrackListModel> (new AutoPlaylistModel (rootModel));
+}
+
+PrepareRepository::PrepareRepository()
+    : ListRepository ("Prepare", druvo::TrackStatusIcons::prepareList, druvo::TrackStatusIcons::prepareList) {}
+
+core::Ref<tracks::TrackListModel> PrepareRepository::createListModel (tracks::TrackListModel* rootModel) const
+{
+    return core::Ref<tracks::TrackListModel> (new PrepareListModel (rootModel));
+}
 
 //==============================================================================
 namespace
@@ -220,33 +249,12 @@ core::Ref<stuff::Rows> MemoryListModel::createRows (stuff::Node* node)
     return core::Ref<stuff::Rows> (new MemoryTracks (node, source.get()));
 }
 
-MemoryRootNode::MemoryRootNode (stuff::Repository* repositoryToUse)
-    : TrackListRootNode (repositoryToUse, new tracks::TrackListModel (juce::String(), lube::Id (0)))
-{
-    setIconFromSet (*this, druvo::TrackStatusIcons::prepareList);
-}
+MemoryRepository::MemoryRepository()
+    : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList, druvo::TrackStatusIcons::prepareList) {}
 
-bool MemoryRootNode::appendToPath (stuff::Path& path) const
+core::Ref<tracks::TrackListModel> MemoryRepository::createListModel (tracks::TrackListModel* rootModel) const
 {
-    path.setKind (stuff::Path::absolute);
-    return false;
-}
-
-MemoryRepository::MemoryRepository() : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList) {}
-
-bool MemoryRepository::doOpen (const juce::String&)
-{
-    auto* root = new MemoryRootNode (this);
-    setRootNode (root);
-    core::Ref<tracks::TrackListModel> model (new MemoryListModel (root->getModel()));
-    model->rename (getListName(), false);
-    model->setFolder (false);
-    model->setId (root->getModel()->getId() + 1);
-    auto* list = new MemoryNode (this, model.get());
-    setIconFromSet (*list, druvo::TrackStatusIcons::prepareList);
-    root->addChild (list, true);
-    root->ensureChildrenLoaded();
-    return true;
+    return core::Ref<tracks::TrackListModel> (new MemoryListModel (rootModel));
 }
 
 bool EmptyRootRepository::doOpen (const juce::String& authority)

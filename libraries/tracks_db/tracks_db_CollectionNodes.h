@@ -108,23 +108,46 @@ private:
     int64_t rowId = 0;
 };
 
+/** The root of a working list's repository: its own empty model (id 0);
+    its path is the absolute root, so the list is "/Autoplay", "/Prepare" or
+    "/Memory". */
+class ListRootNode : public tracks::TrackListRootNode
+{
+public:
+    /** iconSlot < 0: no icon. */
+    ListRootNode (stuff::Repository* repository, int iconSlot);
+    bool appendToPath (stuff::Path& path) const override;
+};
+
 /** A repository holding one list node under its root: "/Autoplay",
-    "/Prepare" or "/Memory". The list starts empty in every run. */
+    "/Prepare" or "/Memory". The list's model takes the root's id + 1 (1).
+    The list starts empty in every run. */
 class ListRepository : public stuff::Repository
 {
 public:
-    ListRepository (const juce::String& listNameToUse, int iconSlotToUse) : listName (listNameToUse), iconSlot (iconSlotToUse) {}
-    ListRepository* clone() const override { return new ListRepository (*this); }
+    ListRepository (const juce::String& listNameToUse, int iconSlotToUse, int rootIconSlotToUse)
+        : listName (listNameToUse), iconSlot (iconSlotToUse), rootIconSlot (rootIconSlotToUse) {}
     stuff::Path getDefaultPath() const override { return stuff::Path ("/" + listName); }
     const juce::String& getListName() const noexcept { return listName; }
 
 protected:
     bool doOpen (const juce::String& authority) override;
     void doClose() override { setRootNode (nullptr); }
+    /** The list's model, a child of the root's. */
+    virtual core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const = 0;
+    virtual stuff::Node* createListNode (tracks::TrackListModel* model) { return new tracks::TrackListNode (this, model); }
 
 private:
     juce::String listName;
-    int iconSlot;
+    int iconSlot, rootIconSlot;
+};
+
+/** The autoplay list's node answers 8192 as its type. */
+class AutoPlaylistNode : public tracks::TrackListNode
+{
+public:
+    using TrackListNode::TrackListNode;
+    uint32_t getTypeFlags() const override { return 8192; }
 };
 
 class AutoPlayRepository : public ListRepository
@@ -132,6 +155,10 @@ class AutoPlayRepository : public ListRepository
 public:
     AutoPlayRepository();
     AutoPlayRepository* clone() const override { return new AutoPlayRepository (*this); }
+
+protected:
+    core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
+    stuff::Node* createListNode (tracks::TrackListModel* model) override { return new AutoPlaylistNode (this, model); }
 };
 
 class PrepareRepository : public ListRepository
@@ -139,6 +166,9 @@ class PrepareRepository : public ListRepository
 public:
     PrepareRepository();
     PrepareRepository* clone() const override { return new PrepareRepository (*this); }
+
+protected:
+    core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
 };
 
 /** Makes the row of a memory-list entry over a source track; the model
@@ -174,23 +204,7 @@ public:
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
 };
 
-/** The root of the memory repository: its own empty model (id 0); its path
-    is the absolute root, so the list is "/Memory". */
-class MemoryRootNode : public tracks::TrackListRootNode
-{
-public:
-    explicit MemoryRootNode (stuff::Repository* repository);
-    bool appendToPath (stuff::Path& path) const override;
-};
-
-class MemoryNode : public tracks::TrackListNode
-{
-public:
-    using TrackListNode::TrackListNode;
-};
-
-/** "/Memory": one list whose rows live in memory only, under a root with
-    a model of its own (the list's model takes the root's id + 1). */
+/** "/Memory": one list whose rows live in memory only. */
 class MemoryRepository : public ListRepository
 {
 public:
@@ -198,7 +212,7 @@ public:
     MemoryRepository* clone() const override { return new MemoryRepository (*this); }
 
 protected:
-    bool doOpen (const juce::String& authority) override;
+    core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
 };
 
 /** A repository with an empty root node, for the schemes whose own

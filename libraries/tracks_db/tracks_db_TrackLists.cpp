@@ -383,52 +383,53 @@ void SampleBankModel::removeChild (tracks::TrackListModel* child)
 //==============================================================================
 StoredListTracks::StoredListTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                     std::shared_ptr<CollectionDatabase> db)
-    : TrackListTracks (nodeToUse, sourceToUse), model (listModel), database (std::move (db))
+    : TrackListTracks (nodeToUse, sourceToUse), model (listModel), database (std::move (db)), batch (*database)
 {
 }
 
-StoredListTracks::~StoredListTracks()
+StoredListTracks::~StoredListTracks() = default;
+
+BatchTransaction::~BatchTransaction()
 {
-    // A bracket left open by a failed batch must not hold the connection.
     if (inTransaction)
-        database->commit();
+        database.commit();
 }
 
-bool StoredListTracks::begin()
+bool BatchTransaction::begin()
 {
-    if (bracketDepth++ == 0)
-        inTransaction = database->beginTransaction (true);
+    if (depth++ == 0)
+        inTransaction = database.beginTransaction (true);
     return inTransaction;
 }
 
-void StoredListTracks::end()
+void BatchTransaction::end()
 {
-    if (bracketDepth == 0 || --bracketDepth > 0)
+    if (depth == 0 || --depth > 0)
         return;
     if (inTransaction)
-        database->commit();
+        database.commit();
     inTransaction = false;
 }
 
-void StoredListTracks::beginInsert() { begin(); }
-void StoredListTracks::endInsert() { end(); }
+void StoredListTracks::beginInsert() { batch.begin(); }
+void StoredListTracks::endInsert() { batch.end(); }
 
 void StoredListTracks::beginRemove()
 {
     TrackListTracks::beginRemove();
-    begin();
+    batch.begin();
 }
 
 void StoredListTracks::endRemove()
 {
     TrackListTracks::endRemove();
-    end();
+    batch.end();
 }
 
 void StoredListTracks::load (const std::function<void (const EntrySink&)>& readEntries)
 {
     auto sourceRows = getSource();
-    begin();
+    batch.begin();
     readEntries ([&] (Entry entry) {
         auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) (int64_t) entry->trackId)) : nullptr;
         auto* track = dynamic_cast<tracks::Track*> (row.get());
@@ -437,7 +438,7 @@ void StoredListTracks::load (const std::function<void (const EntrySink&)>& readE
     });
     // Gaps left by deleted links or skipped tracks close here.
     renumber (lube::Index (0));
-    end();
+    batch.end();
 }
 
 //==============================================================================
@@ -466,6 +467,28 @@ bool removeEntry (CollectionDatabase& database, Table& table, tracks::TrackListT
 {
     auto held = database.lockConnection();
     return track != nullptr && table.remove (track->getEntry().entryId);
+}
+
+bool storeEntryPosition (CollectionDatabase& database, TrackListTracksTable& table, const tracks::TrackListTrackModel& entry)
+{
+    auto held = database.lockConnection();
+    LinkPositionRecord record (entry);
+    return table.updateColumn (record);
+}
+
+/** Empties a working table: dropped and made again, which prepares its
+    statements. */
+void resetWorkingTable (CollectionDatabase& database, sqlite_wrapper::Table& table)
+{
+    auto held = database.lockConnection();
+    table.drop();
+    table.create();
+}
+
+void dropWorkingTable (CollectionDatabase& database, sqlite_wrapper::Table& table)
+{
+    auto held = database.lockConnection();
+    table.drop();
 }
 } // namespace
 
@@ -501,9 +524,7 @@ bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
 
 bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
 {
-    auto held = database->lockConnection();
-    LinkPositionRecord record (entry);
-    return database->getPlaylistsTracksTable().updateColumn (record);
+    return storeEntryPosition (getDatabase(), database->getPlaylistsTracksTable(), entry);
 }
 
 //==============================================================================
@@ -585,5 +606,114 @@ tracks::TrackListTrack* SampleTracks::createListTrack (tracks::Track* sourceTrac
 bool SampleTracks::removeListTrack (tracks::TrackListTrack* track)
 {
     return removeEntry (getDatabase(), database->getSampleTracksTable(), track);
+}
+
+//==============================================================================
+AutoTracks::AutoTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
+                        std::shared_ptr<CollectionDatabase> db)
+    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
+{
+    resetWorkingTable (*database, database->getAutoTracksTable());
+}
+
+AutoTracks::~AutoTracks()
+{
+    dropWorkingTable (*database, database->getAutoTracksTable());
+}
+
+tracks::TrackListTrack* AutoTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
+{
+    return insertEntry<LinkRecord> (*this, database->getAutoTracksTable(), sourceTrack, position);
+}
+
+bool AutoTracks::removeListTrack (tracks::TrackListTrack* track)
+{
+    return removeEntry (getDatabase(), database->getAutoTracksTable(), track);
+}
+
+bool AutoTracks::storePosition (const tracks::TrackListTrackModel& entry)
+{
+    return storeEntryPosition (getDatabase(), database->getAutoTracksTable(), entry);
+}
+
+//==============================================================================
+namespace
+{
+/** A prepare-list entry: "trackID" after the id. */
+class PrepareTrackRecord : public sqlite_wrapper::Record
+{
+public:
+    PrepareTrackRecord (int32_t& idToUse, int32_t trackToUse) : id (idToUse), track (trackToUse) {}
+    int64_t getId() const override { return id; }
+    void setId (int32_t newId) override { id = newId; }
+    bool bind (sqlite_wrapper::Statement& s) override { return s.bindInt (track); }
+    bool read (sqlite_wrapper::Statement& s) override
+    {
+        track = s.columnInt();
+        return true;
+    }
+
+private:
+    int32_t& id;
+    int32_t track;
+};
+} // namespace
+
+PrepareTracks::PrepareTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, std::shared_ptr<CollectionDatabase> db)
+    : TrackSetTracks (nodeToUse, sourceToUse), database (std::move (db)), batch (*database)
+{
+    resetWorkingTable (*database, database->getPrepareTracksTable());
+}
+
+PrepareTracks::~PrepareTracks()
+{
+    dropWorkingTable (*database, database->getPrepareTracksTable());
+}
+
+tracks::TrackSetTrack* PrepareTracks::createSetTrack (tracks::Track* sourceTrack)
+{
+    if (sourceTrack == nullptr)
+        return nullptr;
+    auto id = std::make_unique<int32_t> (0);
+    auto held = database->lockConnection();
+    PrepareTrackRecord record (*id, (int32_t) sourceTrack->getId().get());
+    // A second entry of the track is refused by the table.
+    if (! database->getPrepareTracksTable().insert (record))
+        return nullptr;
+    return new tracks::TrackSetTrack (this, sourceTrack, id.release());
+}
+
+bool PrepareTracks::removeSetTrack (tracks::TrackSetTrack* track)
+{
+    auto held = database->lockConnection();
+    return track != nullptr && database->getPrepareTracksTable().remove ((int64_t) track->getId().get());
+}
+
+//==============================================================================
+namespace
+{
+std::shared_ptr<CollectionDatabase> sharedDatabaseOf (stuff::Node* node)
+{
+    auto* collection = getCollectionRepository (node);
+    return collection != nullptr ? collection->getSharedDatabase() : std::shared_ptr<CollectionDatabase>();
+}
+} // namespace
+
+core::Ref<stuff::Rows> AutoPlaylistModel::createRows (stuff::Node* node)
+{
+    auto source = sourceFor (node);
+    auto db = sharedDatabaseOf (node);
+    if (source == nullptr || db == nullptr)
+        return {};
+    return core::Ref<stuff::Rows> (new AutoTracks (node, source.get(), this, std::move (db)));
+}
+
+core::Ref<stuff::Rows> PrepareListModel::createRows (stuff::Node* node)
+{
+    auto source = sourceFor (node);
+    auto db = sharedDatabaseOf (node);
+    if (source == nullptr || db == nullptr)
+        return {};
+    return core::Ref<stuff::Rows> (new PrepareTracks (node, source.get(), std::move (db)));
 }
 }

@@ -105,6 +105,23 @@ private:
     std::shared_ptr<CollectionDatabase> database;
 };
 
+/** One exclusive transaction of the collection database around a batch of
+    changes; nested batches share the outer one. */
+class BatchTransaction
+{
+public:
+    explicit BatchTransaction (CollectionDatabase& databaseToUse) : database (databaseToUse) {}
+    /** A bracket left open by a failed batch must not hold the connection. */
+    ~BatchTransaction();
+    bool begin();
+    void end();
+
+private:
+    CollectionDatabase& database;
+    int depth = 0;
+    bool inTransaction = false;
+};
+
 /** The rows of one stored list over the collection's tracks: loaded once,
     in the stored order, renumbered 1 ... n; insertions and removals are
     written in one exclusive transaction per batch. */
@@ -135,10 +152,7 @@ protected:
     std::shared_ptr<CollectionDatabase> database;
 
 private:
-    bool begin();
-    void end();
-    int bracketDepth = 0;
-    bool inTransaction = false;
+    BatchTransaction batch;
 };
 
 /** The tracks of a playlist: links of "PlaylistsTracks" in "trackNo" order. */
@@ -182,5 +196,59 @@ public:
 
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
+};
+
+//==============================================================================
+/** The autoplay list's rows: links of "AutoTracks" (list id 1) in position
+    order. The table holds the current rows only: it is emptied when the rows
+    are made and dropped with them, so every run starts with an empty list. */
+class AutoTracks : public StoredListTracks
+{
+public:
+    AutoTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
+                std::shared_ptr<CollectionDatabase> database);
+    ~AutoTracks() override;
+
+    tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
+    bool removeListTrack (tracks::TrackListTrack* track) override;
+    bool storePosition (const tracks::TrackListTrackModel& entry) override;
+};
+
+/** The prepare list's rows: each collection track at most once (the
+    "PrepareTracks" table refuses a second entry), no order. Emptied and
+    dropped like the autoplay list's. */
+class PrepareTracks : public tracks::TrackSetTracks
+{
+public:
+    PrepareTracks (stuff::Node* node, stuff::FilteredRows* source, std::shared_ptr<CollectionDatabase> database);
+    ~PrepareTracks() override;
+
+    void beginInsert() override { batch.begin(); }
+    void endInsert() override { batch.end(); }
+    void beginRemove() override { batch.begin(); }
+    void endRemove() override { batch.end(); }
+
+    tracks::TrackSetTrack* createSetTrack (tracks::Track* sourceTrack) override;
+    bool removeSetTrack (tracks::TrackSetTrack* track) override;
+
+private:
+    std::shared_ptr<CollectionDatabase> database;
+    BatchTransaction batch;
+};
+
+/** The models of the autoplay and prepare lists: their rows are the tables'
+    over the collection's tracks; no children, nothing to save. */
+class AutoPlaylistModel : public tracks::TrackListModel
+{
+public:
+    using TrackListModel::TrackListModel;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+};
+
+class PrepareListModel : public tracks::TrackListModel
+{
+public:
+    using TrackListModel::TrackListModel;
+    core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
 };
 }

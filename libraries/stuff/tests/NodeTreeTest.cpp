@@ -83,6 +83,31 @@ protected:
     std::vector<core::Ref<RepositoryScheme>> schemes;
 };
 
+/** Left clicks through the window's peer at times of the test's choosing:
+    the framework's double-click detection and the tree's slow-click timing
+    both read the events' times, so nothing sleeps. */
+class TimedClicker
+{
+public:
+    explicit TimedClicker (juce::Component& c) : target (c) {}
+    void click (juce::Point<int> position, juce::int64 atMs)
+    {
+        send (position, {}, atMs - 2);
+        send (position, juce::ModifierKeys::leftButtonModifier, atMs);
+        send (position, {}, atMs + 1);
+    }
+
+private:
+    void send (juce::Point<int> position, juce::ModifierKeys mods, juce::int64 at)
+    {
+        juce::Desktop::setMousePosition (target.localPointToGlobal (position));
+        target.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                            target.getTopLevelComponent()->getLocalPoint (&target, position).toFloat(), mods,
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, at);
+    }
+    juce::Component& target;
+};
+
 juce::String selectedName (NodeTreeComponent& tree)
 {
     auto node = tree.getSelectedNode();
@@ -155,6 +180,75 @@ TEST (NodeTreeItems, NumberedLabelsAndSlowClickRenaming)
         TANDRO_TRACE_ROW (cases, c);
         EXPECT_EQ (NodeTreeItem::isRenamingClick (c.selected, 10000 + c.since, 10000), c.renames);
     }
+}
+
+TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
+{
+    auto browser = browseScheme (true);
+    NodeTreeComponent tree;
+    tree.setSize (300, 300);
+    tandro::test::TestWindow window (tree);
+    tree.rootPathInput.setValue (Path (Path::absolute));
+    tree.browserInput.setReference (browser);
+    settle();
+    ASSERT_NE (tree.getRootNodeItem(), nullptr);
+    auto* playlists = tree.getRootNodeItem()->findSubItem ("Playlists");
+    ASSERT_NE (playlists, nullptr);
+    TimedClicker input (tree);
+    juce::int64 now = juce::Time::currentTimeMillis();
+    const auto centreOf = [&] (const juce::String& name) {
+        auto* item = name == "Playlists" ? playlists : name == "History" ? tree.getRootNodeItem()->findSubItem (name) : playlists->findSubItem (name);
+        EXPECT_NE (item, nullptr);
+        return item != nullptr ? item->getItemPosition (true).withTrimmedLeft (20).getCentre() : juce::Point<int>();
+    };
+
+    const struct { const char* name; const char* first; const char* second; int gap; bool renames; } cases[] = {
+        { "500 ms, selected playlist", "Party", "Party", 500, true },
+        { "1300 ms", "Party", "Party", 1300, false },
+        { "another item selected first", "History", "Party", 500, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        now += 5000;
+        input.click (centreOf (c.first), now);
+        settle();
+        EXPECT_EQ (selectedName (tree), juce::String (c.first));
+        EXPECT_EQ (tree.getRenameEditor(), nullptr);
+        now += c.gap;
+        input.click (centreOf (c.second), now);
+        settle();
+        EXPECT_EQ (tree.getRenameEditor() != nullptr, c.renames);
+        tree.cancelRename();
+        settle();
+    }
+
+    // The editor covers the name, not the icon; Return renames through the
+    // repository, Escape keeps the name.
+    now += 5000;
+    input.click (centreOf ("Party"), now);
+    now += 500;
+    input.click (centreOf ("Party"), now);
+    auto* editor = tree.getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    auto* party = playlists->findSubItem ("Party");
+    const int h = party->getItemHeight();
+    EXPECT_EQ (editor->getBounds(), party->getItemPosition (true).withTrimmedLeft (h + 15).withHeight (h));
+    EXPECT_EQ (editor->getText(), "Party");
+    editor->setText ("Late Party");
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    settle();
+    EXPECT_EQ (tree.getRenameEditor(), nullptr);
+    EXPECT_NE (playlists->findSubItem ("Party"), nullptr);
+
+    tree.showRenameEditor (*playlists->findSubItem ("Party"));
+    ASSERT_NE (tree.getRenameEditor(), nullptr);
+    tree.getRenameEditor()->setText ("Late Party");
+    tree.getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_EQ (tree.getRenameEditor(), nullptr);
+    EXPECT_NE (playlists->findSubItem ("Late Party"), nullptr);
+    EXPECT_NE (browser->resolve (Path ("/Playlists/Late Party"), false), nullptr);
 }
 
 TEST_F (NodeTreeFixture, DeleteAndBackspaceAskTheProviderAndRenameCommits)

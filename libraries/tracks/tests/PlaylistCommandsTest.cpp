@@ -216,30 +216,85 @@ TEST_F (PlaylistCommandsTest, ADirectoryImportTakesTheM3uFilesOfEveryLevelOnly)
     EXPECT_EQ (names, juce::StringArray ({ "a", "c" }));
 }
 
-TEST_F (PlaylistCommandsTest, AnUnreadablePlaylistFileIsNamedAndItsEmptyListStays)
+namespace
+{
+/** A files drop that fails, as an import that took none of the files does. */
+class FailingDropProvider final : public stuff::NodeCommandProvider
+{
+public:
+    struct Failing final : lube::Command
+    {
+        juce::String getName() const override { return "import-files"; }
+        std::unique_ptr<lube::CommandResult> execute() override { return lube::Status::failure (7, "No track could be imported"); }
+    };
+    std::unique_ptr<lube::Command> getFilesDropCommand (const stuff::Uri&, const juce::StringArray&) override
+    {
+        return std::make_unique<Failing>();
+    }
+};
+
+juce::String messageOf (const std::unique_ptr<lube::CommandResult>& r)
+{
+    auto* status = dynamic_cast<lube::Status*> (r.get());
+    return status != nullptr ? status->getMessage() : juce::String();
+}
+}
+
+TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadableOneMakesNoList)
 {
     const auto empty = folder.getChildFile ("Empty.m3u");
     empty.replaceWithText ("\n\n");
+    const auto listed = folder.getChildFile ("Listed.m3u");
+    listed.replaceWithText ("/music/a.mp3\n");
+    juce::File chosen;
     tracks::setPlaylistFileChooser ([&] (bool save, const juce::String& title, const juce::File&, const juce::String& patterns) {
         EXPECT_FALSE (save);
         EXPECT_TRUE (title.endsWith (" *.m3u, *.pls"));
         EXPECT_EQ (patterns, "*.m3u;*.pls;*.m3u8");
-        return empty;
+        return chosen;
     });
-    auto status = tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute();
-    ASSERT_NE (codeOf (status), 0);
-    EXPECT_TRUE (static_cast<lube::Status*> (status.get())->getMessage().contains (empty.getFullPathName()));
-    EXPECT_TRUE (childNames ("/Playlists/").contains ("Empty"));
+    core::Ref<FailingDropProvider> failing (new FailingDropProvider());
+
+    const struct { const char* name; const char* file; const char* target; bool failingDrop; int code; const char* list; bool listStays; } cases[] = {
+        { "unreadable", "Empty.m3u", "/Playlists/", false, 2, "Empty", false },
+        { "no such target", "Listed.m3u", "/Nowhere/", false, -1, "Listed", false },
+        { "the drop fails", "Listed.m3u", "/Playlists/", true, 7, "Listed", true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        chosen = folder.getChildFile (c.file);
+        stuff::NodeCommandProvider::setInstance (c.failingDrop ? failing.get() : nullptr);
+        auto status = tracks::ImportPlaylistCommand (world.uri (c.target)).execute();
+        stuff::NodeCommandProvider::setInstance (nullptr);
+        ASSERT_NE (codeOf (status), 0);
+        if (c.code >= 0)
+        {
+            EXPECT_EQ (codeOf (status), c.code);
+        }
+        EXPECT_TRUE (messageOf (status).contains (chosen.getFullPathName())) << messageOf (status);
+        EXPECT_EQ (childNames ("/Playlists/").contains (c.list), c.listStays);
+        if (c.listStays)
+        {
+            ASSERT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (world.uri ("/Playlists/Listed"), false, {}).execute().get()));
+        }
+    }
 
     // Entries that no provider takes (URLs, missing files): an empty list, 0.
     const auto urls = folder.getChildFile ("Radio.m3u");
     urls.replaceWithText ("http://radio:8000/stream\n/nowhere/missing.mp3\n");
-    tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return urls; });
+    chosen = urls;
     EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
     EXPECT_EQ (world.rows ("/Playlists/Radio")->getSize().get(), 0);
 
+    // A directory import names the file it could not read.
+    auto directory = tracks::ImportPlaylistDirectoryCommand (world.uri ("/Playlists/"), folder.getFile().getFullPathName()).execute();
+    EXPECT_EQ (codeOf (directory), 2);
+    EXPECT_TRUE (messageOf (directory).contains (empty.getFullPathName()));
+    EXPECT_FALSE (messageOf (directory).contains (listed.getFullPathName()));
+
     // A cancel.
-    tracks::setPlaylistFileChooser ([] (bool, auto&, auto&, auto&) { return juce::File(); });
+    chosen = juce::File();
     EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
 }
 

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 
@@ -424,4 +425,88 @@ TEST_F (CollectionFixture, TheMemoryListNumbersItsEntriesFromOne)
     core::Ref<MemoryTracks> other (new MemoryTracks (nullptr, source.get()));
     EXPECT_TRUE (other->insertRow (a.get(), true).accepted);
     EXPECT_EQ (other->getRow (0)->getId().get(), 1u);
+}
+
+namespace
+{
+/** The second and third columns of the query's rows on the collection's own
+    connection, as "b|c" texts (the statement reads from the second column). */
+juce::StringArray rowsOf (Collection& collection, const juce::String& sql)
+{
+    auto& db = collection.getCollectionRepository()->getDatabase();
+    juce::StringArray out;
+    sqlite_wrapper::Statement s (db, sql);
+    if (! db.prepare (s))
+        return { "<no table>" };
+    for (s.step(); s.hasRow(); s.step())
+        out.add (juce::String (s.columnInt()) + "|" + juce::String (s.columnInt()));
+    s.finalize();
+    return out;
+}
+}
+
+TEST_F (CollectionFixture, TheAutoplayAndPrepareListsKeepTheirRowsInTheirWorkingTables)
+{
+    {
+        // A run that ended without dropping its working tables.
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, collectionFile(), isNew));
+        ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath) VALUES ('/m/stale.mp3');"));
+        ASSERT_TRUE (db.execute ("CREATE TABLE AutoTracks (id INTEGER PRIMARY KEY, trackID INTEGER, playlistID INTEGER, trackNo INTEGER);"));
+        ASSERT_TRUE (db.execute ("INSERT INTO AutoTracks VALUES (NULL, 1, 1, 1);"));
+        db.close();
+    }
+    auto collection = Collection::create (collectionFile());
+    ASSERT_NE (collection, nullptr);
+    auto music = collection->getMusicRows();
+    ASSERT_NE (music, nullptr);
+    const auto a = addToCollection (*music, "/music/a.mp3"), b = addToCollection (*music, "/music/b.mp3");
+    const auto c = addToCollection (*music, "/music/c.mp3");
+
+    auto autoplay = collection->getAutoPlayNode();
+    ASSERT_NE (autoplay, nullptr);
+    EXPECT_EQ (autoplay->getTypeFlags(), 8192u);
+    auto* list = dynamic_cast<AutoTracks*> (collection->getAutoPlayRows().get());
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getSize().get(), 0) << "every run starts empty";
+    EXPECT_TRUE (rowsOf (*collection, "SELECT id, trackID, trackNo FROM AutoTracks;").isEmpty());
+    list->beginInsert();
+    for (const auto& track : { a, b, a, c })
+        EXPECT_TRUE (list->insertRow (track.get(), false).accepted);
+    list->endInsert();
+    ASSERT_EQ (list->getSize().get(), 4);
+    const auto id = [] (const core::Ref<stuff::Row>& r) { return juce::String ((int) r->getId().get()); };
+    EXPECT_EQ (rowsOf (*collection, "SELECT id, trackID, trackNo FROM AutoTracks ORDER BY trackNo;"),
+               juce::StringArray (id (a) + "|1", id (b) + "|2", id (a) + "|3", id (c) + "|4"));
+    list->beginRemove();
+    EXPECT_TRUE (list->removeRow (list->getRow (1).get(), true));
+    list->endRemove();
+    EXPECT_EQ (rowsOf (*collection, "SELECT id, trackID, trackNo FROM AutoTracks ORDER BY trackNo;"),
+               juce::StringArray (id (a) + "|1", id (a) + "|2", id (c) + "|3"));
+
+    auto prepareNode = collection->getPrepareNode();
+    ASSERT_NE (prepareNode, nullptr);
+    auto* prepare = dynamic_cast<PrepareTracks*> (prepareNode->getRows().get());
+    ASSERT_NE (prepare, nullptr);
+    EXPECT_TRUE (prepare->canInsertRows());
+    EXPECT_TRUE (prepare->insertRow (a.get(), true).accepted);
+    EXPECT_TRUE (prepare->insertRow (b.get(), true).accepted);
+    EXPECT_FALSE (prepare->insertRow (a.get(), true).added) << "a track is in the list once";
+    EXPECT_EQ (prepare->getSize().get(), 2);
+    EXPECT_EQ (rowsOf (*collection, "SELECT 0, count(*), count(DISTINCT trackID) FROM PrepareTracks;"), juce::StringArray ("2|2"));
+    auto entry = prepare->getRow (0);
+    ASSERT_NE (prepare->findRow (entry->getId()), nullptr) << "entries are found by their own id";
+    EXPECT_TRUE (prepare->removeRow (entry.get(), true));
+    EXPECT_EQ (rowsOf (*collection, "SELECT 0, count(*), 0 FROM PrepareTracks;"), juce::StringArray ("1|0"));
+
+    // The rows go with their node; the tables go with the rows.
+    list = nullptr;
+    prepare = nullptr;
+    entry = nullptr;
+    prepareNode = nullptr;
+    autoplay = nullptr;
+    collection->close();
+    collection = nullptr;
+    EXPECT_TRUE (query (collectionFile(), "SELECT name FROM sqlite_master WHERE name IN ('AutoTracks', 'PrepareTracks');").isEmpty());
 }

@@ -11,7 +11,10 @@
 #include <services/services_Services.h>
 #include <settings/settings_SettingsFile.h>
 #include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
@@ -335,4 +338,103 @@ TEST_F (CollectionPanelTest, AnUnreadableStoredDockListGivesTheDefaultEntries)
     for (int i = 0; i < panel->getNodeDock().getEntries().size(); ++i)
         prepare = prepare || panel->getNodeDock().getEntries()[i].uri.getScheme() == "prepare-tracks";
     EXPECT_TRUE (prepare);
+}
+
+namespace
+{
+juce::String namesOfPlaylists (tracks_db::Collection& collection)
+{
+    auto& db = collection.getCollectionRepository()->getDatabase();
+    juce::StringArray names;
+    sqlite_wrapper::Statement s (db, "SELECT id, name FROM Playlists WHERE folder = 0 ORDER BY name;");
+    if (! db.prepare (s))
+        return "<no query>";
+    for (s.step(); s.hasRow(); s.step())
+        names.add (s.columnText());
+    s.finalize();
+    return names.joinIntoString (",");
+}
+} // namespace
+
+TEST_F (CollectionPanelTest, APlaylistsRowsShowInTheTableAndItsTreeItemRenamesIt)
+{
+    auto* collection = panel->getCollection();
+    ASSERT_NE (collection, nullptr);
+    tracks::CreatePlaylistCommand create (collection->getPlaylistsUri(), "Set");
+    ASSERT_TRUE (lube::succeeded (create.execute().get()));
+    auto music = collection->getMusicRows();
+    lube::IdSelection chosen;
+    juce::StringArray expected;
+    for (int row : { 1, 3 })
+    {
+        chosen.add (music->getRow (lube::Index (row))->getId());
+        expected.add (music->getRow (lube::Index (row))->getValue (lube::Id (p::fullpath)).serialize());
+    }
+    ASSERT_TRUE (lube::succeeded (stuff::ExportRowsCommand (stuff::makeIdSelectionUri (collection->getMusicUri(), chosen),
+                                                            create.getCreatedUri()).execute().get()));
+
+    auto* browser = panel->getNodeDock().browserOutput.getPointer();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (browser->cd (create.getCreatedUri()));
+    settle();
+    auto& editor = panel->getRepositoryEditor();
+    ASSERT_EQ (editor.getContentEditor(), &panel->getTrackListEditor());
+    EXPECT_EQ (panel->getTrackListEditor().getProfile(), "Playlist");
+    auto& table = panel->getTrackListEditor().getTable();
+    ASSERT_EQ (table.getNumRows(), 2);
+    auto* title = dynamic_cast<gorvi::TracksHeaderComponent*> (editor.getHeader());
+    ASSERT_NE (title, nullptr);
+    EXPECT_EQ (title->getTitle(), "Set (2 tracks)");
+    auto rows = stuff::RepositoryRegistry::getRows (create.getCreatedUri());
+    ASSERT_NE (rows, nullptr);
+    EXPECT_EQ (editor.rowsInput.getReference().get(), rows.get());
+    juce::StringArray paths;
+    for (int i = 0; i < 2; ++i)
+        paths.add (rows->getRow (lube::Index (i))->getValue (lube::Id (p::fullpath)).serialize());
+    EXPECT_EQ (paths.joinIntoString (","), expected.joinIntoString (",")) << "in the collection's order, as the transfer copies";
+
+    // The tree follows to the list; its rename editor stores the new name.
+    auto& tree = editor.getTree();
+    EXPECT_EQ (tree.getSelectedNode()->getName(), "Set");
+    auto* item = tree.getRootNodeItem()->findSubItem ("Playlists")->findSubItem ("Set");
+    ASSERT_NE (item, nullptr);
+    tree.showRenameEditor (*item);
+    ASSERT_NE (tree.getRenameEditor(), nullptr);
+    tree.getRenameEditor()->setText ("Late Set");
+    tree.getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_TRUE (stuff::RepositoryRegistry::getNode (create.getCreatedUri()) == nullptr) << "the old name is gone";
+    EXPECT_EQ (namesOfPlaylists (*collection), "Late Set");
+    EXPECT_NE (tree.getRootNodeItem()->findSubItem ("Playlists")->findSubItem ("Late Set"), nullptr);
+}
+
+TEST_F (CollectionPanelTest, AddToPrepareAndAddToAutoplayPutTheSelectionIntoTheLists)
+{
+    showMusicAndSelectFirstRow();
+    selectRows ({ 0, 2 });
+    auto* collection = panel->getCollection();
+    auto prepare = collection->getPrepareNode()->getRows();
+    auto autoplay = collection->getAutoPlayRows();
+    ASSERT_NE (prepare, nullptr);
+    ASSERT_NE (autoplay, nullptr);
+    ASSERT_EQ (prepare->getSize().get(), 0);
+
+    const struct { const char* name; int control; int prepared, queued; } cases[] = {
+        { "to prepare", 40, 2, 0 },
+        { "to autoplay", 41, 2, 2 },
+        { "to prepare again: a track is there once", 40, 2, 2 },
+        { "to autoplay again: the list repeats", 41, 2, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        perform (c.control, control::ControlAction (control::ControlAction::Trigger));
+        settle();
+        EXPECT_EQ (prepare->getSize().get(), c.prepared);
+        EXPECT_EQ (autoplay->getSize().get(), c.queued);
+    }
+    auto* first = dynamic_cast<tracks::Track*> (prepare->getRow (lube::Index (0)).get());
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (first->getSourceTrack(), nullptr);
+    EXPECT_EQ (first->getSourceTrack()->getValue (lube::Id (p::fullpath)).serialize(), "/music/0.mp3");
 }

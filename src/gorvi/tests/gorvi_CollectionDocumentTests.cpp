@@ -339,6 +339,18 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
     EXPECT_EQ (asked, 1);
     EXPECT_TRUE (dialogs.warnings.isEmpty());
+
+    // A file that cannot be read is named in the warning and makes no list.
+    const auto unreadable = folder().getChildFile ("Empty.m3u");
+    ASSERT_TRUE (unreadable.replaceWithText ("\n"));
+    tracks::setPlaylistFileChooser ([&] (bool, const juce::String&, const juce::File&, const juce::String&) { return unreadable; });
+    EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains (unreadable.getFullPathName())) << dialogs.warnings[0];
+    auto playlists = stuff::RepositoryRegistry::getNode (gorvi::getCollectionUri());
+    ASSERT_NE (playlists, nullptr);
+    playlists->ensureChildrenLoaded();
+    EXPECT_EQ (playlists->findChild ("Empty"), nullptr);
     tracks::setPlaylistFileChooser (nullptr);
 }
 
