@@ -8,6 +8,7 @@
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RowsRemover.h>
 
+#include <core/core_AtShutdown.h>
 #include <lube/selections/lube_IndexFilter.h>
 #include <lube/types/lube_ObjectType.h>
 
@@ -191,6 +192,17 @@ void initialiseModule()
 DragAndDropDataPool& DragAndDropDataPool::instance()
 {
     static DragAndDropDataPool pool;
+    // The stored values go with the framework's shut-down objects: at the
+    // process's exit the value types they point to may be gone before the pool.
+    static const bool emptiedAtShutdown = [] {
+        core::callAtShutdown ([] {
+            auto& p = instance();
+            p.entries.clear();
+            p.age.clear();
+        });
+        return true;
+    }();
+    juce::ignoreUnused (emptiedAtShutdown);
     return pool;
 }
 
