@@ -144,19 +144,18 @@ TEST (SingleInstance, ASlowClientHoldsNeitherTheServerNorItsConnectionBeyondTheD
     const unsigned char megabyte[4] = { 0, 0x10, 0, 0 };
     ASSERT_EQ (send (claiming, megabyte, 4, MSG_NOSIGNAL), 4);
 
-    std::atomic<bool> stop { false };
+    // A byte every 300 ms (the pace is the input here), until told to stop.
+    juce::WaitableEvent stop (true);
     std::thread dripper ([&]
     {
         const unsigned char header[4] = { 0, 0, 0, 100 };
-        for (int i = 0; i < 4 && ! stop; ++i)
-        {
-            if (send (slow, header + i, 1, MSG_NOSIGNAL) != 1)
+        for (int i = 0; i < 4; ++i)
+            if (send (slow, header + i, 1, MSG_NOSIGNAL) != 1 || stop.wait (300))
                 return;
-            juce::Thread::sleep (300);
-        }
         char filler = 'x';
-        while (! stop && send (slow, &filler, 1, MSG_NOSIGNAL) == 1)
-            juce::Thread::sleep (300);
+        while (send (slow, &filler, 1, MSG_NOSIGNAL) == 1 && ! stop.wait (300))
+        {
+        }
     });
 
     // A real second start is served at once meanwhile.
@@ -170,7 +169,7 @@ TEST (SingleInstance, ASlowClientHoldsNeitherTheServerNorItsConnectionBeyondTheD
     const auto connected = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (closedByServerWithin (silent, 10000));
     EXPECT_TRUE (closedByServerWithin (claiming, 10000));
-    stop = true;
+    stop.signal();
     dripper.join();
     EXPECT_TRUE (closedByServerWithin (slow, 10000));
     EXPECT_LT (juce::Time::getMillisecondCounter() - connected, 6000u);

@@ -228,6 +228,7 @@ TEST (AsyncThreadedTask, DirectlyOwnedWrapperWaitsForItsTaskWhenDestroyed)
             entered = true;
             while (t.shouldContinue())
                 juce::Thread::sleep (1);
+            // Goes on a while after the stop request: the time is the input here.
             juce::Thread::sleep (20);
             ended = true;
             return false;

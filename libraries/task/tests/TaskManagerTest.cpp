@@ -394,7 +394,10 @@ TEST (TaskManager, DestructionAsksAndWaitsForTheThreads)
     std::atomic<bool> workEnded { false };
     Work work ("long", 0.5f, 0, [&] (FunctionTask& t) {
         entered = true;
-        // Ignores the stop request for a while, longer than a forced stop would wait.
+        while (t.shouldContinue())
+            juce::Thread::sleep (1);
+        // Ignores the stop request for a while, longer than a pool that stops
+        // its threads with a time-out would wait: the time is the input here.
         juce::Thread::sleep (700);
         workEnded = true;
         return t.shouldContinue();
