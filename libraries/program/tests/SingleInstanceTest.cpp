@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -46,12 +48,17 @@ int connectTo (const juce::File& socketFile)
 }
 
 /** True when the server closed the connection within the time. */
-bool closedByServerWithin (int handle, int timeoutMs)
+/** Whether the server ends the connection within the time: an orderly close,
+    or a reset when it closes with bytes of ours still unread. */
+::testing::AssertionResult closedByServerWithin (int handle, int timeoutMs)
 {
     timeval tv { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
     setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof (tv));
     char byte = 0;
-    return recv (handle, &byte, 1, 0) == 0;
+    const auto received = recv (handle, &byte, 1, 0);
+    if (received == 0 || (received < 0 && errno == ECONNRESET))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (received > 0 ? juce::String ("a byte arrived") : juce::String (std::strerror (errno)));
 }
 }
 

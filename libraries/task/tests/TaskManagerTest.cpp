@@ -453,6 +453,8 @@ TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThe
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
         EXPECT_TRUE (manager.getPool().isSuspended());
         EXPECT_EQ (manager.getPool().getUnpausedJobNames(), juce::StringArray ("never pauses"));
+        // The polite job has paused: it can enter again only after the resume.
+        politeEntered = false;
     }
     EXPECT_EQ (log.getLines().size(), 1);
     EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 40 ms (test)"));
@@ -460,8 +462,7 @@ TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThe
     EXPECT_TRUE (manager.getPool().getUnpausedJobNames().isEmpty());
 
     // Both jobs go on after the resume and end normally.
-    politeEntered = false;
-    ASSERT_TRUE (waitUntil ([&] { return politeEntered.load(); }));
+    EXPECT_TRUE (waitUntil ([&] { return politeEntered.load(); }));
     release = true;
     politeRelease = true;
     EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 2; }));
