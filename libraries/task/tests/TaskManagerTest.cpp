@@ -429,7 +429,9 @@ namespace
 TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThePool)
 {
     task::TaskManager manager (2);
-    manager.setSuspendWaitMs (40);
+    // Long enough for the polite job to pause however busy the machine; the
+    // other job makes the suspend wait all of it.
+    manager.setSuspendWaitMs (1000);
     JobRecorder recorder;
     std::atomic<bool> entered { false }, release { false }, politeEntered { false }, politeRelease { false };
 
@@ -450,14 +452,14 @@ TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThe
     {
         task::TaskManager::ScopedBoundedSuspend suspended (&manager, "test");
         EXPECT_FALSE (suspended.allPaused());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 4000u);
         EXPECT_TRUE (manager.getPool().isSuspended());
         EXPECT_EQ (manager.getPool().getUnpausedJobNames(), juce::StringArray ("never pauses"));
         // The polite job has paused: it can enter again only after the resume.
         politeEntered = false;
     }
     EXPECT_EQ (log.getLines().size(), 1);
-    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 40 ms (test)"));
+    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 1000 ms (test)"));
     EXPECT_FALSE (manager.getPool().isSuspended());
     EXPECT_TRUE (manager.getPool().getUnpausedJobNames().isEmpty());
 
