@@ -253,25 +253,16 @@ TEST_F (MappingSetTest, TriggerButtonRepeats)
                        { "metronom", "Repeat Acceleration", "0.1" } }));
     auto* metronom = dynamic_cast<mapping::Metronom*> (set->findMappingOf (noteOn (2))->getCircuit()->findChip ("metronom"));
     ASSERT_NE (metronom, nullptr);
-    struct Intervals : mapping::ChipPinListener
-    {
-        void pinValueChanged (mapping::ChipPin* p) override { values.push_back (static_cast<mapping::DoublePin*> (p)->getValue()); }
-        std::vector<double> values;
-    } intervals;
-    metronom->currentRepeatTime->addListener (&intervals);
+    miditest::RepeatSchedule schedule;
+    metronom->currentRepeatTime->addListener (&schedule);
 
     press (2);
-    const double start = c.deck.cue->times.at (0);
+    ASSERT_EQ (c.deck.cue->times.size(), 1u);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.deck.cue->times.size() >= 5; }, 5000));
     release (2);
-    metronom->currentRepeatTime->removeListener (&intervals);
+    metronom->currentRepeatTime->removeListener (&schedule);
 
-    ASSERT_GE (intervals.values.size(), 4u);
-    EXPECT_EQ (std::vector<double> (intervals.values.begin(), intervals.values.begin() + 4),
-               (std::vector<double> { 500, 100, 91, 83 }));
-    const double expected[] = { 0, 500, 600, 691, 774 };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_GE (c.deck.cue->times[(size_t) i] - start, expected[i] - 1.0) << i;
+    EXPECT_TRUE (schedule.ticked (c.deck.cue->times, { 500, 100, 91, 83 }));
 
     const auto count = c.deck.cue->times.size();
     // Released: a further repeat would fall due within the current repeat time.

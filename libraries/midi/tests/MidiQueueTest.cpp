@@ -299,12 +299,8 @@ TEST_F (QueueTest, TriggerButtonRepeatsWhileHeldOnTheDevice)
     auto* metronom = dynamic_cast<mapping::Metronom*> (
         set->findMappingOf (miditest::noteOn (0x24))->getCircuit()->findChip ("metronom"));
     ASSERT_NE (metronom, nullptr);
-    struct Intervals : mapping::ChipPinListener
-    {
-        void pinValueChanged (mapping::ChipPin* pin) override { values.push_back (static_cast<mapping::DoublePin*> (pin)->getValue()); }
-        std::vector<double> values;
-    } intervals;
-    metronom->currentRepeatTime->addListener (&intervals);
+    miditest::RepeatSchedule schedule;
+    metronom->currentRepeatTime->addListener (&schedule);
 
     auto* device = connect();
     ASSERT_NE (device, nullptr);
@@ -312,13 +308,9 @@ TEST_F (QueueTest, TriggerButtonRepeatsWhileHeldOnTheDevice)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.deck.cue->times.size() >= 5; }, 5000));
     device->play (juce::MidiMessage::noteOff (1, 0x24));
     ASSERT_TRUE (waitFor (2));
-    metronom->currentRepeatTime->removeListener (&intervals);
+    metronom->currentRepeatTime->removeListener (&schedule);
 
-    ASSERT_GE (intervals.values.size(), 4u);
-    EXPECT_EQ (std::vector<double> (intervals.values.begin(), intervals.values.begin() + 4), (std::vector<double> { 500, 100, 91, 83 }));
-    const double expected[] = { 0, 500, 600, 691, 774 };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_GE (c.deck.cue->times[(size_t) i] - c.deck.cue->times[0], expected[i] - 1.0) << i;
+    EXPECT_TRUE (schedule.ticked (c.deck.cue->times, { 500, 100, 91, 83 }));
     const auto count = c.deck.cue->times.size();
     // Released: a further repeat would fall due within the current repeat time.
     ASSERT_TRUE (tandro::test::runTimersDueWithin (juce::roundToInt (metronom->currentRepeatTime->getValue()) + 10));

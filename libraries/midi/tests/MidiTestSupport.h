@@ -6,10 +6,14 @@
 
 #include <control/control_ControlCenter.h>
 #include <control/control_Controlled.h>
+#include <mapped/mapped_Pins.h>
 #include <mapped/mapped_Plugin.h>
 
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 
 namespace miditest
@@ -58,6 +62,38 @@ struct Trigger : control::TriggerInputControl
 {
     void trigger() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
     std::vector<double> times;
+};
+
+/** Listens to a metronome chip's "Current Repeat Time" pin: the chip sets it
+    each time it schedules its next tick, so this records when each tick was
+    scheduled and with which period. */
+struct RepeatSchedule : mapping::ChipPinListener
+{
+    void pinValueChanged (mapping::ChipPin* pin) override
+    {
+        times.push_back (juce::Time::getMillisecondCounterHiRes());
+        periods.push_back (static_cast<mapping::DoublePin*> (pin)->getValue());
+    }
+    std::vector<double> times, periods;
+
+    /** Whether the chip scheduled its first ticks with these periods, and each
+        of them, triggerTimes[1] on (triggerTimes[0] being the press), came its
+        period after it was scheduled, however late a busy machine ran it. The
+        chip takes a timer call up to a millisecond early, as the framework's
+        timers count whole milliseconds. */
+    ::testing::AssertionResult ticked (const std::vector<double>& triggerTimes, const std::vector<double>& expectedPeriods) const
+    {
+        const auto n = expectedPeriods.size();
+        if (periods.size() < n || triggerTimes.size() < n + 1)
+            return ::testing::AssertionFailure() << periods.size() << " ticks scheduled, " << triggerTimes.size() << " triggers";
+        if (! std::equal (expectedPeriods.begin(), expectedPeriods.end(), periods.begin()))
+            return ::testing::AssertionFailure() << "period " << ::testing::PrintToString (periods);
+        for (size_t tick = 1; tick <= n; ++tick)
+            if (triggerTimes[tick] - times[tick - 1] < periods[tick - 1] - 1.0)
+                return ::testing::AssertionFailure() << "tick " << tick << " came " << triggerTimes[tick] - times[tick - 1]
+                                                     << " ms after it was scheduled with " << periods[tick - 1];
+        return ::testing::AssertionSuccess();
+    }
 };
 
 /** One deck with a logic "Play", an integer "Loop", a normal "Volume" and a

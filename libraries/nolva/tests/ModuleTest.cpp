@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 using tandro::test::runMessageLoopUntil;
@@ -127,8 +128,20 @@ TEST (NolvaModuleLoading, TheProgramsModuleLooksInTheProgramsFolder)
     EXPECT_FALSE (module->setEnabled (true, error));
     EXPECT_EQ (error, "Can't find Nolva.so.");
     EXPECT_EQ (module->getPeakCount(), 220);
-    nolva::Module::deleteInstance();   // as the program's shut-down does
-    EXPECT_EQ (nolva::Module::getInstance(), nullptr);
+}
+
+TEST (NolvaModuleLoadingDeathTest, TheProgramsModuleIsNotMadeAgainOnceDeleted)
+{
+    // In a child process started afresh (the module's thread does not survive
+    // a fork), so that the rest of the program keeps its module.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            const bool made = nolva::Module::getInstance() != nullptr;
+            nolva::Module::deleteInstance();   // as the program's shut-down does
+            std::exit (made && nolva::Module::getInstance() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST_F (NolvaModuleTest, EnablingTwiceStartsTheLibraryOnce)

@@ -85,8 +85,9 @@ private:
         }
         if (silent)
         {
+            // Holds the connection until the server is stopped (which wakes the wait).
             while (! threadShouldExit())
-                juce::Thread::sleep (20);
+                wait (-1);
             return;
         }
         const auto body = bodies[juce::jmin (index, bodies.size() - 1)];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -46,12 +48,17 @@ int connectTo (const juce::File& socketFile)
 }
 
 /** True when the server closed the connection within the time. */
-bool closedByServerWithin (int handle, int timeoutMs)
+/** Whether the server ends the connection within the time: an orderly close,
+    or a reset when it closes with bytes of ours still unread. */
+::testing::AssertionResult closedByServerWithin (int handle, int timeoutMs)
 {
     timeval tv { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
     setsockopt (handle, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof (tv));
     char byte = 0;
-    return recv (handle, &byte, 1, 0) == 0;
+    const auto received = recv (handle, &byte, 1, 0);
+    if (received == 0 || (received < 0 && errno == ECONNRESET))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (received > 0 ? juce::String ("a byte arrived") : juce::String (std::strerror (errno)));
 }
 }
 
@@ -144,19 +151,18 @@ TEST (SingleInstance, ASlowClientHoldsNeitherTheServerNorItsConnectionBeyondTheD
     const unsigned char megabyte[4] = { 0, 0x10, 0, 0 };
     ASSERT_EQ (send (claiming, megabyte, 4, MSG_NOSIGNAL), 4);
 
-    std::atomic<bool> stop { false };
+    // A byte every 300 ms (the pace is the input here), until told to stop.
+    juce::WaitableEvent stop (true);
     std::thread dripper ([&]
     {
         const unsigned char header[4] = { 0, 0, 0, 100 };
-        for (int i = 0; i < 4 && ! stop; ++i)
-        {
-            if (send (slow, header + i, 1, MSG_NOSIGNAL) != 1)
+        for (int i = 0; i < 4; ++i)
+            if (send (slow, header + i, 1, MSG_NOSIGNAL) != 1 || stop.wait (300))
                 return;
-            juce::Thread::sleep (300);
-        }
         char filler = 'x';
-        while (! stop && send (slow, &filler, 1, MSG_NOSIGNAL) == 1)
-            juce::Thread::sleep (300);
+        while (send (slow, &filler, 1, MSG_NOSIGNAL) == 1 && ! stop.wait (300))
+        {
+        }
     });
 
     // A real second start is served at once meanwhile.
@@ -170,7 +176,7 @@ TEST (SingleInstance, ASlowClientHoldsNeitherTheServerNorItsConnectionBeyondTheD
     const auto connected = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (closedByServerWithin (silent, 10000));
     EXPECT_TRUE (closedByServerWithin (claiming, 10000));
-    stop = true;
+    stop.signal();
     dripper.join();
     EXPECT_TRUE (closedByServerWithin (slow, 10000));
     EXPECT_LT (juce::Time::getMillisecondCounter() - connected, 6000u);

@@ -189,8 +189,8 @@ TEST (ProgressWindow, StopTimerAndHideFromTheWorkerEndsTheWindowAsDone)
 {
     FunctionWorker worker (true, [] (FunctionWorker& w) {
         w.stopTimerAndHide();
-        // The work may go on a little after closing the window.
-        juce::Thread::sleep (20);
+        // The work goes on after the window has closed, until the run asks it to end.
+        waitUntilStopped (w);
     });
     EXPECT_TRUE (worker.runThread());
     EXPECT_EQ (worker.cancelCalls.load(), 0);

@@ -178,7 +178,7 @@ TEST_F (ColumnNavigationBrowserTest, AClickClearsAColumnAndARightClickNeverDrags
     }
     EXPECT_FALSE (browser.isDragging());
     juce::PopupMenu::dismissAllActiveMenus();
-    tandro::test::runMessageLoopFor (50);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
 }
 
 TEST_F (ColumnNavigationBrowserTest, DraggingTheFirstHeaderPastTheSecondsMiddleSwapsThem)

@@ -78,17 +78,19 @@ TEST_F (VerticalValueSelectorTest, StartsWithItsSettingsAndFillsTheList)
 TEST_F (VerticalValueSelectorTest, ThreeQuickSelectionsGiveOneUpdate)
 {
     SelectorPortCounter rowsSent (selector.selectedRowsPort), lastSent (selector.lastSelectedRowPort);
-    // A quiet period that no stall of a busy machine outlasts; each selection
-    // is delivered before the next.
-    selector.setDelay (500);
+    // Each selection is delivered before the next. The first two start a
+    // quiet period longer than any test, so however long a busy machine
+    // stalls between them nothing is sent; the third restarts it with the
+    // usual period, after which the whole selection goes out once.
+    selector.setDelay (10 * 60 * 1000);
     selector.getList().selectRow (0);
     ASSERT_TRUE (tandro::test::runPendingMessages());
     selector.getList().selectRow (2, false, false);
     ASSERT_TRUE (tandro::test::runPendingMessages());
-    selector.getList().selectRow (3, false, false);
-    ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_TRUE (selector.isActionPending());
     EXPECT_EQ (rowsSent.count, 0);
+    selector.setDelay (100);
+    selector.getList().selectRow (3, false, false);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rowsSent.count > 0; }));
     settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 1);

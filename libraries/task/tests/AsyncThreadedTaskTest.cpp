@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -228,6 +229,7 @@ TEST (AsyncThreadedTask, DirectlyOwnedWrapperWaitsForItsTaskWhenDestroyed)
             entered = true;
             while (t.shouldContinue())
                 juce::Thread::sleep (1);
+            // Goes on a while after the stop request: the time is the input here.
             juce::Thread::sleep (20);
             ended = true;
             return false;
@@ -457,9 +459,10 @@ struct CountedTask : FunctionTask
     ~CountedTask() override { ++deleted; }
     std::atomic<int>& deleted;
 };
-} // namespace
 
-TEST (AsyncThreadedTask, ThePoolsHoldIsLetGoOfWhenTheMessageLoopHasStopped)
+/** The pool's hold on a wrapper whose message can no longer run: 0 when it is
+    let go of by the framework's shut-down and not before, else the failed step. */
+int poolsHoldAfterTheLoopHasStopped()
 {
     std::atomic<int> deleted { 0 };
     {
@@ -470,13 +473,25 @@ TEST (AsyncThreadedTask, ThePoolsHoldIsLetGoOfWhenTheMessageLoopHasStopped)
         // The loop stops (as at quit): messages can no longer be posted.
         juce::MessageManager::getInstance()->stopDispatchLoop();
 
-        EXPECT_TRUE (wrapper->execute (&manager));
-        ASSERT_TRUE (waitUntil ([&] { return wrapper->getJob().getPool() == nullptr; }, 10000));
+        if (! wrapper->execute (&manager))
+            return 1;
+        if (! waitUntil ([&] { return wrapper->getJob().getPool() == nullptr; }, 10000))
+            return 2;
         wrapper = nullptr; // the pool's hold alone keeps it now
-        EXPECT_EQ (deleted.load(), 0);
+        if (deleted.load() != 0)
+            return 3;
     }
 
     // The framework's shut-down lets go of it.
     juce::DeletedAtShutdown::deleteAll();
-    EXPECT_EQ (deleted.load(), 1);
+    return deleted.load() == 1 ? 0 : 4;
+}
+} // namespace
+
+TEST (AsyncThreadedTaskDeathTest, ThePoolsHoldIsLetGoOfWhenTheMessageLoopHasStopped)
+{
+    // In a child process started afresh: a stopped loop never runs again, and
+    // the rest of the program needs its loop and its shut-down objects.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (poolsHoldAfterTheLoopHasStopped()), ::testing::ExitedWithCode (0), "");
 }

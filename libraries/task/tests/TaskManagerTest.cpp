@@ -394,7 +394,10 @@ TEST (TaskManager, DestructionAsksAndWaitsForTheThreads)
     std::atomic<bool> workEnded { false };
     Work work ("long", 0.5f, 0, [&] (FunctionTask& t) {
         entered = true;
-        // Ignores the stop request for a while, longer than a forced stop would wait.
+        while (t.shouldContinue())
+            juce::Thread::sleep (1);
+        // Ignores the stop request for a while, longer than a pool that stops
+        // its threads with a time-out would wait: the time is the input here.
         juce::Thread::sleep (700);
         workEnded = true;
         return t.shouldContinue();
@@ -426,7 +429,9 @@ namespace
 TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThePool)
 {
     task::TaskManager manager (2);
-    manager.setSuspendWaitMs (40);
+    // Long enough for the polite job to pause however busy the machine; the
+    // other job makes the suspend wait all of it.
+    manager.setSuspendWaitMs (1000);
     JobRecorder recorder;
     std::atomic<bool> entered { false }, release { false }, politeEntered { false }, politeRelease { false };
 
@@ -447,18 +452,19 @@ TEST (TaskManager, ABoundedSuspendLogsTheJobThatNeverPausesAndTheScopeResumesThe
     {
         task::TaskManager::ScopedBoundedSuspend suspended (&manager, "test");
         EXPECT_FALSE (suspended.allPaused());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 4000u);
         EXPECT_TRUE (manager.getPool().isSuspended());
         EXPECT_EQ (manager.getPool().getUnpausedJobNames(), juce::StringArray ("never pauses"));
+        // The polite job has paused: it can enter again only after the resume.
+        politeEntered = false;
     }
     EXPECT_EQ (log.getLines().size(), 1);
-    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 40 ms (test)"));
+    EXPECT_TRUE (log.contains ("\"never pauses\" did not pause within 1000 ms (test)"));
     EXPECT_FALSE (manager.getPool().isSuspended());
     EXPECT_TRUE (manager.getPool().getUnpausedJobNames().isEmpty());
 
     // Both jobs go on after the resume and end normally.
-    politeEntered = false;
-    ASSERT_TRUE (waitUntil ([&] { return politeEntered.load(); }));
+    EXPECT_TRUE (waitUntil ([&] { return politeEntered.load(); }));
     release = true;
     politeRelease = true;
     EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 2; }));

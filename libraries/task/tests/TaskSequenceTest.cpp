@@ -186,6 +186,7 @@ TEST (TaskSequence, AsynchronousSubTasksRunOneAfterAnotherOnThePool)
             const int now = ++running;
             maxRunning = juce::jmax (maxRunning.load(), now);
             { std::lock_guard<std::mutex> g (m); log.add (name); }
+            // A while in which a sub-task started too early would overlap: the time is the input here.
             juce::Thread::sleep (5);
             --running;
             return true;
