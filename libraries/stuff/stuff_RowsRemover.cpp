@@ -31,15 +31,12 @@ RowsRemover::~RowsRemover()
 void RowsRemover::removeAll()
 {
     removed.clear();
-    rows.beginRemove();
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm != nullptr && mm->isThisTheMessageThread())
         runThread (juce::Thread::Priority::normal);
     else
         run();
-
-    rows.endRemove();
 
     if (! removed.isEmpty())
     {
@@ -54,6 +51,12 @@ void RowsRemover::run()
     const auto moment = juce::Time::getCurrentTime();
     const auto n = selection.getNumSelected().get();
 
+    // The bracket opens and closes on the thread that removes: a list may
+    // hold a lock of its store for the bracket's thread (a database
+    // transaction), which the removals on another thread would wait for
+    // while that thread waits for them.
+    rows.beginRemove();
+
     // From the last index to the first: the indices still to come keep
     // pointing at the same rows while rows are taken out behind them.
     for (int64_t k = 0; k < n && ! threadShouldExit(); ++k)
@@ -61,6 +64,8 @@ void RowsRemover::run()
         setProgress ((double) k / (double) n);
         removeAt (selection.getSelected (lube::Index (n - 1 - k)), moment);
     }
+
+    rows.endRemove();
 }
 
 void RowsRemover::removeAt (lube::Index index, juce::Time moment)
