@@ -439,7 +439,12 @@ juce::StringArray rowsOf (Collection& collection, const juce::String& sql)
     if (! db.prepare (s))
         return { "<no table>" };
     for (s.step(); s.hasRow(); s.step())
-        out.add (juce::String (s.columnInt()) + "|" + juce::String (s.columnInt()));
+    {
+        // The reads move the statement's column index: they run one by one.
+        const auto first = s.columnInt();
+        const auto second = s.columnInt();
+        out.add (juce::String (first) + "|" + juce::String (second));
+    }
     s.finalize();
     return out;
 }

@@ -615,7 +615,9 @@ TEST_F (NodeProviderTest, TheITunesPlaylistMenuExportsIntoThePlaylistsAndTheirFo
     auto* playlists = new tracks_db::NamedNode (itunes.get(), "Playlists", 3);
     playlists->setFolder (true);
     root->addChild (playlists, false);
+    // Nodes start as folders: the playlist is made a list.
     auto* party = new tracks_db::NamedNode (itunes.get(), "Party", 40);
+    party->setFolder (false);
     playlists->addChild (party, false);
     auto* folder = new tracks_db::NamedNode (itunes.get(), "Friday", 41);
     folder->setFolder (true);
