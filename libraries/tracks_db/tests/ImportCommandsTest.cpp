@@ -132,8 +132,9 @@ TEST_F (ImportCommandsFixture, TwoFilesAndAFolderGoThroughTheImportWindow)
     ASSERT_TRUE (lube::succeeded (status.get())) << messageOf (*status);
     ASSERT_FALSE (watcher.seen.isEmpty());
     EXPECT_EQ (watcher.seen[0], "File Import");
-    // Then the transfer of the three imported rows, under its own window.
-    EXPECT_LE (watcher.seen.size(), 2);
+    // Then the transfer of the three imported rows and the removal of the
+    // import rows, each under its own window when its work lasts long enough.
+    EXPECT_LE (watcher.seen.size(), 3) << watcher.seen.joinIntoString (", ");
     EXPECT_EQ (music().getSize().get(), before + 3);
     EXPECT_EQ (pathsOf (import.getTransferredIds()), juce::StringArray ({ "one.wav", "three.wav", "two.wav" }));
     EXPECT_EQ (numImportNodes(), 0);
