@@ -8,6 +8,8 @@
 
 #include <druvo/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include "TestSupport.h"
@@ -16,6 +18,17 @@
 
 namespace gorvi_test
 {
+/** A list or folder created under the parent through "create-node", or null. */
+inline core::Ref<stuff::Node> createNode (const stuff::Uri& parent, const juce::String& name, bool folder)
+{
+    core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
+    description->setRenamable (true);
+    description->rename (name);
+    description->setFolder (folder);
+    stuff::CreateNodeCommand create (description, parent);
+    return lube::succeeded (create.execute().get()) ? create.getCreatedNode() : core::Ref<stuff::Node>();
+}
+
 class CollectionHome
 {
 public:

@@ -66,12 +66,7 @@ protected:
     /** A list or folder created under the parent through "create-node". */
     core::Ref<stuff::Node> make (const juce::String& parent, const juce::String& name, bool folder) const
     {
-        core::Ref<stuff::Node> description (new stuff::EmptyReferenceNode());
-        description->setRenamable (true);
-        description->rename (name);
-        description->setFolder (folder);
-        stuff::CreateNodeCommand create (description, db (parent));
-        return lube::succeeded (create.execute().get()) ? create.getCreatedNode() : core::Ref<stuff::Node>();
+        return gorvi_test::createNode (db (parent), name, folder);
     }
 
     juce::StringArray menuOf (const juce::String& path)
