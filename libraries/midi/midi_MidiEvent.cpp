@@ -122,11 +122,7 @@ juce::String getMessageShortDescription (const juce::MidiMessage& m)
 }
 
 //==============================================================================
-MidiEvent::MidiEvent() : message (makeMessage (0, 0, 0))
-{
-    const juce::uint8 zeros[2] = { 0, 0 };
-    message = juce::MidiMessage (zeros, 2, 0.0);
-}
+MidiEvent::MidiEvent() : message (makeMessage (0, 0, 0)) {}
 
 MidiEvent::MidiEvent (const juce::MidiMessage& m, int k) : message (m), kind (k) {}
 
@@ -168,6 +164,10 @@ MidiEvent MidiEvent::fromId (juce::uint32 id)
 juce::uint32 MidiEvent::getId() const noexcept
 {
     const int s = status (message);
+    // The empty event (no bytes) is parameter, channel and class 0 with its
+    // modifiers, so an id without a status byte survives fromId.
+    if (message.getRawDataSize() == 0)
+        return modifiers.getBits() << 20;
     if (message.getRawDataSize() < 2)
         return (juce::uint32) s;
     juce::uint32 parameter;

@@ -67,7 +67,8 @@ public:
     bool fromXml (const juce::XmlElement* element) override;
 
     /** Bits 0-7 parameter, 8-11 channel index, 16-19 class (9 for notes),
-        20-31 modifiers; a message of one byte is its status byte. */
+        20-31 modifiers; a message of one byte is its status byte, the
+        empty event (no bytes) its modifiers alone. */
     juce::uint32 getId() const noexcept;
     juce::String getShortDescription() const;
     juce::String getLongDescription() const;

@@ -118,6 +118,12 @@ TEST (MidiEvent, Identities)
     EXPECT_EQ (back.getId(), shifted.getId());
     EXPECT_TRUE (back.matchesAnyValue());
     EXPECT_TRUE (isControllerMessage (back.getMessage()));
+
+    // The empty event: no bytes, id 0, and its modifiers survive the id.
+    EXPECT_EQ (MidiEvent().getId(), 0u);
+    EXPECT_EQ (MidiEvent().getMessage().getRawDataSize(), 0);
+    const auto modifiersOnly = MidiEvent::fromId (mask.getBits() << 20);
+    EXPECT_EQ (modifiersOnly.getId(), mask.getBits() << 20);
 }
 
 TEST (MidiEvent, CopiesAreDeep)
@@ -177,7 +183,8 @@ TEST (MidiEvent, ReadsTheMidiElement)
         EXPECT_EQ (e.fromXml (element.get()), c.ok);
         if (! c.ok)
         {
-            EXPECT_EQ (e.getMessage().getRawDataSize(), 2); // unchanged
+            EXPECT_EQ (e.getMessage().getRawDataSize(), MidiEvent().getMessage().getRawDataSize()); // unchanged
+            EXPECT_EQ (e.getId(), MidiEvent().getId());
             continue;
         }
         EXPECT_EQ (e.getMessage().getRawData()[0], c.status);

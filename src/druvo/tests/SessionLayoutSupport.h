@@ -56,16 +56,25 @@ struct SessionLayoutFixture
         manager->initialise (&content, nullptr, 0, 0, false, false);
         loaded = manager->loadApplication (new SessionTestSkinSource (application), true, false, true);
         manager->relayout (false);
-        focused = holdSystemFocus();
+        auto& peer = window->getPeer();
+        focused = tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
     }
 
     /** The focus rules need the window to hold the system's focus; another
         program's window on the same display (tests run side by side) can take
-        it at any time, so tests call this again before each focus change. */
+        it at any time, so tests call this again before each focus change.
+        The display answers at once that the window has the focus, but the
+        framework gives the window's components their keyboard focus back
+        only when it handles the focus event, so this waits for that too
+        (for layouts in which a component takes the keyboard focus). */
     bool holdSystemFocus()
     {
         auto& peer = window->getPeer();
-        return tandro::test::runMessageLoopUntil ([&] { peer.grabFocus(); return peer.isFocused(); });
+        return tandro::test::runMessageLoopUntil ([&] {
+            if (! peer.isFocused())
+                peer.grabFocus();
+            return peer.isFocused() && peer.getComponent().hasKeyboardFocus (true);
+        });
     }
 
     /** Waits for the component of that id to hold the keyboard focus, taking
