@@ -1,3 +1,23 @@
+# tandro_add_path_functions(<target> <file> <function> <path> [<function> <path>...])
+# Adds to <target> one small written unit, <file> in the current build folder,
+# whose functions `const char* tandro::test::<function>() noexcept` return the
+# paths (generator expressions allowed). Paths of the build go there rather
+# than into the flags of the units that use them, so the compiler cache serves
+# a checkout in any folder; the unit takes no precompiled header.
+function(tandro_add_path_functions target file)
+  set(body "// Written by the build: paths of this build.\nnamespace tandro::test\n{\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs function path)
+    string(APPEND body "const char* ${function}() noexcept { return \"${path}\"; }\n")
+  endwhile()
+  string(APPEND body "}\n")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${file}")
+  file(GENERATE OUTPUT "${source}" CONTENT "${body}")
+  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_sources(${target} PRIVATE "${source}")
+endfunction()
+
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [HEADER_DEPS <libraries>...]
 #                [NO_RTTI_SOURCES <files>...])
 #
@@ -54,14 +74,9 @@ function(tandro_library name)
   if(TANDRO_BUILD_TESTS)
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
     if(test_sources)
-      # The data folder's path goes into one small written unit rather than
-      # into every unit's flags, so the compiler cache serves a checkout in
-      # any folder.
-      set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_paths.cpp")
-      file(GENERATE OUTPUT "${paths_source}" CONTENT
-           "// Written by the build: where this test program's data lie.\nnamespace tandro::test\n{\nconst char* testDataDirectoryPath() noexcept { return \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"; }\n}\n")
-      set_source_files_properties("${paths_source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      add_executable(${name}_tests ${test_sources} "${paths_source}")
+      add_executable(${name}_tests ${test_sources})
+      tandro_add_path_functions(${name}_tests ${name}_tests_paths.cpp
+                                testDataDirectoryPath "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
       tandro_use_precompiled_headers(${name}_tests TESTS)
       # Test files keep their helpers in anonymous namespaces under the same

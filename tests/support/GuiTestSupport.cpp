@@ -111,13 +111,11 @@ juce::Image paintToImage (juce::Component& component)
     return image;
 }
 
+const char* snapshotDirectoryPath() noexcept; // written by the build
+
 juce::File snapshotFolder()
 {
-#ifdef TANDRO_SNAPSHOT_DIR
-    return juce::File (TANDRO_SNAPSHOT_DIR);
-#else
-    return juce::File::getCurrentWorkingDirectory().getChildFile ("snapshots");
-#endif
+    return juce::File (juce::String::fromUTF8 (snapshotDirectoryPath()));
 }
 
 juce::File saveSnapshot (const juce::Image& image, const juce::String& suffix)

@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace tandro::test
+{
+// Written by the build: the folders of the two substitute libraries.
+const char* substituteFolderPath() noexcept;
+const char* substituteNoDeviceTypeFolderPath() noexcept;
+}
+
 using tandro::test::runMessageLoopUntil;
 using tandro::test::runPendingMessages;
 
@@ -85,8 +92,8 @@ protected:
     /** Everything queued before has been sent. */
     std::vector<std::string> sentUntilMarker() { return substitute.sentUntilMarker (*module); }
 
-    Substitute substitute { NOLVA_SUBSTITUTE_FOLDER };
-    std::unique_ptr<nolva::Module> module = std::make_unique<nolva::Module> (juce::File (NOLVA_SUBSTITUTE_FOLDER));
+    Substitute substitute { tandro::test::substituteFolderPath() };
+    std::unique_ptr<nolva::Module> module = std::make_unique<nolva::Module> (juce::File (tandro::test::substituteFolderPath()));
     RecordingListener listener;
 };
 
@@ -108,9 +115,9 @@ TEST (NolvaModuleLoading, AMissingLibraryLeavesTheModuleUnloaded)
 
 TEST (NolvaModuleLoading, ALibraryLackingAnExportIsRefused)
 {
-    Substitute lacking (NOLVA_SUBSTITUTE_NO_DEVICE_TYPE_FOLDER);
+    Substitute lacking (tandro::test::substituteNoDeviceTypeFolderPath());
     ASSERT_TRUE (lacking.isValid());
-    nolva::Module module ((juce::File (NOLVA_SUBSTITUTE_NO_DEVICE_TYPE_FOLDER)));
+    nolva::Module module ((juce::File (tandro::test::substituteNoDeviceTypeFolderPath())));
     juce::String error;
     EXPECT_FALSE (module.setEnabled (true, error));
     EXPECT_EQ (error, "Invalid Nolva.so.");

@@ -84,7 +84,11 @@ TEST (XmlRegistry, MissingOrBrokenFileGivesAnEmptyRegistry)
     }
 }
 
-#ifdef TANDRO_TEST_PLUGIN
+namespace tandro::test
+{
+const char* testPluginPath() noexcept; // written by the build
+}
+
 TEST (PluginRegistrator, TextFunctions)
 {
     tandro::test::TempFolder temp;
@@ -93,7 +97,7 @@ TEST (PluginRegistrator, TextFunctions)
     EXPECT_TRUE (registrator.getVersionText().isEmpty());       // nothing loaded
 
     EXPECT_FALSE (registrator.load (temp.getChildFile ("missing.so")));
-    ASSERT_TRUE (registrator.load (juce::File (TANDRO_TEST_PLUGIN)));
+    ASSERT_TRUE (registrator.load (juce::File (tandro::test::testPluginPath())));
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingDirectory);   // left as it was
     EXPECT_TRUE (registrator.load (temp.getChildFile ("missing.so")));       // a failed load keeps the library
 
@@ -103,4 +107,3 @@ TEST (PluginRegistrator, TextFunctions)
     EXPECT_TRUE (registrator.callTextFunction ("pluginEmpty").isEmpty());
     EXPECT_TRUE (registrator.callTextFunction ("noSuchExport").isEmpty());
 }
-#endif
