@@ -49,6 +49,11 @@ function(_tandro_add_pch_set name)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
   target_compile_options(${name} PRIVATE ${tandro_pch_options})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(tandro_pch_options)
+    # Writes the digest that the compiler cache hashes in place of the header.
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_SOURCE_DIR}/cmake/pch-digest;${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR};${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
   # The users' sanitizer flags, or GCC refuses the header as made with others.
   tandro_sanitize(${name})
   tandro_warnings(${name})

@@ -166,14 +166,14 @@ void MidiByteParser::push (const juce::uint8* data, int size, double time, Recei
 
         if (b >= 0x80)
         {
-            const int length = juce::MidiMessage::getMessageLengthFromFirstByte (b);
             pendingSize = 0;
             if (b >= 0xF0)
                 runningStatus = 0;
             else
                 runningStatus = b;
             if (b == 0xF7)
-                continue; // an end of block without its start
+                continue; // an end of block without its start (and no message length)
+            const int length = juce::MidiMessage::getMessageLengthFromFirstByte (b);
             if (length <= 1)
             {
                 receiver.message (juce::MidiMessage (&b, 1, time));

@@ -146,7 +146,9 @@ TEST (NolvaModuleLoadingDeathTest, TheProgramsModuleIsNotMadeAgainOnceDeleted)
         {
             const bool made = nolva::Module::getInstance() != nullptr;
             nolva::Module::deleteInstance();   // as the program's shut-down does
-            std::exit (made && nolva::Module::getInstance() == nullptr ? 0 : 1);
+            // Ends at once: the child runs no shut-down of the framework, so
+            // the leak checks at a normal exit would report its objects.
+            std::_Exit (made && nolva::Module::getInstance() == nullptr ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
 }

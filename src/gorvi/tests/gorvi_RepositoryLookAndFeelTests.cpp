@@ -95,7 +95,10 @@ TEST (BrowserLookAndFeel, ArtworkFrameIconAndPlaceholder)
 
     const auto key = gorvi::RepositoryLookAndFeel::placeholderKey ("Title", "Artist");
     EXPECT_EQ (key, juce::String ("AlbumArtwork_Title_Artist").hashCode64());
+    // The skin sets the album browser's colours; the look-and-feel has none of its own.
     lf.setColour (tracks::AlbumBrowserColourIds::title, juce::Colours::white);
+    lf.setColour (tracks::AlbumBrowserColourIds::artist, juce::Colours::white);
+    lf.setColour (tracks::AlbumBrowserColourIds::gradientStop, juce::Colours::black);
     auto placeholder = lf.getArtworkPlaceholderImage ("Title", "Artist");
     EXPECT_EQ (placeholder.getWidth(), 100);
     EXPECT_GT (countOpaque (placeholder, { 0, 0, 100, 40 }), 0);
