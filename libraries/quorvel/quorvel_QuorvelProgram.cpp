@@ -40,6 +40,7 @@
 #include <task/task_TaskManager.h>
 #include <task/task_TaskManagerThreadPool.h>
 #include <trace/trace_Traces.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
@@ -200,6 +201,7 @@ int QuorvelProgram::initialiseBeforeInterface()
     // The column kinds the browser's stored column views are read with.
     stuff::initialiseModule();
     traceStep (preInterfacePhase, 3, "track model");
+    tracks::registerTrackPropertyNames();
     traceStep (preInterfacePhase, 4, "collection database");
     tracks_db::initialise();
     traceStep (preInterfacePhase, 5, "crash handler");

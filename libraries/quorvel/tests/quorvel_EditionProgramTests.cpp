@@ -22,6 +22,7 @@
 #include <druvo/druvo_SyncModes.h>
 #include <druvo/druvo_UsbPresence.h>
 #include <gorvi/gorvi_CollectionDocument.h>
+#include <lube/objects/lube_PropertyNames.h>
 #include <lube/table/lube_ColumnsView.h>
 #include <maquillage/maquillage_GuiActionManager.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
@@ -353,6 +354,9 @@ TEST (StartupSequence, ChildRun)
         TandroDjKvReleaseProgram program;
         giveSettings (program);
         EXPECT_EQ (program.initialiseBeforeInterface(), 0);
+        // The track model's property names, which the track commands name.
+        for (const char* name : { "isSample", "artist", "genre" })
+            EXPECT_TRUE (lube::PropertyNames::getInstance()->getId (name).isValid()) << name;
         // The browser's column kinds can be read from stored views.
         for (const char* kind : { "TableHeaderColumn", "NavigatorColumn", "SpotlightColumn" })
             EXPECT_NE (lube::ViewableColumnFactory::getInstance().create (kind), nullptr) << kind;
