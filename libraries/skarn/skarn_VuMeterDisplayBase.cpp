@@ -27,12 +27,14 @@ VuMeterDisplayBase::Channel VuMeterDisplayBase::read (const Slot& slot) const no
         const unsigned before = slot.sequence.load (std::memory_order_acquire);
         if ((before & 1u) == 0)
         {
+            // Acquire loads, not a fence (which ThreadSanitizer cannot follow):
+            // a value of a write in progress brings that writer's odd count
+            // with it, so the second look at the count sees the change.
             Channel c;
-            c.value1 = slot.value1.load (std::memory_order_relaxed);
-            c.value2 = slot.value2.load (std::memory_order_relaxed);
-            c.value3 = slot.value3.load (std::memory_order_relaxed);
-            c.flag = slot.flag.load (std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_acquire);
+            c.value1 = slot.value1.load (std::memory_order_acquire);
+            c.value2 = slot.value2.load (std::memory_order_acquire);
+            c.value3 = slot.value3.load (std::memory_order_acquire);
+            c.flag = slot.flag.load (std::memory_order_acquire);
             if (slot.sequence.load (std::memory_order_relaxed) == before)
                 return c;
         }
@@ -55,17 +57,17 @@ void VuMeterDisplayBase::setChannelValues (int channel, float v1, float v2, floa
             break;
         seq = slot.sequence.load (std::memory_order_relaxed);
     }
-    std::atomic_thread_fence (std::memory_order_release);
 
     const Channel stored { slot.flag.load (std::memory_order_relaxed), slot.value1.load (std::memory_order_relaxed),
                            slot.value2.load (std::memory_order_relaxed), slot.value3.load (std::memory_order_relaxed) };
     const bool changed = ! (stored == next);
     if (changed)
     {
-        slot.value1.store (v1, std::memory_order_relaxed);
-        slot.value2.store (v2, std::memory_order_relaxed);
-        slot.value3.store (v3, std::memory_order_relaxed);
-        slot.flag.store (flag, std::memory_order_relaxed);
+        // Release stores: a reader that sees one of them also sees the odd count.
+        slot.value1.store (v1, std::memory_order_release);
+        slot.value2.store (v2, std::memory_order_release);
+        slot.value3.store (v3, std::memory_order_release);
+        slot.flag.store (flag, std::memory_order_release);
     }
     slot.sequence.store (seq + 2, std::memory_order_release);
     if (changed)

@@ -9,6 +9,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
@@ -108,6 +109,20 @@ protected:
         return gorvi_menu_text::linesOf (menu.getMenu());
     }
 
+    /** The first lines of the menu of one present track: the two loads and
+        the two samplers' pads. */
+    static juce::StringArray loadAndPadLines()
+    {
+        juce::StringArray lines { "Load in Player A", "Load in Player B" };
+        for (auto* sampler : { "Load to Sampler C >", "Load to Sampler D >" })
+        {
+            lines.add (sampler);
+            for (int pad = 1; pad <= 8; ++pad)
+                lines.add ("  Pad " + juce::String (pad));
+        }
+        return lines;
+    }
+
     /** "on", "off" or "absent" for the entry (sub-menu entries included). */
     static juce::String stateOf (const juce::StringArray& lines, const juce::String& text)
     {
@@ -159,17 +174,86 @@ protected:
     std::vector<lube::Id> ids;
     bool busy = false;
 };
+
+/** A list of the iTunes library whose tracks are kept in memory. */
+class ITunesListNode : public tracks_db::NamedNode
+{
+public:
+    using NamedNode::NamedNode;
+    core::Ref<stuff::Rows> createRows() override { return core::Ref<stuff::Rows> (new playlist_world::WorldRows (this)); }
+};
+
+/** The collection of TrackMenuTest with a playlist "List" and a sample bank
+    "Bank", and an iTunes library list "Library" of three tracks: two whose
+    files exist, one missing. The list hangs in the iTunes repository's root
+    as the library's reader would put it there. */
+class ITunesTrackMenuTest : public TrackMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        TrackMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // "Add to collection samples" sets the track property by its name.
+        tracks::registerTrackPropertyNames();
+        ASSERT_NE (make ("/Playlists/", "List", false), nullptr);
+        ASSERT_NE (make ("/SampleBanks/", "Bank", false), nullptr);
+
+        itunes = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot ("itunes-tracks", {}), true);
+        ASSERT_NE (itunes, nullptr);
+        itunesRoot = itunes->getRootNode();
+        ASSERT_NE (itunesRoot, nullptr);
+        auto* library = new ITunesListNode (itunes.get(), "Library", 5);
+        library->setFolder (false);
+        itunesRoot->addChild (library, false);
+        libraryUri = library->getUri();
+        auto* rows = dynamic_cast<playlist_world::WorldRows*> (library->getRows().get());
+        ASSERT_NE (rows, nullptr);
+        for (auto* path : { "itunes/x.mp3", "itunes/y.mp3", "itunes/gone/z.mp3" })
+            itunesIds.push_back (rows->add (env->getChildFile (path).getFullPathName())->getId());
+        env->getChildFile ("itunes/x.mp3").create();
+        env->getChildFile ("itunes/y.mp3").create();
+    }
+
+    void TearDown() override
+    {
+        if (itunesRoot != nullptr)
+            itunesRoot->clearChildren (false);
+        itunesRoot = nullptr;
+        itunes = nullptr;
+        TrackMenuTest::TearDown();
+    }
+
+    stuff::Uri itunesSelection (std::initializer_list<int> which) const
+    {
+        lube::IdSelection chosen;
+        for (int i : which)
+            chosen.add (itunesIds[(size_t) i]);
+        return stuff::makeIdSelectionUri (libraryUri, chosen);
+    }
+
+    /** The name of the command behind the entry, "" when it has none. */
+    static juce::String commandOf (lube::CommandPopupMenu& menu, const juce::String& text)
+    {
+        const int id = gorvi_menu_text::idOf (menu.getMenu(), text);
+        for (int i = 0; i < menu.getNumCommands(); ++i)
+            if (id != 0 && menu.getCommand (i)->getItemId() == id)
+                return menu.getCommand (i)->getName();
+        return {};
+    }
+
+    core::Ref<stuff::Repository> itunes;
+    core::Ref<stuff::Node> itunesRoot;
+    stuff::Uri libraryUri;
+    std::vector<lube::Id> itunesIds;
+};
 }
 
 TEST_F (TrackMenuTest, TheCollectionMenuOfOnePresentTrack)
 {
     const auto lines = menuOf (selection ({ 0 }));
-    juce::StringArray expected { "Load in Player A", "Load in Player B", "Load to Sampler C >" };
-    for (int pad = 1; pad <= 8; ++pad)
-        expected.add ("  Pad " + juce::String (pad));
-    expected.add ("Load to Sampler D >");
-    for (int pad = 1; pad <= 8; ++pad)
-        expected.add ("  Pad " + juce::String (pad));
+    auto expected = loadAndPadLines();
     expected.addArray ({ "-", "Analyze >", "  Analyze All", "  Analyze Beatgrid/BPM only", "  Analyze Gain only", "  Analyze Peak only",
                          "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "(x) Add to New Sample Bank",
                          "(x) Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
@@ -440,4 +524,97 @@ TEST_F (TrackMenuTest, RemovingATrackOfTheHistoryAlwaysAsks)
     gorvi::RemoveTracksCommand (selection ({ 1 }), ctrl).execute();
     EXPECT_EQ (asked.size(), 1);
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 2);
+}
+
+TEST_F (ITunesTrackMenuTest, TheMenuOfOnePresentTrackLoadsImportsAndOffersTheCollectionsLists)
+{
+    const auto lines = menuOf (itunesSelection ({ 0 }));
+    auto expected = loadAndPadLines();
+    expected.addArray ({ "-", "Add to collection tracks", "Add to collection samples", "Add to Playlist >", "  List",
+                         "Add to Sample Bank >", "  Bank", "(x) Add to New Sample Bank", "(x) Add to New Playlist", "Add to Prepare",
+                         "Add to Autoplay", "Show in Explorer" });
+    EXPECT_EQ (lines, expected);
+}
+
+TEST_F (ITunesTrackMenuTest, EntriesFollowTheSelectionTheFileAndAutoplay)
+{
+    const struct { std::initializer_list<int> rows; bool busy; const char* load; const char* pad; const char* prepare; const char* explorer; } cases[] = {
+        { { 0 }, false, "on", "on", "on", "on" },
+        { { 2 }, false, "off", "off", "off", "off" },
+        { { 0 }, true, "off", "on", "on", "on" },
+        { { 0, 2 }, false, "absent", "absent", "on", "absent" },
+        { { 0, 1, 2 }, true, "absent", "absent", "on", "absent" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        busy = c.busy;
+        const auto lines = menuOf (itunesSelection (c.rows));
+        ASSERT_FALSE (lines.isEmpty());
+        EXPECT_EQ (stateOf (lines, "Load in Player A"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Load in Player B"), juce::String (c.load));
+        EXPECT_EQ (stateOf (lines, "Pad 1"), juce::String (c.pad));
+        EXPECT_EQ (stateOf (lines, "Pad 8"), juce::String (c.pad));
+        EXPECT_EQ (stateOf (lines, "Add to Prepare"), juce::String (c.prepare));
+        EXPECT_EQ (stateOf (lines, "Add to Autoplay"), juce::String (c.prepare));
+        EXPECT_EQ (stateOf (lines, "Show in Explorer"), juce::String (c.explorer));
+        // Importing and the lists do not depend on the file.
+        for (auto* entry : { "Add to collection tracks", "Add to collection samples", "Add to Playlist", "List", "Add to Sample Bank", "Bank" })
+            EXPECT_EQ (stateOf (lines, entry), "on") << entry;
+        // Tracks outside the collection are neither analysed, typed, relocated nor removed.
+        for (auto* entry : { "Analyze", "Cancel Analysis", "Reload Tags", "Set as Sample", "Set as Samples", "Set as Tracks", "Relocate",
+                             "Resolve Missing Tracks...", "Remove from Collection" })
+            EXPECT_EQ (stateOf (lines, entry), "absent") << entry;
+    }
+}
+
+TEST_F (ITunesTrackMenuTest, TheListEntriesImportIntoTheCollectionOnTheWay)
+{
+    const struct { const char* entry; const char* command; } cases[] = {
+        { "List", "routed-transfer" },
+        { "Bank", "routed-transfer" },
+        { "Add to Prepare", "routed-transfer" },
+        { "Add to Autoplay", "routed-transfer" },
+        { "Add to collection tracks", "import-and-set-tracks-type" },
+        { "Add to collection samples", "import-and-set-tracks-type" },
+    };
+    lube::CommandPopupMenu menu;
+    stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, itunesSelection ({ 0 }));
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (commandOf (menu, c.entry), juce::String (c.command));
+    }
+
+    // Into the playlist: the track is imported into the collection and the
+    // list holds the collection's new track.
+    ASSERT_TRUE (menu.executeItem (gorvi_menu_text::idOf (menu.getMenu(), "List")));
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 4);
+    auto list = stuff::RepositoryRegistry::getNode (db ("/Playlists/List"))->getRows();
+    ASSERT_EQ (list->getSize().get(), 1);
+    auto* listed = dynamic_cast<tracks::Track*> (list->getRow (lube::Index (0)).get());
+    ASSERT_NE (listed, nullptr);
+    EXPECT_EQ (listed->getFilePath(), env->getChildFile ("itunes/x.mp3").getFullPathName());
+}
+
+TEST_F (ITunesTrackMenuTest, AddingToTheCollectionSamplesMarksExactlyTheImportedRows)
+{
+    const auto sampleOf = [] (const stuff::Row& row) { return row.getValue (lube::Id (tracks::property::isSample)).getLogic(); };
+    lube::CommandPopupMenu menu;
+    stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, itunesSelection ({ 0, 2 }));
+    ASSERT_TRUE (menu.executeItem (gorvi_menu_text::idOf (menu.getMenu(), "Add to collection samples")));
+
+    auto music = collection->getMusicRows();
+    ASSERT_EQ (music->getSize().get(), 5);
+    juce::StringArray samples, tracksOnly;
+    for (int64_t i = 0; i < music->getSize().get(); ++i)
+    {
+        auto row = music->getRow (lube::Index (i));
+        const auto name = juce::File (dynamic_cast<tracks::Track*> (row.get())->getFilePath()).getFileName();
+        (sampleOf (*row) ? samples : tracksOnly).add (name);
+    }
+    samples.sort (false);
+    tracksOnly.sort (false);
+    EXPECT_EQ (samples, juce::StringArray ({ "x.mp3", "z.mp3" }));
+    EXPECT_EQ (tracksOnly, juce::StringArray ({ "a.mp3", "b.mp3", "c.mp3" }));
 }
