@@ -1,6 +1,8 @@
 #include <gorvi/gorvi_RepositoryLookAndFeel.h>
 #include <gorvi/gorvi_BrowserMedia.h>
 
+#include <core/core_AtShutdown.h>
+
 namespace gorvi
 {
 namespace ids = stuff::RepositoryColourIds;
@@ -10,6 +12,17 @@ namespace
 // The artwork icon and frame shared by every instance.
 juce::Image sharedIcon;
 juce::Image sharedFrame;
+
+// The shared images go with the framework's shut-down objects: at the
+// process's exit its leak counters may be gone before these statics.
+void releaseSharedImagesAtShutdown()
+{
+    static const bool registered = [] {
+        core::callAtShutdown (&RepositoryLookAndFeel::clearSharedImages);
+        return true;
+    }();
+    juce::ignoreUnused (registered);
+}
 
 const juce::Colour gripColour (21, 21, 21);
 
@@ -539,6 +552,7 @@ juce::Image RepositoryLookAndFeel::renderIconImage (bool)
                                   juce::RectanglePlacement (36), 1.0f);
         }
         sharedIcon = icon;
+        releaseSharedImagesAtShutdown();
         juce::ImageCache::addImageToCache (sharedIcon, (juce::int64) (juce::pointer_sized_int) sharedIcon.getPixelData());
     }
     return sharedIcon;
@@ -557,6 +571,7 @@ juce::Image RepositoryLookAndFeel::getArtworkFrameImage (juce::Rectangle<int>& a
             drawable->drawWithin (g, frame.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
         }
         sharedFrame = frame;
+        releaseSharedImagesAtShutdown();
         juce::ImageCache::addImageToCache (sharedFrame, (juce::int64) (juce::pointer_sized_int) sharedFrame.getPixelData());
     }
     return sharedFrame;

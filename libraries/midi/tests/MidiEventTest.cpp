@@ -335,9 +335,12 @@ TEST (MidiByteParser, RandomBytesNeverBreakIt)
     EXPECT_FALSE (out.messages.empty());
     EXPECT_GE (out.partial.size(), 2u);
 
-    // Every message an input builds from them is safe to ask about.
+    // Every message an input builds from them is safe to ask about. The
+    // framework's raw-bytes constructor asserts on bytes that are no message,
+    // which is what these are made of.
     Collect events;
     core::Ref<MidiIn> in (new MidiIn ("x", &events, true));
+    tandro::test::ScopedFrameworkAssertionAllowance rawBytes ("juce_MidiMessage.cpp:");
     for (size_t at = 0; at + 3 <= bytes.size(); at += 3)
     {
         juce::MidiMessage m (bytes.data() + at, juce::jmax (1, (int) (bytes[at] % 4)));
