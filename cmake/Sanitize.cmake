@@ -3,6 +3,16 @@
 # the project's code quick. A whole-tree sanitizer build uses CMAKE_CXX_FLAGS.
 set(TANDRO_SANITIZE "" CACHE STRING "Sanitizers for the project's own targets (e.g. address,undefined)")
 
+# Instrumented programs carry millions of relative relocations (a descriptor
+# with pointers for every global and every checked operation), and a
+# position-independent test program spent a second applying them at every
+# start, for each of the suite's thousands of test processes. Linked at a fixed
+# address they need none. Only the sanitizer builds do this; the program that
+# ./run starts stays position-independent.
+if(TANDRO_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
+
 function(tandro_sanitize target)
   if(TANDRO_SANITIZE)
     # Every finding ends the test that meets it. The vptr check needs the type
