@@ -77,6 +77,15 @@ void require (bool condition, const juce::String& what)
         fail (what.toStdString());
 }
 
+// A fixed message costs nothing until it is needed: the media target checks
+// every sample of each read, and a text made per check was most of its time
+// under AddressSanitizer.
+void require (bool condition, const char* what)
+{
+    if (! condition)
+        fail (what);
+}
+
 /** Reads the text into a new T; when it is accepted, what T then writes must
     read back and write the same text again. */
 template <class T>
