@@ -39,6 +39,7 @@
 #include <settings/settings_PropertyValue.h>
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_StringArrayPropertyValue.h>
+#include <skarn_text/skarn_Strings.h>
 #include <tracks/tracks_BeatGrid.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -57,14 +58,7 @@ juce::File scratchFolder;
 // The bytes as text: UTF-8 when they are, else one character per byte.
 juce::String textOf (const uint8_t* data, size_t size)
 {
-    const auto* chars = reinterpret_cast<const char*> (data);
-    if (size < (size_t) INT32_MAX && juce::CharPointer_UTF8::isValidString (chars, (int) size))
-        return juce::String::fromUTF8 (chars, (int) size);
-    juce::String latin1;
-    latin1.preallocateBytes (size * 2);
-    for (size_t i = 0; i < size; ++i)
-        latin1 += juce::String::charToString ((juce::juce_wchar) data[i]);
-    return latin1;
+    return skarn::stringFromUtf8OrLatin1 (data, size);
 }
 
 juce::File writeScratch (const char* name, const uint8_t* data, size_t size)
@@ -81,6 +75,15 @@ void require (bool condition, const juce::String& what)
 {
     if (! condition)
         fail (what.toStdString());
+}
+
+// A fixed message costs nothing until it is needed: the media target checks
+// every sample of each read, and a text made per check was most of its time
+// under AddressSanitizer.
+void require (bool condition, const char* what)
+{
+    if (! condition)
+        fail (what);
 }
 
 /** Reads the text into a new T; when it is accepted, what T then writes must

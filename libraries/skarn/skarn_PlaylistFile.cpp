@@ -1,5 +1,7 @@
 #include <skarn/skarn_PlaylistFile.h>
 
+#include <skarn_text/skarn_Strings.h>
+
 namespace skarn
 {
 namespace
@@ -61,7 +63,7 @@ juce::String readUtf8Line (juce::InputStream& in)
         }
         bytes.writeByte (c);
     }
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getDataSize());
+    return stringFromUtf8OrLatin1 (bytes.getData(), bytes.getDataSize());
 }
 
 juce::String PlaylistFile::resolveLocation (const juce::String& text) const

@@ -10,8 +10,9 @@
 namespace skarn
 {
 /** Reads a line from the stream: up to a line feed, a carriage return (CR LF
-    counting as one break) or a zero byte, decoded as UTF-8, without the
-    break. At the end of the stream the bytes read so far. */
+    counting as one break) or a zero byte, decoded as UTF-8 (a line that is
+    not UTF-8 as Latin-1, one character a byte), without the break. At the
+    end of the stream the bytes read so far. */
 juce::String readUtf8Line (juce::InputStream& in);
 
 class PlaylistFile

@@ -88,6 +88,14 @@ juce::String stringFromUtf8 (const void* bytes, size_t size)
         b += 3;
         size -= 3;
     }
+    return stringFromUtf8OrLatin1 (b, size);
+}
+
+juce::String stringFromUtf8OrLatin1 (const void* bytes, size_t size)
+{
+    auto* b = static_cast<const unsigned char*> (bytes);
+    if (b == nullptr || size == 0)
+        return {};
     const auto* chars = reinterpret_cast<const char*> (b);
     if (size < (size_t) std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString (chars, (int) size))
         return juce::String::fromUTF8 (chars, (int) size);

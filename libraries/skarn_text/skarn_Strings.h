@@ -32,6 +32,13 @@ int tokenizeQuoted (juce::StringArray& tokens, const juce::String& text);
     are not UTF-8 are read one character each (as Latin-1). */
 juce::String stringFromUtf8 (const void* bytes, size_t size);
 
+/** The same for a piece of text rather than a whole file (a line, a field, a
+    database column): a leading byte-order mark is kept as a character. Use it
+    for bytes from outside, which may be anything: the framework's own UTF-8
+    constructors assert on invalid bytes and read past the end of a character
+    cut short. */
+juce::String stringFromUtf8OrLatin1 (const void* bytes, size_t size);
+
 /** A time span of seconds as minutes (at least two digits), ":", seconds (two
     digits), ":", milliseconds (three digits): 187.045 gives "03:07:045". */
 juce::String formatMinutesSeconds (double seconds);

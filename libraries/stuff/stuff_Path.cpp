@@ -1,5 +1,7 @@
 #include <stuff/stuff_Path.h>
 
+#include <skarn_text/skarn_Strings.h>
+
 namespace stuff
 {
 namespace
@@ -80,7 +82,8 @@ juce::String percentDecode (const juce::String& text)
     while (length < bytes.getSize() && data[length] != 0)
         ++length;
 
-    return juce::String::fromUTF8 (data, (int) length);
+    // Escapes may spell any bytes, UTF-8 or not.
+    return skarn::stringFromUtf8OrLatin1 (data, length);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include <tracks_db/tracks_db_SqliteDatabase.h>
 
+#include <skarn_text/skarn_Strings.h>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -337,7 +339,8 @@ juce::String Statement::columnText()
     const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (handle, column));
     if (text == nullptr)
         return {};
-    return juce::String::fromUTF8 (text, sqlite3_column_bytes (handle, column));
+    // A damaged or foreign file may hold any bytes in a text column.
+    return skarn::stringFromUtf8OrLatin1 (text, (size_t) sqlite3_column_bytes (handle, column));
 }
 
 const void* Statement::columnBlob (int& size)

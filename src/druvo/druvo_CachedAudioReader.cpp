@@ -224,7 +224,10 @@ void SharedCachableLoadingThread::removeLocked (Cachable* item)
         items.erase (at);
     if (items.size() * 2 < items.capacity())
         items.shrink_to_fit();
-    if (items.empty())
+    // The deletion when idle is the message loop's job; a process without one
+    // (a command-line tool) keeps the thread until shut-down, as a timer there
+    // would never call back.
+    if (items.empty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (idleMs);
 }
 

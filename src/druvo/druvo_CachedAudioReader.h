@@ -74,7 +74,8 @@ private:
 
 /** The shared thread "SharedCachableLoadingThread". It exists while it has
     work: created by the first add, it deletes itself on the message thread
-    5 s after its list became empty, and is created again by a later add. */
+    5 s after its list became empty, and is created again by a later add. In a
+    process without a message manager it stays until shut-down. */
 class SharedCachableLoadingThread : public juce::DeletedAtShutdown, private juce::Thread, private juce::Timer
 {
 public:

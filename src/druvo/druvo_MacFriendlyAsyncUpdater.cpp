@@ -26,25 +26,27 @@ public:
         return *queue;
     }
 
+    // The timer is started and stopped under the registry lock, so that an
+    // updater added on another thread while the last one goes on the message
+    // thread never finds the timer stopped after it. (The framework calls the
+    // timer without its own lock held, so the drain may take this lock.)
     void add (MacFriendlyAsyncUpdater& u)
     {
-        {
-            const std::lock_guard<std::mutex> lock (registryLock);
-            live[u.serial] = &u;
-        }
-        if (! isTimerRunning())
+        const std::lock_guard<std::mutex> lock (registryLock);
+        live[u.serial] = &u;
+        // The message loop drains the queue. A process without a message
+        // manager (a command-line tool) has no loop to call a timer: there only
+        // dispatchPendingUpdates delivers, and the first updater made once a
+        // message manager exists starts the timer.
+        if (! isTimerRunning() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             startTimer (MacFriendlyAsyncUpdater::periodMs);
     }
 
     void remove (MacFriendlyAsyncUpdater& u)
     {
-        bool empty = false;
-        {
-            const std::lock_guard<std::mutex> lock (registryLock);
-            live.erase (u.serial);
-            empty = live.empty();
-        }
-        if (empty && juce::MessageManager::existsAndIsCurrentThread())
+        const std::lock_guard<std::mutex> lock (registryLock);
+        live.erase (u.serial);
+        if (live.empty() && juce::MessageManager::existsAndIsCurrentThread())
             stopTimer();
     }
 

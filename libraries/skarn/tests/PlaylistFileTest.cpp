@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 struct ReadCase
@@ -80,6 +82,30 @@ TEST (PlaylistFile, NamesAndDurationsFollowTheKind)
         ASSERT_EQ (list.getNumEntries(), 1);
         EXPECT_EQ (list.getEntry (0)["NAME"], juce::String (c.name));
         EXPECT_EQ (list.getEntry (0)["duration"], juce::String (c.duration));
+    }
+}
+
+TEST (PlaylistFile, LinesThatAreNotUtf8ReadAsLatin1)
+{
+    // Plain M3U files are often in the writer's 8-bit code page. Each such line
+    // reads one character a byte (no framework assertion, nothing read past a
+    // character cut short at the end of the file); UTF-8 lines beside them stay UTF-8.
+    tandro::test::TempFolder folder;
+    const struct { const char* bytes; const char* name; const char* location; } cases[] = {
+        { "/m/caf\xe9.mp3\n", "/m/caf\xc3\xa9.mp3", "/m/caf\xc3\xa9.mp3" },
+        { "#EXTM3U\n#EXTINF:3,Bj\xf6rk\n/m/b\xc3\xa9.mp3\n", "Bj\xc3\xb6rk", "/m/b\xc3\xa9.mp3" },
+        { "/m/cut\xe2\x82", "/m/cut\xc3\xa2\xc2\x82", "/m/cut\xc3\xa2\xc2\x82" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = folder.getChildFile ("latin1.m3u");
+        ASSERT_TRUE (file.replaceWithData (c.bytes, std::strlen (c.bytes)));
+        skarn::PlaylistFile list (file);
+        ASSERT_TRUE (list.read());
+        ASSERT_EQ (list.getNumEntries(), 1);
+        EXPECT_EQ (list.getEntry (0)["name"], juce::String (juce::CharPointer_UTF8 (c.name)));
+        EXPECT_EQ (list.getLocation (0), juce::String (juce::CharPointer_UTF8 (c.location)));
     }
 }
 

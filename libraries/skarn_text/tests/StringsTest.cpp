@@ -82,6 +82,28 @@ TEST (SkarnStrings, StringFromUtf8SkipsByteOrderMark)
     EXPECT_EQ (skarn::stringFromUtf8 (latin1, 4), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
 }
 
+TEST (SkarnStrings, StringFromUtf8OrLatin1KeepsTheMarkAndTakesAnyBytes)
+{
+    // Any bytes at all decode without a framework assertion (which fails the
+    // test in a build with assertions on) and without reading past the count.
+    const struct { std::vector<unsigned char> bytes; const char* utf8; } cases[] = {
+        { {}, "" },
+        { { 'a', 'b' }, "ab" },
+        { { 0xef, 0xbb, 0xbf, 'h' }, "\xef\xbb\xbfh" },
+        { { 'h', 0xc3, 0xa9 }, "h\xc3\xa9" },
+        { { 'c', 'a', 'f', 0xe9, '.', 'm', 'p', '3' }, "caf\xc3\xa9.mp3" },
+        { { 'x', 0xe2, 0x82 }, "x\xc3\xa2\xc2\x82" },          // a character cut short at the end
+        { { 0xc3, 'a' }, "\xc3\x83" "a" },                      // a lead byte without its follower
+        { { 0xf8, 0x88, 0x80, 0x80, 0x80 }, "\xc3\xb8\xc2\x88\xc2\x80\xc2\x80\xc2\x80" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (skarn::stringFromUtf8OrLatin1 (c.bytes.data(), c.bytes.size()), juce::String (juce::CharPointer_UTF8 (c.utf8)));
+    }
+    EXPECT_EQ (skarn::stringFromUtf8OrLatin1 (nullptr, 4), juce::String());
+}
+
 
 TEST (SkarnTextLines, PiecesAtEverySeparator)
 {

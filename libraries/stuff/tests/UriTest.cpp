@@ -36,6 +36,9 @@ TEST (PercentEncodingTest, UpperCaseEscapesAndUnreservedCharacters)
     const auto accented = juce::String::fromUTF8 ("caf\xc3\xa9");
     EXPECT_EQ (stuff::percentEncode (accented), "caf%C3%A9");
     EXPECT_EQ (stuff::percentDecode ("caf%C3%A9"), accented);
+    // Escaped bytes that are not UTF-8 read one character each.
+    EXPECT_EQ (stuff::percentDecode ("caf%E9"), accented);
+    EXPECT_EQ (stuff::percentDecode ("x%E2%82"), juce::String::fromUTF8 ("x\xc3\xa2\xc2\x82"));
 }
 
 TEST (PercentEncodingTest, DecodingStopsAtAZeroByte)

@@ -127,6 +127,24 @@ TEST (SqliteStatement, EmptyTextsBlobsAndNaNStoreNull)
     EXPECT_TRUE (std::isnan (query.columnDoubleOrNaN())) << "text";
 }
 
+TEST (SqliteStatement, TextColumnsOfAnyBytesRead)
+{
+    // A damaged or foreign file may hold bytes that are not UTF-8 in a text
+    // column: they read one character each, without a framework assertion and
+    // without reading past a character cut short; UTF-8 (a mark too) reads as it is.
+    OpenDatabase o;
+    Statement query (o.db, "SELECT 0, CAST(x'636166e9' AS TEXT), CAST(x'78e282' AS TEXT), CAST(x'efbbbf61' AS TEXT), "
+                           "CAST(x'63c3a9' AS TEXT);");
+    ASSERT_TRUE (o.db.prepare (query));
+    ASSERT_TRUE (query.step());
+    const char* expected[] = { "caf\xc3\xa9", "x\xc3\xa2\xc2\x82", "\xef\xbb\xbf" "a", "c\xc3\xa9" };
+    for (const auto& e : expected)
+    {
+        TANDRO_TRACE_ROW (expected, e);
+        EXPECT_EQ (query.columnText(), juce::String (juce::CharPointer_UTF8 (e)));
+    }
+}
+
 TEST (SqliteStatement, StepResults)
 {
     OpenDatabase o;

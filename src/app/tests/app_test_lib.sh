@@ -16,19 +16,33 @@ trap 'rm -rf "$home"' EXIT
 
 fail() { echo "FAILED: $*"; exit 1; }
 
+# wait_until seconds command...: runs the command every 0.1 s until it
+# succeeds; false when it has not within the seconds. The bounds are
+# generous: the checked build (under the sanitizers) starts, answers and
+# quits several times slower than the Release build, and a passing run
+# never waits for the bound.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # window_id: the id of the program's main window, empty when there is none.
 # The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
 # a message box of the program has the bare name.
 window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
 window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
 
+has_no_window() { [ -z "$(window_id)" ]; }
+
+has_window_or_ended() {   # pid: true once the main window is there or the program ended
+  [ -n "$(window_id)" ] || ! kill -0 "$1" 2>/dev/null
+}
+
 wait_for_window() {   # pid
-  for _ in $(seq 1 150); do
-    [ -n "$(window_id)" ] && return 0
-    kill -0 "$1" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  wait_until 120 has_window_or_ended "$1" && [ -n "$(window_id)" ]
 }
 
 # geometry: "x y width height" of the main window.
@@ -36,18 +50,17 @@ geometry() {
   timeout 10 xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
+has_geometry() { [ "$(geometry)" = "$1" ]; }
+
 wait_for_geometry() {   # "x y width height": polls until the main window has it
-  for _ in $(seq 1 100); do
-    [ "$(geometry)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until 60 has_geometry "$1"
 }
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }   # pid
 
 quit_program() {     # pid: SIGTERM, then the exit code must be 0
   kill -TERM "$1" 2>/dev/null
-  for _ in $(seq 1 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$1" 2>/dev/null; then kill -KILL "$1"; fail "program did not quit on SIGTERM"; fi
+  if ! wait_until 120 has_ended "$1"; then kill -KILL "$1"; fail "program did not quit on SIGTERM"; fi
   wait "$1"
   local rc=$?
   [ "$rc" = 0 ] || fail "exit code $rc"

@@ -78,8 +78,7 @@ quit_program "$first"
 for round in 1 2 3; do
   # The X server drops an ended program's window a moment after the program
   # exits: wait until the last one is gone, so that only this start counts.
-  for _ in $(seq 1 100); do [ -z "$(window_id)" ] && break; sleep 0.1; done
-  [ -z "$(window_id)" ] || fail "a window of an earlier start stayed ($round)"
+  wait_until 60 has_no_window || fail "a window of an earlier start stayed ($round)"
   "$app" >"$home/early.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 2500); do
@@ -89,8 +88,7 @@ for round in 1 2 3; do
   done
   [ -z "$(window_id)" ] || fail "the window was already there ($round)"
   kill -TERM "$pid"
-  for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "no quit after an early SIGTERM ($round)"; }
+  wait_until 120 has_ended "$pid" || { kill -KILL "$pid"; fail "no quit after an early SIGTERM ($round)"; }
   wait "$pid"
   rc=$?
   [ "$rc" = 0 ] || { cat "$home/early.log"; fail "early SIGTERM ($round): exit code $rc"; }

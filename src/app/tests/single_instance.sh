@@ -7,12 +7,15 @@ source "$(dirname "$0")/app_test_lib.sh"
 first=$!
 wait_for_window "$first" || { cat "$home/first.log"; fail "no main window"; }
 
-timeout 20 "$app" "some collection.tdb" >"$home/second.log" 2>&1
+timeout 120 "$app" "some collection.tdb" >"$home/second.log" 2>&1
 rc=$?
 [ "$rc" = 0 ] || { cat "$home/second.log"; fail "second start ended with $rc"; }
 
-for _ in $(seq 1 50); do grep -q "Another instance started" "$home/first.log" && break; sleep 0.1; done
-grep -q "Another instance started" "$home/first.log" || { cat "$home/first.log"; fail "first instance did not hear the second"; }
+# The second start ends once the first one has the command line; the first
+# one logs it when its message thread comes to it, which may be a while after
+# that when its own start-up is still running (under the sanitizers).
+wait_until 120 grep -q "Another instance started" "$home/first.log" \
+  || { cat "$home/first.log"; fail "first instance did not hear the second"; }
 [ "$(window_count)" = 1 ] || fail "expected one main window, found $(window_count)"
 kill -0 "$first" 2>/dev/null || fail "first instance ended"
 

@@ -46,8 +46,8 @@ start="$home/start"
 mkdir -p "$start/coll"
 cd "$start"
 run_once "$home/trace1.txt" "coll/Party.tandrodb"
-for _ in $(seq 1 50); do [ "$(window_count)" -ge 1 ] && xwininfo -root -tree | grep -q '"Party - Tandro DJ Kv 2.3.0' && break; sleep 0.1; done
-xwininfo -root -tree | grep -q '"Party - Tandro DJ Kv 2.3.0' || fail "title: $(xwininfo -root -tree | grep 'Tandro DJ Kv' | head -1)"
+has_party_title() { timeout 10 xwininfo -root -tree | grep -q '"Party - Tandro DJ Kv 2.3.0'; }
+wait_until 60 has_party_title || fail "title: $(xwininfo -root -tree | grep 'Tandro DJ Kv' | head -1)"
 grep -q "repository to edit: $start/coll/Party.tandrodb" "$home/trace1.txt" || fail "no absolute path in the first instance"
 [ -f "$start/coll/Party.tandrodb" ] || fail "the collection was not created"
 
@@ -58,8 +58,7 @@ mkdir -p "$other"
 rc=$?
 [ "$rc" = 0 ] || { cat "$home/second.log"; fail "second instance exit code $rc"; }
 grep -q "repository to edit: $other/coll/Party.tandrodb" "$home/trace-second.txt" || fail "second instance: no absolute path"
-for _ in $(seq 1 50); do grep -q "handed over: .*$other/coll/Party.tandrodb" "$home/trace1.txt" && break; sleep 0.1; done
-grep -q "handed over: .*$other/coll/Party.tandrodb" "$home/trace1.txt" || fail "running instance did not get the absolute path"
+wait_until 120 grep -q "handed over: .*$other/coll/Party.tandrodb" "$home/trace1.txt" || fail "running instance did not get the absolute path"
 
 quit_program "$pid"
 diff <(expected 1) <(steps_of "$home/trace1.txt") || fail "first run: steps out of order"

@@ -32,8 +32,7 @@ with Server(("127.0.0.1", 0), Handler) as server:
     server.serve_forever()
 PY
   server=$!
-  for _ in $(seq 1 50); do [ -s "$2" ] && break; sleep 0.1; done
-  [ -s "$2" ] || fail "test server did not start"
+  wait_until 60 test -s "$2" || fail "test server did not start"
 }
 
 write_url() {
@@ -60,7 +59,7 @@ write_url "http://127.0.0.1:$(cat "$home/port1")/request.php"
 "$app" >"$home/run1.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run1.log"; fail "no main window"; }
-for _ in $(seq 1 50); do [ -s "$home/requests1" ] && break; sleep 0.1; done
+wait_until 60 test -s "$home/requests1"
 quit_program "$pid"
 kill "$server" 2>/dev/null
 [ "$(cat "$home/requests1")" = "/request.php action=version&applicationId=TANDRO-DJ_KV&version=2.3.0.3" ] \
@@ -72,8 +71,7 @@ write_url "http://127.0.0.1:$(cat "$home/port2")/request.php"
 "$app" >"$home/run2.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
-for _ in $(seq 1 50); do [ -s "$home/requests2" ] && break; sleep 0.1; done
-[ -s "$home/requests2" ] || fail "no request made"
+wait_until 60 test -s "$home/requests2" || fail "no request made"
 start=$(date +%s)
 quit_program "$pid"
 [ $(( $(date +%s) - start )) -lt 5 ] || fail "quitting waited for the request"

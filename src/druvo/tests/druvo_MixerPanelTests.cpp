@@ -14,6 +14,7 @@
 #include <druvo/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
+#include <maquillage/maquillage_GuiActionManager.h>
 #include <services/services_Services.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 
@@ -91,6 +92,11 @@ struct MixerPanelFixture : ::testing::Test
     ~MixerPanelFixture() override
     {
         panel.reset();
+        // A layout with scripts made the program's script engine, which listens
+        // to this fixture's control centre: it goes before the centre, with
+        // the layout's components that it listens to.
+        layout.clearLayout (true, true, true);
+        maquillage::GuiActionManager::deleteInstance();
         mixer.releaseResources();
         centre.setRootTarget (nullptr);
         centre.removeStateChangeListener (&states);
