@@ -30,7 +30,9 @@ std::unique_ptr<lube::CommandResult> ShowInExplorerCommand::execute()
     if (! file.existsAsFile())
         return lube::Status::failure (16, "The file " + file.getFullPathName() + " does not exist");
 
-    const auto uri = juce::URL (file).toString (false);
+    // dbus-send splits an array's text at every comma, and the framework's
+    // URL keeps commas as they are: escaped, the file stays one item.
+    const auto uri = juce::URL (file).toString (false).replace (",", "%2C");
     const bool shown = launch ({ "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
                                  "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
                                  "array:string:" + uri, "string:" });

@@ -39,10 +39,11 @@ public:
 
     bool isEmpty() const { return target.getMenu().getNumItems() == 0; }
     lube::CommandPopupMenu& getTop() noexcept { return top; }
-
-private:
+    /** Emits the waiting separator: before an entry that another part adds
+        to the menu directly. */
     void flushSeparator();
 
+private:
     lube::CommandPopupMenu& top;
     lube::CommandPopupMenu& target;
     bool pendingSeparator = false;

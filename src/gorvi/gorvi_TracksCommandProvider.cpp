@@ -7,7 +7,6 @@
 #include <druvo/druvo_CommandFactories.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
-#include <stuff/stuff_ShowInExplorerCommand.h>
 #include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -220,14 +219,10 @@ public:
 
     void explorer()
     {
-        if (! summary.isSingle())
+        if (! summary.isSingle() || trackAt (*summary.rows, 0) == nullptr)
             return;
-        auto* track = trackAt (*summary.rows, 0);
-        if (track == nullptr)
-            return;
-        menu.add (tr ("Show in Explorer"),
-                  std::make_unique<files::ShowInExplorerCommand> (juce::File::createFileWithoutCheckingPath (track->getFilePath())),
-                  summary.isPresent());
+        menu.flushSeparator();
+        tracks::addShowInExplorerCommand (popup, sel, summary.isPresent());
     }
 
     void missing (const char* several)

@@ -24,6 +24,8 @@ public:
 
     juce::String getText() const { return text; }
     int32_t getItemId() const noexcept { return itemId; }
+    /** The command the entry runs. */
+    Command& getWrappedCommand() const noexcept { return *command; }
 
 private:
     juce::String text;

@@ -2,7 +2,8 @@
 // through a node of the imports repository (one file on the calling thread,
 // more under the "File Import" window), become collection tracks at the
 // destination, and the import node goes unless it is kept. Broken and
-// non-audio files are refused with a status that names them.
+// non-audio files are refused with a status that names them. The import that
+// sets a track type marks exactly the rows it added.
 
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -11,7 +12,9 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_ImportTracks.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackTypeCommands.h>
 
+#include "../../../tests/support/CaseTable.h"
 #include "../../../tests/support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -212,4 +215,36 @@ TEST_F (ImportCommandsFixture, ARoutedImportThatFailsFirstTransfersNothing)
     EXPECT_EQ (music().getSize().get(), before + 1);
     EXPECT_EQ (prepared->getSize().get(), listBefore + 1);
     EXPECT_EQ (routed.getTransferredIds().getIds().size(), 1u);
+}
+
+TEST_F (ImportCommandsFixture, ImportingFilesWithATrackTypeMarksExactlyTheImportedRows)
+{
+    ASSERT_NE (collection, nullptr);
+    // The type is set by the property's name, which the program's start-up registers.
+    tracks::registerTrackPropertyNames();
+    stuff::ImportFilesRowsCommand first (collection->getMusicUri(), { writeWav (folder.getChildFile ("old.wav")).getFullPathName() }, false);
+    ASSERT_TRUE (lube::succeeded (first.execute().get()));
+    const auto old = first.getAddedIds().getId (0);
+    const auto isSample = [this] (lube::Id id) { return music().getRowById (id)->getValue (lube::Id (p::isSample)).getLogic(); };
+    const bool oldWasSample = isSample (old);
+
+    const struct { const char* name; bool sample; } cases[] = { { "samples", true }, { "tracks", false } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto crate = folder.getChildFile (juce::String ("crate-") + c.name);
+        const auto loose = writeWav (folder.getChildFile (juce::String ("loose-") + c.name + ".wav"));
+        writeWav (crate.getChildFile ("inner.wav"));
+        crate.getChildFile ("notes.txt").replaceWithText ("no track");
+        const auto before = music().getSize().get();
+
+        tracks::ImportFilesAndSetTrackTypesCommand import (collection->getMusicUri(), { loose.getFullPathName(), crate.getFullPathName() }, c.sample);
+        const auto status = import.execute();
+        ASSERT_TRUE (lube::succeeded (status.get())) << messageOf (*status);
+        EXPECT_EQ (music().getSize().get(), before + 2);
+        ASSERT_EQ (import.getAddedIds().getNumIds(), 2);
+        for (const auto& id : import.getAddedIds().getIds())
+            EXPECT_EQ (isSample (id), c.sample);
+        EXPECT_EQ (isSample (old), oldWasSample);
+    }
 }

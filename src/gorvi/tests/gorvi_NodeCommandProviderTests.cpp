@@ -22,7 +22,11 @@
 #include "MenuText.h"
 #include "TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -200,6 +204,18 @@ TEST_F (NodeProviderTest, DropsOntoCollectionNodesBuildTheRulesCommands)
         { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Music").get(), 16, "import" },
         { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Playlists/List").get(), 16, "routed-import" },
         { stuff::Uri ("file-tracks:///home/u/Music"), node ("/Music/AllVideos").get(), 16, "import-files-and-set-tracks-type" },
+        // every kind's other branch: a node copied into a folder or as rows
+        // into a list, rows of a library copied, a node onto the type nodes
+        { db ("/SampleBanks/Kicks"), node ("/Playlists/Sets").get(), 16, "export-node" },
+        { db ("/SampleBanks/Kicks"), node ("/Playlists/List").get(), 16, "transfer" },
+        { stuff::Uri ("itunes-tracks:///Library"), node ("/Playlists/Sets").get(), 16, "routed-export-node" },
+        { stuff::Uri ("itunes-tracks:///Library"), node ("/Playlists/List").get(), 16, "routed-transfer" },
+        { rowsOf (stuff::Uri ("itunes-tracks:///Playlists/Mix")), node ("/Music").get(), 16, "transfer" },
+        { rowsOf (stuff::Uri ("file-tracks:///home/u/Music")), node ("/Music").get(), 16, "transfer" },
+        { rowsOf (stuff::Uri ("file-tracks:///home/u/Music")), prepare.get(), 16, "routed-transfer" },
+        { rowsOf (stuff::Uri ("file-tracks:///home/u/Music")), node ("/Music/AllSamples").get(), 16, "import-and-set-tracks-type" },
+        { db ("/Music"), node ("/Music/AllSamples").get(), 16, "" },
+        { stuff::Uri ("itunes-tracks:///Library"), node ("/Music/AllMusic").get(), 16, "import-and-set-tracks-type" },
     };
     for (const auto& c : cases)
     {
@@ -391,6 +407,40 @@ TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)
         EXPECT_EQ (provider->canDrop (c.target, c.files), command != nullptr);
         EXPECT_EQ (command != nullptr ? command->getName() : juce::String(), juce::String (c.command));
     }
+}
+
+TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExist)
+{
+    // A short tone: a file the collection's import takes.
+    const auto kept = env->getChildFile ("music/kept.wav");
+    kept.getParentDirectory().createDirectory();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (kept), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> buffer (1, 4410);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    const auto file = env->getChildFile ("lists/Mixed.m3u");
+    ASSERT_TRUE (file.create().wasOk());
+    ASSERT_TRUE (file.replaceWithText ("#EXTM3U\n#EXTINF:1,kept\n" + kept.getFullPathName() + "\n#EXTINF:broken\nhttp://radio:8000/stream\n"
+                                       + env->getChildFile ("music/missing.mp3").getFullPathName() + "\n\n"));
+
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return file; });
+    auto status = tracks::ImportPlaylistCommand (db ("/Playlists/")).execute();
+    tracks::setPlaylistFileChooser (nullptr);
+    stuff::NodeCommandProvider::setInstance (nullptr);
+
+    ASSERT_NE (status, nullptr);
+    EXPECT_EQ (status->getCode(), 0) << dynamic_cast<lube::Status*> (status.get())->getMessage();
+    auto mixed = node ("/Playlists/Mixed");
+    ASSERT_NE (mixed, nullptr);
+    ASSERT_EQ (mixed->getRows()->getSize().get(), 1);
+    EXPECT_EQ (static_cast<tracks::Track*> (mixed->getRows()->getRow (lube::Index (0)).get())->getFilePath(), kept.getFullPathName());
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 1);
 }
 
 TEST_F (NodeProviderTest, KindNamesFollowThePrefixTable)

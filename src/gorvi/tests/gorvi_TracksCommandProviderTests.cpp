@@ -6,6 +6,7 @@
 #include <druvo/druvo_AnalysisTaskOwner.h>
 #include <druvo/druvo_CommandFactories.h>
 #include <lube/lube_Library.h>
+#include <lube/types/lube_PrettyBoolType.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackCommands.h>
@@ -109,17 +110,28 @@ protected:
         return gorvi_menu_text::linesOf (menu.getMenu());
     }
 
-    /** The first lines of the menu of one present track: the two loads and
-        the two samplers' pads. */
-    static juce::StringArray loadAndPadLines()
+    /** The first lines of the menu of one track: the two loads and the two
+        samplers' pads, all enabled for a present track. */
+    static juce::StringArray loadAndPadLines (bool load = true, bool pads = true)
     {
-        juce::StringArray lines { "Load in Player A", "Load in Player B" };
+        const juce::String loadMark (load ? "" : "(x) "), padMark (pads ? "" : "(x) ");
+        juce::StringArray lines { loadMark + "Load in Player A", loadMark + "Load in Player B" };
         for (auto* sampler : { "Load to Sampler C >", "Load to Sampler D >" })
         {
             lines.add (sampler);
             for (int pad = 1; pad <= 8; ++pad)
-                lines.add ("  Pad " + juce::String (pad));
+                lines.add ("  " + padMark + "Pad " + juce::String (pad));
         }
+        return lines;
+    }
+
+    /** The "Analyze" sub-menu. */
+    static juce::StringArray analyzeLines (bool enabled)
+    {
+        const juce::String mark (enabled ? "" : "(x) ");
+        juce::StringArray lines { "Analyze >" };
+        for (auto* entry : { "Analyze All", "Analyze Beatgrid/BPM only", "Analyze Gain only", "Analyze Peak only" })
+            lines.add ("  " + mark + entry);
         return lines;
     }
 
@@ -156,11 +168,32 @@ protected:
     /** The rows at the positions of the list, as a selection of its node. */
     stuff::Uri listSelection (const juce::String& list, std::initializer_list<int> positions) const
     {
-        auto n = stuff::RepositoryRegistry::getNode (db (list));
+        return listSelection (db (list), positions);
+    }
+    stuff::Uri listSelection (const stuff::Uri& list, std::initializer_list<int> positions) const
+    {
+        auto n = stuff::RepositoryRegistry::getNode (list);
         lube::IdSelection chosen;
         for (int i : positions)
             chosen.add (n->getRows()->getRow (lube::Index (i))->getId());
         return stuff::makeIdSelectionUri (n->getUri(), chosen);
+    }
+
+    /** The command behind the entry, null when it has none. */
+    static lube::Command* entryCommand (lube::CommandPopupMenu& menu, const juce::String& text)
+    {
+        const int id = gorvi_menu_text::idOf (menu.getMenu(), text);
+        for (int i = 0; i < menu.getNumCommands(); ++i)
+            if (id != 0 && menu.getCommand (i)->getItemId() == id)
+                return &menu.getCommand (i)->getWrappedCommand();
+        return nullptr;
+    }
+
+    /** The name of the command behind the entry, "" when it has none. */
+    static juce::String commandOf (lube::CommandPopupMenu& menu, const juce::String& text)
+    {
+        auto* command = entryCommand (menu, text);
+        return command != nullptr ? command->getName() : juce::String();
     }
 
     int execute (const juce::String& sql) const
@@ -231,16 +264,6 @@ protected:
         for (int i : which)
             chosen.add (itunesIds[(size_t) i]);
         return stuff::makeIdSelectionUri (libraryUri, chosen);
-    }
-
-    /** The name of the command behind the entry, "" when it has none. */
-    static juce::String commandOf (lube::CommandPopupMenu& menu, const juce::String& text)
-    {
-        const int id = gorvi_menu_text::idOf (menu.getMenu(), text);
-        for (int i = 0; i < menu.getNumCommands(); ++i)
-            if (id != 0 && menu.getCommand (i)->getItemId() == id)
-                return menu.getCommand (i)->getName();
-        return {};
     }
 
     core::Ref<stuff::Repository> itunes;
@@ -477,6 +500,151 @@ TEST_F (TrackMenuTest, EveryProvidersMenuFollowsTheSelectionTheFileAutoplayAndAn
         EXPECT_EQ (stateOf (lines, "List"), "on");
         EXPECT_EQ (stateOf (lines, "Bank"), "on");
     }
+}
+
+TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay)
+{
+    const auto prepare = collection->getPrepareListUri(), autoplay = collection->getAutoPlayListUri();
+    // Tracks a (present) and c (missing) in both lists, in that order.
+    for (auto& list : { prepare, autoplay })
+    {
+        ASSERT_TRUE (lube::succeeded (stuff::ExportRowsCommand (selection ({ 0, 2 }), list).execute().get()));
+        ASSERT_EQ (stuff::RepositoryRegistry::getNode (list)->getRows()->getSize().get(), 2);
+    }
+    const auto lines = [] (std::initializer_list<juce::StringArray> parts) {
+        juce::StringArray all;
+        for (auto& part : parts)
+            all.addArray (part);
+        return all;
+    };
+    const juce::StringArray lists { "(x) Add to Playlist >", "(x) Add to Sample Bank >", "(x) Add to New Sample Bank", "(x) Add to New Playlist" };
+
+    const struct { const char* name; stuff::Uri list; std::initializer_list<int> rows; bool busy; bool sample; juce::StringArray expected; } cases[] = {
+        { "prepare, one present track", prepare, { 0 }, false, false,
+          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Sample", "-",
+                   "Show in Explorer", "(x) Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+        { "prepare, one sample", prepare, { 0 }, true, true,
+          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Track", "-",
+                   "Show in Explorer", "(x) Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+        { "prepare, one missing track", prepare, { 1 }, false, false,
+          lines ({ loadAndPadLines (false, false), { "-" }, analyzeLines (false), { "(x) Reload Tags", "-" }, lists,
+                   { "(x) Add to Autoplay", "-", "Set as Sample", "-", "(x) Show in Explorer", "(x) Relocate", "-", "Remove from Prepare",
+                     "Remove from Collection", "-", "Reset Played State" } }) },
+        { "prepare, two tracks", prepare, { 0, 1 }, true, false,
+          lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Samples", "Set as Tracks", "-",
+                   "(x) Resolve Missing Tracks...", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+        { "autoplay, one present track", autoplay, { 0 }, false, false,
+          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
+                   { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
+                     "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
+        { "autoplay busy, one present track", autoplay, { 0 }, true, false,
+          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
+                   { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
+                     "(x) Autoplay" } }) },
+        { "autoplay, one missing track", autoplay, { 1 }, false, false,
+          lines ({ loadAndPadLines (false, false), { "-" }, analyzeLines (false), { "(x) Reload Tags", "-", "(x) Show in Explorer", "-" }, lists,
+                   { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "(x) Duplicate", "-",
+                     "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
+        // No explorer entry for two tracks: its separators collapse into one.
+        { "autoplay, two tracks", autoplay, { 0, 1 }, false, false,
+          lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists,
+                   { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Samples", "Set as Tracks", "-", "Reset Played State",
+                     "Duplicate", "-", "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        busy = c.busy;
+        collection->getMusicRows()->getRowById (ids[0])->setValue (lube::Id (tracks::property::isSample), lube::Value::of<lube::PrettyBoolType> (c.sample));
+        EXPECT_EQ (menuOf (listSelection (c.list, c.rows)), c.expected);
+    }
+}
+
+TEST_F (TrackMenuTest, OnlyTheCollectionsRemoveEntryCarriesTheRightButton)
+{
+    ASSERT_NE (make ("/Playlists/", "List", false), nullptr);
+    fill ("/Playlists/List", { 0, 1 });
+    const auto prepare = collection->getPrepareListUri();
+    ASSERT_TRUE (lube::succeeded (stuff::ExportRowsCommand (selection ({ 0, 1 }), prepare).execute().get()));
+
+    const struct { const char* name; stuff::Uri uri; const char* command; int modifiers; } cases[] = {
+        // The removal asks unless Ctrl is held when the entry is chosen.
+        { "collection", selection ({ 0 }), "remove-player-track", juce::ModifierKeys::rightButtonModifier },
+        { "playlist", listSelection ("/Playlists/List", { 0, 1 }), "remove-references", 0 },
+        { "prepare", listSelection (prepare, { 1 }), "remove-references", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        lube::CommandPopupMenu menu;
+        stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, c.uri);
+        auto* command = entryCommand (menu, "Remove from Collection");
+        ASSERT_NE (command, nullptr);
+        EXPECT_EQ (command->getName(), juce::String (c.command));
+        juce::ModifierKeys modifiers;
+        if (auto* tracksRemoval = dynamic_cast<gorvi::RemoveTracksCommand*> (command))
+            modifiers = tracksRemoval->getModifiers();
+        if (auto* references = dynamic_cast<tracks::RemoveReferenceTracksCommand*> (command))
+            modifiers = references->getModifiers();
+        EXPECT_EQ (modifiers.getRawFlags(), c.modifiers);
+    }
+}
+
+TEST_F (TrackMenuTest, DeleteInASmartPlaylistRemovesTheListedTracksFromTheCollectionAfterItsQuestion)
+{
+    auto hot = make ("/Smartlists/", "Hot", false);
+    ASSERT_NE (hot, nullptr);
+    ASSERT_EQ (execute ("CREATE TEMP VIEW SmartPlaylistView_" + juce::String ((int) hot->getId().get()) + " AS SELECT id FROM Music ORDER BY id;"), 1);
+    juce::StringArray asked;
+    int answer = 1;
+    stuff::setQuestionFunction ([&] (auto&, const juce::String& text, auto&) { asked.add (text); return answer; });
+    auto provider = stuff::RowsCommandProvider::getInstance();
+
+    // Refused: nothing leaves the collection.
+    auto command = provider->createRemoveCommand (listSelection ("/Smartlists/Hot", { 1 }), juce::ModifierKeys());
+    ASSERT_NE (command, nullptr);
+    EXPECT_EQ (command->getName(), "remove-references");
+    EXPECT_EQ (static_cast<lube::Status*> (command->execute().get())->getMessage(), "Aborted");
+    ASSERT_EQ (asked.size(), 1);
+    EXPECT_TRUE (asked[0].startsWith ("Are you sure you want to remove the selected tracks?"));
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+
+    // Accepted: the collection track of the row goes.
+    answer = 0;
+    EXPECT_TRUE (lube::succeeded (provider->createRemoveCommand (listSelection ("/Smartlists/Hot", { 1 }), juce::ModifierKeys())->execute().get()));
+    EXPECT_EQ (asked.size(), 2);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 2);
+    EXPECT_EQ (collection->getMusicRows()->getRowById (ids[1]), nullptr);
+
+    // Ctrl with Delete: at once.
+    provider->createRemoveCommand (listSelection ("/Smartlists/Hot", { 0 }), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))->execute();
+    EXPECT_EQ (asked.size(), 2);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 1);
+    EXPECT_EQ (collection->getMusicRows()->getRowById (ids[0]), nullptr);
+}
+
+TEST_F (TrackMenuTest, ResettingThePlayedStateClearsThePlayedMarkOfTheSelectedRowsOnly)
+{
+    // The prepare list marks its rows played as their tracks load into a deck.
+    constexpr int played = 9;
+    const auto prepare = collection->getPrepareListUri();
+    ASSERT_TRUE (lube::succeeded (stuff::ExportRowsCommand (selection ({ 0, 1 }), prepare).execute().get()));
+    auto rows = stuff::RepositoryRegistry::getNode (prepare)->getRows();
+    const auto rowTrack = [&] (int i) { return dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (i)).get()); };
+    for (int i : { 0, 1 })
+    {
+        ASSERT_NE (rowTrack (i), nullptr);
+        rowTrack (i)->addStatusItem (played);
+    }
+
+    EXPECT_EQ (gorvi::ResetPlayedStatusCommand (listSelection (prepare, { 0 })).execute()->getCode(), 0);
+    EXPECT_FALSE (rowTrack (0)->getStatus().contains (played));
+    EXPECT_TRUE (rowTrack (1)->getStatus().contains (played));
+
+    // No rows: code 11.
+    EXPECT_EQ (gorvi::ResetPlayedStatusCommand (stuff::makeIdSelectionUri (musicNodeUri(), lube::IdSelection())).execute()->getCode(), 11);
 }
 
 TEST_F (TrackMenuTest, TheMissingTestKeepsTheTracksMissingStatusInStep)
