@@ -1,5 +1,6 @@
 #include <lube/types/lube_AtomicStringType.h>
 #include <lube/types/lube_CaseInsensitiveStringType.h>
+#include <lube/types/lube_Int32Type.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_LimitedTextType.h>
 #include <lube/types/lube_TextType.h>
@@ -30,6 +31,35 @@ TEST (StringTypes, CleaningOnStoreAndAssign)
 
     Value text (lube::TypeTag<lube::TextType>(), juce::String (" a\nb "));
     EXPECT_EQ (text.get<lube::TextType>(), " a\nb ");
+}
+
+TEST (StringTypes, TheTextLivesInTheCellAndCopiesShareItsCharacters)
+{
+    // Copies, assignments, swaps and parsing keep the characters shared or
+    // replace them, and every value frees what it held (the checked build's
+    // leak check sees any text left over).
+    const juce::String text ("shared text");
+    Value a (lube::TypeTag<lube::LimitedInsensitiveStringType>(), text);
+    ASSERT_TRUE (a.getData().isPointer());
+    const auto* characters = text.getCharPointer().getAddress();
+    EXPECT_EQ (a.get<lube::LimitedInsensitiveStringType>().getCharPointer().getAddress(), characters);
+    Value b (a);
+    EXPECT_EQ (b.get<lube::LimitedInsensitiveStringType>().getCharPointer().getAddress(), characters);
+    Value c ("other");
+    c = a;
+    EXPECT_EQ (c.get<lube::LimitedInsensitiveStringType>().getCharPointer().getAddress(), characters);
+    c.set<lube::LimitedInsensitiveStringType> (juce::String ("changed"));
+    EXPECT_EQ (c.get<lube::LimitedInsensitiveStringType>(), "changed");
+    EXPECT_EQ (a.get<lube::LimitedInsensitiveStringType>(), "shared text");
+    c.swap (b);
+    EXPECT_EQ (c.get<lube::LimitedInsensitiveStringType>(), "shared text");
+    EXPECT_EQ (b.get<lube::LimitedInsensitiveStringType>(), "changed");
+    EXPECT_TRUE (b.parseText ("\"parsed\""));
+    EXPECT_EQ (b.get<lube::LimitedInsensitiveStringType>(), "parsed");
+    b.set<lube::Int32Type> (3);
+    EXPECT_TRUE (b.is<lube::Int32Type>());
+    b.set<lube::StringType> (juce::String ("back"));
+    EXPECT_EQ (b.serialize(), "back");
 }
 
 TEST (StringTypes, Order)

@@ -56,7 +56,7 @@ bool StringType::parse (Data& data, TokenStream& stream) const
     if (auto* p = pointer (data))
         *p = text;
     else
-        data.setPointer (new juce::String (text));
+        place (data, text);
     return true;
 }
 
