@@ -956,6 +956,8 @@ void CollectionTracks::attach()
 {
     quiet = true;
     auto& table = database->getTracksTable();
+    // Equal texts of the tracks share one storage.
+    sqlite_wrapper::SharedTexts texts;
     if (table.select())
     {
         for (;;)

@@ -339,8 +339,76 @@ juce::String Statement::columnText()
     const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (handle, column));
     if (text == nullptr)
         return {};
+    const int size = sqlite3_column_bytes (handle, column);
+    if (auto* shared = SharedTexts::current())
+        return shared->get (text, size);
     // A damaged or foreign file may hold any bytes in a text column.
-    return skarn::stringFromUtf8OrLatin1 (text, (size_t) sqlite3_column_bytes (handle, column));
+    return skarn::stringFromUtf8OrLatin1 (text, (size_t) size);
+}
+
+//==============================================================================
+namespace
+{
+thread_local SharedTexts* sharedTexts = nullptr;
+
+uint64_t hashOfBytes (const char* bytes, size_t size) noexcept
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ (uint8_t) bytes[i]) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
+}
+
+SharedTexts::SharedTexts() : previous (sharedTexts)
+{
+    sharedTexts = this;
+}
+
+SharedTexts::~SharedTexts()
+{
+    sharedTexts = previous;
+}
+
+SharedTexts* SharedTexts::current() noexcept
+{
+    return sharedTexts;
+}
+
+juce::String SharedTexts::get (const char* bytes, int size)
+{
+    if (size <= 0)
+        return {};
+    const auto length = (size_t) size;
+    const auto hash = hashOfBytes (bytes, length);
+    if ((entries.size() + 1) * 2 > slots.size())
+    {
+        // At most half full.
+        slots.assign (juce::jmax<size_t> (1024, slots.size() * 2), 0);
+        const auto mask = slots.size() - 1;
+        for (uint32_t e = 0; e < (uint32_t) entries.size(); ++e)
+        {
+            auto i = (size_t) entries[e].hash & mask;
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = e + 1;
+        }
+    }
+    const auto mask = slots.size() - 1;
+    auto i = (size_t) hash & mask;
+    for (; slots[i] != 0; i = (i + 1) & mask)
+    {
+        const auto& entry = entries[slots[i] - 1];
+        if (entry.hash != hash)
+            continue;
+        const auto* text = entry.text.toRawUTF8();
+        if (std::strlen (text) == length && std::memcmp (text, bytes, length) == 0)
+            return entry.text;
+    }
+    auto text = skarn::stringFromUtf8OrLatin1 (bytes, length);
+    slots[i] = (uint32_t) entries.size() + 1;
+    entries.push_back ({ text, hash });
+    return text;
 }
 
 const void* Statement::columnBlob (int& size)

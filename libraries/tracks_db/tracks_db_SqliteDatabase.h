@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -99,6 +100,36 @@ private:
     int retryLimitMs = 5000;
 
     JUCE_DECLARE_NON_COPYABLE (Database)
+};
+
+/** While one exists on a thread, Statement::columnText on that thread gives
+    equal texts one shared storage: a table read whole (a collection's
+    tracks) holds each distinct text once, and whoever reads its values finds
+    equal texts by their storage. No text is made and dropped again for
+    that. */
+class SharedTexts
+{
+public:
+    SharedTexts();
+    ~SharedTexts();
+
+    /** The text of the UTF-8 bytes, made when these bytes come first. */
+    juce::String get (const char* bytes, int size);
+
+    /** The one of the calling thread; null when none. */
+    static SharedTexts* current() noexcept;
+
+private:
+    struct Entry
+    {
+        juce::String text;
+        uint64_t hash;
+    };
+    std::vector<Entry> entries;
+    std::vector<uint32_t> slots; // entry + 1, 0 when free
+    SharedTexts* previous;
+
+    JUCE_DECLARE_NON_COPYABLE (SharedTexts)
 };
 
 /** One SQL statement on a database. Binds and column reads share one running

@@ -12,6 +12,9 @@
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 #include <sqlite3.h>
 
 #include <map>
@@ -177,6 +180,31 @@ TEST_F (CollectionTracksFixture, HotCuesAndStatusesSurviveReopening)
     EXPECT_EQ (track->getAnalysisStatusKind(), AnalysisStatus::existing);
     EXPECT_EQ (rows->getRecordUpdateThread().getNumPending(), 0) << "reading queues nothing";
     EXPECT_EQ (rows->getRecordUpdateThread().getNumStatements(), 0);
+}
+
+TEST_F (CollectionTracksFixture, EqualTextsReadFromTheFileShareTheirStorage)
+{
+    {
+        auto collection = open();
+        auto* rows = rowsOf (*collection);
+        insert (*rows, "/music/a.mp3", "Artist");
+        insert (*rows, "/music/b.mp3", "Artist");
+        insert (*rows, "/music/c.mp3", "Other");
+    }
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    ASSERT_EQ (rows->getSize().get(), 3);
+    const auto storage = [&] (int row, uint64_t property) {
+        const auto& v = rows->getRow (lube::Index (row))->getValue (lube::Id (property));
+        return v.get<lube::LimitedInsensitiveStringType>().getCharPointer().getAddress();
+    };
+    std::map<juce::String, std::set<const char*>> byText;
+    for (int i = 0; i < 3; ++i)
+        byText[rows->getRow (lube::Index (i))->getValue (lube::Id (p::artist)).serialize()].insert (storage (i, p::artist));
+    EXPECT_EQ (byText["Artist"].size(), 1u) << "one storage for the equal texts";
+    EXPECT_EQ (byText["Other"].size(), 1u);
+    EXPECT_NE (*byText["Artist"].begin(), *byText["Other"].begin());
+    EXPECT_EQ (storage (0, p::name), storage (1, p::name)) << "the titles too";
 }
 
 TEST_F (CollectionTracksFixture, BulkStatusThroughOneStatement)

@@ -92,6 +92,41 @@ TEST (SqliteStatement, RunningIndexBindsFromOneAndReadsFromColumnOne)
     EXPECT_EQ (query.firstColumnInt(), 0);
 }
 
+TEST (SqliteStatement, SharedTextsGiveEqualTextsOneStorageWhileTheyLast)
+{
+    OpenDatabase o;
+    ASSERT_TRUE (o.db.execute ("CREATE TABLE T (id INTEGER PRIMARY KEY, a TEXT);"));
+    ASSERT_TRUE (o.db.execute (juce::String (juce::CharPointer_UTF8 ("INSERT INTO T (a) VALUES ('x'), ('y'), ('x'), ('\xc3\xa9t\xc3\xa9'), ('\xc3\xa9t\xc3\xa9'), (NULL);"))));
+    const auto readAll = [&] {
+        Statement query (o.db, "SELECT * FROM T ORDER BY id;");
+        EXPECT_TRUE (o.db.prepare (query));
+        std::vector<juce::String> texts;
+        while (query.step() && query.hasRow())
+        {
+            query.firstColumnInt();
+            texts.push_back (query.columnText());
+        }
+        return texts;
+    };
+    const auto storage = [] (const juce::String& t) { return t.getCharPointer().getAddress(); };
+    std::vector<juce::String> shared;
+    {
+        sqlite_wrapper::SharedTexts texts;
+        shared = readAll();
+    }
+    const auto own = readAll();
+    ASSERT_EQ (shared.size(), 6u);
+    ASSERT_EQ (own.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (shared[i], own[i]) << i;
+    EXPECT_EQ (shared[3], juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")));
+    EXPECT_EQ (storage (shared[0]), storage (shared[2]));
+    EXPECT_EQ (storage (shared[3]), storage (shared[4]));
+    EXPECT_NE (storage (shared[0]), storage (shared[1]));
+    EXPECT_TRUE (shared[5].isEmpty());
+    EXPECT_NE (storage (own[0]), storage (own[2])) << "none once the shared texts are gone";
+}
+
 TEST (SqliteStatement, EmptyTextsBlobsAndNaNStoreNull)
 {
     OpenDatabase o;
