@@ -150,10 +150,27 @@ struct ColumnValueGroups::Table
         bool leftOut;
     };
 
+    /** A text's storage seen before: texts that share their characters'
+        storage (equal texts read from one collection do) are found by its
+        address, without reading the characters. A slot holds what a row of
+        the text needs, so that a row reads nothing else. */
+    struct Held
+    {
+        const char* characters; // null: a free slot
+        const lube::Type* type;
+        uint32_t seen, group;
+        bool leftOut;
+    };
+
     std::vector<uint32_t> groupSlots;
     std::vector<Seen> seen;
     std::string seenTexts;
     std::vector<uint32_t> seenSlots;
+    std::vector<Held> heldSlots;
+    // The texts found by their storage, held so that no storage is freed and
+    // reused for another text during the pass.
+    std::vector<juce::String> heldTexts;
+    bool holding = true;
 
     const lube::Type* lastType = nullptr;
     const lube::StringType* textType = nullptr;
@@ -172,6 +189,9 @@ struct ColumnValueGroups::Table
         seen = {};
         seenTexts = {};
         seenSlots = {};
+        heldSlots = {};
+        heldTexts = {};
+        holding = true;
         lastType = nullptr;
         textType = nullptr;
     }
@@ -198,6 +218,58 @@ struct ColumnValueGroups::Table
             const auto& s = seen[slot - 1];
             if (s.hash == hash && s.type == type && s.length == length && std::memcmp (seenTexts.data() + s.start, text, length) == 0)
                 return &s;
+        }
+    }
+
+    static uint64_t hashOfStorage (const lube::Type* type, const char* characters) noexcept
+    {
+        return mix ((uint64_t) reinterpret_cast<uintptr_t> (type), (uint64_t) reinterpret_cast<uintptr_t> (characters));
+    }
+
+    /** The slot of the text's storage; null when none. */
+    const Held* findHeld (const lube::Type* type, const char* characters, uint64_t hash) const noexcept
+    {
+        if (heldSlots.empty())
+            return nullptr;
+        const size_t mask = heldSlots.size() - 1;
+        for (size_t i = (size_t) hash & mask;; i = (i + 1) & mask)
+        {
+            const auto& h = heldSlots[i];
+            if (h.characters == nullptr)
+                return nullptr;
+            if (h.characters == characters && h.type == type)
+                return &h;
+        }
+    }
+
+    static void placeHeld (std::vector<Held>& slots, const Held& held, uint64_t hash) noexcept
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = (size_t) hash & mask;
+        while (slots[i].characters != nullptr)
+            i = (i + 1) & mask;
+        slots[i] = held;
+    }
+
+    void addHeld (const juce::String& text, const lube::Type* type, uint64_t hash, const Seen& s)
+    {
+        if ((heldTexts.size() + 1) * 2 > heldSlots.size())
+        {
+            std::vector<Held> grown (slotsFor (heldTexts.size() + 1), Held { nullptr, nullptr, 0, 0, false });
+            for (const auto& h : heldSlots)
+                if (h.characters != nullptr)
+                    placeHeld (grown, h, hashOfStorage (h.type, h.characters));
+            heldSlots = std::move (grown);
+        }
+        heldTexts.push_back (text);
+        placeHeld (heldSlots, { text.getCharPointer().getAddress(), type, (uint32_t) (&s - seen.data()), s.group, s.leftOut }, hash);
+        // Texts that share no storage (each row its own copy) are not
+        // looked up by their storage any longer.
+        if (heldTexts.size() > 1024 && heldTexts.size() > 2 * seen.size())
+        {
+            holding = false;
+            heldSlots = {};
+            heldTexts = {};
         }
     }
 
@@ -359,25 +431,39 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
         t.textType = dynamic_cast<const lube::StringType*> (&type);
     }
     uint32_t g = noGroup, text = noGroup;
-    bool leftOut = false;
+    bool leftOut = false, firstOfText = false;
     if (t.textType != nullptr)
     {
         // A text of a type and its characters make the same key and show
         // the same text each time: a text seen before needs neither again.
-        const char* characters = t.textType->read (v.getData()).toRawUTF8();
-        const auto length = std::strlen (characters);
-        const auto hash = hashBytes (characters, length, (uint64_t) reinterpret_cast<uintptr_t> (&type));
-        const auto* seen = t.findSeen (&type, hash, characters, length);
-        if (seen == nullptr)
+        const auto& string = t.textType->read (v.getData());
+        const char* characters = string.getCharPointer().getAddress();
+        const auto storageHash = Table::hashOfStorage (&type, characters);
+        if (const auto* held = t.holding ? t.findHeld (&type, characters, storageHash) : nullptr)
         {
-            const auto made = groupOf (v);
-            if (made == noGroup)
-                return false;
-            seen = &t.addSeen (&type, hash, characters, length, made, skipping && isLeftOut (v));
+            g = held->group;
+            leftOut = held->leftOut;
+            text = held->seen;
         }
-        g = seen->group;
-        leftOut = seen->leftOut;
-        text = (uint32_t) (seen - t.seen.data());
+        else
+        {
+            const auto length = std::strlen (characters);
+            const auto hash = hashBytes (characters, length, (uint64_t) reinterpret_cast<uintptr_t> (&type));
+            const auto* seen = t.findSeen (&type, hash, characters, length);
+            if (seen == nullptr)
+            {
+                const auto made = groupOf (v);
+                if (made == noGroup)
+                    return false;
+                seen = &t.addSeen (&type, hash, characters, length, made, skipping && isLeftOut (v));
+                firstOfText = true;
+            }
+            if (t.holding)
+                t.addHeld (string, &type, storageHash, *seen);
+            g = seen->group;
+            leftOut = seen->leftOut;
+            text = (uint32_t) (seen - t.seen.data());
+        }
     }
     else
     {
@@ -393,6 +479,10 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
     groupOfRow[(size_t) position] = g;
     leftOutRow[(size_t) position] = leftOut ? 1 : 0;
     textOfRow[(size_t) position] = text;
+    // A text seen before changes nothing below: its first row set what it
+    // could (the group's first member, and its value unless left out).
+    if (text != noGroup && ! firstOfText)
+        return true;
     auto& group = groups[g];
     if (group.firstValue == noGroup)
     {
@@ -470,6 +560,7 @@ lube::Values ColumnValueGroups::getSortedValues() const
     for (const auto& group : groups)
         count += group.value != noGroup ? 1 : 0;
     lube::Values list;
+    list.reserve (count);
     for (auto g : order)
         if (groups[g].value != noGroup)
             list.add (values[groups[g].value]);
@@ -497,6 +588,7 @@ lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool 
         }
     }
     lube::Values list;
+    list.reserve (count);
     for (auto g : order)
     {
         const auto p = first[g];

@@ -87,6 +87,12 @@ bool Values::clear()
     return true;
 }
 
+void Values::reserve (int numValues)
+{
+    if (numValues > size())
+        own().reserve ((size_t) numValues);
+}
+
 void Values::sort()
 {
     // Sorts positions, then moves the values into place by exchanging them

@@ -37,6 +37,9 @@ public:
     bool insertFirst (const Value& value);
     /** Removes every value; always true. */
     bool clear();
+    /** Makes room for the number of values, so that adding them copies no
+        value again. */
+    void reserve (int numValues);
 
     /** Ascending by Value::compare. Equal values keep their order. */
     void sort();

@@ -387,6 +387,53 @@ TEST (ColumnNavigationStages, DistinctValuesAndNarrowingFollowValueCompare)
     }
 }
 
+TEST (ColumnNavigationStages, TextsGroupAlikeWhetherOrNotTheyShareTheirStorage)
+{
+    // Equal texts read from one collection share their characters' storage,
+    // and the groups find such a text by its storage; texts that share none
+    // (each row its own copy) are found by their characters. Every row falls
+    // into the group of its value and the lists are the plain ones in each
+    // way: all shared, all own copies (more rows than the storage is looked
+    // up for), and the two mixed, with texts of two types and empty ones.
+    makeNavigatorView();
+    const lube::Id column (navYear);
+    const char* words[] = { "Ana", "ana", "ANA", "Bo", "bo", "", "\"\"", "Cy" };
+    std::vector<juce::String> shared;
+    for (auto* w : words)
+        shared.push_back (juce::String (w));
+    struct Case
+    {
+        const char* name;
+        int numRows;
+        bool (*sharesStorage) (int row);
+    };
+    const Case cases[] = {
+        { "shared", 2100, [] (int) { return true; } },
+        { "own copies", 2100, [] (int) { return false; } },
+        { "mixed", 600, [] (int row) { return row % 3 != 0; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        core::Ref<NavRows> rows (new NavRows());
+        for (int i = 0; i < c.numRows; ++i)
+        {
+            const auto word = (size_t) (i * 7 + i / 5) % shared.size();
+            const auto text = c.sharesStorage (i) ? shared[word] : juce::String (words[word]);
+            const auto value = i % 4 == 0 ? lube::Value (text) : lube::Value::of<lube::CaseInsensitiveStringType> (text);
+            rows->addRow ((uint64_t) i + 1, "r")->storeValue (column, value);
+        }
+        ColumnValueGroups groups;
+        ASSERT_TRUE (groups.build (rows, column, true));
+        EXPECT_EQ (textsOf (groups.getSortedValues()), referenceDistinct (*rows, column));
+        for (int i = 0; i < c.numRows; ++i)
+        {
+            const auto& v = rows->getRow (lube::Index (i))->getValue (column);
+            ASSERT_EQ (groups.getGroupOfRow (i), groups.find (v)) << i;
+        }
+    }
+}
+
 namespace
 {
 /** Whole numbers learnt in classes of ten: a column type with a classifier. */
