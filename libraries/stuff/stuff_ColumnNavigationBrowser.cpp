@@ -273,6 +273,12 @@ void ColumnNavigationBrowser::rebuild()
     // A rebuild while a header is dragged ends the drag first.
     cancelDrag();
     hovered = nullptr;
+    // Hidden first, the old columns go without asking the window system, for
+    // each of their many parts, whether they show.
+    for (auto& h : headers)
+        h->setVisible (false);
+    for (auto& l : lists)
+        l->setVisible (false);
     lists.clear();
     headers.clear();
     models.clear();
@@ -298,14 +304,21 @@ void ColumnNavigationBrowser::rebuild()
             stage.selection->listSelection.connect (&list->selectedRowsPort, true);
             stage.selection->clickedEntry.connect (&list->lastSelectedRowPort, true);
             list->selectionInput.connect (&stage.selection->shownSelection, true);
-            addAndMakeVisible (*header);
-            addAndMakeVisible (*list);
+            addChildComponent (*header);
+            addChildComponent (*list);
             headers.push_back (std::move (header));
             lists.push_back (std::move (list));
             models.push_back (std::move (model));
         }
     }
+    // Laid out while hidden, so that placing their parts (a list's rows)
+    // does not ask the window system each time whether they show.
     layoutColumns();
+    for (size_t i = 0; i < headers.size(); ++i)
+    {
+        headers[i]->setVisible (true);
+        lists[i]->setVisible (true);
+    }
 }
 
 void ColumnNavigationBrowser::layoutColumns()

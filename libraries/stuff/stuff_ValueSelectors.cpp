@@ -38,6 +38,15 @@ void VerticalValueSelector::resized()
 
 void VerticalValueSelector::portsChanged()
 {
+    // New values or a new row height place the rows again (narrower when a
+    // scroll bar appears): that happens while their holder is hidden, since
+    // a row placed where it shows asks the window system whether it shows,
+    // once for each row.
+    auto* rows = list.getViewport()->getViewedComponent();
+    const bool hide = (hasChanged (&valuesInput) || hasChanged (&rowHeightInput)) && rows != nullptr && rows->isVisible()
+                      && ! rows->hasKeyboardFocus (true);
+    if (hide)
+        rows->setVisible (false);
     if (hasChanged (&valuesInput))
     {
         model.removeActionListener (this);
@@ -51,6 +60,8 @@ void VerticalValueSelector::portsChanged()
         list.setSelectedRows (selectionInput.getValue(), juce::dontSendNotification);
     if (hasChanged (&rowHeightInput))
         list.setRowHeight (rowHeightInput.getValue());
+    if (hide)
+        rows->setVisible (true);
     if (hasChanged (&multipleSelectionInput))
         list.setMultipleSelectionEnabled (multipleSelectionInput.getValue());
     if (hasChanged (&titleInput))
