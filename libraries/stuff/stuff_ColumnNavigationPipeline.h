@@ -52,7 +52,9 @@ struct RowPositions
     exactly when Value::compare finds them equal, and the groups sort in the
     order of Value::compare. A text seen before (the same type and the same
     characters) finds its group by its characters alone, so the sort text
-    of a text is made once per distinct text, not once per row. Remembers
+    of a text is made once per distinct text, not once per row; a text whose
+    storage was seen before (equal texts of one collection share theirs)
+    finds it by the storage's address, without reading the characters. Remembers
     every row's group and whether its value is left out, so a selection of
     values narrows the rows, and the values of a view over the rows are
     listed, without reading the rows again. */
