@@ -305,7 +305,8 @@ void ColumnValueGroups::clear()
     order.clear();
     texts.clear();
     table->clear();
-    values.clear();
+    // The lists made so far keep showing the old values.
+    values = std::make_shared<std::deque<lube::Value>>();
     kinds.clear();
 }
 
@@ -486,10 +487,10 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
     auto& group = groups[g];
     if (group.firstValue == noGroup)
     {
-        group.firstValue = (uint32_t) values.size();
+        group.firstValue = (uint32_t) values->size();
         group.firstPosition = position;
         group.firstText = text;
-        values.push_back (v);
+        values->push_back (v);
     }
     // The group's value is its first member that is not left out.
     if (group.value == noGroup && ! leftOut)
@@ -498,8 +499,8 @@ bool ColumnValueGroups::add (int64_t position, const lube::Value& v)
             group.value = group.firstValue;
         else
         {
-            group.value = (uint32_t) values.size();
-            values.push_back (v);
+            group.value = (uint32_t) values->size();
+            values->push_back (v);
         }
         group.valuePosition = position;
         group.valueText = text;
@@ -559,12 +560,13 @@ lube::Values ColumnValueGroups::getSortedValues() const
     int count = 0;
     for (const auto& group : groups)
         count += group.value != noGroup ? 1 : 0;
-    lube::Values list;
-    list.reserve (count);
+    // The list shows the groups' values: nothing is copied.
+    std::vector<const lube::Value*> shown;
+    shown.reserve ((size_t) count);
     for (auto g : order)
         if (groups[g].value != noGroup)
-            list.add (values[groups[g].value]);
-    return list;
+            shown.push_back (&(*values)[groups[g].value]);
+    return lube::Values::showing (values, std::move (shown));
 }
 
 lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool skipEmpty) const
@@ -587,8 +589,9 @@ lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool 
             ++count;
         }
     }
-    lube::Values list;
-    list.reserve (count);
+    std::vector<const lube::Value*> shown;
+    shown.reserve ((size_t) count);
+    std::vector<core::Ref<Row>> read; // the rows whose own values are listed
     for (auto g : order)
     {
         const auto p = first[g];
@@ -599,15 +602,22 @@ lube::Values ColumnValueGroups::getSortedValues (const RowPositions& view, bool 
         const auto& group = groups[g];
         const auto text = textOfRow[(size_t) p];
         if (p == group.firstPosition || (text != noGroup && text == group.firstText))
-            list.add (values[group.firstValue]);
+            shown.push_back (&(*values)[group.firstValue]);
         else if (p == group.valuePosition || (text != noGroup && text == group.valueText))
-            list.add (values[group.value]);
+            shown.push_back (&(*values)[group.value]);
         else
         {
-            const auto row = rows->getRow (lube::Index (p));
-            list.add (row != nullptr ? row->getValue (column) : Row::getEmptyValue());
+            read.push_back (rows->getRow (lube::Index (p)));
+            shown.push_back (read.back() != nullptr ? &read.back()->getValue (column) : &Row::getEmptyValue());
         }
     }
+    if (read.empty())
+        return lube::Values::showing (values, std::move (shown)); // nothing is copied
+    // A row's own value may change later: the list holds copies.
+    lube::Values list;
+    list.reserve (count);
+    for (const auto* v : shown)
+        list.add (*v);
     return list;
 }
 

@@ -147,7 +147,9 @@ private:
     std::vector<uint32_t> order; // every group, in the order of Value::compare
     std::string texts;
     std::unique_ptr<Table> table;
-    std::deque<lube::Value> values; // the groups' values (a deque: never moved, so never copied again)
+    // The groups' values (a deque: never moved, so never copied again),
+    // shown by the lists made of them; a new pass makes a new one.
+    std::shared_ptr<std::deque<lube::Value>> values = std::make_shared<std::deque<lube::Value>>();
     std::vector<std::pair<const lube::Type*, Kind>> kinds;
 };
 

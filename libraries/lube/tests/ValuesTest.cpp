@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -119,4 +121,38 @@ TEST (Values, SharedCopiesStayIndependent)
     EXPECT_EQ (numbersOf (later), (std::vector<int> { 1, 2, 3 }));
     list.clear();
     EXPECT_EQ (numbersOf (later), (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST (Values, AShowingListReadsItsKeepersValuesAndCopiesThemOnAChange)
+{
+    auto kept = std::make_shared<std::vector<lube::Value>> (std::vector<lube::Value> { lube::Value (1), lube::Value (juce::String ("two")), lube::Value (3) });
+    std::weak_ptr<std::vector<lube::Value>> keeper = kept;
+    lube::Values shown = lube::Values::showing (kept, { &(*kept)[2], &(*kept)[0] });
+    kept.reset();
+    ASSERT_FALSE (keeper.expired()) << "the list holds its keeper";
+    ASSERT_EQ (shown.size(), 2);
+    EXPECT_EQ (&std::as_const (shown).get (0), &(*keeper.lock())[2]) << "shown, not copied";
+    EXPECT_EQ (shown.serialize(), "{ 3, 1 }");
+    EXPECT_TRUE (std::as_const (shown).get (2).isVoid());
+
+    lube::Values copy (shown);
+    EXPECT_EQ (&std::as_const (copy).get (1), &std::as_const (shown).get (1)) << "copies show the same values";
+    copy.add (lube::Value (4));
+    EXPECT_EQ (copy.serialize(), "{ 3, 1, 4 }");
+    EXPECT_NE (&std::as_const (copy).get (0), &std::as_const (shown).get (0)) << "a change copies first";
+    copy.get (0) = lube::Value (7);
+    EXPECT_EQ (shown.serialize(), "{ 3, 1 }") << "the keeper's values stay as they are";
+    EXPECT_EQ ((*keeper.lock())[2].getNumeric(), 3.0);
+
+    lube::Values sorted (shown);
+    sorted.sort();
+    EXPECT_EQ (numbersOf (sorted), (std::vector<int> { 1, 3 }));
+    EXPECT_TRUE (lube::Values::showing (nullptr, {}).isEmpty());
+    lube::Values another;
+    another = shown;
+    shown.clear();
+    EXPECT_FALSE (keeper.expired()) << "still shown by one list";
+    another.clear();
+    EXPECT_TRUE (keeper.expired()) << "the sorted list and the changed copy hold their own values";
+    EXPECT_EQ (numbersOf (sorted), (std::vector<int> { 1, 3 }));
 }

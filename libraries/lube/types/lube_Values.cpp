@@ -17,22 +17,35 @@ Values& Values::operator= (const Values& other)
         values = other.values;
     else
         values = std::make_shared<List> (*other.values);
+    shown = other.shown;
     shareable = true;
     return *this;
 }
 
 Values::~Values() = default;
 
-const Values::List& Values::list() const noexcept
+Values Values::showing (std::shared_ptr<const void> keeper, std::vector<const Value*> shownValues)
 {
-    static const List none;
-    return values != nullptr ? *values : none;
+    Values list;
+    if (! shownValues.empty())
+        list.shown = std::make_shared<const Shown> (Shown { std::move (keeper), std::move (shownValues) });
+    return list;
 }
 
 Values::List& Values::own()
 {
     if (values == nullptr)
+    {
         values = std::make_shared<List>();
+        if (shown != nullptr)
+        {
+            // The shown values are copied into a list of this one's own.
+            values->reserve (shown->values.size());
+            for (const auto* v : shown->values)
+                values->push_back (*v);
+            shown.reset();
+        }
+    }
     else if (values.use_count() > 1)
         values = std::make_shared<List> (*values);
     return *values;
@@ -52,7 +65,7 @@ Value& sharedVoidValue()
 const Value& Values::get (int index) const
 {
     if (index >= 0 && index < size())
-        return list()[(size_t) index];
+        return values != nullptr ? (*values)[(size_t) index] : *shown->values[(size_t) index];
     auto& empty = sharedVoidValue();
     if (! empty.isVoid())
         empty = Value();
@@ -83,6 +96,7 @@ bool Values::insertFirst (const Value& value)
 bool Values::clear()
 {
     values.reset();
+    shown.reset();
     shareable = true;
     return true;
 }
@@ -159,15 +173,14 @@ void Values::removeDuplicates()
 
 juce::String Values::serialize() const
 {
-    const auto& items = list();
-    if (items.empty())
+    if (isEmpty())
         return "{}";
     juce::String text ("{ ");
-    for (size_t i = 0; i < items.size(); ++i)
+    for (int i = 0; i < size(); ++i)
     {
         if (i > 0)
             text << ", ";
-        text << items[i].serialize();
+        text << get (i).serialize();
     }
     return text + " }";
 }

@@ -23,7 +23,15 @@ public:
     Values& operator= (const Values& other);
     ~Values() override;
 
-    int size() const noexcept { return values != nullptr ? (int) values->size() : 0; }
+    /** A list that shows values its keeper holds, without copying them: the
+        keeper is held while any list shows them and must leave them as they
+        are. A change to the list copies them first. */
+    static Values showing (std::shared_ptr<const void> keeper, std::vector<const Value*> shownValues);
+
+    int size() const noexcept
+    {
+        return values != nullptr ? (int) values->size() : (shown != nullptr ? (int) shown->values.size() : 0);
+    }
     bool isEmpty() const noexcept { return size() == 0; }
 
     /** The value at the index; one shared void value for any index outside
@@ -59,11 +67,17 @@ public:
 private:
     using List = std::vector<Value>;
 
-    /** The list to change: a list of its own first, when shared. */
+    struct Shown
+    {
+        std::shared_ptr<const void> keeper;
+        std::vector<const Value*> values;
+    };
+
+    /** The list to change: a list of its own first, when shared or shown. */
     List& own();
-    const List& list() const noexcept;
 
     std::shared_ptr<List> values;
+    std::shared_ptr<const Shown> shown; // when values is null
     // A value handed out for writing may change after a copy: such a list
     // is copied value by value from then on.
     bool shareable = true;
