@@ -44,6 +44,8 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
+#include <utility>
+
 namespace quorvel
 {
 namespace
@@ -287,7 +289,11 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     traceStep (interfacePhase, 2, "sound-card manager");
     druvo::U46Manager::getInstance();
     traceStep (interfacePhase, 3, "screen saver off");
-    juce::Desktop::setScreenSaverEnabled (false);
+    // Without a screen (no X display) the framework's screen-saver call
+    // dereferences the missing display: there is no screen saver to stop.
+    screenSaverOff = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    if (screenSaverOff)
+        juce::Desktop::setScreenSaverEnabled (false);
     traceStep (interfacePhase, 4, "interface fonts");
     traceStep (interfacePhase, 5, "editor");
     createEditor (fullScreen, window);
@@ -429,7 +435,8 @@ void QuorvelProgram::shutdown()
     // made, is allowed again here rather than by the framework's desktop
     // when it is deleted, which would make the windowing system's object
     // again while the framework deletes its shut-down objects.
-    juce::Desktop::setScreenSaverEnabled (true);
+    if (std::exchange (screenSaverOff, false))
+        juce::Desktop::setScreenSaverEnabled (true);
     traceStep (shutdownPhase, 7, "MIDI controller list");
     traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
     druvo::removeShutdownSettingsListener();

@@ -120,5 +120,7 @@ private:
     bool autoSelectDone = false;
     bool startupDone = false;
     bool listening = false;
+    /** The screen saver was turned off with the interface (only with a screen). */
+    bool screenSaverOff = false;
 };
 }
