@@ -2,10 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tandro::test
 {
+namespace
+{
+std::mutex pointerLockMutex;
+int pointerLockCount = 0;
+int pointerLockFile = -1;
+
+juce::String pointerLockPath()
+{
+    const char* display = std::getenv ("DISPLAY");
+    const auto name = juce::String (display != nullptr ? display : "none").retainCharacters ("0123456789.");
+    return "/tmp/tandro-test-pointer-" + name + ".lock";
+}
+} // namespace
+
+PointerLock::PointerLock()
+{
+    const std::lock_guard<std::mutex> lock (pointerLockMutex);
+    if (pointerLockCount++ > 0)
+        return;
+    pointerLockFile = ::open (pointerLockPath().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (pointerLockFile < 0)
+        return; // without the file, tests run as they did before: unguarded
+    while (::flock (pointerLockFile, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+}
+
+PointerLock::~PointerLock()
+{
+    const std::lock_guard<std::mutex> lock (pointerLockMutex);
+    if (--pointerLockCount > 0 || pointerLockFile < 0)
+        return;
+    ::flock (pointerLockFile, LOCK_UN);
+    ::close (pointerLockFile);
+    pointerLockFile = -1;
+}
+
 TestWindow::TestWindow (juce::Component& content, juce::Colour background)
 {
     holder.setOpaque (false);

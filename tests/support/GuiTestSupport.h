@@ -26,8 +26,26 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TestWindow)
 };
 
+/** While one exists, this process owns the display's pointer. Test programs
+    running in parallel share one display and its one pointer, and the
+    framework reads the pointer's real position for hover checks: a test that
+    moves the pointer and then checks what is under it must not have another
+    program move it in between. Held through a file lock named after the
+    display, so it is let go however the process ends; nested holders in one
+    process share it. */
+class PointerLock
+{
+public:
+    PointerLock();
+    ~PointerLock();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (PointerLock)
+};
+
 /** Mouse and key input through the peer of the window that shows a component.
-    Positions are in the component's own coordinates. */
+    Positions are in the component's own coordinates. Holds the pointer
+    (PointerLock) while it exists. */
 class PeerInput
 {
 public:
@@ -48,6 +66,7 @@ private:
     juce::Point<float> toPeer (juce::Point<int> position) const;
     void send (juce::Point<int> position, juce::ModifierKeys mods);
 
+    PointerLock pointer;
     juce::Component& target;
     juce::int64 time;
 };

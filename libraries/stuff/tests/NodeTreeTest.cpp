@@ -105,6 +105,7 @@ private:
                                             target.getTopLevelComponent()->getLocalPoint (&target, position).toFloat(), mods,
                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, at);
     }
+    tandro::test::PointerLock pointer;
     juce::Component& target;
 };
 
