@@ -1,6 +1,8 @@
 #include <settings/settings_Setting.h>
 #include <settings/settings_PropertyEditor.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace settings
 {
 Setting::Setting (int32_t i) : id (i) {}

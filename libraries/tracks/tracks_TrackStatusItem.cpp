@@ -2,7 +2,7 @@
 
 #include <lube/types/lube_ColumnWidths.h>
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h> // juce::Drawable
 
 namespace tracks
 {
