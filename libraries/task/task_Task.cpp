@@ -172,6 +172,10 @@ PropertyValue Task::getProperty (PropertyId id) const
 
 void Task::setProperty (PropertyId id, const PropertyValue& value, bool notifyListeners)
 {
+    // A shared object is counted by every value holding it; a private one
+    // (copied by cloning) is counted by none.
+    jassert (value.getObject() == nullptr || value.getObject()->getReferenceCount() == 0);
+
     {
         const juce::ScopedLock sl (lock);
         auto it = properties.find (id);

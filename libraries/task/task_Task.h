@@ -133,7 +133,14 @@ public:
     PropertyValue getProperty (PropertyId id) const;
 
     /** Stores the value when none or a different one is stored; with notify,
-        tells the listeners of that change. */
+        tells the listeners of that change.
+
+        A property is copied on the thread that sets it (often a worker) and
+        on the threads that read it, and every copy of an object-holding value
+        registers with the object it holds. Such a value therefore holds an
+        object of its own, which its copies clone (lube::ObjectValType), never
+        a shared one (lube::ObjectRefType), whose listener list copies on two
+        threads would change at once. */
     void setProperty (PropertyId id, const PropertyValue& value, bool notify = true);
 
 protected:

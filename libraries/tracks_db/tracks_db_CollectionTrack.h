@@ -70,8 +70,13 @@ void allocate();
 task::PropertyId result() noexcept;
 task::PropertyId fileMissing() noexcept;
 
-/** The value type of the published result. */
-using ResultType = lube::ObjectRefType<AnalysisResult>;
+/** The value type of the published result. Every copy of the value holds a
+    clone of its own: the result is published on a worker and copied there
+    (into the task and its relaying wrapper) and on the message thread (by
+    its readers), and each copy registers with the object it holds, whose
+    listener list is for one thread. A shared object would have its list
+    changed from both threads at once. */
+using ResultType = lube::ObjectValType<AnalysisResult>;
 }
 
 class CollectionTrack : public tracks::Track, public MusicTrack, public task::TaskListener

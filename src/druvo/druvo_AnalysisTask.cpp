@@ -252,9 +252,9 @@ void AnalysisTask::storeGain()
 
 void AnalysisTask::publishResult()
 {
-    core::Ref<tracks_db::AnalysisResult> copy (slot->result->clone());
+    // The value stores a clone of the slot's result, private to it.
     setProperty (tracks_db::analysisTaskProperties::result(),
-                 lube::Value (lube::TypeTag<tracks_db::analysisTaskProperties::ResultType>(), copy), true);
+                 lube::Value (lube::TypeTag<tracks_db::analysisTaskProperties::ResultType>(), slot->result.get()), true);
 }
 
 bool AnalysisTask::run()

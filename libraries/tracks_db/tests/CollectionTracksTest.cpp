@@ -3,6 +3,8 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <task/task_AsyncThreadedTask.h>
+#include <task/task_TaskManager.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -13,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <sqlite3.h>
 
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace tracks_db;
 namespace p = tracks::property;
@@ -482,6 +486,109 @@ TEST_F (CollectionTracksFixture, OtherTasksAndALaterTaskAreLeftAlone)
     EXPECT_EQ (track->getTask(), second.get());
     track->clearTask();
     track->removeTaskListener (&heard);
+}
+
+namespace
+{
+// Publishes one of the given results per round on its worker and keeps its
+// own copy of the published value until the message thread has read the
+// round. The results are made (and their changes told) on the message thread.
+struct PublishingAnalysis : task::Task
+{
+    explicit PublishingAnalysis (std::vector<core::Ref<AnalysisResult>> toPublish)
+        : Task ("publishing"), results (std::move (toPublish))
+    {
+    }
+
+    bool run() override
+    {
+        for (int i = 0; i < (int) results.size(); ++i)
+        {
+            const lube::Value published (lube::TypeTag<analysisTaskProperties::ResultType>(), results[(size_t) i]);
+            publishedObject = published.getObject();
+            setProperty (analysisTaskProperties::result(), published);
+            if (! tandro::test::waitUntil ([&] { return readRounds.load() > i || ! shouldContinue(); }, 30000)
+                || ! shouldContinue())
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<core::Ref<AnalysisResult>> results;
+    std::atomic<const void*> publishedObject { nullptr };
+    std::atomic<int> readRounds { 0 };
+};
+
+// Reads the result on the message thread, as the track's listeners do, and
+// drops its copy only after letting the worker go on.
+struct ResultReader : task::TaskListener
+{
+    explicit ResultReader (PublishingAnalysis& p) : publisher (p) {}
+
+    void taskPropertyChanged (task::Task* t, task::PropertyId id) override
+    {
+        if (id != analysisTaskProperties::result())
+            return;
+        const auto seen = t->getProperty (id);
+        onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        if (seen.getObject() != nullptr && seen.getObject() == publisher.publishedObject.load())
+            ++sharedWithTheWorker;
+        if (auto* result = seen.get<analysisTaskProperties::ResultType>())
+            tempos.push_back (result->getTempo());
+        ++publisher.readRounds;
+    }
+
+    void taskFinished (task::Task*) override { ended = true; }
+    void taskCancelled (task::Task*) override { ended = true; }
+
+    PublishingAnalysis& publisher;
+    std::vector<double> tempos;
+    int sharedWithTheWorker = 0;
+    bool onMessageThread = true, ended = false;
+};
+}
+
+TEST_F (CollectionTracksFixture, ResultsPublishedOnAWorkerReachTheTrackWithoutSharingAnObjectWithTheWorker)
+{
+    // Every copy of an object-holding value registers with the object it
+    // holds; a copy read on the message thread must hold an object of its
+    // own, or the worker's copies and the reader's change one listener list
+    // from two threads (the thread sanitizer build reports it).
+    analysisTaskProperties::allocate();
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/published.mp3");
+    ASSERT_NE (track, nullptr);
+    track->tagWritingEnabled = false;
+
+    constexpr int rounds = 64;
+    std::vector<core::Ref<AnalysisResult>> results;
+    for (int i = 0; i < rounds; ++i)
+    {
+        results.emplace_back (new AnalysisResult());
+        results.back()->setTempo (100.0 + i);
+        results.back()->deliverPendingChanges();
+    }
+    task::TaskManager manager (1);
+    auto* analysis = new PublishingAnalysis (results);
+    core::Ref<task::AsyncThreadedTask> wrapper (new task::AsyncThreadedTask (analysis, 0.5f));
+    ResultReader reader (*analysis);
+    track->addTaskListener (&reader);
+    track->setTask (wrapper.get());
+    EXPECT_TRUE (wrapper->execute (&manager));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return reader.ended && track->getTask() == nullptr; }, 60000));
+
+    std::vector<double> expected;
+    for (int i = 0; i < rounds; ++i)
+        expected.push_back (100.0 + i);
+    EXPECT_EQ (reader.tempos, expected) << "each round read once, in order";
+    EXPECT_TRUE (reader.onMessageThread);
+    EXPECT_EQ (reader.sharedWithTheWorker, 0) << "rounds whose read copy held the worker's object";
+    EXPECT_NE (wrapper->getProperty (analysisTaskProperties::result()).getObject(),
+               analysis->getProperty (analysisTaskProperties::result()).getObject())
+        << "the relayed value holds an object of its own";
+    EXPECT_EQ (track->getValue (lube::Id (p::bpm)).getNumeric(), 100.0 + rounds - 1) << "the last result reached the track";
+    track->removeTaskListener (&reader);
 }
 
 TEST_F (CollectionTracksFixture, TheDecksHoldingATrackShowInItsFlags)
