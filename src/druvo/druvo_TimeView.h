@@ -9,6 +9,7 @@
 #include <core/core_TimeRange.h>
 
 #include <array>
+#include <cstddef>
 
 namespace druvo
 {
@@ -78,8 +79,8 @@ struct TimeViewDirtyFlags
 
     std::array<bool, 5> dirty {};
 
-    void set (int index) noexcept { dirty[(size_t) index] = true; }
-    bool isSet (int index) const noexcept { return dirty[(size_t) index]; }
+    void set (int index) noexcept { dirty[(std::size_t) index] = true; }
+    bool isSet (int index) const noexcept { return dirty[(std::size_t) index]; }
     void clearAll() noexcept { dirty.fill (false); }
 };
 

@@ -6,6 +6,8 @@
 #include <druvo/druvo_LoadedDeckMarks.h>
 #include <tracks/tracks_TrackStatusItem.h>
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace tracks { class TrackStatusFactory; }
 
 namespace gorvi
