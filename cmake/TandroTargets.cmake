@@ -79,9 +79,6 @@ function(tandro_library name)
                                 testDataDirectoryPath "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
       tandro_use_precompiled_headers(${name}_tests TESTS)
-      # Test files keep their helpers in anonymous namespaces under the same
-      # names; one unity batch would merge them.
-      set_target_properties(${name}_tests PROPERTIES UNITY_BUILD OFF)
       tandro_sanitize(${name}_tests)
       tandro_warnings(${name}_tests)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

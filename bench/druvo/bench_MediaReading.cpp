@@ -17,11 +17,16 @@
 
 #include <map>
 
+namespace tandro::test
+{
+const char* mediaFixtureDirectoryPath() noexcept;
+}
+
 namespace
 {
 juce::File fixture (const char* name)
 {
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("src/druvo/tests/data/media").getChildFile (name);
+    return juce::File (tandro::test::mediaFixtureDirectoryPath()).getChildFile (name);
 }
 
 /** The stereo fixture joined to the given length, once per run. */
