@@ -3,7 +3,8 @@
 # whose functions `const char* tandro::test::<function>() noexcept` return the
 # paths (generator expressions allowed). Paths of the build go there rather
 # than into the flags of the units that use them, so the compiler cache serves
-# a checkout in any folder; the unit takes no precompiled header.
+# a checkout in any folder; the unit takes no precompiled header and stays out
+# of unity batches (a batch holding it would differ between checkouts too).
 function(tandro_add_path_functions target file)
   set(body "// Written by the build: paths of this build.\nnamespace tandro::test\n{\n")
   set(pairs ${ARGN})
@@ -14,7 +15,8 @@ function(tandro_add_path_functions target file)
   string(APPEND body "}\n")
   set(source "${CMAKE_CURRENT_BINARY_DIR}/${file}")
   file(GENERATE OUTPUT "${source}" CONTENT "${body}")
-  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                              SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${source}")
 endfunction()
 
