@@ -38,10 +38,21 @@ if(TANDRO_WERROR)
       -Wno-error=array-bounds -Wno-error=dangling-pointer -Wno-error=free-nonheap-object)
   endif()
 endif()
+# GCC warns about a class whose base or member has internal linkage unless
+# the class is in the main source file, as it would be defined once per unit
+# if it sat in a header. In a unity batch every unit but the batch file is
+# an included file, so the warning fires on each test fixture and pimpl of a
+# unit; a plain build keeps it and still finds such classes in headers.
+set(_tandro_unity_warning_flags)
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_tandro_unity_warning_flags -Wno-subobject-linkage)
+  target_compile_options(tandro_warning_flags INTERFACE ${_tandro_unity_warning_flags})
+endif()
 
 # The same warnings without -Werror, for the folders below.
 add_library(tandro_warning_flags_reported INTERFACE)
 target_link_libraries(tandro_warning_flags_reported INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(tandro_warning_flags_reported INTERFACE ${_tandro_unity_warning_flags})
 
 # Folders whose code has not been cleared of the set's warnings yet (none
 # today): their targets are warned about but do not fail. Names as in the tree (a library

@@ -15,6 +15,8 @@
 
 #include <lunet/lunet_Library.h>
 
+#include "BenchBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,9 +27,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-constexpr int blockSize = 256;
-constexpr double sampleRate = 44100.0;
-constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
+using tandro::bench::blockSize;
+using tandro::bench::sampleRate;
+using tandro::bench::blockPeriodNs;
 
 /** Two tones, 60 s. */
 class ToneReader : public juce::AudioFormatReader

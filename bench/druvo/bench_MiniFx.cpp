@@ -15,9 +15,9 @@
 
 namespace
 {
-constexpr int blockSize = 512;
-constexpr double sampleRate = 44100.0;
-constexpr double blockPeriodUs = blockSize / sampleRate * 1.0e6;
+constexpr int fxBlockSize = 512;
+constexpr double fxSampleRate = 44100.0;
+constexpr double blockPeriodUs = fxBlockSize / fxSampleRate * 1.0e6;
 
 struct Offer
 {
@@ -44,7 +44,7 @@ core::Ref<fx::MultiMicroFx<2>> switchedOn (const Offer& offer)
     auto holder = factory.createMicroFx (offer.kind);
     factory.applyPreset (*holder, offer.preset->sheet, offer.preset->sheetSize);
     holder->setIdle (false);
-    holder->prepare ({ sampleRate, blockSize });
+    holder->prepare ({ fxSampleRate, fxBlockSize });
     fx::MultiTweak<1> power (1.0);
     holder->setTweak (0, power);
     fx::MultiTweak<2> amount;
@@ -56,10 +56,10 @@ core::Ref<fx::MultiMicroFx<2>> switchedOn (const Offer& offer)
 
 juce::AudioSampleBuffer input()
 {
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, fxBlockSize);
     juce::Random random (5);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < fxBlockSize; ++i)
             b.setSample (c, i, random.nextFloat() - 0.5f);
     return b;
 }
@@ -67,7 +67,7 @@ juce::AudioSampleBuffer input()
 void runBlocks (benchmark::State& state, std::vector<core::Ref<fx::MultiMicroFx<2>>>& chain)
 {
     const auto dry = input();
-    juce::AudioSampleBuffer block (2, blockSize);
+    juce::AudioSampleBuffer block (2, fxBlockSize);
     for (auto _ : state)
     {
         block.makeCopyOf (dry, true);

@@ -5,6 +5,8 @@
 
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 
+#include "BenchBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lunet/lunet_Library.h>
@@ -13,8 +15,8 @@
 
 namespace
 {
-constexpr int blockSize = 256;
-constexpr double sampleRate = 44100.0;
+using tandro::bench::blockSize;
+using tandro::bench::sampleRate;
 
 void MixerPerBlock (benchmark::State& state)
 {

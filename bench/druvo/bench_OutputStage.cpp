@@ -8,6 +8,8 @@
 #include <druvo/druvo_SessionRoutingAudioProcessor.h>
 #include <druvo/druvo_VirtualAudioIO.h>
 
+#include "BenchBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
@@ -16,8 +18,8 @@
 
 namespace
 {
-constexpr int blockSize = 256;
-constexpr double sampleRate = 44100.0;
+using tandro::bench::blockSize;
+using tandro::bench::sampleRate;
 
 struct PassThrough : druvo::DruvoAudioProcessor
 {

@@ -27,6 +27,8 @@
 #include "BenchDeck.h"
 #include "BenchMusic.h"
 
+#include "BenchBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -36,11 +38,12 @@
 
 namespace
 {
+using tandro::bench::blockSize;
+using tandro::bench::sampleRate;
+using tandro::bench::blockPeriodNs;
+using tandro::bench::reportPeriod;
 using Music = tandro::bench::Media;
 using tandro::bench::musicAt;
-constexpr int blockSize = 256;
-constexpr double sampleRate = 44100.0;
-constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
 
 /** A deck as the session sees it: a key-locked chain (stretch mode) at speed 1.1. */
 struct KeyLockedDeck : druvo::DruvoAudioProcessor, druvo::BeatClock, druvo::SessionDeck
@@ -110,12 +113,6 @@ struct PadReader : juce::AudioFormatReader
         return true;
     }
 };
-
-void reportPeriod (benchmark::State& state)
-{
-    state.counters["periodPercent"] = benchmark::Counter ((double) state.iterations() * blockPeriodNs * 1.0e-9 / 100.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 /** A memory-resident source once its first second is loaded (the player owns it). */
 druvo::MediaSource* loadedSource (int seconds)

@@ -14,17 +14,20 @@
 
 #include "BenchMusic.h"
 
+#include "BenchBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace
 {
+using tandro::bench::blockSize;
+using tandro::bench::sampleRate;
+using tandro::bench::blockPeriodNs;
+using tandro::bench::reportPeriod;
 using tandro::bench::Media;
 using tandro::bench::musicAt;
-constexpr int blockSize = 256;
-constexpr double sampleRate = 44100.0;
-constexpr double blockPeriodNs = blockSize / sampleRate * 1.0e9;
 
 struct Chain
 {
@@ -47,14 +50,6 @@ struct Chain
     druvo::ReversibleAudioTransportSource transport { &warping, 0.0 };
     juce::AudioSampleBuffer block { 2, blockSize };
 };
-
-void reportPeriod (benchmark::State& state)
-{
-    // iterations × period / 100 per second, inverted: the time of one block
-    // in percent of the block period.
-    state.counters["periodPercent"] = benchmark::Counter ((double) state.iterations() * blockPeriodNs * 1.0e-9 / 100.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_ChainBlock (benchmark::State& state)
 {

@@ -6,6 +6,8 @@
 
 #include <fx/fx_ChannelFilter.h>
 
+#include "bench_FxBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <RealtimeCheck.h>
@@ -18,8 +20,8 @@
 
 namespace
 {
-constexpr int blockFrames = 256;
-constexpr double sampleRate = 48000.0;
+using fxbench::blockFrames;
+using fxbench::sampleRate;
 constexpr int filterCount = 4;
 
 void setKnob (fx::Fx& filter, double position)

@@ -5,14 +5,16 @@
 #include <fx/fx_UnitFx.h>
 #include <fx/fx_W1LimiterFx.h>
 
+#include "bench_FxBlock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_core/juce_core.h>
 
 namespace
 {
-constexpr int blockFrames = 256;
-constexpr double sampleRate = 48000.0;
+using fxbench::blockFrames;
+using fxbench::sampleRate;
 
 void fill (juce::AudioSampleBuffer& block, float amplitude)
 {

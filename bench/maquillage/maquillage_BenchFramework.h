@@ -30,4 +30,18 @@ inline juce::ScopedJuceInitialiser_GUI& framework()
     juce::ignoreUnused (handlerSet);
     return instance;
 }
+
+/** The top-level component a benchmark's layout goes into: on the desktop
+    unless asked not to be. */
+struct Window : juce::Component
+{
+    explicit Window (bool onScreen = true)
+    {
+        setSize (1280, 768);
+        if (onScreen)
+            addToDesktop (0);
+        setVisible (true);
+    }
+    ~Window() override { removeFromDesktop(); }
+};
 }

@@ -93,21 +93,10 @@ juce::File bindingSkin()
     return file;
 }
 
-struct Window : juce::Component
-{
-    Window()
-    {
-        setSize (1280, 768);
-        addToDesktop (0);
-        setVisible (true);
-    }
-    ~Window() override { removeFromDesktop(); }
-};
-
 void BuildSkinWithBindingsAndScripts (benchmark::State& state)
 {
     maquillage::bench::framework();
-    Window window;
+    maquillage::bench::Window window;
     maquillage::LayoutManager manager;
     manager.initialise (&window, nullptr, 0, 0, false, true);
     manager.setAliasRegistry (&aliases());
@@ -128,7 +117,7 @@ void BroadcastReachesComponentAndHandler (benchmark::State& state)
     program::setControlCenter (&centre);
     auto& engine = *maquillage::GuiActionManager::getInstance();
     engine.setControlCenter (&centre);
-    Window window;
+    maquillage::bench::Window window;
     maquillage::LayoutManager manager;
     manager.initialise (&window, nullptr, 0, 0, false, true);
     manager.setAliasRegistry (&aliases());

@@ -71,23 +71,11 @@ juce::File generatedSkin()
     return folder;
 }
 
-struct Window : juce::Component
-{
-    explicit Window (bool onScreen = true)
-    {
-        setSize (1280, 768);
-        if (onScreen)
-            addToDesktop (0);
-        setVisible (true);
-    }
-    ~Window() override { removeFromDesktop(); }
-};
-
 void BuildAndLayOutGeneratedSkin (benchmark::State& state)
 {
     maquillage::bench::framework();
     const auto skin = generatedSkin().getFullPathName();
-    Window window;
+    maquillage::bench::Window window;
     maquillage::LayoutManager manager;
     manager.initialise (&window, nullptr, 0, 0, false, true);
 
@@ -106,7 +94,7 @@ BENCHMARK (BuildAndLayOutGeneratedSkin)->Unit (benchmark::kMillisecond);
 void RelayoutAfterResize (benchmark::State& state)
 {
     maquillage::bench::framework();
-    Window window (state.range (0) != 0);
+    maquillage::bench::Window window (state.range (0) != 0);
     maquillage::LayoutManager manager;
     manager.initialise (&window, nullptr, 0, 0, false, true);
     manager.openLayout (generatedSkin().getFullPathName(), true, true, true);

@@ -26,7 +26,7 @@ struct NullaryType : ControlAction::Type
     bool acceptsArgument (int t) const override { return t == V::nilType; }
 };
 
-struct TriggerType final : NullaryType
+struct TriggerActionType final : NullaryType
 {
     bool appliesTo (int t) const override { return t == V::triggerType; }
     void apply (const ControlAction&, V&) const override {}
@@ -163,7 +163,7 @@ struct ToggleModifierType final : UnaryType<V::modifierType>
     }
 };
 
-const TriggerType triggerType;
+const TriggerActionType triggerType;
 const ResetType resetType;
 const MinType minType;
 const MaxType maxType;

@@ -9,7 +9,7 @@ namespace control
 {
 namespace
 {
-core::Singleton<KeyboardPresetRegistry>& holder()
+core::Singleton<KeyboardPresetRegistry>& keyboardPresetRegistryHolder()
 {
     static core::Singleton<KeyboardPresetRegistry> h (core::Singleton<KeyboardPresetRegistry>::AfterDeletion::refuse);
     return h;
@@ -20,7 +20,7 @@ std::atomic<bool> made { false };
 
 KeyboardPresetRegistry* KeyboardPresetRegistry::getInstance()
 {
-    return holder().get ([] {
+    return keyboardPresetRegistryHolder().get ([] {
         made = true;
         core::callAtShutdown (&KeyboardPresetRegistry::deleteInstance);
         return new KeyboardPresetRegistry();
@@ -34,6 +34,6 @@ bool KeyboardPresetRegistry::exists() noexcept
 
 void KeyboardPresetRegistry::deleteInstance()
 {
-    holder().deleteInstance();
+    keyboardPresetRegistryHolder().deleteInstance();
 }
 } // namespace control

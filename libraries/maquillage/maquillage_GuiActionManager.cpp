@@ -22,7 +22,7 @@ namespace maquillage
 {
 namespace
 {
-core::Singleton<GuiActionManager>& holder()
+core::Singleton<GuiActionManager>& guiActionManagerHolder()
 {
     static core::Singleton<GuiActionManager> instance (core::Singleton<GuiActionManager>::AfterDeletion::createAgain);
     return instance;
@@ -682,17 +682,17 @@ GuiActionManager::~GuiActionManager()
 
 GuiActionManager* GuiActionManager::getInstance()
 {
-    return holder().get ([] { return new GuiActionManager(); });
+    return guiActionManagerHolder().get ([] { return new GuiActionManager(); });
 }
 
 GuiActionManager* GuiActionManager::getInstanceWithoutCreating()
 {
-    return holder().getWithoutCreating();
+    return guiActionManagerHolder().getWithoutCreating();
 }
 
 void GuiActionManager::deleteInstance()
 {
-    delete holder().release();
+    delete guiActionManagerHolder().release();
 }
 
 bool GuiActionManager::hasContext() const noexcept

@@ -60,8 +60,6 @@ const ScriptTarget scriptAttributes[] = {
     { "canDrag", LayoutComponent::canDrag, -1, false },
 };
 
-constexpr int defaultDesktopFlags = 137;
-
 juce::XmlElement::TextFormat makeStateFormat()
 {
     juce::XmlElement::TextFormat format;

@@ -16,7 +16,6 @@ namespace
 constexpr int defaultWidth = 1280;
 constexpr int defaultHeight = 768;
 constexpr int animationMs = 300;
-constexpr int defaultDesktopFlags = 137;
 // A source chain deeper than this is refused like one that loops back.
 constexpr int maxDocumentDepth = 32;
 // Deepest element nesting of a whole layout, sub-documents included.
@@ -34,7 +33,7 @@ const LayoutComponent::Address aliasTableAddresses[] = { LayoutComponent::inputA
                                                           LayoutComponent::doubleClickAddress,
                                                           LayoutComponent::valueChangedAddress };
 
-core::Singleton<LayoutManager>& holder()
+core::Singleton<LayoutManager>& layoutManagerHolder()
 {
     static core::Singleton<LayoutManager> instance (core::Singleton<LayoutManager>::AfterDeletion::refuse);
     return instance;
@@ -163,12 +162,12 @@ LayoutManager::~LayoutManager()
 
 LayoutManager* LayoutManager::getInstance()
 {
-    return holder().get ([] { return new LayoutManager(); });
+    return layoutManagerHolder().get ([] { return new LayoutManager(); });
 }
 
 void LayoutManager::deleteInstance()
 {
-    delete holder().release();
+    delete layoutManagerHolder().release();
 }
 
 LayoutComponentFactory& LayoutManager::getFactory()

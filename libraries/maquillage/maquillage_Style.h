@@ -188,6 +188,10 @@ enum Repeat
 
 /** A resolved style: the class list and every property, typed and marked set or
     not. A class definition of the style table is the same record with a name. */
+/** The window flags of a layout that goes on the desktop without a
+    desktopFlags style. */
+constexpr int defaultDesktopFlags = 137;
+
 struct LayoutComponentDescribedStyle
 {
     juce::String className;

@@ -622,7 +622,7 @@ public:
 //==============================================================================
 namespace
 {
-core::Singleton<Module>& holder()
+core::Singleton<Module>& moduleHolder()
 {
     static core::Singleton<Module> h (core::Singleton<Module>::AfterDeletion::refuse);
     return h;
@@ -631,14 +631,14 @@ core::Singleton<Module>& holder()
 
 Module* Module::getInstance()
 {
-    return holder().get ([] {
+    return moduleHolder().get ([] {
         auto* module = new Module (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
         core::callAtShutdown (&Module::deleteInstance);
         return module;
     });
 }
 
-void Module::deleteInstance() { holder().deleteInstance(); }
+void Module::deleteInstance() { moduleHolder().deleteInstance(); }
 
 Module::Module (const juce::File& libraryFolder) : impl (std::make_unique<Impl> (libraryFolder))
 {
@@ -648,7 +648,7 @@ Module::Module (const juce::File& libraryFolder) : impl (std::make_unique<Impl> 
 Module::~Module()
 {
     impl.reset();
-    holder().forget (this);
+    moduleHolder().forget (this);
 }
 
 juce::String Module::getLibraryFileName() { return juce::String ("Nolva") + ".so"; }

@@ -11,7 +11,7 @@ namespace
 // The thread that runs the frames (the message thread), known without a lock.
 std::atomic<juce::Thread::ThreadID> frameThread { nullptr };
 
-core::Singleton<RefreshManager>& holder()
+core::Singleton<RefreshManager>& refreshManagerHolder()
 {
     static core::Singleton<RefreshManager> instance (core::Singleton<RefreshManager>::AfterDeletion::refuse);
     return instance;
@@ -32,7 +32,7 @@ Refreshable::Refreshable (const juce::String& n) : name (n)
 Refreshable::~Refreshable()
 {
     // After shut-down there is no manager left to leave.
-    if (auto* manager = holder().getWithoutCreating())
+    if (auto* manager = refreshManagerHolder().getWithoutCreating())
         manager->removeRefreshable (this);
 }
 
@@ -48,7 +48,7 @@ void Refreshable::refreshNow()
     // running; any other thread (the audio thread too) only marks the object,
     // without touching the manager's lock.
     if (juce::Thread::getCurrentThreadId() == frameThread.load (std::memory_order_acquire))
-        if (auto* manager = holder().getWithoutCreating(); manager != nullptr && manager->isInFrame())
+        if (auto* manager = refreshManagerHolder().getWithoutCreating(); manager != nullptr && manager->isInFrame())
         {
             refresh (manager->getFrameElapsed());
             return;
@@ -58,7 +58,7 @@ void Refreshable::refreshNow()
 
 RefreshManager* RefreshManager::getInstance()
 {
-    return holder().get ([] { return new RefreshManager(); });
+    return refreshManagerHolder().get ([] { return new RefreshManager(); });
 }
 
 RefreshManager::RefreshManager()
@@ -70,8 +70,8 @@ RefreshManager::RefreshManager()
 RefreshManager::~RefreshManager()
 {
     stopTimer();
-    if (holder().getWithoutCreating() == this)
-        (void) holder().release();
+    if (refreshManagerHolder().getWithoutCreating() == this)
+        (void) refreshManagerHolder().release();
 }
 
 void RefreshManager::addRefreshable (Refreshable* r)

@@ -23,8 +23,6 @@ namespace stuff
 {
 namespace
 {
-juce::String tr (const char* text) { return juce::translate (text); }
-
 lube::Value int32Value (int value) { return lube::Value::of<lube::Int32Type> (value); }
 
 int int32Of (task::Task& t, task::PropertyId id)
@@ -134,7 +132,7 @@ bool ExportRowsTask::copyRows (NodeRows& list)
             list.endInsert();
             return false;
         }
-        setName (tr ("Transferring") + " " + juce::String (current + 1) + "/" + juce::String (total));
+        setName (TRANS ("Transferring") + " " + juce::String (current + 1) + "/" + juce::String (total));
         setStatus (shortRowLabel (row->getLabel()));
         setProperty (getCurrentRowProperty(), int32Value (current));
         setProgress (current, total);
@@ -203,7 +201,7 @@ core::Ref<Node> makeTemplate (const Node& like)
 
 juce::String sideOf (bool importing, const char* importText, const char* exportText)
 {
-    return tr (importing ? importText : exportText);
+    return TRANS (importing ? importText : exportText);
 }
 }
 
@@ -245,7 +243,7 @@ int ExportNodeTask::resolveNameClash (Node& sourceNode, Node& target, int flags)
                 clash = target.findChild (child->getName()) != nullptr;
         if (! clash)
             return 1;
-        text = tr ("One or several lists with the same name already exist.") + "\r\n"
+        text = TRANS ("One or several lists with the same name already exist.") + "\r\n"
                + sideOf (importing, "Do you want to replace or merge them with the one you're importing?",
                          "Do you want to replace or merge them with the one you're exporting?");
     }
@@ -269,12 +267,12 @@ int ExportNodeTask::resolveNameClash (Node& sourceNode, Node& target, int flags)
             question = sideOf (importing, "Do you want to replace this list with the folder you're importing or rename the folder?",
                                "Do you want to replace this list with the folder you're exporting or rename the folder?");
         merge = sourceFolder == existingFolder;
-        text = tr (existingFolder ? "A folder named" : "A list named") + " " + sourceNode.getName() + " " + tr ("already exists.")
+        text = TRANS (existingFolder ? "A folder named" : "A list named") + " " + sourceNode.getName() + " " + TRANS ("already exists.")
                + "\r\n" + question;
     }
 
-    const int chosen = askQuestion (tr (importing ? "Import" : "Export"), text,
-                                    { tr ("Replace"), tr (merge ? "Merge" : "Rename"), tr ("Cancel") });
+    const int chosen = askQuestion (TRANS (importing ? "Import" : "Export"), text,
+                                    { TRANS ("Replace"), TRANS (merge ? "Merge" : "Rename"), TRANS ("Cancel") });
     if (chosen == 0)
         return 1;
     if (chosen == 1)
@@ -290,8 +288,8 @@ bool ExportNodeTask::confirmPlaylistLimit (Node& sourceNode, int64_t limit)
             if (auto rows = node.getRows(); rows != nullptr && rows->getSize().get() > limit)
             {
                 asked = true;
-                const auto text = tr ("Up to 1000 tracks can be saved in one playlist") + "\r\n" + tr ("Do you want to continue exporting?");
-                if (askQuestion (tr ("Export"), text, { tr ("OK"), tr ("Cancel") }) != 0)
+                const auto text = TRANS ("Up to 1000 tracks can be saved in one playlist") + "\r\n" + TRANS ("Do you want to continue exporting?");
+                if (askQuestion (TRANS ("Export"), text, { TRANS ("OK"), TRANS ("Cancel") }) != 0)
                     return false;
             }
         if (! node.isFolder())
@@ -395,7 +393,7 @@ void ExportNodeTask::taskPropertyChanged (task::Task* sub, task::PropertyId id)
 {
     task::TaskSequence::taskPropertyChanged (sub, id);
     if (sub != nullptr && id == getCurrentRowProperty())
-        setName (tr ("Transferring") + " " + juce::String (doneRows + int32Of (*sub, id) + 1) + "/" + juce::String (plannedRows));
+        setName (TRANS ("Transferring") + " " + juce::String (doneRows + int32Of (*sub, id) + 1) + "/" + juce::String (plannedRows));
 }
 
 void RoutedExportNodeTask::addRowsTask (Node* sourceNode, const Uri& destinationUri, const Query* selection)

@@ -26,8 +26,6 @@ QuestionFunction& questionFunction()
     return function;
 }
 
-juce::String tr (const char* text) { return juce::translate (text); }
-
 /** The rows of the node that the Uri's query selects, in index order. */
 std::vector<core::Ref<Row>> selectedRows (Rows& rows, const Uri& uri)
 {
@@ -305,7 +303,7 @@ std::unique_ptr<lube::CommandResult> DeleteNodeCommand::execute()
     if (ask)
     {
         ask = false;
-        if (askQuestion (tr ("Delete"), label + "\n\n\t'" + node->getName() + "'", { tr ("OK"), tr ("Cancel") }) != 0)
+        if (askQuestion (TRANS ("Delete"), label + "\n\n\t'" + node->getName() + "'", { TRANS ("OK"), TRANS ("Cancel") }) != 0)
             return lube::Status::aborted();
     }
     parent->storeDeleteChild (node.get());
@@ -319,7 +317,7 @@ std::unique_ptr<lube::CommandResult> DeleteChildrenCommand::execute()
     auto status = resolveTarget (uri, node);
     if (status->getCode() != 0)
         return status;
-    if (ask && askQuestion (tr ("Delete"), label, { tr ("OK"), tr ("Cancel") }) != 0)
+    if (ask && askQuestion (TRANS ("Delete"), label, { TRANS ("OK"), TRANS ("Cancel") }) != 0)
         return lube::Status::aborted();
     node->ensureChildrenLoaded();
     node->deleteAllChildren();
@@ -382,10 +380,10 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
     if (same != nullptr && node->getParentPointer() != target.get())
     {
         const bool folder = node->isFolder();
-        const auto text = tr (folder ? "A folder named" : "A list named") + " " + node->getName() + " " + tr ("already exists.") + "\r\n"
-                          + tr (folder ? "Do you want to replace or merge this folder with the one you're moving?"
+        const auto text = TRANS (folder ? "A folder named" : "A list named") + " " + node->getName() + " " + TRANS ("already exists.") + "\r\n"
+                          + TRANS (folder ? "Do you want to replace or merge this folder with the one you're moving?"
                                        : "Do you want to replace or merge this list with the one you're moving?");
-        const int answer = askQuestion (tr ("Move"), text, { tr ("Replace"), tr ("Merge"), tr ("Cancel") });
+        const int answer = askQuestion (TRANS ("Move"), text, { TRANS ("Replace"), TRANS ("Merge"), TRANS ("Cancel") });
         if (answer == 1)
         {
             ExportRowsCommand merge (makeAllRowsUri (node->getUri()), same->getUri());

@@ -11,7 +11,7 @@ namespace stuff
 {
 namespace
 {
-core::Singleton<RepositoryRegistry>& holder()
+core::Singleton<RepositoryRegistry>& repositoryRegistryHolder()
 {
     static core::Singleton<RepositoryRegistry> h (core::Singleton<RepositoryRegistry>::AfterDeletion::refuse);
     return h;
@@ -22,7 +22,7 @@ RepositoryRegistry::RepositoryRegistry() : table (64) {}
 
 RepositoryRegistry::~RepositoryRegistry()
 {
-    (void) holder().release();
+    (void) repositoryRegistryHolder().release();
 
     for (int i = table.size(); --i >= 0;)
     {
@@ -35,12 +35,12 @@ RepositoryRegistry::~RepositoryRegistry()
 
 RepositoryRegistry* RepositoryRegistry::getInstance()
 {
-    return holder().get ([] { return new RepositoryRegistry(); });
+    return repositoryRegistryHolder().get ([] { return new RepositoryRegistry(); });
 }
 
 void RepositoryRegistry::deleteInstance()
 {
-    delete holder().release();
+    delete repositoryRegistryHolder().release();
 }
 
 bool RepositoryRegistry::onlyOwnerLeft (core::RefCounted* object)

@@ -6,7 +6,7 @@ namespace stuff
 {
 namespace
 {
-core::Singleton<RepositorySchemeRegistry>& holder()
+core::Singleton<RepositorySchemeRegistry>& repositorySchemeRegistryHolder()
 {
     static core::Singleton<RepositorySchemeRegistry> h (core::Singleton<RepositorySchemeRegistry>::AfterDeletion::refuse);
     return h;
@@ -18,18 +18,18 @@ RepositorySchemeRegistry::RepositorySchemeRegistry() : core::Registry<Repository
 RepositorySchemeRegistry::~RepositorySchemeRegistry()
 {
     // Deleted by shut-down or by deleteInstance: either way it stays deleted.
-    (void) holder().release();
+    (void) repositorySchemeRegistryHolder().release();
     clear();
 }
 
 RepositorySchemeRegistry* RepositorySchemeRegistry::getInstance()
 {
-    return holder().get ([] { return new RepositorySchemeRegistry(); });
+    return repositorySchemeRegistryHolder().get ([] { return new RepositorySchemeRegistry(); });
 }
 
 void RepositorySchemeRegistry::deleteInstance()
 {
-    delete holder().release();
+    delete repositorySchemeRegistryHolder().release();
 }
 
 RepositoryScheme* RepositorySchemeRegistry::registerScheme (const juce::String& name, RepositoryScheme* scheme)

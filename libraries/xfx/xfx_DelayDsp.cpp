@@ -108,6 +108,8 @@ void EnvelopeLimiter::process (float& left, float& right) noexcept
 
 // ---------------------------------------------------------------------------
 
+namespace delayPlugin
+{
 namespace
 {
 constexpr int parameterCount = 7;
@@ -390,13 +392,14 @@ void destroy (DspPlugin* p)
     plugin::destroyInstance<State> (p);
 }
 } // namespace
+} // namespace delayPlugin
 
 const DspPluginInfo& delayPluginInfo()
 {
-    return pluginInfo;
+    return delayPlugin::pluginInfo;
 }
 
-DelayDsp::DelayDsp (const DspConfig& config) : Dsp (pluginInfo, config)
+DelayDsp::DelayDsp (const DspConfig& config) : Dsp (delayPlugin::pluginInfo, config)
 {
     setName ("Delay");
     setParameter (0, 0.5f);

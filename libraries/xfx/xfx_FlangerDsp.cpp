@@ -108,6 +108,8 @@ void StereoComb::step (float* s, int channels) noexcept
 
 // ---------------------------------------------------------------------------
 
+namespace flangerPlugin
+{
 namespace
 {
 constexpr int parameterCount = 8;
@@ -372,13 +374,14 @@ void destroy (DspPlugin* p)
     plugin::destroyInstance<State> (p);
 }
 } // namespace
+} // namespace flangerPlugin
 
 const DspPluginInfo& flangerPluginInfo()
 {
-    return pluginInfo;
+    return flangerPlugin::pluginInfo;
 }
 
-FlangerDsp::FlangerDsp (const DspConfig& config) : Dsp (pluginInfo, config)
+FlangerDsp::FlangerDsp (const DspConfig& config) : Dsp (flangerPlugin::pluginInfo, config)
 {
     setParameter (0, 0.5f);
     setParameterName (0, "Level");

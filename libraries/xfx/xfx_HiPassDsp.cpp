@@ -11,6 +11,8 @@
 
 namespace xfx
 {
+namespace hiPassPlugin
+{
 namespace
 {
 constexpr int parameterCount = 6;
@@ -264,13 +266,14 @@ void destroy (DspPlugin* p)
     plugin::destroyInstance<State> (p);
 }
 } // namespace
+} // namespace hiPassPlugin
 
 const DspPluginInfo& hiPassPluginInfo()
 {
-    return pluginInfo;
+    return hiPassPlugin::pluginInfo;
 }
 
-HiPassDsp::HiPassDsp (const DspConfig& config) : Dsp (pluginInfo, config)
+HiPassDsp::HiPassDsp (const DspConfig& config) : Dsp (hiPassPlugin::pluginInfo, config)
 {
     setName ("HighPass");
     setParameter (0, 1.0f);

@@ -11,6 +11,8 @@
 
 namespace xfx
 {
+namespace lowPassPlugin
+{
 namespace
 {
 constexpr int parameterCount = 6;
@@ -234,13 +236,14 @@ void destroy (DspPlugin* p)
     plugin::destroyInstance<State> (p);
 }
 } // namespace
+} // namespace lowPassPlugin
 
 const DspPluginInfo& lowPassPluginInfo()
 {
-    return pluginInfo;
+    return lowPassPlugin::pluginInfo;
 }
 
-LowPassDsp::LowPassDsp (const DspConfig& config) : Dsp (pluginInfo, config)
+LowPassDsp::LowPassDsp (const DspConfig& config) : Dsp (lowPassPlugin::pluginInfo, config)
 {
     setName ("LowPass");
     setParameter (0, 0.5f);

@@ -1,5 +1,6 @@
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 
+#include <druvo/druvo_BufferResize.h>
 #include <druvo/druvo_PluginManager.h>
 
 #include <fx/fx_ChannelFilter.h>
@@ -13,11 +14,6 @@ namespace
 {
 constexpr int filterSwitchTweak = 0;
 constexpr int filterAmountTweak = 1;
-
-void resizeKeeping (juce::AudioSampleBuffer& b, int channels, int samples)
-{
-    b.setSize (channels, samples, true, false, true);
-}
 
 /** A buffer over existing channels (no allocation for up to 32 channels). */
 juce::AudioSampleBuffer viewOf (std::initializer_list<float*> channels, int n)

@@ -1,5 +1,6 @@
 #include <druvo/druvo_MiniFx.h>
 
+#include <druvo/druvo_BufferResize.h>
 #include <druvo/druvo_SettingIds.h>
 
 #include <services/services_Services.h>
@@ -20,10 +21,6 @@ int catalogueFromSetting()
     return 1; // the setting's default
 }
 
-void resizeKeeping (juce::AudioSampleBuffer& b, int channels, int samples)
-{
-    b.setSize (channels, samples, true, false, true);
-}
 } // namespace
 
 MiniFx::MiniFx (CatalogueSource& source) : MiniFx (source, catalogueFromSetting()) {}

@@ -1,4 +1,5 @@
 #include <druvo/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/druvo_BufferResize.h>
 #include <druvo/druvo_ChannelSelectorAudioProcessor.h>
 #include <druvo/druvo_CrossFaderMixerAudioProcessor.h>
 #include <druvo/druvo_CueingAudioProcessor.h>
@@ -7,16 +8,6 @@
 
 namespace druvo
 {
-namespace
-{
-/** Sets the sample count without giving memory back or taking new memory
-    while the capacity suffices. */
-void resizeKeeping (juce::AudioSampleBuffer& b, int channels, int samples)
-{
-    b.setSize (channels, samples, true, false, true);
-}
-} // namespace
-
 //==============================================================================
 ChannelSelectorAudioProcessor::ChannelSelectorAudioProcessor (int numChannels)
     : DruvoAudioProcessor ("ChannelSelector", numChannels, numChannels),

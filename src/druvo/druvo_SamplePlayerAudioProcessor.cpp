@@ -14,7 +14,7 @@ std::atomic<float> SamplePlayerAudioProcessor::bendAmount { 0.01f };
 
 namespace
 {
-bool differs (double a, double b) noexcept { return std::abs (a - b) > SamplePlayerAudioProcessor::epsilon; }
+bool playerValueDiffers (double a, double b) noexcept { return std::abs (a - b) > SamplePlayerAudioProcessor::epsilon; }
 constexpr double leadOutAfterGrid = 960000.0;
 } // namespace
 
@@ -370,7 +370,7 @@ void SamplePlayerAudioProcessor::applyLeadInOut() noexcept
     playableLength = leadIn.load() + sampleLength.load() + leadOut.load();
     const double p = position();
     const double clamped = std::clamp (p, playableStart, playableStart + playableLength);
-    if (differs (clamped, p))
+    if (playerValueDiffers (clamped, p))
         requestSeek (clamped, false);
 }
 
@@ -637,7 +637,7 @@ void SamplePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     }
 
     const double effectiveTempo = getTempoAt (position()) * std::abs (rate);
-    if (differs (effectiveTempo, lastAnnouncedTempo))
+    if (playerValueDiffers (effectiveTempo, lastAnnouncedTempo))
     {
         lastAnnouncedTempo = effectiveTempo;
         announceChange(); // "BPM"

@@ -8,7 +8,7 @@ namespace druvo
 {
 namespace
 {
-bool differs (double a, double b) noexcept { return std::abs (a - b) > SamplerBeatClock::epsilon; }
+bool clockValueDiffers (double a, double b) noexcept { return std::abs (a - b) > SamplerBeatClock::epsilon; }
 
 /** The index of the beat at or around a place a in the cycle: the beat itself
     when a lies on one, else the one before (or after, for `ceiling`). */
@@ -50,7 +50,7 @@ void SamplerBeatClock::setSampleRate (double rate) noexcept
 
 void SamplerBeatClock::setTempo (double bpm) noexcept
 {
-    if (differs (bpm, getTempo (false)))
+    if (clockValueDiffers (bpm, getTempo (false)))
     {
         tempo.store (bpm, std::memory_order_relaxed);
         raiseFlag (tempoChanged);
@@ -96,7 +96,7 @@ bool SamplerBeatClock::applyTempoRequest() noexcept
 void SamplerBeatClock::start (double p) noexcept
 {
     running.store (true, std::memory_order_relaxed);
-    if (differs (p, getPosition()))
+    if (clockValueDiffers (p, getPosition()))
     {
         setPosition (p);
         raiseFlag (positionChanged);
@@ -108,7 +108,7 @@ void SamplerBeatClock::start (double p) noexcept
 void SamplerBeatClock::stop() noexcept
 {
     running.store (false, std::memory_order_relaxed);
-    if (differs (getPosition(), 0.0))
+    if (clockValueDiffers (getPosition(), 0.0))
     {
         setPosition (0.0);
         raiseFlag (positionChanged);
@@ -123,7 +123,7 @@ void SamplerBeatClock::advance (int numSamples) noexcept
         return;
 
     const double p = std::fmod ((double) numSamples * 1000.0 / getSampleRate() + getPosition(), c);
-    if (differs (p, getPosition()))
+    if (clockValueDiffers (p, getPosition()))
     {
         setPosition (p);
         raiseFlag (positionChanged);
@@ -268,7 +268,7 @@ bool SamplerBeatClock::syncTo (BeatClock& other, bool tempoOnly, int resolution,
             break;
     }
 
-    if (! differs (target, p))
+    if (! clockValueDiffers (target, p))
         return false;
 
     setPosition (target);

@@ -7,7 +7,7 @@ namespace druvo
 {
 namespace
 {
-core::Singleton<SyncModes>& holder()
+core::Singleton<SyncModes>& syncModesHolder()
 {
     static core::Singleton<SyncModes> h (core::Singleton<SyncModes>::AfterDeletion::refuse);
     return h;
@@ -19,7 +19,7 @@ const char* const names[SyncModes::numModes] = { "Beat", "Bar", "Cycle", "Cross 
 
 SyncModes* SyncModes::getInstance()
 {
-    return holder().get ([] {
+    return syncModesHolder().get ([] {
         auto* registry = new SyncModes();
         core::callAtShutdown (&SyncModes::deleteInstance);
         return registry;
@@ -28,7 +28,7 @@ SyncModes* SyncModes::getInstance()
 
 void SyncModes::deleteInstance()
 {
-    delete holder().release();
+    delete syncModesHolder().release();
 }
 
 juce::String SyncModes::getName (int32_t id) const

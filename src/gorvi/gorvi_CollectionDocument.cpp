@@ -19,8 +19,6 @@ settings::SettingsManager* documentSettings = nullptr;
 DocumentDialogs* installedDialogs = nullptr;
 DeckEmptyingCheck* installedDeckCheck = nullptr;
 
-juce::String tr (const char* text) { return TRANS (text); }
-
 // The modal windows of the program.
 class WindowDialogs final : public DocumentDialogs
 {
@@ -32,7 +30,7 @@ public:
     }
     void showWarning (const juce::String& title, const juce::String& message) override
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, tr ("OK"));
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, TRANS ("OK"));
     }
     int askMigrationChoice() override { return runModal (std::make_unique<MigrationChoiceWindow>()); }
     int askOverwriteChoice() override { return runModal (std::make_unique<OverwriteChoiceWindow>()); }
@@ -41,8 +39,8 @@ public:
 #if JUCE_MODAL_LOOPS_PERMITTED
         juce::AlertWindow window (title, prompt, juce::MessageBoxIconType::NoIcon);
         window.addTextEditor ("NameEditor", text);
-        window.addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window.addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
         const int result = window.runModalLoop();
         text = window.getTextEditorContents ("NameEditor");
         return result;
@@ -129,9 +127,9 @@ juce::File withCollectionExtension (const juce::File& file)
 
 void showOpeningFailure (const juce::File& file)
 {
-    dialogs().showWarning (tr ("Collection opening failed"),
-                           tr ("Could not open") + ": " + file.getFullPathName() + "\n"
-                               + tr ("The file is not a valid collection file, or it may be locked by another process."));
+    dialogs().showWarning (TRANS ("Collection opening failed"),
+                           TRANS ("Could not open") + ": " + file.getFullPathName() + "\n"
+                               + TRANS ("The file is not a valid collection file, or it may be locked by another process."));
 }
 
 // Asked only while a collection is open: may both decks be emptied?
@@ -159,8 +157,8 @@ bool decksMayBeEmptied (const juce::File& file)
         return true;
     if (deckCheck().canEmptyDeck (0) && deckCheck().canEmptyDeck (1))
         return true;
-    return dialogs().askOkCancel (tr ("Open collection") + " : " + file.getFileNameWithoutExtension(),
-                                  "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"));
+    return dialogs().askOkCancel (TRANS ("Open collection") + " : " + file.getFileNameWithoutExtension(),
+                                  "\n" + TRANS ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"));
 }
 
 bool openDatabase (const juce::File& file)
@@ -310,7 +308,7 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
 
 bool CollectionDocument::open()
 {
-    const auto file = dialogs().chooseFileToOpen (tr ("Open collection") + "...", mostRecentCollection(), openFilter);
+    const auto file = dialogs().chooseFileToOpen (TRANS ("Open collection") + "...", mostRecentCollection(), openFilter);
     if (file != juce::File())
         openFile (file, false);
     return true;
@@ -338,22 +336,22 @@ bool CollectionDocument::createNew()
 {
     const auto folder = getDefaultCollectionFolder();
     const auto proposed = getDefaultCollectionFile().getFileNameWithoutExtension();
-    auto prompt = tr ("Please enter a name for your new collection");
+    auto prompt = TRANS ("Please enter a name for your new collection");
     for (;;)
     {
         juce::String name = proposed;
-        if (dialogs().askName (tr ("Create New Collection"), prompt, name) != 1)
+        if (dialogs().askName (TRANS ("Create New Collection"), prompt, name) != 1)
             return false;
         name = name.trim();
         if (! isAcceptableName (name))
         {
-            prompt = tr ("Please enter a name for your new collection");
+            prompt = TRANS ("Please enter a name for your new collection");
             continue;
         }
         const auto file = withCollectionExtension (folder.getChildFile (name + extension));
         if (file.existsAsFile())
         {
-            prompt = tr ("There is already a collection with the given name. Please enter a different name.");
+            prompt = TRANS ("There is already a collection with the given name. Please enter a different name.");
             continue;
         }
         return openFile (file, false);
@@ -363,7 +361,7 @@ bool CollectionDocument::createNew()
 bool CollectionDocument::saveAs()
 {
     auto* current = openCollection();
-    auto chosen = dialogs().chooseFileToSave (tr ("Save collection as") + "...", getDefaultCollectionFolder(), pattern, true);
+    auto chosen = dialogs().chooseFileToSave (TRANS ("Save collection as") + "...", getDefaultCollectionFolder(), pattern, true);
     if (chosen == juce::File() || current == nullptr)
         return true;
     chosen = withCollectionExtension (chosen);
@@ -378,7 +376,7 @@ bool CollectionDocument::saveAs()
 
 bool CollectionDocument::importFiles()
 {
-    dropOnMusicNode (dialogs().chooseItemsToImport (tr ("Import Files"),
+    dropOnMusicNode (dialogs().chooseItemsToImport (TRANS ("Import Files"),
                                                     juce::File::getSpecialLocation (juce::File::userMusicDirectory),
                                                     importFilter, false));
     return true;
@@ -386,7 +384,7 @@ bool CollectionDocument::importFiles()
 
 bool CollectionDocument::importDirectories()
 {
-    dropOnMusicNode (dialogs().chooseItemsToImport (tr ("Import Directories"),
+    dropOnMusicNode (dialogs().chooseItemsToImport (TRANS ("Import Directories"),
                                                     juce::File::getSpecialLocation (juce::File::userMusicDirectory),
                                                     {}, true));
     return true;
@@ -406,7 +404,7 @@ bool CollectionDocument::importPlaylist()
     tracks::ImportPlaylistCommand import (playlists);
     const auto result = import.execute();
     if (auto* status = dynamic_cast<lube::Status*> (result.get()); status != nullptr && ! status->isOk())
-        dialogs().showWarning (tr ("Import Playlist"), status->getMessage());
+        dialogs().showWarning (TRANS ("Import Playlist"), status->getMessage());
     return true;
 }
 

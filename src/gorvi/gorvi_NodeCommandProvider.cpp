@@ -16,8 +16,6 @@ namespace gorvi
 {
 namespace
 {
-juce::String tr (const char* text) { return juce::translate (text); }
-
 tracks_db::Collection* openCollection() { return druvo::getCollectionPort().getPointer(); }
 
 stuff::Uri canonicalOf (const stuff::Uri& uri) { return stuff::Uri::canonical (uri); }
@@ -360,13 +358,13 @@ juce::String deleteMessageOf (stuff::Node& list)
 {
     auto* bank = dynamic_cast<tracks::SampleBankModel*> (tracks::trackListModelOf (&list));
     if (bank == nullptr)
-        return tr ("Are you sure you want to delete this list?");
-    auto message = tr ("Are you sure you want to delete this bank?");
+        return TRANS ("Are you sure you want to delete this list?");
+    auto message = TRANS ("Are you sure you want to delete this bank?");
     switch (bank->getLoadedSamplers() & 3)
     {
-        case 3: message << "\n " << tr ("(It is loaded in both sampler.)"); break;
-        case 1: message << "\n " << tr ("(It is loaded in sampler C.)"); break;
-        case 2: message << "\n " << tr ("(It is loaded in sampler D.)"); break;
+        case 3: message << "\n " << TRANS ("(It is loaded in both sampler.)"); break;
+        case 1: message << "\n " << TRANS ("(It is loaded in sampler C.)"); break;
+        case 2: message << "\n " << TRANS ("(It is loaded in sampler D.)"); break;
         default: break;
     }
     return message;
@@ -380,24 +378,24 @@ void addCreateEntries (MenuFiller& menu, const stuff::Uri& uri, tracks::TrackLis
     const auto kind = kindOf (model);
     if (kind == ListKind::playlist)
     {
-        menu.add (tr ("Create New Playlist"), std::make_unique<tracks::CreatePlaylistCommand> (uri, juce::String()));
-        menu.add (tr ("Create New Folder"), std::make_unique<tracks::CreatePlaylistFolderCommand> (uri, juce::String()));
+        menu.add (TRANS ("Create New Playlist"), std::make_unique<tracks::CreatePlaylistCommand> (uri, juce::String()));
+        menu.add (TRANS ("Create New Folder"), std::make_unique<tracks::CreatePlaylistFolderCommand> (uri, juce::String()));
         menu.separator();
-        menu.add (tr ("Import Playlist"), std::make_unique<tracks::ImportPlaylistCommand> (uri));
+        menu.add (TRANS ("Import Playlist"), std::make_unique<tracks::ImportPlaylistCommand> (uri));
     }
     else if (kind == ListKind::smart)
     {
-        menu.add (tr ("Create New Smartlist"), std::make_unique<tracks::CreateSmartlistCommand> (uri, juce::String()));
-        menu.add (tr ("Create New Folder"), std::make_unique<tracks::CreatePlaylistFolderCommand> (uri, juce::String()));
+        menu.add (TRANS ("Create New Smartlist"), std::make_unique<tracks::CreateSmartlistCommand> (uri, juce::String()));
+        menu.add (TRANS ("Create New Folder"), std::make_unique<tracks::CreatePlaylistFolderCommand> (uri, juce::String()));
     }
     else if (kind == ListKind::bank && root)
     {
-        menu.add (tr ("Create New Sample Bank"), std::make_unique<tracks::CreateSampleBankCommand> (uri, juce::String()));
+        menu.add (TRANS ("Create New Sample Bank"), std::make_unique<tracks::CreateSampleBankCommand> (uri, juce::String()));
     }
     else
     {
         menu.add ("Create New " + model->getKindName(), std::make_unique<tracks::CreatePlaylistCommand> (uri, juce::String()));
-        menu.add (root ? tr ("Create New Folder") : juce::String ("Create New Folder"),
+        menu.add (root ? TRANS ("Create New Folder") : juce::String ("Create New Folder"),
                   std::make_unique<tracks::CreatePlaylistFolderCommand> (uri, juce::String()));
     }
 }
@@ -406,7 +404,7 @@ std::unique_ptr<lube::Command> rootDeleteCommand (stuff::Node& node)
 {
     const bool banks = kindOf (tracks::trackListModelOf (&node)) == ListKind::bank;
     return std::make_unique<stuff::DeleteChildrenCommand> (node.getUri(), true,
-                                                           tr (banks ? "Are you sure you want to delete all the banks?"
+                                                           TRANS (banks ? "Are you sure you want to delete all the banks?"
                                                                      : "Are you sure you want to delete all the lists?"));
 }
 
@@ -428,7 +426,7 @@ bool PlaylistRootCommandProvider::addMenuItems (stuff::Node& node, lube::Command
     if (node.getNumChildren() > 0)
     {
         menu.separator();
-        menu.add (tr ("Delete All"), rootDeleteCommand (node));
+        menu.add (TRANS ("Delete All"), rootDeleteCommand (node));
     }
     return true;
 }
@@ -445,7 +443,7 @@ bool PlaylistFolderCommandProvider::addMenuItems (stuff::Node& node, lube::Comma
     MenuFiller menu (popup);
     addCreateEntries (menu, node.getUri(), tracks::trackListModelOf (&node), false);
     menu.separator();
-    menu.add (tr ("Delete Folder"), getDefaultCommand (node));
+    menu.add (TRANS ("Delete Folder"), getDefaultCommand (node));
     return true;
 }
 
@@ -453,7 +451,7 @@ std::unique_ptr<lube::Command> PlaylistFolderCommandProvider::getDefaultCommand 
 {
     if (! isFolderNode (node))
         return nullptr;
-    return std::make_unique<stuff::DeleteNodeCommand> (node.getUri(), true, tr ("Are you sure you want to delete this folder?"));
+    return std::make_unique<stuff::DeleteNodeCommand> (node.getUri(), true, TRANS ("Are you sure you want to delete this folder?"));
 }
 
 bool PlaylistNodeCommandProvider::addMenuItems (stuff::Node& node, lube::CommandPopupMenu& popup)
@@ -467,28 +465,28 @@ bool PlaylistNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
 
     if (kind == ListKind::smart)
     {
-        menu.add (tr ("Edit"), std::make_unique<tracks::EditSmartPlaylistCommand> (uri, true));
+        menu.add (TRANS ("Edit"), std::make_unique<tracks::EditSmartPlaylistCommand> (uri, true));
         menu.separator();
     }
     if (kind == ListKind::bank)
     {
         const auto parent = node.getParent() != nullptr ? node.getParent()->getUri() : stuff::Uri();
-        menu.add (tr ("Copy Sample Bank"), std::make_unique<tracks::CopySampleBankCommand> (uri, parent, juce::String()));
-        menu.add (tr ("Load to Sampler C"), druvo::LoadSampleBankCommandFactory::getInstance().create (uri, 0));
-        menu.add (tr ("Load to Sampler D"), druvo::LoadSampleBankCommandFactory::getInstance().create (uri, 1));
+        menu.add (TRANS ("Copy Sample Bank"), std::make_unique<tracks::CopySampleBankCommand> (uri, parent, juce::String()));
+        menu.add (TRANS ("Load to Sampler C"), druvo::LoadSampleBankCommandFactory::getInstance().create (uri, 0));
+        menu.add (TRANS ("Load to Sampler D"), druvo::LoadSampleBankCommandFactory::getInstance().create (uri, 1));
     }
     else
     {
-        menu.add (tr ("Export as") + "...", std::make_unique<tracks::SavePlaylistAsCommand> (uri));
+        menu.add (TRANS ("Export as") + "...", std::make_unique<tracks::SavePlaylistAsCommand> (uri));
     }
     menu.separator();
     // The missing-tracks resolver comes with its editor; until then the entry
     // shows disabled.
-    menu.add (tr ("Resolve Missing Tracks") + "...", nullptr);
+    menu.add (TRANS ("Resolve Missing Tracks") + "...", nullptr);
     menu.separator();
-    const juce::String deleteText = kind == ListKind::playlist ? tr ("Delete Playlist")
-                                    : kind == ListKind::smart  ? tr ("Delete Smartlist")
-                                    : kind == ListKind::bank   ? tr ("Delete Sample Bank")
+    const juce::String deleteText = kind == ListKind::playlist ? TRANS ("Delete Playlist")
+                                    : kind == ListKind::smart  ? TRANS ("Delete Smartlist")
+                                    : kind == ListKind::bank   ? TRANS ("Delete Sample Bank")
                                                                : "Delete " + model->getKindName();
     menu.add (deleteText, getDefaultCommand (node));
     return true;
@@ -544,7 +542,7 @@ bool ExternalNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
     const auto music = musicUri();
     const auto playlists = collection->getPlaylistsUri();
     MenuFiller menu (popup);
-    menu.add (tr ("Export to Playlists"), std::make_unique<stuff::RoutedExportNodeCommand> (uri, music, playlists, -1, 0));
+    menu.add (TRANS ("Export to Playlists"), std::make_unique<stuff::RoutedExportNodeCommand> (uri, music, playlists, -1, 0));
 
     if (auto playlistsNode = stuff::RepositoryRegistry::getNode (playlists))
     {
@@ -552,7 +550,7 @@ bool ExternalNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
         MenuFiller subFiller (popup, sub);
         addFolderTree (subFiller, *playlistsNode, uri, music);
         if (! subFiller.isEmpty())
-            menu.addSubMenu (tr ("Export to Playlists Folder"), sub);
+            menu.addSubMenu (TRANS ("Export to Playlists Folder"), sub);
     }
     return true;
 }

@@ -21,8 +21,6 @@ namespace gorvi
 {
 namespace
 {
-juce::String tr (const char* text) { return juce::translate (text); }
-
 std::function<bool()>& autoPlayBusy() { static std::function<bool()> f; return f; }
 std::function<bool()>& autoPlayEnabled() { static std::function<bool()> f; return f; }
 std::function<bool (stuff::Rows&)>& loadedInBusyDeck() { static std::function<bool (stuff::Rows&)> f; return f; }
@@ -88,8 +86,8 @@ public:
     {
         const bool enabled = summary.isPresent() && ! TrackMenuContext::isAutoPlayBusy();
         auto& hook = druvo::LoadInPlayerCommandFactory::getInstance();
-        menu.add (tr ("Load in Player A"), hook.create (sel, 0, false, true, true), enabled);
-        menu.add (tr ("Load in Player B"), hook.create (sel, 1, false, true, true), enabled);
+        menu.add (TRANS ("Load in Player A"), hook.create (sel, 0, false, true, true), enabled);
+        menu.add (TRANS ("Load in Player B"), hook.create (sel, 1, false, true, true), enabled);
     }
 
     void pads()
@@ -102,7 +100,7 @@ public:
             MenuFiller filler (popup, sub);
             for (int pad = 0; pad < 8; ++pad)
                 filler.add ("Pad " + juce::String (pad + 1), druvo::LoadInSamplerCommandFactory::getInstance().create (sel, sampler, pad), enabled);
-            menu.addSubMenu (tr (titles[sampler]), sub);
+            menu.addSubMenu (TRANS (titles[sampler]), sub);
         }
     }
 
@@ -123,7 +121,7 @@ public:
             const auto code = summary.rows->getRow (lube::Index (0))->getValue (lube::Id (tracks::property::analysisStatus)).serialize();
             if (code == "QU" || code == "ST")
             {
-                menu.add (tr ("Cancel Analysis"), druvo::CancelAnalysisCommandFactory::getInstance().create (sel), enabled);
+                menu.add (TRANS ("Cancel Analysis"), druvo::CancelAnalysisCommandFactory::getInstance().create (sel), enabled);
                 return;
             }
         }
@@ -133,15 +131,15 @@ public:
         lube::CommandPopupMenu sub;
         MenuFiller filler (popup, sub);
         for (auto& e : entries)
-            filler.add (tr (e.text), druvo::AnalyzeCommandFactory::getInstance().create (sel, (uint32_t) e.mask), enabled);
-        menu.addSubMenu (tr ("Analyze"), sub);
+            filler.add (TRANS (e.text), druvo::AnalyzeCommandFactory::getInstance().create (sel, (uint32_t) e.mask), enabled);
+        menu.addSubMenu (TRANS ("Analyze"), sub);
     }
 
     void tags()
     {
         // The tag reloading comes with its progress window; until then the
         // entry shows disabled.
-        menu.add (tr ("Reload Tags"), nullptr, summary.isPresent());
+        menu.add (TRANS ("Reload Tags"), nullptr, summary.isPresent());
     }
 
     void listTree (MenuFiller& filler, stuff::Node& node)
@@ -178,7 +176,7 @@ public:
         if (auto root = stuff::RepositoryRegistry::getNode (targets.root))
             if (auto lists = root->findChild (childName))
                 listTree (filler, *lists);
-        menu.addSubMenu (tr (title), sub);
+        menu.addSubMenu (TRANS (title), sub);
     }
 
     void lists (bool withPrepare, bool withAutoplay)
@@ -186,24 +184,24 @@ public:
         listsSubMenu ("Add to Playlist", "Playlists");
         listsSubMenu ("Add to Sample Bank", "SampleBanks");
         // The new-list commands of the collection come with its list stores.
-        menu.add (tr ("Add to New Sample Bank"), nullptr);
-        menu.add (tr ("Add to New Playlist"), nullptr);
+        menu.add (TRANS ("Add to New Sample Bank"), nullptr);
+        menu.add (TRANS ("Add to New Playlist"), nullptr);
         if (withPrepare)
-            menu.add (tr ("Add to Prepare"), copyInto (targets.prepare), summary.isPresent());
+            menu.add (TRANS ("Add to Prepare"), copyInto (targets.prepare), summary.isPresent());
         if (withAutoplay)
-            menu.add (tr ("Add to Autoplay"), copyInto (targets.autoplay), summary.isPresent());
+            menu.add (TRANS ("Add to Autoplay"), copyInto (targets.autoplay), summary.isPresent());
     }
 
     void import()
     {
-        menu.add (tr ("Add to collection tracks"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, false));
-        menu.add (tr ("Add to collection samples"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, true));
+        menu.add (TRANS ("Add to collection tracks"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, false));
+        menu.add (TRANS ("Add to collection samples"), std::make_unique<tracks::ImportTrackAndSetTypeCommand> (sel, targets.music, true));
     }
 
     void type()
     {
         const auto set = [&] (const char* text, bool sample) {
-            menu.add (tr (text), std::make_unique<stuff::SetPropertiesRowsCommand> (sel, "isSample", prettyBool (sample)));
+            menu.add (TRANS (text), std::make_unique<stuff::SetPropertiesRowsCommand> (sel, "isSample", prettyBool (sample)));
         };
         if (summary.isSingle())
         {
@@ -231,31 +229,31 @@ public:
         if (summary.isSingle())
         {
             explorer();
-            menu.add (tr ("Relocate"), nullptr);
+            menu.add (TRANS ("Relocate"), nullptr);
         }
         else
         {
-            menu.add (tr (several) + "...", nullptr);
+            menu.add (TRANS (several) + "...", nullptr);
         }
     }
 
-    void removeFromList (const char* text) { menu.add (tr (text), std::make_unique<stuff::RemoveRowsCommand> (sel)); }
+    void removeFromList (const char* text) { menu.add (TRANS (text), std::make_unique<stuff::RemoveRowsCommand> (sel)); }
     void removeReferences()
     {
-        menu.add (tr ("Remove from Collection"), std::make_unique<tracks::RemoveReferenceTracksCommand> (sel, juce::ModifierKeys()));
+        menu.add (TRANS ("Remove from Collection"), std::make_unique<tracks::RemoveReferenceTracksCommand> (sel, juce::ModifierKeys()));
     }
 
-    void resetPlayed() { menu.add (tr ("Reset Played State"), std::make_unique<ResetPlayedStatusCommand> (sel)); }
+    void resetPlayed() { menu.add (TRANS ("Reset Played State"), std::make_unique<ResetPlayedStatusCommand> (sel)); }
 
     void autoplayEntries()
     {
         // The autoplay controller's blend command comes with the controller.
         if (TrackMenuContext::isAutoPlayBusy())
-            menu.add (tr ("Autoplay"), nullptr, summary.isPresent() && TrackMenuContext::isAutoPlayEnabled());
+            menu.add (TRANS ("Autoplay"), nullptr, summary.isPresent() && TrackMenuContext::isAutoPlayEnabled());
         else
         {
-            menu.add (tr ("Autoplay in Player A"), nullptr, summary.isPresent());
-            menu.add (tr ("Autoplay in Player B"), nullptr, summary.isPresent());
+            menu.add (TRANS ("Autoplay in Player A"), nullptr, summary.isPresent());
+            menu.add (TRANS ("Autoplay in Player B"), nullptr, summary.isPresent());
         }
     }
 
@@ -279,7 +277,7 @@ public:
             case TrackListKind::collection:
                 upToMissing();
                 menu.separator();
-                menu.add (tr ("Remove from Collection"),
+                menu.add (TRANS ("Remove from Collection"),
                           std::make_unique<RemoveTracksCommand> (sel, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
                 break;
             case TrackListKind::playlist:
@@ -349,7 +347,7 @@ public:
                 type();
                 menu.separator();
                 resetPlayed();
-                menu.add (tr ("Duplicate"), std::make_unique<stuff::DuplicateRowsCommand> (sel), summary.isPresent());
+                menu.add (TRANS ("Duplicate"), std::make_unique<stuff::DuplicateRowsCommand> (sel), summary.isPresent());
                 menu.separator();
                 autoplayEntries();
                 break;
@@ -515,26 +513,26 @@ std::unique_ptr<lube::CommandResult> RemoveTracksCommand::execute()
     bool confirmed = true;
     if (TrackMenuContext::isLoadedInBusyDeck (*rows))
     {
-        confirmed = stuff::askQuestion (tr ("Remove"),
-                                        "\n" + tr ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"),
-                                        { tr ("OK"), tr ("Cancel") }) == 0;
+        confirmed = stuff::askQuestion (TRANS ("Remove"),
+                                        "\n" + TRANS ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"),
+                                        { TRANS ("OK"), TRANS ("Cancel") }) == 0;
     }
     else if (belongsToHistory (uri))
     {
         // Nothing skips this question: the history would lose its entries.
-        confirmed = stuff::askQuestion (tr ("Remove"),
-                                        tr ("One or several tracks belong to the History.") + "\n"
-                                            + tr ("Are you sure you want to remove the selected tracks?"),
-                                        { tr ("OK"), tr ("Cancel") }) == 0;
+        confirmed = stuff::askQuestion (TRANS ("Remove"),
+                                        TRANS ("One or several tracks belong to the History.") + "\n"
+                                            + TRANS ("Are you sure you want to remove the selected tracks?"),
+                                        { TRANS ("OK"), TRANS ("Cancel") }) == 0;
     }
     else
     {
         const bool ctrl = modifiers.isCtrlDown();
         const bool rightWithCtrlNow = modifiers.isRightButtonDown() && juce::ModifierKeys::getCurrentModifiersRealtime().isCtrlDown();
         if (! ctrl && ! rightWithCtrlNow)
-            confirmed = stuff::askQuestion (tr ("Remove"),
-                                            tr ("Are you sure you want to remove the selected tracks?") + "\n(" + tr ("Press CTRL + Delete to remove immediately") + ")",
-                                            { tr ("OK"), tr ("Cancel") }) == 0;
+            confirmed = stuff::askQuestion (TRANS ("Remove"),
+                                            TRANS ("Are you sure you want to remove the selected tracks?") + "\n(" + TRANS ("Press CTRL + Delete to remove immediately") + ")",
+                                            { TRANS ("OK"), TRANS ("Cancel") }) == 0;
     }
     if (! confirmed)
         return lube::Status::aborted();

@@ -83,4 +83,12 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& 
         }
     return ::testing::AssertionSuccess();
 }
+
+juce::AudioBuffer<float> constantBlock (int channels, int frames, float value)
+{
+    juce::AudioBuffer<float> b (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, frames);
+    return b;
+}
 } // namespace tandro::test

@@ -28,6 +28,9 @@ bool writeFloatWav (const juce::AudioBuffer<float>& buffer, double sampleRate, c
 /** Reads a WAV file into a buffer; false when it cannot be read. */
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate);
 
+/** A block whose channels all hold one value: the input of an offline render. */
+juce::AudioBuffer<float> constantBlock (int channels, int frames, float value);
+
 /** Whether references are being regenerated in this run. */
 bool updatingGoldenReferences();
 } // namespace tandro::test

@@ -7,7 +7,6 @@
 
 #include "TestSupport.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,8 +33,6 @@ void ignoreXErrorsOfBareServer()
 // ignoring it. This logger turns each one into a test failure; one logged
 // after the tests (the leak detector reports at exit) ends the process with
 // an error. It is never deleted, as it must outlive static destruction.
-std::atomic<bool> testsRunning { false };
-
 class AssertionLogger final : public juce::Logger
 {
     void logMessage (const juce::String& message) override
@@ -47,42 +44,6 @@ class AssertionLogger final : public juce::Logger
 };
 }
 
-namespace
-{
-juce::CriticalSection allowancesLock;
-juce::StringArray allowances;
-}
-
-tandro::test::ScopedFrameworkAssertionAllowance::ScopedFrameworkAssertionAllowance (const juce::String& w) : where (w)
-{
-    const juce::ScopedLock sl (allowancesLock);
-    allowances.add (where);
-}
-
-tandro::test::ScopedFrameworkAssertionAllowance::~ScopedFrameworkAssertionAllowance()
-{
-    const juce::ScopedLock sl (allowancesLock);
-    allowances.removeString (where);
-}
-
-void tandro::test::reportFrameworkAssertion (const juce::String& message)
-{
-    {
-        const juce::ScopedLock sl (allowancesLock);
-        for (const auto& allowed : allowances)
-            if (message.contains (allowed))
-                return;
-    }
-    if (testsRunning)
-    {
-        ADD_FAILURE() << message;
-        return;
-    }
-    std::fprintf (stderr, "%s (outside the tests)\n", message.toRawUTF8());
-    std::fflush (stderr);
-    std::_Exit (3);
-}
-
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleMock (&argc, argv);
@@ -90,9 +51,9 @@ int main (int argc, char** argv)
     juce::Logger::setCurrentLogger (assertions);
     juce::ScopedJuceInitialiser_GUI juce;
     ignoreXErrorsOfBareServer();
-    testsRunning = true;
+    tandro::test::setFrameworkAssertionsFailTests (true);
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();
-    testsRunning = false;
+    tandro::test::setFrameworkAssertionsFailTests (false);
     return result;
 }

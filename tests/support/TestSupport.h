@@ -69,6 +69,10 @@ private:
     loggers that tests install call it for such lines too. */
 void reportFrameworkAssertion (const juce::String& message);
 
+/** Set by the test main around the tests: outside them a reported assertion
+    ends the process. */
+void setFrameworkAssertionsFailTests (bool running);
+
 /** While it exists, a failed framework assertion whose log line contains the
     text (a "file.cpp:line" of the framework) is not a failure: for the
     framework's own faults that a test cannot avoid. Say why where it is used. */

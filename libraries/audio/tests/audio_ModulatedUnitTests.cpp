@@ -3,6 +3,7 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <GoldenBuffer.h>
 #include <gtest/gtest.h>
 
 #include <RealtimeCheck.h>
@@ -19,14 +20,6 @@ struct ModulatedUnits : ::testing::Test
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
 
-juce::AudioSampleBuffer constant (int channels, int frames, float value)
-{
-    juce::AudioSampleBuffer b (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, frames);
-    return b;
-}
-
 juce::AudioSampleBuffer sine (int channels, int frames, double hz, double amplitude = 0.25)
 {
     juce::AudioSampleBuffer b (channels, frames);
@@ -42,7 +35,7 @@ TEST_F (ModulatedUnits, TremoloClockAdvancesTenMillisecondsPer441Frames)
     TremoloUnit unit (2);
     unit.setRate (1.0);
     unit.prepare ({ 44100.0, 441 });
-    auto block = constant (2, 441, 1.0f);
+    auto block = tandro::test::constantBlock (2, 441, 1.0f);
     ProcessContext context { &block };
     for (int k = 1; k <= 5; ++k)
     {
@@ -71,7 +64,7 @@ TEST_F (ModulatedUnits, TremoloGains)
         unit.prepare ({ 44100.0, 441 });
         std::vector<float> gains;
         gains.reserve (100);
-        auto block = constant (2, 441, 1.0f);
+        auto block = tandro::test::constantBlock (2, 441, 1.0f);
         ProcessContext context { &block };
         for (int k = 0; k < 100; ++k) // one second, 10 ms blocks
         {
@@ -97,14 +90,14 @@ TEST_F (ModulatedUnits, TremoloRateChangesKeepThePhase)
     unit.setRate (1.0);
     unit.setDepth (1.0);
     unit.prepare ({ 44100.0, 441 });
-    auto block = constant (1, 441, 1.0f);
+    auto block = tandro::test::constantBlock (1, 441, 1.0f);
     ProcessContext context { &block };
     for (int k = 0; k < 30; ++k)
         unit.process (context);
     const double before = unit.getLastGain();
     unit.setRate (3.0);
     unit.setShape (LfoBank::sawtooth);
-    block = constant (1, 32, 1.0f);
+    block = tandro::test::constantBlock (1, 32, 1.0f);
     unit.process (context); // 0.73 ms later
     EXPECT_NEAR (unit.getLastGain(), before + 3.0 * 32.0 / 44100.0, 1e-6);
     unit.setShape (42); // outside the table: plays as square, no fault

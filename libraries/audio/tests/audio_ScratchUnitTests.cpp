@@ -2,6 +2,7 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <GoldenBuffer.h>
 #include <gtest/gtest.h>
 
 #include <RealtimeCheck.h>
@@ -13,20 +14,12 @@ using namespace audio;
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double scratchRate = 44100.0;
 
 struct ScratchUnits : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
-
-juce::AudioSampleBuffer constant (int channels, int frames, float value)
-{
-    juce::AudioSampleBuffer b (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, frames);
-    return b;
-}
 
 // Renders `blocks` blocks of the input pattern through the unit, appending
 // the outputs; the check sees every block.
@@ -53,12 +46,12 @@ std::vector<float> run (Unit& unit, int blocks, int blockSize, Make makeBlock, b
 TEST_F (ScratchUnits, BrakeFallsLinearlyToSilenceAfterSixteenDryFrames)
 {
     BrakeUnit brake (2);
-    brake.prepare ({ rate, 256 });
+    brake.prepare ({ scratchRate, 256 });
     ASSERT_TRUE (brake.isPrepared());
     brake.setLength (250.0);
     brake.switchOn();
     bool realtime = true;
-    const auto out = run (brake, 80, 256, [] (int) { return constant (2, 256, 0.5f); }, realtime);
+    const auto out = run (brake, 80, 256, [] (int) { return tandro::test::constantBlock (2, 256, 0.5f); }, realtime);
     EXPECT_TRUE (realtime);
 
     for (int i = 0; i < 16; ++i)
@@ -79,15 +72,15 @@ TEST_F (ScratchUnits, BrakeFallsLinearlyToSilenceAfterSixteenDryFrames)
 TEST_F (ScratchUnits, BrakeSwitchedOffMidRampPassesTheNextBlockAndRestartsFromSpeedOne)
 {
     BrakeUnit brake (2);
-    brake.prepare ({ rate, 512 });
+    brake.prepare ({ scratchRate, 512 });
     brake.switchOn();
     bool realtime = true;
-    run (brake, 8, 512, [] (int) { return constant (2, 512, 0.5f); }, realtime);
+    run (brake, 8, 512, [] (int) { return tandro::test::constantBlock (2, 512, 0.5f); }, realtime);
     EXPECT_LT (brake.getScratchProcessor().getCurrentSpeed(), 0.8);
 
     brake.switchOff();
     juce::Random random (7);
-    auto block = constant (2, 512, 0.0f);
+    auto block = tandro::test::constantBlock (2, 512, 0.0f);
     for (int i = 0; i < 512; ++i)
         block.setSample (0, i, random.nextFloat() - 0.5f);
     const auto dry = block;
@@ -98,7 +91,7 @@ TEST_F (ScratchUnits, BrakeSwitchedOffMidRampPassesTheNextBlockAndRestartsFromSp
     EXPECT_FALSE (brake.isRunning());
 
     brake.switchOn();
-    const auto again = run (brake, 2, 512, [] (int) { return constant (2, 512, 0.5f); }, realtime);
+    const auto again = run (brake, 2, 512, [] (int) { return tandro::test::constantBlock (2, 512, 0.5f); }, realtime);
     EXPECT_EQ (again[0], 0.5f);
     EXPECT_NEAR (again[200], 0.5 * (1.0 - 184.0 / 11009.0), 0.02);
     EXPECT_TRUE (realtime);
@@ -107,10 +100,10 @@ TEST_F (ScratchUnits, BrakeSwitchedOffMidRampPassesTheNextBlockAndRestartsFromSp
 TEST_F (ScratchUnits, BrakeOverEightChannelsPassesItsBuffer)
 {
     BrakeUnit brake (9);
-    brake.prepare ({ rate, 256 });
+    brake.prepare ({ scratchRate, 256 });
     EXPECT_FALSE (brake.isPrepared());
     brake.switchOn();
-    auto block = constant (9, 256, 0.25f);
+    auto block = tandro::test::constantBlock (9, 256, 0.25f);
     ProcessContext context { &block };
     brake.process (context);
     for (int c = 0; c < 9; ++c)
@@ -120,14 +113,14 @@ TEST_F (ScratchUnits, BrakeOverEightChannelsPassesItsBuffer)
 TEST_F (ScratchUnits, LoopRollRepeatsItsFirstLengthOutsideTheCrossfades)
 {
     LoopRollUnit roll (2);
-    roll.prepare ({ rate, 512 });
+    roll.prepare ({ scratchRate, 512 });
     roll.setLength (250.0);
     roll.switchOn();
     juce::Random random (11);
     std::vector<float> input;
     bool realtime = true;
     const auto out = run (roll, 80, 512, [&] (int) {
-        auto b = constant (2, 512, 0.0f);
+        auto b = tandro::test::constantBlock (2, 512, 0.0f);
         for (int i = 0; i < 512; ++i)
         {
             const float v = random.nextFloat() * 2.0f - 1.0f;
@@ -156,8 +149,8 @@ TEST_F (ScratchUnits, LoopRollRepeatsItsFirstLengthOutsideTheCrossfades)
 TEST_F (ScratchUnits, LoopRollWithoutAUsableLoopPassesTheBlock)
 {
     struct Case { const char* name; double sampleRate, lengthMs; };
-    for (const Case c : { Case { "loop under one frame", rate, 0.01 }, Case { "rate 0", 0.0, 250.0 },
-                          Case { "negative length", rate, -5.0 } })
+    for (const Case c : { Case { "loop under one frame", scratchRate, 0.01 }, Case { "rate 0", 0.0, 250.0 },
+                          Case { "negative length", scratchRate, -5.0 } })
     {
         SCOPED_TRACE (c.name);
         LoopRollUnit roll (2);
@@ -166,7 +159,7 @@ TEST_F (ScratchUnits, LoopRollWithoutAUsableLoopPassesTheBlock)
         roll.switchOn();
         for (int b = 0; b < 3; ++b)
         {
-            auto block = constant (2, 256, 0.125f + 0.125f * b);
+            auto block = tandro::test::constantBlock (2, 256, 0.125f + 0.125f * b);
             ProcessContext context { &block };
             roll.process (context);
             EXPECT_EQ (block.getSample (1, 255), 0.125f + 0.125f * b);

@@ -5,6 +5,7 @@
 
 #include <lunet/lunet_Library.h>
 
+#include <GoldenBuffer.h>
 #include <gtest/gtest.h>
 
 #include <RealtimeCheck.h>
@@ -19,14 +20,6 @@ using namespace audio;
 
 namespace
 {
-juce::AudioSampleBuffer constantBlock (int channels, int frames, float value)
-{
-    juce::AudioSampleBuffer b (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::fill (b.getWritePointer (c), value, frames);
-    return b;
-}
-
 // A plug-in that writes each frame's channel difference into both channels,
 // so that interleaving mistakes show.
 struct SwapState { int dummy = 0; };
@@ -134,7 +127,7 @@ TEST_F (AudioUnits, GainRampWithinTheBlock)
     GainUnit unit (2);
     unit.prepare ({ 44100.0, 256 });
     unit.setTargetGain (0.5);
-    auto block = constantBlock (2, 256, 1.0f);
+    auto block = tandro::test::constantBlock (2, 256, 1.0f);
     ProcessContext context { &block };
     unit.process (context);
     EXPECT_DOUBLE_EQ (unit.getCurrentGain(), 0.875);
@@ -152,7 +145,7 @@ TEST_F (AudioUnits, GainRampWithinTheBlock)
     }
 
     // The gain approaches its target by a quarter of the distance per block.
-    auto again = constantBlock (2, 256, 1.0f);
+    auto again = tandro::test::constantBlock (2, 256, 1.0f);
     ProcessContext second { &again };
     unit.process (second);
     EXPECT_DOUBLE_EQ (unit.getCurrentGain(), 0.875 + (0.5 - 0.875) * 0.25);
@@ -162,7 +155,7 @@ TEST_F (AudioUnits, GainAtUnityIsBitExactAndUnityFlagOverrides)
 {
     GainUnit unit (2);
     unit.prepare ({ 48000.0, 512 });
-    auto block = constantBlock (2, 512, 0.3f);
+    auto block = tandro::test::constantBlock (2, 512, 0.3f);
     block.setSample (1, 7, -0.123456789f);
     juce::AudioSampleBuffer copy (block);
     ProcessContext context { &block };
@@ -182,7 +175,7 @@ TEST_F (AudioUnits, GainRampNeverRunsPastTheBlock)
     GainUnit unit (1);
     unit.prepare ({ 44100.0, 256 });
     unit.setTargetGain (9.0); // |t - c| x N x rate = 2 N
-    auto block = constantBlock (1, 256, 1.0f);
+    auto block = tandro::test::constantBlock (1, 256, 1.0f);
     ProcessContext context { &block };
     unit.process (context);
     EXPECT_DOUBLE_EQ (unit.getCurrentGain(), 3.0);
@@ -205,7 +198,7 @@ TEST_F (AudioUnits, ChannelsBufferStrideAndViews)
     EXPECT_TRUE (guard.apply (buffer));
     EXPECT_NE (buffer.getChannel (1)[99], 0.0f);
 
-    auto block = constantBlock (2, 64, 0.5f);
+    auto block = tandro::test::constantBlock (2, 64, 0.5f);
     ProcessBuffer<float> view, target;
     view.set (block, 16);
     EXPECT_EQ (view.getNumFrames(), 48);
@@ -288,9 +281,9 @@ TEST_F (AudioUnits, ProcessingAllocatesNothing)
     DenormalNoiseBufferProcessor<ChannelsBuffer<float>> guard;
     DenormalNoiseBufferProcessor<ProcessBuffer<float>> guardView (64);
     ClearBufferProcessor<ProcessBuffer<float>> clearView;
-    auto block = constantBlock (2, 512, 0.5f);
-    auto shortBlock = constantBlock (2, 100, 0.5f);
-    auto mono = constantBlock (1, 512, 0.5f);
+    auto block = tandro::test::constantBlock (2, 512, 0.5f);
+    auto shortBlock = tandro::test::constantBlock (2, 100, 0.5f);
+    auto mono = tandro::test::constantBlock (1, 512, 0.5f);
     ProcessContext context { &block }, shortContext { &shortBlock }, monoContext { &mono }, empty {};
 
     tandro::test::ScopedRealtimeCheck check;

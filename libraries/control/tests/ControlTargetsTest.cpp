@@ -26,7 +26,7 @@ struct CountingTrigger : TriggerInputControl
     int count = 0;
 };
 
-struct Level : NormalValueControl
+struct StoredLevel : NormalValueControl
 {
     void setNormal (double d) override { value = d; }
     double getNormal() override { return value; }
@@ -86,7 +86,7 @@ TEST (ControlTargets, TableRowsPerformAndReport)
     Controlled target;
     target.setIdentity (MixerFamily, 0, "Mixer");
     core::Ref<CountingTrigger> trigger (new CountingTrigger);
-    core::Ref<Level> level (new Level);
+    core::Ref<StoredLevel> level (new StoredLevel);
     const auto triggerAddress = target.addControl (1, trigger, "Go", "Go", ControlInfo::Input, false);
     const auto levelAddress = target.addControl (2, level, "Level", "Level", ControlInfo::InputOutput, false);
     const auto silent = target.addControlWithoutAccessor (3, "Beat", "Beat", false);

@@ -15,28 +15,15 @@ using namespace fx;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+using fxtest::notANumber;
+using fxtest::rate;
+using fxtest::set;
 
+constexpr int filterBlockSize = 512;
 struct ChannelFilter : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
-
-void set (Tweakable& t, int index, double channel0, double channel1)
-{
-    MultiTweak<2> v;
-    v.setValue (channel0, 0);
-    v.setValue (channel1, 1);
-    t.setTweak (index, v);
-}
-
-void set (Tweakable& t, int index, double value)
-{
-    MultiTweak<1> v (value);
-    t.setTweak (index, v);
-}
 
 /** Deterministic white noise in -0.5..0.5. */
 juce::AudioSampleBuffer noise (int channels, int frames, juce::Random& random)
@@ -74,7 +61,7 @@ bool identical (const juce::AudioSampleBuffer& a, const juce::AudioSampleBuffer&
 core::Ref<BiFilterFx> makeFilter()
 {
     core::Ref<BiFilterFx> f (new BiFilterFx (std::make_unique<audio::BiFilterUnit> (2)));
-    f->prepare ({ rate, blockSize });
+    f->prepare ({ rate, filterBlockSize });
     return f;
 }
 
@@ -152,7 +139,7 @@ TEST_F (ChannelFilter, SwitchingOnFadesFromDryToFilteredInOneBlock)
     for (int block = 0; block < 6; ++block)
     {
         SCOPED_TRACE (block);
-        auto dry = noise (2, blockSize, random);
+        auto dry = noise (2, filterBlockSize, random);
         auto a = dry, b = dry;
         render (*plain, a);
         if (block == 4)
@@ -165,13 +152,13 @@ TEST_F (ChannelFilter, SwitchingOnFadesFromDryToFilteredInOneBlock)
             for (int c = 0; c < 2; ++c)
             {
                 EXPECT_EQ (b.getSample (c, 0), dry.getSample (c, 0)) << "starts dry";
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < filterBlockSize; ++i)
                 {
-                    const float g = static_cast<float> (i) / blockSize;
+                    const float g = static_cast<float> (i) / filterBlockSize;
                     ASSERT_NEAR (b.getSample (c, i), dry.getSample (c, i) * (1.0f - g) + a.getSample (c, i) * g, 1e-6f) << i;
                 }
-                EXPECT_NEAR (b.getSample (c, blockSize - 1), a.getSample (c, blockSize - 1),
-                             std::abs (a.getSample (c, blockSize - 1) - dry.getSample (c, blockSize - 1)) / blockSize + 1e-6f)
+                EXPECT_NEAR (b.getSample (c, filterBlockSize - 1), a.getSample (c, filterBlockSize - 1),
+                             std::abs (a.getSample (c, filterBlockSize - 1) - dry.getSample (c, filterBlockSize - 1)) / filterBlockSize + 1e-6f)
                     << "ends filtered";
             }
         }
@@ -183,15 +170,15 @@ TEST_F (ChannelFilter, SwitchingOnFadesFromDryToFilteredInOneBlock)
     }
 
     // Switching off fades the other way.
-    auto dry = noise (2, blockSize, random);
+    auto dry = noise (2, filterBlockSize, random);
     auto a = dry, b = dry;
     render (*plain, a);
     switched->setState (Fx::off);
     render (*switched, b);
     EXPECT_EQ (switched->getState(), Fx::off);
     EXPECT_NEAR (b.getSample (0, 0), a.getSample (0, 0), 1e-6f) << "starts filtered";
-    EXPECT_NEAR (b.getSample (0, blockSize - 1), dry.getSample (0, blockSize - 1),
-                 std::abs (a.getSample (0, blockSize - 1) - dry.getSample (0, blockSize - 1)) / blockSize + 1e-6f);
+    EXPECT_NEAR (b.getSample (0, filterBlockSize - 1), dry.getSample (0, filterBlockSize - 1),
+                 std::abs (a.getSample (0, filterBlockSize - 1) - dry.getSample (0, filterBlockSize - 1)) / filterBlockSize + 1e-6f);
 }
 
 TEST_F (ChannelFilter, ABlockLargerThanPreparedSwitchesWithoutTheFade)
@@ -201,7 +188,7 @@ TEST_F (ChannelFilter, ABlockLargerThanPreparedSwitchesWithoutTheFade)
         const char* what;
         int channels, frames;
     };
-    for (const auto& c : { Case { "longer than prepared", 2, 2 * blockSize }, Case { "four channels", 4, blockSize } })
+    for (const auto& c : { Case { "longer than prepared", 2, 2 * filterBlockSize }, Case { "four channels", 4, filterBlockSize } })
     {
         SCOPED_TRACE (c.what);
         auto plain = makeFilter();
@@ -219,7 +206,7 @@ TEST_F (ChannelFilter, ABlockLargerThanPreparedSwitchesWithoutTheFade)
             EXPECT_TRUE (check.realtimeSafe()) << check.summary();
         }
         EXPECT_EQ (switched->getState(), Fx::on);
-        EXPECT_EQ (switched->getFadeCapacity(), blockSize);
+        EXPECT_EQ (switched->getFadeCapacity(), filterBlockSize);
         EXPECT_TRUE (identical (a, b));
     }
 }
@@ -240,7 +227,7 @@ TEST_F (ChannelFilter, BadValuesNeverGiveNaN)
             juce::Random random (1);
             for (int block = 0; block < 30; ++block)
             {
-                auto b = noise (2, blockSize, random);
+                auto b = noise (2, filterBlockSize, random);
                 render (*f, b);
                 ASSERT_TRUE (finite (b)) << block;
             }
@@ -282,10 +269,10 @@ TEST_F (ChannelFilter, Leveller)
         EXPECT_NEAR (out, std::sqrt ((0.04 + 0.64) / 2.0), 1e-12);
     }
 
-    leveller->prepare ({ rate, blockSize });
+    leveller->prepare ({ rate, filterBlockSize });
     leveller->setState (Fx::on);
     EXPECT_EQ (f->getPendingRequest(), Fx::requestOn);
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, filterBlockSize);
     b.clear();
     audio::ProcessContext context { &b };
     leveller->process (context);
@@ -327,7 +314,7 @@ TEST_F (ChannelFilter, AFreshHolderPassesTheBlockUntilPowerIsSet)
     EXPECT_TRUE (micro->getTweak (0).getBool());
     EXPECT_EQ (micro->getTweak (1).getValue (0), 0.5);
     EXPECT_EQ (micro->getTweak (1).getValue (1), 0.5);
-    micro->prepare ({ rate, blockSize });
+    micro->prepare ({ rate, filterBlockSize });
 
     // "Wet/Dry" and "Active filter" on control 0, identity curves.
     set (macro, 3, 1.0, 0.0);
@@ -336,7 +323,7 @@ TEST_F (ChannelFilter, AFreshHolderPassesTheBlockUntilPowerIsSet)
     juce::Random random (5);
     for (int block = 0; block < 4; ++block)
     {
-        auto dry = noise (2, blockSize, random);
+        auto dry = noise (2, filterBlockSize, random);
         auto b = dry;
         render (*micro, b);
         EXPECT_TRUE (identical (dry, b)) << "state 0 passes the block";
@@ -355,7 +342,7 @@ TEST_F (ChannelFilter, AFreshHolderPassesTheBlockUntilPowerIsSet)
     bool changed = false;
     for (int block = 0; block < 4; ++block)
     {
-        auto dry = noise (2, blockSize, random);
+        auto dry = noise (2, filterBlockSize, random);
         auto b = dry;
         render (*micro, b);
         changed = changed || ! identical (dry, b);
@@ -367,13 +354,13 @@ TEST_F (ChannelFilter, AFreshHolderPassesTheBlockUntilPowerIsSet)
 
     // Power off: one switching-off block, then the block passes.
     set (*micro, 0, 0.0);
-    auto dry = noise (2, blockSize, random);
+    auto dry = noise (2, filterBlockSize, random);
     auto b = dry;
     render (*micro, b);
     EXPECT_FALSE (identical (dry, b));
     EXPECT_EQ (macro.getState(), Fx::off);
     EXPECT_EQ (macro.getLeveller().getState(), Fx::off);
-    dry = noise (2, blockSize, random);
+    dry = noise (2, filterBlockSize, random);
     b = dry;
     render (*micro, b);
     EXPECT_TRUE (identical (dry, b));
@@ -463,7 +450,7 @@ TEST_F (ChannelFilter, TheKnobLowPassesBelowTheMiddleAndHighPassesAbove)
     auto holder = createChannelFilter();
     auto& filter = innerFilter (*holder);
     EXPECT_EQ (holder->getMultiMacroFx().getTweak (findTweakByName (holder->getMultiMacroFx(), "Low filter qMin")).getValue (0), 0.0373134328);
-    holder->prepare ({ rate, blockSize });
+    holder->prepare ({ rate, filterBlockSize });
 
     // The gain of a 10 kHz tone over that of a 50 Hz tone.
     auto measure = [&] (double knob) {
@@ -475,15 +462,15 @@ TEST_F (ChannelFilter, TheKnobLowPassesBelowTheMiddleAndHighPassesAbove)
             double in = 0.0, out = 0.0;
             for (int block = 0; block < 40; ++block) // the 250 ms fades end after 22 blocks
             {
-                juce::AudioSampleBuffer b (2, blockSize);
+                juce::AudioSampleBuffer b (2, filterBlockSize);
                 for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        b.setSample (c, i, static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (block * blockSize + i) / rate)));
-                const double before = b.getRMSLevel (0, 0, blockSize);
+                    for (int i = 0; i < filterBlockSize; ++i)
+                        b.setSample (c, i, static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (block * filterBlockSize + i) / rate)));
+                const double before = b.getRMSLevel (0, 0, filterBlockSize);
                 render (*holder, b);
                 EXPECT_TRUE (finite (b));
                 if (block >= 30)
-                    in += before, out += b.getRMSLevel (0, 0, blockSize);
+                    in += before, out += b.getRMSLevel (0, 0, filterBlockSize);
             }
             gains[tone] = out / in;
         }
@@ -525,7 +512,7 @@ TEST_F (ChannelFilter, TheKnobLowPassesBelowTheMiddleAndHighPassesAbove)
 TEST_F (ChannelFilter, KnobMovesAllocateNothingAndBadKnobsStayFinite)
 {
     auto holder = createChannelFilter();
-    holder->prepare ({ rate, blockSize });
+    holder->prepare ({ rate, filterBlockSize });
     MultiTweak<2> knob;
     {
         tandro::test::ScopedRealtimeCheck check;
@@ -544,7 +531,7 @@ TEST_F (ChannelFilter, KnobMovesAllocateNothingAndBadKnobsStayFinite)
         set (*holder, 1, bad, bad);
         for (int block = 0; block < 30; ++block)
         {
-            auto b = noise (2, blockSize, random);
+            auto b = noise (2, filterBlockSize, random);
             render (*holder, b);
             ASSERT_TRUE (finite (b)) << block;
         }
@@ -563,22 +550,22 @@ TEST_F (ChannelFilter, AKnobSweepMatchesItsGoldenRender)
     // Noise through the filter while the knob moves from 0 to 1 in 48
     // blocks: low-pass closing open, the dead middle, then high-pass closing.
     auto holder = createChannelFilter();
-    holder->prepare ({ rate, blockSize });
+    holder->prepare ({ rate, filterBlockSize });
     juce::Random random (2024);
     constexpr int blocks = 48;
-    juce::AudioSampleBuffer rendered (2, blocks * blockSize);
+    juce::AudioSampleBuffer rendered (2, blocks * filterBlockSize);
     bool realtime = true;
     for (int block = 0; block < blocks; ++block)
     {
         set (*holder, 1, block / static_cast<double> (blocks - 1), 0.0);
-        auto b = noise (2, blockSize, random);
+        auto b = noise (2, filterBlockSize, random);
         {
             tandro::test::ScopedRealtimeCheck check;
             render (*holder, b);
             realtime = realtime && check.realtimeSafe();
         }
         for (int c = 0; c < 2; ++c)
-            rendered.copyFrom (c, block * blockSize, b, c, 0, blockSize);
+            rendered.copyFrom (c, block * filterBlockSize, b, c, 0, filterBlockSize);
     }
     EXPECT_TRUE (realtime);
     EXPECT_TRUE (finite (rendered));

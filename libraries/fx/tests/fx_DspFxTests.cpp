@@ -18,7 +18,7 @@ const xfx::DspPluginParam params[] = {
     { 1, 0, "Time", 250.0f, 10.0f, 1010.0f },
 };
 
-xfx::DspPlugin* create (unsigned int rate, int channels, float tempo);
+xfx::DspPlugin* create (unsigned int sampleRate, int channels, float tempo);
 void activate (xfx::DspPlugin* p, int on, const float* values)
 {
     if (p == nullptr || p->values == nullptr)
@@ -74,12 +74,12 @@ const xfx::DspPlugin descriptor = makeDescriptor();
 const xfx::DspPlugin* getDescriptor() { return &descriptor; }
 const xfx::DspPluginInfo timedInfo { 1, "Timed Gain", "Ostrel", getDescriptor };
 
-xfx::DspPlugin* create (unsigned int rate, int channels, float tempo)
+xfx::DspPlugin* create (unsigned int sampleRate, int channels, float tempo)
 {
     auto* p = new (std::nothrow) xfx::DspPlugin (descriptor);
     if (p == nullptr)
         return nullptr;
-    p->sampleRate = rate;
+    p->sampleRate = sampleRate;
     p->channels = channels;
     p->tempo = tempo;
     p->values = new float[2] { 1.0f, 250.0f };

@@ -11,19 +11,15 @@ using namespace fx;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
+using fxtest::blockSize;
+using fxtest::notANumber;
+using fxtest::rate;
+using fxtest::set;
 
 struct ModulationFx : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
-
-void set (Tweakable& t, int index, double value)
-{
-    MultiTweak<1> v (value);
-    t.setTweak (index, v);
-}
 
 core::Ref<TremoloFx> tremolo() { return new TremoloFx (std::make_unique<audio::TremoloUnit> (2)); }
 core::Ref<PhaserFx> phaser() { return new PhaserFx (std::make_unique<audio::PhaserUnit> (2)); }

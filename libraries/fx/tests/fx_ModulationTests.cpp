@@ -9,19 +9,11 @@ using namespace fx;
 
 namespace
 {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+using fxtest::notANumber;
+using fxtest::set;
 
-/** Sets both channels of a curve setting. */
-void set (Tweakable& t, int index, double channel0, double channel1)
-{
-    MultiTweak<2> v;
-    v.setValue (channel0, 0);
-    v.setValue (channel1, 1);
-    t.setTweak (index, v);
-}
-
-void set (Tweakable& t, int index, double value) { set (t, index, value, value); }
-
+/** Sets both channels of a curve setting to one value. */
+void setBoth (Tweakable& t, int index, double value) { set (t, index, value, value); }
 /** A target of n continuous parameters "P0", "P1", ... whose tweak 0 uses a
     chosen combinator. Counts its sets. */
 class Target : public Tweakable
@@ -69,8 +61,8 @@ public:
 TEST (Curves, InputScaling)
 {
     InputScalingCurve<2> curve;
-    set (curve, 1, 0.3);
-    set (curve, 0, 0.3);
+    setBoth (curve, 1, 0.3);
+    setBoth (curve, 0, 0.3);
     for (const auto& [x, expected] : { std::pair { 0.3, 0.0 }, { 0.31, 1.0 }, { 0.29, 0.0 } })
     {
         SCOPED_TRACE (x);
@@ -78,14 +70,14 @@ TEST (Curves, InputScaling)
     }
 
     InputScalingCurve<2> limits;
-    set (limits, 0, 0.5);
-    set (limits, 1, 0.2);
+    setBoth (limits, 0, 0.5);
+    setBoth (limits, 1, 0.2);
     EXPECT_EQ (limits.getTweak (1).getValue (0), 0.5); // End below Begin becomes Begin
-    set (limits, 0, -0.1);
+    setBoth (limits, 0, -0.1);
     EXPECT_EQ (limits.getTweak (0).getValue (0), 0.0);
-    set (limits, 1, 1.7);
+    setBoth (limits, 1, 1.7);
     EXPECT_EQ (limits.getTweak (1).getValue (0), 1.0);
-    set (limits, 0, 1.4); // Begin above End becomes End
+    setBoth (limits, 0, 1.4); // Begin above End becomes End
     EXPECT_EQ (limits.getTweak (0).getValue (1), 1.0);
     EXPECT_EQ (limits.apply (0.25, 0), 0.0);
 }
@@ -113,9 +105,9 @@ TEST (Curves, ShapesAtTheirEdgeCases)
         InverseCurve<2> inverse;
         LogCurve<2> log;
         AsymmetricCurve<2> asymmetric (log);
-        set (inverse, 0, c.invert);
-        set (log, 0, c.curvature);
-        set (asymmetric, 0, c.asymmetry);
+        setBoth (inverse, 0, c.invert);
+        setBoth (log, 0, c.curvature);
+        setBoth (asymmetric, 0, c.asymmetry);
         EXPECT_NEAR (asymmetric.apply (inverse.apply (c.x, 1), 1), c.expected, c.tolerance);
     }
 
@@ -126,14 +118,14 @@ TEST (Curves, ShapesAtTheirEdgeCases)
                                                      { -1.0, 0.5, 0.99995, 1e-5 } })
     {
         SCOPED_TRACE (c);
-        set (log, 0, c);
+        setBoth (log, 0, c);
         EXPECT_NEAR (log.apply (x, 0), expected, tolerance);
     }
     EXPECT_EQ (LogCurve<2>::shape (-0.5, 1.0), -LogCurve<2>::shape (0.5, 1.0)) << "odd";
 
     OutputScalingCurve<2> out;
-    set (out, 0, 0.6);
-    set (out, 1, 0.77);
+    setBoth (out, 0, 0.6);
+    setBoth (out, 1, 0.77);
     EXPECT_DOUBLE_EQ (out.apply (0.0, 0), 0.6);
     EXPECT_DOUBLE_EQ (out.apply (1.0, 1), 0.77);
 }
@@ -166,7 +158,7 @@ TEST (Curves, DescriptionsIndexesAndBadValues)
     fxtest::CountingListener heard;
     InverseCurve<2> inverse;
     inverse.addListener (&heard);
-    set (inverse, 3, 1.0);
+    setBoth (inverse, 3, 1.0);
     EXPECT_EQ (heard.calls.load(), 0) << "an unknown index changes nothing";
     MultiTweak<1> one (0.7);
     inverse.setTweak (0, one);
@@ -180,7 +172,7 @@ TEST (Curves, DescriptionsIndexesAndBadValues)
         SCOPED_TRACE (bad);
         ModulatorCurve<2> c;
         for (int i = 0; i < 7; ++i)
-            set (c, i, bad);
+            setBoth (c, i, bad);
         for (int i = 0; i < 7; ++i)
         {
             const double v = c.getTweak (i).getValue (0);
@@ -212,11 +204,11 @@ TEST (StaticTweaksList, WalksItsChildren)
 
     fxtest::CountingListener heard;
     list.addListener (&heard);
-    set (list, 7, 0.5);
+    setBoth (list, 7, 0.5);
     EXPECT_EQ (heard.calls.load(), 0);
-    set (d, 0, 0.5); // directly on a child
+    setBoth (d, 0, 0.5); // directly on a child
     EXPECT_EQ (heard.calls.load(), 1);
-    set (list, 2, 0.25);
+    setBoth (list, 2, 0.25);
     EXPECT_EQ (b.getTweak (1).getValue (0), 0.25);
     EXPECT_EQ (heard.calls.load(), 2) << "the child notifies, the list passes it on once";
     list.removeListener (&heard);
@@ -277,7 +269,7 @@ TEST (Modulators, ACurveChangeReappliesTheStoredPositions)
     set (*m, 1, 1.0, 0.0);
     set (*m, 0, 1.0, 0.0);
     EXPECT_EQ (target->values[0].getValue(), 1.0);
-    set (*m, 4, 0.4); // "Max"
+    setBoth (*m, 4, 0.4); // "Max"
     EXPECT_DOUBLE_EQ (target->values[0].getValue(), 0.4);
 
     // A position that is not finite is left out.
@@ -315,7 +307,7 @@ TEST (Modulators, MicroModulatorListsAndFansOut)
     micro->removeListener (&heard);
 
     // Writes past the list are ignored.
-    set (*micro, 46, 1.0);
-    set (*micro, -3, 1.0);
+    setBoth (*micro, 46, 1.0);
+    setBoth (*micro, -3, 1.0);
     EXPECT_EQ (&micro->getTweak (46), &InvalidTweak::instance);
 }

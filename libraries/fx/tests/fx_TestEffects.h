@@ -13,11 +13,33 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <vector>
 
 namespace fxtest
 {
+/** The rate and block length the effects are prepared with. */
+constexpr double rate = 44100.0;
+constexpr int blockSize = 256;
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+/** Sets a tweak to one value. */
+inline void set (fx::Tweakable& t, int index, double value)
+{
+    fx::MultiTweak<1> v (value);
+    t.setTweak (index, v);
+}
+
+/** Sets a tweak per channel. */
+inline void set (fx::Tweakable& t, int index, double channel0, double channel1)
+{
+    fx::MultiTweak<2> v;
+    v.setValue (channel0, 0);
+    v.setValue (channel1, 1);
+    t.setTweak (index, v);
+}
+
 /** Counts change notifications and remembers the thread of the last one. */
 struct CountingListener : fx::TweakableListener
 {

@@ -11,20 +11,15 @@ using namespace fx;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+using fxtest::blockSize;
+using fxtest::notANumber;
+using fxtest::rate;
+using fxtest::set;
 
 struct TextureFx : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
-
-void set (Tweakable& t, int index, double value)
-{
-    MultiTweak<1> v (value);
-    t.setTweak (index, v);
-}
 
 core::Ref<BitCrusherFx> crusher() { return new BitCrusherFx (std::make_unique<audio::BitCrusherUnit> (2)); }
 core::Ref<NoiseFx> noise() { return new NoiseFx (std::make_unique<audio::NoiseUnit> (2)); }

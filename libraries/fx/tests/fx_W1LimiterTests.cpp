@@ -13,7 +13,7 @@ using namespace fx;
 
 namespace
 {
-constexpr int blockSize = 256;
+using fxtest::blockSize;
 
 struct Limiter : ::testing::Test
 {

@@ -106,7 +106,7 @@ TEST (ActionTriggers, KindPinsOfferTheKindsOfTheirType)
     }
 }
 
-void collect (const ControlCommand& c, void* user) { static_cast<std::vector<ControlCommand>*> (user)->push_back (c); }
+void collectCommand (const ControlCommand& c, void* user) { static_cast<std::vector<ControlCommand>*> (user)->push_back (c); }
 
 TEST (ActionTriggers, SinkHandsCommandsToItsCallback)
 {
@@ -115,7 +115,7 @@ TEST (ActionTriggers, SinkHandsCommandsToItsCallback)
     ASSERT_TRUE (trigger->output->connect (sink->input));
     std::vector<ControlCommand> received;
     trigger->integer->setValue (4); // no callback yet: dropped
-    sink->setCallback (&collect, &received);
+    sink->setCallback (&collectCommand, &received);
     trigger->integer->setValue (5);
     sink->clearCallback();
     trigger->integer->setValue (6);

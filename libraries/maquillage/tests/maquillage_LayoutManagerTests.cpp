@@ -11,7 +11,7 @@ using namespace maquillage;
 namespace
 {
 /** Translates "deck<N>.play" to the control (Player, N, 1). */
-struct TestAliases : control::AliasTranslator
+struct DeckAliases : control::AliasTranslator
 {
     bool translate (const juce::String& alias, control::ControlAddress& out) override
     {
@@ -256,7 +256,7 @@ TEST (LayoutManager, FactoryTagsDebugVariantsAndTheBody)
 TEST (LayoutManager, BoundComponentsJoinTheAddressTable)
 {
     test::ManagerFixture fixture;
-    TestAliases aliases;
+    DeckAliases aliases;
     ASSERT_EQ (fixture.load (test::application ({}, "<block id='a' controlAddressIn='deck1'/><block id='b' onClickControlAddressOut='deck2'/>"
                                                     "<block id='c' controlAddressIn='deck1'/><block id='d' onValueChangedControlAddressOut='deck3'/>")),
                0);

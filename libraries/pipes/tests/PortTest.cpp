@@ -24,7 +24,7 @@
 
 namespace
 {
-struct Counter : pipes::ConnectionPortBaseListener
+struct PortCounter : pipes::ConnectionPortBaseListener
 {
     int changes = 0;
     int deletions = 0;
@@ -52,7 +52,7 @@ TEST (Ports, TwoSetsBeforeAReadTellOnceAndReadTheLast)
 {
     pipes::IntPort source;
     pipes::Input<pipes::IntPort> input;
-    Counter counter;
+    PortCounter counter;
     ASSERT_TRUE (input.connect (&source, false));
     input.addListener (&counter);
 
@@ -72,7 +72,7 @@ TEST (Ports, TwoSetsBeforeAReadTellOnceAndReadTheLast)
 TEST (Ports, ConnectingWithAndWithoutTrigger)
 {
     pipes::IntPort source (7);
-    Counter counter;
+    PortCounter counter;
 
     pipes::Input<pipes::IntPort> quiet;
     quiet.addListener (&counter);
@@ -108,7 +108,7 @@ TEST (Ports, ConnectingToAnotherKindFails)
     EXPECT_FALSE (input.connect (&other, false));
     EXPECT_TRUE (input.isConnectedTo (&a));
 
-    Counter counter;
+    PortCounter counter;
     input.addListener (&counter);
     EXPECT_TRUE (input.connect (&a, true)); // the current source: nothing else
     EXPECT_EQ (counter.changes, 0);
@@ -124,7 +124,7 @@ TEST (Ports, DisconnectingReferenceReleasesAndIntegerKeeps)
         pipes::Input<pipes::RefConnectionPort<Thing>> input;
         input.connect (&source, true);
         EXPECT_NE (input.getPointer(), nullptr);
-        Counter counter;
+        PortCounter counter;
         input.addListener (&counter);
         source.clear();
         EXPECT_FALSE (deleted); // the input still holds it
@@ -155,7 +155,7 @@ TEST (Ports, DisconnectingReferenceReleasesAndIntegerKeeps)
 TEST (Ports, DestroyingASourceDisconnectsItsInputs)
 {
     pipes::Input<pipes::IntPort> a, b;
-    Counter watcher;
+    PortCounter watcher;
     {
         pipes::IntPort source;
         source.addListener (&watcher);
@@ -219,7 +219,7 @@ TEST (Ports, TextForms)
     {
         SCOPED_TRACE (c.text);
         auto port = c.make();
-        Counter counter;
+        PortCounter counter;
         port->addListener (&counter);
         EXPECT_EQ (port->fromString (c.text, true), c.parses);
         if (c.parses)
@@ -237,7 +237,7 @@ TEST (Ports, StringArrayBadTextKeepsTheContent)
 {
     pipes::StringArrayPort port;
     ASSERT_TRUE (port.fromString ("[x, y]", false));
-    Counter counter;
+    PortCounter counter;
     port.addListener (&counter);
     EXPECT_FALSE (port.fromString ("x, y, z", true));
     EXPECT_FALSE (port.fromString ("[", true));
@@ -269,7 +269,7 @@ TEST (Ports, EnumNames)
 TEST (Ports, TriggerFireDoesNotMarkDirty)
 {
     pipes::TriggerPort port;
-    Counter counter;
+    PortCounter counter;
     port.addListener (&counter);
     port.fire();
     EXPECT_EQ (counter.changes, 1);
@@ -280,7 +280,7 @@ TEST (Ports, TriggerFireDoesNotMarkDirty)
 TEST (Ports, DisabledNotificationsTellNobody)
 {
     pipes::IntPort port;
-    Counter counter;
+    PortCounter counter;
     port.addListener (&counter);
     port.disableNotifications();
     port.setValue (3);
@@ -311,7 +311,7 @@ TEST (Ports, DelayedInputTriggersOnceAfterTheLastChange)
     pipes::IntPort source;
     delayedtest::now = 1000;
     delayedtest::HandDelayed delayed (300);
-    Counter counter;
+    PortCounter counter;
     delayed.connect (&source, false);
     delayed.addListener (&counter);
 
@@ -343,7 +343,7 @@ TEST (Ports, DelayedInputTriggersThroughItsRealTimer)
 {
     pipes::IntPort source;
     pipes::Delayed<pipes::Input<pipes::IntPort>> delayed (20);
-    Counter counter;
+    PortCounter counter;
     delayed.connect (&source, false);
     delayed.addListener (&counter);
     source.setValue (7);
@@ -373,7 +373,7 @@ TEST (Ports, RefusedPairTextKeepsTheValueAndTellsNobody)
 {
     pipes::IntPairPort port;
     port.setValue ({ 5, 6 });
-    Counter counter;
+    PortCounter counter;
     port.addListener (&counter);
     for (const char* text : { "3, ", ", 4", "3 4", "" })
         EXPECT_FALSE (port.fromString (text, true)) << text;

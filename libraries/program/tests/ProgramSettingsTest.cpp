@@ -10,9 +10,9 @@ using namespace program;
 
 namespace
 {
-struct Fixture
+struct SettingsFixture
 {
-    Fixture (bool startMaximised = false)
+    SettingsFixture (bool startMaximised = false)
     {
         options.startMaximised = startMaximised;
         file = std::make_unique<settings::SettingsFile> (overrides, temp.getChildFile ("Tandro DJ Kv.settings"));
@@ -33,7 +33,7 @@ TEST (ProgramSettings, KeysAndDefaults)
 {
     for (bool maximised : { false, true })
     {
-        Fixture f (maximised);
+        SettingsFixture f (maximised);
         ProgramSettings s (*f.file);
         const char* keys[] = { "mainWindowKioskMode", "mainWindowMaximized", "mainWindowPosition", "mainWindowSize",
                                "forgottenUpdatesVersion", "programVersion", "updateCheckUrl" };
@@ -114,7 +114,7 @@ TEST (IntPairPropertyValue, TextForm)
 
 TEST (ProgramSettings, ForgottenOffersGoToTheSetting)
 {
-    Fixture f;
+    SettingsFixture f;
     UpdateNotifier notifier (f.file.get());
     notifier.setEndpoint ("http://127.0.0.1:1/request.php");
     EXPECT_FALSE (notifier.isOfferForgotten ("2.4.0.1.2"));

@@ -13,6 +13,7 @@
 
 namespace
 {
+using playlist_world::codeOf;
 using playlist_world::World;
 
 /** Records what a task tells its listeners. */
@@ -85,8 +86,6 @@ struct ExportTasksTest : ::testing::Test
     World source, target;
     juce::StringArray asked, askedButtons;
 };
-
-int codeOf (const std::unique_ptr<lube::CommandResult>& r) { return r == nullptr ? 0 : r->getCode(); }
 }
 
 TEST_F (ExportTasksTest, ARowTaskNamesEachRowAndCountsWhatItAdded)

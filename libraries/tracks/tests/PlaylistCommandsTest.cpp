@@ -16,6 +16,7 @@
 
 namespace
 {
+using playlist_world::codeOf;
 using playlist_world::World;
 
 struct PlaylistCommandsTest : ::testing::Test
@@ -53,8 +54,6 @@ struct PlaylistCommandsTest : ::testing::Test
     juce::StringArray renamed;
     tandro::test::TempFolder folder;
 };
-
-int codeOf (const std::unique_ptr<lube::CommandResult>& r) { return r == nullptr ? 0 : r->getCode(); }
 
 juce::String lastOf (const stuff::Uri& uri)
 {

@@ -14,7 +14,10 @@
 #include <stuff/stuff_RepositoryScheme.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
+#include <lube/objects/lube_Command.h>
+
 #include <map>
+#include <memory>
 
 namespace playlist_world
 {
@@ -193,4 +196,7 @@ struct World
     core::Ref<WorldScheme> scheme;
     core::Ref<stuff::Repository> repository;
 };
+
+/** The code of a command's result; 0 when there is none. */
+inline int codeOf (const std::unique_ptr<lube::CommandResult>& r) { return r == nullptr ? 0 : r->getCode(); }
 }

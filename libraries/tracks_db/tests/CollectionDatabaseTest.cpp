@@ -3,6 +3,7 @@
 
 #include "../../../tests/support/CaseTable.h"
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,9 +18,11 @@ using sqlite_wrapper::Statement;
 
 namespace
 {
+using tracks_db::test::text;
+
 const program::Version testVersion (3, 1, 4);
 
-struct Collection
+struct DatabaseFile
 {
     tandro::test::TempFolder folder;
     juce::File file = folder.getChildFile ("main.tandrodb");
@@ -28,14 +31,6 @@ struct Collection
 
     bool open() { return openCollectionDatabase (db, file, isNew); }
 };
-
-juce::String text (sqlite_wrapper::Database& db, const juce::String& sql)
-{
-    Statement s (db, "SELECT 0, (" + sql + ");");
-    if (! db.prepare (s) || ! s.step() || ! s.hasRow())
-        return "<failed: " + db.getLastError() + ">";
-    return s.columnText();
-}
 
 int64_t number (sqlite_wrapper::Database& db, const juce::String& sql) { return text (db, sql).getLargeIntValue(); }
 
@@ -49,7 +44,7 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 
 TEST (CollectionDatabase, CreatesEveryTableAsPrinted)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
     ASSERT_TRUE (c.db.getAutoTracksTable().create());
     ASSERT_TRUE (c.db.getPrepareTracksTable().create());
@@ -94,7 +89,7 @@ TEST (CollectionDatabase, CreatesEveryTableAsPrinted)
 
 TEST (CollectionDatabase, ConnectionSettings)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
     EXPECT_EQ (text (c.db, "SELECT * FROM pragma_locking_mode"), "exclusive");
     EXPECT_EQ (number (c.db, "SELECT * FROM pragma_foreign_keys"), 1);
@@ -110,7 +105,7 @@ TEST (CollectionDatabase, ConnectionSettings)
 
 TEST (CollectionDatabase, TouchRecordsNewThenNot)
 {
-    Collection c;
+    DatabaseFile c;
     const auto before = juce::Time::currentTimeMillis();
     ASSERT_TRUE (c.open());
     EXPECT_TRUE (c.isNew);
@@ -135,7 +130,7 @@ TEST (CollectionDatabase, TouchRecordsNewThenNot)
 
 TEST (CollectionDatabase, TouchNeedsItsTable)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.db.setPath (c.file.getFullPathName()));
     ASSERT_TRUE (c.db.open());
     bool isNew = false;
@@ -144,7 +139,7 @@ TEST (CollectionDatabase, TouchNeedsItsTable)
 
 TEST (CollectionDatabase, OtherConnectionsAreKeptOut)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
 
     sqlite3* other = nullptr;
@@ -171,7 +166,7 @@ TEST (CollectionDatabase, OtherConnectionsAreKeptOut)
 
 TEST (CollectionDatabase, RegexpMatchesCaselesslyAnywhere)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
     ASSERT_TRUE (c.db.execute ("CREATE TEMPORARY TABLE Names (n TEXT);"));
     ASSERT_TRUE (c.db.execute ("INSERT INTO Names VALUES ('The Cure'), ('the Who'), ('THE END'), ('Other the'), ('Theme'), (NULL);"));
@@ -204,7 +199,7 @@ TEST (CollectionDatabase, RegexpMatchesCaselesslyAnywhere)
 
 TEST (CollectionDatabase, RegexpCacheKeepsAnswersAcrossEviction)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
     // 20 distinct patterns, reused out of order, so that entries are found
     // at every position, promoted and evicted.
@@ -220,7 +215,7 @@ TEST (CollectionDatabase, RegexpCacheKeepsAnswersAcrossEviction)
 
 TEST (CollectionDatabase, CascadesFromMusicAndLists)
 {
-    Collection c;
+    DatabaseFile c;
     ASSERT_TRUE (c.open());
     ASSERT_TRUE (c.db.getAutoTracksTable().create());
     ASSERT_TRUE (c.db.getPrepareTracksTable().create());
@@ -259,7 +254,7 @@ TEST (CollectionDatabase, CascadesFromMusicAndLists)
 
 TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
 {
-    Collection c;
+    DatabaseFile c;
     {
         sqlite_wrapper::Database old (c.file.getFullPathName());
         ASSERT_TRUE (old.open());
@@ -283,7 +278,7 @@ TEST (CollectionDatabase, BadFilesAreRefusedAndKeptAsTheyAre)
     // A real collection, cut short.
     juce::MemoryBlock truncated;
     {
-        Collection source;
+        DatabaseFile source;
         ASSERT_TRUE (source.open());
         ASSERT_TRUE (source.db.beginTransaction (true));
         for (int i = 0; i < 300; ++i)

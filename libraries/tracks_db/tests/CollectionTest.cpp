@@ -46,7 +46,7 @@ struct CollectionFixture : ::testing::Test
     tandro::test::TempFolder folder;
 };
 
-struct Heard : CollectionListener
+struct HeardChanges : CollectionListener
 {
     void iTunesLibraryChanged (const stuff::Uri& uri) override { itunes.add (uri.toString()); }
     void collectionWillBeClosed() override { events.add ("willClose"); }
@@ -214,7 +214,7 @@ TEST_F (CollectionFixture, ITunesLibraryChanges)
 {
     auto collection = Collection::create (collectionFile());
     ASSERT_NE (collection, nullptr);
-    Heard heard;
+    HeardChanges heard;
     collection->addListener (&heard);
     auto first = collection->getRepository (Collection::itunesId);
     ASSERT_NE (first, nullptr);

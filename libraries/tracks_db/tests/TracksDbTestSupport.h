@@ -4,6 +4,7 @@
 // given, and plain SQL on a collection file.
 
 #include <tracks/tracks_Track.h>
+#include <tracks_db/tracks_db_SqliteDatabase.h>
 
 #include <juce_core/juce_core.h>
 #include <sqlite3.h>
@@ -32,6 +33,15 @@ public:
     }
     std::map<uint64_t, lube::Value> values;
 };
+
+/** The one value of a query on an open database as text, or "<failed: ...>". */
+inline juce::String text (sqlite_wrapper::Database& db, const juce::String& sql)
+{
+    sqlite_wrapper::Statement s (db, "SELECT 0, (" + sql + ");");
+    if (! db.prepare (s) || ! s.step() || ! s.hasRow())
+        return "<failed: " + db.getLastError() + ">";
+    return s.columnText();
+}
 
 /** The rows of the query as "a|b|c" texts (NULL for null), on its own connection. */
 inline juce::StringArray query (const juce::File& file, const char* sql, bool readOnly = true)

@@ -6,6 +6,7 @@
 
 #include "../../../tests/support/CaseTable.h"
 #include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,17 @@ namespace p = tracks::property;
 
 namespace
 {
-struct Collection
+using tracks_db::test::text;
+
+struct OpenedDatabase
 {
     tandro::test::TempFolder folder;
     juce::File file = folder.getChildFile ("main.tandrodb");
     CollectionDatabase db;
     bool isNew = false;
-    Collection() { EXPECT_TRUE (openCollectionDatabase (db, file, isNew)); }
+    OpenedDatabase() { EXPECT_TRUE (openCollectionDatabase (db, file, isNew)); }
     TracksTable& music() { return db.getTracksTable(); }
 };
-
-juce::String text (sqlite_wrapper::Database& db, const juce::String& sql)
-{
-    Statement s (db, "SELECT 0, (" + sql + ");");
-    if (! db.prepare (s) || ! s.step() || ! s.hasRow())
-        return "<failed: " + db.getLastError() + ">";
-    return s.columnText();
-}
 
 bool insertTrack (TracksTable& table, MusicTrack& track)
 {
@@ -106,7 +101,7 @@ void expectSameValues (const PlainMusicTrack& expected, const PlainMusicTrack& r
 
 TEST (TracksTable, DeclaresTheColumnsInOrder)
 {
-    Collection c;
+    OpenedDatabase c;
     const char* names[] = { "name", "artist", "album", "genre", "comments", "year", "rating", "counter", "bpm", "track",
                             "remixedBy", "producer", "label", "key", "grouping", "fileType", "bitrate", "fullpath",
                             "dateCreated", "dateModified", "fileName", "size", "sampleRate", "duration", "artwork",
@@ -130,7 +125,7 @@ TEST (TracksTable, DeclaresTheColumnsInOrder)
 
 TEST (TracksTable, EveryColumnRoundTrips)
 {
-    Collection c;
+    OpenedDatabase c;
     auto written = fullTrack (c.music(), "/music/one.mp3", 1);
     ASSERT_TRUE (insertTrack (c.music(), written));
     EXPECT_EQ (written.getRowId(), 1);
@@ -152,7 +147,7 @@ TEST (TracksTable, EveryColumnRoundTrips)
 
 TEST (TracksTable, StoredForms)
 {
-    Collection c;
+    OpenedDatabase c;
     PlainMusicTrack t;
     t.setMusicValue (p::fullpath, MusicValue::ofText ("/x.mp3"));
     t.setMusicValue (p::album, MusicValue::ofText (""));
@@ -207,7 +202,7 @@ TEST (TracksTable, ColourText)
 
 TEST (TracksTable, RelativePathsAreReadFullAndWrittenBack)
 {
-    Collection c;
+    OpenedDatabase c;
     const auto folder = c.file.getParentDirectory();
     for (const char* stored : { "Music\\a.mp3", "Sub/b.mp3", "/abs/c.mp3", "\\\\server\\d.mp3", "D:\\e.mp3" })
         ASSERT_TRUE (c.db.execute ("INSERT INTO Music (fullpath) VALUES ('" + juce::String (stored) + "');"));
@@ -239,7 +234,7 @@ TEST (TracksTable, RelativePathsAreReadFullAndWrittenBack)
 
 TEST (TracksTable, FindIdByPath)
 {
-    Collection c;
+    OpenedDatabase c;
     for (const char* path : { "/m/a.mp3", "/m/b.mp3", "/m/'quoted'; DROP TABLE Music;--.mp3" })
     {
         PlainMusicTrack t;
@@ -269,7 +264,7 @@ TEST (TracksTable, FindIdByPath)
 
 TEST (TracksTable, UpdateRecords)
 {
-    Collection c;
+    OpenedDatabase c;
     auto t = fullTrack (c.music(), "/u.mp3", 2);
     ASSERT_TRUE (insertTrack (c.music(), t));
 
@@ -309,7 +304,7 @@ TEST (TracksTable, UpdateRecords)
 
 TEST (TracksTable, CaseRulesOfTextColumns)
 {
-    Collection c;
+    OpenedDatabase c;
     for (const char* name : { "beta", "Alpha", "gamma" })
     {
         PlainMusicTrack t;

@@ -13,18 +13,12 @@
 #include <gtest/gtest.h>
 
 using druvo::MediaFormatManager;
+using druvo::test::CacheLimit;
 using druvo::test::mediaFixture;
 using druvo::test::testSignal;
 
 namespace
 {
-struct CacheLimit
-{
-    explicit CacheLimit (int percent) : previous (MediaFormatManager::getAudioCacheLimit()) { MediaFormatManager::setAudioCacheLimit (percent); }
-    ~CacheLimit() { MediaFormatManager::setAudioCacheLimit (previous); }
-    int previous;
-};
-
 /** A format of its own for ".wav" files that opens nothing but counts tries. */
 struct CountingFormat : juce::AudioFormat
 {

@@ -305,7 +305,7 @@ TEST (SparseAudioFormatReader, AShortLastBlockInAReusedBufferReadsZerosPastTheEn
 
 namespace
 {
-struct Recorder : druvo::AsyncReadCallback
+struct ReadRecorder : druvo::AsyncReadCallback
 {
     struct Chunk { int offset; int count; juce::int64 start; int length; float first; float last; };
     std::vector<Chunk> chunks;
@@ -327,7 +327,7 @@ struct Recorder : druvo::AsyncReadCallback
 TEST (AsynchronousAudioFormatReader, DeliversARequestInChunksOnTheMessageThread)
 {
     druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
-    Recorder recorder;
+    ReadRecorder recorder;
     reader.addRequest (&recorder, 1000, 100000);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
     ASSERT_EQ (recorder.chunks.size(), 4u);
@@ -348,7 +348,7 @@ TEST (AsynchronousAudioFormatReader, DeliversARequestInChunksOnTheMessageThread)
 TEST (AsynchronousAudioFormatReader, ACancelledRequestIsDroppedSilently)
 {
     druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
-    Recorder recorder;
+    ReadRecorder recorder;
     recorder.onChunk = [&] { reader.cancelRequests (&recorder); };
     reader.addRequest (&recorder, 0, 200000);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.chunks.empty(); }, 20000));
@@ -363,7 +363,7 @@ TEST (AsynchronousAudioFormatReader, RetriesARangeNotLoadedYet)
     auto* source = new SignalReader (100000, 2);
     source->failReads = true;
     druvo::AsynchronousAudioFormatReader reader (source, true);
-    Recorder recorder;
+    ReadRecorder recorder;
     reader.addRequest (&recorder, 0, 1000);
     ASSERT_TRUE (tandro::test::waitUntil ([&] { return source->reads.load() >= 2; }, 20000)); // retried
     tandro::test::runPendingMessages();
@@ -376,7 +376,7 @@ TEST (AsynchronousAudioFormatReader, RetriesARangeNotLoadedYet)
 TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
 {
     druvo::AsynchronousAudioFormatReader reader (new druvo::SparseAudioFormatReader (new SignalReader (40LL * 32768, 2)), true);
-    Recorder recorder;
+    ReadRecorder recorder;
     reader.addRequest (&recorder, 5000, 300000);
     std::atomic<int> bad { 0 };
     std::vector<std::thread> threads;
@@ -404,7 +404,7 @@ TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
     {
         SCOPED_TRACE (round);
         druvo::AsynchronousAudioFormatReader reader (new SignalReader (10000, 2), true);
-        Recorder recorder;
+        ReadRecorder recorder;
         reader.addRequest (&recorder, 0, 100);
         ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
     }

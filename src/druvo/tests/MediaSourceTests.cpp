@@ -20,6 +20,7 @@
 #include <cmath>
 
 using druvo::MediaFormatManager;
+using druvo::test::CacheLimit;
 using druvo::MediaSource;
 using druvo::PlayedSegment;
 using druvo::test::RampReader;
@@ -27,13 +28,6 @@ using tandro::test::waitUntil;
 
 namespace
 {
-struct CacheLimit
-{
-    explicit CacheLimit (int percent) : previous (MediaFormatManager::getAudioCacheLimit()) { MediaFormatManager::setAudioCacheLimit (percent); }
-    ~CacheLimit() { MediaFormatManager::setAudioCacheLimit (previous); }
-    int previous;
-};
-
 /** A source over an in-memory ramp of the given length (no manager: the
     source deletes the reader with its last reference). */
 std::unique_ptr<MediaSource> rampSource (juce::int64 length, double rate = 44100.0)

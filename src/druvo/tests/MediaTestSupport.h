@@ -2,6 +2,8 @@
 
 // Fixtures and reference decodes shared by the media-reading tests.
 
+#include <druvo/druvo_MediaFormatManager.h>
+
 #include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +14,16 @@
 
 namespace druvo::test
 {
+/** Sets the audio cache limit for its lifetime. */
+struct CacheLimit
+{
+    explicit CacheLimit (int percent) : previous (MediaFormatManager::getAudioCacheLimit()) { MediaFormatManager::setAudioCacheLimit (percent); }
+    ~CacheLimit() { MediaFormatManager::setAudioCacheLimit (previous); }
+    CacheLimit (const CacheLimit&) = delete;
+    CacheLimit& operator= (const CacheLimit&) = delete;
+    int previous;
+};
+
 using TempFolder = tandro::test::TempFolder;
 
 inline juce::File mediaFixture (const juce::String& name)

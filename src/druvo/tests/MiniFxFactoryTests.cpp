@@ -17,15 +17,17 @@
 #include <cstring>
 #include <set>
 
+#include "TestRates.h"
+
 using druvo::MiniFxCatalogue;
 using druvo::MiniFxFactory;
 using druvo::MiniFxPreset;
 
 namespace
 {
-constexpr double rate = 44100.0;
+using druvo::test::testRate;
 
-struct MiniFx : ::testing::Test
+struct MiniFxCatalogues : ::testing::Test
 {
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 
@@ -79,7 +81,7 @@ std::uint32_t word (const MiniFxPreset& p, int at)
 }
 } // namespace
 
-TEST_F (MiniFx, BothCataloguesOfferTheFourteenPresetsInOrder)
+TEST_F (MiniFxCatalogues, BothCataloguesOfferTheFourteenPresetsInOrder)
 {
     for (int k = 0; k < 2; ++k)
     {
@@ -108,7 +110,7 @@ TEST_F (MiniFx, BothCataloguesOfferTheFourteenPresetsInOrder)
     EXPECT_EQ (&factory.getCatalogue (1), &catalogues[1]);
 }
 
-TEST_F (MiniFx, EverySheetMatchesItsHoldersTweakList)
+TEST_F (MiniFxCatalogues, EverySheetMatchesItsHoldersTweakList)
 {
     const std::map<int, int> recordCounts { { 0, 134 }, { 1, 134 }, { 2, 297 }, { 3, 206 }, { 4, 244 }, { 5, 187 },
                                             { 6, 415 }, { 7, 134 }, { 8, 134 }, { 9, 130 }, { 10, 130 } };
@@ -143,7 +145,7 @@ TEST_F (MiniFx, EverySheetMatchesItsHoldersTweakList)
         }
 }
 
-TEST_F (MiniFx, EchoAndDelayAreTwoHoldersEachWithItsOwnDsp)
+TEST_F (MiniFxCatalogues, EchoAndDelayAreTwoHoldersEachWithItsOwnDsp)
 {
     auto echo = factory.createMicroFx (MiniFxFactory::delay);
     auto delay = factory.createMicroFx (MiniFxFactory::delay);
@@ -160,7 +162,7 @@ TEST_F (MiniFx, EchoAndDelayAreTwoHoldersEachWithItsOwnDsp)
     EXPECT_EQ (factory.createMicroFx (11).get(), nullptr);
 }
 
-TEST_F (MiniFx, LowPassDepthClosesTheFilter)
+TEST_F (MiniFxCatalogues, LowPassDepthClosesTheFilter)
 {
     const auto& p = factory.getCatalogue (0).at (MiniFxFactory::lowPass).presets[0];
     auto holder = factory.createMicroFx (MiniFxFactory::lowPass);
@@ -173,7 +175,7 @@ TEST_F (MiniFx, LowPassDepthClosesTheFilter)
     EXPECT_NEAR (valueOf (macro, "Sat Color"), 0.2, 1e-6);
 }
 
-TEST_F (MiniFx, BrakeAmountMovesTheOutputGainOnlyInCatalogueOne)
+TEST_F (MiniFxCatalogues, BrakeAmountMovesTheOutputGainOnlyInCatalogueOne)
 {
     for (int k = 0; k < 2; ++k)
     {
@@ -200,7 +202,7 @@ TEST_F (MiniFx, BrakeAmountMovesTheOutputGainOnlyInCatalogueOne)
     }
 }
 
-TEST_F (MiniFx, BlissMultipliesBothControlsOnItsMixLevel)
+TEST_F (MiniFxCatalogues, BlissMultipliesBothControlsOnItsMixLevel)
 {
     const auto& p = factory.getCatalogue (1).at (MiniFxFactory::noise).presets[0];
     auto holder = factory.createMicroFx (MiniFxFactory::noise);
@@ -218,7 +220,7 @@ TEST_F (MiniFx, BlissMultipliesBothControlsOnItsMixLevel)
     EXPECT_LT (half, full);
 }
 
-TEST_F (MiniFx, ARejectedSheetLeavesTheHolderAtItsDefaults)
+TEST_F (MiniFxCatalogues, ARejectedSheetLeavesTheHolderAtItsDefaults)
 {
     const auto& p = factory.getCatalogue (0).at (MiniFxFactory::lowPass).presets[0];
     std::vector<unsigned char> damaged (p.sheet, p.sheet + p.sheetSize);
@@ -233,7 +235,7 @@ TEST_F (MiniFx, ARejectedSheetLeavesTheHolderAtItsDefaults)
     EXPECT_EQ (valueOf (macro, "FreqActive"), 0.0);
 }
 
-TEST_F (MiniFx, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
+TEST_F (MiniFxCatalogues, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
 {
     constexpr int block = 441, blocks = 50; // 0.5 s
     for (int k = 0; k < 2; ++k)
@@ -244,7 +246,7 @@ TEST_F (MiniFx, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
             auto holder = factory.createMicroFx (offer.kind);
             ASSERT_TRUE (factory.applyPreset (*holder, p.sheet, p.sheetSize));
             holder->setIdle (false);
-            holder->prepare ({ rate, block });
+            holder->prepare ({ testRate, block });
             const double control1 = holder->getTweak (1).getValue (1);
             set (*holder, 0, 1.0);
             juce::Random random (29);
@@ -256,7 +258,7 @@ TEST_F (MiniFx, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
                 juce::AudioSampleBuffer x (2, block);
                 for (int i = 0; i < block; ++i)
                 {
-                    const float tone = 0.25f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (b * block + i) / rate));
+                    const float tone = 0.25f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (b * block + i) / testRate));
                     x.setSample (0, i, tone + 0.25f * (random.nextFloat() - 0.5f));
                     x.setSample (1, i, tone - 0.25f * (random.nextFloat() - 0.5f));
                 }
@@ -277,11 +279,11 @@ TEST_F (MiniFx, EveryPresetSweptOverHalfASecondMatchesItsGoldenRender)
             if (offer.kind == MiniFxFactory::noise)
                 continue;
             std::string file = "golden/minifx-" + std::to_string (k) + "-" + p.name + ".wav";
-            EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, tandro::test::testDataFolder().getChildFile (file)));
+            EXPECT_TRUE (tandro::test::matchesGolden (rendered, testRate, tandro::test::testDataFolder().getChildFile (file)));
         }
 }
 
-TEST_F (MiniFx, ASlotOverTheFactoryOffersAndPlaysEveryPreset)
+TEST_F (MiniFxCatalogues, ASlotOverTheFactoryOffersAndPlaysEveryPreset)
 {
     druvo::MiniFxFactorySource source (factory);
     EXPECT_TRUE (source.getCatalogueEntries (2).empty());
@@ -296,7 +298,7 @@ TEST_F (MiniFx, ASlotOverTheFactoryOffersAndPlaysEveryPreset)
         EXPECT_TRUE (names[i].second) << offered[i];
     }
 
-    slot.prepare ({ rate, 512 });
+    slot.prepare ({ testRate, 512 });
     slot.setOn (true);
     slot.setDepth (0.7);
     juce::AudioSampleBuffer b (2, 512);
@@ -308,7 +310,7 @@ TEST_F (MiniFx, ASlotOverTheFactoryOffersAndPlaysEveryPreset)
         {
             for (int i = 0; i < 512; ++i)
                 for (int c = 0; c < 2; ++c)
-                    b.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 220.0f * (float) (block * 512 + i) / (float) rate));
+                    b.setSample (c, i, 0.5f * std::sin (2.0f * 3.14159265f * 220.0f * (float) (block * 512 + i) / (float) testRate));
             audio::ProcessContext context { &b };
             tandro::test::ScopedRealtimeCheck guard;
             slot.process (context);

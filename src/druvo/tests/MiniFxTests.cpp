@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/druvo_MiniFx.h>
 
@@ -17,8 +18,8 @@ using druvo::test::fillSine;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int block = 256;
+using druvo::test::blockSize;
+using druvo::test::testRate;
 
 /** The tests' own catalogue over the effects that exist: kind 0 a tremolo,
     1 a phaser, 2 the channel filter (with its sheet), 3 one that cannot be
@@ -70,15 +71,15 @@ struct MiniFxSlot : ::testing::Test
 
     MiniFxSlot() : slot (catalogue, 0), twinSlot (twinCatalogue, 0)
     {
-        slot.prepare ({ rate, block });
-        twinSlot.prepare ({ rate, block });
+        slot.prepare ({ testRate, blockSize });
+        twinSlot.prepare ({ testRate, blockSize });
     }
 
     juce::AudioSampleBuffer tone (int index) const
     {
-        juce::AudioSampleBuffer b (2, block);
-        fillSine (b, 0, 220.0, rate, 0.5f, index * block);
-        fillSine (b, 1, 330.0, rate, 0.5f, index * block);
+        juce::AudioSampleBuffer b (2, blockSize);
+        fillSine (b, 0, 220.0, testRate, 0.5f, index * blockSize);
+        fillSine (b, 1, 330.0, testRate, 0.5f, index * blockSize);
         return b;
     }
 
@@ -180,9 +181,9 @@ TEST_F (MiniFxSlot, DepthHalfCrossfadesFromDryIntoTheEffect)
     runEffect (*reference, wet);
     EXPECT_EQ (slot.getStateWord(), MiniFx::onBit);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < blockSize; ++i)
         {
-            const float up = (float) i / (float) block;
+            const float up = (float) i / (float) blockSize;
             ASSERT_NEAR (b.getSample (c, i), dry.getSample (c, i) * (1.0f - up) + wet.getSample (c, i) * up, 1.0e-5f) << c << "," << i;
         }
 }
@@ -204,7 +205,7 @@ TEST_F (MiniFxSlot, SwitchingOffCrossfadesThenTheBlockPasses)
     // The transition block starts wet and ends (all but one step) dry.
     const auto dry = tone (1);
     for (int c = 0; c < 2; ++c)
-        EXPECT_NEAR (b.getSample (c, block - 1), dry.getSample (c, block - 1), 0.01f);
+        EXPECT_NEAR (b.getSample (c, blockSize - 1), dry.getSample (c, blockSize - 1), 0.01f);
     // Off: every later block passes unchanged.
     b = tone (2);
     run (slot, b);
@@ -219,7 +220,7 @@ TEST_F (MiniFxSlot, BrakeAndRollSwitchAtOnceAndIgnoreDepthCrossings)
     {
         TANDRO_TRACE_ROW (cases, c);
         MiniFx brake (catalogue, 0);
-        brake.prepare ({ rate, block });
+        brake.prepare ({ testRate, blockSize });
         brake.select (c.index);
         EXPECT_EQ (brake.getStateWord(), 0); // off, no neutral bits
         brake.setDepth (0.7);

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/druvo_CrossfaderCurves.h>
 #include <druvo/druvo_DJMixerAudioProcessor.h>
@@ -21,9 +22,9 @@ using druvo::test::fillSine;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int block = 256;
-constexpr int blocks = 32;
+using druvo::test::blockSize;
+using druvo::test::testRate;
+constexpr int renderedBlocks = 32;
 
 class ToneSource
 {
@@ -32,15 +33,15 @@ public:
     void fill (juce::AudioSampleBuffer& b, int index) const
     {
         b.clear();
-        const int start = index * block;
-        fillSine (b, 0, 330.0, rate, 0.2f, start);
-        fillSine (b, 1, 331.0, rate, 0.2f, start);
+        const int start = index * blockSize;
+        fillSine (b, 0, 330.0, testRate, 0.2f, start);
+        fillSine (b, 1, 331.0, testRate, 0.2f, start);
         const double tones[4] = { 110.0, 1500.0, 5200.0, 60.0 };
         const int pairs[4] = { 12, 14, 16, 2 };
         for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < blockSize; ++i)
             {
-                const double t = (double) (start + i) / rate;
+                const double t = (double) (start + i) / testRate;
                 const double v = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * tones[k] * t)
                                + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * tones[k] * 2.7 * t);
                 b.setSample (pairs[k], i, (float) v);
@@ -92,15 +93,15 @@ void setUpChannels (DJMixerAudioProcessor& mixer)
     mixer.setCueMixGains (0.7f, 0.3f);
 }
 
-/** Renders the twelve outputs of `blocks` blocks, calling the controls before
+/** Renders the twelve outputs of `renderedBlocks` blocks, calling the controls before
     each block; the blocks run under the real-time guard. */
 template <typename Controls>
 juce::AudioSampleBuffer render (DJMixerAudioProcessor& mixer, bool& realtime, Controls&& controls)
 {
     ToneSource source;
-    juce::AudioSampleBuffer io (18, block), rendered (12, block * blocks);
+    juce::AudioSampleBuffer io (18, blockSize), rendered (12, blockSize * renderedBlocks);
     juce::MidiBuffer midi;
-    for (int b = 0; b < blocks; ++b)
+    for (int b = 0; b < renderedBlocks; ++b)
     {
         controls (b);
         source.fill (io, b);
@@ -110,7 +111,7 @@ juce::AudioSampleBuffer render (DJMixerAudioProcessor& mixer, bool& realtime, Co
             realtime = realtime && check.allocationFree();
         }
         for (int c = 0; c < 12; ++c)
-            rendered.copyFrom (c, b * block, io, c, 0, block);
+            rendered.copyFrom (c, b * blockSize, io, c, 0, blockSize);
     }
     return rendered;
 }
@@ -123,7 +124,7 @@ TEST_F (MixerGolden, EachModeWithEqualiserKillsFilterAndCurves)
     {
         SCOPED_TRACE (mode);
         DJMixerAudioProcessor mixer;
-        mixer.prepareToPlay (rate, block);
+        mixer.prepareToPlay (testRate, blockSize);
         mixer.setMixingMode (mode);
         setUpChannels (mixer);
         CrossfaderCurves curves;
@@ -131,13 +132,13 @@ TEST_F (MixerGolden, EachModeWithEqualiserKillsFilterAndCurves)
         const auto rendered = render (mixer, realtime, [&] (int b)
         {
             // The crossfader sweeps across, a quarter of the render per curve.
-            curves.setSelectedCurve (b / (blocks / 4));
+            curves.setSelectedCurve (b / (renderedBlocks / 4));
             double left = 0, right = 0;
-            curves.compute ((double) (b % (blocks / 4)) / (blocks / 4 - 1), left, right, 0.3);
-            mixer.setCrossfader ((float) left, (float) right, (float) b / blocks, 0);
+            curves.compute ((double) (b % (renderedBlocks / 4)) / (renderedBlocks / 4 - 1), left, right, 0.3);
+            mixer.setCrossfader ((float) left, (float) right, (float) b / renderedBlocks, 0);
         });
         EXPECT_TRUE (realtime);
-        EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, tandro::test::testDataFolder().getChildFile (juce::String ("golden/") + names[mode])));
+        EXPECT_TRUE (tandro::test::matchesGolden (rendered, testRate, tandro::test::testDataFolder().getChildFile (juce::String ("golden/") + names[mode])));
     }
 }
 
@@ -146,7 +147,7 @@ TEST_F (MixerGolden, AnEffectSlotSwitchingOnOverAndOff)
     TremoloCatalogue catalogue;
     MiniFx slot (catalogue, 0);
     DJMixerAudioProcessor mixer;
-    mixer.prepareToPlay (rate, block);
+    mixer.prepareToPlay (testRate, blockSize);
     setUpChannels (mixer);
     mixer.setSideEffect (&slot, 1);
     mixer.setSideAssignment (-1, 1);
@@ -168,6 +169,6 @@ TEST_F (MixerGolden, AnEffectSlotSwitchingOnOverAndOff)
     });
     EXPECT_TRUE (realtime);
     EXPECT_GT (mixer.getSideLevel1(), 0.0f);
-    EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, tandro::test::testDataFolder().getChildFile ("golden/mixer-effect-slot.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (rendered, testRate, tandro::test::testDataFolder().getChildFile ("golden/mixer-effect-slot.wav")));
     mixer.setSideEffect (nullptr, 1);
 }

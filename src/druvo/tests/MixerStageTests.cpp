@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/druvo_ChannelSelectorAudioProcessor.h>
@@ -25,7 +26,7 @@ using druvo::test::toDb;
 
 namespace
 {
-constexpr double rate = 44100.0;
+using druvo::test::testRate;
 
 struct MixerStages : ::testing::Test
 {
@@ -63,13 +64,13 @@ juce::AudioSampleBuffer silence (int channels, int frames)
 TEST_F (MixerStages, EqualizerRunsEachChannelThroughItsBandsInOrder)
 {
     EqualizerAudioProcessor eq (2, 3);
-    lunet::IIRPeakingDesc bands[] = { { rate, 300.0, 0.7, 2.0 }, { rate, 3000.0, 1.5, 0.5 }, { rate, 9000.0, 0.9, 1.7 } };
+    lunet::IIRPeakingDesc bands[] = { { testRate, 300.0, 0.7, 2.0 }, { testRate, 3000.0, 1.5, 0.5 }, { testRate, 9000.0, 0.9, 1.7 } };
     for (int k = 0; k < 3; ++k)
     {
         ASSERT_TRUE (bands[k].computeCoefficients());
         eq.setBand (bands[k], k);
     }
-    eq.prepareToPlay (rate, 512);
+    eq.prepareToPlay (testRate, 512);
 
     juce::AudioSampleBuffer b (3, 512);
     juce::Random random (7);
@@ -100,7 +101,7 @@ TEST_F (MixerStages, EqualizerRunsEachChannelThroughItsBandsInOrder)
 TEST_F (MixerStages, EqualizerBandGoesToBothChannelsOnlyAndPrepareClearsState)
 {
     EqualizerAudioProcessor eq (2, 3);
-    lunet::IIRPeakingDesc d (rate, 1000.0, 1.0, 2.0);
+    lunet::IIRPeakingDesc d (testRate, 1000.0, 1.0, 2.0);
     ASSERT_TRUE (d.computeCoefficients());
     eq.setBand (d, 1);
     for (int c = 0; c < 2; ++c)
@@ -116,9 +117,9 @@ TEST_F (MixerStages, EqualizerBandGoesToBothChannelsOnlyAndPrepareClearsState)
     juce::AudioSampleBuffer impulse = silence (2, 64);
     impulse.setSample (0, 0, 1.0f);
     juce::AudioSampleBuffer first (impulse), second (impulse);
-    eq.prepareToPlay (rate, 64);
+    eq.prepareToPlay (testRate, 64);
     eq.processBlock (first, midi);
-    eq.prepareToPlay (rate, 64);
+    eq.prepareToPlay (testRate, 64);
     eq.processBlock (second, midi);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (first.getSample (0, i), second.getSample (0, i));
@@ -128,12 +129,12 @@ TEST_F (MixerStages, EqualizerBandGoesToBothChannelsOnlyAndPrepareClearsState)
 TEST_F (MixerStages, MeterHoldsClipTwoSecondsAndHalvesEveryFourTenths)
 {
     VuMeterAudioProcessor meter (2, 0.4f, 0.8f, 2.0f);
-    meter.prepareToPlay (rate, 256);
+    meter.prepareToPlay (testRate, 256);
     EXPECT_EQ (meter.getHoldSamples(), 35280);
     EXPECT_EQ (meter.getClipHoldSamples(), 88200);
 
     juce::AudioSampleBuffer loud (2, 256);
-    fillSine (loud, 0, 441.0, rate, 1.0f);
+    fillSine (loud, 0, 441.0, testRate, 1.0f);
     loud.copyFrom (1, 0, loud, 0, 0, 256);
     for (int i = 0; i < 256; ++i)
         loud.setSample (0, i, 1.0f); // full scale: clip
@@ -143,14 +144,14 @@ TEST_F (MixerStages, MeterHoldsClipTwoSecondsAndHalvesEveryFourTenths)
 
     // 0.4 s of silence (68.9 chunks): check after whole numbers of chunks.
     auto quiet = silence (2, 256);
-    const int chunksPerHalfLife = (int) std::lround (0.4 * rate / 256.0); // 69
+    const int chunksPerHalfLife = (int) std::lround (0.4 * testRate / 256.0); // 69
     struct Step { int chunks; bool clip; };
     int done = 0;
     for (int block = 1; block <= 400; ++block)
     {
         meter.processBlock (quiet, midi);
         ++done;
-        const double seconds = done * 256 / rate;
+        const double seconds = done * 256 / testRate;
         const auto m = meter.getChannelMeter (0);
         const float expectedLevel = std::pow (meter.getDecayPerSample(), 256.0f * (float) done);
         if (expectedLevel >= VuMeterAudioProcessor::silenceFloor)
@@ -159,12 +160,12 @@ TEST_F (MixerStages, MeterHoldsClipTwoSecondsAndHalvesEveryFourTenths)
         }
         if (done == chunksPerHalfLife)
         {
-            EXPECT_NEAR (m.level, std::pow (0.5, 69.0 * 256.0 / (0.4 * rate)), 1.0e-4);
+            EXPECT_NEAR (m.level, std::pow (0.5, 69.0 * 256.0 / (0.4 * testRate)), 1.0e-4);
         }
         // The clip flag lasts 2.0 s after the clipping chunk (at offset 0 of its block).
-        EXPECT_EQ (m.clip, seconds + 256.0 / rate < 2.0 + 1.0e-9) << block;
+        EXPECT_EQ (m.clip, seconds + 256.0 / testRate < 2.0 + 1.0e-9) << block;
         // The peak stays for 0.8 s, then falls back to the level.
-        if (seconds + 256.0 / rate < 0.8)
+        if (seconds + 256.0 / testRate < 0.8)
             EXPECT_EQ (m.peak, 1.0f) << block;
         else
             EXPECT_EQ (m.peak, m.level) << block;
@@ -175,7 +176,7 @@ TEST_F (MixerStages, MeterHoldsClipTwoSecondsAndHalvesEveryFourTenths)
 TEST_F (MixerStages, MeterTreatsTinyPeaksAsSilenceAndAveragesChannels)
 {
     VuMeterAudioProcessor meter (2, 0.4f, 0.8f, 2.0f);
-    meter.prepareToPlay (rate, 256);
+    meter.prepareToPlay (testRate, 256);
     struct Case { float left, right; };
     juce::AudioSampleBuffer b (2, 256);
     for (int i = 0; i < 256; ++i)
@@ -194,7 +195,7 @@ TEST_F (MixerStages, MeterTreatsTinyPeaksAsSilenceAndAveragesChannels)
     meter.processBlock (b, midi);
     EXPECT_NEAR (meter.getLevel (0), before * std::pow (meter.getDecayPerSample(), 256.0f), 1.0e-6f);
     VuMeterAudioProcessor fresh (1, 0.4f, 0.8f, 2.0f);
-    fresh.prepareToPlay (rate, 256);
+    fresh.prepareToPlay (testRate, 256);
     fresh.processBlock (b, midi);
     EXPECT_EQ (fresh.getLevel (0), 0.0f);
 
@@ -228,13 +229,13 @@ TEST_F (MixerStages, MeterTellsAVisibleDisplayEveryTenMilliseconds)
 
     // Unprepared: metered but never told.
     juce::AudioSampleBuffer b (2, 441);
-    fillSine (b, 0, 100.0, rate, 0.5f);
-    fillSine (b, 1, 100.0, rate, 0.25f);
+    fillSine (b, 0, 100.0, testRate, 0.5f);
+    fillSine (b, 1, 100.0, testRate, 0.25f);
     display->setVisible (true);
     meter.processBlock (b, midi);
     EXPECT_EQ (display->calls.load(), 0);
 
-    meter.prepareToPlay (rate, 441);
+    meter.prepareToPlay (testRate, 441);
     // 441 samples are 10 ms: every block fires, both channels told.
     std::thread audio ([&]
     {
@@ -277,7 +278,7 @@ TEST_F (MixerStages, AReplacedDisplayIsNeverCalledAfterTheHandOver)
     // displays and deletes the old ones; the sanitizer builds catch any call
     // into a deleted display.
     VuMeterAudioProcessor meter (2, 0.4f, 0.8f, 2.0f);
-    meter.prepareToPlay (rate, 64);
+    meter.prepareToPlay (testRate, 64);
     auto first = std::make_unique<CountingDisplay>();
     first->setVisible (true);
     meter.setListener (first.get());
@@ -286,7 +287,7 @@ TEST_F (MixerStages, AReplacedDisplayIsNeverCalledAfterTheHandOver)
     {
         juce::MidiBuffer m;
         juce::AudioSampleBuffer b (2, 441);
-        fillSine (b, 0, 100.0, rate, 0.5f);
+        fillSine (b, 0, 100.0, testRate, 0.5f);
         while (! stop.load())
             meter.processBlock (b, m);
     });
@@ -316,7 +317,7 @@ TEST_F (MixerStages, SelectorCrossfadesANewInputOverTheFirst256Samples)
     {
         TANDRO_TRACE_ROW (cases, c);
         ChannelSelectorAudioProcessor selector (2);
-        selector.prepareToPlay (rate, c.frames);
+        selector.prepareToPlay (testRate, c.frames);
         selector.setOutputMap ({ 4, 5 });
         selector.setInputMap ({ 2, 3 });
         juce::AudioSampleBuffer b (6, c.frames);
@@ -414,7 +415,7 @@ TEST_F (MixerStages, ChannelFaderMetersBeforeAfterOrOnly)
     {
         TANDRO_TRACE_ROW (cases, c);
         ChannelFaderWithVuMeterAudioProcessor fader (2, c.position);
-        fader.prepareToPlay (rate, 64);
+        fader.prepareToPlay (testRate, 64);
         fader.setLevel (0.5f, false);
         fader.getFader().getStage().settle();
         juce::AudioSampleBuffer b (2, 64);
@@ -464,7 +465,7 @@ TEST_F (MixerStages, EqualiserControlsMapOntoGainsAndKillsToATenth)
     eq.setMidKill (true);   // killed whatever its gain
     // Nothing is designed before the first prepare.
     EXPECT_EQ (eq.getDescription (0).sampleRate, 0.0);
-    eq.prepareToPlay (rate, 512);
+    eq.prepareToPlay (testRate, 512);
     EXPECT_DOUBLE_EQ (eq.getDescription (EQAudioProcessor::low).gain, 0.1);
     EXPECT_DOUBLE_EQ (eq.getDescription (EQAudioProcessor::mid).gain, 0.1);
     EXPECT_DOUBLE_EQ (eq.getDescription (EQAudioProcessor::high).gain, 1.0);
@@ -491,20 +492,20 @@ TEST_F (MixerStages, EqualiserGainsMeasuredAgainstTheShelfAndPeakingFormulas)
         eq.setLowKill (c.killLow);
         eq.setMidKill (c.killMid);
         eq.setHighKill (c.killHigh);
-        eq.prepareToPlay (rate, 4096);
+        eq.prepareToPlay (testRate, 4096);
         const auto applied = [] (float g, bool kill) { return kill || g <= 0.1f ? 0.1 : (double) g; };
         double lowC[6], midC[6], highC[6];
-        cookbook (4, rate, 200.0, (double) 0.9999f, applied (EQAudioProcessor::lowControlToGain (c.low), c.killLow), lowC);
-        cookbook (3, rate, 2000.0, (double) 0.9999f, applied (2.0f * c.mid, c.killMid), midC);
-        cookbook (5, rate, 5000.0, (double) 0.9999f, applied (2.0f * c.high, c.killHigh), highC);
+        cookbook (4, testRate, 200.0, (double) 0.9999f, applied (EQAudioProcessor::lowControlToGain (c.low), c.killLow), lowC);
+        cookbook (3, testRate, 2000.0, (double) 0.9999f, applied (2.0f * c.mid, c.killMid), midC);
+        cookbook (5, testRate, 5000.0, (double) 0.9999f, applied (2.0f * c.high, c.killHigh), highC);
         for (double f : frequencies)
         {
             SCOPED_TRACE (f);
-            const double expected = biquadMagnitude (lowC, f, rate) * biquadMagnitude (midC, f, rate) * biquadMagnitude (highC, f, rate);
-            eq.prepareToPlay (rate, 4096);
+            const double expected = biquadMagnitude (lowC, f, testRate) * biquadMagnitude (midC, f, testRate) * biquadMagnitude (highC, f, testRate);
+            eq.prepareToPlay (testRate, 4096);
             juce::AudioSampleBuffer b (2, 4096 * 4);
-            fillSine (b, 0, f, rate, 0.25f);
-            fillSine (b, 1, f, rate, 0.25f);
+            fillSine (b, 0, f, testRate, 0.25f);
+            fillSine (b, 1, f, testRate, 0.25f);
             eq.processBlock (b, midi);
             const double measured = b.getMagnitude (0, 4096 * 2, 4096 * 2) / 0.25;
             EXPECT_NEAR (toDb (measured), toDb (expected), 0.1);
@@ -515,11 +516,11 @@ TEST_F (MixerStages, EqualiserGainsMeasuredAgainstTheShelfAndPeakingFormulas)
 TEST_F (MixerStages, EnvelopeFollowerRisesWithAttackAndFallsWithRelease)
 {
     EnvFollowerRms<float> env;
-    env.setSampleRate (rate);
+    env.setSampleRate (testRate);
     env.setAttack (0.002);
     env.setRelease (0.01);
-    EXPECT_NEAR (env.attackCoefficient, std::exp (-1.0 / (rate * 0.002)), 1.0e-12);
-    EXPECT_NEAR (env.releaseCoefficient, std::exp (-1.0 / (rate * 0.01)), 1.0e-12);
+    EXPECT_NEAR (env.attackCoefficient, std::exp (-1.0 / (testRate * 0.002)), 1.0e-12);
+    EXPECT_NEAR (env.releaseCoefficient, std::exp (-1.0 / (testRate * 0.01)), 1.0e-12);
     const float up = env.process (1.0f);
     EXPECT_NEAR (up, (float) (1.0 - env.attackCoefficient), 1.0e-6f);
     const float down = env.process (0.0f);

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/druvo_DJMixerAudioProcessor.h>
 
@@ -14,8 +15,8 @@ using druvo::test::fillSine;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int block = 256;
+using druvo::test::blockSize;
+using druvo::test::testRate;
 
 /** An effect that scales the block by a fixed gain. */
 class ScaleFx : public fx::Fx
@@ -50,7 +51,7 @@ struct Mixer : ::testing::Test
 
     Mixer()
     {
-        mixer.prepareToPlay (rate, block);
+        mixer.prepareToPlay (testRate, blockSize);
         // A reads pair 12-13, B 14-15; C and D share the pair 16-17.
         const int pairs[4][2] = { { 12, 13 }, { 14, 15 }, { 16, 17 }, { 16, 17 } };
         for (int ch = 1; ch <= 4; ++ch)
@@ -63,16 +64,16 @@ struct Mixer : ::testing::Test
     /** The block: 0-1 a monitor tone, 12-13 a tone for A, 14-15 one for B, 16-17 for C. */
     juce::AudioSampleBuffer input (int index = 0) const
     {
-        juce::AudioSampleBuffer b (18, block);
+        juce::AudioSampleBuffer b (18, blockSize);
         b.clear();
-        fillSine (b, 0, 330.0, rate, 0.3f, index * block);
-        fillSine (b, 1, 330.0, rate, 0.3f, index * block);
-        fillSine (b, 12, 440.0, rate, 0.5f, index * block);
-        fillSine (b, 13, 440.0, rate, 0.4f, index * block);
-        fillSine (b, 14, 1000.0, rate, 0.25f, index * block);
-        fillSine (b, 15, 1000.0, rate, 0.25f, index * block);
-        fillSine (b, 16, 150.0, rate, 0.2f, index * block);
-        fillSine (b, 17, 150.0, rate, 0.2f, index * block);
+        fillSine (b, 0, 330.0, testRate, 0.3f, index * blockSize);
+        fillSine (b, 1, 330.0, testRate, 0.3f, index * blockSize);
+        fillSine (b, 12, 440.0, testRate, 0.5f, index * blockSize);
+        fillSine (b, 13, 440.0, testRate, 0.4f, index * blockSize);
+        fillSine (b, 14, 1000.0, testRate, 0.25f, index * blockSize);
+        fillSine (b, 15, 1000.0, testRate, 0.25f, index * blockSize);
+        fillSine (b, 16, 150.0, testRate, 0.2f, index * blockSize);
+        fillSine (b, 17, 150.0, testRate, 0.2f, index * blockSize);
         return b;
     }
 
@@ -127,13 +128,13 @@ TEST (MixerConstruction, ANewMixerPassesTheMonitorSourceToTheHeadphones)
     }
 
     juce::MidiBuffer midi;
-    mixer.prepareToPlay (rate, block);
-    juce::AudioSampleBuffer in (18, block), out;
+    mixer.prepareToPlay (testRate, blockSize);
+    juce::AudioSampleBuffer in (18, blockSize), out;
     juce::Random random (3);
     for (int b = 0; b < 3; ++b)
     {
         for (int c = 0; c < 18; ++c)
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < blockSize; ++i)
                 in.setSample (c, i, random.nextFloat() - 0.5f);
         out = in;
         mixer.processBlock (out, midi);
@@ -142,7 +143,7 @@ TEST (MixerConstruction, ANewMixerPassesTheMonitorSourceToTheHeadphones)
     EXPECT_LT (maxDifference (out, 0, in, 0), 1.0e-6f);
     EXPECT_LT (maxDifference (out, 1, in, 1), 1.0e-6f);
     EXPECT_LT (maxDifference (out, 4, in, 0), 1.0e-4f);
-    EXPECT_GT (out.getMagnitude (2, 0, block), 0.1f);
+    EXPECT_GT (out.getMagnitude (2, 0, blockSize), 0.1f);
 }
 
 TEST_F (Mixer, ThruIgnoresTheCrossfaderAndSidesAreSummedBeforeTheirGain)
@@ -159,7 +160,7 @@ TEST_F (Mixer, ThruIgnoresTheCrossfaderAndSidesAreSummedBeforeTheirGain)
     mixer.setCrossfaderAssignment (1, 1);
     mixer.setCrossfader (0.0f, 0.5f, 0.5f, 0);
     settle (in, out);
-    for (int i = 0; i < block; ++i)
+    for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR (out.getSample (2, i), 0.5f * (in.getSample (12, i) + in.getSample (14, i) + 2.0f * in.getSample (16, i)), 1.0e-4f) << i;
 }
 
@@ -191,8 +192,8 @@ TEST_F (Mixer, ExternalMixerModeSilencesTheMasterAndFadesOnlyCAndD)
     mixer.setHighKill (true, 1);
     juce::AudioSampleBuffer in, out;
     settle (in, out);
-    EXPECT_EQ (out.getMagnitude (2, 0, block), 0.0f);
-    EXPECT_EQ (out.getMagnitude (3, 0, block), 0.0f);
+    EXPECT_EQ (out.getMagnitude (2, 0, blockSize), 0.0f);
+    EXPECT_EQ (out.getMagnitude (3, 0, blockSize), 0.0f);
     EXPECT_LT (maxDifference (out, 4, in, 12), 1.0e-6f); // A ignores its fader, gain and kills
     EXPECT_LT (maxDifference (out, 8, in, 14, 0.5f), 1.0e-6f); // C follows its fader
     EXPECT_LT (maxDifference (out, 0, in, 0), 1.0e-6f);
@@ -213,7 +214,7 @@ TEST_F (Mixer, SimpleStereoPassesTheMonitorWhateverTheCue)
     mixer.setMixingMode (DJMixerAudioProcessor::CueMix);
     mixer.setCueVolume (1.0f);
     settle (in, out);
-    for (int i = 0; i < block; ++i)
+    for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR (out.getSample (0, i), in.getSample (0, i) + in.getSample (12, i), 1.0e-4f) << i;
 }
 
@@ -282,7 +283,7 @@ TEST_F (Mixer, InputModeTwoIsStoredButLeavesTheSelector)
     EXPECT_LT (maxDifference (out, 4, in, 12), 1.0e-6f);
     mixer.setInputMode (1, 1); // the line pair 2-3: the monitor source of this block was there... it is silent
     settle (in, out);
-    EXPECT_LT (out.getMagnitude (4, 0, block), 1.0e-20f); // silent but for the filters' denormal guard
+    EXPECT_LT (out.getMagnitude (4, 0, blockSize), 1.0e-20f); // silent but for the filters' denormal guard
 }
 
 TEST_F (Mixer, SideAssignmentsTellListenersOnlyOnChange)
@@ -316,7 +317,7 @@ TEST_F (Mixer, MasterSideEffectRunsAfterTheCrossfaderOnlyOutsideExternalMode)
     const float level = mixer.getSideLevel1();
     EXPECT_GT (level, 0.05f);
     // Master = (A + C) x 0.5 + (B + D) x 0.5, halved by the effect.
-    for (int i = 0; i < block; ++i)
+    for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR (out.getSample (2, i), 0.5f * 0.5f * (in.getSample (12, i) + in.getSample (14, i) + 2.0f * in.getSample (16, i)), 1.0e-4f) << i;
 
     mixer.setMixingMode (DJMixerAudioProcessor::ExternalMixer);
@@ -375,7 +376,7 @@ TEST_F (Mixer, BlocksAreRealtimeSafeInEveryMode)
     mixer.setFilterAmount (0.8, 2);
     mixer.setLowKill (true, 3);
     auto in = input();
-    juce::AudioSampleBuffer out (18, block);
+    juce::AudioSampleBuffer out (18, blockSize);
     for (int mode = 0; mode < 3; ++mode)
     {
         SCOPED_TRACE (mode);
@@ -390,7 +391,7 @@ TEST_F (Mixer, BlocksAreRealtimeSafeInEveryMode)
             for (int i = 0; i < 8; ++i)
             {
                 for (int c = 0; c < 18; ++c)
-                    out.copyFrom (c, 0, in, c, 0, block);
+                    out.copyFrom (c, 0, in, c, 0, blockSize);
                 mixer.processBlock (out, m);
             }
             EXPECT_TRUE (check.realtimeSafe()) << check.summary();

@@ -3,6 +3,7 @@
 // Regenerate the references with TANDRO_UPDATE_GOLDEN=1.
 
 #include "PlayerTestSupport.h"
+#include "TestRates.h"
 
 #include <GoldenBuffer.h>
 
@@ -17,7 +18,7 @@ using druvo::test::makeClickSource;
 
 namespace
 {
-constexpr double rate = druvo::test::deckRate;
+using druvo::test::testRate;
 
 juce::File golden (const char* name)
 {
@@ -26,7 +27,7 @@ juce::File golden (const char* name)
 
 juce::int64 framesOf (double ms)
 {
-    return (juce::int64) std::llround (ms * rate / 1000.0);
+    return (juce::int64) std::llround (ms * testRate / 1000.0);
 }
 
 struct PlayerGolden : ::testing::Test
@@ -52,7 +53,7 @@ TEST_F (PlayerGolden, AQuantizedJumpLandsAtItsFrameInsideTheBlock)
     DeckFixture f (512);
     loadClicks (f);
     // The beat at 2000 ms is 200 frames into the third block from here.
-    const double startMs = (framesOf (2000.0) - 200 - 2 * 512) * 1000.0 / rate;
+    const double startMs = (framesOf (2000.0) - 200 - 2 * 512) * 1000.0 / testRate;
     standAt (f, startMs);
     f.set (P::playbackStateParam, 0.0f);
     f.deck.seekTo (5000.0, tracks::BeatGridBase::oneBeat, false);
@@ -72,7 +73,7 @@ TEST_F (PlayerGolden, AQuantizedJumpLandsAtItsFrameInsideTheBlock)
     EXPECT_NEAR (DeckFixture::frameDistance (before, framesOf (2000.0) - 10), 0.0, 6.0);
     EXPECT_NEAR (DeckFixture::frameDistance (after, framesOf (5000.0) + 30), 0.0, 6.0);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("quantized_jump.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("quantized_jump.wav")));
 }
 
 TEST_F (PlayerGolden, TheBrakeReachesStandstillAfterTheBrakeTime)
@@ -105,7 +106,7 @@ TEST_F (PlayerGolden, TheBrakeReachesStandstillAfterTheBrakeTime)
     EXPECT_LE (zeroAt, 22050 + 256);
     EXPECT_EQ (f.deck.getState (P::cueStateParam, 2), P::cueArmed);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("brake.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("brake.wav")));
 }
 
 TEST_F (PlayerGolden, ASeamlessLoopFoldsThePosition)
@@ -124,7 +125,7 @@ TEST_F (PlayerGolden, ASeamlessLoopFoldsThePosition)
     juce::AudioBuffer<float> out;
     DeckFixture::append (out, f.render());
     // (the reported position runs 5 frames ahead: the scratch stage's look-ahead)
-    EXPECT_NEAR (f.deck.getElapsedPosition(), 4250.0 + 256 * 1000.0 / rate, 0.15);
+    EXPECT_NEAR (f.deck.getElapsedPosition(), 4250.0 + 256 * 1000.0 / testRate, 0.15);
     DeckFixture::append (out, f.render()); // past the start's fade-in
     EXPECT_NEAR (DeckFixture::frameDistance (DeckFixture::sourceFrameAt (out, 300), framesOf (4250.0) + 300), 0.0, 6.0);
     EXPECT_TRUE (f.deck.isOn (P::loopingModeParam));
@@ -132,7 +133,7 @@ TEST_F (PlayerGolden, ASeamlessLoopFoldsThePosition)
     f.renderFrames (framesOf (1000.0) - 512, &out);
     EXPECT_NEAR (f.deck.getElapsedPosition(), 4250.0, 0.15);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("loop_fold.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("loop_fold.wav")));
 }
 
 TEST_F (PlayerGolden, SlipReturnsToWhereTheTrackWouldBe)
@@ -158,10 +159,10 @@ TEST_F (PlayerGolden, SlipReturnsToWhereTheTrackWouldBe)
     f.render();
     DeckFixture::append (out, f.render());
     EXPECT_FALSE (f.deck.isSlipRunning());
-    const double expected = started + 3000.0 + 2 * 256 * 1000.0 / rate;
+    const double expected = started + 3000.0 + 2 * 256 * 1000.0 / testRate;
     EXPECT_NEAR (f.deck.getElapsedPosition(), expected, 12.0);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("slip_return.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("slip_return.wav")));
 }
 
 TEST_F (PlayerGolden, ReversePlaysBackwards)
@@ -174,11 +175,11 @@ TEST_F (PlayerGolden, ReversePlaysBackwards)
     f.renderFrames (8192, &out);
     f.deck.setReverse (true, druvo::resolutionNone);
     f.renderFrames (16384, &out);
-    EXPECT_NEAR (f.deck.getElapsedPosition(), 3000.0 + (8192.0 - 16384.0) * 1000.0 / rate, 60.0);
+    EXPECT_NEAR (f.deck.getElapsedPosition(), 3000.0 + (8192.0 - 16384.0) * 1000.0 / testRate, 60.0);
     const auto a = DeckFixture::sourceFrameAt (out, 20000), b = DeckFixture::sourceFrameAt (out, 21000);
     EXPECT_NEAR (DeckFixture::frameDistance (a, b), 1000.0, 2.0);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("reverse.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("reverse.wav")));
 }
 
 TEST_F (PlayerGolden, TheEndOfTheTrackStopsAndRewinds)
@@ -194,7 +195,7 @@ TEST_F (PlayerGolden, TheEndOfTheTrackStopsAndRewinds)
     EXPECT_EQ (f.deck.getState (P::cueStateParam, 2), P::cueArmed);
     EXPECT_NEAR (f.deck.getElapsedPosition(), 0.0, 0.05);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("end_of_track.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("end_of_track.wav")));
 }
 
 TEST_F (PlayerGolden, KeyLockAtPlusEightPercent)
@@ -212,5 +213,5 @@ TEST_F (PlayerGolden, KeyLockAtPlusEightPercent)
     EXPECT_NEAR (f.deck.getRate(), 1.08, 1.0e-9);
     EXPECT_NEAR (f.deck.getElapsedPosition(), 1000.0 + 2000.0 * 1.08, 100.0);
     EXPECT_EQ (f.realtimeViolations, 0);
-    EXPECT_TRUE (tandro::test::matchesGolden (out, rate, golden ("key_lock_8.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (out, testRate, golden ("key_lock_8.wav")));
 }

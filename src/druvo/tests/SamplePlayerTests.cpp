@@ -6,6 +6,7 @@
 
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"
+#include "TestRates.h"
 
 #include <CaseTable.h>
 #include <RealtimeCheck.h>
@@ -20,12 +21,12 @@ using druvo::test::RampReader;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
+using druvo::test::blockSize;
+using druvo::test::testRate;
 
 struct PlayerFixture : ::testing::Test
 {
-    PlayerFixture() { player.prepareToPlay (rate, blockSize); }
+    PlayerFixture() { player.prepareToPlay (testRate, blockSize); }
     ~PlayerFixture() override { player.releaseResources(); }
 
     void render (int blocks = 1)
@@ -37,10 +38,10 @@ struct PlayerFixture : ::testing::Test
     /** A sample of length frames; its tempo from a straight grid when bpm > 0. */
     void load (juce::int64 frames, double bpm, bool clicks = false)
     {
-        auto* reader = clicks ? (juce::AudioFormatReader*) new ClickTrackReader (bpm > 0.0 ? bpm : 120.0, (double) frames / rate)
-                              : (juce::AudioFormatReader*) new RampReader (frames, rate);
+        auto* reader = clicks ? (juce::AudioFormatReader*) new ClickTrackReader (bpm > 0.0 ? bpm : 120.0, (double) frames / testRate)
+                              : (juce::AudioFormatReader*) new RampReader (frames, testRate);
         source = memorySource (reader).release(); // the player owns it once adopted
-        const double lengthMs = (double) frames * 1000.0 / rate;
+        const double lengthMs = (double) frames * 1000.0 / testRate;
         if (bpm > 0.0)
             loadSample (player, source, tracks::StraightBeatGrid (bpm, 0.0, lengthMs, 0.0), blockSize);
         else
@@ -55,7 +56,7 @@ struct PlayerFixture : ::testing::Test
 
 void runningClock (SamplerBeatClock& clock, double bpm, double positionMs = 0.0)
 {
-    clock.setSampleRate (rate);
+    clock.setSampleRate (testRate);
     clock.setTempo (bpm);
     clock.start (positionMs);
 }
@@ -234,7 +235,7 @@ TEST_F (PlayerFixture, AQuantizedStartWaitsForTheClocksBoundaryThenPlays)
         ++blocks;
     }
     EXPECT_TRUE (player.isPlaying());
-    EXPECT_NEAR (blocks * blockSize * 1000.0 / rate, 100.0, 2 * blockSize * 1000.0 / rate);
+    EXPECT_NEAR (blocks * blockSize * 1000.0 / testRate, 100.0, 2 * blockSize * 1000.0 / testRate);
 
     // Without a running clock, or with no resolution, it starts at once.
     player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.5f);

@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "SessionTestSupport.h"
+#include "TestRates.h"
 
 #include <GoldenBuffer.h>
 #include <OfflineAudioDevice.h>
@@ -28,8 +29,8 @@ using druvo::test::RecorderSinkDouble;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
+using druvo::test::blockSize;
+using druvo::test::testRate;
 
 /** The session the DJ hears, set up on the message thread. */
 struct WholeSession
@@ -45,10 +46,10 @@ struct WholeSession
         auto& session = s->session;
         session.setControlMediaManager (&controlMedia);
         session.setRecorderTap (&sink);
-        session.prepareToPlay (rate, blockSize);
+        session.prepareToPlay (testRate, blockSize);
 
         // A pad at 100 BPM, looping, synced: it plays at 120 BPM under the sampler clock.
-        auto* pad = druvo::test::memorySource (new ClickTrackReader (100.0, 2.4, rate, 0.3f)).release(); // the player owns it
+        auto* pad = druvo::test::memorySource (new ClickTrackReader (100.0, 2.4, testRate, 0.3f)).release(); // the player owns it
         auto& sampler = *session.getSampler (0);
         auto& player = *sampler.getSamplePlayerProcessor (0);
         druvo::test::loadSample (player, pad, tracks::StraightBeatGrid (100.0, 0.0, 2400.0, 0.0), blockSize);
@@ -154,8 +155,8 @@ TEST (SessionGolden, AWholeSessionRendersItsOutputsAndTheTapUnderTheGuard)
     EXPECT_LT (peaks.getSample (12 + 2, 100), peaks.getSample (12 + 2, 2000) + 1.0f);
 
     const auto golden = tandro::test::testDataFolder().getChildFile ("golden/session");
-    EXPECT_TRUE (tandro::test::matchesGolden (full, rate, golden.getChildFile ("session-blocks.wav")));
-    EXPECT_TRUE (tandro::test::matchesGolden (peaks, rate, golden.getChildFile ("session-block-peaks.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (full, testRate, golden.getChildFile ("session-blocks.wav")));
+    EXPECT_TRUE (tandro::test::matchesGolden (peaks, testRate, golden.getChildFile ("session-block-peaks.wav")));
 }
 
 TEST (SessionGolden, TheSessionRunsOnTheJackDummyServerUnderTheGuard)

@@ -6,6 +6,7 @@
 #include <druvo/druvo_WarpingAudioSource.h>
 
 #include "SpeedTestSources.h"
+#include "TestRates.h"
 
 #include <CaseTable.h>
 #include <GoldenBuffer.h>
@@ -23,28 +24,28 @@ using druvo::test::SignalSource;
 
 namespace
 {
-constexpr double rate = 44100.0;
+using druvo::test::testRate;
 constexpr int blockFrames = 256;
 constexpr int renderFrames = 4096;
 
 SignalSource music()
 {
     return SignalSource (10000000, [] (juce::int64 f, int c) {
-        const double t = (double) f / rate;
+        const double t = (double) f / testRate;
         const double twoPi = 2.0 * juce::MathConstants<double>::pi;
         return (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t)
                         + 0.1 * std::sin (twoPi * 3.0 * t));
     });
 }
 
-enum class Action { none, scratchToStandstill, startWithFade, stopWithFade };
+enum class SpeedAction { none, scratchToStandstill, startWithFade, stopWithFade };
 
-struct Case
+struct SpeedCase
 {
     const char* name;
     int mode;
     double speed;
-    Action action;
+    SpeedAction action;
 };
 
 /** One block of the chain with the cursor attached for its duration. */
@@ -61,7 +62,7 @@ struct SpeedGolden : ::testing::Test
     static void SetUpTestSuite() { lunet::Library::initialise(); }
 };
 
-juce::AudioSampleBuffer renderCase (const Case& c, bool& realtimeSafe, std::string& summary)
+juce::AudioSampleBuffer renderCase (const SpeedCase& c, bool& realtimeSafe, std::string& summary)
 {
     auto media = music();
     media.segments.get().reserve (4096);
@@ -69,13 +70,13 @@ juce::AudioSampleBuffer renderCase (const Case& c, bool& realtimeSafe, std::stri
     PlayerAudioCursor cursor;
     cursor.setSource (&media.segments);
     ReversibleAudioTransportSource transport (&warping, 0.0);
-    transport.prepareToPlay (blockFrames, rate);
+    transport.prepareToPlay (blockFrames, testRate);
     warping.setMediaSource (&media, true);
     warping.setWarpMode (c.mode);
     warping.setTargetSpeed (c.speed);
     warping.setPlaying (true);
     warping.setNextReadPosition (200000);
-    if (c.action != Action::startWithFade)
+    if (c.action != SpeedAction::startWithFade)
         transport.start (false);
 
     juce::AudioSampleBuffer out (2, renderFrames), block (2, blockFrames);
@@ -84,14 +85,14 @@ juce::AudioSampleBuffer renderCase (const Case& c, bool& realtimeSafe, std::stri
     {
         if (index == 4)
         {
-            if (c.action == Action::scratchToStandstill)
+            if (c.action == SpeedAction::scratchToStandstill)
             {
                 warping.startScratch (true, false);
                 warping.setTargetSpeed (0.0);
             }
-            if (c.action == Action::startWithFade)
+            if (c.action == SpeedAction::startWithFade)
                 transport.start (true);
-            if (c.action == Action::stopWithFade)
+            if (c.action == SpeedAction::stopWithFade)
                 transport.stop (true);
         }
         renderBlock (transport, warping, cursor, block);
@@ -107,14 +108,14 @@ juce::AudioSampleBuffer renderCase (const Case& c, bool& realtimeSafe, std::stri
 
 TEST_F (SpeedGolden, ChainRenders)
 {
-    const Case cases[] = {
-        { "resample-0.5", 0, 0.5, Action::none },  { "resample-1", 0, 1.0, Action::none },
-        { "resample-2", 0, 2.0, Action::none },    { "stretch-0.5", 1, 0.5, Action::none },
-        { "stretch-1", 1, 1.0, Action::none },     { "stretch-2", 1, 2.0, Action::none },
-        { "hybrid-0.5", 2, 0.5, Action::none },    { "hybrid-1", 2, 1.0, Action::none },
-        { "hybrid-2", 2, 2.0, Action::none },      { "resample-reversed", 0, -1.0, Action::none },
-        { "stretch-reversed", 1, -1.0, Action::none }, { "scratch-glide", 0, 1.0, Action::scratchToStandstill },
-        { "fade-in", 1, 1.0, Action::startWithFade }, { "fade-out", 1, 1.0, Action::stopWithFade },
+    const SpeedCase cases[] = {
+        { "resample-0.5", 0, 0.5, SpeedAction::none },  { "resample-1", 0, 1.0, SpeedAction::none },
+        { "resample-2", 0, 2.0, SpeedAction::none },    { "stretch-0.5", 1, 0.5, SpeedAction::none },
+        { "stretch-1", 1, 1.0, SpeedAction::none },     { "stretch-2", 1, 2.0, SpeedAction::none },
+        { "hybrid-0.5", 2, 0.5, SpeedAction::none },    { "hybrid-1", 2, 1.0, SpeedAction::none },
+        { "hybrid-2", 2, 2.0, SpeedAction::none },      { "resample-reversed", 0, -1.0, SpeedAction::none },
+        { "stretch-reversed", 1, -1.0, SpeedAction::none }, { "scratch-glide", 0, 1.0, SpeedAction::scratchToStandstill },
+        { "fade-in", 1, 1.0, SpeedAction::startWithFade }, { "fade-out", 1, 1.0, SpeedAction::stopWithFade },
     };
     const auto folder = tandro::test::testDataFolder().getChildFile ("golden/speed");
     if (tandro::test::updatingGoldenReferences())
@@ -128,7 +129,7 @@ TEST_F (SpeedGolden, ChainRenders)
         const auto rendered = renderCase (c, safe, summary);
         EXPECT_TRUE (safe) << summary;
         EXPECT_GT (rendered.getMagnitude (0, renderFrames), 0.05f);
-        EXPECT_TRUE (tandro::test::matchesGolden (rendered, rate, folder.getChildFile (juce::String (c.name) + ".wav")));
+        EXPECT_TRUE (tandro::test::matchesGolden (rendered, testRate, folder.getChildFile (juce::String (c.name) + ".wav")));
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F (SpeedGolden, SweepsAndResetsStayRealtimeSafe)
     PlayerAudioCursor cursor;
     cursor.setSource (&media.segments);
     ReversibleAudioTransportSource transport (&warping, 0.0);
-    transport.prepareToPlay (blockFrames, rate);
+    transport.prepareToPlay (blockFrames, testRate);
     warping.setMediaSource (&media, true);
     warping.setPlaying (true);
     warping.setNextReadPosition (500000);

@@ -4,6 +4,7 @@
 #include <druvo/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"
+#include "TestRates.h"
 
 #include <CaseTable.h>
 #include <RealtimeCheck.h>
@@ -21,8 +22,8 @@ using tandro::test::TempFolder;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 256;
+using druvo::test::blockSize;
+using druvo::test::testRate;
 
 struct PreviewFixture : ::testing::Test
 {
@@ -33,7 +34,7 @@ struct PreviewFixture : ::testing::Test
         writeTestFile (wav, fileIn (folder, "short.wav"), 2, 3000);
         writeTestFile (wav, fileIn (folder, "empty.wav"), 2, 0);
         fileIn (folder, "broken.wav").replaceWithText ("RIFF this is not audio");
-        previewer.prepareToPlay (rate, blockSize);
+        previewer.prepareToPlay (testRate, blockSize);
     }
     ~PreviewFixture() override { previewer.releaseResources(); }
 

@@ -4,6 +4,7 @@
 #include <druvo/druvo_WarpingAudioSource.h>
 
 #include "SpeedTestSources.h"
+#include "TestRates.h"
 
 #include <CaseTable.h>
 #include <RealtimeCheck.h>
@@ -20,7 +21,7 @@ using druvo::test::SignalSource;
 
 namespace
 {
-constexpr double rate = 44100.0;
+using druvo::test::testRate;
 
 struct WarpingSource : ::testing::Test
 {
@@ -28,7 +29,7 @@ struct WarpingSource : ::testing::Test
 
     WarpingSource()
     {
-        warping.prepareToPlay (256, rate);
+        warping.prepareToPlay (256, testRate);
         buffer.setSize (2, 4096);
     }
 
@@ -55,7 +56,7 @@ struct WarpingSource : ::testing::Test
 
     // The media outlive the chain, which releases them when it goes.
     SignalSource ramp = SignalSource::ramp (1000000);
-    SignalSource sine = SignalSource::sine (100000000, 440.0, rate);
+    SignalSource sine = SignalSource::sine (100000000, 440.0, testRate);
     WarpingAudioSource warping;
     PlayerAudioCursor cursor;
     bool withCursor = true;
@@ -73,7 +74,7 @@ double frequencyOf (const std::vector<float>& x, size_t from)
             last = (long) i;
             ++crossings;
         }
-    return crossings > 1 ? (crossings - 1) * rate / (double) (last - first) : 0.0;
+    return crossings > 1 ? (crossings - 1) * testRate / (double) (last - first) : 0.0;
 }
 } // namespace
 
@@ -97,9 +98,9 @@ TEST_F (WarpingSource, ResampleModeFollowsThePitchStretchModeKeepsIt)
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
-        auto sineSource = SignalSource::sine (10000000, 440.0, rate);
+        auto sineSource = SignalSource::sine (10000000, 440.0, testRate);
         WarpingAudioSource w;
-        w.prepareToPlay (256, rate);
+        w.prepareToPlay (256, testRate);
         w.setMediaSource (&sineSource, true);
         w.setWarpMode (c.mode);
         w.setTargetSpeed (1.25);
@@ -259,7 +260,7 @@ TEST_F (Transport, FadesAndChangeMessages)
 {
     SignalSource ones (10000000, [] (juce::int64, int) { return 1.0f; });
     ReversibleAudioTransportSource transport (&ones, 0.0);
-    transport.prepareToPlay (512, rate);
+    transport.prepareToPlay (512, testRate);
     Counter counter;
     transport.addChangeListener (&counter);
     juce::AudioSampleBuffer b (2, 512);
@@ -307,7 +308,7 @@ TEST_F (Transport, GainRampsOverOneBlock)
 {
     SignalSource ones (10000000, [] (juce::int64, int) { return 1.0f; });
     ReversibleAudioTransportSource transport (&ones, 0.0);
-    transport.prepareToPlay (256, rate);
+    transport.prepareToPlay (256, testRate);
     juce::AudioSampleBuffer b (2, 256);
     transport.start (false);
     transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, 256));
@@ -318,7 +319,7 @@ TEST_F (Transport, GainRampsOverOneBlock)
     transport.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, 256));
     EXPECT_EQ (b.getSample (0, 0), 0.5f);
     EXPECT_EQ (b.getSample (0, 255), 0.5f);
-    EXPECT_NEAR (transport.getPositionMs(), 768 * 1000.0 / rate, 1e-9);
+    EXPECT_NEAR (transport.getPositionMs(), 768 * 1000.0 / testRate, 1e-9);
     transport.setPositionMs (1000.0);
     EXPECT_EQ (ones.position, 44100);
 }
@@ -328,7 +329,7 @@ TEST_F (Transport, OverTheWarpingSourceRealtimeSafe)
     plug (sine);
     sine.segments.get().reserve (4096);
     ReversibleAudioTransportSource transport (&warping, 0.0);
-    transport.prepareToPlay (256, rate);
+    transport.prepareToPlay (256, testRate);
     warping.setPlaying (true);
     juce::AudioSampleBuffer b (2, 256);
     tandro::test::ScopedRealtimeCheck check;

@@ -12,7 +12,7 @@ using druvo::test::solidImage;
 
 namespace
 {
-struct Recorder : druvo::DruvoButtonListener
+struct ButtonRecorder : druvo::DruvoButtonListener
 {
     void buttonClicked (DruvoButton& b) override { states.push_back (b.getState()); }
     void buttonStateChanged (DruvoButton&) override { ++changes; }
@@ -57,7 +57,7 @@ TEST (DruvoButton, ClicksStepThroughTheStatesTellingListenersEachTime)
         SCOPED_TRACE (c.name);
         DruvoButton button ("B", c.states);
         button.setClickingTogglesState (c.toggles);
-        Recorder recorder;
+        ButtonRecorder recorder;
         button.addListener (&recorder);
         button.addListener (&recorder);
         ButtonWindow window (button);
@@ -75,7 +75,7 @@ TEST (DruvoButton, TwoStateToggleFollowsTheFrameworkToggleAndTheKeyboard)
     DruvoButton button ("T", 2);
     button.setClickingTogglesState (true);
     button.setWantsKeyboardFocus (true);
-    Recorder recorder;
+    ButtonRecorder recorder;
     button.addListener (&recorder);
     ButtonWindow window (button);
     tandro::test::PeerInput input (button);
@@ -94,7 +94,7 @@ TEST (DruvoButton, TwoStateToggleFollowsTheFrameworkToggleAndTheKeyboard)
 TEST (DruvoButton, WheelStepsWhenEnabled)
 {
     DruvoButton button ("W", 3);
-    Recorder recorder;
+    ButtonRecorder recorder;
     button.addListener (&recorder);
     ButtonWindow window (button);
     tandro::test::PeerInput input (button);
@@ -120,7 +120,7 @@ TEST (DruvoButton, StatesTextsAndSetters)
     button.setStateText ("all", -1);
     EXPECT_EQ (button.getStateText (1), "all");
 
-    Recorder recorder;
+    ButtonRecorder recorder;
     button.addListener (&recorder);
     button.setState (2, true);
     button.setState (2, true); // unchanged: nothing

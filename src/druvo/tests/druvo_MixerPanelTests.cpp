@@ -1,6 +1,7 @@
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 #include "GuiTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/druvo_FocusComponent.h>
 #include <druvo/druvo_GorviPlayer.h>
@@ -29,8 +30,8 @@ using CA = control::ControlAction;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int block = 512;
+using druvo::test::testRate;
+constexpr int panelBlock = 512;
 
 control::ControlAddress mixerControl (int id) { return control::ControlAddress (2, 1, 0, (juce::uint8) id); }
 
@@ -86,7 +87,7 @@ struct MixerPanelFixture : ::testing::Test
         o.collectionFolder = [this] { return folder.getFile(); };
         provider = std::make_unique<QuorvelSettingsProvider> (1, true, o);
         settingsManager.addProvider (*provider);
-        mixer.prepareToPlay (rate, block);
+        mixer.prepareToPlay (testRate, panelBlock);
     }
 
     ~MixerPanelFixture() override
@@ -140,14 +141,14 @@ struct MixerPanelFixture : ::testing::Test
     /** Runs the mixer for a while on a signal of the amplitude on channel A's deck inputs. */
     void render (float amplitude, int blocks = 8)
     {
-        juce::AudioSampleBuffer buffer (DJMixerAudioProcessor::numInputs, block);
+        juce::AudioSampleBuffer buffer (DJMixerAudioProcessor::numInputs, panelBlock);
         juce::MidiBuffer midi;
         for (int b = 0; b < blocks; ++b)
         {
             buffer.clear();
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < panelBlock; ++i)
             {
-                const float x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (b * block + i) / rate);
+                const float x = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (b * panelBlock + i) / testRate);
                 buffer.setSample (2, i, x);
                 buffer.setSample (3, i, x);
             }
