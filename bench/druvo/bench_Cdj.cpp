@@ -15,7 +15,7 @@
 
 namespace
 {
-class QuietDeck : public control::Controllable, public druvo::PlayerComponent
+class QuietCdjDeck : public control::Controllable, public druvo::PlayerComponent
 {
 public:
     double elapsed = 0;
@@ -48,7 +48,7 @@ struct BoundPlayer
     juce::ScopedJuceInitialiser_GUI gui;
     std::shared_ptr<hid_control::HID::FakeDevice> fake;
     control::ControlCenter centre;
-    QuietDeck deck;
+    QuietCdjDeck deck;
     druvo::CDJ2000Nexus_Device* device = nullptr;
 
     BoundPlayer()

@@ -7,12 +7,11 @@ namespace druvo
 {
 namespace
 {
-constexpr juce::uint8 mixerFamily = 2;
 constexpr juce::uint8 mixerIndex = 1;
 
 control::ControlAddress mixerAddress (int channel, int offset)
 {
-    return control::ControlAddress (mixerFamily, mixerIndex, 0, (juce::uint8) ChannelStrip::controlId (channel, offset));
+    return control::ControlAddress (control::MixerFamily, mixerIndex, 0, (juce::uint8) ChannelStrip::controlId (channel, offset));
 }
 
 // Offsets of the rows inside a channel's block of mixer controls.

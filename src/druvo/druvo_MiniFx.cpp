@@ -12,7 +12,7 @@ namespace druvo
 {
 namespace
 {
-constexpr double epsilon = 2.220446049250313e-16;
+constexpr double fxEpsilon = 2.220446049250313e-16;
 
 int catalogueFromSetting()
 {
@@ -152,7 +152,7 @@ void MiniFx::select (int index)
         return;
     const int old = roundIndex (selection.getValue(), numEffects);
     const double newValue = (double) index / (double) numEffects;
-    if (std::abs (selection.getValue() - newValue) <= epsilon)
+    if (std::abs (selection.getValue() - newValue) <= fxEpsilon)
         return;
 
     selection.setValue (newValue);
@@ -176,7 +176,7 @@ void MiniFx::select (int index)
 
 void MiniFx::setValue (int channel, double x)
 {
-    if (std::abs (value.getValue (channel) - x) <= epsilon)
+    if (std::abs (value.getValue (channel) - x) <= fxEpsilon)
         return;
     const fx::MultiTweak<2> old (value);
     value.setValue (x, channel);

@@ -18,7 +18,6 @@ namespace druvo
 {
 namespace
 {
-constexpr juce::uint8 mixerFamily = 2;
 
 // Input pairs of each channel for input mode 0 (deck) and 1 (external).
 const std::vector<int> deckInputs[4] = { { 2, 3 }, { 6, 7 }, { 10, 11 }, { 14, 15 } };
@@ -121,7 +120,7 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 indexToUse
 }
 
 MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 indexToUse, MixerSkin& skin, Options o)
-    : Device (indexToUse, mixerFamily, "Mixer"),
+    : Device (indexToUse, control::MixerFamily, "Mixer"),
       maquillage::LayoutManagerListener (layoutOf (o)),
       Refreshable ("MixerComponent", true),
       mixer (m),
@@ -466,7 +465,7 @@ bool MixerComponent::outputsAreFew() const
 //==============================================================================
 bool MixerComponent::getControlInfo (int position, CI& info)
 {
-    return describe (control::ControlAddress (mixerFamily, getDeviceIndex(), 0, (juce::uint8) (position + 1)), info);
+    return describe (control::ControlAddress (control::MixerFamily, getDeviceIndex(), 0, (juce::uint8) (position + 1)), info);
 }
 
 bool MixerComponent::describe (const control::ControlAddress& address, CI& info)
@@ -1013,7 +1012,7 @@ juce::Slider* MixerComponent::sliderForControl (int id) const
 
 void MixerComponent::takeOverChanged (const control::ControlAddress& address, const CV& controllerValue, const CV&)
 {
-    if (address.getSpace() != control::ControlAddress::ControlSpace || address.getFamily() != mixerFamily
+    if (address.getSpace() != control::ControlAddress::ControlSpace || address.getFamily() != control::MixerFamily
         || address.getIndex() != getDeviceIndex())
         return;
     if (auto* slider = dynamic_cast<DruvoSlider*> (sliderForControl (address.getControl())))

@@ -12,7 +12,7 @@ namespace druvo
 {
 namespace
 {
-constexpr double loopTolerance = 0.05;
+constexpr double inLoopTolerance = 0.05;
 } // namespace
 
 bool Player::hasMediaSource() const noexcept
@@ -83,7 +83,7 @@ bool Player::setAutoLoop (double beats)
 
 bool Player::isPositionInLoop() const
 {
-    return hasMediaSource() && activeLoop.contains (getPosition(), loopTolerance);
+    return hasMediaSource() && activeLoop.contains (getPosition(), inLoopTolerance);
 }
 
 bool Player::setLoopFlags (bool engaged, bool notify)

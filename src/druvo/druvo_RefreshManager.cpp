@@ -12,7 +12,7 @@ namespace druvo
 namespace
 {
 std::mutex instanceLock;
-std::atomic<RefreshManager*> instance { nullptr };
+std::atomic<RefreshManager*> refreshManager { nullptr };
 bool instanceDeleted = false;
 
 bool below (const Refreshable* a, const Refreshable* b) noexcept
@@ -54,12 +54,12 @@ auto findObject (std::vector<std::pair<Refreshable*, int>>& table, const Refresh
 RefreshManager* RefreshManager::getInstance()
 {
     std::lock_guard<std::mutex> guard (instanceLock);
-    if (instance.load() == nullptr && ! instanceDeleted)
-        instance.store (new RefreshManager());
-    return instance.load();
+    if (refreshManager.load() == nullptr && ! instanceDeleted)
+        refreshManager.store (new RefreshManager());
+    return refreshManager.load();
 }
 
-RefreshManager* RefreshManager::getInstanceIfExists() noexcept { return instance.load(); }
+RefreshManager* RefreshManager::getInstanceIfExists() noexcept { return refreshManager.load(); }
 
 RefreshManager::RefreshManager()
 {
@@ -72,9 +72,9 @@ RefreshManager::~RefreshManager()
     for (const auto& [id, r] : byId)
         juce::MultiTimer::stopTimer (id);
     std::lock_guard<std::mutex> guard (instanceLock);
-    if (instance.load() == this)
+    if (refreshManager.load() == this)
     {
-        instance.store (nullptr);
+        refreshManager.store (nullptr);
         instanceDeleted = true;
     }
 }

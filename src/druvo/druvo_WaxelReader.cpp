@@ -9,7 +9,7 @@ namespace druvo
 {
 namespace
 {
-constexpr double epsilon = 2.220446e-16;
+constexpr double waxelEpsilon = 2.220446e-16;
 
 using WaxelsChanged = core::UnaryNotification<WaxelReader, WaxelReaderListener, &WaxelReaderListener::waxelsChanged,
                                               const core::TimeRange&>;
@@ -93,7 +93,7 @@ void WaxelReader::setMediaSource (MediaSource* newSource, double windowLengthMs)
 void WaxelReader::setStart (double timeMs)
 {
     const double newStartTime = timeMs - windowLength / 3.0;
-    if (std::abs (newStartTime - startTime) <= epsilon)
+    if (std::abs (newStartTime - startTime) <= waxelEpsilon)
         return;
     startTime = newStartTime;
 
@@ -114,7 +114,7 @@ void WaxelReader::setStart (double timeMs)
 void WaxelReader::setVisibleLength (double lengthMs)
 {
     const double newLength = lengthMs * 3.0;
-    if (std::abs (newLength - windowLength) <= epsilon)
+    if (std::abs (newLength - windowLength) <= waxelEpsilon)
         return;
     windowLength = newLength;
 
@@ -133,7 +133,7 @@ void WaxelReader::setVisibleLength (double lengthMs)
 
 void WaxelReader::setResolution (double msPerPixel)
 {
-    if (std::abs (msPerPixel - resolution) <= epsilon)
+    if (std::abs (msPerPixel - resolution) <= waxelEpsilon)
         return;
     resolution = msPerPixel;
 

@@ -34,7 +34,7 @@ struct CountedType : lube::EmptyType
     juce::String serialize (const Data& d) const override { return juce::String (read (d)); }
 };
 
-struct Counter : lube::ValueEditorListener
+struct EditorCounter : lube::ValueEditorListener
 {
     void editFinished (lube::ValueEditor*) override { ++count; }
     int count = 0;
@@ -61,7 +61,7 @@ TEST (EnumerablePopupMenuValueEditor, AcceptsUpTo256ItemsAndAppliesChoices)
     auto value = core::Ref<lube::Value> (new lube::Value (lube::Value::of<CountedType<5>> (1)));
     ASSERT_TRUE (editor.setValue (value));
     EXPECT_EQ (editor.getNumMenuItems(), 5);
-    Counter counter;
+    EditorCounter counter;
     editor.addEditorListener (&counter);
     editor.menuClosed (0);      // dismissed
     editor.menuClosed (2);      // the current value: nobody hears

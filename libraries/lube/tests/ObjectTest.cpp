@@ -29,7 +29,7 @@ struct Three : lube::ClonableObject, lube::Comparable, lube::PrettyPrintable
     }
 };
 
-struct Recorder : lube::ObjectListener
+struct ObjectRecorder : lube::ObjectListener
 {
     std::vector<lube::Object*> heard;
     std::function<void()> onChange;
@@ -82,7 +82,7 @@ TEST (Object, ReferenceAccessorCountsOnTheOneCount)
 TEST (Object, CopyHasNoListenersAndZeroCount)
 {
     core::Ref<Three> o (new Three());
-    Recorder r;
+    ObjectRecorder r;
     o->addListener (&r);
     std::unique_ptr<lube::ClonableObject> copy (o->clone());
     EXPECT_EQ (copy->getReferenceCount(), 0);
@@ -98,9 +98,9 @@ TEST (Object, CopyHasNoListenersAndZeroCount)
 TEST (Object, ListenerChangesDuringNotification)
 {
     core::Ref<Plain> o (new Plain());
-    Recorder a, b, late;
-    Recorder* first = &a < &b ? &a : &b;
-    Recorder* second = first == &a ? &b : &a;
+    ObjectRecorder a, b, late;
+    ObjectRecorder* first = &a < &b ? &a : &b;
+    ObjectRecorder* second = first == &a ? &b : &a;
     o->addListener (&a);
     o->addListener (&b);
     first->onChange = [&] {

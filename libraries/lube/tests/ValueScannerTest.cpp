@@ -10,13 +10,13 @@
 namespace
 {
 using Token = std::pair<int, juce::String>;
-using Tokens = std::vector<Token>;
+using ValueTokens = std::vector<Token>;
 
-Tokens scanAll (const juce::String& text)
+ValueTokens scanAll (const juce::String& text)
 {
     auto& scanner = lube::ValueScanner::getInstance();
     lube::StringTextSource source (text, 0, -1);
-    Tokens tokens;
+    ValueTokens tokens;
     for (int guard = 0; guard < 1000; ++guard)
     {
         juce::String t;
@@ -31,7 +31,7 @@ Tokens scanAll (const juce::String& text)
 struct Case
 {
     const char* input; // UTF-8
-    Tokens expected;
+    ValueTokens expected;
 };
 
 void PrintTo (const Case& c, std::ostream* os) { *os << c.input; }
@@ -130,7 +130,7 @@ TEST (ValueScanner, EveryLiteralKind)
         { "true", 54 }, { "false", 55 },
     };
     for (const auto& l : literals)
-        EXPECT_EQ (scanAll (l.text), (Tokens { { l.kind, l.text }, end })) << l.text;
+        EXPECT_EQ (scanAll (l.text), (ValueTokens { { l.kind, l.text }, end })) << l.text;
 }
 
 TEST (ValueScanner, TypicalReader)

@@ -54,7 +54,7 @@ public:
     std::atomic<bool> held { false };
 };
 
-class ListNode : public TestNode
+class RemoverListNode : public TestNode
 {
 public:
     using TestNode::TestNode;
@@ -121,7 +121,7 @@ struct RowsRemoverTest : ::testing::Test
         static int counter = 0;
         name = "remover-scheme-" + juce::String (++counter);
         scheme = new TestScheme (name);
-        scheme->onCreate = [] (TestRepository& r) { r.root->addChild (new ListNode (&r, "My List"), false); };
+        scheme->onCreate = [] (TestRepository& r) { r.root->addChild (new RemoverListNode (&r, "My List"), false); };
         RepositorySchemeRegistry::getInstance()->registerScheme (name, scheme.get());
         // Held so that the registry keeps it open (and its nodes) meanwhile.
         repository = RepositoryRegistry::getRepository (RepositoryRoot (name, ""), true);

@@ -25,7 +25,7 @@ using namespace stuff::test;
 namespace
 {
 constexpr uint64_t orderColumn = countColumn; // the manual order of the list
-constexpr uint64_t artistColumn = 4;
+constexpr uint64_t tableArtistColumn = 4;
 
 class PlayableRow : public TestRow
 {
@@ -44,13 +44,13 @@ public:
     void fillColumns (lube::Columns& columnsToUse) const override
     {
         TestRows::fillColumns (columnsToUse);
-        columnsToUse.add (artistColumn, lube::Value (juce::String()));
+        columnsToUse.add (tableArtistColumn, lube::Value (juce::String()));
     }
     PlayableRow* addTrack (uint64_t id, const juce::String& title, int position, const juce::String& artist = {})
     {
         auto* row = new PlayableRow (this, id, title);
         row->storeValue (orderColumn, lube::Value (position));
-        row->storeValue (artistColumn, lube::Value (artist));
+        row->storeValue (tableArtistColumn, lube::Value (artist));
         indexRow (row);
         return row;
     }
@@ -142,13 +142,13 @@ struct TrackTable : testing::Test
         auto* names = lube::PropertyNames::getInstance();
         names->add ("title", titleColumn);
         names->add ("trackOrder", orderColumn);
-        names->add ("artist", artistColumn);
+        names->add ("artist", tableArtistColumn);
         registerColumnKinds();
 
         view = new lube::ColumnsView();
         view->addColumn (std::make_unique<TableHeaderColumn> (titleColumn, "Title", 120, true, "Title"));
         view->addColumn (std::make_unique<TableHeaderColumn> (orderColumn, "Track Order", 60, true, "#"));
-        view->addColumn (std::make_unique<TableHeaderColumn> (artistColumn, "Artist", 100, true, "Artist"));
+        view->addColumn (std::make_unique<TableHeaderColumn> (tableArtistColumn, "Artist", 100, true, "Artist"));
 
         editor.setSize (400, 300);
         rowsTable = new RowsTable();
@@ -415,7 +415,7 @@ TEST_F (TrackTable, ReorderingIsAcceptedOnlyForTheOrderColumnAndDropsKeepTheSele
     EXPECT_TRUE (editor.isInterestedInDragSource (internal)) << "no sort column";
     sortBy (orderColumn, true);
     EXPECT_TRUE (editor.isInterestedInDragSource (internal));
-    sortBy (artistColumn, true);
+    sortBy (tableArtistColumn, true);
     EXPECT_FALSE (editor.isInterestedInDragSource (internal)) << "sorted by another column";
     rows->hasOrder = false;
     sortBy (0, true);
@@ -469,13 +469,13 @@ TEST_F (TrackTable, RowChangesAreCoalescedPerIdAndToldInIdOrder)
     rowsTable->addListener (&heard);
 
     for (int i = 0; i < 10; ++i)
-        rows->getRowById (4)->setValue (artistColumn, lube::Value ("Name " + juce::String (i)));
+        rows->getRowById (4)->setValue (tableArtistColumn, lube::Value ("Name " + juce::String (i)));
     settle();
     EXPECT_EQ (heard.indices, std::vector<int64_t> ({ 3 }));
 
     heard.indices.clear();
     for (uint64_t id : { 7u, 3u, 5u })
-        rows->getRowById (id)->setValue (artistColumn, lube::Value ("x"));
+        rows->getRowById (id)->setValue (tableArtistColumn, lube::Value ("x"));
     settle();
     EXPECT_EQ (heard.indices, std::vector<int64_t> ({ 2, 4, 6 }));
 
@@ -483,7 +483,7 @@ TEST_F (TrackTable, RowChangesAreCoalescedPerIdAndToldInIdOrder)
     heard.indices.clear();
     std::thread worker ([this] {
         for (int i = 0; i < 100; ++i)
-            rowsTable->rowChanged (rows.get(), rows->getRowById (8).get(), artistColumn);
+            rowsTable->rowChanged (rows.get(), rows->getRowById (8).get(), tableArtistColumn);
     });
     worker.join();
     settle();
@@ -492,7 +492,7 @@ TEST_F (TrackTable, RowChangesAreCoalescedPerIdAndToldInIdOrder)
     // A row removed before the update: the invalid index.
     heard.indices.clear();
     core::Ref<Row> doomed = rows->getRowById (2);
-    doomed->setValue (artistColumn, lube::Value ("gone"));
+    doomed->setValue (tableArtistColumn, lube::Value ("gone"));
     rows->removeRow (doomed.get(), false);
     rowsTable->flushRowChanges();
     EXPECT_EQ (heard.indices, std::vector<int64_t> ({ -1 }));
@@ -580,7 +580,7 @@ TEST_F (TrackTable, HeaderMenuOffersRenumberOnlyOnTheSortColumn)
     sortBy (titleColumn, false);
 
     juce::PopupMenu onOther;
-    header.addMenuItems (onOther, (int) artistColumn);
+    header.addMenuItems (onOther, (int) tableArtistColumn);
     EXPECT_EQ (findItem (onOther, TableEditorHeader::renumberItem), nullptr);
 
     juce::PopupMenu onSort;
@@ -589,8 +589,8 @@ TEST_F (TrackTable, HeaderMenuOffersRenumberOnlyOnTheSortColumn)
                                                                 "Default", "-", "[Visible Properties]", "Artist", "Title",
                                                                 "Track Order (#)" }));
     EXPECT_FALSE (findItem (onSort, (int) titleColumn)->isEnabled) << "the sort column cannot be hidden";
-    EXPECT_TRUE (findItem (onSort, (int) artistColumn)->isEnabled);
-    EXPECT_TRUE (findItem (onSort, (int) artistColumn)->isTicked);
+    EXPECT_TRUE (findItem (onSort, (int) tableArtistColumn)->isEnabled);
+    EXPECT_TRUE (findItem (onSort, (int) tableArtistColumn)->isTicked);
     ASSERT_NE (header.getRenumberCommand(), nullptr);
     EXPECT_EQ (header.getRenumberCommand()->getColumn(), lube::Id (titleColumn));
     EXPECT_FALSE (header.getRenumberCommand()->isAscending());
@@ -602,10 +602,10 @@ TEST_F (TrackTable, HeaderMenuOffersRenumberOnlyOnTheSortColumn)
     EXPECT_EQ ((int) rows->getRowById (2)->getValue (orderColumn).getNumeric(), 10) << "Abba Gold last";
 
     // Toggling a column's visibility through the menu.
-    header.reactToMenuItem ((int) artistColumn, 0);
-    EXPECT_FALSE (header.isColumnVisible ((int) artistColumn));
-    header.reactToMenuItem ((int) artistColumn, 0);
-    EXPECT_TRUE (header.isColumnVisible ((int) artistColumn));
+    header.reactToMenuItem ((int) tableArtistColumn, 0);
+    EXPECT_FALSE (header.isColumnVisible ((int) tableArtistColumn));
+    header.reactToMenuItem ((int) tableArtistColumn, 0);
+    EXPECT_TRUE (header.isColumnVisible ((int) tableArtistColumn));
 
     juce::PopupMenu clickedNowhere;
     header.addMenuItems (clickedNowhere, 0);
@@ -630,12 +630,12 @@ TEST_F (TrackTable, HeaderColumnsViewWritesTheUsersChangesBack)
     editor.getEditorHeader().addColumnsViewListener (&heard);
 
     auto& header = editor.getHeader();
-    header.setColumnWidth ((int) artistColumn, 150);
-    header.moveColumn ((int) artistColumn, 0);
+    header.setColumnWidth ((int) tableArtistColumn, 150);
+    header.moveColumn ((int) tableArtistColumn, 0);
     settle();
     EXPECT_EQ (heard.changes, 1);
-    EXPECT_EQ (view->getColumnIds(), std::vector<lube::Id> ({ artistColumn, titleColumn, orderColumn }));
-    EXPECT_EQ (ColumnsViewRef (view).getHeaderSize (artistColumn), 150);
+    EXPECT_EQ (view->getColumnIds(), std::vector<lube::Id> ({ tableArtistColumn, titleColumn, orderColumn }));
+    EXPECT_EQ (ColumnsViewRef (view).getHeaderSize (tableArtistColumn), 150);
 
     editor.getEditorHeader().reactToMenuItem (TableEditorHeader::defaultItem, 0);
     EXPECT_EQ (heard.resets, 1);

@@ -13,7 +13,7 @@ using druvo::test::ParameterLog;
 namespace
 {
 /** A clock with a fixed tempo and beat phase. */
-struct FixedClock : druvo::BeatClock
+struct FixedTempoClock : druvo::BeatClock
 {
     double tempo = 128.0, previous = 0.0, next = 0.0;
     bool running = false;
@@ -266,7 +266,7 @@ TEST (PlayerSync, TempoSyncPicksARangeOrHalvesTheTempo)
         source->setBpm (c.bpm);
         ASSERT_TRUE (f.load (source));
         f.set (P::pitchRangeParam, 2.0f / 6.0f);
-        FixedClock clock;
+        FixedTempoClock clock;
         clock.tempo = 128.0;
         f.deck.syncTo (clock, true, 3, false);
         EXPECT_EQ (f.deck.getPitchRangeIndex(), c.range);
@@ -301,7 +301,7 @@ TEST (PlayerSync, PhaseSyncMovesToTheOtherClocksBeatPhase)
     ASSERT_TRUE (f.load (druvo::test::makeClickSource (30000.0), 30000.0));
     f.deck.requestSeek (10250.0, true, false, false);
     f.render();
-    FixedClock clock;
+    FixedTempoClock clock;
     clock.tempo = 120.0;
     clock.previous = -100.0; // 100 ms past its beat, both standing
     clock.next = 400.0;

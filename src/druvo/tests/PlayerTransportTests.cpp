@@ -13,7 +13,7 @@ using druvo::test::makeClickSource;
 namespace
 {
 constexpr double frameMs = 1000.0 / druvo::test::deckRate;
-constexpr double blockMs = druvo::test::deckBlock * frameMs;
+constexpr double transportBlockMs = druvo::test::deckBlock * frameMs;
 
 struct LoadedDeck : DeckFixture
 {
@@ -309,14 +309,14 @@ TEST (PlayerScratch, AJogWheelScratchesAndReleases)
     const double start = f.deck.getElapsedPosition();
     for (int i = 0; i < 100; ++i)
     {
-        jog.state.positionMs += 2.0 * blockMs;
-        jog.state.timestampMs += blockMs;
+        jog.state.positionMs += 2.0 * transportBlockMs;
+        jog.state.timestampMs += transportBlockMs;
         f.render();
     }
     EXPECT_TRUE (f.deck.isScratchFollowerRunning());
     EXPECT_TRUE (f.deck.isHeldOrTouched());
     // about twice the time rendered (the speed glides in at the start)
-    EXPECT_NEAR (f.deck.getElapsedPosition() - start, 200.0 * blockMs, 20.0 * blockMs);
+    EXPECT_NEAR (f.deck.getElapsedPosition() - start, 200.0 * transportBlockMs, 20.0 * transportBlockMs);
     jog.state.touched = false;
     jog.state.moving = false;
     jog.state.speed = 0.0;
@@ -367,9 +367,9 @@ TEST (PlayerJog, BendModeNudgesTheSpeedOnlyWhileTheWheelTurns)
             f.render();
         const double advanced = f.deck.getElapsedPosition() - before;
         if (c.wheelSpeed > 0.0)
-            EXPECT_GT (advanced, 50.0 * blockMs * 1.001);
+            EXPECT_GT (advanced, 50.0 * transportBlockMs * 1.001);
         else
-            EXPECT_LT (advanced, 50.0 * blockMs * 0.999);
+            EXPECT_LT (advanced, 50.0 * transportBlockMs * 0.999);
 
         // The wheel stops: the bend ends and the deck plays at its own speed again.
         jog.state.moving = false;
@@ -382,7 +382,7 @@ TEST (PlayerJog, BendModeNudgesTheSpeedOnlyWhileTheWheelTurns)
         const double settled = f.deck.getElapsedPosition();
         for (int i = 0; i < 50; ++i)
             f.render();
-        EXPECT_NEAR (f.deck.getElapsedPosition() - settled, 50.0 * blockMs, 0.01 * blockMs);
+        EXPECT_NEAR (f.deck.getElapsedPosition() - settled, 50.0 * transportBlockMs, 0.01 * transportBlockMs);
     }
     EXPECT_TRUE (f.deck.isPlaying());
     f.deck.setPlayerCallback (nullptr, nullptr);
@@ -409,7 +409,7 @@ TEST (PlayerJog, SearchModeMovesThePositionByTheWheelsTravel)
     for (int i = 0; i < 20; ++i)
     {
         jog.state.positionMs += 100.0;
-        jog.state.timestampMs += blockMs;
+        jog.state.timestampMs += transportBlockMs;
         f.render();
     }
     EXPECT_TRUE (f.deck.isStuttering());

@@ -12,7 +12,7 @@ using tandro::test::runMessageLoopUntil;
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
+struct ProcessorChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
     int calls = 0;
@@ -71,7 +71,7 @@ TEST (DruvoAudioProcessor, ChangesFoldIntoOneListenerCallAndEqualValuesSendNothi
 {
     ProbeProcessor p;
     const int index = p.getParameterTable().add ("Level", 0.0f);
-    ChangeCounter counter;
+    ProcessorChangeCounter counter;
     p.addChangeListener (&counter);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -94,7 +94,7 @@ TEST (DruvoAudioProcessor, ChangesFromTheAudioThreadReachTheMessageThreadWithout
 {
     ProbeProcessor p;
     const int index = p.getParameterTable().add ("Playback State", 0.0f);
-    ChangeCounter counter;
+    ProcessorChangeCounter counter;
     p.addChangeListener (&counter);
 
     bool safe = false;
@@ -234,7 +234,7 @@ TEST (GainStage, NormalisedGainMapsOntoTheRangeAndExtrapolates)
 TEST (MutingStage, MutingTwiceSendsOneMessageAndUnmutingRestoresUnity)
 {
     MutingAudioProcessor mute (2);
-    ChangeCounter counter;
+    ProcessorChangeCounter counter;
     mute.addChangeListener (&counter);
     mute.setMuted (true);
     mute.setMuted (true);

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int tooltipColour = 0x1001c00;
+constexpr int mixerTooltipColour = 0x1001c00;
 
 bool looksYellow (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 150 && c.getBlue() < 150; }
 bool looksRed (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 140; }
@@ -111,7 +111,7 @@ TEST (DefaultMixerSkin, ChannelColoursFollowTheDecks)
         const juce::Colour expected (c.yellow ? 0xFFF0C830 : 0xFFF04630);
         auto kill = skin.createChannelButton (1, c.channel);
         auto& button = dynamic_cast<druvo::DruvoButton&> (*kill);
-        EXPECT_EQ (button.findColour (tooltipColour), expected);
+        EXPECT_EQ (button.findColour (mixerTooltipColour), expected);
         for (int key : { 1, 5, 11, 15 })
         {
             const auto pixel = button.getImageAt (key).getPixelAt (3, 6);
@@ -122,13 +122,13 @@ TEST (DefaultMixerSkin, ChannelColoursFollowTheDecks)
 
         auto fader = skin.createChannelFader (c.channel);
         EXPECT_EQ (fader->getHeight(), 99);
-        EXPECT_EQ (fader->findColour (tooltipColour), expected);
-        EXPECT_EQ (lookOf (*fader).findColour (tooltipColour), expected);
+        EXPECT_EQ (fader->findColour (mixerTooltipColour), expected);
+        EXPECT_EQ (lookOf (*fader).findColour (mixerTooltipColour), expected);
         EXPECT_EQ (lookOf (*fader).getImage (3).getHeight(), 100);
         EXPECT_EQ (lookOf (*fader).getImage (4).getWidth(), 43);
 
         auto knob = skin.createKnob (0, c.channel);
-        EXPECT_EQ (knob->findColour (tooltipColour), expected);
+        EXPECT_EQ (knob->findColour (mixerTooltipColour), expected);
 
         auto cue = skin.createCueMonitorButton (c.channel);
         EXPECT_EQ (dynamic_cast<druvo::DruvoButton&> (*cue).getImageAt (1).getWidth(), 26);
@@ -136,7 +136,7 @@ TEST (DefaultMixerSkin, ChannelColoursFollowTheDecks)
                               : looksRed (dynamic_cast<druvo::DruvoButton&> (*cue).getImageAt (1).getPixelAt (2, 7)));
     }
     auto crossfader = skin.createCrossfader();
-    EXPECT_EQ (crossfader->findColour (tooltipColour), juce::Colour (0xFFF08730));
+    EXPECT_EQ (crossfader->findColour (mixerTooltipColour), juce::Colour (0xFFF08730));
     auto& look = lookOf (*crossfader);
     EXPECT_EQ (look.getImage (0).getWidth(), 107);
     EXPECT_EQ (look.getImage (1).getHeight(), 43);
@@ -171,13 +171,13 @@ TEST (DefaultMixerSkin, KnobsTurnThroughSixtyFourOfSixtyFiveFrames)
         EXPECT_EQ (knob.getOverImages().highestFilledSlot (9, 73), 73);
         if (c.grey)
         {
-            EXPECT_EQ (knob.findColour (tooltipColour), juce::Colour (0xFFCCCCCC));
-            EXPECT_EQ (look.findColour (tooltipColour), juce::Colour (0xFFCCCCCC));
+            EXPECT_EQ (knob.findColour (mixerTooltipColour), juce::Colour (0xFFCCCCCC));
+            EXPECT_EQ (look.findColour (mixerTooltipColour), juce::Colour (0xFFCCCCCC));
         }
     }
     auto capped = skin.createCappedKnob (5, -1);
     EXPECT_EQ (lookOf (*capped).getImage (139).getWidth(), 30);
-    EXPECT_EQ (capped->findColour (tooltipColour), juce::Colour (0xFFF08730));
+    EXPECT_EQ (capped->findColour (mixerTooltipColour), juce::Colour (0xFFF08730));
 }
 
 TEST (DefaultMixerSkin, MetersAreSegmentedChannelAndMasterMeters)
@@ -260,7 +260,7 @@ TEST (DefaultMixerSkin, InputModeSelectorAndTabs)
     EXPECT_TRUE (selector.isWheelEnabled());
     EXPECT_EQ (selector.getImageAt (0).getWidth(), 35);
     EXPECT_EQ (selector.getImageAt (22).getHeight(), 20);
-    EXPECT_EQ (selector.findColour (tooltipColour), juce::Colour (0xFFF04630));
+    EXPECT_EQ (selector.findColour (mixerTooltipColour), juce::Colour (0xFFF04630));
     selector.setSize (35, 20);
     tandro::test::TestWindow window (selector);
     tandro::test::PeerInput input (selector);

@@ -73,9 +73,9 @@ struct OfflineAudioInterface
 };
 
 /** The session over a test layout; the session is deleted before the layout. */
-struct SessionFixture
+struct SessionComponentFixture
 {
-    explicit SessionFixture (const juce::String& layout = druvo::test::sessionLayout())
+    explicit SessionComponentFixture (const juce::String& layout = druvo::test::sessionLayout())
         : skin (layout)
     {
         gorvi::PlayerRegistry::resetForTesting(); // made once per run, and each test is a run of its own
@@ -87,7 +87,7 @@ struct SessionFixture
         made.bindLayout();
     }
 
-    ~SessionFixture()
+    ~SessionComponentFixture()
     {
         centre.centre.setRootTarget (nullptr);
         SessionComponent::deleteInstance();
@@ -116,7 +116,7 @@ struct SessionFixture
 
 TEST (SessionComponent, AfterStartUpDeckAHoldsTheFocus)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     ASSERT_EQ (f.skin.loaded, 0);
     f.session().finishStartup();
 
@@ -141,7 +141,7 @@ TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
                           (juce::CommandID) druvo::SessionCommandIds::activatePreviousPlayer })
     {
         SCOPED_TRACE (command);
-        SessionFixture f;
+        SessionComponentFixture f;
         f.session().finishStartup();
         ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
 
@@ -163,7 +163,7 @@ TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
 
 TEST (SessionComponent, TheCommandsAreDescribedInTheSessionCategory)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     struct Case { juce::CommandID id; const char* name; const char* description; };
     for (const Case c : { Case { 0x20001, "ActivateNextPlayer", "Activate next Player" },
                           Case { 0x20002, "ActivatePreviousPlayer", "Activate previous Player" } })
@@ -185,7 +185,7 @@ TEST (SessionComponent, TheCommandsAreDescribedInTheSessionCategory)
 
 TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     f.session().finishStartup();
     ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
 
@@ -225,7 +225,7 @@ TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
 
 TEST (SessionComponent, WithoutASessionBlockTheIndicatorsNeverChange)
 {
-    SessionFixture f (druvo::test::sessionLayout ({}, false));
+    SessionComponentFixture f (druvo::test::sessionLayout ({}, false));
     ASSERT_EQ (f.skin.loaded, 0);
     f.session().finishStartup();
     f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
@@ -241,7 +241,7 @@ TEST (SessionComponent, WithoutASessionBlockTheIndicatorsNeverChange)
 
 TEST (SessionComponent, MissingBlocksAreSkipped)
 {
-    SessionFixture f (druvo::test::sessionLayout ({ "playerB", "sampler1", "fx2Label" }));
+    SessionComponentFixture f (druvo::test::sessionLayout ({ "playerB", "sampler1", "fx2Label" }));
     ASSERT_EQ (f.skin.loaded, 0);
     f.session().finishStartup();
     f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
@@ -256,7 +256,7 @@ TEST (SessionComponent, MissingBlocksAreSkipped)
 
 TEST (SessionComponent, TheDecksLiveInTheRegistryWhichIsMadeOnlyOnce)
 {
-    auto f = std::make_unique<SessionFixture>();
+    auto f = std::make_unique<SessionComponentFixture>();
     auto* registry = SessionComponent::getPlayerRegistry();
     ASSERT_NE (registry, nullptr);
     ASSERT_EQ (registry->size(), 2);
@@ -273,7 +273,7 @@ TEST (SessionComponent, TheDecksLiveInTheRegistryWhichIsMadeOnlyOnce)
 
 TEST (SessionComponent, TwoLayoutRestoresSubscribeTheRecorderOnce)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     f.session().restoreLayout();
     f.session().restoreLayout();
     EXPECT_EQ (f.recorder.getNumListeners(), 1);
@@ -283,7 +283,7 @@ TEST (SessionComponent, TwoLayoutRestoresSubscribeTheRecorderOnce)
 
 TEST (SessionComponent, DeclaresTheModifierChannelsOfTheMappings)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     auto& centre = f.centre.centre;
     juce::StringArray names;
     for (int i = 0; i < centre.getNumControls(); ++i)
@@ -309,7 +309,7 @@ TEST (SessionComponent, DeclaresTheModifierChannelsOfTheMappings)
 
 TEST (SessionComponent, TheRecorderTargetStartsRecordingAndShowsTheState)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     auto& centre = f.centre.centre;
     const control::ControlAddress record (control::RecorderFamily, 1, 0, 1), state (control::RecorderFamily, 1, 0, 2);
 
@@ -351,7 +351,7 @@ TEST (SessionComponent, TheRecorderTargetBroadcastsBothStates)
         }
         std::vector<control::ControlState> states;
     } listener;
-    SessionFixture f;
+    SessionComponentFixture f;
     f.centre.centre.addStateChangeListener (&listener);
     f.session().restoreLayout();
     f.recorder.setState (true, false);
@@ -366,7 +366,7 @@ TEST (SessionComponent, TheRecorderTargetBroadcastsBothStates)
 TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
 {
     OfflineAudioInterface audio;
-    SessionFixture f;
+    SessionComponentFixture f;
     f.session().startSession();
     for (int i = 0; i < 2; ++i)
         EXPECT_NE (SessionComponent::getPlayer (i)->getAudioProcessor(), nullptr);
@@ -386,7 +386,7 @@ TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
 TEST (SessionComponent, DeletingWhileBlocksRunFreesNothingTheCallbackUses)
 {
     OfflineAudioInterface audio;
-    auto f = std::make_unique<SessionFixture>();
+    auto f = std::make_unique<SessionComponentFixture>();
     f->session().startSession();
     auto& device = audio.device();
 
@@ -408,7 +408,7 @@ TEST (SessionComponent, DeletingWhileBlocksRunFreesNothingTheCallbackUses)
 
 TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
 {
-    SessionFixture f;
+    SessionComponentFixture f;
     f.session().finishStartup();
     ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
     ASSERT_TRUE (f.skin.holdSystemFocus());
@@ -451,7 +451,7 @@ TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
     ASSERT_NE (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
 
     {
-        SessionFixture f;
+        SessionComponentFixture f;
         f.session().startSession();
         druvo::Player::setHandOverWait ([&] (druvo::Player&, int) { audio.device().renderBlocks (1); });
         auto* deck = SessionComponent::getPlayer (0);

@@ -12,7 +12,7 @@
 
 namespace
 {
-namespace ids = stuff::RepositoryColourIds;
+namespace snapshotIds = stuff::RepositoryColourIds;
 
 // A browser-like page: a sorted table header, a node tree, a status column
 // with stars, and the tool dock at the right.
@@ -101,11 +101,11 @@ public:
 TEST (BrowserLookSnapshot, HeaderTreeDockAndStatusColumn)
 {
     gorvi::RepositoryLookAndFeel lf;
-    lf.setColour (ids::ratingActiveForeground, juce::Colour (0xFFE8C040));
-    lf.setColour (ids::treeActiveHighlight, juce::Colour (0xFF3A6EA5));
-    lf.setColour (ids::treeText, juce::Colours::lightgrey);
-    lf.setColour (ids::treePlusMinus, juce::Colours::lightgrey);
-    lf.setColour (ids::nodeDockText, juce::Colours::white);
+    lf.setColour (snapshotIds::ratingActiveForeground, juce::Colour (0xFFE8C040));
+    lf.setColour (snapshotIds::treeActiveHighlight, juce::Colour (0xFF3A6EA5));
+    lf.setColour (snapshotIds::treeText, juce::Colours::lightgrey);
+    lf.setColour (snapshotIds::treePlusMinus, juce::Colours::lightgrey);
+    lf.setColour (snapshotIds::nodeDockText, juce::Colours::white);
     BrowserLookPage page (lf);
     const auto file = tandro::test::saveSnapshot (page);
     EXPECT_TRUE (file.existsAsFile());
