@@ -45,7 +45,7 @@ endif()
 # unit; a plain build keeps it and still finds such classes in headers.
 set(_tandro_unity_warning_flags)
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(_tandro_unity_warning_flags -Wno-subobject-linkage)
+  set(_tandro_unity_warning_flags $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   target_compile_options(tandro_warning_flags INTERFACE ${_tandro_unity_warning_flags})
 endif()
 
