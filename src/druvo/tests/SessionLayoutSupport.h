@@ -91,6 +91,24 @@ struct SessionLayoutFixture
         });
     }
 
+    /** Gives the keyboard focus to the element with that id and waits until it
+        has it. The tests share one display, so another test's window may take
+        the window's focus meanwhile: it is asked for again until it holds. */
+    bool focusOn (const juce::String& id)
+    {
+        auto& peer = window->getPeer();
+        return tandro::test::runMessageLoopUntil ([&] {
+            auto* component = find (id);
+            if (component == nullptr)
+                return false;
+            if (! peer.isFocused())
+                peer.grabFocus();
+            if (! component->hasKeyboardFocus (true))
+                component->grabKeyboardFocus();
+            return component->hasKeyboardFocus (true);
+        });
+    }
+
     ~SessionLayoutFixture()
     {
         maquillage::LayoutManager::getInstance()->clearLayout (true, true, true);

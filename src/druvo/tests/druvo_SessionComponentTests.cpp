@@ -189,7 +189,7 @@ TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
     f.session().finishStartup();
     ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
 
-    f.skin.find ("sampler2")->grabKeyboardFocus();
+    ASSERT_TRUE (f.skin.focusOn ("sampler2"));
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return f.session().getActiveSamplerIndex() == 1; }));
     f.expectMapperIndices (2);
     EXPECT_EQ (f.session().getActivePlayerIndex(), 0);
@@ -249,7 +249,7 @@ TEST (SessionComponent, MissingBlocksAreSkipped)
     EXPECT_EQ (f.session().getActivePlayerIndex(), 1);
     EXPECT_EQ (f.session().getActiveSamplerIndex(), 1);
     f.skin.find ("fx1Label")->setWantsKeyboardFocus (true); // as the effect panel's widgets do
-    f.skin.find ("fx1Label")->grabKeyboardFocus();
+    ASSERT_TRUE (f.skin.focusOn ("fx1Label"));
     EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
 }
