@@ -20,13 +20,13 @@ namespace
 {
 std::atomic<int32_t> audioCacheLimit { 0 };
 
-juce::CriticalSection& instanceLock()
+juce::CriticalSection& managerInstanceLock()
 {
     static juce::CriticalSection lock;
     return lock;
 }
-std::atomic<MediaFormatManager*> instance { nullptr };
-bool instanceEverCreated = false;
+std::atomic<MediaFormatManager*> managerInstance { nullptr };
+bool managerInstanceEverCreated = false;
 
 const LoadedRange& emptyRange()
 {
@@ -198,25 +198,25 @@ private:
 //==============================================================================
 MediaFormatManager* MediaFormatManager::getInstance()
 {
-    if (auto* existing = instance.load())
+    if (auto* existing = managerInstance.load())
         return existing;
-    const juce::ScopedLock sl (instanceLock());
-    if (instance.load() == nullptr && ! instanceEverCreated)
+    const juce::ScopedLock sl (managerInstanceLock());
+    if (managerInstance.load() == nullptr && ! managerInstanceEverCreated)
     {
-        instanceEverCreated = true;
-        instance.store (new MediaFormatManager (program::getSettings()));
+        managerInstanceEverCreated = true;
+        managerInstance.store (new MediaFormatManager (program::getSettings()));
         core::callAtShutdown (&MediaFormatManager::deleteInstance);
     }
-    return instance.load();
+    return managerInstance.load();
 }
 
 void MediaFormatManager::deleteInstance()
 {
     MediaFormatManager* old = nullptr;
     {
-        const juce::ScopedLock sl (instanceLock());
-        instanceEverCreated = true;
-        old = instance.exchange (nullptr);
+        const juce::ScopedLock sl (managerInstanceLock());
+        managerInstanceEverCreated = true;
+        old = managerInstance.exchange (nullptr);
     }
     delete old;
 }
@@ -236,7 +236,7 @@ MediaFormatManager::~MediaFormatManager()
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     auto* self = this;
-    instance.compare_exchange_strong (self, nullptr);
+    managerInstance.compare_exchange_strong (self, nullptr);
 }
 
 void MediaFormatManager::registerFormat (juce::AudioFormat* format)

@@ -100,10 +100,10 @@ maquillage::LayoutManager& layoutOf (const MixerComponent::Options& options)
 constexpr int meterSides[3] = { -1, 0, 1 };
 
 /** A Normal control over a reader and a writer, for the centre's take-over routine. */
-class FunctionNormalControl final : public control::NormalValueControl
+class MixerFunctionControl final : public control::NormalValueControl
 {
 public:
-    FunctionNormalControl (const std::function<CV()>& r, const std::function<void (const CV&)>& w) : reader (r), writer (w) {}
+    MixerFunctionControl (const std::function<CV()>& r, const std::function<void (const CV&)>& w) : reader (r), writer (w) {}
     double getNormal() override { return reader().getDouble(); }
     void setNormal (double v) override { writer (CV::normal (v)); }
 
@@ -711,7 +711,7 @@ void MixerComponent::performNormal (const control::ControlCommand& command, cons
 
     if (auto* centre = program::getControlCenter())
     {
-        FunctionNormalControl control (reader, writer);
+        MixerFunctionControl control (reader, writer);
         control::ControlValue cached;
         centre->performWithTakeOver (control, command, cached);
         return;

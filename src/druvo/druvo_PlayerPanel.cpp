@@ -50,9 +50,9 @@ ControlValue applyToCurrent (const control::ControlCommand& command, ControlValu
 
 /** A Normal control made of two functions, so that the control centre's
     take-over rule can be applied to a value the panel reads and writes. */
-struct FunctionNormalControl : public control::NormalValueControl
+struct DeckFunctionControl : public control::NormalValueControl
 {
-    FunctionNormalControl (std::function<double()> g, std::function<void (double)> s) : getter (std::move (g)), setter (std::move (s)) {}
+    DeckFunctionControl (std::function<double()> g, std::function<void (double)> s) : getter (std::move (g)), setter (std::move (s)) {}
     double getNormal() override { return getter(); }
     void setNormal (double v) override { setter (v); }
     std::function<double()> getter;
@@ -705,7 +705,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
         case ids::autoLoopSelectAndTriggerFromInPoint: performLoopSize (id, command); return true;
         case ids::pitchValue:
         {
-            FunctionNormalControl control ([this] { auto* q = processor(); return q != nullptr ? (double) q->getValue (PlayerAudioProcessor::pitchValueParam) : 0.5; },
+            DeckFunctionControl control ([this] { auto* q = processor(); return q != nullptr ? (double) q->getValue (PlayerAudioProcessor::pitchValueParam) : 0.5; },
                                            [this] (double v) { if (auto* q = processor()) q->setTempo (v); });
             ControlValue cached (ControlValue::normalType);
             if (auto* centre = program::getControlCenter())
