@@ -9,7 +9,7 @@
 
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
-#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/types/lube_DoubleType.h>
 #include <lube/types/lube_FloatType.h>

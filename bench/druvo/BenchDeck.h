@@ -2,8 +2,8 @@
 
 // A deck processor loaded and set playing for the engine benchmarks.
 
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 namespace tandro::bench
 {

@@ -3,7 +3,7 @@
 // A test signal for the engine benchmarks: two sines per channel, and a long
 // media source over a precomputed loop of it, forward or backward.
 
-#include <druvo/druvo_ReversibleAudioSource.h>
+#include <druvo/media/druvo_ReversibleAudioSource.h>
 
 #include <lunet/lunet_Primitives.h>
 

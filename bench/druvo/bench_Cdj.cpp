@@ -3,9 +3,9 @@
 // changed status report. Both run on the message thread and should take well
 // under 20 microseconds.
 
-#include <druvo/druvo_CDJ2000Nexus.h>
-#include <druvo/druvo_CdjHost.h>
-#include <druvo/druvo_PlayerComponent.h>
+#include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CdjHost.h>
+#include <druvo/deck/druvo_PlayerComponent.h>
 
 #include <control/control_ControlCenter.h>
 #include <hid_control/hid_control_FakeHid.h>

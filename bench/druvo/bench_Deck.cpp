@@ -8,8 +8,8 @@
 // float table: BM_RubberBandAloneOn16BitAudio is the stretcher alone on such
 // samples.
 
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 #include "BenchDeck.h"
 

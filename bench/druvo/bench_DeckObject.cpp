@@ -5,10 +5,10 @@
 // blocks a deck processor needs to adopt a cached WAV source handed over by
 // the message thread (goal: at most two).
 
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 #include "RealtimeCheck.h"
 

@@ -5,11 +5,11 @@
 // ("bytes", goal ≤ 17 MiB), and a media source rendering 256-frame blocks at
 // 48 kHz from memory and streamed ("framesPerSec").
 
-#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
-#include <druvo/druvo_MP3AudioFormatMPG123.h>
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_SparseAudioFormatReader.h>
+#include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/media/druvo_SparseAudioFormatReader.h>
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // 2 % of one core (232 us per block); "periodPercent" is the share of the
 // block period one block takes.
 
-#include <druvo/druvo_MiniFxFactory.h>
+#include <druvo/mixer/druvo_MiniFxFactory.h>
 
 #include <lunet/lunet_Library.h>
 

@@ -3,7 +3,7 @@
 // on, in cue-mix mode, no effect sides. The "periodPercent" counter is the
 // share of the block period one block takes (goal: under 1 %).
 
-#include <druvo/druvo_DJMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 
 #include "BenchBlock.h"
 

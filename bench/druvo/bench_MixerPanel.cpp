@@ -6,9 +6,9 @@
 // and clip values (goal: under 20 microseconds per tick); "MeterPollMoving"
 // the same while every meter changes between ticks.
 
-#include <druvo/druvo_DJMixerAudioProcessor.h>
-#include <druvo/druvo_MixerComponent.h>
-#include <druvo/druvo_Skin.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/panels/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <lunet/lunet_Library.h>

@@ -4,9 +4,9 @@
 // "periodPercent" counter is the share of the block period one callback takes
 // (goals: under 1 % pass-through, under 3 % with the limiters).
 
-#include <druvo/druvo_AudioIO.h>
-#include <druvo/druvo_SessionRoutingAudioProcessor.h>
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/session/druvo_SessionRoutingAudioProcessor.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include "BenchBlock.h"
 

@@ -11,13 +11,13 @@
 // the decks playing less the same block with them loaded but stopped
 // (BM_SessionBlockRealDecksStopped).
 
-#include <druvo/druvo_DruvoAudioProcessor.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_OutputLimiter.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_ReversibleAudioTransportSource.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_WarpingAudioSource.h>
+#include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/device/druvo_OutputLimiter.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/deck_engine/druvo_WarpingAudioSource.h>
 
 #include <lunet/lunet_Library.h>
 #include <tracks/tracks_BeatGrid.h>

@@ -5,8 +5,8 @@
 // period one block takes. Goals: key lock (stretch) at most 1.2 × Rubber Band
 // alone; a seek with key lock well inside one block period.
 
-#include <druvo/druvo_ReversibleAudioTransportSource.h>
-#include <druvo/druvo_WarpingAudioSource.h>
+#include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/deck_engine/druvo_WarpingAudioSource.h>
 
 #include <lunet/lunet_Library.h>
 

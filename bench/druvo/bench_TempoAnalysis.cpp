@@ -6,7 +6,7 @@
 
 #include "../../src/druvo/tests/AnalysisTestSupport.h"
 
-#include <druvo/druvo_BpmAnalyser.h>
+#include <druvo/analysis/druvo_BpmAnalyser.h>
 
 #include <benchmark/benchmark.h>
 
@@ -90,8 +90,8 @@ BENCHMARK (TempoCorpus)->Arg (24)->Iterations (1)->Unit (benchmark::kSecond);
 //==============================================================================
 // A 6-minute MP3 (a generated pattern encoded by the lame program when it is
 // installed): the whole analysis against its decode alone.
-#include <druvo/druvo_AnalysisTask.h>
-#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/analysis/druvo_AnalysisTask.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <lunet/lunet_Library.h>
 

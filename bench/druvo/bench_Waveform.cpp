@@ -7,10 +7,10 @@
 // the thread's CPU time ("maxFrameMs"). Also the waxel accumulation rate
 // ("samplesPerSec"). Run under a display (xvfb-run) for the fonts.
 
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_WaveformView.h>
-#include <druvo/druvo_Waxel.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/waveform/druvo_WaveformView.h>
+#include <druvo/waveform/druvo_Waxel.h>
 
 #include <benchmark/benchmark.h>
 

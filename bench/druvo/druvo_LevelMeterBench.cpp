@@ -4,9 +4,9 @@
 // image. The counter core_percent_at_60fps is the share of one core that 60
 // such refreshes a second take (goal: under 2).
 
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_LevelMeter.h>
-#include <druvo/druvo_Skin.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
+#include <druvo/panels/druvo_Skin.h>
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // the meters, lamps and buttons next to those of a panel of the same shape
 // that only blits the same cached pictures, and those of the knobs.
 
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
 
 #include "RealtimeCheck.h"
 

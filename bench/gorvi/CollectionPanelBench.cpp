@@ -6,7 +6,7 @@
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_Module.h>
 
-#include <druvo/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <tracks/tracks_TrackProperties.h>

@@ -5,7 +5,7 @@
 
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 
-#include <druvo/druvo_AudioIO.h>
+#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/druvo_Modules.h>
 
 #include <benchmark/benchmark.h>

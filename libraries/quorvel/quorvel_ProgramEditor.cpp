@@ -7,10 +7,10 @@
 
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_Palette.h>
-#include <druvo/druvo_SessionComponent.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_Palette.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>

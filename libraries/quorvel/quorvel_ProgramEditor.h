@@ -8,7 +8,7 @@
 // <n>"), and so is its undoing ("editor-end <n>").
 
 #include <control/control_Controlled.h>
-#include <druvo/druvo_MaquillageLayoutSettings.h>
+#include <druvo/session_view/druvo_MaquillageLayoutSettings.h>
 #include <pipes/pipes_PortHolder.h>
 #include <settings/settings_SettingsManager.h>
 

@@ -11,8 +11,8 @@
 #include <program/program_Program.h>
 #include <quorvel/quorvel_SettingsUpgrader.h>
 
-#include <druvo/druvo_AudioDeviceSettings.h>
-#include <druvo/druvo_BuiltInMappings.h>
+#include <druvo/device/druvo_AudioDeviceSettings.h>
+#include <druvo/controllers/druvo_BuiltInMappings.h>
 
 #include <settings/settings_SettingsManager.h>
 

@@ -3,7 +3,7 @@
 // The application settings that the program's start-up, first run, editor
 // and commands read and write: druvo's catalogue of ids.
 
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/base/druvo_SettingIds.h>
 
 namespace quorvel
 {

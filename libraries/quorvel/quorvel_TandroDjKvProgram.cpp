@@ -2,9 +2,9 @@
 
 #include "quorvel_EmbeddedFiles.h"
 
-#include <druvo/druvo_AudioIO.h>
-#include <druvo/druvo_KnownAudioDevices.h>
-#include <druvo/druvo_UsbPresence.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/controllers/druvo_UsbPresence.h>
 
 #include <cstring>
 

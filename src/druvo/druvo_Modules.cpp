@@ -1,9 +1,9 @@
-#include "druvo_Modules.h"
+#include <druvo/druvo_Modules.h>
 
-#include "druvo_AnalysisTask.h"
-#include "druvo_AnalysisTaskOwner.h"
-#include "druvo_BpmAnalyser.h"
-#include "druvo_MediaFormatManager.h"
+#include <druvo/analysis/druvo_AnalysisTask.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>

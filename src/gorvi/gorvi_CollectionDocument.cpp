@@ -1,8 +1,8 @@
 #include "gorvi_CollectionDocument.h"
 #include "gorvi_ChoiceWindows.h"
 
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsManager.h>

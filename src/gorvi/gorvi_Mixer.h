@@ -3,4 +3,4 @@
 // The mixer interface of the browser side; it lives with the mixer panel in
 // the druvo library.
 
-#include <druvo/druvo_GorviMixer.h>
+#include <druvo/deck/druvo_GorviMixer.h>

@@ -6,8 +6,8 @@
 #include "gorvi_TrackStatusItems.h"
 #include "gorvi_TracksCommandProvider.h"
 
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_PlayerDropZone.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/panels/druvo_PlayerDropZone.h>
 #include <settings/settings_Setting.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_ColumnsViewSettings.h>

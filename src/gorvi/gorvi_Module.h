@@ -3,7 +3,7 @@
 // The browser module's start-up and shut-down, its settings and the command
 // hooks through which the shell makes the commands the browser runs.
 
-#include <druvo/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <settings/settings_SettingsProvider.h>
 
 #include <juce_core/juce_core.h>

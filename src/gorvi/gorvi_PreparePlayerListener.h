@@ -5,7 +5,7 @@
 // marked as played, and of the entries loaded so far the list keeps the last
 // one and the three loaded before it.
 
-#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_NodeRows.h>
 

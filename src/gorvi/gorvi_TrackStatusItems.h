@@ -3,7 +3,7 @@
 // The status items that tell where a track stands with the decks and with
 // autoplay, and the registration of every status item of the program.
 
-#include <druvo/druvo_LoadedDeckMarks.h>
+#include <druvo/deck/druvo_LoadedDeckMarks.h>
 #include <tracks/tracks_TrackStatusItem.h>
 
 #include <juce_graphics/juce_graphics.h>

@@ -2,9 +2,9 @@
 
 #include "gorvi_CommandMenu.h"
 
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_AnalysisTaskOwner.h>
-#include <druvo/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_Track.h>

@@ -5,7 +5,7 @@
 // home folder, and the child-process runner for tests that end the
 // process-wide objects for good.
 
-#include <druvo/druvo_AudioIO.h>
+#include <druvo/device/druvo_AudioIO.h>
 #include <quorvel/quorvel_SettingIds.h>
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_Setting.h>

@@ -8,10 +8,10 @@
 #include <control/control_Control.h>
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlTable.h>
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_MixerComponent.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_SessionComponent.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>

@@ -2,7 +2,7 @@
 #
 # Writes a C++ source holding every picture as a byte array and a table of
 # (file name, bytes, size) that druvo::BuiltInMedia reads.
-set(content "// Generated from src/druvo/resources/media; do not edit.\n\n#include <druvo/druvo_BuiltInMedia.h>\n\nnamespace\n{\n")
+set(content "// Generated from src/druvo/resources/media; do not edit.\n\n#include <druvo/widgets/druvo_BuiltInMedia.h>\n\nnamespace\n{\n")
 set(table "")
 set(index 0)
 foreach(path IN LISTS INPUTS)

@@ -7,8 +7,8 @@
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_AnalysisTaskOwner.h>
-#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_ControlMediaManager.h>
-#include <druvo/druvo_DruvoAudioSettings.h>
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/device/druvo_DruvoAudioSettings.h>
+#include <druvo/base/druvo_SettingIds.h>
 
 using namespace druvo;
 using druvo::test::OfflineAudio;

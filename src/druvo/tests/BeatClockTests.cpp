@@ -1,9 +1,9 @@
 // Beat clocks, quantized actions, the audio cursor, the predictor, the moving
 // average and the beat-grid trasher.
 
-#include <druvo/druvo_BeatClock.h>
-#include <druvo/druvo_BeatGridTrasher.h>
-#include <druvo/druvo_Predictor.h>
+#include <druvo/base/druvo_BeatClock.h>
+#include <druvo/deck_engine/druvo_BeatGridTrasher.h>
+#include <druvo/deck_engine/druvo_Predictor.h>
 
 #include <CaseTable.h>
 #include <RealtimeCheck.h>

@@ -2,8 +2,8 @@
 // the re-seed after a jump, the window following forward and backward play,
 // the wait in prepareToPlay, and a real-time block path.
 
-#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
-#include <druvo/druvo_ReversibleAudioSourceAdapter.h>
+#include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
 
 #include "SourceChainTestSupport.h"
 

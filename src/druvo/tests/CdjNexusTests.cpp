@@ -2,10 +2,10 @@
 // plays the player (input reports in, output reports recorded) and a recording
 // deck stands behind the control centre.
 
-#include <druvo/druvo_CDJ2000Nexus.h>
-#include <druvo/druvo_CdjHost.h>
-#include <druvo/druvo_CdjReports.h>
-#include <druvo/druvo_PlayerComponent.h>
+#include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CdjHost.h>
+#include <druvo/controllers/druvo_CdjReports.h>
+#include <druvo/deck/druvo_PlayerComponent.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_CrossfaderCurves.h>
-#include <druvo/druvo_Palette.h>
+#include <druvo/mixer/druvo_CrossfaderCurves.h>
+#include <druvo/widgets/druvo_Palette.h>
 
 #include <CaseTable.h>
 #include <GuiTestSupport.h>

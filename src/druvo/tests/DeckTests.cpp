@@ -8,14 +8,14 @@
 
 #include <control/control_ControlCenter.h>
 
-#include <druvo/druvo_ControlMediaManager.h>
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_RefreshManager.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/widgets/druvo_RefreshManager.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/base/druvo_SettingIds.h>
 #include <nolva/nolva_Module.h>
 #include <pipes/pipes_RefConnectionPort.h>
 #include <services/services_Services.h>

@@ -3,12 +3,12 @@
 
 #include "PlayerTestSupport.h"
 
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_Palette.h>
-#include <druvo/druvo_PlayerTimeLine.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_WaveformView.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/widgets/druvo_Palette.h>
+#include <druvo/waveform/druvo_PlayerTimeLine.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/waveform/druvo_WaveformView.h>
 
 #include <services/services_Services.h>
 #include <tracks/tracks_BeatGrid.h>

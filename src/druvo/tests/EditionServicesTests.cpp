@@ -2,12 +2,12 @@
 // controller documents, the known sound cards with their validators, the
 // edition factories and the module start-up's presets.
 
-#include <druvo/druvo_BuiltInMappings.h>
-#include <druvo/druvo_KnownAudioDevices.h>
-#include <druvo/druvo_LayoutBuilder.h>
-#include <druvo/druvo_MiniFxFactory.h>
+#include <druvo/controllers/druvo_BuiltInMappings.h>
+#include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/session_view/druvo_LayoutBuilder.h>
+#include <druvo/mixer/druvo_MiniFxFactory.h>
 #include <druvo/druvo_Modules.h>
-#include <druvo/druvo_UsbPresence.h>
+#include <druvo/controllers/druvo_UsbPresence.h>
 
 #include <midi/midi_MidiMappingPreset.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>

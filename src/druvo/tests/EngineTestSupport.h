@@ -3,9 +3,9 @@
 // Shared pieces of the engine tests: the engine's settings in a settings
 // manager, and an audio interface over the offline device type.
 
-#include <druvo/druvo_AudioIO.h>
-#include <druvo/druvo_DruvoAudioProcessor.h>
-#include <druvo/druvo_EngineSettings.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/settings/druvo_EngineSettings.h>
 
 #include <OfflineAudioDevice.h>
 #include <RealtimeCheck.h>

@@ -1,7 +1,7 @@
-#include <druvo/druvo_CdjDrivers.h>
-#include <druvo/druvo_HidPlayerSlots.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/controllers/druvo_CdjDrivers.h>
+#include <druvo/controllers/druvo_HidPlayerSlots.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/base/druvo_SettingIds.h>
 
 #include <midi/midi_MidiInputs.h>
 #include <settings/settings_SettingsManager.h>

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
 
-#include <druvo/druvo_InputRoutingAudioProcessor.h>
-#include <druvo/druvo_PaddingAudioProcessor.h>
+#include <druvo/mixer/druvo_InputRoutingAudioProcessor.h>
+#include <druvo/mixer/druvo_PaddingAudioProcessor.h>
 
 #include <CaseTable.h>
 

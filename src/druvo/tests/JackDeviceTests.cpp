@@ -2,7 +2,7 @@
 
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <cstdlib>
 

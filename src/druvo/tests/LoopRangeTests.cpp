@@ -1,4 +1,4 @@
-#include <druvo/druvo_LoopRange.h>
+#include <druvo/base/druvo_LoopRange.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The media format manager: format order, memory or streaming, the shared
 // reader cache and the load error codes.
 
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_MP3AudioFormatMPG123.h>
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/base/druvo_SettingIds.h>
 
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"

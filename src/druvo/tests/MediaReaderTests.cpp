@@ -1,9 +1,9 @@
 // The cached (in-memory), sparse (block cache) and asynchronous readers.
 
-#include <druvo/druvo_AsynchronousAudioFormatReader.h>
-#include <druvo/druvo_CachedAudioReader.h>
-#include <druvo/druvo_PreferredBlockSize.h>
-#include <druvo/druvo_SparseAudioFormatReader.h>
+#include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
+#include <druvo/media/druvo_CachedAudioReader.h>
+#include <druvo/media/druvo_PreferredBlockSize.h>
+#include <druvo/media/druvo_SparseAudioFormatReader.h>
 
 #include "MediaTestSupport.h"
 

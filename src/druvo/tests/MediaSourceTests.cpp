@@ -2,11 +2,11 @@
 // millisecond conversions, the loaded range, and golden renders of a file
 // through the memory and the streamed chain with loop, reverse and stutter.
 
-#include <druvo/druvo_BidirectionalBufferingAudioSource.h>
-#include <druvo/druvo_LoopingAudioSource.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_PositionableResamplingAudioSource.h>
-#include <druvo/druvo_StutteringAudioSource.h>
+#include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_LoopingAudioSource.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/media/druvo_PositionableResamplingAudioSource.h>
+#include <druvo/media/druvo_StutteringAudioSource.h>
 
 #include "MediaTestSupport.h"
 #include "SourceChainTestSupport.h"

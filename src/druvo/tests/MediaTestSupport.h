@@ -2,7 +2,7 @@
 
 // Fixtures and reference decodes shared by the media-reading tests.
 
-#include <druvo/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <TestSupport.h>
 

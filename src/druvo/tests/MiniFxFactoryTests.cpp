@@ -1,5 +1,5 @@
-#include <druvo/druvo_MiniFxFactory.h>
-#include <druvo/druvo_MiniFxPresets.h>
+#include <druvo/mixer/druvo_MiniFxFactory.h>
+#include <druvo/mixer/druvo_MiniFxPresets.h>
 
 #include <fx/fx_DspFx.h>
 #include <fx/fx_TweakSheet.h>

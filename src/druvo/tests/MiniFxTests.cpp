@@ -2,7 +2,7 @@
 #include "MixerTestSupport.h"
 #include "TestRates.h"
 
-#include <druvo/druvo_MiniFx.h>
+#include <druvo/mixer/druvo_MiniFx.h>
 
 #include <fx/fx_ChannelFilter.h>
 #include <fx/fx_ModulationFx.h>

@@ -2,9 +2,9 @@
 #include "MixerTestSupport.h"
 #include "TestRates.h"
 
-#include <druvo/druvo_CrossfaderCurves.h>
-#include <druvo/druvo_DJMixerAudioProcessor.h>
-#include <druvo/druvo_MiniFx.h>
+#include <druvo/mixer/druvo_CrossfaderCurves.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_MiniFx.h>
 
 #include <fx/fx_ModulationFx.h>
 

@@ -2,14 +2,14 @@
 #include "MixerTestSupport.h"
 #include "TestRates.h"
 
-#include <druvo/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
-#include <druvo/druvo_ChannelSelectorAudioProcessor.h>
-#include <druvo/druvo_CrossFaderMixerAudioProcessor.h>
-#include <druvo/druvo_CueingAudioProcessor.h>
-#include <druvo/druvo_EQAudioProcessor.h>
-#include <druvo/druvo_EnvFollowerRms.h>
-#include <druvo/druvo_EqualizerAudioProcessor.h>
-#include <druvo/druvo_VuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_ChannelSelectorAudioProcessor.h>
+#include <druvo/mixer/druvo_CrossFaderMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_CueingAudioProcessor.h>
+#include <druvo/mixer/druvo_EQAudioProcessor.h>
+#include <druvo/base/druvo_EnvFollowerRms.h>
+#include <druvo/mixer/druvo_EqualizerAudioProcessor.h>
+#include <druvo/mixer/druvo_VuMeterAudioProcessor.h>
 
 #include <CaseTable.h>
 #include <GuiTestSupport.h>

@@ -2,7 +2,7 @@
 #include "MixerTestSupport.h"
 #include "TestRates.h"
 
-#include <druvo/druvo_DJMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 
 #include <CaseTable.h>
 

@@ -3,7 +3,7 @@
 //   lame --quiet -t -m m -b 32 --resample 22.05 mono22.wav mono22.mp3  (0.5 s, 22050 Hz mono sine)
 // (-t: no Xing/LAME header, so copies can be joined into longer streams).
 
-#include <druvo/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 
 #include "MediaTestSupport.h"
 

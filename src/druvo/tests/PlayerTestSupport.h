@@ -6,8 +6,8 @@
 
 #include "SourceChainTestSupport.h"
 
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 #include <lunet/lunet_Library.h>
 

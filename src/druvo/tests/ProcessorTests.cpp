@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_GainStageAudioProcessor.h>
-#include <druvo/druvo_RoutingAudioProcessor.h>
+#include <druvo/mixer/druvo_GainStageAudioProcessor.h>
+#include <druvo/device/druvo_RoutingAudioProcessor.h>
 
 #include <thread>
 

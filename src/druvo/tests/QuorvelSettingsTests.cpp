@@ -1,9 +1,9 @@
-#include <druvo/druvo_BpmRangePropertyEditor.h>
-#include <druvo/druvo_NolvaDevicesPropertyValue.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SettingChoiceLists.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_SyncModes.h>
+#include <druvo/settings/druvo_BpmRangePropertyEditor.h>
+#include <druvo/settings/druvo_NolvaDevicesPropertyValue.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/settings/druvo_SettingChoiceLists.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/base/druvo_SyncModes.h>
 
 #include <settings/settings_ControllerMappingPropertyValue.h>
 #include <settings/settings_IntPairPropertyValue.h>

@@ -1,8 +1,8 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_SessionRoutingAudioProcessor.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/session/druvo_SessionRoutingAudioProcessor.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <GoldenBuffer.h>
 
@@ -225,7 +225,7 @@ TEST (OutputStage, GoldenRendersOfEveryPresetWithAndWithoutLimiters)
 }
 
 //==============================================================================
-#include <druvo/druvo_SlotComponent.h>
+#include <druvo/widgets/druvo_SlotComponent.h>
 
 TEST (StereoSlot, HalvesHighlightUnderTheMouseAndChildrenTakeNoClicks)
 {

@@ -1,4 +1,4 @@
-#include <druvo/druvo_SampleBuffer.h>
+#include <druvo/media/druvo_SampleBuffer.h>
 
 #include <gtest/gtest.h>
 

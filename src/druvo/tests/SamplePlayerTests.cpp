@@ -1,8 +1,8 @@
 // The sample player: parameters, looping, gain, sync to the sampler clock,
 // quantized starts, phase capture and resync, and the end of a sample.
 
-#include <druvo/druvo_SamplePlayerAudioProcessor.h>
-#include <druvo/druvo_SamplerBeatClock.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
+#include <druvo/session/druvo_SamplerBeatClock.h>
 
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"

@@ -1,6 +1,6 @@
 // The sampler's free-running beat clock.
 
-#include <druvo/druvo_SamplerBeatClock.h>
+#include <druvo/session/druvo_SamplerBeatClock.h>
 
 #include <CaseTable.h>
 

@@ -3,9 +3,9 @@
 // buffers of the twelve outputs and the recorder tap, every block under the
 // real-time guard; and the same session on the JACK dummy server.
 
-#include <druvo/druvo_AudioIO.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"

@@ -5,12 +5,12 @@
 // samples, a driver that loads a sample player as its owner does, and a
 // recorder sink double.
 
-#include <druvo/druvo_DruvoAudioProcessor.h>
-#include <druvo/druvo_MediaFormatManager.h>
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_SamplePlayerAudioProcessor.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_SessionDeck.h>
+#include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/session/druvo_SessionDeck.h>
 
 #include "SourceChainTestSupport.h"
 

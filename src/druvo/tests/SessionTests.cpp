@@ -3,9 +3,9 @@
 // clock states, effect tempo sources, the recorder tap and the
 // external-control exchange (with a manager whose lock is held).
 
-#include <druvo/druvo_Palette.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/widgets/druvo_Palette.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 
 #include "EngineTestSupport.h"
 #include "SessionTestSupport.h"

@@ -1,12 +1,12 @@
 // The stages of the playback chain: edge fades of the file and of a loop,
 // backward play, looping, the stutter repeat and the rate conversion.
 
-#include <druvo/druvo_LoopingAudioSource.h>
-#include <druvo/druvo_PositionableResamplingAudioSource.h>
-#include <druvo/druvo_RangeEdgeFader.h>
-#include <druvo/druvo_ReversibleAudioSourceAdapter.h>
-#include <druvo/druvo_SmoothingAudioFormatReaderSource.h>
-#include <druvo/druvo_StutteringAudioSource.h>
+#include <druvo/media/druvo_LoopingAudioSource.h>
+#include <druvo/media/druvo_PositionableResamplingAudioSource.h>
+#include <druvo/media/druvo_RangeEdgeFader.h>
+#include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
+#include <druvo/media/druvo_SmoothingAudioFormatReaderSource.h>
+#include <druvo/media/druvo_StutteringAudioSource.h>
 
 #include "SourceChainTestSupport.h"
 

@@ -2,8 +2,8 @@
 // at several speeds in each warp mode, backwards, while scratching and with
 // the transport's fades. Every render runs under the real-time guard.
 
-#include <druvo/druvo_ReversibleAudioTransportSource.h>
-#include <druvo/druvo_WarpingAudioSource.h>
+#include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/deck_engine/druvo_WarpingAudioSource.h>
 
 #include "SpeedTestSources.h"
 #include "TestRates.h"

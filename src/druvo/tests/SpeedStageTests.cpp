@@ -1,8 +1,8 @@
 // Source connectors, the scratch source and the warping functions.
 
-#include <druvo/druvo_ScratchAudioSource.h>
-#include <druvo/druvo_SourceConnector.h>
-#include <druvo/druvo_WarpingFunction.h>
+#include <druvo/deck_engine/druvo_ScratchAudioSource.h>
+#include <druvo/deck_engine/druvo_SourceConnector.h>
+#include <druvo/deck_engine/druvo_WarpingFunction.h>
 
 #include "SpeedTestSources.h"
 

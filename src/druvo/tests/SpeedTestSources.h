@@ -3,8 +3,8 @@
 // Sources for the tests of the speed engine: a reversible source over a
 // generated signal, which counts what is asked of it.
 
-#include <druvo/druvo_BeatClock.h>
-#include <druvo/druvo_ReversibleAudioSource.h>
+#include <druvo/base/druvo_BeatClock.h>
+#include <druvo/media/druvo_ReversibleAudioSource.h>
 
 #include <cmath>
 #include <functional>

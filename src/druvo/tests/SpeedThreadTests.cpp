@@ -3,9 +3,9 @@
 // plugged in while a connector renders, a stretcher re-configured while it
 // renders. Each request or source must arrive whole; blocks never wait.
 
-#include <druvo/druvo_BeatClock.h>
-#include <druvo/druvo_SourceConnector.h>
-#include <druvo/druvo_TimeStretcher.h>
+#include <druvo/base/druvo_BeatClock.h>
+#include <druvo/deck_engine/druvo_SourceConnector.h>
+#include <druvo/deck_engine/druvo_TimeStretcher.h>
 
 #include "SpeedTestSources.h"
 

@@ -1,10 +1,10 @@
 // Timelines, their cached composition, the time view and its scroll rules,
 // the ruler, range and progress layers, the zoom and the timeline player.
 
-#include <druvo/druvo_TimeLine.h>
-#include <druvo/druvo_TimeLineLayers.h>
-#include <druvo/druvo_TimeLinePlayer.h>
-#include <druvo/druvo_TimeView.h>
+#include <druvo/waveform/druvo_TimeLine.h>
+#include <druvo/waveform/druvo_TimeLineLayers.h>
+#include <druvo/waveform/druvo_TimeLinePlayer.h>
+#include <druvo/waveform/druvo_TimeView.h>
 
 #include <CaseTable.h>
 #include <GuiTestSupport.h>

@@ -1,6 +1,6 @@
 // The time stretcher against a scripted engine, and over Rubber Band.
 
-#include <druvo/druvo_TimeStretcher.h>
+#include <druvo/deck_engine/druvo_TimeStretcher.h>
 
 #include <CaseTable.h>
 #include <RealtimeCheck.h>

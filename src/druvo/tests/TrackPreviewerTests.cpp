@@ -1,7 +1,7 @@
 // The track previewer: loading (and bad files), looping, position, gains,
 // mute, and the hand-over of its requests to the audio thread.
 
-#include <druvo/druvo_TrackPreviewerAudioProcessor.h>
+#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"
 #include "TestRates.h"

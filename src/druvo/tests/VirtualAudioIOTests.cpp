@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 using namespace druvo;
 using druvo::test::EngineSettings;

@@ -1,7 +1,7 @@
 // The warping source and the reversible transport over it.
 
-#include <druvo/druvo_ReversibleAudioTransportSource.h>
-#include <druvo/druvo_WarpingAudioSource.h>
+#include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
+#include <druvo/deck_engine/druvo_WarpingAudioSource.h>
 
 #include "SpeedTestSources.h"
 #include "TestRates.h"

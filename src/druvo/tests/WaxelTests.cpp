@@ -3,9 +3,9 @@
 
 #include "PlayerTestSupport.h"
 
-#include <druvo/druvo_MediaSource.h>
-#include <druvo/druvo_WaxelPainter.h>
-#include <druvo/druvo_WaxelReader.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/waveform/druvo_WaxelPainter.h>
+#include <druvo/waveform/druvo_WaxelReader.h>
 
 #include <CaseTable.h>
 #include <TestSupport.h>

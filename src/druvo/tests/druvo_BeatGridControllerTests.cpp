@@ -5,12 +5,12 @@
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_BeatGridController.h>
-#include <druvo/druvo_ControlMediaManager.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_PlayerTimeLine.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/waveform/druvo_BeatGridController.h>
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/waveform/druvo_PlayerTimeLine.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <services/services_Services.h>

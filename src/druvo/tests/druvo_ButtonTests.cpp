@@ -2,8 +2,8 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 
 #include <gtest/gtest.h>
 

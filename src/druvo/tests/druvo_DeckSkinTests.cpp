@@ -1,16 +1,16 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DeckSliders.h>
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_FocusComponent.h>
-#include <druvo/druvo_LevelMeter.h>
-#include <druvo/druvo_LocatorButton.h>
-#include <druvo/druvo_Skin.h>
-#include <druvo/druvo_TempoEditor.h>
-#include <druvo/druvo_TimeDisplay.h>
+#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_FocusComponent.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
+#include <druvo/panels/druvo_LocatorButton.h>
+#include <druvo/panels/druvo_Skin.h>
+#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/panels/druvo_TimeDisplay.h>
 
 #include <gtest/gtest.h>
 

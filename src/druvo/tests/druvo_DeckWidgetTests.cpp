@@ -1,13 +1,13 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DeckSliders.h>
-#include <druvo/druvo_FocusComponent.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_TempoEditor.h>
-#include <druvo/druvo_TempoTapper.h>
-#include <druvo/druvo_TimeDisplay.h>
-#include <druvo/druvo_TriggerButtonManager.h>
+#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/widgets/druvo_FocusComponent.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/deck/druvo_TempoTapper.h>
+#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/panels/druvo_TriggerButtonManager.h>
 
 #include <services/services_Services.h>
 #include <settings/settings_SettingsManager.h>

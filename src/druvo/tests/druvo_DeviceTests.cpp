@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include <druvo/druvo_Device.h>
-#include <druvo/druvo_DeviceMapper.h>
+#include <druvo/panels/druvo_Device.h>
+#include <druvo/session_view/druvo_DeviceMapper.h>
 
 #include <control/control_Control.h>
 #include <control/control_ControlCenter.h>

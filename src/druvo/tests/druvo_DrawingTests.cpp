@@ -2,10 +2,10 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_BuiltInMedia.h>
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_BuiltInMedia.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DJMixerAudioProcessor.h>
-#include <druvo/druvo_DeviceMapper.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_FocusComponent.h>
-#include <druvo/druvo_FxComponent.h>
-#include <druvo/druvo_MiniFx.h>
-#include <druvo/druvo_MixerComponent.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_Skin.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/session_view/druvo_DeviceMapper.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_FocusComponent.h>
+#include <druvo/panels/druvo_FxComponent.h>
+#include <druvo/mixer/druvo_MiniFx.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>

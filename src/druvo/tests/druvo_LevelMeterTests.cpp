@@ -2,8 +2,8 @@
 #include "RealtimeCheck.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_LevelMeter.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_LocatorButton.h>
-#include <druvo/druvo_Palette.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/panels/druvo_LocatorButton.h>
+#include <druvo/widgets/druvo_Palette.h>
 
 #include <gtest/gtest.h>
 

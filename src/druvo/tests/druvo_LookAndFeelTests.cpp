@@ -1,8 +1,8 @@
 #include "DruvoTestHelpers.h"
 
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
 
 #include <gtest/gtest.h>
 

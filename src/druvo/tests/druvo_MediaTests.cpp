@@ -1,7 +1,7 @@
 #include "DruvoTestHelpers.h"
 
-#include <druvo/druvo_BuiltInMedia.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_BuiltInMedia.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 #include "GuiTestSupport.h"
 #include "TestRates.h"
 
-#include <druvo/druvo_FocusComponent.h>
-#include <druvo/druvo_GorviPlayer.h>
-#include <druvo/druvo_DJMixerAudioProcessor.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_MixerComponent.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SessionComponent.h>
-#include <druvo/druvo_SessionControls.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_Skin.h>
+#include <druvo/widgets/druvo_FocusComponent.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/panels/druvo_SessionControls.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <maquillage/maquillage_GuiActionManager.h>

@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoLookAndFeel.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_LevelMeter.h>
-#include <druvo/druvo_Skin.h>
-#include <druvo/druvo_VuMeterAudioProcessor.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
+#include <druvo/panels/druvo_Skin.h>
+#include <druvo/mixer/druvo_VuMeterAudioProcessor.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <druvo/druvo_ColourPropertyValue.h>
-#include <druvo/druvo_ExtendedComponent.h>
-#include <druvo/druvo_Palette.h>
+#include <druvo/widgets/druvo_ColourPropertyValue.h>
+#include <druvo/widgets/druvo_ExtendedComponent.h>
+#include <druvo/widgets/druvo_Palette.h>
 
 #include <settings/settings_PropertyValue.h>
 

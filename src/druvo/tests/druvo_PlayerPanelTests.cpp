@@ -1,13 +1,13 @@
 #include "PlayerTestSupport.h"
 
-#include <druvo/druvo_ButtonFlashers.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerJogSlots.h>
-#include <druvo/druvo_PlayerDropZone.h>
-#include <druvo/druvo_PlayerPanel.h>
-#include <druvo/druvo_PlayerPanelControls.h>
-#include <druvo/druvo_QuorvelSettingsProvider.h>
-#include <druvo/druvo_SettingIds.h>
+#include <druvo/panels/druvo_ButtonFlashers.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_PlayerJogSlots.h>
+#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/panels/druvo_PlayerPanel.h>
+#include <druvo/panels/druvo_PlayerPanelControls.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/base/druvo_SettingIds.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlState.h>
@@ -822,7 +822,7 @@ TEST_F (PanelFixture, TapConfirmAndDiscardDriveTheDecksTempoTapper)
 
 } // namespace
 
-#include <druvo/druvo_Skin.h>
+#include <druvo/panels/druvo_Skin.h>
 
 namespace
 {
@@ -913,13 +913,13 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 
 //==============================================================================
 // The loop and locator controller behind the panel
-#include <druvo/druvo_DeckSliders.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_DruvorController.h>
-#include <druvo/druvo_SettingIds.h>
-#include <druvo/druvo_TempoEditor.h>
-#include <druvo/druvo_TimeDisplay.h>
-#include <druvo/druvo_WaveformView.h>
+#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/panels/druvo_DruvorController.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/waveform/druvo_WaveformView.h>
 
 #include "SessionLayoutSupport.h"
 
@@ -1660,8 +1660,8 @@ TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_BeatGridController.h>
-#include <druvo/druvo_PlayerTimeLine.h>
+#include <druvo/waveform/druvo_BeatGridController.h>
+#include <druvo/waveform/druvo_PlayerTimeLine.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <tracks/tracks_TrackProperties.h>

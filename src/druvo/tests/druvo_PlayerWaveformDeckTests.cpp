@@ -7,12 +7,12 @@
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerAudioProcessor.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_PlayerWaveformDeck.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_WaveformView.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/waveform/druvo_PlayerWaveformDeck.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/waveform/druvo_WaveformView.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>

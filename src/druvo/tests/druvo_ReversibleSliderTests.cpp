@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include <druvo/druvo_ScrollingTextDisplay.h>
+#include <druvo/widgets/druvo_ScrollingTextDisplay.h>
 
 #include <gtest/gtest.h>
 

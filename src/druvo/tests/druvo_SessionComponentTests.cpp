@@ -7,17 +7,17 @@
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_AnalysisTask.h>
-#include <druvo/druvo_AnalysisTaskOwner.h>
-#include <druvo/druvo_AudioIO.h>
-#include <druvo/druvo_BeatTracker.h>
-#include <druvo/druvo_BpmAnalyser.h>
-#include <druvo/druvo_GorviPlayer.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_SamplerAudioProcessor.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_SessionComponent.h>
-#include <druvo/druvo_VirtualAudioIO.h>
+#include <druvo/analysis/druvo_AnalysisTask.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/analysis/druvo_BeatTracker.h>
+#include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ModifierMask.h>

@@ -1,8 +1,8 @@
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_SkinLookup.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_SkinLookup.h>
 
 #include <maquillage/maquillage_StylableImageButtonComponent.h>
 #include <settings/settings_Setting.h>

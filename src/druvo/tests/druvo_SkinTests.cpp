@@ -1,6 +1,6 @@
-#include <druvo/druvo_DruvoButton.h>
-#include <druvo/druvo_DruvoSlider.h>
-#include <druvo/druvo_Skin.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/panels/druvo_Skin.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <druvo/druvo_StatusColours.h>
+#include <druvo/widgets/druvo_StatusColours.h>
 
 #include <gtest/gtest.h>
 

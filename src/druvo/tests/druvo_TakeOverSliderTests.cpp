@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include <druvo/druvo_DigitalClock.h>
+#include <druvo/widgets/druvo_DigitalClock.h>
 #include <skarn/skarn_GraphicsHelpers.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A deck for the browser's tests: it holds what it is given, tells its
 // listeners of the load and may be told to refuse being emptied.
 
-#include <druvo/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
 
 namespace gorvi_test
 {

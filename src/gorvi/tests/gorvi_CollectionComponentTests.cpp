@@ -5,7 +5,7 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>
 #include <control/control_Modifiers.h>
-#include <druvo/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
 #include <lube/objects/lube_Command.h>
 #include <services/services_Services.h>

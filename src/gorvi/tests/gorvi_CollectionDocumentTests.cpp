@@ -2,7 +2,7 @@
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
 
-#include <druvo/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>

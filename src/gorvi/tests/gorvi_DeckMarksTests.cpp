@@ -6,11 +6,11 @@
 
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_GorviPlayer.h>
-#include <druvo/druvo_LoadedDeckMarks.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_LoadedDeckMarks.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <lube/lube_Library.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>

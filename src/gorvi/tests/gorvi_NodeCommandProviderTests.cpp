@@ -3,8 +3,8 @@
 #include <gorvi/gorvi_NodeCommandProvider.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
 
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <lube/lube_Library.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Query.h>

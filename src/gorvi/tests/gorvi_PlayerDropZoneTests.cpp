@@ -10,15 +10,15 @@
 
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
-#include <druvo/druvo_DeckSliders.h>
-#include <druvo/druvo_Player.h>
-#include <druvo/druvo_PlayerDropZone.h>
-#include <druvo/druvo_PlayerPanelWidgets.h>
-#include <druvo/druvo_PlayerSessionDeck.h>
-#include <druvo/druvo_SessionAudioProcessor.h>
-#include <druvo/druvo_TempoEditor.h>
-#include <druvo/druvo_TimeDisplay.h>
-#include <druvo/druvo_WaveformView.h>
+#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/waveform/druvo_WaveformView.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <services/services_Services.h>

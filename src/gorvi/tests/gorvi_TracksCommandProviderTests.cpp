@@ -2,9 +2,9 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
 
-#include <druvo/druvo_CollectionPort.h>
-#include <druvo/druvo_AnalysisTaskOwner.h>
-#include <druvo/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <lube/lube_Library.h>
 #include <lube/types/lube_PrettyBoolType.h>
 #include <stuff/stuff_NodeCommands.h>

@@ -1,0 +1,403 @@
+#include <druvo/analysis/druvo_AnalysisTask.h>
+
+#include <druvo/media/druvo_MediaFormatManager.h>
+
+#include <core/core_AtShutdown.h>
+
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_SqliteDatabase.h>
+
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace druvo
+{
+namespace
+{
+std::deque<AnalysisSlot*>* analysisQueue = nullptr;
+
+AnalysisPluginHooks& pluginHooks()
+{
+    static AnalysisPluginHooks hooks;
+    return hooks;
+}
+
+constexpr double pluginShare = 20.0;
+constexpr double peakGrainMs = 5.0;
+constexpr int bpmBlockSize = 8192;
+} // namespace
+
+juce::CriticalSection& getAnalysisQueueLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+std::deque<AnalysisSlot*>& getAnalysisQueue()
+{
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    if (analysisQueue == nullptr)
+    {
+        analysisQueue = new std::deque<AnalysisSlot*>();
+        core::callAtShutdown (&destroyAnalysisQueue); // when the module's shut-down did not
+    }
+    return *analysisQueue;
+}
+
+AnalysisSlot* acquireAnalysisSlot()
+{
+    auto& queue = getAnalysisQueue();
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+    {
+        if ((*it)->owner == nullptr)
+        {
+            auto* slot = *it;
+            queue.erase (it);
+            queue.push_back (slot);
+            return slot;
+        }
+    }
+    queue.push_back (new AnalysisSlot());
+    return queue.back();
+}
+
+void destroyAnalysisQueue()
+{
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    if (analysisQueue == nullptr)
+        return;
+    for (auto* slot : *analysisQueue)
+    {
+        slot->release();
+        delete slot;
+    }
+    delete analysisQueue;
+    analysisQueue = nullptr;
+}
+
+void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
+
+//==============================================================================
+AnalysisSlot::AnalysisSlot() : sampleBuffer (2, bufferSize), result (new tracks_db::AnalysisResult()) {}
+
+AnalysisSlot::~AnalysisSlot() { release(); }
+
+bool AnalysisSlot::open (const juce::String& path, uint32_t parts)
+{
+    file = juce::File (path);
+    auto* manager = MediaFormatManager::getInstance();
+    std::unique_ptr<juce::AudioFormatReader> newReader (manager != nullptr && file.existsAsFile()
+                                                            ? manager->createReaderFor (file)
+                                                            : nullptr);
+    if (newReader == nullptr || newReader->sampleRate <= 0.0 || newReader->numChannels <= 0)
+        return false;
+
+    if (source != nullptr)
+        source->releaseResources();
+    reader = newReader.get();
+    source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
+    // The analysis counts in 32 bits: a longer file is analysed up to 2^31 - 1 samples.
+    length = (int32_t) juce::jlimit ((juce::int64) 0, (juce::int64) INT32_MAX, reader->lengthInSamples);
+
+    peakAnalyser.reset();
+    if ((parts & AnalysePeaks) != 0)
+        peakAnalyser = std::make_unique<PeakAnalyser> (length, reader->sampleRate, peakGrainMs);
+
+    bpmAnalyser.reset();
+    if ((parts & AnalyseTempo) != 0)
+        bpmAnalyser = std::make_unique<BpmAnalyser> ((juce::int64) length, (int) reader->numChannels, reader->sampleRate,
+                                                     bpmBlockSize);
+
+    gainAnalyser.reset();
+    if ((parts & AnalyseGain) != 0)
+    {
+        gainKind = juce::jmin (gainKind, 4u);
+        gainAnalyser = std::make_unique<GainAnalyser> ((int) gainKind, reader->sampleRate, (int) reader->numChannels);
+    }
+    return true;
+}
+
+bool AnalysisSlot::prepare (AnalysisTask& task)
+{
+    if (! open (task.getFilePath(), task.getParts()))
+        return false;
+    position = 0;
+    result->clear();
+    owner = &task;
+    task.slot = this;
+    return true;
+}
+
+void AnalysisSlot::release()
+{
+    if (source != nullptr)
+    {
+        source->releaseResources();
+        source.reset();
+        reader = nullptr;
+    }
+    if (owner != nullptr)
+    {
+        owner->slot = nullptr;
+        owner = nullptr;
+    }
+}
+
+//==============================================================================
+juce::String AnalysisTask::statusTextFor (const juce::String& path)
+{
+    // The name between the last separator and the last dot.
+    auto name = path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    if (name.containsChar ('.'))
+        name = name.upToLastOccurrenceOf (".", false, false);
+    return "Analysis '" + name + "'";
+}
+
+AnalysisTask::AnalysisTask (sqlite_wrapper::Database* db, tracks_db::CollectionTrack* collectionTrack, uint32_t analysisParts,
+                            const juce::String& pathWithoutTrack)
+    : task::Task ("Analysis"), database (db), track (collectionTrack),
+      filePath (collectionTrack != nullptr ? collectionTrack->getFilePath() : pathWithoutTrack), parts (analysisParts)
+{
+    setStatus (statusTextFor (filePath), true);
+}
+
+AnalysisTask::~AnalysisTask() { releaseSlot(); }
+
+void AnalysisTask::releaseSlot()
+{
+    if (slot != nullptr)
+        slot->release();
+}
+
+void AnalysisTask::findTrackId()
+{
+    trackId = -1;
+    if (database == nullptr)
+        return;
+    // Between other threads' transactions, never inside one.
+    auto held = database->lockConnection();
+    sqlite_wrapper::Statement select (*database, "SELECT id FROM Music WHERE fullpath=? LIMIT 1");
+    if (! database->prepare (select))
+        return;
+    select.bindText (filePath);
+    if (select.step() && select.hasRow())
+        trackId = select.firstColumnInt64();
+    select.finalize();
+}
+
+void AnalysisTask::writeStatus (const juce::String& code)
+{
+    if (database == nullptr)
+        return;
+    auto held = database->lockConnection();
+    sqlite_wrapper::Statement update (*database, "UPDATE Music SET analysisStatus=? WHERE id IS ?;");
+    if (! database->prepare (update))
+        return;
+    update.bindText (code);
+    update.bindInt64 (trackId);
+    update.step();
+    update.finalize();
+}
+
+void AnalysisTask::writeResult()
+{
+    if (database == nullptr)
+        return;
+    auto& result = *slot->result;
+    const bool withTempo = result.hasTempo(), withGain = result.hasGain();
+    juce::String sql ("UPDATE Music SET ");
+    if (withTempo)
+        sql << "bpm=?, ";
+    if (withGain)
+        sql << "gainDb=?, ";
+    sql << "analysisStatus=? WHERE id IS ?;";
+
+    auto held = database->lockConnection();
+    sqlite_wrapper::Statement update (*database, sql);
+    if (! database->prepare (update))
+        return;
+    if (withTempo)
+        update.bindDouble (result.getTempo());
+    if (withGain)
+        update.bindDouble ((double) result.getGainDb());
+    update.bindText (tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::existing));
+    update.bindInt64 (trackId);
+    update.step();
+    update.finalize();
+}
+
+void AnalysisTask::storeLength()
+{
+    if (auto* reader = slot->getReader())
+        slot->result->setLengthSeconds ((double) reader->lengthInSamples / reader->sampleRate);
+}
+
+void AnalysisTask::storePeaks()
+{
+    auto& peaks = *slot->peakAnalyser;
+    auto& buffer = peaks.getPeakBuffer();
+    slot->result->setPeaks (buffer.getRow (0), buffer.getRow (1), peaks.getPeakCount(), peaks.getGrainMs());
+}
+
+void AnalysisTask::storeGain()
+{
+    auto& result = *slot->result;
+    if (slot->gainAnalyser->isReady())
+        result.setGainDb (slot->gainAnalyser->getGainDb());
+    if (result.hasGain())
+        result.setGainDb (limitGain (result.getGainDb()));
+}
+
+void AnalysisTask::publishResult()
+{
+    // The value stores a clone of the slot's result, private to it.
+    setProperty (tracks_db::analysisTaskProperties::result(),
+                 lube::Value (lube::TypeTag<tracks_db::analysisTaskProperties::ResultType>(), slot->result.get()), true);
+}
+
+bool AnalysisTask::run()
+{
+    using Status = tracks_db::AnalysisStatus;
+
+    // 1-2: the row of the path, and (on the message thread) the track's missing mark.
+    findTrackId();
+    if (track != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        track->checkFileExists();
+
+    double base = 0.0;
+    double share = pluginShare;
+
+    // 4: a missing file (or a folder named like a track) is not analysed.
+    const juce::File audio (filePath);
+    if (filePath.isEmpty() || ! juce::File::isAbsolutePath (filePath) || ! audio.exists())
+    {
+        writeStatus (Status::codeOf (Status::missing));
+        setProperty (tracks_db::analysisTaskProperties::fileMissing(), lube::Value (true), true);
+        return true;
+    }
+
+    // 5
+    writeStatus (Status::codeOf (Status::started));
+    announceStarted();
+
+    // 6
+    if (slot == nullptr)
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        auto* taken = acquireAnalysisSlot();
+        taken->gainKind = 1;
+        if (! taken->prepare (*this))
+        {
+            slot = nullptr;
+            // No reader opens the file: marked crashing, not left "started".
+            writeStatus (Status::codeOf (Status::crashing));
+            return true;
+        }
+        if (! shouldContinue())
+        {
+            slot->release();
+            return false;
+        }
+    }
+
+    // 7
+    const bool local = (parts & (AnalyseTempo | AnalyseGain | AnalysePeaks | AnalyseLength)) != 0;
+    if (! local)
+        share = 100.0;
+
+    // 8
+    auto& hooks = pluginHooks();
+    if ((parts & AnalysePlugin) != 0 && hooks.isLoaded && hooks.isLoaded())
+    {
+        base = share;
+        if (hooks.forwardAnalysis)
+            hooks.forwardAnalysis (filePath, *this, 0.0, share);
+        if (shouldContinue() && getProgress() < share)
+        {
+            slot->release();
+            return false;
+        }
+    }
+
+    // 9
+    if (! local)
+    {
+        if (track != nullptr)
+            track->setAnalysisResult (*slot->result, false);
+        publishResult();
+        return true;
+    }
+
+    // 10
+    if ((parts & AnalyseLength) != 0)
+        storeLength();
+
+    // 11
+    while (slot->position < slot->length)
+    {
+        if (! shouldContinue())
+        {
+            // Cut short: "ST" stays in the database, the slot goes back now.
+            slot->release();
+            return false;
+        }
+
+        const int n = (int) juce::jmin ((int64_t) slot->length - slot->position, (int64_t) AnalysisSlot::bufferSize);
+        const juce::AudioSourceChannelInfo block (&slot->sampleBuffer, 0, n);
+        slot->source->getNextAudioBlock (block);
+
+        if (slot->bpmAnalyser != nullptr)
+            slot->bpmAnalyser->process (block);
+        if (slot->gainAnalyser != nullptr)
+            slot->gainAnalyser->process (block);
+        if (slot->peakAnalyser != nullptr)
+            slot->peakAnalyser->process (block);
+
+        const double percent = base + (double) slot->position * (100.0 - base) / (double) slot->length;
+        if (std::lround (percent) != std::lround (getProgress()))
+        {
+            // The slot's result is seen only through the published copies:
+            // the peaks so far go into it just before each one, rather than
+            // after every block.
+            if (slot->peakAnalyser != nullptr)
+                storePeaks();
+            setProgress ((float) percent, true);
+            publishResult();
+        }
+        slot->position += n;
+    }
+
+    // 12
+    if (slot->bpmAnalyser != nullptr)
+    {
+        auto& bpm = *slot->bpmAnalyser;
+        bpm.computeTempo();
+        if (bpm.canEstimate())
+            slot->result->setTempo (bpm.getTempo());
+        if (bpm.hasBeatGrid())
+            slot->result->setBeatGrid (bpm.getBeatGrid());
+    }
+
+    // 13
+    if (slot->peakAnalyser != nullptr)
+    {
+        slot->peakAnalyser->normalisePeaks();
+        storePeaks();
+    }
+
+    // 14
+    if (slot->gainAnalyser != nullptr)
+        storeGain();
+
+    // 15-18
+    setProgress (100.0f, true);
+    publishResult();
+    if (track != nullptr)
+        track->setAnalysisResult (*slot->result, false);
+    writeResult();
+    slot->release();
+    return true;
+}
+} // namespace druvo

@@ -1,0 +1,353 @@
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+
+#include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_SqliteDatabase.h>
+#include <tracks/tracks_TrackProperties.h>
+
+#include <services/services_Services.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <mutex>
+
+namespace druvo
+{
+namespace
+{
+std::mutex& instanceLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::atomic<AnalysisTaskOwner*> ownerInstance { nullptr };
+
+std::function<bool()>& confirmation()
+{
+    static std::function<bool()> ask;
+    return ask;
+}
+
+bool askAboutCrashedTracks()
+{
+    if (confirmation())
+        return confirmation()();
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
+                                               juce::translate ("Corrupted track(s) detected"),
+                                               juce::translate ("Are you sure you want to launch the analysis ?"),
+                                               {}, {}, nullptr, nullptr);
+}
+} // namespace
+
+//==============================================================================
+AnalysisTaskOwner* AnalysisTaskOwner::getInstance()
+{
+    const std::lock_guard<std::mutex> held (instanceLock());
+    if (ownerInstance.load() == nullptr)
+        ownerInstance = new AnalysisTaskOwner (program::getSettings());
+    return ownerInstance.load();
+}
+
+AnalysisTaskOwner* AnalysisTaskOwner::getInstanceWithoutCreating() noexcept { return ownerInstance.load(); }
+
+AnalysisTaskOwner::AnalysisTaskOwner (settings::SettingsManager* settings) : settingsManager (settings)
+{
+    if (settingsManager != nullptr)
+        settingsManager->addListener (this);
+}
+
+AnalysisTaskOwner::~AnalysisTaskOwner()
+{
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+    cancelEverything (false);
+    AnalysisTaskOwner* self = this;
+    ownerInstance.compare_exchange_strong (self, nullptr);
+}
+
+task::TaskManager* AnalysisTaskOwner::getTaskManager() const
+{
+    return taskManager != nullptr ? taskManager : program::getTaskManager();
+}
+
+void AnalysisTaskOwner::setCollection (const stuff::Uri& collectionUri)
+{
+    auto repository = stuff::RepositoryRegistry::getRepository (collectionUri.getRoot(), true);
+    if (auto* collection = dynamic_cast<tracks_db::CollectionRepository*> (repository.get()))
+        db = &collection->getDatabase();
+}
+
+task::Task* AnalysisTaskOwner::startThreadedTask (tracks_db::CollectionTrack* track, task::Task* analysis, float priority)
+{
+    auto* handle = new task::AsyncThreadedTask (analysis, priority);
+    setTask (track, handle);
+    return handle;
+}
+
+void AnalysisTaskOwner::queueAnalysis (tracks_db::CollectionTrack* track, uint32_t parts)
+{
+    if (track == nullptr || hasTask (track))
+        return;
+    core::Ref<task::Task> handle (startThreadedTask (track, new AnalysisTask (db, track, parts), 0.1f));
+    track->setTask (handle.get());
+    handle->execute (getTaskManager());
+}
+
+static task::Task* innerTask (task::Task* handle)
+{
+    if (auto* wrapper = dynamic_cast<task::AsyncThreadedTask*> (handle))
+        return wrapper->getWrappedTask();
+    return handle;
+}
+
+bool AnalysisTaskOwner::isTaskStarted (const tracks_db::CollectionTrack* track) const
+{
+    auto* t = innerTask (getTask (track));
+    return t != nullptr && t->isStarted();
+}
+
+bool AnalysisTaskOwner::testAndSetTaskDone (const tracks_db::CollectionTrack* track)
+{
+    auto* t = innerTask (getTask (track));
+    return t != nullptr && t->testAndSetDone();
+}
+
+bool AnalysisTaskOwner::removeTask (tracks_db::CollectionTrack* track)
+{
+    return task::AsyncTaskOwner<tracks_db::CollectionTrack>::removeTask (track);
+}
+
+void AnalysisTaskOwner::analyseNow (tracks_db::CollectionTrack* track, uint32_t parts, float priority, bool suspendPool)
+{
+    if (track == nullptr)
+        return;
+
+    // A running analysis goes on; its result reaches the deck through the track.
+    if (isTaskStarted (track) && ! testAndSetTaskDone (track))
+        return;
+
+    track->clearTask();
+    removeTask (track);
+
+    auto* manager = getTaskManager();
+    if (suspendPool && manager != nullptr)
+        manager->suspend (-1);
+
+    if (! track->checkFileExists())
+    {
+        track->refreshAnalysisStatus();
+    }
+    else
+    {
+        core::Ref<task::Task> handle (startThreadedTask (track, new AnalysisTask (db, track, parts), priority));
+        track->setTask (handle.get());
+        task::Task::runSynchronously (handle.get(), manager);
+    }
+
+    if (suspendPool && manager != nullptr)
+        manager->resume();
+}
+
+void AnalysisTaskOwner::analyzeForLoad (tracks_db::CollectionTrack* track, uint32_t parts)
+{
+    analyseNow (track, parts, 0.5f, false);
+}
+
+void AnalysisTaskOwner::analyzeWithPoolSuspended (tracks_db::CollectionTrack* track, uint32_t parts)
+{
+    analyseNow (track, parts, 1.0f, true);
+}
+
+void AnalysisTaskOwner::markCutShortTracksMissing()
+{
+    // No collection yet: nothing to mark (the tasks are still cancelled).
+    if (db == nullptr || ! db->isOpen())
+        return;
+
+    const juce::String table (idsTableName);
+    const auto keys = getKeys();
+    auto held = db->lockConnection();
+    if (! db->beginTransaction (true))
+    {
+        juce::Logger::writeToLog ("Analysis: could not begin the marking of cut-short tracks: " + db->getLastError());
+        return;
+    }
+
+    bool ok = db->execute ("CREATE TEMPORARY TABLE " + table + "(id INTEGER PRIMARY KEY);");
+    if (ok)
+    {
+        sqlite_wrapper::Statement insert (*db, "INSERT OR IGNORE INTO " + table + " VALUES (?);");
+        ok = db->prepare (insert);
+        for (size_t i = 0; ok && i < keys.size(); ++i)
+        {
+            insert.reset();
+            insert.bindInt64 (keys[i]->getRowId());
+            ok = insert.step();
+        }
+        insert.finalize();
+    }
+    ok = ok
+         && db->execute ("UPDATE Music SET analysisStatus = '" + tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::missing)
+                         + "' WHERE id IN (SELECT id FROM " + table + ");");
+    ok = ok && db->execute ("DROP TABLE " + table);
+
+    if (! ok)
+    {
+        juce::Logger::writeToLog ("Analysis: the marking of cut-short tracks failed and was rolled back: " + db->getLastError());
+        db->rollback();
+        return;
+    }
+    if (! db->commit())
+    {
+        juce::Logger::writeToLog ("Analysis: the marking of cut-short tracks could not be committed: " + db->getLastError());
+        db->rollback();
+        return;
+    }
+
+    // The tracks in memory show what the database now holds.
+    for (auto* track : keys)
+        track->setAndNotify (lube::Id (tracks::property::analysisStatus),
+                             tracks_db::makeAnalysisStatusValue (tracks_db::AnalysisStatus::ofKind (tracks_db::AnalysisStatus::missing)));
+}
+
+void AnalysisTaskOwner::cancelEverything (bool deliverPending)
+{
+    auto* manager = getTaskManager();
+    if (manager != nullptr)
+        manager->suspend (-1);
+    markCutShortTracksMissing();
+    for (auto* track : getKeys())
+        track->clearTask();
+    task::AsyncTaskOwner<tracks_db::CollectionTrack>::cancelAll (deliverPending);
+    if (manager != nullptr)
+        manager->resume();
+}
+
+void AnalysisTaskOwner::cancelAll() { cancelEverything (false); }
+
+void AnalysisTaskOwner::shutdownTasks() { cancelEverything (true); }
+
+void AnalysisTaskOwner::cancelTasksOnly()
+{
+    for (auto* track : getKeys())
+        track->clearTask();
+    task::AsyncTaskOwner<tracks_db::CollectionTrack>::cancelAll (false);
+}
+
+//==============================================================================
+std::vector<stuff::Row*> rowsOf (const stuff::Rows* rows)
+{
+    std::vector<stuff::Row*> out;
+    if (rows == nullptr)
+        return out;
+    for (lube::Index i = 0; i < rows->getSize(); ++i)
+        if (auto row = rows->getRow (i))
+            out.push_back (row.get());
+    return out;
+}
+
+bool hasCollectionTrack (const std::vector<stuff::Row*>& rows)
+{
+    for (auto* row : rows)
+        if (tracks_db::CollectionTrack::fromRow (row) != nullptr)
+            return true;
+    return false;
+}
+
+AnalysisCommand::AnalysisCommand (const stuff::Uri& commandUri, uint32_t analysisParts) : uri (commandUri), parts (analysisParts) {}
+
+std::unique_ptr<lube::Command> AnalysisCommand::create (const stuff::Uri& uri, uint32_t parts)
+{
+    return std::make_unique<AnalysisCommand> (uri, parts);
+}
+
+void AnalysisCommand::setConfirmation (std::function<bool()> ask) { confirmation() = std::move (ask); }
+
+std::unique_ptr<lube::CommandResult> AnalysisCommand::execute()
+{
+    const auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+    // The rows stay alive while the command holds their list.
+    const auto list = rowsOf (rows.get());
+    if (list.empty())
+        return std::make_unique<lube::Status> (11, lube::Status::okText);
+    return confirmAndRun (list, parts);
+}
+
+std::unique_ptr<lube::Status> AnalysisCommand::confirmAndRun (const std::vector<stuff::Row*>& rows, uint32_t parts)
+{
+    bool crashed = false;
+    for (auto* row : rows)
+        if (auto* track = tracks_db::CollectionTrack::fromRow (row))
+            if (track->getAnalysisStatusKind() == tracks_db::AnalysisStatus::crashing)
+                crashed = true;
+
+    if (crashed && ! askAboutCrashedTracks())
+        return lube::Status::aborted();
+
+    if (! rows.empty())
+    {
+        auto* owner = AnalysisTaskOwner::getInstance();
+        if (auto* first = tracks_db::CollectionTrack::fromRow (rows.front()))
+            first->getCollectionTracks().setAnalysisStatus (rows, tracks_db::AnalysisStatus::queued);
+
+        auto* manager = owner->getTaskManager();
+        if (manager != nullptr)
+            manager->deferNewJobs();
+        for (auto* row : rows)
+            if (auto* track = tracks_db::CollectionTrack::fromRow (row))
+                owner->queueAnalysis (track, parts);
+        if (manager != nullptr)
+            manager->releaseDeferredJobs();
+    }
+    return lube::Status::ok();
+}
+
+CancelAnalysisCommand::CancelAnalysisCommand (const stuff::Uri& commandUri) : uri (commandUri) {}
+
+std::unique_ptr<lube::Command> CancelAnalysisCommand::create (const stuff::Uri& uri)
+{
+    return std::make_unique<CancelAnalysisCommand> (uri);
+}
+
+std::unique_ptr<lube::CommandResult> CancelAnalysisCommand::execute()
+{
+    const auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+    if (rows == nullptr || rows->getSize() > 1)
+        return std::make_unique<lube::Status> (11, lube::Status::okText);
+
+    if (rows->getSize() == 1)
+        if (auto row = rows->getRow (0))
+            if (auto* track = tracks_db::CollectionTrack::fromRow (row.get()))
+                AnalysisTaskOwner::getInstance()->removeTask (track);
+    return lube::Status::ok();
+}
+
+//==============================================================================
+AnalyzeCommandFactory& AnalyzeCommandFactory::getInstance()
+{
+    static AnalyzeCommandFactory factory;
+    return factory;
+}
+
+std::unique_ptr<lube::Command> AnalyzeCommandFactory::create (const stuff::Uri& uri, uint32_t parts) const
+{
+    return creator ? creator (uri, parts) : nullptr;
+}
+
+CancelAnalysisCommandFactory& CancelAnalysisCommandFactory::getInstance()
+{
+    static CancelAnalysisCommandFactory factory;
+    return factory;
+}
+
+std::unique_ptr<lube::Command> CancelAnalysisCommandFactory::create (const stuff::Uri& uri) const
+{
+    return creator ? creator (uri) : nullptr;
+}
+
+void registerAnalysisCommandCreators()
+{
+    AnalyzeCommandFactory::getInstance().setCreator (&AnalysisCommand::create);
+    CancelAnalysisCommandFactory::getInstance().setCreator (&CancelAnalysisCommand::create);
+}
+} // namespace druvo

@@ -1,0 +1,26 @@
+#include <druvo/controllers/druvo_CdjHost.h>
+#include <druvo/deck/druvo_PlayerComponent.h>
+
+#include <services/services_Services.h>
+
+namespace druvo
+{
+control::ControlCenter* CdjHost::getControlCenter() const
+{
+    return program::getControlCenter();
+}
+
+CdjHost& getCdjHost()
+{
+    static CdjHost host;
+    return host;
+}
+
+namespace
+{
+PlayerComponent* playerOutputs = nullptr;
+}
+
+PlayerComponent* PlayerComponent::getOutputs() noexcept { return playerOutputs; }
+void PlayerComponent::setOutputs (PlayerComponent* outputs) noexcept { playerOutputs = outputs; }
+} // namespace druvo

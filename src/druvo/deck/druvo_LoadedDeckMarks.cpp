@@ -1,0 +1,32 @@
+#include <druvo/deck/druvo_LoadedDeckMarks.h>
+
+#include <tracks/tracks_Track.h>
+
+namespace druvo
+{
+namespace
+{
+LoadedDeckMarks defaultMarks;
+LoadedDeckMarks* installedMarks = nullptr;
+}
+
+void LoadedDeckMarks::trackLoaded (tracks::Track& track, int deckNumber)
+{
+    track.addStatusItem (statusKind, (float) deckNumber);
+}
+
+void LoadedDeckMarks::trackUnloaded (tracks::Track& track, int)
+{
+    track.removeStatusItem (statusKind);
+}
+
+LoadedDeckMarks& LoadedDeckMarks::current() noexcept
+{
+    return installedMarks != nullptr ? *installedMarks : defaultMarks;
+}
+
+void LoadedDeckMarks::install (LoadedDeckMarks* marks) noexcept
+{
+    installedMarks = marks;
+}
+} // namespace druvo

@@ -1,0 +1,1558 @@
+#include <druvo/deck/druvo_Player.h>
+
+#include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_LoadedDeckMarks.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/base/druvo_BeatClock.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <control/control_ControlCenter.h>
+#include <nolva/nolva_Module.h>
+#include <services/services_Services.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <cmath>
+#include <thread>
+
+namespace druvo
+{
+namespace
+{
+using P = PlayerAudioProcessor;
+namespace prop = tracks::property;
+
+std::atomic<bool> lastLoadResult { false };
+std::atomic<nolva::Module*> remoteOverride { nullptr };
+std::atomic<double> endOfTrackAlarmMs { 30000.0 };
+
+Player::HandOverWait& handOverWait()
+{
+    static Player::HandOverWait wait;
+    return wait;
+}
+
+int stateOf (float value, int steps) noexcept
+{
+    // The nearest state: 5/6 stored as a float must read 5, not 4.
+    return (int) std::lround ((double) value * steps);
+}
+
+bool isMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+juce::String textOf (const tracks::Track& track, uint64_t property)
+{
+    const auto& value = track.getValue (lube::Id (property));
+    return value.isDefined() ? value.getPresentationText() : juce::String();
+}
+
+bool settingBool (settings::SettingsManager* manager, int32_t id, bool fallback)
+{
+    if (manager == nullptr || ! manager->hasSetting (id))
+        return fallback;
+    const auto& v = manager->getValue (id);
+    return v.isBool() ? v.getBool() : fallback;
+}
+
+} // namespace
+
+//==============================================================================
+bool PostedNotificationQueue::post (const PostedNotification& record) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    for (int i = 0; i < count; ++i)
+    {
+        auto& r = records[(size_t) ((head + i) % capacity)];
+        if (r.operation == record.operation && r.deck == record.deck)
+        {
+            r.arguments = record.arguments;
+            return true;
+        }
+    }
+    if (count == capacity)
+        return false;
+    records[(size_t) ((head + count) % capacity)] = record;
+    ++count;
+    return true;
+}
+
+bool PostedNotificationQueue::takeFront (PostedNotification& out) noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    if (count == 0)
+        return false;
+    out = records[(size_t) head];
+    head = (head + 1) % capacity;
+    --count;
+    return true;
+}
+
+bool PostedNotificationQueue::isEmpty() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return count == 0;
+}
+
+int PostedNotificationQueue::size() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return count;
+}
+
+//==============================================================================
+Recorder& Recorder::getInstance()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+//==============================================================================
+// The deck-side delivery of every notification: side effects, then the
+// listeners in the order of the listener vector. A delivery reads its
+// arguments from the deck's argument block.
+struct Player::Deliveries
+{
+    static const PostedArguments& args (Player& p) { return p.deliveryArguments; }
+
+    /** The remote-control module numbers deck A 0 and every other deck 1. */
+    static int remoteDeck (const Player& p) { return p.getDeckNumber() != 1 ? 1 : 0; }
+
+    static void trackChanged (Player& p)
+    {
+        if (auto* remote = getRemoteModule())
+        {
+            juce::String artist, name, duration;
+            if (auto* track = p.loadedTrack.get())
+            {
+                artist = textOf (*track, prop::artist);
+                name = textOf (*track, prop::name);
+                duration = textOf (*track, prop::duration);
+            }
+            remote->sendTitle (artist, name, duration, remoteDeck (p));
+            remote->sendTotalTime ((float) p.getLengthMs(), remoteDeck (p));
+        }
+        p.callListeners ([&] (PlayerListener* l) { l->trackChanged (&p); });
+    }
+    static void positionChanged (Player& p)
+    {
+        const double pos = p.lastPosition;
+        if (auto* remote = getRemoteModule())
+            remote->sendElapsedTime ((float) pos, remoteDeck (p));
+        p.callListeners ([&] (PlayerListener* l) { l->positionChanged (&p, pos); });
+        if (p.processor != nullptr)
+            p.processor->notifyChanged (p.getDeckNumber());
+    }
+    static void directionChanged (Player& p)
+    {
+        const bool forward = p.processor == nullptr || ! p.processor->isReverse();
+        p.callListeners ([&] (PlayerListener* l) { l->directionChanged (&p, forward); });
+    }
+    static void playbackStateChanged (Player& p)
+    {
+        const int state = p.processor != nullptr ? stateOf (p.processor->getValue (P::playbackStateParam), 2) : 1;
+        const bool hasSource = p.processor != nullptr && p.processor->getMediaSource() != nullptr;
+        p.callListeners ([&] (PlayerListener* l) { l->playbackStateChanged (&p, state, hasSource); });
+    }
+    static void pitchChanged (Player& p)
+    {
+        if (p.processor == nullptr)
+            return;
+        const double fader = p.processor->getRatioFaderPosition();
+        const double ratio = p.processor->getResultantPitch();
+        bool unity = std::abs (ratio - 1.0) < 0.0001;
+        if (! unity && p.processor->isExternallyControlled() && ! p.processor->isActionPending())
+            unity = true;
+        if (auto* remote = getRemoteModule())
+            remote->sendPitch ((float) (ratio * 100.0 - 100.0), remoteDeck (p));
+        p.callListeners ([&] (PlayerListener* l) { l->pitchChanged (&p, fader, ratio, unity); });
+        const auto range = p.getBpmDetectionRange();
+        p.tempoTapper.setRange (range.first * ratio, range.second * ratio);
+    }
+    static void pitchModeChanged (Player& p)
+    {
+        const float v = p.processor != nullptr ? p.processor->getValue (P::pitchModeParam)
+                                               : p.parameters.getValue (p.parameters.indexOf ("Pitch Mode"));
+        const int mode = stateOf (v, 2);
+        p.callListeners ([&] (PlayerListener* l) { l->pitchModeChanged (&p, mode); });
+    }
+    static void pitchRangeChanged (Player& p)
+    {
+        const int index = p.processor != nullptr ? p.processor->getPitchRangeIndex()
+                                                 : stateOf (p.parameters.getValue (p.parameters.indexOf ("Pitch Range")), 6);
+        p.callListeners ([&] (PlayerListener* l) { l->pitchRangeChanged (&p, index); });
+    }
+    static void vinylModeChanged (Player& p)
+    {
+        const int mode = p.processor != nullptr ? p.processor->getVinylMode() : 0;
+        p.callListeners ([&] (PlayerListener* l) { l->vinylModeChanged (&p, mode); });
+    }
+    static void cueStateChanged (Player& p)
+    {
+        const int state = p.processor != nullptr ? stateOf (p.processor->getValue (P::cueStateParam), 2) : 0;
+        p.callListeners ([&] (PlayerListener* l) { l->cueStateChanged (&p, state); });
+    }
+    static void cuePointChanged (Player& p)
+    {
+        const double pos = p.getCuePointPosition();
+        if (auto* remote = getRemoteModule())
+            remote->sendLocatorTime ((float) pos, 0, remoteDeck (p), pos >= 0.0);
+        p.callListeners ([&] (PlayerListener* l) { l->cuePointChanged (&p, pos, pos >= 0.0); });
+    }
+    static void locatorChanged (Player& p)
+    {
+        const int n = args (p).integers[0];
+        const auto loop = p.getLocator (n);
+        const bool present = loop.getStart() >= 0.0;
+        if (auto* remote = getRemoteModule())
+        {
+            // An absent locator's (-1, -1) is no time: its length is 0, as
+            // the module holds it before anything was sent.
+            remote->sendLocatorTime ((float) loop.getStart(), n, remoteDeck (p), present);
+            remote->sendLocatorLength (present ? (float) loop.getEnd() : 0.0f, n, remoteDeck (p));
+        }
+        p.callListeners ([&] (PlayerListener* l) { l->locatorChanged (&p, n, loop, present); });
+    }
+    static void loopEngaged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->loopEngaged (&p); }); }
+    static void loopDisengaged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->loopDisengaged (&p); }); }
+    static void activeLoopChanged (Player& p)
+    {
+        const LoopRange loop = args (p).loop;
+        if (auto* remote = getRemoteModule())
+        {
+            if (loop.valid)
+                remote->sendLocatorTime ((float) loop.entryPosition(), nolva::Module::activeLoopIndex, remoteDeck (p), true);
+            if (loop.isActive())
+                remote->sendLocatorLength ((float) loop.range.length, nolva::Module::activeLoopIndex, remoteDeck (p));
+        }
+        p.callListeners ([&] (PlayerListener* l) { l->activeLoopChanged (&p, loop); });
+        // The saved loop of the track follows the active one. An empty loop
+        // (the reset of a load) never writes it, and an inactive one keeps
+        // its bounds (the entry has no flag of its own to clear), so the
+        // saved loop survives an exit and a reload.
+        if (p.loadedTrack != nullptr && loop.isActive())
+            p.loadedTrack->editCueLoop (0, true, loop.entryPosition(), loop.exitPosition(), {});
+    }
+    static void tempoChanged (Player& p)
+    {
+        const double bpm = p.getTempo();
+        if (auto* remote = getRemoteModule())
+            remote->sendBpm ((float) bpm, remoteDeck (p));
+        p.callListeners ([&] (PlayerListener* l) { l->tempoChanged (&p, bpm); });
+        if (p.processor != nullptr)
+        {
+            const double t = p.processor->getTempoAt (p.processor->getElapsedPosition());
+            if (t != p.loopTempo)
+                p.loopTempo = t;
+        }
+    }
+    static void bendStateChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->bendStateChanged (&p, a.flags[0], a.flags[1]); });
+    }
+    static void pitchStepStateChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->pitchStepStateChanged (&p, a.flags[0], a.flags[1], a.flags[2]); });
+    }
+    static void endOfTrackAlarmChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->endOfTrackAlarmChanged (&p, v); });
+    }
+    static void beatFlashChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->beatFlashChanged (&p, v); });
+    }
+    static void trackModified (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->trackModified (&p); }); }
+    static void externallyControlledChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->externallyControlledChanged (&p, v); });
+    }
+    static void externalControlStateChanged (Player& p)
+    {
+        const auto a = args (p);
+        const int mode = a.integers[0];
+        const bool outOfSync = a.flags[0], tracking = a.flags[1];
+        if (! p.externalFirst && mode == p.externalMode && outOfSync == p.externalOutOfSync
+            && tracking == p.externalPositionTracking)
+            return;
+        p.externalFirst = false;
+        p.externalMode = mode;
+        p.externalOutOfSync = outOfSync;
+        p.externalPositionTracking = tracking;
+        p.callListeners ([&] (PlayerListener* l) { l->externalControlStateChanged (&p, mode, outOfSync, tracking); });
+    }
+    static void leadInOutChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->leadInOutChanged (&p, a.doubles[0], a.doubles[1]); });
+    }
+    static void keylockChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->keylockChanged (&p, v); });
+    }
+    static void gainChanged (Player& p)
+    {
+        const float g = args (p).gain;
+        p.callListeners ([&] (PlayerListener* l) { l->gainChanged (&p, g); });
+    }
+    static void loadProgressChanged (Player& p)
+    {
+        const LoadProgress progress = args (p).progress;
+        p.callListeners ([&] (PlayerListener* l) { l->loadProgressChanged (&p, &progress); });
+    }
+    static void audioPlaybackSettingsChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->audioPlaybackSettingsChanged (&p, a.doubles[0], a.integers[0]); });
+    }
+    static void smartSeekLengthChanged (Player& p)
+    {
+        const int v = args (p).integers[0];
+        p.callListeners ([&] (PlayerListener* l) { l->smartSeekLengthChanged (&p, v); });
+    }
+    static void smartSeekChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->smartSeekChanged (&p, a.flags[0], a.flags[1]); });
+    }
+    static void loadingStateChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->loadingStateChanged (&p, a.flags[0], a.flags[1]); });
+        // The clock's listeners hear the state as two flags.
+        if (p.processor != nullptr)
+            p.processor->notifyTick (p.getDeckNumber(), a.flags[0] ? 1.0 : 0.0, a.flags[1] ? 1.0 : 0.0);
+    }
+    static void slipStateChanged (Player& p)
+    {
+        const auto a = args (p);
+        p.callListeners ([&] (PlayerListener* l) { l->slipStateChanged (&p, a.flags[0], a.flags[1]); });
+    }
+    static void slipPositionChanged (Player& p)
+    {
+        const double pos = p.lastSlipPosition;
+        p.callListeners ([&] (PlayerListener* l) { l->slipPositionChanged (&p, pos); });
+    }
+    static void waitQuantizeChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->waitQuantizeChanged (&p, v); });
+    }
+    static void loopAdjustModeChanged (Player& p)
+    {
+        const int v = args (p).integers[0];
+        p.callListeners ([&] (PlayerListener* l) { l->loopAdjustModeChanged (&p, v); });
+    }
+    static void loopAdjusting (Player& p) { p.startTimer (5, 10000); }
+    static void duplicateRequested (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->duplicateRequested (&p); }); }
+    static void artworkChanged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->artworkChanged (&p); }); }
+    static void peaksChanged (Player& p) { p.callListeners ([&] (PlayerListener* l) { l->peaksChanged (&p); }); }
+    static void safelyBreakableChanged (Player& p)
+    {
+        const bool v = args (p).flags[0];
+        p.callListeners ([&] (PlayerListener* l) { l->safelyBreakableChanged (&p, v); });
+    }
+};
+
+//==============================================================================
+Player::Player (const int& deckNumberToUse, settings::SettingsManager* settingsManager)
+    : Refreshable ("Player", true),
+      gorvi::Player (deckNumberToUse),
+      settings (settingsManager),
+      deckNumberValue (deckNumberToUse)
+{
+    setLoadError (0, false);
+    setRefreshing (true);
+    parameters.reserve (64);
+    fillDefaults();
+    if (settings != nullptr)
+    {
+        settings->addListener (this);
+        settings->sendAllSettings (*this);
+    }
+    tempoTapper.addListener (this);
+    addListener (&Recorder::getInstance());
+    gorvi::Player::addListener (&manual);
+    addPort (&trackPort);
+    unloader.getInput().connect (&trackPort, false);
+}
+
+Player::~Player()
+{
+    stopTimer (0);
+    for (int id = 1; id <= 5; ++id)
+        stopTimer (id);
+    if (processor != nullptr)
+    {
+        processor->juce::AudioProcessor::removeListener (this);
+        processor->setDisplayCallback (nullptr, nullptr, 1024);
+        processor->setPlayerCallback (nullptr, nullptr);
+    }
+    tempoTapper.removeListener (this);
+    if (settings != nullptr)
+        settings->removeListener (this);
+    removePort (&trackPort);
+    if (loadedTrack != nullptr)
+    {
+        loadedTrack->removeListener (this);
+        loadedTrack->removeAnalysisResultListener (this);
+    }
+    gorvi::Player::removeListener (&manual);
+    for (auto* l : listeners)
+        if (l != nullptr && l->getPlayer() == this)
+            l->setPlayerPointer (nullptr);
+}
+
+void Player::fillDefaults()
+{
+    parameters.add ("Pitch Mode", 0.5f);
+    parameters.add ("Pitch Range", 0.0f);
+    parameters.add ("Pitch Value", 0.5f);
+    parameters.add ("Vinyl Mode", 0.0f);
+    parameters.add ("Slip Mode", 0.0f);
+    parameters.add ("BPM", 0.0f);
+    parameters.add ("Cue State", 0.0f);
+    parameters.add ("Playback State", 0.5f);
+    parameters.add ("Bend State", 0.0f);
+    parameters.add ("Cue Point", 0.0f);
+    parameters.add ("Pitch State", 0.0f);
+    parameters.add ("Pitch Bend", 0.5f);
+    parameters.add ("Reverse Mode", 0.0f);
+    parameters.add ("External Control Mode", 1.0f / 3.0f);
+    parameters.add ("Lead In", 0.0f);
+    parameters.add ("Lead Out", 0.0f);
+    parameters.add ("Looping Mode", 0.0f);
+    parameters.add ("Gain", P::normalizeTrackGain (0.0));
+    parameters.add ("Loop Adjust Mode", 0.0f);
+    parameters.add ("Pioneer Restrictions", 0.0f);
+    parameters.add ("Loop In Is Cue Point", 0.0f);
+}
+
+//==============================================================================
+void Player::setAudioProcessor (PlayerAudioProcessor* newProcessor)
+{
+    if (newProcessor == processor)
+        return;
+
+    if (processor != nullptr)
+    {
+        processor->juce::AudioProcessor::removeListener (this);
+        processor->setDisplayCallback (nullptr, nullptr, 1024);
+        processor->setPlayerCallback (nullptr, nullptr);
+    }
+
+    processor = newProcessor;
+    if (processor == nullptr)
+        return;
+
+    processor->setParameters (parameters);
+    processor->juce::AudioProcessor::addListener (this);
+    processor->setDisplayCallback (&Player::displayRelay, this, 1024);
+    processor->setPlayerCallback (&Player::timeDisplayRelay, this);
+    if (settings != nullptr)
+        settings->sendAllSettings (*this);
+    for (size_t i = 0; i < listeners.size(); ++i)
+        sendCurrentState (listeners[i]);
+}
+
+double Player::displayRelay (void* data)
+{
+    auto* p = static_cast<Player*> (data);
+    auto hook = p->displayHook.load();
+    return hook != nullptr ? hook (p->displayHookContext.load()) : 0.0;
+}
+
+bool Player::timeDisplayRelay (void* data, ControllerState& state)
+{
+    auto* p = static_cast<Player*> (data);
+    auto hook = p->timeDisplayHook.load();
+    return hook != nullptr && hook (p->timeDisplayHookContext.load(), state);
+}
+
+void Player::setDisplayHook (DisplayHook hook, void* context) noexcept
+{
+    displayHookContext.store (context);
+    displayHook.store (hook);
+}
+
+void Player::setTimeDisplayHook (TimeDisplayHook hook, void* context) noexcept
+{
+    timeDisplayHookContext.store (context);
+    timeDisplayHook.store (hook);
+}
+
+void Player::addListener (PlayerListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    listener->setPlayerPointer (this);
+    listeners.push_back (listener);
+}
+
+void Player::removeListener (PlayerListener* listener)
+{
+    if (listener != nullptr)
+        listener->setPlayerPointer (nullptr);
+    auto it = std::find (listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase (it);
+}
+
+template <class Call>
+void Player::callListeners (Call&& call)
+{
+    // Listeners may add or remove listeners while they are told.
+    for (size_t i = 0; i < listeners.size(); ++i)
+        call (listeners[i]);
+}
+
+void Player::sendCurrentState (PlayerListener* l)
+{
+    if (l == nullptr)
+        return;
+    const bool hasSource = processor != nullptr && processor->getMediaSource() != nullptr;
+    l->trackChanged (this);
+    l->positionChanged (this, processor != nullptr ? processor->getElapsedPosition() : 0.0);
+    l->directionChanged (this, processor == nullptr || ! processor->isReverse());
+    l->playbackStateChanged (this, processor != nullptr ? stateOf (processor->getValue (P::playbackStateParam), 2) : 1, hasSource);
+    if (processor != nullptr)
+    {
+        const double ratio = processor->getResultantPitch();
+        l->pitchChanged (this, processor->getRatioFaderPosition(), ratio, std::abs (ratio - 1.0) < 0.0001);
+        l->pitchModeChanged (this, stateOf (processor->getValue (P::pitchModeParam), 2));
+        l->pitchRangeChanged (this, processor->getPitchRangeIndex());
+        l->vinylModeChanged (this, processor->getVinylMode());
+        l->cueStateChanged (this, stateOf (processor->getValue (P::cueStateParam), 2));
+        l->keylockChanged (this, processor->isOn (P::keylockParam));
+        l->leadInOutChanged (this, processor->getLeadInMs(), processor->getLeadOutMs());
+    }
+    const double cue = getCuePointPosition();
+    l->cuePointChanged (this, cue, cue >= 0.0);
+    for (int n = 0; n < numLocators; ++n)
+    {
+        const auto loop = getLocator (n);
+        l->locatorChanged (this, n, loop, loop.getStart() >= 0.0);
+    }
+    l->activeLoopChanged (this, getActiveLoop());
+    l->tempoChanged (this, getTempo());
+    l->gainChanged (this, trackGain);
+    l->endOfTrackAlarmChanged (this, endOfTrackAlarm);
+    l->loadingStateChanged (this, loading, hasSource);
+    l->smartSeekLengthChanged (this, seekStepIndex);
+    const bool seeking = isTimerRunning (2) || isTimerRunning (4);
+    l->smartSeekChanged (this, seeking && seekBackward, seeking && ! seekBackward);
+}
+
+//==============================================================================
+void Player::announce (PostedNotification::Operation operation, const PostedArguments& arguments)
+{
+    if (isMessageThread())
+    {
+        const auto saved = deliveryArguments;
+        deliveryArguments = arguments;
+        operation (*this);
+        deliveryArguments = saved;
+        return;
+    }
+
+    PostedNotification record;
+    record.arguments = arguments;
+    record.operation = operation;
+    record.deck = this;
+    queue.post (record);
+    dirty.store (true, std::memory_order_release);
+}
+
+void Player::drainPostedNotifications()
+{
+    for (;;)
+    {
+        PostedNotification record;
+        {
+            const juce::ScopedLock sl (deliveryLock);
+            if (! queue.takeFront (record))
+                return;
+        }
+        deliveryArguments = record.arguments;
+        if (record.operation != nullptr && record.deck != nullptr)
+            record.operation (*record.deck);
+    }
+}
+
+namespace
+{
+PostedArguments flags (bool a, bool b = false, bool c = false)
+{
+    PostedArguments x;
+    x.flags[0] = a;
+    x.flags[1] = b;
+    x.flags[2] = c;
+    return x;
+}
+
+PostedArguments integer (int v)
+{
+    PostedArguments x;
+    x.integers[0] = v;
+    return x;
+}
+}
+
+void Player::announceTrackChanging()
+{
+    if (isMessageThread())
+        callListeners ([this] (PlayerListener* l) { l->trackChanging (this); });
+}
+void Player::announceTrackChanged() { announce (&Deliveries::trackChanged, {}); }
+void Player::announcePositionChanged() { announce (&Deliveries::positionChanged, {}); }
+void Player::announceDirectionChanged() { announce (&Deliveries::directionChanged, {}); }
+void Player::announcePlaybackStateChanged() { announce (&Deliveries::playbackStateChanged, {}); }
+void Player::announcePitchChanged() { announce (&Deliveries::pitchChanged, {}); }
+void Player::announcePitchModeChanged() { announce (&Deliveries::pitchModeChanged, {}); }
+void Player::announcePitchRangeChanged() { announce (&Deliveries::pitchRangeChanged, {}); }
+void Player::announceVinylModeChanged() { announce (&Deliveries::vinylModeChanged, {}); }
+void Player::announceCueStateChanged() { announce (&Deliveries::cueStateChanged, {}); }
+void Player::announceCuePointChanged() { announce (&Deliveries::cuePointChanged, {}); }
+void Player::announceLocatorChanged (int n) { announce (&Deliveries::locatorChanged, integer (n)); }
+void Player::announceLoopEngaged() { announce (&Deliveries::loopEngaged, {}); }
+void Player::announceLoopDisengaged() { announce (&Deliveries::loopDisengaged, {}); }
+void Player::announceActiveLoopChanged (const LoopRange& loop)
+{
+    PostedArguments a;
+    a.loop = loop;
+    announce (&Deliveries::activeLoopChanged, a);
+}
+void Player::announceTempoChanged() { announce (&Deliveries::tempoChanged, {}); }
+void Player::announceBendStateChanged (bool up, bool down) { announce (&Deliveries::bendStateChanged, flags (up, down)); }
+void Player::announcePitchStepStateChanged (bool a, bool b, bool c) { announce (&Deliveries::pitchStepStateChanged, flags (a, b, c)); }
+void Player::announceEndOfTrackAlarmChanged (bool v) { announce (&Deliveries::endOfTrackAlarmChanged, flags (v)); }
+void Player::announceBeatFlashChanged (bool v) { announce (&Deliveries::beatFlashChanged, flags (v)); }
+void Player::announceTrackModified() { announce (&Deliveries::trackModified, {}); }
+void Player::announceExternallyControlledChanged (bool v) { announce (&Deliveries::externallyControlledChanged, flags (v)); }
+void Player::announceExternalControlStateChanged (int mode, bool outOfSync, bool tracking)
+{
+    auto a = flags (outOfSync, tracking);
+    a.integers[0] = mode;
+    announce (&Deliveries::externalControlStateChanged, a);
+}
+void Player::announceLeadInOutChanged (double in, double out)
+{
+    PostedArguments a;
+    a.doubles[0] = in;
+    a.doubles[1] = out;
+    announce (&Deliveries::leadInOutChanged, a);
+}
+void Player::announceKeylockChanged (bool v) { announce (&Deliveries::keylockChanged, flags (v)); }
+void Player::announceGainChanged (float g)
+{
+    PostedArguments a;
+    a.gain = g;
+    announce (&Deliveries::gainChanged, a);
+}
+void Player::announceLoadProgressChanged (const LoadProgress& progress)
+{
+    PostedArguments a;
+    a.progress = progress;
+    announce (&Deliveries::loadProgressChanged, a);
+}
+void Player::announceAudioPlaybackSettingsChanged (double sampleRate, int blockSize)
+{
+    PostedArguments a;
+    a.doubles[0] = sampleRate;
+    a.integers[0] = blockSize;
+    announce (&Deliveries::audioPlaybackSettingsChanged, a);
+}
+void Player::announceSmartSeekLengthChanged (int index) { announce (&Deliveries::smartSeekLengthChanged, integer (index)); }
+void Player::announceSmartSeekChanged (bool b, bool f) { announce (&Deliveries::smartSeekChanged, flags (b, f)); }
+void Player::announceLoadingStateChanged (bool loadingNow, bool loaded)
+{
+    announce (&Deliveries::loadingStateChanged, flags (loadingNow, loaded));
+}
+void Player::announceSlipStateChanged (bool mode, bool running) { announce (&Deliveries::slipStateChanged, flags (mode, running)); }
+void Player::announceSlipPositionChanged() { announce (&Deliveries::slipPositionChanged, {}); }
+void Player::announceWaitQuantizeChanged (bool v) { announce (&Deliveries::waitQuantizeChanged, flags (v)); }
+void Player::announceLoopAdjustModeChanged (int mode) { announce (&Deliveries::loopAdjustModeChanged, integer (mode)); }
+void Player::announceDuplicateRequested() { announce (&Deliveries::duplicateRequested, {}); }
+// Raised off the message thread these are posted like the rest: only the
+// message thread walks the listener vector.
+void Player::announceArtworkChanged() { announce (&Deliveries::artworkChanged, {}); }
+void Player::announcePeaksChanged() { announce (&Deliveries::peaksChanged, {}); }
+void Player::announceSafelyBreakableChanged (bool v) { announce (&Deliveries::safelyBreakableChanged, flags (v)); }
+
+//==============================================================================
+void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
+{
+    auto* proc = processor;
+    if (proc == nullptr)
+        return;
+
+    const bool hasSource = proc->getMediaSource() != nullptr;
+    switch (index)
+    {
+        case P::reverseModeParam: announceDirectionChanged(); break;
+        case P::pitchModeParam: announcePitchModeChanged(); break;
+        case P::loopingModeParam:
+            if (hasSource && value < 0.5f)
+                announceLoopDisengaged();
+            announceActiveLoopChanged (getActiveLoop());
+            break;
+        case P::resultantPitchParam: announcePitchChanged(); break;
+        case P::pitchRangeParam: announcePitchRangeChanged(); break;
+        case P::vinylModeParam: announceVinylModeChanged(); break;
+        case P::slipModeParam:
+        case P::slipIsRunningParam:
+            announceSlipStateChanged (proc->isOn (P::slipModeParam), proc->isOn (P::slipIsRunningParam));
+            break;
+        case P::playbackStateParam: announcePlaybackStateChanged(); break;
+        case P::bpmParam: announceTempoChanged(); break;
+        case P::cueStateParam: announceCueStateChanged(); break;
+        case P::bendStateParam:
+            switch (stateOf (value, 2))
+            {
+                case 0: announceBendStateChanged (false, false); break;
+                case 1: announceBendStateChanged (true, false); break;
+                case 2: announceBendStateChanged (false, true); break;
+                default: break;
+            }
+            break;
+        case P::pitchStateParam:
+        {
+            const int s = stateOf (value, 7);
+            if (s == 0)
+                announcePitchStepStateChanged (false, false, false);
+            else if (s == 1 || s == 3 || s == 5)
+                announcePitchStepStateChanged (true, false, false);
+            else if (s == 2 || s == 4 || s == 6)
+                announcePitchStepStateChanged (false, true, false);
+            else if (s == 7)
+                announcePitchStepStateChanged (false, false, true);
+            break;
+        }
+        case P::cuePointParam: announceCuePointChanged(); break;
+        case P::externallyControlledParam: announceExternallyControlledChanged (isExternallyControlled()); break;
+        case P::leadInParam:
+        case P::leadOutParam:
+            announceLeadInOutChanged (proc->getValue (P::leadInParam) * 60000.0, proc->getValue (P::leadOutParam) * 60000.0);
+            break;
+        case P::keylockParam: announceKeylockChanged (value >= 0.5f); break;
+        case P::gainParam:
+            if (isMessageThread())
+                trackGain = (float) proc->getTrackGainDb();
+            announceGainChanged ((float) proc->getTrackGainDb());
+            break;
+        case P::audioPlaybackSettingsParam:
+            announceAudioPlaybackSettingsChanged (proc->getSampleRate(), proc->getBlockSize());
+            break;
+        case P::loopChangedParam:
+            if (auto* source = proc->getMediaSource(); source != nullptr)
+            {
+                const auto range = source->getLoopRange();
+                LoopRange loop;
+                loop.set (range.start, std::max (range.length, LoopRange::kMinimumLength));
+                loop.active = true;
+                if (isMessageThread())
+                    activeLoop = loop;
+                announceActiveLoopChanged (loop);
+            }
+            break;
+        case P::waitQuantizeParam: announceWaitQuantizeChanged (value >= 0.5f); break;
+        case P::loopAdjustModeParam: announceLoopAdjustModeChanged (proc->getLoopAdjustMode()); break;
+        case P::loopAdjustingParam: announce (&Deliveries::loopAdjusting, {}); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+void Player::refresh (double)
+{
+    dirty.store (false, std::memory_order_release);
+    if (auto* proc = processor)
+    {
+        const double speed = proc->getRate();
+        const double position = proc->getElapsedPosition();
+        const double length = proc->getTrackLengthMs();
+        const bool alarm = length - position < endOfTrackAlarmMs.load() && (proc->isPlaying() || proc->isCueing());
+
+        auto* source = proc->getMediaSource();
+        if (position != lastPosition || source != lastMediaSource)
+        {
+            lastPosition = position;
+            lastMediaSource = source;
+            notifyPositionChanged (&manual);
+            announcePositionChanged();
+            const double toBeat = proc->msToNearestBeat (tracks::BeatGridBase::oneBeat, 0.0);
+            const double tempo = proc->getTempo (false);
+            const bool flash = tempo > 0.0 && std::abs (toBeat) <= 60000.0 / tempo / 8.0;
+            if (flash != beatFlash)
+            {
+                beatFlash = flash;
+                announceBeatFlashChanged (flash);
+            }
+        }
+
+        if (proc->isSlipRunning() && proc->getSlipPosition() != lastSlipPosition)
+        {
+            lastSlipPosition = proc->getSlipPosition();
+            announceSlipPositionChanged();
+        }
+
+        if (alarm != endOfTrackAlarm)
+        {
+            announceEndOfTrackAlarmChanged (alarm);
+            endOfTrackAlarm = alarm;
+        }
+
+        announceExternalControlStateChanged (stateOf (proc->getValue (P::externalControlModeParam), 3),
+                                             proc->isOn (P::relativeModeOutOfSyncParam),
+                                             proc->isOn (P::relativeModeWithPosTrackingParam));
+
+        LoadProgress progress;
+        if (source != nullptr)
+        {
+            const double total = (double) source->getTotalLengthInSamples();
+            progress.start = 0.0;
+            progress.length = total > 0.0 ? 1.0 : 0.0;
+        }
+        if (progress.start != loadProgress.start || progress.length != loadProgress.length)
+        {
+            loadProgress = progress;
+            announceLoadProgressChanged (progress);
+        }
+
+        const bool external = isExternallyControlled();
+        if ((! external && proc->isPlaying()) || (external && speed != 0.0 && loadedTrack != nullptr))
+            notifyTrackUpdated (&manual, core::Ref<tracks::Track> (loadedTrack.get()), 0.0);
+
+        const bool breakable = ! proc->isPlaying() || source == nullptr;
+        if (breakable != safelyBreakable)
+        {
+            safelyBreakable = breakable;
+            announceSafelyBreakableChanged (breakable);
+        }
+    }
+
+    closeLoadErrorWindow();
+    drainPostedNotifications();
+}
+
+void Player::timerCallback (int id)
+{
+    switch (id)
+    {
+        case 0: stopStutter(); break;
+        case 1:
+            if (processor != nullptr)
+                processor->setParameterNotifyingListeners (P::bendStateParam, 0.0f);
+            stopTimer (1);
+            break;
+        case 2: smartSeekRepeat(); break;
+        case 3: pitchStepTick(); break;
+        case 4:
+            announceSmartSeekChanged (false, false);
+            stopTimer (4);
+            break;
+        case 5:
+            if (processor != nullptr)
+                processor->setLoopAdjustMode (0);
+            stopTimer (5);
+            break;
+        default: stopTimer (id); break;
+    }
+}
+
+double Player::getEndOfTrackAlarmMs() noexcept { return endOfTrackAlarmMs.load(); }
+void Player::setEndOfTrackAlarmMs (double ms) noexcept { endOfTrackAlarmMs.store (ms); }
+
+void Player::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id == SettingIds::endOfTrackAlarm)
+    {
+        const auto& v = manager.getValue (id);
+        const double seconds = v.isInt() ? (double) v.getInt() : v.isDouble() ? v.getDouble() : 30.0;
+        endOfTrackAlarmMs.store (seconds * 1000.0);
+    }
+    else if (id == SettingIds::quantizeActive || id == SettingIds::quantizeMode)
+    {
+        const auto& v = manager.getValue (id);
+        if (id == SettingIds::quantizeActive)
+            quantizeOn = v.isBool() ? v.getBool() : v.isInt() && v.getInt() != 0;
+        else if (v.isInt())
+            quantizeModeValue = v.getInt();
+        quantizeSizeIndex = quantizeOn ? quantizeModeValue : resolutionNone;
+    }
+}
+
+std::pair<double, double> Player::getBpmDetectionRange() const
+{
+    const int low = BpmSettingsListener::getRecordedMinimum();
+    const int high = BpmSettingsListener::getRecordedMaximum();
+    if (low > 0 && high >= low)
+        return { (double) low, (double) high };
+    return { (double) BpmSettingsListener::defaultMinimum, (double) BpmSettingsListener::defaultMaximum };
+}
+
+//==============================================================================
+// Loading
+bool Player::getLastLoadResult() noexcept { return lastLoadResult.load(); }
+
+void Player::setHandOverWait (HandOverWait wait) { handOverWait() = std::move (wait); }
+
+void Player::setOtherDeck (Player* other) noexcept { otherDeck = other; }
+
+bool Player::waitForAdoption (MediaSource* expected)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        if (auto& wait = handOverWait())
+            wait (*this, attempt);
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (processor->getMediaSource() == expected)
+            return true;
+    }
+    return processor->getMediaSource() == expected;
+}
+
+bool Player::loadTrackWithDefaults (core::Ref<tracks::Track> track)
+{
+    return loadTrack (std::move (track), true, true, false, &manual, true, true, true);
+}
+
+bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent, bool,
+                        const gorvi::PlayerController* requester, bool recordResult, bool load, bool announce)
+{
+    auto fail = [&]
+    {
+        loading = false;
+        if (recordResult)
+            lastLoadResult.store (false);
+        return false;
+    };
+
+    // Controllers must catch the values of the new track again.
+    if (auto* centre = program::getControlCenter())
+        centre->requireTakeOver();
+
+    double keptPosition = -1.0;
+    bool keptPlaying = false;
+    if (load && ! announce && getTrack() != nullptr && processor != nullptr)
+    {
+        keptPosition = processor->getElapsedPosition();
+        keptPlaying = processor->isPlaying();
+    }
+
+    // The same track on the other deck: nothing is loaded.
+    if (load && ! recordResult && otherDeck != nullptr && track != nullptr
+        && otherDeck->getLoadedTrack().get() == dynamic_cast<tracks_db::CollectionTrack*> (track.get()))
+    {
+        announceDuplicateRequested();
+        // Nothing was loaded, whatever the last recorded load did.
+        return false;
+    }
+
+    loading = true;
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+        return fail();
+
+    if (processor == nullptr || (! canLoad() && ! force) || track == nullptr)
+        return fail();
+
+    if (requester == nullptr)
+        requester = &manual;
+    const auto path = track->getFilePath();
+
+    if (announce && (canLoad() || force))
+        if (auto* plugins = PluginManager::getInstanceIfExists())
+            plugins->forwardTrackLoaded (getDeckNumber(), path);
+
+    if (! load)
+    {
+        if (announce)
+            track->addStatusItem (9, 0.0f);
+        loading = false;
+        return true;
+    }
+
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+
+    if (processor->getMediaSource() != nullptr && loadedTrack != nullptr && loadedTrack.get() == collectionTrack)
+    {
+        stopStutter();
+        if (processor->isActionPending())
+            processor->flushPendingAction (false);
+        processor->resetForLoad (false, false, false);
+        loading = false;
+        announceLoadingStateChanged (false, true);
+        if (recordResult)
+            lastLoadResult.store (true);
+        return true;
+    }
+
+    int32_t error = 0;
+    MediaSource* source = nullptr;
+    if (auto* formats = MediaFormatManager::getInstance())
+        source = formats->createMediaSource (path, error);
+    else
+        error = unspecified;
+
+    if (source == nullptr)
+    {
+        setLoadError (error != 0 ? error : unspecified, ! silent);
+        loading = false;
+        announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
+        return fail();
+    }
+
+    processor->requestClockResync();
+
+    if (processor->getMediaSource() != nullptr && processor->getMediaSource() != source)
+    {
+        if (! unloadTrack (requester, false, false, false, load, false))
+        {
+            processor->cancelClockResync();
+            source->releaseResources();
+            delete source;
+            loading = false;
+            announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
+            return fail();
+        }
+    }
+    else
+    {
+        announceLoadingStateChanged (true, false);
+    }
+
+    announceTrackChanging();
+
+    loadedTrack = collectionTrack;
+    setTrackPorts (track.get());
+    if (loadedTrack != nullptr)
+    {
+        loadedTrack->addListener (this);
+        loadedTrack->refreshAnalysisStatus();
+        loadedTrack->addAnalysisResultListener (this);
+    }
+
+    processor->setPendingMediaSource (source);
+    if (! waitForAdoption (source))
+    {
+        processor->clearPendingMediaSource();
+        setLoadError (noAudioThread, ! silent);
+        loading = false;
+        announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
+        dropLoadedTrack();
+        return fail();
+    }
+
+    trackLoaded = true;
+    resetForNewTrack (true, force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
+    announceTrackChanged();
+
+    trackLengthMs = source->getLengthMs();
+
+    if (auto* saved = collectionTrack != nullptr ? collectionTrack->getCueLoops() : nullptr)
+        applyCueLoops (*saved);
+
+    const auto& bpm = track->getValue (lube::Id (prop::bpm));
+    if (bpm.isDefined())
+        source->setBpm ((float) bpm.getNumeric());
+
+    double gain = 0.0;
+    if (settingBool (settings, SettingIds::readTrackGainAtLoad, true))
+    {
+        const auto& g = track->getValue (lube::Id (prop::gainDb));
+        if (g.isDefined())
+            gain = g.getNumeric();
+    }
+    setTrackGain (gain, false);
+
+    if (collectionTrack != nullptr)
+    {
+        const auto missing = applyAnalysisResult (*collectionTrack);
+        if (missing != 0 && analyzer)
+            analyzer (*collectionTrack, missing);
+    }
+
+    announceDirectionChanged();
+
+    LoadedDeckMarks::current().trackLoaded (*track, getDeckNumber());
+    track->addStatusItem (9, 0.0f);
+
+    notifyTrackLoaded (requester, track);
+    notifyTrackChanged (requester, track);
+
+    loading = false;
+    announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
+    if (recordResult)
+        lastLoadResult.store (true);
+
+    if (! announce && keptPosition >= 0.0)
+    {
+        processor->seekTo (std::min (keptPosition, trackLengthMs), 0, false);
+        if (keptPlaying)
+            play();
+    }
+    return true;
+}
+
+void Player::dropLoadedTrack()
+{
+    if (loadedTrack != nullptr)
+    {
+        loadedTrack->removeListener (this);
+        loadedTrack->removeAnalysisResultListener (this);
+    }
+    loadedTrack = nullptr;
+    setTrackPorts (nullptr);
+}
+
+bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check, bool, bool announce)
+{
+    if (! trackLoaded || processor == nullptr || processor->getMediaSource() == nullptr || (check && ! canLoad()))
+        return false;
+
+    auto* old = processor->getMediaSource();
+    processor->setPendingMediaSource (nullptr);
+    if (! waitForAdoption (nullptr))
+    {
+        processor->clearPendingMediaSource();
+        setLoadError (noAudioThread, ! silent);
+        return false;
+    }
+
+    if (requester == nullptr)
+        requester = &manual;
+
+    core::Ref<tracks::Track> released (loadedTrack.get());
+    if (loadedTrack != nullptr)
+    {
+        loadedTrack->removeListener (this);
+        loadedTrack->removeAnalysisResultListener (this);
+        LoadedDeckMarks::current().trackUnloaded (*loadedTrack, getDeckNumber());
+        notifyTrackUnloaded (requester, released);
+    }
+
+    announceTrackChanging();
+    loadedTrack = nullptr;
+    setTrackPorts (nullptr);
+    trackLoaded = false;
+    resetForNewTrack (true, option, true, true, false);
+    announceTrackChanged();
+
+    if (announce)
+        if (auto* plugins = PluginManager::getInstanceIfExists())
+            plugins->forwardTrackLoaded (getDeckNumber(), {});
+
+    announceActiveLoopChanged (getActiveLoop());
+    setTrackGain (0.0, false);
+
+    old->releaseResources();
+    delete old;
+
+    announceLoadingStateChanged (loading, processor->getMediaSource() != nullptr);
+    return true;
+}
+
+void Player::resetForNewTrack (bool clearLocators, bool option, bool resetLoop, bool resetBeatGrid, bool resetPitch)
+{
+    if (processor == nullptr)
+        return;
+
+    if (resetBeatGrid)
+        processor->setPendingBeatGrid (P::sharedEmptyGrid());
+
+    stopStutter();
+    if (processor->isActionPending())
+        processor->flushPendingAction (false);
+
+    processor->resetForLoad (clearLocators, option, resetPitch);
+
+    if (clearLocators)
+    {
+        for (int n = 0; n < numLocators; ++n)
+            cueLoops.remove (firstLocatorEntry + n);
+        for (int n = 0; n < numLocators; ++n)
+            announceLocatorChanged (n);
+    }
+
+    if (resetLoop)
+        activeLoop = LoopRange();
+}
+
+void Player::applyCueLoops (const tracks::CueLoops& loops)
+{
+    cueLoops = loops;
+    double start = -1.0, end = -1.0;
+
+    if (loops.getCueLoop (0, start, end) && end > start)
+    {
+        LoopRange loop;
+        loop.set (start, end - start);
+        activeLoop = loop;
+        announceActiveLoopChanged (activeLoop);
+    }
+
+    if (processor != nullptr && loops.getCueLoop (cuePointEntry, start, end) && start >= 0.0 && trackLengthMs > 0.0)
+        processor->setCuePoint (start / trackLengthMs);
+    announceCuePointChanged();
+
+    for (int n = 0; n < numLocators; ++n)
+        announceLocatorChanged (n);
+}
+
+uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
+{
+    // The parts an analysis computes: 1 length, 2 peaks, 4 tempo with grid,
+    // 8 gain, 32 video.
+    constexpr uint32_t everything = 1 | 2 | 4 | 8 | 32;
+    auto result = track.getAnalysisResult();
+    if (result == nullptr || result->isEmpty())
+        return everything;
+
+    uint32_t missing = 0;
+    if (result->getLengthSeconds() <= 0.0)
+        missing |= 1;
+    if (! result->hasPeaks())
+        missing |= 2;
+    if (! result->hasTempo() || ! result->hasBeatGrid())
+        missing |= 4;
+    if (! result->hasGain())
+        missing |= 8;
+
+    if (processor != nullptr && result->hasBeatGrid())
+    {
+        processor->setPendingBeatGrid (result->lockBeatGrid());
+        result->unlockBeatGrid();
+    }
+    announceCuePointChanged();
+    return missing;
+}
+
+void Player::setAnalyzer (Analyzer a) { analyzer = std::move (a); }
+
+//==============================================================================
+// gorvi::Player
+bool Player::loadTrack (const gorvi::PlayerController* requester, core::Ref<tracks::Track> track, bool option)
+{
+    return loadTrack (std::move (track), option, false, false, requester, false, true, true);
+}
+
+bool Player::unloadTrack (const gorvi::PlayerController* requester)
+{
+    return unloadTrack (requester, false, false, false, true, true);
+}
+
+void Player::releaseTrack() { unloadTrack (&manual, false, false, false, true, true); }
+
+void Player::play()
+{
+    if (processor != nullptr)
+        processor->startPlayback (false);
+}
+
+void Player::pause()
+{
+    if (processor != nullptr)
+        processor->stopPlayback (false, false);
+}
+
+void Player::seek (double positionMs, bool quantize)
+{
+    if (processor != nullptr)
+        processor->seekTo (positionMs, quantize ? tracks::BeatGridBase::oneBeat : 0, false);
+}
+
+void Player::stopStutter()
+{
+    stopTimer (0);
+    if (processor != nullptr && (stutterRunning || processor->isStuttering()))
+        processor->stopStutter();
+    stutterRunning = false;
+}
+
+bool Player::isPlaying() const { return processor != nullptr && processor->isPlaying(); }
+
+core::Ref<tracks::Track> Player::getTrack() const { return core::Ref<tracks::Track> (loadedTrack.get()); }
+
+void Player::setPosition (const gorvi::PlayerController* requester, double positionMs)
+{
+    if (processor != nullptr)
+    {
+        processor->seekTo (positionMs, 0, false);
+        announcePositionChanged();
+    }
+    notifyPositionChanged (requester);
+}
+
+double Player::getPosition() const { return processor != nullptr ? processor->getElapsedPosition() : 0.0; }
+
+void Player::setValue (const gorvi::PlayerController* requester, double value)
+{
+    trackLengthMs = value;
+    notifyParameterChanged (requester);
+}
+
+double Player::getLengthMs() const { return processor != nullptr ? processor->getTrackLengthMs() : 0.0; }
+
+bool Player::canLoad() const
+{
+    if (! settingBool (settings, SettingIds::securityMode, true))
+        return true;
+    if (processor == nullptr)
+        return false;
+    if (processor->isExternallyControlled())
+        return processor->isStandingStill();
+    return ! processor->isPlaying() && ! processor->isHeldOrScratching();
+}
+
+bool Player::canUnload() const
+{
+    if (! settingBool (settings, SettingIds::securityMode, true))
+        return true;
+    if (processor == nullptr)
+        return false;
+    if (! isExternallyControlled())
+        return ! processor->isPlaying();
+    return processor->getMediaSource() == nullptr;
+}
+
+bool Player::isExternallyControlled() const { return processor != nullptr && processor->isExternallyControlled(); }
+
+juce::String Player::getLoadErrorMessage (int code) const
+{
+    switch (code)
+    {
+        case 0: return juce::translate ("No Error");
+        case 1: return juce::translate ("File too big to be loaded into memory");
+        case 2: return juce::translate ("Unknown Format");
+        case 3: return juce::translate ("Invalid File");
+        case 4: return juce::translate ("File access is restricted, try relocating the track first");
+        case 6: return juce::translate ("File not found");
+        case 7: return juce::translate ("Check your audio settings");
+        default: return juce::translate ("Unspecified Error");
+    }
+}
+
+void Player::handleAsyncUpdate()
+{
+    // The load error first, then the ports.
+    gorvi::Player::handleAsyncUpdate();
+    if (hasQueuedPorts())
+        dispatchHandlerFirst();
+}
+
+void Player::setRemoteModule (nolva::Module* module) noexcept { remoteOverride.store (module); }
+
+nolva::Module* Player::getRemoteModule()
+{
+    if (auto* module = remoteOverride.load())
+        return module;
+    return nolva::Module::getInstance();
+}
+
+void Player::setTrackPorts (tracks::Track* track)
+{
+    trackPort.update();
+    trackPort.disableNotifications();
+    trackPort.setReference (track);
+    trackPort.enableNotifications();
+    unloader.setTrack (track);
+}
+
+void Player::portsChanged()
+{
+    if (! hasChanged (&trackPort))
+        return;
+
+    auto track = trackPort.getReference();
+    if (auto* collectionTrack = gorvi::toCollectionTrack (track))
+    {
+        if (! collectionTrack->checkFileExists() && collectionTrack->isSourceMissing())
+        {
+            // The window shows at once; nothing is loaded and the port goes
+            // back to the track the deck holds.
+            setLoadError (fileNotFound, false);
+            gorvi::Player::handleAsyncUpdate();
+            setTrackPorts (loadedTrack.get());
+            return;
+        }
+    }
+
+    const auto options = portLoadOptions;
+    portLoadOptions = {};
+    if (track == nullptr)
+        return;
+    // A port load that loaded nothing leaves the port on the track the deck holds.
+    if (! loadTrack (std::move (track), options.force, false, true, options.requester, false, options.load, options.announce))
+        setTrackPorts (loadedTrack.get());
+}
+
+//==============================================================================
+bool Player::isIdle() const
+{
+    if (processor != nullptr && (processor->isPlaying() || processor->isCueing() || processor->isActionPending()))
+        return false;
+    return processor == nullptr || processor->getMediaSource() == nullptr;
+}
+
+double Player::getAdjustPosition() const
+{
+    if (processor == nullptr)
+        return 0.0;
+    const auto loop = getActiveLoop();
+    switch (processor->getLoopAdjustMode())
+    {
+        case 1: return loop.entryPosition();
+        case 2: return loop.exitPosition();
+        default: return processor->getElapsedPosition();
+    }
+}
+
+void Player::setTrackGain (double gainDb, bool writeToCollection)
+{
+    if (std::isnan (gainDb))
+        gainDb = 0.0;
+
+    if (processor != nullptr)
+    {
+        processor->setTrackGainDb (gainDb);
+        trackGain = (float) processor->getTrackGainDb();
+        if (writeToCollection && loadedTrack != nullptr)
+            loadedTrack->setValue (lube::Id (prop::gainDb), lube::Value::of<tracks::GainType> ((float) gainDb));
+        return;
+    }
+
+    const float stored = P::normalizeTrackGain (juce::jlimit (-12.0, 12.0, gainDb));
+    const int index = parameters.indexOf ("Gain");
+    if (parameters.getValue (index) != stored)
+        parameters.setValue (index, stored);
+}
+
+void Player::setPitchMode (int mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    const float value = (float) mode / 2.0f;
+    if (processor != nullptr)
+    {
+        if (stateOf (processor->getValue (P::pitchModeParam), 2) == mode)
+            announcePitchModeChanged();
+        else
+            processor->setParameterNotifyingListeners (P::pitchModeParam, value);
+        return;
+    }
+    const int index = parameters.indexOf ("Pitch Mode");
+    if (parameters.getValue (index) != value)
+        parameters.setValue (index, value);
+}
+
+void Player::setPitchRangeIndex (int rangeIndex)
+{
+    if (rangeIndex < 0 || rangeIndex > 6)
+        return;
+    const float value = (float) rangeIndex / 6.0f;
+    if (processor != nullptr)
+    {
+        if (processor->getPitchRangeIndex() == rangeIndex)
+            announcePitchRangeChanged();
+        else
+            processor->setParameterNotifyingListeners (P::pitchRangeParam, value);
+        return;
+    }
+    const int index = parameters.indexOf ("Pitch Range");
+    if (parameters.getValue (index) != value)
+        parameters.setValue (index, value);
+}
+
+void Player::tempoTapped (double tempo)
+{
+    if (getTrack() != nullptr)
+        applyTappedTempo (tempo);
+}
+
+void Player::applyTappedTempo (double tempo)
+{
+    if (processor == nullptr)
+        return;
+    const double ratio = processor->getPitchRatio();
+    if (ratio == 0.0)
+        return;
+    const double trackTempo = tempo / ratio;
+    if (auto* source = processor->getMediaSource())
+        source->setBpm ((float) trackTempo);
+    if (loadedTrack != nullptr)
+        loadedTrack->setValue (lube::Id (prop::bpm), lube::Value::of<tracks::TempoType> (trackTempo));
+}
+
+double Player::getCuePointPosition() const
+{
+    double start = -1.0, end = -1.0;
+    if (cueLoops.getCueLoop (cuePointEntry, start, end))
+        return start;
+    return -1.0;
+}
+
+tracks::CueLoop Player::getLocator (int index) const
+{
+    double start = -1.0, end = -1.0;
+    if (index >= 0 && index < numLocators && cueLoops.getCueLoop (firstLocatorEntry + index, start, end))
+        return tracks::CueLoop (start, end);
+    return tracks::CueLoop (-1.0, -1.0);
+}
+
+LoopRange Player::getActiveLoop() const
+{
+    auto loop = activeLoop;
+    if (processor != nullptr)
+    {
+        loop.setReversed (processor->isReverse());
+        auto* source = processor->getMediaSource();
+        loop.setEngaged (source != nullptr && source->isLooping());
+    }
+    return loop;
+}
+
+double Player::getTempo() const
+{
+    return processor != nullptr ? processor->getTempo (false) : 0.0;
+}
+
+//==============================================================================
+void Player::rowChanged (stuff::Row*, lube::Id column, const lube::Value& value)
+{
+    const auto id = column.get();
+    if (id == prop::bpm)
+    {
+        if (processor != nullptr)
+            if (auto* source = processor->getMediaSource())
+                source->setBpm ((float) value.getNumeric());
+        announceTrackModified();
+    }
+    else if (id >= prop::name && id <= prop::genre)
+        announceTrackModified();
+    else if (id == prop::gainDb)
+        setTrackGain (value.getNumeric(), false);
+    else if (id == prop::artwork)
+        announceArtworkChanged();
+}
+
+void Player::analysisResultChanged (tracks_db::AnalysisResult*, uint32_t changedParts)
+{
+    if ((changedParts & 2) != 0)
+        announcePeaksChanged();
+}
+} // namespace druvo

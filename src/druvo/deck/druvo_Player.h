@@ -1,0 +1,503 @@
+#pragma once
+
+// One deck of the session: the message-thread side of a playing deck. It loads
+// and unloads tracks, binds its audio processor, keeps the parameter values it
+// was given before a processor existed, and turns the processor's parameter
+// changes (on any thread) into notifications that its listeners hear on the
+// message thread.
+
+#include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/base/druvo_LoopRange.h>
+#include <druvo/base/druvo_ParameterTable.h>
+#include <druvo/deck/druvo_PlayerListener.h>
+#include <druvo/widgets/druvo_Refreshable.h>
+#include <druvo/deck/druvo_TempoTapper.h>
+#include <pipes/pipes_PortHolder.h>
+#include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_Row.h>
+#include <tracks/tracks_CueLoops.h>
+#include <tracks_db/tracks_db_AnalysisResult.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace nolva { class Module; }
+
+namespace druvo
+{
+class MediaSource;
+class Player;
+class PlayerAudioProcessor;
+struct ControllerState;
+
+/** The arguments of one posted notification; only the fields of its own
+    operation are meaningful. */
+struct PostedArguments
+{
+    LoopRange loop;
+    bool flags[3] {};
+    int integers[3] {};
+    double doubles[2] {};
+    float gain = 0.0f;
+    LoadProgress progress;
+};
+
+/** One deck notification carried from another thread to the message thread. */
+struct PostedNotification
+{
+    using Operation = void (*) (Player&);
+
+    PostedArguments arguments;
+    Operation operation = nullptr;
+    Player* deck = nullptr;
+};
+
+/** The deck's queue of posted notifications: at most one record waits per
+    operation, with the latest arguments. Records are preallocated, so posting
+    never allocates; the lock covers one search and one copy. */
+class PostedNotificationQueue
+{
+public:
+    static constexpr int capacity = 48;
+
+    /** Any thread. Replaces the waiting record of the same operation and deck
+        in place, else appends. False only when every record is in use. */
+    bool post (const PostedNotification& record) noexcept;
+    /** Copies the front record out and removes it; false when empty. */
+    bool takeFront (PostedNotification& out) noexcept;
+    bool isEmpty() const noexcept;
+    int size() const noexcept;
+
+private:
+    mutable juce::SpinLock lock;
+    std::array<PostedNotification, capacity> records {};
+    int head = 0;
+    int count = 0;
+};
+
+/** The notifications of the deck, numbered in the listener's slot order. */
+enum class PlayerNotification : int
+{
+    trackChanging = 1, trackChanged, positionChanged, directionChanged, playbackStateChanged,
+    pitchChanged, pitchModeChanged, pitchRangeChanged, vinylModeChanged, cueStateChanged,
+    cuePointChanged, locatorChanged, loopEngaged, loopDisengaged, activeLoopChanged,
+    tempoChanged, bendStateChanged, pitchStepStateChanged, endOfTrackAlarmChanged, beatFlashChanged,
+    trackModified, externallyControlledChanged, externalControlStateChanged, leadInOutChanged, keylockChanged,
+    gainChanged, loadProgressChanged, audioPlaybackSettingsChanged, smartSeekLengthChanged, smartSeekChanged,
+    loadingStateChanged, slipStateChanged, slipPositionChanged, waitQuantizeChanged, loopAdjustModeChanged,
+    duplicateRequested, artworkChanged, peaksChanged, safelyBreakableChanged
+};
+
+/** The first listener of every deck: the recorder's deck side. It keeps
+    nothing yet. */
+class Recorder : public PlayerListener
+{
+public:
+    static Recorder& getInstance();
+
+    void trackChanged (Player*) override {}
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int, bool) override {}
+    void pitchChanged (Player*, double, double, bool) override {}
+    void pitchModeChanged (Player*, int) override {}
+    void vinylModeChanged (Player*, int) override {}
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double) override {}
+};
+
+class Player : public juce::MultiTimer,
+               public Refreshable,
+               public juce::AudioProcessorListener,
+               public settings::SettingsListener,
+               public pipes::PortHolder,
+               public stuff::RowListener,
+               public tracks_db::AnalysisResultListener,
+               public gorvi::Player,
+               public gorvi::TrackHolder,
+               public TempoTapperListener
+{
+public:
+    /** Load error codes of the media reading. */
+    enum LoadError { noError = 0, tooBig = 1, unknownFormat = 2, invalidFile = 3, restricted = 4,
+                     unspecified = 5, fileNotFound = 6, noAudioThread = 7 };
+
+    /** The settings are read at every call and watched; null reads the defaults. */
+    explicit Player (const int& deckNumber, settings::SettingsManager* settings = nullptr);
+    ~Player() override;
+
+    //==============================================================================
+    // Binding and listeners
+    void setAudioProcessor (PlayerAudioProcessor* processor);
+    PlayerAudioProcessor* getAudioProcessor() const noexcept { return processor; }
+
+    /** Appends the listener (no duplicate check) and sets its back pointer. */
+    void addListener (PlayerListener* listener);
+    /** Removes the listener's first occurrence and clears its back pointer. */
+    void removeListener (PlayerListener* listener);
+    int getNumListeners() const noexcept { return (int) listeners.size(); }
+    PlayerListener* getListener (int index) const noexcept { return listeners[(size_t) index]; }
+
+    using gorvi::Player::addListener;
+    using gorvi::Player::removeListener;
+
+    /** Brings one listener up to date with the deck's current values. */
+    void sendCurrentState (PlayerListener* listener);
+
+    //==============================================================================
+    // Refresh
+    void refresh (double elapsedMilliseconds) override;
+    void timerCallback (int timerId) override;
+    /** Delivers the notifications other threads posted. */
+    void drainPostedNotifications();
+    PostedNotificationQueue& getPostedNotifications() noexcept { return queue; }
+
+    //==============================================================================
+    // Loading
+    bool loadTrack (core::Ref<tracks::Track> track, bool force, bool silent, bool reserved,
+                    const gorvi::PlayerController* requester, bool recordResult, bool load, bool announce);
+    bool loadTrackWithDefaults (core::Ref<tracks::Track> track);
+    bool unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check,
+                      bool unused, bool announce);
+    void resetForNewTrack (bool clearLocators, bool option, bool resetLoop, bool resetBeatGrid, bool resetPitch);
+    bool isTrackLoaded() const noexcept { return trackLoaded; }
+    bool isLoading() const noexcept { return loading; }
+    const core::Ref<tracks_db::CollectionTrack>& getLoadedTrack() const noexcept { return loadedTrack; }
+    /** The result of the last load that recorded it, for all decks. */
+    static bool getLastLoadResult() noexcept;
+
+    /** Waits for the audio thread to adopt a hand-over. The default sleeps
+        1 ms per try; tests render a block instead. Answers whether to go on. */
+    using HandOverWait = std::function<void (Player& deck, int attempt)>;
+    static void setHandOverWait (HandOverWait wait);
+
+    /** The session's other deck, for the duplicate check. */
+    void setOtherDeck (Player* other) noexcept;
+    Player* getOtherDeck() const noexcept { return otherDeck; }
+
+    /** Analyses a collection track at once for the missing parts (the
+        analysis task owner's load analysis). */
+    using Analyzer = std::function<void (tracks_db::CollectionTrack& track, uint32_t missingParts)>;
+    void setAnalyzer (Analyzer analyzer);
+
+    /** The options of the next load that arrives through the track port;
+        every port load puts them back to these defaults. */
+    struct PortLoadOptions
+    {
+        bool force = false;
+        bool load = true;
+        bool announce = true;
+        const gorvi::PlayerController* requester = nullptr;
+    };
+    void setPortLoadOptions (const PortLoadOptions& options) noexcept { portLoadOptions = options; }
+    const PortLoadOptions& getPortLoadOptions() const noexcept { return portLoadOptions; }
+
+    /** The port whose track the deck loads when its source sets one. It
+        holds the loaded track (set without telling anybody). */
+    gorvi::TrackPort& getTrackPort() noexcept { return trackPort; }
+    gorvi::CollectionTrackUnloader& getCollectionTrackUnloader() noexcept { return unloader; }
+
+    // pipes::PortHolder
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "Player"; }
+
+    /** The remote-control module the decks report to; null (the default)
+        means the program's module. */
+    static void setRemoteModule (nolva::Module* module) noexcept;
+    static nolva::Module* getRemoteModule();
+
+    /** Applies the track's saved loop (0), cue point (8) and locators (9-16). */
+    void applyCueLoops (const tracks::CueLoops& loops);
+    /** Applies the analysis of the collection track; answers the missing parts. */
+    uint32_t applyAnalysisResult (tracks_db::CollectionTrack& track);
+
+    //==============================================================================
+    // gorvi::Player
+    bool loadTrack (const gorvi::PlayerController* requester, core::Ref<tracks::Track> track, bool option) override;
+    bool unloadTrack (const gorvi::PlayerController* requester) override;
+    void play() override;
+    bool isPlaying() const override;
+    core::Ref<tracks::Track> getTrack() const override;
+    void setPosition (const gorvi::PlayerController* requester, double positionMs) override;
+    double getPosition() const override;
+    void setValue (const gorvi::PlayerController* requester, double value) override;
+    double getLengthMs() const override;
+    bool canLoad() const override;
+    bool canUnload() const override;
+    bool isExternallyControlled() const override;
+    juce::String getLoadErrorMessage (int code) const override;
+    void handleAsyncUpdate() override;
+
+    // gorvi::TrackHolder
+    void releaseTrack() override;
+
+    const gorvi::PlayerController& getManualController() const noexcept { return manual; }
+
+    /** The display hook the processor's relay calls every 1024 samples (0 without one). */
+    using DisplayHook = double (*) (void* context);
+    using TimeDisplayHook = bool (*) (void* context, ControllerState& state);
+    void setDisplayHook (DisplayHook hook, void* context) noexcept;
+    void setTimeDisplayHook (TimeDisplayHook hook, void* context) noexcept;
+
+    /** Set when a notification was posted since the last refresh (any thread). */
+    bool isDirty() const noexcept { return dirty.load (std::memory_order_acquire); }
+
+    //==============================================================================
+    // Transport and state
+    void pause();
+    void seek (double positionMs, bool quantize);
+    void stopStutter();
+    bool isIdle() const;
+    double getAdjustPosition() const;
+
+    void setTrackGain (double gainDb, bool writeToCollection);
+    float getTrackGain() const noexcept { return trackGain; }
+    void setPitchMode (int mode);
+    void setPitchRangeIndex (int index);
+    void applyTappedTempo (double tempo);
+    void tempoTapped (double tempo) override;
+    TempoTapper& getTempoTapper() noexcept { return tempoTapper; }
+
+    ParameterTable& getParameterTable() noexcept { return parameters; }
+    const ParameterTable& getParameterTable() const noexcept { return parameters; }
+
+    const tracks::CueLoops& getCueLoops() const noexcept { return cueLoops; }
+    /** The cue point, or -1 when none. */
+    double getCuePointPosition() const;
+    /** Locator n (0 to 7) as a cue loop; (-1, -1) when absent. */
+    tracks::CueLoop getLocator (int index) const;
+    /** The active loop, its reversed and engaged flags refreshed. */
+    LoopRange getActiveLoop() const;
+    double getTrackLengthMs() const noexcept { return trackLengthMs; }
+    double getTempo() const;
+    bool getEndOfTrackAlarm() const noexcept { return endOfTrackAlarm; }
+    bool getBeatFlash() const noexcept { return beatFlash; }
+    double getLastPosition() const noexcept { return lastPosition; }
+    const LoadProgress& getLoadProgress() const noexcept { return loadProgress; }
+    /** The end-of-track alarm threshold in ms (all decks). */
+    static double getEndOfTrackAlarmMs() noexcept;
+    static void setEndOfTrackAlarmMs (double ms) noexcept;
+
+    //==============================================================================
+    // Quantize, direction, smart seek and pitch steps (message thread)
+    /** The grid size index of quantized actions: "quantizeMode" while
+        "quantizeActive" is on, else 8 (at once); 3 (one beat) until a
+        setting says otherwise. */
+    int getQuantizeSizeIndex() const noexcept { return quantizeSizeIndex; }
+    /** The play direction; quantized, a playing deck turns at the next point
+        of the quantize grid (at once with the quantize size 8 or when it
+        does not play). Needs a media source. */
+    void setReverse (bool reverse, bool quantized);
+
+    /** The smart-seek step: index 0 one CD frame (1000 / 75 ms), 1 to 9
+        1/8, 1/4, 1/2, 1, 2, 4, 8, 16 and 32 beats. */
+    void setSmartSeekLength (int index);
+    int getSmartSeekStepIndex() const noexcept { return seekStepIndex; }
+    /** One step of a size index at the tempo at a position (120 BPM without
+        one); 0 for an index outside 0 to 9. */
+    double getBeatLengthMs (double positionMs, int stepIndex) const;
+    /** A press (held) moves at once by the amount's steps (at most 5); a
+        release, or a single seek, by the amount's steps. An engaged loop
+        keeps the position inside it. */
+    void smartSeek (bool backward, bool pressed, double amount);
+    /** The release of a held smart seek (nothing when none is held). */
+    void stopSeek();
+    /** Moves count steps backward or forward. */
+    void smartSeekStep (bool backward, int count);
+    bool isSeekHeld() const noexcept { return seekPressed; }
+
+    /** A held pitch step: kind 0 normal, 1 fine, 2 coarse. Held past 250 ms
+        the step repeats every millisecond; released earlier it steps once. */
+    void startPitchStep (bool up, int kind);
+    void endPitchStep();
+    static constexpr int pitchStepDelayMs = 250, pitchStepRepeatMs = 1;
+
+    //==============================================================================
+    // Loops and locators (message thread; nothing happens without a media source)
+    /** The slots of the track's cue loops: the cue point, then the locators. */
+    static constexpr int cuePointEntry = 8, firstLocatorEntry = 9, numLocators = 8;
+    bool hasMediaSource() const noexcept;
+    /** The tempo at a position (the grid's, else the track's) times the factor. */
+    double getTempoAt (double positionMs, double factor) const;
+    /** A new loop-in at the play position: the out point is cleared and a
+        running loop ends. */
+    bool setLoopInAtPosition();
+    /** The loop-out at the play position, after the loop-in: the loop is made
+        and engaged (false before the loop-in or at it). */
+    bool setLoopOutAtPosition();
+    /** A loop of the given beats from the loop-in (the play position without
+        one), engaged; false without a tempo. */
+    bool setAutoLoop (double beats);
+    double getAutoLoopBeats() const noexcept { return autoLoopBeats; }
+    void setAutoLoopBeats (double beats) noexcept { autoLoopBeats = beats; }
+    /** The play position lies in the active loop (0.05 ms tolerance). */
+    bool isPositionInLoop() const;
+    /** Engages or ends the active loop; false without one. */
+    bool setLoopFlags (bool engaged, bool notify);
+    /** On: engages the active loop and jumps to its entry; off: ends it. */
+    bool reloopAction (bool on);
+    /** Halves or doubles the active loop's length from its entry. */
+    bool halveLoopRange();
+    bool doubleLoopRange();
+    /** Answers whether the mode was taken. */
+    bool setLoopAdjustMode (int mode);
+    int getLoopAdjustMode() const noexcept;
+    bool isSourceLooping() const noexcept;
+
+    /** Stores locator n (0 to 7); a start of -1 means the play position. */
+    bool storeLocator (int index, const tracks::CueLoop& loop);
+    bool removeLocator (int index);
+    /** The hot-cue press: jumps to the locator; a paused deck plays from it
+        until the press ends (endLocatorPreview) or it is recalled. */
+    bool pressLocator (int index);
+    /** Recalls the locator: a point is jumped to (ending a press's playing),
+        a loop becomes the active loop. */
+    bool playLocator (int index);
+    /** Ends the playing a press started: pauses back at its locator. */
+    void endLocatorPreview();
+    /** Keeps the playing a press started (play was pressed meanwhile). */
+    void keepLocatorPreview() noexcept { previewLocator = -1; }
+    bool isLocatorPreviewRunning() const noexcept { return previewLocator >= 0; }
+    bool moveLocator (int fromIndex, int toIndex);
+    bool renameLocator (int index, const juce::String& name);
+    /** Brings the deck's listeners up to date with its play state. */
+    void requestStateRefresh (bool full);
+
+    //==============================================================================
+    // Announcing: on the message thread at once, from any other thread posted.
+    void announceTrackChanging();
+    void announceTrackChanged();
+    void announcePositionChanged();
+    void announceDirectionChanged();
+    void announcePlaybackStateChanged();
+    void announcePitchChanged();
+    void announcePitchModeChanged();
+    void announcePitchRangeChanged();
+    void announceVinylModeChanged();
+    void announceCueStateChanged();
+    void announceCuePointChanged();
+    void announceLocatorChanged (int locatorIndex);
+    void announceLoopEngaged();
+    void announceLoopDisengaged();
+    void announceActiveLoopChanged (const LoopRange& loop);
+    void announceTempoChanged();
+    void announceBendStateChanged (bool up, bool down);
+    void announcePitchStepStateChanged (bool a, bool b, bool c);
+    void announceEndOfTrackAlarmChanged (bool alarm);
+    void announceBeatFlashChanged (bool nearBeat);
+    void announceTrackModified();
+    void announceExternallyControlledChanged (bool on);
+    void announceExternalControlStateChanged (int mode, bool outOfSync, bool positionTracking);
+    void announceLeadInOutChanged (double leadInMs, double leadOutMs);
+    void announceKeylockChanged (bool on);
+    void announceGainChanged (float gainDb);
+    void announceLoadProgressChanged (const LoadProgress& progress);
+    void announceAudioPlaybackSettingsChanged (double sampleRate, int blockSize);
+    void announceSmartSeekLengthChanged (int index);
+    void announceSmartSeekChanged (bool backward, bool forward);
+    void announceLoadingStateChanged (bool loading, bool loaded);
+    void announceSlipStateChanged (bool slipMode, bool slipRunning);
+    void announceSlipPositionChanged();
+    void announceWaitQuantizeChanged (bool waiting);
+    void announceLoopAdjustModeChanged (int mode);
+    void announceDuplicateRequested();
+    void announceArtworkChanged();
+    void announcePeaksChanged();
+    void announceSafelyBreakableChanged (bool on);
+
+    //==============================================================================
+    // juce::AudioProcessorListener
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float value) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+
+    // settings::SettingsListener
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    // stuff::RowListener
+    void rowChanged (stuff::Row* row, lube::Id column, const lube::Value& value) override;
+    // tracks_db::AnalysisResultListener
+    void analysisResultChanged (tracks_db::AnalysisResult* result, uint32_t changedParts) override;
+
+    /** The arguments of the posted notification being delivered. */
+    const PostedArguments& getDeliveryArguments() const noexcept { return deliveryArguments; }
+
+private:
+    struct Deliveries;
+    friend struct Deliveries;
+
+    void announce (PostedNotification::Operation operation, const PostedArguments& arguments);
+    template <class Call>
+    void callListeners (Call&& call);
+    bool waitForAdoption (MediaSource* expected);
+    void dropLoadedTrack();
+    /** The track port and the unloader's input take the track quietly. */
+    void setTrackPorts (tracks::Track* track);
+    void fillDefaults();
+    std::pair<double, double> getBpmDetectionRange() const;
+    /** One step of a held smart seek (timer 2, and the press itself). */
+    void smartSeekRepeat();
+    /** The held pitch step's timer 3. */
+    void pitchStepTick();
+    static double displayRelay (void* data);
+    static bool timeDisplayRelay (void* data, ControllerState& state);
+
+    settings::SettingsManager* settings = nullptr;
+    Player* otherDeck = nullptr;
+    Analyzer analyzer;
+    std::atomic<bool> dirty { false };
+    std::atomic<DisplayHook> displayHook { nullptr };
+    std::atomic<void*> displayHookContext { nullptr };
+    std::atomic<TimeDisplayHook> timeDisplayHook { nullptr };
+    std::atomic<void*> timeDisplayHookContext { nullptr };
+    PostedArguments deliveryArguments;
+    PostedNotificationQueue queue;
+    std::vector<PlayerListener*> listeners;
+    PlayerAudioProcessor* processor = nullptr;
+    ParameterTable parameters;
+    double lastPosition = -1.0;
+    MediaSource* lastMediaSource = nullptr;
+    double lastSlipPosition = 0.0;
+    bool stutterRunning = false;
+    bool endOfTrackAlarm = false;
+    bool beatFlash = false;
+    bool trackLoaded = false;
+    juce::CriticalSection deliveryLock;
+    float trackGain = 0.0f;
+    LoadProgress loadProgress;
+    tracks::CueLoops cueLoops;
+    bool safelyBreakable = false;
+    core::Ref<tracks_db::CollectionTrack> loadedTrack;
+    bool externalFirst = true;
+    int externalMode = 1;
+    bool externalOutOfSync = false;
+    bool externalPositionTracking = false;
+    bool loading = false;
+    TempoTapper tempoTapper;
+    gorvi::PlayerController manual { "Manual" };
+    gorvi::TrackPort trackPort;
+    gorvi::CollectionTrackUnloader unloader { *this };
+    PortLoadOptions portLoadOptions;
+    LoopRange activeLoop;
+    double trackLengthMs = 0.0;
+    double loopTempo = 0.0;
+    double autoLoopBeats = 4.0;
+    int previewLocator = -1;
+    int quantizeSizeIndex = 3;
+    bool quantizeOn = true;
+    int quantizeModeValue = 3;
+    int seekStepIndex = 4;
+    bool seekBackward = false, seekPressed = false;
+    double seekAmount = 0.0;
+    int pitchStepCode = 0;
+    bool pitchStepPending = false, pitchStepHeld = false;
+    int deckNumberValue;
+
+    JUCE_DECLARE_NON_COPYABLE (Player)
+};
+} // namespace druvo

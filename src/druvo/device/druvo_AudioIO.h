@@ -1,0 +1,194 @@
+#pragma once
+
+// The program's one audio interface: it owns the device manager, receives
+// every device callback and hands it to one installed callback (normally the
+// block-splitting stage that runs the session graph), counts the time played,
+// starts and stops the recorder, and offers the device operations of the
+// preference pages (list, test, open, restart).
+//
+// The audio thread only tries the audio lock: when the message thread holds
+// it (for the pointer exchange of setCallback) that block is silent. The
+// message thread prepares a new callback before the exchange and stops the
+// old one after it, outside the lock.
+
+#include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <memory>
+
+namespace druvo
+{
+class Refresher;
+
+class RefreshCallback
+{
+public:
+    virtual ~RefreshCallback() = default;
+    virtual void refreshRequested (Refresher& refresher) = 0;
+};
+
+/** A one-shot timer that folds every request within its period into one call
+    of its listeners, one period after the first request. Message thread. */
+class Refresher : private juce::Timer
+{
+public:
+    explicit Refresher (int periodMs) : period (periodMs) {}
+    ~Refresher() override { stopTimer(); }
+
+    void addListener (RefreshCallback* l) { listeners.add (l); }
+    void removeListener (RefreshCallback* l) { listeners.remove (l); }
+
+    /** Arms the timer unless it is armed. */
+    void schedule();
+    bool isArmed() const noexcept { return armed; }
+    int getPeriod() const noexcept { return period; }
+
+private:
+    void timerCallback() override;
+
+    bool armed = false;
+    int period;
+    juce::ListenerList<RefreshCallback> listeners;
+};
+
+/** The recorder as the audio interface drives it; the recorder itself comes later. */
+class RecorderHooks
+{
+public:
+    virtual ~RecorderHooks() = default;
+    virtual bool isRecording() = 0;
+    virtual bool isWaitingForAutoStart() = 0;
+    virtual void selectChannels (const juce::BigInteger& channels) = 0;
+    virtual void setSampleRate (double sampleRate) = 0;
+    virtual void sinkAboutToStart (juce::AudioIODevice* device) = 0;
+    virtual void sinkStopped() = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void finish() = 0;
+    virtual bool stopStem (int index) = 0;
+};
+
+class AudioIO;
+
+/** Makes the program's audio interface. */
+class AudioIOFactory
+{
+public:
+    virtual ~AudioIOFactory() = default;
+    virtual std::unique_ptr<AudioIO> createAudioIO() = 0;
+};
+
+class AudioIO : public juce::AudioIODeviceCallback, public RefreshCallback
+{
+public:
+    ~AudioIO() override = default;
+
+    /** The process's audio interface, made on first use by the factory
+        (by default a ConcreteAudioIO). Message thread. */
+    static AudioIO& current();
+    /** Deletes it at shut-down. */
+    static void releaseCurrent();
+    /** Replaces the factory (before the first current()); null restores the default. */
+    static void setFactory (std::unique_ptr<AudioIOFactory> factory);
+
+    void audioDeviceError (const juce::String&) override {}
+
+    virtual void setCallback (juce::AudioIODeviceCallback* callback) = 0;
+    virtual double getElapsedMilliseconds() const = 0;
+    virtual bool startRecording() = 0;
+    virtual void stopRecording() = 0;
+    virtual bool stopRecorderStem (int index) = 0;
+    virtual juce::StringArray getDirectSoundDeviceNames() = 0;
+    virtual void scheduleDeviceRescan() = 0;
+    virtual bool hasDevice (const juce::String& typeName, const juce::String& deviceName) = 0;
+    virtual bool testDeviceIfPresent (const KnownAudioDevice& device) = 0;
+    virtual bool testDevice (const KnownAudioDevice& device) = 0;
+    virtual bool applyDeviceSettings (const KnownAudioDevice& device, bool keepAsIs) = 0;
+    virtual bool openDefaultDevice() = 0;
+    virtual juce::AudioIODevice* getCurrentDevice() = 0;
+    virtual DruvoAudioDeviceManager& getDeviceManager() = 0;
+    virtual void refreshCurrentDevice() = 0;
+    virtual void restartDevice() = 0;
+
+    // The output routing presets as the program offers them.
+    static juce::String outputConfigurationName (int number);
+    static bool isOutputConfigurationAvailable (int number);
+    static int outputConfigurationCount();
+    static int firstAvailableOutputConfiguration (int number);
+};
+
+class ConcreteAudioIO : public AudioIO
+{
+public:
+    struct Options
+    {
+        int numInputChannels = 6;
+        int numOutputChannels = 6;
+        std::vector<AudioDeviceValidator*> validators;          // none on this platform yet
+        DruvoAudioDeviceManager::DeviceTypeFactory deviceTypes;  // default: ALSA and JACK
+        RecorderHooks* recorder = nullptr;                       // not owned
+        int refreshPeriodMs = 2000;
+        /** Shows the warning of a failed first open; default: an asynchronous
+            message box titled with the application's name. */
+        std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+    };
+
+    ConcreteAudioIO();
+    explicit ConcreteAudioIO (Options options);
+    ~ConcreteAudioIO() override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    void setCallback (juce::AudioIODeviceCallback* callback) override;
+    double getElapsedMilliseconds() const override { return elapsedMs.load (std::memory_order_relaxed); }
+    bool startRecording() override;
+    void stopRecording() override;
+    bool stopRecorderStem (int index) override;
+    juce::StringArray getDirectSoundDeviceNames() override;
+    void scheduleDeviceRescan() override { refresher.schedule(); }
+    bool hasDevice (const juce::String& typeName, const juce::String& deviceName) override;
+    bool testDeviceIfPresent (const KnownAudioDevice& device) override;
+    bool testDevice (const KnownAudioDevice& device) override;
+    bool applyDeviceSettings (const KnownAudioDevice& device, bool keepAsIs) override;
+    bool openDefaultDevice() override;
+    juce::AudioIODevice* getCurrentDevice() override;
+    DruvoAudioDeviceManager& getDeviceManager() override { return *deviceManager; }
+    void refreshCurrentDevice() override;
+    void restartDevice() override;
+
+    void refreshRequested (Refresher&) override;
+
+    Refresher& getRefresher() noexcept { return refresher; }
+    /** The error text of the first open, empty when a device opened. */
+    const juce::String& getInitialError() const noexcept { return initialError; }
+    /** The "Couldn't open an output device!" text for an error. */
+    static juce::String openFailureText (const juce::String& error);
+
+private:
+    AudioDeviceSettings makeSetup (const KnownAudioDevice& device) const;
+
+    Options options;
+    std::unique_ptr<DruvoAudioDeviceManager> deviceManager;
+    Refresher refresher;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    bool started = false;
+    juce::AudioIODevice* currentDevice = nullptr;
+    juce::CriticalSection audioLock;
+    std::atomic<double> elapsedMs { 0.0 };
+    std::atomic<double> deviceRate { 0.0 };
+    juce::String initialError;
+
+    JUCE_DECLARE_NON_COPYABLE (ConcreteAudioIO)
+};
+
+class ConcreteAudioIOFactory : public AudioIOFactory
+{
+public:
+    std::unique_ptr<AudioIO> createAudioIO() override;
+};
+} // namespace druvo

@@ -1,0 +1,281 @@
+#include <druvo/media/druvo_CachedAudioReader.h>
+
+#include <lunet/lunet_Primitives.h>
+
+#include <algorithm>
+
+namespace druvo
+{
+namespace
+{
+// Guards the thread object's creation and deletion, and every add and remove,
+// so that no caller works on an instance the idle timer is deleting.
+juce::CriticalSection& instanceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+SharedCachableLoadingThread* instance = nullptr;
+
+std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
+{
+    if (source == nullptr || source->lengthInSamples <= 0 || source->lengthInSamples > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return (std::int32_t) source->lengthInSamples;
+}
+} // namespace
+
+CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
+    : juce::AudioFormatReader (nullptr, "Cached"),
+      source (sourceReader),
+      memory (source != nullptr ? (std::int32_t) source->numChannels : 0, memoryLengthFor (sourceReader))
+{
+    sampleRate = 0;
+    lengthInSamples = 0;
+    numChannels = 0;
+    if (source == nullptr || source->lengthInSamples <= 0 || memory.getLength() < source->lengthInSamples)
+        return;
+
+    sampleRate = source->sampleRate;
+    lengthInSamples = source->lengthInSamples;
+    numChannels = source->numChannels;
+    metadataValues = source->metadataValues;
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+    registered = true;
+    SharedCachableLoadingThread::add (this);
+}
+
+CachedAudioReader::~CachedAudioReader()
+{
+    if (registered)
+        SharedCachableLoadingThread::remove (this);
+}
+
+juce::AudioFormatReader* CachedAudioReader::releaseSource()
+{
+    if (registered)
+        SharedCachableLoadingThread::remove (this);
+    registered = false;
+    return source.release();
+}
+
+bool CachedAudioReader::loadNextChunk()
+{
+    const auto loaded = samplesLoaded.load (std::memory_order_relaxed);
+    if (source == nullptr || loaded >= lengthInSamples)
+        return false;
+    const auto n = (std::int32_t) juce::jmin ((juce::int64) chunkFrames, lengthInSamples - loaded);
+    IBuffer::FillRequest request;
+    request.sourceStart = loaded;
+    request.destinationStart = (std::int32_t) loaded;
+    request.count = n;
+    // A failed decode leaves zeros in memory; the file still counts as loaded
+    // so that readers are not held up for ever.
+    memory.fillFromReader (*source, request);
+    samplesLoaded.store (loaded + n, std::memory_order_release);
+    return true;
+}
+
+const LoadedRange& CachedAudioReader::getLoadedRange()
+{
+    loadedRange.start = 0.0;
+    loadedRange.length = source != nullptr && source->lengthInSamples > 0
+                             ? (double) getSamplesLoaded() / (double) source->lengthInSamples
+                             : 0.0;
+    return loadedRange;
+}
+
+bool CachedAudioReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                     juce::int64 start, int count)
+{
+    if (count <= 0 || destChannels == nullptr)
+        return true;
+    const auto loaded = getSamplesLoaded();
+
+    int* dest[7] = {};
+    const int channels = juce::jlimit (0, 7, numDestChannels);
+    for (int c = 0; c < channels; ++c)
+        dest[c] = destChannels[c] != nullptr ? destChannels[c] + startOffsetInDestBuffer : nullptr;
+
+    auto zero = [&] (int from, int n)
+    {
+        if (n > 0)
+            for (int c = 0; c < channels; ++c)
+                if (dest[c] != nullptr)
+                    lunet::zeroInt32 (dest[c] + from, n);
+    };
+
+    // Past the end of a fully loaded file nothing is missing: zeros, and true
+    // (a false answer would have the asynchronous reader retry for ever).
+    const bool complete = loaded >= lengthInSamples;
+    if (start > loaded)
+    {
+        zero (0, count);
+        return complete;
+    }
+
+    int written = 0;
+    if (start < 0)
+    {
+        const auto lead = (int) juce::jmin (-start, (juce::int64) count);
+        zero (0, lead);
+        written = lead;
+        count -= lead;
+        start = 0;
+    }
+
+    const auto n = (int) juce::jmin ((juce::int64) count, loaded - start);
+    if (n < count)
+        zero (written + juce::jmax (0, n), count - juce::jmax (0, n));
+    if (count == 0)
+        return true;
+    if (n <= 0)
+        return complete;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (dest[c] == nullptr)
+            continue;
+        auto* out = reinterpret_cast<float*> (dest[c] + written);
+        if (c < memory.getNumChannels())
+            lunet::convertInt16ToFloat (out, memory.getRow (c) + start, n);
+        else
+            lunet::zeroInt32 (out, n);
+    }
+    if (n < count && start + n < lengthInSamples)
+        return false;
+    return true;
+}
+
+//==============================================================================
+SharedCachableLoadingThread::SharedCachableLoadingThread() : juce::Thread ("SharedCachableLoadingThread") {}
+
+SharedCachableLoadingThread::~SharedCachableLoadingThread()
+{
+    stopTimer();
+    const bool stopped = stopThread (10000);
+    // The loop's last store, seen here, orders everything it did before the
+    // members go (the framework's join is not visible to race checkers).
+    while (stopped && started && ! runFinished.load (std::memory_order_acquire))
+        juce::Thread::yield();
+    const juce::ScopedLock sl (instanceLock());
+    if (instance == this)
+        instance = nullptr;
+}
+
+SharedCachableLoadingThread* SharedCachableLoadingThread::getInstance()
+{
+    // Called with the instance lock held.
+    if (instance == nullptr)
+        instance = new SharedCachableLoadingThread();
+    return instance;
+}
+
+SharedCachableLoadingThread* SharedCachableLoadingThread::getInstanceWithoutCreating()
+{
+    const juce::ScopedLock sl (instanceLock());
+    return instance;
+}
+
+void SharedCachableLoadingThread::add (Cachable* item)
+{
+    if (item == nullptr)
+        return;
+    const juce::ScopedLock sl (instanceLock());
+    getInstance()->addItem (item);
+}
+
+void SharedCachableLoadingThread::remove (Cachable* item)
+{
+    const juce::ScopedLock sl (instanceLock());
+    if (instance != nullptr)
+        instance->removeItem (item);
+}
+
+int SharedCachableLoadingThread::getNumItems() const
+{
+    const juce::ScopedLock sl (listLock);
+    return (int) items.size();
+}
+
+void SharedCachableLoadingThread::addItem (Cachable* item)
+{
+    {
+        const juce::ScopedLock sl (listLock);
+        if (std::find (items.begin(), items.end(), item) == items.end())
+        {
+            items.push_back (item);
+            stopTimer();
+            if (! isThreadRunning())
+            {
+                runFinished.store (false);
+                started = startThread (juce::Thread::Priority::low);
+            }
+        }
+    }
+    notify();
+}
+
+void SharedCachableLoadingThread::removeLocked (Cachable* item)
+{
+    const auto at = std::find (items.begin(), items.end(), item);
+    if (at != items.end())
+        items.erase (at);
+    if (items.size() * 2 < items.capacity())
+        items.shrink_to_fit();
+    // The deletion when idle is the message loop's job; a process without one
+    // (a command-line tool) keeps the thread until shut-down, as a timer there
+    // would never call back.
+    if (items.empty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (idleMs);
+}
+
+void SharedCachableLoadingThread::removeItem (Cachable* item)
+{
+    const juce::ScopedLock sl (listLock);
+    if (std::find (items.begin(), items.end(), item) != items.end())
+        removeLocked (item);
+}
+
+void SharedCachableLoadingThread::run()
+{
+    struct Finished
+    {
+        std::atomic<bool>& flag;
+        ~Finished() { flag.store (true, std::memory_order_release); }
+    } finished { runFinished };
+
+    while (! threadShouldExit())
+    {
+        bool didWork = false;
+        for (int i = getNumItems() - 1; i >= 0; --i)
+        {
+            if (threadShouldExit())
+                return;
+            const juce::ScopedLock sl (listLock);
+            if (i >= (int) items.size())
+                continue;
+            auto* item = items[(size_t) i];
+            if (item->loadNextChunk())
+                didWork = true;
+            else
+                removeLocked (item);
+        }
+        if (didWork)
+            juce::Thread::sleep (1);
+        else
+            wait (idleMs);
+    }
+}
+
+void SharedCachableLoadingThread::timerCallback()
+{
+    stopTimer();
+    const juce::ScopedLock sl (instanceLock());
+    if (instance != this || getNumItems() > 0)
+        return;
+    instance = nullptr;
+    delete this;
+}
+} // namespace druvo

@@ -1,0 +1,285 @@
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
+
+#include <lunet/lunet_Primitives.h>
+#include <tracks/tracks_Mpg123Stream.h>
+
+#include <mpg123.h>
+
+#include <mutex>
+
+namespace druvo
+{
+namespace
+{
+const char* const mp3FormatName = "druvo MP3 file (mpg123)";
+
+// The live-reader count and the library's initialisation and shut-down go
+// together under one lock: readers are made on the message thread and on the
+// analysis thread.
+std::mutex libraryLock;
+int liveReaderCount = 0;
+
+void retainLibrary()
+{
+    const std::lock_guard<std::mutex> lock (libraryLock);
+    if (liveReaderCount == 0)
+        mpg123_init();
+    ++liveReaderCount;
+}
+
+void releaseLibrary()
+{
+    const std::lock_guard<std::mutex> lock (libraryLock);
+    if (--liveReaderCount == 0)
+        mpg123_exit();
+}
+
+// Diagnostics for a failing step: composed for a debugger, shown to nobody.
+bool checkResult (const char* step, long result, mpg123_handle* mh)
+{
+    if (result == MPG123_ERR || result > 0)
+    {
+        [[maybe_unused]] const auto text = juce::String (step) + (mh != nullptr ? mpg123_strerror (mh) : "");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+MP3AudioFormatMPG123::MP3AudioFormatMPG123() : juce::AudioFormat (mp3FormatName, ".mp3") {}
+
+juce::Array<int> MP3AudioFormatMPG123::getPossibleSampleRates()
+{
+    return { 22050, 32000, 44100, 48000 };
+}
+
+juce::Array<int> MP3AudioFormatMPG123::getPossibleBitDepths()
+{
+    return { 16 };
+}
+
+juce::AudioFormatReader* MP3AudioFormatMPG123::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+    auto reader = std::make_unique<Mpg123MP3Reader> (sourceStream);
+    if (reader->sampleRate > 0)
+        return reader.release();
+    if (! deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+    return nullptr;
+}
+
+int Mpg123MP3Reader::liveReaders()
+{
+    const std::lock_guard<std::mutex> lock (libraryLock);
+    return liveReaderCount;
+}
+
+off_t Mpg123MP3Reader::streamSeek (void* h, off_t offset, int whence)
+{
+    auto* in = static_cast<juce::InputStream*> (h);
+    if (in == nullptr)
+        return -1;
+    juce::int64 target = 0;
+    switch (whence)
+    {
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = in->getPosition() + offset; break;
+        case SEEK_END: target = in->getTotalLength() + offset; break;
+        default: return -1;
+    }
+    in->setPosition (target);
+    return (off_t) in->getPosition();
+}
+
+Mpg123MP3Reader::Mpg123MP3Reader (juce::InputStream* in) : juce::AudioFormatReader (in, mp3FormatName), stream (in)
+{
+    sampleRate = 0;
+    numChannels = 0;
+    bitsPerSample = 16;
+    usesFloatingPointData = true;
+
+    retainLibrary();
+
+    int error = MPG123_OK;
+    handle = mpg123_new (nullptr, &error);
+    checkResult ("Mpg123 handle creation: ", error, handle);
+    if (handle == nullptr)
+        return;
+
+    checkResult ("Mpg123 callbacks replacement: ",
+                 mpg123_replace_reader_handle (handle, &tracks::mpg123StreamRead, &Mpg123MP3Reader::streamSeek, nullptr), handle);
+    // The flag call replaces the whole set: quiet only, so gapless decoding is
+    // off and stored cue points keep their places.
+    checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_VERBOSE, 2, 0.0), handle);
+    checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_FLAGS, MPG123_QUIET, 0.0), handle);
+    checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_RESYNC_LIMIT, 8192, 0.0), handle);
+
+    if (! checkResult ("Mpg123 decoder opening: ", mpg123_open_handle (handle, stream), handle))
+        return;
+    checkResult ("Mpg123 stream scan: ", mpg123_scan (handle), handle);
+
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (! checkResult ("Mpg123 stream info retrieving: ", mpg123_getformat (handle, &rate, &channels, &encoding), handle))
+        return;
+    // Only the library's 16-bit signed output is decoded below.
+    if (rate <= 0 || channels <= 0 || channels > 2 || encoding != MPG123_ENC_SIGNED_16)
+        return;
+
+    const auto length = mpg123_length (handle);
+    lengthInSamples = length > 0 ? (juce::int64) length : 0;
+    numChannels = (unsigned int) channels;
+    sampleRate = (double) rate;
+
+    const auto seeked = mpg123_seek (handle, 0, SEEK_SET);
+    if (seeked == MPG123_ERR || seeked > 0)
+    {
+        checkResult ("Mpg123 stream seeking :", (long) seeked, handle);
+        sampleRate = 0;
+        return;
+    }
+    positionKnown = seeked == 0;
+    nextPosition = 0;
+}
+
+Mpg123MP3Reader::~Mpg123MP3Reader()
+{
+    if (handle != nullptr)
+    {
+        mpg123_close (handle);
+        mpg123_delete (handle);
+    }
+    if (decodeBuffer != nullptr)
+        lunet::freeAligned (decodeBuffer);
+    releaseLibrary();
+}
+
+bool Mpg123MP3Reader::ensureDecodeCapacity (int samples)
+{
+    if (samples <= decodeCapacity)
+        return true;
+    auto* grown = lunet::allocateInt16 (samples, 32);
+    if (grown == nullptr)
+        return false;
+    if (decodeBuffer != nullptr)
+        lunet::freeAligned (decodeBuffer);
+    decodeBuffer = grown;
+    decodeCapacity = samples;
+    return true;
+}
+
+void Mpg123MP3Reader::zeroDestinations (int* const* destChannels, int numDestChannels, int offset, int count) const
+{
+    if (count <= 0)
+        return;
+    for (int c = 0; c < numDestChannels; ++c)
+        if (destChannels[c] != nullptr)
+            lunet::zeroInt32 (destChannels[c] + offset, count);
+}
+
+bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                   juce::int64 startSampleInFile, int numSamples)
+{
+    if (numSamples <= 0 || destChannels == nullptr)
+        return true;
+
+    std::fill (std::begin (channelTable), std::end (channelTable), nullptr);
+    int lead = 0, tail = 0, wanted = numSamples;
+    juce::int64 position = startSampleInFile;
+    if (startSampleInFile < 0)
+    {
+        lead = (int) juce::jmin (-startSampleInFile, (juce::int64) numSamples);
+        wanted = numSamples - lead;
+        position = 0;
+    }
+    const auto requestEnd = startSampleInFile + numSamples;
+    if (requestEnd > lengthInSamples)
+    {
+        tail = (int) juce::jmin ((juce::int64) wanted, requestEnd - lengthInSamples);
+        wanted -= tail;
+    }
+
+    positionKnown = positionKnown && nextPosition == position;
+
+    // The deinterleaver serves one or two destinations; more than two are
+    // zeroed below, so a stream that changes its channel count never writes
+    // beyond the channels the caller gave.
+    const int served = juce::jmin (numDestChannels, 2);
+    int done = 0;
+    int formatChanges = 0;
+    if (handle == nullptr || sampleRate <= 0)
+        wanted = 0;
+
+    while (done < wanted)
+    {
+        for (int c = 0; c < served; ++c)
+            channelTable[c] = destChannels[c] != nullptr
+                                  ? reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + lead + done
+                                  : nullptr;
+        if (served == 2 && channelTable[0] == nullptr)
+            std::swap (channelTable[0], channelTable[1]);
+
+        const int channels = juce::jmax (1, (int) numChannels);
+        // One decoding step covers at most a million frames, so the decode
+        // buffer stays bounded for any request.
+        const auto remaining = juce::jmin (wanted - done, 1 << 20);
+        if (! ensureDecodeCapacity (channels * juce::jmin (wanted, 1 << 20)))
+            break;
+        const size_t bytes = (size_t) channels * (size_t) remaining * 2;
+
+        if (! positionKnown)
+        {
+            const auto target = position + done;
+            const auto seeked = mpg123_seek (handle, (off_t) target, SEEK_SET);
+            if (seeked < 0 || (juce::int64) seeked != target)
+            {
+                checkResult ("Mpg123 stream seeking :", seeked < 0 ? (long) seeked : (long) MPG123_ERR, handle);
+                break;
+            }
+            positionKnown = true;
+        }
+
+        size_t decoded = 0;
+        const int code = mpg123_read (handle, decodeBuffer, bytes, &decoded);
+        decoded = juce::jmin (decoded, bytes);
+        bool failed = false;
+        if (code == MPG123_OUT_OF_SYNC || code == MPG123_RESYNC_FAIL || code == MPG123_DONE || code == MPG123_ERR)
+        {
+            checkResult ("Mpg123 stream decoding :", code == MPG123_ERR ? MPG123_ERR : MPG123_OK, handle);
+            std::memset (reinterpret_cast<char*> (decodeBuffer) + decoded, 0, bytes - decoded);
+            decoded = bytes;
+            failed = true;
+        }
+
+        const int frames = (int) (decoded / ((size_t) channels * 2));
+        if (code == MPG123_NEW_FORMAT)
+        {
+            long rate = 0;
+            int newChannels = 0, encoding = 0;
+            if (mpg123_getformat (handle, &rate, &newChannels, &encoding) != MPG123_OK || rate <= 0 || newChannels <= 0
+                || newChannels > 2 || encoding != MPG123_ENC_SIGNED_16 || ++formatChanges > 4)
+                break;
+            sampleRate = (double) rate;
+            numChannels = (unsigned int) newChannels;
+        }
+
+        if (frames > 0 && channelTable[0] != nullptr)
+            lunet::convertInt16InterleavedToFloat (channelTable, decodeBuffer, channels, frames);
+        done += frames;
+        // After a failure the stream position is no longer what was asked for.
+        positionKnown = ! failed;
+        nextPosition = position + done;
+        if (frames <= 0 && code != MPG123_NEW_FORMAT)
+            break;
+    }
+
+    zeroDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, lead);
+    zeroDestinations (destChannels, numDestChannels, startOffsetInDestBuffer + lead + done, numSamples - lead - done);
+    for (int c = 2; c < numDestChannels; ++c)
+        if (destChannels[c] != nullptr)
+            lunet::zeroInt32 (destChannels[c] + startOffsetInDestBuffer, numSamples);
+    return true;
+}
+} // namespace druvo

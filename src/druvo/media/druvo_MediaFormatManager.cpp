@@ -1,0 +1,455 @@
+#include <druvo/media/druvo_MediaFormatManager.h>
+
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/media/druvo_SparseAudioFormatReader.h>
+
+#include <core/core_AtShutdown.h>
+#include <services/services_Services.h>
+#include <stuff/stuff_Machine.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+
+namespace druvo
+{
+namespace
+{
+std::atomic<int32_t> audioCacheLimit { 0 };
+
+juce::CriticalSection& managerInstanceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+std::atomic<MediaFormatManager*> managerInstance { nullptr };
+bool managerInstanceEverCreated = false;
+
+const LoadedRange& emptyRange()
+{
+    static const LoadedRange range;
+    return range;
+}
+} // namespace
+
+juce::String sampleLoadErrorText (int32_t code)
+{
+    switch (code)
+    {
+        case noError: return TRANS ("No Error");
+        case fileTooBig: return TRANS ("File too big to be loaded into memory");
+        case unknownFormat: return TRANS ("Unknown Format");
+        case invalidFile: return TRANS ("Invalid File");
+        case accessRestricted: return TRANS ("File access is restricted, try relocating the track first");
+        case fileNotFound: return TRANS ("File not found");
+        case checkAudioSettings: return TRANS ("Check your audio settings");
+        default: return TRANS ("Unspecified Error");
+    }
+}
+
+//==============================================================================
+ExtendedAudioFormatReader::ExtendedAudioFormatReader (juce::AudioFormatReader* sourceReader, bool ownsSource, bool memoryResidentReader,
+                                                      bool sparse)
+    : AudioFormatReaderDecorator (new AsynchronousAudioFormatReader (sparse ? new SparseAudioFormatReader (sourceReader) : sourceReader,
+                                                                     sparse || ownsSource, memoryResidentReader),
+                                  true),
+      memoryResident (memoryResidentReader ? 1 : 0),
+      source (sourceReader)
+{
+}
+
+bool ExtendedAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                             juce::int64 startSampleInFile, int numSamples)
+{
+    return reader->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+}
+
+ExtendedCachedAudioFormatReader::ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader)
+    : ExtendedAudioFormatReader (new CachedAudioReader (formatReader), true, true, false)
+{
+}
+
+CachedAudioReader& ExtendedCachedAudioFormatReader::getCachedReader() const noexcept
+{
+    return *static_cast<CachedAudioReader*> (getSource());
+}
+
+const LoadedRange& ExtendedCachedAudioFormatReader::getLoadedRange()
+{
+    return getCachedReader().getLoadedRange();
+}
+
+juce::int64 ExtendedCachedAudioFormatReader::getMemoryLength()
+{
+    return getCachedReader().getMemoryLength();
+}
+
+juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
+{
+    return getCachedReader().releaseSource();
+}
+
+ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader)
+    : ExtendedAudioFormatReader (formatReader, true, false, true)
+{
+}
+
+const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()
+{
+    return emptyRange();
+}
+
+//==============================================================================
+// A format list searched from the front, where registration inserts. Built-in
+// formats are owned; registered ones stay their owner's. The lock lets the
+// analysis thread look readers up while the message thread registers.
+class MediaFormatManager::FormatList
+{
+public:
+    static constexpr unsigned int maxChannels = 64;
+
+    FormatList()
+    {
+        for (auto* format : std::initializer_list<juce::AudioFormat*> { new juce::WavAudioFormat(), new juce::AiffAudioFormat(),
+                                                                        new juce::FlacAudioFormat(), new juce::OggVorbisAudioFormat(),
+                                                                        new MP3AudioFormatMPG123() })
+        {
+            owned.emplace_back (format);
+            insertFront (format);
+        }
+    }
+
+    void insertFront (juce::AudioFormat* format)
+    {
+        const std::unique_lock<std::shared_mutex> sl (lock);
+        order.insert (order.begin(), format);
+    }
+
+    void removeFirst (juce::AudioFormat* format)
+    {
+        const std::unique_lock<std::shared_mutex> sl (lock);
+        const auto at = std::find (order.begin(), order.end(), format);
+        if (at != order.end())
+            order.erase (at);
+        if (order.size() * 2 < order.capacity())
+            order.shrink_to_fit();
+    }
+
+    /** The first reader, wrapping the file in a 4096-byte buffered stream. */
+    juce::AudioFormatReader* createReaderFor (const juce::File& file, juce::AudioFormat** madeBy)
+    {
+        if (madeBy != nullptr)
+            *madeBy = nullptr;
+        const std::shared_lock<std::shared_mutex> sl (lock);
+        for (auto* format : order)
+        {
+            if (! format->canHandleFile (file))
+                continue;
+            auto in = file.createInputStream();
+            if (in == nullptr)
+                continue;
+            if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
+            {
+                // A header with a nonsensical channel count, rate or sample type
+                // (the AIFF reader takes a negative count as four billion
+                // channels, and every later read runs off the channel lists)
+                // counts as not opened.
+                if (! isPlausible (*reader, format))
+                {
+                    delete reader;
+                    continue;
+                }
+                if (madeBy != nullptr)
+                    *madeBy = format;
+                return reader;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool isPlausible (const juce::AudioFormatReader& reader, const juce::AudioFormat* format)
+    {
+        // The WAV reader marks a file with the float tag and 8, 16 or 24 bits
+        // as float but delivers integers, which then read as garbage floats.
+        const bool wavFloatOfIntegers = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr && reader.usesFloatingPointData
+                                        && reader.bitsPerSample != 32;
+        return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
+               && ! wavFloatOfIntegers;
+    }
+
+    juce::StringArray names() const
+    {
+        const std::shared_lock<std::shared_mutex> sl (lock);
+        juce::StringArray result;
+        for (auto* f : order)
+            result.add (f->getFormatName());
+        return result;
+    }
+
+private:
+    mutable std::shared_mutex lock;
+    std::vector<juce::AudioFormat*> order;
+    std::vector<std::unique_ptr<juce::AudioFormat>> owned;
+};
+
+//==============================================================================
+MediaFormatManager* MediaFormatManager::getInstance()
+{
+    if (auto* existing = managerInstance.load())
+        return existing;
+    const juce::ScopedLock sl (managerInstanceLock());
+    if (managerInstance.load() == nullptr && ! managerInstanceEverCreated)
+    {
+        managerInstanceEverCreated = true;
+        managerInstance.store (new MediaFormatManager (program::getSettings()));
+        core::callAtShutdown (&MediaFormatManager::deleteInstance);
+    }
+    return managerInstance.load();
+}
+
+void MediaFormatManager::deleteInstance()
+{
+    MediaFormatManager* old = nullptr;
+    {
+        const juce::ScopedLock sl (managerInstanceLock());
+        managerInstanceEverCreated = true;
+        old = managerInstance.exchange (nullptr);
+    }
+    delete old;
+}
+
+MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
+    : mainFormats (std::make_unique<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
+{
+    if (settingsManager != nullptr)
+    {
+        settingsManager->addListener (this);
+        settingsManager->sendAllSettings (*this);
+    }
+}
+
+MediaFormatManager::~MediaFormatManager()
+{
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+    auto* self = this;
+    managerInstance.compare_exchange_strong (self, nullptr);
+}
+
+void MediaFormatManager::registerFormat (juce::AudioFormat* format)
+{
+    if (format == nullptr)
+        return;
+    mainFormats->insertFront (format);
+    previewFormats->insertFront (format);
+}
+
+void MediaFormatManager::unregisterFormat (juce::AudioFormat* format)
+{
+    if (format == nullptr)
+        return;
+    mainFormats->removeFirst (format);
+    previewFormats->removeFirst (format);
+}
+
+juce::StringArray MediaFormatManager::getFormatNames() const
+{
+    return mainFormats->names();
+}
+
+juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& file)
+{
+    return mainFormats->createReaderFor (file, nullptr);
+}
+
+std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStreamedReader (const juce::File& file)
+{
+    auto* reader = previewFormats->createReaderFor (file, nullptr);
+    return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader) : nullptr;
+}
+
+void MediaFormatManager::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    if (id == SettingIds::audioCacheLimit)
+        setAudioCacheLimit (manager.getValue (id).getInt());
+}
+
+int32_t MediaFormatManager::getAudioCacheLimit() noexcept
+{
+    return audioCacheLimit.load (std::memory_order_relaxed);
+}
+
+void MediaFormatManager::setAudioCacheLimit (int32_t percent) noexcept
+{
+    audioCacheLimit.store (percent, std::memory_order_relaxed);
+}
+
+juce::int64 MediaFormatManager::bytesInAudioCache (juce::int64 sampleCount, int32_t channelCount)
+{
+    // 16-bit rows: two of them for mono and stereo files alike, one per channel beyond.
+    return sampleCount * 2 * (juce::int64) juce::jmax (2, (int) channelCount);
+}
+
+bool MediaFormatManager::fitsInAudioCache (juce::int64 sampleCount, int32_t channelCount)
+{
+    const auto needed = bytesInAudioCache (sampleCount, channelCount);
+    auto limit = (juce::int64) ((double) juce::SystemStats::getMemorySizeInMegabytes()
+                                    * ((double) getAudioCacheLimit() * 1048576.0) / 100.0
+                                + 0.5);
+    limit = juce::jmin (limit, (juce::int64) 4294967295LL);
+    const auto available = (juce::int64) machine::getAvailablePhysicalMemory();
+    return needed <= limit && needed <= available;
+}
+
+bool MediaFormatManager::isSupportedFormat (const juce::AudioFormat* format)
+{
+    if (format == nullptr)
+        return false;
+    if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr
+        || dynamic_cast<const juce::OggVorbisAudioFormat*> (format) != nullptr
+        || dynamic_cast<const juce::FlacAudioFormat*> (format) != nullptr
+        || dynamic_cast<const MP3AudioFormatMPG123*> (format) != nullptr)
+        return true;
+    // No plug-in formats are loaded yet: a plug-in owns none.
+    return false;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::openReader (const juce::String& path, int32_t& error)
+{
+    error = noError;
+    if (path.isEmpty())
+    {
+        error = invalidFile;
+        return nullptr;
+    }
+
+    if (const auto hit = readerCache.find (path); hit != readerCache.end())
+    {
+        hit->second->retain();
+        return hit->second;
+    }
+
+    const juce::File file (path);
+    juce::AudioFormat* madeBy = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> formatReader (file.existsAsFile() ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
+    if (formatReader == nullptr)
+    {
+        if (! file.existsAsFile())
+            error = fileNotFound;
+        else
+            error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
+        return nullptr;
+    }
+
+    const bool supported = isSupportedFormat (madeBy);
+    std::unique_ptr<ExtendedAudioFormatReader> result;
+    if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
+        result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
+    else if (supported)
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release()));
+    else
+    {
+        error = fileTooBig;
+        return nullptr;
+    }
+    if (result == nullptr)
+    {
+        error = unspecifiedError;
+        return nullptr;
+    }
+
+    if (result->lengthInSamples <= 0)
+    {
+        auto* cached = dynamic_cast<ExtendedCachedAudioFormatReader*> (result.get());
+        if (cached == nullptr || cached->getMemoryLength() > 0)
+        {
+            error = invalidFile;
+            return nullptr;
+        }
+        // The memory for the decoded samples could not be had: stream instead.
+        formatReader.reset (cached->releaseFormatReader());
+        result.reset();
+        if (! supported)
+        {
+            error = fileTooBig;
+            return nullptr;
+        }
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release()));
+        if (result == nullptr)
+        {
+            error = unspecifiedError;
+            return nullptr;
+        }
+        if (result->lengthInSamples <= 0)
+        {
+            error = invalidFile;
+            return nullptr;
+        }
+    }
+
+    if (result->isMemoryResident())
+        readerCache[path] = result.get();
+    return result.release();
+}
+
+void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
+{
+    if (reader == nullptr)
+        return;
+    for (auto it = readerCache.begin(); it != readerCache.end(); ++it)
+        if (it->second == reader)
+        {
+            if (reader->releaseReference())
+            {
+                readerCache.erase (it);
+                delete reader;
+            }
+            return;
+        }
+    if (dynamic_cast<ExtendedStreamedAudioFormatReader*> (reader) != nullptr)
+    {
+        if (reader->releaseReference())
+            delete reader;
+        return;
+    }
+    delete reader;
+}
+
+MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, int32_t& error)
+{
+    auto* shared = openReader (path, error);
+    if (shared == nullptr)
+        return nullptr;
+    auto* source = new (std::nothrow) MediaSource (shared, this);
+    if (source == nullptr)
+    {
+        releaseReader (shared);
+        error = unspecifiedError;
+    }
+    return source;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::getCachedReader (const juce::String& path) const
+{
+    const auto hit = readerCache.find (path);
+    return hit != readerCache.end() ? hit->second : nullptr;
+}
+
+void MediaFormatManager::rekeyReader (ExtendedAudioFormatReader* reader, const juce::String& path)
+{
+    if (reader == nullptr || readerCache.count (path) != 0)
+        return;
+    for (auto it = readerCache.begin(); it != readerCache.end(); ++it)
+        if (it->second == reader)
+        {
+            if (! it->first.startsWith ("SampleMemory_"))
+                return;
+            readerCache.erase (it);
+            break;
+        }
+    readerCache[path] = reader;
+}
+} // namespace druvo

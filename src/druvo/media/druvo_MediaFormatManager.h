@@ -1,0 +1,157 @@
+#pragma once
+
+// Every audio file the program plays, previews or analyses is opened here:
+// the format lists (the newest registration first), the choice between
+// decoding into memory and streaming, the cache that lets several players
+// share one decoded copy, and the load error codes.
+
+#include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
+#include <druvo/media/druvo_CachedAudioReader.h>
+
+#include <settings/settings_SettingsManager.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace druvo
+{
+class MediaSource;
+
+/** The load error codes of the media layer. */
+enum SampleLoadError : int32_t
+{
+    noError = 0,
+    fileTooBig = 1,
+    unknownFormat = 2,
+    invalidFile = 3,
+    accessRestricted = 4,
+    unspecifiedError = 5,
+    fileNotFound = 6,
+    checkAudioSettings = 7
+};
+
+/** The text shown for a load error code. */
+juce::String sampleLoadErrorText (int32_t code);
+
+/** The reference-counted reader handle that media sources and the cache hold:
+    an asynchronous reader (owned) over the reader chain. */
+class ExtendedAudioFormatReader : public AudioFormatReaderDecorator<AsynchronousAudioFormatReader>
+{
+public:
+    ~ExtendedAudioFormatReader() override = default;
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+    /** Start and length, as fractions of the file, of what is in memory. */
+    virtual const LoadedRange& getLoadedRange() = 0;
+    /** Frames the memory holds. */
+    virtual juce::int64 getMemoryLength() = 0;
+
+    bool isMemoryResident() const noexcept { return memoryResident != 0; }
+    int getReferenceCount() const noexcept { return referenceCount; }
+    void retain() noexcept { ++referenceCount; }
+    /** Lowers the count; true when it reached 0. */
+    bool releaseReference() noexcept { return --referenceCount <= 0; }
+    juce::AudioFormatReader* getSource() const noexcept { return source; }
+    AsynchronousAudioFormatReader* getAsynchronousReader() const noexcept { return reader; }
+
+protected:
+    ExtendedAudioFormatReader (juce::AudioFormatReader* sourceReader, bool ownsSource, bool memoryResidentReader, bool sparse);
+
+private:
+    int32_t memoryResident;
+    int32_t referenceCount = 1;
+    juce::AudioFormatReader* source;
+};
+
+/** A file decoded into memory in the background. */
+class ExtendedCachedAudioFormatReader : public ExtendedAudioFormatReader
+{
+public:
+    /** Takes the format's reader. */
+    explicit ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader);
+    const LoadedRange& getLoadedRange() override;
+    juce::int64 getMemoryLength() override;
+    CachedAudioReader& getCachedReader() const noexcept;
+    /** Gives the format's reader back (the memory could not be set up). */
+    juce::AudioFormatReader* releaseFormatReader();
+};
+
+/** A file streamed through the block cache. */
+class ExtendedStreamedAudioFormatReader : public ExtendedAudioFormatReader
+{
+public:
+    explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader);
+    const LoadedRange& getLoadedRange() override;
+    juce::int64 getMemoryLength() override { return 0; }
+};
+
+class MediaFormatManager : public settings::SettingsListener
+{
+public:
+    /** The program's manager, created on first use over the program's settings;
+        null once it was deleted. */
+    static MediaFormatManager* getInstance();
+    /** Deletes the program's manager (at shut-down); none is made after it. */
+    static void deleteInstance();
+
+    /** A manager of its own (tests); registers with the settings when given. */
+    explicit MediaFormatManager (settings::SettingsManager* settings);
+    ~MediaFormatManager() override;
+
+    /** Puts the format in front of both lists (it stays the caller's). */
+    void registerFormat (juce::AudioFormat* format);
+    /** Removes the format's first occurrence from both lists without deleting it. */
+    void unregisterFormat (juce::AudioFormat* format);
+
+    /** The first format in list order that accepts the file and opens it; the caller owns the reader. */
+    juce::AudioFormatReader* createReaderFor (const juce::File& file);
+    /** The same over the preview list, wrapped for streaming; not cached. */
+    std::unique_ptr<ExtendedStreamedAudioFormatReader> createStreamedReader (const juce::File& file);
+
+    /** The shared reader of a path (one reference for the caller), or null with
+        the error code set: memory-resident readers come from and go into the
+        cache, streamed ones are opened anew. */
+    ExtendedAudioFormatReader* openReader (const juce::String& path, int32_t& error);
+
+    /** A new source over the path's shared reader (see openReader), or null
+        with the error code set. The caller owns the source. */
+    MediaSource* createMediaSource (const juce::String& path, int32_t& error);
+
+    /** Gives back one reference. */
+    void releaseReader (ExtendedAudioFormatReader* reader);
+
+    /** Files the reader under the path as well (a sample memory saved to that
+        file), unless the path is taken or the reader is known by another path;
+        a temporary "SampleMemory_" key it had goes. */
+    void rekeyReader (ExtendedAudioFormatReader* reader, const juce::String& path);
+
+    /** The reader cached under the path, or null. */
+    ExtendedAudioFormatReader* getCachedReader (const juce::String& path) const;
+
+    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+
+    /** Whether a file of this length decodes into memory. */
+    static bool fitsInAudioCache (juce::int64 sampleCount, int32_t channelCount);
+    /** Bytes the in-memory copy of a file takes. */
+    static juce::int64 bytesInAudioCache (juce::int64 sampleCount, int32_t channelCount);
+    static bool isSupportedFormat (const juce::AudioFormat* format);
+
+    /** The audio cache limit in percent (process-wide). */
+    static int32_t getAudioCacheLimit() noexcept;
+    static void setAudioCacheLimit (int32_t percent) noexcept;
+
+    int getNumCachedReaders() const { return (int) readerCache.size(); }
+    juce::StringArray getFormatNames() const;
+
+private:
+    class FormatList;
+    std::unique_ptr<FormatList> mainFormats, previewFormats;
+    std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
+    settings::SettingsManager* settingsManager = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (MediaFormatManager)
+};
+} // namespace druvo

@@ -1,0 +1,144 @@
+#include <druvo/media/druvo_SparseAudioFormatReader.h>
+
+#include <druvo/media/druvo_PreferredBlockSize.h>
+
+#include <algorithm>
+
+namespace druvo
+{
+int SparseAudioFormatReader::blockSizeFor (int preferred) noexcept
+{
+    if (preferred <= 0)
+        return maxBlockSize;
+    if (preferred > maxBlockSize)
+        return preferred;
+    return (maxBlockSize / preferred) * preferred;
+}
+
+SparseAudioFormatReader::SparseAudioFormatReader (juce::AudioFormatReader* wrapped)
+    : AudioFormatReaderDecorator (wrapped, true)
+{
+    usesFloatingPointData = true;
+    bitsPerSample = 32;
+    if (reader == nullptr)
+        return;
+    fileChannels = (int) reader->numChannels;
+    fileLength = juce::jmax ((juce::int64) 0, reader->lengthInSamples);
+    blockSize = blockSizeFor (preferredBlockSizeOf (reader));
+    entries.resize ((size_t) ((fileLength + blockSize - 1) / blockSize));
+    const int bufferChannels = juce::jmax (2, fileChannels);
+    for (int i = 0; i < maxResidentBlocks; ++i)
+    {
+        buffers.push_back (std::make_unique<juce::AudioBuffer<float>> (bufferChannels, blockSize));
+        freeBuffers.push_back (buffers.back().get());
+    }
+    heap.reserve (maxResidentBlocks);
+}
+
+bool SparseAudioFormatReader::isResident (juce::int64 blockIndex) const noexcept
+{
+    return blockIndex >= 0 && blockIndex < (juce::int64) entries.size() && entries[(size_t) blockIndex].buffer != nullptr;
+}
+
+void SparseAudioFormatReader::fixHeap()
+{
+    std::make_heap (heap.begin(), heap.end(), [this] (int a, int b) { return entries[(size_t) a].lastUse > entries[(size_t) b].lastUse; });
+}
+
+void SparseAudioFormatReader::pushHeap (int entry)
+{
+    heap.push_back (entry);
+    std::push_heap (heap.begin(), heap.end(), [this] (int a, int b) { return entries[(size_t) a].lastUse > entries[(size_t) b].lastUse; });
+}
+
+juce::AudioBuffer<float>* SparseAudioFormatReader::takeBuffer()
+{
+    if (! freeBuffers.empty())
+    {
+        auto* buffer = freeBuffers.back();
+        freeBuffers.pop_back();
+        return buffer;
+    }
+    if (heap.empty())
+        return nullptr;
+    std::pop_heap (heap.begin(), heap.end(), [this] (int a, int b) { return entries[(size_t) a].lastUse > entries[(size_t) b].lastUse; });
+    const int victim = heap.back();
+    heap.pop_back();
+    auto* buffer = entries[(size_t) victim].buffer;
+    entries[(size_t) victim].buffer = nullptr;
+    return buffer;
+}
+
+bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int destOffset,
+                                           juce::int64 start, int count)
+{
+    if (count <= 0 || destChannels == nullptr)
+        return true;
+    const int served = juce::jmin (numDestChannels, fileChannels);
+
+    auto zero = [&] (int channelsToZero, int offset, int n)
+    {
+        for (int c = 0; c < channelsToZero; ++c)
+            if (destChannels[c] != nullptr)
+                juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[c]) + offset, n);
+    };
+
+    if (start < 0)
+    {
+        const auto lead = (int) juce::jmin (-start, (juce::int64) count);
+        zero (juce::jmin (2, numDestChannels), destOffset, lead);
+        destOffset += lead;
+        start += lead;
+        count -= lead;
+    }
+
+    while (start < fileLength && count > 0)
+    {
+        const auto blockIndex = start / blockSize;
+        const auto blockStart = blockIndex * blockSize;
+        auto& entry = entries[(size_t) blockIndex];
+        if (entry.buffer != nullptr)
+        {
+            entry.lastUse = ++useCounter;
+            fixHeap();
+        }
+        else if (auto* buffer = takeBuffer())
+        {
+            // A failed read leaves the block not resident: its part of the
+            // request becomes zeros (below), never what the buffer held before.
+            // Only the part of a short last block past the end of the file is
+            // cleared; the read overwrites the rest.
+            ++blockReads;
+            const auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
+            if (frames < blockSize)
+                for (int c = 0; c < buffer->getNumChannels(); ++c)
+                    juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
+            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames))
+            {
+                entry.buffer = buffer;
+                entry.lastUse = ++useCounter;
+                pushHeap ((int) blockIndex);
+            }
+            else
+                freeBuffers.push_back (buffer);
+        }
+
+        const auto n = (int) juce::jmin ((juce::int64) count, blockStart + blockSize - start);
+        if (entry.buffer == nullptr)
+            zero (served, destOffset, n);
+        else
+            for (int c = 0; c < served; ++c)
+                if (destChannels[c] != nullptr)
+                    juce::FloatVectorOperations::copy (reinterpret_cast<float*> (destChannels[c]) + destOffset,
+                                                       entry.buffer->getReadPointer (c, (int) (start - blockStart)), n);
+        start += n;
+        destOffset += n;
+        count -= n;
+    }
+
+    if (count > 0)
+        for (int c = 0; c < numDestChannels && destChannels[c] != nullptr; ++c)
+            juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[c]) + destOffset, count);
+    return true;
+}
+} // namespace druvo

@@ -1,0 +1,59 @@
+#pragma once
+
+// A block cache over a streamed file: the file is read in fixed blocks, at
+// most 64 stay resident, and the least recently used one is evicted, so that
+// reads around the play position (loops, scratching, reverse play) do not
+// decode the same data again. All block buffers exist from construction on:
+// reading never allocates.
+
+#include <druvo/media/druvo_AudioFormatReaderDecorator.h>
+
+#include <vector>
+
+namespace druvo
+{
+class SparseAudioFormatReader : public AudioFormatReaderDecorator<juce::AudioFormatReader>
+{
+public:
+    static constexpr int maxBlockSize = 32768;
+    static constexpr int maxResidentBlocks = 64;
+
+    /** Owns the wrapped reader. */
+    explicit SparseAudioFormatReader (juce::AudioFormatReader* wrapped);
+
+    /** Float samples; zeros before 0, after the end and where a block could not
+        be read. Always true. */
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+    /** The block size for a preferred decoding granularity. */
+    static int blockSizeFor (int preferredBlockSize) noexcept;
+
+    int getBlockSize() const noexcept { return blockSize; }
+    int getNumResidentBlocks() const noexcept { return (int) heap.size(); }
+    bool isResident (juce::int64 blockIndex) const noexcept;
+    /** Wrapped-reader reads made so far (each fills one block). */
+    juce::int64 getBlockReads() const noexcept { return blockReads; }
+
+private:
+    struct Entry
+    {
+        juce::int64 lastUse = 0;
+        juce::AudioBuffer<float>* buffer = nullptr;
+    };
+
+    void pushHeap (int entry);
+    void fixHeap();
+    juce::AudioBuffer<float>* takeBuffer();
+
+    int fileChannels = 0;
+    juce::int64 fileLength = 0;
+    int blockSize = maxBlockSize;
+    juce::int64 useCounter = 0;
+    juce::int64 blockReads = 0;
+    std::vector<Entry> entries;
+    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> buffers;
+    std::vector<juce::AudioBuffer<float>*> freeBuffers;
+    std::vector<int> heap; // entries holding a buffer, least recently used first
+};
+} // namespace druvo

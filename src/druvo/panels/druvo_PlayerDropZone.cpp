@@ -1,0 +1,258 @@
+#include <druvo/panels/druvo_PlayerDropZone.h>
+
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/widgets/druvo_StatusColours.h>
+
+#include <services/services_Services.h>
+#include <skarn/skarn_Window.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+#include <task/task_TaskManager.h>
+#include <tracks/tracks_Track.h>
+
+#include <algorithm>
+
+namespace druvo
+{
+namespace
+{
+std::function<bool()>& autoplayQuestion()
+{
+    static std::function<bool()> question;
+    return question;
+}
+
+bool usesFirstCursorPair()
+{
+    const auto os = juce::SystemStats::getOperatingSystemType();
+    return os == juce::SystemStats::WinVista || os == juce::SystemStats::Windows7
+           || (os & juce::SystemStats::MacOSX) != 0;
+}
+
+juce::Path downArrow (juce::Rectangle<float> r)
+{
+    juce::Path p;
+    const float shaft = r.getWidth() * 0.36f;
+    const float head = r.getHeight() * 0.45f;
+    p.startNewSubPath (r.getCentreX() - shaft * 0.5f, r.getY());
+    p.lineTo (r.getCentreX() + shaft * 0.5f, r.getY());
+    p.lineTo (r.getCentreX() + shaft * 0.5f, r.getBottom() - head);
+    p.lineTo (r.getRight(), r.getBottom() - head);
+    p.lineTo (r.getCentreX(), r.getBottom());
+    p.lineTo (r.getX(), r.getBottom() - head);
+    p.lineTo (r.getCentreX() - shaft * 0.5f, r.getBottom() - head);
+    p.closeSubPath();
+    return p;
+}
+
+// The 16 by 16 cursor pictures, hot spot at their centre.
+juce::MouseCursor makeCursor (bool accept, bool firstPair)
+{
+    juce::Image image (juce::Image::ARGB, 16, 16, true);
+    juce::Graphics g (image);
+    const juce::Rectangle<float> all (0.0f, 0.0f, 16.0f, 16.0f);
+    if (accept)
+    {
+        const auto arrow = downArrow (all.reduced (2.0f, 1.0f));
+        g.setColour (firstPair ? juce::Colours::black : juce::Colour (0xff20c020));
+        g.fillPath (arrow);
+        g.setColour (firstPair ? juce::Colours::white : juce::Colour (0xff0a600a));
+        g.strokePath (arrow, juce::PathStrokeType (1.0f));
+    }
+    else
+    {
+        g.setColour (firstPair ? juce::Colours::black : juce::Colour (0xffd02020));
+        g.fillEllipse (all.reduced (1.0f));
+        g.setColour (juce::Colours::white);
+        g.fillRect (all.reduced (4.0f, 6.5f));
+    }
+    return juce::MouseCursor (image, 8, 8);
+}
+
+// The Uri a drag description names in the data pool; a null Uri for a key
+// not in the pool or a value that holds no Uri.
+stuff::Uri payloadOf (const juce::String& key)
+{
+    return stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key));
+}
+} // namespace
+
+void setAutoplayBusyQuestion (std::function<bool()> question) { autoplayQuestion() = std::move (question); }
+
+bool isAutoplayBusy()
+{
+    const auto& question = autoplayQuestion();
+    return question != nullptr && question();
+}
+
+//==============================================================================
+PlayerDropZone::PlayerDropZone (Player& player, juce::Component* waveformView)
+    : deck (player), waveform (waveformView)
+{
+    setName ("dropZone");
+    const bool first = usesFirstCursorPair();
+    acceptCursor = makeCursor (true, first);
+    refuseCursor = makeCursor (false, first);
+    setTrackingMoves (true);
+}
+
+PlayerDropZone::~PlayerDropZone()
+{
+    detach();
+}
+
+juce::Rectangle<int> PlayerDropZone::getWaveformArea() const
+{
+    auto* view = waveform.getComponent();
+    if (view == nullptr || view->getParentComponent() == nullptr)
+        return {};
+    if (view->getParentComponent() == this)
+        return view->getBounds();
+    return getLocalArea (view->getParentComponent(), view->getBounds());
+}
+
+juce::Colour PlayerDropZone::deckColour() const { return statusColour ((juce::uint8) deck.getDeckNumber()); }
+
+//==============================================================================
+bool PlayerDropZone::hitTest (int, int)
+{
+    // The container is looked up from the zone's current parents each time,
+    // so a zone the skin moved into another window finds that window's.
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    return (container != nullptr && container->isDragAndDropActive()) || skarn::Window::isExternalDragOver();
+}
+
+void PlayerDropZone::applyStyle (const maquillage::LayoutComponentDescribedStyle&, maquillage::SkinSource*, bool)
+{
+    // The zone takes no style property.
+}
+
+bool PlayerDropZone::isInterestedInDrag (const juce::String& description, juce::Component*)
+{
+    if (isAutoplayBusy())
+        return false;
+    const auto uri = payloadOf (description);
+    return uri.hasScheme() && uri.isValid();
+}
+
+bool PlayerDropZone::isInterestedInFiles (const juce::StringArray&) { return ! isAutoplayBusy(); }
+
+juce::MouseCursor PlayerDropZone::getDragCursor (int, int)
+{
+    return deck.canLoad() && ! isAutoplayBusy() ? acceptCursor : refuseCursor;
+}
+
+void PlayerDropZone::itemDroppedOnZone (const juce::String& description, juce::Component*, int, int)
+{
+    auto* collection = getCollectionPort().getPointer();
+    if (collection == nullptr)
+        return;
+    auto music = stuff::RepositoryRegistry::getNode (collection->getMusicUri());
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (music == nullptr || provider == nullptr)
+        return;
+
+    // Background jobs that write to the collection pause while the rows come
+    // in. The wait is bounded: past it the drop runs beside a job that did not
+    // pause (the collection's connection lock keeps their writes apart), and
+    // the pool is resumed in every case.
+    const task::TaskManager::ScopedBoundedSuspend suspended (program::getTaskManager(), "tracks dropped on a deck");
+    if (auto command = provider->getDropCommand (music.get(), description, 128, -1))
+    {
+        const auto status = command->execute();
+        if (lube::succeeded (status.get()))
+            loadFirstTarget (*command);
+    }
+}
+
+void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, int)
+{
+    auto* collection = getCollectionPort().getPointer();
+    if (collection == nullptr)
+        return;
+    const auto uri = collection->getMusicUri();
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (stuff::RepositoryRegistry::getNode (uri) == nullptr || provider == nullptr)
+        return;
+    if (auto command = provider->getFilesDropCommand (uri, files))
+    {
+        const auto status = command->execute();
+        if (lube::succeeded (status.get()))
+            loadFirstTarget (*command);
+    }
+}
+
+void PlayerDropZone::loadFirstTarget (lube::Command& command)
+{
+    auto* moved = dynamic_cast<stuff::MoveCommand*> (&command);
+    if (moved == nullptr || moved->getTransferredIds().isEmpty())
+        return;
+    auto* collection = getCollectionPort().getPointer();
+    auto rows = collection != nullptr ? collection->getMusicRows() : core::Ref<stuff::Rows>();
+    if (rows == nullptr)
+        return;
+    // A selection of ids keeps no order: the first target is the one with the
+    // lowest id, the first file of an import or the oldest of the rows.
+    const auto ids = moved->getTransferredIds().getIds();
+    const auto first = *std::min_element (ids.begin(), ids.end(), [] (lube::Id a, lube::Id b) { return a.get() < b.get(); });
+    auto row = rows->getRowById (first);
+    if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
+        deck.loadTrack (&deck.getManualController(), core::Ref<tracks::Track> (track), false);
+}
+
+void PlayerDropZone::fileDragEnter (const juce::StringArray& files, int x, int y)
+{
+    skarn::Window::externalDragEntered();
+    skarn::DropZone::fileDragEnter (files, x, y);
+}
+
+void PlayerDropZone::fileDragExit (const juce::StringArray& files)
+{
+    skarn::DropZone::fileDragExit (files);
+    skarn::Window::externalDragLeft();
+}
+
+void PlayerDropZone::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    skarn::Window::externalDragDropped();
+    skarn::DropZone::filesDropped (files, x, y);
+}
+
+//==============================================================================
+void PlayerDropZone::paint (juce::Graphics& g)
+{
+    if (! isOn())
+        return;
+    g.setColour (deckColour());
+    g.drawRect (getWaveformArea(), 1);
+}
+
+void PlayerDropZone::paintOverChildren (juce::Graphics& g)
+{
+    if (isAutoplayBusy())
+    {
+        const auto area = getWaveformArea();
+        g.setColour (deckColour().withAlpha (0.2f));
+        g.fillRect (area);
+        g.setColour (deckColour());
+        g.setFont (juce::Font ((float) juce::jlimit (12, 48, area.getHeight() / 2), juce::Font::bold));
+        g.drawText ("AUTO", area, juce::Justification::centred, false);
+    }
+    paintOverlay (g);
+}
+
+void PlayerDropZone::paintDropHighlight (juce::Graphics& g, juce::Component*)
+{
+    const auto bounds = getLocalBounds();
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRect (bounds);
+    g.setColour (deckColour());
+    g.drawRect (bounds, 2);
+    const auto iconArea = getWaveformArea().reduced (5).toFloat();
+    const float side = juce::jmin (iconArea.getWidth(), iconArea.getHeight(), 64.0f);
+    if (side > 0.0f)
+        g.fillPath (downArrow (juce::Rectangle<float> (side * 0.7f, side).withCentre (iconArea.getCentre())));
+}
+} // namespace druvo

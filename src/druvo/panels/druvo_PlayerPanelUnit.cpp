@@ -1,0 +1,20 @@
+#include <druvo/panels/druvo_PlayerPanelUnit.h>
+
+#include <druvo/panels/druvo_PlayerPanelControls.h>
+
+namespace druvo
+{
+PlayerPanelUnit::PlayerPanelUnit (Player& deck, juce::uint8 index, settings::SettingsManager* settings)
+    : LayoutSessionUnit (SessionComponent::blockIdOf (SessionUnit::deckPanel, index - 1)),
+      panel (std::make_unique<PlayerPanel> (deck, index, settings))
+{
+}
+
+PlayerPanelUnit::~PlayerPanelUnit() = default;
+
+void PlayerPanelUnit::updateFocus (bool active, bool focused)
+{
+    LayoutSessionUnit::updateFocus (active, focused);
+    panel->updateFocus (active);
+}
+} // namespace druvo

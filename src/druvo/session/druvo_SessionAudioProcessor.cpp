@@ -1,0 +1,696 @@
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/mixer/druvo_MiniFxFactory.h>
+#include <druvo/widgets/druvo_Palette.h>
+#include <druvo/base/druvo_SettingIds.h>
+
+#include <lunet/lunet_Primitives.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace druvo
+{
+namespace
+{
+std::atomic<SessionAudioProcessor*> runningSession { nullptr };
+
+void makeView (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& block, int firstChannel, int n) noexcept
+{
+    float* channels[2] = { block.getWritePointer (firstChannel), block.getWritePointer (firstChannel + 1) };
+    view.setDataToReferTo (channels, 2, n);
+}
+
+void copyPair (juce::AudioBuffer<float>& to, int toChannel, const juce::AudioBuffer<float>& from, int n) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        lunet::copyFloat (to.getWritePointer (toChannel + c), from.getReadPointer (c), n);
+}
+
+/** A fresh catalogue pair and a factory over it, for building or reloading the slots. */
+struct FxCatalogues
+{
+    MiniFxCatalogue catalogues[2];
+    MiniFxFactory factory { catalogues };
+    MiniFxFactorySource source { factory };
+};
+} // namespace
+
+SessionAudioProcessor::SessionAudioProcessor (SessionDeckFactory deckFactory, settings::SettingsManager* settings,
+                                              StretchEngineFactory engines, MediaFormatManager* media)
+    : DruvoAudioProcessor ("Session", 4, 8),
+      settingsManager (settings),
+      previewer ({}, media),
+      outputRouter (settings),
+      inputRouter (settings)
+{
+    previewBuffer.setSize (2, 0);
+    mixerBuffer.setSize (mixerChannels, 0);
+    for (auto* b : { &leftControl, &rightControl, &auxCopy, &silence })
+        b->setSize (2, 0);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        inputStages[k] = std::make_unique<GainStageAudioProcessor> (2, 1000.0f, 0.0f);
+        preamps[k] = std::make_unique<PhonoPreampAudioProcessor> (2);
+        inputGains[k].store (1.0f);
+        inputLevels[k].store (0);
+        riaa[k].store (false);
+    }
+    queues[0].reserve (16);
+    queues[1].reserve (16);
+    for (auto& f : controlFrames)
+        f.frames.reserve (256);
+
+    const bool depth = settings == nullptr || settings->getValue (SettingIds::fxTweakDepth).getBool();
+    rebuildFxSlots (depth, true);
+    fxTempoSources[0].store (0);
+    fxTempoSources[1].store (1);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        decks[(size_t) i] = deckFactory != nullptr ? deckFactory (i) : nullptr;
+        deckBuffers[(size_t) i].setSize (2, 0);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        samplers[(size_t) i] = std::make_unique<SamplerAudioProcessor> (engines);
+        samplerBuffers[(size_t) i].setSize (2, 0);
+    }
+    for (auto& m : inputMeters)
+        m = std::make_unique<VuMeterAudioProcessor> (2, 0.4f, 0.8f, 2.0f);
+    meterColours = { Palette::yellow(), Palette::redOrange(), Palette::yellow() };
+
+    runningSession.store (this, std::memory_order_release);
+
+    if (settingsManager != nullptr)
+    {
+        settingsManager->addListener (this);
+        settingsManager->sendAllSettings (*this);
+    }
+}
+
+SessionAudioProcessor::~SessionAudioProcessor()
+{
+    if (settingsManager != nullptr)
+        settingsManager->removeListener (this);
+    auto* self = this;
+    runningSession.compare_exchange_strong (self, nullptr);
+    for (auto& d : decks)
+        d.reset();
+    mixer.setSideEffect (nullptr, 1);
+    mixer.setSideEffect (nullptr, 2);
+    for (auto& s : fxSlots)
+        s.reset();
+    for (auto& s : samplers)
+        s.reset();
+}
+
+void SessionAudioProcessor::rebuildFxSlots (bool depth, bool initial)
+{
+    FxCatalogues fx;
+    const int catalogue = depth ? 1 : 0;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        if (initial)
+        {
+            fxSlots[k] = std::make_unique<MiniFx> (fx.source, catalogue);
+            fxSlots[k]->setTempoSource (&fxTempo[k]);
+            mixer.setSideEffect (fxSlots[k].get(), (int) k + 1);
+        }
+        else
+        {
+            fxSlots[k]->setOn (false);
+            fxSlots[k]->reloadPresets (fx.source, catalogue);
+        }
+    }
+}
+
+//==============================================================================
+SessionDeck* SessionAudioProcessor::getDeck (int index) const noexcept
+{
+    return index == 0 || index == 1 ? decks[(size_t) index].get() : nullptr;
+}
+
+SamplerAudioProcessor* SessionAudioProcessor::getSampler (int index) const noexcept
+{
+    return index == 0 || index == 1 ? samplers[(size_t) index].get() : nullptr;
+}
+
+MiniFx* SessionAudioProcessor::getFxSlot (int index) const noexcept
+{
+    return index == 0 || index == 1 ? fxSlots[(size_t) index].get() : nullptr;
+}
+
+void SessionAudioProcessor::requestDeckCopy (bool enable, bool copyIntoA) noexcept
+{
+    pendingDeckCopy.store (! enable ? 0 : (copyIntoA ? 1 : -1));
+}
+
+void SessionAudioProcessor::requestDeckTempoFromSampler (int samplerIndex) noexcept
+{
+    if (samplerIndex == 0 || samplerIndex == 1)
+        deckTempoRequests[(size_t) samplerIndex].store (true, std::memory_order_release);
+}
+
+void SessionAudioProcessor::setFxTempoSource (int slot, int kind)
+{
+    if (slot != 0 && slot != 1)
+        return;
+    fxTempoSources[(size_t) slot].store (kind);
+    sendChangeMessage();
+}
+
+int SessionAudioProcessor::getFxTempoSource (int slot) const noexcept
+{
+    return slot == 0 || slot == 1 ? fxTempoSources[(size_t) slot].load() : 0;
+}
+
+void SessionAudioProcessor::queueClockAlignment (BeatClock* target, BeatClock* source, bool tempoOnly, int resolution,
+                                                 void (*callback) (void*), void* argument)
+{
+    // The audio thread holds the flag for a pointer swap only.
+    while (queueBusy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
+
+    auto& back = *backQueue.load (std::memory_order_relaxed);
+    auto existing = std::find_if (back.begin(), back.end(), [&] (const ClockAlignmentRequest& r) { return r.target == target && r.source == source; });
+    if (existing != back.end())
+    {
+        existing->tempoOnly = existing->tempoOnly && tempoOnly;
+        existing->resolution = resolution;
+        existing->callback = callback;
+        existing->argument = argument;
+    }
+    else
+        back.push_back ({ target, source, tempoOnly, resolution, callback, argument });
+
+    queueBusy.store (false, std::memory_order_release);
+}
+
+int SessionAudioProcessor::getQueuedAlignmentCount()
+{
+    while (queueBusy.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield();
+    const int count = (int) backQueue.load (std::memory_order_relaxed)->size();
+    queueBusy.store (false, std::memory_order_release);
+    return count;
+}
+
+void SessionAudioProcessor::setInputMeterDisplay (int input, skarn::VuMeterDisplayBase* display)
+{
+    inputMeters[(size_t) input]->setListener (display);
+    meterDisplays[(size_t) input] = display;
+    applyMeterColour (input);
+}
+
+void SessionAudioProcessor::applyMeterColour (int input)
+{
+    auto* display = meterDisplays[(size_t) input];
+    if (display == nullptr)
+        return;
+    if (auto* lf = dynamic_cast<DruvoLookAndFeel*> (&display->getLookAndFeel()))
+    {
+        const auto colour = meterColours[(size_t) input];
+        lf->setColour (8, Palette::nearBlack());
+        lf->setColour (9, colour.withMultipliedAlpha (0.5f));
+        lf->setColour (10, colour);
+        lf->setColour (11, colour.withAlpha (1.0f));
+    }
+    display->repaint();
+}
+
+//==============================================================================
+void SessionAudioProcessor::settingChanged (settings::SettingsManager& manager, int32_t id)
+{
+    auto inputOf = [id] (int32_t left, int32_t right, int32_t aux) {
+        return id == left ? 0 : id == right ? 1 : id == aux ? 2 : -1;
+    };
+
+    if (id == SettingIds::masterVolume)
+    {
+        if (! masterVolumeApplied)
+            mixer.setMasterVolume ((float) manager.getValue (id).getDouble());
+        masterVolumeApplied = true;
+        return;
+    }
+    if (const int k = inputOf (SettingIds::inputPreampLeft, SettingIds::inputPreampRight, SettingIds::inputPreampAux); k >= 0)
+    {
+        const int dB = juce::jlimit (-40, 60, (int) manager.getValue (id).getInt());
+        inputLevels[(size_t) k].store (dB);
+        inputGains[(size_t) k].store ((float) std::pow (10.0, dB / 20.0));
+        return;
+    }
+    if (const int k = inputOf (SettingIds::inputLevelLeft, SettingIds::inputLevelRight, SettingIds::inputLevelAux); k >= 0)
+    {
+        const int v = manager.getValue (id).getInt();
+        if (v == 0 || v == 1)
+            riaa[(size_t) k].store (v == 1);
+        return;
+    }
+
+    const int32_t deckIds[6] = { SettingIds::controlDeckLeft, SettingIds::controlDeckRight, SettingIds::leftDeckControlsA,
+                                 SettingIds::leftDeckControlsB, SettingIds::rightDeckControlsA, SettingIds::rightDeckControlsB };
+    for (int i = 0; i < 6; ++i)
+        if (id == deckIds[i])
+        {
+            deckSettings[i] = manager.getValue (id).getBool();
+            const bool controlLeft = deckSettings[0], controlRight = deckSettings[1];
+            const bool leftA = deckSettings[2], leftB = deckSettings[3], rightA = deckSettings[4], rightB = deckSettings[5];
+            crossed.store (! (leftA || rightB));
+            meterColours[0] = ! controlLeft ? Palette::yellow() : leftA ? Palette::yellow() : leftB ? Palette::redOrange() : Palette::orange();
+            meterColours[1] = ! controlRight ? Palette::redOrange() : rightA ? Palette::yellow() : rightB ? Palette::redOrange() : Palette::orange();
+            applyMeterColour (0);
+            applyMeterColour (1);
+            return;
+        }
+
+    if (id == SettingIds::automaticModeSwitching || id == SettingIds::scratchInKeyLockModes)
+    {
+        const bool automatic = manager.getValue (SettingIds::automaticModeSwitching).getBool();
+        const bool scratch = manager.getValue (SettingIds::scratchInKeyLockModes).getBool();
+        for (auto& d : decks)
+            if (d != nullptr)
+                d->setControlModeSwitches (automatic, scratch);
+        return;
+    }
+    if (id == SettingIds::fxTweakDepth && fxSlots[0] != nullptr)
+        rebuildFxSlots (manager.getValue (id).getBool(), false);
+}
+
+//==============================================================================
+void SessionAudioProcessor::prepareToPlay (double rate, int block)
+{
+    auto* media = controlMedia.load (std::memory_order_acquire);
+    if (media == nullptr)
+    {
+        media = &ExternalControlFactory::getManager (settingsManager);
+        controlMedia.store (media, std::memory_order_release);
+    }
+    media->prepare (rate, block);
+
+    for (int i = 0; i < 2; ++i)
+        if (decks[(size_t) i] != nullptr)
+        {
+            decks[(size_t) i]->getProcessor().prepareToPlay (rate, block);
+            deckBuffers[(size_t) i].setSize (2, 2 * block);
+        }
+    for (int i = 0; i < 2; ++i)
+    {
+        samplers[(size_t) i]->prepareToPlay (rate, block);
+        samplerBuffers[(size_t) i].setSize (2, 2 * block);
+    }
+    mixer.prepareToPlay (rate, block);
+    mixerBuffer.setSize (mixerChannels, 2 * block);
+    previewer.prepareToPlay (rate, block);
+    previewBuffer.setSize (2, 2 * block);
+    outputRouter.prepareToPlay (rate, block);
+    inputRouter.prepareToPlay (rate, block);
+    for (size_t k = 0; k < 3; ++k)
+    {
+        inputStages[k]->prepareToPlay (rate, block);
+        preamps[k]->prepareToPlay (rate, block);
+    }
+    for (auto* b : { &leftControl, &rightControl, &auxCopy, &silence })
+    {
+        b->setSize (2, 2 * block);
+        b->clear();
+    }
+    sampleRate = rate;
+    blockSize = block;
+    for (auto& m : inputMeters)
+        m->prepareToPlay (rate, block);
+}
+
+void SessionAudioProcessor::releaseResources()
+{
+    for (auto& d : decks)
+        if (d != nullptr)
+            d->getProcessor().releaseResources();
+    for (auto& s : samplers)
+        s->releaseResources();
+    mixer.releaseResources();
+    previewer.releaseResources();
+    outputRouter.releaseResources();
+    inputRouter.releaseResources();
+    for (auto& s : inputStages)
+        s->releaseResources();
+    if (auto* media = controlMedia.load())
+        media->release();
+}
+
+//==============================================================================
+void SessionAudioProcessor::applyDeckCopy() noexcept
+{
+    int state = pendingDeckCopy.load();
+    if (state == 0 || decks[0] == nullptr || decks[1] == nullptr)
+        return;
+
+    auto& a = *decks[0];
+    auto& b = *decks[1];
+    int next = 0;
+    switch (state)
+    {
+        case 1: a.copyStateFrom (b); mixer.copyChannelSettings (2, 1); next = 2; break;
+        case 2: a.seekTo (b.getElapsedPosition(), resolutionNone, false); next = 0; break;
+        case -1: b.copyStateFrom (a); mixer.copyChannelSettings (1, 2); next = -2; break;
+        case -2: b.seekTo (a.getElapsedPosition(), resolutionNone, false); next = 0; break;
+        default: next = 0; break;
+    }
+    // A cancel or a new request from the message thread meanwhile wins.
+    pendingDeckCopy.compare_exchange_strong (state, next);
+}
+
+void SessionAudioProcessor::exchangeControlFrames (int n, bool a, bool b) noexcept
+{
+    auto* media = controlMedia.load (std::memory_order_acquire);
+    if (media == nullptr)
+        return;
+
+    const juce::AudioBuffer<float>* inputs[2] = { &leftControl, &rightControl };
+    const bool selected[2] = { a, b };
+    const ControlFrame* lists[2] = { &emptyFrame, &emptyFrame };
+    int counts[2] = { 1, 1 };
+    bool present[2] = { false, false };
+    ControlChannelStatus status[2] {};
+    bool idle[2] = { true, true };
+    bool swapped = true;
+
+    emptyFrame = {};
+    const juce::ScopedTryLock sl (media->getLock());
+    if (sl.isLocked())
+    {
+        swapped = media->areChannelsSwapped();
+        for (int c = 0; c < 2; ++c)
+        {
+            const int state = media->getChannelState (c);
+            media->decodeFrames (controlFrames[(size_t) c], c, *inputs[c]);
+            if (selected[c] && state != 3)
+            {
+                lists[c] = controlFrames[(size_t) c].frames.data();
+                counts[c] = (int) controlFrames[(size_t) c].frames.size();
+                present[c] = controlFrames[(size_t) c].framesPresent;
+            }
+            else
+                present[c] = state != 3;
+            status[c] = media->getChannelStatus (c);
+            const int idleState = media->getChannelIdleState (c);
+            idle[c] = idleState == 0 || idleState == 2;
+        }
+    }
+    juce::ignoreUnused (n);
+
+    const int channelOfA = swapped ? 1 : 0;
+    if (decks[0] != nullptr)
+        decks[0]->setExternalFrames (lists[channelOfA], counts[channelOfA], present[channelOfA], status[channelOfA], idle[channelOfA]);
+    if (decks[1] != nullptr)
+        decks[1]->setExternalFrames (lists[1 - channelOfA], counts[1 - channelOfA], present[1 - channelOfA], status[1 - channelOfA],
+                                     idle[1 - channelOfA]);
+}
+
+void SessionAudioProcessor::runAlignmentQueue() noexcept
+{
+    if (queueBusy.exchange (true, std::memory_order_acquire))
+        return; // the message thread is appending: the requests wait for the next block
+    frontQueue = backQueue.exchange (frontQueue, std::memory_order_acq_rel);
+    queueBusy.store (false, std::memory_order_release);
+
+    for (const auto& r : *frontQueue)
+    {
+        if (r.target == nullptr || r.source == nullptr)
+            continue;
+        bool done = false;
+        for (auto& d : decks)
+            if (d != nullptr && &d->getBeatClock() == r.target)
+            {
+                d->adoptPendingBeatGrid();
+                d->alignClockTo (*r.source, r.tempoOnly, r.resolution, true);
+                done = true;
+            }
+        for (size_t i = 0; i < 2 && ! done; ++i)
+            if (&samplers[i]->getClock() == r.target)
+            {
+                samplers[i]->getClock().syncTo (*r.source, r.tempoOnly, r.resolution, true, false);
+                deckTempoRequests[i].store (true, std::memory_order_relaxed);
+                done = true;
+            }
+        if (! done)
+            r.target->syncTo (*r.source, r.tempoOnly, r.resolution, true, false);
+        if (r.callback != nullptr)
+            r.callback (r.argument);
+    }
+    frontQueue->clear();
+}
+
+float SessionAudioProcessor::weightOf (int channel, bool active) const noexcept
+{
+    if (! active)
+        return 0.0f;
+    auto* muting = mixer.getMuting (channel);
+    if (muting == nullptr || muting->getMuteState())
+        return 0.0f;
+    float w = mixer.getGainStage (channel)->getNormalizedGain() * mixer.getChannelFader (channel)->getLevel (true);
+    const int side = mixer.getCrossfaderAssignment (channel);
+    if (side != 0)
+    {
+        float left = 1.0f, right = 1.0f;
+        mixer.getCrossfaderGains (left, right);
+        w *= side < 0 ? left : right;
+    }
+    return w;
+}
+
+BeatClock* SessionAudioProcessor::findLoudestClock() const noexcept
+{
+    BeatClock* clocks[4] = { decks[0] != nullptr ? &decks[0]->getBeatClock() : nullptr,
+                             decks[1] != nullptr ? &decks[1]->getBeatClock() : nullptr,
+                             &samplers[0]->getClock(), &samplers[1]->getClock() };
+    const bool active[4] = { decks[0] != nullptr && decks[0]->isPlaying(), decks[1] != nullptr && decks[1]->isPlaying(),
+                             samplers[0]->isClockRunning(), samplers[1]->isClockRunning() };
+    int best = 0;
+    float bestWeight = -1.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float w = weightOf (i + 1, active[i]);
+        if (w > bestWeight)
+        {
+            best = i;
+            bestWeight = w;
+        }
+    }
+    return clocks[best];
+}
+
+void SessionAudioProcessor::applyFxTempoSource (int slot, int kind) noexcept
+{
+    auto& tempo = fxTempo[(size_t) slot];
+    switch (kind)
+    {
+        case 0:
+        case 1: tempo.clock.store (decks[(size_t) kind] != nullptr ? &decks[(size_t) kind]->getBeatClock() : nullptr); break;
+        case 2:
+        case 3: tempo.clock.store (&samplers[(size_t) (kind - 2)]->getClock()); break;
+        case -1: tempo.clock.store (findLoudestClock()); break;
+        default: break;
+    }
+    if (auto* s = fxSlots[(size_t) slot].get())
+        s->updateTempo();
+}
+
+BeatClock* SessionAudioProcessor::getFxTempoClock (int slot) const noexcept
+{
+    return slot == 0 || slot == 1 ? fxTempo[(size_t) slot].clock.load() : nullptr;
+}
+
+void SessionAudioProcessor::fillMixerBuffer (int n, bool crossedNow) noexcept
+{
+    mixerBuffer.setSize (mixerChannels, n, false, false, true);
+    copyPair (mixerBuffer, 0, previewBuffer, n);
+    copyPair (mixerBuffer, 2, deckBuffers[0], n);
+    copyPair (mixerBuffer, 4, crossedNow ? rightView : leftView, n);
+    copyPair (mixerBuffer, 6, deckBuffers[1], n);
+    copyPair (mixerBuffer, 8, crossedNow ? leftView : rightView, n);
+    copyPair (mixerBuffer, 10, samplerBuffers[0], n);
+    copyPair (mixerBuffer, 14, samplerBuffers[1], n);
+    for (int c : { 12, 13, 16, 17 })
+        lunet::zeroFloat (mixerBuffer.getWritePointer (c), n);
+}
+
+void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+{
+    const int n = block.getNumSamples();
+    if (block.getNumChannels() < numRecorderChannels || n <= 0)
+        return;
+
+    // 1. Buffers of this block (their room was made at prepare).
+    for (auto& b : deckBuffers)
+        b.setSize (2, n, false, false, true);
+    for (auto& b : samplerBuffers)
+        b.setSize (2, n, false, false, true);
+    for (auto* b : { &leftControl, &rightControl, &auxCopy, &silence })
+        b->setSize (2, n, false, false, true);
+    silence.clear();
+
+    // 2-3. Routed inputs; the auxiliary pair is copied, the block is overwritten later.
+    inputRouter.processBlock (block, midi);
+    makeView (leftView, block, 0, n);
+    makeView (rightView, block, 2, n);
+    for (int c = 0; c < 2; ++c)
+        lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (4 + c), n);
+
+    // 4. Input gains.
+    juce::AudioBuffer<float>* pairs[3] = { &leftView, &rightView, &auxCopy };
+    for (size_t k = 0; k < 3; ++k)
+    {
+        inputStages[k]->setNormalizedGain (inputGains[k].load (std::memory_order_relaxed) / 1000.0f);
+        inputStages[k]->processBlock (*pairs[k], midi);
+    }
+
+    // 5. Which inputs carry control media.
+    bool a = mixer.getInputMode (1) == 0;
+    bool b = mixer.getInputMode (2) == 0;
+    bool crossedNow = crossed.load (std::memory_order_relaxed);
+    if (auto* media = controlMedia.load (std::memory_order_acquire))
+    {
+        if (! media->isChannelInUse (0) && ! media->isChannelInUse (1))
+            crossedNow = false;
+        if (media->areChannelsSwapped())
+            std::swap (a, b);
+    }
+    copyPair (leftControl, 0, a ? leftView : silence, n);
+    copyPair (rightControl, 0, b ? rightView : silence, n);
+
+    // 6. Phono preamps of the inputs that carry sound.
+    for (size_t k = 0; k < 3; ++k)
+    {
+        preamps[k]->setGainEnabled (false);
+        preamps[k]->setRiaaEnabled (riaa[k].load (std::memory_order_relaxed));
+    }
+    if (! a)
+        preamps[0]->processBlock (leftView, midi);
+    if (! b)
+        preamps[1]->processBlock (rightView, midi);
+    preamps[2]->processBlock (auxCopy, midi);
+
+    // 7. Deck copy, one step per block.
+    applyDeckCopy();
+
+    // 8. External-control frames.
+    exchangeControlFrames (n, a, b);
+
+    // 9. Clock alignment.
+    runAlignmentQueue();
+
+    // 10. Deck tempo from the sampler.
+    for (size_t i = 0; i < 2; ++i)
+        if (deckTempoRequests[i].exchange (false, std::memory_order_acq_rel) && decks[i] != nullptr)
+            decks[i]->setBaseTempo (samplers[i]->getClockState() != 0 ? samplers[i]->getClock().getTempo (false) : 0.0);
+
+    // 11. Decks and samplers: a clock another follows this block renders first.
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto* deck = decks[i].get();
+        auto& sampler = *samplers[i];
+        if (deck != nullptr && deck->getPendingActionClock() == &sampler.getClock())
+        {
+            deck->getProcessor().processBlock (deckBuffers[i], midi);
+            sampler.setFollowedClock (nullptr, false);
+            sampler.processBlock (samplerBuffers[i], midi);
+        }
+        else
+        {
+            sampler.setFollowedClock (deck != nullptr ? &deck->getBeatClock() : nullptr, deck != nullptr && deck->controlMayScratch());
+            sampler.processBlock (samplerBuffers[i], midi);
+            if (deck != nullptr)
+                deck->getProcessor().processBlock (deckBuffers[i], midi);
+            else
+                deckBuffers[i].clear();
+        }
+    }
+
+    // 12. Effect tempo sources.
+    for (int slot = 0; slot < 2; ++slot)
+        applyFxTempoSource (slot, fxTempoSources[(size_t) slot].load (std::memory_order_relaxed));
+
+    // 13. Previewer.
+    previewBuffer.setSize (2, n, false, false, true);
+    previewBuffer.clear();
+    previewer.processBlock (previewBuffer, midi);
+
+    // 14-15. Mixer input and input meters.
+    fillMixerBuffer (n, crossedNow);
+    inputMeters[0]->processBlock (leftView, midi);
+    inputMeters[1]->processBlock (rightView, midi);
+    inputMeters[2]->processBlock (auxCopy, midi);
+
+    // 16-17. Mixer.
+    const int preset = outputRouter.getPreset();
+    mixer.setMixingMode (preset == 0 ? 2 : (preset == 3 || preset == 4) ? 1 : 0);
+    mixer.processBlock (mixerBuffer, midi);
+
+    // 18. The recorded channels.
+    auto* tap = recorder.load (std::memory_order_acquire);
+    const bool recording = tap != nullptr && tap->isRecording();
+    if (recording)
+    {
+        const int order[10] = { 4, 5, 6, 7, 2, 3, 8, 9, 10, 11 };
+        for (int i = 0; i < 10; ++i)
+            recorderChannels[(size_t) i] = mixerBuffer.getWritePointer (order[i]);
+        recorderChannels[10] = auxCopy.getWritePointer (0);
+        recorderChannels[11] = auxCopy.getWritePointer (1);
+    }
+
+    // 19. Output.
+    const int outputs = juce::jmin (block.getNumChannels(), mixerChannels);
+    for (int c = 0; c < outputs; ++c)
+        lunet::copyFloat (block.getWritePointer (c), mixerBuffer.getReadPointer (c), n);
+    outputRouter.processBlock (block, midi);
+
+    // 20. Recorder tap.
+    if (recording)
+        tap->audioDeviceIOCallback (recorderChannels.data(), numRecorderChannels, recorderChannels.data(), numRecorderChannels, n);
+}
+
+//==============================================================================
+SessionAudioProcessor* Session::graph() noexcept
+{
+    return runningSession.load (std::memory_order_acquire);
+}
+
+SessionRoutingAudioProcessor* Session::routingConfig() noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? &s->getOutputRouter() : nullptr;
+}
+
+TrackPreviewerAudioProcessor* Session::previewer() noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? &s->getPreviewer() : nullptr;
+}
+
+DJMixerAudioProcessor* Session::mixerProcessor() noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? &s->getMixer() : nullptr;
+}
+
+SessionDeck* Session::deckProcessorAt (int index) noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? s->getDeck (index) : nullptr;
+}
+
+SamplerAudioProcessor* Session::samplerAt (int index) noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? s->getSampler (index) : nullptr;
+}
+
+MiniFx* Session::fxSlotAt (int index) noexcept
+{
+    auto* s = runningSession.load (std::memory_order_acquire);
+    return s != nullptr ? s->getFxSlot (index) : nullptr;
+}
+} // namespace druvo

@@ -1,0 +1,456 @@
+#include <druvo/session_view/druvo_SessionComponent.h>
+
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_FxComponent.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_PlayerPanelUnit.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/panels/druvo_Skin.h>
+#include <druvo/widgets/druvo_SkinLookup.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
+
+#include <control/control_ControlCenter.h>
+#include <services/services_Services.h>
+#include <skarn/skarn_WindowHelpers.h>
+
+#include <functional>
+
+namespace druvo
+{
+namespace
+{
+SessionComponent* instance = nullptr;
+
+constexpr juce::uint8 familyOf (SessionUnit::Kind kind) noexcept
+{
+    return kind == SessionUnit::deckPanel ? control::PlayerFamily
+           : kind == SessionUnit::samplerPanel ? control::SamplerFamily
+                                               : control::FxFamily;
+}
+
+//------------------------------------------------------------------------------
+// Effect sections: the session builds both with a temporary deck skin, and
+// puts them to rest once the skin is loaded.
+std::unique_ptr<SessionUnit> makeFxSection (int index)
+{
+    DefaultPlayerSkin skin;
+    return std::make_unique<FxComponent> ((juce::uint8) (index + 1), "fxSection" + juce::String (index + 1), skin);
+}
+
+void resetFxSections (const std::function<SessionUnit& (int)>& unitAt, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (auto* section = dynamic_cast<FxComponent*> (&unitAt (i)))
+            section->resetMiniFx();
+}
+//------------------------------------------------------------------------------
+}
+
+juce::Component* LayoutSessionUnit::findBlock()
+{
+    auto* manager = maquillage::LayoutManager::getInstance();
+    return manager != nullptr ? manager->findComponentById (id) : nullptr;
+}
+
+juce::Colour SessionComponent::sideColour (int side)
+{
+    return side == 0 ? juce::Colour ((juce::uint8) 240, (juce::uint8) 200, (juce::uint8) 48)
+                     : juce::Colour ((juce::uint8) 240, (juce::uint8) 70, (juce::uint8) 48);
+}
+
+juce::String SessionComponent::blockIdOf (SessionUnit::Kind kind, int index)
+{
+    switch (kind)
+    {
+        case SessionUnit::deckPanel: return index == 0 ? "playerA" : "playerB";
+        case SessionUnit::samplerPanel: return "sampler" + juce::String (index + 1);
+        case SessionUnit::fxSection: return "fx" + juce::String (index + 1) + "Label";
+    }
+    return {};
+}
+
+//==============================================================================
+SessionComponent& SessionComponent::create (control::Controllable* next, Options options)
+{
+    jassert (instance == nullptr);
+    auto* made = new SessionComponent (next, std::move (options));
+    instance = made;
+    return *made;
+}
+
+SessionComponent& SessionComponent::create (control::Controllable* next)
+{
+    return create (next, Options());
+}
+
+void SessionComponent::deleteInstance()
+{
+    delete std::exchange (instance, nullptr);
+}
+
+SessionComponent* SessionComponent::getInstance() noexcept { return instance; }
+
+SessionComponent::SessionComponent (control::Controllable* next, Options o)
+    : nextTarget (next), options (std::move (o))
+{
+    // The modifier channels come before anything that maps controls.
+    if (auto* centre = program::getControlCenter())
+        declareSessionModifierChannels (*centre);
+
+    // The decks are owned through the deck registry, one reference each.
+    for (int k = 0; k < numPlayers; ++k)
+    {
+        auto* deck = new Player (k + 1, options.settings);
+        // A loaded track without its analysis is analysed before it plays.
+        deck->setAnalyzer ([] (tracks_db::CollectionTrack& track, uint32_t parts)
+        {
+            if (auto* owner = AnalysisTaskOwner::getInstance())
+                owner->analyzeForLoad (&track, parts);
+        });
+        decks.push_back (deck);
+        if (auto* registry = getPlayerRegistry())
+            registry->add (core::Ref<gorvi::Player> (deck));
+        else
+            unregisteredDecks.push_back (core::Ref<gorvi::Player> (deck));
+    }
+
+    decks[0]->setOtherDeck (decks[1]);
+    decks[1]->setOtherDeck (decks[0]);
+
+    if (! options.deckProcessors)
+        options.deckProcessors = PlayerSessionDeck::createFactory();
+
+    virtualAudio = std::make_unique<VirtualAudioIO> (options.settings, 6, 12);
+    sessionAudio = std::make_unique<SessionAudioProcessor> (options.deckProcessors, options.settings);
+
+    // Preview player, beat matcher view, external-control overlays and
+    // target: made by their own panels when they come.
+
+    auto makeUnit = [this] (SessionUnit::Kind kind, int unitIndex)
+    {
+        auto unit = options.units ? options.units (kind, unitIndex) : nullptr;
+
+        // Deck panels: each deck is a control target of its own.
+        if (unit == nullptr && kind == SessionUnit::deckPanel)
+            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) unitIndex], (juce::uint8) (unitIndex + 1), options.settings);
+
+        if (unit == nullptr && kind == SessionUnit::fxSection)
+            unit = makeFxSection (unitIndex);
+        if (unit == nullptr)
+            unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, unitIndex));
+        if (auto* target = unit->getControllable())
+        {
+            registerControls (target);
+            mapper.addDevice (target, familyOf (kind), (juce::uint8) (unitIndex + 1));
+        }
+        units[(size_t) kind][(size_t) unitIndex] = std::move (unit);
+    };
+
+    for (int i = 0; i < numFxSections; ++i)
+        makeUnit (SessionUnit::fxSection, i);
+
+    // Mixer panel (Mixer 1), kept alive by the one counted reference to its
+    // gorvi::Mixer part; its skin is only needed while it is built.
+    {
+        DefaultMixerSkin mixerSkin;
+        MixerComponent::Options mixerOptions;
+        mixerOptions.settings = options.settings;
+        mixerOptions.autoplayBusy = options.autoplayBusy;
+        mixerOptions.recorder = options.recorder != nullptr ? options.recorder : &inertRecorder;
+        mixerPanel = new MixerComponent (sessionAudio->getMixer(), 1, mixerSkin, mixerOptions);
+        mixerInterface = core::Ref<gorvi::Mixer> (mixerPanel);
+        if (options.autoplayListeners != nullptr)
+            mixerPanel->attachToAutoplay (*options.autoplayListeners);
+        registerControls (mixerPanel);
+        mapper.addDevice (mixerPanel, control::MixerFamily, 1);
+    }
+
+    // Quantize binding and input meters: their own panels.
+
+    for (int k = 0; k < numPlayers; ++k)
+        makeUnit (SessionUnit::deckPanel, k);
+    activePlayerIndex = 0;
+
+    for (int s = 0; s < numSamplers; ++s)
+        makeUnit (SessionUnit::samplerPanel, s);
+
+    // System monitor: its own panel.
+
+    for (auto id : { (juce::CommandID) SessionCommandIds::activateNextPlayer, (juce::CommandID) SessionCommandIds::activatePreviousPlayer })
+    {
+        juce::ApplicationCommandInfo info (id);
+        describeSessionCommand (id, info);
+        addCommandControl (info);
+    }
+
+    recorderTarget = std::make_unique<RecorderControllable> (options.recorder != nullptr ? *options.recorder : inertRecorder,
+                                                             options.switchRecording);
+    registerControls (recorderTarget.get());
+    mapper.addDevice (recorderTarget.get(), control::RecorderFamily, 1);
+
+    registerControls (this);
+
+    setNextControllable (&mapper);
+    mapper.setNextControllable (nextTarget);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+SessionComponent::~SessionComponent()
+{
+    // The audio thread lets go of the graph before any audio object goes.
+    if (audioInstalled)
+        AudioIO::current().setCallback (nullptr);
+    virtualAudio->setProcessor (nullptr);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    for (auto* deck : decks)
+    {
+        deck->setAudioProcessor (nullptr);
+        deck->setOtherDeck (nullptr);
+        deck->setAnalyzer (nullptr);
+    }
+
+    focusedUnit = nullptr;
+    for (auto& row : units)
+        for (auto& unit : row)
+        {
+            if (unit != nullptr && unit->getControllable() != nullptr)
+                mapper.removeDevice (unit->getControllable(), 0);
+            unit.reset();
+        }
+    decks.clear();
+    if (auto* registry = gorvi::PlayerRegistry::getInstance())
+        registry->clear();
+    unregisteredDecks.clear();
+
+    // The mixer panel goes before the mixer processor it drives.
+    if (mixerPanel != nullptr)
+    {
+        mapper.removeDevice (mixerPanel, control::MixerFamily);
+        mixerPanel->detachFromAutoplay();
+    }
+    mixerPanel = nullptr;
+    mixerInterface = nullptr;
+
+    sessionAudio.reset();
+    virtualAudio.reset();
+    if (recorderTarget != nullptr)
+        mapper.removeDevice (recorderTarget.get(), control::RecorderFamily);
+    recorderTarget.reset();
+
+    // Made at most once per run: from here the registry stays null.
+    gorvi::PlayerRegistry::shutdown();
+}
+
+void SessionComponent::registerControls (control::Controllable* target)
+{
+    if (auto* centre = program::getControlCenter(); centre != nullptr && target != nullptr)
+        centre->registerGlobalControls (*target);
+}
+
+SessionUnit& SessionComponent::getUnit (SessionUnit::Kind kind, int unitIndex) const
+{
+    return *units[(size_t) kind][(size_t) juce::jlimit (0, 1, unitIndex)];
+}
+
+//==============================================================================
+void SessionComponent::startSession()
+{
+    for (int i = 0; i < (int) decks.size(); ++i)
+        if (auto* deck = dynamic_cast<PlayerSessionDeck*> (sessionAudio->getDeck (i)))
+            decks[(size_t) i]->setAudioProcessor (&deck->getPlayer());
+
+    virtualAudio->setProcessor (sessionAudio.get());
+    AudioIO::current().setCallback (virtualAudio.get());
+    audioInstalled = true;
+}
+
+void SessionComponent::bindLayout()
+{
+    for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel })
+        for (int i = 0; i < 2; ++i)
+            if (auto* block = unitAt (kind, i)->findBlock())
+            {
+                block->setInterceptsMouseClicks (true, true);
+                block->setWantsKeyboardFocus (true);
+            }
+}
+
+void SessionComponent::finishStartup()
+{
+    switchActivePlayer();
+}
+
+void SessionComponent::restoreLayout()
+{
+    // Beat matcher outputs, deck blocks, auto-play and the browser's deck
+    // ports: their panels' steps.
+    if (mixerPanel != nullptr)
+        mixerPanel->bindSkin();
+    resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
+    recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
+}
+
+bool SessionComponent::holdsFocus (SessionUnit& unit) const
+{
+    auto* block = unit.findBlock();
+    return block != nullptr && block->hasKeyboardFocus (true);
+}
+
+void SessionComponent::switchActivePlayer()
+{
+    auto* active = unitAt (SessionUnit::deckPanel, activePlayerIndex);
+    auto* other = unitAt (SessionUnit::deckPanel, 1 - activePlayerIndex);
+    if (holdsFocus (*active))
+    {
+        if (auto* block = other->findBlock())
+            skarn::grabFocusIfShowing (*block);
+        focusedUnit = other;
+    }
+    else
+    {
+        if (auto* block = active->findBlock())
+            skarn::grabFocusIfShowing (*block);
+        focusedUnit = active;
+    }
+    applyFocus();
+}
+
+void SessionComponent::globalFocusChanged (juce::Component*)
+{
+    const std::pair<SessionUnit::Kind, int> order[] = { { SessionUnit::deckPanel, 0 }, { SessionUnit::samplerPanel, 0 },
+                                                        { SessionUnit::fxSection, 0 }, { SessionUnit::deckPanel, 1 },
+                                                        { SessionUnit::samplerPanel, 1 }, { SessionUnit::fxSection, 1 } };
+    bool lastChanged = false;
+    bool any = false;
+    for (const auto& [kind, unitIndex] : order)
+    {
+        auto* unit = unitAt (kind, unitIndex);
+        if (holdsFocus (*unit))
+        {
+            any = true;
+            lastChanged = focusedUnit != unit;
+            focusedUnit = unit;
+        }
+    }
+    if (any && lastChanged)
+        applyFocus();
+}
+
+int SessionComponent::sideOf (const SessionUnit* unit) const
+{
+    for (const auto& row : units)
+        for (int i = 0; i < 2; ++i)
+            if (row[(size_t) i].get() == unit)
+                return i;
+    return -1;
+}
+
+void SessionComponent::applyFocus()
+{
+    auto* sessionBlock = [] () -> juce::Component*
+    {
+        auto* manager = maquillage::LayoutManager::getInstance();
+        return manager != nullptr ? manager->findComponentById ("session") : nullptr;
+    }();
+    if (sessionBlock == nullptr)
+        return;
+    const int side = sideOf (focusedUnit);
+    if (side < 0)
+        return;
+    const bool sessionHasFocus = sessionBlock->hasKeyboardFocus (true);
+
+    if (focusedUnit == unitAt (SessionUnit::deckPanel, side))
+        activePlayerIndex = side;
+    activeSamplerIndex = side;
+
+    for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel, SessionUnit::fxSection })
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* unit = unitAt (kind, i);
+            unit->updateFocus (i == side, i == side && sessionHasFocus && unit == focusedUnit);
+        }
+
+    const auto n = (juce::uint8) (side + 1);
+    if (auto* centre = program::getControlCenter())
+    {
+        centre->setFocusedDevice (control::PlayerFamily, n);
+        centre->setFocusedDevice (control::SamplerFamily, n);
+        centre->setFocusedDevice (control::FxFamily, n);
+    }
+    mapper.setActivePlayerIndex (n);
+    mapper.setActiveSamplerIndex (n);
+    mapper.setActiveFxIndex (n);
+}
+
+//==============================================================================
+bool SessionComponent::perform (const InvocationInfo& info)
+{
+    if (info.commandID == SessionCommandIds::activateNextPlayer || info.commandID == SessionCommandIds::activatePreviousPlayer)
+    {
+        switchActivePlayer();
+        return true;
+    }
+    return false;
+}
+
+void SessionComponent::adjustCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    describeSessionCommand (id, info);
+}
+
+//==============================================================================
+Player* SessionComponent::getActivePlayer() noexcept
+{
+    return instance != nullptr ? getPlayer (instance->activePlayerIndex) : nullptr;
+}
+
+Player* SessionComponent::getPlayer (int index) noexcept
+{
+    if (instance == nullptr || index < 0 || index >= (int) instance->decks.size())
+        return nullptr;
+    return instance->decks[(size_t) index];
+}
+
+gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
+{
+    return gorvi::PlayerRegistry::getInstance();
+}
+
+SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
+{
+    return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+MixerComponent* SessionComponent::getMixerComponent() noexcept
+{
+    return instance != nullptr ? instance->mixerPanel : nullptr;
+}
+
+SamplePlayerAudioProcessor* SessionComponent::getSamplePlayer (int sampler, int pad) noexcept
+{
+    if (instance == nullptr)
+        return nullptr;
+    if (sampler < 0)
+        sampler = instance->activeSamplerIndex;
+    if (pad < 0)
+        pad = 0;
+    if (sampler >= numSamplers || pad >= numPads)
+        return nullptr;
+    auto* processor = instance->sessionAudio->getSampler (sampler);
+    return processor != nullptr ? processor->getSamplePlayerProcessor (pad) : nullptr;
+}
+
+int SessionComponent::getNumPads (int sampler) noexcept
+{
+    if (sampler < 0 || sampler >= numSamplers)
+        return numPads;
+    return SamplerAudioProcessor::numPlayers;
+}
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+// The spine of the DJ session. The main window editor creates exactly one
+// before the skin layout is loaded; its constructor builds the session's
+// engine and panel objects in a fixed order, registers their control targets
+// with the control centre and the device mapper, and declares the session's
+// modifier channels and commands. After the layout is built the editor runs
+// startSession, bindLayout and finishStartup, and restoreLayout after every
+// layout (re)load. While the program runs the session follows the keyboard
+// focus: the deck, sampler or effect section that holds it makes its side
+// of the screen the active side.
+//
+// The six focus units (two deck panels, two sampler panels, two effect
+// sections) are reached through SessionUnit, so the panels plug in as they
+// come; until then the session makes units that only find their skin block
+// and keep their indicator state.
+
+#include <druvo/session_view/druvo_DeviceMapper.h>
+#include <druvo/panels/druvo_SessionControls.h>
+#include <druvo/session/druvo_SessionDeck.h>
+
+#include <control/control_Controlled.h>
+#include <core/core_RefCounted.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace settings { class SettingsManager; }
+namespace gorvi { class PlayerRegistry; class Player; class Mixer; }
+namespace tracks_db { class AutoPlaylistControllerListeners; }
+
+namespace druvo
+{
+class Player;
+class MixerComponent;
+class SessionAudioProcessor;
+class VirtualAudioIO;
+class SamplePlayerAudioProcessor;
+
+/** A deck panel, a sampler panel or an effect section, as the focus rules
+    see it. */
+class SessionUnit
+{
+public:
+    enum Kind { deckPanel = 0, samplerPanel = 1, fxSection = 2 };
+
+    virtual ~SessionUnit() = default;
+
+    /** The unit's skin block ("playerA", "sampler1", "fx1Label" ...), or null
+        while the layout has none. */
+    virtual juce::Component* findBlock() = 0;
+
+    /** The focus indicator: the unit is on the active side, and it is the
+        focused unit while the session block holds the keyboard focus. */
+    virtual void updateFocus (bool active, bool focused) = 0;
+
+    /** The unit's control target (registered with the control centre and
+        the device mapper), or null. */
+    virtual control::Controllable* getControllable() = 0;
+};
+
+/** The least unit: it finds its block by id in the skin layout and keeps the
+    indicator state it was last given (0 other side, 1 active side, 2 active
+    and focused). */
+class LayoutSessionUnit : public SessionUnit
+{
+public:
+    explicit LayoutSessionUnit (juce::String blockId) : id (std::move (blockId)) {}
+
+    juce::Component* findBlock() override;
+    void updateFocus (bool active, bool focused) override { state = active ? (focused ? 2 : 1) : 0; }
+    control::Controllable* getControllable() override { return nullptr; }
+
+    int getIndicatorState() const noexcept { return state; }
+    const juce::String& getBlockId() const noexcept { return id; }
+
+private:
+    juce::String id;
+    int state = 0;
+};
+
+class SessionComponent : public control::Controlled, public juce::FocusChangeListener
+{
+public:
+    static constexpr int numPlayers = 2, numFxSections = 2, numSamplers = 2, numPads = 8;
+
+    /** Side colours: the first side (deck A, sampler 1) and the second. */
+    static juce::Colour sideColour (int side);
+
+    /** The block ids of the units, by kind and index. */
+    static juce::String blockIdOf (SessionUnit::Kind kind, int index);
+
+    struct Options
+    {
+        /** The settings the audio objects read; none in tests without settings. */
+        settings::SettingsManager* settings = nullptr;
+        /** The decks' processors for the session graph; default: the deck engine's. */
+        SessionDeckFactory deckProcessors;
+        /** Makes the six focus units; default: LayoutSessionUnit. */
+        std::function<std::unique_ptr<SessionUnit> (SessionUnit::Kind kind, int index)> units;
+        /** The recorder the recorder target reads; default: an inert one. Not owned. */
+        RecorderStatus* recorder = nullptr;
+        /** Starts and stops the recording; default: the program's audio interface. */
+        std::function<void (bool)> switchRecording;
+        /** The autoplay controller's listener list, which the mixer panel
+            joins, and whether autoplay runs or has a transition pending;
+            default: no list, never busy. Not owned; outlives the session. */
+        tracks_db::AutoPlaylistControllerListeners* autoplayListeners = nullptr;
+        std::function<bool()> autoplayBusy;
+    };
+
+    /** Makes the session and keeps it as the instance; nextTarget (the
+        editor's target, not owned) comes behind the device mapper. */
+    static SessionComponent& create (control::Controllable* nextTarget, Options options);
+    static SessionComponent& create (control::Controllable* nextTarget);
+    /** Deletes the session, if there is one. */
+    static void deleteInstance();
+
+    // Start-up, in the editor's order.
+    /** Connects the audio objects and installs the callback: from here the
+        audio thread runs the session graph. */
+    void startSession();
+    /** Makes the deck and sampler blocks take mouse clicks for themselves and
+        their children, and the keyboard focus. */
+    void bindLayout();
+    /** Chooses the active deck. */
+    void finishStartup();
+    /** After every layout (re)load. */
+    void restoreLayout();
+
+    /** The body of finishStartup and of both session commands. */
+    void switchActivePlayer();
+
+    // Static accessors (message thread; valid while the session exists).
+    static SessionComponent* getInstance() noexcept;
+    static Player* getActivePlayer() noexcept;
+    static Player* getPlayer (int index) noexcept;
+    static int getNumPlayers() noexcept { return numPlayers; }
+    /** The deck registry, made at most once per run: null after the session
+        deleted it. */
+    static gorvi::PlayerRegistry* getPlayerRegistry();
+    static SessionAudioProcessor* getSessionAudioProcessor() noexcept;
+    /** Negative sampler index: the active sampler; negative pad: pad 0. */
+    static SamplePlayerAudioProcessor* getSamplePlayer (int sampler, int pad) noexcept;
+    static int getNumSamplers() noexcept { return numSamplers; }
+    /** 8 also for an index that is not a sampler's. */
+    static int getNumPads (int sampler) noexcept;
+
+    // State of the focus rules.
+    DeviceMapper& getDeviceMapper() noexcept { return mapper; }
+    SessionUnit& getUnit (SessionUnit::Kind kind, int index) const;
+    SessionUnit* getFocusedUnit() const noexcept { return focusedUnit; }
+    /** 0 or 1: the deck of the active deck panel. */
+    int getActivePlayerIndex() const noexcept { return activePlayerIndex; }
+    int getActiveSamplerIndex() const noexcept { return activeSamplerIndex; }
+    RecorderControllable& getRecorderTarget() const noexcept { return *recorderTarget; }
+    VirtualAudioIO& getVirtualAudioIO() const noexcept { return *virtualAudio; }
+    /** The mixer panel (Mixer 1); null once the session is going. */
+    MixerComponent* getMixerPanel() const noexcept { return mixerPanel; }
+    static MixerComponent* getMixerComponent() noexcept;
+
+    // control::Controllable / juce::ApplicationCommandTarget
+    bool perform (const InvocationInfo& info) override;
+    using control::Controlled::perform;
+    void adjustCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+
+    void globalFocusChanged (juce::Component* focused) override;
+
+    ~SessionComponent() override;
+
+private:
+    SessionComponent (control::Controllable* nextTarget, Options options);
+
+    void applyFocus();
+    void registerControls (control::Controllable* target);
+    bool holdsFocus (SessionUnit& unit) const;
+    int sideOf (const SessionUnit* unit) const;
+    SessionUnit* unitAt (int kind, int indexToUse) const { return units[(size_t) kind][(size_t) indexToUse].get(); }
+
+    DeviceMapper mapper;
+    control::Controllable* nextTarget = nullptr;
+    Options options;
+    InertRecorder inertRecorder;
+
+    std::unique_ptr<VirtualAudioIO> virtualAudio;
+    std::unique_ptr<SessionAudioProcessor> sessionAudio;
+    std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
+    std::unique_ptr<RecorderControllable> recorderTarget;
+    MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface
+    core::Ref<gorvi::Mixer> mixerInterface; // the mixer panel's counted part
+    std::vector<Player*> decks; // owned through the deck registry
+    std::vector<core::Ref<gorvi::Player>> unregisteredDecks; // when the registry was refused
+
+    SessionUnit* focusedUnit = nullptr;
+    int activePlayerIndex = 0;
+    int activeSamplerIndex = 0;
+    bool audioInstalled = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionComponent)
+};
+}
