@@ -53,10 +53,12 @@ const std::vector<FxComponent::InputRow>& FxComponent::inputTable()
     return rows;
 }
 
-FxComponent::FxComponent (juce::uint8 indexToUse, const juce::String& name, PlayerSkin& skin)
+FxComponent::FxComponent (juce::uint8 indexToUse, const juce::String& name, PlayerSkin& skin,
+                          std::function<bool()> ownDeckActiveToUse)
     : Device (indexToUse, control::FxFamily, name),
       LayoutSessionUnit ("fx" + juce::String ((int) indexToUse) + "Label"),
-      section ((int) indexToUse - 1)
+      section ((int) indexToUse - 1),
+      ownDeckActive (std::move (ownDeckActiveToUse))
 {
     const bool isA = indexToUse == 1;
     const juce::String suffix = isA ? "A" : "B";
@@ -173,8 +175,7 @@ bool FxComponent::pluginClaims() const
 
 bool FxComponent::isOwnDeckActive() const
 {
-    auto* own = SessionComponent::getPlayer (section);
-    return own != nullptr && own == SessionComponent::getActivePlayer();
+    return ownDeckActive != nullptr && ownDeckActive();
 }
 
 void FxComponent::writeSetting (int32_t settingId, int value)

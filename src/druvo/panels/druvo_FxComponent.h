@@ -7,7 +7,7 @@
 // controls (family Fx, instance 1 or 2).
 
 #include <druvo/panels/druvo_Device.h>
-#include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/panels/druvo_SessionUnit.h>
 
 #include <control/control_ControlCenter.h>
 #include <fx/fx_Tweakable.h>
@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,11 @@ class FxComponent : public Device,
                     private control::ControlCenter::TakeOverListener
 {
 public:
-    /** Index 1 (section A) or 2 (section B). */
-    FxComponent (juce::uint8 index, const juce::String& name, PlayerSkin& skin);
+    /** Index 1 (section A) or 2 (section B). ownDeckActive answers whether the
+        section's own deck is the session's active deck (its sends then go to
+        the active-deck controls too). */
+    FxComponent (juce::uint8 index, const juce::String& name, PlayerSkin& skin,
+                 std::function<bool()> ownDeckActive);
     ~FxComponent() override;
 
     /** Puts the unit back to rest and applies the stored choices (once the skin is loaded). */
@@ -122,6 +126,7 @@ private:
     void writeSetting (int32_t id, int value);
 
     const int section;
+    const std::function<bool()> ownDeckActive;
     std::unique_ptr<juce::ComboBox> inputBox;
     std::unique_ptr<juce::Slider> amountSlider;
     std::unique_ptr<juce::Slider> depthSlider;

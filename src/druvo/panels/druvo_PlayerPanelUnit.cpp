@@ -5,7 +5,7 @@
 namespace druvo
 {
 PlayerPanelUnit::PlayerPanelUnit (Player& deck, juce::uint8 index, settings::SettingsManager* settings)
-    : LayoutSessionUnit (SessionComponent::blockIdOf (SessionUnit::deckPanel, index - 1)),
+    : LayoutSessionUnit (SessionUnit::blockIdOf (SessionUnit::deckPanel, index - 1)),
       panel (std::make_unique<PlayerPanel> (deck, index, settings))
 {
 }

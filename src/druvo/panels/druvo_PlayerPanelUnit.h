@@ -4,7 +4,7 @@
 // in the layout, and the session's focus choice makes its deck the active one.
 
 #include <druvo/panels/druvo_PlayerPanel.h>
-#include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/panels/druvo_SessionUnit.h>
 
 #include <memory>
 

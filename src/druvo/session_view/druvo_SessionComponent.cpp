@@ -39,7 +39,13 @@ constexpr juce::uint8 familyOf (SessionUnit::Kind kind) noexcept
 std::unique_ptr<SessionUnit> makeFxSection (int index)
 {
     DefaultPlayerSkin skin;
-    return std::make_unique<FxComponent> ((juce::uint8) (index + 1), "fxSection" + juce::String (index + 1), skin);
+    auto ownDeckActive = [index]
+    {
+        auto* own = SessionComponent::getPlayer (index);
+        return own != nullptr && own == SessionComponent::getActivePlayer();
+    };
+    return std::make_unique<FxComponent> ((juce::uint8) (index + 1), "fxSection" + juce::String (index + 1), skin,
+                                          std::move (ownDeckActive));
 }
 
 void resetFxSections (const std::function<SessionUnit& (int)>& unitAt, int count)
@@ -51,28 +57,12 @@ void resetFxSections (const std::function<SessionUnit& (int)>& unitAt, int count
 //------------------------------------------------------------------------------
 }
 
-juce::Component* LayoutSessionUnit::findBlock()
-{
-    auto* manager = maquillage::LayoutManager::getInstance();
-    return manager != nullptr ? manager->findComponentById (id) : nullptr;
-}
-
 juce::Colour SessionComponent::sideColour (int side)
 {
     return side == 0 ? juce::Colour ((juce::uint8) 240, (juce::uint8) 200, (juce::uint8) 48)
                      : juce::Colour ((juce::uint8) 240, (juce::uint8) 70, (juce::uint8) 48);
 }
 
-juce::String SessionComponent::blockIdOf (SessionUnit::Kind kind, int index)
-{
-    switch (kind)
-    {
-        case SessionUnit::deckPanel: return index == 0 ? "playerA" : "playerB";
-        case SessionUnit::samplerPanel: return "sampler" + juce::String (index + 1);
-        case SessionUnit::fxSection: return "fx" + juce::String (index + 1) + "Label";
-    }
-    return {};
-}
 
 //==============================================================================
 SessionComponent& SessionComponent::create (control::Controllable* next, Options options)
@@ -142,7 +132,7 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         if (unit == nullptr && kind == SessionUnit::fxSection)
             unit = makeFxSection (unitIndex);
         if (unit == nullptr)
-            unit = std::make_unique<LayoutSessionUnit> (blockIdOf (kind, unitIndex));
+            unit = std::make_unique<LayoutSessionUnit> (SessionUnit::blockIdOf (kind, unitIndex));
         if (auto* target = unit->getControllable())
         {
             registerControls (target);

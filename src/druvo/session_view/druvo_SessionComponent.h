@@ -16,6 +16,7 @@
 // and keep their indicator state.
 
 #include <druvo/session_view/druvo_DeviceMapper.h>
+#include <druvo/panels/druvo_SessionUnit.h>
 #include <druvo/panels/druvo_SessionControls.h>
 #include <druvo/session/druvo_SessionDeck.h>
 
@@ -41,48 +42,6 @@ class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
 
-/** A deck panel, a sampler panel or an effect section, as the focus rules
-    see it. */
-class SessionUnit
-{
-public:
-    enum Kind { deckPanel = 0, samplerPanel = 1, fxSection = 2 };
-
-    virtual ~SessionUnit() = default;
-
-    /** The unit's skin block ("playerA", "sampler1", "fx1Label" ...), or null
-        while the layout has none. */
-    virtual juce::Component* findBlock() = 0;
-
-    /** The focus indicator: the unit is on the active side, and it is the
-        focused unit while the session block holds the keyboard focus. */
-    virtual void updateFocus (bool active, bool focused) = 0;
-
-    /** The unit's control target (registered with the control centre and
-        the device mapper), or null. */
-    virtual control::Controllable* getControllable() = 0;
-};
-
-/** The least unit: it finds its block by id in the skin layout and keeps the
-    indicator state it was last given (0 other side, 1 active side, 2 active
-    and focused). */
-class LayoutSessionUnit : public SessionUnit
-{
-public:
-    explicit LayoutSessionUnit (juce::String blockId) : id (std::move (blockId)) {}
-
-    juce::Component* findBlock() override;
-    void updateFocus (bool active, bool focused) override { state = active ? (focused ? 2 : 1) : 0; }
-    control::Controllable* getControllable() override { return nullptr; }
-
-    int getIndicatorState() const noexcept { return state; }
-    const juce::String& getBlockId() const noexcept { return id; }
-
-private:
-    juce::String id;
-    int state = 0;
-};
-
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener
 {
 public:
@@ -90,9 +49,6 @@ public:
 
     /** Side colours: the first side (deck A, sampler 1) and the second. */
     static juce::Colour sideColour (int side);
-
-    /** The block ids of the units, by kind and index. */
-    static juce::String blockIdOf (SessionUnit::Kind kind, int index);
 
     struct Options
     {

@@ -63,8 +63,8 @@ struct FxSections : ::testing::Test
         session = std::make_unique<druvo::test::ClickSession> (&manager);
         session->session.prepareToPlay (44100.0, 256);
         druvo::DefaultPlayerSkin skinA, skinB;
-        a = std::make_unique<FxComponent> ((juce::uint8) 1, "fxSection1", skinA);
-        b = std::make_unique<FxComponent> ((juce::uint8) 2, "fxSection2", skinB);
+        a = std::make_unique<FxComponent> ((juce::uint8) 1, "fxSection1", skinA, [] { return false; });
+        b = std::make_unique<FxComponent> ((juce::uint8) 2, "fxSection2", skinB, [] { return false; });
         runPendingMessages();
     }
 
