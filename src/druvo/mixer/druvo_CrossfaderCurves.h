@@ -4,12 +4,7 @@
 // into the gains of side A (left) and side B (right). Four curves: custom
 // (adjustable cut-in), constant volume, constant power and mix. The registry
 // owns one of each, evaluates the selected one and may swap the two results.
-// The settings display draws the registry's selected curve and follows the
-// "crossfaderPreset", "crossfaderCurve" and "crossfaderReverse" settings.
-
-#include <settings/settings_SettingsManager.h>
-
-#include <juce_gui_basics/juce_gui_basics.h>
+// The settings display that draws them is druvo_CrossfaderCurveDisplay.h.
 
 #include <memory>
 #include <vector>
@@ -82,39 +77,4 @@ private:
     bool reverse = false;
 };
 
-/** Draws a curve's two gains over the component's width. */
-class CrossfaderCurvesPainterComponent : public juce::Component
-{
-public:
-    void setCurve (CrossfaderCurve* c, double s) { curve = c; shape = s; }
-    CrossfaderCurve* getCurve() const noexcept { return curve; }
-    double getShape() const noexcept { return shape; }
-
-    /** Nothing at all while there is no curve. */
-    void paint (juce::Graphics& g) override;
-
-private:
-    CrossfaderCurve* curve = nullptr;
-    double shape = 0.0;
-};
-
-class CrossfaderCurveSettingDisplay : public juce::Component, public settings::SettingsListener
-{
-public:
-    /** Registers with the manager (the program's when null) and takes the
-        present values at once. */
-    explicit CrossfaderCurveSettingDisplay (settings::SettingsManager* manager = nullptr);
-    ~CrossfaderCurveSettingDisplay() override;
-
-    void resized() override;
-    void settingChanged (settings::SettingsManager& manager, int32_t id) override;
-
-    CrossfaderCurves& getCurves() noexcept { return curves; }
-    CrossfaderCurvesPainterComponent& getPainter() noexcept { return painter; }
-
-private:
-    CrossfaderCurvesPainterComponent painter;
-    CrossfaderCurves curves;
-    settings::SettingsManager* settingsManager;
-};
 } // namespace druvo
