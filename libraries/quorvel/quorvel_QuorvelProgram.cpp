@@ -67,6 +67,16 @@ bool looksLikeUri (const juce::String& text)
     const auto colon = text.indexOfChar (':');
     return colon > 1 && text.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
 }
+
+// The audio interface's warning of a failed first open: a message box, or the
+// log where there is no screen to lay a box out on.
+void showAudioDeviceWarning (const juce::String& title, const juce::String& text)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+    else
+        juce::Logger::writeToLog (title + ": " + text);
+}
 }
 
 QuorvelProgram::QuorvelProgram (const juce::String& nameToUse, const program::Version& versionToUse,
@@ -222,6 +232,7 @@ int QuorvelProgram::initialiseBeforeInterface()
         druvo::KnownAudioDevices::getInstance().setDevices (std::move (devices));
     }
     traceStep (preInterfacePhase, 10, "audio interface");
+    druvo::AudioIO::setFactory (std::make_unique<druvo::ConcreteAudioIOFactory> (showAudioDeviceWarning));
     druvo::AudioIO::current();
     traceStep (preInterfacePhase, 11, "application modules");
     druvo::initialiseModules();

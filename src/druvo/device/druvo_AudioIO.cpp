@@ -4,7 +4,6 @@
 
 #include <lunet/lunet_Library.h>
 
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace druvo
 {
@@ -98,10 +97,14 @@ int AudioIO::firstAvailableOutputConfiguration (int number)
 }
 
 //==============================================================================
+ConcreteAudioIOFactory::ConcreteAudioIOFactory (WarningShower shower) : showWarning (std::move (shower)) {}
+
 std::unique_ptr<AudioIO> ConcreteAudioIOFactory::createAudioIO()
 {
     RoutingPresets::setProfile ({});
-    return std::make_unique<ConcreteAudioIO>();
+    ConcreteAudioIO::Options options;
+    options.showWarning = showWarning;
+    return std::make_unique<ConcreteAudioIO> (std::move (options));
 }
 
 ConcreteAudioIO::ConcreteAudioIO() : ConcreteAudioIO (Options()) {}
@@ -123,10 +126,7 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         const auto text = openFailureText (initialError);
         if (options.showWarning)
             options.showWarning (title, text);
-        else if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
         else
-            // Without a screen a box cannot be laid out: the warning goes to the log.
             juce::Logger::writeToLog (title + ": " + text);
     }
 

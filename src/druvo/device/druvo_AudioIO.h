@@ -16,6 +16,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace druvo
@@ -130,8 +131,8 @@ public:
         DruvoAudioDeviceManager::DeviceTypeFactory deviceTypes;  // default: ALSA and JACK
         RecorderHooks* recorder = nullptr;                       // not owned
         int refreshPeriodMs = 2000;
-        /** Shows the warning of a failed first open; default: an asynchronous
-            message box titled with the application's name. */
+        /** Shows the warning of a failed first open (titled with the
+            application's name); without it the warning goes to the log. */
         std::function<void (const juce::String& title, const juce::String& text)> showWarning;
     };
 
@@ -189,6 +190,15 @@ private:
 class ConcreteAudioIOFactory : public AudioIOFactory
 {
 public:
+    using WarningShower = std::function<void (const juce::String& title, const juce::String& text)>;
+
+    /** The interfaces it makes show a failed first open through the shower
+        (the program's shows a message box); without one they log it. */
+    explicit ConcreteAudioIOFactory (WarningShower showWarning = {});
+
     std::unique_ptr<AudioIO> createAudioIO() override;
+
+private:
+    WarningShower showWarning;
 };
 } // namespace druvo
