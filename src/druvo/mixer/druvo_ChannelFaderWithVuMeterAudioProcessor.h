@@ -26,7 +26,7 @@ public:
     void setMeterPosition (int position) noexcept { meterPosition.store (position, std::memory_order_relaxed); }
     int getMeterPosition() const noexcept { return meterPosition.load (std::memory_order_relaxed); }
 
-    void setMeterListener (skarn::VuMeterDisplayBase* display) { meter.setListener (display); }
+    void setMeterListener (VuMeterListener* display) { meter.setListener (display); }
     float getMeterLevel (int channel) const noexcept { return meter.getLevel (channel); }
     bool isMeterClipping (int channel) const noexcept { return meter.isClipping (channel); }
 

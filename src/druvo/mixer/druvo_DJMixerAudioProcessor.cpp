@@ -534,7 +534,7 @@ void DJMixerAudioProcessor::removeFilterListener (int channelIndex, fx::Tweakabl
         c->filter->removeListener (listener);
 }
 
-void DJMixerAudioProcessor::setMeterListener (int channel, skarn::VuMeterDisplayBase* display)
+void DJMixerAudioProcessor::setMeterListener (int channel, VuMeterListener* display)
 {
     if (channel == -1)
         masterMeter.setListener (display);

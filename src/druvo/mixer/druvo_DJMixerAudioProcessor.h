@@ -108,7 +108,7 @@ public:
     void removeFilterListener (int channelIndex, fx::TweakableListener* listener);
 
     /** -1 the master meter, 1-4 the channel fader's meter. */
-    void setMeterListener (int channel, skarn::VuMeterDisplayBase* display);
+    void setMeterListener (int channel, VuMeterListener* display);
     float getMeterLevel (int channel, int meterChannel) const;
     bool isMeterClipping (int channel, int meterChannel) const;
     VuMeterAudioProcessor& getMasterMeter() noexcept { return masterMeter; }

@@ -126,17 +126,17 @@ void VuMeterAudioProcessor::tellDisplay (bool) noexcept
         return; // the message thread is replacing the display: skip this time
     if (auto* next = pendingDisplay.load (std::memory_order_acquire); next != currentDisplay)
         currentDisplay = next;
-    if (currentDisplay != nullptr && currentDisplay->isVisibleFlagSet())
+    if (currentDisplay != nullptr && currentDisplay->wantsMeterValues())
         for (size_t i = 0; i < meters.size(); ++i)
         {
             const auto& m = meters[i];
             const float holdFraction = holdSamples > 0 ? (float) m.holdCounter / (float) holdSamples : 0.0f;
-            currentDisplay->setChannelValues ((int) i, m.level, m.peak, holdFraction, m.clip);
+            currentDisplay->meterValuesChanged ((int) i, m.level, m.peak, holdFraction, m.clip);
         }
     busy.store (0, std::memory_order_release);
 }
 
-void VuMeterAudioProcessor::setListener (skarn::VuMeterDisplayBase* display)
+void VuMeterAudioProcessor::setListener (VuMeterListener* display)
 {
     pendingDisplay.store (display, std::memory_order_release);
     // Take the hand-over: the audio thread holds the word only while it tells

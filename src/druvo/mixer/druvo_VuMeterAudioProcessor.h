@@ -14,7 +14,7 @@
 
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
 
-#include <skarn/skarn_VuMeterDisplayBase.h>
+#include <druvo/base/druvo_VuMeterListener.h>
 
 #include <atomic>
 #include <vector>
@@ -71,8 +71,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     /** Message thread: the display to tell from now on (null for none). */
-    void setListener (skarn::VuMeterDisplayBase* display);
-    skarn::VuMeterDisplayBase* getListener() const noexcept { return pendingDisplay.load (std::memory_order_acquire); }
+    void setListener (VuMeterListener* display);
+    VuMeterListener* getListener() const noexcept { return pendingDisplay.load (std::memory_order_acquire); }
 
     /** A channel's level; -1: the mean of all channels; other channels 0. */
     float getLevel (int channel) const noexcept;
@@ -106,8 +106,8 @@ private:
     std::vector<float> scratch;                 // one chunk of absolute values
     AudioPeriodTimer timer;
 
-    std::atomic<skarn::VuMeterDisplayBase*> pendingDisplay { nullptr };
-    skarn::VuMeterDisplayBase* currentDisplay = nullptr; // under the busy word
+    std::atomic<VuMeterListener*> pendingDisplay { nullptr };
+    VuMeterListener* currentDisplay = nullptr; // under the busy word
     std::atomic<int> busy { 0 };                         // 0 free, 1 audio thread, 2 message thread
 };
 } // namespace druvo

@@ -2,9 +2,11 @@
 
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_FocusComponent.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
+#include <druvo/widgets/druvo_Palette.h>
 #include <druvo/panels/druvo_SessionControls.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_Skin.h>
@@ -287,14 +289,14 @@ void MixerComponent::createWidgets (MixerSkin& skin)
     registerWidget (snapToggle.get(), "snapButton");
 
     masterVuMeter = skin.createVuMeter (-1);
-    mixer.setMeterListener (-1, dynamic_cast<skarn::VuMeterDisplayBase*> (masterVuMeter.get()));
+    mixer.setMeterListener (-1, dynamic_cast<VuMeterListener*> (masterVuMeter.get()));
     registerWidget (masterVuMeter.get(), "masterVuMeter");
 
     for (int c : { 0, 1 })
     {
         auto& ch = *channels[(size_t) c];
         ch.meterView = skin.createVuMeter (c);
-        mixer.setMeterListener (c + 1, dynamic_cast<skarn::VuMeterDisplayBase*> (ch.meterView.get()));
+        mixer.setMeterListener (c + 1, dynamic_cast<VuMeterListener*> (ch.meterView.get()));
         registerWidget (ch.meterView.get(), juce::String ("meter") + channelNames[c] + "View");
     }
 
@@ -331,7 +333,7 @@ void MixerComponent::createChannel (MixerSkin& skin, int c)
     if (c >= 2)
     {
         ch.meterView = skin.createVuMeter (c);
-        mixer.setMeterListener (c + 1, dynamic_cast<skarn::VuMeterDisplayBase*> (ch.meterView.get()));
+        mixer.setMeterListener (c + 1, dynamic_cast<VuMeterListener*> (ch.meterView.get()));
         registerWidget (ch.meterView.get(), "meter" + letter + "View");
     }
     else
@@ -1106,4 +1108,29 @@ std::unique_ptr<FocusComponent> createEffectFocusComponent (bool variant)
     focus->setWantsKeyboardFocus (true);
     return focus;
 }
+
+//==============================================================================
+juce::Colour inputMeterColour (MeterTint tint)
+{
+    switch (tint)
+    {
+        case MeterTint::deckA: return Palette::yellow();
+        case MeterTint::deckB: return Palette::redOrange();
+        case MeterTint::both: break;
+    }
+    return Palette::orange();
 }
+
+void tintInputMeter (juce::Component& meter, MeterTint tint)
+{
+    if (auto* lf = dynamic_cast<DruvoLookAndFeel*> (&meter.getLookAndFeel()))
+    {
+        const auto colour = inputMeterColour (tint);
+        lf->setColour (8, Palette::nearBlack());
+        lf->setColour (9, colour.withMultipliedAlpha (0.5f));
+        lf->setColour (10, colour);
+        lf->setColour (11, colour.withAlpha (1.0f));
+    }
+    meter.repaint();
+}
+} // namespace druvo

@@ -20,6 +20,7 @@
 #include <druvo/mixer/druvo_CrossfaderCurves.h>
 #include <druvo/panels/druvo_Device.h>
 #include <druvo/deck/druvo_GorviMixer.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/widgets/druvo_Refreshable.h>
 
 #include <control/control_ControlCenter.h>
@@ -43,6 +44,14 @@ namespace MixerSettingIds
 constexpr int32_t snapActive = (int32_t) 0xff020055;
 constexpr int32_t snapMode = (int32_t) 0xff020058;
 }
+
+/** The colour of an input meter that shows a deck's input: deck A's yellow,
+    deck B's red-orange, orange for an input both decks read. */
+juce::Colour inputMeterColour (MeterTint tint);
+
+/** Colours an input meter through its look-and-feel (colours 8 to 11) and
+    repaints it; a meter without the program's look-and-feel keeps its colours. */
+void tintInputMeter (juce::Component& meter, MeterTint tint);
 
 class MixerComponent : public Device,
                        public juce::Slider::Listener,

@@ -1,8 +1,6 @@
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 
-#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/mixer/druvo_MiniFxFactory.h>
-#include <druvo/widgets/druvo_Palette.h>
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <lunet/lunet_Primitives.h>
@@ -80,7 +78,6 @@ SessionAudioProcessor::SessionAudioProcessor (SessionDeckFactory deckFactory, se
     }
     for (auto& m : inputMeters)
         m = std::make_unique<VuMeterAudioProcessor> (2, 0.4f, 0.8f, 2.0f);
-    meterColours = { Palette::yellow(), Palette::redOrange(), Palette::yellow() };
 
     runningSession.store (this, std::memory_order_release);
 
@@ -198,27 +195,9 @@ int SessionAudioProcessor::getQueuedAlignmentCount()
     return count;
 }
 
-void SessionAudioProcessor::setInputMeterDisplay (int input, skarn::VuMeterDisplayBase* display)
+void SessionAudioProcessor::setInputMeterDisplay (int input, VuMeterListener* display)
 {
     inputMeters[(size_t) input]->setListener (display);
-    meterDisplays[(size_t) input] = display;
-    applyMeterColour (input);
-}
-
-void SessionAudioProcessor::applyMeterColour (int input)
-{
-    auto* display = meterDisplays[(size_t) input];
-    if (display == nullptr)
-        return;
-    if (auto* lf = dynamic_cast<DruvoLookAndFeel*> (&display->getLookAndFeel()))
-    {
-        const auto colour = meterColours[(size_t) input];
-        lf->setColour (8, Palette::nearBlack());
-        lf->setColour (9, colour.withMultipliedAlpha (0.5f));
-        lf->setColour (10, colour);
-        lf->setColour (11, colour.withAlpha (1.0f));
-    }
-    display->repaint();
 }
 
 //==============================================================================
@@ -259,10 +238,8 @@ void SessionAudioProcessor::settingChanged (settings::SettingsManager& manager, 
             const bool controlLeft = deckSettings[0], controlRight = deckSettings[1];
             const bool leftA = deckSettings[2], leftB = deckSettings[3], rightA = deckSettings[4], rightB = deckSettings[5];
             crossed.store (! (leftA || rightB));
-            meterColours[0] = ! controlLeft ? Palette::yellow() : leftA ? Palette::yellow() : leftB ? Palette::redOrange() : Palette::orange();
-            meterColours[1] = ! controlRight ? Palette::redOrange() : rightA ? Palette::yellow() : rightB ? Palette::redOrange() : Palette::orange();
-            applyMeterColour (0);
-            applyMeterColour (1);
+            meterTints[0] = ! controlLeft ? MeterTint::deckA : leftA ? MeterTint::deckA : leftB ? MeterTint::deckB : MeterTint::both;
+            meterTints[1] = ! controlRight ? MeterTint::deckB : rightA ? MeterTint::deckA : rightB ? MeterTint::deckB : MeterTint::both;
             return;
         }
 

@@ -57,6 +57,10 @@ public:
                                         int numSamples) = 0;
 };
 
+/** The deck colour an input meter shows: deck A's, deck B's, or the colour
+    of an input that both decks read. */
+enum class MeterTint { deckA, deckB, both };
+
 class SessionAudioProcessor : public DruvoAudioProcessor, public settings::SettingsListener
 {
 public:
@@ -93,10 +97,12 @@ public:
                               void (*callback) (void*), void* argument);
     /** Requests waiting for the next block (message thread). */
     int getQueuedAlignmentCount();
-    void setLeftInputMeterDisplay (skarn::VuMeterDisplayBase* display) { setInputMeterDisplay (leftInput, display); }
-    void setRightInputMeterDisplay (skarn::VuMeterDisplayBase* display) { setInputMeterDisplay (rightInput, display); }
-    void setAuxInputMeterDisplay (skarn::VuMeterDisplayBase* display) { setInputMeterDisplay (auxInput, display); }
-    juce::Colour getInputMeterColour (int input) const noexcept { return meterColours[(size_t) input]; }
+    void setLeftInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (leftInput, display); }
+    void setRightInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (rightInput, display); }
+    void setAuxInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (auxInput, display); }
+    /** Which deck's colour the input's meter shows: it follows the "deck
+        controls" settings (the mixer panel turns it into the colour). */
+    MeterTint getInputMeterTint (int input) const noexcept { return meterTints[(size_t) input]; }
     void setRecorderTap (RecorderTap* tap) noexcept { recorder.store (tap, std::memory_order_release); }
     /** The external-control manager to use instead of the shared one (before prepareToPlay). */
     void setControlMediaManager (ControlMediaManager* manager) noexcept { controlMedia.store (manager, std::memory_order_release); }
@@ -136,8 +142,7 @@ private:
         std::atomic<BeatClock*> clock { nullptr };
     };
 
-    void setInputMeterDisplay (int input, skarn::VuMeterDisplayBase* display);
-    void applyMeterColour (int input);
+    void setInputMeterDisplay (int input, VuMeterListener* display);
     void applyDeckCopy() noexcept;
     void exchangeControlFrames (int n, bool a, bool b) noexcept;
     void runAlignmentQueue() noexcept;
@@ -168,8 +173,7 @@ private:
     double sampleRate = 0.0;
     int blockSize = 0;
     std::array<std::unique_ptr<VuMeterAudioProcessor>, 3> inputMeters;
-    std::array<skarn::VuMeterDisplayBase*, 3> meterDisplays {};
-    std::array<juce::Colour, 3> meterColours;
+    std::array<MeterTint, 3> meterTints { MeterTint::deckA, MeterTint::deckB, MeterTint::deckA };
 
     std::atomic<int> pendingDeckCopy { 0 };
 

@@ -49,7 +49,7 @@ public:
     void mute() { muting.setMuted (true); }
     void unmute() { muting.setMuted (false); }
     bool isMuted() const noexcept { return muting.getMuteState(); }
-    void setMeterListener (skarn::VuMeterDisplayBase* display) { meter.setListener (display); }
+    void setMeterListener (VuMeterListener* display) { meter.setListener (display); }
     juce::int64 getTrackLength() const noexcept { return trackLength.load (std::memory_order_relaxed); }
     const juce::String& getLoadedPath() const noexcept { return loadedPath; }
     bool hasStream() const noexcept;

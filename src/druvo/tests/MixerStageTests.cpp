@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "MixerTestSupport.h"
 #include "TestRates.h"
+#include "VuMeterTestDisplay.h"
 
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_ChannelSelectorAudioProcessor.h>
@@ -41,9 +42,9 @@ struct ChangeCounter : juce::ChangeListener
 };
 
 /** A display that counts the values it was told. */
-struct CountingDisplay : skarn::VuMeterDisplayBase
+struct CountingDisplay : druvo::test::VuMeterTestDisplay
 {
-    CountingDisplay() : skarn::VuMeterDisplayBase (6.0, 2) {}
+    CountingDisplay() : druvo::test::VuMeterTestDisplay (6.0, 2) {}
     void setChannelValues (int channel, float v1, float v2, float v3, bool flag) override
     {
         calls.fetch_add (1);

@@ -4,6 +4,7 @@
 // external-control exchange (with a manager whose lock is held).
 
 #include <druvo/widgets/druvo_Palette.h>
+#include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 
@@ -160,13 +161,13 @@ TEST_F (SessionFixture, DeckSwitchesCrossTheInputsAndColourTheMeters)
     settings.setBool (SettingIds::leftDeckControlsA, true);
     EXPECT_FALSE (s.session.areInputsCrossed());
     settings.setBool (SettingIds::controlDeckLeft, true);
-    EXPECT_EQ (s.session.getInputMeterColour (0), Palette::yellow());
+    EXPECT_EQ (inputMeterColour (s.session.getInputMeterTint (0)), Palette::yellow());
     settings.setBool (SettingIds::leftDeckControlsA, false);
     settings.setBool (SettingIds::leftDeckControlsB, true);
-    EXPECT_EQ (s.session.getInputMeterColour (0), Palette::redOrange());
+    EXPECT_EQ (inputMeterColour (s.session.getInputMeterTint (0)), Palette::redOrange());
     settings.setBool (SettingIds::leftDeckControlsB, false);
-    EXPECT_EQ (s.session.getInputMeterColour (0), Palette::orange());
-    EXPECT_EQ (s.session.getInputMeterColour (1), Palette::redOrange());
+    EXPECT_EQ (inputMeterColour (s.session.getInputMeterTint (0)), Palette::orange());
+    EXPECT_EQ (inputMeterColour (s.session.getInputMeterTint (1)), Palette::redOrange());
 
     settings.setBool (SettingIds::automaticModeSwitching, true);
     EXPECT_TRUE (s.a->modeSwitches.first);

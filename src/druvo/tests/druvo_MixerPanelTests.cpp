@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "GuiTestSupport.h"
 #include "TestRates.h"
+#include "VuMeterTestDisplay.h"
 
 #include <druvo/widgets/druvo_FocusComponent.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -36,9 +37,9 @@ constexpr int panelBlock = 512;
 control::ControlAddress mixerControl (int id) { return control::ControlAddress (2, 1, 0, (juce::uint8) id); }
 
 /** A meter display the panel can hand to the mixer's meters. */
-struct MixerPanelTestMeter : skarn::VuMeterDisplayBase
+struct MixerPanelTestMeter : druvo::test::VuMeterTestDisplay
 {
-    MixerPanelTestMeter() : skarn::VuMeterDisplayBase (3.0, 2) {}
+    MixerPanelTestMeter() : druvo::test::VuMeterTestDisplay (3.0, 2) {}
 };
 
 /** The default mixer skin with meters that can listen to the mixer. */

@@ -10,6 +10,8 @@
 // snapped to whole segments.
 
 #include <skarn/skarn_SlicedImage.h>
+#include <druvo/base/druvo_VuMeterListener.h>
+
 #include <skarn/skarn_VuMeterDisplayBase.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +22,7 @@ namespace druvo
     anything below -70 dB give 0, 0 dB gives 0.85; the result is clamped to 0..1. */
 float segmentedMeterScale (float level) noexcept;
 
-class ContinuousStereoVuMeter : public skarn::VuMeterDisplayBase
+class ContinuousStereoVuMeter : public skarn::VuMeterDisplayBase, public VuMeterListener
 {
 public:
     ContinuousStereoVuMeter (double maxDb, bool showPeaks, bool topDown, int gap);
@@ -30,6 +32,13 @@ public:
     void setChannel (int channel, float level, float peak, float peakOpacity, bool clip)
     {
         setChannelValues (channel, level, peak, peakOpacity, clip);
+    }
+
+    // VuMeterListener: a level meter processor's values, while the meter is visible.
+    bool wantsMeterValues() const noexcept override { return isVisibleFlagSet(); }
+    void meterValuesChanged (int channel, float level, float peak, float holdFraction, bool clip) noexcept override
+    {
+        setChannelValues (channel, level, peak, holdFraction, clip);
     }
 
     /** Renders the unlit and lit images for the current size through the
