@@ -21,7 +21,7 @@ function(tandro_add_path_functions target file)
 endfunction()
 
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [HEADER_DEPS <libraries>...]
-#                [NO_RTTI_SOURCES <files>...])
+#                [NO_RTTI_SOURCES <files>...] [FOLDER_LAYERS <floor>...] [GUI_FREE <folders>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the
 # folder (not of its tests/ folder) is compiled into it, and the folder above
@@ -32,8 +32,14 @@ endfunction()
 # the NO_RTTI_SOURCES are compiled without them, their flags differ.
 # HEADER_DEPS are libraries of which only header-only parts are used: their
 # headers may be included, their library is not linked.
+# FOLDER_LAYERS lists the library's topic folders floor by floor, lowest
+# first, one argument a floor ("base" "device media widgets" ...): a file in a
+# folder includes only its own folder and folders of lower floors, never the
+# library's root files. GUI_FREE folders include no GUI module or library and
+# no folder of the library that is not GUI_FREE too. The include check
+# (cmake/CheckLibraryGraph.cmake) enforces both.
 function(tandro_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;HEADER_DEPS;NO_RTTI_SOURCES;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;HEADER_DEPS;NO_RTTI_SOURCES;TEST_DEPS;FOLDER_LAYERS;GUI_FREE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.h")
@@ -51,8 +57,19 @@ function(tandro_library name)
   string(REPLACE ";" "," graph_public "${ARG_DEPS}")
   string(REPLACE ";" "," graph_private "${ARG_PRIVATE_DEPS}")
   string(REPLACE ";" "," graph_headers "${ARG_HEADER_DEPS}")
+  # Floors are separated by "/", the folders of a floor by ",".
+  set(graph_layers "")
+  foreach(floor IN LISTS ARG_FOLDER_LAYERS)
+    string(REGEX REPLACE "[ \t]+" "," floor "${floor}")
+    if(graph_layers STREQUAL "")
+      set(graph_layers "${floor}")
+    else()
+      string(APPEND graph_layers "/${floor}")
+    endif()
+  endforeach()
+  string(REPLACE ";" "," graph_gui_free "${ARG_GUI_FREE}")
   set_property(GLOBAL APPEND PROPERTY tandro_library_graph
-               "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${graph_public}|${graph_private}|${graph_headers}")
+               "${name}|${CMAKE_CURRENT_SOURCE_DIR}|${graph_public}|${graph_private}|${graph_headers}|${graph_layers}|${graph_gui_free}")
   get_filename_component(include_root "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${name} PUBLIC "${include_root}")
   target_link_libraries(${name} PUBLIC juce::shared ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -120,5 +137,39 @@ function(tandro_check_library_graph)
     set_tests_properties(LibraryGraph.RefusesA_headerOnly PROPERTIES
       PASS_REGULAR_EXPRESSION "beta_Thing.h: includes <alpha/...>, which beta does not declare"
       FAIL_REGULAR_EXPRESSION "alpha_Thing.h")
+
+    # Floors inside a library: gamma's floor 1 holds low/ (GUI-free) and
+    # drawn/, floor 2 high/; stray/ is on no floor.
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_floors.txt" "gamma|${fixture}/gamma||||low,drawn/high|low\n")
+    set(floorCases
+      "upward" "low/gamma_Base.h: includes <gamma/high/gamma_Top.h>, on floor 2, not below low on floor 1"
+      "sameFloor" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, on floor 1, not below low on floor 1"
+      "rootFile" "low/gamma_Base.h: includes <gamma/gamma_Root.h>, a root file of gamma, which stands above every floor"
+      "strayFolder" "stray/gamma_Stray.h: the folder stray is on no floor of gamma"
+      "guiModule" "low/gamma_Base.h: includes <juce_gui_basics/juce_gui_basics.h>, a GUI module, from the GUI-free folder low"
+      "guiLibrary" "low/gamma_Base.h: includes <maquillage/maquillage_Thing.h>, a GUI library, from the GUI-free folder low"
+      "drawingFolder" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, of the folder drawn that may draw, from the GUI-free folder low")
+    while(floorCases)
+      list(POP_FRONT floorCases floorCase expected)
+      add_test(NAME LibraryGraph.FloorsRefuse_${floorCase}
+               COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_floors.txt -P ${check})
+      string(REGEX REPLACE "([.+*?()^$])" "\\\\\\1" expected "${expected}")
+      set_tests_properties(LibraryGraph.FloorsRefuse_${floorCase} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+    endwhile()
+    # A folder including itself and lower floors, a drawing folder drawing, and
+    # the root including any folder pass.
+    add_test(NAME LibraryGraph.FloorsAcceptLowerFloorsAndTheRoot
+             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_floors.txt -P ${check})
+    set_tests_properties(LibraryGraph.FloorsAcceptLowerFloorsAndTheRoot PROPERTIES
+      PASS_REGULAR_EXPRESSION "The library graph is not as declared"
+      FAIL_REGULAR_EXPRESSION "gamma_Top.h:|gamma_Root.h:|gamma_Widget.h:|gamma_Other.h>|README")
+
+    # A README whose Uses line names other libraries than the declared ones.
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_readme.txt" "alpha|${fixture}/alpha||beta\nbeta|${fixture}/beta||\n")
+    add_test(NAME LibraryGraph.RefusesA_readmeThatDisagrees
+             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_readme.txt -P ${check})
+    set_tests_properties(LibraryGraph.RefusesA_readmeThatDisagrees PROPERTIES
+      PASS_REGULAR_EXPRESSION "beta/README.md: the Uses line names alpha, which beta does not declare"
+      FAIL_REGULAR_EXPRESSION "alpha/README.md")
   endif()
 endfunction()
