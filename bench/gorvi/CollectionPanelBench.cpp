@@ -7,6 +7,7 @@
 #include <gorvi/gorvi_Module.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_DeckAccess.h>
 #include <lube/lube_Library.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -71,6 +72,13 @@ struct PanelCollection
     }
 };
 
+// Decks that load nothing: the bench times the panel's showing only.
+struct NoDecks final : druvo::DeckAccess
+{
+    bool loadSelection (const stuff::Uri&, int, const druvo::DeckLoadOptions&) override { return false; }
+    bool isLoadedInBusyDeck (stuff::Rows&) override { return false; }
+};
+
 bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -88,7 +96,8 @@ void collectionSetToMusicRowsPainted (benchmark::State& state)
     auto& made = PanelCollection::get();
     if (! made.ok)
         return state.SkipWithError ("generation failed");
-    gorvi::CollectionComponent panel;
+    NoDecks decks;
+    gorvi::CollectionComponent panel (decks);
     panel.setSize (1200, 700);
     panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     panel.setVisible (true);

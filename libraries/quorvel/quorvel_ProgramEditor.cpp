@@ -8,6 +8,7 @@
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
@@ -106,6 +107,8 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         sessionComponent = &druvo::SessionComponent::create (this, std::move (options));
     }
     traceStep (editorPhase, 4, "command creators");
+    // The browser's menus load the session's decks through the hook.
+    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (druvo::LoadPlayerCommand::creatorFor (*sessionComponent));
     auto* centre = program.getControlCenter();
     traceStep (editorPhase, 5, "tracks rack");
     tracksRack.setNextControllable (sessionComponent);
@@ -117,7 +120,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         centre->registerGlobalControls (toolDock);
     traceStep (editorPhase, 7, "web collection");
     traceStep (editorPhase, 8, "collection panel");
-    collectionPanel = std::make_unique<gorvi::CollectionComponent> (program.getSettings());
+    collectionPanel = std::make_unique<gorvi::CollectionComponent> (*sessionComponent, program.getSettings());
     collectionPanel->setName ("collection");
     collectionPanel->setNextControllable (&toolDock);
     if (centre != nullptr)
@@ -233,6 +236,10 @@ ProgramEditor::~ProgramEditor()
     removePort (&druvo::getCollectionPort());
     traceStep (editorEndPhase, 6, "web collection, toolbar");
     traceStep (editorEndPhase, 7, "session");
+    // The command creators go before the session they load. The collection
+    // panel, which asks the session about its decks, makes no call from here
+    // to its end in step 9: no message is handled in between.
+    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (nullptr);
     tracksRack.setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;

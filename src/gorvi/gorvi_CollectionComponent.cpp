@@ -5,6 +5,7 @@
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlInfo.h>
+#include <druvo/deck/druvo_DeckAccess.h>
 #include <services/services_Services.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
@@ -84,6 +85,12 @@ bool AutoPlayController::isInstalledBusy()
 {
     const std::lock_guard<std::mutex> held (autoPlayLock);
     return autoPlay != nullptr && autoPlay->isBusy();
+}
+
+bool AutoPlayController::isInstalledEnabled()
+{
+    const std::lock_guard<std::mutex> held (autoPlayLock);
+    return autoPlay != nullptr && autoPlay->isEnabled();
 }
 
 tracks_db::AutoPlaylistControllerListeners& AutoPlayController::listeners()
@@ -311,8 +318,8 @@ void NodeDockColumn::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-CollectionComponent::CollectionComponent (settings::SettingsManager* settings)
-    : settingsManager (settings != nullptr ? settings : program::getSettings())
+CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settings::SettingsManager* settings)
+    : decks (decksToLoad), menuContext (decksToLoad), settingsManager (settings != nullptr ? settings : program::getSettings())
 {
     addAndMakeVisible (nodeDock);
     trackList = new TracksContentEditor (settingsManager);
@@ -461,10 +468,8 @@ void CollectionComponent::loadSelectionInPlayer (int deckIndex, bool force, bool
     if (! force && AutoPlayController::isInstalledBusy())
         return;
     const auto uri = getSelectionUri();
-    auto* hook = getLoadInPlayerHook();
-    if (uri.isNull() || hook == nullptr)
-        return;
-    runAndDiscard ((*hook) (uri, deckIndex, force, withAudio, withVideo));
+    if (! uri.isNull())
+        decks.loadSelection (uri, deckIndex, { force, withAudio, withVideo });
 }
 
 void CollectionComponent::loadDragPayloadInPlayer (int deckIndex, const juce::String& payloadKey, bool withVideo)
@@ -478,15 +483,14 @@ void CollectionComponent::loadDragPayloadInPlayer (int deckIndex, const juce::St
         return;
     auto music = stuff::RepositoryRegistry::getNode (collection->getMusicUri());
     auto provider = stuff::NodeCommandProvider::getInstance();
-    auto* hook = getLoadInPlayerHook();
-    if (music == nullptr || hook == nullptr)
+    if (music == nullptr)
         return;
 
     auto* tasks = program::getTaskManager();
     if (tasks != nullptr)
         tasks->suspend (-1);
     if (payload.getRoot() == collection->getDatabaseKey())
-        runAndDiscard ((*hook) (payload, deckIndex, false, true, withVideo));
+        decks.loadSelection (payload, deckIndex, { false, true, withVideo });
     else if (provider != nullptr)
         runAndDiscard (provider->getDropCommand (music.get(), payloadKey, 128, -1));
     if (tasks != nullptr)

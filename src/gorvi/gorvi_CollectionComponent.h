@@ -6,6 +6,7 @@
 
 #include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
+#include <gorvi/gorvi_TracksCommandProvider.h>
 
 #include <control/control_Controlled.h>
 #include <pipes/pipes_PortHolder.h>
@@ -19,23 +20,28 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace druvo { class DeckAccess; }
+
 namespace gorvi
 {
-/** Autoplay as the panel sees it: whether it runs or has a transition
-    pending. The one here never is; the autoplay controller replaces it. */
+/** Autoplay as the browser sees it: whether it runs or has a transition
+    pending, and whether it is enabled. The one here is neither; the
+    autoplay controller replaces it. */
 class AutoPlayController
 {
 public:
     virtual ~AutoPlayController() = default;
     virtual bool isBusy() const { return false; }
+    virtual bool isEnabled() const { return false; }
 
     /** The process-wide controller, made on first use. */
     static AutoPlayController* instance();
     /** Replaces the controller (the old one is deleted); none deletes it. */
     static void setInstance (AutoPlayController* controller);
-    /** Whether the installed controller is busy; false when none is installed
-        (makes none). */
+    /** Whether the installed controller is busy, or enabled; false when none
+        is installed (makes none). */
     static bool isInstalledBusy();
+    static bool isInstalledEnabled();
     /** Who hears autoplay start, stop and fall in sync (the mixer panel). One
         list for the whole run, whichever controller is installed, so that a
         listener is never left on a controller that was replaced. */
@@ -143,7 +149,9 @@ public:
         loadInActiveSamplerPad = 26, addToPrepare = 40, addToAutoPlay = 41, selectionChanged = 42
     };
 
-    explicit CollectionComponent (settings::SettingsManager* settings = nullptr);
+    /** The decks (not owned) are the session's, which the panel loads and
+        its track menus ask; they outlive every call of the panel. */
+    explicit CollectionComponent (druvo::DeckAccess& decks, settings::SettingsManager* settings = nullptr);
     ~CollectionComponent() override;
 
     /** Connected by the shell to the global collection port. */
@@ -187,6 +195,8 @@ private:
     void wire();
     void detach();
 
+    druvo::DeckAccess& decks;
+    TrackMenuContext menuContext;
     settings::SettingsManager* settingsManager;
     core::Ref<tracks_db::Collection> collection;
     NodeDockColumn nodeDock;

@@ -47,7 +47,6 @@ struct HookSlot
 };
 
 HookSlot<RowsCommandHook> trackAnalysisHook, cancelAnalysisHook, loadSampleBankHook;
-HookSlot<LoadInPlayerHook> loadInPlayerHook;
 HookSlot<LoadInSamplerHook> loadInSamplerHook;
 PlayingDeckMarks playingDeckMarks;
 
@@ -98,7 +97,6 @@ void initialise()
 {
     trackAnalysisHook.make();
     cancelAnalysisHook.make();
-    loadInPlayerHook.make();
     loadInSamplerHook.make();
     loadSampleBankHook.make();
     druvo::getCollectionPort();
@@ -145,12 +143,10 @@ void shutdown()
     stuff::releaseCommandProviders();
     loadSampleBankHook.remove();
     loadInSamplerHook.remove();
-    loadInPlayerHook.remove();
     cancelAnalysisHook.remove();
     trackAnalysisHook.remove();
 }
 
-LoadInPlayerHook* getLoadInPlayerHook() { return loadInPlayerHook.get(); }
 LoadInSamplerHook* getLoadInSamplerHook() { return loadInSamplerHook.get(); }
 RowsCommandHook* getTrackAnalysisHook() { return trackAnalysisHook.get(); }
 RowsCommandHook* getCancelAnalysisHook() { return cancelAnalysisHook.get(); }

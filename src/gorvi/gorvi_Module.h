@@ -71,7 +71,8 @@ private:
 
 /** A hook over one of the engine's process-wide command factories, so that
     the browser's panel and its menus reach the same creator; the factory
-    loses its creator when the hook goes. */
+    loses its creator when the hook goes. (The panel loads decks through the
+    decks it is given, the menus through druvo::LoadInPlayerCommandFactory.) */
 template <class Factory, typename... Args>
 class FactoryCommandHook
 {
@@ -82,15 +83,12 @@ public:
     std::unique_ptr<lube::Command> operator() (Args... args) const { return Factory::getInstance().create (args...); }
 };
 
-/** Load in player: (rows, deck index 0/1/2, force, with audio, with video). */
-using LoadInPlayerHook = FactoryCommandHook<druvo::LoadInPlayerCommandFactory, const stuff::Uri&, int, bool, bool, bool>;
 /** Load in sampler: (rows, sampler index 0/1/2, pad index). */
 using LoadInSamplerHook = FactoryCommandHook<druvo::LoadInSamplerCommandFactory, const stuff::Uri&, int, int>;
 /** Track analysis, cancel analysis, load sample bank: (rows). */
 using RowsCommandHook = CommandHook<const stuff::Uri&>;
 
 /** The hooks, none before initialise or after shutdown. */
-LoadInPlayerHook* getLoadInPlayerHook();
 LoadInSamplerHook* getLoadInSamplerHook();
 RowsCommandHook* getTrackAnalysisHook();
 RowsCommandHook* getCancelAnalysisHook();

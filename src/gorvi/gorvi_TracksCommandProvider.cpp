@@ -1,10 +1,12 @@
 #include "gorvi_TracksCommandProvider.h"
 
+#include "gorvi_CollectionComponent.h"
 #include "gorvi_CommandMenu.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_DeckAccess.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_Track.h>
@@ -17,13 +19,13 @@
 
 #include <lube/types/lube_PrettyBoolType.h>
 
+#include <utility>
+
 namespace gorvi
 {
 namespace
 {
-std::function<bool()>& autoPlayBusy() { static std::function<bool()> f; return f; }
-std::function<bool()>& autoPlayEnabled() { static std::function<bool()> f; return f; }
-std::function<bool (stuff::Rows&)>& loadedInBusyDeck() { static std::function<bool (stuff::Rows&)> f; return f; }
+TrackMenuContext* livingMenuContext = nullptr;
 
 constexpr int playedStatusKind = 9;
 
@@ -440,12 +442,24 @@ bool TrackSelectionSummary::isMissing()
     return missing;
 }
 
-void TrackMenuContext::setAutoPlayBusy (std::function<bool()> busy) { autoPlayBusy() = std::move (busy); }
-bool TrackMenuContext::isAutoPlayBusy() { return autoPlayBusy() ? autoPlayBusy()() : false; }
-void TrackMenuContext::setAutoPlayEnabled (std::function<bool()> enabled) { autoPlayEnabled() = std::move (enabled); }
-bool TrackMenuContext::isAutoPlayEnabled() { return autoPlayEnabled() ? autoPlayEnabled()() : false; }
-void TrackMenuContext::setLoadedInBusyDeck (std::function<bool (stuff::Rows&)> loaded) { loadedInBusyDeck() = std::move (loaded); }
-bool TrackMenuContext::isLoadedInBusyDeck (stuff::Rows& rows) { return loadedInBusyDeck() ? loadedInBusyDeck() (rows) : false; }
+TrackMenuContext::TrackMenuContext (druvo::DeckAccess& decksToAsk)
+    : decks (decksToAsk), previous (std::exchange (livingMenuContext, this))
+{
+}
+
+TrackMenuContext::~TrackMenuContext()
+{
+    if (livingMenuContext == this)
+        livingMenuContext = previous;
+}
+
+bool TrackMenuContext::isAutoPlayBusy() { return AutoPlayController::isInstalledBusy(); }
+bool TrackMenuContext::isAutoPlayEnabled() { return AutoPlayController::isInstalledEnabled(); }
+
+bool TrackMenuContext::isLoadedInBusyDeck (stuff::Rows& rows)
+{
+    return livingMenuContext != nullptr && livingMenuContext->decks.isLoadedInBusyDeck (rows);
+}
 
 bool TracksKindCommandProvider::accepts (const stuff::Uri& s) const
 {

@@ -7,7 +7,7 @@
 
 #include <stuff/stuff_RowsCommandProvider.h>
 
-#include <functional>
+namespace druvo { class DeckAccess; }
 
 namespace gorvi
 {
@@ -31,16 +31,28 @@ struct TrackSelectionSummary
 };
 
 /** Questions the menus ask the rest of the program: whether autoplay is busy
-    (a transition pending), whether a track of the rows is loaded in a deck
-    that cannot be emptied now. Installed at start-up; tests replace them. */
-struct TrackMenuContext
+    (a transition pending) or enabled, which the installed autoplay
+    controller answers, and whether a track of the rows is loaded in a deck
+    that cannot be emptied now, which the decks of the living context answer:
+    the browser panel holds one over the decks it was given. Message thread. */
+class TrackMenuContext
 {
-    static void setAutoPlayBusy (std::function<bool()> busy);
+public:
+    /** The menus ask these decks (not owned) while the context lives; a
+        context made while another lives stands in for it until it goes. */
+    explicit TrackMenuContext (druvo::DeckAccess& decks);
+    ~TrackMenuContext();
+
     static bool isAutoPlayBusy();
-    static void setAutoPlayEnabled (std::function<bool()> enabled);
     static bool isAutoPlayEnabled();
-    static void setLoadedInBusyDeck (std::function<bool (stuff::Rows&)> loaded);
+    /** False while no context lives. */
     static bool isLoadedInBusyDeck (stuff::Rows& rows);
+
+private:
+    druvo::DeckAccess& decks;
+    TrackMenuContext* previous;
+
+    JUCE_DECLARE_NON_COPYABLE (TrackMenuContext)
 };
 
 /** The kinds of list whose menus the providers build. */

@@ -2,19 +2,25 @@
 
 // Shared by the program tests: an audio interface that opens nothing and
 // counts what it is asked, the settings the start-up steps read, a private
-// home folder, and the child-process runner for tests that end the
-// process-wide objects for good.
+// home folder, the child-process runner for tests that end the process-wide
+// objects for good, and a program whose main window's editor is built.
 
 #include <druvo/device/druvo_AudioIO.h>
+#include <program/program_ProgramSettings.h>
+#include <quorvel/quorvel_ProgramEditor.h>
 #include <quorvel/quorvel_SettingIds.h>
+#include <quorvel/quorvel_TandroDjKvProgram.h>
+#include <maquillage/maquillage_LayoutManager.h>
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_Setting.h>
+#include <skarn/skarn_FullScreenState.h>
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace quorvel::test
 {
@@ -141,4 +147,55 @@ int runTestInChildProcess (const juce::String& testName);
 
 /** True inside the child process of runTestInChildProcess. */
 inline bool isChildProcess() { return std::getenv ("TANDRO_QUORVEL_CHILD") != nullptr; }
+
+/** A program with its settings, a window and an editor over the built-in
+    skin; beforeInterface runs between the start-up steps before the
+    interface and the interface's. The skin engine is a process-wide object
+    that the editor deletes with itself: a test that builds one runs in a
+    child process of its own. */
+template <class Program = TandroDjKvReleaseProgram>
+struct ProgramEditorFixture
+{
+    explicit ProgramEditorFixture (bool kiosk = false, const std::function<void (quorvel::QuorvelProgram&)>& beforeInterface = {})
+    {
+        program.adoptSettings (program.createSettings());
+        auto& settings = *program.getSettings();
+        registerStartupSettings (settings);
+        program::ProgramSettingsProvider provider (program.getWindowOptions(), program.getVersion());
+        settings.addProvider (provider);
+        if (kiosk)
+            settings.setValue (program::ProgramSettings::mainWindowKioskMode, settings::PropertyValue (true));
+        program.initialiseBeforeInterface();
+        if (beforeInterface)
+            beforeInterface (program);
+        program.createMainComponent (fullScreen, window);
+        editor = program.getEditor();
+    }
+    ~ProgramEditorFixture() { program.shutdown(); }
+
+    juce::ApplicationCommandInfo infoOf (juce::CommandID id)
+    {
+        juce::ApplicationCommandInfo info (id);
+        editor->getCommandInfo (id, info);
+        return info;
+    }
+    bool invoke (juce::CommandID id)
+    {
+        juce::ApplicationCommandTarget::InvocationInfo invocation (id);
+        return editor->perform (invocation);
+    }
+    int layoutWord() { return program.getSettings()->getValue (quorvel::SettingIds::maquillageLayout).getInt(); }
+    const juce::StringArray& scripts() { return maquillage::LayoutManager::getInstance()->getEvaluatedScripts(); }
+
+    ScopedHome home;
+    ScopedFakeAudio audio;
+    Program program;
+    skarn::Window window { "main", juce::Colours::black, 0, false };
+    skarn::FullScreenState fullScreen { window };
+    quorvel::ProgramEditor* editor = nullptr;
+};
 } // namespace quorvel::test
+
+/** The first line of a test that runs only as a child process. */
+#define TANDRO_CHILD_ONLY() \
+    if (! quorvel::test::isChildProcess()) GTEST_SKIP() << "runs only as a child process"

@@ -47,47 +47,7 @@ public:
     mutable int titleRefreshes = 0;
 };
 
-// A program with its settings, a window and an editor over the built-in skin.
-struct EditorFixture
-{
-    explicit EditorFixture (bool kiosk = false, const std::function<void (quorvel::QuorvelProgram&)>& beforeInterface = {})
-    {
-        program.adoptSettings (program.createSettings());
-        auto& settings = *program.getSettings();
-        registerStartupSettings (settings);
-        program::ProgramSettingsProvider provider (program.getWindowOptions(), program.getVersion());
-        settings.addProvider (provider);
-        if (kiosk)
-            settings.setValue (program::ProgramSettings::mainWindowKioskMode, settings::PropertyValue (true));
-        program.initialiseBeforeInterface();
-        if (beforeInterface)
-            beforeInterface (program);
-        program.createMainComponent (fullScreen, window);
-        editor = program.getEditor();
-    }
-    ~EditorFixture() { program.shutdown(); }
-
-    juce::ApplicationCommandInfo infoOf (juce::CommandID id)
-    {
-        juce::ApplicationCommandInfo info (id);
-        editor->getCommandInfo (id, info);
-        return info;
-    }
-    bool invoke (juce::CommandID id)
-    {
-        juce::ApplicationCommandTarget::InvocationInfo invocation (id);
-        return editor->perform (invocation);
-    }
-    int layoutWord() { return program.getSettings()->getValue (quorvel::SettingIds::maquillageLayout).getInt(); }
-    const juce::StringArray& scripts() { return maquillage::LayoutManager::getInstance()->getEvaluatedScripts(); }
-
-    ScopedHome home;
-    ScopedFakeAudio audio;
-    TitledProgram program;
-    skarn::Window window { "main", juce::Colours::black, 0, false };
-    skarn::FullScreenState fullScreen { window };
-    quorvel::ProgramEditor* editor = nullptr;
-};
+using EditorFixture = ProgramEditorFixture<TitledProgram>;
 
 // Ignores the pool's requests to stop until it is let go.
 struct StubbornTask final : task::Task
@@ -102,9 +62,6 @@ struct StubbornTask final : task::Task
     }
     std::atomic<bool> entered { false }, release { false };
 };
-
-#define TANDRO_CHILD_ONLY() \
-    if (! isChildProcess()) GTEST_SKIP() << "runs only as a child process"
 }
 
 TEST (ProgramEditorChild, TheFortyCommandsInOrder)

@@ -1,5 +1,7 @@
 # Shared by the program's start-up tests: a private home, a display of its own
-# and helpers that wait for the main window and quit the program.
+# and helpers that wait for the main window and quit the program, and, for
+# the tests that work the program's interface, a sound server of their own,
+# input to the display and screenshots.
 
 if [ -z "${TANDRO_APP_TEST_XVFB:-}" ]; then
   export TANDRO_APP_TEST_XVFB=1
@@ -69,3 +71,41 @@ quit_program() {     # pid: SIGTERM, then the exit code must be 0
 setting() {          # key: the stored value
   sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings_file"
 }
+
+# start_dummy_jack: a private JACK server on the dummy driver, so that the
+# program opens a sound card and its decks load tracks; stopped at the end.
+start_dummy_jack() {
+  export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$home/jackd.log" 2>&1 &
+  jack_pid=$!
+  trap 'kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; rm -rf "$home"' EXIT
+  sleep 1.5
+  kill -0 "$jack_pid" 2>/dev/null || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+}
+
+# click x y [button]: moves the pointer there, then clicks (1 left, 3 right).
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool click "${3:-1}"
+}
+
+press_key() { xdotool key "$1"; }   # key name: "Return", "Escape"
+
+# screenshot file [x y width height]: the screen, or that part of it, as PNG.
+screenshot() {
+  if [ $# -ge 5 ]; then
+    import -window root -crop "$4x$5+$2+$3" +repage "$1"
+  else
+    import -window root "$1"
+  fi
+}
+
+# window_origin name: "x y" of the top-level window with exactly that name
+# (the program's popup menus are named "menu"), empty when there is none.
+window_origin() {
+  timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
+    | sed 's/.*  [0-9]*x[0-9]*+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2/'
+}
+
+has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name

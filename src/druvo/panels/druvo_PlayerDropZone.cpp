@@ -1,18 +1,15 @@
 #include <druvo/panels/druvo_PlayerDropZone.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/widgets/druvo_StatusColours.h>
 
-#include <services/services_Services.h>
 #include <skarn/skarn_Window.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
-#include <task/task_TaskManager.h>
 #include <tracks/tracks_Track.h>
-
-#include <algorithm>
 
 namespace druvo
 {
@@ -146,25 +143,7 @@ juce::MouseCursor PlayerDropZone::getDragCursor (int, int)
 
 void PlayerDropZone::itemDroppedOnZone (const juce::String& description, juce::Component*, int, int)
 {
-    auto* collection = getCollectionPort().getPointer();
-    if (collection == nullptr)
-        return;
-    auto music = stuff::RepositoryRegistry::getNode (collection->getMusicUri());
-    auto provider = stuff::NodeCommandProvider::getInstance();
-    if (music == nullptr || provider == nullptr)
-        return;
-
-    // Background jobs that write to the collection pause while the rows come
-    // in. The wait is bounded: past it the drop runs beside a job that did not
-    // pause (the collection's connection lock keeps their writes apart), and
-    // the pool is resumed in every case.
-    const task::TaskManager::ScopedBoundedSuspend suspended (program::getTaskManager(), "tracks dropped on a deck");
-    if (auto command = provider->getDropCommand (music.get(), description, 128, -1))
-    {
-        const auto status = command->execute();
-        if (lube::succeeded (status.get()))
-            loadFirstTarget (*command);
-    }
+    loadIntoDeck (importFirstTrack (description, "tracks dropped on a deck"));
 }
 
 void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, int)
@@ -180,26 +159,14 @@ void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, in
     {
         const auto status = command->execute();
         if (lube::succeeded (status.get()))
-            loadFirstTarget (*command);
+            loadIntoDeck (firstTransferredTrack (*command));
     }
 }
 
-void PlayerDropZone::loadFirstTarget (lube::Command& command)
+void PlayerDropZone::loadIntoDeck (core::Ref<tracks::Track> track)
 {
-    auto* moved = dynamic_cast<stuff::MoveCommand*> (&command);
-    if (moved == nullptr || moved->getTransferredIds().isEmpty())
-        return;
-    auto* collection = getCollectionPort().getPointer();
-    auto rows = collection != nullptr ? collection->getMusicRows() : core::Ref<stuff::Rows>();
-    if (rows == nullptr)
-        return;
-    // A selection of ids keeps no order: the first target is the one with the
-    // lowest id, the first file of an import or the oldest of the rows.
-    const auto ids = moved->getTransferredIds().getIds();
-    const auto first = *std::min_element (ids.begin(), ids.end(), [] (lube::Id a, lube::Id b) { return a.get() < b.get(); });
-    auto row = rows->getRowById (first);
-    if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
-        deck.loadTrack (&deck.getManualController(), core::Ref<tracks::Track> (track), false);
+    if (track != nullptr)
+        deck.loadTrack (&deck.getManualController(), std::move (track), false);
 }
 
 void PlayerDropZone::fileDragEnter (const juce::StringArray& files, int x, int y)

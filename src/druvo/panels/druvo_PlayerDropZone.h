@@ -8,6 +8,7 @@
 // autoplay is busy (and says "AUTO" over the waveform), and outlines the
 // waveform while it is attached to a blinker.
 
+#include <core/core_RefCounted.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <skarn/skarn_Blinker.h>
 #include <skarn/skarn_DropZone.h>
@@ -16,7 +17,7 @@
 
 #include <functional>
 
-namespace lube { class Command; }
+namespace tracks { class Track; }
 
 namespace druvo
 {
@@ -68,8 +69,9 @@ public:
     void blinkStateChanged (bool) override { repaint(); }
 
 private:
-    /** Sets the first of the command's target rows of the music node into the deck. */
-    void loadFirstTarget (lube::Command& command);
+    /** Sets the track (one that a drop brought into the collection) into the
+        deck; none sets nothing. */
+    void loadIntoDeck (core::Ref<tracks::Track> track);
     juce::Colour deckColour() const;
 
     Player& deck;

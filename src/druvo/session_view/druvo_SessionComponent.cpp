@@ -4,6 +4,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/panels/druvo_FxComponent.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
@@ -17,7 +18,10 @@
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
 #include <skarn/skarn_WindowHelpers.h>
+#include <stuff/stuff_Rows.h>
+#include <tracks/tracks_Track.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace druvo
@@ -406,6 +410,36 @@ Player* SessionComponent::getPlayer (int index) noexcept
     if (instance == nullptr || index < 0 || index >= (int) instance->decks.size())
         return nullptr;
     return instance->decks[(size_t) index];
+}
+
+//==============================================================================
+bool SessionComponent::loadSelection (const stuff::Uri& selection, int deckIndex, const DeckLoadOptions& load)
+{
+    const int deck = deckIndex == activeDeck ? activePlayerIndex : deckIndex;
+    if (deck < 0 || deck >= (int) decks.size())
+        return false;
+    auto track = collectionTrackToLoad (selection);
+    if (track == nullptr)
+        return false;
+    // Loaded as a track set into the deck's track port is: with no
+    // requester, reported, and without recording the result, so that the
+    // track the other deck holds is refused too.
+    return decks[(size_t) deck]->loadTrack (std::move (track), load.force, false, true, nullptr, false, load.audio, load.video);
+}
+
+bool SessionComponent::isLoadedInBusyDeck (stuff::Rows& rows)
+{
+    std::vector<tracks::Track*> held;
+    for (auto* deck : decks)
+        if (auto track = deck->getTrack(); track != nullptr && ! deck->canUnload())
+            held.push_back (track.get());
+    if (held.empty())
+        return false;
+    for (int64_t i = 0; i < rows.getSize().get(); ++i)
+        if (auto* row = dynamic_cast<tracks::Track*> (rows.getRow (lube::Index (i)).get()))
+            if (std::find (held.begin(), held.end(), row->getSourceTrack()) != held.end())
+                return true;
+    return false;
 }
 
 gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()

@@ -14,7 +14,10 @@
 // sections) are reached through SessionUnit, so the panels plug in as they
 // come; until then the session makes units that only find their skin block
 // and keep their indicator state.
+//
+// The session is the browser's way to its decks (DeckAccess).
 
+#include <druvo/deck/druvo_DeckAccess.h>
 #include <druvo/session_view/druvo_DeviceMapper.h>
 #include <druvo/panels/druvo_SessionUnit.h>
 #include <druvo/panels/druvo_SessionControls.h>
@@ -42,7 +45,7 @@ class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
 
-class SessionComponent : public control::Controlled, public juce::FocusChangeListener
+class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
 {
 public:
     static constexpr int numPlayers = 2, numFxSections = 2, numSamplers = 2, numPads = 8;
@@ -125,6 +128,10 @@ public:
     void adjustCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
 
     void globalFocusChanged (juce::Component* focused) override;
+
+    // DeckAccess
+    bool loadSelection (const stuff::Uri& selection, int deckIndex, const DeckLoadOptions& load) override;
+    bool isLoadedInBusyDeck (stuff::Rows& rows) override;
 
     ~SessionComponent() override;
 

@@ -4,6 +4,7 @@
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 #include "AnalysisTestSupport.h"
+#include "CaseTable.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/analysis/druvo_BeatTracker.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
@@ -24,6 +26,8 @@
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <services/services_Services.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <task/task_TaskManager.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -111,6 +115,95 @@ struct SessionComponentFixture
     druvo::InertRecorder recorder;
     control::Controlled editorTarget;
     std::vector<bool> switches;
+};
+
+/** A collection of pattern tracks whose analysis the analysis task owner
+    writes, and the program's audio interface over the offline device. */
+struct SessionCollection
+{
+    SessionCollection()
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        tracks_db::analysisTaskProperties::allocate();
+        druvo::initialiseMagnitudeTable();
+        druvo::BpmSettingsListener::record (75, 150);
+        collection = tracks_db::Collection::create (folder.getChildFile ("session.tandrodb"));
+        rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+        if (rows == nullptr)
+            return;
+        rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
+        auto* owner = druvo::AnalysisTaskOwner::getInstance();
+        owner->setDatabase (&rows->getDatabase());
+        owner->setTaskManager (&manager);
+    }
+
+    ~SessionCollection()
+    {
+        auto* owner = druvo::AnalysisTaskOwner::getInstance();
+        owner->cancelAll();
+        owner->setTaskManager (nullptr);
+        owner->setDatabase (nullptr);
+        druvo::BpmSettingsListener::forget();
+        tandro::test::runPendingMessages();
+        collection->close();
+    }
+
+    /** A collection track over a pattern file of that many seconds. */
+    core::Ref<tracks_db::CollectionTrack> add (const juce::String& name, double seconds = 4.0)
+    {
+        druvo::test::PatternSpec spec;
+        spec.seconds = seconds;
+        const auto file = folder.getChildFile (name);
+        if (rows == nullptr || ! druvo::test::writePattern (file, spec))
+            return {};
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+        source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (name);
+        const auto inserted = rows->insertRow (source.get(), true);
+        if (! inserted.accepted)
+            return {};
+        return core::Ref<tracks_db::CollectionTrack> (dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (inserted.rowId).get()));
+    }
+
+    /** The tracks as a selection of the music node. */
+    stuff::Uri selectionOf (std::initializer_list<tracks_db::CollectionTrack*> tracks) const
+    {
+        lube::IdSelection chosen;
+        for (auto* track : tracks)
+            chosen.add (track->getId());
+        return stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), chosen);
+    }
+
+    OfflineAudioInterface audio;
+    tandro::test::TempFolder folder;
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTracks* rows = nullptr;
+    task::TaskManager manager { 2 };
+};
+
+/** The fixture's session started on the collection's offline device: a deck
+    that waits for its processor to take a track renders a block. */
+struct StartedSession
+{
+    StartedSession (SessionComponentFixture& f, SessionCollection& music)
+    {
+        f.session().startSession();
+        druvo::Player::setHandOverWait ([&music] (druvo::Player&, int) { music.audio.device().renderBlocks (1); });
+    }
+    ~StartedSession() { druvo::Player::setHandOverWait ({}); }
+};
+
+/** The session started over a collection of two tracks. */
+class SessionDecks : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (first != nullptr && second != nullptr); }
+
+    SessionCollection music;
+    core::Ref<tracks_db::CollectionTrack> first = music.add ("first.wav"), second = music.add ("second.wav");
+    SessionComponentFixture f;
+    StartedSession started { f, music };
 };
 }
 
@@ -421,39 +514,14 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
 
 TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
 {
-    OfflineAudioInterface audio;
-    tandro::test::TempFolder folder;
-    tracks_db::initialise();
-    tracks::test::registerTestStatusItems();
-    tracks_db::analysisTaskProperties::allocate();
-    druvo::initialiseMagnitudeTable();
-    druvo::BpmSettingsListener::record (75, 150);
-    auto collection = tracks_db::Collection::create (folder.getChildFile ("session.tandrodb"));
-    auto* rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
-    ASSERT_NE (rows, nullptr);
-    rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
-    task::TaskManager manager { 2 };
-    auto* owner = druvo::AnalysisTaskOwner::getInstance();
-    owner->setDatabase (&rows->getDatabase());
-    owner->setTaskManager (&manager);
-
-    druvo::test::PatternSpec spec;
-    spec.seconds = 12.0;
-    const auto file = folder.getChildFile ("beats.wav");
-    ASSERT_TRUE (druvo::test::writePattern (file, spec));
-    core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
-    source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
-    source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Beats"));
-    const auto inserted = rows->insertRow (source.get(), true);
-    ASSERT_TRUE (inserted.accepted);
-    core::Ref<tracks_db::CollectionTrack> track (dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (inserted.rowId).get()));
+    SessionCollection music;
+    auto track = music.add ("beats.wav", 12.0);
     ASSERT_NE (track, nullptr);
     ASSERT_NE (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
 
     {
         SessionComponentFixture f;
-        f.session().startSession();
-        druvo::Player::setHandOverWait ([&] (druvo::Player&, int) { audio.device().renderBlocks (1); });
+        const StartedSession started (f, music);
         auto* deck = SessionComponent::getPlayer (0);
         ASSERT_TRUE (deck->loadTrackWithDefaults (core::Ref<tracks::Track> (track.get())));
         // Analysed on the spot, before the load returned.
@@ -461,13 +529,86 @@ TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
         ASSERT_NE (track->getAnalysisResult(), nullptr);
         EXPECT_TRUE (track->getAnalysisResult()->hasPeaks());
         deck->unloadTrack (nullptr, true, false, false, false, false);
-        druvo::Player::setHandOverWait ({});
     }
+}
 
-    owner->cancelAll();
-    owner->setTaskManager (nullptr);
-    owner->setDatabase (nullptr);
-    druvo::BpmSettingsListener::forget();
-    tandro::test::runPendingMessages();
-    collection->close();
+//==============================================================================
+TEST_F (SessionDecks, TheLoadCommandLoadsTheSelectionsTrackIntoTheNamedDeckWhenItRuns)
+{
+    f.session().finishStartup();
+    ASSERT_TRUE (f.skin.waitForFocus ("playerA"));
+    auto& factory = druvo::LoadInPlayerCommandFactory::getInstance();
+    factory.setCreator (druvo::LoadPlayerCommand::creatorFor (f.session()));
+
+    // The active deck is the one active when the command runs.
+    const struct { const char* file; int deck; bool deckBActiveFirst; int loaded; } cases[] = {
+        { "a.wav", 0, false, 0 },
+        { "b.wav", 1, false, 1 },
+        { "c.wav", druvo::DeckAccess::activeDeck, false, 0 },
+        { "d.wav", druvo::DeckAccess::activeDeck, true, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        auto track = music.add (c.file);
+        ASSERT_NE (track, nullptr);
+        auto command = factory.create (music.selectionOf ({ track.get() }), c.deck, false, true, true);
+        ASSERT_NE (command, nullptr);
+        EXPECT_EQ (command->getName(), "load");
+        if (c.deckBActiveFirst)
+        {
+            ASSERT_TRUE (f.skin.holdSystemFocus());
+            f.session().invokeDirectly (druvo::SessionCommandIds::activateNextPlayer, false);
+            ASSERT_TRUE (f.skin.waitForFocus ("playerB"));
+        }
+        EXPECT_TRUE (lube::succeeded (command->execute().get()));
+        EXPECT_EQ (SessionComponent::getPlayer (c.loaded)->getLoadedTrack(), track);
+    }
+    factory.setCreator (nullptr);
+}
+
+TEST_F (SessionDecks, ALoadFollowsTheDecksRefusals)
+{
+    auto* deckA = SessionComponent::getPlayer (0);
+    auto* deckB = SessionComponent::getPlayer (1);
+    ASSERT_TRUE (f.session().loadSelection (music.selectionOf ({ first.get() }), 0, {}));
+    deckA->play();
+
+    // In order: the playing deck A with the security setting on (the default).
+    const struct { const char* what; tracks_db::CollectionTrack* track; int deck; bool force; bool loaded; tracks_db::CollectionTrack* inA; tracks_db::CollectionTrack* inB; } steps[] = {
+        { "a playing deck refuses", second.get(), 0, false, false, first.get(), nullptr },
+        { "unless forced", second.get(), 0, true, true, second.get(), nullptr },
+        { "a stopped deck takes a track", first.get(), 1, false, true, second.get(), first.get() },
+        { "the other deck's track makes the deck its clone instead", second.get(), 1, false, false, second.get(), second.get() },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        druvo::DeckLoadOptions options;
+        options.force = step.force;
+        EXPECT_EQ (f.session().loadSelection (music.selectionOf ({ step.track }), step.deck, options), step.loaded);
+        EXPECT_EQ (deckA->getLoadedTrack().get(), step.inA);
+        EXPECT_EQ (deckB->getLoadedTrack().get(), step.inB);
+    }
+    // No deck, no row: nothing loads.
+    deckB->unloadTrack (nullptr);
+    EXPECT_FALSE (f.session().loadSelection (music.selectionOf ({ first.get() }), 3, {}));
+    EXPECT_FALSE (f.session().loadSelection (music.selectionOf ({}), 1, {}));
+    EXPECT_EQ (deckB->getLoadedTrack(), nullptr);
+}
+
+TEST_F (SessionDecks, ABusyDeckIsAPlayingDeckThatHoldsATrackOfTheRows)
+{
+    ASSERT_TRUE (f.session().loadSelection (music.selectionOf ({ first.get() }), 1, {}));
+
+    const auto busy = [&] (std::initializer_list<tracks_db::CollectionTrack*> tracks)
+    {
+        auto rows = stuff::RepositoryRegistry::getQueriedRows (music.selectionOf (tracks), true);
+        return rows != nullptr && f.session().isLoadedInBusyDeck (*rows);
+    };
+    EXPECT_FALSE (busy ({ first.get() })) << "a stopped deck can be emptied";
+    SessionComponent::getPlayer (1)->play();
+    EXPECT_TRUE (busy ({ first.get() }));
+    EXPECT_TRUE (busy ({ second.get(), first.get() }));
+    EXPECT_FALSE (busy ({ second.get() }));
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 // A deck for the browser's tests: it holds what it is given, tells its
-// listeners of the load and may be told to refuse being emptied.
+// listeners of the load and may be told to refuse being emptied; and the
+// session's decks as the browser asks them, which note every load.
 
+#include <druvo/deck/druvo_DeckAccess.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <stuff/stuff_Uri.h>
+
+#include <juce_core/juce_core.h>
 
 namespace gorvi_test
 {
@@ -34,5 +39,23 @@ public:
 
     core::Ref<tracks::Track> track;
     bool emptiable = true;
+};
+
+/** Notes each load as "<deck> <uri>", "forced" after the deck when forced,
+    "audio only" or "video only" at the end when only one goes; every deck
+    holding a track of any rows is busy while busy is set. */
+class TestDecks final : public druvo::DeckAccess
+{
+public:
+    bool loadSelection (const stuff::Uri& selection, int deckIndex, const druvo::DeckLoadOptions& options) override
+    {
+        loads.add (juce::String (deckIndex) + (options.force ? " forced " : " ") + selection.toString()
+                   + (options.audio == options.video ? "" : options.audio ? " audio only" : " video only"));
+        return true;
+    }
+    bool isLoadedInBusyDeck (stuff::Rows&) override { return busy; }
+
+    juce::StringArray loads;
+    bool busy = false;
 };
 } // namespace gorvi_test

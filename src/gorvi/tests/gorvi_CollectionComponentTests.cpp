@@ -22,6 +22,7 @@
 
 #include "CaseTable.h"
 #include "GuiTestSupport.h"
+#include "TestDeck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,11 +95,6 @@ protected:
         settingsFile->loadStage (false, false);
         settingsFile->loadStage (true, true);
 
-        gorvi::getLoadInPlayerHook()->install ([this] (const stuff::Uri& uri, int deck, bool force, bool, bool)
-        {
-            loads.add (juce::String (deck) + (force ? " forced " : " ") + uri.toString());
-            return std::make_unique<PanelLoadCommand>();
-        });
         gorvi::getLoadInSamplerHook()->install ([this] (const stuff::Uri&, int sampler, int pad)
         {
             samplerLoads.add (juce::String (sampler) + "/" + juce::String (pad));
@@ -106,7 +102,7 @@ protected:
         });
 
         ASSERT_TRUE (writeCollectionWithTracks (file, 5));
-        panel = std::make_unique<gorvi::CollectionComponent> (settingsFile.get());
+        panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
         gorvi::AutoPlayController::setInstance (new PanelBusyAutoPlay (busy));
         panel->setSize (1000, 500);
         window = std::make_unique<tandro::test::TestWindow> (*panel);
@@ -164,10 +160,12 @@ protected:
     juce::File file = home.getChildFile ("Music/Quorvel/collection.tandrodb");
     settings::CmdLineOptions options;
     std::unique_ptr<settings::SettingsFile> settingsFile;
+    gorvi_test::TestDecks decks;
+    juce::StringArray& loads = decks.loads;
     std::unique_ptr<gorvi::CollectionComponent> panel;
     std::unique_ptr<tandro::test::TestWindow> window;
     bool busy = false;
-    juce::StringArray loads, samplerLoads;
+    juce::StringArray samplerLoads;
 };
 } // namespace
 
@@ -209,7 +207,7 @@ TEST_F (CollectionPanelTest, ThePrepareListShowsNoTree)
     EXPECT_TRUE (panel->getRepositoryEditor().isTreeShown());
 }
 
-TEST_F (CollectionPanelTest, LoadingTheSelectionGoesThroughTheHookUnlessAutoplayIsBusy)
+TEST_F (CollectionPanelTest, LoadingTheSelectionGoesToTheDecksUnlessAutoplayIsBusy)
 {
     showMusicAndSelectFirstRow();
     const auto selection = panel->getTrackListEditor().getTable().getSelectionUri().toString();
@@ -230,6 +228,24 @@ TEST_F (CollectionPanelTest, LoadingTheSelectionGoesThroughTheHookUnlessAutoplay
 
     perform (24, control::ControlAction (control::ControlAction::SetInteger, control::ControlValue::integer (1)));
     EXPECT_EQ (samplerLoads, juce::StringArray ("0/0"));
+}
+
+TEST_F (CollectionPanelTest, EachLoadControlNamesItsDeckAndWhatGoes)
+{
+    showMusicAndSelectFirstRow();
+    const auto selection = panel->getTrackListEditor().getTable().getSelectionUri().toString();
+    const struct { int id; const char* load; } cases[] = {
+        { 11, "0 @" }, { 12, "1 @" }, { 13, "0 forced @" }, { 14, "1 forced @" },
+        { 15, "0 @ audio only" }, { 16, "1 @ audio only" }, { 17, "0 @ video only" }, { 18, "1 @ video only" },
+        { 23, "2 @" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        loads.clear();
+        perform (c.id, control::ControlAction (control::ControlAction::Trigger));
+        EXPECT_EQ (loads, juce::StringArray (juce::String (c.load).replace ("@", selection)));
+    }
 }
 
 TEST_F (CollectionPanelTest, DragHashInputsLoadOnlyPoolKeysHoldingAUri)

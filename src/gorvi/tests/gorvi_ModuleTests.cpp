@@ -175,24 +175,24 @@ TEST (ColumnProfileDefaults, ProfilesDifferFromTheMasterAsListed)
 
 TEST (ModuleHooks, HooksForwardToTheirCreatorAndLiveUntilShutdown)
 {
-    EXPECT_EQ (gorvi::getLoadInPlayerHook(), nullptr);
+    EXPECT_EQ (gorvi::getLoadInSamplerHook(), nullptr);
     gorvi::initialise();
-    auto* hook = gorvi::getLoadInPlayerHook();
+    auto* hook = gorvi::getLoadInSamplerHook();
     ASSERT_NE (hook, nullptr);
     const stuff::Uri rows;
-    EXPECT_EQ ((*hook) (rows, 0, false, true, true), nullptr);
+    EXPECT_EQ ((*hook) (rows, 0, 0), nullptr);
 
     juce::String seen;
-    hook->install ([&seen] (const stuff::Uri&, int deck, bool force, bool audio, bool video)
+    hook->install ([&seen] (const stuff::Uri&, int sampler, int pad)
     {
-        seen << deck << (int) force << (int) audio << (int) video;
+        seen << sampler << "/" << pad;
         return std::make_unique<NamedCommand> ("load");
     });
-    auto made = (*hook) (rows, 1, true, true, false);
+    auto made = (*hook) (rows, 1, 7);
     ASSERT_NE (made, nullptr);
     EXPECT_EQ (made->getName(), "load");
-    EXPECT_EQ (seen, "1110");
+    EXPECT_EQ (seen, "1/7");
     gorvi::shutdown();
-    EXPECT_EQ (gorvi::getLoadInPlayerHook(), nullptr);
     EXPECT_EQ (gorvi::getLoadInSamplerHook(), nullptr);
+    EXPECT_EQ (gorvi::getTrackAnalysisHook(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
@@ -21,6 +22,7 @@
 #include "CaseTable.h"
 #include "CollectionHome.h"
 #include "MenuText.h"
+#include "TestDeck.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,15 @@ public:
 
 private:
     juce::String name;
+};
+
+/** Autoplay that is busy while the flag is set. */
+class MenuAutoPlay final : public gorvi::AutoPlayController
+{
+public:
+    explicit MenuAutoPlay (const bool& flag) : busy (flag) {}
+    bool isBusy() const override { return busy; }
+    const bool& busy;
 };
 
 /** A real collection with three tracks: two whose files exist, one missing;
@@ -76,7 +87,7 @@ protected:
         druvo::CancelAnalysisCommandFactory::getInstance().setCreator ([] (const stuff::Uri&) -> std::unique_ptr<lube::Command> {
             return std::make_unique<HookCommand> ("cancelAnalysis");
         });
-        gorvi::TrackMenuContext::setAutoPlayBusy ([this] { return busy; });
+        gorvi::AutoPlayController::setInstance (new MenuAutoPlay (busy));
     }
 
     void TearDown() override
@@ -86,8 +97,7 @@ protected:
         druvo::LoadInSamplerCommandFactory::getInstance().setCreator (nullptr);
         druvo::AnalyzeCommandFactory::getInstance().setCreator (nullptr);
         druvo::CancelAnalysisCommandFactory::getInstance().setCreator (nullptr);
-        gorvi::TrackMenuContext::setAutoPlayBusy (nullptr);
-        gorvi::TrackMenuContext::setLoadedInBusyDeck (nullptr);
+        gorvi::AutoPlayController::setInstance (nullptr);
         stuff::setQuestionFunction (nullptr);
         stuff::releaseCommandProviders();
         env.reset();
@@ -206,6 +216,8 @@ protected:
     tracks_db::Collection* collection = nullptr;
     std::vector<lube::Id> ids;
     bool busy = false;
+    gorvi_test::TestDecks decks;
+    gorvi::TrackMenuContext context { decks };
 };
 
 /** A list of the iTunes library whose tracks are kept in memory. */
@@ -381,7 +393,7 @@ TEST_F (TrackMenuTest, DeleteInTheCollectionAsksUnlessCtrlIsHeld)
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 2);
 
     // A track in a deck that cannot be emptied: the playback warning.
-    gorvi::TrackMenuContext::setLoadedInBusyDeck ([] (stuff::Rows&) { return true; });
+    decks.busy = true;
     answer = 0;
     provider->createRemoveCommand (selection ({ 1 }), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier))->execute();
     ASSERT_EQ (asked.size(), 2);

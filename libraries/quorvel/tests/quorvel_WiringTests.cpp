@@ -1,0 +1,264 @@
+// The program's assembly: the process-wide factories and hook slots that the
+// built pieces read are filled once the main window's editor is built, and
+// emptied again when it goes. A slot whose capability the program does not
+// have yet is listed as empty, with what is to fill it; a slot that is
+// filled while listed as empty fails as well, so that the list stays true.
+// Slots with a working default of their own (the audio interface's factory,
+// the mini effects', the layout builder's, the question and error windows,
+// the decks' hand-over wait) are not listed.
+
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_LoadedDeckMarks.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/deck/druvo_PlayerComponent.h>
+#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
+#include <gorvi/gorvi_CollectionComponent.h>
+#include <gorvi/gorvi_Module.h>
+#include <gorvi/gorvi_NodeCommandProvider.h>
+#include <gorvi/gorvi_TrackStatusItems.h>
+#include <gorvi/gorvi_TracksCommandProvider.h>
+#include <lube/table/lube_CommandPopupMenu.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+
+#include "../../tracks_db/tests/TracksDbTestSupport.h"
+#include "OfflineAudioDevice.h"
+#include "quorvel_EditionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+using namespace quorvel::test;
+
+namespace
+{
+/** Autoplay running, for the questions that ask the browser's autoplay. */
+class RunningAutoplay final : public gorvi::AutoPlayController
+{
+public:
+    bool isBusy() const override { return true; }
+};
+
+/** The program's audio interface over an offline device, so that the decks
+    of the session load tracks: the device renders a block whenever a deck
+    waits for its processor to take a new track. */
+struct OfflineDecks
+{
+    struct Factory final : druvo::AudioIOFactory
+    {
+        explicit Factory (OfflineDecks& d) : decks (d) {}
+        std::unique_ptr<druvo::AudioIO> createAudioIO() override
+        {
+            druvo::ConcreteAudioIO::Options options;
+            options.deviceTypes = [this] (juce::OwnedArray<juce::AudioIODeviceType>& types)
+            {
+                decks.type = new tandro::test::OfflineAudioIODeviceType ("Offline", { {} });
+                types.add (decks.type);
+            };
+            options.showWarning = [] (const juce::String&, const juce::String&) {};
+            return std::make_unique<druvo::ConcreteAudioIO> (options);
+        }
+        OfflineDecks& decks;
+    };
+
+    /** Between the start-up steps before the interface and the interface's. */
+    void install()
+    {
+        druvo::AudioIO::releaseCurrent();
+        druvo::AudioIO::setFactory (std::make_unique<Factory> (*this));
+        druvo::AudioIO::current();
+        druvo::Player::setHandOverWait ([this] (druvo::Player&, int)
+        {
+            if (auto* device = type != nullptr ? type->getOpenDevice() : nullptr)
+                device->renderBlocks (1);
+        });
+    }
+    ~OfflineDecks() { druvo::Player::setHandOverWait ({}); }
+
+    tandro::test::OfflineAudioIODeviceType* type = nullptr;
+};
+
+/** A three-second tone in a WAV file. */
+bool writeTone (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> tone (2, 3 * 44100);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.3f * std::sin ((float) i * 0.0627f));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+    if (out == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    out.release();
+    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+}
+
+/** A track of the open collection for the tone's file, as a selection of the music node. */
+struct CollectionTone
+{
+    explicit CollectionTone (const juce::File& file)
+    {
+        auto* collection = druvo::getCollectionPort().getPointer();
+        if (collection == nullptr || ! writeTone (file))
+            return;
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
+        source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Tone"));
+        auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
+        const auto inserted = rows != nullptr ? rows->insertRow (source.get(), true) : stuff::RowsInsertResult {};
+        if (! inserted.accepted)
+            return;
+        track = dynamic_cast<tracks::Track*> (rows->getRowById (inserted.rowId).get());
+        lube::IdSelection one;
+        one.add (inserted.rowId);
+        selection = stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), one);
+    }
+
+    core::Ref<tracks::Track> track;
+    stuff::Uri selection;
+};
+
+/** One slot: how to see that it is filled, and, for a slot left empty, why. */
+struct Slot
+{
+    const char* name;
+    std::function<bool()> isFilled;
+    const char* whyEmpty = nullptr;
+};
+
+template <class Factory, typename... Args>
+std::function<bool()> makes (Args... args)
+{
+    return [=] { return Factory::getInstance().create (args...) != nullptr; };
+}
+
+template <typename Hook, typename... Args>
+std::function<bool()> hookMakes (Hook* (*get)(), Args... args)
+{
+    return [=] { return get() != nullptr && (*get()) (args...) != nullptr; };
+}
+
+/** The slots of the built program. The questions are asked of a track that
+    sits in deck A while the deck plays, with autoplay running; whether the
+    program's own autoplay controller replaced the stand-in is seen before. */
+std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
+{
+    const auto rowsOf = [selection] { return stuff::RepositoryRegistry::getQueriedRows (selection, true); };
+    return {
+        { "druvo::LoadInPlayerCommandFactory", makes<druvo::LoadInPlayerCommandFactory> (selection, 0, false, true, true) },
+        { "druvo::LoadInSamplerCommandFactory", makes<druvo::LoadInSamplerCommandFactory> (selection, 0, 0),
+          "to be filled by the sample pads' loading through their track port" },
+        { "druvo::LoadSampleBankCommandFactory", makes<druvo::LoadSampleBankCommandFactory> (selection, 0),
+          "to be filled by the samplers' bank selectors" },
+        { "druvo::AnalyzeCommandFactory", [selection] { return druvo::AnalyzeCommandFactory::getInstance().create (selection, 0x2F) != nullptr; } },
+        { "druvo::CancelAnalysisCommandFactory", [selection] { return druvo::CancelAnalysisCommandFactory::getInstance().create (selection) != nullptr; } },
+        { "gorvi::getLoadInSamplerHook", hookMakes (&gorvi::getLoadInSamplerHook, selection, 0, 0),
+          "to be filled by the sample pads' loading through their track port" },
+        { "gorvi::getTrackAnalysisHook", hookMakes (&gorvi::getTrackAnalysisHook, selection),
+          "read by no piece: the menus make the command through druvo::AnalyzeCommandFactory" },
+        { "gorvi::getCancelAnalysisHook", hookMakes (&gorvi::getCancelAnalysisHook, selection),
+          "read by no piece: the menus make the command through druvo::CancelAnalysisCommandFactory" },
+        { "gorvi::getLoadSampleBankHook", hookMakes (&gorvi::getLoadSampleBankHook, selection),
+          "read by no piece: the menus make the command through druvo::LoadSampleBankCommandFactory" },
+        { "gorvi::TrackMenuContext, loaded in a busy deck", [rowsOf] { auto rows = rowsOf(); return rows != nullptr && gorvi::TrackMenuContext::isLoadedInBusyDeck (*rows); } },
+        { "gorvi::TrackMenuContext, autoplay busy", [] { return gorvi::TrackMenuContext::isAutoPlayBusy(); } },
+        { "gorvi::AutoPlayController::setInstance", [autoplayBuilt] { return autoplayBuilt; },
+          "to be replaced by the autoplay controller; until then autoplay is never busy nor enabled" },
+        { "druvo::setAutoplayBusyQuestion (the decks' drop zones)", [] { return druvo::isAutoplayBusy(); } },
+        { "druvo::LoadedDeckMarks::install", [] { return dynamic_cast<gorvi::PlayingDeckMarks*> (&druvo::LoadedDeckMarks::current()) != nullptr; } },
+        { "gorvi::PlayerRegistry (the collection document's deck check)", []
+          {
+              auto* registry = gorvi::PlayerRegistry::getInstance();
+              return registry != nullptr && registry->size() == 2
+                     && registry->getPlayer (0).get() == druvo::SessionComponent::getPlayer (0)
+                     && registry->getPlayer (1).get() == druvo::SessionComponent::getPlayer (1);
+          } },
+        { "stuff::RowsCommandProvider", [] { return dynamic_cast<gorvi::TracksCommandProvider*> (stuff::RowsCommandProvider::getInstance().get()) != nullptr; } },
+        { "stuff::NodeCommandProvider", [] { return dynamic_cast<gorvi::NodeCommandProvider*> (stuff::NodeCommandProvider::getInstance().get()) != nullptr; } },
+        { "druvo::PlayerComponent::setOutputs", [] { return druvo::PlayerComponent::getOutputs() != nullptr; },
+          "to be filled by the decks' readers for external control devices" },
+    };
+}
+} // namespace
+
+TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
+{
+    TANDRO_CHILD_ONLY();
+    OfflineDecks decks;
+    ProgramEditorFixture<> f (false, [&] (quorvel::QuorvelProgram&) { decks.install(); });
+    ASSERT_NE (f.editor, nullptr);
+    ASSERT_NE (druvo::getCollectionPort().getPointer(), nullptr);
+
+    CollectionTone tone (f.home.getFile().getChildFile ("Music/tone.wav"));
+    ASSERT_NE (tone.track, nullptr);
+    auto* deckA = druvo::SessionComponent::getPlayer (0);
+    ASSERT_NE (deckA, nullptr);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (tone.track));
+    deckA->play();
+    ASSERT_FALSE (deckA->canUnload());
+    const bool autoplayBuilt = typeid (*gorvi::AutoPlayController::instance()) != typeid (gorvi::AutoPlayController);
+    gorvi::AutoPlayController::setInstance (new RunningAutoplay());
+
+    for (const auto& slot : programSlots (tone.selection, autoplayBuilt))
+    {
+        SCOPED_TRACE (slot.name);
+        if (slot.whyEmpty == nullptr)
+            EXPECT_TRUE (slot.isFilled()) << "nothing fills it";
+        else
+            EXPECT_FALSE (slot.isFilled()) << "filled, but listed as empty (" << slot.whyEmpty << ")";
+    }
+    gorvi::AutoPlayController::setInstance (nullptr);
+}
+
+TEST (ProgramWiringChild, TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck)
+{
+    TANDRO_CHILD_ONLY();
+    OfflineDecks decks;
+    ProgramEditorFixture<> f (false, [&] (quorvel::QuorvelProgram&) { decks.install(); });
+    CollectionTone tone (f.home.getFile().getChildFile ("Music/tone.wav"));
+    ASSERT_NE (tone.track, nullptr);
+
+    // The menu's first entry, "Load in Player A".
+    lube::CommandPopupMenu menu;
+    stuff::RowsCommandProvider::getInstance()->addMenuCommands (menu, tone.selection);
+    ASSERT_GT (menu.getNumCommands(), 0);
+    auto* load = dynamic_cast<druvo::LoadPlayerCommand*> (&menu.getCommand (0)->getWrappedCommand());
+    ASSERT_NE (load, nullptr);
+    EXPECT_EQ (load->getDeckIndex(), 0);
+    EXPECT_TRUE (lube::succeeded (load->execute().get()));
+    EXPECT_EQ (druvo::SessionComponent::getPlayer (0)->getLoadedTrack().get(), tone.track.get());
+}
+
+TEST (ProgramWiringChild, TheEditorsEndTakesBackTheCreatorsItInstalled)
+{
+    TANDRO_CHILD_ONLY();
+    auto f = std::make_unique<ProgramEditorFixture<>>();
+    ASSERT_NE (druvo::LoadInPlayerCommandFactory::getInstance().create ({}, 0, false, true, true), nullptr);
+    f.reset();
+    // A creator left behind would load the decks of a session that is gone.
+    EXPECT_EQ (druvo::LoadInPlayerCommandFactory::getInstance().create ({}, 0, false, true, true), nullptr);
+}
+
+TEST (ProgramWiring, EachCaseInAChildProcess)
+{
+    for (const char* name : { "EverySlotThatABuiltPieceReadsIsFilled", "TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck",
+                              "TheEditorsEndTakesBackTheCreatorsItInstalled" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (runTestInChildProcess (juce::String ("ProgramWiringChild.") + name), 0);
+    }
+}

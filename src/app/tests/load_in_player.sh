@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The track menu's "Load in Player A" in the running program: a track put
+# into the collection between two starts is loaded into a deck from its row's
+# menu. A deck analyses a track that it loads without its analysis, so the
+# load shows from outside as the track's analysis file and as the change of
+# the row's analysis cell on the screen. Which deck took the track shows
+# nowhere yet: the built-in skin's deck blocks draw no track, and the tracks
+# table draws no status icons.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack
+
+collection="$home/Music/Quorvel/collection.tandrodb"
+track="$home/Music/tone.wav"
+analysis="$home/Music/Quorvel/Peak/tone.wav.analysis"
+
+# write_silence file seconds: a 16-bit stereo 44.1 kHz WAV file of silence.
+write_silence() {
+  local bytes=$(($2 * 44100 * 4))
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+  { printf 'RIFF'; le32 $((bytes + 36)); printf 'WAVEfmt '; le32 16; printf '\x01\x00\x02\x00'; le32 44100; le32 176400
+    printf '\x04\x00\x10\x00data'; le32 "$bytes"; head -c "$bytes" /dev/zero; } >"$1"
+}
+
+# First run: the default collection is made and remembered for the next.
+"$app" >"$home/run1.log" 2>&1 &
+pid=$!
+wait_for_window "$pid" || { cat "$home/run1.log"; fail "no main window"; }
+quit_program "$pid"
+[ -f "$collection" ] || fail "no collection was made"
+write_silence "$track" 3
+sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone', 'Tester', '$track', 'tone.wav');" \
+  || fail "the track could not be put into the collection"
+
+"$app" >"$home/run2.log" 2>&1 &
+pid=$!
+wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
+# The music list shows at start, under the decks, its first row at the same
+# place in the window each time. The window is placed after it shows, so its
+# place is read again until the row's title is drawn (an empty row holds
+# only the edge of the column, whose spread of grey stays under 0.05; the
+# title's letters spread it over 0.1).
+title_cell() {
+  read -r wx wy _ _ <<<"$(geometry)"
+  screenshot "$home/title.png" $((wx + 880)) $((wy + 630)) 60 16
+}
+analysis_cell() { screenshot "$1" $((wx + 752)) $((wy + 630)) 38 16; }
+row_shown() { title_cell && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
+wait_until 60 row_shown || fail "the track's row did not show"
+row_x=$((wx + 900)) row_y=$((wy + 638))
+[ -e "$analysis" ] && fail "the track was analysed before it was loaded"
+analysis_cell "$home/before.png"
+
+click "$row_x" "$row_y" 1
+click "$row_x" "$row_y" 3
+# Its first entry is "Load in Player A". The menu takes a click only once it
+# is drawn and the pointer has been over the entry a moment.
+entry_drawn() {
+  read -r mx my <<<"$(window_origin menu)"
+  [ -n "$mx" ] && screenshot "$home/entry.png" $((mx + 10)) $((my + 5)) 120 16 \
+    && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+wait_until 10 entry_drawn || fail "the row's menu did not open"
+xdotool mousemove $((mx + 70)) $((my + 13))
+sleep 0.5
+click $((mx + 70)) $((my + 13)) 1
+
+wait_until 60 test -e "$analysis" || fail "\"Load in Player A\" loaded nothing: the track has no analysis"
+has_window_named "Track Loading Error" && fail "the deck refused the track"
+cell_changed() {   # compare answers 1 for images that differ
+  analysis_cell "$home/after.png" || return 1
+  compare -metric AE "$home/before.png" "$home/after.png" null: 2>/dev/null
+  [ $? = 1 ]
+}
+wait_until 10 cell_changed || fail "the row's analysis cell did not change"
+quit_program "$pid"
+echo "loaded from the track menu"
