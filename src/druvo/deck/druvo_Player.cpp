@@ -9,6 +9,7 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <control/control_ControlCenter.h>
+#include <core/core_MessageThread.h>
 #include <nolva/nolva_Module.h>
 #include <services/services_Services.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -39,12 +40,6 @@ int stateOf (float value, int steps) noexcept
 {
     // The nearest state: 5/6 stored as a float must read 5, not 4.
     return (int) std::lround ((double) value * steps);
-}
-
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 juce::String textOf (const tracks::Track& track, uint64_t property)
@@ -558,7 +553,7 @@ void Player::sendCurrentState (PlayerListener* l)
 //==============================================================================
 void Player::announce (PostedNotification::Operation operation, const PostedArguments& arguments)
 {
-    if (isMessageThread())
+    if (core::isMessageThread())
     {
         const auto saved = deliveryArguments;
         deliveryArguments = arguments;
@@ -612,7 +607,7 @@ PostedArguments integer (int v)
 
 void Player::announceTrackChanging()
 {
-    if (isMessageThread())
+    if (core::isMessageThread())
         callListeners ([this] (PlayerListener* l) { l->trackChanging (this); });
 }
 void Player::announceTrackChanged() { announce (&Deliveries::trackChanged, {}); }
@@ -748,7 +743,7 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
             break;
         case P::keylockParam: announceKeylockChanged (value >= 0.5f); break;
         case P::gainParam:
-            if (isMessageThread())
+            if (core::isMessageThread())
                 trackGain = (float) proc->getTrackGainDb();
             announceGainChanged ((float) proc->getTrackGainDb());
             break;
@@ -762,7 +757,7 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
                 LoopRange loop;
                 loop.set (range.start, std::max (range.length, LoopRange::kMinimumLength));
                 loop.active = true;
-                if (isMessageThread())
+                if (core::isMessageThread())
                     activeLoop = loop;
                 announceActiveLoopChanged (loop);
             }

@@ -1,5 +1,7 @@
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
+#include <core/core_MessageThread.h>
+
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -139,7 +141,7 @@ void PlayerAudioProcessor::store (int index, float value)
 
 void PlayerAudioProcessor::announce (int index, float value)
 {
-    if (! onRenderingThread() && MacFriendlyAsyncUpdater::isMessageThread())
+    if (! onRenderingThread() && core::isMessageThread())
     {
         sendParamChangeMessageToListeners (index, value);
         return;
