@@ -156,8 +156,8 @@ struct DeckFixture : ::testing::Test
 
     ~DeckFixture() override
     {
-        deckA->unloadTrack (nullptr, true, false, false, false, false);
-        deckB->unloadTrack (nullptr, true, false, false, false, false);
+        deckA->unloadTrack ({ .silent = true, .announce = false });
+        deckB->unloadTrack ({ .silent = true, .announce = false });
         deckA->setAudioProcessor (nullptr);
         deckB->setAudioProcessor (nullptr);
         Player::setHandOverWait ({});
@@ -652,7 +652,7 @@ TEST_F (DeckFixture, LoadingWithoutAnnounceKeepsThePosition)
     render (8);
     const double before = processorOf (0).getElapsedPosition();
     EXPECT_NEAR (before, 60000.0, 200.0);
-    ASSERT_TRUE (deckA->loadTrack (second, true, true, false, nullptr, false, true, false));
+    ASSERT_TRUE (deckA->loadTrack (second, { .force = true, .silent = true, .announce = false }));
     render (8);
     EXPECT_LE (processorOf (0).getElapsedPosition(), 3000.0 + 1.0);
 }
