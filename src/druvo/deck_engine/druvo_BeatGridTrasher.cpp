@@ -14,6 +14,7 @@ BeatGridTrasher::~BeatGridTrasher()
 
 void BeatGridTrasher::add (tracks::BeatGridBase* grid)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     if (grid == nullptr)
         return;
     kept.push_back (grid);

@@ -587,12 +587,14 @@ void PlayerAudioProcessor::clearCueState()
 
 int PlayerAudioProcessor::getQueuedOffsetCount()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     std::lock_guard<std::mutex> lock (offsetQueueLock);
     return (int) backQueue.size();
 }
 
 double PlayerAudioProcessor::getQueuedOffsetSum()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     std::lock_guard<std::mutex> lock (offsetQueueLock);
     double sum = 0.0;
     for (const auto& e : backQueue)
