@@ -83,7 +83,10 @@ void postAll (druvo::Player& d, int round)
 
 void BM_PostFromAudioThread (benchmark::State& state)
 {
-    // Posted from a thread of its own, as the audio thread does.
+    // Posted from a thread of its own, as the audio thread does. Without a
+    // message manager every thread would count as the message thread, and
+    // the deck would deliver at once instead of posting.
+    juce::ScopedJuceInitialiser_GUI gui;
     core::Ref<druvo::Player> deck (new druvo::Player (1));
     long allocations = 0, posts = 0;
     std::thread audio ([&] {
@@ -108,6 +111,8 @@ BENCHMARK (BM_PostFromAudioThread);
 
 void BM_RefreshThirtyNineRecordsToTenListeners (benchmark::State& state)
 {
+    // The message thread (this one) exists, so that the poster's records wait for the refresh.
+    juce::ScopedJuceInitialiser_GUI gui;
     core::Ref<druvo::Player> deck (new druvo::Player (1));
     std::vector<Quiet> views (10);
     for (auto& v : views)

@@ -11,7 +11,10 @@ namespace core
     A process with no message manager (a command-line run, a test program that
     never starts JUCE's GUI side) has no message loop to hand work to, so there
     every thread counts as the message thread: work runs where it is asked for
-    instead of waiting in a queue that nothing would ever drain. */
+    instead of waiting in a queue that nothing would ever drain.
+
+    Any thread may ask, the audio thread included: the answer takes no lock
+    and allocates nothing. */
 bool isMessageThread() noexcept;
 }
 

@@ -1,5 +1,7 @@
 #include <fx/fx_W1LimiterFx.h>
 
+#include <core/core_NumberText.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -226,8 +228,7 @@ std::string W1LimiterFx::getParameterText (int index, int)
             std::snprintf (text, sizeof (text), "%.0fms", getValue (index) * 1000.0);
             break;
         case limitAmount:
-            std::snprintf (text, sizeof (text), "%.9g", static_cast<double> (getLimitAmount()));
-            break;
+            return core::formatNumber (static_cast<double> (getLimitAmount()));
         default:
             break;
     }

@@ -5,6 +5,7 @@
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
 #include <control/control_Modifiers.h>
+#include <core/core_NumberText.h>
 #include <core/core_Singleton.h>
 #include <program/program_Services.h>
 
@@ -13,7 +14,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
 #include <vector>
@@ -851,9 +851,7 @@ juce::String GuiActionManager::toScriptNumber (double value)
 {
     if (! std::isfinite (value))
         return "0";
-    char buffer[40];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", value);
-    return buffer;
+    return core::formatNumber (value);
 }
 
 void GuiActionManager::runEventScript (const juce::String& script)

@@ -1,7 +1,8 @@
 #include <tracks_db/tracks_db_AnalysisResult.h>
 
+#include <core/core_NumberText.h>
+
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace tracks_db
@@ -72,9 +73,7 @@ std::unique_ptr<tracks::BeatGridBase> emptyGrid() { return std::make_unique<trac
 
 juce::String formatAnalysisNumber (double value)
 {
-    char text[64];
-    std::snprintf (text, sizeof (text), "%.9g", value);
-    return text;
+    return core::formatNumber (value);
 }
 
 //==============================================================================

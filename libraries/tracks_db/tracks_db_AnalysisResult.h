@@ -135,7 +135,7 @@ private:
     juce::ListenerList<AnalysisResultListener> listeners;
 };
 
-/** "%.9g". */
+/** The number as core::formatNumber writes it ("%.9g" whatever the locale). */
 juce::String formatAnalysisNumber (double value);
 
 /** The analysis document of one audio file. load and save answer an empty

@@ -4,6 +4,7 @@
 #include <core/core_MessageThread.h>
 
 #include "CaseTable.h"
+#include "RealtimeCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +136,21 @@ TEST (MessageThread, TheTestMainThreadIsTheMessageThreadAndAWorkerIsNot)
     std::thread worker ([&] { onWorker = core::isMessageThread(); });
     worker.join();
     EXPECT_FALSE (onWorker);
+}
+
+TEST (MessageThread, AskingTakesNoLockOnTheMessageThreadNorOnAnother)
+{
+    // Audio-thread code asks before it hands a notification on.
+    auto ask = []
+    {
+        tandro::test::ScopedRealtimeCheck check;
+        for (int i = 0; i < 8; ++i)
+            (void) core::isMessageThread();
+        return check.realtimeSafe();
+    };
+    EXPECT_TRUE (ask());
+    ::testing::AssertionResult onWorker = ::testing::AssertionFailure();
+    std::thread worker ([&] { onWorker = ask(); });
+    worker.join();
+    EXPECT_TRUE (onWorker);
 }

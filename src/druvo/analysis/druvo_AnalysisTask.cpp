@@ -3,6 +3,7 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_MessageThread.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
@@ -263,7 +264,7 @@ bool AnalysisTask::run()
 
     // 1-2: the row of the path, and (on the message thread) the track's missing mark.
     findTrackId();
-    if (track != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+    if (track != nullptr && core::isMessageThread())
         track->checkFileExists();
 
     double base = 0.0;

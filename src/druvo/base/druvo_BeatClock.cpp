@@ -1,5 +1,7 @@
 #include <druvo/base/druvo_BeatClock.h>
 
+#include <core/core_MessageThread.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,6 +144,7 @@ bool QuantizedActionSlot::queueReverse (bool reverse, int resolution, double pos
 
 void QuantizedActionSlot::cancelQueued()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     Request empty;
     lastQueued = empty;
     clearsSeen = clears.load (std::memory_order_acquire);

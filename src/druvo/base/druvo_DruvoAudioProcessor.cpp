@@ -1,5 +1,7 @@
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
 
+#include <core/core_MessageThread.h>
+
 namespace druvo
 {
 DruvoAudioProcessor::DruvoAudioProcessor (const juce::String& processorName, int numInputChannels, int numOutputChannels)
@@ -39,7 +41,7 @@ void DruvoAudioProcessor::setParameters (const ParameterTable& stored)
 
 void DruvoAudioProcessor::announceChange() noexcept
 {
-    if (MacFriendlyAsyncUpdater::isMessageThread())
+    if (core::isMessageThread())
         sendChangeMessage();
     else
         announcer.triggerAsyncUpdate();

@@ -1,4 +1,5 @@
 #include <druvo/base/druvo_MacFriendlyAsyncUpdater.h>
+#include <core/core_MessageThread.h>
 
 #include <array>
 #include <mutex>
@@ -9,7 +10,6 @@ namespace druvo
 namespace
 {
 std::atomic<std::uint64_t> nextSerial { 1 };
-std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 }
 
 // A bounded multi-producer, single-consumer queue of (updater, serial) entries
@@ -46,7 +46,7 @@ public:
     {
         const std::lock_guard<std::mutex> lock (registryLock);
         live.erase (u.serial);
-        if (live.empty() && juce::MessageManager::existsAndIsCurrentThread())
+        if (live.empty() && core::isMessageThread())
             stopTimer();
     }
 
@@ -82,7 +82,7 @@ public:
 
     void drain()
     {
-        JUCE_ASSERT_MESSAGE_THREAD
+        CORE_ASSERT_MESSAGE_THREAD;
         for (;;)
         {
             auto& cell = cells[head & mask];
@@ -152,8 +152,6 @@ private:
 
 MacFriendlyAsyncUpdater::MacFriendlyAsyncUpdater() : serial (nextSerial.fetch_add (1, std::memory_order_relaxed))
 {
-    if (messageThread.load (std::memory_order_relaxed) == nullptr && juce::MessageManager::existsAndIsCurrentThread())
-        messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     PolledUpdateQueue::get().add (*this);
 }
 
@@ -166,12 +164,6 @@ void MacFriendlyAsyncUpdater::triggerAsyncUpdate() noexcept
 {
     if (! pending.exchange (true, std::memory_order_acq_rel))
         PolledUpdateQueue::get().push (this, serial);
-}
-
-bool MacFriendlyAsyncUpdater::isMessageThread() noexcept
-{
-    const auto id = messageThread.load (std::memory_order_relaxed);
-    return id != nullptr && id == juce::Thread::getCurrentThreadId();
 }
 
 void MacFriendlyAsyncUpdater::dispatchPendingUpdates()

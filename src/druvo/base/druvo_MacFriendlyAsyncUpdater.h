@@ -38,11 +38,6 @@ public:
         by shut-down code that must not wait for the timer. */
     static void dispatchPendingUpdates();
 
-    /** Whether the caller runs on the message thread, without the lock that
-        the framework's own test takes: real-time safe. The thread is learnt
-        when the first updater is built on it. */
-    static bool isMessageThread() noexcept;
-
     /** The period of the draining timer. */
     static constexpr int periodMs = 10;
 

@@ -1,6 +1,7 @@
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
 
+#include <core/core_MessageThread.h>
 #include <services/services_Services.h>
 
 namespace druvo
@@ -12,6 +13,7 @@ control::ControlCenter* CdjHost::getControlCenter() const
 
 CdjHost& getCdjHost()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     static CdjHost host;
     return host;
 }
@@ -21,6 +23,10 @@ namespace
 PlayerComponent* playerOutputs = nullptr;
 }
 
-PlayerComponent* PlayerComponent::getOutputs() noexcept { return playerOutputs; }
+PlayerComponent* PlayerComponent::getOutputs() noexcept
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    return playerOutputs;
+}
 void PlayerComponent::setOutputs (PlayerComponent* outputs) noexcept { playerOutputs = outputs; }
 } // namespace druvo

@@ -1,6 +1,7 @@
 #include <druvo/controllers/druvo_UsbPresence.h>
 
 #include <core/core_InstalledOrDefault.h>
+#include <core/core_MessageThread.h>
 
 namespace druvo
 {
@@ -17,7 +18,11 @@ int readIdFile (const juce::File& file)
 
 using PresenceChoice = core::InstalledOrDefault<UsbPresence, SysfsUsbPresence>;
 
-UsbPresence& UsbPresence::current() { return PresenceChoice::current(); }
+UsbPresence& UsbPresence::current()
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    return PresenceChoice::current();
+}
 void UsbPresence::setCurrent (UsbPresence* presence) noexcept { PresenceChoice::install (presence); }
 
 int UsbPresence::parseId (const juce::String& text)

@@ -1,5 +1,6 @@
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
 
+#include <core/core_MessageThread.h>
 #include <tracks/tracks_Track.h>
 
 namespace druvo
@@ -22,6 +23,7 @@ void LoadedDeckMarks::trackUnloaded (tracks::Track& track, int)
 
 LoadedDeckMarks& LoadedDeckMarks::current() noexcept
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     return installedMarks != nullptr ? *installedMarks : defaultMarks;
 }
 

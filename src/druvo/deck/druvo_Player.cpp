@@ -9,6 +9,7 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <control/control_ControlCenter.h>
+#include <core/core_MessageThread.h>
 #include <nolva/nolva_Module.h>
 #include <services/services_Services.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -39,12 +40,6 @@ int stateOf (float value, int steps) noexcept
 {
     // The nearest state: 5/6 stored as a float must read 5, not 4.
     return (int) std::lround ((double) value * steps);
-}
-
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 juce::String textOf (const tracks::Track& track, uint64_t property)
@@ -558,7 +553,7 @@ void Player::sendCurrentState (PlayerListener* l)
 //==============================================================================
 void Player::announce (PostedNotification::Operation operation, const PostedArguments& arguments)
 {
-    if (isMessageThread())
+    if (core::isMessageThread())
     {
         const auto saved = deliveryArguments;
         deliveryArguments = arguments;
@@ -612,7 +607,7 @@ PostedArguments integer (int v)
 
 void Player::announceTrackChanging()
 {
-    if (isMessageThread())
+    if (core::isMessageThread())
         callListeners ([this] (PlayerListener* l) { l->trackChanging (this); });
 }
 void Player::announceTrackChanged() { announce (&Deliveries::trackChanged, {}); }
@@ -748,7 +743,7 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
             break;
         case P::keylockParam: announceKeylockChanged (value >= 0.5f); break;
         case P::gainParam:
-            if (isMessageThread())
+            if (core::isMessageThread())
                 trackGain = (float) proc->getTrackGainDb();
             announceGainChanged ((float) proc->getTrackGainDb());
             break;
@@ -762,7 +757,7 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
                 LoopRange loop;
                 loop.set (range.start, std::max (range.length, LoopRange::kMinimumLength));
                 loop.active = true;
-                if (isMessageThread())
+                if (core::isMessageThread())
                     activeLoop = loop;
                 announceActiveLoopChanged (loop);
             }
@@ -927,16 +922,15 @@ bool Player::waitForAdoption (MediaSource* expected)
 
 bool Player::loadTrackWithDefaults (core::Ref<tracks::Track> track)
 {
-    return loadTrack (std::move (track), true, true, false, &manual, true, true, true);
+    return loadTrack (std::move (track), { .force = true, .silent = true, .recordResult = true, .requester = &manual });
 }
 
-bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent, bool,
-                        const gorvi::PlayerController* requester, bool recordResult, bool load, bool announce)
+bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& options)
 {
     auto fail = [&]
     {
         loading = false;
-        if (recordResult)
+        if (options.recordResult)
             lastLoadResult.store (false);
         return false;
     };
@@ -947,14 +941,14 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
 
     double keptPosition = -1.0;
     bool keptPlaying = false;
-    if (load && ! announce && getTrack() != nullptr && processor != nullptr)
+    if (options.load && ! options.announce && getTrack() != nullptr && processor != nullptr)
     {
         keptPosition = processor->getElapsedPosition();
         keptPlaying = processor->isPlaying();
     }
 
     // The same track on the other deck: nothing is loaded.
-    if (load && ! recordResult && otherDeck != nullptr && track != nullptr
+    if (options.load && ! options.recordResult && otherDeck != nullptr && track != nullptr
         && otherDeck->getLoadedTrack().get() == dynamic_cast<tracks_db::CollectionTrack*> (track.get()))
     {
         announceDuplicateRequested();
@@ -968,20 +962,19 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
         && juce::MessageManager::getInstance()->hasStopMessageBeenSent())
         return fail();
 
-    if (processor == nullptr || (! canLoad() && ! force) || track == nullptr)
+    if (processor == nullptr || (! canLoad() && ! options.force) || track == nullptr)
         return fail();
 
-    if (requester == nullptr)
-        requester = &manual;
+    auto* requester = options.requester != nullptr ? options.requester : &manual;
     const auto path = track->getFilePath();
 
-    if (announce && (canLoad() || force))
+    if (options.announce && (canLoad() || options.force))
         if (auto* plugins = PluginManager::getInstanceIfExists())
             plugins->forwardTrackLoaded (getDeckNumber(), path);
 
-    if (! load)
+    if (! options.load)
     {
-        if (announce)
+        if (options.announce)
             track->addStatusItem (9, 0.0f);
         loading = false;
         return true;
@@ -997,7 +990,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
         processor->resetForLoad (false, false, false);
         loading = false;
         announceLoadingStateChanged (false, true);
-        if (recordResult)
+        if (options.recordResult)
             lastLoadResult.store (true);
         return true;
     }
@@ -1011,7 +1004,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
 
     if (source == nullptr)
     {
-        setLoadError (error != 0 ? error : unspecified, ! silent);
+        setLoadError (error != 0 ? error : unspecified, ! options.silent);
         loading = false;
         announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
         return fail();
@@ -1021,7 +1014,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
 
     if (processor->getMediaSource() != nullptr && processor->getMediaSource() != source)
     {
-        if (! unloadTrack (requester, false, false, false, load, false))
+        if (! unloadTrack ({ .announce = false, .requester = requester }))
         {
             processor->cancelClockResync();
             source->releaseResources();
@@ -1051,7 +1044,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
     if (! waitForAdoption (source))
     {
         processor->clearPendingMediaSource();
-        setLoadError (noAudioThread, ! silent);
+        setLoadError (noAudioThread, ! options.silent);
         loading = false;
         announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
         dropLoadedTrack();
@@ -1059,7 +1052,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
     }
 
     trackLoaded = true;
-    resetForNewTrack (true, force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
+    resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 
     trackLengthMs = source->getLengthMs();
@@ -1097,10 +1090,10 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, bool force, bool silent,
 
     loading = false;
     announceLoadingStateChanged (false, processor->getMediaSource() != nullptr);
-    if (recordResult)
+    if (options.recordResult)
         lastLoadResult.store (true);
 
-    if (! announce && keptPosition >= 0.0)
+    if (! options.announce && keptPosition >= 0.0)
     {
         processor->seekTo (std::min (keptPosition, trackLengthMs), 0, false);
         if (keptPlaying)
@@ -1120,9 +1113,9 @@ void Player::dropLoadedTrack()
     setTrackPorts (nullptr);
 }
 
-bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check, bool, bool announce)
+bool Player::unloadTrack (const UnloadOptions& options)
 {
-    if (! trackLoaded || processor == nullptr || processor->getMediaSource() == nullptr || (check && ! canLoad()))
+    if (! trackLoaded || processor == nullptr || processor->getMediaSource() == nullptr || (options.onlyWhenLoadable && ! canLoad()))
         return false;
 
     auto* old = processor->getMediaSource();
@@ -1130,12 +1123,11 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent,
     if (! waitForAdoption (nullptr))
     {
         processor->clearPendingMediaSource();
-        setLoadError (noAudioThread, ! silent);
+        setLoadError (noAudioThread, ! options.silent);
         return false;
     }
 
-    if (requester == nullptr)
-        requester = &manual;
+    auto* requester = options.requester != nullptr ? options.requester : &manual;
 
     core::Ref<tracks::Track> released (loadedTrack.get());
     if (loadedTrack != nullptr)
@@ -1150,10 +1142,10 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester, bool silent,
     loadedTrack = nullptr;
     setTrackPorts (nullptr);
     trackLoaded = false;
-    resetForNewTrack (true, option, true, true, false);
+    resetForNewTrack (true, options.restoreExternalMode, true, true, false);
     announceTrackChanged();
 
-    if (announce)
+    if (options.announce)
         if (auto* plugins = PluginManager::getInstanceIfExists())
             plugins->forwardTrackLoaded (getDeckNumber(), {});
 
@@ -1248,15 +1240,15 @@ void Player::setAnalyzer (Analyzer a) { analyzer = std::move (a); }
 // gorvi::Player
 bool Player::loadTrack (const gorvi::PlayerController* requester, core::Ref<tracks::Track> track, bool option)
 {
-    return loadTrack (std::move (track), option, false, false, requester, false, true, true);
+    return loadTrack (std::move (track), { .force = option, .requester = requester });
 }
 
 bool Player::unloadTrack (const gorvi::PlayerController* requester)
 {
-    return unloadTrack (requester, false, false, false, true, true);
+    return unloadTrack (UnloadOptions { .requester = requester });
 }
 
-void Player::releaseTrack() { unloadTrack (&manual, false, false, false, true, true); }
+void Player::releaseTrack() { unloadTrack (UnloadOptions { .requester = &manual }); }
 
 void Player::play()
 {
@@ -1397,7 +1389,8 @@ void Player::portsChanged()
     if (track == nullptr)
         return;
     // A port load that loaded nothing leaves the port on the track the deck holds.
-    if (! loadTrack (std::move (track), options.force, false, true, options.requester, false, options.load, options.announce))
+    const LoadOptions load { .force = options.force, .load = options.load, .announce = options.announce, .requester = options.requester };
+    if (! loadTrack (std::move (track), load))
         setTrackPorts (loadedTrack.get());
 }
 

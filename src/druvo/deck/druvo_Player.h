@@ -159,11 +159,46 @@ public:
 
     //==============================================================================
     // Loading
-    bool loadTrack (core::Ref<tracks::Track> track, bool force, bool silent, bool reserved,
-                    const gorvi::PlayerController* requester, bool recordResult, bool load, bool announce);
+
+    /** How loadTrack loads. */
+    struct LoadOptions
+    {
+        /** Loads even while the deck refuses a load (canLoad), and brings
+            back the processor's saved external control mode. */
+        bool force = false;
+        /** A failed load shows no message. */
+        bool silent = false;
+        /** The result is kept for getLastLoadResult; such a load also takes
+            the track the other deck holds. */
+        bool recordResult = false;
+        /** False: nothing is loaded; with announce the plug-ins are told and
+            the track gets its load status item all the same. */
+        bool load = true;
+        /** The plug-ins are told of the load; without it the new track takes
+            over the position and the playing state of the one it replaces. */
+        bool announce = true;
+        /** Who asked (null: the deck's own manual controller). */
+        const gorvi::PlayerController* requester = nullptr;
+    };
+    bool loadTrack (core::Ref<tracks::Track> track, const LoadOptions& options);
+    /** loadTrack by the manual controller, forced, silent and recorded. */
     bool loadTrackWithDefaults (core::Ref<tracks::Track> track);
-    bool unloadTrack (const gorvi::PlayerController* requester, bool silent, bool option, bool check,
-                      bool unused, bool announce);
+
+    /** How unloadTrack unloads. */
+    struct UnloadOptions
+    {
+        /** No message when the audio thread does not let the track go. */
+        bool silent = false;
+        /** The processor goes back to its saved external control mode. */
+        bool restoreExternalMode = false;
+        /** Refuses while the deck refuses a load (canLoad). */
+        bool onlyWhenLoadable = false;
+        /** The plug-ins are told that the deck is empty. */
+        bool announce = true;
+        /** Who asked (null: the deck's own manual controller). */
+        const gorvi::PlayerController* requester = nullptr;
+    };
+    bool unloadTrack (const UnloadOptions& options);
     void resetForNewTrack (bool clearLocators, bool option, bool resetLoop, bool resetBeatGrid, bool resetPitch);
     bool isTrackLoaded() const noexcept { return trackLoaded; }
     bool isLoading() const noexcept { return loading; }

@@ -1,5 +1,6 @@
 #include <druvo/deck_engine/druvo_BeatGridTrasher.h>
 
+#include <core/core_MessageThread.h>
 #include <tracks/tracks_BeatGrid.h>
 
 namespace druvo
@@ -13,6 +14,7 @@ BeatGridTrasher::~BeatGridTrasher()
 
 void BeatGridTrasher::add (tracks::BeatGridBase* grid)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     if (grid == nullptr)
         return;
     kept.push_back (grid);
@@ -22,7 +24,7 @@ void BeatGridTrasher::add (tracks::BeatGridBase* grid)
 
 void BeatGridTrasher::collect()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    CORE_ASSERT_MESSAGE_THREAD;
     std::vector<tracks::BeatGridBase*> survivors;
     survivors.reserve (kept.size());
     for (auto* grid : kept)

@@ -3,6 +3,7 @@
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_MessageThread.h>
 
 namespace druvo
 {
@@ -84,7 +85,7 @@ void ExternalControlFactory::setFactory (std::unique_ptr<ExternalControlFactory>
 
 ControlMediaManager& ExternalControlFactory::getManager (settings::SettingsManager* settings)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    CORE_ASSERT_MESSAGE_THREAD;
     if (sharedManager == nullptr)
     {
         sharedManager = getFactory().createControlMediaManager (settings);

@@ -1,5 +1,7 @@
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
+#include <core/core_MessageThread.h>
+
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -139,7 +141,7 @@ void PlayerAudioProcessor::store (int index, float value)
 
 void PlayerAudioProcessor::announce (int index, float value)
 {
-    if (! onRenderingThread() && MacFriendlyAsyncUpdater::isMessageThread())
+    if (! onRenderingThread() && core::isMessageThread())
     {
         sendParamChangeMessageToListeners (index, value);
         return;
@@ -585,12 +587,14 @@ void PlayerAudioProcessor::clearCueState()
 
 int PlayerAudioProcessor::getQueuedOffsetCount()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     std::lock_guard<std::mutex> lock (offsetQueueLock);
     return (int) backQueue.size();
 }
 
 double PlayerAudioProcessor::getQueuedOffsetSum()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     std::lock_guard<std::mutex> lock (offsetQueueLock);
     double sum = 0.0;
     for (const auto& e : backQueue)

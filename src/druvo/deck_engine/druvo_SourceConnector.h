@@ -2,8 +2,10 @@
 
 // Fixed sockets of a playback chain into which the replaceable source is
 // plugged. A source set on the message thread takes over at the start of the
-// next audio block; until one is plugged in a silent source stands in, so the
-// stages behind never see a missing input. Connectors own nothing.
+// next audio block, one that the audio thread sets (a deck plugging in the
+// source it adopts at the start of a block) in the block it is set in; until
+// one is plugged in a silent source stands in, so the stages behind never see
+// a missing input. Connectors own nothing.
 
 #include <druvo/media/druvo_ReversibleAudioSource.h>
 
@@ -64,7 +66,8 @@ public:
     AudioSourceConnector() = default;
     ~AudioSourceConnector() override;
 
-    /** Message thread. A missing source means the silent one. */
+    /** The message thread, or the audio thread at the start of a block (one
+        thread at a time). A missing source means the silent one. */
     void setSource (juce::AudioSource* source, bool prepare);
     juce::AudioSource* getCurrent() const noexcept { return current.load (std::memory_order_acquire); }
 

@@ -2,6 +2,7 @@
 
 #include <druvo/device/druvo_RoutingPresets.h>
 
+#include <core/core_MessageThread.h>
 #include <lunet/lunet_Library.h>
 
 
@@ -41,7 +42,7 @@ std::unique_ptr<AudioIO>& currentSlot()
 
 AudioIO& AudioIO::current()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    CORE_ASSERT_MESSAGE_THREAD;
     auto& slot = currentSlot();
     if (slot == nullptr)
     {

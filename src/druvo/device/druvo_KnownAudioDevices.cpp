@@ -3,6 +3,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_MessageThread.h>
 #include <core/core_Singleton.h>
 
 namespace druvo
@@ -53,6 +54,7 @@ void KnownAudioDevices::setDevices (std::vector<KnownAudioDevice> list)
 
 bool KnownAudioDevices::autoSelect (AudioIO& audio, bool preferredOnly)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     const auto tryOne = [&audio] (const KnownAudioDevice& device)
     {
         return audio.testDeviceIfPresent (device) && audio.applyDeviceSettings (device, false);

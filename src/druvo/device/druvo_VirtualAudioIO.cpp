@@ -2,6 +2,7 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 
+#include <core/core_MessageThread.h>
 #include <lunet/lunet_Primitives.h>
 
 namespace druvo
@@ -131,6 +132,7 @@ void VirtualAudioIO::audioDeviceStopped()
 
 void VirtualAudioIO::setProcessor (juce::AudioProcessor* processor)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     if (prepared && processor != nullptr && currentDevice != nullptr)
         processor->prepareToPlay (sampleRate, blockSize);
     pendingProcessor.store (processor, std::memory_order_release);

@@ -6,6 +6,8 @@
 #include <druvo/mixer/druvo_EQAudioProcessor.h>
 #include <druvo/mixer/druvo_PluginManager.h>
 
+#include <core/core_MessageThread.h>
+
 namespace druvo
 {
 //==============================================================================
@@ -34,6 +36,7 @@ ChannelSelectorAudioProcessor::Map ChannelSelectorAudioProcessor::toMap (const s
 
 void ChannelSelectorAudioProcessor::setInputMap (const std::vector<int>& map)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     pendingInput.back() = toMap (map);
     pendingInput.publish();
     announceChange();

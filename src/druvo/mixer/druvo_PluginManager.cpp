@@ -1,5 +1,7 @@
 #include <druvo/mixer/druvo_PluginManager.h>
 
+#include <core/core_MessageThread.h>
+
 #include <juce_core/juce_core.h>
 
 namespace druvo
@@ -8,6 +10,7 @@ std::atomic<PluginManager*> PluginManager::instance { nullptr };
 
 PluginManager* PluginManager::getInstance()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     if (auto* existing = instance.load (std::memory_order_acquire))
         return existing;
     static juce::CriticalSection lock;

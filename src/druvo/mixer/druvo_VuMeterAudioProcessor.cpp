@@ -1,5 +1,6 @@
 #include <druvo/mixer/druvo_VuMeterAudioProcessor.h>
 
+#include <core/core_MessageThread.h>
 #include <lunet/lunet_Primitives.h>
 
 #include <cmath>
@@ -138,6 +139,7 @@ void VuMeterAudioProcessor::tellDisplay (bool) noexcept
 
 void VuMeterAudioProcessor::setListener (VuMeterListener* display)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     pendingDisplay.store (display, std::memory_order_release);
     // Take the hand-over: the audio thread holds the word only while it tells
     // the display, so this loop ends within one display call.

@@ -2,12 +2,14 @@
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlState.h>
+#include <core/core_MessageThread.h>
 #include <services/services_Services.h>
 
 namespace druvo
 {
 void sendControlValue (const control::ControlAddress& address, const control::ControlValue& value, bool alsoActive)
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     auto* centre = program::getControlCenter();
     if (centre == nullptr)
         return;

@@ -1,5 +1,7 @@
 #include <druvo/panels/druvo_PlayerJogSlots.h>
 
+#include <core/core_MessageThread.h>
+
 namespace druvo
 {
 ControllerState PlayerJogSlots::makeEvent (Slot slot, const control::ControlValue::ScratchRecord& scratch) noexcept
@@ -19,6 +21,7 @@ ControllerState PlayerJogSlots::makeEvent (Slot slot, const control::ControlValu
 
 void PlayerJogSlots::merge (Slot slot, const ControllerState& incoming) noexcept
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     if (slot < 0 || slot >= numSlots)
         return;
 
@@ -85,6 +88,7 @@ bool PlayerJogSlots::fetchPendingJog (void* data, ControllerState& out) noexcept
 
 ControllerState PlayerJogSlots::getEvent (Slot slot) const noexcept
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     const auto& s = slots[(size_t) slot];
     const juce::SpinLock::ScopedLockType hold (s.lock);
     return s.event;
@@ -92,6 +96,7 @@ ControllerState PlayerJogSlots::getEvent (Slot slot) const noexcept
 
 double PlayerJogSlots::getWeight (Slot slot) const noexcept
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     const auto& s = slots[(size_t) slot];
     const juce::SpinLock::ScopedLockType hold (s.lock);
     return s.weight;

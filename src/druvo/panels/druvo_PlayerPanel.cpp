@@ -823,7 +823,9 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                 button->triggerClick();
             return true;
         }
-        case ids::emptyPlayer: deck.unloadTrack (&deck.getManualController(), false, true, true, true, true); return true;
+        case ids::emptyPlayer:
+            deck.unloadTrack ({ .restoreExternalMode = true, .onlyWhenLoadable = true, .requester = &deck.getManualController() });
+            return true;
         case ids::slipMode:
         {
             const bool v = logicOf (p != nullptr && p->isOn (PlayerAudioProcessor::slipModeParam));

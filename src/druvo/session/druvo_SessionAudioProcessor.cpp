@@ -3,6 +3,7 @@
 #include <druvo/mixer/druvo_MiniFxFactory.h>
 #include <druvo/base/druvo_SettingIds.h>
 
+#include <core/core_MessageThread.h>
 #include <lunet/lunet_Primitives.h>
 
 #include <algorithm>
@@ -188,6 +189,7 @@ void SessionAudioProcessor::queueClockAlignment (BeatClock* target, BeatClock* s
 
 int SessionAudioProcessor::getQueuedAlignmentCount()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     while (queueBusy.exchange (true, std::memory_order_acquire))
         std::this_thread::yield();
     const int count = (int) backQueue.load (std::memory_order_relaxed)->size();

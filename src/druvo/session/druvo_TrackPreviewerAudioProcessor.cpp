@@ -2,6 +2,8 @@
 
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 
+#include <core/core_MessageThread.h>
+
 #include <cmath>
 
 namespace druvo
@@ -122,6 +124,7 @@ bool TrackPreviewerAudioProcessor::hasStream() const noexcept
 
 bool TrackPreviewerAudioProcessor::isReadAheadSettled() const
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     return current == nullptr || current->getWindow().isWindowSettled();
 }
 

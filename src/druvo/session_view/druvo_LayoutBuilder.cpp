@@ -1,6 +1,7 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 
 #include <core/core_InstalledOrDefault.h>
+#include <core/core_MessageThread.h>
 #include <core/core_Singleton.h>
 
 namespace druvo
@@ -16,6 +17,7 @@ core::Singleton<LayoutBuilder>& builderHolder()
 
 LayoutBuilder* LayoutBuilder::getInstance()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     return builderHolder().get ([] { return LayoutFactory::current().createLayoutBuilder().release(); });
 }
 

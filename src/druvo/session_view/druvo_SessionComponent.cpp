@@ -424,7 +424,7 @@ bool SessionComponent::loadSelection (const stuff::Uri& selection, int deckIndex
     // Loaded as a track set into the deck's track port is: with no
     // requester, reported, and without recording the result, so that the
     // track the other deck holds is refused too.
-    return decks[(size_t) deck]->loadTrack (std::move (track), load.force, false, true, nullptr, false, load.audio, load.video);
+    return decks[(size_t) deck]->loadTrack (std::move (track), { .force = load.force, .load = load.audio, .announce = load.video });
 }
 
 bool SessionComponent::isLoadedInBusyDeck (stuff::Rows& rows)

@@ -1,6 +1,8 @@
 #include <druvo/settings/druvo_SettingChoiceLists.h>
 #include <druvo/base/druvo_SyncModes.h>
 
+#include <core/core_MessageThread.h>
+
 namespace druvo
 {
 void fillLineLevelList (juce::StringArray& list)
@@ -23,6 +25,7 @@ void fillSyncModeList (juce::StringArray& list)
 
 juce::StringArray& getLanguageList()
 {
+    CORE_ASSERT_MESSAGE_THREAD;
     static juce::StringArray languages;
     languages.addIfNotAlreadyThere ("English");
     return languages;

@@ -156,8 +156,8 @@ struct DeckFixture : ::testing::Test
 
     ~DeckFixture() override
     {
-        deckA->unloadTrack (nullptr, true, false, false, false, false);
-        deckB->unloadTrack (nullptr, true, false, false, false, false);
+        deckA->unloadTrack ({ .silent = true, .announce = false });
+        deckB->unloadTrack ({ .silent = true, .announce = false });
         deckA->setAudioProcessor (nullptr);
         deckB->setAudioProcessor (nullptr);
         Player::setHandOverWait ({});
@@ -333,6 +333,46 @@ TEST (DeckAnnouncing, OffThreadChangesWaitForTheRefreshAndKeepTheLatest)
     deck->announceDuplicateRequested();
     EXPECT_EQ (log.count ("duplicateRequested"), 1);
     deck->removeListener (&log);
+}
+
+TEST (DeckAnnouncingDeathTest, WithoutAMessageManagerAnotherThreadsChangesArriveAtOnce)
+{
+    // A process without a message manager has no loop to drain the posted
+    // records, so every thread counts as the message thread. In a child
+    // process started afresh, which deletes its manager (the rest of the
+    // program needs it).
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            juce::MessageManager::deleteInstance();
+            // The framework warns that a timer or an asynchronous update made
+            // without a message manager never calls back: here that is the point.
+            tandro::test::ScopedFrameworkAssertionAllowance timers ("juce_Timer.cpp:336");
+            tandro::test::ScopedFrameworkAssertionAllowance updates ("juce_AsyncUpdater.cpp:66");
+            core::Ref<Player> deck (new Player (1));
+            P processor;
+            processor.prepareToPlay (44100.0, 256);
+            deck->setAudioProcessor (&processor);
+            DeckLog log;
+            deck->addListener (&log);
+            std::thread other ([&] {
+                deck->announceEndOfTrackAlarmChanged (true);
+                processor.setParameter (P::bendStateParam, 0.5f); // told by the processor, then by the deck
+            });
+            other.join();
+            int code = 0;
+            if (log.count ("alarm 1") != 1)
+                code = 1;
+            else if (log.count ("bend 10") != 1)
+                code = 2;
+            else if (! deck->getPostedNotifications().isEmpty())
+                code = 3;
+            else if (::testing::Test::HasFailure())
+                code = 4; // another framework assertion
+            // Ends at once: the child runs no shut-down of the framework.
+            std::_Exit (code);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
@@ -612,7 +652,7 @@ TEST_F (DeckFixture, LoadingWithoutAnnounceKeepsThePosition)
     render (8);
     const double before = processorOf (0).getElapsedPosition();
     EXPECT_NEAR (before, 60000.0, 200.0);
-    ASSERT_TRUE (deckA->loadTrack (second, true, true, false, nullptr, false, true, false));
+    ASSERT_TRUE (deckA->loadTrack (second, { .force = true, .silent = true, .announce = false }));
     render (8);
     EXPECT_LE (processorOf (0).getElapsedPosition(), 3000.0 + 1.0);
 }

@@ -74,7 +74,7 @@ struct BeatGridDeck : ::testing::Test
     ~BeatGridDeck() override
     {
         deck->removeListener (controller.get());
-        deck->unloadTrack (nullptr, true, false, false, false, false);
+        deck->unloadTrack ({ .silent = true, .announce = false });
         controller = nullptr;
         deck->setAudioProcessor (nullptr);
         Player::setHandOverWait ({});

@@ -1692,7 +1692,7 @@ struct GridTrackOnDeckA
 
     ~GridTrackOnDeckA()
     {
-        fixture.deckA->unloadTrack (nullptr, true, false, false, false, false);
+        fixture.deckA->unloadTrack ({ .silent = true, .announce = false });
         renderBlocks (fixture.engineA, 4);
         Player::setHandOverWait ({});
         collection->close();

@@ -50,7 +50,7 @@ struct PlayerWaveformDeckFixture : ::testing::Test
 
     ~PlayerWaveformDeckFixture() override
     {
-        deck->unloadTrack (nullptr, true, false, false, false, false);
+        deck->unloadTrack ({ .silent = true, .announce = false });
         deck->setAudioProcessor (nullptr);
         druvo::Player::setHandOverWait ({});
         deck = nullptr;
@@ -154,7 +154,7 @@ TEST_F (PlayerWaveformDeckFixture, ALoadedDeckDrivesItsWaveformView)
     // Unloaded: no media any more, no cue point.
     deck->pause();
     render (8);
-    ASSERT_TRUE (deck->unloadTrack (nullptr, true, false, false, false, false));
+    ASSERT_TRUE (deck->unloadTrack ({ .silent = true, .announce = false }));
     EXPECT_EQ (timeline.getWaveform().getMediaLength(), 0.0);
 }
 

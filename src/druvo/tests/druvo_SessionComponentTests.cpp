@@ -528,7 +528,7 @@ TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
         EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
         ASSERT_NE (track->getAnalysisResult(), nullptr);
         EXPECT_TRUE (track->getAnalysisResult()->hasPeaks());
-        deck->unloadTrack (nullptr, true, false, false, false, false);
+        deck->unloadTrack ({ .silent = true, .announce = false });
     }
 }
 

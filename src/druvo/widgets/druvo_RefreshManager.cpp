@@ -2,6 +2,8 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 
+#include <core/core_MessageThread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,8 +154,7 @@ void RefreshManager::refreshNow (Refreshable* r)
 {
     if (r == nullptr)
         return;
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (inFrame && mm != nullptr && mm->isThisTheMessageThread())
+    if (inFrame && core::isMessageThread())
         r->refresh (getElapsedTime());
     else
         r->markDue();

@@ -73,7 +73,7 @@ struct DeckMarksFixture : ::testing::Test
     {
         for (auto& deck : decks)
         {
-            deck->unloadTrack (nullptr, true, false, false, false, false);
+            deck->unloadTrack ({ .silent = true, .announce = false });
             deck->setAudioProcessor (nullptr);
             deck = nullptr;
         }
@@ -129,7 +129,7 @@ TEST_F (DeckMarksFixture, TheMaskHoldsEveryDeckThatHoldsTheTrack)
         if (step.load)
             ASSERT_TRUE (decks[step.deck]->loadTrackWithDefaults (track));
         else
-            ASSERT_TRUE (decks[step.deck]->unloadTrack (nullptr, true, false, false, false, false));
+            ASSERT_TRUE (decks[step.deck]->unloadTrack ({ .silent = true, .announce = false }));
         EXPECT_EQ (mask (track), step.mask);
     }
 }

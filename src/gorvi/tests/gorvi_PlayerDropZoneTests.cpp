@@ -110,7 +110,7 @@ struct DropZoneFixture : ::testing::Test
         skarn::Window::externalDragDropped();
         window->clearContentComponent();
         window = nullptr;
-        deck->unloadTrack (nullptr, true, false, false, false, false);
+        deck->unloadTrack ({ .silent = true, .announce = false });
         ownedWidgets = nullptr; // its waveform deck lets go of the deck
         deck->setAudioProcessor (nullptr);
         druvo::Player::setHandOverWait ({});
