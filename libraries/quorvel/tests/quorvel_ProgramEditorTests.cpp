@@ -82,7 +82,6 @@ struct EditorFixture
     const juce::StringArray& scripts() { return maquillage::LayoutManager::getInstance()->getEvaluatedScripts(); }
 
     ScopedHome home;
-    ScopedFakeAudio audio;
     TitledProgram program;
     skarn::Window window { "main", juce::Colours::black, 0, false };
     skarn::FullScreenState fullScreen { window };
