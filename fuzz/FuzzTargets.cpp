@@ -9,6 +9,7 @@
 
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/types/lube_DoubleType.h>
@@ -122,6 +123,17 @@ void fail (const std::string& what)
     std::abort();
 }
 
+namespace
+{
+// The media layer's threads and format lists: the media target decodes into
+// memory through the engine's loading thread.
+std::unique_ptr<druvo::Engine>& engine()
+{
+    static std::unique_ptr<druvo::Engine> running;
+    return running;
+}
+} // namespace
+
 void setUp()
 {
     static bool done = false;
@@ -140,10 +152,12 @@ void setUp()
                                        + juce::String (juce::Random::getSystemRandom().nextInt()));
     scratchFolder.createDirectory();
     std::atexit ([] { scratchFolder.deleteRecursively(); });
+    engine() = std::make_unique<druvo::Engine>();
 }
 
 void tearDown()
 {
+    engine().reset();
     juce::DeletedAtShutdown::deleteAll();
     lube::shutdown();
 }
@@ -526,7 +540,7 @@ int fuzzMediaFile (const uint8_t* data, size_t size)
     const auto* ext = extensions[size > 0 ? data[0] % 5 : 0];
     const auto file = writeScratch ((juce::String ("fuzz") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
 
-    static druvo::MediaFormatManager manager (nullptr);
+    auto& manager = engine()->getMediaFormatManager();
     int accepted = 0;
 
     // The plain reader: the start, a seek near the claimed end and past it.

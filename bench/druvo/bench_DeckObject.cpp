@@ -5,6 +5,7 @@
 // blocks a deck processor needs to adopt a cached WAV source handed over by
 // the message thread (goal: at most two).
 
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/deck/druvo_Player.h>
@@ -144,16 +145,18 @@ void BM_CachedWavHandOver (benchmark::State& state)
             buffer.setSample (0, i, 0.3f * (float) std::sin (i * 0.05)), buffer.setSample (1, i, 0.3f * (float) std::sin (i * 0.05));
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
+    // The media layer's format lists and its loading thread.
+    druvo::Engine engine;
     druvo::PlayerAudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
     juce::AudioBuffer<float> block (2, 256);
     juce::MidiBuffer midi;
     long worst = 0;
-    auto* formats = druvo::MediaFormatManager::getInstance();
+    auto& formats = engine.getMediaFormatManager();
     for (auto _ : state)
     {
         int32_t error = 0;
-        auto* source = formats != nullptr ? formats->createMediaSource (file.getFullPathName(), error) : nullptr;
+        auto* source = formats.createMediaSource (file.getFullPathName(), error);
         if (source == nullptr)
         {
             state.SkipWithError ("no source");

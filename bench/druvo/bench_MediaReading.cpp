@@ -5,6 +5,7 @@
 // ("bytes", goal ≤ 17 MiB), and a media source rendering 256-frame blocks at
 // 48 kHz from memory and streamed ("framesPerSec").
 
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
@@ -213,7 +214,9 @@ void MediaSource_Block256 (benchmark::State& state, bool streamed)
     juce::WavAudioFormat wav;
     const auto file = pcmFile (wav, ".wav");
     druvo::MediaFormatManager::setAudioCacheLimit (streamed ? 0 : 60);
-    druvo::MediaFormatManager manager (nullptr);
+    // Its loading thread decodes into memory, its buffering thread fills the window.
+    druvo::Engine engine;
+    auto& manager = engine.getMediaFormatManager();
     int32_t error = 0;
     std::unique_ptr<druvo::MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
     if (source == nullptr)

@@ -12,6 +12,8 @@
 // (BM_SessionBlockRealDecksStopped).
 
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/druvo_Engine.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/device/druvo_OutputLimiter.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
@@ -209,7 +211,9 @@ struct Bench
         }
     }
 
-    druvo::MediaFormatManager formats { nullptr };
+    // The media layer's threads and format lists.
+    druvo::Engine engine;
+    druvo::MediaFormatManager& formats = engine.getMediaFormatManager();
     druvo::FakeControlMediaManager controlMedia { nullptr };
     std::unique_ptr<druvo::SessionAudioProcessor> session;
     std::array<druvo::OutputLimiter, 3> limiters;

@@ -91,6 +91,7 @@ BENCHMARK (TempoCorpus)->Arg (24)->Iterations (1)->Unit (benchmark::kSecond);
 // A 6-minute MP3 (a generated pattern encoded by the lame program when it is
 // installed): the whole analysis against its decode alone.
 #include <druvo/analysis/druvo_AnalysisTask.h>
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <lunet/lunet_Library.h>
@@ -130,9 +131,10 @@ void Mp3DecodeAlone (benchmark::State& state)
         state.SkipWithError ("no lame program to make the MP3");
         return;
     }
+    druvo::Engine engine;
     for (auto _ : state)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (druvo::MediaFormatManager::getInstance()->createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (engine.getMediaFormatManager().createReaderFor (file));
         juce::AudioFormatReaderSource source (reader.release(), true);
         juce::AudioBuffer<float> block (2, 32768);
         const auto length = source.getTotalLength();
@@ -151,6 +153,8 @@ void Mp3WholeAnalysis (benchmark::State& state)
         state.SkipWithError ("no lame program to make the MP3");
         return;
     }
+    // The analysis opens the file through the engine's media format manager.
+    druvo::Engine engine;
     for (auto _ : state)
         task::Task::runSynchronously (new druvo::AnalysisTask (nullptr, nullptr, druvo::AnalyseAll, file.getFullPathName()), nullptr);
 }
@@ -168,6 +172,7 @@ void Mp3AnalysisPart (benchmark::State& state)
         return;
     }
     const auto parts = (uint32_t) state.range (0);
+    druvo::Engine engine;
     for (auto _ : state)
         task::Task::runSynchronously (new druvo::AnalysisTask (nullptr, nullptr, parts, file.getFullPathName()), nullptr);
 }

@@ -7,6 +7,7 @@
 // the thread's CPU time ("maxFrameMs"). Also the waxel accumulation rate
 // ("samplesPerSec"). Run under a display (xvfb-run) for the fonts.
 
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/waveform/druvo_WaveformView.h>
@@ -111,6 +112,8 @@ void framesOfTwoViews (benchmark::State& state, bool markerChangeEachFrame)
     // Kept to the end of the process: shutting the framework down from a static destructor crashes.
     static auto* gui = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (gui);
+    // The track decodes on the engine's loading thread, its waxels come through its reader thread.
+    druvo::Engine engine;
     const auto track = makeTrack();
     auto& source = *track;
     const double scale = (double) state.range (0);

@@ -1,7 +1,8 @@
 // The program's start before its window: the pre-interface steps with the
 // module start-up, then the shut-down, without a collection or a sound card
-// (an audio interface without device types). Singletons are ended for good
-// by the shut-down, so the pair runs once per process.
+// (the program's engine gets an audio interface without device types).
+// Singletons are ended for good by the shut-down, so the pair runs once per
+// process.
 
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 
@@ -24,18 +25,22 @@ struct DevicelessAudioFactory final : druvo::AudioIOFactory
         return std::make_unique<druvo::ConcreteAudioIO> (std::move (options));
     }
 };
+
+struct DevicelessProgram final : TandroDjKvReleaseProgram
+{
+    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<DevicelessAudioFactory>(); }
+};
 }
 
 static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    druvo::AudioIO::setFactory (std::make_unique<DevicelessAudioFactory>());
     for (auto _ : state)
     {
         // The program object (its worker threads and message pool) is made
         // and destroyed outside the measured steps.
         state.PauseTiming();
-        auto program = std::make_unique<TandroDjKvReleaseProgram>();
+        auto program = std::make_unique<DevicelessProgram>();
         state.ResumeTiming();
         benchmark::DoNotOptimize (program->initialiseBeforeInterface());
         program->shutdown();
@@ -43,7 +48,6 @@ static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
         program.reset();
         state.ResumeTiming();
     }
-    druvo::AudioIO::setFactory (nullptr);
 }
 BENCHMARK (BM_PreInterfaceStartAndShutDown)->Iterations (1)->Unit (benchmark::kMillisecond);
 

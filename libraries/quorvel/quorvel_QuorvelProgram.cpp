@@ -18,12 +18,11 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
-#include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/druvo_Modules.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
-#include <druvo/base/druvo_SyncModes.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/lube_Library.h>
@@ -227,13 +226,18 @@ int QuorvelProgram::initialiseBeforeInterface()
     gorvi::registerCommandProviders();
     traceStep (preInterfacePhase, 9, "known sound cards");
     {
+        // The engine's objects, the audio interface among them, before the
+        // edition's hook, which may select its card through the interface.
+        druvo::Engine::Options options;
+        options.audio = createAudioIOFactory();
+        options.settings = getSettings();
+        engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);
-        druvo::KnownAudioDevices::getInstance().setDevices (std::move (devices));
+        engine->getKnownAudioDevices().setDevices (std::move (devices));
     }
+    // The engine made the audio interface at the step before.
     traceStep (preInterfacePhase, 10, "audio interface");
-    druvo::AudioIO::setFactory (std::make_unique<druvo::ConcreteAudioIOFactory> (showAudioDeviceWarning));
-    druvo::AudioIO::current();
     traceStep (preInterfacePhase, 11, "application modules");
     druvo::initialiseModules();
     traceStep (preInterfacePhase, 12, "collection look-and-feel");
@@ -380,9 +384,11 @@ void QuorvelProgram::applyFirstRunDefaults()
     traceStep (firstRunPhase, 3, "language");
     manager->setValue (SettingIds::language, settings::PropertyValue ((int32_t) getDefaultLanguage()));
     traceStep (firstRunPhase, 4, "known sound card");
-    druvo::KnownAudioDevices::getInstance().autoSelect (false);
+    if (auto* known = druvo::KnownAudioDevices::getInstance())
+        known->autoSelect (false);
     traceStep (firstRunPhase, 5, "automatic device selection");
-    druvo::AudioIO::current().getDeviceManager().setAutoSelectDevices (true);
+    if (auto* audio = druvo::AudioIO::getInstance())
+        audio->getDeviceManager().setAutoSelectDevices (true);
     traceStep (firstRunPhase, 6, "sound-card manager");
     if (auto* cards = druvo::U46Manager::getInstance())
         cards->setEnabled (true);
@@ -403,8 +409,8 @@ void QuorvelProgram::settingChanged (settings::SettingsManager& manager, int32_t
     if (file == nullptr || &manager != file || ! file->isLoaded())
         return;
     autoSelectDone = true;
-    if (manager.getValue (id).getBool())
-        druvo::KnownAudioDevices::getInstance().autoSelect (true);
+    if (auto* known = druvo::KnownAudioDevices::getInstance(); known != nullptr && manager.getValue (id).getBool())
+        known->autoSelect (true);
 }
 
 bool QuorvelProgram::canQuit()
@@ -459,7 +465,11 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 10, "browser module");
     gorvi::shutdown();
     traceStep (shutdownPhase, 11, "media format manager");
-    druvo::MediaFormatManager::deleteInstance();
+    // The engine's objects go in the reverse of their making (druvo_Engine.h):
+    // the analysis task owner first, then the known cards, the audio
+    // interface, the media format manager with its readers, the reader
+    // threads, the refresh manager, the plug-in manager and the sync modes.
+    engine.reset();
     traceStep (shutdownPhase, 12, "localisation and signal processing");
     babylon::Localisation::deleteInstanceForGood();
     lunet::Library::shutdown();
@@ -468,10 +478,9 @@ void QuorvelProgram::shutdown()
         centre->clearControllerMappings();
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
-    druvo::SyncModes::deleteInstance();
     nolva::Module::deleteInstance();
+    // The audio interface went with the engine.
     traceStep (shutdownPhase, 14, "audio interface");
-    druvo::AudioIO::releaseCurrent();
     traceStep (shutdownPhase, 15, "sound-card manager and validator");
     druvo::U46Manager::deleteInstance();
     druvo::U46Validator::deleteInstance();
@@ -484,6 +493,11 @@ void QuorvelProgram::shutdown()
     collectionLookAndFeel.reset();
     druvo::LayoutBuilder::deleteInstance();
     traceStep (shutdownPhase, 18, "alias translator");
+}
+
+std::unique_ptr<druvo::AudioIOFactory> QuorvelProgram::createAudioIOFactory()
+{
+    return std::make_unique<druvo::ConcreteAudioIOFactory> (showAudioDeviceWarning);
 }
 
 void QuorvelProgram::registerApplicationProvider (settings::SettingsManager& manager)

@@ -21,6 +21,8 @@
 
 namespace task { class TaskManager; }
 
+namespace druvo { class AudioIOFactory; class Engine; }
+
 namespace quorvel { class AliasRegistry; class ProgramEditor; }
 
 namespace quorvel
@@ -96,6 +98,10 @@ public:
     static bool getEditionFlag (int number) noexcept;
 
     ProgramEditor* getEditor() const noexcept { return editor.get(); }
+    /** The engine's process-wide objects: made at the "known sound cards"
+        step of the start-up, gone at the "media format manager" step of the
+        shut-down; null outside. */
+    druvo::Engine* getEngine() const noexcept { return engine.get(); }
     AliasRegistry& getAliasRegistry() noexcept { return *aliasRegistry; }
 
     /** Whether the audio device selection of autoSelect ran in this run. */
@@ -108,8 +114,15 @@ protected:
     virtual void createEditor (skarn::FullScreenState&, skarn::Window&);
     /** The application's own settings provider. */
     virtual void registerApplicationProvider (settings::SettingsManager& manager);
+    /** The factory of the engine's audio interface, asked once at the "known
+        sound cards" step: a ConcreteAudioIOFactory whose failed first open
+        shows a message box (the log without a screen). */
+    virtual std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory();
 
 private:
+    // Declared before the editor, which uses it, so that it goes after it
+    // even when the shut-down did not run.
+    std::unique_ptr<druvo::Engine> engine;
     std::unique_ptr<ProgramEditor> editor;
     std::unique_ptr<task::TaskManager> taskManager;
     SettingsUpgrader settingsUpgrader;

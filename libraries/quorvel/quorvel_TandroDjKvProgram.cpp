@@ -84,11 +84,11 @@ void TandroDjKvProgram::getKnownAudioDevices (std::vector<druvo::KnownAudioDevic
         list.push_back (std::move (device));
 
     // With the edition's controller connected, its card is selected at once.
-    if (isEditionControllerPresent())
+    if (auto* audio = druvo::AudioIO::getInstance(); audio != nullptr && isEditionControllerPresent())
     {
         druvo::KnownAudioDevices early;
         early.setDevices (list);
-        early.autoSelect (druvo::AudioIO::current(), true);
+        early.autoSelect (*audio, true);
     }
 }
 

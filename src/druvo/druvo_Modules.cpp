@@ -3,7 +3,6 @@
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
-#include <druvo/media/druvo_MediaFormatManager.h>
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>
@@ -175,8 +174,8 @@ void initialiseModules()
         }
     trace::step ("modules", 8, "input channel pairs");
     trace::step ("modules", 9, "default controller icon");
+    // The engine (druvo_Engine.h), made before the modules start, holds it.
     trace::step ("modules", 10, "media format manager");
-    MediaFormatManager::getInstance();
 }
 
 void shutdownModules()

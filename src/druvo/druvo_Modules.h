@@ -2,9 +2,10 @@
 
 // The application module's start-up and shut-down: the application-wide
 // objects that no window owns (the crash dumper of test builds, the mapping
-// presets with their shared id counter, the mapping-graph plug-in, the media
-// format manager). Both run once, on the main thread, inside the program's
-// start-up and shut-down.
+// presets with their shared id counter, the mapping-graph plug-in, the
+// analysis queue). Both run once, on the main thread, inside the program's
+// start-up and shut-down, while the druvo::Engine (druvo_Engine.h) runs: its
+// objects are made before the modules start and go after they end.
 
 #include <juce_core/juce_core.h>
 

@@ -10,7 +10,9 @@
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/druvo_Engine.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
@@ -292,7 +294,7 @@ TEST (EditionProgram, AutoSelectChoosesAPreferredCardOncePerRun)
     ScopedFakeAudio audio;
     TandroDjKvReleaseProgram program;
     auto& settings = giveSettings (program);
-    druvo::KnownAudioDevices::getInstance().setDevices (TandroDjKvProgram::makeKnownAudioDevices());
+    druvo::KnownAudioDevices::getInstance()->setDevices (TandroDjKvProgram::makeKnownAudioDevices());
     auto* io = FakeAudioIO::current();
     io->presentDevice = "Gemini ASIO";
 
@@ -310,7 +312,6 @@ TEST (EditionProgram, AutoSelectChoosesAPreferredCardOncePerRun)
     EXPECT_FALSE (io->tried.contains ("DirectSound/U46DJ"));
     program.settingChanged (settings, quorvel::SettingIds::autoSelect);
     EXPECT_EQ (io->opened.size(), 1);
-    druvo::KnownAudioDevices::getInstance().setDevices ({});
 }
 
 TEST (EditionProgram, RelativeRepositoriesResolveAgainstTheStartFolder)
@@ -348,12 +349,16 @@ TEST (StartupSequence, ChildRun)
     if (! isChildProcess())
         GTEST_SKIP() << "runs only as a child process";
     ScopedHome home;
-    ScopedFakeAudio audio;
     StepCapture capture;
     {
         TandroDjKvReleaseProgram program;
         giveSettings (program);
         EXPECT_EQ (program.initialiseBeforeInterface(), 0);
+        // The program's engine runs, with the program's audio interface.
+        ASSERT_NE (program.getEngine(), nullptr);
+        EXPECT_EQ (druvo::Engine::current(), program.getEngine());
+        EXPECT_EQ (druvo::AudioIO::getInstance(), program.getEngine()->getAudioIO());
+        EXPECT_NE (druvo::AudioIO::getInstance(), nullptr);
         // The track model's property names, which the track commands name.
         for (const char* name : { "isSample", "artist", "genre" })
             EXPECT_TRUE (lube::PropertyNames::getInstance()->getId (name).isValid()) << name;
@@ -379,9 +384,10 @@ TEST (StartupSequence, ChildRun)
         EXPECT_EQ (program.getEditor(), nullptr);
         EXPECT_EQ (druvo::getCollectionPort().getPointer(), nullptr);
         EXPECT_FALSE (midi::MidiInputs::hasInstance());
-        // After shut-down it does not.
+        // After shut-down it does not: it went with the engine, which let go of the settings.
+        EXPECT_EQ (program.getEngine(), nullptr);
+        EXPECT_EQ (druvo::RefreshManager::getInstanceIfExists(), nullptr);
         manager.setValue (druvo::SettingIds::refreshRate, settings::PropertyValue (20.0));
-        EXPECT_FLOAT_EQ (druvo::RefreshManager::getInstanceIfExists()->getRefreshRate(), 60.0f);
     }
     EXPECT_EQ (capture.steps.joinIntoString ("\n"), expectedSteps (true).joinIntoString ("\n"));
 
@@ -389,7 +395,11 @@ TEST (StartupSequence, ChildRun)
     EXPECT_EQ (druvo::U46Manager::getInstance(), nullptr);
     EXPECT_EQ (druvo::U46Validator::getInstance(), nullptr);
     EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
+    EXPECT_EQ (druvo::Engine::current(), nullptr);
+    EXPECT_EQ (druvo::AudioIO::getInstance(), nullptr);
     EXPECT_EQ (druvo::MediaFormatManager::getInstance(), nullptr);
+    EXPECT_EQ (druvo::AnalysisTaskOwner::getInstance(), nullptr);
+    EXPECT_EQ (druvo::KnownAudioDevices::getInstance(), nullptr);
     EXPECT_EQ (midi::MidiPresetRegistry::getInstance(), nullptr);
     EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
     EXPECT_EQ (control::KeyboardPresetRegistry::getInstance(), nullptr);
@@ -422,7 +432,6 @@ TEST (StartupSequence, ChildApplicationRun)
     if (! isChildProcess())
         GTEST_SKIP() << "runs only as a child process";
     ScopedHome home;
-    ScopedFakeAudio audio;
     tandro::test::ScopedStandaloneProgram standalone;
     TandroDjKvReleaseProgram program;
     program::Program::MainWindowApplication application (program);
@@ -496,7 +505,6 @@ TEST (StartupSequence, ChildBadInputRun)
     if (! isChildProcess())
         GTEST_SKIP() << "runs only as a child process";
     ScopedHome home;
-    ScopedFakeAudio audio;
     AcceptingDialogs dialogs;
     gorvi::CollectionDocument::setDialogs (&dialogs);
 

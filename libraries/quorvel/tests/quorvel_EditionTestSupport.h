@@ -8,6 +8,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <program/program_ProgramSettings.h>
 #include <quorvel/quorvel_ProgramEditor.h>
+#include <druvo/druvo_Engine.h>
 #include <quorvel/quorvel_SettingIds.h>
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 #include <maquillage/maquillage_LayoutManager.h>
@@ -63,7 +64,7 @@ public:
     void refreshCurrentDevice() override {}
     void restartDevice() override {}
 
-    static FakeAudioIO* current() { return dynamic_cast<FakeAudioIO*> (&druvo::AudioIO::current()); }
+    static FakeAudioIO* current() { return dynamic_cast<FakeAudioIO*> (druvo::AudioIO::getInstance()); }
 
     druvo::DruvoAudioDeviceManager manager;
     juce::StringArray tried, opened;
@@ -75,19 +76,19 @@ struct FakeAudioIOFactory final : druvo::AudioIOFactory
     std::unique_ptr<druvo::AudioIO> createAudioIO() override { return std::make_unique<FakeAudioIO>(); }
 };
 
-/** Replaces the process's audio interface by a fake one for its life. */
+/** An engine whose audio interface is a fake one, for its life: for the
+    program's hooks that a test calls without the start-up, which makes the
+    program's own engine. */
 struct ScopedFakeAudio
 {
-    ScopedFakeAudio()
+    static druvo::Engine::Options fakeAudio()
     {
-        druvo::AudioIO::releaseCurrent();
-        druvo::AudioIO::setFactory (std::make_unique<FakeAudioIOFactory>());
+        druvo::Engine::Options options;
+        options.audio = std::make_unique<FakeAudioIOFactory>();
+        return options;
     }
-    ~ScopedFakeAudio()
-    {
-        druvo::AudioIO::releaseCurrent();
-        druvo::AudioIO::setFactory (nullptr);
-    }
+
+    druvo::Engine engine { fakeAudio() };
 };
 
 /** The application settings the start-up steps write, with their defaults. */
@@ -188,7 +189,6 @@ struct ProgramEditorFixture
     const juce::StringArray& scripts() { return maquillage::LayoutManager::getInstance()->getEvaluatedScripts(); }
 
     ScopedHome home;
-    ScopedFakeAudio audio;
     Program program;
     skarn::Window window { "main", juce::Colours::black, 0, false };
     skarn::FullScreenState fullScreen { window };

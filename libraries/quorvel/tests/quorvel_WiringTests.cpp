@@ -71,12 +71,8 @@ struct OfflineDecks
         OfflineDecks& decks;
     };
 
-    /** Between the start-up steps before the interface and the interface's. */
-    void install()
+    OfflineDecks()
     {
-        druvo::AudioIO::releaseCurrent();
-        druvo::AudioIO::setFactory (std::make_unique<Factory> (*this));
-        druvo::AudioIO::current();
         druvo::Player::setHandOverWait ([this] (druvo::Player&, int)
         {
             if (auto* device = type != nullptr ? type->getOpenDevice() : nullptr)
@@ -86,6 +82,13 @@ struct OfflineDecks
     ~OfflineDecks() { druvo::Player::setHandOverWait ({}); }
 
     tandro::test::OfflineAudioIODeviceType* type = nullptr;
+};
+
+/** The program whose engine plays its decks on the offline device. */
+struct OfflineDecksProgram final : TandroDjKvReleaseProgram
+{
+    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<OfflineDecks::Factory> (decks); }
+    OfflineDecks decks;
 };
 
 /** A three-second tone in a WAV file. */
@@ -198,8 +201,7 @@ std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
 TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
 {
     TANDRO_CHILD_ONLY();
-    OfflineDecks decks;
-    ProgramEditorFixture<> f (false, [&] (quorvel::QuorvelProgram&) { decks.install(); });
+    ProgramEditorFixture<OfflineDecksProgram> f;
     ASSERT_NE (f.editor, nullptr);
     ASSERT_NE (druvo::getCollectionPort().getPointer(), nullptr);
 
@@ -227,8 +229,7 @@ TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
 TEST (ProgramWiringChild, TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck)
 {
     TANDRO_CHILD_ONLY();
-    OfflineDecks decks;
-    ProgramEditorFixture<> f (false, [&] (quorvel::QuorvelProgram&) { decks.install(); });
+    ProgramEditorFixture<OfflineDecksProgram> f;
     CollectionTone tone (f.home.getFile().getChildFile ("Music/tone.wav"));
     ASSERT_NE (tone.track, nullptr);
 

@@ -1,5 +1,7 @@
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
+
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
@@ -8,20 +10,10 @@
 #include <services/services_Services.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 
-#include <mutex>
-
 namespace druvo
 {
 namespace
 {
-std::mutex& instanceLock()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::atomic<AnalysisTaskOwner*> ownerInstance { nullptr };
-
 std::function<bool()>& confirmation()
 {
     static std::function<bool()> ask;
@@ -40,15 +32,10 @@ bool askAboutCrashedTracks()
 } // namespace
 
 //==============================================================================
-AnalysisTaskOwner* AnalysisTaskOwner::getInstance()
+AnalysisTaskOwner* AnalysisTaskOwner::getInstance() noexcept
 {
-    const std::lock_guard<std::mutex> held (instanceLock());
-    if (ownerInstance.load() == nullptr)
-        ownerInstance = new AnalysisTaskOwner (program::getSettings());
-    return ownerInstance.load();
+    return EngineSlot<AnalysisTaskOwner>::get();
 }
-
-AnalysisTaskOwner* AnalysisTaskOwner::getInstanceWithoutCreating() noexcept { return ownerInstance.load(); }
 
 AnalysisTaskOwner::AnalysisTaskOwner (settings::SettingsManager* settings) : settingsManager (settings)
 {
@@ -61,8 +48,6 @@ AnalysisTaskOwner::~AnalysisTaskOwner()
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     cancelEverything (false);
-    AnalysisTaskOwner* self = this;
-    ownerInstance.compare_exchange_strong (self, nullptr);
 }
 
 task::TaskManager* AnalysisTaskOwner::getTaskManager() const
@@ -284,9 +269,10 @@ std::unique_ptr<lube::Status> AnalysisCommand::confirmAndRun (const std::vector<
     if (crashed && ! askAboutCrashedTracks())
         return lube::Status::aborted();
 
-    if (! rows.empty())
+    // Without an engine there is no owner to run the analyses.
+    auto* owner = AnalysisTaskOwner::getInstance();
+    if (! rows.empty() && owner != nullptr)
     {
-        auto* owner = AnalysisTaskOwner::getInstance();
         if (auto* first = tracks_db::CollectionTrack::fromRow (rows.front()))
             first->getCollectionTracks().setAnalysisStatus (rows, tracks_db::AnalysisStatus::queued);
 
@@ -318,7 +304,8 @@ std::unique_ptr<lube::CommandResult> CancelAnalysisCommand::execute()
     if (rows->getSize() == 1)
         if (auto row = rows->getRow (0))
             if (auto* track = tracks_db::CollectionTrack::fromRow (row.get()))
-                AnalysisTaskOwner::getInstance()->removeTask (track);
+                if (auto* owner = AnalysisTaskOwner::getInstance())
+                    owner->removeTask (track);
     return lube::Status::ok();
 }
 

@@ -23,13 +23,13 @@
 namespace druvo
 {
 class AnalysisTaskOwner : public task::AsyncTaskOwner<tracks_db::CollectionTrack>,
-                          public juce::DeletedAtShutdown,
                           public settings::SettingsListener
 {
 public:
-    /** Made on first use, under a lock. */
-    static AnalysisTaskOwner* getInstance();
-    static AnalysisTaskOwner* getInstanceWithoutCreating() noexcept;
+    /** The running druvo::Engine's owner; null while no engine runs. Any thread. */
+    static AnalysisTaskOwner* getInstance() noexcept;
+    /** The same as getInstance(), for the callers that asked without making one. */
+    static AnalysisTaskOwner* getInstanceWithoutCreating() noexcept { return getInstance(); }
 
     /** Registers with the settings manager when there is one. */
     explicit AnalysisTaskOwner (settings::SettingsManager* settings = nullptr);

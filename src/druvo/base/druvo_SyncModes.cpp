@@ -1,34 +1,18 @@
 #include <druvo/base/druvo_SyncModes.h>
 
-#include <core/core_AtShutdown.h>
-#include <core/core_Singleton.h>
+#include <druvo/base/druvo_EngineSlot.h>
 
 namespace druvo
 {
 namespace
 {
-core::Singleton<SyncModes>& syncModesHolder()
-{
-    static core::Singleton<SyncModes> h (core::Singleton<SyncModes>::AfterDeletion::refuse);
-    return h;
-}
-
 const char* const names[SyncModes::numModes] = { "Beat", "Bar", "Cycle", "Cross Correlation", "Correlation With Comb",
                                                  "Maximum", "Hollow Before Maximum" };
 } // namespace
 
-SyncModes* SyncModes::getInstance()
+SyncModes* SyncModes::getInstance() noexcept
 {
-    return syncModesHolder().get ([] {
-        auto* registry = new SyncModes();
-        core::callAtShutdown (&SyncModes::deleteInstance);
-        return registry;
-    });
-}
-
-void SyncModes::deleteInstance()
-{
-    delete syncModesHolder().release();
+    return EngineSlot<SyncModes>::get();
 }
 
 juce::String SyncModes::getName (int32_t id) const

@@ -10,16 +10,15 @@
 
 namespace druvo
 {
+class Engine;
+
 class SyncModes
 {
 public:
     static constexpr int numModes = 7;
 
-    /** The registry, made on first use (any thread); null during its own
-        construction and after deleteInstance (it is not made a second time). */
-    static SyncModes* getInstance();
-    /** Deletes the registry at shut-down. */
-    static void deleteInstance();
+    /** The running druvo::Engine's registry; null while no engine runs. Any thread. */
+    static SyncModes* getInstance() noexcept;
 
     int size() const noexcept { return numModes; }
     /** The mode's name, empty for an id that is no mode. */
@@ -29,6 +28,7 @@ public:
     static int32_t current (int32_t settingValue) noexcept;
 
 private:
+    friend class Engine;
     SyncModes() = default;
     JUCE_LEAK_DETECTOR (SyncModes)
 };

@@ -1,5 +1,6 @@
 #include <druvo/device/druvo_AudioIO.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/device/druvo_RoutingPresets.h>
 
 #include <core/core_MessageThread.h>
@@ -25,42 +26,9 @@ void Refresher::timerCallback()
 }
 
 //==============================================================================
-namespace
+AudioIO* AudioIO::getInstance() noexcept
 {
-std::unique_ptr<AudioIOFactory>& factorySlot()
-{
-    static std::unique_ptr<AudioIOFactory> slot;
-    return slot;
-}
-
-std::unique_ptr<AudioIO>& currentSlot()
-{
-    static std::unique_ptr<AudioIO> slot;
-    return slot;
-}
-} // namespace
-
-AudioIO& AudioIO::current()
-{
-    CORE_ASSERT_MESSAGE_THREAD;
-    auto& slot = currentSlot();
-    if (slot == nullptr)
-    {
-        if (factorySlot() == nullptr)
-            factorySlot() = std::make_unique<ConcreteAudioIOFactory>();
-        slot = factorySlot()->createAudioIO();
-    }
-    return *slot;
-}
-
-void AudioIO::releaseCurrent()
-{
-    currentSlot().reset();
-}
-
-void AudioIO::setFactory (std::unique_ptr<AudioIOFactory> factory)
-{
-    factorySlot() = std::move (factory);
+    return EngineSlot<AudioIO>::get();
 }
 
 juce::String AudioIO::outputConfigurationName (int number)

@@ -73,7 +73,7 @@ public:
 
 class AudioIO;
 
-/** Makes the program's audio interface. */
+/** Makes the program's audio interface (the druvo::Engine asks it once). */
 class AudioIOFactory
 {
 public:
@@ -86,13 +86,9 @@ class AudioIO : public juce::AudioIODeviceCallback, public RefreshCallback
 public:
     ~AudioIO() override = default;
 
-    /** The process's audio interface, made on first use by the factory
-        (by default a ConcreteAudioIO). Message thread. */
-    static AudioIO& current();
-    /** Deletes it at shut-down. */
-    static void releaseCurrent();
-    /** Replaces the factory (before the first current()); null restores the default. */
-    static void setFactory (std::unique_ptr<AudioIOFactory> factory);
+    /** The running druvo::Engine's audio interface, made by the factory the
+        engine was given; null while no engine runs or when it has none. */
+    static AudioIO* getInstance() noexcept;
 
     void audioDeviceError (const juce::String&) override {}
 

@@ -1,5 +1,6 @@
 #include <druvo/device/druvo_KnownAudioDevices.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/device/druvo_AudioIO.h>
 
 #include <core/core_AtShutdown.h>
@@ -34,17 +35,9 @@ juce::BigInteger channelRange (int count)
 }
 }
 
-KnownAudioDevices& KnownAudioDevices::getInstance()
+KnownAudioDevices* KnownAudioDevices::getInstance() noexcept
 {
-    static KnownAudioDevices list;
-    // The cards go with the framework's shut-down objects, before the
-    // framework's own statics that their channel sets need.
-    static const bool clearedAtShutdown = [] {
-        core::callAtShutdown ([] { getInstance().setDevices ({}); });
-        return true;
-    }();
-    juce::ignoreUnused (clearedAtShutdown);
-    return list;
+    return EngineSlot<KnownAudioDevices>::get();
 }
 
 void KnownAudioDevices::setDevices (std::vector<KnownAudioDevice> list)
@@ -75,7 +68,8 @@ bool KnownAudioDevices::autoSelect (AudioIO& audio, bool preferredOnly)
 
 bool KnownAudioDevices::autoSelect (bool preferredOnly)
 {
-    return autoSelect (AudioIO::current(), preferredOnly);
+    auto* audio = AudioIO::getInstance();
+    return audio != nullptr && autoSelect (*audio, preferredOnly);
 }
 
 //==============================================================================

@@ -16,7 +16,8 @@ class AudioIO;
 class KnownAudioDevices
 {
 public:
-    static KnownAudioDevices& getInstance();
+    /** The running druvo::Engine's list; null while no engine runs. Message thread. */
+    static KnownAudioDevices* getInstance() noexcept;
 
     void setDevices (std::vector<KnownAudioDevice> devices);
     const std::vector<KnownAudioDevice>& getDevices() const noexcept { return devices; }
@@ -25,7 +26,7 @@ public:
         descriptor, then its alternatives); with preferredOnly only those
         marked preferred are tried. True when one was opened. Message thread. */
     bool autoSelect (AudioIO& audio, bool preferredOnly);
-    /** The same on the process's audio interface. */
+    /** The same on the running engine's audio interface (false without one). */
     bool autoSelect (bool preferredOnly);
 
 private:

@@ -1,6 +1,6 @@
 #include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
 
-#include <atomic>
+#include <druvo/base/druvo_EngineSlot.h>
 
 #include <algorithm>
 
@@ -8,14 +8,6 @@ namespace druvo
 {
 namespace
 {
-juce::CriticalSection& threadInstanceLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-SharedAsynchronousAudioFormatReaderThread* threadInstance = nullptr;
-bool threadEverCreated = false;
-
 void insertSorted (std::vector<AsynchronousAudioFormatReader*>& list, AsynchronousAudioFormatReader* reader)
 {
     auto at = std::lower_bound (list.begin(), list.end(), reader);
@@ -203,22 +195,11 @@ SharedAsynchronousAudioFormatReaderThread::~SharedAsynchronousAudioFormatReaderT
 {
     stopThread (-1);
     runEnd.waitAfterStop (started);
-    const juce::ScopedLock sl (threadInstanceLock());
-    if (threadInstance == this)
-        threadInstance = nullptr;
 }
 
-SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderThread::getInstance()
+SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderThread::getInstance() noexcept
 {
-    if (auto* existing = threadInstance)
-        return existing;
-    const juce::ScopedLock sl (threadInstanceLock());
-    if (threadInstance == nullptr && ! threadEverCreated)
-    {
-        threadEverCreated = true;
-        threadInstance = new SharedAsynchronousAudioFormatReaderThread();
-    }
-    return threadInstance;
+    return EngineSlot<SharedAsynchronousAudioFormatReaderThread>::get();
 }
 
 void SharedAsynchronousAudioFormatReaderThread::addReader (AsynchronousAudioFormatReader* reader)

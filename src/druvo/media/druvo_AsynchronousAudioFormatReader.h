@@ -18,6 +18,8 @@
 
 namespace druvo
 {
+class Engine;
+
 class AsyncReadCallback
 {
 public:
@@ -74,15 +76,17 @@ private:
     bool registered = false;
 };
 
-/** The process-wide thread "AsynchronousAudioReader" and its buffer pool. */
-class SharedAsynchronousAudioFormatReaderThread : public juce::DeletedAtShutdown, private juce::Thread
+/** The thread "AsynchronousAudioReader" and its buffer pool, one of the
+    running druvo::Engine's objects. A reader made while no engine runs is
+    served by none: its direct reads work, its requests are never read. */
+class SharedAsynchronousAudioFormatReaderThread : private juce::Thread
 {
 public:
     static constexpr int bufferFrames = 32768;
     static constexpr int initialBuffers = 16;
 
-    /** Created on first use; null once it was deleted at shut-down. */
-    static SharedAsynchronousAudioFormatReaderThread* getInstance();
+    /** The running engine's thread; null while no engine runs. Any thread. */
+    static SharedAsynchronousAudioFormatReaderThread* getInstance() noexcept;
     ~SharedAsynchronousAudioFormatReaderThread() override;
 
     void addReader (AsynchronousAudioFormatReader* reader);
@@ -94,6 +98,7 @@ public:
     int getNumPoolBuffers() const;
 
 private:
+    friend class Engine;
     SharedAsynchronousAudioFormatReaderThread();
     void run() override;
 

@@ -1,5 +1,7 @@
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -8,20 +10,10 @@ namespace druvo
 {
 namespace
 {
-std::atomic<SharedBidirectionalBufferingAudioSourceThread*> threadInstance { nullptr };
-std::atomic<bool> threadEverCreated { false };
-std::atomic<bool> threadBeingCreated { false };
-
-std::mutex& threadInstanceLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 /** Wakes the read-ahead thread when it runs (audio thread safe). */
 void wakeReadAhead() noexcept
 {
-    if (auto* t = threadInstance.load (std::memory_order_acquire))
+    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
         t->wake();
 }
 } // namespace
@@ -136,7 +128,7 @@ BidirectionalBufferingAudioSource::BidirectionalBufferingAudioSource (juce::Posi
 
 BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
 {
-    if (auto* t = threadInstance.load())
+    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
         t->removeSource (this);
     if (ownsSource)
         delete source;
@@ -176,7 +168,7 @@ void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpect
 
 void BidirectionalBufferingAudioSource::releaseResources()
 {
-    if (auto* t = threadInstance.load())
+    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
         t->removeSource (this);
     {
         const std::lock_guard<std::mutex> sl (lock);
@@ -368,20 +360,9 @@ core::TimeRange BidirectionalBufferingAudioSource::getBufferedRange()
 }
 
 //==============================================================================
-SharedBidirectionalBufferingAudioSourceThread* SharedBidirectionalBufferingAudioSourceThread::getInstance()
+SharedBidirectionalBufferingAudioSourceThread* SharedBidirectionalBufferingAudioSourceThread::getInstance() noexcept
 {
-    if (auto* existing = threadInstance.load())
-        return existing;
-    const std::lock_guard<std::mutex> sl (threadInstanceLock());
-    if (threadInstance.load() == nullptr && ! threadEverCreated.load() && ! threadBeingCreated.load())
-    {
-        threadBeingCreated = true;
-        auto* created = new SharedBidirectionalBufferingAudioSourceThread();
-        threadEverCreated = true;
-        threadInstance.store (created, std::memory_order_release);
-        threadBeingCreated = false;
-    }
-    return threadInstance.load();
+    return EngineSlot<SharedBidirectionalBufferingAudioSourceThread>::get();
 }
 
 SharedBidirectionalBufferingAudioSourceThread::SharedBidirectionalBufferingAudioSourceThread()
@@ -393,11 +374,6 @@ SharedBidirectionalBufferingAudioSourceThread::SharedBidirectionalBufferingAudio
 
 SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudioSourceThread()
 {
-    {
-        const std::lock_guard<std::mutex> sl (threadInstanceLock());
-        auto* self = this;
-        threadInstance.compare_exchange_strong (self, nullptr);
-    }
     signalThreadShouldExit();
     sem_post (&wakeUp);
     stopThread (-1);

@@ -27,6 +27,8 @@
 
 namespace druvo
 {
+class Engine;
+
 /** Frames in slots of a ring with one free slot (so that full and empty differ):
     a published window the audio thread reads and a working window the filler
     moves, published by commit. */
@@ -144,12 +146,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE (BidirectionalBufferingAudioSource)
 };
 
-/** The thread "BidirectionalAudioBuffering" that fills every buffering source's window. */
-class SharedBidirectionalBufferingAudioSourceThread : public juce::DeletedAtShutdown, private juce::Thread
+/** The thread "BidirectionalAudioBuffering" that fills every buffering
+    source's window, one of the running druvo::Engine's objects. While no
+    engine runs, no window is filled (the sources play silence). */
+class SharedBidirectionalBufferingAudioSourceThread : private juce::Thread
 {
 public:
-    /** Created on first use; null while being created and once deleted at shut-down. */
-    static SharedBidirectionalBufferingAudioSourceThread* getInstance();
+    /** The running engine's thread; null while no engine runs. Any thread
+        (an atomic load: the audio thread wakes it). */
+    static SharedBidirectionalBufferingAudioSourceThread* getInstance() noexcept;
     ~SharedBidirectionalBufferingAudioSourceThread() override;
 
     void addSource (BidirectionalBufferingAudioSource* source);
@@ -161,6 +166,7 @@ public:
     int getNumSources() const;
 
 private:
+    friend class Engine;
     SharedBidirectionalBufferingAudioSourceThread();
     void run() override;
 

@@ -1,5 +1,7 @@
 #include <druvo/media/druvo_CachedAudioReader.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
+
 #include <lunet/lunet_Primitives.h>
 
 #include <algorithm>
@@ -8,15 +10,6 @@ namespace druvo
 {
 namespace
 {
-// Guards the thread object's creation and deletion, and every add and remove,
-// so that no caller works on an instance the idle timer is deleting.
-juce::CriticalSection& instanceLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-SharedCachableLoadingThread* instance = nullptr;
-
 std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
 {
     if (source == nullptr || source->lengthInSamples <= 0 || source->lengthInSamples > std::numeric_limits<std::int32_t>::max())
@@ -154,43 +147,38 @@ SharedCachableLoadingThread::SharedCachableLoadingThread() : juce::Thread ("Shar
 SharedCachableLoadingThread::~SharedCachableLoadingThread()
 {
     stopTimer();
+    const juce::ScopedLock held (runLock);
+    stopLoading();
+}
+
+void SharedCachableLoadingThread::stopLoading()
+{
     const bool stopped = stopThread (10000);
     // The loop's last store, seen here, orders everything it did before the
-    // members go (the framework's join is not visible to race checkers).
+    // members go or the thread starts again (the framework's join is not
+    // visible to race checkers).
     while (stopped && started && ! runFinished.load (std::memory_order_acquire))
         juce::Thread::yield();
-    const juce::ScopedLock sl (instanceLock());
-    if (instance == this)
-        instance = nullptr;
+    started = false;
 }
 
-SharedCachableLoadingThread* SharedCachableLoadingThread::getInstance()
+SharedCachableLoadingThread* SharedCachableLoadingThread::getInstance() noexcept
 {
-    // Called with the instance lock held.
-    if (instance == nullptr)
-        instance = new SharedCachableLoadingThread();
-    return instance;
-}
-
-SharedCachableLoadingThread* SharedCachableLoadingThread::getInstanceWithoutCreating()
-{
-    const juce::ScopedLock sl (instanceLock());
-    return instance;
+    return EngineSlot<SharedCachableLoadingThread>::get();
 }
 
 void SharedCachableLoadingThread::add (Cachable* item)
 {
     if (item == nullptr)
         return;
-    const juce::ScopedLock sl (instanceLock());
-    getInstance()->addItem (item);
+    if (auto* thread = getInstance())
+        thread->addItem (item);
 }
 
 void SharedCachableLoadingThread::remove (Cachable* item)
 {
-    const juce::ScopedLock sl (instanceLock());
-    if (instance != nullptr)
-        instance->removeItem (item);
+    if (auto* thread = getInstance())
+        thread->removeItem (item);
 }
 
 int SharedCachableLoadingThread::getNumItems() const
@@ -201,18 +189,21 @@ int SharedCachableLoadingThread::getNumItems() const
 
 void SharedCachableLoadingThread::addItem (Cachable* item)
 {
+    const juce::ScopedLock held (runLock);
+    bool added = false;
     {
         const juce::ScopedLock sl (listLock);
         if (std::find (items.begin(), items.end(), item) == items.end())
         {
             items.push_back (item);
             stopTimer();
-            if (! isThreadRunning())
-            {
-                runFinished.store (false);
-                started = startThread (juce::Thread::Priority::low);
-            }
+            added = true;
         }
+    }
+    if (added && ! isThreadRunning())
+    {
+        runFinished.store (false);
+        started = startThread (juce::Thread::Priority::low);
     }
     notify();
 }
@@ -224,9 +215,9 @@ void SharedCachableLoadingThread::removeLocked (Cachable* item)
         items.erase (at);
     if (items.size() * 2 < items.capacity())
         items.shrink_to_fit();
-    // The deletion when idle is the message loop's job; a process without one
-    // (a command-line tool) keeps the thread until shut-down, as a timer there
-    // would never call back.
+    // The stop when idle is the message loop's job; a process without one
+    // (a command-line tool) keeps the thread until the engine goes, as a
+    // timer there would never call back.
     if (items.empty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (idleMs);
 }
@@ -272,10 +263,9 @@ void SharedCachableLoadingThread::run()
 void SharedCachableLoadingThread::timerCallback()
 {
     stopTimer();
-    const juce::ScopedLock sl (instanceLock());
-    if (instance != this || getNumItems() > 0)
+    const juce::ScopedLock held (runLock);
+    if (getNumItems() > 0)
         return;
-    instance = nullptr;
-    delete this;
+    stopLoading();
 }
 } // namespace druvo

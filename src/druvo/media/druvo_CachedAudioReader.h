@@ -14,6 +14,8 @@
 
 namespace druvo
 {
+class Engine;
+
 /** Background work done in bounded steps (objects are never deleted through it). */
 class Cachable
 {
@@ -72,38 +74,49 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedAudioReader)
 };
 
-/** The shared thread "SharedCachableLoadingThread". It exists while it has
-    work: created by the first add, it deletes itself on the message thread
-    5 s after its list became empty, and is created again by a later add. In a
-    process without a message manager it stays until shut-down. */
-class SharedCachableLoadingThread : public juce::DeletedAtShutdown, private juce::Thread, private juce::Timer
+/** The shared thread "SharedCachableLoadingThread", one of the running
+    druvo::Engine's objects. Its thread runs while it has work: started by the
+    first add, it stops on the message thread 5 s after its list became empty
+    and starts again at a later add; the object stays until the engine goes.
+    In a process without a message manager the thread runs until then. While
+    no engine runs, add and remove do nothing, and nothing is loaded. */
+class SharedCachableLoadingThread : private juce::Thread, private juce::Timer
 {
 public:
-    /** Appends the object unless it is listed, and wakes the thread. */
+    /** Appends the object unless it is listed, and wakes the thread (starting it when it stopped). */
     static void add (Cachable* item);
     /** Removes the object; waits for a chunk of it in progress. */
     static void remove (Cachable* item);
 
-    /** The current thread object (null when none exists). */
-    static SharedCachableLoadingThread* getInstanceWithoutCreating();
+    /** The running engine's loading thread; null while no engine runs. Any thread. */
+    static SharedCachableLoadingThread* getInstance() noexcept;
+    /** The same as getInstance(), for the callers that asked without making one. */
+    static SharedCachableLoadingThread* getInstanceWithoutCreating() noexcept { return getInstance(); }
     /** Objects still listed (the objects not fully loaded). */
     int getNumItems() const;
+    /** Whether its thread runs: from an add until it has been idle for idleMs. */
+    bool isRunning() const { return isThreadRunning(); }
 
     ~SharedCachableLoadingThread() override;
 
     static constexpr int idleMs = 5000;
 
 private:
+    friend class Engine;
     SharedCachableLoadingThread();
-    static SharedCachableLoadingThread* getInstance();
     void addItem (Cachable* item);
     void removeItem (Cachable* item);
     void run() override;
     void timerCallback() override;
     void removeLocked (Cachable* item);
+    /** Ends the thread and waits for the end of its loop (runLock held). */
+    void stopLoading();
 
     std::vector<Cachable*> items;
     juce::CriticalSection listLock;
+    // Held while the thread starts or stops, so that an add never counts on a
+    // thread that the idle stop is ending. Taken before listLock.
+    juce::CriticalSection runLock;
     bool started = false;
     std::atomic<bool> runFinished { false };
 };

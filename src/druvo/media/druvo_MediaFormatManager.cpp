@@ -1,12 +1,11 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
-#include <core/core_AtShutdown.h>
-#include <services/services_Services.h>
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
@@ -19,14 +18,6 @@ namespace druvo
 namespace
 {
 std::atomic<int32_t> audioCacheLimit { 0 };
-
-juce::CriticalSection& managerInstanceLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-std::atomic<MediaFormatManager*> managerInstance { nullptr };
-bool managerInstanceEverCreated = false;
 
 const LoadedRange& emptyRange()
 {
@@ -196,29 +187,9 @@ private:
 };
 
 //==============================================================================
-MediaFormatManager* MediaFormatManager::getInstance()
+MediaFormatManager* MediaFormatManager::getInstance() noexcept
 {
-    if (auto* existing = managerInstance.load())
-        return existing;
-    const juce::ScopedLock sl (managerInstanceLock());
-    if (managerInstance.load() == nullptr && ! managerInstanceEverCreated)
-    {
-        managerInstanceEverCreated = true;
-        managerInstance.store (new MediaFormatManager (program::getSettings()));
-        core::callAtShutdown (&MediaFormatManager::deleteInstance);
-    }
-    return managerInstance.load();
-}
-
-void MediaFormatManager::deleteInstance()
-{
-    MediaFormatManager* old = nullptr;
-    {
-        const juce::ScopedLock sl (managerInstanceLock());
-        managerInstanceEverCreated = true;
-        old = managerInstance.exchange (nullptr);
-    }
-    delete old;
+    return EngineSlot<MediaFormatManager>::get();
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
@@ -235,8 +206,6 @@ MediaFormatManager::~MediaFormatManager()
 {
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
-    auto* self = this;
-    managerInstance.compare_exchange_strong (self, nullptr);
 }
 
 void MediaFormatManager::registerFormat (juce::AudioFormat* format)

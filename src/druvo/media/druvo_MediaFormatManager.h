@@ -91,13 +91,12 @@ public:
 class MediaFormatManager : public settings::SettingsListener
 {
 public:
-    /** The program's manager, created on first use over the program's settings;
-        null once it was deleted. */
-    static MediaFormatManager* getInstance();
-    /** Deletes the program's manager (at shut-down); none is made after it. */
-    static void deleteInstance();
+    /** The running druvo::Engine's manager (over the settings the engine was
+        given); null while no engine runs. Any thread. */
+    static MediaFormatManager* getInstance() noexcept;
 
-    /** A manager of its own (tests); registers with the settings when given. */
+    /** A manager of its own (the engine's, or a test's); registers with the
+        settings when given. */
     explicit MediaFormatManager (settings::SettingsManager* settings);
     ~MediaFormatManager() override;
 

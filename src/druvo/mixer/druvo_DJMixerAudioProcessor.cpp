@@ -442,7 +442,7 @@ int DJMixerAudioProcessor::getCrossfaderAssignment (int channel) const
 
 void DJMixerAudioProcessor::setCrossfader (float left, float right, float position, int extra)
 {
-    if (PluginManager::getInstance()->interceptCrossfader (left, right, position, extra))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->interceptCrossfader (left, right, position, extra))
         return;
     crossfader.setGains (left, right, position);
     announceChange();

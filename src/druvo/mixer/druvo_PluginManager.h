@@ -3,24 +3,23 @@
 // The video plug-in manager as the mixer sees it: the hooks through which a
 // loaded plug-in may observe or take over crossfader and channel-fader
 // changes. This edition loads no plug-in, so every hook answers false and
-// changes nothing. The manager is created on first use of getInstance;
-// getInstanceIfExists never creates it (the audio thread asks that one).
+// changes nothing. The druvo::Engine owns the process's manager.
 
 #include <juce_core/juce_core.h>
-
-#include <atomic>
 
 namespace druvo
 {
 class ChannelFaderWithVuMeterAudioProcessor;
+class Engine;
 
 class PluginManager
 {
 public:
-    /** The manager, created on first use (message thread). */
-    static PluginManager* getInstance();
-    /** The manager or null, without creating it; any thread. */
-    static PluginManager* getInstanceIfExists() noexcept;
+    /** The running druvo::Engine's manager; null while no engine runs. Any
+        thread (an atomic load: the audio thread asks it). */
+    static PluginManager* getInstance() noexcept;
+    /** The same as getInstance(), for the callers that asked without creating. */
+    static PluginManager* getInstanceIfExists() noexcept { return getInstance(); }
 
     /** Asks each loaded plug-in for the crossfader gains; true at the first that supplies them. */
     bool queryCrossfaderGains (float* left, float* right) noexcept;
@@ -52,7 +51,7 @@ public:
     int getNumLoadedPlugins() const noexcept { return 0; }
 
 private:
+    friend class Engine;
     PluginManager() = default;
-    static std::atomic<PluginManager*> instance;
 };
 } // namespace druvo

@@ -291,7 +291,7 @@ bool FxComponent::isDualMode() const
 
 void FxComponent::setOn (bool on)
 {
-    if (PluginManager::getInstance()->forwardFxChoice (section, on))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxChoice (section, on))
         return;
     if (auto* m = miniFx())
         m->setOn (on);
@@ -299,7 +299,7 @@ void FxComponent::setOn (bool on)
 
 void FxComponent::setAmount (double value)
 {
-    if (PluginManager::getInstance()->forwardFxParameterA (section, value))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxParameterA (section, value))
         return;
     if (auto* m = miniFx())
         m->setDepth (value);
@@ -307,7 +307,7 @@ void FxComponent::setAmount (double value)
 
 void FxComponent::setDepth (double value)
 {
-    if (PluginManager::getInstance()->forwardFxParameterB (section, value))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxParameterB (section, value))
         return;
     if (auto* m = miniFx())
         m->setAmount (value);
@@ -315,7 +315,7 @@ void FxComponent::setDepth (double value)
 
 void FxComponent::setSelection (int effectId)
 {
-    if (PluginManager::getInstance()->forwardFxOption (section, effectId))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxOption (section, effectId))
         return;
     auto* m = miniFx();
     if (m == nullptr || m->effectCount() == 0)
@@ -325,7 +325,7 @@ void FxComponent::setSelection (int effectId)
 
 void FxComponent::selectAndToggle (int effectId)
 {
-    if (PluginManager::getInstance()->forwardFxToggle (section, effectId))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxToggle (section, effectId))
         return;
     auto* m = miniFx();
     if (m == nullptr || m->effectCount() == 0)
@@ -409,7 +409,7 @@ bool FxComponent::performHere (const control::ControlCommand& command, const con
     const auto& address = command.address;
     if (address.getFamily() != getDeviceFamily() || address.getIndex() != getDeviceIndex())
         return false;
-    if (PluginManager::getInstance()->forwardFxState (section, &command))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxState (section, &command))
         return true;
 
     using V = control::ControlValue;
@@ -614,7 +614,8 @@ void FxComponent::settingChanged (settings::SettingsManager& manager, int32_t se
         }
         if (! constructing)
             sendControl (8, control::ControlValue::logic (dual), true);
-        PluginManager::getInstance()->forwardFxReset (dual);
+        if (auto* plugins = PluginManager::getInstance())
+            plugins->forwardFxReset (dual);
     }
 }
 

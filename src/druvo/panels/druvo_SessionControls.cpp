@@ -73,10 +73,13 @@ RecorderControllable::RecorderControllable (RecorderStatus& r, std::function<voi
     if (! switchRecording)
         switchRecording = [] (bool on)
         {
+            auto* audio = AudioIO::getInstance();
+            if (audio == nullptr)
+                return;
             if (on)
-                AudioIO::current().startRecording();
+                audio->startRecording();
             else
-                AudioIO::current().stopRecording();
+                audio->stopRecording();
         };
     setIdentity (control::RecorderFamily, 1, "Recorder");
     addControl (1, new control::LogicMethodValueControl<RecorderControllable> (*this, &RecorderControllable::isRecording,

@@ -198,8 +198,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
 SessionComponent::~SessionComponent()
 {
     // The audio thread lets go of the graph before any audio object goes.
-    if (audioInstalled)
-        AudioIO::current().setCallback (nullptr);
+    if (auto* audio = AudioIO::getInstance(); audio != nullptr && audioInstalled)
+        audio->setCallback (nullptr);
     virtualAudio->setProcessor (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
@@ -261,8 +261,12 @@ void SessionComponent::startSession()
             decks[(size_t) i]->setAudioProcessor (&deck->getPlayer());
 
     virtualAudio->setProcessor (sessionAudio.get());
-    AudioIO::current().setCallback (virtualAudio.get());
-    audioInstalled = true;
+    // Without an engine (a test of the panels) the session plays into no device.
+    if (auto* audio = AudioIO::getInstance())
+    {
+        audio->setCallback (virtualAudio.get());
+        audioInstalled = true;
+    }
 }
 
 void SessionComponent::bindLayout()

@@ -4,6 +4,7 @@
 // collection in a temporary folder.
 
 #include "AnalysisTestSupport.h"
+#include "ScopedEngine.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
@@ -491,6 +492,8 @@ struct AnalysisFixture : ::testing::Test
         return task::Task::runSynchronously (new AnalysisTask (&rows->getDatabase(), track, parts), &manager);
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
     tracks_db::CollectionTracks* rows = nullptr;

@@ -5,6 +5,7 @@
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
 
+#include "ScopedEngine.h"
 #include "SourceChainTestSupport.h"
 
 #include <RealtimeCheck.h>
@@ -91,6 +92,7 @@ TEST (AudioRingBuffer, AppendsPrependsAndDropsAcrossTheWrap)
 
 TEST (BidirectionalBufferingAudioSource, ReSeedsAroundAJumpAndWaitsForIt)
 {
+    druvo::test::ScopedEngine engine;
     const juce::int64 total = 2000000;
     struct Case
     {
@@ -143,6 +145,7 @@ TEST (BidirectionalBufferingAudioSource, ReSeedsAroundAJumpAndWaitsForIt)
 
 TEST (BidirectionalBufferingAudioSource, FollowsForwardAndBackwardPlay)
 {
+    druvo::test::ScopedEngine engine;
     auto* buffering = new BidirectionalBufferingAudioSource (new juce::AudioFormatReaderSource (new RampReader (400000), true), true, 2,
                                                              65536);
     druvo::ReversibleAudioSourceAdapter adapter (buffering, true);
@@ -182,6 +185,7 @@ TEST (BidirectionalBufferingAudioSource, FollowsForwardAndBackwardPlay)
 
 TEST (BidirectionalBufferingAudioSource, PrepareEndsWhenTheFileCannotGiveMore)
 {
+    druvo::test::ScopedEngine engine;
     {
         SCOPED_TRACE ("short file");
         BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (1000), true), true, 2, 65536);
@@ -213,6 +217,7 @@ TEST (BidirectionalBufferingAudioSource, PrepareEndsWhenTheFileCannotGiveMore)
 
 TEST (BidirectionalBufferingAudioSource, OneThreadServesEverySource)
 {
+    druvo::test::ScopedEngine engine;
     auto* thread = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
     ASSERT_NE (thread, nullptr);
     EXPECT_EQ (druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance(), thread);
@@ -236,6 +241,7 @@ TEST (BidirectionalBufferingAudioSource, OneThreadServesEverySource)
 
 TEST (BidirectionalBufferingAudioSource, DeliversBlocksInRealTime)
 {
+    druvo::test::ScopedEngine engine;
     BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (4000000), true), true, 2, 65536);
     source.prepareToPlay (512, 44100.0);
     juce::AudioBuffer<float> block (2, 512);

@@ -2,6 +2,7 @@
 // processors, blocks rendered offline by the tests themselves.
 
 #include "EngineTestSupport.h"
+#include "ScopedEngine.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 #include "../../../libraries/nolva/tests/SubstituteLibrary.h"
@@ -214,6 +215,8 @@ struct DeckFixture : ::testing::Test
         return add (writeSine (folder.getChildFile (name), seconds));
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     FakeControlMediaManager controlMedia { nullptr };
     SessionAudioProcessor session { PlayerSessionDeck::createFactory(), &settings.manager };
@@ -230,6 +233,7 @@ struct DeckFixture : ::testing::Test
 //==============================================================================
 TEST (DeckParameters, TheTableHoldsTheTwentyOneDefaultsInOrder)
 {
+    druvo::test::ScopedEngine engine;
     ParameterTable empty;
     EXPECT_EQ (empty.add ("x", 1.0f), 0);
 
@@ -255,6 +259,7 @@ TEST (DeckParameters, TheTableHoldsTheTwentyOneDefaultsInOrder)
 
 TEST (DeckParameters, UnboundSettersStoreAndBindingAppliesThem)
 {
+    druvo::test::ScopedEngine engine;
     core::Ref<Player> deck (new Player (1));
     deck->setPitchMode (2);
     deck->setPitchRangeIndex (3);
@@ -279,6 +284,7 @@ TEST (DeckParameters, UnboundSettersStoreAndBindingAppliesThem)
 
 TEST (DeckParameters, StatesReadTheNearestInteger)
 {
+    druvo::test::ScopedEngine engine;
     core::Ref<Player> deck (new Player (1));
     P processor;
     processor.prepareToPlay (44100.0, 256);
@@ -306,6 +312,7 @@ TEST (DeckParameters, StatesReadTheNearestInteger)
 
 TEST (DeckAnnouncing, OffThreadChangesWaitForTheRefreshAndKeepTheLatest)
 {
+    druvo::test::ScopedEngine engine;
     core::Ref<Player> deck (new Player (1));
     DeckLog log;
     deck->addListener (&log);
@@ -377,6 +384,7 @@ TEST (DeckAnnouncingDeathTest, WithoutAMessageManagerAnotherThreadsChangesArrive
 
 TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
 {
+    druvo::test::ScopedEngine engine;
     core::Ref<Player> deck (new Player (1));
     std::atomic<bool> stop { false };
     std::atomic<int> posted { 0 };
@@ -421,6 +429,7 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
 
 TEST (DeckAnnouncing, TheRecorderIsToldFirst)
 {
+    druvo::test::ScopedEngine engine;
     struct FirstCheck : DeckLog
     {
         void duplicateRequested (Player* deck) override { recorderFirst = deck->getListener (0) == &Recorder::getInstance(); }
@@ -463,6 +472,7 @@ TEST (DeckAnnouncing, UnityAndAdapters)
 
 TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
 {
+    druvo::test::ScopedEngine engine;
     core::Ref<Player> deck (new Player (3));
     EXPECT_EQ (deck->getDeckLetter(), juce::String());
     BrowserLog x ("X"), y ("Y");
@@ -502,6 +512,7 @@ TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
 
 TEST (DeckBrowserSide, ListenerSlotsAndRegistry)
 {
+    druvo::test::ScopedEngine engine;
     gorvi::PlayerRegistry::resetForTesting();
     core::Ref<gorvi::Player> a (new Player (1)), b (new Player (2));
     {
@@ -966,6 +977,7 @@ TEST_F (DeckFixture, ATrackThatLeavesTheCollectionLeavesTheDeck)
 //==============================================================================
 TEST (DeckRefresh, FramePeriodsFollowTheRate)
 {
+    druvo::test::ScopedEngine engine;
     struct Case { float rate; int period; };
     for (auto c : { Case { 30.0f, 33 }, Case { 60.0f, 17 }, Case { 24.0f, 42 } })
     {

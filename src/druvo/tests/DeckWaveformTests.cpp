@@ -2,6 +2,7 @@
 // over a stand-in deck; and the screenshot of two deck waveforms.
 
 #include "PlayerTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/widgets/druvo_Palette.h>
@@ -355,6 +356,7 @@ int paintedPixels (druvo::TimeLine& layer, double scale)
 
 TEST (BeatGridTimeLine, TheShowBeatGridSettingHidesTheLinesUnlessTheEditorShows)
 {
+    druvo::test::ScopedEngine engine;
     CatalogueSettings settings;
     StandInWaveformDeck deck;
     deck.grid = druvo::test::clickGrid (60000.0);
@@ -461,6 +463,7 @@ namespace
 {
 struct WaveformViewFixture : ::testing::Test
 {
+    druvo::test::ScopedEngine engine;
     StandInWaveformDeck deck;
     druvo::WaveformView view { &deck, juce::Colours::orange };
     ChangeCounter counter;
@@ -656,6 +659,7 @@ struct BlackPanel : juce::Component
 
 TEST (DeckWaveformSnapshot, TwoDecksOfAClickTrack)
 {
+    druvo::test::ScopedEngine engine;
     auto* reader = new druvo::ExtendedCachedAudioFormatReader (new StereoClickReader ((juce::int64) 60 * 44100));
     std::unique_ptr<druvo::MediaSource> source (new druvo::MediaSource (reader, nullptr));
     ASSERT_TRUE (tandro::test::waitUntil ([&] { return source->getLoadedRange().length >= 1.0; }, 20000));

@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared pieces of the engine tests: the engine's settings in a settings
-// manager, and an audio interface over the offline device type.
+// manager, an audio interface over the offline device type, and an engine
+// whose audio interface it is.
 
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/druvo_Engine.h>
 #include <druvo/settings/druvo_EngineSettings.h>
 
 #include <OfflineAudioDevice.h>
@@ -62,6 +64,35 @@ struct OfflineAudio
     tandro::test::OfflineAudioIODeviceType* type = nullptr;
     juce::String warningTitle;
     juce::StringArray warnings;
+};
+
+/** Makes ConcreteAudioIOs with the options it was given. */
+struct ConcreteAudioFactory final : AudioIOFactory
+{
+    explicit ConcreteAudioFactory (ConcreteAudioIO::Options o) : options (std::move (o)) {}
+    std::unique_ptr<AudioIO> createAudioIO() override { return std::make_unique<ConcreteAudioIO> (options); }
+    ConcreteAudioIO::Options options;
+};
+
+/** The engine's process-wide objects for one test, its audio interface over
+    the offline device (made before the engine, gone after it). */
+struct OfflineEngine
+{
+    explicit OfflineEngine (settings::SettingsManager* settings = nullptr) : engine (optionsFor (audio, settings)) {}
+
+    static Engine::Options optionsFor (OfflineAudio& offline, settings::SettingsManager* settings)
+    {
+        Engine::Options options;
+        options.audio = std::make_unique<ConcreteAudioFactory> (offline.options);
+        options.settings = settings;
+        return options;
+    }
+
+    tandro::test::OfflineAudioIODevice& device() const { return *audio.type->getOpenDevice(); }
+    AudioIO& io() const { return *engine.getAudioIO(); }
+
+    OfflineAudio audio;
+    Engine engine;
 };
 
 /** A processor that records the sizes it was prepared and called with (room

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "ScopedEngine.h"
+
 using namespace druvo;
 
 namespace
@@ -126,6 +128,7 @@ TEST (CdjDrivers, TheSixModelsInOrder)
 
 TEST (CdjDrivers, SetUpInstallsTheBuiltDriversWithdrawsTheirPortsAndFollowsTheHotCueSetting)
 {
+    druvo::test::ScopedEngine engine;
     FakeDrivers fakes;
     QuorvelSettingsProvider::Options options;
     options.outputConfigurationCount = [] { return 5; };

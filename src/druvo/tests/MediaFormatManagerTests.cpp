@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <TestSupport.h>
 
@@ -147,6 +148,7 @@ TEST (MediaFormatManager, CountsEveryChannelAgainstTheCache)
 
 TEST (MediaFormatManager, DecodesFittingFilesOfEveryFormatIntoOneSharedCopy)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit most (60);
     MediaFormatManager manager (nullptr);
     Fixtures files;
@@ -187,6 +189,7 @@ TEST (MediaFormatManager, DecodesFittingFilesOfEveryFormatIntoOneSharedCopy)
 
 TEST (MediaFormatManager, StreamsWhatDoesNotFitAndNeverCachesIt)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit none (0);
     MediaFormatManager manager (nullptr);
     Fixtures files;
@@ -215,6 +218,7 @@ TEST (MediaFormatManager, StreamsWhatDoesNotFitAndNeverCachesIt)
 
 TEST (MediaFormatManager, GivesALoadCodeForEveryFailure)
 {
+    druvo::test::ScopedEngine engine;
     MediaFormatManager manager (nullptr);
     Fixtures files;
     const auto garbage = files.get ("garbage.wav");
@@ -280,6 +284,7 @@ TEST (MediaFormatManager, NamesEveryLoadCode)
 
 TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit most (60);
     MediaFormatManager manager (nullptr);
     Fixtures files;
@@ -334,6 +339,7 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
 
 TEST (MediaFormatManager, AFileThatVanishesWhileStreamingReadsOnWithoutCrashing)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit none (0);
     MediaFormatManager manager (nullptr);
     Fixtures files;

@@ -1,11 +1,13 @@
 // The cached (in-memory), sparse (block cache) and asynchronous readers.
 
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
 #include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_PreferredBlockSize.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
@@ -89,6 +91,7 @@ bool waitForLoad (druvo::CachedAudioReader& reader)
 
 TEST (CachedAudioReader, LoadsInTheBackgroundAndReadsFromMemory)
 {
+    druvo::test::ScopedEngine engine;
     auto* source = new SignalReader (200000, 2);
     druvo::CachedAudioReader reader (source);
     EXPECT_EQ (reader.getFormatName(), "Cached");
@@ -109,6 +112,7 @@ TEST (CachedAudioReader, LoadsInTheBackgroundAndReadsFromMemory)
 
 TEST (CachedAudioReader, AnswersPartlyLoadedAndOutOfRangeReads)
 {
+    druvo::test::ScopedEngine engine;
     auto* source = new SignalReader (100000, 2);
     // Built without the loading thread's help: chunks are loaded by hand.
     druvo::CachedAudioReader reader (source);
@@ -139,6 +143,7 @@ TEST (CachedAudioReader, AnswersPartlyLoadedAndOutOfRangeReads)
 
 TEST (CachedAudioReader, ReadsBeyondWhatIsLoadedGiveZerosAndFalse)
 {
+    druvo::test::ScopedEngine engine;
     // A source too slow to finish while the reads below are made: its reads
     // fail until released, so the first chunk never lands... instead, build a
     // cached reader and check the boundaries at the loaded count as it grows.
@@ -172,6 +177,7 @@ TEST (CachedAudioReader, AFileTooLongForMemoryLoadsNothing)
 
 TEST (CachedAudioReader, AMemoryResidentReadIsRealtimeSafe)
 {
+    druvo::test::ScopedEngine engine;
     druvo::CachedAudioReader reader (new SignalReader (50000, 2));
     ASSERT_TRUE (waitForLoad (reader));
     juce::AudioBuffer<float> out (2, 256);
@@ -185,21 +191,26 @@ TEST (CachedAudioReader, AMemoryResidentReadIsRealtimeSafe)
 
 TEST (SharedCachableLoadingThread, GoesAwayWhenIdleAndComesBack)
 {
+    druvo::Engine engine;
+    auto& loading = engine.getLoadingThread();
+    EXPECT_EQ (druvo::SharedCachableLoadingThread::getInstance(), &loading);
     {
         druvo::CachedAudioReader reader (new SignalReader (70000, 2));
         ASSERT_TRUE (waitForLoad (reader));
-        EXPECT_NE (druvo::SharedCachableLoadingThread::getInstanceWithoutCreating(), nullptr);
+        EXPECT_TRUE (loading.isRunning());
     }
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil (
-        [] { return druvo::SharedCachableLoadingThread::getInstanceWithoutCreating() == nullptr; }, 20000));
+    // The thread goes when idle; the object stays with the engine.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! loading.isRunning(); }, 20000));
+    EXPECT_EQ (druvo::SharedCachableLoadingThread::getInstance(), &loading);
 
     druvo::CachedAudioReader again (new SignalReader (70000, 1));
-    EXPECT_NE (druvo::SharedCachableLoadingThread::getInstanceWithoutCreating(), nullptr);
+    EXPECT_TRUE (loading.isRunning());
     ASSERT_TRUE (waitForLoad (again));
 }
 
 TEST (SharedCachableLoadingThread, LoadsSeveralFilesSideBySide)
 {
+    druvo::test::ScopedEngine engine;
     std::vector<std::unique_ptr<druvo::CachedAudioReader>> readers;
     for (int i = 0; i < 4; ++i)
         readers.push_back (std::make_unique<druvo::CachedAudioReader> (new SignalReader (400000, 2)));
@@ -326,6 +337,7 @@ struct ReadRecorder : druvo::AsyncReadCallback
 
 TEST (AsynchronousAudioFormatReader, DeliversARequestInChunksOnTheMessageThread)
 {
+    druvo::test::ScopedEngine engine;
     druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
     ReadRecorder recorder;
     reader.addRequest (&recorder, 1000, 100000);
@@ -347,6 +359,7 @@ TEST (AsynchronousAudioFormatReader, DeliversARequestInChunksOnTheMessageThread)
 
 TEST (AsynchronousAudioFormatReader, ACancelledRequestIsDroppedSilently)
 {
+    druvo::test::ScopedEngine engine;
     druvo::AsynchronousAudioFormatReader reader (new SignalReader (500000, 2), true);
     ReadRecorder recorder;
     recorder.onChunk = [&] { reader.cancelRequests (&recorder); };
@@ -360,6 +373,7 @@ TEST (AsynchronousAudioFormatReader, ACancelledRequestIsDroppedSilently)
 
 TEST (AsynchronousAudioFormatReader, RetriesARangeNotLoadedYet)
 {
+    druvo::test::ScopedEngine engine;
     auto* source = new SignalReader (100000, 2);
     source->failReads = true;
     druvo::AsynchronousAudioFormatReader reader (source, true);
@@ -375,6 +389,7 @@ TEST (AsynchronousAudioFormatReader, RetriesARangeNotLoadedYet)
 
 TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
 {
+    druvo::test::ScopedEngine engine;
     druvo::AsynchronousAudioFormatReader reader (new druvo::SparseAudioFormatReader (new SignalReader (40LL * 32768, 2)), true);
     ReadRecorder recorder;
     reader.addRequest (&recorder, 5000, 300000);
@@ -399,6 +414,7 @@ TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
 
 TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
 {
+    druvo::test::ScopedEngine engine;
     // Readers on the stack of one loop take the same address each round.
     for (int round = 0; round < 5; ++round)
     {

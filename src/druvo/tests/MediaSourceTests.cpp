@@ -9,6 +9,7 @@
 #include <druvo/media/druvo_StutteringAudioSource.h>
 
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 #include "SourceChainTestSupport.h"
 
 #include <GoldenBuffer.h>
@@ -123,6 +124,7 @@ juce::AudioBuffer<float> renderScenario (MediaSource& source, const std::functio
 
 TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
 {
+    druvo::test::ScopedEngine engine;
     struct Case
     {
         const char* name;
@@ -160,6 +162,7 @@ TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
 
 TEST (MediaSource, MergesContiguousBlocksAndKeepsTurnsApart)
 {
+    druvo::test::ScopedEngine engine;
     auto source = rampSource (100000);
     source->prepareToPlay (512, 44100.0);
     source->setNextReadPosition (1000);
@@ -187,6 +190,7 @@ TEST (MediaSource, MergesContiguousBlocksAndKeepsTurnsApart)
 
 TEST (MediaSource, ConvertsTimesAndKeepsTheTempo)
 {
+    druvo::test::ScopedEngine engine;
     auto source = rampSource (441000);
     EXPECT_EQ (source->getTotalLengthInSamples(), 441000);
     EXPECT_DOUBLE_EQ (source->getLengthMs(), 10000.0);
@@ -235,6 +239,7 @@ TEST (MediaSource, ConvertsTimesAndKeepsTheTempo)
 
 TEST (MediaSource, PlaysAtTheDeviceRate)
 {
+    druvo::test::ScopedEngine engine;
     auto source = rampSource (441000);
     source->prepareToPlay (480, 48000.0);
     EXPECT_EQ (source->getTotalLength(), 480000);
@@ -247,6 +252,7 @@ TEST (MediaSource, PlaysAtTheDeviceRate)
 
 TEST (MediaSource, ComesFromTheManagerAndSharesItsReader)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit most (60);
     MediaFormatManager manager (nullptr);
     tandro::test::TempFolder folder;
@@ -290,6 +296,7 @@ TEST (MediaSource, ComesFromTheManagerAndSharesItsReader)
 
 TEST (MediaSource, StreamedFileShowsItsReadAheadWindow)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit none (0);
     MediaFormatManager manager (nullptr);
     tandro::test::TempFolder folder;
@@ -310,6 +317,7 @@ TEST (MediaSource, StreamedFileShowsItsReadAheadWindow)
 
 TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
 {
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     const auto file = writeToneFile (folder.getChildFile ("tones.wav"));
     const auto golden = tandro::test::testDataFolder().getChildFile ("golden").getChildFile ("media_source_chain.wav");
@@ -369,6 +377,7 @@ TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
 
 TEST (MediaSource, AHeaderWithNonsensicalFieldsIsNotOpened)
 {
+    druvo::test::ScopedEngine engine;
     // Two bytes of a good file's header overwritten, eight bytes after the chunk tag.
     struct Case
     {
@@ -419,6 +428,7 @@ TEST (MediaSource, AHeaderWithNonsensicalFieldsIsNotOpened)
 
 TEST (MediaSource, ARekeyedReaderIsSharedUnderItsNewPath)
 {
+    druvo::test::ScopedEngine engine;
     const CacheLimit most (60);
     MediaFormatManager manager (nullptr);
     tandro::test::TempFolder folder;

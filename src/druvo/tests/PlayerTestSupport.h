@@ -4,6 +4,7 @@
 // a test driver that plays the deck object's part on the message thread: the
 // load hand-shake and the reset step after a change of source.
 
+#include "ScopedEngine.h"
 #include "SourceChainTestSupport.h"
 
 #include <druvo/media/druvo_MediaSource.h>
@@ -66,7 +67,8 @@ public:
     }
 };
 
-/** A loaded click track of the given length (ms) at 120 BPM, decoded into memory. */
+/** A loaded click track of the given length (ms) at 120 BPM, decoded into
+    memory by the running engine's loading thread. */
 inline MediaSource* makeClickSource (double lengthMs)
 {
     auto* reader = new ExtendedCachedAudioFormatReader (new ClickReader ((juce::int64) std::llround (lengthMs * deckRate / 1000.0)));
@@ -106,7 +108,8 @@ bool handOverSource (PlayerAudioProcessor& deck, MediaSource* source, Wait wait)
 }
 
 /** A deck processor prepared at 44.1 kHz, rendered in blocks on this thread,
-    with the deck object's load hand-shake. */
+    with the deck object's load hand-shake, and the engine that decodes its
+    sources. */
 struct DeckFixture
 {
     explicit DeckFixture (int blockToUse = deckBlock) : blockFrames (blockToUse)
@@ -229,6 +232,7 @@ struct DeckFixture
     void set (int index, float value) { deck.setParameter (index, value); }
     float get (int index) const { return deck.getValue (index); }
 
+    ScopedEngine engine;
     PlayerAudioProcessor deck;
     int blockFrames;
     juce::AudioBuffer<float> block;

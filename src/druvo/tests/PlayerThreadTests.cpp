@@ -3,6 +3,7 @@
 // Meant to run under ThreadSanitizer as well.
 
 #include "PlayerTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <atomic>
 #include <thread>
@@ -54,6 +55,7 @@ bool handOver (PlayerAudioProcessor& deck, MediaSource* source)
 
 TEST (PlayerThreads, TheMessageThreadDrivesADeckWhileItRenders)
 {
+    druvo::test::ScopedEngine engine;
     lunet::Library::initialise();
     PlayerAudioProcessor deck;
     deck.prepareToPlay (druvo::test::deckRate, druvo::test::deckBlock);

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+#include "ScopedEngine.h"
+
 using namespace druvo;
 using settings::PropertyValue;
 
@@ -86,6 +88,7 @@ settings::Setting describe (QuorvelSettingsProvider& provider, int32_t id)
 //==============================================================================
 TEST (QuorvelSettingsProvider, ListsTheWholeBlockInOrderWithNoGap)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     EXPECT_EQ (catalogue.provider->getNumSettings(), 116);
     juce::Array<int32_t> ids;
@@ -128,6 +131,7 @@ TEST (QuorvelSettingsProvider, AnIdOutsideTheBlockStaysBare)
 
 TEST (QuorvelSettingsProvider, RowsCarryTheirKeysDefaultsFormsAndGroups)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     struct Row
     {
@@ -220,6 +224,7 @@ TEST (QuorvelSettingsProvider, StorageConditions)
 
 TEST (QuorvelSettingsProvider, MappingRowsAreWrittenOnlyInMidiModeZero)
 {
+    druvo::test::ScopedEngine engine;
     for (int32_t mode : { 0, 1 })
     {
         SCOPED_TRACE (mode);
@@ -239,6 +244,7 @@ TEST (QuorvelSettingsProvider, MappingRowsAreWrittenOnlyInMidiModeZero)
 
 TEST (QuorvelSettingsProvider, RoutingModeNeedsMoreThanOneOutputConfiguration)
 {
+    druvo::test::ScopedEngine engine;
     for (int outputs : { 1, 2 })
     {
         SCOPED_TRACE (outputs);
@@ -266,6 +272,7 @@ TEST (QuorvelSettingsProvider, RoutingModeNeedsMoreThanOneOutputConfiguration)
 
 TEST (QuorvelSettingsProvider, AFirstRunWritesTheDefaultsAndMakesTheFolders)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     tandro::test::TempFolder folder;
     const auto path = folder.getChildFile ("s.settings");
@@ -307,6 +314,7 @@ TEST (QuorvelSettingsProvider, AFirstRunWritesTheDefaultsAndMakesTheFolders)
 
 TEST (QuorvelSettingsProvider, AHandEditedFileFallsBackRowByRow)
 {
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     const auto path = folder.getChildFile ("s.settings");
     writeFile (path, { { "crossfaderPreset", "seven" },
@@ -381,6 +389,7 @@ TEST (QuorvelSettingsProvider, AHandEditedFileFallsBackRowByRow)
 
 TEST (QuorvelSettingsProvider, ADegenerateBpmRangeFallsBackToTheDefault)
 {
+    druvo::test::ScopedEngine engine;
     const std::pair<const char*, const char*> cases[] = {
         { "150,75", "75,150" }, { "0,150", "75,150" },   { "-10,100", "75,150" }, { "100,100", "75,150" },
         { "75,", "75,150" },    { "x,150", "75,150" },   { "", "75,150" },        { "60,120", "60,120" },
@@ -400,6 +409,7 @@ TEST (QuorvelSettingsProvider, ADegenerateBpmRangeFallsBackToTheDefault)
 
 TEST (QuorvelSettingsProvider, RegistrationNamesTheLanguageSetting)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     settings::SettingsManager manager;
     manager.addProvider (*catalogue.provider);
@@ -411,6 +421,7 @@ TEST (QuorvelSettingsProvider, RegistrationNamesTheLanguageSetting)
 
 TEST (QuorvelSettingsProvider, ChoiceRowsShowTheirLists)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     settings::SettingsManager manager;
     manager.addProvider (*catalogue.provider);
@@ -450,6 +461,7 @@ TEST (QuorvelSettingsProvider, ChoiceRowsShowTheirLists)
 //==============================================================================
 TEST (SettingChoiceLists, HoldTheirEntriesInOrder)
 {
+    druvo::test::ScopedEngine engine;
     juce::StringArray curves, levels, modes;
     fillCrossfaderCurveList (curves);
     fillLineLevelList (levels);
@@ -463,6 +475,7 @@ TEST (SettingChoiceLists, HoldTheirEntriesInOrder)
 
 TEST (SyncModes, NamesAndTheSettingsMapping)
 {
+    druvo::test::ScopedEngine engine;
     auto* modes = SyncModes::getInstance();
     ASSERT_NE (modes, nullptr);
     EXPECT_EQ (modes, SyncModes::getInstance());
@@ -576,6 +589,7 @@ TEST (BpmRangePropertyEditor, ALanguageChangeKeepsTheSelection)
 //==============================================================================
 TEST (QuorvelSettingsProvider, SnapshotOfTheSearchablePage)
 {
+    druvo::test::ScopedEngine engine;
     Catalogue catalogue;
     settings::SettingsManager manager;
     manager.addProvider (*catalogue.provider);

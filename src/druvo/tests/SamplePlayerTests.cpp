@@ -4,6 +4,7 @@
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerBeatClock.h>
 
+#include "ScopedEngine.h"
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"
 #include "TestRates.h"
@@ -48,6 +49,8 @@ struct PlayerFixture : ::testing::Test
             loadSample (player, source, tracks::EmptyBeatGrid(), blockSize);
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     SamplePlayerAudioProcessor player;
     MediaSource* source = nullptr;
     juce::AudioBuffer<float> block { 2, blockSize };

@@ -9,6 +9,7 @@
 
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 #include "SessionTestSupport.h"
 #include "TestRates.h"
 
@@ -101,6 +102,7 @@ struct WholeSession
 
 TEST (SessionGolden, AWholeSessionRendersItsOutputsAndTheTapUnderTheGuard)
 {
+    druvo::test::ScopedEngine engine;
     constexpr int fullBlocks = 16;     // every sample of the first blocks
     constexpr int peakBlocks = 2500;   // block peaks of the first 14.5 s, through the crossfade
     constexpr int guardedBlocks = 10000;
@@ -164,6 +166,7 @@ TEST (SessionGolden, TheSessionRunsOnTheJackDummyServerUnderTheGuard)
     if (std::getenv ("TANDRO_JACK_RUNNING") == nullptr)
         GTEST_SKIP() << "no JACK server started for this run";
 
+    druvo::test::ScopedEngine engine;
     WholeSession w;
     w.s->session.releaseResources();
 

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ScopedEngine.h"
+
 using druvo::ComposedTimeLine;
 using druvo::TimeLine;
 
@@ -375,6 +377,7 @@ namespace
 {
 struct TimeLinePlayerFixture : ::testing::Test
 {
+    druvo::test::ScopedEngine engine;
     druvo::TimeLinePlayer player { true, druvo::TimeZoom (10.0, 1.0, 100.0, 1.2) };
     RecordingLayer layer;
 

@@ -4,6 +4,7 @@
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestRates.h"
 
 #include <CaseTable.h>
@@ -52,6 +53,8 @@ struct PreviewFixture : ::testing::Test
         }
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     TempFolder folder;
     MediaFormatManager formats { nullptr };
     TrackPreviewerAudioProcessor previewer { {}, &formats };

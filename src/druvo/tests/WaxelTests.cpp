@@ -2,6 +2,7 @@
 // deliveries, and the painters.
 
 #include "PlayerTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/waveform/druvo_WaxelPainter.h>
@@ -253,6 +254,7 @@ TEST (SampleRangeSet, WindowMovesAndRemovals)
 
 TEST (WaxelReader, WaxelSizeFollowsTheResolution)
 {
+    druvo::test::ScopedEngine engine;
     std::unique_ptr<druvo::MediaSource> source (druvo::test::makeClickSource (10000.0));
     const struct
     {
@@ -273,6 +275,7 @@ TEST (WaxelReader, WaxelSizeFollowsTheResolution)
 
 TEST (WaxelReader, RequestsFromTheMiddleOutInItsDirection)
 {
+    druvo::test::ScopedEngine engine;
     std::unique_ptr<druvo::MediaSource> source (druvo::test::makeClickSource (60000.0));
     RecordingWaxelReader reader;
     reader.setResolution (5.0);
@@ -302,6 +305,7 @@ TEST (WaxelReader, RequestsFromTheMiddleOutInItsDirection)
 
 TEST (WaxelReader, IgnoresStaleRepeatedAndBrokenFragments)
 {
+    druvo::test::ScopedEngine engine;
     std::unique_ptr<druvo::MediaSource> source (druvo::test::makeClickSource (20000.0));
     RecordingWaxelReader reader;
     WaxelChangeLog log;
@@ -348,6 +352,7 @@ TEST (WaxelReader, IgnoresStaleRepeatedAndBrokenFragments)
 
 TEST (WaxelReader, ReadsTheWholeWindowAndEndsWithAnEmptyRange)
 {
+    druvo::test::ScopedEngine engine;
     std::unique_ptr<druvo::MediaSource> source (druvo::test::makeClickSource (8000.0));
     WaxelReader reader;
     WaxelChangeLog log;

@@ -2,6 +2,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "EngineTestSupport.h"
+#include "ScopedEngine.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
@@ -100,6 +101,8 @@ struct BeatGridDeck : ::testing::Test
         controller->trackLoaded();
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     FakeControlMediaManager controlMedia { nullptr };
     SessionAudioProcessor session { PlayerSessionDeck::createFactory(), &settings.manager };
@@ -240,6 +243,7 @@ TEST_F (BeatGridDeck, ClearEmptiesAndAnalyzeQueuesOnce)
 
 TEST (BeatGridControllerAlone, NoTrackNoCommand)
 {
+    druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     core::Ref<Player> deck (new Player (2, &settings.manager));
     BeatGridController controller (*deck, nullptr, 2);

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 
 #include <druvo/panels/druvo_DeckSliders.h>
@@ -108,6 +109,7 @@ TEST (DefaultPlayerSkin, EmptyWidgetInfoDisplayAndSize)
 
 TEST (DefaultPlayerSkin, DecksDifferOnlyInColoursAndPictures)
 {
+    druvo::test::ScopedEngine engine;
     druvo::DefaultPlayerSkin skin;
     for (const auto& row : deckRows())
     {
@@ -456,6 +458,7 @@ TEST (DefaultPlayerSkin, ChoiceBoxItems)
 
 TEST (DefaultPlayerSkin, DisplaySlotsAndAutoLoop)
 {
+    druvo::test::ScopedEngine engine;
     druvo::DefaultPlayerSkin skin;
     auto autoLoop = skin.createAutoLoopDisplay (false);
     auto& b = dynamic_cast<druvo::DruvoButton&> (*autoLoop);

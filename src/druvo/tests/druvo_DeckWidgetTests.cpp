@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 
 #include <druvo/panels/druvo_DeckSliders.h>
@@ -62,6 +63,7 @@ TEST (DeckTimeDisplay, TextsAreTruncatedNeverRounded)
 
 TEST (DeckTimeDisplay, SwitchesModesAndStoresTheChoice)
 {
+    druvo::test::ScopedEngine engine;
     DeckWidgetSettings settings;
     settings.manager.setValue (TimeDisplay::getSettingId (true), settings::PropertyValue (false));
     TimeDisplay display ({}, true);
@@ -93,6 +95,7 @@ TEST (DeckTimeDisplay, SwitchesModesAndStoresTheChoice)
 
 TEST (DeckTimeDisplay, AClickOnTheTextFlipsAndStoresTheMode)
 {
+    druvo::test::ScopedEngine engine;
     DeckWidgetSettings settings;
     settings.manager.setValue (TimeDisplay::getSettingId (false), settings::PropertyValue (false));
     TimeDisplay display ({}, false);
@@ -142,6 +145,7 @@ TEST (DeckNumbers, TempoAndPitchTexts)
 
 TEST (DeckTempoEditor, ShowsTheTempoAndReformats)
 {
+    druvo::test::ScopedEngine engine;
     TempoEditor editor (true);
     editor.setSize (80, 24);
     editor.setTempo (127.996f);
@@ -157,6 +161,7 @@ TEST (DeckTempoEditor, ShowsTheTempoAndReformats)
 
 TEST (DeckTempoEditor, OnlyTheTextTakesTheMouse)
 {
+    druvo::test::ScopedEngine engine;
     TempoEditor right (false);
     right.setSize (200, 24);
     right.setTempo (128.0f);
@@ -182,6 +187,7 @@ TEST (DeckTempoEditor, OnlyTheTextTakesTheMouse)
 
 TEST (DeckTempoEditor, FollowsTheTapperThroughValidation)
 {
+    druvo::test::ScopedEngine engine;
     TempoEditor editor (true);
     editor.setSize (120, 30);
     editor.setTempo (100.0f);
@@ -218,6 +224,7 @@ TEST (DeckTempoEditor, FollowsTheTapperThroughValidation)
 
 TEST (DeckTempoEditor, ABeatFlashesForFiftyMilliseconds)
 {
+    druvo::test::ScopedEngine engine;
     TempoEditor editor (true);
     editor.setSize (120, 30);
     editor.tapperBeat (nullptr);
@@ -423,6 +430,7 @@ TEST (DeckFocusComponent, DrawsTheStatesPicture)
 //==============================================================================
 TEST (DeckWidgetSnapshot, OneDecksWidgetsInARow)
 {
+    druvo::test::ScopedEngine engine;
     juce::Component row;
     row.setSize (560, 60);
     TimeDisplay time ({}, true);

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "SessionTestSupport.h"
 #include "TestSupport.h"
 
@@ -112,6 +113,7 @@ struct FxSections : ::testing::Test
         return (index == 1 ? a : b)->performHere (command, centre.getModifiers());
     }
 
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder collection;
     std::unique_ptr<druvo::QuorvelSettingsProvider> provider;
     settings::SettingsManager manager;

@@ -1,6 +1,7 @@
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestRates.h"
 #include "VuMeterTestDisplay.h"
 
@@ -157,6 +158,7 @@ struct MixerPanelFixture : ::testing::Test
         }
     }
 
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     control::ControlCenter centre;
     MixerPanelStates states;
@@ -615,6 +617,7 @@ TEST_F (MixerPanel, TheInputModeSelectorTellsTheRecorder)
 
 TEST (MixerPanelInTheSession, JoinsTheAutoplayListenersAndLeavesThemWithTheSession)
 {
+    druvo::test::ScopedEngine engine;
     control::ControlCenter centre;
     program::setControlCenter (&centre);
     gorvi::PlayerRegistry::resetForTesting();

@@ -5,6 +5,7 @@
 #include <settings/settings_PropertyValue.h>
 
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ TEST (Palette, DefaultsAndMarkerColours)
 
 TEST (ExtendedComponent, ColourPropertiesAsNamed)
 {
+    druvo::test::ScopedEngine engine;
     CountingComponent c;
     const juce::uint32 expected[] = { 0xFF151515, 0xFF444444, 0xFFCCCCCC, 0xFFF08730, 0xFFF0C830, 0xFFF04630 };
     const char* names[] = { "backgroundColour", "shadingColour", "lightShadingColour", "mainColour", "goofyColour", "regularColour" };
@@ -65,6 +67,7 @@ TEST (ExtendedComponent, ColourPropertiesAsNamed)
 
 TEST (ExtendedComponent, SettingAColourRepaintsOnlyWhenItChanges)
 {
+    druvo::test::ScopedEngine engine;
     // colourChanged is the hook that repaints; it runs only for a new colour.
     struct Watched : CountingComponent
     {
@@ -99,6 +102,7 @@ TEST (ExtendedComponent, SettingAColourRepaintsOnlyWhenItChanges)
 
 TEST (ExtendedComponent, AChangedColourRepaintsTheShownComponent)
 {
+    druvo::test::ScopedEngine engine;
     CountingComponent c;
     c.setBounds (0, 0, 50, 50);
     tandro::test::TestWindow window (c);
@@ -110,6 +114,7 @@ TEST (ExtendedComponent, AChangedColourRepaintsTheShownComponent)
 
 TEST (ExtendedComponent, ChildComponentsAsProperties)
 {
+    druvo::test::ScopedEngine engine;
     CountingComponent c;
     juce::Component first, second;
     EXPECT_TRUE (c.addComponent (settings::PropertyValue (settings::ComponentPropertyValue (&first))));
@@ -145,6 +150,7 @@ TEST (ColourPropertyValue, TextForms)
 
 TEST (Rocking, StateFollowsTheAspectWhenEnabled)
 {
+    druvo::test::ScopedEngine engine;
     struct Case { int w, h; bool wide; bool rocked; };
     const Case cases[] = { { 100, 100, false, true }, { 101, 100, false, false }, { 101, 100, true, true }, { 50, 100, true, false } };
     for (const auto& k : cases)
@@ -172,6 +178,7 @@ TEST (Rocking, StateFollowsTheAspectWhenEnabled)
 
 TEST (Orientable, LeftOfTheReferenceIsOne)
 {
+    druvo::test::ScopedEngine engine;
     juce::Component parent;
     parent.setBounds (0, 0, 400, 100);
     CountingComponent c, other;

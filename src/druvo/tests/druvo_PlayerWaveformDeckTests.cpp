@@ -3,6 +3,7 @@
 
 #include "AnalysisTestSupport.h"
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 #include "../../../libraries/tracks/tests/TracksTestItems.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
@@ -95,6 +96,8 @@ struct PlayerWaveformDeckFixture : ::testing::Test
         return lit;
     }
 
+    // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     druvo::SessionAudioProcessor graph { druvo::PlayerSessionDeck::createFactory(), nullptr };
     core::Ref<druvo::Player> deck;

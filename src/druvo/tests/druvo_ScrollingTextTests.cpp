@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <druvo/widgets/druvo_ScrollingTextDisplay.h>
 
@@ -35,6 +36,7 @@ const char* const longText = "A title that is far wider than the strip that show
 
 TEST (ScrollingTextDisplay, AShortTextNeverScrolls)
 {
+    druvo::test::ScopedEngine engine;
     ScrollingStrip strip (ScrollingTextDisplay::wrap);
     strip.display.setText ("Hi");
     EXPECT_FALSE (strip.display.isScrollable());
@@ -45,6 +47,7 @@ TEST (ScrollingTextDisplay, AShortTextNeverScrolls)
 
 TEST (ScrollingTextDisplay, WrapStartsAfterTheDelayAndRunsAtItsSpeed)
 {
+    druvo::test::ScopedEngine engine;
     ScrollingStrip strip (ScrollingTextDisplay::wrap);
     strip.display.setText (longText);
     ASSERT_TRUE (strip.display.isScrollable());
@@ -64,6 +67,7 @@ TEST (ScrollingTextDisplay, WrapStartsAfterTheDelayAndRunsAtItsSpeed)
 
 TEST (ScrollingTextDisplay, BounceStaysWithinTheEnds)
 {
+    druvo::test::ScopedEngine engine;
     ScrollingStrip strip (ScrollingTextDisplay::bounce);
     strip.display.setText (longText);
     strip.advance (1500.0);
@@ -81,6 +85,7 @@ TEST (ScrollingTextDisplay, BounceStaysWithinTheEnds)
 
 TEST (ScrollingTextDisplay, PauseResumesWithoutAJump)
 {
+    druvo::test::ScopedEngine engine;
     ScrollingStrip strip (ScrollingTextDisplay::wrap);
     strip.display.setText (longText);
     strip.advance (2500.0);
@@ -99,6 +104,7 @@ TEST (ScrollingTextDisplay, PauseResumesWithoutAJump)
 
 TEST (ScrollingTextDisplay, WheelLimitsAndModeSwitch)
 {
+    druvo::test::ScopedEngine engine;
     ScrollingStrip strip (ScrollingTextDisplay::wrap);
     strip.display.setText (longText);
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,

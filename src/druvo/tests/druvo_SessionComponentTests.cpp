@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "GuiTestSupport.h"
 #include "OfflineAudioDevice.h"
+#include "ScopedEngine.h"
 #include "SessionLayoutSupport.h"
 #include "TestSupport.h"
 #include "AnalysisTestSupport.h"
@@ -51,32 +52,7 @@ struct InstalledControlCenter
     control::ControlCenter centre;
 };
 
-/** The program's audio interface over the offline device, for one test. */
-struct OfflineAudioInterface
-{
-    struct Factory : druvo::AudioIOFactory
-    {
-        explicit Factory (druvo::ConcreteAudioIO::Options o) : options (std::move (o)) {}
-        std::unique_ptr<druvo::AudioIO> createAudioIO() override { return std::make_unique<druvo::ConcreteAudioIO> (options); }
-        druvo::ConcreteAudioIO::Options options;
-    };
-
-    OfflineAudioInterface()
-    {
-        druvo::AudioIO::setFactory (std::make_unique<Factory> (audio.options));
-        druvo::AudioIO::current();
-    }
-    ~OfflineAudioInterface()
-    {
-        druvo::AudioIO::releaseCurrent();
-        druvo::AudioIO::setFactory (nullptr);
-    }
-    tandro::test::OfflineAudioIODevice& device() const { return *audio.type->getOpenDevice(); }
-
-    druvo::test::OfflineAudio audio;
-};
-
-/** The session over a test layout; the session is deleted before the layout. */
+/** The session over a test layout; the session is deleted before the layout, the layout before the engine. */
 struct SessionComponentFixture
 {
     explicit SessionComponentFixture (const juce::String& layout = druvo::test::sessionLayout())
@@ -110,6 +86,8 @@ struct SessionComponentFixture
         EXPECT_EQ (mapper.getActiveFxIndex(), n);
     }
 
+    // The engine of a test that made one with the offline device, else one without a device.
+    druvo::test::ScopedEngine engine;
     InstalledControlCenter centre;
     druvo::test::SessionLayoutFixture skin;
     druvo::InertRecorder recorder;
@@ -133,14 +111,14 @@ struct SessionCollection
         if (rows == nullptr)
             return;
         rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
-        auto* owner = druvo::AnalysisTaskOwner::getInstance();
+        auto* owner = &audio.engine.getAnalysisTaskOwner();
         owner->setDatabase (&rows->getDatabase());
         owner->setTaskManager (&manager);
     }
 
     ~SessionCollection()
     {
-        auto* owner = druvo::AnalysisTaskOwner::getInstance();
+        auto* owner = &audio.engine.getAnalysisTaskOwner();
         owner->cancelAll();
         owner->setTaskManager (nullptr);
         owner->setDatabase (nullptr);
@@ -175,7 +153,7 @@ struct SessionCollection
         return stuff::makeIdSelectionUri (stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(), chosen);
     }
 
-    OfflineAudioInterface audio;
+    druvo::test::OfflineEngine audio;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
     tracks_db::CollectionTracks* rows = nullptr;
@@ -458,7 +436,7 @@ TEST (SessionComponent, TheRecorderTargetBroadcastsBothStates)
 
 TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
 {
-    OfflineAudioInterface audio;
+    druvo::test::OfflineEngine audio;
     SessionComponentFixture f;
     f.session().startSession();
     for (int i = 0; i < 2; ++i)
@@ -467,7 +445,7 @@ TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
     ASSERT_TRUE (device.renderBlocks (4)); // warm-up
 
     // The same graph, every block under the real-time guard.
-    auto& io = druvo::AudioIO::current();
+    auto& io = audio.io();
     tandro::test::RealtimeCallbackCheck check (io);
     device.start (&check);
     EXPECT_TRUE (device.renderBlocks (16));
@@ -478,7 +456,7 @@ TEST (SessionComponent, StartedOnTheOfflineDeviceTheGraphRendersInRealTime)
 
 TEST (SessionComponent, DeletingWhileBlocksRunFreesNothingTheCallbackUses)
 {
-    OfflineAudioInterface audio;
+    druvo::test::OfflineEngine audio;
     auto f = std::make_unique<SessionComponentFixture>();
     f->session().startSession();
     auto& device = audio.device();

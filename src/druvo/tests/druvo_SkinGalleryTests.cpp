@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 
 #include <druvo/widgets/druvo_DruvoButton.h>
@@ -134,6 +135,7 @@ void addTwice (SkinGalleryBoard& board, Make make)
 
 TEST (SkinGallery, EveryWidgetOfBothDeckSkinsAndTheMixerSkin)
 {
+    druvo::test::ScopedEngine engine;
     druvo::DefaultPlayerSkin deck;
     druvo::DefaultMixerSkin mixer;
     SkinGalleryBoard board;

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <druvo/widgets/druvo_DigitalClock.h>
 #include <skarn/skarn_GraphicsHelpers.h>
@@ -81,6 +82,7 @@ struct CountingText : druvo::RenderedText
 
 TEST (RenderedText, ALinePerSeparatorAndFittedHeight)
 {
+    druvo::test::ScopedEngine engine;
     struct Case { const char* text; int lines; };
     const Case cases[] = { { "", 1 }, { "a", 1 }, { "a\r\nb", 3 }, { "a\nb", 2 }, { "a\rb\rc", 3 } };
     druvo::RenderedText text;
@@ -112,6 +114,7 @@ TEST (RenderedText, ALinePerSeparatorAndFittedHeight)
 
 TEST (RenderedText, TheSameTextDoesNotRepaint)
 {
+    druvo::test::ScopedEngine engine;
     // Painted through a parent, so that the buffered picture is used.
     juce::Component holder;
     CountingText text;
@@ -135,6 +138,7 @@ TEST (RenderedText, TheSameTextDoesNotRepaint)
 
 TEST (RenderedText, RowsAreCentredBlackText)
 {
+    druvo::test::ScopedEngine engine;
     druvo::RenderedText text;
     text.setFont (0, juce::Font (14.0f));
     text.setSize (120, 14);

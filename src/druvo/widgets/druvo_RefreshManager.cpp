@@ -1,5 +1,6 @@
 #include <druvo/widgets/druvo_RefreshManager.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <core/core_MessageThread.h>
@@ -7,16 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 
 namespace druvo
 {
 namespace
 {
-std::mutex instanceLock;
-std::atomic<RefreshManager*> refreshManager { nullptr };
-bool instanceDeleted = false;
-
 bool below (const Refreshable* a, const Refreshable* b) noexcept
 {
     return reinterpret_cast<std::uintptr_t> (a) < reinterpret_cast<std::uintptr_t> (b);
@@ -53,19 +49,17 @@ auto findObject (std::vector<std::pair<Refreshable*, int>>& table, const Refresh
 }
 } // namespace
 
-RefreshManager* RefreshManager::getInstance()
+RefreshManager* RefreshManager::getInstance() noexcept
 {
-    std::lock_guard<std::mutex> guard (instanceLock);
-    if (refreshManager.load() == nullptr && ! instanceDeleted)
-        refreshManager.store (new RefreshManager());
-    return refreshManager.load();
+    return EngineSlot<RefreshManager>::get();
 }
-
-RefreshManager* RefreshManager::getInstanceIfExists() noexcept { return refreshManager.load(); }
 
 RefreshManager::RefreshManager()
 {
-    juce::Timer::startTimer (periodFor (rate));
+    // A process without a message loop (a command-line tool) shows nothing
+    // and would never get the timer's calls: the frames do not run there.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::Timer::startTimer (periodFor (rate));
 }
 
 RefreshManager::~RefreshManager()
@@ -73,12 +67,6 @@ RefreshManager::~RefreshManager()
     juce::Timer::stopTimer();
     for (const auto& [id, r] : byId)
         juce::MultiTimer::stopTimer (id);
-    std::lock_guard<std::mutex> guard (instanceLock);
-    if (refreshManager.load() == this)
-    {
-        refreshManager.store (nullptr);
-        instanceDeleted = true;
-    }
 }
 
 int RefreshManager::periodFor (float framesPerSecond) noexcept
@@ -238,7 +226,8 @@ void RefreshManager::setRefreshRate (float framesPerSecond)
     if (framesPerSecond <= 0.0f || framesPerSecond == rate)
         return;
     rate = framesPerSecond;
-    juce::Timer::startTimer (periodFor (rate));
+    if (juce::Timer::isTimerRunning())
+        juce::Timer::startTimer (periodFor (rate));
     sendChangeMessage();
 }
 

@@ -18,6 +18,7 @@
 
 namespace druvo
 {
+class Engine;
 class RefreshManager;
 
 class RefreshManagerCallback
@@ -31,13 +32,13 @@ public:
 class RefreshManager : private juce::Timer,
                        private juce::MultiTimer,
                        public juce::ChangeBroadcaster,
-                       public settings::SettingsListener,
-                       public juce::DeletedAtShutdown
+                       public settings::SettingsListener
 {
 public:
-    /** The manager, made on first use; null once it was deleted. */
-    static RefreshManager* getInstance();
-    static RefreshManager* getInstanceIfExists() noexcept;
+    /** The running druvo::Engine's manager; null while no engine runs. Any thread. */
+    static RefreshManager* getInstance() noexcept;
+    /** The same as getInstance(), for the callers that asked without making one. */
+    static RefreshManager* getInstanceIfExists() noexcept { return getInstance(); }
     ~RefreshManager() override;
 
     void addRefreshable (Refreshable* refreshable);
@@ -66,6 +67,7 @@ public:
     void setRefreshRate (float framesPerSecond);
 
 private:
+    friend class Engine;
     RefreshManager();
 
     void timerCallback() override { runFrame(); }

@@ -4,6 +4,7 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TrackStatusItems.h>
 
+#include "../../druvo/tests/ScopedEngine.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -107,6 +108,8 @@ struct DeckMarksFixture : ::testing::Test
         return (int) item->getParameter();
     }
 
+    // The engine's format lists, reader threads and refresh, before the decks that use them.
+    druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     druvo::SessionAudioProcessor graph { druvo::PlayerSessionDeck::createFactory(), nullptr };
     core::Ref<druvo::Player> decks[2];

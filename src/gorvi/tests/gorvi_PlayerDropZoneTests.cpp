@@ -8,6 +8,7 @@
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_NodeCommandProvider.h>
 
+#include "../../druvo/tests/ScopedEngine.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
 #include <druvo/panels/druvo_DeckSliders.h>
@@ -186,6 +187,8 @@ struct DropZoneFixture : ::testing::Test
         return stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (stuff::makeIdSelectionUri (collection->getMusicUri(), ids)));
     }
 
+    // The engine's format lists, reader threads and refresh, before the decks that use them.
+    druvo::test::ScopedEngine engine;
     gorvi_test::CollectionHome home;
     tracks_db::Collection* collection = nullptr;
     core::Ref<gorvi::NodeCommandProvider> provider;

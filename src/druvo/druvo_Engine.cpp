@@ -1,0 +1,62 @@
+#include <druvo/druvo_Engine.h>
+
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/base/druvo_EngineSlot.h>
+#include <druvo/base/druvo_SyncModes.h>
+#include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
+#include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_CachedAudioReader.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/widgets/druvo_RefreshManager.h>
+
+#include <core/core_MessageThread.h>
+
+namespace druvo
+{
+template <class Object>
+Engine::Member<Object>::Member (std::unique_ptr<Object> made) : object (std::move (made))
+{
+    if (object != nullptr)
+        EngineSlot<Object>::fill (*object);
+}
+
+template <class Object>
+Engine::Member<Object>::~Member()
+{
+    if (object != nullptr)
+        EngineSlot<Object>::empty (*object);
+}
+
+Engine::Engine() : Engine (Options()) {}
+
+Engine::Engine (Options options)
+    : syncModes (std::unique_ptr<SyncModes> (new SyncModes())),
+      plugins (std::unique_ptr<PluginManager> (new PluginManager())),
+      refresh (std::unique_ptr<RefreshManager> (new RefreshManager())),
+      loading (std::unique_ptr<SharedCachableLoadingThread> (new SharedCachableLoadingThread())),
+      reading (std::unique_ptr<SharedAsynchronousAudioFormatReaderThread> (new SharedAsynchronousAudioFormatReaderThread())),
+      buffering (std::unique_ptr<SharedBidirectionalBufferingAudioSourceThread> (new SharedBidirectionalBufferingAudioSourceThread())),
+      media (std::make_unique<MediaFormatManager> (options.settings)),
+      audio (options.audio != nullptr ? options.audio->createAudioIO() : nullptr),
+      knownDevices (std::make_unique<KnownAudioDevices>()),
+      analysis (std::make_unique<AnalysisTaskOwner> (options.settings))
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    // Another Engine runs: the slots hold its objects, and this one's are its own.
+    jassert (current() == nullptr);
+    EngineSlot<Engine>::fill (*this);
+}
+
+Engine::~Engine()
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    EngineSlot<Engine>::empty (*this);
+}
+
+Engine* Engine::current() noexcept
+{
+    return EngineSlot<Engine>::get();
+}
+} // namespace druvo
