@@ -1,32 +1,24 @@
-// The skin's start-up script: a pool of named messages that the other
-// scripts bind to and trigger.
-var messagePool = {};
+// The skin's start-up script: the pool of named messages that the other
+// scripts bind to and trigger, the debug command, and the keys of the
+// hidden game (script.misc.js).
+var messageListenerPool = {};
 
 function bindMessage(name, callback) {
-    (messagePool[name] = messagePool[name] || []).push(callback);
+    Observer.bind(messageListenerPool, name, callback);
+}
+
+function unbindMessage(name, callback) {
+    Observer.unbind(messageListenerPool, name, callback);
 }
 
 function triggerMessage(name, values) {
-    (messagePool[name] || []).forEach(function (callback) { callback.apply(null, values || []); });
+    return Observer.trigger(messageListenerPool, name, values);
 }
 
-// The main window's view commands: each shows or hides parts of the layout;
-// the program reads back which parts are shown.
-function toggleComponent(id) {
-    var component = getComponent(id);
-    if (component) component.visible = !component.visible;
+// What is typed into the toolbar's debug command field, run as a script in
+// the global scope.
+function exec(text) {
+    return (0, eval)(text);
 }
 
-function setComponentVisible(id, visible) {
-    var component = getComponent(id);
-    if (component) component.visible = visible;
-}
-
-function toggleFxLine() { toggleComponent('fxLine'); }
-function browseCollection() { toggleComponent('session'); }
-function toggleSamplers() { toggleComponent('samplerLineA'); }
-function toggleLocators() { toggleComponent('extendedLineA'); }
-function toggleCovers() { toggleComponent('controlDeckA'); toggleComponent('controlDeckB'); }
-function showSensitivZone() { setComponentVisible('sensitivZone', true); }
-function hideSensitivZone() { setComponentVisible('sensitivZone', false); }
-function toggleComponentState(name, state) { triggerMessage('componentState', [name, state]); }
+registerGameKeys();

@@ -1,0 +1,12 @@
+// The sampler pads: a pad's volume slider shows its level on the pad's
+// volume icon (five steps).
+function padVolumeIcon(value) {
+    var step = Math.max(0, Math.min(4, Math.round(value * 4)));
+    return 'images/night/labels/sampler/vol_icon_0' + step + '.png';
+}
+
+function handlePadVolumeChange(value, id) {
+    var icon = getComponent(id + 'Icon');
+    if (icon !== undefined)
+        icon.backgroundImage = padVolumeIcon(value);
+}
