@@ -520,6 +520,9 @@ TEST_F (BuiltInSkinScripts, TheSamplersTakeTheMixerToItsFourSourceCaseAndBack)
 TEST_F (BuiltInSkinScripts, TheFullScreenBarComesAndGoesByItsTimers)
 {
     const auto pending = [this] { return run ("fullScreenBarTimer") != "-1"; };
+    // The bar stays while the pointer rests on it (where the display put it).
+    const auto slidOut = [this]
+    { return skin.describedY ("menuBar") == -25 || skin.manager.isMouseOverComponent ("menuBar"); };
 
     // Entering full screen: the zone shows, the bar goes after its delay.
     run ("showSensitivZone();");
@@ -527,7 +530,8 @@ TEST_F (BuiltInSkinScripts, TheFullScreenBarComesAndGoesByItsTimers)
     EXPECT_TRUE (skin.find ("sensitivZone")->getDescribedStyle().visible.get());
     EXPECT_TRUE (pending());
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! pending(); }, 10000));
-    EXPECT_EQ (skin.describedY ("menuBar"), -25);
+    EXPECT_TRUE (slidOut());
+    run ("getComponent('menuBar').y = '-25px';");
 
     // The mouse leaving the top line before the delay brings nothing.
     run ("showFullScreenBar();");
@@ -552,10 +556,7 @@ TEST_F (BuiltInSkinScripts, TheFullScreenBarComesAndGoesByItsTimers)
     modal.exitModalState (0);
     modal.removeFromDesktop();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! pending(); }, 10000));
-    if (! skin.manager.isMouseOverComponent ("menuBar"))
-    {
-        EXPECT_EQ (skin.describedY ("menuBar"), -25);
-    }
+    EXPECT_TRUE (slidOut());
 
     // Leaving full screen puts the bar back at once and forgets the timer.
     run ("showFullScreenBar();");
