@@ -4,6 +4,7 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <maquillage/maquillage_XmlReader.h>
 
+#include <GuiTestSupport.h>
 #include <TestSupport.h>
 #include <TimerBarrier.h>
 
@@ -78,21 +79,15 @@ juce::StringArray namesTheSkinUses()
     return names;
 }
 
-/** Collects what the skin engine reports while it lives (its errors go to the log). */
-struct SkinErrorLog : juce::Logger
+/** The lines the skin engine logged (its errors go to the log). */
+juce::StringArray skinErrorsIn (const tandro::test::ScopedLogCapture& log)
 {
-    SkinErrorLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~SkinErrorLog() override { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("Skin"))
-            errors.add (message);
-    }
-
-    juce::Logger* previous;
     juce::StringArray errors;
-};
+    for (const auto& line : log.getLines())
+        if (line.startsWith ("Skin"))
+            errors.add (line);
+    return errors;
+}
 
 /** The built-in skin with another main document. */
 class BuiltInSkinWithMain : public quorvel::SkinBinaryData
@@ -310,7 +305,7 @@ class BuiltInDocument : public ::testing::TestWithParam<std::string>
 TEST_P (BuiltInDocument, LoadsThroughTheSkinEngineWithoutAnError)
 {
     const juce::String name (GetParam());
-    SkinErrorLog log;
+    tandro::test::ScopedLogCapture log;
     {
         SkinWindow skin;
         auto* source = name == "application.xml" ? new quorvel::SkinBinaryData()
@@ -344,7 +339,7 @@ TEST_P (BuiltInDocument, LoadsThroughTheSkinEngineWithoutAnError)
             EXPECT_EQ (engine->getLastError(), "");
         }
     }
-    EXPECT_TRUE (log.errors.isEmpty()) << log.errors.joinIntoString ("\n");
+    EXPECT_TRUE (skinErrorsIn (log).isEmpty()) << skinErrorsIn (log).joinIntoString ("\n");
 }
 
 TEST (BuiltInDocumentCheck, SeesAScriptThatFailsAndADocumentThatDoesNotParse)
@@ -353,12 +348,12 @@ TEST (BuiltInDocumentCheck, SeesAScriptThatFailsAndADocumentThatDoesNotParse)
                               "<application><head><style source=\"styles/style.main.xml\"/></head><body>" })
     {
         SCOPED_TRACE (main);
-        SkinErrorLog log;
+        tandro::test::ScopedLogCapture log;
         {
             SkinWindow skin;
             skin.manager.loadApplication (new BuiltInSkinWithMain (main), true, true, true);
         }
-        EXPECT_FALSE (log.errors.isEmpty());
+        EXPECT_FALSE (skinErrorsIn (log).isEmpty());
     }
 }
 
@@ -524,6 +519,10 @@ TEST_F (BuiltInSkinScripts, TheFullScreenBarComesAndGoesByItsTimers)
     const auto slidOut = [this]
     { return skin.describedY ("menuBar") == -25 || skin.manager.isMouseOverComponent ("menuBar"); };
 
+    // The pointer rests far from the top row: only the scripts move the bar.
+    tandro::test::PeerInput input (skin.window);
+    input.move ({ 640, 400 });
+
     // Entering full screen: the zone shows, the bar goes after its delay.
     run ("showSensitivZone();");
     EXPECT_EQ (skin.manager.getCurrentCase ("toolbarWin"), "fullScreen");
@@ -565,6 +564,29 @@ TEST_F (BuiltInSkinScripts, TheFullScreenBarComesAndGoesByItsTimers)
     EXPECT_FALSE (pending());
     EXPECT_EQ (skin.manager.getCurrentCase ("toolbarWin"), "window");
     EXPECT_FALSE (skin.find ("sensitivZone")->getDescribedStyle().visible.get());
+}
+
+TEST_F (BuiltInSkinScripts, ThePointerOnTheTopRowBringsTheBarAndLeavingItTakesItAway)
+{
+    const auto pending = [this] { return run ("fullScreenBarTimer") != "-1"; };
+    run ("showSensitivZone();");
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! pending(); }, 10000));
+    run ("getComponent('menuBar').y = '-25px';");
+    auto* bar = skin.find ("menuBar");
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return bar->getY() == -25; }, 10000));
+
+    tandro::test::PeerInput input (skin.window);
+    input.move ({ 640, 200 });
+    input.move ({ 640, 0 });
+    EXPECT_TRUE (pending()) << "the top row's mouse enter starts the delay";
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return skin.describedY ("menuBar") == 0; }, 10000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return bar->getY() == 0; }, 10000));
+
+    // Leaving the bar takes it away.
+    input.move ({ 640, 10 });
+    input.move ({ 640, 200 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return skin.describedY ("menuBar") == -25; }, 10000));
+    input.leave();
 }
 
 TEST_F (BuiltInSkinScripts, TheGameOpensOnItsKeySequenceOnly)
