@@ -55,8 +55,12 @@ TEST (SkinBinaryData, TheBuiltInSkinLaysOutTheMainWindow)
         EXPECT_TRUE (manager.findComponentById (id)->isVisible());
     }
     EXPECT_EQ (manager.findComponentById ("collection")->getContentComponent(), &collection);
-    EXPECT_EQ (manager.findComponentById ("playPauseB")->getAddress (maquillage::LayoutComponent::inputAddress),
-               "fam(Player)[0x2].PlayPause");
+    // The deck modules name the decks' widgets; the pad module, included
+    // with its sampler and pad numbers, names each pad.
+    ASSERT_NE (manager.findComponentById ("playPauseSlotB"), nullptr);
+    EXPECT_NE (manager.findComponentById ("pad2-8"), nullptr);
+    EXPECT_EQ (manager.findComponentById ("pad%samplerNo%-%padNo%"), nullptr);
+    EXPECT_EQ (manager.getCurrentCase ("mixer"), "2p");
     EXPECT_EQ (manager.findComponentById ("hud")->getBounds(), juce::Rectangle<int> (0, 57, 1280, 80));
     EXPECT_EQ (manager.findComponentById ("session")->getBounds(), juce::Rectangle<int> (0, 181, 1280, 398));
     EXPECT_EQ (manager.findComponentById ("collection")->getBounds(), juce::Rectangle<int> (0, 581, 1280, 187));
