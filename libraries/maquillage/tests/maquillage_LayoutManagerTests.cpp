@@ -211,6 +211,7 @@ TEST (LayoutManager, ANativeIdFindsTheSlotThatShowsItsComponentInEveryCase)
     juce::Component fader; // outlives the layout that shows it
     test::ManagerFixture fixture;
     fixture.manager.registerNativeComponent (&fader, "fader");
+    EXPECT_EQ (fixture.manager.getFactory().getNativeComponentIds(), juce::StringArray ("fader"));
     ASSERT_EQ (fixture.load (test::application ("<full width='100%' height='100%'/>",
                                                 "<block id='one' class='full' switchId='s' switchCaseId='1' defaultCase='true'>"
                                                 "<block id='fader' class='full'/><block id='plain' class='full'/></block>"
