@@ -233,7 +233,9 @@ TEST (BuiltInSkinChild, AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine)
     EXPECT_EQ (boundsInMain ("tempoColumnA").getRight(), deckA.getRight());
     EXPECT_EQ (boundsInMain ("tempoColumnB").getX(), deckB.getX());
     EXPECT_FALSE (boundsInMain ("fxSection1").intersects (boundsInMain ("fxSection2")));
-    EXPECT_EQ (manager.getCurrentCase ("mixer"), "2p");
+    // The internal mixer of the stored routing mode, with four sources while
+    // the sampler lines show.
+    EXPECT_EQ (manager.getCurrentCase ("mixer"), manager.findComponentById ("samplerLineA")->isVisible() ? "4p" : "2p");
 }
 
 TEST (BuiltInSkin, EachCaseInAChildProcess)
