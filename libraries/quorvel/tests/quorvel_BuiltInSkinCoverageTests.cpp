@@ -233,6 +233,25 @@ TEST (BuiltInSkinChild, AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine)
     EXPECT_EQ (boundsInMain ("tempoColumnA").getRight(), deckA.getRight());
     EXPECT_EQ (boundsInMain ("tempoColumnB").getX(), deckB.getX());
     EXPECT_FALSE (boundsInMain ("fxSection1").intersects (boundsInMain ("fxSection2")));
+    // With the locators shown (as the view script does it: the deck 42 px
+    // taller, the session 297 px), their line holds the sixteen buttons.
+    for (const auto& [id, height] : { std::pair<const char*, const char*> { "session", "297px" }, { "playerA", "295px" } })
+        manager.findComponentById (id)->getDescribedStyle().setProperty ("height", height);
+    manager.findComponentById ("extendedLineA")->getDescribedStyle().setProperty ("visible", "true");
+    manager.relayout (false);
+    const auto tallDeckA = boundsInMain ("playerA");
+    EXPECT_EQ (tallDeckA.getHeight(), 295);
+    EXPECT_LE (boundsInMain ("loopLineA").getBottom(), boundsInMain ("extendedLineA").getY());
+    for (int n = 1; n <= 8; ++n)
+        for (const auto& stem : { juce::String ("locator"), juce::String ("delocator") })
+        {
+            const auto id = stem + juce::String (n) + "-A";
+            SCOPED_TRACE (id.toStdString());
+            const auto bounds = boundsInMain (id);
+            EXPECT_FALSE (bounds.isEmpty());
+            EXPECT_TRUE (boundsInMain ("extendedLineA").contains (bounds)) << bounds.toString();
+        }
+
     // The internal mixer of the stored routing mode, with four sources while
     // the sampler lines show.
     EXPECT_EQ (manager.getCurrentCase ("mixer"), manager.findComponentById ("samplerLineA")->isVisible() ? "4p" : "2p");
