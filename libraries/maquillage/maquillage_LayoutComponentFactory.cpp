@@ -73,6 +73,14 @@ juce::Component* LayoutComponentFactory::findNativeComponent (const juce::String
     return it != nativeComponents.end() ? it->second.component : nullptr;
 }
 
+juce::StringArray LayoutComponentFactory::getNativeComponentIds() const
+{
+    juce::StringArray ids;
+    for (const auto& entry : nativeComponents)
+        ids.add (entry.first);
+    return ids;
+}
+
 bool LayoutComponentFactory::isNativeComponent (const juce::Component* component) const
 {
     for (const auto& entry : nativeComponents)

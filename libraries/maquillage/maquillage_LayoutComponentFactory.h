@@ -59,6 +59,8 @@ public:
     /** Marks a native component as placed (or not), as a case switch moves it. */
     void setNativeComponentUsed (const juce::String& id, bool used);
     juce::Component* findNativeComponent (const juce::String& id) const;
+    /** Every id under which a native component is registered, sorted. */
+    juce::StringArray getNativeComponentIds() const;
     bool isNativeComponent (const juce::Component* component) const;
 
     /** A new component of the first plug-in whose tag equals the tag, or null. */

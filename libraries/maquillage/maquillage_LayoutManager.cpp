@@ -716,7 +716,7 @@ void LayoutManager::buildComponents (const juce::XmlElement& element, LayoutComp
 void LayoutManager::registerComponent (LayoutComponent& c)
 {
     const auto& id = c.getIdentifier();
-    if (id.isNotEmpty())
+    if (id.isNotEmpty() && ! isNativeSlotShadowed (c))
         idTable.set (id, &c);
 
     for (int t = 0; t < 4; ++t)
@@ -728,6 +728,18 @@ void LayoutManager::registerComponent (LayoutComponent& c)
 
     if (c.getDescribedStyle().persistantState.get() && ! persistentComponents.contains (&c))
         persistentComponents.add (&c);
+}
+
+bool LayoutManager::isNativeSlotShadowed (const LayoutComponent& c)
+{
+    // A native component shows in the first element of its id; the later
+    // ones (the same widget's place in another case) stay empty until a
+    // switch moves it there. The id keeps finding the slot that shows it.
+    if (c.getContentComponent() != nullptr)
+        return false;
+    auto* native = getFactory().findNativeComponent (c.getIdentifier());
+    auto* known = idTable[c.getIdentifier()];
+    return native != nullptr && known != nullptr && known != &c && known->getContentComponent() == native;
 }
 
 void LayoutManager::unregisterComponent (LayoutComponent& c, bool recursive)

@@ -198,6 +198,8 @@ private:
     void putMainComponentInWindow();
     void updateDebugTitle();
     LayoutComponent* findSwitchCase (LayoutComponent& from, const juce::String& switchId, const juce::String& caseId);
+    /** An empty slot of a native id whose component shows in another slot. */
+    bool isNativeSlotShadowed (const LayoutComponent& c);
     void collectEmptyNativeSlots (LayoutComponent& from, juce::StringArray& ids);
     void detachNativeComponents (LayoutComponent& from, const juce::StringArray& ids,
                                  std::map<juce::String, juce::Component*>& taken);

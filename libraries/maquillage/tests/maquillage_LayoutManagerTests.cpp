@@ -204,6 +204,37 @@ TEST (LayoutManager, SwitchesShowTheirFirstOrDefaultCaseAndMoveNativeComponents)
     EXPECT_EQ (recordTime.getParentComponent(), nullptr);
 }
 
+TEST (LayoutManager, ANativeIdFindsTheSlotThatShowsItsComponentInEveryCase)
+{
+    // The first case met shows the widget; the later case has an empty slot
+    // of the same id until the switch moves the widget there.
+    juce::Component fader; // outlives the layout that shows it
+    test::ManagerFixture fixture;
+    fixture.manager.registerNativeComponent (&fader, "fader");
+    EXPECT_EQ (fixture.manager.getFactory().getNativeComponentIds(), juce::StringArray ("fader"));
+    ASSERT_EQ (fixture.load (test::application ("<full width='100%' height='100%'/>",
+                                                "<block id='one' class='full' switchId='s' switchCaseId='1' defaultCase='true'>"
+                                                "<block id='fader' class='full'/><block id='plain' class='full'/></block>"
+                                                "<block id='two' class='full' switchId='s' switchCaseId='2'>"
+                                                "<block id='fader' class='full'/><block id='plain' class='full'/></block>")),
+               0);
+    auto* one = fixture.find ("one");
+    auto* two = fixture.find ("two");
+    ASSERT_EQ (fixture.manager.getCurrentCase ("s"), "1");
+    ASSERT_NE (fixture.find ("fader"), nullptr);
+    EXPECT_EQ (fixture.find ("fader")->getContentComponent(), &fader);
+    EXPECT_EQ (fixture.find ("fader")->getParentLayoutComponent(), one);
+    // A plain block's id still names its last element.
+    EXPECT_EQ (fixture.find ("plain")->getParentLayoutComponent(), two);
+
+    fixture.manager.switchCase ("s", "2");
+    EXPECT_EQ (fixture.find ("fader")->getParentLayoutComponent(), two);
+    EXPECT_EQ (fixture.find ("fader")->getContentComponent(), &fader);
+    fixture.manager.switchCase ("s", "1");
+    EXPECT_EQ (fixture.find ("fader")->getParentLayoutComponent(), one);
+    EXPECT_EQ (fixture.find ("fader")->getContentComponent(), &fader);
+}
+
 TEST (LayoutManager, AWithdrawnNativeComponentLeavesItsSlot)
 {
     test::ManagerFixture fixture;

@@ -433,6 +433,11 @@ void MixerComponent::bindSkin()
     if (mixerBlock != nullptr)
         mixerBlock->setWantsKeyboardFocus (false);
 
+    // The routing mode was applied when no layout could show it (at start-up)
+    // or to the layout before this one: the new layout shows its case too.
+    if (options.settings != nullptr && options.settings->hasSetting (SettingIds::routingMode))
+        switchLayoutMode (options.settings->getValue (SettingIds::routingMode).getInt());
+
     broadcastPollResults();
 }
 

@@ -10,6 +10,12 @@ PlayerPanelUnit::PlayerPanelUnit (Player& deck, juce::uint8 index, settings::Set
 {
 }
 
+PlayerPanelUnit::PlayerPanelUnit (Player& deck, juce::uint8 index, settings::SettingsManager* settings, PlayerSkin& skin)
+    : LayoutSessionUnit (SessionUnit::blockIdOf (SessionUnit::deckPanel, index - 1)),
+      panel (std::make_unique<PlayerPanel> (deck, index, settings, skin))
+{
+}
+
 PlayerPanelUnit::~PlayerPanelUnit() = default;
 
 void PlayerPanelUnit::updateFocus (bool active, bool focused)

@@ -13,8 +13,13 @@ namespace druvo
 class PlayerPanelUnit : public LayoutSessionUnit
 {
 public:
-    /** The panel of deck (index 1 or 2), on the block "playerA" or "playerB". */
+    /** The panel of deck (index 1 or 2), on the block "playerA" or "playerB",
+        without widgets. */
     PlayerPanelUnit (Player& deck, juce::uint8 index, settings::SettingsManager* settings);
+    /** The same with the deck's widgets, made through the skin (used only
+        while the unit is made) and registered under the deck's skin ids, so
+        that the next layout built places them. */
+    PlayerPanelUnit (Player& deck, juce::uint8 index, settings::SettingsManager* settings, PlayerSkin& skin);
     ~PlayerPanelUnit() override;
 
     /** Keeps the indicator state; on a change of the active side the panel

@@ -129,9 +129,14 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     {
         auto unit = options.units ? options.units (kind, unitIndex) : nullptr;
 
-        // Deck panels: each deck is a control target of its own.
+        // Deck panels: each deck is a control target of its own, and its
+        // widgets wait under the deck's skin ids for the first layout.
         if (unit == nullptr && kind == SessionUnit::deckPanel)
-            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) unitIndex], (juce::uint8) (unitIndex + 1), options.settings);
+        {
+            DefaultPlayerSkin skin;
+            unit = std::make_unique<PlayerPanelUnit> (*decks[(size_t) unitIndex], (juce::uint8) (unitIndex + 1),
+                                                      options.settings, skin);
+        }
 
         if (unit == nullptr && kind == SessionUnit::fxSection)
             unit = makeFxSection (unitIndex);

@@ -879,6 +879,28 @@ TEST_F (MixerPanel, RoutingModesSwitchTheLayout)
     layout.clearLayout (true, true, true);
 }
 
+TEST_F (MixerPanel, ALayoutLoadedAfterTheRoutingModeShowsItsCase)
+{
+    // The mode is set while no layout can show it, as at start-up.
+    makePanelInWindow (200, 200, true);
+    settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) 3));
+    ASSERT_EQ (layout.loadApplication (new druvo::test::SessionTestSkinSource (routingLayout()), true, true, true), 0);
+    EXPECT_EQ (layout.getCurrentCase ("mixer"), "4p");
+    panel->bindSkin();
+    EXPECT_EQ (layout.getCurrentCase ("mixer"), "extern4p");
+    EXPECT_FALSE (layout.findComponentById ("cueBlock")->isVisible());
+
+    // A reload binds again: the sampler line now hidden, the two-source case.
+    layout.findComponentById ("samplerLineA")->getDescribedStyle().setProperty ("visible", "false");
+    layout.relayout (false);
+    settingsManager.setValue (SettingIds::routingMode, settings::PropertyValue ((int32_t) 0));
+    EXPECT_EQ (layout.getCurrentCase ("mixer"), "2p");
+    layout.switchCase ("mixer", "4p");
+    panel->bindSkin();
+    EXPECT_EQ (layout.getCurrentCase ("mixer"), "2p");
+    layout.clearLayout (true, true, true);
+}
+
 TEST_F (MixerPanel, ARoutingLayoutWithoutABlockEndsTheSwitchQuietly)
 {
     makePanelInWindow (200, 200, true);

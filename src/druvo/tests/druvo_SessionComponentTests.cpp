@@ -17,6 +17,7 @@
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_PlayerPanelUnit.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
@@ -323,6 +324,35 @@ TEST (SessionComponent, MissingBlocksAreSkipped)
     ASSERT_TRUE (f.skin.focusOn ("fx1Label"));
     EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (f.session().getActiveSamplerIndex(), 0);
+}
+
+TEST (SessionComponent, TheDeckPanelsRegisterTheirWidgetsUnderTheDecksSkinIds)
+{
+    SessionComponentFixture f;
+    auto& factory = maquillage::LayoutManager::getInstance()->getFactory();
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, k));
+        ASSERT_NE (unit, nullptr);
+        ASSERT_NE (unit->getPanel().getWidgets(), nullptr);
+        const auto letter = juce::String (k == 0 ? "A" : "B");
+        const auto ids = druvo::PlayerPanelWidgets::getSkinIds (k == 0);
+        EXPECT_EQ (ids.size(), 62);
+        for (const auto& id : ids)
+        {
+            SCOPED_TRACE (id.toStdString());
+            // The overview and the track information display are the views
+            // the panel and its skin do not make yet.
+            if (id == "peakview" + letter || id == "infoSlot" + letter)
+            {
+                EXPECT_EQ (factory.findNativeComponent (id), nullptr);
+                continue;
+            }
+            auto* widget = unit->getPanel().getWidgets()->findById (id);
+            ASSERT_NE (widget, nullptr);
+            EXPECT_EQ (factory.findNativeComponent (id), widget);
+        }
+    }
 }
 
 TEST (SessionComponent, TheDecksLiveInTheRegistryWhichIsMadeOnlyOnce)
