@@ -6,14 +6,20 @@ namespace quorvel
 {
 namespace
 {
+void describeProbeLine (const juce::String& id, const juce::Component& c, bool enabled, juce::String& out)
+{
+    const auto r = c.getScreenBounds();
+    // One word per id, so that a line always splits into seven fields.
+    out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
+        << r.getHeight() << ' ' << (c.isShowing() ? 1 : 0) << ' ' << (enabled ? 1 : 0) << '\n';
+}
+
 void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
 {
     if (const auto& id = c.getIdentifier(); id.isNotEmpty())
     {
-        const auto r = c.getScreenBounds();
-        // One word per id, so that a line always splits into six fields.
-        out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth()
-            << ' ' << r.getHeight() << ' ' << (c.isShowing() ? 1 : 0) << '\n';
+        const auto* content = c.getContentComponent();
+        describeProbeLine (id, c, c.isEnabled() && (content == nullptr || content->isEnabled()), out);
     }
     for (auto* child : c.getChildLayoutComponents())
         describeProbeTree (*child, out);
@@ -46,7 +52,7 @@ TestProbe::~TestProbe()
 bool TestProbe::update()
 {
     auto* layout = manager != nullptr ? manager() : nullptr;
-    const auto text = layout != nullptr ? describe (*layout) : juce::String();
+    const auto text = (layout != nullptr ? describe (*layout) : juce::String()) + describeOpenMenus();
     if (written && text == lastWritten)
         return false;
     // A temporary file beside the target, renamed over it: a reader sees the
@@ -77,6 +83,27 @@ juce::String TestProbe::describe (const maquillage::LayoutManager& layout)
         if (auto* c = dynamic_cast<maquillage::LayoutComponent*> (window))
             if (main == nullptr || ! main->isParentOf (c))
                 describeProbeTree (*c, out);
+    return out;
+}
+
+juce::String TestProbe::describeOpenMenus()
+{
+    juce::String out;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || window->getName() != "menu" || ! window->isShowing())
+            continue;
+        // The entries, in their order, as the framework describes them to
+        // assistive technology: an entry that can be chosen is a menu item,
+        // a disabled one is ignored there but keeps its text; separators
+        // have none.
+        for (auto* entry : window->getChildren())
+            if (auto* handler = entry->getAccessibilityHandler())
+                if (const auto title = handler->getTitle(); title.isNotEmpty())
+                    describeProbeLine ("menu:" + title, *entry, handler->getRole() == juce::AccessibilityRole::menuItem, out);
+    }
     return out;
 }
 }

@@ -5,17 +5,20 @@
 // program keeps in that file where each skin component with an id is on the
 // screen, one line per component:
 //
-//     <id> <x> <y> <width> <height> <visible>
+//     <id> <x> <y> <width> <height> <visible> <enabled>
 //
 // in screen pixels, visible 1 when the component is showing (it and all its
-// parents visible, its window on the screen), else 0. The lines follow the
-// layout tree, the main layout first, then the skin's desktop windows. The
+// parents visible, its window on the screen), else 0, enabled 1 when it (and
+// the component it shows) takes input, else 0. The lines follow the
+// layout tree, the main layout first, then the skin's desktop windows, then
+// the entries of the open popup menus, each named "menu:<its text>" (spaces
+// as "_"; separators have no line), top to bottom, the menus in the order
+// they opened, enabled 0 for an entry that cannot be chosen. The
 // file is rewritten (a temporary file renamed over it, so a reader never sees
 // half of it) a moment after every change: a message-thread timer compares
 // the text with the last one written.
 
-#include <juce_events/juce_events.h>
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -49,6 +52,8 @@ public:
 
     /** The probe text of a manager's layout (see above); empty without a layout. */
     static juce::String describe (const maquillage::LayoutManager& manager);
+    /** The probe lines of the entries of the open popup menus. */
+    static juce::String describeOpenMenus();
 
 private:
     void timerCallback() override { update(); }

@@ -63,12 +63,12 @@ TEST (TestProbe, DescribesEveryComponentWithAnIdInScreenPixels)
     const auto left = fixture.manager.findComponentById ("left")->getScreenBounds();
     EXPECT_EQ (left.getWidth(), 100);
     EXPECT_EQ (left.getHeight(), 50);
-    EXPECT_EQ (probeLineOf (text, "left"), "left " + juce::String (left.getX()) + " " + juce::String (left.getY()) + " 100 50 1");
-    EXPECT_TRUE (probeLineOf (text, "hidden").endsWith (" 30 50 0")) << text;
+    EXPECT_EQ (probeLineOf (text, "left"), "left " + juce::String (left.getX()) + " " + juce::String (left.getY()) + " 100 50 1 1");
+    EXPECT_TRUE (probeLineOf (text, "hidden").endsWith (" 30 50 0 1")) << text;
     EXPECT_TRUE (probeLineOf (text, "body").startsWith ("body 40 30 300 200 ")) << text;
     // The block without an id has no line: every line names its component.
     for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
-        EXPECT_EQ (juce::StringArray::fromTokens (line, " ", {}).size(), 6) << line;
+        EXPECT_EQ (juce::StringArray::fromTokens (line, " ", {}).size(), 7) << line;
     EXPECT_EQ (juce::StringArray::fromLines (text.trimEnd()).size(), 3) << text;
 }
 
@@ -110,4 +110,31 @@ TEST (TestProbe, AnUnwritableFileIsTriedAgain)
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     EXPECT_TRUE (probe.update());
     EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
+{
+    EXPECT_EQ (quorvel::TestProbe::describeOpenMenus(), "");
+    juce::PopupMenu menu;
+    menu.addItem (1, "First");
+    menu.addSeparator();
+    menu.addItem (2, "Second item");
+    menu.addItem (3, "Third", false);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 10, 10 }));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isNotEmpty(); }));
+
+    juce::StringArray entries;
+    for (const auto& line : juce::StringArray::fromLines (quorvel::TestProbe::describeOpenMenus().trimEnd()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", {});
+        ASSERT_EQ (fields.size(), 7) << line;
+        EXPECT_GT (fields[3].getIntValue(), 0) << line;
+        EXPECT_EQ (fields[5], "1") << line;
+        entries.add (fields[0] + " " + fields[6]);
+    }
+    // The disabled entry is there, not enabled.
+    EXPECT_EQ (entries.joinIntoString (", "), "menu:First 1, menu:Second_item 1, menu:Third 0");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isEmpty(); }));
 }
