@@ -49,12 +49,20 @@ void catchStopSignals()
     std::signal (SIGTERM, onStopSignal);
 }
 
+extern "C" void onServerShutdown (void*)
+{
+    stopRequested.store (true);
+}
+
+/** A client of the server; the tool ends as it would on a signal when the server goes. */
 jack_client_t* openClient (const char* name)
 {
     jack_status_t status {};
     auto* client = jack_client_open (name, JackNoStartServer, &status);
     if (client == nullptr)
         std::fprintf (stderr, "tandro_jack_record: no JACK server (status 0x%x)\n", (unsigned) status);
+    else
+        jack_on_shutdown (client, onServerShutdown, nullptr);
     return client;
 }
 

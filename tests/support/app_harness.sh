@@ -20,6 +20,7 @@
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named
 #   the collection   collection_file, collection_query (read-only)
+#   files            write_silent_wav
 #
 # Every wait is a poll with a generous bound that returns as soon as its
 # condition holds: checks run on loaded machines and in the checked build
@@ -187,10 +188,11 @@ start_dummy_jack() {
   wait_until 60 jack_answers && kill -0 "$jack_pid" 2>/dev/null || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
 }
 
-jack_tool() {
-  [ -x "${TANDRO_JACK_RECORD:-}" ] || fail "TANDRO_JACK_RECORD does not name the built tandro_jack_record"
-  "$TANDRO_JACK_RECORD" "$@"
-}
+# jack_tool mode argument...: runs tandro_jack_record (see its source). A
+# background run calls "$TANDRO_JACK_RECORD" itself, after need_jack_tool, so
+# that its pid is the tool's.
+need_jack_tool() { [ -x "${TANDRO_JACK_RECORD:-}" ] || fail "TANDRO_JACK_RECORD does not name the built tandro_jack_record"; }
+jack_tool() { need_jack_tool; "$TANDRO_JACK_RECORD" "$@"; }
 
 # record_output seconds file [port regex]: records the program's output
 # ports (or those matching the regular expression) for that long into a
@@ -203,7 +205,8 @@ record_output() {
 # start_recording file [port regex]: records in the background (up to 600 s)
 # from the moment it returns; stop_recording ends it and writes the file.
 start_recording() {
-  jack_tool record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
+  need_jack_tool
+  "$TANDRO_JACK_RECORD" record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
   recorder_pid=$!
   wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
 }
@@ -374,9 +377,29 @@ collection_file="$home/Music/Quorvel/collection.tandrodb"   # the default collec
 
 # collection_query sql [file]: runs the statement on the collection file
 # opened read-only (a write fails), one row a line, columns split by "|".
+# While the program runs it holds the file locked: the query then reads the
+# file as it stands (SQLite's "immutable"), which shows every committed
+# change; a check polls for what it expects (wait_until) rather than reading
+# once.
 collection_query() {
-  local file=${2:-$collection_file} uri
+  local file=${2:-$collection_file} uri out
   [ -f "$file" ] || fail "no collection file $file"
   uri=$(printf '%s' "$file" | sed 's/%/%25/g; s/?/%3F/g; s/#/%23/g')
-  sqlite3 "file:$uri?mode=ro" "$1"
+  if ! out=$(sqlite3 "file:$uri?mode=ro" "$1" 2>&1); then
+    [[ "$out" == *"database is locked"* ]] || { printf '%s\n' "$out" >&2; return 1; }
+    sqlite3 "file:$uri?mode=ro&immutable=1" "$1" || return 1
+    return 0
+  fi
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+
+#==============================================================================
+# Files
+
+# write_silent_wav file seconds: a 16-bit stereo 44.1 kHz WAV file of silence.
+write_silent_wav() {
+  local bytes=$(($2 * 44100 * 4))
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+  { printf 'RIFF'; le32 $((bytes + 36)); printf 'WAVEfmt '; le32 16; printf '\x01\x00\x02\x00'; le32 44100; le32 176400
+    printf '\x04\x00\x10\x00data'; le32 "$bytes"; head -c "$bytes" /dev/zero; } >"$1"
 }
