@@ -270,6 +270,7 @@ int analyse (const char* path)
 
     unsigned channels = 0, rate = 0, format = 0, bits = 0;
     std::vector<float> data;
+    bool hasData = false;
     if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0 || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
     {
         std::fprintf (stderr, "tandro_jack_record: %s is not a WAV file\n", path);
@@ -290,12 +291,13 @@ int analyse (const char* path)
         }
         else if (std::memcmp (&bytes[at], "data", 4) == 0)
         {
+            hasData = true;
             data.resize (size / sizeof (float));
             std::memcpy (data.data(), &bytes[body], data.size() * sizeof (float));
         }
         at = body + size + (size & 1);
     }
-    if (format != 3 || bits != 32 || channels == 0 || rate == 0 || data.empty())
+    if (format != 3 || bits != 32 || channels == 0 || rate == 0 || ! hasData)
     {
         std::fprintf (stderr, "tandro_jack_record: %s is not a float WAV file of this tool\n", path);
         return 3;
