@@ -13,7 +13,7 @@
 #   settings         set_setting, set_window_geometry, setting
 #   sound            start_dummy_jack, record_output, start_recording,
 #                    stop_recording, audio_stats
-#   the skin         skin_bounds, wait_for_id, click_id, id_inside_window,
+#   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
 #   input            click, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
@@ -90,7 +90,7 @@ wait_for_window() {   # pid
 
 # geometry: "x y width height" of the main window.
 geometry() {
-  timeout 10 xwininfo -id "$(window_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+  timeout 10 xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
 has_geometry() { [ "$(geometry)" = "$1" ]; }
@@ -260,6 +260,17 @@ click_id() {
   read -r x y w h _ <<<"$(skin_bounds "$1")"
   click $((x + w / 2)) $((y + h / 2)) "${2:-1}"
 }
+
+# layout_fills_window: the skin's body is shown across the main window's
+# width down to its bottom (a menu bar of the window itself may stand above);
+# wait_for_layout waits for it (60 s): the skin is loaded and laid out.
+layout_fills_window() {
+  local x y w h v wx wy ww wh
+  read -r x y w h v _ <<<"$(skin_bounds body)" || return 1
+  read -r wx wy ww wh <<<"$(geometry)"
+  [ "${v:-0}" = 1 ] && [ "$x" = "$wx" ] && [ "$w" = "$ww" ] && [ $((y + h)) = $((wy + wh)) ] && [ "$h" -gt 0 ]
+}
+wait_for_layout() { wait_until 60 layout_fills_window; }
 
 # id_inside_window id: the component lies wholly inside the main window.
 id_inside_window() {

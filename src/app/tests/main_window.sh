@@ -15,10 +15,8 @@ problem() { echo "problem: $*"; problems+=("$*"); }
 
 start_program
 wait_for_geometry "0 0 1280 720" || fail "the main window is not at 0 0 1280 720: $(geometry)"
-# The program's test probe names the skin's body once the layout is loaded;
-# it fills the window once it is laid out.
-body_fills_window() { [ "$(skin_bounds body)" = "0 0 1280 720 1 1" ]; }
-wait_until 60 body_fills_window || fail "the skin's body does not fill the window: $(skin_bounds body || echo none)"
+# The program's test probe names the skin's body once the layout is loaded.
+wait_for_layout || fail "the skin's body does not fill the window: $(skin_bounds body || echo none)"
 
 ids=(session toolbar menuBar fxLine crossfader faderA faderB trebleKnobA midKnobA bassKnobA)
 for deck in A B; do

@@ -14,8 +14,7 @@ write_silent_wav "$track" 2
 
 start_program
 wait_for_geometry "0 0 1280 720" || fail "set_window_geometry: the window is at $(geometry)"
-body_fills_window() { [ "$(skin_bounds body)" = "0 0 1280 720 1 1" ]; }
-wait_until 60 body_fills_window || fail "probe: the body is at $(skin_bounds body || echo none)"
+wait_for_layout || fail "probe: the body is at $(skin_bounds body || echo none)"
 wait_for_id collection || fail "probe: no collection panel"
 skin_bounds "no such id" && fail "probe: bounds of a missing id"
 
@@ -72,7 +71,7 @@ stop_program
 # spread the grey); its menu opens as a window named "menu" whose entries the
 # probe lists.
 start_program
-wait_until 60 body_fills_window || fail "probe: the body is at $(skin_bounds body || echo none)"
+wait_for_layout || fail "probe: the body is at $(skin_bounds body || echo none)"
 row_x=$((cx + 900)) row_y=$((cy + 57))
 row_drawn() {
   screenshot "$home/row.png" $((row_x - 20)) $((row_y - 8)) 60 16 \
