@@ -4,33 +4,13 @@
 // Singletons are ended for good by the shut-down, so the pair runs once per
 // process.
 
-#include <quorvel/quorvel_TandroDjKvProgram.h>
+#include "quorvel_DevicelessProgram.h"
 
-#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/druvo_Modules.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-
-namespace
-{
-struct DevicelessAudioFactory final : druvo::AudioIOFactory
-{
-    std::unique_ptr<druvo::AudioIO> createAudioIO() override
-    {
-        druvo::ConcreteAudioIO::Options options;
-        options.deviceTypes = [] (juce::OwnedArray<juce::AudioIODeviceType>&) {};
-        options.showWarning = [] (const juce::String&, const juce::String&) {};
-        return std::make_unique<druvo::ConcreteAudioIO> (std::move (options));
-    }
-};
-
-struct DevicelessProgram final : TandroDjKvReleaseProgram
-{
-    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<DevicelessAudioFactory>(); }
-};
-}
 
 static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
 {
@@ -40,7 +20,7 @@ static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
         // The program object (its worker threads and message pool) is made
         // and destroyed outside the measured steps.
         state.PauseTiming();
-        auto program = std::make_unique<DevicelessProgram>();
+        auto program = std::make_unique<quorvel::bench::DevicelessProgram>();
         state.ResumeTiming();
         benchmark::DoNotOptimize (program->initialiseBeforeInterface());
         program->shutdown();

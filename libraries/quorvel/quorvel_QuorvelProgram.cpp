@@ -6,6 +6,7 @@
 #include "quorvel_ProgramEditor.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_StartupSteps.h"
+#include "quorvel_TestProbe.h"
 
 #include <babylon/babylon_BuiltInTranslations.h>
 #include <babylon/babylon_Localisation.h>
@@ -398,6 +399,7 @@ void QuorvelProgram::mainWindowShown()
 {
     if (editor != nullptr)
         editor->refreshAfterStartup();
+    TestProbe::startIfRequested();
     startupDone = true;
 }
 

@@ -13,21 +13,13 @@ collection="$home/Music/Quorvel/collection.tandrodb"
 track="$home/Music/tone.wav"
 analysis="$home/Music/Quorvel/Peak/tone.wav.analysis"
 
-# write_silence file seconds: a 16-bit stereo 44.1 kHz WAV file of silence.
-write_silence() {
-  local bytes=$(($2 * 44100 * 4))
-  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-  { printf 'RIFF'; le32 $((bytes + 36)); printf 'WAVEfmt '; le32 16; printf '\x01\x00\x02\x00'; le32 44100; le32 176400
-    printf '\x04\x00\x10\x00data'; le32 "$bytes"; head -c "$bytes" /dev/zero; } >"$1"
-}
-
 # First run: the default collection is made and remembered for the next.
 "$app" >"$home/run1.log" 2>&1 &
 pid=$!
 wait_for_window "$pid" || { cat "$home/run1.log"; fail "no main window"; }
 quit_program "$pid"
 [ -f "$collection" ] || fail "no collection was made"
-write_silence "$track" 3
+write_silent_wav "$track" 3
 sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone', 'Tester', '$track', 'tone.wav');" \
   || fail "the track could not be put into the collection"
 

@@ -1,0 +1,109 @@
+#include "quorvel_TestProbe.h"
+
+#include <maquillage/maquillage_LayoutManager.h>
+
+namespace quorvel
+{
+namespace
+{
+void describeProbeLine (const juce::String& id, const juce::Component& c, bool enabled, juce::String& out)
+{
+    const auto r = c.getScreenBounds();
+    // One word per id, so that a line always splits into seven fields.
+    out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
+        << r.getHeight() << ' ' << (c.isShowing() ? 1 : 0) << ' ' << (enabled ? 1 : 0) << '\n';
+}
+
+void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
+{
+    if (const auto& id = c.getIdentifier(); id.isNotEmpty())
+    {
+        const auto* content = c.getContentComponent();
+        describeProbeLine (id, c, c.isEnabled() && (content == nullptr || content->isEnabled()), out);
+    }
+    for (auto* child : c.getChildLayoutComponents())
+        describeProbeTree (*child, out);
+}
+}
+
+void TestProbe::startIfRequested()
+{
+    static bool started = false;
+    const auto path = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+    if (started || path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+    started = true;
+    // Owned by the framework's shut-down list.
+    auto* probe = new TestProbe (juce::File (path), [] { return maquillage::LayoutManager::getInstance(); });
+    probe->start();
+    probe->update();
+}
+
+TestProbe::TestProbe (juce::File file, std::function<maquillage::LayoutManager*()> managerToUse)
+    : target (std::move (file)), manager (std::move (managerToUse))
+{
+}
+
+TestProbe::~TestProbe()
+{
+    stopTimer();
+}
+
+bool TestProbe::update()
+{
+    auto* layout = manager != nullptr ? manager() : nullptr;
+    const auto text = (layout != nullptr ? describe (*layout) : juce::String()) + describeOpenMenus();
+    if (written && text == lastWritten)
+        return false;
+    // A temporary file beside the target, renamed over it: a reader sees the
+    // old text or the new one, never a part.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\n"))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+    lastWritten = text;
+    written = true;
+    return true;
+}
+
+juce::String TestProbe::describe (const maquillage::LayoutManager& layout)
+{
+    juce::String out;
+    auto* main = layout.getMainComponent();
+    if (main != nullptr)
+        describeProbeTree (*main, out);
+    for (auto* window : layout.getDesktopWindows())
+        if (auto* c = dynamic_cast<maquillage::LayoutComponent*> (window))
+            if (main == nullptr || ! main->isParentOf (c))
+                describeProbeTree (*c, out);
+    return out;
+}
+
+juce::String TestProbe::describeOpenMenus()
+{
+    juce::String out;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || window->getName() != "menu" || ! window->isShowing())
+            continue;
+        // The entries, in their order, as the framework describes them to
+        // assistive technology: an entry that can be chosen is a menu item,
+        // a disabled one is ignored there but keeps its text; separators
+        // have none.
+        for (auto* entry : window->getChildren())
+            if (auto* handler = entry->getAccessibilityHandler())
+                if (const auto title = handler->getTitle(); title.isNotEmpty())
+                    describeProbeLine ("menu:" + title, *entry, handler->getRole() == juce::AccessibilityRole::menuItem, out);
+    }
+    return out;
+}
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The program's test mode for the app checks (tests/support/app_harness.sh):
+// when the environment variable TANDRO_TEST_PROBE names a file, the running
+// program keeps in that file where each skin component with an id is on the
+// screen, one line per component:
+//
+//     <id> <x> <y> <width> <height> <visible> <enabled>
+//
+// in screen pixels, visible 1 when the component is showing (it and all its
+// parents visible, its window on the screen), else 0, enabled 1 when it (and
+// the component it shows) takes input, else 0. The lines follow the
+// layout tree, the main layout first, then the skin's desktop windows, then
+// the entries of the open popup menus, each named "menu:<its text>" (spaces
+// as "_"; separators have no line), top to bottom, the menus in the order
+// they opened, enabled 0 for an entry that cannot be chosen. The
+// file is rewritten (a temporary file renamed over it, so a reader never sees
+// half of it) a moment after every change: a message-thread timer compares
+// the text with the last one written.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace maquillage { class LayoutManager; }
+
+namespace quorvel
+{
+class TestProbe : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static constexpr const char* environmentVariable = "TANDRO_TEST_PROBE";
+    /** How often the layout is looked at. */
+    static constexpr int periodMs = 100;
+
+    /** Starts the probe of the process-wide layout manager when the
+        environment asks for one (once; deleted with the framework's
+        shut-down objects). Message thread. */
+    static void startIfRequested();
+
+    /** A probe writing the layout of the manager that `manager` answers
+        (null while there is none) into `target`; it looks every periodMs
+        once started. */
+    TestProbe (juce::File target, std::function<maquillage::LayoutManager*()> manager);
+    ~TestProbe() override;
+
+    void start() { startTimer (periodMs); }
+
+    /** Writes the file when the layout's text differs from the last one
+        written (or nothing was written yet); true when it wrote. */
+    bool update();
+
+    /** The probe text of a manager's layout (see above); empty without a layout. */
+    static juce::String describe (const maquillage::LayoutManager& manager);
+    /** The probe lines of the entries of the open popup menus. */
+    static juce::String describeOpenMenus();
+
+private:
+    void timerCallback() override { update(); }
+
+    juce::File target;
+    std::function<maquillage::LayoutManager*()> manager;
+    juce::String lastWritten;
+    bool written = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TestProbe)
+};
+}

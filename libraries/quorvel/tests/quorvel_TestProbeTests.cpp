@@ -1,0 +1,140 @@
+#include <quorvel/quorvel_TestProbe.h>
+
+#include <maquillage/maquillage_LayoutManager.h>
+
+#include <TestSupport.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A skin of one main document held in memory. */
+struct ProbeSkin : maquillage::SkinSource
+{
+    explicit ProbeSkin (juce::String body)
+        : text ("<application><head><style><w100 width='100' height='50' xPositionning='left'/>"
+                "<w20 width='20' height='50' xPositionning='left'/><w30 width='30' height='50' xPositionning='left'/>"
+                "</style></head><body>" + body + "</body></application>") {}
+    juce::String getMainDocumentText() override { return text; }
+    juce::String loadText (const juce::String&) override { return {}; }
+    juce::Image loadImage (const juce::String&) override { return {}; }
+    juce::String text;
+};
+
+/** A visible window at a known place with a manager laying out in it. */
+struct ProbeFixture
+{
+    ProbeFixture()
+    {
+        window.setBounds (40, 30, 300, 200);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        manager.initialise (&window, nullptr, 0, 0, false, false);
+    }
+    ~ProbeFixture() { window.removeFromDesktop(); }
+
+    juce::Component window;
+    maquillage::LayoutManager manager;
+};
+
+/** The probe line of an id, empty when the text has none. */
+juce::String probeLineOf (const juce::String& text, const juce::String& id)
+{
+    for (const auto& line : juce::StringArray::fromLines (text))
+        if (line.upToFirstOccurrenceOf (" ", false, false) == id)
+            return line;
+    return {};
+}
+}
+
+TEST (TestProbe, DescribesEveryComponentWithAnIdInScreenPixels)
+{
+    ProbeFixture fixture;
+    ASSERT_EQ (fixture.manager.loadApplication (new ProbeSkin ("<block id='left' class='w100'/>"
+                                                               "<block class='w20'/>"
+                                                               "<block id='hidden' class='w30'/>"),
+                                                true, true, true),
+               0);
+    auto* hidden = fixture.manager.findComponentById ("hidden");
+    ASSERT_NE (hidden, nullptr);
+    hidden->setVisible (false);
+
+    const auto text = quorvel::TestProbe::describe (fixture.manager);
+    const auto left = fixture.manager.findComponentById ("left")->getScreenBounds();
+    EXPECT_EQ (left.getWidth(), 100);
+    EXPECT_EQ (left.getHeight(), 50);
+    EXPECT_EQ (probeLineOf (text, "left"), "left " + juce::String (left.getX()) + " " + juce::String (left.getY()) + " 100 50 1 1");
+    EXPECT_TRUE (probeLineOf (text, "hidden").endsWith (" 30 50 0 1")) << text;
+    EXPECT_TRUE (probeLineOf (text, "body").startsWith ("body 40 30 300 200 ")) << text;
+    // The block without an id has no line: every line names its component.
+    for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
+        EXPECT_EQ (juce::StringArray::fromTokens (line, " ", {}).size(), 7) << line;
+    EXPECT_EQ (juce::StringArray::fromLines (text.trimEnd()).size(), 3) << text;
+}
+
+TEST (TestProbe, RewritesTheFileOnlyWhenTheLayoutChanged)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getFile().getChildFile ("probe.txt");
+    ProbeFixture fixture;
+    maquillage::LayoutManager* current = nullptr;
+    quorvel::TestProbe probe (file, [&] { return current; });
+
+    // Without a layout the file is written empty, once.
+    EXPECT_TRUE (probe.update());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.loadFileAsString(), "");
+    EXPECT_FALSE (probe.update());
+
+    current = &fixture.manager;
+    ASSERT_EQ (fixture.manager.loadApplication (new ProbeSkin ("<block id='a' class='w20'/>"), true, true, true), 0);
+    EXPECT_TRUE (probe.update());
+    EXPECT_NE (probeLineOf (file.loadFileAsString(), "a"), "");
+    EXPECT_FALSE (probe.update());
+
+    // A moved window moves every component on the screen.
+    fixture.window.setTopLeftPosition (60, 30);
+    EXPECT_TRUE (probe.update());
+    EXPECT_TRUE (probeLineOf (file.loadFileAsString(), "body").startsWith ("body 60 30 ")) << file.loadFileAsString();
+    // No temporary file is left beside it.
+    EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (TestProbe, AnUnwritableFileIsTriedAgain)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getFile().getChildFile ("missing folder").getChildFile ("probe.txt");
+    quorvel::TestProbe probe (file, [] { return nullptr; });
+    EXPECT_FALSE (probe.update());
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    EXPECT_TRUE (probe.update());
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
+{
+    EXPECT_EQ (quorvel::TestProbe::describeOpenMenus(), "");
+    juce::PopupMenu menu;
+    menu.addItem (1, "First");
+    menu.addSeparator();
+    menu.addItem (2, "Second item");
+    menu.addItem (3, "Third", false);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 10, 10 }));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isNotEmpty(); }));
+
+    juce::StringArray entries;
+    for (const auto& line : juce::StringArray::fromLines (quorvel::TestProbe::describeOpenMenus().trimEnd()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", {});
+        ASSERT_EQ (fields.size(), 7) << line;
+        EXPECT_GT (fields[3].getIntValue(), 0) << line;
+        EXPECT_EQ (fields[5], "1") << line;
+        entries.add (fields[0] + " " + fields[6]);
+    }
+    // The disabled entry is there, not enabled.
+    EXPECT_EQ (entries.joinIntoString (", "), "menu:First 1, menu:Second_item 1, menu:Third 0");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isEmpty(); }));
+}

@@ -1,0 +1,379 @@
+// tandro_jack_record: records a JACK client's output ports for the app checks
+// (tests/support/app_harness.sh), plays a test tone, and measures a recording.
+//
+//     tandro_jack_record record [--ports regex] [--wait seconds] [--seconds n] out.wav
+//         Waits (30 s unless told) for output ports whose full names match the
+//         regular expression (default "^JUCEJack:out_", the program's outputs),
+//         connects one input to each, then records until n seconds are taken
+//         (600 unless told) or SIGINT/SIGTERM comes, and writes a 32-bit float
+//         WAV file of one channel per port, in the order JACK lists them.
+//         Prints "recording <ports>" on stdout once connected.
+//     tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c]
+//         A client (default "tandro_tone") with outputs out_1.. playing a sine
+//         wave (441 Hz, 0.5, two channels unless told) until SIGINT/SIGTERM.
+//         Prints "playing" on stdout once its ports are there.
+//     tandro_jack_record analyse file.wav
+//         Prints "channels C frames F rate R rms X peak Y frequency Z" for a WAV
+//         file this tool wrote: RMS and peak over all channels, frequency from
+//         the upward zero crossings of the first channel.
+//
+// The server is the one JACK_DEFAULT_SERVER names. Exit codes: 0 done, 1
+// usage, 2 no server or no matching port in time, 3 file error.
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::atomic<bool> stopRequested { false };
+
+extern "C" void onStopSignal (int)
+{
+    stopRequested.store (true);
+}
+
+void catchStopSignals()
+{
+    std::signal (SIGINT, onStopSignal);
+    std::signal (SIGTERM, onStopSignal);
+}
+
+extern "C" void onServerShutdown (void*)
+{
+    stopRequested.store (true);
+}
+
+/** A client of the server; the tool ends as it would on a signal when the server goes. */
+jack_client_t* openClient (const char* name)
+{
+    jack_status_t status {};
+    auto* client = jack_client_open (name, JackNoStartServer, &status);
+    if (client == nullptr)
+        std::fprintf (stderr, "tandro_jack_record: no JACK server (status 0x%x)\n", (unsigned) status);
+    else
+        jack_on_shutdown (client, onServerShutdown, nullptr);
+    return client;
+}
+
+//==============================================================================
+struct Recording
+{
+    std::vector<jack_port_t*> inputs;
+    std::vector<float> samples;   // interleaved, preallocated
+    size_t capacityFrames = 0;
+    std::atomic<size_t> frames { 0 };
+    std::atomic<bool> running { false };
+};
+
+int recordCallback (jack_nframes_t n, void* arg)
+{
+    auto& r = *static_cast<Recording*> (arg);
+    if (! r.running.load (std::memory_order_acquire))
+        return 0;
+    const size_t start = r.frames.load (std::memory_order_relaxed);
+    const size_t take = std::min<size_t> (n, r.capacityFrames - start);
+    const size_t channels = r.inputs.size();
+    for (size_t c = 0; c < channels; ++c)
+    {
+        const auto* in = static_cast<const float*> (jack_port_get_buffer (r.inputs[c], n));
+        for (size_t i = 0; i < take; ++i)
+            r.samples[(start + i) * channels + c] = in[i];
+    }
+    r.frames.store (start + take, std::memory_order_release);
+    return 0;
+}
+
+void putLE (std::FILE* f, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        std::fputc ((int) ((v >> (8 * i)) & 255), f);
+}
+
+bool writeFloatWav (const char* path, const float* data, size_t frames, unsigned channels, unsigned rate)
+{
+    std::FILE* f = std::fopen (path, "wb");
+    if (f == nullptr)
+        return false;
+    const auto dataBytes = (uint32_t) (frames * channels * sizeof (float));
+    std::fwrite ("RIFF", 1, 4, f);
+    putLE (f, 4 + 26 + 12 + 8 + dataBytes, 4);
+    std::fwrite ("WAVEfmt ", 1, 8, f);
+    putLE (f, 18, 4);
+    putLE (f, 3, 2);   // IEEE float
+    putLE (f, channels, 2);
+    putLE (f, rate, 4);
+    putLE (f, rate * channels * 4, 4);
+    putLE (f, channels * 4, 2);
+    putLE (f, 32, 2);
+    putLE (f, 0, 2);
+    std::fwrite ("fact", 1, 4, f);
+    putLE (f, 4, 4);
+    putLE (f, (uint32_t) frames, 4);
+    std::fwrite ("data", 1, 4, f);
+    putLE (f, dataBytes, 4);
+    const bool ok = std::fwrite (data, sizeof (float), frames * channels, f) == frames * channels;
+    return std::fclose (f) == 0 && ok;
+}
+
+int record (const std::string& pattern, double waitSeconds, double seconds, const char* out)
+{
+    auto* client = openClient ("tandro_record");
+    if (client == nullptr)
+        return 2;
+
+    std::vector<std::string> sources;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (waitSeconds);
+    for (;;)
+    {
+        if (const char** ports = jack_get_ports (client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
+        {
+            for (const char** p = ports; *p != nullptr; ++p)
+                sources.emplace_back (*p);
+            jack_free (ports);
+        }
+        if (! sources.empty() || std::chrono::steady_clock::now() > deadline || stopRequested.load())
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    if (sources.empty())
+    {
+        std::fprintf (stderr, "tandro_jack_record: no output port matches \"%s\"\n", pattern.c_str());
+        jack_client_close (client);
+        return 2;
+    }
+
+    Recording r;
+    const auto rate = jack_get_sample_rate (client);
+    r.capacityFrames = (size_t) std::ceil (seconds * rate);
+    r.samples.assign (r.capacityFrames * sources.size(), 0.0f);
+    for (size_t i = 0; i < sources.size(); ++i)
+        r.inputs.push_back (jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                JackPortIsInput, 0));
+    jack_set_process_callback (client, recordCallback, &r);
+    if (jack_activate (client) != 0)
+    {
+        std::fprintf (stderr, "tandro_jack_record: cannot activate the client\n");
+        jack_client_close (client);
+        return 2;
+    }
+    std::string names;
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        if (jack_connect (client, sources[i].c_str(), jack_port_name (r.inputs[i])) != 0)
+            std::fprintf (stderr, "tandro_jack_record: cannot connect %s\n", sources[i].c_str());
+        names += (i > 0 ? " " : "") + sources[i];
+    }
+    r.running.store (true, std::memory_order_release);
+    std::printf ("recording %s\n", names.c_str());
+    std::fflush (stdout);
+
+    while (! stopRequested.load() && r.frames.load (std::memory_order_acquire) < r.capacityFrames)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    r.running.store (false, std::memory_order_release);
+    jack_deactivate (client);
+    const size_t frames = r.frames.load();
+    jack_client_close (client);
+
+    if (! writeFloatWav (out, r.samples.data(), frames, (unsigned) sources.size(), rate))
+    {
+        std::fprintf (stderr, "tandro_jack_record: cannot write %s\n", out);
+        return 3;
+    }
+    return 0;
+}
+
+//==============================================================================
+struct Tone
+{
+    std::vector<jack_port_t*> outputs;
+    double phase = 0, step = 0;
+    float amplitude = 0.5f;
+};
+
+int toneCallback (jack_nframes_t n, void* arg)
+{
+    auto& t = *static_cast<Tone*> (arg);
+    double phase = t.phase;
+    for (auto* port : t.outputs)
+    {
+        auto* out = static_cast<float*> (jack_port_get_buffer (port, n));
+        phase = t.phase;
+        for (jack_nframes_t i = 0; i < n; ++i)
+        {
+            out[i] = t.amplitude * (float) std::sin (phase);
+            phase += t.step;
+        }
+    }
+    t.phase = std::fmod (phase, 2.0 * M_PI);
+    return 0;
+}
+
+int tone (const std::string& name, double frequency, double amplitude, int channels)
+{
+    auto* client = openClient (name.c_str());
+    if (client == nullptr)
+        return 2;
+    Tone t;
+    t.step = 2.0 * M_PI * frequency / jack_get_sample_rate (client);
+    t.amplitude = (float) amplitude;
+    for (int c = 0; c < channels; ++c)
+        t.outputs.push_back (jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                 JackPortIsOutput, 0));
+    jack_set_process_callback (client, toneCallback, &t);
+    if (jack_activate (client) != 0)
+    {
+        jack_client_close (client);
+        return 2;
+    }
+    std::printf ("playing\n");
+    std::fflush (stdout);
+    while (! stopRequested.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    jack_deactivate (client);
+    jack_client_close (client);
+    return 0;
+}
+
+//==============================================================================
+uint32_t getLE (const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes; --i >= 0;)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+int analyse (const char* path)
+{
+    std::FILE* f = std::fopen (path, "rb");
+    if (f == nullptr)
+    {
+        std::fprintf (stderr, "tandro_jack_record: cannot read %s\n", path);
+        return 3;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    for (size_t n; (n = std::fread (buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert (bytes.end(), buffer, buffer + n);
+    std::fclose (f);
+
+    unsigned channels = 0, rate = 0, format = 0, bits = 0;
+    std::vector<float> data;
+    bool hasData = false;
+    if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0 || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
+    {
+        std::fprintf (stderr, "tandro_jack_record: %s is not a WAV file\n", path);
+        return 3;
+    }
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = getLE (&bytes[at + 4], 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body)
+            break;
+        if (std::memcmp (&bytes[at], "fmt ", 4) == 0 && size >= 16)
+        {
+            format = getLE (&bytes[body], 2);
+            channels = getLE (&bytes[body + 2], 2);
+            rate = getLE (&bytes[body + 4], 4);
+            bits = getLE (&bytes[body + 14], 2);
+        }
+        else if (std::memcmp (&bytes[at], "data", 4) == 0)
+        {
+            hasData = true;
+            data.resize (size / sizeof (float));
+            std::memcpy (data.data(), &bytes[body], data.size() * sizeof (float));
+        }
+        at = body + size + (size & 1);
+    }
+    if (format != 3 || bits != 32 || channels == 0 || rate == 0 || ! hasData)
+    {
+        std::fprintf (stderr, "tandro_jack_record: %s is not a float WAV file of this tool\n", path);
+        return 3;
+    }
+    const size_t frames = data.size() / channels;
+    double sumSquares = 0, peak = 0;
+    size_t crossings = 0;
+    for (size_t i = 0; i < frames * channels; ++i)
+    {
+        const double v = data[i];
+        sumSquares += v * v;
+        peak = std::max (peak, std::fabs (v));
+    }
+    for (size_t i = 1; i < frames; ++i)
+        if (data[(i - 1) * channels] < 0.0f && data[i * channels] >= 0.0f)
+            ++crossings;
+    const double rms = frames > 0 ? std::sqrt (sumSquares / (double) (frames * channels)) : 0.0;
+    const double frequency = frames > 0 ? (double) crossings * rate / (double) frames : 0.0;
+    std::printf ("channels %u frames %zu rate %u rms %.4f peak %.4f frequency %.1f\n", channels, frames, rate, rms, peak,
+                 frequency);
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf (stderr, "usage: tandro_jack_record record [--ports regex] [--wait s] [--seconds n] out.wav\n"
+                          "       tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c]\n"
+                          "       tandro_jack_record analyse file.wav\n");
+    return 1;
+}
+
+bool positiveNumber (const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod (text, &end);
+    return end != text && *end == 0 && out > 0 && std::isfinite (out);
+}
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string mode = argv[1];
+    std::string ports = "^JUCEJack:out_", name = "tandro_tone";
+    double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2;
+    std::vector<const char*> rest;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--ports" && hasValue)
+            ports = argv[++i];
+        else if (a == "--name" && hasValue)
+            name = argv[++i];
+        else if (a == "--wait" && hasValue && positiveNumber (argv[i + 1], wait))
+            ++i;
+        else if (a == "--seconds" && hasValue && positiveNumber (argv[i + 1], seconds) && seconds <= 3600)
+            ++i;
+        else if (a == "--frequency" && hasValue && positiveNumber (argv[i + 1], frequency))
+            ++i;
+        else if (a == "--amplitude" && hasValue && positiveNumber (argv[i + 1], amplitude) && amplitude <= 1)
+            ++i;
+        else if (a == "--channels" && hasValue && positiveNumber (argv[i + 1], channels) && channels <= 64)
+            ++i;
+        else if (a.rfind ("--", 0) == 0)
+            return usage();
+        else
+            rest.push_back (argv[i]);
+    }
+    catchStopSignals();
+    if (mode == "record" && rest.size() == 1)
+        return record (ports, wait, seconds, rest[0]);
+    if (mode == "tone" && rest.empty())
+        return tone (name, frequency, amplitude, (int) channels);
+    if (mode == "analyse" && rest.size() == 1)
+        return analyse (rest[0]);
+    return usage();
+}

@@ -1,0 +1,416 @@
+# The app-test harness: sourced by every check that runs the real program
+# (src/app/tests/*.sh, through app_test_lib.sh), as
+#
+#     source "$(dirname "$0")/app_test_lib.sh"      # $1 is the program
+#
+# It gives the check a display of its own (Xvfb through xvfb-run, the screen
+# TANDRO_APP_TEST_SCREEN, 1920x1080x24 unless set before sourcing), a private
+# HOME with its settings file, and helpers, each documented where it is
+# defined below:
+#
+#   start and quit   start_program, quit_program, stop_program, wait_for_window,
+#                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
+#   settings         set_setting, set_window_geometry, setting
+#   sound            start_dummy_jack, record_output, start_recording,
+#                    stop_recording, audio_stats
+#   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
+#                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
+#   input            click, press_key, type_text, drag, drop_files, drop_files_on_id
+#   the screen       screenshot, screenshot_window, keep_screenshot,
+#                    colour_count, mean_colour, assert_drawn,
+#                    window_origin, has_window_named
+#   the collection   collection_file, collection_query (read-only)
+#   files            write_silent_wav
+#
+# Every wait is a poll with a generous bound that returns as soon as its
+# condition holds: checks run on loaded machines and in the checked build
+# (under the sanitizers), several times slower than the Release build.
+#
+# The tools come from the build (CMake passes their paths in
+# TANDRO_XDND_DROP and TANDRO_JACK_RECORD, and the folder for kept
+# screenshots in TANDRO_APP_SCREENSHOTS).
+
+if [ -z "${TANDRO_APP_TEST_XVFB:-}" ]; then
+  export TANDRO_APP_TEST_XVFB=1
+  exec xvfb-run -a -s "-screen 0 ${TANDRO_APP_TEST_SCREEN:-1920x1080x24}" bash "$0" "$@"
+fi
+
+set -u
+app="$1"
+home=$(mktemp -d)
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+settings_file="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings"
+# The program keeps where each skin component is in this file (see
+# libraries/quorvel/quorvel_TestProbe.h).
+probe_file="$home/probe.txt"
+export TANDRO_TEST_PROBE="$probe_file"
+# The output of the last start_program.
+app_log="$home/app.log"
+jack_pid="" recorder_pid="" pid=""
+
+harness_cleanup() {
+  [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; fi
+  rm -rf "$home"
+}
+trap harness_cleanup EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# wait_until seconds command...: runs the command every 0.1 s until it
+# succeeds; false when it has not within the seconds.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+#==============================================================================
+# Start and quit
+
+# window_id: the id of the program's main window, empty when there is none.
+# The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
+# a message box of the program has the bare name.
+window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
+window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
+
+has_no_window() { [ -z "$(window_id)" ]; }
+
+has_window_or_ended() {   # pid: true once the main window is there or the program ended
+  [ -n "$(window_id)" ] || ! kill -0 "$1" 2>/dev/null
+}
+
+wait_for_window() {   # pid
+  wait_until 120 has_window_or_ended "$1" && [ -n "$(window_id)" ]
+}
+
+# geometry: "x y width height" of the main window.
+geometry() {
+  timeout 10 xwininfo -id "$(window_id)" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+has_geometry() { [ "$(geometry)" = "$1" ]; }
+
+wait_for_geometry() {   # "x y width height": polls until the main window has it
+  wait_until 60 has_geometry "$1"
+}
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }   # pid
+
+quit_program() {     # pid: SIGTERM, then the exit code must be 0
+  kill -TERM "$1" 2>/dev/null
+  if ! wait_until 120 has_ended "$1"; then kill -KILL "$1"; fail "program did not quit on SIGTERM"; fi
+  wait "$1"
+  local rc=$?
+  [ "$1" = "$pid" ] && pid=""
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
+
+# start_program [argument...]: starts the program in the background (its pid
+# in $pid, its stdout and stderr in $app_log, a new log each start, the one
+# before kept as $app_log.<n>) and waits for its main window; fails with the
+# log when none comes.
+start_count=0
+start_program() {
+  [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
+  start_count=$((start_count + 1))
+  rm -f "$probe_file"
+  "$app" "$@" >"$app_log" 2>&1 &
+  pid=$!
+  wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
+}
+
+stop_program() { quit_program "$pid"; }   # the program start_program started
+
+# assert_log_lacks text...: fails, showing the lines, when the program's
+# output holds any of the texts (fixed strings).
+assert_log_lacks() {
+  local text
+  for text in "$@"; do
+    if grep -qF -- "$text" "$app_log"; then
+      grep -F -- "$text" "$app_log" | head -n 5
+      fail "the program printed \"$text\""
+    fi
+  done
+}
+
+#==============================================================================
+# Settings
+
+setting() {          # key: the stored value
+  sed -n "s/.*name=\"$1\" val=\"\([^\"]*\)\".*/\1/p" "$settings_file"
+}
+
+# set_setting key value: stores a plain value in the settings file before a
+# start (made when missing; a file without the framework's other values is
+# read as a later run's, so the first-run defaults are not applied).
+set_setting() {
+  [[ "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || fail "set_setting: bad key \"$1\""
+  [[ "$2" != *$'\n'* ]] || fail "set_setting: a value of more than one line"
+  local value=$2
+  # Escaped for the XML attribute, then for the replacement text of sed.
+  value=${value//'&'/'&amp;'} value=${value//'<'/'&lt;'} value=${value//'>'/'&gt;'} value=${value//'"'/'&quot;'}
+  value=${value//'\'/'\\'} value=${value//'|'/'\|'} value=${value//'&'/'\&'}
+  mkdir -p "$(dirname "$settings_file")"
+  [ -f "$settings_file" ] || printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n</PROPERTIES>\n' >"$settings_file"
+  if grep -q "<VALUE name=\"$1\" val=\"[^\"]*\"/>" "$settings_file"; then
+    sed -i "s|<VALUE name=\"$1\" val=\"[^\"]*\"/>|<VALUE name=\"$1\" val=\"$value\"/>|" "$settings_file"
+  else
+    sed -i "s|</PROPERTIES>|  <VALUE name=\"$1\" val=\"$value\"/>\n</PROPERTIES>|" "$settings_file"
+  fi
+}
+
+# set_window_geometry x y width height: the main window opens there, neither
+# maximised nor in kiosk mode. The screen keeps no frame (no window manager
+# runs), so the window is exactly that size: 1280 720 is the smallest.
+set_window_geometry() {
+  set_setting mainWindowMaximized 0
+  set_setting mainWindowKioskMode 0
+  set_setting mainWindowPosition "$1 $2"
+  set_setting mainWindowSize "$3 $4"
+}
+
+#==============================================================================
+# Sound
+
+# start_dummy_jack: a private JACK server on the dummy driver, so that the
+# program opens a sound card and its decks load tracks; stopped at the end.
+# The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+jack_answers() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp >/dev/null 2>&1; }
+start_dummy_jack() {
+  export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$home/jackd.log" 2>&1 &
+  jack_pid=$!
+  wait_until 60 jack_answers && kill -0 "$jack_pid" 2>/dev/null || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+}
+
+# jack_tool mode argument...: runs tandro_jack_record (see its source). A
+# background run calls "$TANDRO_JACK_RECORD" itself, after need_jack_tool, so
+# that its pid is the tool's.
+need_jack_tool() { [ -x "${TANDRO_JACK_RECORD:-}" ] || fail "TANDRO_JACK_RECORD does not name the built tandro_jack_record"; }
+jack_tool() { need_jack_tool; "$TANDRO_JACK_RECORD" "$@"; }
+
+# record_output seconds file [port regex]: records the program's output
+# ports (or those matching the regular expression) for that long into a
+# 32-bit float WAV file, one channel per port; waits up to 30 s for the ports.
+record_output() {
+  jack_tool record --seconds "$1" --ports "${3:-^JUCEJack:out_}" "$2" >"$home/recorder.log" 2>&1 \
+    || { cat "$home/recorder.log"; fail "recording the output failed"; }
+}
+
+# start_recording file [port regex]: records in the background (up to 600 s)
+# from the moment it returns; stop_recording ends it and writes the file.
+start_recording() {
+  need_jack_tool
+  "$TANDRO_JACK_RECORD" record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
+  recorder_pid=$!
+  wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
+}
+stop_recording() {
+  kill -TERM "$recorder_pid" 2>/dev/null
+  wait "$recorder_pid"
+  local rc=$?
+  recorder_pid=""
+  [ "$rc" = 0 ] || { cat "$home/recorder.log"; fail "the recorder failed ($rc)"; }
+}
+
+# audio_stats file: "channels C frames F rate R rms X peak Y frequency Z" of
+# a recording (frequency from the first channel's zero crossings).
+audio_stats() { jack_tool analyse "$1"; }
+
+#==============================================================================
+# The skin, through the program's test probe
+
+# skin_bounds id: "x y width height visible enabled" of the skin component
+# with that id, in screen pixels (the first visible one when several share
+# the id); false when the layout has none. The entries of an open popup menu
+# are there too, as "menu:<text>" with "_" for each space.
+skin_bounds() {
+  [ -f "$probe_file" ] || return 1
+  awk -v id="$1" '$1 == id { if ($6 == 1) { print $2, $3, $4, $5, $6, $7; found = 1; exit }
+                             if (first == "") first = $2 " " $3 " " $4 " " $5 " " $6 " " $7 }
+                  END { if (!found && first != "") print first; if (!found && first == "") exit 1 }' "$probe_file"
+}
+
+# menu_entries: the texts of the open popup menus' entries, top to bottom,
+# one a line, "(disabled)" after those that cannot be chosen.
+menu_entries() {
+  [ -f "$probe_file" ] || return 0
+  awk '$1 ~ /^menu:/ { t = substr($1, 6); gsub("_", " ", t); print t ($7 == 1 ? "" : " (disabled)") }' "$probe_file"
+}
+
+is_id_shown() {   # id: visible with a size
+  local b w h v
+  b=$(skin_bounds "$1") || return 1
+  read -r _ _ w h v _ <<<"$b"
+  [ "$v" = 1 ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ]
+}
+
+# wait_for_id id [seconds]: until the component is visible with a size.
+wait_for_id() { wait_until "${2:-60}" is_id_shown "$1"; }
+
+# click_id id [button]: clicks the middle of the component once it shows.
+click_id() {
+  wait_for_id "$1" || fail "no visible skin component \"$1\" to click"
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  click $((x + w / 2)) $((y + h / 2)) "${2:-1}"
+}
+
+# layout_fills_window: the skin's body is shown across the main window's
+# width down to its bottom (a menu bar of the window itself may stand above);
+# wait_for_layout waits for it (60 s): the skin is loaded and laid out.
+layout_fills_window() {
+  local x y w h v wx wy ww wh
+  read -r x y w h v _ <<<"$(skin_bounds body)" || return 1
+  read -r wx wy ww wh <<<"$(geometry)"
+  [ "${v:-0}" = 1 ] && [ "$x" = "$wx" ] && [ "$w" = "$ww" ] && [ $((y + h)) = $((wy + wh)) ] && [ "$h" -gt 0 ]
+}
+wait_for_layout() { wait_until 60 layout_fills_window; }
+
+# id_inside_window id: the component lies wholly inside the main window.
+id_inside_window() {
+  local x y w h wx wy ww wh
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  read -r wx wy ww wh <<<"$(geometry)"
+  [ "$x" -ge "$wx" ] && [ "$y" -ge "$wy" ] && [ $((x + w)) -le $((wx + ww)) ] && [ $((y + h)) -le $((wy + wh)) ]
+}
+
+#==============================================================================
+# Input
+
+# click x y [button]: moves the pointer there, then clicks (1 left, 3 right).
+click() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool click "${3:-1}"
+}
+
+press_key() { xdotool key "$1"; }   # key name: "Return", "Escape", "ctrl+o"
+
+type_text() { xdotool type --delay 30 "$1"; }   # text typed key by key
+
+# drag x1 y1 x2 y2 [button]: presses at the first point, moves to the second
+# in steps, releases there.
+drag() {
+  local button=${5:-1} i
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool mousedown "$button"
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup "$button"
+}
+
+# drop_files x y file...: drops the files at that screen point as a file
+# manager does (XDND); fails when no window there takes the drop.
+drop_files() {
+  [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
+  "$TANDRO_XDND_DROP" --timeout 30 "$@" || fail "the drop at $1 $2 failed"
+}
+
+# drop_files_on_id id file...: drops the files on the middle of the component.
+drop_files_on_id() {
+  local id=$1 x y w h; shift
+  wait_for_id "$id" || fail "no visible skin component \"$id\" to drop on"
+  read -r x y w h _ <<<"$(skin_bounds "$id")"
+  drop_files $((x + w / 2)) $((y + h / 2)) "$@"
+}
+
+#==============================================================================
+# The screen
+
+# screenshot file [x y width height]: the screen, or that part of it, as PNG.
+screenshot() {
+  if [ $# -ge 5 ]; then
+    import -window root -crop "$4x$5+$2+$3" +repage "$1"
+  else
+    import -window root "$1"
+  fi
+}
+
+# screenshot_window file: the main window.
+screenshot_window() {
+  local x y w h
+  read -r x y w h <<<"$(geometry)"
+  screenshot "$1" "$x" "$y" "$w" "$h"
+}
+
+# keep_screenshot file name: copies a screenshot to the build's
+# app-screenshots folder as <name>.png (nothing when the build gave none).
+keep_screenshot() {
+  [ -n "${TANDRO_APP_SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$TANDRO_APP_SCREENSHOTS" && cp "$1" "$TANDRO_APP_SCREENSHOTS/$2.png"
+}
+
+colour_count() { convert "$1" -format '%k' info:; }   # file: its number of distinct colours
+
+# mean_colour file: "r g b" (0 to 255), the average over the picture.
+mean_colour() { convert "$1" -resize '1x1!' -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:; }
+
+# assert_drawn file [what] [colours] [spread]: fails unless the picture has
+# at least that many distinct colours (2 unless told: not all one colour) and
+# at least that spread of grey (standard deviation, 0 to 1; 0 unless told).
+assert_drawn() {
+  local what=${2:-$1} colours spread
+  colours=$(colour_count "$1")
+  [ "$colours" -ge "${3:-2}" ] || fail "$what: $colours colours, at least ${3:-2} expected"
+  spread=$(convert "$1" -format '%[fx:standard_deviation]' info:)
+  awk -v s="$spread" -v m="${4:-0}" 'BEGIN { exit !(s >= m) }' || fail "$what: spread $spread, at least ${4:-0} expected"
+}
+
+# window_origin name: "x y" of the top-level window with exactly that name
+# (the program's popup menus are named "menu"), empty when there is none.
+window_origin() {
+  timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
+    | sed 's/.*  [0-9]*x[0-9]*+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2/'
+}
+
+# window_size name: "width height" of that top-level window, empty when none.
+window_size() {
+  timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
+    | sed 's/.*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  .*/\1 \2/'
+}
+
+has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+
+#==============================================================================
+# The collection
+
+collection_file="$home/Music/Quorvel/collection.tandrodb"   # the default collection
+
+# collection_query sql [file]: runs the statement on the collection file
+# opened read-only (a write fails), one row a line, columns split by "|".
+# While the program runs it holds the file locked: the query then reads the
+# file as it stands (SQLite's "immutable"), which shows every committed
+# change; a check polls for what it expects (wait_until) rather than reading
+# once.
+collection_query() {
+  local file=${2:-$collection_file} uri out
+  [ -f "$file" ] || fail "no collection file $file"
+  uri=$(printf '%s' "$file" | sed 's/%/%25/g; s/?/%3F/g; s/#/%23/g')
+  if ! out=$(sqlite3 "file:$uri?mode=ro" "$1" 2>&1); then
+    [[ "$out" == *"database is locked"* ]] || { printf '%s\n' "$out" >&2; return 1; }
+    sqlite3 "file:$uri?mode=ro&immutable=1" "$1" || return 1
+    return 0
+  fi
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+
+#==============================================================================
+# Files
+
+# write_silent_wav file seconds: a 16-bit stereo 44.1 kHz WAV file of silence.
+write_silent_wav() {
+  local bytes=$(($2 * 44100 * 4))
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+  { printf 'RIFF'; le32 $((bytes + 36)); printf 'WAVEfmt '; le32 16; printf '\x01\x00\x02\x00'; le32 44100; le32 176400
+    printf '\x04\x00\x10\x00data'; le32 "$bytes"; head -c "$bytes" /dev/zero; } >"$1"
+}

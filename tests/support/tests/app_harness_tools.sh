@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The app-test harness against the running program: the window at a set
+# size, the test probe's bounds, a screenshot that shows something drawn,
+# the program's JACK outputs recorded and a known tone measured, a file
+# dropped on the collection's track table (XDND) reaching the collection
+# file, which the harness reads but cannot write, the quit's exit code, and
+# at the next start the track's menu listed by the probe.
+source "$(dirname "$0")/../app_harness.sh"
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+mkdir -p "$home/Music"
+track="$home/Music/a tone+1.wav"
+write_silent_wav "$track" 2
+
+start_program
+wait_for_geometry "0 0 1280 720" || fail "set_window_geometry: the window is at $(geometry)"
+wait_for_layout || fail "probe: the body is at $(skin_bounds body || echo none)"
+wait_for_id collection || fail "probe: no collection panel"
+skin_bounds "no such id" && fail "probe: bounds of a missing id"
+
+# The collection panel is drawn (its texts and table); a picture of one
+# colour is not.
+read -r cx cy cw ch _ <<<"$(skin_bounds collection)"
+screenshot "$home/collection.png" "$cx" "$cy" "$cw" "$ch"
+assert_drawn "$home/collection.png" "the collection panel" 8 0.05
+convert -size 8x8 'xc:#102030' "$home/plain.png"
+[ "$(colour_count "$home/plain.png")" = 1 ] || fail "colour_count: $(colour_count "$home/plain.png") colours in one colour"
+[ "$(mean_colour "$home/plain.png")" = "16 32 48" ] || fail "mean_colour: $(mean_colour "$home/plain.png")"
+( assert_drawn "$home/plain.png" ) >/dev/null && fail "assert_drawn passed a picture of one colour"
+
+# The program's two outputs, recorded while it plays nothing: silence.
+record_output 0.5 "$home/program.wav"
+read -r _ channels _ frames _ rate _ rms _ <<<"$(audio_stats "$home/program.wav")"
+[ "$channels" = 2 ] && [ "$frames" -ge 22000 ] && [ "$rate" = 44100 ] || fail "the program's recording: $(audio_stats "$home/program.wav")"
+[ "$rms" = 0.0000 ] || fail "the idle program plays: $(audio_stats "$home/program.wav")"
+# A known tone: a second of it, measured; then recorded in the background.
+need_jack_tool
+"$TANDRO_JACK_RECORD" tone --name harness_tone --frequency 441 --amplitude 0.5 --channels 1 >"$home/tone.log" 2>&1 &
+tone_pid=$!
+wait_until 30 grep -q playing "$home/tone.log" || fail "the tone did not start"
+record_output 1 "$home/tone.wav" '^harness_tone:'
+read -r _ channels _ frames _ _ _ rms _ peak _ frequency <<<"$(audio_stats "$home/tone.wav")"
+awk -v r="$rms" -v p="$peak" -v f="$frequency" -v c="$channels" -v n="$frames" \
+  'BEGIN { exit !(c == 1 && n == 44100 && r > 0.34 && r < 0.37 && p > 0.49 && p < 0.51 && f > 430 && f < 452) }' \
+  || fail "the tone's recording: $(audio_stats "$home/tone.wav")"
+start_recording "$home/background.wav" '^harness_tone:'
+sleep 0.5
+stop_recording
+read -r _ channels _ <<<"$(audio_stats "$home/background.wav")"
+[ "$channels" = 1 ] || fail "the background recording: $(audio_stats "$home/background.wav")"
+kill -TERM "$tone_pid"; wait "$tone_pid"
+
+# A track dropped on the track table joins the collection.
+wait_until 60 test -f "$collection_file" || fail "no collection file"
+[ "$(collection_query "SELECT count(*) FROM Music")" = 0 ] || fail "the new collection has tracks"
+drop_files $((cx + cw * 3 / 4)) $((cy + ch * 2 / 3)) "$track"
+imported() { [ "$(collection_query "SELECT fullpath FROM Music")" = "$track" ]; }
+wait_until 60 imported || fail "the dropped track is not in the collection: $(collection_query "SELECT fullpath FROM Music")"
+collection_query "DELETE FROM Music" 2>/dev/null && fail "collection_query wrote to the collection"
+
+[ "$(collection_query "SELECT count(*) FROM Music")" = 1 ] || fail "the collection lost its track"
+
+stop_program
+[ -z "$pid" ] || fail "stop_program left the pid"
+# Read with its lock gone, and settings written around what the harness set.
+[ "$(collection_query "SELECT name FROM Music")" = "a tone+1" ] || fail "after the quit: $(collection_query "SELECT name FROM Music")"
+[ "$(setting mainWindowSize)" = "1280 720" ] || fail "the stored size: $(setting mainWindowSize)"
+
+
+# At the next start the track's row shows in the table (its title's letters
+# spread the grey); its menu opens as a window named "menu" whose entries the
+# probe lists.
+start_program
+wait_for_layout || fail "probe: the body is at $(skin_bounds body || echo none)"
+row_x=$((cx + 900)) row_y=$((cy + 57))
+row_drawn() {
+  screenshot "$home/row.png" $((row_x - 20)) $((row_y - 8)) 60 16 \
+    && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+wait_until 60 row_drawn || fail "the dropped track's row did not show"
+click "$row_x" "$row_y" 1
+click "$row_x" "$row_y" 3
+wait_until 10 has_window_named menu || fail "the row's menu did not open"
+first_entry_is_load() { [ "$(menu_entries | head -n 1)" = "Load in Player A" ]; }
+wait_until 10 first_entry_is_load || fail "menu_entries: $(menu_entries | paste -sd '|')"
+read -r menu_w menu_h <<<"$(window_size menu)"
+[ "$menu_w" -gt 0 ] && [ "$menu_h" -gt 0 ] || fail "window_size: \"$menu_w $menu_h\""
+click_id "menu:Load_in_Player_A" 3 >/dev/null   # the pointer over the entry; a right click chooses nothing
+press_key Escape
+no_menu() { ! has_window_named menu; }
+wait_until 10 no_menu || fail "the menu stayed open"
+stop_program
+echo "the harness works the program"
