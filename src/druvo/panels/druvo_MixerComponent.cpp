@@ -1043,7 +1043,9 @@ void MixerComponent::switchLayoutMode (int routingMode)
         return;
 
     const bool external = routingMode == 3 || routingMode == 4;
-    if (samplerLine->isVisible())
+    // What the skin shows once laid out: its scripts and the stored layout
+    // flags set the style at a load, before the layout pass shows it.
+    if (samplerLine->getDescribedStyle().visible.get())
     {
         if (external)
         {
