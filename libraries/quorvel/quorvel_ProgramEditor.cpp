@@ -1,6 +1,7 @@
 #include "quorvel_ProgramEditor.h"
 
 #include "quorvel_CollectionListener.h"
+#include "quorvel_ModalWindowKeeper.h"
 #include "quorvel_QuorvelProgram.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_SkinBinaryData.h"
@@ -95,6 +96,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     : program (p), window (w), fullScreen (f)
 {
     traceStep (editorPhase, 1, "empty members");
+    modalWindows = std::make_unique<ModalWindowKeeper>();
     traceStep (editorPhase, 2, "surface style, task pool suspended");
     auto* tasks = program.getTaskManager();
     // Bounded: a job that never pauses is logged and the window is built beside it.

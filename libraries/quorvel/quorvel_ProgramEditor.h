@@ -26,6 +26,7 @@ namespace quorvel
 class QuorvelProgram;
 class Toolbar;
 class CollectionListener;
+class ModalWindowKeeper;
 
 /** The main-window command ids. */
 namespace CommandIds
@@ -86,6 +87,8 @@ public:
         step 3 to the undoing's step 6. */
     Toolbar* getToolbar() const noexcept { return toolbar.get(); }
     CollectionListener* getCollectionListener() const noexcept { return collectionListener.get(); }
+    /** Keeps alerts, questions and progress windows above the main window. */
+    ModalWindowKeeper* getModalWindowKeeper() const noexcept { return modalWindows.get(); }
 
     /** Shows a chooser of files (or folders) to import and calls back with
         the chosen ones, none when cancelled. The default opens an
@@ -110,6 +113,7 @@ private:
     QuorvelProgram& program;
     skarn::Window& window;
     skarn::FullScreenState& fullScreen;
+    std::unique_ptr<ModalWindowKeeper> modalWindows;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
     std::unique_ptr<Toolbar> toolbar;
     std::unique_ptr<CollectionListener> collectionListener;
