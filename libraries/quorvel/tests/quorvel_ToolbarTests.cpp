@@ -340,10 +340,35 @@ TEST (ToolbarChild, ImportFileImportsTheChosenFilesIntoTheCollection)
     EXPECT_EQ (asked, juce::Array<bool> (false, true));
 }
 
+TEST (ToolbarChild, AChangeOfLanguageRedoesTheMenuBar)
+{
+    TANDRO_CHILD_ONLY();
+    ProgramEditorFixture<> f;
+    auto* toolbar = f.editor->getToolbar();
+    ASSERT_NE (toolbar, nullptr);
+    struct Changes final : juce::MenuBarModel::Listener
+    {
+        void menuBarItemsChanged (juce::MenuBarModel*) override { ++count; }
+        void menuCommandInvoked (juce::MenuBarModel*, const juce::ApplicationCommandTarget::InvocationInfo&) override {}
+        int count = 0;
+    } changes;
+    auto& model = toolbar->getMenuBarModel();
+    model.addListener (&changes);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    changes.count = 0;
+
+    f.program.getSettings()->setValue (quorvel::SettingIds::language, settings::PropertyValue ((int32_t) 2));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_EQ (model.getMenuBarNames(), juce::StringArray (juce::translate ("File"), juce::translate ("View"), juce::translate ("Help")));
+    EXPECT_NE (juce::translate ("Cancel"), "Cancel");
+    model.removeListener (&changes);
+}
+
 TEST (Toolbar, EachEditorCaseInAChildProcess)
 {
     for (const char* name : { "TheMenusListTheCommandsInOrder", "TheCommandsWhoseCapabilityComesLaterAreDisabled",
-                              "ImportFileImportsTheChosenFilesIntoTheCollection" })
+                              "ImportFileImportsTheChosenFilesIntoTheCollection", "AChangeOfLanguageRedoesTheMenuBar" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("ToolbarChild.") + name), 0);
