@@ -1,12 +1,16 @@
 #include "quorvel_ProgramEditor.h"
 
+#include "quorvel_CollectionListener.h"
+#include "quorvel_ModalWindowKeeper.h"
 #include "quorvel_QuorvelProgram.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_SkinBinaryData.h"
 #include "quorvel_StartupSteps.h"
+#include "quorvel_Toolbar.h"
 
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
@@ -92,6 +96,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     : program (p), window (w), fullScreen (f)
 {
     traceStep (editorPhase, 1, "empty members");
+    modalWindows = std::make_unique<ModalWindowKeeper>();
     traceStep (editorPhase, 2, "surface style, task pool suspended");
     auto* tasks = program.getTaskManager();
     // Bounded: a job that never pauses is logged and the window is built beside it.
@@ -106,10 +111,11 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         options.autoplayBusy = [] { return gorvi::AutoPlayController::isInstalledBusy(); };
         sessionComponent = &druvo::SessionComponent::create (this, std::move (options));
     }
-    traceStep (editorPhase, 4, "command creators");
-    // The browser's menus load the session's decks through the hook.
-    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (druvo::LoadPlayerCommand::creatorFor (*sessionComponent));
     auto* centre = program.getControlCenter();
+    if (auto* settings = program.getSettings())
+        toolbar = std::make_unique<Toolbar> (*settings, centre, layout());
+    traceStep (editorPhase, 4, "command creators");
+    installCommandCreators();
     traceStep (editorPhase, 5, "tracks rack");
     tracksRack.setNextControllable (sessionComponent);
     if (centre != nullptr)
@@ -128,6 +134,8 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     collectionPanel->collectionInput.connect (&druvo::getCollectionPort(), false);
     addPort (&druvo::getCollectionPort());
     traceStep (editorPhase, 9, "collection listener");
+    collectionListener = std::make_unique<CollectionListener> (tasks);
+    collectionListener->collectionInput.connect (&druvo::getCollectionPort(), false);
     traceStep (editorPhase, 10, "last collection");
     gorvi::CollectionDocument::openAtStartup (program.getSettings(), program.getRepositoriesToEdit());
     traceStep (editorPhase, 11, "skin engine");
@@ -169,6 +177,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         if (program::ProgramSettings (*settings).getBool (program::ProgramSettings::mainWindowKioskMode))
             runScript ("showSensitivZone();");
     traceStep (editorPhase, 16, "about window");
+    aboutWindow = program.createAboutWindow();
     traceStep (editorPhase, 17, "tooltips");
     if (mainLayout != nullptr)
     {
@@ -231,15 +240,18 @@ ProgramEditor::~ProgramEditor()
     if (auto* centre = program.getControlCenter())
         centre->setRootTarget (nullptr);
     traceStep (editorEndPhase, 4, "collection listener, panel, layout settings");
+    collectionListener.reset();
     layoutSettings.reset();
     traceStep (editorEndPhase, 5, "collection port");
     removePort (&druvo::getCollectionPort());
     traceStep (editorEndPhase, 6, "web collection, toolbar");
+    fileChooser.reset();
+    toolbar.reset();
     traceStep (editorEndPhase, 7, "session");
     // The command creators go before the session they load. The collection
     // panel, which asks the session about its decks, makes no call from here
     // to its end in step 9: no message is handled in between.
-    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (nullptr);
+    clearCommandCreators();
     tracksRack.setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
@@ -258,6 +270,57 @@ ProgramEditor::~ProgramEditor()
 }
 
 juce::Component* ProgramEditor::getBodyComponent() const noexcept { return body.get(); }
+
+void ProgramEditor::installCommandCreators()
+{
+    druvo::registerAnalysisCommandCreators();
+    // The browser's menus load the session's decks through the hook.
+    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (druvo::LoadPlayerCommand::creatorFor (*sessionComponent));
+    // The samplers' pads and bank selectors bring the creators of the
+    // load-in-sampler and load-sample-bank hooks; until then those stay empty.
+}
+
+void ProgramEditor::clearCommandCreators()
+{
+    druvo::AnalyzeCommandFactory::getInstance().setCreator (nullptr);
+    druvo::CancelAnalysisCommandFactory::getInstance().setCreator (nullptr);
+    druvo::LoadInPlayerCommandFactory::getInstance().setCreator (nullptr);
+    druvo::LoadInSamplerCommandFactory::getInstance().setCreator (nullptr);
+    druvo::LoadSampleBankCommandFactory::getInstance().setCreator (nullptr);
+}
+
+bool ProgramEditor::isCommandBuilt (juce::CommandID id) const
+{
+    using namespace CommandIds;
+    switch (id)
+    {
+        // The import of other programs' collections, the missing-track
+        // resolver and the preferences window come later.
+        case importXmlCollection: case resolveAllMissingTracks:
+        case preferences: case pluginPreferences: case closePreferences:
+            return false;
+        case about:
+            return aboutWindow != nullptr;
+        default:
+            return true;
+    }
+}
+
+void ProgramEditor::importItems (bool folders)
+{
+    const auto import = [] (const juce::Array<juce::File>& chosen) { gorvi::CollectionDocument::importItems (chosen); };
+    if (importChooser)
+    {
+        importChooser (folders, import);
+        return;
+    }
+    fileChooser = std::make_unique<juce::FileChooser> (folders ? TRANS ("Import Directories") : TRANS ("Import Files"),
+                                                       juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                                       folders ? juce::String() : juce::String (gorvi::CollectionDocument::importFilter));
+    const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectMultipleItems
+                      | (folders ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles);
+    fileChooser->launchAsync (flags, [import] (const juce::FileChooser& chooser) { import (chooser.getResults()); });
+}
 
 void ProgramEditor::changeListenerCallback (juce::ChangeBroadcaster*) {}
 
@@ -341,6 +404,8 @@ void ProgramEditor::getCommandInfo (juce::CommandID id, juce::ApplicationCommand
     }
     if (expanded && (id == showSyncZone || id == showSamplers || id == showLocators || id == showCovers))
         flags |= juce::ApplicationCommandInfo::isDisabled;
+    if (! isCommandBuilt (id))
+        flags |= juce::ApplicationCommandInfo::isDisabled;
 
     info.setInfo (row->shortName, juce::String (row->description) + row->suffix, row->category, flags);
 }
@@ -375,6 +440,18 @@ void ProgramEditor::restoreSessionLayout()
 {
     if (sessionComponent != nullptr)
         sessionComponent->restoreLayout();
+}
+
+void ProgramEditor::showAboutWindow()
+{
+    if (aboutWindow == nullptr)
+        return;
+    aboutWindow->setVisible (true);
+    if (mainLayout != nullptr)
+        aboutWindow->setBounds (aboutWindow->getBounds().withCentre (mainLayout->getScreenBounds().getCentre()));
+    aboutWindow->setAlwaysOnTop (true);
+    aboutWindow->toFront (true);
+    aboutWindow->enterModalState (true);
 }
 
 void ProgramEditor::toggleFullScreen()
@@ -414,16 +491,24 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
                 settings->setValue (SettingIds::useVideoPlugin,
                                     settings::PropertyValue (! settings->getValue (SettingIds::useVideoPlugin).getBool()));
             return true;
-        case importFile: case importDirectory: case importPlaylist: case importXmlCollection:
-        case newCollection: case openCollection: case saveCollectionAs: case resolveAllMissingTracks:
-        case preferences: case pluginPreferences: case closePreferences: case about:
-            // Their dialogs and windows come with the browser and the preferences.
+        case importFile: importItems (false); return true;
+        case importDirectory: importItems (true); return true;
+        case importPlaylist: return gorvi::CollectionDocument::importPlaylist();
+        case newCollection: gorvi::CollectionDocument::createNew(); return true;
+        case openCollection: return gorvi::CollectionDocument::open();
+        case saveCollectionAs: return gorvi::CollectionDocument::saveAs();
+        case about:
+            showAboutWindow();
+            return true;
+        case importXmlCollection: case resolveAllMissingTracks:
+        case preferences: case pluginPreferences: case closePreferences:
+            // Shown disabled: their capability comes later.
             return true;
         default:
             break;
     }
     if (id >= openRecentCollection && id <= openRecentCollectionLast)
-        return true;
+        return gorvi::CollectionDocument::openRecent (id - openRecentCollection);
     // Outside the table: the video plug-in's manager would answer; there is none.
     return false;
 }

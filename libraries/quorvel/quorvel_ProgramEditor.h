@@ -14,6 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace skarn { class FullScreenState; class Window; }
@@ -23,6 +24,9 @@ namespace gorvi { class CollectionComponent; }
 namespace quorvel
 {
 class QuorvelProgram;
+class Toolbar;
+class CollectionListener;
+class ModalWindowKeeper;
 
 /** The main-window command ids. */
 namespace CommandIds
@@ -79,6 +83,18 @@ public:
     /** The session, the control target behind the tracks rack: it exists
         from construction step 3 to the undoing's step 7. */
     druvo::SessionComponent* getSession() const noexcept { return sessionComponent; }
+    /** The toolbar's parts (menu bar, limiter, clock): from construction
+        step 3 to the undoing's step 6. */
+    Toolbar* getToolbar() const noexcept { return toolbar.get(); }
+    CollectionListener* getCollectionListener() const noexcept { return collectionListener.get(); }
+    /** Keeps alerts, questions and progress windows above the main window. */
+    ModalWindowKeeper* getModalWindowKeeper() const noexcept { return modalWindows.get(); }
+
+    /** Shows a chooser of files (or folders) to import and calls back with
+        the chosen ones, none when cancelled. The default opens an
+        asynchronous file chooser; tests install their own. */
+    using ImportChooser = std::function<void (bool folders, std::function<void (const juce::Array<juce::File>&)> chosen)>;
+    void setImportChooser (ImportChooser chooser) { importChooser = std::move (chooser); }
 
 private:
     class BodyComponent;
@@ -88,11 +104,21 @@ private:
     void applyLookAndFeelToSkinParts();
     void toggleFullScreen();
     void restoreSessionLayout();
+    void importItems (bool folders);
+    void showAboutWindow();
+    void installCommandCreators();
+    static void clearCommandCreators();
+    bool isCommandBuilt (juce::CommandID id) const;
 
     QuorvelProgram& program;
     skarn::Window& window;
     skarn::FullScreenState& fullScreen;
+    std::unique_ptr<ModalWindowKeeper> modalWindows;
     std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::unique_ptr<Toolbar> toolbar;
+    std::unique_ptr<CollectionListener> collectionListener;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ImportChooser importChooser;
     // The targets of the control chain: collection panel, tool dock, tracks
     // rack, session, then this editor.
     control::Controlled tracksRack, toolDock;
@@ -103,6 +129,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> tooltipLookAndFeel;
     juce::Component* mainLayout = nullptr;
+    juce::Component* aboutWindow = nullptr; // the program's, not owned
     bool quitting = false;
     bool listening = false;
 };

@@ -260,6 +260,67 @@ bool AlbumArtworkRetrievalTask::run()
 }
 
 //==============================================================================
+ArtworkRequests::~ArtworkRequests()
+{
+    for (auto& [id, handle] : tasks)
+        handle->removeListener (this);
+}
+
+void ArtworkRequests::add (int64_t rowId, task::Task* handle)
+{
+    auto& held = tasks[rowId];
+    if (held != nullptr)
+        held->removeListener (this);
+    held = handle;
+    if (handle != nullptr)
+        handle->addListener (this);
+}
+
+void ArtworkRequests::cancel (const core::Ref<task::Task>& handle, task::TaskListener& listener)
+{
+    handle->removeListener (&listener);
+    handle->cancel();
+}
+
+void ArtworkRequests::cancelFor (const lube::IdSelection& ids)
+{
+    std::vector<core::Ref<task::Task>> taken;
+    for (auto it = tasks.begin(); it != tasks.end();)
+    {
+        if (ids.contains (lube::Id ((uint64_t) it->first)))
+        {
+            taken.push_back (it->second);
+            it = tasks.erase (it);
+        }
+        else
+            ++it;
+    }
+    for (auto& handle : taken)
+        cancel (handle, *this);
+}
+
+void ArtworkRequests::cancelAll()
+{
+    auto taken = std::move (tasks);
+    tasks.clear();
+    for (auto& [id, handle] : taken)
+        cancel (handle, *this);
+}
+
+void ArtworkRequests::forget (task::Task* t)
+{
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+        if (it->second.get() == t)
+        {
+            // The handle goes after its notification.
+            core::Ref<task::Task> held (it->second);
+            held->removeListener (this);
+            tasks.erase (it);
+            juce::MessageManager::callAsync ([held] {});
+            return;
+        }
+}
+
 TrackArtworkRetriever& TrackArtworkRetriever::getInstance()
 {
     static TrackArtworkRetriever retriever;
@@ -279,6 +340,7 @@ void TrackArtworkRetriever::fetch (CollectionTrack& track)
     auto* work = new TrackArtworkRetrievalTask (track.getCollectionTracks().getDatabasePointer(), track.getFilePath());
     core::Ref<task::Task> handle (new task::AsyncThreadedTask (work, 0.2f));
     track.setArtworkTask (handle.get());
+    requests.add ((int64_t) track.getId().get(), handle.get());
     handle->execute (manager);
 }
 
@@ -372,6 +434,7 @@ void AlbumArtworkRetriever::request (AlbumModel& album)
     auto* work = new AlbumArtworkRetrievalTask (album.getDatabase(), (int64_t) album.id.get());
     core::Ref<task::Task> handle (new task::AsyncThreadedTask (work, 1.0f));
     album.setTask (handle.get());
+    requests.add ((int64_t) album.id.get(), handle.get());
     handle->execute (manager);
 }
 }

@@ -14,6 +14,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <lube/selections/lube_IdSelection.h>
+
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -104,6 +107,34 @@ private:
     int64_t albumId;
 };
 
+/** The retrieval tasks of one retriever that have not ended, by the row id
+    they were started for (the track's or the album's). A task leaves the
+    table when it ends; cancelling takes it out at once. Message thread. */
+class ArtworkRequests : private task::TaskListener
+{
+public:
+    ArtworkRequests() = default;
+    ~ArtworkRequests() override;
+
+    /** Holds the handle under the id (an earlier one of the id is let go). */
+    void add (int64_t rowId, task::Task* handle);
+    /** Cancels and forgets the tasks of these ids; the others go on. */
+    void cancelFor (const lube::IdSelection& ids);
+    /** Cancels and forgets every task. */
+    void cancelAll();
+
+    bool has (int64_t rowId) const { return tasks.find (rowId) != tasks.end(); }
+    int size() const noexcept { return (int) tasks.size(); }
+
+private:
+    void taskFinished (task::Task* t) override { forget (t); }
+    void taskCancelled (task::Task* t) override { forget (t); }
+    void forget (task::Task* t);
+    static void cancel (const core::Ref<task::Task>& handle, task::TaskListener& listener);
+
+    std::map<int64_t, core::Ref<task::Task>> tasks;
+};
+
 /** Starts one artwork task per track on the task pool. */
 class TrackArtworkRetriever
 {
@@ -119,9 +150,13 @@ public:
     /** Where the tasks run; the program's task manager when not set. */
     void setTaskManager (task::TaskManager* manager) noexcept { taskManager = manager; }
 
+    /** The tasks started and not ended, by track row id. */
+    ArtworkRequests& getRequests() noexcept { return requests; }
+
 private:
     lube::Value placeholder;
     task::TaskManager* taskManager = nullptr;
+    ArtworkRequests requests;
 };
 
 /** The album side of the collection's albums: the cover comes from the
@@ -173,10 +208,14 @@ public:
     /** Where the tasks run; the program's task manager when not set. */
     void setTaskManager (task::TaskManager* manager) noexcept { taskManager = manager; }
 
+    /** The tasks started and not ended, by album id. */
+    ArtworkRequests& getRequests() noexcept { return requests; }
+
 private:
     AlbumArtworkRetriever();
     lube::Value placeholder;
     task::TaskManager* taskManager = nullptr;
+    ArtworkRequests requests;
     bool enabled = true;
 };
 }

@@ -585,6 +585,13 @@ void CollectionTrack::taskProgressChanged (task::Task* t, float percent)
 
 void CollectionTrack::taskCancelled (task::Task* t)
 {
+    // A cancelled picture search is let go, so that the picture is asked for again.
+    if (t != nullptr && t == artworkTask.get())
+    {
+        core::Ref<task::Task> held (artworkTask);
+        clearArtworkTask();
+        return;
+    }
     if (t == nullptr || t != analysisTask.get())
         return;
     core::Ref<task::Task> held (analysisTask);

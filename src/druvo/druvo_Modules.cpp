@@ -148,7 +148,6 @@ void initialiseModules()
     initialiseBpmAnalysis (program::getSettings());
     trace::step ("modules", 3, "analysis task kinds");
     tracks_db::analysisTaskProperties::allocate();
-    registerAnalysisCommandCreators();
     trace::step ("modules", 4, "track creation");
     trace::step ("modules", 5, "analysis queue and owner");
     getAnalysisQueue();

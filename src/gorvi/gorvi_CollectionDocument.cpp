@@ -374,6 +374,8 @@ bool CollectionDocument::saveAs()
     return true;
 }
 
+void CollectionDocument::importItems (const juce::Array<juce::File>& items) { dropOnMusicNode (items); }
+
 bool CollectionDocument::importFiles()
 {
     dropOnMusicNode (dialogs().chooseItemsToImport (TRANS ("Import Files"),

@@ -93,6 +93,9 @@ public:
     static bool saveAs();
     static bool importFiles();
     static bool importDirectories();
+    /** Imports the files and folders into the open collection's music, as a
+        drop at its end; nothing without an open collection or items. */
+    static void importItems (const juce::Array<juce::File>& items);
     /** Imports a playlist file the user picks as a new playlist under
         "/Playlists/"; a file that cannot be read is reported. */
     static bool importPlaylist();

@@ -1,5 +1,9 @@
 #include "quorvel_EditionTestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,5 +37,23 @@ int runTestInChildProcess (const juce::String& testName)
     int status = 0;
     ::waitpid (pid, &status, 0);
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+bool writeTone (const juce::File& file, double seconds)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> tone (2, (int) (seconds * 44100.0));
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, 0.3f * std::sin ((float) i * 0.0627f));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+    if (out == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    out.release();
+    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
 }
 } // namespace quorvel::test

@@ -142,6 +142,10 @@ private:
     juce::StringPairArray saved;
 };
 
+/** A tone of the given length in a 16-bit stereo WAV file (its folder is
+    made); false when it could not be written. */
+bool writeTone (const juce::File& file, double seconds);
+
 /** Runs the named test of this program in a child process (for tests that
     end process-wide objects for good); its exit code, -1 when it did not run. */
 int runTestInChildProcess (const juce::String& testName);

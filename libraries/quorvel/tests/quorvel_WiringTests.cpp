@@ -21,6 +21,9 @@
 #include <gorvi/gorvi_TrackStatusItems.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
 #include <lube/table/lube_CommandPopupMenu.h>
+#include <maquillage/maquillage_LayoutComponent.h>
+#include <maquillage/maquillage_LayoutComponentFactory.h>
+#include <quorvel/quorvel_Toolbar.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <stuff/stuff_NodeCommands.h>
@@ -91,32 +94,13 @@ struct OfflineDecksProgram final : TandroDjKvReleaseProgram
     OfflineDecks decks;
 };
 
-/** A three-second tone in a WAV file. */
-bool writeTone (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    juce::AudioBuffer<float> tone (2, 3 * 44100);
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-        for (int c = 0; c < 2; ++c)
-            tone.setSample (c, i, 0.3f * std::sin ((float) i * 0.0627f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    if (out == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    out.release();
-    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-
 /** A track of the open collection for the tone's file, as a selection of the music node. */
 struct CollectionTone
 {
     explicit CollectionTone (const juce::File& file)
     {
         auto* collection = druvo::getCollectionPort().getPointer();
-        if (collection == nullptr || ! writeTone (file))
+        if (collection == nullptr || ! writeTone (file, 3.0))
             return;
         core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
         source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
@@ -248,16 +232,46 @@ TEST (ProgramWiringChild, TheEditorsEndTakesBackTheCreatorsItInstalled)
 {
     TANDRO_CHILD_ONLY();
     auto f = std::make_unique<ProgramEditorFixture<>>();
-    ASSERT_NE (druvo::LoadInPlayerCommandFactory::getInstance().create ({}, 0, false, true, true), nullptr);
+    const stuff::Uri none;
+    ASSERT_NE (druvo::LoadInPlayerCommandFactory::getInstance().create (none, 0, false, true, true), nullptr);
+    ASSERT_NE (druvo::AnalyzeCommandFactory::getInstance().create (none, 0x2F), nullptr);
     f.reset();
     // A creator left behind would load the decks of a session that is gone.
-    EXPECT_EQ (druvo::LoadInPlayerCommandFactory::getInstance().create ({}, 0, false, true, true), nullptr);
+    EXPECT_EQ (druvo::LoadInPlayerCommandFactory::getInstance().create (none, 0, false, true, true), nullptr);
+    EXPECT_EQ (druvo::LoadInSamplerCommandFactory::getInstance().create (none, 0, 0), nullptr);
+    EXPECT_EQ (druvo::LoadSampleBankCommandFactory::getInstance().create (none, 0), nullptr);
+    EXPECT_EQ (druvo::AnalyzeCommandFactory::getInstance().create (none, 0x2F), nullptr);
+    EXPECT_EQ (druvo::CancelAnalysisCommandFactory::getInstance().create (none), nullptr);
+}
+
+TEST (ProgramWiringChild, TheToolbarsPartsAreRegisteredWithTheSkinAndPlaced)
+{
+    TANDRO_CHILD_ONLY();
+    ProgramEditorFixture<> f;
+    auto* toolbar = f.editor->getToolbar();
+    ASSERT_NE (toolbar, nullptr);
+    auto* layout = maquillage::LayoutManager::getInstance();
+    const struct { const char* name; juce::Component* part; } parts[] = {
+        { "menuBar", &toolbar->getMenuBar() },
+        { "limiter", &toolbar->getLimiterButton() },
+        { "digitalClock", &toolbar->getClock() },
+    };
+    for (const auto& p : parts)
+    {
+        SCOPED_TRACE (p.name);
+        EXPECT_EQ (layout->getFactory().findNativeComponent (p.name), p.part);
+    }
+    // The built-in skin places the menu bar in its toolbar line.
+    auto* slot = layout->findComponentById ("menuBar");
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (slot->getContentComponent(), &toolbar->getMenuBar());
+    EXPECT_TRUE (toolbar->getMenuBar().isShowing() || ! f.window.isShowing());
 }
 
 TEST (ProgramWiring, EachCaseInAChildProcess)
 {
     for (const char* name : { "EverySlotThatABuiltPieceReadsIsFilled", "TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck",
-                              "TheEditorsEndTakesBackTheCreatorsItInstalled" })
+                              "TheEditorsEndTakesBackTheCreatorsItInstalled", "TheToolbarsPartsAreRegisteredWithTheSkinAndPlaced" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("ProgramWiringChild.") + name), 0);

@@ -354,3 +354,39 @@ TEST_F (ArtworkFixture, AnAlbumFetchesItsCoverOnceThenShowsItFromTheCache)
     EXPECT_EQ (bareModel.getTask(), nullptr);
     AlbumArtworkRetriever::getInstance().setEnabled (true);
 }
+
+TEST_F (ArtworkFixture, ACancelledRequestLeavesItsTrackAndTheOthersGoOn)
+{
+    ASSERT_NE (rows, nullptr);
+    task::TaskManager tasks (1);
+    ASSERT_TRUE (tasks.suspend (1000)); // the requests stay queued
+    auto& retriever = TrackArtworkRetriever::getInstance();
+    retriever.setTaskManager (&tasks);
+    auto& requests = retriever.getRequests();
+    requests.cancelAll();
+
+    auto* first = insert ("first.flac");
+    auto* second = insert ("second.flac");
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    retriever.fetch (*first);
+    retriever.fetch (*second);
+    ASSERT_EQ (requests.size(), 2);
+    ASSERT_NE (first->getArtworkTask(), nullptr);
+
+    lube::IdSelection gone;
+    gone.add (first->getId());
+    requests.cancelFor (gone);
+    EXPECT_FALSE (requests.has (first->getRowId()));
+    EXPECT_TRUE (requests.has (second->getRowId()));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([first] { return first->getArtworkTask() == nullptr; }));
+    EXPECT_NE (second->getArtworkTask(), nullptr);
+
+    // Let go, the track's picture is asked for again.
+    retriever.fetch (*first);
+    EXPECT_NE (first->getArtworkTask(), nullptr);
+    EXPECT_TRUE (requests.has (first->getRowId()));
+    requests.cancelAll();
+    EXPECT_EQ (requests.size(), 0);
+    tasks.resume();
+    tasks.removeAllJobs();
+}

@@ -123,7 +123,8 @@ private:
 };
 
 /** The process-wide hooks that hold the command creators; the program
-    editor stores them at start-up (registerAnalysisCommandCreators). */
+    editor stores them at start-up (registerAnalysisCommandCreators)
+    and empties them again at its end. */
 class AnalyzeCommandFactory
 {
 public:

@@ -1,0 +1,165 @@
+#include "quorvel_ModalWindowKeeper.h"
+
+#if JUCE_LINUX
+ #include <X11/Xatom.h>
+ #include <X11/Xlib.h>
+ // Xlib's macros clash with the names of the program's code.
+ #undef None
+ #undef Bool
+ #undef Status
+ #undef True
+ #undef False
+#endif
+
+namespace quorvel
+{
+namespace
+{
+#if JUCE_LINUX
+Display* xDisplay (void* d) { return static_cast<Display*> (d); }
+
+::Window xWindowOf (juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+/** The program's top-level windows on the X server. */
+juce::Array<::Window> ownWindows()
+{
+    juce::Array<::Window> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing())
+            if (const auto w = xWindowOf (*c); w != 0)
+                windows.add (w);
+    return windows;
+}
+#endif
+} // namespace
+
+ModalWindowKeeper::ModalWindowKeeper()
+{
+#if JUCE_LINUX
+    if (auto* d = XOpenDisplay (nullptr))
+    {
+        display = d;
+        // A window manager announces itself on the root window.
+        const auto check = XInternAtom (d, "_NET_SUPPORTING_WM_CHECK", 1);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        windowManager = check != 0
+                        && XGetWindowProperty (d, DefaultRootWindow (d), check, 0, 1, 0, XA_WINDOW, &type, &format,
+                                               &count, &after, &data) == Success
+                        && count > 0;
+        if (data != nullptr)
+            XFree (data);
+    }
+#endif
+    startTimer (100);
+}
+
+ModalWindowKeeper::~ModalWindowKeeper()
+{
+    stopTimer();
+#if JUCE_LINUX
+    if (display != nullptr)
+        XCloseDisplay (xDisplay (display));
+#endif
+}
+
+bool ModalWindowKeeper::isAboveTheOtherWindows (juce::Component& window) const
+{
+#if JUCE_LINUX
+    const auto target = xWindowOf (window);
+    if (display == nullptr || windowManager || target == 0)
+        return true;
+    auto* d = xDisplay (display);
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return true;
+    // Bottom to top: the last of the program's windows is the topmost.
+    const auto own = ownWindows();
+    ::Window top = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (own.contains (children[i]))
+            top = children[i];
+    if (children != nullptr)
+        XFree (children);
+    return top == 0 || top == target;
+#else
+    juce::ignoreUnused (window);
+    return true;
+#endif
+}
+
+bool ModalWindowKeeper::hasInputFocus (juce::Component& window) const
+{
+#if JUCE_LINUX
+    const auto target = xWindowOf (window);
+    if (display == nullptr || target == 0)
+        return true;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (xDisplay (display), &focus, &revert);
+    return focus == target;
+#else
+    juce::ignoreUnused (window);
+    return true;
+#endif
+}
+
+bool ModalWindowKeeper::keepModalWindowInFront()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent (0);
+    if (modal == nullptr)
+    {
+        kept = nullptr;
+        return false;
+    }
+    auto* window = modal->getTopLevelComponent();
+    if (window == nullptr || window->getPeer() == nullptr || ! window->isShowing())
+        return true;
+
+    if (kept.getComponent() != window)
+    {
+        // A window manager keeps it above from these; a bare X server needs more.
+        kept = window;
+        window->setAlwaysOnTop (true);
+        window->toFront (true);
+        if (! modal->hasKeyboardFocus (true))
+            modal->grabKeyboardFocus();
+    }
+#if JUCE_LINUX
+    if (display == nullptr || windowManager)
+        return true;
+    auto* d = xDisplay (display);
+    const auto target = xWindowOf (*window);
+    bool changed = false;
+    if (! isAboveTheOtherWindows (*window))
+    {
+        XRaiseWindow (d, target);
+        changed = true;
+    }
+    // The keyboard is taken back from the program's other windows only.
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+    const bool focusIsOurs = focus == 0 || focus == PointerRoot || ownWindows().contains (focus);
+    XWindowAttributes attributes {};
+    if (focus != target && focusIsOurs && XGetWindowAttributes (d, target, &attributes) != 0
+        && attributes.map_state == IsViewable)
+    {
+        XSetInputFocus (d, target, RevertToParent, CurrentTime);
+        changed = true;
+    }
+    if (changed)
+        XSync (d, 0);
+#endif
+    return true;
+}
+} // namespace quorvel

@@ -1,0 +1,42 @@
+#pragma once
+
+// Keeps the window of the topmost modal component (an alert such as
+// "Couldn't open an output device!", a question, a progress window, a file
+// chooser) above the program's other windows and gives it the keyboard. A
+// window manager does that from the windows' always-on-top state; where none
+// runs (a bare X server), the keeper restacks and focuses the window itself.
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quorvel
+{
+class ModalWindowKeeper : private juce::Timer
+{
+public:
+    /** Looks at the modal components every 100 ms from now on. */
+    ModalWindowKeeper();
+    ~ModalWindowKeeper() override;
+
+    /** Brings the topmost modal component's window to the front and gives it
+        the keyboard when it needs it; false when no modal component is shown. */
+    bool keepModalWindowInFront();
+
+    /** Whether the component's window is stacked above every other window of
+        the program (always true where windows are not stacked by the X
+        server alone). */
+    bool isAboveTheOtherWindows (juce::Component& window) const;
+    /** Whether the component's window has the X server's keyboard focus
+        (always true where the keeper cannot tell). */
+    bool hasInputFocus (juce::Component& window) const;
+    /** Whether a window manager runs (it then stacks and focuses the windows). */
+    bool hasWindowManager() const noexcept { return windowManager; }
+
+private:
+    void timerCallback() override { keepModalWindowInFront(); }
+
+    juce::Component::SafePointer<juce::Component> kept;
+    void* display = nullptr;
+    bool windowManager = true;
+};
+} // namespace quorvel

@@ -1,0 +1,37 @@
+// An alert shown before the main window is mapped stays above it and keeps
+// the keyboard, also on an X server without a window manager (as under
+// xvfb-run, where the windows are stacked in the order they were mapped).
+
+#include <quorvel/quorvel_ModalWindowKeeper.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboard)
+{
+    juce::AlertWindow alert ("No device", "Couldn't open an output device!", juce::MessageBoxIconType::WarningIcon);
+    alert.addButton ("OK", 1);
+    alert.enterModalState (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+
+    // The main window comes up afterwards, over the alert.
+    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
+    main.setBounds (0, 0, 640, 400);
+    main.setVisible (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    quorvel::ModalWindowKeeper keeper;
+    if (keeper.hasWindowManager())
+        GTEST_SKIP() << "a window manager stacks the windows here";
+    // Until the keeper acts, the main window covers the alert.
+    EXPECT_FALSE (keeper.isAboveTheOtherWindows (alert));
+
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.isAboveTheOtherWindows (alert) && keeper.hasInputFocus (alert); }));
+    EXPECT_TRUE (alert.isCurrentlyModal());
+
+    // Gone: nothing more is kept.
+    alert.exitModalState (1);
+    alert.setVisible (false);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_FALSE (keeper.keepModalWindowInFront());
+}
