@@ -14,31 +14,27 @@ track="$home/Music/tone.wav"
 analysis="$home/Music/Quorvel/Peak/tone.wav.analysis"
 
 # First run: the default collection is made and remembered for the next.
-"$app" >"$home/run1.log" 2>&1 &
-pid=$!
-wait_for_window "$pid" || { cat "$home/run1.log"; fail "no main window"; }
-quit_program "$pid"
+set_window_geometry 0 0 1280 720
+start_program
+stop_program
 [ -f "$collection" ] || fail "no collection was made"
 write_silent_wav "$track" 3
 sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone', 'Tester', '$track', 'tone.wav');" \
   || fail "the track could not be put into the collection"
 
-"$app" >"$home/run2.log" 2>&1 &
-pid=$!
-wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
-# The music list shows at start, under the decks, its first row at the same
-# place in the window each time. The window is placed after it shows, so its
-# place is read again until the row's title is drawn (an empty row holds
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+# The music list shows at start, under the decks; its first row lies a
+# header and a column-title line below the panel's top. An empty row holds
 # only the edge of the column, whose spread of grey stays under 0.05; the
-# title's letters spread it over 0.1).
-title_cell() {
-  read -r wx wy _ _ <<<"$(geometry)"
-  screenshot "$home/title.png" $((wx + 880)) $((wy + 630)) 60 16
-}
-analysis_cell() { screenshot "$1" $((wx + 752)) $((wy + 630)) 38 16; }
+# title's letters spread it over 0.1.
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+row_x=$((cx + 900)) row_y=$((cy + 57))
+title_cell() { screenshot "$home/title.png" $((row_x - 20)) $((row_y - 8)) 60 16; }
+analysis_cell() { screenshot "$1" $((cx + 752)) $((row_y - 8)) 38 16; }
 row_shown() { title_cell && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
 wait_until 60 row_shown || fail "the track's row did not show"
-row_x=$((wx + 900)) row_y=$((wy + 638))
 [ -e "$analysis" ] && fail "the track was analysed before it was loaded"
 analysis_cell "$home/before.png"
 
@@ -64,5 +60,5 @@ cell_changed() {   # compare answers 1 for images that differ
   [ $? = 1 ]
 }
 wait_until 10 cell_changed || fail "the row's analysis cell did not change"
-quit_program "$pid"
+stop_program
 echo "loaded from the track menu"
