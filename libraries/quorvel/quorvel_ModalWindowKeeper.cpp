@@ -124,6 +124,11 @@ bool ModalWindowKeeper::keepModalWindowInFront()
     auto* window = modal->getTopLevelComponent();
     if (window == nullptr || window->getPeer() == nullptr || ! window->isShowing())
         return true;
+    // Popup menus and other temporary windows stack above the rest by
+    // themselves and close when something else takes the focus: they are
+    // left alone.
+    if ((window->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0)
+        return true;
 
     if (kept.getComponent() != window)
     {
