@@ -77,7 +77,8 @@ void pickColumnMaxima (const float* values, int n, float* columns, int count, fl
     for (int j = 0; j < n; ++j)
     {
         // The value that takes t past a whole number opens the next column.
-        if (t != 0.0 && t - std::floor (t) < step)
+        // t is never negative: truncation is its integer part.
+        if (t != 0.0 && t - (double) (long long) t < step)
         {
             columns[i++] = m;
             m = 0.0f;
