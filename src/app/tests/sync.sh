@@ -35,10 +35,11 @@ with wave.open(path, "wb") as w:
 PY
 }
 
-# record file seconds: the program's first two JACK outputs into a WAV file.
+# record file seconds: the program's first two JACK outputs (its client is
+# the framework's, "JUCEJack") into a WAV file.
 record() {
   local ports
-  ports=$(jack_lsp 2>/dev/null | grep -i -m 2 'tandro.*out')
+  ports=$(jack_lsp 2>/dev/null | grep -m 2 '^JUCEJack:out_')
   [ -n "$ports" ] || fail "the program has no JACK outputs"
   # shellcheck disable=SC2086
   timeout $(($2 + 5)) jack_rec -f "$1" -d "$2" $ports >"$home/rec.log" 2>&1 || { cat "$home/rec.log"; fail "jack_rec failed"; }
@@ -71,6 +72,10 @@ done
 pid=$!
 wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
 if [ -z "$(deck_button syncB)" ]; then
+  # The recording of the program's outputs works: a second of them, silent.
+  record "$home/idle.wav" 1
+  timing=$(python3 "$here/kick_timing.py" "$home/idle.wav" 0 1)
+  [ "$timing" = "period_ms 0 spread_ms 0 onsets 0" ] || fail "the idle program played kicks: $timing"
   quit_program "$pid"
   echo "SKIPPED: the main window places no deck panels yet (play, sync, match, tempo display)"
   exit 77
