@@ -11,6 +11,7 @@
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/session_view/druvo_BeatMatcherComponent.h>
 #include <druvo/panels/druvo_Skin.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
@@ -90,7 +91,7 @@ void SessionComponent::deleteInstance()
 SessionComponent* SessionComponent::getInstance() noexcept { return instance; }
 
 SessionComponent::SessionComponent (control::Controllable* next, Options o)
-    : nextTarget (next), options (std::move (o))
+    : matcher (BeatClockMatcher::Options { nullptr, {}, o.settings }), nextTarget (next), options (std::move (o))
 {
     // The modifier channels come before anything that maps controls.
     if (auto* centre = program::getControlCenter())
@@ -122,8 +123,18 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     virtualAudio = std::make_unique<VirtualAudioIO> (options.settings, 6, 12);
     sessionAudio = std::make_unique<SessionAudioProcessor> (options.deckProcessors, options.settings);
 
-    // Preview player, beat matcher view, external-control overlays and
-    // target: made by their own panels when they come.
+    // The sync-tools device (SyncTools 1) over the session's matcher.
+    {
+        BeatMatcherComponent::Options syncOptions;
+        syncOptions.settings = options.settings;
+        syncOptions.autoplayBusy = options.autoplayBusy;
+        beatMatcher = std::make_unique<BeatMatcherComponent> (matcher, sideColour (0), sideColour (1), syncOptions);
+        registerControls (beatMatcher.get());
+        mapper.addDevice (beatMatcher.get(), control::SyncToolsFamily, 1);
+    }
+
+    // Preview player, external-control overlays and target: made by their
+    // own panels when they come.
 
     auto makeUnit = [this] (SessionUnit::Kind kind, int unitIndex)
     {
@@ -208,12 +219,17 @@ SessionComponent::~SessionComponent()
     virtualAudio->setProcessor (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
+    if (beatMatcher != nullptr)
+        mapper.removeDevice (beatMatcher.get(), control::SyncToolsFamily);
+    beatMatcher.reset();
+
     for (auto* deck : decks)
     {
         deck->setAudioProcessor (nullptr);
         deck->setOtherDeck (nullptr);
         deck->setAnalyzer (nullptr);
     }
+    matcher.clearClocks();
 
     focusedUnit = nullptr;
     for (auto& row : units)
@@ -265,6 +281,20 @@ void SessionComponent::startSession()
         if (auto* deck = dynamic_cast<PlayerSessionDeck*> (sessionAudio->getDeck (i)))
             decks[(size_t) i]->setAudioProcessor (&deck->getPlayer());
 
+    // The matcher's clocks: the deck processors (a sync acknowledges the
+    // deck's clock resync) and the samplers' clocks.
+    for (int i = 0; i < 2; ++i)
+        if (auto* deck = sessionAudio->getDeck (i))
+        {
+            auto* player = dynamic_cast<PlayerSessionDeck*> (deck);
+            matcher.setClock (i == 0 ? BeatClockMatcher::deckA : BeatClockMatcher::deckB, &deck->getBeatClock(),
+                              player != nullptr ? &BeatClockMatcher::acknowledgeDeckResync : nullptr,
+                              player != nullptr ? &player->getPlayer() : nullptr);
+        }
+    for (int s = 0; s < numSamplers; ++s)
+        if (auto* sampler = sessionAudio->getSampler (s))
+            matcher.setClock (s == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB, &sampler->getClock(), nullptr, nullptr);
+
     virtualAudio->setProcessor (sessionAudio.get());
     // Without an engine (a test of the panels) the session plays into no device.
     if (auto* audio = AudioIO::getInstance())
@@ -292,8 +322,8 @@ void SessionComponent::finishStartup()
 
 void SessionComponent::restoreLayout()
 {
-    // Beat matcher outputs, deck blocks, auto-play and the browser's deck
-    // ports: their panels' steps.
+    beatMatcher->refreshOutputs();
+    // Deck blocks, auto-play and the browser's deck ports: their panels' steps.
     if (mixerPanel != nullptr)
         mixerPanel->bindSkin();
     resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
@@ -459,6 +489,11 @@ gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
 SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
 {
     return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+BeatMatcherComponent* SessionComponent::getBeatMatcher() noexcept
+{
+    return instance != nullptr ? instance->beatMatcher.get() : nullptr;
 }
 
 MixerComponent* SessionComponent::getMixerComponent() noexcept

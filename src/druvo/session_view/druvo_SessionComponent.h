@@ -18,6 +18,7 @@
 // The session is the browser's way to its decks (DeckAccess).
 
 #include <druvo/deck/druvo_DeckAccess.h>
+#include <druvo/session_view/druvo_BeatClockMatcher.h>
 #include <druvo/session_view/druvo_DeviceMapper.h>
 #include <druvo/panels/druvo_SessionUnit.h>
 #include <druvo/panels/druvo_SessionControls.h>
@@ -44,6 +45,7 @@ class MixerComponent;
 class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
+class BeatMatcherComponent;
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
 {
@@ -103,6 +105,9 @@ public:
         deleted it. */
     static gorvi::PlayerRegistry* getPlayerRegistry();
     static SessionAudioProcessor* getSessionAudioProcessor() noexcept;
+    /** The sync-tools device (SyncTools 1), and the matcher it drives. */
+    static BeatMatcherComponent* getBeatMatcher() noexcept;
+    BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
     static SamplePlayerAudioProcessor* getSamplePlayer (int sampler, int pad) noexcept;
     static int getNumSamplers() noexcept { return numSamplers; }
@@ -144,6 +149,7 @@ private:
     int sideOf (const SessionUnit* unit) const;
     SessionUnit* unitAt (int kind, int indexToUse) const { return units[(size_t) kind][(size_t) indexToUse].get(); }
 
+    BeatClockMatcher matcher; // made before the mapper, destroyed after it
     DeviceMapper mapper;
     control::Controllable* nextTarget = nullptr;
     Options options;
@@ -151,6 +157,7 @@ private:
 
     std::unique_ptr<VirtualAudioIO> virtualAudio;
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
+    std::unique_ptr<BeatMatcherComponent> beatMatcher;
     std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
     std::unique_ptr<RecorderControllable> recorderTarget;
     MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface

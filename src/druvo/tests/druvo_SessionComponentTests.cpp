@@ -17,6 +17,7 @@
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -128,11 +129,12 @@ struct SessionCollection
         collection->close();
     }
 
-    /** A collection track over a pattern file of that many seconds. */
-    core::Ref<tracks_db::CollectionTrack> add (const juce::String& name, double seconds = 4.0)
+    /** A collection track over a pattern file of that many seconds and beats per minute. */
+    core::Ref<tracks_db::CollectionTrack> add (const juce::String& name, double seconds = 4.0, double bpm = 120.0)
     {
         druvo::test::PatternSpec spec;
         spec.seconds = seconds;
+        spec.bpm = bpm;
         const auto file = folder.getChildFile (name);
         if (rows == nullptr || ! druvo::test::writePattern (file, spec))
             return {};
@@ -619,4 +621,52 @@ TEST_F (SessionDecks, ABusyDeckIsAPlayingDeckThatHoldsATrackOfTheRows)
     EXPECT_TRUE (busy ({ first.get() }));
     EXPECT_TRUE (busy ({ second.get(), first.get() }));
     EXPECT_FALSE (busy ({ second.get() }));
+}
+
+// Waits for the decks to be clocks that can be synced with: a deck's clock
+// answers that it has no tempo to align with while the resync request of its
+// load is up (nothing lowers it unless the deck itself is aligned), and its
+// tempo-changed flag, which it also asks for, falls at the end of every block.
+// The request reaches the graph; the alignment does nothing yet.
+TEST (SessionComponent, DISABLED_SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
+{
+    SessionCollection music;
+    auto slow = music.add ("kicks120.wav", 20.0, 120.0), fast = music.add ("kicks126.wav", 20.0, 126.0);
+    ASSERT_TRUE (slow != nullptr && fast != nullptr);
+    SessionComponentFixture f;
+    const StartedSession started (f, music);
+    auto* deckA = SessionComponent::getPlayer (0);
+    auto* deckB = SessionComponent::getPlayer (1);
+    // Analysed tracks: the first load analyses them (the deck takes the
+    // grid of an analysis it finds at the load).
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (slow.get())));
+        ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (fast.get())));
+        if (round == 0)
+            for (auto* deck : { deckA, deckB })
+                deck->unloadTrack ({ .silent = true, .announce = false });
+    }
+    auto& device = music.audio.device();
+    deckA->play();
+    deckB->play();
+    ASSERT_TRUE (device.renderBlocks (40));
+    auto* clockA = deckA->getAudioProcessor();
+    auto* clockB = deckB->getAudioProcessor();
+    ASSERT_TRUE (clockA->isRunning() && clockB->isRunning());
+    ASSERT_GT (std::abs (clockB->getTempo (false) - clockA->getTempo (false)), 3.0);
+    // The deck panel's "sync" of deck B: one alignment at the next block.
+    const auto sync = control::ControlCommand (control::ControlAddress (control::SyncToolsFamily, 1, 0, 6),
+                                               control::ControlAction (control::ControlAction::Trigger));
+    EXPECT_TRUE (f.centre.centre.perform (sync, control::Modifiers()));
+    EXPECT_EQ (SessionComponent::getSessionAudioProcessor()->getQueuedAlignmentCount(), 1);
+    ASSERT_TRUE (device.renderBlocks (20));
+    EXPECT_NEAR (clockB->getTempo (false), clockA->getTempo (false), 0.01);
+    const double apart = clockB->msToNearestBeat (3, 0.0) - clockA->msToNearestBeat (3, 0.0);
+    EXPECT_LT (std::abs (std::remainder (apart, clockA->beatLengthMs (3))), 10.0);
+    for (auto* deck : { deckA, deckB })
+    {
+        deck->pause();
+        deck->unloadTrack ({ .silent = true, .announce = false });
+    }
 }
