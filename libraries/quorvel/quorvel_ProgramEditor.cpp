@@ -172,6 +172,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     restoreSessionLayout();
     traceStep (editorPhase, 14, "skin parts' look-and-feel");
     applyLookAndFeelToSkinParts();
+    enableSkinCommandButtons();
     traceStep (editorPhase, 15, "kiosk mode");
     if (auto* settings = program.getSettings())
         if (program::ProgramSettings (*settings).getBool (program::ProgramSettings::mainWindowKioskMode))
@@ -436,6 +437,32 @@ void ProgramEditor::applyLookAndFeelToSkinParts()
             part->setLookAndFeel (lookAndFeel.get());
 }
 
+void ProgramEditor::enableSkinCommandButtons()
+{
+    // The skin's buttons bound to a main-window command ("app(Preferences)")
+    // show disabled while the command's capability is missing.
+    auto* engine = layout();
+    if (engine == nullptr || engine->getMainComponent() == nullptr)
+        return;
+    juce::Array<juce::CommandID> ids;
+    getAllCommands (ids);
+    std::function<void (maquillage::LayoutComponent&)> visit = [&] (maquillage::LayoutComponent& part)
+    {
+        for (const auto kind : { maquillage::LayoutComponent::inputAddress, maquillage::LayoutComponent::clickAddress })
+        {
+            const auto& address = part.getAddress (kind);
+            if (! address.startsWithIgnoreCase ("app("))
+                continue;
+            for (const auto id : ids)
+                if (const auto* row = findRow (id); row != nullptr && address.equalsIgnoreCase ("app(" + juce::String (row->shortName) + ")"))
+                    part.setEnabled (isCommandBuilt (id));
+        }
+        for (auto* child : part.getChildLayoutComponents())
+            visit (*child);
+    };
+    visit (*engine->getMainComponent());
+}
+
 void ProgramEditor::restoreSessionLayout()
 {
     if (sessionComponent != nullptr)
@@ -484,6 +511,7 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
             if (auto* engine = layout())
                 engine->reloadLayoutAndStyle();
             applyLookAndFeelToSkinParts();
+    enableSkinCommandButtons();
             restoreSessionLayout();
             return true;
         case togglePlugin:

@@ -102,6 +102,7 @@ private:
     bool runScript (const juce::String& script);
     void viewCommand (const char* script, druvo::MaquillageLayoutSettings::Bit bit);
     void applyLookAndFeelToSkinParts();
+    void enableSkinCommandButtons();
     void toggleFullScreen();
     void restoreSessionLayout();
     void importItems (bool folders);

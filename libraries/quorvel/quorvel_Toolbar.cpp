@@ -35,6 +35,10 @@ juce::Image drawLimiterPicture (int width, bool lit, float brightness)
     {
         g.setColour (lamp.withAlpha (lit ? 0.35f : 0.15f));
         g.drawRoundedRectangle (area.reduced (1.5f), 2.0f, 1.0f);
+        // The overlay carries the button's caption: the faces under it are lamps only.
+        g.setColour (lit ? lamp : juce::Colour (0xffa0a0a0));
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.drawText ("LIM.", area, juce::Justification::centred, false);
     }
     return image;
 }

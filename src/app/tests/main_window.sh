@@ -36,6 +36,14 @@ for id in "${ids[@]}"; do
   fi
 done
 
+# The toolbar's native parts are placed; its Preferences button waits for the
+# preferences window and shows disabled, its full-screen button works.
+for id in limiter digitalClock preferences fullscreen; do is_id_shown "$id" || problem "the toolbar shows no \"$id\""; done
+read -r _ _ _ _ _ enabled <<<"$(skin_bounds preferences)"
+[ "$enabled" = 0 ] || problem "the Preferences button shows enabled with no preferences window"
+read -r _ _ _ _ _ enabled <<<"$(skin_bounds fullscreen)"
+[ "$enabled" = 1 ] || problem "the full-screen button shows disabled"
+
 # The whole window, once drawn: a skin of many parts has many colours.
 window_drawn() { screenshot_window "$home/main_window.png" && [ "$(colour_count "$home/main_window.png")" -ge 16 ]; }
 wait_until 30 window_drawn || problem "the main window shows $(colour_count "$home/main_window.png") colours"
