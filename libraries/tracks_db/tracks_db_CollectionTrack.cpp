@@ -106,11 +106,7 @@ juce::String AnalysisDocument::save()
 
 juce::String AnalysisDocument::readAudioPath (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::XmlDocument document (file);
-    const auto element = document.getDocumentElementIfTagMatches ("Analysis");
-    return element != nullptr ? element->getStringAttribute ("AudioPath") : juce::String();
+    return analysisDocument::readAudioPath (file);
 }
 
 //==============================================================================
