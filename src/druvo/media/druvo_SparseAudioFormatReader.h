@@ -4,7 +4,8 @@
 // most 64 stay resident, and the least recently used one is evicted, so that
 // reads around the play position (loops, scratching, reverse play) do not
 // decode the same data again. All block buffers exist from construction on:
-// reading never allocates.
+// reading never allocates. The first two channels of the file are kept and
+// reported (a mono file's one is read into both sides).
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
