@@ -78,6 +78,11 @@ juce::int64 ExtendedCachedAudioFormatReader::getMemoryLength()
     return getCachedReader().getMemoryLength();
 }
 
+juce::int64 ExtendedCachedAudioFormatReader::getNonFiniteSamples() const
+{
+    return getCachedReader().getNonFiniteSamples();
+}
+
 juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 {
     return getCachedReader().releaseSource();
@@ -86,6 +91,12 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader)
     : ExtendedAudioFormatReader (formatReader, true, false, true)
 {
+}
+
+juce::int64 ExtendedStreamedAudioFormatReader::getNonFiniteSamples() const
+{
+    const auto* sparse = dynamic_cast<const SparseAudioFormatReader*> (getAsynchronousReader()->getWrappedReader());
+    return sparse != nullptr ? sparse->getNonFiniteSamples() : 0;
 }
 
 const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()

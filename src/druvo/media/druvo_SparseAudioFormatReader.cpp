@@ -116,7 +116,7 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             if (frames < blockSize)
                 for (int c = 0; c < buffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
-            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames))
+            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples))
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;

@@ -35,6 +35,8 @@ public:
     bool isResident (juce::int64 blockIndex) const noexcept;
     /** Wrapped-reader reads made so far (each fills one block). */
     juce::int64 getBlockReads() const noexcept { return blockReads; }
+    /** Samples of the file that were no finite number, given as 0 (any thread). */
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFiniteSamples.load (std::memory_order_relaxed); }
 
 private:
     struct Entry
@@ -47,6 +49,7 @@ private:
     void fixHeap();
     juce::AudioBuffer<float>* takeBuffer();
 
+    std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;
     int blockSize = maxBlockSize;

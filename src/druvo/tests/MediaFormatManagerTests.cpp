@@ -400,3 +400,54 @@ TEST (MediaFormatManager, MultichannelAndMonoFilesGiveTheTwoChannelsDecksPlay)
         }
     }
 }
+
+TEST (MediaFormatManager, SamplesThatAreNoNumberPlayAsZeroAndAreCounted)
+{
+    // A 32-bit float file with NaN and infinities: both readers give 0 there,
+    // the samples around them as they are, and count what they replaced.
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("float.wav");
+    const int frames = 40000;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> buffer (2, frames);
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.25f + 0.001f * (float) c);
+        buffer.setSample (0, 30010, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample (1, 30020, std::numeric_limits<float>::infinity());
+        buffer.setSample (0, 30030, -std::numeric_limits<float>::infinity());
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, frames));
+    }
+    for (const int limit : { 0, 60 })
+    {
+        SCOPED_TRACE (limit == 0 ? "streamed" : "in memory");
+        const CacheLimit cache (limit);
+        int32_t error = -1;
+        auto* reader = manager.openReader (file.getFullPathName(), error);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->isMemoryResident(), limit > 0);
+        if (limit > 0)
+        {
+            ASSERT_TRUE (waitForMemory (*reader));
+        }
+        juce::AudioBuffer<float> got (2, 100);
+        int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)) };
+        EXPECT_TRUE (reader->readSamples (dest, 2, 0, 30000, 100));
+        const float tolerance = limit > 0 ? 2.0f / 32768.0f : 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 100; ++i)
+            {
+                const bool bad = (c == 0 && (i == 10 || i == 30)) || (c == 1 && i == 20);
+                ASSERT_NEAR (got.getSample (c, i), bad ? 0.0f : 0.25f + 0.001f * (float) c, tolerance) << c << " " << i;
+            }
+        EXPECT_EQ (reader->getNonFiniteSamples(), 3);
+        manager.releaseReader (reader);
+    }
+}
