@@ -12,6 +12,9 @@
 # library's root files; a GUI_FREE folder includes no GUI module or library
 # (gui_libraries below) and no folder of the library that is not GUI_FREE.
 #
+# XML is read through xmlsafe only: no library but xmlsafe names the
+# framework's own reader (juce::XmlDocument, juce::parseXML).
+#
 # Each library's README.md says what it uses on its "- Uses:" line; the
 # libraries of ours that line names (outside parentheses) must be the ones
 # the library declares.
@@ -103,6 +106,13 @@ foreach(name IN LISTS libraries)
   set(used "")
   foreach(relative IN LISTS files)
     set(file "${dir_${name}}/${relative}")
+    if(NOT name STREQUAL "xmlsafe")
+      file(STRINGS "${file}" xml_readers REGEX "XmlDocument|parseXML")
+      if(xml_readers)
+        file(RELATIVE_PATH shown "${dir_${name}}/.." "${file}")
+        list(APPEND errors "${shown}: reads XML with juce::XmlDocument or juce::parseXML; use xmlsafe::parse or xmlsafe::parseFile")
+      endif()
+    endif()
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][A-Za-z0-9_]+/")
     foreach(inc IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([A-Za-z0-9_]+)/.*" "\\1" target "${inc}")

@@ -164,6 +164,14 @@ function(tandro_check_library_graph)
       PASS_REGULAR_EXPRESSION "The library graph is not as declared"
       FAIL_REGULAR_EXPRESSION "gamma_Top.h:|gamma_Root.h:|gamma_Widget.h:|gamma_Other.h>|README")
 
+    # A library that reads XML with the framework's reader instead of xmlsafe.
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_xmlReader.txt" "delta|${fixture}/delta||\n")
+    add_test(NAME LibraryGraph.RefusesA_frameworkXmlReader
+             COMMAND ${CMAKE_COMMAND} -DGRAPH=${CMAKE_BINARY_DIR}/graph_xmlReader.txt -P ${check})
+    set_tests_properties(LibraryGraph.RefusesA_frameworkXmlReader PROPERTIES
+      PASS_REGULAR_EXPRESSION "delta_Reader.cpp: reads XML with juce::XmlDocument or juce::parseXML"
+      FAIL_REGULAR_EXPRESSION "delta_Quiet.cpp")
+
     # A README whose Uses line names other libraries than the declared ones.
     file(WRITE "${CMAKE_BINARY_DIR}/graph_readme.txt" "alpha|${fixture}/alpha||beta\nbeta|${fixture}/beta||\n")
     add_test(NAME LibraryGraph.RefusesA_readmeThatDisagrees

@@ -2,7 +2,10 @@
 
 #include <skarn/skarn_PlaylistFile.h>
 #include <hid_control/hid_control_HID.h>
+#include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_ColumnsViewSettings.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <lube/types/lube_Int64Type.h>
 #include <lube/types/lube_Int8Type.h>
 #include <lube/lube_Library.h>
+#include <lube/objects/lube_PropertyNames.h>
 #include <lube/text/lube_NumberFormatter.h>
 #include <lube/types/lube_SampleRateType.h>
 #include <lube/types/lube_StringType.h>
@@ -416,6 +420,59 @@ int fuzzBeatGrid (const uint8_t* data, size_t size)
 }
 
 //==============================================================================
+int fuzzAnalysisDocument (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch ("fuzz.analysis", data, size);
+    tracks_db::AnalysisDocument::readAudioPath (file);
+    tracks_db::AnalysisDocument document (file, {});
+    if (document.getLoadError().isNotEmpty())
+        return 0;
+
+    // An accepted document saves one that loads as the same result.
+    const auto written = document.getResult().toXml()->toString();
+    const auto again = scratchFolder.getChildFile ("fuzz-again.analysis");
+    require (tracks_db::analysisDocument::save (again, document.getResult(), "/music/a.mp3").isEmpty(),
+             "an accepted analysis document does not save");
+    require (tracks_db::AnalysisDocument::readAudioPath (again) == "/music/a.mp3", "a saved audio path does not read back");
+    tracks_db::AnalysisDocument back (again, {});
+    require (back.getLoadError().isEmpty(), "a saved analysis document does not load: " + written);
+    require (back.getResult().toXml()->toString() == written, "an analysis document loads back differently: " + written);
+    return 1;
+}
+
+int fuzzColumnsViewSettings (const uint8_t* data, size_t size)
+{
+    static const auto defaultView = []
+    {
+        auto* names = lube::PropertyNames::getInstance();
+        names->add ("title", 1);
+        names->add ("artist", 2);
+        names->add ("genre", 3);
+        stuff::registerColumnKinds();
+        return stuff::ColumnsViewSettings::readDefaultView (
+            "<ColumnsView class=\"TableHeaderColumn\" sortId=\"1\" sortForwards=\"1\">"
+            "<c id=\"title\" label=\"Title\" headerSize=\"150\" headerVisible=\"1\"/>"
+            "<c id=\"artist\" label=\"Artist\" headerSize=\"120\" headerVisible=\"1\"/>"
+            "<c id=\"genre\" label=\"Genre\" headerSize=\"80\" headerVisible=\"0\"/></ColumnsView>");
+    }();
+    const auto view = stuff::ColumnsViewSettings::readStoredView (textOf (data, size), *defaultView);
+    if (view == nullptr)
+        return 0;
+
+    // What an accepted text gives stores a text that reads. A view whose
+    // class differs from the default's columns it took in reads those as its
+    // own kind once; from then on what is stored reads back the same.
+    const auto written = stuff::ColumnsViewSettings::toText (*view);
+    const auto again = stuff::ColumnsViewSettings::readStoredView (written, *defaultView);
+    require (again != nullptr, "a stored column view does not read back: " + written);
+    const auto settled = stuff::ColumnsViewSettings::toText (*again);
+    const auto last = stuff::ColumnsViewSettings::readStoredView (settled, *defaultView);
+    require (last != nullptr && stuff::ColumnsViewSettings::toText (*last) == settled,
+             "a column view reads back differently: " + settled);
+    return 1;
+}
+
+//==============================================================================
 // A small collection made once; an input that is not a whole database file
 // is read as patches over it (two offset bytes, one length byte, the bytes),
 // so the mutations reach the pages behind SQLite's header.
@@ -626,6 +683,15 @@ const std::vector<Target>& getTargets()
             "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
+        { "analysis", &fuzzAnalysisDocument,
+          { "<Analysis", "</Analysis>", " AudioPath=\"", "<Info ", "Tempo=\"", "Gain=\"", "Length=\"", "\"/>", "<Peak>",
+            "</Peak>", "NumSamples=\"", "GrainMs=\"", "<LeftBuffer Data=\"", "<RightBuffer Data=\"", "<BeatGrid>",
+            "</BeatGrid>", "<?p?>", "<Peak><Peak><Peak><Peak>", "4000000000", "nan", "-1", "6.AB" } },
+        { "columns", &fuzzColumnsViewSettings,
+          { "<ColumnsView", "</ColumnsView>", " class=\"TableHeaderColumn\"", " class=\"NavigatorColumn\"", "<c ",
+            "id=\"title\"", "id=\"artist\"", "id=\"genre\"", "id=\"nothing\"", "label=\"", "headerSize=\"",
+            "headerVisible=\"1\"", "sortId=\"", "sortForwards=\"0\"", "\"/>", "<?p?>", "<c><c><c><c>", "-1",
+            "2147483648" } },
         { "beatgrid", &fuzzBeatGrid,
           { "<BeatGrid>", "</BeatGrid>", "<Info ", "Bpm=\"", "Flags=\"", "TrackLength=\"", "MasterDownBeat=\"", "\"/>",
             "<Data>", "</Data>", "<Data/>", "<FirstBeat Position=\"", "<Beat Position=\"", "<SubGrid>", "</SubGrid>",

@@ -45,6 +45,8 @@ int fuzzPluginRegistry (const uint8_t*, size_t);
 int fuzzUpdateAnswer (const uint8_t*, size_t);
 int fuzzSingleInstanceMessage (const uint8_t*, size_t);
 int fuzzBeatGrid (const uint8_t*, size_t);
+int fuzzAnalysisDocument (const uint8_t*, size_t);
+int fuzzColumnsViewSettings (const uint8_t*, size_t);
 int fuzzCollectionFile (const uint8_t*, size_t);
 int fuzzMediaFile (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);

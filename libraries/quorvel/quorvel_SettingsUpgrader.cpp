@@ -2,6 +2,7 @@
 
 #include <babylon/babylon_Localisation.h>
 #include <core/core_NumberText.h>
+#include <druvo/settings/druvo_DefaultFolders.h>
 #include <program/program_Program.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -63,26 +64,13 @@ const juce::StringArray& SettingsUpgrader::getTableHeaderKeys()
     return keys;
 }
 
-juce::File SettingsUpgrader::getDefaultCollectionFolder()
-{
-    juce::String maker ("Quorvel");
-    if (auto* running = program::Program::getInstance())
-        if (running->getMakerName().isNotEmpty())
-            maker = running->getMakerName();
-
-    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (maker);
-    if (! folder.isDirectory())
-        folder.createDirectory();
-    return folder;
-}
-
 bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
 {
     bool changed = false;
 
     const auto enterDefaultCollection = [&]
     {
-        const auto folder = defaultCollectionFolder ? defaultCollectionFolder() : getDefaultCollectionFolder();
+        const auto folder = defaultCollectionFolder ? defaultCollectionFolder() : druvo::getDefaultCollectionFolder();
         properties.setValue (recentCollectionsKey, folder.getChildFile (defaultCollectionFileName).getFullPathName());
         changed = true;
     };

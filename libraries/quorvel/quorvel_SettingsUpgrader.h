@@ -27,10 +27,6 @@ public:
     /** The same on any property set. */
     bool upgradeProperties (juce::PropertySet& properties) const;
 
-    /** The music folder's sub-folder named after the running program's maker,
-        created when missing. */
-    static juce::File getDefaultCollectionFolder();
-
     /** The stored column layouts that the upgrade rewrites. */
     static const juce::StringArray& getTableHeaderKeys();
 

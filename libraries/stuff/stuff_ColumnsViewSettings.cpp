@@ -2,6 +2,8 @@
 
 #include <settings/settings_Setting.h>
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 namespace stuff
 {
 MultipleProfileSettingsProvider::MultipleProfileSettingsProvider (const juce::String& name, int32_t* idCounter)
@@ -144,17 +146,33 @@ void ColumnsViewSettings::portsChanged()
         load (id);
 }
 
+core::Ref<lube::ColumnsView> ColumnsViewSettings::readDefaultView (const juce::String& defaultText)
+{
+    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
+    if (const auto xml = xmlsafe::parse (defaultText, "default column view settings").element)
+        view->fromXml (*xml, lube::ViewableColumnFactory::getInstance());
+    return view;
+}
+
+core::Ref<lube::ColumnsView> ColumnsViewSettings::readStoredView (const juce::String& storedText, const lube::ColumnsView& defaultView)
+{
+    const auto stored = xmlsafe::parse (storedText, "column view settings").element;
+    if (stored == nullptr)
+        return {};
+    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
+    view->fromXml (*stored, lube::ViewableColumnFactory::getInstance());
+    if (view->getNumColumns() < defaultView.getNumColumns())
+        view->addMissingColumns (defaultView);
+    else if (view->getNumColumns() > defaultView.getNumColumns())
+        view->assign (defaultView);
+    return view;
+}
+
 void ColumnsViewSettings::load (int32_t settingId)
 {
-    const auto stored = juce::parseXML (manager.getValue (settingId).getString());
-    const auto defaults = juce::parseXML (manager.getDefaultValue (settingId).getString());
-    auto& factory = lube::ViewableColumnFactory::getInstance();
-
-    core::Ref<lube::ColumnsView> defaultView (new lube::ColumnsView());
-    if (defaults != nullptr)
-        defaultView->fromXml (*defaults, factory);
-
-    if (stored == nullptr)
+    const auto defaultView = readDefaultView (manager.getDefaultValue (settingId).getString());
+    auto view = readStoredView (manager.getValue (settingId).getString(), *defaultView);
+    if (view == nullptr)
     {
         // A broken stored text would leave the header without columns: show
         // the default columns instead; the text stays until the user changes
@@ -164,13 +182,6 @@ void ColumnsViewSettings::load (int32_t settingId)
         columnsViewPort.setReference (defaultView);
         return;
     }
-
-    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
-    view->fromXml (*stored, factory);
-    if (view->getNumColumns() < defaultView->getNumColumns())
-        view->addMissingColumns (*defaultView);
-    else if (view->getNumColumns() > defaultView->getNumColumns())
-        view->assign (*defaultView);
     columnsViewPort.setReference (view);
 }
 

@@ -98,6 +98,15 @@ public:
     virtual void load (int32_t settingId);
     virtual void store (int32_t settingId);
 
+    /** The view a stored text gives, merged with the default text's view by
+        count: a missing column is added at the default's place, a column too
+        many gives the default view. A text that does not read (broken, or
+        beyond the reader's limits) gives null, and the caller shows the
+        default view. */
+    static core::Ref<lube::ColumnsView> readStoredView (const juce::String& storedText, const lube::ColumnsView& defaultView);
+    /** The view of a default text; empty when it does not read. */
+    static core::Ref<lube::ColumnsView> readDefaultView (const juce::String& defaultText);
+
     /** The stored text of a view: UTF-8 header, lines wrapped at 60. */
     static juce::String toText (const lube::ColumnsView& view);
 

@@ -2,6 +2,7 @@
 
 #include <msgpack.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -58,19 +59,24 @@ void MessagePackWriter::packDouble (double value)
 //==============================================================================
 namespace
 {
-// No element of an array or a map takes less than one byte, so a header that
-// announces more than the size limit can hold is refused before msgpack-c
-// reserves memory for its elements.
-msgpack::unpack_limit readerLimits()
+// No element of an array takes less than one byte, nor an entry of a map less
+// than two, so no container of a value may announce more elements than the
+// bytes left after its header could hold, and none is given more room than
+// that: msgpack-c reserves a container's elements when it meets the header.
+msgpack::unpack_limit limitsForBytesLeft (size_t bytesLeft)
 {
-    constexpr auto limit = MessagePackReader::maximumValueSize;
-    return msgpack::unpack_limit (limit, limit / 2, limit, limit, limit);
+    const auto left = std::min (bytesLeft, MessagePackReader::maximumValueSize);
+    return msgpack::unpack_limit (left, left / 2, left, left, left);
 }
+
+// Strings, binaries and extensions are copied into the value's own zone, so
+// that a value never points into the buffer the reader moves on.
+bool copyEverything (msgpack::type::object_type, size_t, void*) { return false; }
 }
 
 struct MessagePackReader::State
 {
-    explicit State (Input& i) : input (i), unpacker (nullptr, nullptr, initialBufferSize, readerLimits()) {}
+    explicit State (Input& i) : input (i) {}
 
     struct Cursor
     {
@@ -78,8 +84,29 @@ struct MessagePackReader::State
         uint32_t next;
     };
 
+    // Reads until the buffer holds more unread bytes than a value may take,
+    // or the input ends.
+    void fill()
+    {
+        if (parsed > 0 && parsed == buffer.size())
+        {
+            buffer.clear();
+            parsed = 0;
+        }
+        while (input.hasMore() && buffer.size() - parsed <= maximumValueSize)
+        {
+            const auto before = buffer.size();
+            buffer.resize (before + reserveStep);
+            const auto received = input.read (reinterpret_cast<uint8_t*> (buffer.data() + before), reserveStep);
+            buffer.resize (before + received);
+            if (received == 0)
+                break;
+        }
+    }
+
     Input& input;
-    msgpack::unpacker unpacker;
+    std::vector<char> buffer;
+    size_t parsed = 0;
     msgpack::object_handle last;
     std::vector<Cursor> cursors;
     msgpack::object current;
@@ -104,32 +131,19 @@ bool MessagePackReader::next()
 
     try
     {
-        for (;;)
-        {
-            if (s.unpacker.nonparsed_size() == 0 && ! s.input.hasMore())
-                return false;
-
-            if (s.unpacker.buffer_capacity() < reserveStep)
-                s.unpacker.reserve_buffer (reserveStep);
-
-            const auto received = s.input.read (reinterpret_cast<uint8_t*> (s.unpacker.buffer()), s.unpacker.buffer_capacity());
-            s.unpacker.buffer_consumed (received);
-
-            if (s.unpacker.parsed_size() + s.unpacker.nonparsed_size() > maximumValueSize)
-                return false;
-
-            msgpack::object_handle handle;
-            if (s.unpacker.next (handle))
-            {
-                s.last = std::move (handle);
-                s.current = s.last.get();
-                return true;
-            }
-
-            // An incomplete value that no more bytes can complete.
-            if (! s.input.hasMore())
-                return false;
-        }
+        s.fill();
+        const auto left = s.buffer.size() - s.parsed;
+        if (left == 0)
+            return false;
+        size_t offset = s.parsed;
+        auto handle = msgpack::unpack (s.buffer.data(), s.buffer.size(), offset, &copyEverything, nullptr,
+                                       limitsForBytesLeft (left));
+        if (offset - s.parsed > maximumValueSize)
+            return false;
+        s.parsed = offset;
+        s.last = std::move (handle);
+        s.current = s.last.get();
+        return true;
     }
     catch (const std::bad_alloc&)
     {
@@ -137,7 +151,8 @@ bool MessagePackReader::next()
     }
     catch (const std::exception&)
     {
-        // msgpack-c reports malformed data and exceeded limits by throwing.
+        // msgpack-c reports malformed data, values the bytes cannot complete
+        // and exceeded limits by throwing.
         return false;
     }
 }

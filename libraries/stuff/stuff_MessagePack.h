@@ -34,12 +34,13 @@ private:
 /** Reads values one at a time and walks into arrays: after readArray the
     following reads return its elements, then the enclosing array goes on.
     Every read answers false at the end of the input, on malformed bytes, on
-    a value of another type, on a value larger than 10 MiB and when memory
-    runs out; the out value is then unspecified. */
+    a value of another type, on a value larger than 10 MiB, on an array or
+    map that announces more elements than the bytes left could hold (refused
+    before anything is reserved for them) and when memory runs out; the out
+    value is then unspecified. */
 class MessagePackReader
 {
 public:
-    static constexpr size_t initialBufferSize = 65536;
     static constexpr size_t reserveStep = 32768;
     static constexpr size_t maximumValueSize = 10485760;
 

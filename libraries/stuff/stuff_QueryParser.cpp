@@ -114,6 +114,38 @@ std::unique_ptr<Query> QueryParser::parseTerm (lube::TokenStream& stream, int de
     }
 }
 
+namespace
+{
+bool isQueryWord (int kind)
+{
+    return kind == QueryTokens::In || kind == QueryTokens::Out || kind == QueryTokens::All || kind == QueryTokens::None;
+}
+}
+
+// A text search writes a one-word search text bare, also when the word is one
+// that only this language reads as a token of its own ("in", "out", "all",
+// "none"): such a word, after the operator and its flags, is the search text.
+bool QueryParser::searchesForAQueryWord (lube::TokenStream& stream)
+{
+    int ahead = 2;
+    while (ahead <= 3 && (stream.peek (ahead) == lube::ValueScanner::Underscore || stream.peek (ahead) == lube::ValueScanner::Minus))
+        ++ahead;
+    return isQueryWord (stream.peek (ahead));
+}
+
+bool QueryParser::parseWordSearch (lube::TokenStream& stream, lube::TextSearch& search)
+{
+    juce::String written, token;
+    while (! isQueryWord (stream.peek()))
+    {
+        stream.next (token);
+        written << token;
+    }
+    stream.next (token);
+    written << skarn::encodeString (token, '"', '\\');
+    return search.parseText (written);
+}
+
 std::unique_ptr<Query> QueryParser::parseCriterion (lube::TokenStream& stream, const juce::String& column)
 {
     const int kind = stream.peek();
@@ -121,7 +153,7 @@ std::unique_ptr<Query> QueryParser::parseCriterion (lube::TokenStream& stream, c
     if (kind >= lube::ValueScanner::StarEquals && kind <= lube::ValueScanner::StarDollar)
     {
         lube::TextSearch search;
-        if (! search.parse (stream))
+        if (! (searchesForAQueryWord (stream) ? parseWordSearch (stream, search) : search.parse (stream)))
             return nullptr;
         return std::unique_ptr<Query> (ComposedQuery::makeTextSearchQuery (column, search));
     }

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+namespace lube
+{
+class TextSearch;
+}
+
 namespace stuff
 {
 // Reads a query tree from tokens of the query scanner:
@@ -22,7 +27,8 @@ namespace stuff
 //
 // "&" binds tighter than "|"; both nest to the left. A column is an
 // identifier, or the word "year" (which the scanner reads as a unit word).
-// Tokens after a complete query are not read. Brackets nest at most maxDepth
+// A search text may be one of this language's words ("in", "out", "all",
+// "none"), as a text search writes it. Tokens after a complete query are not read. Brackets nest at most maxDepth
 // deep: deeper texts do not read.
 class QueryParser
 {
@@ -43,5 +49,7 @@ private:
     std::unique_ptr<Query> parseConjunction (lube::TokenStream& stream, int depth);
     std::unique_ptr<Query> parseTerm (lube::TokenStream& stream, int depth);
     std::unique_ptr<Query> parseCriterion (lube::TokenStream& stream, const juce::String& column);
+    static bool searchesForAQueryWord (lube::TokenStream& stream);
+    static bool parseWordSearch (lube::TokenStream& stream, lube::TextSearch& search);
 };
 }

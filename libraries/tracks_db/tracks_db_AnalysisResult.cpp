@@ -2,6 +2,8 @@
 
 #include <core/core_NumberText.h>
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 #include <cmath>
 #include <limits>
 
@@ -471,21 +473,39 @@ bool AnalysisResult::fromXml (const juce::XmlElement& element)
 //==============================================================================
 namespace analysisDocument
 {
+static xmlsafe::Limits documentLimits()
+{
+    // No document is sized beyond what a full set of peaks can take, and none
+    // nests deeper than a few levels.
+    xmlsafe::Limits l;
+    l.maxBytes = (size_t) AnalysisPeaks::maximumCount * 4 + (1 << 20);
+    l.maxDepth = 16;
+    return l;
+}
+
 juce::String load (const juce::File& file, AnalysisResult& result)
 {
-    // No document is sized beyond what a full set of peaks can take.
     const auto refuse = [&result]
     {
         result.clear();
         return juce::String ("Error");
     };
-    if (! file.existsAsFile() || file.getSize() > AnalysisPeaks::maximumCount * 4 + (1 << 20))
+    if (! file.existsAsFile())
         return refuse();
-    juce::XmlDocument document (file);
-    const auto element = document.getDocumentElement();
-    if (element == nullptr || ! result.fromXml (*element))
+    const auto parsed = xmlsafe::parseFile (file, documentLimits());
+    if (parsed.element == nullptr || ! result.fromXml (*parsed.element))
         return refuse();
     return {};
+}
+
+juce::String readAudioPath (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    const auto parsed = xmlsafe::parseFile (file, documentLimits());
+    if (parsed.element == nullptr || ! parsed.element->hasTagName ("Analysis"))
+        return {};
+    return parsed.element->getStringAttribute ("AudioPath");
 }
 
 juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath)

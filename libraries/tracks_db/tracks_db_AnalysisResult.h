@@ -146,5 +146,8 @@ namespace analysisDocument
 juce::String load (const juce::File& file, AnalysisResult& result);
 /** The audio file's path, when given, is recorded in the root element. */
 juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath = {});
+/** The audio file's path recorded in the document; empty when it has none or
+    the document is missing or refused. */
+juce::String readAudioPath (const juce::File& file);
 }
 }

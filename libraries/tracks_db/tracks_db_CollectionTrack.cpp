@@ -5,6 +5,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
+#include <core/core_MessageThread.h>
 #include <lube/objects/lube_Columns.h>
 #include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -106,11 +107,7 @@ juce::String AnalysisDocument::save()
 
 juce::String AnalysisDocument::readAudioPath (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::XmlDocument document (file);
-    const auto element = document.getDocumentElementIfTagMatches ("Analysis");
-    return element != nullptr ? element->getStringAttribute ("AudioPath") : juce::String();
+    return analysisDocument::readAudioPath (file);
 }
 
 //==============================================================================
@@ -877,8 +874,17 @@ int RecordUpdateThread::runPass()
             }
         }
     }
-    // The tracks are released here, off the pending lock.
+    // Off the pending lock, and on the message thread: one of these may be a
+    // track's last reference, and a track (its timer, its listeners) goes
+    // there. A pass run on the message thread (the final flush) lets go at once.
+    std::vector<core::Ref<CollectionTrack>> released;
+    released.reserve (batch.size());
+    for (auto& [id, entry] : batch)
+        if (entry.track != nullptr)
+            released.push_back (std::move (entry.track));
     batch.clear();
+    if (! released.empty() && ! core::isMessageThread())
+        juce::MessageManager::callAsync ([tracks = std::move (released)]() mutable { tracks.clear(); });
     return written;
 }
 

@@ -15,6 +15,7 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <task/task_TaskManager.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <functional>
 #include <mutex>
@@ -60,7 +61,7 @@ void runAndDiscard (std::unique_ptr<lube::Command> command)
 core::Ref<lube::ColumnsView> defaultColumnsOf (const juce::String& profile)
 {
     core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
-    if (auto xml = juce::parseXML (getDefaultTableHeaderColumns (profile)))
+    if (auto xml = xmlsafe::parse (getDefaultTableHeaderColumns (profile), "default header columns").element)
         view->fromXml (*xml, lube::ViewableColumnFactory::getInstance());
     return view;
 }
@@ -193,7 +194,7 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
     int32_t id = 0;
     if (settingsManager != nullptr && getTableHeaderColumnSettings()->findProfile (profile, id)
         && settingsManager->findSetting (id) != nullptr)
-        if (auto xml = juce::parseXML (settingsManager->getValue (id).getString()))
+        if (auto xml = xmlsafe::parse (settingsManager->getValue (id).getString(), "header column settings").element)
         {
             view = new lube::ColumnsView();
             view->fromXml (*xml, lube::ViewableColumnFactory::getInstance());

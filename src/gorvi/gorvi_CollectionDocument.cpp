@@ -175,13 +175,6 @@ bool openDatabase (const juce::File& file)
     return true;
 }
 
-juce::String makerFolderName()
-{
-    if (program::Program::getInstance() != nullptr && program::getProgramMaker().isNotEmpty())
-        return program::getProgramMaker();
-    return "Quorvel";
-}
-
 void dropOnMusicNode (const juce::Array<juce::File>& items)
 {
     auto* collection = openCollection();
@@ -197,13 +190,6 @@ void dropOnMusicNode (const juce::Array<juce::File>& items)
 } // namespace
 
 //==============================================================================
-juce::File getDefaultCollectionFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (makerFolderName());
-    folder.createDirectory();
-    return folder;
-}
-
 juce::File getNonexistentFile (const juce::File& file)
 {
     if (! file.exists())

@@ -4,6 +4,7 @@
 // the shell's collection commands. Every successful opening ends by setting
 // the collection into the global collection port (druvo::getCollectionPort).
 
+#include <druvo/settings/druvo_DefaultFolders.h>
 #include <stuff/stuff_Uri.h>
 
 #include <juce_core/juce_core.h>
@@ -13,8 +14,8 @@ namespace settings { class SettingsManager; }
 namespace gorvi
 {
 /** The user's music folder's sub-folder named by the program's maker
-    ("Quorvel"), created when missing. */
-juce::File getDefaultCollectionFolder();
+    ("Quorvel"), created when missing: the engine's one answer. */
+using druvo::getDefaultCollectionFolder;
 /** The free file name of "collection.tandrodb" in the default folder. */
 juce::File getDefaultCollectionFile();
 /** `file` itself when it does not exist, else the first free

@@ -2,6 +2,7 @@
 #include <gorvi/gorvi_BrowserMedia.h>
 
 #include <core/core_AtShutdown.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace gorvi
 {
@@ -103,7 +104,7 @@ std::unique_ptr<juce::Drawable> RepositoryLookAndFeel::createBuiltInDrawable (co
     if (colour == nullptr)
         return juce::Drawable::createFromImageData (data, (size_t) size);
     auto text = juce::String::fromUTF8 (static_cast<const char*> (data), size).replace (normalColour, colour);
-    auto xml = juce::parseXML (text);
+    const auto xml = xmlsafe::parse (text, name).element;
     return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
 }
 

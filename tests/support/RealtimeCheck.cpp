@@ -53,6 +53,7 @@ struct ThreadState
     long allocations = 0;
     long deallocations = 0;
     long mallocs = 0;
+    std::size_t mallocBytes = 0;
     long frees = 0;
     long locks = 0;
     long io = 0;
@@ -101,14 +102,14 @@ inline void noteDeallocation (void* p) noexcept
 
 enum class Event { malloc, free, lock, io };
 
-__attribute__ ((noinline)) void noteEvent (Event event, const char* what) noexcept
+__attribute__ ((noinline)) void noteEvent (Event event, const char* what, std::size_t size = 0) noexcept
 {
     auto& s = state;
     if (s.depth <= 0 || s.inside)
         return;
     switch (event)
     {
-        case Event::malloc: ++s.mallocs; break;
+        case Event::malloc: ++s.mallocs; s.mallocBytes += size; break;
         case Event::free: ++s.frees; break;
         case Event::lock: ++s.locks; break;
         case Event::io: ++s.io; break;
@@ -262,13 +263,13 @@ extern "C"
 {
 void* malloc (std::size_t size)
 {
-    noteEvent (Event::malloc, "malloc");
+    noteEvent (Event::malloc, "malloc", size);
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size)
 {
-    noteEvent (Event::malloc, "calloc");
+    noteEvent (Event::malloc, "calloc", count * size);
     return __libc_calloc (count, size);
 }
 
@@ -277,7 +278,7 @@ void* realloc (void* p, std::size_t size)
     if (size == 0 && p != nullptr)
         noteEvent (Event::free, "realloc (free)");
     else
-        noteEvent (Event::malloc, "realloc");
+        noteEvent (Event::malloc, "realloc", size);
     return __libc_realloc (p, size);
 }
 
@@ -290,19 +291,19 @@ void free (void* p)
 
 void* memalign (std::size_t alignment, std::size_t size)
 {
-    noteEvent (Event::malloc, "memalign");
+    noteEvent (Event::malloc, "memalign", size);
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
-    noteEvent (Event::malloc, "aligned_alloc");
+    noteEvent (Event::malloc, "aligned_alloc", size);
     return __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 {
-    noteEvent (Event::malloc, "posix_memalign");
+    noteEvent (Event::malloc, "posix_memalign", size);
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
     void* p = __libc_memalign (alignment, size);
@@ -314,13 +315,13 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 
 void* valloc (std::size_t size)
 {
-    noteEvent (Event::malloc, "valloc");
+    noteEvent (Event::malloc, "valloc", size);
     return __libc_valloc (size);
 }
 
 void* pvalloc (std::size_t size)
 {
-    noteEvent (Event::malloc, "pvalloc");
+    noteEvent (Event::malloc, "pvalloc", size);
     return __libc_pvalloc (size);
 }
 }
@@ -401,6 +402,7 @@ ScopedRealtimeCheck::ScopedRealtimeCheck() noexcept
     startAllocations = s.allocations;
     startDeallocations = s.deallocations;
     startMallocs = s.mallocs;
+    startMallocBytes = s.mallocBytes;
     startFrees = s.frees;
     startLocks = s.locks;
     startIo = s.io;
@@ -485,6 +487,8 @@ long ScopedRealtimeCheck::deallocations() const noexcept
 }
 
 std::size_t ScopedRealtimeCheck::bytesAllocated() const noexcept { return state.bytes - startBytes; }
+
+std::size_t ScopedRealtimeCheck::mallocBytes() const noexcept { return state.mallocBytes - startMallocBytes; }
 
 std::string ScopedRealtimeCheck::summary() const
 {

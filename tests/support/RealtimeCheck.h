@@ -53,6 +53,9 @@ public:
     /** Calls of the malloc family that allocate (free not included). */
     long mallocCalls() const noexcept;
 
+    /** Bytes asked for by those calls (calloc's count times size). */
+    std::size_t mallocBytes() const noexcept;
+
     /** Calls of free (and realloc to size 0) with a non-null pointer. */
     long freeCalls() const noexcept;
 
@@ -98,7 +101,7 @@ public:
 private:
     long startAllocations, startDeallocations;
     long startMallocs, startFrees, startLocks, startIo;
-    std::size_t startBytes;
+    std::size_t startBytes, startMallocBytes;
     mutable long seenAllocations = -1, seenDeallocations = -1;
     mutable long seenMallocs = 0, seenFrees = 0, seenLocks = 0, seenIo = 0;
     mutable std::size_t seenBytes = 0;

@@ -157,6 +157,10 @@ TEST_F (StoredColumns, StoredViewsAreMergedWithTheDefaultByCount)
           "<c id=\"genre\" label=\"G\"/><c id=\"title\" label=\"T2\"/></ColumnsView>",
           { 1, 2, 3 } },
         { "a broken text shows the default view", "<ColumnsView class=\"TableHeaderColumn\"><c id=", { 1, 2, 3 } },
+        { "a processing instruction inside text reads as no columns",
+          "<?xml version=\"1.0\"?>\n<ColumnsView class=\"TableHeaderColumn\">x<?p?>y</ColumnsView>", { 1, 2, 3 } },
+        { "nesting too deep to read shows the default view",
+          "<ColumnsView class=\"TableHeaderColumn\">" + juce::String::repeatedString ("<c>", 1000), { 1, 2, 3 } },
     };
     useProfile ("Music");
     for (auto& c : cases)

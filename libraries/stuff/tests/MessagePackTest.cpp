@@ -1,5 +1,7 @@
 #include <stuff/stuff_MessagePack.h>
 
+#include "RealtimeCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -178,6 +180,35 @@ TEST (MessagePackReaderTest, AValueLargerThanTheLimitIsRefused)
     binary::RawBytesInput input (bytes.data(), bytes.size());
     binary::MessagePackReader reader (input);
     EXPECT_FALSE (reader.next());
+}
+
+TEST (MessagePackReaderTest, NoContainerReservesMoreThanTheBytesLeftCouldHold)
+{
+    // Headers of 10,485,760 elements (the size limit) with a few bytes after
+    // them: each is refused before msgpack-c reserves its elements (24 bytes
+    // each); a record before the bad one still reads.
+    const Bytes record { 0x92, 0x01, 0x02 };
+    const struct { const char* name; Bytes header; } cases[] = {
+        { "array", { 0xdd, 0x00, 0xa0, 0x00, 0x00 } },
+        { "map", { 0xdf, 0x00, 0xa0, 0x00, 0x00 } },
+        { "array inside an array", { 0x91, 0xdd, 0x00, 0xa0, 0x00, 0x00 } },
+        { "array of 4 with 3 elements left", { 0x94 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = concat (record, c.header);
+        bytes.resize (bytes.size() + 3, 0x00);
+        binary::RawBytesInput input (bytes.data(), bytes.size());
+        binary::MessagePackReader reader (input);
+        uint32_t n = 0;
+        uint8_t a = 0, b = 0;
+        ASSERT_TRUE (reader.readArray (n) && reader.readUInt8 (a) && reader.readUInt8 (b));
+        EXPECT_EQ (n, 2u);
+        tandro::test::ScopedRealtimeCheck check;
+        EXPECT_FALSE (reader.next());
+        EXPECT_LT (check.bytesAllocated() + check.mallocBytes(), (size_t) 1 << 20);
+    }
 }
 
 TEST (MessagePackReaderTest, RandomBytesNeverThrow)

@@ -127,7 +127,7 @@ TEST_F (QueryLanguageTest, TextsGiveTreesRowsAndValidity)
         { "title*/hello world", "title*/hello", { 5 }, true },
         { "title*/1999", "", {}, false },
         { "title*/\"1999\"", "title*/\"1999\"", {}, true },
-        { "title*/in", "", {}, false },
+        { "title*/in", "title*/in", { 1 }, true }, // a search for a word of the language, as a search writes it
         { "title!=x", "", {}, false },
         { "title*~x", "", {}, false },
         { "title:x", "", {}, false },
@@ -213,6 +213,36 @@ TEST_F (QueryLanguageTest, WrittenEqualityQueriesReadBackToTheSameRows)
         ASSERT_TRUE (read.isValid()) << text;
         EXPECT_EQ (read.getBuiltQuery().toString(), text);
         EXPECT_EQ (kept (read), c.rows);
+    }
+}
+
+TEST_F (QueryLanguageTest, SearchesForTheLanguagesOwnWordsReadBack)
+{
+    // A one-word search text is written bare, also "in" or "all", which the
+    // query scanner reads as words of its own.
+    const struct { const char* search; Kept rows; } cases[] = {
+        { "*/in", { 1 } },
+        { "*/_in", { 1 } },
+        { "*/-all", { 1 } },
+        { "*^_-out", {} },
+        { "*$none", {} },
+        { "*=\"in\"", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.search);
+        lube::TextSearch search;
+        ASSERT_TRUE (search.parseText (c.search));
+        std::unique_ptr<Query> built (ComposedQuery::makeTextSearchQuery ("title", search));
+        const auto text = built->serialize();
+        ParsedQuery read (text);
+        ASSERT_TRUE (read.isValid()) << text;
+        EXPECT_EQ (read.getBuiltQuery().toString(), text);
+        EXPECT_EQ (kept (read), c.rows);
+        EXPECT_EQ (kept (*built), c.rows);
+
+        ParsedQuery inAnd ("(" + text + "&artist*/the)");
+        EXPECT_TRUE (inAnd.isValid()) << "the word ends the search text";
     }
 }
 

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_AnalysisResult.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include "../../../tests/support/TestSupport.h"
 
@@ -143,6 +144,34 @@ TEST (AnalysisResult, MalformedDocumentsGiveErrorWithoutBigAllocations)
 
     EXPECT_EQ (analysisDocument::load (folder.getChildFile ("missing.analysis"), result), "Error");
     result.deliverPendingChanges();
+}
+
+TEST (AnalysisResult, HostileDocumentsGiveErrorAndNothingElse)
+{
+    // A processing instruction inside text, and nesting that would run the
+    // stack out: each is refused at once and the file stays as it was.
+    tandro::test::TempFolder folder;
+    const auto deep = "<Analysis AudioPath=\"/a.mp3\">" + juce::String::repeatedString ("<Peak>", 100'000);
+    const struct { const char* what; juce::String text; } cases[] = {
+        { "processing instruction in text",
+          "<?xml version=\"1.0\"?>\n<Analysis AudioPath=\"/a.mp3\">x<?p?>y<Info Tempo=\"120\"/></Analysis>\n" },
+        { "processing instruction before the root", "<?p?><Analysis AudioPath=\"/a.mp3\"><?q x?></Analysis>" },
+        { "half a megabyte of nested elements", deep },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = folder.getChildFile ("hostile.analysis");
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, "\n"));
+        AnalysisDocument document (file, "/a.mp3");
+        EXPECT_EQ (document.getLoadError(), "Error");
+        EXPECT_EQ (document.getResult().getTempo(), 0.0);
+        EXPECT_FALSE (document.getResult().hasPeaks());
+        EXPECT_EQ (file.loadFileAsString(), c.text) << "the file stays";
+    }
+    EXPECT_EQ (AnalysisDocument::readAudioPath (folder.getChildFile ("hostile.analysis")), "") << "too deep to trust";
+    ASSERT_TRUE (folder.getChildFile ("pi.analysis").replaceWithText ("<Analysis AudioPath=\"/b.mp3\">x<?p?>y</Analysis>"));
+    EXPECT_EQ (AnalysisDocument::readAudioPath (folder.getChildFile ("pi.analysis")), "/b.mp3");
 }
 
 TEST (AnalysisResult, ChangesAreDeliveredOnceOnTheMainThread)

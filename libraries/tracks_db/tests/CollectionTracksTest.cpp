@@ -138,6 +138,30 @@ TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)
     EXPECT_EQ (column (db, "SELECT id, key FROM Music WHERE id = " + id + ";"), "8A");
 }
 
+TEST_F (CollectionTracksFixture, TheRecordThreadLetsGoOfATrackOnTheMessageThread)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    auto* track = insert (*rows, "/music/a.mp3");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    auto& thread = rows->getRecordUpdateThread();
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0; }));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    const int before = thread.getNumStatements();
+    const auto references = track->getReferenceCount();
+    {
+        const auto held = db.lockConnection();
+        track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (126.0));
+        EXPECT_EQ (track->getReferenceCount(), references + 1) << "the pending edit holds the track";
+    }
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0 && thread.getNumStatements() > before; }));
+    // Written on the record thread; its reference is still on its way to the
+    // message thread, which alone may drop the last one.
+    EXPECT_EQ (track->getReferenceCount(), references + 1);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (track->getReferenceCount(), references);
+}
+
 TEST_F (CollectionTracksFixture, LetterCaseCountsAndPendingEditsAreWrittenAtClose)
 {
     {

@@ -5,6 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <cmath>
+
 namespace druvo
 {
 template <typename Reader>
@@ -39,11 +42,27 @@ protected:
     JUCE_DECLARE_NON_COPYABLE (AudioFormatReaderDecorator)
 };
 
+/** Replaces every sample that is not a finite number (NaN, infinity) by 0;
+    answers how many were. One such sample in a float file would otherwise
+    leave a deck's filters at NaN for the rest of the set. */
+inline int zeroNonFiniteSamples (float* samples, int count) noexcept
+{
+    int replaced = 0;
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+        {
+            samples[i] = 0.0f;
+            ++replaced;
+        }
+    return replaced;
+}
+
 /** The framework's read into the first two channels of a float buffer from
     destStart (a mono file is copied into both; integer samples are scaled by
-    2^-31); the read's result. The buffer must hold two channels. */
+    2^-31, float samples that are no finite number become 0 and are added to
+    nonFinite when given); the read's result. The buffer must hold two channels. */
 inline bool readIntoFloats (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int destStart,
-                            juce::int64 readerStart, int count)
+                            juce::int64 readerStart, int count, std::atomic<juce::int64>* nonFinite = nullptr)
 {
     if (count <= 0)
         return true;
@@ -54,6 +73,14 @@ inline bool readIntoFloats (juce::AudioFormatReader& reader, juce::AudioBuffer<f
         for (auto* channel : channels)
             juce::FloatVectorOperations::convertFixedToFloat (reinterpret_cast<float*> (channel), channel,
                                                               1.0f / (float) 0x7fffffff, count);
+    else
+    {
+        int replaced = 0;
+        for (auto* channel : channels)
+            replaced += zeroNonFiniteSamples (reinterpret_cast<float*> (channel), count);
+        if (replaced > 0 && nonFinite != nullptr)
+            nonFinite->fetch_add (replaced, std::memory_order_relaxed);
+    }
     return ok;
 }
 } // namespace druvo

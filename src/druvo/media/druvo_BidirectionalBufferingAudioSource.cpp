@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <thread>
 
 namespace druvo
 {
@@ -97,11 +98,12 @@ void AudioRingBuffer::prepend (juce::PositionableAudioSource& source, juce::int6
     writeBegin = first;
 }
 
-void AudioRingBuffer::read (int offset, int n, juce::AudioBuffer<float>& destination, int destinationStart) const noexcept
+void AudioRingBuffer::read (int firstSlot, int offset, int n, juce::AudioBuffer<float>& destination,
+                            int destinationStart) const noexcept
 {
     if (n <= 0)
         return;
-    const int from = wrap ((juce::int64) readBegin + offset);
+    const int from = wrap ((juce::int64) firstSlot + offset);
     const int first = juce::jmin (n, size - from);
     for (int c = 0; c < destination.getNumChannels(); ++c)
     {
@@ -143,8 +145,9 @@ void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpect
     sampleRate = rate;
     {
         const std::lock_guard<std::mutex> sl (lock);
-        ring.resize (numChannels, juce::jmax (2 * samplesPerBlockExpected, bufferSize));
         bufferedStart = bufferedEnd = 0;
+        publishWindow();
+        ring.resize (numChannels, juce::jmax (2 * samplesPerBlockExpected, bufferSize));
     }
     if (t == nullptr)
         return;
@@ -172,8 +175,9 @@ void BidirectionalBufferingAudioSource::releaseResources()
         t->removeSource (this);
     {
         const std::lock_guard<std::mutex> sl (lock);
-        ring.resize (2, 0);
         bufferedStart = bufferedEnd = 0;
+        publishWindow();
+        ring.resize (2, 0);
     }
     source->releaseResources();
 }
@@ -213,22 +217,15 @@ void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSour
     if (n <= 0)
         return;
 
-    // The filler holds the lock for a few index updates only; a lost race
-    // leaves this block silent and the position where it was.
-    std::unique_lock<std::mutex> sl (lock, std::try_to_lock);
-    for (int attempt = 0; ! sl.owns_lock() && attempt < 1000; ++attempt)
-        sl.try_lock();
-    if (! sl.owns_lock())
-    {
-        missedBlocks.fetch_add (1, std::memory_order_relaxed);
-        info.clearActiveBufferRegion();
-        wakeReadAhead();
-        return;
-    }
+    // Marked before the snapshot is chosen, so that the filler, which flips
+    // the snapshot first and then looks at the mark, waits for this copy
+    // before it overwrites anything the snapshot holds.
+    audioCopying.store (true, std::memory_order_seq_cst);
+    const PublishedWindow window = published[publishedIndex.load (std::memory_order_seq_cst)];
 
     const auto p = nextPlayPos.load (std::memory_order_relaxed);
-    const auto a = juce::jlimit (bufferedStart, bufferedEnd, p);
-    const auto b = juce::jlimit (bufferedStart, bufferedEnd, p + n);
+    const auto a = juce::jlimit (window.start, window.end, p);
+    const auto b = juce::jlimit (window.start, window.end, p + n);
     const int from = (int) (a - p);
     const int to = (int) (b - p);
     if (from == to)
@@ -239,10 +236,22 @@ void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSour
             info.buffer->clear (info.startSample, from);
         if (to < n)
             info.buffer->clear (info.startSample + to, n - to);
-        ring.read ((int) (a - bufferedStart), to - from, *info.buffer, info.startSample + from);
+        ring.read (window.firstSlot, (int) (a - window.start), to - from, *info.buffer, info.startSample + from);
         nextPlayPos.store (p + n, std::memory_order_release);
     }
+    audioCopying.store (false, std::memory_order_release);
     wakeReadAhead();
+}
+
+void BidirectionalBufferingAudioSource::publishWindow()
+{
+    const int next = 1 - publishedIndex.load (std::memory_order_relaxed);
+    published[next] = { bufferedStart, bufferedEnd, ring.publishedBegin() };
+    publishedIndex.store (next, std::memory_order_seq_cst);
+    // A block that took the old snapshot marked itself before taking it; one
+    // that marks itself from now on takes the new one. The copy is short.
+    while (audioCopying.load (std::memory_order_seq_cst))
+        std::this_thread::yield();
 }
 
 BidirectionalBufferingAudioSource::Plan BidirectionalBufferingAudioSource::planStep() const
@@ -322,6 +331,9 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
                 newEnd = bufferedEnd;
                 break;
         }
+        // The frames the step drops leave the audio thread's window before
+        // their slots are written.
+        publishWindow();
     }
     if (plan.count <= 0)
         return false;
@@ -336,6 +348,7 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
     ring.commit();
     bufferedStart = newStart;
     bufferedEnd = newEnd;
+    publishWindow();
     return true;
 }
 

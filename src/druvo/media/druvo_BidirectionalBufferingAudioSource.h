@@ -8,9 +8,12 @@
 // 8192 frames; after a jump it re-seeds 8192 frames around the new position.
 // A block the window does not hold yet is silent and the position waits.
 //
-// The audio thread only try-locks the window's bookkeeping (the read-ahead
-// thread holds it for index arithmetic only, never while reading the file)
-// and wakes the thread by a semaphore post.
+// The audio thread takes no lock: the filler publishes the window (its file
+// frames and first slot) in one of two snapshots and flips an atomic index;
+// before it overwrites slots it has dropped from the window, it waits until
+// no block that may still see the old snapshot is being copied. So a block
+// the window holds always plays, however busy the read-ahead thread is. The
+// audio thread wakes that thread by a semaphore post.
 
 #include <core/core_ThreadRunEnd.h>
 #include <core/core_TimeRange.h>
@@ -59,9 +62,12 @@ public:
     /** Reads n frames of the source from position on before the working window. */
     void prepend (juce::PositionableAudioSource& source, juce::int64 position, int n);
 
-    /** Copies n frames of the published window from offset on into the
-        destination (channels the ring lacks are cleared). */
-    void read (int offset, int n, juce::AudioBuffer<float>& destination, int destinationStart) const noexcept;
+    /** Slot of the published window's first frame. */
+    int publishedBegin() const noexcept { return readBegin; }
+
+    /** Copies n frames from slot firstSlot + offset on into the destination
+        (channels the ring lacks are cleared). */
+    void read (int firstSlot, int offset, int n, juce::AudioBuffer<float>& destination, int destinationStart) const noexcept;
 
 private:
     int framesBetween (int begin, int end) const noexcept { return size > 0 ? (end - begin + size) % size : 0; }
@@ -110,11 +116,6 @@ public:
     int getCapacity() const;
     juce::PositionableAudioSource* getSource() const noexcept { return source; }
 
-    /** Blocks that came out silent because the filler held the window's
-        bookkeeping when the audio thread wanted it (the filler was preempted
-        inside its few index updates). The position waited in each of them. */
-    juce::uint32 getNumMissedBlocks() const noexcept { return missedBlocks.load (std::memory_order_relaxed); }
-
 private:
     struct Plan
     {
@@ -131,6 +132,16 @@ private:
     /** Decides the next step under the lock (without moving anything). */
     Plan planStep() const;
 
+    /** What the audio thread may read: file frames [start, end) from ring slot firstSlot on. */
+    struct PublishedWindow
+    {
+        juce::int64 start = 0, end = 0;
+        int firstSlot = 0;
+    };
+    /** Publishes [bufferedStart, bufferedEnd) (under the lock) and returns
+        once no block copies from the snapshot published before. */
+    void publishWindow();
+
     juce::PositionableAudioSource* source;
     bool ownsSource;
     int bufferSize;
@@ -139,7 +150,9 @@ private:
     mutable std::mutex lock;
     juce::int64 bufferedStart = 0, bufferedEnd = 0;
     std::atomic<juce::int64> nextPlayPos { 0 };
-    std::atomic<juce::uint32> missedBlocks { 0 };
+    PublishedWindow published[2];
+    std::atomic<int> publishedIndex { 0 };
+    std::atomic<bool> audioCopying { false };
     double sampleRate = 0.0;
     core::TimeRange bufferedRange;
 

@@ -21,7 +21,9 @@ std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
 CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
     : juce::AudioFormatReader (nullptr, "Cached"),
       source (sourceReader),
-      memory (source != nullptr ? (std::int32_t) source->numChannels : 0, memoryLengthFor (sourceReader))
+      // Two rows, whatever the file holds: decks play the first two channels,
+      // and a mono file's one fills both rows.
+      memory (source != nullptr && source->numChannels > 0 ? 2 : 0, memoryLengthFor (sourceReader))
 {
     sampleRate = 0;
     lengthInSamples = 0;
@@ -31,7 +33,7 @@ CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
 
     sampleRate = source->sampleRate;
     lengthInSamples = source->lengthInSamples;
-    numChannels = source->numChannels;
+    numChannels = juce::jmin (2u, source->numChannels);
     metadataValues = source->metadataValues;
     bitsPerSample = 32;
     usesFloatingPointData = true;

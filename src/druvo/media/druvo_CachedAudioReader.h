@@ -56,6 +56,9 @@ public:
     /** Frames in memory so far (published after the samples are written). */
     juce::int64 getSamplesLoaded() const noexcept { return samplesLoaded.load (std::memory_order_acquire); }
 
+    /** Samples of the file that were no finite number, kept as 0. */
+    juce::int64 getNonFiniteSamples() const noexcept { return memory.getNonFiniteSamples(); }
+
     /** Frames the memory holds (0 when it could not be allocated). */
     juce::int64 getMemoryLength() const noexcept { return memory.getLength(); }
 

@@ -115,6 +115,11 @@ Mpg123MP3Reader::Mpg123MP3Reader (juce::InputStream* in) : juce::AudioFormatRead
     checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_VERBOSE, 2, 0.0), handle);
     checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_FLAGS, MPG123_QUIET, 0.0), handle);
     checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_RESYNC_LIMIT, 8192, 0.0), handle);
+    // After a seek the decoder runs through the frames before the target to
+    // rebuild the bit reservoir and the synthesis filter: the library's four
+    // leave the first frames after a seek silent or wrong in low-rate VBR
+    // files, twelve cover the reservoir of any Layer III stream.
+    checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_PREFRAMES, 12, 0.0), handle);
 
     if (! checkResult ("Mpg123 decoder opening: ", mpg123_open_handle (handle, stream), handle))
         return;

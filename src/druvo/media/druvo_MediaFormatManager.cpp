@@ -78,6 +78,11 @@ juce::int64 ExtendedCachedAudioFormatReader::getMemoryLength()
     return getCachedReader().getMemoryLength();
 }
 
+juce::int64 ExtendedCachedAudioFormatReader::getNonFiniteSamples() const
+{
+    return getCachedReader().getNonFiniteSamples();
+}
+
 juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 {
     return getCachedReader().releaseSource();
@@ -86,6 +91,12 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader)
     : ExtendedAudioFormatReader (formatReader, true, false, true)
 {
+}
+
+juce::int64 ExtendedStreamedAudioFormatReader::getNonFiniteSamples() const
+{
+    const auto* sparse = dynamic_cast<const SparseAudioFormatReader*> (getAsynchronousReader()->getWrappedReader());
+    return sparse != nullptr ? sparse->getNonFiniteSamples() : 0;
 }
 
 const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()
@@ -258,8 +269,9 @@ void MediaFormatManager::setAudioCacheLimit (int32_t percent) noexcept
 
 juce::int64 MediaFormatManager::bytesInAudioCache (juce::int64 sampleCount, int32_t channelCount)
 {
-    // 16-bit rows: two of them for mono and stereo files alike, one per channel beyond.
-    return sampleCount * 2 * (juce::int64) juce::jmax (2, (int) channelCount);
+    // Two 16-bit rows for any file: the memory copy keeps the two channels
+    // decks play (a mono file's one in both).
+    return channelCount > 0 ? sampleCount * 2 * 2 : 0;
 }
 
 bool MediaFormatManager::fitsInAudioCache (juce::int64 sampleCount, int32_t channelCount)

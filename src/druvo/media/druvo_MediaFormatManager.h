@@ -48,6 +48,10 @@ public:
     virtual const LoadedRange& getLoadedRange() = 0;
     /** Frames the memory holds. */
     virtual juce::int64 getMemoryLength() = 0;
+    /** Samples of the file read so far that were no finite number (NaN,
+        infinity in a float file): they play as 0. Any thread; nothing is
+        logged where they are met. */
+    virtual juce::int64 getNonFiniteSamples() const = 0;
 
     bool isMemoryResident() const noexcept { return memoryResident != 0; }
     int getReferenceCount() const noexcept { return referenceCount; }
@@ -75,6 +79,7 @@ public:
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override;
     CachedAudioReader& getCachedReader() const noexcept;
+    juce::int64 getNonFiniteSamples() const override;
     /** Gives the format's reader back (the memory could not be set up). */
     juce::AudioFormatReader* releaseFormatReader();
 };
@@ -86,6 +91,7 @@ public:
     explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader);
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override { return 0; }
+    juce::int64 getNonFiniteSamples() const override;
 };
 
 class MediaFormatManager : public settings::SettingsListener

@@ -1,8 +1,12 @@
 #pragma once
 
 // Converts the source's rate (the file's) to the rate it is prepared with
-// (the device's) through the framework's resampler; at equal rates it passes
-// the source through. Its positions and lengths are frames of the output rate.
+// (the device's): linear interpolation with a second-order low-pass (before
+// it when the rate goes down, after it when it goes up), the same arithmetic
+// as the framework's resampler but without its locks and with every buffer
+// sized at prepare time (a longer block is done in pieces); at equal rates it
+// passes the source through. Its positions and lengths are frames of the
+// output rate.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,9 +38,24 @@ public:
 private:
     static double ratioOf (double sourceRate, double outputRate) noexcept;
 
+    struct FilterState
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+    static constexpr int resampledChannels = 2;
+    void makeLowPass() noexcept;
+    void applyLowPass (float* samples, int num, FilterState& state) const noexcept;
+    /** At most piece output frames, from the frames read ahead. */
+    void resamplePiece (juce::AudioBuffer<float>& destination, int start, int num) noexcept;
+
     juce::PositionableAudioSource* source;
     bool ownsSource;
-    juce::ResamplingAudioSource resampler;
+    juce::AudioBuffer<float> readAhead;
+    int piece = 0;
+    int readPos = 0, framesAhead = 0;
+    double subSampleOffset = 0.0;
+    double coefficients[6] {};
+    FilterState filterStates[resampledChannels];
     double sourceSampleRate;
     double outputSampleRate = 0.0;
     double ratio = 1.0;

@@ -1,4 +1,5 @@
 #include <druvo/media/druvo_SampleBuffer.h>
+#include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
 #include <lunet/lunet_Primitives.h>
 
@@ -68,7 +69,12 @@ bool CachedAudioSampleBuffer::fillFromReader (juce::AudioFormatReader& reader, c
             auto* out = rows[(std::size_t) row] + request.destinationStart;
             const auto* in = temp[sourceForRow[row]];
             if (reader.usesFloatingPointData)
+            {
+                const auto replaced = zeroNonFiniteSamples (reinterpret_cast<float*> (temp[sourceForRow[row]]), count);
+                if (replaced > 0)
+                    nonFiniteSamples.fetch_add (replaced, std::memory_order_relaxed);
                 lunet::convertFloatToInt16 (out, reinterpret_cast<const float*> (in), count);
+            }
             else
                 lunet::convertInt32ToInt16 (out, in, count);
         }

@@ -11,6 +11,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace druvo
@@ -84,8 +85,12 @@ class CachedAudioSampleBuffer : public AudioBuffer<std::int16_t>
 public:
     CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse) : AudioBuffer (numChannels, lengthToUse) {}
 
+    /** Float samples that are no finite number are stored as 0 and counted. */
     bool fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request) override;
     void copyToFloat (const CopyRequest& request, juce::AudioBuffer<float>& destination) const override;
+
+    /** Samples filled in that were no finite number, stored as 0 (any thread). */
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFiniteSamples.load (std::memory_order_relaxed); }
 
     /** Stores count frames of a float buffer (from its source offset) at the
         destination start; only rows the buffer has (at most two) are written. */
@@ -99,6 +104,9 @@ public:
     /** One float as stored: above 1 → 32767, below −1 → −32768, else
         x × 32767 (x ≥ 0) or x × 32768 (x < 0), truncated toward zero. */
     static std::int16_t toSample (float x) noexcept;
+
+private:
+    std::atomic<juce::int64> nonFiniteSamples { 0 };
 };
 
 class AudioPeakSampleBuffer : public AudioBuffer<std::uint8_t>

@@ -22,11 +22,14 @@ SparseAudioFormatReader::SparseAudioFormatReader (juce::AudioFormatReader* wrapp
     bitsPerSample = 32;
     if (reader == nullptr)
         return;
+    // Decks play the first two channels: two are reported and kept, and a
+    // mono file fills both.
     fileChannels = (int) reader->numChannels;
+    numChannels = (unsigned int) juce::jmin (2, fileChannels);
     fileLength = juce::jmax ((juce::int64) 0, reader->lengthInSamples);
     blockSize = blockSizeFor (preferredBlockSizeOf (reader));
     entries.resize ((size_t) ((fileLength + blockSize - 1) / blockSize));
-    const int bufferChannels = juce::jmax (2, fileChannels);
+    const int bufferChannels = 2;
     for (int i = 0; i < maxResidentBlocks; ++i)
     {
         buffers.push_back (std::make_unique<juce::AudioBuffer<float>> (bufferChannels, blockSize));
@@ -74,7 +77,7 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
 {
     if (count <= 0 || destChannels == nullptr)
         return true;
-    const int served = juce::jmin (numDestChannels, fileChannels);
+    const int served = fileChannels > 0 ? juce::jmin (numDestChannels, 2) : 0;
 
     auto zero = [&] (int channelsToZero, int offset, int n)
     {
@@ -113,7 +116,7 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             if (frames < blockSize)
                 for (int c = 0; c < buffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
-            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames))
+            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples))
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;

@@ -4,7 +4,8 @@
 // most 64 stay resident, and the least recently used one is evicted, so that
 // reads around the play position (loops, scratching, reverse play) do not
 // decode the same data again. All block buffers exist from construction on:
-// reading never allocates.
+// reading never allocates. The first two channels of the file are kept and
+// reported (a mono file's one is read into both sides).
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
@@ -34,6 +35,8 @@ public:
     bool isResident (juce::int64 blockIndex) const noexcept;
     /** Wrapped-reader reads made so far (each fills one block). */
     juce::int64 getBlockReads() const noexcept { return blockReads; }
+    /** Samples of the file that were no finite number, given as 0 (any thread). */
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFiniteSamples.load (std::memory_order_relaxed); }
 
 private:
     struct Entry
@@ -46,6 +49,7 @@ private:
     void fixHeap();
     juce::AudioBuffer<float>* takeBuffer();
 
+    std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;
     int blockSize = maxBlockSize;

@@ -128,11 +128,6 @@ bool TrackPreviewerAudioProcessor::isReadAheadSettled() const
     return current == nullptr || current->getWindow().isWindowSettled();
 }
 
-juce::uint32 TrackPreviewerAudioProcessor::getNumMissedBlocks() const
-{
-    return current == nullptr ? 0u : current->getWindow().getNumMissedBlocks();
-}
-
 void TrackPreviewerAudioProcessor::collectRetired()
 {
     delete retired.exchange (nullptr, std::memory_order_acq_rel);

@@ -55,9 +55,6 @@ public:
     bool hasStream() const noexcept;
     /** Whether the playing stream's read-ahead has all it wants for now (message thread, between blocks). */
     bool isReadAheadSettled() const;
-    /** Blocks of the playing stream that came out silent because its read-ahead
-        held the window at that moment (see BidirectionalBufferingAudioSource). */
-    juce::uint32 getNumMissedBlocks() const;
     /** Deletes a stream the audio thread has let go of. */
     void collectRetired();
 

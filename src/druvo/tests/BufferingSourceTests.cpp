@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using druvo::BidirectionalBufferingAudioSource;
 using druvo::test::frameValue;
 using druvo::test::GatedSource;
@@ -69,20 +72,20 @@ TEST (AudioRingBuffer, AppendsPrependsAndDropsAcrossTheWrap)
     ring.commit();
     EXPECT_EQ (ring.count(), 10);
     juce::AudioBuffer<float> out (2, 10);
-    ring.read (0, 10, out, 0);
+    ring.read (ring.publishedBegin(), 0, 10, out, 0);
     EXPECT_TRUE (holdsFrames (out, 104));
 
     // Before the window: the newest frames go.
     EXPECT_EQ (ring.makeRoomAtBeginning (3), 3);
     ring.prepend (file, 101, 3);
     ring.commit();
-    ring.read (0, 10, out, 0);
+    ring.read (ring.publishedBegin(), 0, 10, out, 0);
     EXPECT_TRUE (holdsFrames (out, 101));
 
     juce::AudioBuffer<float> wide (3, 4);
     wide.applyGain (0.0f);
     wide.setSample (2, 0, 7.0f);
-    ring.read (8, 2, wide, 1);
+    ring.read (ring.publishedBegin(), 8, 2, wide, 1);
     EXPECT_EQ (wide.getSample (0, 1), frameValue (109));
     EXPECT_EQ (wide.getSample (0, 2), frameValue (110));
     EXPECT_EQ (wide.getSample (2, 1), 0.0f);
@@ -258,4 +261,42 @@ TEST (BidirectionalBufferingAudioSource, DeliversBlocksInRealTime)
         EXPECT_TRUE (check.realtimeSafe());
     }
     EXPECT_LT (silent, 400);
+}
+
+TEST (BidirectionalBufferingAudioSource, ABusyWindowNeverSilencesABlockItHolds)
+{
+    druvo::test::ScopedEngine engine;
+    BidirectionalBufferingAudioSource source (new juce::AudioFormatReaderSource (new RampReader (4000000), true), true, 2, 65536);
+    source.prepareToPlay (512, 44100.0);
+
+    // Another thread asks for the window's bookkeeping all the time (as the
+    // display of the buffered range does); the audio side never waits for it.
+    std::atomic<bool> stop { false };
+    std::thread asker ([&] {
+        while (! stop.load())
+        {
+            (void) source.getBufferedFrames();
+            (void) source.isWindowSettled();
+        }
+    });
+    juce::int64 position = 0;
+    for (int b = 0; b < 2000; ++b)
+    {
+        if (b == 1000)
+        {
+            position = 3000000;
+            source.setNextReadPosition (position);
+        }
+        ASSERT_TRUE (waitSettled (source));
+        juce::AudioBuffer<float> block (2, 512);
+        {
+            tandro::test::ScopedRealtimeCheck check;
+            source.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+            ASSERT_TRUE (check.realtimeSafe()) << b;
+        }
+        ASSERT_TRUE (holdsFrames (block, position)) << "block " << b;
+        position += 512;
+    }
+    stop = true;
+    asker.join();
 }

@@ -126,10 +126,11 @@ TEST (MediaFormatManager, ReadsTheCacheLimitSetting)
     EXPECT_EQ (MediaFormatManager::getAudioCacheLimit(), 25);
 }
 
-TEST (MediaFormatManager, CountsEveryChannelAgainstTheCache)
+TEST (MediaFormatManager, CountsTheTwoRowsDecksPlayAgainstTheCache)
 {
     struct Case { juce::int64 samples; int channels; juce::int64 bytes; };
-    const Case cases[] = { { 1000, 1, 4000 }, { 1000, 2, 4000 }, { 1000, 6, 12000 }, { 0, 2, 0 } };
+    // Two rows for any file: decks play the first two channels.
+    const Case cases[] = { { 1000, 1, 4000 }, { 1000, 2, 4000 }, { 1000, 6, 4000 }, { 1000, 8, 4000 }, { 0, 2, 0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.channels);
@@ -357,4 +358,96 @@ TEST (MediaFormatManager, AFileThatVanishesWhileStreamingReadsOnWithoutCrashing)
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += 7000)
         reader->readSamples (dest, 2, 0, start, 1000);
     manager.releaseReader (reader);
+}
+
+TEST (MediaFormatManager, MultichannelAndMonoFilesGiveTheTwoChannelsDecksPlay)
+{
+    // Decks play the first two channels: the memory copy and the streamed
+    // reader report and keep two (WAVE_FORMAT_EXTENSIBLE files of 4, 6 and 8
+    // channels), and a mono file's one channel comes out on both sides.
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    juce::WavAudioFormat wav;
+    for (const int channels : { 1, 2, 4, 6, 8 })
+    {
+        const auto file = folder.getChildFile (juce::String (channels) + ".wav");
+        ASSERT_TRUE (druvo::test::writeTestFile (wav, file, channels, 50000));
+        for (const int limit : { 0, 60 })
+        {
+            SCOPED_TRACE (juce::String (channels) + " channels, " + (limit == 0 ? "streamed" : "in memory"));
+            const CacheLimit cache (limit);
+            int32_t error = -1;
+            auto* reader = manager.openReader (file.getFullPathName(), error);
+            ASSERT_NE (reader, nullptr);
+            ASSERT_EQ (reader->isMemoryResident(), limit > 0);
+            EXPECT_EQ ((int) reader->numChannels, juce::jmin (2, channels));
+            if (limit > 0)
+            {
+                ASSERT_TRUE (waitForMemory (*reader));
+                const auto& memory = dynamic_cast<druvo::ExtendedCachedAudioFormatReader&> (*reader).getCachedReader();
+                EXPECT_EQ ((int) memory.numChannels, juce::jmin (2, channels));
+            }
+            juce::AudioBuffer<float> got (2, 300);
+            got.clear();
+            int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)) };
+            EXPECT_TRUE (reader->readSamples (dest, 2, 0, 30000, 300));
+            for (int side = 0; side < 2; ++side)
+                for (int i = 0; i < 300; i += 37)
+                    EXPECT_NEAR (got.getSample (side, i), testSignal (30000 + i, channels == 1 ? 0 : side), 1.0f / 32768.0f)
+                        << "side " << side << " frame " << i;
+            manager.releaseReader (reader);
+        }
+    }
+}
+
+TEST (MediaFormatManager, SamplesThatAreNoNumberPlayAsZeroAndAreCounted)
+{
+    // A 32-bit float file with NaN and infinities: both readers give 0 there,
+    // the samples around them as they are, and count what they replaced.
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("float.wav");
+    const int frames = 40000;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        ASSERT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> buffer (2, frames);
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.25f + 0.001f * (float) c);
+        buffer.setSample (0, 30010, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample (1, 30020, std::numeric_limits<float>::infinity());
+        buffer.setSample (0, 30030, -std::numeric_limits<float>::infinity());
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, frames));
+    }
+    for (const int limit : { 0, 60 })
+    {
+        SCOPED_TRACE (limit == 0 ? "streamed" : "in memory");
+        const CacheLimit cache (limit);
+        int32_t error = -1;
+        auto* reader = manager.openReader (file.getFullPathName(), error);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->isMemoryResident(), limit > 0);
+        if (limit > 0)
+        {
+            ASSERT_TRUE (waitForMemory (*reader));
+        }
+        juce::AudioBuffer<float> got (2, 100);
+        int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)) };
+        EXPECT_TRUE (reader->readSamples (dest, 2, 0, 30000, 100));
+        const float tolerance = limit > 0 ? 2.0f / 32768.0f : 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 100; ++i)
+            {
+                const bool bad = (c == 0 && (i == 10 || i == 30)) || (c == 1 && i == 20);
+                ASSERT_NEAR (got.getSample (c, i), bad ? 0.0f : 0.25f + 0.001f * (float) c, tolerance) << c << " " << i;
+            }
+        EXPECT_EQ (reader->getNonFiniteSamples(), 3);
+        manager.releaseReader (reader);
+    }
 }

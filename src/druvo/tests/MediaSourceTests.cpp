@@ -340,28 +340,18 @@ TEST (MediaSource, GoldenRendersOfTheMemoryAndTheStreamedChain)
     {
         SCOPED_TRACE ("streamed");
         const CacheLimit none (0);
-        // A block the audio side could not take the window for (the filler was
-        // preempted inside its bookkeeping) is silent and holds the position, so
-        // the render drifts from the golden one: such a run is played again, and
-        // only a run without one is compared.
-        juce::uint32 missed = 0;
-        for (int run = 0; run < 3; ++run)
-        {
-            MediaFormatManager manager (nullptr);
-            int32_t error = -1;
-            std::unique_ptr<MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
-            ASSERT_NE (source, nullptr);
-            ASSERT_TRUE (source->isStreamed());
-            auto* window = source->getBufferingSource();
-            long violations = 0;
-            streamedRender = renderScenario (
-                *source, [window] { ASSERT_TRUE (waitUntil ([window] { return window->isWindowSettled(); }, 20000)); }, violations);
-            EXPECT_EQ (violations, 0);
-            missed = window->getNumMissedBlocks();
-            if (missed == 0)
-                break;
-        }
-        ASSERT_EQ (missed, 0u) << "every streamed run lost a block to the filler";
+        // One run: the window is settled before every block and the audio side
+        // never waits for the filler, so the render is the same every time.
+        MediaFormatManager manager (nullptr);
+        int32_t error = -1;
+        std::unique_ptr<MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+        ASSERT_NE (source, nullptr);
+        ASSERT_TRUE (source->isStreamed());
+        auto* window = source->getBufferingSource();
+        long violations = 0;
+        streamedRender = renderScenario (
+            *source, [window] { ASSERT_TRUE (waitUntil ([window] { return window->isWindowSettled(); }, 20000)); }, violations);
+        EXPECT_EQ (violations, 0);
         if (! tandro::test::updatingGoldenReferences())
         {
             EXPECT_TRUE (tandro::test::matchesGolden (streamedRender, 48000.0, golden));

@@ -6,6 +6,7 @@
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 
 #include "MediaTestSupport.h"
+#include "ScopedEngine.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
@@ -293,5 +294,150 @@ TEST (Mp3Format, SeeksNearTheEndOfAnHourLongFile)
     {
         SCOPED_TRACE (start);
         expectSamplesFrom (readFloats (*reader, start, 2000, 0), reference, 1, 0, start, afterSeek);
+    }
+}
+
+//==============================================================================
+namespace
+{
+// A signal that keeps the encoder's bit reservoir busy: noise under a chirp,
+// the same for every run.
+bool writeBusySignal (const juce::File& file, double rate, int channels, int frames)
+{
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    juce::Random random (74);
+    juce::AudioBuffer<float> buffer (channels, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / rate;
+        const auto chirp = (float) std::sin (juce::MathConstants<double>::twoPi * (200.0 + 900.0 * t) * t);
+        for (int c = 0; c < channels; ++c)
+            buffer.setSample (c, i, 0.4f * chirp + 0.3f * (random.nextFloat() * 2.0f - 1.0f));
+    }
+    return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+}
+
+bool runLame (const juce::StringArray& options, const juce::File& in, const juce::File& out)
+{
+    juce::StringArray command { "lame", "--quiet" };
+    command.addArray (options);
+    command.add (in.getFullPathName());
+    command.add (out.getFullPathName());
+    juce::ChildProcess lame;
+    return lame.start (command) && lame.waitForProcessToFinish (120000) && lame.getExitCode() == 0 && out.existsAsFile();
+}
+
+bool lameInstalled()
+{
+    juce::ChildProcess probe;
+    return probe.start (juce::StringArray { "lame", "--version" }) && probe.waitForProcessToFinish (10000)
+           && probe.getExitCode() == 0;
+}
+
+// Reads of 100 ms at places that are no frame boundary, each after a seek.
+void expectReadsEqualTheSequentialDecode (const std::function<bool (int**, juce::int64, int)>& read, int channels,
+                                          juce::int64 length, const std::vector<int16_t>& reference)
+{
+    const juce::int64 starts[] = { length / 3 + 17, 1152 * 9 + 5, length / 2 + 1000, length - 20000, length / 5 + 577 };
+    const int count = 4410;
+    for (auto start : starts)
+    {
+        SCOPED_TRACE ("from " + std::to_string (start));
+        juce::AudioBuffer<float> buffer (2, count);
+        buffer.clear();
+        int* dest[] = { reinterpret_cast<int*> (buffer.getWritePointer (0)), reinterpret_cast<int*> (buffer.getWritePointer (1)) };
+        ASSERT_TRUE (read (dest, start, count));
+        for (int c = 0; c < channels; ++c)
+            expectSamplesFrom ({ buffer.getReadPointer (c), buffer.getReadPointer (c) + count }, reference, channels, c, start, afterSeek);
+    }
+}
+} // namespace
+
+TEST (Mp3Format, ReadsAfterASeekEqualASequentialDecode)
+{
+    if (! lameInstalled())
+        GTEST_SKIP() << "lame is not installed (scripts/install-deps installs it)";
+    druvo::test::ScopedEngine engine;
+    druvo::MediaFormatManager manager (nullptr);
+    druvo::test::TempFolder folder;
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray lame;
+        double rate;
+        int channels;
+        int seconds;
+        int copies; // an hour is copies of a short stream, joined
+    };
+    const Case cases[] = {
+        { "CBR with an Info tag", { "-b", "128" }, 44100.0, 2, 4, 1 },
+        { "VBR with a Xing table", { "-V", "6" }, 44100.0, 2, 4, 1 },
+        { "VBR with no header", { "-V", "6", "-t" }, 44100.0, 2, 4, 1 },
+        { "mono 22.05 kHz", { "-V", "7", "-m", "m", "--resample", "22.05" }, 22050.0, 1, 4, 1 },
+        { "48 kHz", { "-V", "4", "--resample", "48" }, 48000.0, 2, 4, 1 },
+        { "an hour of VBR at a low bit rate, no header", { "-V", "9", "-t", "-m", "m", "--resample", "22.05" }, 22050.0, 1, 10, 360 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto wav = folder.getChildFile ("signal.wav");
+        const auto part = folder.getChildFile ("part.mp3");
+        const auto file = folder.getChildFile ("file.mp3");
+        ASSERT_TRUE (writeBusySignal (wav, c.rate, c.channels, (int) c.rate * c.seconds));
+        ASSERT_TRUE (runLame (c.lame, wav, part));
+        {
+            juce::MemoryBlock one;
+            ASSERT_TRUE (part.loadFileAsData (one));
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            for (int i = 0; i < c.copies; ++i)
+                out.write (one.getData(), one.getSize());
+        }
+        const auto reference = decodeWithMpg123 (file);
+
+        // The format's reader.
+        auto plain = openMp3 (file);
+        ASSERT_NE (plain, nullptr);
+        ASSERT_EQ ((int) plain->numChannels, c.channels);
+        const auto length = plain->lengthInSamples;
+        ASSERT_EQ (length * c.channels, (juce::int64) reference.size());
+        {
+            SCOPED_TRACE ("format reader");
+            expectReadsEqualTheSequentialDecode ([&] (int** dest, juce::int64 start, int count)
+                                                 { return plain->readSamples (dest, c.channels, 0, start, count); },
+                                                 c.channels, length, reference);
+        }
+
+        // The streamed reader, and the memory copy (not of the hour: a copy
+        // that big is refused by the cache limit anyway).
+        for (const int limit : { 0, 60 })
+        {
+            if (limit > 0 && c.copies > 1)
+                continue;
+            SCOPED_TRACE (limit == 0 ? "streamed reader" : "memory copy");
+            const druvo::test::CacheLimit cache (limit);
+            int32_t error = -1;
+            auto* shared = manager.openReader (file.getFullPathName(), error);
+            ASSERT_NE (shared, nullptr);
+            ASSERT_EQ (shared->isMemoryResident(), limit > 0);
+            if (limit > 0)
+            {
+                ASSERT_TRUE (tandro::test::waitUntil ([&] { return shared->getLoadedRange().length >= 1.0; }, 60000));
+            }
+            expectReadsEqualTheSequentialDecode ([&] (int** dest, juce::int64 start, int count)
+                                                 { return shared->readSamples (dest, 2, 0, start, count); },
+                                                 c.channels, length, reference);
+            manager.releaseReader (shared);
+        }
     }
 }

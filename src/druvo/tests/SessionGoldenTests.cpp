@@ -111,12 +111,9 @@ TEST (SessionGolden, AWholeSessionRendersItsOutputsAndTheTapUnderTheGuard)
     juce::AudioBuffer<float> full (24, fullBlocks * blockSize);
     juce::AudioBuffer<float> peaks (24, peakBlocks);
 
-    // A block the previewer could not take its window for (its read-ahead was
-    // preempted inside its bookkeeping) is silent and holds the previewer's
-    // position, so the rest of the render drifts from the golden one: such a
-    // run is played again, and only a run without one is compared.
-    juce::uint32 missed = 0;
-    for (int run = 0; run < 3; ++run)
+    // One run: the previewer's window is settled before every block and the
+    // audio side never waits for its read-ahead, so the render is the same
+    // every time and any difference from the golden one is a fault.
     {
         WholeSession w;
         juce::AudioBuffer<float> block (12, blockSize);
@@ -145,11 +142,7 @@ TEST (SessionGolden, AWholeSessionRendersItsOutputsAndTheTapUnderTheGuard)
 
         EXPECT_EQ (violations, 0) << w.firstViolation;
         EXPECT_EQ (w.sink.calls, guardedBlocks);
-        missed = w.s->session.getPreviewer().getNumMissedBlocks();
-        if (missed == 0)
-            break;
     }
-    ASSERT_EQ (missed, 0u) << "every run lost a previewer block to its read-ahead";
 
     EXPECT_GT (full.getMagnitude (0, 0, full.getNumSamples()), 0.05f);
     EXPECT_GT (full.getMagnitude (2, 0, full.getNumSamples()), 0.01f);

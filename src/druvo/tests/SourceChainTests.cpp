@@ -10,6 +10,8 @@
 
 #include "SourceChainTestSupport.h"
 
+#include <RealtimeCheck.h>
+
 #include <gtest/gtest.h>
 
 using druvo::test::frameValue;
@@ -361,4 +363,40 @@ TEST (PositionableResamplingAudioSource, SpeaksFramesOfTheOutputRate)
     for (int i = 0; i < 480; ++i)
         ASSERT_NEAR (block.getSample (0, i), 0.25f, 1.0e-3f) << i;
     EXPECT_NEAR ((double) resampling.getNextReadPosition(), 48000.0 + 4800.0, 8.0);
+}
+
+TEST (PositionableResamplingAudioSource, ConvertsLikeTheFrameworkWithoutLockOrAllocation)
+{
+    // Blocks of the prepared size, tiny ones and ones longer than any buffer
+    // was sized for (done in pieces).
+    const int blocks[] = { 480, 1, 7, 4000, 480, 3000, 33, 480 };
+    for (const double fileRate : { 44100.0, 96000.0, 22050.0 })
+    {
+        SCOPED_TRACE (fileRate);
+        druvo::PositionableResamplingAudioSource ours (new juce::AudioFormatReaderSource (new RampReader (400000, fileRate), true), true,
+                                                       fileRate);
+        juce::AudioFormatReaderSource file (new RampReader (400000, fileRate), true);
+        juce::ResamplingAudioSource framework (&file, false, 2);
+        framework.setResamplingRatio (fileRate / 48000.0);
+        ours.prepareToPlay (480, 48000.0);
+        framework.prepareToPlay (480, 48000.0);
+
+        for (int round = 0; round < 20; ++round)
+            for (const int n : blocks)
+            {
+                juce::AudioBuffer<float> a (2, n), b (2, n);
+                a.clear();
+                b.clear();
+                {
+                    tandro::test::ScopedRealtimeCheck check;
+                    ours.getNextAudioBlock (juce::AudioSourceChannelInfo (&a, 0, n));
+                    ASSERT_TRUE (check.realtimeSafe()) << n;
+                }
+                framework.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, n));
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << round << " " << n << " " << c << " " << i;
+            }
+        EXPECT_GT (ours.getNextReadPosition(), 0);
+    }
 }

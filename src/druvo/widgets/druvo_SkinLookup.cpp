@@ -1,5 +1,7 @@
 #include <druvo/widgets/druvo_SkinLookup.h>
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 namespace druvo
 {
 juce::Component* findSkinChild (const juce::String& id)
@@ -22,7 +24,7 @@ PluginSettingsManager::~PluginSettingsManager() = default;
 void PluginSettingsManager::loadSettings (const juce::String& text)
 {
     keptXml.reset();
-    auto element = juce::parseXML (text);
+    auto element = xmlsafe::parse (text, "plug-in settings").element;
     if (element == nullptr)
         return;
     properties.restoreFromXml (*element);

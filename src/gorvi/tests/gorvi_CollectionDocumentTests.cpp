@@ -125,6 +125,10 @@ const char* const failureText = "The file is not a valid collection file, or it 
 TEST_F (CollectionDocumentTest, FirstStartMakesCollectionInTheMusicFolderThenAFreeName)
 {
     EXPECT_EQ (gorvi::getDefaultCollectionFolder(), folder());
+    // One answer for the browser, the engine's default folders and the
+    // settings upgrade: the engine's function.
+    EXPECT_EQ (&gorvi::getDefaultCollectionFolder, &druvo::getDefaultCollectionFolder);
+    EXPECT_EQ (druvo::getDefaultSamplesFolder(), folder().getChildFile ("Samples"));
     ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
     EXPECT_EQ (openFile(), folder().getChildFile ("collection.tandrodb"));
     EXPECT_TRUE (openFile().existsAsFile());
