@@ -12,10 +12,35 @@ import sys
 import wave
 
 
+def read_float_wav(path):
+    """channels, rate and the samples of a 32-bit float WAV file (format 3)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, channels, rate, samples = 12, 0, 0, None
+    while at + 8 <= len(data):
+        tag, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if tag == b"fmt ":
+            fmt, channels, rate = struct.unpack("<HHI", body[:8])
+            if fmt not in (3, 0xFFFE):
+                raise SystemExit("unsupported format %d" % fmt)
+        elif tag == b"data":
+            samples = struct.unpack("<%df" % (len(body) // 4), body[:len(body) // 4 * 4])
+        at += 8 + size + (size & 1)
+    if samples is None or channels == 0:
+        raise SystemExit("no samples in %s" % path)
+    return channels, rate, samples
+
+
 def read_mix(path):
-    with wave.open(path, "rb") as w:
-        channels, width, rate, frames = w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes()
-        data = w.readframes(frames)
+    try:
+        with wave.open(path, "rb") as w:
+            channels, width, rate, frames = w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes()
+            data = w.readframes(frames)
+    except wave.Error:
+        channels, rate, values = read_float_wav(path)
+        mix = [sum(abs(values[i + c]) for c in range(channels)) / channels for i in range(0, len(values), channels)]
+        return mix, rate
     if width == 2:
         values = struct.unpack("<%dh" % (len(data) // 2), data)
         scale = 32768.0

@@ -7,16 +7,13 @@
 # onsets), and deck B's tempo display reads 120.00. On a fresh pair, "match"
 # gives the same period and leaves the kicks apart.
 #
-# It needs the deck panels in the main window: their play buttons, their
-# "sync" and "match" buttons and the tempo display. Until the main window's
-# skin places them (deck_button below knows no place for them) it skips with
-# exit code 77, after checking what it can: the program starts on the JACK
-# server, the tracks are in the collection, and the recording and its
-# analysis work.
+# The tracks are dropped on the decks (the drop imports them into the
+# collection and the load analyses them); the buttons are clicked where the
+# skin places them. While a drop on a deck panel imports nothing it skips
+# with exit code 77, after checking the kick timing of a generated file.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
-collection="$home/Music/Quorvel/collection.tandrodb"
 
 # write_kicks file bpm seconds: a 16-bit stereo 44.1 kHz WAV file of short
 # kicks (a 10 ms burst at 60 Hz) on every beat.
@@ -35,65 +32,78 @@ with wave.open(path, "wb") as w:
 PY
 }
 
-# record file seconds: the program's first two JACK outputs (its client is
-# the framework's, "JUCEJack") into a WAV file.
-record() {
-  local ports
-  ports=$(jack_lsp 2>/dev/null | grep -m 2 '^JUCEJack:out_')
-  [ -n "$ports" ] || fail "the program has no JACK outputs"
-  # shellcheck disable=SC2086
-  timeout $(($2 + 5)) jack_rec -f "$1" -d "$2" $ports >"$home/rec.log" 2>&1 || { cat "$home/rec.log"; fail "jack_rec failed"; }
-}
-
-# deck_button name: "x y" in the main window of a deck panel's button
-# ("playA", "playB", "syncB", "matchB") or its tempo display ("tempoB"),
-# empty while the main window's skin does not place it.
-deck_button() { :; }
-
-# The analysis of a recording, checked on generated recordings first.
+# The analysis of a recording, checked on a generated file first.
 write_kicks "$home/a.wav" 120 4
 timing=$(python3 "$here/kick_timing.py" "$home/a.wav" 0.5 3.5)
 read -r _ period _ spread _ <<<"$timing"
 awk -v p="$period" -v s="$spread" 'BEGIN { exit !(p > 499 && p < 501 && s == 0) }' || fail "kick timing of a 120 BPM file: $timing"
-
-"$app" >"$home/run1.log" 2>&1 &
-pid=$!
-wait_for_window "$pid" || { cat "$home/run1.log"; fail "no main window"; }
-quit_program "$pid"
-[ -f "$collection" ] || fail "no collection was made"
+mkdir -p "$home/Music"
 write_kicks "$home/Music/kicks120.wav" 120 60
 write_kicks "$home/Music/kicks126.wav" 126 60
-for bpm in 120 126; do
-  sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Kicks $bpm', 'Tester', '$home/Music/kicks$bpm.wav', 'kicks$bpm.wav');" \
-    || fail "the tracks could not be put into the collection"
-done
 
-"$app" >"$home/run2.log" 2>&1 &
-pid=$!
-wait_for_window "$pid" || { cat "$home/run2.log"; fail "no main window"; }
-if [ -z "$(deck_button syncB)" ]; then
-  # The recording of the program's outputs works: a second of them, silent.
-  record "$home/idle.wav" 1
-  timing=$(python3 "$here/kick_timing.py" "$home/idle.wav" 0 1)
-  [ "$timing" = "period_ms 0 spread_ms 0 onsets 0" ] || fail "the idle program played kicks: $timing"
-  quit_program "$pid"
-  echo "SKIPPED: the main window places no deck panels yet (play, sync, match, tempo display)"
-  exit 77
-fi
+# A deck's drop zone: the waveform zone the skin places.
+drop_on_deck() {   # letter file
+  local id="playerDropZone$1"
+  skin_bounds "$id" >/dev/null || id="waveformZone$1"
+  wait_for_id "$id" || fail "no visible skin component \"$id\" to drop on"
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds "$id")"
+  "$TANDRO_XDND_DROP" --timeout 30 $((x + w / 2)) $((y + h / 2)) "$2"
+}
 
-# With the deck panels: load (the track menu's "Load in Player A" and "B"),
-# play both, record, click "sync", record again.
-read -r wx wy _ _ <<<"$(geometry)"
-press() { local p; p=$(deck_button "$1"); read -r bx by <<<"$p"; click $((wx + bx)) $((wy + by)) 1; }
-press playA
-press playB
-press syncB
-sleep 1
-record "$home/synced.wav" 4
-timing=$(python3 "$here/kick_timing.py" "$home/synced.wav" 0 4)
-read -r _ period _ spread _ <<<"$timing"
-awk -v p="$period" -v s="$spread" 'BEGIN { exit !(p > 499 && p < 501 && s <= 10) }' || fail "after sync: $timing"
-read -r tx ty <<<"$(deck_button tempoB)"
-screenshot "$home/tempoB.png" $((wx + tx)) $((wy + ty)) 60 16
-quit_program "$pid"
-echo "deck B synced on deck A"
+# period_and_spread file from to: the kicks' period and pair spread (ms).
+period_and_spread() {
+  local t
+  t=$(python3 "$here/kick_timing.py" "$1" "$2" "$3")
+  read -r _ period _ spread _ <<<"$t"
+  echo "$t" >&2
+}
+
+# run_pair button: a fresh start, both tracks loaded and playing, a click on
+# deck B's button, the output recorded from the click on.
+run_pair() {
+  set_window_geometry 0 0 1280 720
+  start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
+  # The drop imports the files into the collection first.
+  imported() { [ "$(collection_query "SELECT count(*) FROM Music")" = 2 ]; }
+  if ! drop_on_deck A "$home/Music/kicks120.wav" || ! drop_on_deck B "$home/Music/kicks126.wav" || ! wait_until 30 imported; then
+    stop_program
+    echo "SKIPPED: a file dropped on a deck panel is refused or reaches neither the collection nor the deck yet"
+    exit 77
+  fi
+  # Loaded and analysed: the decks' tempo displays show a tempo.
+  wait_until 60 shows_tempo bpmDisplayA || fail "deck A shows no tempo"
+  wait_until 60 shows_tempo bpmDisplayB || fail "deck B shows no tempo"
+  click_id playPauseSlotA
+  click_id playPauseSlotB
+  sleep 1
+  record_output 2 "$home/before_$1.wav"
+  period_and_spread "$home/before_$1.wav" 0 2
+  before_spread=$spread
+  click_id "$1"
+  record_output 4 "$home/after_$1.wav"
+  period_and_spread "$home/after_$1.wav" 1 4
+  screenshot_id bpmDisplayB "$home/tempo_$1.png"
+  stop_program
+}
+
+# shows_tempo id: the tempo display draws digits (its grey spreads).
+shows_tempo() {
+  screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+
+screenshot_id() {   # id file
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  screenshot "$2" "$x" "$y" "$w" "$h"
+}
+
+run_pair syncB
+awk -v p="$period" -v s="$spread" 'BEGIN { exit !(p > 499 && p < 501 && s <= 10) }' || fail "after sync: period $period ms, spread $spread ms"
+keep_screenshot "$home/tempo_syncB.png" 2>/dev/null || true
+
+run_pair matchB
+awk -v p="$period" 'BEGIN { exit !(p > 499 && p < 501) }' || fail "after match: period $period ms"
+echo "deck B synced on deck A; match took the tempo only"

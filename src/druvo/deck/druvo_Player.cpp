@@ -1229,9 +1229,19 @@ uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
     {
         processor->setPendingBeatGrid (result->lockBeatGrid());
         result->unlockBeatGrid();
+        requestSyncWithSamplerClock();
     }
     announceCuePointChanged();
     return missing;
+}
+
+bool Player::requestSyncWithSamplerClock()
+{
+    // No sampler clock is linked to a deck yet, so the deck never waits for
+    // one: the clock reports its tempo again.
+    if (processor != nullptr)
+        processor->cancelClockResync();
+    return false;
 }
 
 void Player::setAnalyzer (Analyzer a) { analyzer = std::move (a); }
@@ -1545,6 +1555,14 @@ void Player::rowChanged (stuff::Row*, lube::Id column, const lube::Value& value)
 
 void Player::analysisResultChanged (tracks_db::AnalysisResult*, uint32_t changedParts)
 {
+    // A new beat grid (an analysis finished after the load, or the grid was
+    // edited): the deck takes it.
+    if ((changedParts & tracks_db::AnalysisResult::beatGridPart) != 0 && processor != nullptr && loadedTrack != nullptr)
+    {
+        processor->requestClockResync();
+        applyAnalysisResult (*loadedTrack);
+        processor->cancelClockResync();
+    }
     if ((changedParts & 2) != 0)
         announcePeaksChanged();
 }

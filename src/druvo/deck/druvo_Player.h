@@ -250,6 +250,10 @@ public:
     void applyCueLoops (const tracks::CueLoops& loops);
     /** Applies the analysis of the collection track; answers the missing parts. */
     uint32_t applyAnalysisResult (tracks_db::CollectionTrack& track);
+    /** Starts a sync with the deck's sampler clock when the deck stands and
+        that clock runs linked to it; otherwise withdraws the processor's clock
+        resync request (raised by the load) and returns false. */
+    bool requestSyncWithSamplerClock();
 
     //==============================================================================
     // gorvi::Player

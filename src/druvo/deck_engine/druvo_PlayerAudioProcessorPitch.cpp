@@ -382,9 +382,10 @@ bool PlayerAudioProcessor::isRunning() const
 
 bool PlayerAudioProcessor::hasTempoChanged() const
 {
+    // A tempo the deck has, not only one changed since the last block: the
+    // flag is lowered after every block, so a deck whose fader stands would
+    // never lead a sync.
     if (clockResync.load())
-        return false;
-    if (tempoChanged.load() == 0)
         return false;
     return getTempoAt (positionForClock()) > 0.0 || baseTempo.load() != 0.0;
 }

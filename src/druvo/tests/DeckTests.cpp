@@ -22,6 +22,7 @@
 #include <services/services_Services.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
+#include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -959,6 +960,43 @@ TEST_F (DeckFixture, APortLoadUsesTheOptionsOnceAndThenTheDefaults)
     deckA->gorvi::Player::removeListener (&command);
     deckA->gorvi::Player::removeListener (&other);
     deckA->getTrackPort().disconnect();
+}
+
+TEST_F (DeckFixture, AnAnalysedTrackLoadsWithItsClockReportingTheGridsTempo)
+{
+    auto track = sine ("a.wav");
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    ASSERT_NE (collectionTrack, nullptr);
+    collectionTrack->setBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 3000.0, 0.0));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    render (2);
+    auto& clock = processorOf (0);
+    // The load's resync request is withdrawn once the grid is handed over.
+    EXPECT_TRUE (clock.hasTempoChanged());
+    EXPECT_NEAR (clock.getTempo (false), 120.0, 0.01);
+}
+
+TEST_F (DeckFixture, AGridThatArrivesAfterTheLoadIsTaken)
+{
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("a.wav")));
+    render (2);
+    auto& clock = processorOf (0);
+    const auto gridIsEmpty = [&clock]
+    {
+        auto* grid = clock.acquireBeatGrid();
+        const bool empty = grid == nullptr || grid->isEmpty();
+        clock.releaseBeatGrid (grid);
+        return empty;
+    };
+    EXPECT_TRUE (gridIsEmpty());
+    EXPECT_FALSE (clock.hasTempoChanged());
+    // The analysis of the load finishes: its grid reaches the deck.
+    deckA->getLoadedTrack()->setBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 3000.0, 0.0));
+    tandro::test::runPendingMessages();
+    render (2);
+    EXPECT_FALSE (gridIsEmpty());
+    EXPECT_TRUE (clock.hasTempoChanged());
+    EXPECT_NEAR (clock.getTempo (false), 120.0, 0.01);
 }
 
 TEST_F (DeckFixture, ATrackThatLeavesTheCollectionLeavesTheDeck)

@@ -274,6 +274,35 @@ TEST (PlayerSync, TempoSyncPicksARangeOrHalvesTheTempo)
     }
 }
 
+TEST (PlayerSync, AStandingFaderLeadsASyncUnlessTheClockWaitsForAResync)
+{
+    struct Case { bool resync, acknowledged, leads; };
+    const Case cases[] = { { false, false, true }, { true, false, false }, { true, true, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.resync << c.acknowledged);
+        DeckFixture reference, follower;
+        ASSERT_TRUE (reference.load (druvo::test::makeClickSource (30000.0), 30000.0)); // 120 BPM
+        auto* source = druvo::test::makeClickSource (30000.0);
+        source->setBpm (126.0f);
+        ASSERT_TRUE (follower.load (source));
+        if (c.resync)
+            reference.deck.requestClockResync();
+        if (c.acknowledged)
+            PlayerAudioProcessor::acknowledgeClockResync (&reference.deck);
+        // Blocks without a fader move: the deck still has its tempo.
+        for (int i = 0; i < 4; ++i)
+        {
+            reference.render();
+            follower.render();
+        }
+        EXPECT_EQ (reference.deck.hasTempoChanged(), c.leads);
+        follower.deck.syncTo (reference.deck, true, tracks::BeatGridBase::oneBeat, false);
+        follower.render();
+        EXPECT_NEAR (follower.deck.getTempo (false), c.leads ? 120.0 : 126.0, 0.01);
+    }
+}
+
 TEST (PlayerSync, ADeckTakesOverTheOtherDecksPlayingState)
 {
     DeckFixture a, b;

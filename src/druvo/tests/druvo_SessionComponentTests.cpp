@@ -623,12 +623,9 @@ TEST_F (SessionDecks, ABusyDeckIsAPlayingDeckThatHoldsATrackOfTheRows)
     EXPECT_FALSE (busy ({ second.get() }));
 }
 
-// Waits for the decks to be clocks that can be synced with: a deck's clock
-// answers that it has no tempo to align with while the resync request of its
-// load is up (nothing lowers it unless the deck itself is aligned), and its
-// tempo-changed flag, which it also asks for, falls at the end of every block.
-// The request reaches the graph; the alignment does nothing yet.
-TEST (SessionComponent, DISABLED_SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
+// Deck panel "sync" on B with two analysed, playing decks: B takes A's tempo
+// and beat phase at the next block.
+TEST (SessionComponent, SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
 {
     SessionCollection music;
     auto slow = music.add ("kicks120.wav", 20.0, 120.0), fast = music.add ("kicks126.wav", 20.0, 126.0);
@@ -637,16 +634,11 @@ TEST (SessionComponent, DISABLED_SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
     const StartedSession started (f, music);
     auto* deckA = SessionComponent::getPlayer (0);
     auto* deckB = SessionComponent::getPlayer (1);
-    // Analysed tracks: the first load analyses them (the deck takes the
-    // grid of an analysis it finds at the load).
-    for (int round = 0; round < 2; ++round)
-    {
-        ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (slow.get())));
-        ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (fast.get())));
-        if (round == 0)
-            for (auto* deck : { deckA, deckB })
-                deck->unloadTrack ({ .silent = true, .announce = false });
-    }
+    // The load analyses the tracks; the decks take the grids when the
+    // analyses end.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (slow.get())));
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (fast.get())));
+    tandro::test::runPendingMessages();
     auto& device = music.audio.device();
     deckA->play();
     deckB->play();
