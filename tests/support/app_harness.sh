@@ -15,7 +15,7 @@
 #                    stop_recording, audio_stats
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
-#   input            click, press_key, type_text, drag, drop_files, drop_files_on_id
+#   input            click, open_menu, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named
@@ -288,6 +288,20 @@ click() {
   xdotool mousemove "$1" "$2"
   sleep 0.3
   xdotool click "${3:-1}"
+}
+
+# open_menu x y [button]: clicks there until a popup menu (a top-level
+# window named "menu") shows, three tries of 10 s each; false when none
+# does. On a loaded machine a click can reach the program before the
+# component under it takes clicks.
+open_menu() {
+  local try
+  for try in 1 2 3; do
+    has_window_named menu && return 0
+    click "$1" "$2" "${3:-1}"
+    wait_until 10 has_window_named menu && return 0
+  done
+  return 1
 }
 
 press_key() { xdotool key "$1"; }   # key name: "Return", "Escape", "ctrl+o"

@@ -39,7 +39,7 @@ wait_until 60 row_shown || fail "the track's row did not show"
 analysis_cell "$home/before.png"
 
 click "$row_x" "$row_y" 1
-click "$row_x" "$row_y" 3
+open_menu "$row_x" "$row_y" 3 || fail "the row's menu did not open"
 # Its first entry is "Load in Player A". The menu takes a click only once it
 # is drawn and the pointer has been over the entry a moment.
 entry_drawn() {

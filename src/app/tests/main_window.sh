@@ -52,8 +52,7 @@ keep_screenshot "$home/main_window.png" main_window
 # "File" is the menu bar's first menu, at its left end.
 if bounds=$(skin_bounds menuBar) && is_id_shown menuBar; then
   read -r mx my mw mh _ <<<"$bounds"
-  click $((mx + 15)) $((my + mh / 2))
-  if wait_until 10 has_window_named menu; then
+  if open_menu $((mx + 15)) $((my + mh / 2)); then
     read -r px py <<<"$(window_origin menu)"
     read -r pw ph <<<"$(window_size menu)"
     menu_drawn() { screenshot "$home/file_menu.png" "$px" "$py" "$pw" "$ph" && [ "$(colour_count "$home/file_menu.png")" -ge 2 ]; }

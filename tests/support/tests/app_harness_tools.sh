@@ -79,8 +79,7 @@ row_drawn() {
 }
 wait_until 60 row_drawn || fail "the dropped track's row did not show"
 click "$row_x" "$row_y" 1
-click "$row_x" "$row_y" 3
-wait_until 10 has_window_named menu || fail "the row's menu did not open"
+open_menu "$row_x" "$row_y" 3 || fail "the row's menu did not open"
 first_entry_is_load() { [ "$(menu_entries | head -n 1)" = "Load in Player A" ]; }
 wait_until 10 first_entry_is_load || fail "menu_entries: $(menu_entries | paste -sd '|')"
 read -r menu_w menu_h <<<"$(window_size menu)"
