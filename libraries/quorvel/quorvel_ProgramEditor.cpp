@@ -251,7 +251,7 @@ ProgramEditor::~ProgramEditor()
     traceStep (editorEndPhase, 7, "session");
     // The command creators go before the session they load. The collection
     // panel, which asks the session about its decks, makes no call from here
-    // to its end in step 9: no message is handled in between.
+    // to its end in the undoing's last skin step: no message is handled in between.
     clearCommandCreators();
     tracksRack.setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();

@@ -83,8 +83,9 @@ public:
     /** The session, the control target behind the tracks rack: it exists
         from construction step 3 to the undoing's step 7. */
     druvo::SessionComponent* getSession() const noexcept { return sessionComponent; }
-    /** The toolbar's parts (menu bar, limiter, clock): from construction
-        step 3 to the undoing's step 6. */
+    /** The toolbar's parts (menu bar, limiter, clock): from the step that
+        makes the look-and-feel, session and toolbar to the undoing's step
+        that deletes the web collection and toolbar. */
     Toolbar* getToolbar() const noexcept { return toolbar.get(); }
     CollectionListener* getCollectionListener() const noexcept { return collectionListener.get(); }
     /** Keeps alerts, questions and progress windows above the main window. */
