@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,18 @@ TestWindow::~TestWindow()
 juce::ComponentPeer& TestWindow::getPeer() const
 {
     return *holder.getPeer();
+}
+
+bool giveKeyboardFocus (juce::Component& component, int timeoutMs)
+{
+    return runMessageLoopUntil ([&] {
+        if (auto* peer = component.getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+        if (! component.hasKeyboardFocus (true))
+            component.grabKeyboardFocus();
+        return component.hasKeyboardFocus (true);
+    },
+                                timeoutMs);
 }
 
 PeerInput::PeerInput (juce::Component& t) : target (t), time (juce::Time::currentTimeMillis()) {}

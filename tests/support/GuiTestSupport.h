@@ -26,6 +26,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TestWindow)
 };
 
+/** Gives the component the keyboard focus and runs the message loop until it
+    holds it. The tests share one display, where another program's window may
+    hold the X focus: the framework then gives the focus to nobody, so the
+    window's focus is asked for again until the component has it. */
+bool giveKeyboardFocus (juce::Component& component, int timeoutMs = 5000);
+
 /** While one exists, this process owns the display's pointer. Test programs
     running in parallel share one display and its one pointer, and the
     framework reads the pointer's real position for hover checks: a test that

@@ -249,8 +249,10 @@ TEST (LocatorButton, LosingTheFocusHidesTheEditor)
     auto& locator = *row.locators[0];
     locator.showLabelEditor();
     ASSERT_TRUE (locator.getEditor().isVisible());
+    // The editor only loses a focus it holds.
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (locator.getEditor()));
     row.locators[1]->setWantsKeyboardFocus (true);
-    row.locators[1]->grabKeyboardFocus();
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (*row.locators[1]));
     EXPECT_FALSE (locator.getEditor().isVisible());
     EXPECT_TRUE (row.owner.edits.empty());
 }
