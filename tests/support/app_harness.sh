@@ -15,11 +15,12 @@
 #                    stop_recording, audio_stats
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
-#   input            click, open_menu, press_key, type_text, drag, drop_files, drop_files_on_id
+#   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named
-#   the collection   collection_file, collection_query (read-only)
+#   the collection   collection_file, collection_query (read-only), collection_holding,
+#                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
 #
 # Every wait is a poll with a generous bound that returns as soon as its
@@ -304,6 +305,19 @@ open_menu() {
   return 1
 }
 
+# click_menu_entry text: clicks the open popup menu's entry with that text
+# (as menu_entries lists it), once it shows; fails when there is none. The
+# pointer rests on the entry a moment first, as a menu takes a click only on
+# the entry it has highlighted.
+click_menu_entry() {
+  local id="menu:${1// /_}" x y w h
+  wait_until 10 is_id_shown "$id" || fail "no menu entry \"$1\""
+  read -r x y w h _ <<<"$(skin_bounds "$id")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.5
+  click $((x + w / 2)) $((y + h / 2)) 1
+}
+
 press_key() { xdotool key "$1"; }   # key name: "Return", "Escape", "ctrl+o"
 
 type_text() { xdotool type --delay 30 "$1"; }   # text typed key by key
@@ -416,6 +430,39 @@ collection_query() {
     return 0
   fi
   [ -z "$out" ] || printf '%s\n' "$out"
+}
+
+# first_row_point: "x y" of a point in the title column of the track
+# table's first row. The music list shows at start, under the decks; its
+# first row lies a header and a column-title line below the collection
+# panel's top.
+first_row_point() {
+  local cx cy
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  echo "$((cx + 900)) $((cy + 57))"
+}
+
+# choose_from_first_row_menu entry: selects the track table's first row and
+# chooses that entry of its menu ("Load in Player A").
+choose_from_first_row_menu() {
+  wait_for_id collection || fail "no collection panel"
+  local x y
+  read -r x y <<<"$(first_row_point)"
+  click "$x" "$y" 1
+  open_menu "$x" "$y" 3 || fail "the row's menu did not open"
+  click_menu_entry "$1"
+}
+
+# collection_holding file title artist: a first start makes the default
+# collection (and remembers it for the next), then the track goes into its
+# music list; the program is not running afterwards.
+collection_holding() {
+  start_program
+  stop_program
+  [ -f "$collection_file" ] || fail "no collection was made"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                              VALUES ('$2', '$3', '$1', '$(basename "$1")');" \
+    || fail "the track could not be put into the collection"
 }
 
 #==============================================================================

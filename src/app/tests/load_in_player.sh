@@ -13,24 +13,17 @@ collection="$home/Music/Quorvel/collection.tandrodb"
 track="$home/Music/tone.wav"
 analysis="$home/Music/Quorvel/Peak/tone.wav.analysis"
 
-# First run: the default collection is made and remembered for the next.
 set_window_geometry 0 0 1280 720
-start_program
-stop_program
-[ -f "$collection" ] || fail "no collection was made"
+collection_holding "$track" Tone Tester
 write_silent_wav "$track" 3
-sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone', 'Tester', '$track', 'tone.wav');" \
-  || fail "the track could not be put into the collection"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
-# The music list shows at start, under the decks; its first row lies a
-# header and a column-title line below the panel's top. An empty row holds
-# only the edge of the column, whose spread of grey stays under 0.05; the
-# title's letters spread it over 0.1.
+# An empty row holds only the edge of the column, whose spread of grey stays
+# under 0.05; the title's letters spread it over 0.1.
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900)) row_y=$((cy + 57))
+read -r row_x row_y <<<"$(first_row_point)"
 title_cell() { screenshot "$home/title.png" $((row_x - 20)) $((row_y - 8)) 60 16; }
 analysis_cell() { screenshot "$1" $((cx + 752)) $((row_y - 8)) 38 16; }
 row_shown() { title_cell && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
@@ -38,20 +31,7 @@ wait_until 60 row_shown || fail "the track's row did not show"
 [ -e "$analysis" ] && fail "the track was analysed before it was loaded"
 analysis_cell "$home/before.png"
 
-click "$row_x" "$row_y" 1
-open_menu "$row_x" "$row_y" 3 || fail "the row's menu did not open"
-# Its first entry is "Load in Player A". The menu takes a click only once it
-# is drawn and the pointer has been over the entry a moment.
-entry_drawn() {
-  read -r mx my <<<"$(window_origin menu)"
-  [ -n "$mx" ] && screenshot "$home/entry.png" $((mx + 10)) $((my + 5)) 120 16 \
-    && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 10 entry_drawn || fail "the row's menu did not open"
-xdotool mousemove $((mx + 70)) $((my + 13))
-sleep 0.5
-click $((mx + 70)) $((my + 13)) 1
-
+choose_from_first_row_menu "Load in Player A"
 wait_until 60 test -e "$analysis" || fail "\"Load in Player A\" loaded nothing: the track has no analysis"
 has_window_named "Track Loading Error" && fail "the deck refused the track"
 cell_changed() {   # compare answers 1 for images that differ

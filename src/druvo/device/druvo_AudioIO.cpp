@@ -89,15 +89,7 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         initialError = TRANS ("Can't start device.");
 
     if (initialError.isNotEmpty())
-    {
-        auto* app = juce::JUCEApplicationBase::getInstance();
-        const juce::String title = app != nullptr ? app->getApplicationName() : juce::String ("TandroDeck");
-        const auto text = openFailureText (initialError);
-        if (options.showWarning)
-            options.showWarning (title, text);
-        else
-            juce::Logger::writeToLog (title + ": " + text);
-    }
+        showWarning (openFailureText (initialError));
 
     deviceManager->setAudioIO (this);
     refresher.addListener (this);
@@ -105,6 +97,7 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
 
 ConcreteAudioIO::~ConcreteAudioIO()
 {
+    stoppedNotice.cancelPendingUpdate();
     if (options.recorder != nullptr && options.recorder->isRecording())
     {
         stopRecording();
@@ -119,6 +112,35 @@ ConcreteAudioIO::~ConcreteAudioIO()
 juce::String ConcreteAudioIO::openFailureText (const juce::String& error)
 {
     return TRANS ("Couldn't open an output device!") + "\n\n" + error;
+}
+
+juce::String ConcreteAudioIO::deviceStoppedText (const juce::String& deviceName)
+{
+    return TRANS ("The audio device stopped!") + "\n\n"
+           + TRANS ("\"DEVICE\" no longer plays: no sound is heard until a device is opened again.").replace ("DEVICE", deviceName);
+}
+
+void ConcreteAudioIO::showWarning (const juce::String& text) const
+{
+    auto* app = juce::JUCEApplicationBase::getInstance();
+    const juce::String title = app != nullptr ? app->getApplicationName() : juce::String ("TandroDeck");
+    if (options.showWarning)
+        options.showWarning (title, text);
+    else
+        juce::Logger::writeToLog (title + ": " + text);
+}
+
+void ConcreteAudioIO::StoppedDeviceNotice::handleAsyncUpdate()
+{
+    // Opened again meanwhile: nothing to say.
+    if (auto* device = owner.deviceManager->getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+        return;
+    juce::String name;
+    {
+        const juce::ScopedLock held (nameLock);
+        name = deviceName;
+    }
+    owner.showWarning (deviceStoppedText (name));
 }
 
 void ConcreteAudioIO::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
@@ -162,13 +184,27 @@ void ConcreteAudioIO::audioDeviceStopped()
         stopRecording();
 
     juce::AudioIODeviceCallback* installed = nullptr;
+    juce::String stoppedName;
     {
         const juce::ScopedLock lock (audioLock);
         installed = callback;
+        if (currentDevice != nullptr)
+            stoppedName = currentDevice->getName();
         currentDevice = nullptr;
     }
     if (installed != nullptr)
         installed->audioDeviceStopped();
+
+    // The program opens, changes and closes devices on the message thread;
+    // a stop told on another thread is the device's own.
+    if (! core::isMessageThread() && stoppedName.isNotEmpty())
+    {
+        {
+            const juce::ScopedLock held (stoppedNotice.nameLock);
+            stoppedNotice.deviceName = stoppedName;
+        }
+        stoppedNotice.triggerAsyncUpdate();
+    }
 }
 
 void ConcreteAudioIO::setCallback (juce::AudioIODeviceCallback* newCallback)

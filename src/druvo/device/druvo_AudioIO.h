@@ -127,8 +127,9 @@ public:
         DruvoAudioDeviceManager::DeviceTypeFactory deviceTypes;  // default: ALSA and JACK
         RecorderHooks* recorder = nullptr;                       // not owned
         int refreshPeriodMs = 2000;
-        /** Shows the warning of a failed first open (titled with the
-            application's name); without it the warning goes to the log. */
+        /** Shows the warning of a failed first open, and of a device that
+            stopped by itself (titled with the application's name); without
+            it the warnings go to the log. */
         std::function<void (const juce::String& title, const juce::String& text)> showWarning;
     };
 
@@ -165,9 +166,24 @@ public:
     const juce::String& getInitialError() const noexcept { return initialError; }
     /** The "Couldn't open an output device!" text for an error. */
     static juce::String openFailureText (const juce::String& error);
+    /** The warning's text when the named device stopped by itself. */
+    static juce::String deviceStoppedText (const juce::String& deviceName);
 
 private:
     AudioDeviceSettings makeSetup (const KnownAudioDevice& device) const;
+    void showWarning (const juce::String& text) const;
+
+    /** A device that stops by itself (a sound server that quits, a card that
+        goes) tells it on its own thread, where the program closes devices
+        only on the message thread: the warning is shown from there. */
+    struct StoppedDeviceNotice : juce::AsyncUpdater
+    {
+        explicit StoppedDeviceNotice (ConcreteAudioIO& o) : owner (o) {}
+        void handleAsyncUpdate() override;
+        ConcreteAudioIO& owner;
+        juce::String deviceName; // written before the update is triggered
+        juce::CriticalSection nameLock;
+    };
 
     Options options;
     std::unique_ptr<DruvoAudioDeviceManager> deviceManager;
@@ -179,6 +195,7 @@ private:
     std::atomic<double> elapsedMs { 0.0 };
     std::atomic<double> deviceRate { 0.0 };
     juce::String initialError;
+    StoppedDeviceNotice stoppedNotice { *this };
 
     JUCE_DECLARE_NON_COPYABLE (ConcreteAudioIO)
 };

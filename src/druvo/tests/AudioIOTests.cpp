@@ -4,6 +4,8 @@
 #include <druvo/device/druvo_DruvoAudioSettings.h>
 #include <druvo/base/druvo_SettingIds.h>
 
+#include <thread>
+
 using namespace druvo;
 using druvo::test::OfflineAudio;
 using tandro::test::OfflineAudioIODevice;
@@ -137,6 +139,34 @@ TEST (ConcreteAudioIO, AFirstStartWithoutAnyDeviceIsReportedNotSilent)
     EXPECT_EQ (io.getCurrentDevice(), nullptr);
     ASSERT_EQ (audio.warnings.size(), 1);
     EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.");
+}
+
+TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
+{
+    OfflineAudio audio;
+    ConcreteAudioIO io (audio.options);
+    juce::StringArray log;
+    NotingCallback installed (log, "graph");
+    io.setCallback (&installed);
+    auto& device = openDevice (audio);
+
+    // As a sound server that quits does: the device closes on its own thread.
+    std::thread server ([&device] { device.close(); });
+    server.join();
+    EXPECT_TRUE (log.contains ("graph stopped"));
+    EXPECT_EQ (io.getCurrentDevice(), nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! audio.warnings.isEmpty(); }));
+    EXPECT_EQ (audio.warnings[0], "The audio device stopped!\n\n\"Offline Device\" no longer plays: no sound is heard until a "
+                                  "device is opened again.");
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (audio.warnings.size(), 1);
+
+    // The program's own close, on the message thread, is no news.
+    ASSERT_TRUE (io.openDefaultDevice());
+    io.getDeviceManager().closeAudioDevice();
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (audio.warnings.size(), 1);
+    io.setCallback (nullptr);
 }
 
 TEST (ConcreteAudioIO, ThreeRescanRequestsFoldIntoOneAfterThePeriod)
