@@ -54,7 +54,7 @@ struct MenuCentre
 
 /** "id text" per command, "-" per separator, "#title" per section header,
     ">title{...}" per sub-menu with its own entries inside, joined by " | ". */
-std::string describeMenu (const juce::PopupMenu& menu)
+std::string describeBuiltMenu (const juce::PopupMenu& menu)
 {
     juce::StringArray parts;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -65,7 +65,7 @@ std::string describeMenu (const juce::PopupMenu& menu)
         else if (item.isSectionHeader)
             parts.add ("#" + item.text);
         else if (item.subMenu != nullptr)
-            parts.add (">" + item.text + "{" + juce::String (describeMenu (*item.subMenu)) + "}");
+            parts.add (">" + item.text + "{" + juce::String (describeBuiltMenu (*item.subMenu)) + "}");
         else
             parts.add (juce::String (item.itemID) + " " + item.text);
     }
@@ -91,7 +91,7 @@ struct WrittenMenu
     MenuItemList list;
 };
 
-constexpr const char* ownEntries = "1 One | 2 Two | - | >Sub{4 Four | 5 Five} | 3 Three";
+constexpr const char* writtenMenuOwnEntries = "1 One | 2 Two | - | >Sub{4 Four | 5 Five} | 3 Three";
 } // namespace
 
 TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
@@ -103,7 +103,7 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
         std::function<void (MenuItemList&)> edit;
         const char* built;
     } cases[] = {
-        { "no edit", [] (MenuItemList&) {}, ownEntries },
+        { "no edit", [] (MenuItemList&) {}, writtenMenuOwnEntries },
         { "a command before the first entry becomes the first item",
           [] (MenuItemList& l) { druvo::insertCommandEntry (l, 7, "Seven", 1, false); },
           "7 Seven | 1 One | 2 Two | - | >Sub{4 Four | 5 Five} | 3 Three" },
@@ -123,16 +123,16 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
               druvo::insertCommandEntry (l, 7, "Seven", 99, true);
               druvo::insertMenuEntry (l, MenuItemEntry::separator(), 98, false);
           },
-          ownEntries },
+          writtenMenuOwnEntries },
         { "an anchor without a menu (a deferred command) takes nothing",
           [] (MenuItemList& l)
           {
               druvo::insertCommandIntoSection (l, "Sub", 7, "Seven");
               druvo::insertCommandEntry (l, 8, "Eight", 7, true);
           },
-          ownEntries },
+          writtenMenuOwnEntries },
         { "a deferred command behind a ready sub-menu is dropped at the end",
-          [] (MenuItemList& l) { druvo::insertCommandIntoSection (l, "Sub", 7, "Seven"); }, ownEntries },
+          [] (MenuItemList& l) { druvo::insertCommandIntoSection (l, "Sub", 7, "Seven"); }, writtenMenuOwnEntries },
         { "a deferred command behind a ready sub-menu waits for the next sub-menu to make",
           [=] (MenuItemList& l)
           {
@@ -149,7 +149,7 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
           },
           "1 One | 2 Two | - | >Sub{4 Four | 5 Five} | 3 Three | >Plug{7 Seven | 8 Eight}" },
         { "a section title is compared exactly",
-          [] (MenuItemList& l) { druvo::insertCommandIntoSection (l, "sub", 7, "Seven"); }, ownEntries },
+          [] (MenuItemList& l) { druvo::insertCommandIntoSection (l, "sub", 7, "Seven"); }, writtenMenuOwnEntries },
         { "removing the last commands of the ready sub-menu removes its entry",
           [] (MenuItemList& l)
           {
@@ -157,6 +157,15 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
               druvo::removeCommandEntry (l, 5);
           },
           "1 One | 2 Two | - | 3 Three" },
+        { "the sub-menu entry that goes is the one attaching the emptied menu, not a later one",
+          [=] (MenuItemList& l)
+          {
+              pluginSubMenuAfterThree (l);
+              druvo::insertCommandIntoSection (l, "Plug", 7, "Seven");
+              druvo::removeCommandEntry (l, 4);
+              druvo::removeCommandEntry (l, 5);
+          },
+          "1 One | 2 Two | - | 3 Three | >Plug{7 Seven}" },
         { "removing one command of a menu removes that entry only",
           [] (MenuItemList& l)
           {
@@ -187,7 +196,7 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
               druvo::insertCommandIntoSection (l, "Nowhere", 8, "Eight");
               druvo::removeCommandEntry (l, 97);
           },
-          ownEntries },
+          writtenMenuOwnEntries },
     };
     for (const auto& c : cases)
     {
@@ -198,7 +207,7 @@ TEST (MenuItemList, EditsAndBuildsAsTheTableSays)
         c.edit (written.list);
         auto* built = druvo::buildPopupMenu (&commands.centre, written.list);
         ASSERT_EQ (built, &written.top);
-        EXPECT_EQ (describeMenu (*built), c.built);
+        EXPECT_EQ (describeBuiltMenu (*built), c.built);
     }
 }
 
@@ -215,13 +224,13 @@ TEST (MenuItemList, AListWithoutAMenuBuildsNone)
     deferred.push_back (MenuItemEntry::separator (&menu));
     deferred.push_back (MenuItemEntry::command (&menu, 3));
     EXPECT_EQ (druvo::buildPopupMenu (&commands.centre, deferred), &menu);
-    EXPECT_EQ (describeMenu (menu), "3 Three");
+    EXPECT_EQ (describeBuiltMenu (menu), "3 Three");
 
     // An entry of no known kind adds nothing; removing from an empty list does nothing.
     MenuItemEntry odd = MenuItemEntry::command (&menu, 4);
     odd.kind = static_cast<MenuItemEntry::Kind> (7);
     EXPECT_EQ (druvo::buildPopupMenu (&commands.centre, { odd }), &menu);
-    EXPECT_EQ (describeMenu (menu), "3 Three");
+    EXPECT_EQ (describeBuiltMenu (menu), "3 Three");
     MenuItemList empty;
     druvo::removeCommandEntry (empty, 0);
     EXPECT_TRUE (empty.empty());
@@ -262,7 +271,7 @@ TEST (MenuItemList, CommandsCarryTheKeysMappedToThemNow)
     WrittenMenu bare;
     ASSERT_EQ (druvo::buildPopupMenu (nullptr, bare.list), &bare.top);
     // (A menu drops a separator that would come first.)
-    EXPECT_EQ (describeMenu (bare.top), ">Sub{}");
+    EXPECT_EQ (describeBuiltMenu (bare.top), ">Sub{}");
 }
 
 TEST (MenuItemList, SubMenusAreAttachedEnabledWithoutIconOrTick)
@@ -273,7 +282,7 @@ TEST (MenuItemList, SubMenusAreAttachedEnabledWithoutIconOrTick)
     MenuItemList list { MenuItemEntry::command (&top, 1), druvo::makeSubMenuEntry (&top, "Ready", &ready),
                         MenuItemEntry::command (nullptr, 2), druvo::makeSubMenuEntry (&top, "Made") };
     ASSERT_EQ (druvo::buildPopupMenu (&commands.centre, list), &top);
-    EXPECT_EQ (describeMenu (top), "1 One | >Ready{40 Ready item} | >Made{2 Two}");
+    EXPECT_EQ (describeBuiltMenu (top), "1 One | >Ready{40 Ready item} | >Made{2 Two}");
     int subMenus = 0;
     for (juce::PopupMenu::MenuItemIterator it (top); it.next();)
         if (const auto& item = it.getItem(); item.subMenu != nullptr)
