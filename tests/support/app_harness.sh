@@ -15,7 +15,7 @@
 #   sound            start_dummy_jack, record_output, start_recording,
 #                    stop_recording, audio_stats
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
-#                    menu_entries, menu_items (the program's test probe, TANDRO_TEST_PROBE)
+#                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
 #   input            click, open_menu, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
