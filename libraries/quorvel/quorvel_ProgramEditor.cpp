@@ -1,5 +1,6 @@
 #include "quorvel_ProgramEditor.h"
 
+#include "quorvel_BuildFlags.h"
 #include "quorvel_CollectionListener.h"
 #include "quorvel_ModalWindowKeeper.h"
 #include "quorvel_QuorvelProgram.h"
@@ -337,7 +338,7 @@ void ProgramEditor::bindCollectionPanel() {}
 void ProgramEditor::refreshAfterStartup()
 {
     // Only an edition with the video plug-in feature has anything to do here.
-    if (! QuorvelProgram::getEditionFlag (7))
+    if (! buildFlags.videoPlugin)
         return;
 }
 

@@ -40,19 +40,18 @@ juce::StringArray QuorvelMenuBar::getMenuBarNames()
     return { TRANS ("File"), TRANS ("View"), TRANS ("Help") };
 }
 
-void QuorvelMenuBar::addCommand (juce::PopupMenu& menu, int commandId) const
+druvo::MenuItemEntry QuorvelMenuBar::commandEntry (juce::PopupMenu& menu, int commandId) const
 {
-    if (centre == nullptr)
-        return;
     // A main-window command shows its description (its short name is the
     // control's name, "ShowFXs"); the framework's quit command its short name.
     juce::String text;
-    if (auto* command = centre->getCommandManager().getCommandForID (commandId))
-    {
-        const bool framework = commandId == juce::StandardApplicationCommandIDs::quit || command->description.isEmpty();
-        text = juce::translate (framework ? command->shortName : command->description);
-    }
-    centre->addCommandToMenu (menu, commandId, text);
+    if (centre != nullptr)
+        if (auto* command = centre->getCommandManager().getCommandForID (commandId))
+        {
+            const bool framework = commandId == juce::StandardApplicationCommandIDs::quit || command->description.isEmpty();
+            text = juce::translate (framework ? command->shortName : command->description);
+        }
+    return druvo::MenuItemEntry::command (&menu, commandId, text);
 }
 
 juce::PopupMenu QuorvelMenuBar::makeRecentCollectionsMenu() const
@@ -71,50 +70,59 @@ juce::PopupMenu QuorvelMenuBar::makeRecentCollectionsMenu() const
     return recent;
 }
 
-juce::PopupMenu QuorvelMenuBar::getMenuForIndex (int menuIndex, const juce::String&)
+void QuorvelMenuBar::writeMenuEntries (int menuIndex, juce::PopupMenu& top, juce::PopupMenu& sub, druvo::MenuItemList& list) const
 {
     using namespace CommandIds;
-    juce::PopupMenu menu;
+    using Entry = druvo::MenuItemEntry;
+    const auto commands = [&] (juce::PopupMenu& menu, std::initializer_list<int> ids)
+    {
+        for (const int id : ids)
+            list.push_back (commandEntry (menu, id));
+    };
     // A separator right after another one is dropped by the menu itself.
     switch (menuIndex)
     {
         case 0:
-            for (const int id : { importFile, importDirectory, importPlaylist, importXmlCollection })
-                addCommand (menu, id);
-            menu.addSeparator();
-            for (const int id : { newCollection, openCollection, resolveAllMissingTracks })
-                addCommand (menu, id);
-            menu.addSeparator();
-            menu.addSubMenu (TRANS ("Recent collections"), makeRecentCollectionsMenu());
-            menu.addSeparator();
-            addCommand (menu, preferences);
-            menu.addSeparator();
+            commands (top, { importFile, importDirectory, importPlaylist, importXmlCollection });
+            list.push_back (Entry::separator (&top));
+            commands (top, { newCollection, openCollection, resolveAllMissingTracks });
+            list.push_back (Entry::separator (&top));
+            sub = makeRecentCollectionsMenu();
+            list.push_back (druvo::makeSubMenuEntry (&top, TRANS ("Recent collections"), &sub));
+            list.push_back (Entry::separator (&top));
+            commands (top, { preferences });
+            list.push_back (Entry::separator (&top));
            #if ! JUCE_MAC
-            menu.addSeparator();
-            addCommand (menu, juce::StandardApplicationCommandIDs::quit);
+            list.push_back (Entry::separator (&top));
+            commands (top, { juce::StandardApplicationCommandIDs::quit });
            #endif
             break;
         case 1:
-        {
-            for (const int id : { showBeatmatcher, showFXs, showSyncZone })
-                addCommand (menu, id);
-            juce::PopupMenu players;
-            addCommand (players, showLocators);
-            addCommand (players, showCovers);
-            menu.addSubMenu (TRANS ("Players"), players);
-            for (const int id : { showSamplers, expandCollapseCollection })
-                addCommand (menu, id);
-            menu.addSeparator();
-            addCommand (menu, CommandIds::fullScreen);
+            commands (top, { showBeatmatcher, showFXs, showSyncZone });
+            commands (sub, { showLocators, showCovers });
+            list.push_back (druvo::makeSubMenuEntry (&top, TRANS ("Players"), &sub));
+            commands (top, { showSamplers, expandCollapseCollection });
+            list.push_back (Entry::separator (&top));
+            commands (top, { CommandIds::fullScreen });
             break;
-        }
         case 2:
-            addCommand (menu, about);
+            commands (top, { about });
             break;
         default:
             break;
     }
-    return menu;
+}
+
+juce::PopupMenu QuorvelMenuBar::getMenuForIndex (int menuIndex, const juce::String&)
+{
+    // The list points at these menus; they outlive its build.
+    juce::PopupMenu top, sub;
+    druvo::MenuItemList list;
+    writeMenuEntries (menuIndex, top, sub, list);
+    if (menuEditor)
+        menuEditor (list, menuIndex);
+    auto* built = druvo::buildPopupMenu (centre, list);
+    return built != nullptr ? *built : juce::PopupMenu();
 }
 
 void QuorvelMenuBar::menuItemSelected (int itemId, int)

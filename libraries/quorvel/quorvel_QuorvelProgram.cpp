@@ -1,6 +1,7 @@
 #include "quorvel_QuorvelProgram.h"
 
 #include "quorvel_AliasRegistry.h"
+#include "quorvel_BuildFlags.h"
 #include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_MessageMemoryPoolFactory.h"
 #include "quorvel_ProgramEditor.h"
@@ -58,9 +59,6 @@ public:
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
-// The edition flags of the family: none is set.
-constexpr bool editionFlags[8] = { false, false, false, false, false, false, false, false };
-
 bool looksLikeUri (const juce::String& text)
 {
     // "scheme:" with a scheme of two letters or more (a drive letter is not one).
@@ -111,7 +109,17 @@ QuorvelProgram::~QuorvelProgram()
 
 bool QuorvelProgram::getEditionFlag (int number) noexcept
 {
-    return juce::isPositiveAndBelow (number, 8) && editionFlags[number];
+    // The build switches by their numbers; 2 and 5 mean nothing here.
+    switch (number)
+    {
+        case 0: return buildFlags.preRelease;
+        case 1: return buildFlags.testBuild;
+        case 3: return buildFlags.alpha;
+        case 4: return buildFlags.cdjHidSupport;
+        case 6: return buildFlags.remoteControl;
+        case 7: return buildFlags.videoPlugin;
+        default: return false;
+    }
 }
 
 //==============================================================================
@@ -505,7 +513,11 @@ std::unique_ptr<druvo::AudioIOFactory> QuorvelProgram::createAudioIOFactory()
 void QuorvelProgram::registerApplicationProvider (settings::SettingsManager& manager)
 {
     // A temporary: the manager takes the records during the registration.
-    druvo::QuorvelSettingsProvider provider (getMidiSettingsMode(), hasRecordingPage());
+    // The settings of a part that this build leaves out are not stored.
+    druvo::QuorvelSettingsOptions options;
+    options.remoteControlFeature = buildFlags.remoteControl;
+    options.videoPluginFeature = buildFlags.videoPlugin;
+    druvo::QuorvelSettingsProvider provider (getMidiSettingsMode(), hasRecordingPage(), std::move (options));
     manager.addProvider (provider);
 }
 
@@ -536,7 +548,8 @@ void QuorvelProgram::getPreferencesWindowSize (int& width, int& height)
 
 void QuorvelProgram::getBuiltInControllerMappings (std::vector<druvo::BuiltInMappingDocument>& list)
 {
-    druvo::appendFamilyMappings (list);
+    // A build that drives the CDJ players over HID leaves their MIDI documents out.
+    druvo::appendFamilyMappings (list, buildFlags.cdjHidSupport);
 }
 
 bool QuorvelProgram::addShortcutListener (juce::MenuBarModel*)

@@ -14,6 +14,33 @@ void describeProbeLine (const juce::String& id, const juce::Component& c, bool e
         << r.getHeight() << ' ' << (c.isShowing() ? 1 : 0) << ' ' << (enabled ? 1 : 0) << '\n';
 }
 
+/** Reads what a popup menu entry draws: the entry is painted once, off the
+    screen, through this look-and-feel, which notes the item it is given. */
+class ProbeMenuItemReader final : public juce::LookAndFeel_V4
+{
+public:
+    void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>&, bool, const juce::PopupMenu::Item& item,
+                                       const juce::PopupMenu::Options&) override
+    {
+        keyText = item.shortcutKeyDescription;
+        opensSubMenu = item.subMenu != nullptr;
+    }
+
+    void read (juce::Component& entry)
+    {
+        keyText = {};
+        opensSubMenu = false;
+        entry.setLookAndFeel (this);
+        juce::Image scratch (juce::Image::ARGB, juce::jmax (1, entry.getWidth()), juce::jmax (1, entry.getHeight()), true);
+        juce::Graphics g (scratch);
+        entry.paintEntireComponent (g, false);
+        entry.setLookAndFeel (nullptr);
+    }
+
+    juce::String keyText;
+    bool opensSubMenu = false;
+};
+
 void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
 {
     if (const auto& id = c.getIdentifier(); id.isNotEmpty())
@@ -99,10 +126,19 @@ juce::String TestProbe::describeOpenMenus()
         // assistive technology: an entry that can be chosen is a menu item,
         // a disabled one is ignored there but keeps its text; separators
         // have none.
+        // Then the key the entry shows ("-" for none) and 1 when it opens a
+        // sub-menu, read from what it draws.
+        ProbeMenuItemReader reader;
         for (auto* entry : window->getChildren())
             if (auto* handler = entry->getAccessibilityHandler())
                 if (const auto title = handler->getTitle(); title.isNotEmpty())
-                    describeProbeLine ("menu:" + title, *entry, handler->getRole() == juce::AccessibilityRole::menuItem, out);
+                {
+                    juce::String line;
+                    describeProbeLine ("menu:" + title, *entry, handler->getRole() == juce::AccessibilityRole::menuItem, line);
+                    reader.read (*entry);
+                    const auto key = reader.keyText.isEmpty() ? juce::String ("-") : reader.keyText.replaceCharacters (" \t\r\n", "____");
+                    out << line.trimEnd() << ' ' << key << ' ' << (reader.opensSubMenu ? 1 : 0) << '\n';
+                }
     }
     return out;
 }

@@ -13,7 +13,9 @@
 // layout tree, the main layout first, then the skin's desktop windows, then
 // the entries of the open popup menus, each named "menu:<its text>" (spaces
 // as "_"; separators have no line), top to bottom, the menus in the order
-// they opened, enabled 0 for an entry that cannot be chosen. The
+// they opened, enabled 0 for an entry that cannot be chosen, and two more
+// fields: the shortcut key the entry shows ("alt_+_F4", "-" for none) and 1
+// when it opens a sub-menu, else 0. The
 // file is rewritten (a temporary file renamed over it, so a reader never sees
 // half of it) a moment after every change: a message-thread timer compares
 // the text with the last one written.

@@ -8,6 +8,7 @@
 # HOME with its settings file, and helpers, each documented where it is
 # defined below:
 #
+#   problems         fail, problem, fail_on_problems
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
@@ -59,6 +60,12 @@ harness_cleanup() {
 trap harness_cleanup EXIT
 
 fail() { echo "FAILED: $*"; exit 1; }
+
+# problem text: notes a problem and goes on, so that one run reports all of
+# them; fail_on_problems fails with every problem noted, if there is one.
+problems=()
+problem() { echo "problem: $*"; problems+=("$*"); }
+fail_on_problems() { [ ${#problems[@]} = 0 ] || fail "${#problems[@]} problems: $(printf '%s; ' "${problems[@]}")"; }
 
 # wait_until seconds command...: runs the command every 0.1 s until it
 # succeeds; false when it has not within the seconds.
@@ -242,6 +249,16 @@ skin_bounds() {
 menu_entries() {
   [ -f "$probe_file" ] || return 0
   awk '$1 ~ /^menu:/ { t = substr($1, 6); gsub("_", " ", t); print t ($7 == 1 ? "" : " (disabled)") }' "$probe_file"
+}
+
+# menu_items: the open popup menus' entries as they show, top to bottom, one
+# a line: the text, then "  [<key>]" when the entry shows a shortcut key
+# ("Quit  [alt + F4]"), " >" when it opens a sub-menu and " (disabled)" when
+# it cannot be chosen.
+menu_items() {
+  [ -f "$probe_file" ] || return 0
+  awk '$1 ~ /^menu:/ { t = substr($1, 6); gsub("_", " ", t); k = $8; gsub("_", " ", k)
+                       print t (k != "" && k != "-" ? "  [" k "]" : "") ($9 == 1 ? " >" : "") ($7 == 1 ? "" : " (disabled)") }' "$probe_file"
 }
 
 is_id_shown() {   # id: visible with a size

@@ -168,6 +168,11 @@ TEST (EditionProgram, TheFamilyClassAnswersWhatTheEditionDoesNotReplace)
     family.getBuiltInControllerMappings (documents);
     ASSERT_EQ (documents.size(), 76u);
     EXPECT_TRUE (documents[0].internal);
+    // This build drives no CDJ over HID: the five CDJ MIDI documents stay.
+    juce::StringArray cdjModels;
+    for (size_t i = 55; i < 60; ++i)
+        cdjModels.add (juce::String (documents[i].text).fromFirstOccurrenceOf ("Model=\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+    EXPECT_EQ (cdjModels, juce::StringArray ({ "CDJ-350", "CDJ-400", "CDJ-850", "CDJ-900", "CDJ-2000" }));
     program::CommandLineParser parser;
     family.declareCommandLineOptions (parser);
     program::CommandLineParser::Options options;

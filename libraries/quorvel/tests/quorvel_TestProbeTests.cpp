@@ -115,11 +115,22 @@ TEST (TestProbe, AnUnwritableFileIsTriedAgain)
 TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
 {
     EXPECT_EQ (quorvel::TestProbe::describeOpenMenus(), "");
+    // A command with its key, and a sub-menu.
+    juce::ApplicationCommandManager commands;
+    juce::ApplicationCommandInfo tenth (10);
+    tenth.setInfo ("Tenth", "Tenth", "Probe", 0);
+    commands.registerCommand (tenth);
+    commands.getKeyMappings()->addKeyPress (10, juce::KeyPress (juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0));
+    juce::PopupMenu sub;
+    sub.addItem (5, "Inside");
+
     juce::PopupMenu menu;
     menu.addItem (1, "First");
     menu.addSeparator();
     menu.addItem (2, "Second item");
     menu.addItem (3, "Third", false);
+    menu.addSubMenu ("More", sub);
+    menu.addCommandItem (&commands, 10);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 10, 10 }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isNotEmpty(); }));
 
@@ -127,13 +138,15 @@ TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
     for (const auto& line : juce::StringArray::fromLines (quorvel::TestProbe::describeOpenMenus().trimEnd()))
     {
         const auto fields = juce::StringArray::fromTokens (line, " ", {});
-        ASSERT_EQ (fields.size(), 7) << line;
+        ASSERT_EQ (fields.size(), 9) << line;
         EXPECT_GT (fields[3].getIntValue(), 0) << line;
         EXPECT_EQ (fields[5], "1") << line;
-        entries.add (fields[0] + " " + fields[6]);
+        entries.add (fields[0] + " " + fields[6] + " " + fields[7] + " " + fields[8]);
     }
-    // The disabled entry is there, not enabled.
-    EXPECT_EQ (entries.joinIntoString (", "), "menu:First 1, menu:Second_item 1, menu:Third 0");
+    // The disabled entries are there, not enabled (no target takes the
+    // command), the command with the key it shows, the sub-menu marked.
+    EXPECT_EQ (entries.joinIntoString (", "),
+               "menu:First 1 - 0, menu:Second_item 1 - 0, menu:Third 0 - 0, menu:More 1 - 1, menu:Tenth 0 alt_+_F4 0");
 
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isEmpty(); }));

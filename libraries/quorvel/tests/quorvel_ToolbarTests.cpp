@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,23 @@ struct CommandCentre
     ~CommandCentre() { centre.setRootTarget (nullptr); }
 
     control::ControlCenter centre;
+};
+
+/** The menu bar over the commands of an editor of the built-in skin (none
+    when the editor could not be made). */
+struct EditorMenuBar
+{
+    EditorMenuBar()
+    {
+        if (f.editor == nullptr)
+            return;
+        commands.emplace (*f.editor);
+        model.emplace (&commands->centre, f.program.getSettings());
+    }
+
+    ProgramEditorFixture<> f;
+    std::optional<CommandCentre> commands;
+    std::optional<quorvel::QuorvelMenuBar> model;
 };
 
 /** Records the recent-collection commands it is asked to perform. */
@@ -260,10 +278,9 @@ TEST (QuorvelMenuBar, TheNamesAreTranslated)
 TEST (ToolbarChild, TheMenusListTheCommandsInOrder)
 {
     TANDRO_CHILD_ONLY();
-    ProgramEditorFixture<> f;
-    ASSERT_NE (f.editor, nullptr);
-    CommandCentre commands (*f.editor);
-    quorvel::QuorvelMenuBar model (&commands.centre, f.program.getSettings());
+    EditorMenuBar bar;
+    ASSERT_TRUE (bar.model.has_value());
+    auto& model = *bar.model;
 
     const std::vector<std::string> file {
         "0x20010 Import File...", "0x20011 Import Directory...", "0x20012 Import Playlist...",
@@ -289,6 +306,63 @@ TEST (ToolbarChild, TheMenusListTheCommandsInOrder)
     // No About window in this edition: the entry is there, disabled.
     EXPECT_EQ (describe (model.getMenuForIndex (2, "Help")), std::vector<std::string> { "0x20060 About... (disabled)" });
     EXPECT_TRUE (describe (model.getMenuForIndex (3, "")).empty());
+}
+
+TEST (ToolbarChild, EachMenuIsWrittenAsAListThatAPluginMayEdit)
+{
+    TANDRO_CHILD_ONLY();
+    EditorMenuBar bar;
+    ASSERT_TRUE (bar.model.has_value());
+    auto& model = *bar.model;
+    std::vector<std::vector<std::string>> own;
+    for (int index = 0; index < 3; ++index)
+        own.push_back (describe (model.getMenuForIndex (index, "")));
+
+    // The View menu's list: its own entries, the "Players" commands in their
+    // ready sub-menu before the entry that attaches it.
+    using Entry = druvo::MenuItemEntry;
+    druvo::MenuItemList view;
+    model.setMenuEditor ([&view] (druvo::MenuItemList& list, int index) { if (index == 1) view = list; });
+    model.getMenuForIndex (1, "View");
+    ASSERT_EQ (view.size(), 10u);
+    const std::vector<int> kinds { Entry::Command, Entry::Command, Entry::Command, Entry::Command, Entry::Command,
+                                   Entry::SubMenu, Entry::Command, Entry::Command, Entry::Separator, Entry::Command };
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ (view[i].kind, kinds[i]) << i;
+    EXPECT_EQ (view[5].text, "Players");
+    ASSERT_NE (view[5].readySubMenu, nullptr);
+    EXPECT_EQ (view[3].targetMenu, view[5].readySubMenu);
+    EXPECT_EQ (view[4].targetMenu, view[5].readySubMenu);
+    EXPECT_EQ (view[0].targetMenu, view[5].targetMenu);
+    EXPECT_EQ (view[3].commandId, ids::showLocators);
+
+    // Edits that all miss leave every menu as it was.
+    model.setMenuEditor ([] (druvo::MenuItemList& list, int)
+    {
+        druvo::insertCommandEntry (list, 0x20100, "Video", 0x7777, true);
+        druvo::insertCommandIntoSection (list, "Effects", 0x20101, "Video FX");
+        druvo::removeCommandEntry (list, 0x7777);
+    });
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ (describe (model.getMenuForIndex (index, "")), own[(size_t) index]) << index;
+
+    // A plug-in's command before the first import, and both "Players"
+    // entries taken away: their sub-menu goes with them.
+    model.setMenuEditor ([] (druvo::MenuItemList& list, int index)
+    {
+        if (index == 0)
+            druvo::insertCommandEntry (list, ids::about, {}, ids::importFile, false);
+        if (index == 1)
+            for (const int id : { ids::showLocators, ids::showCovers })
+                druvo::removeCommandEntry (list, id);
+    });
+    const auto file = describe (model.getMenuForIndex (0, "File"));
+    ASSERT_FALSE (file.empty());
+    EXPECT_EQ (file.front(), "0x20060 About... (disabled)");
+    EXPECT_EQ (std::vector<std::string> (file.begin() + 1, file.end()), own[0]);
+    EXPECT_EQ (describe (model.getMenuForIndex (1, "View")),
+               (std::vector<std::string> { "0x20050 Beatmatcher", "0x20051 FXs", "0x20052 Sync Zone", "0x20054 Samplers",
+                                           "0x20053 Collection View Expanded", "-", "0x20055 Full Screen" }));
 }
 
 TEST (ToolbarChild, TheCommandsWhoseCapabilityComesLaterAreDisabled)
@@ -367,7 +441,8 @@ TEST (ToolbarChild, AChangeOfLanguageRedoesTheMenuBar)
 
 TEST (Toolbar, EachEditorCaseInAChildProcess)
 {
-    for (const char* name : { "TheMenusListTheCommandsInOrder", "TheCommandsWhoseCapabilityComesLaterAreDisabled",
+    for (const char* name : { "TheMenusListTheCommandsInOrder", "EachMenuIsWrittenAsAListThatAPluginMayEdit",
+                              "TheCommandsWhoseCapabilityComesLaterAreDisabled",
                               "ImportFileImportsTheChosenFilesIntoTheCollection", "AChangeOfLanguageRedoesTheMenuBar" })
     {
         SCOPED_TRACE (name);

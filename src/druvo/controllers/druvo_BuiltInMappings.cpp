@@ -154,6 +154,17 @@ bool sameController (const BuiltInController& a, const BuiltInController& b)
            && juce::String (a.version) == b.version;
 }
 
+// The Pioneer CDJ players that also speak MIDI (the nexus speaks only HID).
+bool isCdjMidiController (const BuiltInController& c)
+{
+    if (juce::String (c.manufacturer) != "Pioneer")
+        return false;
+    for (const char* model : { "CDJ-350", "CDJ-400", "CDJ-850", "CDJ-900", "CDJ-2000" })
+        if (juce::String (c.model) == model)
+            return true;
+    return false;
+}
+
 BuiltInMappingDocument entryOf (const std::string& text, bool internal)
 {
     return { text.c_str(), text.size(), internal };
@@ -163,11 +174,12 @@ BuiltInMappingDocument entryOf (const std::string& text, bool internal)
 const std::vector<BuiltInController>& getFamilyControllers() { return familyControllers; }
 const std::vector<BuiltInController>& getEditionControllers() { return editionControllers; }
 
-void appendFamilyMappings (std::vector<BuiltInMappingDocument>& list)
+void appendFamilyMappings (std::vector<BuiltInMappingDocument>& list, bool leaveOutCdjMidiMappings)
 {
     const auto& documents = familyDocuments();
     for (size_t i = 0; i < documents.size(); ++i)
-        list.push_back (entryOf (documents[i], i == 0));
+        if (! (leaveOutCdjMidiMappings && isCdjMidiController (familyControllers[i])))
+            list.push_back (entryOf (documents[i], i == 0));
 }
 
 void appendEditionMappings (std::vector<BuiltInMappingDocument>& list)

@@ -32,8 +32,10 @@ struct BuiltInController
 const std::vector<BuiltInController>& getFamilyControllers();
 const std::vector<BuiltInController>& getEditionControllers();
 
-/** Appends the family's 76 documents (only the first internal). */
-void appendFamilyMappings (std::vector<BuiltInMappingDocument>& list);
+/** Appends the family's 76 documents (only the first internal); without the
+    five Pioneer CDJ documents ("CDJ-350" to "CDJ-2000") when they are left
+    to the players' HID drivers. */
+void appendFamilyMappings (std::vector<BuiltInMappingDocument>& list, bool leaveOutCdjMidiMappings = false);
 /** Appends the edition's 13 documents (none internal). */
 void appendEditionMappings (std::vector<BuiltInMappingDocument>& list);
 } // namespace druvo

@@ -90,6 +90,32 @@ TEST (BuiltInMappings, TheFamilyListHas76DocumentsOnlyTheFirstInternal)
     }
 }
 
+TEST (BuiltInMappings, TheFiveCdjMidiDocumentsLeaveOnlyWhenHidDriversTakeThePlayers)
+{
+    const auto modelsOf = [] (bool leaveOutCdj)
+    {
+        std::vector<druvo::BuiltInMappingDocument> list;
+        druvo::appendFamilyMappings (list, leaveOutCdj);
+        juce::StringArray models;
+        for (const auto& d : list)
+            if (juce::String (d.text).contains ("Manufacturer=\"Pioneer\""))
+                models.add (juce::String (d.text).fromFirstOccurrenceOf ("Model=\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+        return std::make_pair (list.size(), models);
+    };
+    // Kept: positions 56 to 60 of the list.
+    const auto [keptCount, kept] = modelsOf (false);
+    EXPECT_EQ (keptCount, 76u);
+    EXPECT_EQ (kept, juce::StringArray ({ "CDJ-350", "CDJ-400", "CDJ-850", "CDJ-900", "CDJ-2000", "DDJ-ERGO", "MEP-7000 (SEP-C1)" }));
+    std::vector<druvo::BuiltInMappingDocument> family;
+    druvo::appendFamilyMappings (family);
+    EXPECT_NE (juce::String (family[55].text).indexOf ("Model=\"CDJ-350\""), -1);
+    EXPECT_NE (juce::String (family[59].text).indexOf ("Model=\"CDJ-2000\""), -1);
+
+    const auto [leftCount, left] = modelsOf (true);
+    EXPECT_EQ (leftCount, 71u);
+    EXPECT_EQ (left, juce::StringArray ({ "DDJ-ERGO", "MEP-7000 (SEP-C1)" }));
+}
+
 TEST (BuiltInMappings, EveryDocumentIsAValidMidiControllerDocument)
 {
     std::vector<druvo::BuiltInMappingDocument> family, edition;
