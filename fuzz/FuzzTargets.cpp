@@ -149,6 +149,9 @@ void setUp()
     // What is reported at exit (the leak check) must not reach the logger once it is gone.
     std::atexit ([] { juce::Logger::setCurrentLogger (nullptr); });
     lube::initialise();
+    // As in the program, this thread is the message thread: analysis results
+    // and other models post their change notices through it.
+    juce::MessageManager::getInstance();
     // In memory when the system offers it: the file targets write every input.
     const juce::File shm ("/dev/shm");
     const auto temp = shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -164,6 +167,8 @@ void tearDown()
     engine().reset();
     juce::DeletedAtShutdown::deleteAll();
     lube::shutdown();
+    // With the notices it still holds, which no loop delivers here.
+    juce::MessageManager::deleteInstance();
 }
 
 //==============================================================================
