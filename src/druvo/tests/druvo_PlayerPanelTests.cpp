@@ -2056,4 +2056,37 @@ TEST_F (DeckDisplaysFixture, TheTimeDisplayKnowsTheNewTracksLengthWhenItIsLoaded
     EXPECT_NEAR (time().getShownSeconds(), -6.0, 0.01);
     EXPECT_EQ (skinned->getOutputText (ids::trackDurationTime), "00:06:000");
 }
+
+struct CloneFixture : PanelFixture
+{
+    template <class Condition>
+    bool renderBothUntil (Condition&& condition)
+    {
+        return tandro::test::runMessageLoopUntil ([&] { engineA.render(); engineB.render(); return condition(); }, 20000);
+    }
+
+    TwoCollectionTracks tracks { *this };
+};
+
+TEST_F (CloneFixture, ReloadAsCloneIsRefusedWhileTheDeckPlaysUnderTheSecuritySetting)
+{
+    ASSERT_NE (tracks.second, nullptr);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.first)));
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.second)));
+    deckB->play();
+    ASSERT_TRUE (renderBothUntil ([&] { return deckB->isPlaying(); }));
+
+    // Deck B's panel asked for deck A's track, from the control and from a load.
+    EXPECT_TRUE (perform (*panelB, ids::reloadAsClone, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.second);
+    EXPECT_FALSE (deckB->loadTrack (nullptr, core::Ref<tracks::Track> (tracks.first), false));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.second);
+    EXPECT_TRUE (deckB->isPlaying());
+
+    // Stopped, deck B takes the clone.
+    deckB->pause();
+    ASSERT_TRUE (renderBothUntil ([&] { return ! deckB->isPlaying() && deckB->canLoad(); }));
+    EXPECT_TRUE (perform (*panelB, ids::reloadAsClone, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.first);
+}
 } // namespace
