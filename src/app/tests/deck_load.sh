@@ -137,11 +137,15 @@ menu_choose() {
       && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
   }
   wait_until 10 entry_drawn || fail "the menu of row $1 is not drawn"
-  xdotool mousemove $((mx + mw / 3)) $((my + mh / 2))
-  sleep 0.5
-  click $((mx + mw / 3)) $((my + mh / 2)) 1
-  nudge
-  wait_until 10 menu_gone || fail "the menu of row $1 stayed open"
+  # A click that reaches the menu before it takes clicks is tried again.
+  for try in 1 2 3; do
+    xdotool mousemove $((mx + mw / 3)) $((my + mh / 2))
+    sleep 0.5
+    click $((mx + mw / 3)) $((my + mh / 2)) 1
+    nudge
+    wait_until 5 menu_gone && return 0
+  done
+  failed_step "the menu of row $1 stayed open after \"$2\" was clicked"
 }
 menu_gone() { [ -z "$(menu_entries)" ]; }
 menu_open() { [ -n "$(menu_entries)" ] && has_window_named menu; }
