@@ -6,7 +6,9 @@
 
 #include <quorvel/quorvel_SkinBinaryData.h>
 
+#include <druvo/panels/druvo_InfoDisplay.h>
 #include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/panels/druvo_TempoEditor.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -27,8 +29,6 @@ const std::map<juce::String, const char*>& reservedIds()
     static const std::map<juce::String, const char*> ids {
         { "peakviewA", "the deck overview is not made by the deck panel yet" },
         { "peakviewB", "the deck overview is not made by the deck panel yet" },
-        { "infoSlotA", "the default player skin makes no track information display yet" },
-        { "infoSlotB", "the default player skin makes no track information display yet" },
         { "beatMatcher", "the beat matcher view comes with its own panel" },
         { "toggleRecord", "the recorder panel is not built yet" },
         { "recordTime", "the recorder panel is not built yet" },
@@ -257,10 +257,38 @@ TEST (BuiltInSkinChild, AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine)
     EXPECT_EQ (manager.getCurrentCase ("mixer"), manager.findComponentById ("samplerLineA")->isVisible() ? "4p" : "2p");
 }
 
+TEST (BuiltInSkinChild, TheDecksDisplaysHoldTheirWholeTexts)
+{
+    TANDRO_CHILD_ONLY();
+    LaidOutEditor editor;
+    auto& manager = LaidOutEditor::manager();
+    for (const char* letter : { "A", "B" })
+    {
+        SCOPED_TRACE (letter);
+        const juce::String d (letter);
+        // The tempo: every digit of "126.00" inside the tempo column.
+        auto* tempo = dynamic_cast<druvo::TempoEditor*> (manager.getFactory().findNativeComponent ("bpmDisplay" + d));
+        ASSERT_NE (tempo, nullptr);
+        tempo->setTempo (126.0f);
+        auto& label = tempo->getLabel();
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), (float) textArea.getWidth()) << label.getText();
+        EXPECT_GE (label.getFont().getHeight(), 12.0f);
+        EXPECT_TRUE (boundsInMain ("tempoColumn" + d).contains (boundsInMain ("bpmDisplay" + d)));
+
+        // The title and the artist: both lines of the information display.
+        auto* info = dynamic_cast<druvo::InfoDisplay*> (manager.getFactory().findNativeComponent ("infoSlot" + d));
+        ASSERT_NE (info, nullptr);
+        EXPECT_GE (info->getHeight(), info->getArtistLine().getBottom());
+        EXPECT_GT (info->getArtistLine().getWidth(), 200);
+        EXPECT_TRUE (boundsInMain ("deckHeadLine" + d).contains (boundsInMain ("infoSlot" + d)));
+    }
+}
+
 TEST (BuiltInSkin, EachCaseInAChildProcess)
 {
     for (const char* name : { "EveryRegisteredWidgetIsPlacedAndEveryNativeElementIsRegistered",
-                              "AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine" })
+                              "AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine", "TheDecksDisplaysHoldTheirWholeTexts" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("BuiltInSkinChild.") + name), 0);

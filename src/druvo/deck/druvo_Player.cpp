@@ -951,6 +951,10 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     if (options.load && ! options.recordResult && otherDeck != nullptr && track != nullptr
         && otherDeck->getLoadedTrack().get() == dynamic_cast<tracks_db::CollectionTrack*> (track.get()))
     {
+        // A deck that refuses a load now (playing with the security setting
+        // on) does not become the other deck's clone either.
+        if (! options.force && ! canLoad())
+            return false;
         announceDuplicateRequested();
         // Nothing was loaded, whatever the last recorded load did.
         return false;

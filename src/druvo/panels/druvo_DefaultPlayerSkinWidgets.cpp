@@ -1,6 +1,7 @@
 #include <druvo/panels/druvo_Skin.h>
 
 #include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/panels/druvo_InfoDisplay.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/panels/druvo_SkinDressing.h>
 
@@ -73,7 +74,11 @@ std::unique_ptr<juce::Slider> DefaultPlayerSkin::createPitchSlider (bool isA)
     return s;
 }
 
-std::unique_ptr<juce::Component> DefaultPlayerSkin::createInfoDisplay (bool) { return {}; }
+std::unique_ptr<juce::Component> DefaultPlayerSkin::createInfoDisplay (bool isA)
+{
+    return std::make_unique<InfoDisplay> (lightGrey, isA);
+}
+
 std::unique_ptr<juce::Component> DefaultPlayerSkin::createBpmEditor (bool isA) { return makeTempoEditor (isA); }
 
 std::unique_ptr<juce::Component> DefaultPlayerSkin::createTimeDisplay (bool isA)

@@ -4,6 +4,7 @@
 #include <druvo/panels/druvo_DeckSliders.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/panels/druvo_InfoDisplay.h>
 #include <druvo/panels/druvo_PlayerPanelControls.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_TempoEditor.h>
@@ -246,6 +247,13 @@ void PlayerPanel::bindWidgets()
                 widgets->waveform->setScrollMode (button->getToggleState() ? 1 : 2);
         };
     }
+    if (auto* info = dynamic_cast<InfoDisplay*> (w.infoDisplay.get()))
+    {
+        deck.addListener (info);
+        info->setOwner (this);
+        // A deck that holds a track already shows it from the start.
+        info->trackChanged (&deck);
+    }
     if (auto* time = dynamic_cast<TimeDisplay*> (w.timeDisplay.get()))
         time->addChangeListener (this);
     if (w.waveform != nullptr)
@@ -286,6 +294,11 @@ PlayerPanel::~PlayerPanel()
     if (widgets != nullptr)
     {
         widgets->unregisterFromLayout();
+        if (auto* info = dynamic_cast<InfoDisplay*> (widgets->infoDisplay.get()))
+        {
+            deck.removeListener (info);
+            info->setOwner (nullptr);
+        }
         if (auto* time = dynamic_cast<TimeDisplay*> (widgets->timeDisplay.get()))
             time->removeChangeListener (this);
         if (widgets->waveform != nullptr)
@@ -517,7 +530,9 @@ void PlayerPanel::sendOutputText (juce::uint8 controlId, const juce::String& tex
 
 void PlayerPanel::updateTrackOutputs()
 {
-    const double length = deck.getTrackLengthMs();
+    // The length of the source the deck plays: the deck's own copy of it
+    // is set only after its listeners heard of the new track.
+    const double length = deck.getLengthMs();
     const bool hasTrack = deck.getTrack() != nullptr;
     sendControl (ids::trackDurationTime, ControlValue::string (hasTrack ? formatTrackTime (length / 1000.0) : juce::String()));
     if (auto* time = widgets != nullptr ? dynamic_cast<TimeDisplay*> (widgets->timeDisplay.get()) : nullptr)
@@ -528,7 +543,7 @@ void PlayerPanel::updateTrackOutputs()
 
 void PlayerPanel::updateTimeOutputs (double positionMs)
 {
-    updateTimeOutputs (positionMs, deck.getTrackLengthMs());
+    updateTimeOutputs (positionMs, deck.getLengthMs());
 }
 
 void PlayerPanel::updateTimeOutputs (double positionMs, double length)

@@ -257,7 +257,10 @@ private:
     void applyExternalControlRouting();
     void togglePlayPause();
     void setTapTempoState (int state);
-    void reloadAsClone();
+    /** Loads the other deck's track here. Unless the load was already
+        judged (a load of the other deck's track asked this), a deck that
+        may not load now (playing with the security setting on) refuses. */
+    void reloadAsClone (bool alreadyAllowed = false);
     void timerCallback (int timerId) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -46,10 +46,14 @@ void PlayerPanel::publishExternalControlModes (bool enabled, int mode)
     sendControl (ids::flexibleMode, ControlValue::logic (on && mode == 2));
 }
 
-void PlayerPanel::reloadAsClone()
+void PlayerPanel::reloadAsClone (bool alreadyAllowed)
 {
     auto* other = deck.getOtherDeck();
     if (other == nullptr || other->getTrack() == nullptr)
+        return;
+    // The clone loads with the defaults, which force the load: the security
+    // setting is applied here.
+    if (! alreadyAllowed && ! deck.canLoad())
         return;
     deck.loadTrackWithDefaults (other->getTrack());
 }
@@ -322,7 +326,8 @@ void PlayerPanel::waitQuantizeChanged (Player*, bool waiting)
 
 void PlayerPanel::duplicateRequested (Player*)
 {
-    reloadAsClone();
+    // The deck asks only for a load it allows.
+    reloadAsClone (true);
 }
 
 void PlayerPanel::artworkChanged (Player*)

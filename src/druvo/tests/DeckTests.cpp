@@ -606,6 +606,32 @@ TEST_F (DeckFixture, DuplicateReloadSecurityAndSecondUnload)
     EXPECT_FALSE (deckA->unloadTrack (nullptr));
 }
 
+TEST_F (DeckFixture, APlayingDeckUnderTheSecuritySettingDoesNotBecomeTheOtherDecksClone)
+{
+    // Loading the track the other deck holds asks the panel for a clone,
+    // which loads by force: the deck judges the load first.
+    auto onA = sine ("a.wav");
+    auto onB = sine ("b.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (onA));
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (onB));
+    deckB->play();
+    render (8);
+    ASSERT_TRUE (deckB->isPlaying());
+
+    DeckLog viewB;
+    deckB->addListener (&viewB);
+    EXPECT_FALSE (deckB->loadTrack (nullptr, onA, false));
+    EXPECT_EQ (viewB.count ("duplicateRequested"), 0);
+    EXPECT_EQ (deckB->getTrack().get(), onB.get());
+    // Forced, the clone is asked for.
+    EXPECT_FALSE (deckB->loadTrack (nullptr, onA, true));
+    EXPECT_EQ (viewB.count ("duplicateRequested"), 1);
+    deckB->removeListener (&viewB);
+
+    deckB->pause();
+    render (40);
+}
+
 TEST_F (DeckFixture, FailedLoadsSayWhyAndKeepTheOldTrack)
 {
     auto good = sine ("good.wav");

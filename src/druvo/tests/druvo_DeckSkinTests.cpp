@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/panels/druvo_InfoDisplay.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
@@ -91,7 +92,14 @@ TEST (DefaultPlayerSkin, EmptyWidgetInfoDisplayAndSize)
     druvo::DefaultPlayerSkin skin;
     EXPECT_EQ (skin.createEmptyWidget (true), nullptr);
     EXPECT_EQ (skin.createEmptyWidget (false), nullptr);
-    EXPECT_EQ (skin.createInfoDisplay (true), nullptr);
+    for (bool isA : { true, false })
+    {
+        auto info = skin.createInfoDisplay (isA);
+        auto* display = dynamic_cast<druvo::InfoDisplay*> (info.get());
+        ASSERT_NE (display, nullptr);
+        EXPECT_EQ (display->getTitleLine().getColour (druvo::Coloured::mainColour), juce::Colour (0xFFCCCCCC));
+        EXPECT_EQ (display->getTitleLine().getText(), druvo::InfoDisplay::getInvitation());
+    }
     int w = 0, h = 0;
     skin.getPreferredSize (w, h);
     EXPECT_EQ (w, 468);

@@ -919,6 +919,7 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_TempoEditor.h>
 #include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/panels/druvo_InfoDisplay.h>
 #include <druvo/waveform/druvo_WaveformView.h>
 
 #include "SessionLayoutSupport.h"
@@ -1935,5 +1936,157 @@ TEST_F (GridLayoutFixture, TheDecksTimeLineDrawsTheControllersWorkingGrid)
     EXPECT_TRUE (perform (*skinned, ids::beatGridClearAnalyze, ControlAction::Trigger, ControlValue::integer (0)));
     EXPECT_TRUE (grid().getGrid().isEmpty());
     EXPECT_EQ (litColumns (beats), 0);
+}
+
+//==============================================================================
+/** Two tracks of a scratch collection ("Song" by "Singer" and "Other" by
+    "Band"), each deck's hand-over rendered by its own engine. */
+struct TwoCollectionTracks
+{
+    explicit TwoCollectionTracks (PanelFixture& f) : fixture (f)
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        collection = tracks_db::Collection::create (folder.getChildFile ("two.tandrodb"));
+        first = add ("song.wav", "Song", "Singer", 10.0);
+        second = add ("other.wav", "Other", "Band", 6.0);
+        Player::setHandOverWait ([this] (Player& deck, int) {
+            (&deck == fixture.deckA.get() ? fixture.engineA : fixture.engineB).render();
+        });
+    }
+
+    ~TwoCollectionTracks()
+    {
+        for (auto* deck : { fixture.deckA.get(), fixture.deckB.get() })
+        {
+            deck->pause();
+            deck->unloadTrack ({ .silent = true, .announce = false });
+        }
+        Player::setHandOverWait ({});
+        collection->close();
+    }
+
+    tracks_db::CollectionTrack* add (const char* file, const char* title, const char* artist, double seconds)
+    {
+        auto* rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        const auto wav = druvo::test::writeSineWav (folder.getChildFile (file), seconds, 440.0, 0.3f);
+        source->values[tracks::property::fullpath] = lube::Value::of<lube::StringType> (wav.getFullPathName());
+        source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String (title));
+        source->values[tracks::property::artist] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String (artist));
+        const auto result = rows->insertRow (source.get(), true);
+        return dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (result.rowId).get());
+    }
+
+    PanelFixture& fixture;
+    tandro::test::TempFolder folder;
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTrack* first = nullptr;
+    tracks_db::CollectionTrack* second = nullptr;
+};
+
+struct DeckDisplaysFixture : DeckLayoutFixture
+{
+    druvo::InfoDisplay& info()
+    {
+        auto* display = dynamic_cast<druvo::InfoDisplay*> (skinned->getWidgets()->infoDisplay.get());
+        EXPECT_NE (display, nullptr);
+        return *display;
+    }
+    druvo::TimeDisplay& time() { return dynamic_cast<druvo::TimeDisplay&> (*skinned->getWidgets()->timeDisplay); }
+
+    TwoCollectionTracks tracks { *this };
+};
+
+TEST_F (DeckDisplaysFixture, TheInfoDisplayShowsTheLoadedTracksTitleAndArtistAndFollowsItsEdits)
+{
+    ASSERT_NE (tracks.first, nullptr);
+    auto& display = info();
+    // The size the built-in skin gives it.
+    display.setSize (347, 42);
+    EXPECT_EQ (display.getTitleLine().getText(), druvo::InfoDisplay::getInvitation());
+    EXPECT_EQ (display.getTitleLine().getJustification(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (display.getArtistLine().getText(), "");
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.first)));
+    EXPECT_EQ (display.getTitleLine().getText(), "Song");
+    EXPECT_EQ (display.getArtistLine().getText(), "Singer");
+    // Deck A's title leans towards the time display on its right.
+    EXPECT_EQ (display.getTitleLine().getJustification(), juce::Justification (juce::Justification::centredRight));
+    EXPECT_FLOAT_EQ (display.getTitleLine().getFont (0).getHeight(), 20.0f);
+    // The title is drawn into the line's picture.
+    const auto& picture = display.getTitleLine().getImage();
+    ASSERT_TRUE (picture.isValid());
+    int drawn = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            drawn += picture.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+    EXPECT_GT (drawn, 20);
+    const struct { int id; const char* text; } outputs[] = { { ids::trackFriendlyName, "Song" }, { ids::trackArtist, "Singer" },
+                                                               { ids::trackTitle, "Song" } };
+    for (const auto& o : outputs)
+        EXPECT_EQ (skinned->getOutputText ((juce::uint8) o.id), o.text) << o.id;
+
+    // A rename in the collection shows at once.
+    tracks.first->setValue (lube::Id (tracks::property::name),
+                            lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Renamed")));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (display.getTitleLine().getText(), "Renamed");
+    EXPECT_EQ (skinned->getOutputText (ids::trackTitle), "Renamed");
+
+    // Emptied, the deck invites a drop again and its texts are empty.
+    ASSERT_TRUE (deckA->unloadTrack ({ .silent = true, .announce = false }));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (display.getTitleLine().getText(), druvo::InfoDisplay::getInvitation());
+    EXPECT_EQ (display.getArtistLine().getText(), "");
+    for (const auto& o : outputs)
+        EXPECT_EQ (skinned->getOutputText ((juce::uint8) o.id), "") << o.id;
+}
+
+TEST_F (DeckDisplaysFixture, TheTimeDisplayKnowsTheNewTracksLengthWhenItIsLoaded)
+{
+    ASSERT_NE (tracks.second, nullptr);
+    time().setRemaining (true);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.first)));
+    EXPECT_NEAR (time().getLength(), 10000.0, 1.0);
+    EXPECT_NEAR (time().getShownSeconds(), -10.0, 0.01);
+    // A shorter track after it: its own length, not the one before.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.second)));
+    EXPECT_NEAR (time().getLength(), 6000.0, 1.0);
+    EXPECT_NEAR (time().getShownSeconds(), -6.0, 0.01);
+    EXPECT_EQ (skinned->getOutputText (ids::trackDurationTime), "00:06:000");
+}
+
+struct CloneFixture : PanelFixture
+{
+    template <class Condition>
+    bool renderBothUntil (Condition&& condition)
+    {
+        return tandro::test::runMessageLoopUntil ([&] { engineA.render(); engineB.render(); return condition(); }, 20000);
+    }
+
+    TwoCollectionTracks tracks { *this };
+};
+
+TEST_F (CloneFixture, ReloadAsCloneIsRefusedWhileTheDeckPlaysUnderTheSecuritySetting)
+{
+    ASSERT_NE (tracks.second, nullptr);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.first)));
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (tracks.second)));
+    deckB->play();
+    ASSERT_TRUE (renderBothUntil ([&] { return deckB->isPlaying(); }));
+
+    // Deck B's panel asked for deck A's track, from the control and from a load.
+    EXPECT_TRUE (perform (*panelB, ids::reloadAsClone, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.second);
+    EXPECT_FALSE (deckB->loadTrack (nullptr, core::Ref<tracks::Track> (tracks.first), false));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.second);
+    EXPECT_TRUE (deckB->isPlaying());
+
+    // Stopped, deck B takes the clone.
+    deckB->pause();
+    ASSERT_TRUE (renderBothUntil ([&] { return ! deckB->isPlaying() && deckB->canLoad(); }));
+    EXPECT_TRUE (perform (*panelB, ids::reloadAsClone, ControlAction::Trigger, ControlValue::integer (0)));
+    EXPECT_EQ (deckB->getTrack().get(), tracks.first);
 }
 } // namespace

@@ -343,9 +343,8 @@ TEST (SessionComponent, TheDeckPanelsRegisterTheirWidgetsUnderTheDecksSkinIds)
         for (const auto& id : ids)
         {
             SCOPED_TRACE (id.toStdString());
-            // The overview and the track information display are the views
-            // the panel and its skin do not make yet.
-            if (id == "peakview" + letter || id == "infoSlot" + letter)
+            // The overview is the view the panel does not make yet.
+            if (id == "peakview" + letter)
             {
                 EXPECT_EQ (factory.findNativeComponent (id), nullptr);
                 continue;

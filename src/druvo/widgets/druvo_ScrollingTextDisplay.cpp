@@ -17,6 +17,12 @@ void ScrollingTextDisplay::setText (const juce::String& text)
     if (text == lines[0])
         return;
     lines = juce::StringArray (text);
+    restartFromTheStart();
+}
+
+void ScrollingTextDisplay::restartFromTheStart()
+{
+    // The strip's width depends on the text's: the scrolling starts again.
     renderText();
     offset = 0;
     setSpeed (speed);
@@ -28,6 +34,28 @@ void ScrollingTextDisplay::setText (const juce::String& text)
         setRefreshing (false);
     }
     repaint();
+}
+
+void ScrollingTextDisplay::setJustification (juce::Justification newJustification)
+{
+    if (newJustification == justification)
+        return;
+    justification = newJustification;
+    renderText();
+    repaint();
+}
+
+void ScrollingTextDisplay::fontChanged (int index, const juce::Font& font)
+{
+    Typeset::fontChanged (index, font);
+    if (index == 0)
+        restartFromTheStart();
+}
+
+void ScrollingTextDisplay::colourChanged (int index, juce::Colour colour)
+{
+    renderText();
+    Coloured::colourChanged (index, colour);
 }
 
 void ScrollingTextDisplay::setSpeed (double s)

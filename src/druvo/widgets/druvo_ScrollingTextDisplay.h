@@ -28,6 +28,9 @@ public:
 
     void setText (const juce::String& text);
     juce::String getText() const { return lines[0]; }
+    /** Where a text that fits sits in the strip; the text is drawn again. */
+    void setJustification (juce::Justification newJustification);
+    juce::Justification getJustification() const noexcept { return justification; }
     void setSpeed (double pixelsPerSecond);
     double getSpeed() const noexcept { return speed; }
     int getMode() const noexcept { return mode; }
@@ -40,6 +43,9 @@ public:
     void togglePause();
 
     void refresh (double elapsedMilliseconds) override;
+    /** A new text font (index 0) or colour draws the text again. */
+    void fontChanged (int index, const juce::Font& font) override;
+    void colourChanged (int index, juce::Colour colour) override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -53,6 +59,8 @@ public:
 private:
     double now() const { return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes(); }
     void renderText();
+    /** Draws the text again and starts its scrolling from the start. */
+    void restartFromTheStart();
     void scheduleScrolling (bool delay);
     void updateOffset();
 
