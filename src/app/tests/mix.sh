@@ -27,15 +27,18 @@ write_track() {
   python3 - "$@" <<'PY'
 import math, struct, sys, wave
 path, bpm, tone, seconds, rate = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), 44100
-beat = rate * 60.0 / bpm
+beat = round(rate * 60.0 / bpm)   # whole samples at these tempi, and a tone of whole hertz:
+period = beat * rate // math.gcd(beat, rate)   # the sound repeats after this many samples
 frames = bytearray()
-for i in range(int(seconds * rate)):
-    phase = math.fmod(i, beat)
+for i in range(period):
+    phase = i % beat
     kick = 0.15 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.05 * rate)) if phase < 0.05 * rate else 0.0
     s = int(round((kick + 0.25 * math.sin(2 * math.pi * tone * i / rate)) * 32767))
     frames += struct.pack("<hh", s, s)
+total = int(seconds * rate) * 4
 with wave.open(path, "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
+    w.writeframes((bytes(frames) * (total // len(frames) + 1))[:total])
 PY
 }
 tone_db=-12.04   # 20 log10 (0.25)
@@ -70,12 +73,15 @@ measure() {
   echo "$1: 440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB"
 }
 
-# step_failed name message: keeps the step's recording and a screenshot of
-# the window, then fails.
+# step_failed name message: keeps the step's recording (when it made one), a
+# screenshot of the window and the program's and the sound server's output,
+# then fails.
 step_failed() {
   if [ -n "$kept" ]; then
-    mkdir -p "$kept" && cp "$home/$1.wav" "$kept/mix_$1.wav" 2>/dev/null
-    xdotool mousemove 5 700; sleep 0.5
+    mkdir -p "$kept"
+    cp "$home/$1.wav" "$kept/mix_$1.wav" 2>/dev/null
+    cp "$app_log" "$kept/mix_$1.log" 2>/dev/null
+    cp "$home/jackd.log" "$kept/mix_$1.jackd.log" 2>/dev/null
     screenshot_window "$home/$1.png" && keep_screenshot "$home/$1.png" "mix_$1"
   fi
   fail "$2"
@@ -93,8 +99,10 @@ holds() {
 hear() {
   local name=$1 condition=$2 message=$3 deadline=$((SECONDS + 20)); shift 3
   until measure "$name" && holds "$condition" "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] \
-      || step_failed "$name" "$message (440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB)"
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      xdotool mousemove 5 700   # the screenshot shows no control under the pointer
+      step_failed "$name" "$message (440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB)"
+    fi
   done
 }
 
@@ -115,8 +123,8 @@ wait_until 60 title_shown "$row2_y" || fail "the tracks' rows did not show"
 # click is repeated (three tries) while the menu stays open.
 load_row() {
   click "$row_x" "$1" 1
-  open_menu "$row_x" "$1" 3 || fail "the row's menu did not open"
-  wait_until 10 skin_bounds "menu:$2" >/dev/null || fail "the row's menu has no \"$2\": $(menu_entries)"
+  open_menu "$row_x" "$1" 3 || step_failed "load_$2" "the row's menu did not open"
+  wait_until 10 skin_bounds "menu:$2" >/dev/null || step_failed "load_$2" "the row's menu has no \"$2\": $(menu_entries)"
   local mx my mw mh try
   read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")"
   for try in 1 2 3; do
@@ -125,7 +133,7 @@ load_row() {
     click $((mx + mw / 2)) $((my + mh / 2)) 1
     wait_until 5 has_no_menu && return 0
   done
-  fail "the row's menu did not close on \"$2\""
+  step_failed "load_$2" "the row's menu did not close on \"$2\""
 }
 has_no_menu() { ! has_window_named menu; }
 load_row "$row1_y" Load_in_Player_A
@@ -173,6 +181,9 @@ xf_mid_x=$((xf_x + xf_w / 2 - 5)) xf_mid_y=$((xf_y + xf_h / 2))
 drag "$xf_mid_x" "$xf_mid_y" $((xf_x - 40)) "$xf_mid_y"
 hear left "t440 > e - 1 && t440 < e + 1 && t660 < -60" \
   "with the crossfader left only deck A's tone is heard, at $expect_a dB" -v e="$expect_a"
+xdotool mousemove 5 700
+sleep 0.5
+screenshot_window "$home/left.png" && keep_screenshot "$home/left.png" mix_crossfader_left
 drag "$xf_mid_x" "$xf_mid_y" $((xf_x + xf_w + 40)) "$xf_mid_y"
 hear right "t660 > e - 1 && t660 < e + 1 && t440 < -60" \
   "with the crossfader right only deck B's tone is heard, at $expect_b dB" -v e="$expect_b"
