@@ -53,7 +53,7 @@ mkdir -p "$home/Music"
 write_track "$home/Music/a440.wav" 120 440 120
 write_track "$home/Music/b660.wav" 126 660 120
 sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Kicks 440', 'Tester', '$home/Music/a440.wav', 'a440.wav');
-                       INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Kicks 660', 'Tester', '$home/Music/b660.wav', 'b660.wav');" \
+                       INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Kicks 660 under a title long enough to tell', 'Tester', '$home/Music/b660.wav', 'b660.wav');" \
   || fail "the tracks could not be put into the collection"
 # The master volume at half: -6.02 dB on everything heard.
 set_setting masterVolume 0.5
@@ -118,13 +118,38 @@ title_shown() {   # y: the title's letters spread the cell's grey
 }
 wait_until 60 title_shown "$row2_y" || fail "the tracks' rows did not show"
 
-# load_row y entry: the row's menu entry ("Load_in_Player_A"). The menu
-# takes a click only once the pointer has been over the entry a moment: the
-# click is repeated (three tries) while the menu stays open.
+# The row of deck B's track has the long title: its letters reach past the
+# end of the other's, and spread the grey there more than the other row's
+# plain (or selected) background does. Rows are told apart so each time
+# before a load: the table may order them either way.
+title_end_spread() {   # y
+  screenshot "$home/title_end.png" $((row_x + 40)) $(($1 - 5)) 150 10 \
+    && convert "$home/title_end.png" -format '%[fx:standard_deviation]' info:
+}
+row_of() {   # a or b: the y of that track's row
+  local s1 s2 long short
+  s1=$(title_end_spread "$row1_y") s2=$(title_end_spread "$row2_y")
+  if awk -v a="$s1" -v b="$s2" 'BEGIN { exit !(a > b) }'; then long=$row1_y short=$row2_y; else long=$row2_y short=$row1_y; fi
+  [ "$1" = b ] && echo "$long" || echo "$short"
+}
+
+# load_row y entry: the row's menu entry ("Load_in_Player_A"), once the test
+# probe lists it inside the menu that opened (the probe may still hold an
+# earlier menu's entries a moment). The menu takes a click only once the
+# pointer has been over the entry a moment: the click is repeated (three
+# tries) while the menu stays open.
+entry_in_menu() {   # entry
+  local ox oy ow oh mx my mw mh
+  read -r ox oy <<<"$(window_origin menu)"
+  read -r ow oh <<<"$(window_size menu)"
+  read -r mx my mw mh _ <<<"$(skin_bounds "menu:$1")" || return 1
+  [ -n "$ox" ] && [ -n "$ow" ] && [ "$my" -ge "$oy" ] && [ $((my + mh)) -le $((oy + oh)) ] \
+    && [ "$mx" -ge "$ox" ] && [ $((mx + mw)) -le $((ox + ow)) ]
+}
 load_row() {
   click "$row_x" "$1" 1
   open_menu "$row_x" "$1" 3 || step_failed "load_$2" "the row's menu did not open"
-  wait_until 10 skin_bounds "menu:$2" >/dev/null || step_failed "load_$2" "the row's menu has no \"$2\": $(menu_entries)"
+  wait_until 10 entry_in_menu "$2" || step_failed "load_$2" "the row's menu has no \"$2\": $(menu_entries)"
   local mx my mw mh try
   read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")"
   for try in 1 2 3; do
@@ -136,8 +161,12 @@ load_row() {
   step_failed "load_$2" "the row's menu did not close on \"$2\""
 }
 has_no_menu() { ! has_window_named menu; }
-load_row "$row1_y" Load_in_Player_A
-load_row "$row2_y" Load_in_Player_B
+a_analysed() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fileName = 'a440.wav' AND gainDb IS NOT NULL")" = 1 ]; }
+load_row "$(row_of a)" Load_in_Player_A
+# Deck A's load analyses its track, which changes its row: deck B's row is
+# looked for once that is done.
+wait_until 60 a_analysed || step_failed loaded "deck A's track was not analysed: $(collection_query "SELECT name, bpm, gainDb FROM Music")"
+load_row "$(row_of b)" Load_in_Player_B
 has_window_named "Track Loading Error" && fail "a deck refused its track"
 
 # The master meter is dark before anything plays.
@@ -147,7 +176,7 @@ screenshot_meter "$home/meter_silent.png"
 
 # The analysis of a loaded track gives it its gain, which the deck applies.
 analysed() { [ "$(collection_query "SELECT count(*) FROM Music WHERE gainDb IS NOT NULL AND bpm > 0")" = 2 ]; }
-wait_until 60 analysed || fail "the tracks were not analysed: $(collection_query "SELECT name, bpm, gainDb FROM Music")"
+wait_until 60 analysed || step_failed loaded "the tracks were not analysed: $(collection_query "SELECT name, bpm, gainDb FROM Music")"
 gain_a=$(collection_query "SELECT gainDb FROM Music WHERE fileName = 'a440.wav'")
 gain_b=$(collection_query "SELECT gainDb FROM Music WHERE fileName = 'b660.wav'")
 
