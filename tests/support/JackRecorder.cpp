@@ -16,6 +16,16 @@
 //         Prints "channels C frames F rate R rms X peak Y frequency Z" for a WAV
 //         file this tool wrote: RMS and peak over all channels, frequency from
 //         the upward zero crossings of the first channel.
+//     tandro_jack_record levels [--from s] [--to s] [--frequency hz]... [--below hz]... file.wav
+//         Measures the part of a recording this tool wrote from..to seconds (the
+//         whole file unless told) under a Hann window, channels averaged by
+//         power, and prints one line per measure, in dB against a full-scale
+//         sine (peak 1, so a sine of peak 0.5 reads -6.02 either way):
+//             "tone <hz> <dB>"   the level of the sine at that frequency
+//                                (one DFT bin, Goertzel's recurrence);
+//             "below <hz> <dB>"  the power of all that lies below that
+//                                frequency (the DFT bins from 0 up to it).
+//         Silence reads -200.
 //
 // The server is the one JACK_DEFAULT_SERVER names. Exit codes: 0 done, 1
 // usage, 2 no server or no matching port in time, 3 file error.
@@ -254,7 +264,8 @@ uint32_t getLE (const unsigned char* p, int bytes)
     return v;
 }
 
-int analyse (const char* path)
+/** The samples of a float WAV file this tool wrote, interleaved; 0, or the exit code 3 with a message. */
+int readFloatWav (const char* path, unsigned& channels, unsigned& rate, std::vector<float>& data)
 {
     std::FILE* f = std::fopen (path, "rb");
     if (f == nullptr)
@@ -268,8 +279,8 @@ int analyse (const char* path)
         bytes.insert (bytes.end(), buffer, buffer + n);
     std::fclose (f);
 
-    unsigned channels = 0, rate = 0, format = 0, bits = 0;
-    std::vector<float> data;
+    unsigned format = 0, bits = 0;
+    channels = rate = 0;
     bool hasData = false;
     if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0 || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
     {
@@ -302,6 +313,15 @@ int analyse (const char* path)
         std::fprintf (stderr, "tandro_jack_record: %s is not a float WAV file of this tool\n", path);
         return 3;
     }
+    return 0;
+}
+
+int analyse (const char* path)
+{
+    unsigned channels = 0, rate = 0;
+    std::vector<float> data;
+    if (const int error = readFloatWav (path, channels, rate, data))
+        return error;
     const size_t frames = data.size() / channels;
     double sumSquares = 0, peak = 0;
     size_t crossings = 0;
@@ -321,11 +341,101 @@ int analyse (const char* path)
     return 0;
 }
 
+//==============================================================================
+/** One channel of a stretch of a recording under a Hann window. */
+struct WindowedChannel
+{
+    std::vector<double> samples;
+    double windowSum = 0, windowSquareSum = 0;
+};
+
+WindowedChannel windowedChannel (const std::vector<float>& data, unsigned channels, unsigned channel, size_t first,
+                                 size_t count)
+{
+    WindowedChannel c;
+    c.samples.resize (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double w = count > 1 ? 0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) (count - 1)) : 1.0;
+        c.samples[i] = w * data[(first + i) * channels + channel];
+        c.windowSum += w;
+        c.windowSquareSum += w * w;
+    }
+    return c;
+}
+
+/** |X(f)|^2 of the windowed samples at one frequency, by Goertzel's recurrence. */
+double dftPower (const std::vector<double>& x, double frequency, double rate)
+{
+    const double w = 2.0 * M_PI * frequency / rate, coefficient = 2.0 * std::cos (w);
+    double s1 = 0, s2 = 0;
+    for (const double v : x)
+    {
+        const double s0 = v + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::max (0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
+}
+
+double toDb (double powerOfFullScaleSine)
+{
+    return powerOfFullScaleSine > 1e-20 ? 10.0 * std::log10 (powerOfFullScaleSine) : -200.0;
+}
+
+int levels (const char* path, double from, double to, const std::vector<double>& tones, const std::vector<double>& below)
+{
+    unsigned channels = 0, rate = 0;
+    std::vector<float> data;
+    if (const int error = readFloatWav (path, channels, rate, data))
+        return error;
+    const size_t frames = data.size() / channels;
+    const size_t first = std::min (frames, (size_t) std::llround (from * rate));
+    const size_t last = to > 0 ? std::min (frames, (size_t) std::llround (to * rate)) : frames;
+    if (last <= first + 1)
+    {
+        std::fprintf (stderr, "tandro_jack_record: %s holds no samples from %.3f to %.3f s\n", path, from, to);
+        return 3;
+    }
+    const size_t count = last - first;
+    std::vector<WindowedChannel> windowed;
+    for (unsigned c = 0; c < channels; ++c)
+        windowed.push_back (windowedChannel (data, channels, c, first, count));
+
+    // A sine of peak A on a bin gives |X| = A * windowSum / 2; its power
+    // against a full-scale sine is A^2.
+    for (const double f : tones)
+    {
+        double sum = 0;
+        for (const auto& w : windowed)
+            sum += dftPower (w.samples, f, rate) * 4.0 / (w.windowSum * w.windowSum);
+        std::printf ("tone %g %.2f\n", f, toDb (sum / channels));
+    }
+    // Parseval over the bins 0 to the limit (each bin but 0 stands for its
+    // mirror too): the mean square of what lies below, against a full-scale
+    // sine's 0.5.
+    for (const double f : below)
+    {
+        const auto bins = (size_t) std::ceil (f * (double) count / rate);
+        double sum = 0;
+        for (const auto& w : windowed)
+        {
+            double power = 0;
+            for (size_t k = 0; k < bins; ++k)
+                power += (k == 0 ? 1.0 : 2.0) * dftPower (w.samples, (double) k * rate / (double) count, rate);
+            sum += power / ((double) count * w.windowSquareSum) / 0.5;
+        }
+        std::printf ("below %g %.2f\n", f, toDb (sum / channels));
+    }
+    return 0;
+}
+
 int usage()
 {
     std::fprintf (stderr, "usage: tandro_jack_record record [--ports regex] [--wait s] [--seconds n] out.wav\n"
                           "       tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c]\n"
-                          "       tandro_jack_record analyse file.wav\n");
+                          "       tandro_jack_record analyse file.wav\n"
+                          "       tandro_jack_record levels [--from s] [--to s] [--frequency hz]... [--below hz]... file.wav\n");
     return 1;
 }
 
@@ -335,6 +445,13 @@ bool positiveNumber (const char* text, double& out)
     out = std::strtod (text, &end);
     return end != text && *end == 0 && out > 0 && std::isfinite (out);
 }
+
+bool nonNegativeNumber (const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod (text, &end);
+    return end != text && *end == 0 && out >= 0 && std::isfinite (out);
+}
 }
 
 int main (int argc, char** argv)
@@ -343,7 +460,8 @@ int main (int argc, char** argv)
         return usage();
     const std::string mode = argv[1];
     std::string ports = "^JUCEJack:out_", name = "tandro_tone";
-    double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2;
+    double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2, from = 0, to = 0, value = 0;
+    std::vector<double> tones, below;
     std::vector<const char*> rest;
     for (int i = 2; i < argc; ++i)
     {
@@ -358,6 +476,18 @@ int main (int argc, char** argv)
         else if (a == "--seconds" && hasValue && positiveNumber (argv[i + 1], seconds) && seconds <= 3600)
             ++i;
         else if (a == "--frequency" && hasValue && positiveNumber (argv[i + 1], frequency))
+        {
+            tones.push_back (frequency);
+            ++i;
+        }
+        else if (a == "--below" && hasValue && positiveNumber (argv[i + 1], value))
+        {
+            below.push_back (value);
+            ++i;
+        }
+        else if (a == "--from" && hasValue && nonNegativeNumber (argv[i + 1], from))
+            ++i;
+        else if (a == "--to" && hasValue && positiveNumber (argv[i + 1], to))
             ++i;
         else if (a == "--amplitude" && hasValue && positiveNumber (argv[i + 1], amplitude) && amplitude <= 1)
             ++i;
@@ -375,5 +505,7 @@ int main (int argc, char** argv)
         return tone (name, frequency, amplitude, (int) channels);
     if (mode == "analyse" && rest.size() == 1)
         return analyse (rest[0]);
+    if (mode == "levels" && rest.size() == 1 && (! tones.empty() || ! below.empty()) && (to == 0 || to > from))
+        return levels (rest[0], from, to, tones, below);
     return usage();
 }

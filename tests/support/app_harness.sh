@@ -12,8 +12,8 @@
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
-#   sound            start_dummy_jack, record_output, start_recording,
-#                    stop_recording, audio_stats
+#   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
+#                    start_recording, stop_recording, audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
@@ -188,12 +188,35 @@ set_window_geometry() {
 # start_dummy_jack: a private JACK server on the dummy driver, so that the
 # program opens a sound card and its decks load tracks; stopped at the end.
 # The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+# start_dummy_jack_or_skip: the same, but a check that cannot do without
+# sound skips (exit code 77) when no server could be started: JACK runs only
+# a few servers on one machine at once, and a server that refuses to start
+# ("Too many servers already active") is tried again for a minute first.
 jack_answers() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp >/dev/null 2>&1; }
-start_dummy_jack() {
+jack_answers_or_ended() { jack_answers || ! kill -0 "$jack_pid" 2>/dev/null; }
+jack_started() { wait_until 60 jack_answers_or_ended && kill -0 "$jack_pid" 2>/dev/null && jack_answers; }
+try_dummy_jack() {
   export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
   jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$home/jackd.log" 2>&1 &
   jack_pid=$!
-  wait_until 60 jack_answers && kill -0 "$jack_pid" 2>/dev/null || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+  jack_started
+}
+start_dummy_jack() {
+  try_dummy_jack || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+}
+start_dummy_jack_or_skip() {
+  local deadline=$((SECONDS + 60))
+  until try_dummy_jack; do
+    kill "$jack_pid" 2>/dev/null
+    wait "$jack_pid" 2>/dev/null
+    jack_pid=""
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$home/jackd.log"
+      echo "SKIPPED: no JACK server could be started"
+      exit 77
+    fi
+    sleep 2
+  done
 }
 
 # jack_tool mode argument...: runs tandro_jack_record (see its source). A
@@ -229,6 +252,22 @@ stop_recording() {
 # audio_stats file: "channels C frames F rate R rms X peak Y frequency Z" of
 # a recording (frequency from the first channel's zero crossings).
 audio_stats() { jack_tool analyse "$1"; }
+
+# tone_levels file from to hz...: the level (dB against a full-scale sine) of
+# the sine at each frequency in that stretch of the recording (seconds), one
+# "tone <hz> <dB>" a line; a frequency written "below:<hz>" gives the power
+# of all below it instead, as "below <hz> <dB>".
+tone_levels() {
+  local file=$1 from=$2 to=$3 f; shift 3
+  local args=()
+  for f in "$@"; do
+    case "$f" in
+      below:*) args+=(--below "${f#below:}") ;;
+      *) args+=(--frequency "$f") ;;
+    esac
+  done
+  jack_tool levels --from "$from" --to "$to" "${args[@]}" "$file"
+}
 
 #==============================================================================
 # The skin, through the program's test probe

@@ -43,6 +43,13 @@ read -r _ channels _ frames _ _ _ rms _ peak _ frequency <<<"$(audio_stats "$hom
 awk -v r="$rms" -v p="$peak" -v f="$frequency" -v c="$channels" -v n="$frames" \
   'BEGIN { exit !(c == 1 && n == 44100 && r > 0.34 && r < 0.37 && p > 0.49 && p < 0.51 && f > 430 && f < 452) }' \
   || fail "the tone's recording: $(audio_stats "$home/tone.wav")"
+# Its level (peak 0.5: -6.02 dB) at its frequency, nothing at another, and
+# all of its power below a frequency above it.
+levels=$(tone_levels "$home/tone.wav" 0.1 0.9 441 660 below:600 below:300)
+awk '$1 == "tone" && $2 == 441 { t = $3 } $1 == "tone" && $2 == 660 { o = $3 }
+     $1 == "below" && $2 == 600 { a = $3 } $1 == "below" && $2 == 300 { b = $3 }
+     END { exit !(t > -6.12 && t < -5.92 && o < -80 && a > -6.12 && a < -5.92 && b < -60) }' <<<"$levels" \
+  || fail "the tone's levels: $levels"
 start_recording "$home/background.wav" '^harness_tone:'
 sleep 0.5
 stop_recording
