@@ -90,6 +90,7 @@ Program::MainWindowApplication::~MainWindowApplication()
 void Program::MainWindowApplication::initialise (const juce::String&)
 {
     installQuitSignals();
+    queuedXEvents = std::make_unique<skarn::QueuedXEventDispatcher>();
     setTaskManager (program.getTaskManager());
 
     // 1. The splash screen, if the program has one; it may go by itself.
@@ -201,6 +202,7 @@ void Program::MainWindowApplication::shutdown()
         program.deleteControlCenter (program.controlCenter);
         program.controlCenter = nullptr;
     }
+    queuedXEvents.reset();
 }
 
 void Program::MainWindowApplication::anotherInstanceStarted (const juce::String& commandLine)

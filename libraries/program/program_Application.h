@@ -9,6 +9,8 @@
 #include "program_Program.h"
 #include "program_UpdateNotifier.h"
 
+#include <skarn/skarn_QueuedXEventDispatcher.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace program
@@ -70,6 +72,10 @@ public:
     UpdateNotifier* getUpdateNotifier() const noexcept { return updateNotifier.get(); }
 
 private:
+    // From the first moment of the start to the end of the shut-down: X events
+    // that a request read into Xlib's queue are dispatched without waiting
+    // for the next one.
+    std::unique_ptr<skarn::QueuedXEventDispatcher> queuedXEvents;
     std::unique_ptr<Window> window;
     std::unique_ptr<UpdateNotifier> updateNotifier;
     std::unique_ptr<UpdateNotifier> pluginUpdateNotifier;
