@@ -6,6 +6,7 @@
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_PlaylistCommands.h>
 
@@ -185,7 +186,10 @@ void dropOnMusicNode (const juce::Array<juce::File>& items)
     for (const auto& item : items)
         paths.add (item.getFullPathName());
     if (auto command = provider->getFilesDropCommand (collection->getMusicUri(), paths))
+    {
         command->execute();
+        stuff::reportRefusedFiles (*command);
+    }
 }
 } // namespace
 
