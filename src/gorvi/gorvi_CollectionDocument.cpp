@@ -188,7 +188,9 @@ void dropOnMusicNode (const juce::Array<juce::File>& items)
     if (auto command = provider->getFilesDropCommand (collection->getMusicUri(), paths))
     {
         command->execute();
-        stuff::reportRefusedFiles (*command);
+        // Told through the document's dialogs, like its other warnings.
+        if (auto* import = dynamic_cast<const stuff::MoveCommand*> (command.get()); import != nullptr && ! import->getRefusedFiles().empty())
+            dialogs().showWarning (TRANS ("Files Not Added"), stuff::describeRefusedFiles (import->getRefusedFiles()));
     }
 }
 } // namespace
