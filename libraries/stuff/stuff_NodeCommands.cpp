@@ -120,6 +120,61 @@ int askQuestion (const juce::String& title, const juce::String& text, const juce
    #endif
 }
 
+void warnUser (const juce::String& title, const juce::String& text)
+{
+    if (questionFunction())
+    {
+        questionFunction() (title, text, { TRANS ("OK") });
+        return;
+    }
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow::show (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                 .withTitle (title).withMessage (text).withButton (TRANS ("OK")));
+   #endif
+}
+
+juce::String describeRefusedFiles (const std::vector<lube::RefusedFile>& refused)
+{
+    if (refused.empty())
+        return {};
+    const auto count = [] (size_t n, const char* one, const char* many)
+    { return n == 1 ? TRANS (one) : juce::String ((juce::int64) n) + " " + TRANS (many); };
+
+    // The reasons in the order they first came, each with its count.
+    juce::StringArray reasons;
+    std::vector<size_t> counts;
+    for (const auto& r : refused)
+    {
+        const int at = reasons.indexOf (r.reason);
+        if (at < 0)
+        {
+            reasons.add (r.reason);
+            counts.push_back (1);
+        }
+        else
+        {
+            ++counts[(size_t) at];
+        }
+    }
+    juce::StringArray perReason;
+    for (int i = 0; i < reasons.size(); ++i)
+        perReason.add (juce::String ((juce::int64) counts[(size_t) i]) + " " + reasons[i]);
+
+    auto text = count (refused.size(), "One file was not added", "files were not added") + ": " + perReason.joinIntoString (", ") + ".\n";
+    constexpr size_t listed = 20;
+    for (size_t i = 0; i < refused.size() && i < listed; ++i)
+        text << "\n" << refused[i].file.getFileName() << ": " << refused[i].reason;
+    if (refused.size() > listed)
+        text << "\n" << count (refused.size() - listed, "and one more", "more");
+    return text;
+}
+
+void reportRefusedFiles (const lube::Command& command)
+{
+    if (auto* import = dynamic_cast<const MoveCommand*> (&command); import != nullptr && ! import->getRefusedFiles().empty())
+        warnUser (TRANS ("Files Not Added"), describeRefusedFiles (import->getRefusedFiles()));
+}
+
 Uri makeIdSelectionUri (const Uri& node, const lube::IdSelection& ids)
 {
     return Uri (node, new IdSelectionQuery (ids));
@@ -206,6 +261,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
 {
     addedIds = {};
     transferredIds = {};
+    refusedFiles.clear();
 
     imports = RepositoryRegistry::getRepository (RepositoryRoot ("imports-tracks", {}), true);
     auto root = imports != nullptr ? imports->getRootNode() : core::Ref<Node>();
@@ -241,6 +297,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
                 cancelled = ! worker.runThread (juce::Thread::Priority::normal);
                 imported = worker.getNumImported();
             }
+            refusedFiles = importer->getRefusedFiles();
         }
     }
 
@@ -277,6 +334,7 @@ std::unique_ptr<lube::CommandResult> RoutedImportFilesRowsCommand::execute()
     transferredIds = {};
     ImportFilesRowsCommand first (route, files, keepImportNode);
     auto status = first.execute();
+    refusedFiles = first.getRefusedFiles();
     if (! lube::succeeded (status.get()))
         return status;
     dispatchPendingMessages();

@@ -9,11 +9,13 @@
 #include <stuff/stuff_Uri.h>
 
 #include <lube/selections/lube_IdSelection.h>
+#include <lube/table/lube_Table.h>
 #include <lube/types/lube_Value.h>
 
 #include <core/core_RefCounted.h>
 
 #include <functional>
+#include <vector>
 
 namespace stuff
 {
@@ -22,6 +24,20 @@ namespace stuff
 using QuestionFunction = std::function<int (const juce::String& title, const juce::String& text, const juce::StringArray& buttons)>;
 void setQuestionFunction (QuestionFunction function);
 int askQuestion (const juce::String& title, const juce::String& text, const juce::StringArray& buttons);
+
+/** Tells the user something went wrong (a warning with an "OK" button).
+    Tests replace it with the question function, which then gets the single
+    button "OK". */
+void warnUser (const juce::String& title, const juce::String& text);
+
+/** The text that tells how many files an import did not add and why: a
+    count per reason, then the files by name (the first twenty). Empty for
+    an empty list. */
+juce::String describeRefusedFiles (const std::vector<lube::RefusedFile>& refused);
+
+/** After a command that imports files ran: when it did not add some of
+    them, warns the user under the title "Files Not Added". */
+void reportRefusedFiles (const lube::Command& command);
 
 /** A Uri of the node's rows selecting exactly the ids. */
 Uri makeIdSelectionUri (const Uri& node, const lube::IdSelection& ids);
@@ -35,9 +51,13 @@ class MoveCommand : public Command
 public:
     const lube::IdSelection& getAddedIds() const noexcept { return addedIds; }
     const lube::IdSelection& getTransferredIds() const noexcept { return transferredIds; }
+    /** The files an import of files did not add, with the reasons; empty for
+        other commands. */
+    const std::vector<lube::RefusedFile>& getRefusedFiles() const noexcept { return refusedFiles; }
 
 protected:
     lube::IdSelection addedIds, transferredIds;
+    std::vector<lube::RefusedFile> refusedFiles;
 };
 
 /** "transfer": copies the selected rows of the source into the destination. */

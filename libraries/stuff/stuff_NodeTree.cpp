@@ -190,7 +190,10 @@ void NodeTreeItem::filesDropped (const juce::StringArray& files, int)
 {
     if (auto provider = NodeCommandProvider::getInstance())
         if (auto command = provider->getFilesDropCommand (node->getUri(), files))
+        {
             command->execute();
+            reportRefusedFiles (*command);
+        }
 }
 
 void NodeTreeItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex)

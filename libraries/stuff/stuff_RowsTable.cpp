@@ -42,6 +42,19 @@ void RowsTable::listenTo (Rows* rows)
         listened->addListener (this);
 }
 
+void RowsTable::membershipChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        membershipNotifier.cancelPendingUpdate();
+        notifyRowsChanged();
+    }
+    else
+    {
+        membershipNotifier.triggerAsyncUpdate();
+    }
+}
+
 void RowsTable::portsChanged()
 {
     auto rows = rowsInput.getReference();

@@ -75,8 +75,10 @@ public:
     juce::String getPortHolderName() const override { return "RowsTable"; }
 
     void rowsChanged (Rows*) override {}
-    void rowsRemoved (Rows*, const lube::IdSelection&) override {}
-    void rowsAdded (Rows*, const lube::IdSelection&) override {}
+    /** Rows that joined or left the list: the table is told at once on the
+        message thread, else on its next turn. */
+    void rowsRemoved (Rows*, const lube::IdSelection&) override { membershipChanged(); }
+    void rowsAdded (Rows*, const lube::IdSelection&) override { membershipChanged(); }
     /** Any thread: the row's id waits for the next message-loop turn. */
     void rowChanged (Rows* rows, Row* row, lube::Id column) override;
 
@@ -108,10 +110,20 @@ private:
     };
 
     void listenTo (Rows* rows);
+    void membershipChanged();
+
+    struct MembershipNotifier : public juce::AsyncUpdater
+    {
+        explicit MembershipNotifier (RowsTable& t) : table (t) {}
+        ~MembershipNotifier() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { table.notifyRowsChanged(); }
+        RowsTable& table;
+    };
 
     core::Ref<Rows> current;
     NodeRows* listened = nullptr;
     core::Ref<Rows> listenedHold;
     std::unique_ptr<RowChangeAsyncNotifier> notifier;
+    MembershipNotifier membershipNotifier { *this };
 };
 }

@@ -1,4 +1,5 @@
 #include <stuff/stuff_TableEditor.h>
+#include <stuff/stuff_NodeCommands.h>
 
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ComposedQuery.h>
@@ -411,7 +412,10 @@ void TableEditor::filesDropped (const juce::StringArray& files, int, int)
     if (getRows() == nullptr || provider == nullptr || list == nullptr)
         return;
     if (auto command = provider->getFilesDropCommand (list->getUri(), files))
+    {
         command->execute();
+        reportRefusedFiles (*command);
+    }
 }
 
 void TableEditor::moveRows (const lube::IndexSelection& moved, lube::Index target)

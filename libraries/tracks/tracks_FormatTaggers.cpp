@@ -1,4 +1,7 @@
 #include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_DecodableLength.h>
+
+#include <cstring>
 
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
@@ -361,7 +364,9 @@ bool WaveTagger::readAll (bool)
     info.channelMode = reader->numChannels == 1 ? "Mono" : "Stereo";
     info.sampleRate = (int) std::nearbyint (reader->sampleRate);
     info.bitRate = (int) ((int64_t) info.bitDepth * info.sampleRate * (int64_t) reader->numChannels / 1000);
-    info.duration = (double) (int64_t) ((double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
+    // A file cut short lists the length it holds, not the one its header claims.
+    const auto decodable = decodableLengthInSamples (info.file, *reader);
+    info.duration = (double) (int64_t) ((double) decodable * 1000.0 / reader->sampleRate);
     return true;
 }
 
@@ -378,5 +383,62 @@ void registerFormatTaggers()
     join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });
     join (8, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, true); });
+}
+
+//==============================================================================
+// The length a WAV or AIFF file cut short really holds (tracks_DecodableLength.h).
+namespace
+{
+/** The file position where the frames of the sound data chunk begin, -1 when
+    there is none. */
+juce::int64 soundDataStartOf (juce::InputStream& in)
+{
+    char id[4] = {};
+    if (in.read (id, 4) != 4)
+        return -1;
+    const bool riff = std::memcmp (id, "RIFF", 4) == 0;
+    const bool form = std::memcmp (id, "FORM", 4) == 0;
+    if (! riff && ! form)
+        return -1;
+    in.readInt(); // the container's size, which a cut file overstates too
+    if (in.read (id, 4) != 4)
+        return -1;
+    if (riff ? std::memcmp (id, "WAVE", 4) != 0 : (std::memcmp (id, "AIFF", 4) != 0 && std::memcmp (id, "AIFC", 4) != 0))
+        return -1;
+
+    for (int chunks = 0; chunks < 1000 && ! in.isExhausted(); ++chunks)
+    {
+        if (in.read (id, 4) != 4)
+            return -1;
+        const auto size = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto start = in.getPosition();
+        if (riff && std::memcmp (id, "data", 4) == 0)
+            return start;
+        if (! riff && std::memcmp (id, "SSND", 4) == 0)
+        {
+            const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
+            return start + 8 + offset;
+        }
+        if (! in.setPosition (start + size + (size & 1)))
+            return -1;
+    }
+    return -1;
+}
+}
+
+juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto length = reader.lengthInSamples;
+    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+    if (length <= 0 || frameBytes <= 0)
+        return length;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return length;
+    const auto start = soundDataStartOf (in);
+    if (start < 0)
+        return length;
+    const auto held = juce::jmax ((juce::int64) 0, in.getTotalLength() - start) / frameBytes;
+    return juce::jmin (length, held);
 }
 }

@@ -146,7 +146,13 @@ int32_t ImportTracks::importFile (const juce::File& file)
 {
     core::Ref<FileTrack> track (new FileTrack (this, file));
     if (! track->wasRead())
+    {
+        // A file that opens but that no format reads is not audio; one that
+        // does not open (gone, a dangling link, no permission) is unreadable.
+        const bool opens = file.existsAsFile() && juce::FileInputStream (file).openedOk();
+        setRefusalReason (opens ? TRANS ("not audio") : TRANS ("unreadable"));
         return -1;
+    }
     return (int32_t) indexRow (track.get()).get();
 }
 

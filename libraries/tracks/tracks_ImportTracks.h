@@ -55,7 +55,8 @@ private:
 
 /** The rows of one import node: the files handed to them become file
     tracks. A file that is missing or that its format cannot read is
-    refused. Filled on the importing thread; read only after the fill. */
+    refused, as "unreadable" or "not audio". Filled on the importing thread;
+    read only after the fill. */
 class ImportTracks : public Tracks, public lube::FileImporter
 {
 public:

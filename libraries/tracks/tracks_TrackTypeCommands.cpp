@@ -46,6 +46,7 @@ std::unique_ptr<lube::CommandResult> ImportFilesAndSetTrackTypesCommand::execute
 {
     stuff::ImportFilesRowsCommand import (target, files, false);
     auto status = import.execute();
+    refusedFiles = import.getRefusedFiles();
     if (! lube::succeeded (status.get()))
         return status;
     addedIds = import.getAddedIds();

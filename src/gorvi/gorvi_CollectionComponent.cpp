@@ -135,9 +135,32 @@ juce::String TracksHeaderComponent::titleFor (const juce::String& name, int64_t 
     return name + " (" + juce::String (tracks) + " " + TRANS ("tracks") + ")";
 }
 
+TracksHeaderComponent::~TracksHeaderComponent() { listenTo (nullptr); }
+
+void TracksHeaderComponent::listenTo (stuff::Rows* rows)
+{
+    // The list that tells about added and removed rows is the one beneath
+    // every view of it.
+    auto* source = rows != nullptr ? dynamic_cast<stuff::NodeRows*> (const_cast<stuff::Rows*> (rows->getSourceRows())) : nullptr;
+    if (listened.get() == source)
+        return;
+    if (auto* old = dynamic_cast<stuff::NodeRows*> (listened.get()))
+        old->removeListener (this);
+    listened = source;
+    if (source != nullptr)
+        source->addListener (this);
+}
+
+void TracksHeaderComponent::detachNode()
+{
+    listenTo (nullptr);
+    node = nullptr;
+}
+
 bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor&, stuff::Node* newNode)
 {
     node = newNode;
+    listenTo (newNode != nullptr ? newNode->getRows().get() : nullptr);
     repaint();
     return true;
 }

@@ -52,18 +52,27 @@ public:
 juce::String getProfileOfNode (stuff::Node& node);
 
 /** The header of track lists: "name (n tracks)", "name (one track)". */
-class TracksHeaderComponent : public stuff::RepositoryNodeHeaderComponent
+class TracksHeaderComponent : public stuff::RepositoryNodeHeaderComponent, private stuff::RowsListener
 {
 public:
+    ~TracksHeaderComponent() override;
+
+    /** The title follows the node's rows: rows that join or leave it repaint it. */
     bool setNode (stuff::AtomicRepositoryEditor& editor, stuff::Node* node) override;
-    void detachNode() override { node = nullptr; }
+    void detachNode() override;
     void paint (juce::Graphics& g) override;
     juce::String getTitle() const;
 
     static juce::String titleFor (const juce::String& name, int64_t tracks);
 
 private:
+    void rowsChanged (stuff::Rows*) override {}
+    void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override { repaint(); }
+    void rowsAdded (stuff::Rows*, const lube::IdSelection&) override { repaint(); }
+    void listenTo (stuff::Rows* rows);
+
     core::Ref<stuff::Node> node;
+    core::Ref<stuff::Rows> listened;
 };
 
 /** The track lists' content editor: any node with rows of its own, shown in

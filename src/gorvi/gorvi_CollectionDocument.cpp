@@ -6,6 +6,7 @@
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_PlaylistCommands.h>
 
@@ -185,7 +186,12 @@ void dropOnMusicNode (const juce::Array<juce::File>& items)
     for (const auto& item : items)
         paths.add (item.getFullPathName());
     if (auto command = provider->getFilesDropCommand (collection->getMusicUri(), paths))
+    {
         command->execute();
+        // Told through the document's dialogs, like its other warnings.
+        if (auto* import = dynamic_cast<const stuff::MoveCommand*> (command.get()); import != nullptr && ! import->getRefusedFiles().empty())
+            dialogs().showWarning (TRANS ("Files Not Added"), stuff::describeRefusedFiles (import->getRefusedFiles()));
+    }
 }
 } // namespace
 

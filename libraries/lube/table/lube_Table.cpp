@@ -112,6 +112,7 @@ const juce::FileFilter& FileImporter::getFileFilter() const
 
 int FileImporter::importFiles (const juce::StringArray& paths)
 {
+    refused.clear();
     const auto& filter = getFileFilter();
     juce::Array<juce::File> collected;
     const auto found = [&] (const juce::File& file, float progress)
@@ -145,11 +146,16 @@ int FileImporter::importFiles (const juce::StringArray& paths)
     }
 
     juce::Array<int32_t> positions;
+    refused.clear();
     for (int i = 0; i < collected.size(); ++i)
     {
+        refusalReason = {};
         const auto position = importFile (collected.getReference (i));
         if (position == -1)
+        {
+            refused.push_back ({ collected.getReference (i), refusalReason.isNotEmpty() ? refusalReason : juce::String ("not imported") });
             continue;
+        }
         positions.add (position);
         if (listener != nullptr && listener->fileImported (*this, collected.getReference (i), i, collected.size()))
             break;

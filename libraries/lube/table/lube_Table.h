@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace lube
 {
@@ -56,12 +57,21 @@ protected:
     ~FileImporterListener() = default;
 };
 
+/** A file an import did not take, and why, in words for the user
+    ("not audio", "unreadable"). */
+struct RefusedFile
+{
+    juce::File file;
+    juce::String reason;
+};
+
 /** Turns dropped or chosen files into rows; the base imports nothing. */
 class FileImporter
 {
 public:
     virtual ~FileImporter() = default;
-    /** The position of the imported item, -1 when the file was not taken. */
+    /** The position of the imported item, -1 when the file was not taken
+        (after setRefusalReason, when it can say why). */
     virtual int32_t importFile (const juce::File&) { return -1; }
     /** Told the positions of the files that importFiles imported. */
     virtual void filesImported (const juce::Array<int32_t>&) {}
@@ -74,12 +84,23 @@ public:
         the calling thread, so importFile must suit it. */
     int importFiles (const juce::StringArray& paths);
 
+    /** The collected files that the last importFiles did not take, in their
+        order, each with the reason its importFile gave ("not imported" when
+        it gave none). Read it on the thread that ran the import, or after it. */
+    const std::vector<RefusedFile>& getRefusedFiles() const noexcept { return refused; }
+
     /** Not owned; set before an import and cleared after it. */
     void setListener (FileImporterListener* newListener) noexcept { listener = newListener; }
     FileImporterListener* getListener() const noexcept { return listener; }
 
+protected:
+    /** For importFile: why the file it is about to refuse is not taken. */
+    void setRefusalReason (const juce::String& reason) { refusalReason = reason; }
+
 private:
     FileImporterListener* listener = nullptr;
+    std::vector<RefusedFile> refused;
+    juce::String refusalReason;
 };
 
 /** Colour ids of the table editor. */

@@ -1,6 +1,7 @@
 #include "StuffTestModel.h"
 
 #include <stuff/stuff_Browser.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_RepositoryEditor.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
@@ -317,4 +318,84 @@ TEST_F (NodeTreeFixture, TheEditorShowsTheTreeOnlyForFolderRootsOfTreeSchemes)
         else
             EXPECT_EQ (editor.getContentWrapper().getBounds(), juce::Rectangle<int> (2, 0, 798, 400));
     }
+}
+
+//==============================================================================
+// The word an import gives the user about the files it did not add: how
+// many, why, and which.
+
+namespace
+{
+std::vector<lube::RefusedFile> refusedOf (std::initializer_list<std::pair<const char*, const char*>> files)
+{
+    std::vector<lube::RefusedFile> out;
+    for (const auto& [name, reason] : files)
+        out.push_back ({ juce::File ("/music/crate").getChildFile (name), reason });
+    return out;
+}
+
+/** An import command as far as the report is concerned: its refused files. */
+struct RefusingCommand final : MoveCommand
+{
+    explicit RefusingCommand (std::vector<lube::RefusedFile> refused) { refusedFiles = std::move (refused); }
+    juce::String getName() const override { return "import"; }
+    std::unique_ptr<lube::CommandResult> execute() override { return lube::Status::ok(); }
+};
+
+struct RefusalsTold
+{
+    RefusalsTold()
+    {
+        setQuestionFunction ([this] (const juce::String& title, const juce::String& text, const juce::StringArray& buttons)
+        {
+            titles.add (title);
+            texts.add (text);
+            lastButtons = buttons;
+            return 0;
+        });
+    }
+    ~RefusalsTold() { setQuestionFunction (nullptr); }
+    juce::StringArray titles, texts, lastButtons;
+};
+}
+
+TEST (RefusedFilesReport, CountsEachReasonThenNamesTheFiles)
+{
+    const struct { std::vector<lube::RefusedFile> refused; const char* text; } cases[] = {
+        { {}, "" },
+        { refusedOf ({ { "notes.mp3", "not audio" } }), "One file was not added: 1 not audio.\n\nnotes.mp3: not audio" },
+        { refusedOf ({ { "notes.mp3", "not audio" }, { "gone.ogg", "unreadable" }, { "cover.flac", "not audio" } }),
+          "3 files were not added: 2 not audio, 1 unreadable.\n\nnotes.mp3: not audio\ngone.ogg: unreadable\ncover.flac: not audio" },
+        { refusedOf ({ { "Café Noël.ogg", "unreadable" } }), "One file was not added: 1 unreadable.\n\nCafé Noël.ogg: unreadable" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (describeRefusedFiles (c.refused), juce::String::fromUTF8 (c.text));
+    }
+}
+
+TEST (RefusedFilesReport, ALongListNamesTheFirstTwentyAndCountsTheRest)
+{
+    std::vector<lube::RefusedFile> refused;
+    for (int i = 0; i < 23; ++i)
+        refused.push_back ({ juce::File ("/music/f" + juce::String (i) + ".wav"), "unreadable" });
+    const auto lines = juce::StringArray::fromLines (describeRefusedFiles (refused));
+    EXPECT_EQ (lines[0], "23 files were not added: 23 unreadable.");
+    EXPECT_EQ (lines.size(), 2 + 20 + 1);
+    EXPECT_EQ (lines[21], "f19.wav: unreadable");
+    EXPECT_EQ (lines[22], "3 more");
+}
+
+TEST (RefusedFilesReport, IsAWarningWithOneButtonOnlyWhenFilesWereRefused)
+{
+    RefusalsTold told;
+    reportRefusedFiles (RefusingCommand ({}));
+    EXPECT_TRUE (told.titles.isEmpty());
+
+    reportRefusedFiles (RefusingCommand (refusedOf ({ { "notes.mp3", "not audio" } })));
+    ASSERT_EQ (told.titles.size(), 1);
+    EXPECT_EQ (told.titles[0], "Files Not Added");
+    EXPECT_TRUE (told.texts[0].startsWith ("One file was not added")) << told.texts[0];
+    EXPECT_EQ (told.lastButtons, juce::StringArray ({ "OK" }));
 }

@@ -349,11 +349,13 @@ TEST_F (TrackTable, DeleteAndBackspaceAskForARemoveCommand)
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey, juce::ModifierKeys::altModifier, 0)));
     EXPECT_TRUE (asked.empty());
+    // Taken before the key: the removed row leaves the table at once.
+    const auto selectionUri = editor.getSelectionUri().toString();
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, ctrl, 0)));
     ASSERT_EQ (asked.size(), 1u);
     EXPECT_EQ (rows->getSize(), lube::Index (9)) << "no sub-provider offered one: the fallback removed the row";
     EXPECT_TRUE (asked[0].mods.isCtrlDown());
-    EXPECT_EQ (asked[0].uri, editor.getSelectionUri().toString());
+    EXPECT_EQ (asked[0].uri, selectionUri);
     EXPECT_TRUE (asked[0].uri.contains ("/List?")) << asked[0].uri;
 
     RowsCommandProvider::setInstance (new RowsCommandProvider());
@@ -502,6 +504,43 @@ TEST_F (TrackTable, RowChangesAreCoalescedPerIdAndToldInIdOrder)
     rowsSource.setReference (rows.get());
     settle();
     EXPECT_EQ (heard.all, 1);
+    rowsTable->removeListener (&heard);
+}
+
+TEST_F (TrackTable, RowsThatJoinOrLeaveTheListShowWithoutChoosingItAgain)
+{
+    struct Heard : lube::TableListener
+    {
+        void rowsChanged (lube::Table*) override { ++all; }
+        void rowChanged (lube::Table*, lube::Index) override {}
+        void cellChanged (lube::Table*, lube::Index, lube::Id) override {}
+        int all = 0;
+    } heard;
+    rowsTable->addListener (&heard);
+    rows->acceptsRows = true;
+    ASSERT_EQ (rowsTable->getNumRows().get(), 10);
+
+    // Added on the message thread, as an import's transfer adds them: told at once.
+    rows->insertRow (new PlayableRow (rows.get(), 11, "Imported"), true);
+    EXPECT_EQ (heard.all, 1);
+    EXPECT_EQ (rowsTable->getNumRows().get(), 11);
+    EXPECT_EQ (editor.getNumRows(), 11);
+    EXPECT_EQ (titleAt (10), "Imported");
+
+    // Told from a worker thread: on the next turn of the message loop.
+    std::thread worker ([this] { rowsTable->rowsAdded (rows.get(), lube::IdSelection()); });
+    worker.join();
+    EXPECT_EQ (heard.all, 1);
+    settle();
+    EXPECT_EQ (heard.all, 2);
+
+    rows->removeRow (rows->getRowById (11).get(), true);
+    EXPECT_EQ (heard.all, 3);
+    EXPECT_EQ (editor.getNumRows(), 10);
+
+    // A change of the list without rows joining or leaving it keeps the table as it is.
+    rows->notifyChanged();
+    EXPECT_EQ (heard.all, 3);
     rowsTable->removeListener (&heard);
 }
 

@@ -183,6 +183,38 @@ TEST_F (FormatTaggers, WaveAndAiffGiveTheirPropertiesOnly)
     }
 }
 
+TEST_F (FormatTaggers, WaveAndAiffCutShortListTheLengthTheyHold)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    // Ten seconds written, then the file cut: what is left of the sound data
+    // is the length, in whole frames; a file whole to its end keeps its length.
+    const struct { const char* name; juce::AudioFormat* format; int channels, bits; int64_t keptFrames; double ms; } cases[] = {
+        { "cut.wav", &wav, 2, 16, 3 * 44100, 3000.0 },
+        { "cut-mid-frame.wav", &wav, 2, 24, 44100 / 2, 500.0 },
+        { "cut.aiff", &aiff, 1, 16, 2 * 44100, 2000.0 },
+        { "whole.wav", &wav, 2, 16, -1, 10000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = writeSine (folder.getChildFile (c.name), *c.format, c.channels, 441000, 44100.0, c.bits);
+        ASSERT_TRUE (file.existsAsFile());
+        if (c.keptFrames >= 0)
+        {
+            // The sound data ends the written file; its header stays as it was.
+            const auto frameBytes = (int64_t) c.channels * c.bits / 8;
+            const auto dataStart = file.getSize() - 441000 * frameBytes;
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), (size_t) (dataStart + c.keptFrames * frameBytes + 1)));
+        }
+        const TrackFileInfo info (file, false);
+        ASSERT_TRUE (info.wasRead());
+        EXPECT_EQ (info.duration, c.ms);
+    }
+}
+
 TEST_F (FormatTaggers, Mp3FramesOfTheProgram)
 {
     const auto file = folder.getChildFile ("tiny.mp3");

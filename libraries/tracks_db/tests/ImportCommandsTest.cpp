@@ -190,6 +190,53 @@ TEST_F (ImportCommandsFixture, BrokenAndNonAudioFilesAreRefusedByNameAndNothingI
     EXPECT_EQ (numImportNodes(), 0);
 }
 
+TEST_F (ImportCommandsFixture, AFolderImportNamesEachFileItDidNotAddWithTheReason)
+{
+    ASSERT_NE (collection, nullptr);
+    const auto crate = folder.getChildFile ("refusals");
+    writeWav (crate.getChildFile ("good.wav"));
+    crate.getChildFile ("liner notes.mp3").replaceWithText ("words, not sound");
+    crate.getChildFile ("empty.flac").create();
+    // A link whose file is gone: listed in the folder, but it cannot be opened.
+    crate.getChildFile ("moved away.ogg").createSymbolicLink (crate.getChildFile ("gone.ogg"), true);
+    ASSERT_TRUE (crate.getChildFile ("gone.ogg").isSymbolicLink());
+    const auto before = music().getSize().get();
+
+    const struct { bool routed; } cases[] = { { false }, { true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.routed ? "routed" : "plain");
+        std::unique_ptr<stuff::MoveCommand> import;
+        if (c.routed)
+            import = std::make_unique<stuff::RoutedImportFilesRowsCommand> (collection->getMusicUri(), collection->getMemoryListUri(),
+                                                                          juce::StringArray { crate.getFullPathName() }, false);
+        else
+            import = std::make_unique<stuff::ImportFilesRowsCommand> (collection->getMusicUri(), juce::StringArray { crate.getFullPathName() }, false);
+        const auto status = import->execute();
+        ASSERT_TRUE (lube::succeeded (status.get())) << messageOf (*status);
+        juce::StringArray refused;
+        for (const auto& r : import->getRefusedFiles())
+            refused.add (r.file.getFileName() + ": " + r.reason);
+        refused.sort (false);
+        EXPECT_EQ (refused.joinIntoString ("|"), "empty.flac: not audio|gone.ogg: unreadable|liner notes.mp3: not audio");
+    }
+    EXPECT_EQ (music().getSize().get(), before + 1);
+    EXPECT_TRUE (crate.getChildFile ("liner notes.mp3").existsAsFile());
+}
+
+TEST_F (ImportCommandsFixture, AnImportThatAddsNothingStillNamesTheRefusedFile)
+{
+    ASSERT_NE (collection, nullptr);
+    const auto text = folder.getChildFile ("words.ogg");
+    text.replaceWithText ("not a track");
+    stuff::ImportFilesRowsCommand import (collection->getMusicUri(), { text.getFullPathName() }, false);
+    const auto status = import.execute();
+    EXPECT_EQ (status->getCode(), 7);
+    ASSERT_EQ (import.getRefusedFiles().size(), 1u);
+    EXPECT_EQ (import.getRefusedFiles()[0].file, text);
+    EXPECT_EQ (import.getRefusedFiles()[0].reason, "not audio");
+}
+
 TEST_F (ImportCommandsFixture, ARoutedImportThatFailsFirstTransfersNothing)
 {
     ASSERT_NE (collection, nullptr);

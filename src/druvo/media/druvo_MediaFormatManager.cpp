@@ -1,4 +1,5 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <tracks/tracks_DecodableLength.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
@@ -164,6 +165,10 @@ public:
                     delete reader;
                     continue;
                 }
+                // A WAV or AIFF file cut short reads as long as it really is,
+                // not with the silent tail its header claims.
+                if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr)
+                    reader->lengthInSamples = tracks::decodableLengthInSamples (file, *reader);
                 if (madeBy != nullptr)
                     *madeBy = format;
                 return reader;

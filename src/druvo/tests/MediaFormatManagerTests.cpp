@@ -90,6 +90,29 @@ TEST (MediaFormatManager, ListsTheNewestFormatFirstAndTriesItFirst)
     EXPECT_EQ (manager.getFormatNames().size(), 5);
 }
 
+TEST (MediaFormatManager, AWaveOrAiffFileCutShortReadsAsLongAsItIs)
+{
+    MediaFormatManager manager (nullptr);
+    Fixtures files;
+    // The fixtures hold 50000 stereo 16-bit frames each; 20000 are kept.
+    for (const char* name : { "a.wav", "a.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto whole = files.get (name);
+        const auto cut = files.get (juce::String ("cut-") + name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto dataStart = (int64_t) bytes.getSize() - 50000 * 4;
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), (size_t) (dataStart + 20000 * 4 + 2)));
+        std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (cut));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 20000);
+        std::unique_ptr<juce::AudioFormatReader> full (manager.createReaderFor (whole));
+        ASSERT_NE (full, nullptr);
+        EXPECT_EQ (full->lengthInSamples, 50000);
+    }
+}
+
 TEST (MediaFormatManager, LooksReadersUpWhileFormatsAreRegistered)
 {
     MediaFormatManager manager (nullptr);

@@ -25,6 +25,8 @@
 #include "TestDeck.h"
 #include "TestSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -189,6 +191,34 @@ TEST_F (CollectionPanelTest, TheCollectionTreeShowsWithoutItsRootAndTheMusicRows
     ASSERT_NE (title, nullptr);
     EXPECT_TRUE (title->getTitle().endsWith ("(5 tracks)")) << title->getTitle();
     EXPECT_EQ (gorvi::TracksHeaderComponent::titleFor ("Ibiza", 1), "Ibiza (one track)");
+}
+
+TEST_F (CollectionPanelTest, ImportedTracksShowInTheOpenMusicListAndItsTitleCountsThem)
+{
+    showMusicAndSelectFirstRow();
+    auto* collection = panel->getCollection();
+    auto* title = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (title, nullptr);
+    ASSERT_TRUE (title->getTitle().endsWith ("(5 tracks)")) << title->getTitle();
+
+    const auto track = home.getChildFile ("Imported Tone.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (track), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (1, 4410);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.2f * std::sin (0.05f * (float) i));
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    stuff::ImportFilesRowsCommand import (collection->getMusicUri(), { track.getFullPathName() }, false);
+    ASSERT_TRUE (lube::succeeded (import.execute().get()));
+
+    // The node is not chosen again: the table and its title follow by themselves.
+    auto& table = panel->getTrackListEditor().getTable();
+    EXPECT_EQ (table.getNumRows(), 6);
+    EXPECT_TRUE (title->getTitle().endsWith ("(6 tracks)")) << title->getTitle();
+    EXPECT_EQ (panel->getRepositoryEditor().getContentEditor(), &panel->getTrackListEditor());
 }
 
 TEST_F (CollectionPanelTest, ThePrepareListShowsNoTree)

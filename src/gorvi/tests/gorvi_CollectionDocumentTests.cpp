@@ -1,6 +1,7 @@
 #include <gorvi/gorvi_ChoiceWindows.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <gorvi/gorvi_Module.h>
+#include <gorvi/gorvi_NodeCommandProvider.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
@@ -13,6 +14,8 @@
 #include "CaseTable.h"
 #include "TestDeck.h"
 #include "TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -48,14 +51,19 @@ public:
     }
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, bool) override { return fileToChoose; }
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override { return fileToChoose; }
-    juce::Array<juce::File> chooseItemsToImport (const juce::String&, const juce::File&, const juce::String&, bool) override { return {}; }
+    juce::Array<juce::File> chooseItemsToImport (const juce::String& title, const juce::File&, const juce::String&, bool) override
+    {
+        importTitles.add (title);
+        return itemsToImport;
+    }
 
     bool okAnswer = true;
     int migrationAnswer = 0;
     int migrationQuestions = 0;
     std::deque<juce::String> names;
     juce::File fileToChoose;
-    juce::StringArray questions, warnings, prompts, proposals;
+    juce::Array<juce::File> itemsToImport;
+    juce::StringArray questions, warnings, prompts, proposals, importTitles;
 };
 
 class ScriptedDecks final : public gorvi::DeckEmptyingCheck
@@ -356,6 +364,46 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     playlists->ensureChildrenLoaded();
     EXPECT_EQ (playlists->findChild ("Empty"), nullptr);
     tracks::setPlaylistFileChooser (nullptr);
+}
+
+TEST_F (CollectionDocumentTest, ImportDirectoriesSaysWhichFilesItDidNotAddAndWhy)
+{
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("imports.tandrodb"), true));
+    auto music = druvo::getCollectionPort().getPointer()->getMusicRows();
+    // The program's drop rules, which turn the chosen folders into an import.
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto writeTone = [] (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, 4410);
+        tone.clear();
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    };
+    const auto crate = home.getChildFile ("crate");
+    ASSERT_TRUE (writeTone (crate.getChildFile ("good.wav")));
+    ASSERT_TRUE (crate.getChildFile ("notes.mp3").replaceWithText ("liner notes, not sound"));
+    const auto clean = home.getChildFile ("clean");
+    ASSERT_TRUE (writeTone (clean.getChildFile ("fine.wav")));
+
+    const struct { juce::File folder; int added; const char* warning; } cases[] = {
+        { crate, 1, "Files Not Added|One file was not added: 1 not audio.\n\nnotes.mp3: not audio" },
+        { clean, 1, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        dialogs.warnings.clear();
+        dialogs.itemsToImport = { c.folder };
+        const auto before = music->getSize().get();
+        EXPECT_TRUE (gorvi::CollectionDocument::importDirectories());
+        EXPECT_EQ (music->getSize().get(), before + c.added);
+        EXPECT_EQ (dialogs.warnings, c.warning != nullptr ? juce::StringArray { c.warning } : juce::StringArray());
+    }
+    EXPECT_EQ (dialogs.importTitles, juce::StringArray ({ "Import Directories", "Import Directories" }));
+    stuff::NodeCommandProvider::setInstance (nullptr);
 }
 
 TEST_F (CollectionDocumentTest, MigrationTargetsTakeTheSiblingOrAFreeName)
