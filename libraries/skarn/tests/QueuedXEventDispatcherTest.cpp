@@ -61,7 +61,8 @@ TEST (QueuedXEventDispatcher, DispatchesEventsThatWaitInXlibsQueue)
     EXPECT_GT (skarn::QueuedXEventDispatcher::getNumQueuedEvents(), 0);
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return window.mapNotices > before; }));
     EXPECT_EQ (window.mapNotices, before + 1);
-    EXPECT_EQ (skarn::QueuedXEventDispatcher::getNumQueuedEvents(), 0);
+    // Other events may come meanwhile (the display is shared): they go too.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return skarn::QueuedXEventDispatcher::getNumQueuedEvents() == 0; }));
 }
 
 TEST (QueuedXEventDispatcher, PostsOneDispatchAtATime)
