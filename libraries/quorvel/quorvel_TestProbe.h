@@ -13,7 +13,11 @@
 // layout tree, the main layout first, then the skin's desktop windows, then
 // the entries of the open popup menus, each named "menu:<its text>" (spaces
 // as "_"; separators have no line), top to bottom, the menus in the order
-// they opened, enabled 0 for an entry that cannot be chosen. The
+// they opened, enabled 0 for an entry that cannot be chosen. After the
+// collection panel's line come its track table's: "trackColumn:<property>"
+// for each visible column (its header cell, clipped to the table),
+// "trackSort:<property>:forwards" (or ":backwards") for the sort column, and
+// "trackRow:<place>:<title>" for each row in view, top to bottom. The
 // file is rewritten (a temporary file renamed over it, so a reader never sees
 // half of it) a moment after every change: a message-thread timer compares
 // the text with the last one written.
