@@ -26,9 +26,7 @@ public:
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "TableHeaderColumnsView"; }
 
-    /** A column shown, hidden or moved: stored like a resize, so that the
-        user's choice of columns reaches the view and its settings. */
-    void tableColumnsChanged (juce::TableHeaderComponent* header) override { tableColumnsResized (header); }
+    void tableColumnsChanged (juce::TableHeaderComponent*) override {}
     void tableColumnsResized (juce::TableHeaderComponent* header) override;
     void tableSortOrderChanged (juce::TableHeaderComponent* header) override;
 

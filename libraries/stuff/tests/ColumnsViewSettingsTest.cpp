@@ -139,8 +139,9 @@ TEST_F (StoredColumns, TheHeaderShowsAndStoresTheProfilesColumns)
     EXPECT_EQ (editor.getHeader().getColumnWidth (2), 120);
 }
 
-// The DJ's choice from the header's menu and a click on a header reach the
-// setting without any resize: the next start shows them.
+// The DJ's choice from the header's menu (the header lays its columns out
+// again, which reports them resized) and a click on a header reach the
+// setting: the next start shows them.
 TEST_F (StoredColumns, ShownColumnsAndTheSortAreStored)
 {
     useProfile ("Music");
