@@ -1,5 +1,6 @@
 #include "quorvel_TestProbe.h"
 
+#include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
 namespace quorvel
@@ -47,6 +48,9 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
     {
         const auto* content = c.getContentComponent();
         describeProbeLine (id, c, c.isEnabled() && (content == nullptr || content->isEnabled()), out);
+        // The collection panel adds its track table: columns, sort, rows.
+        if (const auto* collection = dynamic_cast<const gorvi::CollectionComponent*> (content))
+            out << collection->describeForTestProbe();
     }
     for (auto* child : c.getChildLayoutComponents())
         describeProbeTree (*child, out);

@@ -14,6 +14,8 @@
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -186,9 +188,12 @@ void TracksHeaderComponent::paint (juce::Graphics& g)
 TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) : settingsManager (settings)
 {
     rowsTable = new stuff::RowsTable();
-    rowsTable->rowsInput.connect (&rowsSource, false);
+    rowsTable->rowsInput.connect (&sortFilter.rowsOutput, false);
     columns = std::make_unique<stuff::TableHeaderColumnsView> (table);
     columns->columnsViewInput.connect (&columnsSource, false);
+    columns->addColumnsViewListener (this);
+    if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
+        header->addColumnsViewListener (this);
     table.onSelectionChanged = [this] { publishSelection(); };
     addAndMakeVisible (table);
 }
@@ -197,8 +202,12 @@ TracksContentEditor::~TracksContentEditor()
 {
     table.onSelectionChanged = nullptr;
     detachNode();
+    if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
+        header->removeColumnsViewListener (this);
+    columns->removeColumnsViewListener (this);
     columns.reset();
     table.setTable (nullptr);
+    rowsTable->rowsInput.disconnect();
 }
 
 bool TracksContentEditor::setNode (stuff::Node* newNode)
@@ -225,7 +234,8 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
     if (view == nullptr || view->getNumColumns() == 0)
         view = defaultColumnsOf (profile);
     columnsSource.setReference (view);
-    rowsSource.setReference (rows);
+    followSortOf (*view);
+    sortFilter.setSource (rows.get());
     table.setTable (rowsTable.get());
     rowsInput.setReference (rows);
     publishSelection();
@@ -235,7 +245,7 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
 void TracksContentEditor::detachNode()
 {
     node = nullptr;
-    rowsSource.setReference (nullptr);
+    sortFilter.setSource (nullptr);
     rowsInput.setReference (nullptr);
     selectionUriInput.setValue (stuff::Uri());
 }
@@ -252,6 +262,95 @@ void TracksContentEditor::publishSelection()
 void TracksContentEditor::resized()
 {
     table.setBounds (getLocalBounds());
+}
+
+void TracksContentEditor::followSortOf (const lube::ColumnsView& view)
+{
+    const auto column = view.getSortId();
+    sortFilter.setSort (column.isValid(), column, view.isSortForwards());
+}
+
+void TracksContentEditor::storeColumns (const lube::ColumnsView& view)
+{
+    int32_t id = 0;
+    if (settingsManager == nullptr || profile.isEmpty() || ! getTableHeaderColumnSettings()->findProfile (profile, id)
+        || settingsManager->findSetting (id) == nullptr)
+        return;
+    const auto text = stuff::ColumnsViewSettings::toText (view);
+    if (text != settingsManager->getValue (id).getString())
+        settingsManager->setValue (id, settings::PropertyValue (text));
+}
+
+void TracksContentEditor::columnsChanged (lube::ColumnsView* view)
+{
+    if (view == nullptr || view != columnsSource.getPointer())
+        return;
+    followSortOf (*view);
+    storeColumns (*view);
+}
+
+void TracksContentEditor::resetToDefault (lube::ColumnsView*)
+{
+    if (profile.isEmpty())
+        return;
+    int32_t id = 0;
+    if (settingsManager != nullptr && getTableHeaderColumnSettings()->findProfile (profile, id)
+        && settingsManager->findSetting (id) != nullptr)
+        settingsManager->resetToDefault (id);
+    auto view = defaultColumnsOf (profile);
+    columnsSource.setReference (view);
+    followSortOf (*view);
+}
+
+juce::String TracksContentEditor::describeForTestProbe() const
+{
+    juce::String out;
+    if (! table.isShowing())
+        return out;
+    auto line = [&out] (const juce::String& id, juce::Rectangle<int> r, bool enabled)
+    {
+        out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
+            << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
+    };
+    auto& header = const_cast<TableEditor&> (table).getHeader();
+    const auto* view = const_cast<pipes::RefConnectionPort<lube::ColumnsView>&> (columnsSource).getPointer();
+    const auto shown = table.getScreenBounds();
+    auto nameOf = [view] (int columnId)
+    {
+        if (view != nullptr)
+            for (auto id : view->getColumnIds())
+                if ((uint32_t) id.get() == (uint32_t) columnId)
+                    return lube::getPropertyName (id);
+        return juce::String (columnId);
+    };
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        const auto columnId = header.getColumnIdOfIndex (i, true);
+        const auto cell = header.getColumnPosition (i) + header.getScreenPosition();
+        const auto onScreen = cell.getIntersection (shown);
+        line ("trackColumn:" + nameOf (columnId), onScreen.isEmpty() ? cell.withWidth (0) : onScreen, true);
+        if (header.getSortColumnId() == columnId)
+            line ("trackSort:" + nameOf (columnId) + (header.isSortedForwards() ? ":forwards" : ":backwards"),
+                  onScreen.isEmpty() ? cell.withWidth (0) : onScreen, true);
+    }
+    const auto& rows = rowsTable->getRows();
+    const auto count = rows.getSize().get();
+    auto* list = const_cast<TableEditor&> (table).getViewport();
+    const int rowHeight = table.getRowHeight();
+    if (list == nullptr || rowHeight <= 0)
+        return out;
+    const auto area = list->getViewArea();
+    const auto first = juce::jmax<int64_t> (0, area.getY() / rowHeight);
+    const auto last = juce::jmin<int64_t> (count, (area.getBottom() + rowHeight - 1) / rowHeight);
+    const auto origin = list->getScreenPosition();
+    for (auto r = first; r < last; ++r)
+    {
+        auto row = rows.getRow (lube::Index (r));
+        const auto title = row != nullptr ? row->getValue (lube::Id (tracks::property::name)).getPresentationText() : juce::String();
+        const juce::Rectangle<int> bounds (origin.x, origin.y + (int) r * rowHeight - area.getY(), list->getWidth(), rowHeight);
+        line ("trackRow:" + juce::String (r) + ":" + title, bounds, true);
+    }
+    return out;
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_RepositoryEditor.h>
+#include <stuff/stuff_RowsSortByColumnsFilter.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
@@ -77,7 +78,7 @@ private:
 
 /** The track lists' content editor: any node with rows of its own, shown in
     the collection's track table with the node's column profile. */
-class TracksContentEditor : public stuff::RepositoryNodeContentEditor
+class TracksContentEditor : public stuff::RepositoryNodeContentEditor, private lube::ColumnsViewListener
 {
 public:
     explicit TracksContentEditor (settings::SettingsManager* settings);
@@ -89,15 +90,28 @@ public:
 
     TableEditor& getTable() noexcept { return table; }
     const juce::String& getProfile() const noexcept { return profile; }
+    /** The sort stage between the node's rows and the table. */
+    stuff::RowsSortByColumnsFilter& getSortFilter() noexcept { return sortFilter; }
+
+    /** The test probe's lines of the table (see the probe's description):
+        the visible columns' header cells, the sort column, and the rows in
+        view with their titles. */
+    juce::String describeForTestProbe() const;
 
 private:
     /** Sets the selection Uri port from the table's selection. */
     void publishSelection();
+    /** The header changed the view (widths, order, visibility, sort): the
+        rows follow its sort and the profile's setting keeps it. */
+    void columnsChanged (lube::ColumnsView* view) override;
+    void resetToDefault (lube::ColumnsView* view) override;
+    void followSortOf (const lube::ColumnsView& view);
+    void storeColumns (const lube::ColumnsView& view);
 
     settings::SettingsManager* settingsManager;
     TableEditor table;
     core::Ref<stuff::RowsTable> rowsTable;
-    pipes::RefConnectionPort<stuff::Rows> rowsSource;
+    stuff::RowsSortByColumnsFilter sortFilter;
     pipes::RefConnectionPort<lube::ColumnsView> columnsSource;
     std::unique_ptr<stuff::TableHeaderColumnsView> columns;
     core::Ref<stuff::Node> node;
@@ -171,6 +185,8 @@ public:
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
+    /** The track table's lines for the program's test probe. */
+    juce::String describeForTestProbe() const { return trackList != nullptr ? trackList->describeForTestProbe() : juce::String(); }
     /** How many times the panel was wired to a collection. */
     int getNumWirings() const noexcept { return wirings; }
 

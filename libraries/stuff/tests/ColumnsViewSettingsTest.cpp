@@ -139,6 +139,22 @@ TEST_F (StoredColumns, TheHeaderShowsAndStoresTheProfilesColumns)
     EXPECT_EQ (editor.getHeader().getColumnWidth (2), 120);
 }
 
+// The DJ's choice from the header's menu (the header lays its columns out
+// again, which reports them resized) and a click on a header reach the
+// setting: the next start shows them.
+TEST_F (StoredColumns, ShownColumnsAndTheSortAreStored)
+{
+    useProfile ("Music");
+    editor.getEditorHeader().reactToMenuItem (3, 1);
+    settle();
+    EXPECT_TRUE (editor.getHeader().isColumnVisible (3));
+    EXPECT_TRUE (stored().contains ("id=\"genre\" label=\"Genre\" headerSize=\"80\" headerLabel=\"\" headerVisible=\"1\"")) << stored();
+
+    editor.getHeader().setSortColumnId (2, false);
+    settle();
+    EXPECT_TRUE (stored().contains ("sortId=\"2\" sortForwards=\"0\"")) << stored();
+}
+
 TEST_F (StoredColumns, StoredViewsAreMergedWithTheDefaultByCount)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
 
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <cmath>
@@ -188,11 +189,24 @@ void AnalysisTask::findTrackId()
     select.finalize();
 }
 
+void AnalysisTask::forgetWaitingEdits (std::initializer_list<uint64_t> columns)
+{
+    // Called holding the connection: no pass of the record thread runs until
+    // the direct write is done, and an older edit of these columns still
+    // waiting there would otherwise land after it and win.
+    if (track == nullptr || trackId < 0)
+        return;
+    auto& waiting = track->getCollectionTracks().getRecordUpdateThread();
+    for (const auto property : columns)
+        waiting.forget ({ trackId }, property);
+}
+
 void AnalysisTask::writeStatus (const juce::String& code)
 {
     if (database == nullptr)
         return;
     auto held = database->lockConnection();
+    forgetWaitingEdits ({ tracks::property::analysisStatus });
     sqlite_wrapper::Statement update (*database, "UPDATE Music SET analysisStatus=? WHERE id IS ?;");
     if (! database->prepare (update))
         return;
@@ -216,6 +230,11 @@ void AnalysisTask::writeResult()
     sql << "analysisStatus=? WHERE id IS ?;";
 
     auto held = database->lockConnection();
+    forgetWaitingEdits ({ tracks::property::analysisStatus });
+    if (withTempo)
+        forgetWaitingEdits ({ tracks::property::bpm });
+    if (withGain)
+        forgetWaitingEdits ({ tracks::property::gainDb });
     sqlite_wrapper::Statement update (*database, sql);
     if (! database->prepare (update))
         return;

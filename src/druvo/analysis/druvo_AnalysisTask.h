@@ -119,6 +119,9 @@ private:
     friend class AnalysisSlot;
 
     void findTrackId();
+    /** Drops the track's edits of these columns that wait for the record
+        thread; the caller holds the connection and writes them itself. */
+    void forgetWaitingEdits (std::initializer_list<uint64_t> columns);
     void writeStatus (const juce::String& code);
     void writeResult();
     void storeLength();

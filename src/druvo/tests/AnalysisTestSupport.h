@@ -4,6 +4,7 @@
 // known tempo written as WAV files, and a collection in a temporary folder.
 
 #include <TestSupport.h>
+#include <tracks/tracks_TrackValueTypes.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -542,6 +542,27 @@ TEST_F (AnalysisFixture, AnAnalysisWritesTempoGainStatusAndPeaks)
     EXPECT_NEAR (stored.getLengthSeconds(), 20.0, 1e-6);
 }
 
+// Edits still waiting for the record thread when the analysis writes its
+// result (an older status, a tempo) must not land afterwards: the collection
+// would read them, not the analysis, at the next start.
+TEST_F (AnalysisFixture, AWaitingStatusEditDoesNotOverwriteTheResult)
+{
+    PatternSpec spec;
+    spec.seconds = 12.0;
+    auto* track = add (pattern ("Waiting.wav", spec).getFullPathName());
+    ASSERT_NE (track, nullptr);
+    {
+        // Holding the connection keeps the record thread's pass waiting.
+        auto held = rows->getDatabase().lockConnection();
+        track->setAnalysisStatusKind (tracks_db::AnalysisStatus::crashing);
+        track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (99.0));
+        EXPECT_TRUE (runTask (track));
+    }
+    rows->stopRecordUpdates();
+    EXPECT_EQ (column (track, "analysisStatus"), "EX");
+    EXPECT_NEAR (column (track, "bpm").getDoubleValue(), 120.0, 120.0 * 0.04);
+}
+
 TEST_F (AnalysisFixture, ResultsWithoutTempoOrGainWriteNeitherColumn)
 {
     // 20 s at 8000 Hz: no tempo estimator; 37800 Hz: no gain tables.

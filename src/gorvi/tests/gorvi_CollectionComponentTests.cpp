@@ -484,3 +484,47 @@ TEST_F (CollectionPanelTest, AddToPrepareAndAddToAutoplayPutTheSelectionIntoTheL
     ASSERT_NE (first->getSourceTrack(), nullptr);
     EXPECT_EQ (first->getSourceTrack()->getValue (lube::Id (p::fullpath)).serialize(), "/music/0.mp3");
 }
+
+// A click on a header orders the rows; the header's sort and the columns
+// shown are the profile's setting, which a new panel (the next start) shows.
+TEST_F (CollectionPanelTest, TheHeadersSortOrdersTheRowsAndIsKeptForTheNextPanel)
+{
+    showMusicAndSelectFirstRow();
+    auto titles = [this]
+    {
+        auto& table = panel->getTrackListEditor().getTable();
+        juce::StringArray shown;
+        for (int i = 0; i < table.getNumRows(); ++i)
+            shown.add (table.getTable()->getValue (lube::Index (i), lube::Id (p::name)).getPresentationText());
+        return shown.joinIntoString (",");
+    };
+    EXPECT_EQ (titles(), "Title 0,Title 1,Title 2,Title 3,Title 4");
+
+    auto& header = panel->getTrackListEditor().getTable().getHeader();
+    const int nameColumn = (int) (uint32_t) p::name;
+    const int genreColumn = (int) (uint32_t) p::genre;
+    ASSERT_TRUE (header.isColumnVisible (genreColumn));
+    header.setSortColumnId (nameColumn, false);
+    header.setColumnVisible (genreColumn, false);
+    settle();
+    EXPECT_EQ (titles(), "Title 4,Title 3,Title 2,Title 1,Title 0");
+    const auto probe = panel->describeForTestProbe();
+    EXPECT_TRUE (probe.contains ("trackSort:name:backwards ")) << probe;
+    EXPECT_TRUE (probe.contains ("trackRow:0:Title_4 ")) << probe;
+    EXPECT_FALSE (probe.contains ("trackColumn:genre ")) << probe;
+
+    // The next start: a new panel over the same settings.
+    window.reset();
+    panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
+    panel->setSize (1000, 500);
+    window = std::make_unique<tandro::test::TestWindow> (*panel);
+    panel->collectionInput.connect (&druvo::getCollectionPort(), false);
+    druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
+    settle();
+    showMusicAndSelectFirstRow();
+    auto& again = panel->getTrackListEditor().getTable().getHeader();
+    EXPECT_EQ (again.getSortColumnId(), nameColumn);
+    EXPECT_FALSE (again.isSortedForwards());
+    EXPECT_FALSE (again.isColumnVisible (genreColumn));
+    EXPECT_EQ (titles(), "Title 4,Title 3,Title 2,Title 1,Title 0");
+}
