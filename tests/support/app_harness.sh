@@ -19,7 +19,7 @@
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
-#                    window_origin, has_window_named
+#                    window_origin, has_window_named, wait_for_window_drawn
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -462,6 +462,18 @@ window_size() {
   timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
     | sed 's/.*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  .*/\1 \2/'
 }
+
+# window_drawn name: the top-level window with that name is painted (its
+# picture spreads over more than one grey); wait_for_window_drawn name
+# [seconds] waits for it (30 s). A window is mapped before it is painted.
+window_drawn() {
+  local x y w h
+  read -r x y <<<"$(window_origin "$1")"
+  read -r w h <<<"$(window_size "$1")"
+  [ -n "$x" ] && screenshot "$home/window_drawn.png" "$x" "$y" "$w" "$h" \
+    && [ "$(convert "$home/window_drawn.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
 

@@ -77,5 +77,8 @@ TEST (QueuedXEventDispatcher, PostsOneDispatchAtATime)
     EXPECT_TRUE (dispatcher.dispatchQueuedEventsSoon());
     EXPECT_FALSE (dispatcher.dispatchQueuedEventsSoon()) << "a second dispatch was posted before the first ran";
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return window.mapNotices > before; }));
-    EXPECT_FALSE (dispatcher.dispatchQueuedEventsSoon()) << "nothing waits any more";
+    // Once what waited is handled, none is posted (other events on the
+    // shared display may take a dispatch or two more meanwhile).
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! dispatcher.dispatchQueuedEventsSoon(); }))
+        << "nothing waits any more";
 }

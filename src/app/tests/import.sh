@@ -60,6 +60,7 @@ wait_until 60 test -f "$collection_file" || fail "no collection file"
 # 1. The first folder, dropped on "Music".
 drop_files "$music_x" "$music_y" "$first"
 wait_until 60 has_window_named "Files Not Added" || fail "no word about the files that were not added"
+wait_for_window_drawn "Files Not Added" || fail "the \"Files Not Added\" warning was not drawn"
 read -r ax ay <<<"$(window_origin "Files Not Added")"
 read -r aw ah <<<"$(window_size "Files Not Added")"
 screenshot "$home/not_added.png" "$ax" "$ay" "$aw" "$ah"

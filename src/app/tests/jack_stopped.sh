@@ -39,14 +39,7 @@ kill -TERM "$jack_pid"
 wait "$jack_pid" 2>/dev/null
 jack_pid=""
 # The warning is a box titled with the program's name.
-warning_drawn() {
-  local x y w h
-  read -r x y <<<"$(window_origin "Tandro DJ Kv")"
-  read -r w h <<<"$(window_size "Tandro DJ Kv")"
-  [ -n "$x" ] && screenshot "$home/warning.png" "$x" "$y" "$w" "$h" \
-    && [ "$(convert "$home/warning.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 30 warning_drawn || { screenshot "$home/stopped.png"; keep_screenshot "$home/stopped.png" jack_stopped; fail "no word that the audio device stopped"; }
+wait_for_window_drawn "Tandro DJ Kv" || { screenshot "$home/stopped.png"; keep_screenshot "$home/stopped.png" jack_stopped; fail "no word that the audio device stopped"; }
 screenshot "$home/stopped.png"
 keep_screenshot "$home/stopped.png" jack_stopped
 has_ended "$pid" && fail "the program ended when the sound server stopped"
