@@ -7,6 +7,7 @@
 #include <quorvel/quorvel_SkinBinaryData.h>
 
 #include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/panels/druvo_TempoEditor.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace quorvel::test;
@@ -257,10 +259,49 @@ TEST (BuiltInSkinChild, AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine)
     EXPECT_EQ (manager.getCurrentCase ("mixer"), manager.findComponentById ("samplerLineA")->isVisible() ? "4p" : "2p");
 }
 
+// The tempo display's label draws its text in a font of the display's
+// height less 2 px, squeezed to 70 % of its width at the most and cut short
+// with an ellipsis beyond that ("1..."): the skin gives it room for a whole
+// tempo.
+TEST (BuiltInSkinChild, TheTempoDisplaysShowAWholeTempo)
+{
+    TANDRO_CHILD_ONLY();
+    LaidOutEditor editor;
+    auto& manager = LaidOutEditor::manager();
+    for (const char* id : { "bpmDisplayA", "bpmDisplayB" })
+    {
+        SCOPED_TRACE (id);
+        // The skin's slot holds the deck panel's widget.
+        std::function<druvo::TempoEditor* (juce::Component*)> findEditor = [&] (juce::Component* c) -> druvo::TempoEditor*
+        {
+            if (auto* e = dynamic_cast<druvo::TempoEditor*> (c))
+                return e;
+            for (auto* child : c->getChildren())
+                if (auto* e = findEditor (child))
+                    return e;
+            return nullptr;
+        };
+        auto* slot = manager.findComponentById (id);
+        ASSERT_NE (slot, nullptr);
+        auto* display = findEditor (slot);
+        ASSERT_NE (display, nullptr);
+        display->setTempo (888.88f);
+        auto& label = display->getLabel();
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const auto font = label.getFont();
+        EXPECT_EQ (label.getText(), "888.88");
+        // A label's scale of 0 stands for the framework's default.
+        const float scale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                      : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        EXPECT_LE (font.getStringWidthFloat (label.getText()) * scale, (float) area.getWidth())
+            << "font " << font.getHeight() << " in " << area.toString();
+    }
+}
+
 TEST (BuiltInSkin, EachCaseInAChildProcess)
 {
     for (const char* name : { "EveryRegisteredWidgetIsPlacedAndEveryNativeElementIsRegistered",
-                              "AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine" })
+                              "AtFullSizeTheDecksFlankTheMixerUnderTheEffectLine", "TheTempoDisplaysShowAWholeTempo" })
     {
         SCOPED_TRACE (name);
         EXPECT_EQ (runTestInChildProcess (juce::String ("BuiltInSkinChild.") + name), 0);
