@@ -59,68 +59,7 @@ sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
   ('Kicks 120', 'Tester', '$home/Music/kicks120.wav', 'kicks120.wav'),
   ('Kicks 126', 'Tester', '$home/Music/kicks126.wav', 'kicks126.wav');" || fail "the tracks could not be put into the collection"
 
-screenshot_id() {   # id file
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds "$1")"
-  screenshot "$2" "$x" "$y" "$w" "$h"
-}
-
-# shows_tempo id: the tempo display draws digits (its grey spreads).
-shows_tempo() {
-  screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-
-# digits id file: the display's text, whatever its colour (grey, its
-# brightest white), cut to its box, so that two displays showing one text
-# give nearly the same picture (their letters' edges may fall on other
-# pixels: a few differ; "120.00" and "126.00" differ in a dozen).
-digits() {
-  screenshot_id "$1" "$home/display.png"
-  convert "$home/display.png" -colorspace Gray -normalize -fuzz 10% -trim +repage "$2"
-}
-# differing_pixels a b: how many pixels differ (the pictures padded to one size).
-differing_pixels() {
-  local w h
-  w=$(convert "$1" "$2" -format '%w\n' info: | sort -n | tail -n 1)
-  h=$(convert "$1" "$2" -format '%h\n' info: | sort -n | tail -n 1)
-  convert "$1" -background black -extent "${w}x$h" "$home/pa.png"
-  convert "$2" -background black -extent "${w}x$h" "$home/pb.png"
-  compare -metric AE -fuzz 20% "$home/pa.png" "$home/pb.png" null: 2>&1 | sed 's/ .*//'
-}
-same_picture() {
-  local d
-  d=$(differing_pixels "$1" "$2")
-  echo "$1 and $2 differ in $d pixels"
-  [ "$d" -le 4 ]
-}
-
-no_menu() { ! has_window_named menu; }
-
-# load_row y entry display: the row at that height of the track table, its
-# menu's entry (as the probe names it, "Load_in_Player_A"), until the deck's
-# tempo display shows the loaded track's tempo; three tries.
-load_row() {
-  local try mx my mw mh
-  for try in 1 2 3; do
-    wait_until 10 no_menu || press_key Escape
-    click "$row_x" "$1" 1
-    if open_menu "$row_x" "$1" 3; then
-      entry_drawn() {
-        read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")" || return 1
-        screenshot "$home/entry.png" "$mx" "$my" "$mw" "$mh" \
-          && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-      }
-      if wait_until 10 entry_drawn "$@"; then
-        xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-        sleep 0.5
-        click $((mx + mw / 2)) $((my + mh / 2)) 1
-      fi
-    fi
-    wait_until 10 no_menu || press_key Escape
-    wait_until 60 shows_tempo "$3" && return 0
-  done
-  fail "\"$2\" of the row at $1 showed no tempo on $3"
-}
+source "$here/deck_checks.sh"
 
 # steady file from to: times deck B's kicks (the right channel) against deck
 # A's, which nothing changes (kick_timing.py --steady: the recorder runs
@@ -146,12 +85,13 @@ run_pair() {
   load_row "$first" Load_in_Player_A bpmDisplayA
   load_row "$second" Load_in_Player_B bpmDisplayB
   has_window_named "Track Loading Error" && fail "a deck refused its track"
-  click_id playPauseSlotA
-  click_id playPauseSlotB
+  play A
+  play B
   sleep 1
   digits bpmDisplayA "$home/tempoA_$1.png"
   digits bpmDisplayB "$home/tempoB_before_$1.png"
-  same_picture "$home/tempoA_$1.png" "$home/tempoB_before_$1.png" && fail "decks A and B show one tempo before $1"
+  screenshot_window "$home/playing_$1.png"
+  keep_screenshot "$home/playing_$1.png" "sync_playing_$1"
   # One recording from 2 s before the click to 4 s after it; the click's
   # time in it is known to the tens of milliseconds.
   start_recording "$home/rec_$1.wav"
@@ -169,12 +109,14 @@ run_pair() {
   screenshot_window "$home/window_$1.png"
   keep_screenshot "$home/window_$1.png" "sync_$1"
   stop_program
-  timing "$home/rec_$1.wav" 0 "$at" 0
-  [ "$onsets" -ge 3 ] || fail "deck A does not play"
+  local a_gap
+  a_gap=$(python3 "$here/kick_timing.py" --gaps "$home/rec_$1.wav" 0 | sort -n | awk '{ g[NR] = $1 } END { print (NR ? g[int((NR + 1) / 2)] : 0) }')
+  awk -v g="$a_gap" 'BEGIN { exit !(g > 499.5 && g < 500.5) }' || fail "deck A does not play its 120 BPM kicks (median gap $a_gap ms)"
   steady "$home/rec_$1.wav" 0 "$(awk -v t="$at" 'BEGIN { print t - 0.3 }')"
   awk -v p="$period" 'BEGIN { exit !(p > 475.7 && p < 476.7) }' || fail "deck B does not play its 126 BPM kicks"
   steady "$home/rec_$1.wav" "$(awk -v t="$at" 'BEGIN { print t + 1 }')" "$(awk -v t="$at" 'BEGIN { print t + 4 }')"
   awk -v p="$period" -v n="$kept" 'BEGIN { exit !(p > 499 && p < 501 && n >= 4) }' || fail "after $1: deck B's period $period ms"
+  same_picture "$home/tempoA_$1.png" "$home/tempoB_before_$1.png" && fail "decks A and B showed one tempo before $1"
   same_picture "$home/tempoA_$1.png" "$home/tempoB_$1.png" || fail "after $1 deck B's tempo display differs from deck A's"
 }
 
