@@ -768,7 +768,9 @@ namespace
         }
     }
 
+#define LUNET_IIR_SECTION_PAIRS LUNET_SSE2
 #include "lunet_IirSection.inc"
+#undef LUNET_IIR_SECTION_PAIRS
 #include "lunet_IirStereoChain.inc"
 
     constexpr KernelTable makeAcceleratedTable()

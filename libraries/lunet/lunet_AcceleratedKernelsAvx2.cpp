@@ -661,7 +661,9 @@ namespace
         }
     }
 
+#define LUNET_IIR_SECTION_PAIRS 1
 #include "lunet_IirSection.inc"
+#undef LUNET_IIR_SECTION_PAIRS
 #define LUNET_IIR_QUAD_LANES 1 // four double lanes in one register
 #include "lunet_IirStereoChain.inc"
 }

@@ -409,7 +409,9 @@ namespace
             buffer[i] += offset;
     }
 
+#define LUNET_IIR_SECTION_PAIRS 0
 #include "lunet_IirSection.inc"
+#undef LUNET_IIR_SECTION_PAIRS
 
     // The generic filters never run side by side.
     bool runIirStereoChain (const IirChainStage*, const IirChainStage*, int, float*, float*, int) { return false; }

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lunet
 {
 std::unique_ptr<IIRFilter> IIRFilter::create (IIRFilterDesc* description)
@@ -134,7 +138,20 @@ namespace
 // no delay line decays into denormals.
 void guardAgainstDenormals (float* buffer, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time, the same choice made by masks.
+    const __m128 bound = _mm_set1_ps (1.0e-25f), signBit = _mm_set1_ps (-0.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (buffer + i);
+        const __m128 small = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), bound);
+        const __m128 negative = _mm_cmplt_ps (v, _mm_setzero_ps());
+        const __m128 tiny = _mm_or_ps (bound, _mm_and_ps (negative, signBit));
+        _mm_storeu_ps (buffer + i, _mm_or_ps (_mm_and_ps (small, tiny), _mm_andnot_ps (small, v)));
+    }
+#endif
+    for (; i < n; ++i)
     {
         const float v = buffer[i];
         const float tiny = v < 0.0f ? -1.0e-25f : 1.0e-25f;

@@ -3,10 +3,33 @@
 period their regression line gives and how far apart the two kicks of a pair
 lie (two decks playing kicks show as pairs unless their beats coincide).
 
-    kick_timing.py file.wav from_seconds to_seconds
+    kick_timing.py file.wav from_seconds to_seconds [channel]
 
 prints "period_ms P spread_ms S onsets N": P the mean distance between
-groups of onsets, S the widest group (0 when every kick is a single onset)."""
+groups of onsets, S the widest group (0 when every kick is a single onset).
+With a channel (0 the first) only that channel is read, else their mix.
+
+    kick_timing.py --offset file.wav from_seconds to_seconds
+
+times the second channel's kicks against the first's (a deck's track on
+each side of the stereo mix): prints "offset_ms O worst_ms W pairs N", O the
+mean and W the largest distance (signed, the second's onset minus the
+first's nearest) over the N kicks of the second channel.
+
+    kick_timing.py --gaps file.wav channel
+
+prints the gaps (ms) between the channel's successive kicks, one a line.
+
+    kick_timing.py --steady file.wav from_seconds to_seconds
+
+the second channel's kicks timed against the first's, which come at a
+steady rate (a deck playing its track unchanged): where a gap of the first
+channel's is shorter than their median, the recording lost samples there
+(a JACK period the recorder missed), and the second channel's later kicks
+are moved by as much. A kick of the second channel inside such a gap, not at
+its very edges, cannot be placed and is left out. Prints "period_ms P
+onsets N dropped D" for the second channel and then its gaps (ms), one a
+line, those next to a dropped kick left out."""
 import struct
 import sys
 import wave
@@ -32,15 +55,18 @@ def read_float_wav(path):
     return channels, rate, samples
 
 
-def read_mix(path):
+def read_mix(path, channel=None):
+    def mixed(values, channels, scale):
+        if channel is not None:
+            return [abs(values[i + channel]) / scale for i in range(0, len(values), channels)]
+        return [sum(abs(values[i + c]) for c in range(channels)) / (scale * channels) for i in range(0, len(values), channels)]
     try:
         with wave.open(path, "rb") as w:
             channels, width, rate, frames = w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes()
             data = w.readframes(frames)
     except wave.Error:
         channels, rate, values = read_float_wav(path)
-        mix = [sum(abs(values[i + c]) for c in range(channels)) / channels for i in range(0, len(values), channels)]
-        return mix, rate
+        return mixed(values, channels, 1.0), rate
     if width == 2:
         values = struct.unpack("<%dh" % (len(data) // 2), data)
         scale = 32768.0
@@ -49,8 +75,7 @@ def read_mix(path):
         scale = 2147483648.0
     else:
         raise SystemExit("unsupported sample width %d" % width)
-    mix = [sum(abs(values[i + c]) for c in range(channels)) / (scale * channels) for i in range(0, len(values), channels)]
-    return mix, rate
+    return mixed(values, channels, scale), rate
 
 
 def onsets(mix, rate, start, end, threshold=0.05, quiet_ms=5.0, hold_ms=2.0):
@@ -58,7 +83,9 @@ def onsets(mix, rate, start, end, threshold=0.05, quiet_ms=5.0, hold_ms=2.0):
     hold_ms) rises through the threshold after at least quiet_ms below it."""
     quiet = int(rate * quiet_ms / 1000.0)
     decay = 0.5 ** (1.0 / (rate * hold_ms / 1000.0))
-    found, below, env = [], quiet, 0.0
+    # A kick under way where the window opens is no onset: the first one
+    # needs quiet_ms of quiet inside the window.
+    found, below, env = [], 0, 0.0
     for i in range(int(start * rate), min(len(mix), int(end * rate))):
         env = max(mix[i], env * decay)
         if env >= threshold:
@@ -70,9 +97,68 @@ def onsets(mix, rate, start, end, threshold=0.05, quiet_ms=5.0, hold_ms=2.0):
     return found
 
 
+def offset(path, start, end):
+    first, rate = read_mix(path, 0)
+    second, _ = read_mix(path, 1)
+    a, b = onsets(first, rate, start, end), onsets(second, rate, start, end)
+    if not a or not b:
+        print("offset_ms 0 worst_ms 1000 pairs 0")
+        return
+    gaps = [t - min(a, key=lambda s: abs(s - t)) for t in b]
+    worst = max(gaps, key=abs)
+    print("offset_ms %.3f worst_ms %.3f pairs %d" % (sum(gaps) / len(gaps) * 1000.0, worst * 1000.0, len(gaps)))
+
+
+def steady(path, start, end):
+    first, rate = read_mix(path, 0)
+    second, _ = read_mix(path, 1)
+    a, b = onsets(first, rate, start, end), onsets(second, rate, start, end)
+    gaps = sorted(y - x for x, y in zip(a, a[1:]))
+    median = gaps[len(gaps) // 2] if gaps else 0.0
+    losses = [(x, y, median - (y - x)) for x, y in zip(a, a[1:]) if median - (y - x) > 0.0005]
+    placed = []
+    for t in b:
+        shift, known = 0.0, True
+        for x, y, lost in losses:
+            edge = 0.05 * (y - x)
+            if t >= y - edge:
+                shift += lost
+            elif t > x + edge:
+                known = False
+        placed.append(t + shift if known else None)
+    kept = [t for t in placed if t is not None]
+    near = sorted(y - x for x, y in zip(placed, placed[1:]) if x is not None and y is not None)
+    period = 0.0
+    if len(kept) >= 3 and near and near[len(near) // 2] > 0:
+        # Regression of the kept kicks on their beat numbers.
+        beat = near[len(near) // 2]
+        index = [round((t - kept[0]) / beat) for t in kept]
+        n = len(kept)
+        mean_i, mean_t = sum(index) / n, sum(kept) / n
+        spread = sum((i - mean_i) ** 2 for i in index)
+        if spread > 0:
+            period = sum((i - mean_i) * (t - mean_t) for i, t in zip(index, kept)) / spread
+    print("period_ms %.3f onsets %d dropped %d" % (period * 1000.0, len(kept), len(placed) - len(kept)))
+    for x, y in zip(placed, placed[1:]):
+        if x is not None and y is not None:
+            print("%.3f" % ((y - x) * 1000.0))
+
+
 def main():
+    if sys.argv[1] == "--offset":
+        offset(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+        return
+    if sys.argv[1] == "--steady":
+        steady(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+        return
+    if sys.argv[1] == "--gaps":
+        mix, rate = read_mix(sys.argv[2], int(sys.argv[3]))
+        times = onsets(mix, rate, 0, len(mix) / rate)
+        for a, b in zip(times, times[1:]):
+            print("%.3f" % ((b - a) * 1000.0))
+        return
     path, start, end = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-    mix, rate = read_mix(path)
+    mix, rate = read_mix(path, int(sys.argv[4]) if len(sys.argv) > 4 else None)
     times = onsets(mix, rate, start, end)
     # Onsets closer than 60 ms belong to one beat (the kicks of both decks).
     groups = []

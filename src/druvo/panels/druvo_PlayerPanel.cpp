@@ -232,6 +232,8 @@ void PlayerPanel::bindWidgets()
     }
     if (w.pitchReset != nullptr)
         w.pitchReset->onClick = [this] { if (auto* p = processor()) p->resetPitch(); };
+    if (auto* pitchMode = dynamic_cast<DruvoButton*> (w.pitchMode.get()))
+        pitchMode->addListener (static_cast<DruvoButtonListener*> (this));
     if (w.zoomIn != nullptr)
         w.zoomIn->onClick = [this] { zoomClicked (1, juce::ModifierKeys::getCurrentModifiers()); };
     if (w.zoomOut != nullptr)
@@ -272,6 +274,16 @@ void PlayerPanel::bindWidgets()
     }
 }
 
+void PlayerPanel::buttonClicked (DruvoButton& button)
+{
+    if (widgets == nullptr || &button != widgets->pitchMode.get())
+        return;
+    const int style = button.getState();
+    deck.setPitchMode (style == 1 || style == 2 ? style : 0);
+    if (settings != nullptr)
+        settings->setValue (getDeckSettingIds (isDeckA()).pitchMode, settings::PropertyValue ((int32_t) style));
+}
+
 void PlayerPanel::togglePlayPause()
 {
     auto* p = processor();
@@ -303,6 +315,8 @@ PlayerPanel::~PlayerPanel()
             time->removeChangeListener (this);
         if (widgets->waveform != nullptr)
             widgets->waveform->removeChangeListener (this);
+        if (auto* pitchMode = dynamic_cast<DruvoButton*> (widgets->pitchMode.get()))
+            pitchMode->removeListener (static_cast<DruvoButtonListener*> (this));
     }
     // The timeline lets go of the controller, and the layout of its buttons, before it goes.
     releaseBeatGridController();

@@ -12,6 +12,7 @@
 #include <druvo/panels/druvo_PlayerJogSlots.h>
 #include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/deck/druvo_TempoTapper.h>
 
 #include <control/control_ControlCenter.h>
@@ -36,6 +37,7 @@ class PlayerPanel : public Device,
                     public maquillage::LayoutManagerListener,
                     public control::ControlCenter::TakeOverListener,
                     public BeatGridControllerListener,
+                    private DruvoButtonListener,
                     private juce::ChangeListener,
                     private juce::MultiTimer
 {
@@ -244,6 +246,9 @@ private:
     void performLoopSize (int id, const control::ControlCommand& command);
     void performStartBrake (int id, double x);
     void performTargetFx (int id, const control::ControlValue& value);
+    /** The pitch-mode button took another style (a click or the wheel): the
+        deck takes that pitch mode and the deck's pitch-mode setting the style. */
+    void buttonClicked (DruvoButton& button) override;
     double getStartBrakeMs (bool brake) const;
     int getTargetFxSection() const;
     int getLocatorKind (int n) const;

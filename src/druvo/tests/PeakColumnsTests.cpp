@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -193,4 +194,66 @@ TEST (PeakColumns, OnlyFilteredSqueezingAllocates)
         resamplePeakColumns (bytes.data(), 4000, columns.data(), 100, c.ratio, *filter, c.filtered, c.maxima);
         EXPECT_EQ (check.allocations(), c.allocations);
     }
+}
+
+namespace
+{
+/** The column maxima as their definition states them, one value at a time:
+    the running position t grows by 1 / ratio in double precision, and the
+    value that takes t just past a whole number opens the next column. */
+std::vector<float> columnMaximaByDefinition (const std::vector<float>& v, int count, float ratio)
+{
+    std::vector<float> columns ((size_t) count, -1.0f);
+    const double step = 1.0 / (double) ratio;
+    double t = 0.0;
+    float m = 0.0f;
+    int i = 0;
+    for (size_t j = 0; j < v.size(); ++j)
+    {
+        if (t != 0.0 && t - (double) (long long) t < step)
+        {
+            columns[(size_t) i++] = m;
+            m = 0.0f;
+            if (i >= count)
+                return columns;
+        }
+        m = std::max (m, v[j]);
+        t += step;
+    }
+    std::fill (columns.begin() + i, columns.end(), m);
+    return columns;
+}
+} // namespace
+
+// The maxima find the columns' edges without adding the step value by value,
+// and they land on exactly the values the definition gives: every ratio of a
+// table and of a random sweep (tiny steps kept in double precision, steps of
+// a whole or half grid unit, stretching ratios), over values with negative
+// ones and one that is no number, and rows running out before or after the
+// columns.
+TEST (PeakColumns, MaximaMatchTheirDefinitionExactly)
+{
+    std::vector<float> ratios { 1.5f, 2.0f, 3.0f, 4.0f, 7.3f, 104.16667f, 1000.0f, 2048.0f, 3000.0f, 5000.0f, 0.75f, 0.5f, 1.0f, 1.0000001f };
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed; };
+    for (int k = 0; k < 200; ++k)
+        ratios.push_back (1.0f + (float) (next() % 2500000u) / 1000.0f);
+
+    std::vector<float> values (200000);
+    for (auto& v : values)
+        v = (float) ((int) (next() % 600u) - 100) * 0.5f;
+    values[777] = std::numeric_limits<float>::quiet_NaN();
+
+    for (float ratio : ratios)
+        for (int n : { 0, 1, 5, 1000, 200000 })
+        {
+            SCOPED_TRACE (testing::Message() << "ratio " << ratio << ", " << n << " values");
+            const std::vector<float> row (values.begin(), values.begin() + n);
+            for (int count : { std::max (1, (int) std::ceil ((double) n / ratio)), 3, (int) ((double) n / ratio) + 10 })
+            {
+                std::vector<float> columns ((size_t) count, -1.0f);
+                pickColumnMaxima (row.data(), n, columns.data(), count, ratio);
+                ASSERT_EQ (columns, columnMaximaByDefinition (row, count, ratio)) << count << " columns";
+            }
+        }
 }

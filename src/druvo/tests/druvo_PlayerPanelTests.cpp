@@ -2090,3 +2090,22 @@ TEST_F (CloneFixture, ReloadAsCloneIsRefusedWhileTheDeckPlaysUnderTheSecuritySet
     EXPECT_EQ (deckB->getTrack().get(), tracks.first);
 }
 } // namespace
+
+// The pitch-mode button steps SPEED, MT, HYBRID (styles 0, 1, 2) on a click
+// or a turn of the wheel; each new style reaches the deck as its pitch mode
+// (the warping source resamples in 0 and stretches in 1 and 2) and the
+// deck's pitch-mode setting.
+TEST_F (SkinnedPanelFixture, ThePitchModeButtonSetsTheDecksPitchModeAndSetting)
+{
+    auto* button = dynamic_cast<DruvoButton*> (skinned->getWidgets()->pitchMode.get());
+    ASSERT_NE (button, nullptr);
+    ASSERT_EQ (button->getState(), 0); // the fixture's stored mode
+    for (int expected : { 1, 2, 0, 1 })
+    {
+        SCOPED_TRACE (expected);
+        button->nextState (true);
+        EXPECT_EQ (engineA.deck.getState (PlayerAudioProcessor::pitchModeParam, 2), expected);
+        EXPECT_EQ (manager.getValue (SettingIds::pitchModePlayerA).getInt(), expected);
+        EXPECT_EQ (button->getState(), expected);
+    }
+}
