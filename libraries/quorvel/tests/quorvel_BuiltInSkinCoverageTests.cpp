@@ -272,7 +272,11 @@ TEST (BuiltInSkinChild, TheDecksDisplaysHoldTheirWholeTexts)
         tempo->setTempo (126.0f);
         auto& label = tempo->getLabel();
         const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), (float) textArea.getWidth()) << label.getText();
+        // The label squeezes its text to its minimum horizontal scale before
+        // it cuts it short ("1..."); a scale of 0 stands for the framework's.
+        const float scale = label.getMinimumHorizontalScale() > 0.0f ? label.getMinimumHorizontalScale()
+                                                                      : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()) * scale, (float) textArea.getWidth()) << label.getText();
         EXPECT_GE (label.getFont().getHeight(), 12.0f);
         EXPECT_TRUE (boundsInMain ("tempoColumn" + d).contains (boundsInMain ("bpmDisplay" + d)));
 

@@ -46,9 +46,6 @@ TempoEditor::TempoEditor (bool isLeftAligned) : leftAligned (isLeftAligned)
 
     label.setColour (juce::Label::textColourId, getColour (restColour));
     label.setFont (skarn::getArialFont ((float) juce::jmax (1, getHeight())));
-    // The number uses the label's whole width: a narrow tempo column shows
-    // all of "120.00".
-    label.setBorderSize ({});
     setWantsKeyboardFocus (true);
 }
 
