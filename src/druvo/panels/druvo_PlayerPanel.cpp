@@ -641,10 +641,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                     p->startPlayback (false);
             }
             return true;
-        case ids::setCue:
-            if (p != nullptr)
-                p->setCuePoint (-1.0);
-            return true;
+        case ids::setCue: deck.setCuePointSnapped (-1.0, true); return true;
         case ids::hybridCue:
         {
             const bool v = logicOf (false);
@@ -658,7 +655,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                     return true;
                 }
                 if (p->getState (PlayerAudioProcessor::cueStateParam, 2) == 2)
-                    p->setCuePoint (-1.0);
+                    deck.setCuePointSnapped (-1.0, true);
                 else if (! cueHeld)
                 {
                     if (hybridPlay)
@@ -960,7 +957,7 @@ void PlayerPanel::performCue (bool on)
     {
         if (cueBlinking)
         {
-            p->setCuePoint (-1.0);
+            deck.setCuePointSnapped (-1.0, true);
             cuePressed = true;
         }
         else if (! p->isStuttering() && ! p->isExternallyControlled())
@@ -972,7 +969,7 @@ void PlayerPanel::performCue (bool on)
         }
         else
         {
-            p->setCuePoint (-1.0);
+            deck.setCuePointSnapped (-1.0, true);
         }
         return;
     }

@@ -1854,6 +1854,38 @@ TEST_F (GridPanelFixture, BeatGridEditOnOffShowsTheEditorPublishesAndReadsBack)
     EXPECT_DOUBLE_EQ (grid().getGrid().getTempoAt (0.0), 120.0);
 }
 
+TEST_F (GridPanelFixture, TheCueButtonsPutTheCuePointOnTheLoadedTrack)
+{
+    ASSERT_TRUE (onDeck.load (grid()));
+    struct Case { const char* what; int id; int kind; double from, expected; };
+    const Case cases[] = {
+        // Paused away from its cue point, the deck's cue button blinks: a
+        // press sets the cue point (snapped to the beat at 2100 ms).
+        { "cue while blinking", ids::cue, ControlAction::SetLogic, 2180.0, 2100.0 },
+        { "set cue", ids::setCue, ControlAction::Trigger, 4620.0, 4600.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        seekTo (*this, c.from);
+        panelA->setCueBlinking (true);
+        if (c.kind == ControlAction::SetLogic)
+        {
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::logic (true)));
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::logic (false)));
+        }
+        else
+        {
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::trigger()));
+        }
+        EXPECT_NEAR (deckA->getCuePointPosition(), c.expected, 0.1);
+        EXPECT_NEAR (engineA.deck.getValue (PlayerAudioProcessor::cuePointParam) * deckA->getTrackLengthMs(), c.expected, 0.1);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE (onDeck.track->getCueLoops()->getCueLoop (Player::cuePointEntry, start, end));
+        EXPECT_NEAR (start, c.expected, 0.1);
+    }
+}
+
 struct GridLayoutFixture : DeckLayoutFixture
 {
     BeatGridController& grid() { return skinned->getBeatGridController(); }
