@@ -1277,8 +1277,10 @@ void Player::play()
 
 void Player::pause()
 {
+    // Through the parameter, as a controller pauses: a paused deck arms its
+    // cue button, whose next press sets the cue point there.
     if (processor != nullptr)
-        processor->stopPlayback (false, false);
+        processor->setParameter (P::playbackStateParam, 0.5f);
 }
 
 void Player::seek (double positionMs, bool quantize)

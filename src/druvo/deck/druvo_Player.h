@@ -288,6 +288,8 @@ public:
 
     //==============================================================================
     // Transport and state
+    /** Pauses through "Playback State", as a controller does: the paused
+        deck arms its cue button (its next press sets the cue point). */
     void pause();
     void seek (double positionMs, bool quantize);
     void stopStutter();

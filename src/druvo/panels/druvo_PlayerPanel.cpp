@@ -270,7 +270,7 @@ void PlayerPanel::togglePlayPause()
     if (p == nullptr)
         return;
     if (deck.isPlaying() && ! p->isStuttering())
-        p->stopPlayback (false, false);
+        deck.pause();
     else
         p->startPlayback (false);
 }
@@ -921,7 +921,9 @@ void PlayerPanel::performPlayPause (bool on, bool instant)
     }
     else
     {
-        p->stopPlayback (instant, false);
+        if (instant)
+            p->requestImmediateStop();
+        deck.pause();
     }
 }
 

@@ -1886,6 +1886,40 @@ TEST_F (GridPanelFixture, TheCueButtonsPutTheCuePointOnTheLoadedTrack)
     }
 }
 
+/** The skinned deck A panel with the grid track. */
+struct SkinnedGridFixture : SkinnedPanelFixture
+{
+    GridTrackOnDeckA onDeck { *this };
+};
+
+TEST_F (SkinnedGridFixture, APauseArmsTheCueButtonWhosePressSetsTheCuePointThere)
+{
+    ASSERT_TRUE (onDeck.load (panelA->getBeatGridController()));
+    struct Case { const char* what; bool click; };
+    for (auto c : { Case { "a click on play/pause", true }, Case { "a controller's play/pause", false } })
+    {
+        SCOPED_TRACE (c.what);
+        seekTo (*this, 3000.0);
+        deckA->play();
+        ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 3200.0; }));
+        if (c.click)
+            skinned->getWidgets()->playPause->triggerClick();
+        else
+            EXPECT_TRUE (perform (*skinned, ids::playPause, ControlAction::SetLogic, ControlValue::logic (false)));
+        ASSERT_TRUE (renderUntil (*this, [&] { return ! engineA.deck.isPlaying() && skinned->isCueBlinking(); }));
+        // The beats lie at 100 ms + n * 500 ms.
+        const double paused = engineA.deck.getElapsedPosition();
+        const double beat = 100.0 + 500.0 * std::round ((paused - 100.0) / 500.0);
+        EXPECT_TRUE (perform (*skinned, ids::cue, ControlAction::SetLogic, ControlValue::logic (true)));
+        EXPECT_TRUE (perform (*skinned, ids::cue, ControlAction::SetLogic, ControlValue::logic (false)));
+        EXPECT_FALSE (engineA.deck.isPlaying());
+        EXPECT_NEAR (deckA->getCuePointPosition(), beat, 0.1);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE (onDeck.track->getCueLoops()->getCueLoop (Player::cuePointEntry, start, end));
+        EXPECT_NEAR (start, beat, 0.1);
+    }
+}
+
 struct GridLayoutFixture : DeckLayoutFixture
 {
     BeatGridController& grid() { return skinned->getBeatGridController(); }
