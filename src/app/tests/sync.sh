@@ -41,16 +41,6 @@ mkdir -p "$home/Music"
 write_kicks "$home/Music/kicks120.wav" 120 60
 write_kicks "$home/Music/kicks126.wav" 126 60
 
-# A deck's drop zone: the waveform zone the skin places.
-drop_on_deck() {   # letter file
-  local id="playerDropZone$1"
-  skin_bounds "$id" >/dev/null || id="waveformZone$1"
-  wait_for_id "$id" || fail "no visible skin component \"$id\" to drop on"
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds "$id")"
-  "$TANDRO_XDND_DROP" --timeout 30 $((x + w / 2)) $((y + h / 2)) "$2"
-}
-
 # period_and_spread file from to: the kicks' period and pair spread (ms).
 period_and_spread() {
   local t
@@ -87,17 +77,6 @@ run_pair() {
   period_and_spread "$home/after_$1.wav" 1 4
   screenshot_id bpmDisplayB "$home/tempo_$1.png"
   stop_program
-}
-
-# shows_tempo id: the tempo display draws digits (its grey spreads).
-shows_tempo() {
-  screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-
-screenshot_id() {   # id file
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds "$1")"
-  screenshot "$2" "$x" "$y" "$w" "$h"
 }
 
 run_pair syncB
