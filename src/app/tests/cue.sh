@@ -68,15 +68,18 @@ press() {
   # The pointer first: a button under it looks different.
   xdotool mousemove $((x + w / 2)) $((y + h / 2))
   sleep 0.3
-  screenshot_id "$2" "$home/before.png"
+  screenshot_id "$2" "$home/before_$2.png"
+  screenshot_id playPauseSlotA "$home/before_playPauseSlotA.png"
   changed() {   # id
     screenshot_id "$1" "$home/now.png"
-    compare -metric AE "$home/before.png" "$home/now.png" null: 2>/dev/null
+    compare -metric AE "$home/before_$1.png" "$home/now.png" null: 2>/dev/null
     [ $? = 1 ]
   }
+  # A lit or unlit play button also says that the click was taken.
+  taken() { changed "$1" || changed playPauseSlotA; }
   for try in 1 2 3; do
     click $((x + w / 2)) $((y + h / 2)) 1
-    wait_until 15 changed "$2" && return 0
+    wait_until 15 taken "$2" && return 0
   done
   screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_click_unanswered
   tail -n 20 "$app_log"
@@ -141,7 +144,7 @@ start_recording "$home/first.wav"
 play
 sleep 1.8
 pause
-sleep 1                          # the paused deck arms its cue button
+sleep 2                          # the paused deck arms its cue button
 click_id cuePauseSlotA           # sets the cue point here
 if ! wait_until 20 has_stored_cue; then
   screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_not_set
@@ -152,6 +155,7 @@ play
 sleep 2
 press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
 sleep 0.5
+screenshot_window "$home/returned.png" && keep_screenshot "$home/returned.png" cue_returned
 play_last_stretch
 stretches "$home/first.wav" 3
 # The cue point lies on a beat (the grid's, every 500 ms from 0).
