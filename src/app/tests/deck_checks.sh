@@ -5,21 +5,11 @@
 #   play letter                the deck's play button until its time runs
 #   digits id file, same_picture a b, differing_pixels a b
 #                              a display's text as a picture, compared
-#   screenshot_id id file, shows_tempo id
+#
+# (screenshot_id and shows_tempo are app_test_lib.sh's.)
 #
 # load_row clicks at $row_x (the caller sets it from the collection panel's
 # bounds).
-
-screenshot_id() {   # id file
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds "$1")"
-  screenshot "$2" "$x" "$y" "$w" "$h"
-}
-
-# shows_tempo id: the tempo display draws digits (its grey spreads).
-shows_tempo() {
-  screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
 
 # digits id file: the display's text, whatever its colour (grey, its
 # brightest white), cut to its box, so that two displays showing one text

@@ -887,6 +887,16 @@ void Player::settingChanged (settings::SettingsManager& manager, int32_t id)
             quantizeModeValue = v.getInt();
         quantizeSizeIndex = quantizeOn ? quantizeModeValue : resolutionNone;
     }
+    else if (id == SettingIds::snapActive || id == SettingIds::snapMode)
+    {
+        // A setting the manager does not hold keeps the default.
+        const auto& v = manager.getValue (id);
+        if (id == SettingIds::snapActive && (v.isBool() || v.isInt()))
+            snapOn = v.isBool() ? v.getBool() : v.getInt() != 0;
+        else if (id == SettingIds::snapMode && v.isInt())
+            snapModeValue = v.getInt();
+        snapSizeIndex = snapOn ? snapModeValue : resolutionNone;
+    }
 }
 
 std::pair<double, double> Player::getBpmDetectionRange() const
@@ -1202,8 +1212,7 @@ void Player::applyCueLoops (const tracks::CueLoops& loops)
         announceActiveLoopChanged (activeLoop);
     }
 
-    if (processor != nullptr && loops.getCueLoop (cuePointEntry, start, end) && start >= 0.0 && trackLengthMs > 0.0)
-        processor->setCuePoint (start / trackLengthMs);
+    recallCuePointFromTrack (loops);
     announceCuePointChanged();
 
     for (int n = 0; n < numLocators; ++n)
@@ -1272,8 +1281,10 @@ void Player::play()
 
 void Player::pause()
 {
+    // Through the parameter, as a controller pauses: a paused deck arms its
+    // cue button, whose next press sets the cue point there.
     if (processor != nullptr)
-        processor->stopPlayback (false, false);
+        processor->setParameter (P::playbackStateParam, 0.5f);
 }
 
 void Player::seek (double positionMs, bool quantize)
@@ -1508,7 +1519,7 @@ void Player::applyTappedTempo (double tempo)
 double Player::getCuePointPosition() const
 {
     double start = -1.0, end = -1.0;
-    if (cueLoops.getCueLoop (cuePointEntry, start, end))
+    if (trackLoaded && hasMediaSource() && cueLoops.getCueLoop (cuePointEntry, start, end))
         return start;
     return -1.0;
 }

@@ -288,6 +288,8 @@ public:
 
     //==============================================================================
     // Transport and state
+    /** Pauses through "Playback State", as a controller does: the paused
+        deck arms its cue button (its next press sets the cue point). */
     void pause();
     void seek (double positionMs, bool quantize);
     void stopStutter();
@@ -308,6 +310,18 @@ public:
     const tracks::CueLoops& getCueLoops() const noexcept { return cueLoops; }
     /** The cue point, or -1 when none. */
     double getCuePointPosition() const;
+    /** Sets the cue point at a position in ms (-1: the play position), moved
+        by the snap grid's offset at the play position with snap, kept within
+        the track. The processor, the deck's cue loops and the loaded
+        collection track take it; announce tells the deck's listeners at
+        once. Needs a media source and a track length; false without. */
+    bool setCuePoint (bool snap, double positionMs, bool announce);
+    /** setCuePoint, snapped while the snap grid is on. */
+    bool setCuePointSnapped (double positionMs, bool announce);
+    /** The load's recall: a track's cue point (entry 8) becomes the deck's,
+        and the deck waits there unless an absolute external control places
+        it. Nothing when the cue loops hold none. */
+    void recallCuePointFromTrack (const tracks::CueLoops& loops);
     /** Locator n (0 to 7) as a cue loop; (-1, -1) when absent. */
     tracks::CueLoop getLocator (int index) const;
     /** The active loop, its reversed and engaged flags refreshed. */
@@ -328,6 +342,10 @@ public:
         "quantizeActive" is on, else 8 (at once); 3 (one beat) until a
         setting says otherwise. */
     int getQuantizeSizeIndex() const noexcept { return quantizeSizeIndex; }
+    /** The grid size index that positions set by hand snap to: "snapMode"
+        while "snapActive" is on, else 8 (no snapping); 3 (one beat) until a
+        setting says otherwise. */
+    int getSnapSizeIndex() const noexcept { return snapSizeIndex; }
     /** The play direction; quantized, a playing deck turns at the next point
         of the quantize grid (at once with the quantize size 8 or when it
         does not play). Needs a media source. */
@@ -530,6 +548,9 @@ private:
     int quantizeSizeIndex = 3;
     bool quantizeOn = true;
     int quantizeModeValue = 3;
+    int snapSizeIndex = 3;
+    bool snapOn = true;
+    int snapModeValue = 3;
     int seekStepIndex = 4;
     bool seekBackward = false, seekPressed = false;
     double seekAmount = 0.0;

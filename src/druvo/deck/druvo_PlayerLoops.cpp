@@ -1,17 +1,21 @@
-// The deck's loop and locator operations on the message thread: the active
-// loop range is kept here and handed to the audio processor as a whole loop
-// record; locators are the track's cue-loop slots after the cue point.
+// The deck's cue point, loop and locator operations on the message thread:
+// the cue point is kept in step in the processor, the deck's cue loops and
+// the loaded collection track; the active loop range is kept here and handed
+// to the audio processor as a whole loop record; locators are the track's
+// cue-loop slots after the cue point.
 
 #include <druvo/deck/druvo_Player.h>
 
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 
 namespace druvo
 {
 namespace
 {
+using P = PlayerAudioProcessor;
 constexpr double inLoopTolerance = 0.05;
 } // namespace
 
@@ -40,6 +44,40 @@ bool Player::setLoopAdjustMode (int mode)
     return processor != nullptr && processor->setLoopAdjustMode (mode) == mode;
 }
 
+bool Player::setCuePoint (bool snap, double positionMs, bool announce)
+{
+    if (! hasMediaSource() || ! (trackLengthMs > 0.0))
+        return false;
+    double target = positionMs == -1.0 ? processor->getElapsedPosition() : positionMs;
+    if (snap && snapSizeIndex != resolutionNone)
+        target += processor->quantizePosition (snapSizeIndex, 0.0);
+    target = juce::jlimit (0.0, trackLengthMs, target);
+
+    processor->setCuePoint (target / trackLengthMs);
+    cueLoops.setCuePoint (cuePointEntry, target);
+    if (loadedTrack != nullptr)
+        loadedTrack->setCuePointPosition (true, target);
+    if (announce)
+        announceCuePointChanged();
+    return true;
+}
+
+bool Player::setCuePointSnapped (double positionMs, bool announce)
+{
+    return setCuePoint (snapSizeIndex != resolutionNone, positionMs, announce);
+}
+
+void Player::recallCuePointFromTrack (const tracks::CueLoops& loops)
+{
+    double start = -1.0, end = -1.0;
+    if (! loops.getCueLoop (cuePointEntry, start, end) || ! setCuePoint (false, start, true))
+        return;
+    // An absolute external control keeps the position its medium gives.
+    if (! (processor->isExternallyControlled() && processor->getExternalControlMode() == P::absoluteMode))
+        processor->seekTo (getCuePointPosition(), resolutionNone, false);
+}
+
+//==============================================================================
 bool Player::setLoopInAtPosition()
 {
     if (! hasMediaSource())

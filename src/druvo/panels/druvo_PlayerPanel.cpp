@@ -290,7 +290,7 @@ void PlayerPanel::togglePlayPause()
     if (p == nullptr)
         return;
     if (deck.isPlaying() && ! p->isStuttering())
-        p->stopPlayback (false, false);
+        deck.pause();
     else
         p->startPlayback (false);
 }
@@ -670,10 +670,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                     p->startPlayback (false);
             }
             return true;
-        case ids::setCue:
-            if (p != nullptr)
-                p->setCuePoint (-1.0);
-            return true;
+        case ids::setCue: deck.setCuePointSnapped (-1.0, true); return true;
         case ids::hybridCue:
         {
             const bool v = logicOf (false);
@@ -687,7 +684,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                     return true;
                 }
                 if (p->getState (PlayerAudioProcessor::cueStateParam, 2) == 2)
-                    p->setCuePoint (-1.0);
+                    deck.setCuePointSnapped (-1.0, true);
                 else if (! cueHeld)
                 {
                     if (hybridPlay)
@@ -953,7 +950,9 @@ void PlayerPanel::performPlayPause (bool on, bool instant)
     }
     else
     {
-        p->stopPlayback (instant, false);
+        if (instant)
+            p->requestImmediateStop();
+        deck.pause();
     }
 }
 
@@ -989,7 +988,7 @@ void PlayerPanel::performCue (bool on)
     {
         if (cueBlinking)
         {
-            p->setCuePoint (-1.0);
+            deck.setCuePointSnapped (-1.0, true);
             cuePressed = true;
         }
         else if (! p->isStuttering() && ! p->isExternallyControlled())
@@ -1001,7 +1000,7 @@ void PlayerPanel::performCue (bool on)
         }
         else
         {
-            p->setCuePoint (-1.0);
+            deck.setCuePointSnapped (-1.0, true);
         }
         return;
     }

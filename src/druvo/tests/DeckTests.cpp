@@ -17,6 +17,7 @@
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <nolva/nolva_Module.h>
 #include <pipes/pipes_RefConnectionPort.h>
 #include <services/services_Services.h>
@@ -1036,6 +1037,109 @@ TEST_F (DeckFixture, ATrackThatLeavesTheCollectionLeavesTheDeck)
     EXPECT_EQ (deckA->getTrack(), nullptr);
     EXPECT_EQ (deckA->getCollectionTrackUnloader().getTrack(), nullptr);
     EXPECT_EQ (deckA->getTrackPort().getPointer(), nullptr);
+}
+
+//==============================================================================
+/** Hears the deck's cue point announcements. */
+struct CuePointLog : DeckLog
+{
+    void cuePointChanged (Player*, double positionMs, bool valid) override { heard.push_back (valid ? positionMs : -1.0); }
+    std::vector<double> heard;
+};
+
+/** The track's own cue point (slot 8), -1 when it has none. */
+double savedCuePoint (const core::Ref<tracks::Track>& track)
+{
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    double start = -1.0, end = -1.0;
+    if (collectionTrack == nullptr || collectionTrack->getCueLoops() == nullptr
+        || ! collectionTrack->getCueLoops()->getCueLoop (Player::cuePointEntry, start, end))
+        return -1.0;
+    return start;
+}
+
+TEST_F (DeckFixture, TheCuePointIsKeptByTheProcessorTheDeckAndTheTrack)
+{
+    auto track = sine ("long.wav", 10.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    deckA->seek (4000.0, false);
+    render (1);
+    ASSERT_NEAR (processorOf (0).getElapsedPosition(), 4000.0, 0.1);
+    CuePointLog view;
+    deckA->addListener (&view);
+
+    struct Case { const char* what; double position, expected; };
+    for (auto c : { Case { "the play position", -1.0, 4000.0 }, Case { "a position", 2500.0, 2500.0 },
+                    Case { "past the end", 20000.0, 10000.0 }, Case { "before the start", -300.0, 0.0 } })
+    {
+        SCOPED_TRACE (c.what);
+        view.heard.clear();
+        EXPECT_TRUE (deckA->setCuePoint (false, c.position, true));
+        EXPECT_NEAR (deckA->getCuePointPosition(), c.expected, 0.1);
+        EXPECT_NEAR (processorOf (0).getValue (P::cuePointParam) * deckA->getTrackLengthMs(), c.expected, 0.1);
+        EXPECT_NEAR (savedCuePoint (track), c.expected, 0.1);
+        ASSERT_FALSE (view.heard.empty());
+        EXPECT_NEAR (view.heard.back(), c.expected, 0.1);
+    }
+    deckA->removeListener (&view);
+}
+
+TEST_F (DeckFixture, ADeckWithoutATrackRefusesACuePoint)
+{
+    EXPECT_FALSE (deckA->setCuePoint (false, 1000.0, true));
+    EXPECT_FALSE (deckA->setCuePointSnapped (-1.0, true));
+    EXPECT_EQ (deckA->getCuePointPosition(), -1.0);
+}
+
+TEST_F (DeckFixture, ASnappedCuePointLandsOnTheNearestBeatWhileSnapIsOn)
+{
+    auto track = sine ("long.wav", 10.0);
+    dynamic_cast<tracks_db::CollectionTrack&> (*track).setBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 10000.0, 0.0));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    render (2);
+    QuorvelSettingsProvider programSettings (0, false);
+    settings.manager.addProvider (programSettings);
+    struct Case { bool snap; double expected; };
+    for (auto c : { Case { true, 2000.0 }, Case { false, 2100.0 } })
+    {
+        SCOPED_TRACE (c.snap);
+        settings.setBool (SettingIds::snapActive, c.snap);
+        deckA->settingChanged (settings.manager, SettingIds::snapActive);
+        EXPECT_EQ (deckA->getSnapSizeIndex(), c.snap ? 3 : 8);
+        deckA->seek (2100.0, false);
+        render (1);
+        EXPECT_TRUE (deckA->setCuePointSnapped (-1.0, true));
+        EXPECT_NEAR (deckA->getCuePointPosition(), c.expected, 0.1);
+        EXPECT_NEAR (savedCuePoint (track), c.expected, 0.1);
+    }
+    settings.manager.removeProvider (programSettings);
+}
+
+TEST_F (DeckFixture, ALoadedTrackWaitsAtItsCuePoint)
+{
+    auto track = sine ("long.wav", 10.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    deckA->seek (4000.0, false);
+    render (1);
+    ASSERT_TRUE (deckA->setCuePoint (false, -1.0, true));
+    deckA->play();
+    render (40);
+    ASSERT_TRUE (deckA->unloadTrack (nullptr));
+    EXPECT_EQ (deckA->getCuePointPosition(), -1.0);
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    render (4);
+    EXPECT_FALSE (deckA->isPlaying());
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), 4000.0, 0.1);
+    EXPECT_NEAR (deckA->getCuePointPosition(), 4000.0, 0.1);
+    EXPECT_NEAR (processorOf (0).getValue (P::cuePointParam) * deckA->getTrackLengthMs(), 4000.0, 0.1);
+    EXPECT_NEAR (savedCuePoint (track), 4000.0, 0.1);
+
+    // A track without a cue point starts at its beginning.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("other.wav", 10.0)));
+    render (4);
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), 0.0, 0.1);
+    EXPECT_EQ (deckA->getCuePointPosition(), -1.0);
 }
 
 //==============================================================================

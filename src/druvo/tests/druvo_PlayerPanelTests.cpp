@@ -1855,6 +1855,72 @@ TEST_F (GridPanelFixture, BeatGridEditOnOffShowsTheEditorPublishesAndReadsBack)
     EXPECT_DOUBLE_EQ (grid().getGrid().getTempoAt (0.0), 120.0);
 }
 
+TEST_F (GridPanelFixture, TheCueButtonsPutTheCuePointOnTheLoadedTrack)
+{
+    ASSERT_TRUE (onDeck.load (grid()));
+    struct Case { const char* what; int id; int kind; double from, expected; };
+    const Case cases[] = {
+        // Paused away from its cue point, the deck's cue button blinks: a
+        // press sets the cue point (snapped to the beat at 2100 ms).
+        { "cue while blinking", ids::cue, ControlAction::SetLogic, 2180.0, 2100.0 },
+        { "set cue", ids::setCue, ControlAction::Trigger, 4620.0, 4600.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        seekTo (*this, c.from);
+        panelA->setCueBlinking (true);
+        if (c.kind == ControlAction::SetLogic)
+        {
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::logic (true)));
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::logic (false)));
+        }
+        else
+        {
+            EXPECT_TRUE (perform (*panelA, c.id, c.kind, ControlValue::trigger()));
+        }
+        EXPECT_NEAR (deckA->getCuePointPosition(), c.expected, 0.1);
+        EXPECT_NEAR (engineA.deck.getValue (PlayerAudioProcessor::cuePointParam) * deckA->getTrackLengthMs(), c.expected, 0.1);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE (onDeck.track->getCueLoops()->getCueLoop (Player::cuePointEntry, start, end));
+        EXPECT_NEAR (start, c.expected, 0.1);
+    }
+}
+
+/** The skinned deck A panel with the grid track. */
+struct SkinnedGridFixture : SkinnedPanelFixture
+{
+    GridTrackOnDeckA onDeck { *this };
+};
+
+TEST_F (SkinnedGridFixture, APauseArmsTheCueButtonWhosePressSetsTheCuePointThere)
+{
+    ASSERT_TRUE (onDeck.load (panelA->getBeatGridController()));
+    struct Case { const char* what; bool click; };
+    for (auto c : { Case { "a click on play/pause", true }, Case { "a controller's play/pause", false } })
+    {
+        SCOPED_TRACE (c.what);
+        seekTo (*this, 3000.0);
+        deckA->play();
+        ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 3200.0; }));
+        if (c.click)
+            skinned->getWidgets()->playPause->triggerClick();
+        else
+            EXPECT_TRUE (perform (*skinned, ids::playPause, ControlAction::SetLogic, ControlValue::logic (false)));
+        ASSERT_TRUE (renderUntil (*this, [&] { return ! engineA.deck.isPlaying() && skinned->isCueBlinking(); }));
+        // The beats lie at 100 ms + n * 500 ms.
+        const double paused = engineA.deck.getElapsedPosition();
+        const double beat = 100.0 + 500.0 * std::round ((paused - 100.0) / 500.0);
+        EXPECT_TRUE (perform (*skinned, ids::cue, ControlAction::SetLogic, ControlValue::logic (true)));
+        EXPECT_TRUE (perform (*skinned, ids::cue, ControlAction::SetLogic, ControlValue::logic (false)));
+        EXPECT_FALSE (engineA.deck.isPlaying());
+        EXPECT_NEAR (deckA->getCuePointPosition(), beat, 0.1);
+        double start = -1.0, end = -1.0;
+        ASSERT_TRUE (onDeck.track->getCueLoops()->getCueLoop (Player::cuePointEntry, start, end));
+        EXPECT_NEAR (start, beat, 0.1);
+    }
+}
+
 struct GridLayoutFixture : DeckLayoutFixture
 {
     BeatGridController& grid() { return skinned->getBeatGridController(); }
