@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Starts the program, waits for its main window, then asks it to quit with
 # SIGTERM and expects a clean exit.
+# On a display of its own: other tests' windows on the shared one may carry
+# the program's title, and a quit signal before the program's start-up has
+# taken it ends the process instead.
+if [ -z "${TANDRO_SMOKE_XVFB:-}" ]; then
+  export TANDRO_SMOKE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
 set -u
 app="$1"
 home=$(mktemp -d)
