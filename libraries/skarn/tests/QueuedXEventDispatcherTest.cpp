@@ -23,6 +23,7 @@ struct MapCountingWindow final : juce::TopLevelWindow
 {
     MapCountingWindow() : juce::TopLevelWindow ("queued events", true) { setBounds (10, 10, 200, 100); }
     void broughtToFront() override { ++mapNotices; }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); } // an opaque window paints all of itself
     int mapNotices = 0;
 };
 
