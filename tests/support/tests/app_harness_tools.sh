@@ -20,8 +20,12 @@ skin_bounds "no such id" && fail "probe: bounds of a missing id"
 
 # The collection panel is drawn (its texts and table); a picture of one
 # colour is not.
+# A panel laid out is painted a moment later.
 read -r cx cy cw ch _ <<<"$(skin_bounds collection)"
-screenshot "$home/collection.png" "$cx" "$cy" "$cw" "$ch"
+collection_painted() {
+  screenshot "$home/collection.png" "$cx" "$cy" "$cw" "$ch" && [ "$(colour_count "$home/collection.png")" -ge 8 ]
+}
+wait_until 30 collection_painted
 assert_drawn "$home/collection.png" "the collection panel" 8 0.05
 convert -size 8x8 'xc:#102030' "$home/plain.png"
 [ "$(colour_count "$home/plain.png")" = 1 ] || fail "colour_count: $(colour_count "$home/plain.png") colours in one colour"
