@@ -319,10 +319,17 @@ int main (int argc, char** argv)
             }
             else
             {
-                // The second position (the same point) lets a target that
-                // reads the data on the first one show its drop highlight.
-                drop.sendPosition ((int) x, (int) y);
-                drop.waitFor (atoms.status, timeout, reply);
+                // Later positions a pixel apart, as a hand never holds quite
+                // still: a target that reads the data on the first one shows
+                // its drop highlight, and one that shows only while a drag is
+                // over the window takes the drop. (A window is told of a move
+                // only when the position changes.)
+                for (int step = 1; step <= 3; ++step)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                    drop.sendPosition ((int) x + step, (int) y);
+                    drop.waitFor (atoms.status, timeout, reply);
+                }
                 drop.sendDrop();
                 if (! drop.waitFor (atoms.finished, timeout, reply))
                 {
