@@ -324,10 +324,11 @@ int main (int argc, char** argv)
                 // its drop highlight, and one that shows only while a drag is
                 // over the window takes the drop. (A window is told of a move
                 // only when the position changes.)
-                for (int step = 1; step <= 3; ++step)
+                // The last one is the point asked for, where the drop lands.
+                for (int offset : { 1, 2, 0 })
                 {
                     std::this_thread::sleep_for (std::chrono::milliseconds (100));
-                    drop.sendPosition ((int) x + step, (int) y);
+                    drop.sendPosition ((int) x + offset, (int) y);
                     drop.waitFor (atoms.status, timeout, reply);
                 }
                 drop.sendDrop();
