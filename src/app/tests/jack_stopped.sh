@@ -7,14 +7,7 @@ start_dummy_jack
 
 track="$home/Music/tone.wav"
 mkdir -p "$home/Music"
-python3 - "$track" <<'PY'
-import math, struct, sys, wave
-rate = 44100
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
-    w.writeframes(b"".join(struct.pack("<hh", v, v) for v in
-                           (int(12000 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(30 * rate))))
-PY
+write_beat_wav "$track" 120 30 440
 
 set_window_geometry 0 0 1280 720
 collection_holding "$track" Tone Tester
