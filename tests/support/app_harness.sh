@@ -59,7 +59,13 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
+# fail message: fails the check; a check that defines on_failure (to keep a
+# recording or a log) has it called first.
+fail() {
+  if declare -F on_failure >/dev/null; then on_failure; fi
+  echo "FAILED: $*"
+  exit 1
+}
 
 # problem text: notes a problem and goes on, so that one run reports all of
 # them; fail_on_problems fails with every problem noted, if there is one.
@@ -427,12 +433,14 @@ screenshot_window() {
   screenshot "$1" "$x" "$y" "$w" "$h"
 }
 
-# keep_screenshot file name: copies a screenshot to the build's
-# app-screenshots folder as <name>.png (nothing when the build gave none).
-keep_screenshot() {
+# keep_file file name: copies a file (a recording, a log) to the build's
+# app-screenshots folder as <name> (nothing when the build gave none);
+# keep_screenshot file name: a screenshot, as <name>.png.
+keep_file() {
   [ -n "${TANDRO_APP_SCREENSHOTS:-}" ] || return 0
-  mkdir -p "$TANDRO_APP_SCREENSHOTS" && cp "$1" "$TANDRO_APP_SCREENSHOTS/$2.png"
+  mkdir -p "$TANDRO_APP_SCREENSHOTS" && cp "$1" "$TANDRO_APP_SCREENSHOTS/$2"
 }
+keep_screenshot() { keep_file "$1" "$2.png"; }
 
 colour_count() { convert "$1" -format '%k' info:; }   # file: its number of distinct colours
 

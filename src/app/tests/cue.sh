@@ -97,10 +97,7 @@ segments() { python3 "$here/cue_kicks.py" segments "$1" | tee -a "$home/segments
 
 # keep_recording file: a failed step's recording goes to the build's
 # app-screenshots folder as cue_<name>.
-keep_recording() {
-  [ -n "${TANDRO_APP_SCREENSHOTS:-}" ] || return 0
-  mkdir -p "$TANDRO_APP_SCREENSHOTS" && cp "$1" "$TANDRO_APP_SCREENSHOTS/cue_$(basename "$1")"
-}
+keep_recording() { keep_file "$1" "cue_$(basename "$1")"; }
 
 # play_last_stretch: deck A plays 2 s and is paused; the recording ends.
 play_last_stretch() {

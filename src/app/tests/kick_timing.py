@@ -25,11 +25,16 @@ prints the gaps (ms) between the channel's successive kicks, one a line.
 the second channel's kicks timed against the first's, which come at a
 steady rate (a deck playing its track unchanged): where a gap of the first
 channel's is shorter than their median, the recording lost samples there
-(a JACK period the recorder missed), and the second channel's later kicks
-are moved by as much. A kick of the second channel inside such a gap, not at
-its very edges, cannot be placed and is left out. Prints "period_ms P
-onsets N dropped D" for the second channel and then its gaps (ms), one a
-line, those next to a dropped kick left out."""
+(a JACK period the recorder missed); where one is longer, a period came
+twice or late (a cycle the program did not finish in time). The second
+channel's later kicks are moved by as much. A kick of the second channel
+inside such a gap, not at its very edges, cannot be placed and is left out.
+Onsets of either channel whose peak stays under half their median peak are
+no kicks (a time-stretcher's echo, a fragment of a kick) and are passed over.
+Prints "period_ms P onsets N dropped D weak W moved M" for the second
+channel (W onsets passed over, M of the first channel's gaps off their
+median) and then its gaps (ms), one a line, those next to a dropped kick
+left out."""
 import struct
 import sys
 import wave
@@ -109,13 +114,26 @@ def offset(path, start, end):
     print("offset_ms %.3f worst_ms %.3f pairs %d" % (sum(gaps) / len(gaps) * 1000.0, worst * 1000.0, len(gaps)))
 
 
+def strong_onsets(mix, rate, start, end, window_ms=25.0):
+    """The onsets whose peak over the next window_ms reaches half the median
+    peak of all of them, and how many were passed over."""
+    times = onsets(mix, rate, start, end)
+    span = int(rate * window_ms / 1000.0)
+    peaks = [max(mix[int(t * rate):int(t * rate) + span]) for t in times]
+    if not peaks:
+        return [], 0
+    median = sorted(peaks)[len(peaks) // 2]
+    kept = [t for t, p in zip(times, peaks) if p >= 0.5 * median]
+    return kept, len(times) - len(kept)
+
+
 def steady(path, start, end):
     first, rate = read_mix(path, 0)
     second, _ = read_mix(path, 1)
-    a, b = onsets(first, rate, start, end), onsets(second, rate, start, end)
+    (a, weak_a), (b, weak_b) = strong_onsets(first, rate, start, end), strong_onsets(second, rate, start, end)
     gaps = sorted(y - x for x, y in zip(a, a[1:]))
     median = gaps[len(gaps) // 2] if gaps else 0.0
-    losses = [(x, y, median - (y - x)) for x, y in zip(a, a[1:]) if median - (y - x) > 0.0005]
+    losses = [(x, y, median - (y - x)) for x, y in zip(a, a[1:]) if abs(median - (y - x)) > 0.0005]
     placed = []
     for t in b:
         shift, known = 0.0, True
@@ -138,7 +156,8 @@ def steady(path, start, end):
         spread = sum((i - mean_i) ** 2 for i in index)
         if spread > 0:
             period = sum((i - mean_i) * (t - mean_t) for i, t in zip(index, kept)) / spread
-    print("period_ms %.3f onsets %d dropped %d" % (period * 1000.0, len(kept), len(placed) - len(kept)))
+    print("period_ms %.3f onsets %d dropped %d weak %d moved %d"
+          % (period * 1000.0, len(kept), len(placed) - len(kept), weak_a + weak_b, len(losses)))
     for x, y in zip(placed, placed[1:]):
         if x is not None and y is not None:
             print("%.3f" % ((y - x) * 1000.0))

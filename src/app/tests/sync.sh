@@ -61,10 +61,21 @@ sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
 
 source "$here/deck_checks.sh"
 
+# A failed step keeps the last pair's recording and the program's and the
+# sound server's output in the build's app-screenshots folder.
+pair=""
+on_failure() {
+  [ -n "$pair" ] || return 0
+  keep_file "$home/rec_$pair.wav" "sync_rec_$pair.wav" 2>/dev/null
+  keep_file "$app_log" "sync_$pair.log" 2>/dev/null
+  keep_file "$home/jackd.log" "sync_$pair.jackd.log" 2>/dev/null
+}
+
 # steady file from to: times deck B's kicks (the right channel) against deck
 # A's, which nothing changes (kick_timing.py --steady: the recorder runs
 # without real-time priority, and on a loaded machine it can miss a JACK
-# period; deck A's gaps show where); sets period and kept, and leaves deck
+# period, or the program finish a cycle late; deck A's gaps show where);
+# sets period and kept, and leaves deck
 # B's gaps in $home/gaps.
 steady() {
   python3 "$here/kick_timing.py" --steady "$@" >"$home/steady"
@@ -76,6 +87,7 @@ steady() {
 # run_pair button: a fresh start, both tracks loaded and playing, the output
 # recorded from 2 s before to 4 s after a click on deck B's button.
 run_pair() {
+  pair="$1"
   start_program
   wait_for_layout || fail "the skin did not fill the window"
   wait_for_id collection || fail "no collection panel"
