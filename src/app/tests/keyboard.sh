@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Playing from the computer keyboard in the running program, with no setting
 # of its own (the desktop layout is the one in use), heard in the program's
-# JACK output. Tracks of distinct tones go into the collection; with a row
+# JACK output. Twelve tracks of distinct tones are dropped on "Music"; with a row
 # selected, shift + cursor left loads it into deck A and Return plays the
 # current deck (A): its tone is heard; Return again stops it. Row 2, shift +
 # cursor right loads it into deck B; from deck A, Tab makes B the current
@@ -34,15 +34,11 @@ PY
 }
 
 set_window_geometry 0 0 1280 720
-start_program
-stop_program
-[ -f "$collection" ] || fail "no collection was made"
-# The tracks' titles sort in the order of their tones.
+mkdir -p "$home/Music"
+files=()
 for n in "${!tones[@]}"; do
-  hz=${tones[$n]}
-  write_tone "$home/Music/tone$hz.wav" "$hz" 120
-  sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone $(printf %02d $((n + 1)))', 'Tester', '$home/Music/tone$hz.wav', 'tone$hz.wav');" \
-    || fail "the tracks could not be put into the collection"
+  files+=("$home/Music/Tone $(printf %02d $((n + 1))).wav")
+  write_tone "${files[$n]}" "${tones[$n]}" 120
 done
 
 # loudest: the tone of the tracks loudest in the last recording, and its level.
@@ -92,12 +88,18 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+# The twelve tracks, dropped on "Music" (the node tree's first node), in the
+# order of their titles and tones.
+wait_until 60 test -f "$collection" || fail "no collection file"
+drop_files $((cx + 90)) $((cy + 35)) "${files[@]}"
+all_in() { [ "$(collection_query "SELECT count(*) FROM Music")" = 12 ]; }
+wait_until 60 all_in || fail "the dropped tracks did not all come in: $(collection_query "SELECT fileName FROM Music" | paste -sd '|')"
 row_x=$((cx + 900)) row1_y=$((cy + 57)) row2_y=$((cy + 73))
 title_shown() {
   screenshot "$home/title.png" $((row_x - 20)) $(($1 - 8)) 60 16 \
     && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
-wait_until 60 title_shown "$row2_y" || fail "the tracks' rows did not show"
+wait_until 60 title_shown $((cy + 57 + 11 * 16)) || fail "the tracks' rows did not show"
 
 click "$row_x" "$row1_y" 1
 press_key shift+Left
