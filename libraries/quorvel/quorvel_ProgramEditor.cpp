@@ -20,6 +20,7 @@
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <gorvi/gorvi_TracksRack.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
@@ -122,11 +123,12 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     traceStep (editorPhase, 4, "command creators");
     installCommandCreators();
     traceStep (editorPhase, 5, "tracks rack");
-    tracksRack.setNextControllable (sessionComponent);
+    tracksRack = gorvi::TracksRackBrowsableContainer::getInstance();
+    tracksRack->setNextControllable (sessionComponent);
     if (centre != nullptr)
-        centre->registerGlobalControls (tracksRack);
+        centre->registerGlobalControls (*tracksRack);
     traceStep (editorPhase, 6, "tool dock");
-    toolDock.setNextControllable (&tracksRack);
+    toolDock.setNextControllable (tracksRack);
     if (centre != nullptr)
         centre->registerGlobalControls (toolDock);
     traceStep (editorPhase, 7, "web collection");
@@ -264,7 +266,8 @@ ProgramEditor::~ProgramEditor()
     // panel, which asks the session about its decks, makes no call from here
     // to its end in the undoing's last skin step: no message is handled in between.
     clearCommandCreators();
-    tracksRack.setNextControllable (nullptr);
+    if (tracksRack != nullptr)
+        tracksRack->setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
     traceStep (editorEndPhase, 8, "plug-in manager");

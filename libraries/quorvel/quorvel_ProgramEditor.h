@@ -148,8 +148,10 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     ImportChooser importChooser;
     // The targets of the control chain: collection panel, tool dock, tracks
-    // rack, session, then this editor.
-    control::Controlled tracksRack, toolDock;
+    // rack (the browser's process-wide rack of browsable elements), session,
+    // then this editor.
+    control::Controlled toolDock;
+    control::Controlled* tracksRack = nullptr;
     std::unique_ptr<gorvi::CollectionComponent> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;
     std::unique_ptr<BodyComponent> body;

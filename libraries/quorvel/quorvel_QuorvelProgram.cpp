@@ -2,17 +2,20 @@
 
 #include "quorvel_AliasRegistry.h"
 #include "quorvel_BuildFlags.h"
+#include "quorvel_BuiltInControllers.h"
 #include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_MessageMemoryPoolFactory.h"
 #include "quorvel_ProgramEditor.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_StartupSteps.h"
 #include "quorvel_TestProbe.h"
+#include "quorvel_Toolbar.h"
 
 #include <babylon/babylon_BuiltInTranslations.h>
 #include <program/program_Application.h>
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
+#include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
@@ -24,6 +27,7 @@
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
+#include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_Module.h>
@@ -290,6 +294,7 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 6, "recent sessions");
     manager->createRecentSessionsSettings();
     traceStep (providersPhase, 7, "keyboard settings");
+    manager->setKeyboardSettings (new druvo::KeyboardSettings());
     traceStep (providersPhase, 8, "MIDI mapping slots");
     traceStep (providersPhase, 9, "MIDI settings");
     traceStep (providersPhase, 10, "display settings");
@@ -357,7 +362,16 @@ void QuorvelProgram::setUpControls()
         aliasRegistry->registerBuiltInSynonyms();
     }
     traceStep (controlPhase, 2, "controller factory");
+    if (auto* factory = control::ControllerFactory::getInstance())
+    {
+        factory->initialise (getApplicationDataDirectory());
+        installBuiltInControllers (*factory);
+    }
     traceStep (controlPhase, 3, "keyboard mapping");
+    druvo::applyKeyboardMapping (aliasRegistry.get());
+    if (editor != nullptr)
+        if (auto* toolbar = editor->getToolbar())
+            addShortcutListener (&toolbar->getMenuBarModel());
     traceStep (controlPhase, 4, "alias registry to MIDI and skin");
     if (auto* layout = maquillage::LayoutManager::getInstance())
         layout->setAliasRegistry (aliasRegistry.get());
@@ -434,6 +448,12 @@ bool QuorvelProgram::canQuit()
     return editor != nullptr ? editor->quit (ask) : true;
 }
 
+juce::KeyListener* QuorvelProgram::getControlCenterKeyListener()
+{
+    auto* keyboard = druvo::getKeyboardControllerMapping();
+    return keyboard != nullptr ? keyboard->getEventPool() : nullptr;
+}
+
 juce::KeyListener* QuorvelProgram::getKeyListener()
 {
     if (auto* layout = maquillage::LayoutManager::getInstance())
@@ -490,6 +510,7 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 13, "singletons");
     if (auto* centre = getControlCenter())
         centre->clearControllerMappings();
+    druvo::releaseKeyboardControllerMapping();
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
     nolva::Module::deleteInstance();
@@ -556,14 +577,27 @@ void QuorvelProgram::getBuiltInControllerMappings (std::vector<druvo::BuiltInMap
     druvo::appendFamilyMappings (list, buildFlags.cdjHidSupport);
 }
 
-bool QuorvelProgram::addShortcutListener (juce::MenuBarModel*)
+bool QuorvelProgram::addShortcutListener (juce::MenuBarModel* model)
 {
-    // The keyboard mapping's event set comes with the menu bar.
-    return false;
+    auto* centre = getControlCenter();
+    auto* menuBar = dynamic_cast<QuorvelMenuBar*> (model);
+    if (centre == nullptr || menuBar == nullptr)
+        return false;
+    auto* keyboard = dynamic_cast<control::KeyboardControllerMapping*> (centre->getControllerMapping (control::ControllerMapping::KeyboardKind).get());
+    if (keyboard == nullptr)
+        return false;
+    menuBar->watchKeyMappings (keyboard->getInputSet());
+    return true;
 }
 
-bool QuorvelProgram::removeShortcutListener (juce::MenuBarModel*)
+bool QuorvelProgram::removeShortcutListener (juce::MenuBarModel* model)
 {
-    return false;
+    auto* centre = getControlCenter();
+    auto* menuBar = dynamic_cast<QuorvelMenuBar*> (model);
+    if (centre == nullptr || menuBar == nullptr
+        || dynamic_cast<control::KeyboardControllerMapping*> (centre->getControllerMapping (control::ControllerMapping::KeyboardKind).get()) == nullptr)
+        return false;
+    menuBar->stopWatchingKeyMappings();
+    return true;
 }
 }
