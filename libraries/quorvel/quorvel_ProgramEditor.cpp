@@ -26,6 +26,7 @@
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <mapped/mapped_KeyboardControllerMapping.h>
 #include <program/program_ProgramSettings.h>
 #include <settings/settings_PropertyEditor.h>
 #include <task/task_TaskManager.h>
@@ -342,7 +343,8 @@ void ProgramEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == nullptr || source != preferencesWindow)
         return;
     preferencesWindow->removeChangeListener (this);
-    // No keyboard mapping's key pool to take back yet: the keyboard mappings come later.
+    if (auto* keys = keyboardEventPool())
+        preferencesWindow->removeKeyListener (keys);
     runScript ("toggleComponentState('preferences', false);");
     preferencesWindow = nullptr;
 }
@@ -354,8 +356,19 @@ void ProgramEditor::createPreferencesWindow()
     PreferencesWindow::setContentSize (width, height);
     preferencesWindow = new PreferencesWindow (program.getName(), program.getSettings(), preferencesContent);
     preferencesWindow->addChangeListener (this);
-    // Keyboard mappings, which would keep working while the window has the
-    // focus through their key pool, come later.
+    // The keyboard mapping keeps working while the window has the focus.
+    if (auto* keys = keyboardEventPool())
+        preferencesWindow->addKeyListener (keys);
+}
+
+juce::KeyListener* ProgramEditor::keyboardEventPool() const
+{
+    auto* centre = program.getControlCenter();
+    if (centre == nullptr)
+        return nullptr;
+    auto mapping = centre->getControllerMapping (control::ControllerMapping::KeyboardKind, 0);
+    auto* keyboard = dynamic_cast<control::KeyboardControllerMapping*> (mapping.get());
+    return keyboard != nullptr ? keyboard->getEventPool() : nullptr;
 }
 
 void ProgramEditor::togglePreferences()

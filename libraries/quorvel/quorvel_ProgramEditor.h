@@ -134,6 +134,8 @@ private:
     bool isCommandBuilt (juce::CommandID id) const;
     void togglePreferences();
     void createPreferencesWindow();
+    /** The keyboard mapping's key pool, when the keyboard has a mapping. */
+    juce::KeyListener* keyboardEventPool() const;
     void showPreferencesPage (const juce::String& pageName);
     void closePreferencesWindow();
     bool askBeforeQuitting();
