@@ -8,7 +8,7 @@
 # HOME with its settings file, and helpers, each documented where it is
 # defined below:
 #
-#   problems         fail, problem, fail_on_problems
+#   problems         fail (and a check's on_failure), problem, fail_on_problems
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
@@ -59,7 +59,14 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
-fail() { echo "FAILED: $*"; exit 1; }
+# fail text: the check fails. A check may define on_failure, which runs
+# first (once) with the text, to keep what shows the failure.
+failing=""
+fail() {
+  if [ -z "$failing" ] && declare -F on_failure >/dev/null; then failing=1; on_failure "$*"; fi
+  echo "FAILED: $*"
+  exit 1
+}
 
 # problem text: notes a problem and goes on, so that one run reports all of
 # them; fail_on_problems fails with every problem noted, if there is one.

@@ -10,7 +10,7 @@
 
 namespace
 {
-void show (juce::DocumentWindow& main)
+void showMainWindow (juce::DocumentWindow& main)
 {
     main.setBounds (0, 0, 640, 400);
     main.setVisible (true);
@@ -27,7 +27,7 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
 
     // The main window comes up afterwards, over the alert.
     juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
-    show (main);
+    showMainWindow (main);
     quorvel::ModalWindowKeeper keeper;
     if (keeper.hasWindowManager())
         GTEST_SKIP() << "a window manager stacks the windows here";
@@ -53,7 +53,7 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
 TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
 {
     juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
-    show (main);
+    showMainWindow (main);
     quorvel::ModalWindowKeeper keeper;
     if (keeper.hasWindowManager())
         GTEST_SKIP() << "a window manager focuses the windows here";
