@@ -317,6 +317,7 @@ press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
 sleep 0.5
 play_last_stretch A
 stretches "$home/cue.wav" 3
+printf '  %s\n' "${found[@]}"
 # The cue point lies on a beat (the grid's, every 500 ms from 0).
 beat=$(awk -v c="$cue" 'BEGIN { b = c / 500; n = int(b + 0.5); if ((b - n) * 500 > 30 || (n - b) * 500 > 30) exit 1; print n % 8 }') \
   || fail "the cue point $cue ms does not lie on a beat"
@@ -341,6 +342,7 @@ screenshot_id timeA "$home/time.png" && keep_screenshot "$home/time.png" first_m
 start_recording "$home/cue_after_restart.wav"
 play_last_stretch A
 stretches "$home/cue_after_restart.wav" 1
+printf '  %s\n' "${found[@]}"
 check_segment "$home/cue_after_restart.wav" "${found[0]}" "$beat"
 echo "the track waited at its cue point (at $SECONDS s)"
 # Step 8's +8 % against a display of 129.6 BPM.
