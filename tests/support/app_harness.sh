@@ -8,7 +8,7 @@
 # HOME with its settings file, and helpers, each documented where it is
 # defined below:
 #
-#   problems         fail, problem, fail_on_problems
+#   problems         fail (and a check's on_failure), problem, fail_on_problems
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
@@ -59,10 +59,11 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
-# fail message: fails the check; a check that defines on_failure (to keep a
-# recording or a log) has it called first.
+# fail text: the check fails. A check may define on_failure, which runs
+# first (once) with the text, to keep what shows the failure.
+failing=""
 fail() {
-  if declare -F on_failure >/dev/null; then on_failure; fi
+  if [ -z "$failing" ] && declare -F on_failure >/dev/null; then failing=1; on_failure "$*"; fi
   echo "FAILED: $*"
   exit 1
 }
@@ -163,7 +164,7 @@ setting() {          # key: the stored value
 # start (made when missing; a file without the framework's other values is
 # read as a later run's, so the first-run defaults are not applied).
 set_setting() {
-  [[ "$1" =~ ^[A-Za-z0-9_.\ -]+$ ]] || fail "set_setting: bad key \"$1\""
+  [[ "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || fail "set_setting: bad key \"$1\""
   [[ "$2" != *$'\n'* ]] || fail "set_setting: a value of more than one line"
   local value=$2
   # Escaped for the XML attribute, then for the replacement text of sed.
