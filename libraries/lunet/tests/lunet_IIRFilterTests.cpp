@@ -484,13 +484,13 @@ TEST_P (StereoChains, MatchFilteringEachChannelInTurn)
     }
 }
 
-// A long buffer filters as the same filter does in short blocks. Under the
-// AVX2 variants a long buffer runs as parts side by side, every part but the
-// first started early from rest so that it reaches the running state; that
-// lands within a few float roundings of running straight through (a part
-// started too late would be off by about the signal near its start), and the state
-// after the buffer carries on alike. Long silences stay off denormals: the
-// input guard holds in every part.
+// A long buffer filters as the same filter does in short blocks. A long
+// buffer runs as parts side by side (two or four to a register), every part
+// but the first started early from rest so that it reaches the running
+// state; that lands within a few float roundings of running straight through
+// (a part started too late would be off by about the signal near its start),
+// and the state after the buffer carries on alike. Long silences stay off
+// denormals: the input guard holds in every part.
 class LongBuffers : public KernelSetTest {};
 INSTANTIATE_TEST_SUITE_P (KernelSets, LongBuffers, ::testing::Values (1, lunet::test::acceleratedSse2), lunet::test::kernelSetName);
 
