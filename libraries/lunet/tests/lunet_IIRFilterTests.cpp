@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using namespace lunet;
 using lunet::test::KernelSetTest;
@@ -536,6 +537,31 @@ TEST_P (LongBuffers, FilterAsInShortBlocks)
                 ASSERT_NEAR (a[i], 1.0e-25f, 1.0e-27f) << "at " << i;
         }
     }
+}
+
+// Past a sample that is no number every output is no number, in a long
+// buffer as in short blocks, parts after it included.
+TEST_P (LongBuffers, ASampleThatIsNoNumberSpoilsWhatFollows)
+{
+    AntiAliasingFilterDesc d (104.16667);
+    d.order = 2;
+    ASSERT_TRUE (d.computeCoefficients());
+    const int n = 1 << 20, bad = 200000;
+    auto input = lunet::test::randomFloats (n, 0.0f, 255.0f, 9u);
+    input[bad] = std::numeric_limits<float>::quiet_NaN();
+    auto whole = IIRFilter::create (&d), blocks = IIRFilter::create (&d);
+    auto a = input, b = input;
+    whole->process (a.data(), n);
+    for (int i = 0; i < n; i += 4096)
+        blocks->process (b.data() + i, 4096);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (std::isnan (a[(size_t) i]), i >= bad) << "at " << i;
+        ASSERT_EQ (std::isnan (b[(size_t) i]), i >= bad) << "at " << i;
+    }
+    float more[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    whole->process (more, 8);
+    EXPECT_TRUE (std::isnan (more[7]));
 }
 
 TEST (IIRFilterHolder, CreatesOnFirstUseAndReleases)
