@@ -20,6 +20,7 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
@@ -286,6 +287,8 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 4, "application provider");
     registerApplicationProvider (*manager);
     traceStep (providersPhase, 5, "audio settings");
+    if (druvo::AudioIO::getInstance() != nullptr)
+        manager->setAudioSettings (new druvo::AudioSettings (*manager));
     traceStep (providersPhase, 6, "recent sessions");
     manager->createRecentSessionsSettings();
     traceStep (providersPhase, 7, "keyboard settings");

@@ -3,6 +3,10 @@
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>
@@ -172,6 +176,12 @@ void initialiseModules()
                 delete preset;
         }
     trace::step ("modules", 8, "input channel pairs");
+    if (auto* audio = AudioIO::getInstance())
+        InputChannelPairsDropDownsManager::create (audio->getDeviceManager(), program::getSettings(), [] (int deck)
+                                                   {
+                                                       auto* player = SessionComponent::getPlayer (deck);
+                                                       return player != nullptr && player->isIdleAndEmpty();
+                                                   });
     trace::step ("modules", 9, "default controller icon");
     // The engine (druvo_Engine.h), made before the modules start, holds it.
     trace::step ("modules", 10, "media format manager");
@@ -182,6 +192,7 @@ void shutdownModules()
     trace::step ("modules-end", 1, "analysis settings");
     BpmSettingsListener::shutdown();
     trace::step ("modules-end", 2, "input channel pairs");
+    InputChannelPairsDropDownsManager::destroy();
     trace::step ("modules-end", 3, "character-set detection");
     skarn::releaseCharsetDetection();
     trace::step ("modules-end", 4, "analysis task owner");
