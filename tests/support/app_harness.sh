@@ -188,6 +188,8 @@ set_window_geometry() {
 # start_dummy_jack: a private JACK server on the dummy driver, so that the
 # program opens a sound card and its decks load tracks; stopped at the end.
 # The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+# Either takes the dummy driver's options instead of "-r 44100 -p 512"
+# (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
 # start_dummy_jack_or_skip: the same, but a check that cannot do without
 # sound skips (exit code 77) when no server could be started: JACK runs only
 # a few servers on one machine at once, and a server that refuses to start
@@ -197,16 +199,18 @@ jack_answers_or_ended() { jack_answers || ! kill -0 "$jack_pid" 2>/dev/null; }
 jack_started() { wait_until 60 jack_answers_or_ended && kill -0 "$jack_pid" 2>/dev/null && jack_answers; }
 try_dummy_jack() {
   export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$home/jackd.log" 2>&1 &
+  local options=("$@")
+  [ ${#options[@]} = 0 ] && options=(-r 44100 -p 512)
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
   jack_pid=$!
   jack_started
 }
 start_dummy_jack() {
-  try_dummy_jack || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+  try_dummy_jack "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
 }
 start_dummy_jack_or_skip() {
   local deadline=$((SECONDS + 60))
-  until try_dummy_jack; do
+  until try_dummy_jack "$@"; do
     kill "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
     jack_pid=""

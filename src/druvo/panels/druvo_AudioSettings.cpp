@@ -43,8 +43,27 @@ std::unique_ptr<juce::Component> AudioSettings::createPage()
 
 void AudioSettings::saveTo (juce::PropertySet& set)
 {
-    if (auto state = druvoManager.createStateXml())
+    // The framework's own state is the set-up last chosen explicitly, which
+    // names no device when the program opened its default one by itself: the
+    // device that is open is what a new start should find again. With none
+    // open (the stored card is missing this time) the stored choice stays.
+    if (druvoManager.getCurrentAudioDevice() != nullptr)
+    {
+        const auto setup = druvoManager.getAudioDeviceSetup();
+        auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        state->setAttribute ("deviceType", druvoManager.getCurrentAudioDeviceType());
+        state->setAttribute ("audioOutputDeviceName", setup.outputDeviceName);
+        state->setAttribute ("audioInputDeviceName", setup.inputDeviceName);
+        if (setup.sampleRate > 0)
+            state->setAttribute ("audioDeviceRate", setup.sampleRate);
+        if (setup.bufferSize > 0)
+            state->setAttribute ("audioDeviceBufferSize", setup.bufferSize);
+        if (! setup.useDefaultInputChannels)
+            state->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
+        if (! setup.useDefaultOutputChannels)
+            state->setAttribute ("audioDeviceOutChans", setup.outputChannels.toString (2));
         set.setValue (stateKey, state.get());
+    }
 }
 
 void AudioSettings::tell (const juce::String& message) const
@@ -82,8 +101,13 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
 
     loading = true;
     auto result = juce::Result::ok();
-    const auto error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, state.get(), false);
-    if (error.isNotEmpty())
+    // A state that names no device (written before any device was chosen) means the default one.
+    const bool namesDevice = state->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
+                             || state->getStringAttribute ("audioInputDeviceName").isNotEmpty()
+                             || state->getStringAttribute ("audioDeviceName").isNotEmpty();
+    const auto error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, namesDevice ? state.get() : nullptr,
+                                                      ! namesDevice);
+    if (error.isNotEmpty() && namesDevice)
     {
         const auto wanted = state->getStringAttribute ("audioOutputDeviceName");
         const auto typeName = state->getStringAttribute ("deviceType");

@@ -504,3 +504,28 @@ TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
     EXPECT_EQ (notices.size(), 2);
     druvo::AudioSettings::setNoticeShower (nullptr);
 }
+
+TEST (AudioSettingsGroup, TheOpenDeviceIsStoredAndAMissingOneKeepsTheStoredChoice)
+{
+    AudioPageRig rig;
+    druvo::AudioSettings group (rig.devices(), rig.manager);
+    // The default device was opened by the program itself, not chosen: it is stored all the same.
+    juce::PropertySet stored;
+    group.saveTo (stored);
+    auto xml = stored.getXmlValue (settings::AudioSettings::stateKey);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("deviceType"), "Offline");
+    EXPECT_EQ (xml->getStringAttribute ("audioOutputDeviceName"), "Offline Device");
+
+    // No device open: what was stored stays.
+    rig.devices().closeAudioDevice();
+    stored.setValue (settings::AudioSettings::stateKey, "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Card\"/>");
+    group.saveTo (stored);
+    EXPECT_TRUE (stored.getValue (settings::AudioSettings::stateKey).contains ("Card"));
+
+    // A stored state naming no device opens the default one, silently.
+    stored.setValue (settings::AudioSettings::stateKey, "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"\"/>");
+    EXPECT_TRUE (group.loadFrom (stored).wasOk());
+    ASSERT_NE (rig.device(), nullptr);
+    EXPECT_EQ (rig.device()->getName(), "Offline Device");
+}
