@@ -105,7 +105,13 @@ void SettingsPanel::addPage (const juce::String& name, int width, int height)
     pageNames.add (name);
     addSettingsPage (name, icon.getData(), (int) icon.getSize());
     if (auto* button = getButton (name))
+    {
         button->setButtonText (name == "Limiter" ? name : TRANS (name));
+        button->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
+        button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0xffd3d3d3));
+        button->setColour (juce::DrawableButton::textColourId, juce::Colours::black);
+        button->setColour (juce::DrawableButton::textColourOnId, juce::Colours::black);
+    }
 }
 
 juce::StringArray SettingsPanel::getPageNames() const { return pageNames; }
