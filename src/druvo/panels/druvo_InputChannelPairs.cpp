@@ -1,6 +1,7 @@
 #include <druvo/panels/druvo_InputChannelPairs.h>
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_AudioDeviceSelector.h>
 
 #include <settings/settings_SettingsManager.h>
 
@@ -253,7 +254,8 @@ void InputChannelPairsDropDownsManager::applySelections()
     const bool differs = setup.inputChannels != set;
     setup.inputChannels = set;
     setup.useDefaultInputChannels = false;
-    deviceManager.setAudioDeviceSetup (setup, true);
+    // A reopening that fails is told, as every change of the audio page is.
+    showDeviceOpenError (setup.outputDeviceName, deviceManager.setAudioDeviceSetup (setup, true));
 
     if (settings != nullptr)
     {

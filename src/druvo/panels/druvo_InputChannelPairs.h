@@ -6,7 +6,8 @@
 // every choice box a page registers for an input, and turns a choice into the
 // device set-up's input channels, the "inputRoutingMode" setting and the four
 // deck-control flags. It reads the choices back from the device set-up once
-// after start-up and whenever the device's input channel names change.
+// after start-up and whenever the device's input channel names change. A
+// choice whose reopening fails shows the audio page's warning.
 // Message thread only.
 
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
