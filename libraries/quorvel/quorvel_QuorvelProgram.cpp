@@ -10,6 +10,7 @@
 #include "quorvel_TestProbe.h"
 
 #include <babylon/babylon_BuiltInTranslations.h>
+#include <program/program_Application.h>
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
 #include <crash/crash_CrashHandler.h>
@@ -430,7 +431,10 @@ bool QuorvelProgram::canQuit()
 {
     if (auto* layout = maquillage::LayoutManager::getInstance())
         layout->saveState();
-    return editor != nullptr ? editor->quit() : true;
+    // A quit from a signal asks nothing: nobody could answer.
+    const auto* app = getApplication();
+    const bool ask = app == nullptr || ! app->isQuitFromSignal();
+    return editor != nullptr ? editor->quit (ask) : true;
 }
 
 juce::KeyListener* QuorvelProgram::getKeyListener()

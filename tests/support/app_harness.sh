@@ -157,7 +157,7 @@ setting() {          # key: the stored value
 # start (made when missing; a file without the framework's other values is
 # read as a later run's, so the first-run defaults are not applied).
 set_setting() {
-  [[ "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || fail "set_setting: bad key \"$1\""
+  [[ "$1" =~ ^[A-Za-z0-9_.\ -]+$ ]] || fail "set_setting: bad key \"$1\""
   [[ "$2" != *$'\n'* ]] || fail "set_setting: a value of more than one line"
   local value=$2
   # Escaped for the XML attribute, then for the replacement text of sed.

@@ -34,7 +34,7 @@ menu_region() {
 open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
 expected_file=$(printf '%s\n' "Import File..." "Import Directory..." "Import Playlist..." \
   "Import Third Party Database... (disabled)" "Create collection..." "Open collection..." \
-  "Resolve all missing tracks... (disabled)" "Recent collections >" "Preferences... (disabled)")
+  "Resolve all missing tracks... (disabled)" "Recent collections >" "Preferences...")
 # Quitting last, with Alt+F4 among the keys it shows (the framework adds its own).
 file_listed() {
   [ "$(menu_items | head -n -1)" = "$expected_file" ] && menu_items | tail -n 1 | grep -Eq '^Quit  \[(.*, )?alt \+ F4(, .*)?\]$'
