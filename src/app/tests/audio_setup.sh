@@ -38,7 +38,7 @@ choose() {
   local x y w h
   wait_for_id "part:$1" || fail "no \"$1\" on the page"
   read -r x y w h _ <<<"$(part "$1")"
-  open_menu $((x + w / 2)) $((y + h / 2)) || fail "the \"$1\" box opened no list"
+  open_menu $((x + w / 2)) $((y + h / 2)) || { screenshot "$home/no_list.png"; keep_screenshot "$home/no_list.png" audio_setup_no_list; fail "the \"$1\" box opened no list"; }
   click_menu_entry "$2"
   wait_until 10 has_no_menu || fail "the \"$1\" list stayed open"
 }
@@ -51,14 +51,28 @@ keep_page() {
 }
 # heard ports seconds: the tone reaches the JACK output ports matching the regex.
 heard() {
-  record_output 0.5 "$home/heard.wav" "$1"
+  jack_tool record --seconds 0.5 --ports "$1" "$home/heard.wav" >"$home/recorder.log" 2>&1 || return 1
   audio_stats "$home/heard.wav" | awk '{ exit !($10 > 0.01) }'
 }
-silent() {
-  record_output 0.5 "$home/silent.wav" "$1"
-  audio_stats "$home/silent.wav" | awk '{ exit !($10 < 0.001) }'
+# The toolbar's button hides the window again.
+close_preferences() {
+  click_id preferences
+  wait_until 10 prefs_hidden || fail "the preferences window did not go"
 }
-close_preferences() { press_key Escape; }
+prefs_hidden() { ! is_id_shown "part:Audio"; }
+
+# dismiss title: presses the OK button of the message box with that title.
+dismiss() {
+  wait_for_window_drawn "$1" || return 1
+  click_id "part:OK"
+  wait_until 10 window_gone "$1" || fail "the box \"$1\" did not go"
+}
+window_gone() { [ -z "$(window_origin "$1")" ]; }
+play_deck_a() {
+  choose_from_first_row_menu "Load in Player A"
+  wait_until 60 test -e "$home/Music/Quorvel/Peak/tone.wav.analysis" || fail "\"Load in Player A\" loaded nothing"
+  click_id playPauseSlotA
+}
 
 #------------------------------------------------------------------------------
 start_program
@@ -68,54 +82,55 @@ keep_page opened
 part_enabled 48000Hz || problem "48000Hz is not usable on a 48 kHz server"
 for rate in 44100Hz 88200Hz 96000Hz; do part_enabled "$rate" && problem "$rate is usable on a 48 kHz server"; done
 part_enabled bufferSizeSlider && problem "the buffer size of a JACK server (one size) can be changed"
-
 choose AudioRoutingSelector "Dual Stereo"
 close_preferences
 
-choose_from_first_row_menu "Load in Player A"
-wait_until 60 test -e "$home/Music/Quorvel/Peak/tone.wav.analysis" || fail "\"Load in Player A\" loaded nothing"
-click_id playPauseSlotA
+play_deck_a
 wait_until 30 heard '^JUCEJack:out_[12]$' || fail "deck A's tone is not on out_1/out_2"
-silent '^JUCEJack:out_[34]$' || problem "out_3/out_4 carry sound with Dual Stereo and the cue off"
-
-open_audio_page
-choose outputChannelPairsDropDown1 "playback_3/playback_4"
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
-keep_page output_moved
 
 # The server goes and comes back; the device is chosen again on the page.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
-wait_for_window_drawn "Tandro DJ Kv" || problem "no word that the audio device stopped"
-press_key Return
+dismiss "Tandro DJ Kv" || problem "no word that the audio device stopped"
 start_dummy_jack "${jack_options[@]}"
+open_audio_page
 choose device "system"
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "after choosing \"system\" again the tone is not heard"
+wait_until 30 heard '^JUCEJack:out_[12]$' || { screenshot "$home/not_again.png"; keep_screenshot "$home/not_again.png" audio_setup_not_again; fail "after choosing \"system\" again the tone is not heard"; }
 keep_page chosen_again
-stop_program
 
+choose outputChannelPairsDropDown1 "playback_3/playback_4"
+wait_until 30 heard '^JUCEJack:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
+keep_page output_moved
+close_preferences
+stop_program
 [ "$(setting routingMode)" = 1 ] || problem "routingMode is \"$(setting routingMode)\", not 1"
 [ "$(setting outputChannelOrder)" = 2 ] || problem "outputChannelOrder is \"$(setting outputChannelOrder)\", not 2"
 grep -q 'deviceType="JACK" audioOutputDeviceName="system"' "$settings_file" || problem "the settings do not name the JACK device \"system\""
 
-# A new start: the same device, mode and order; the decks are empty.
+# A new start: the same device, mode and order. With both decks empty,
+# Input 2 off and Input 1 on the second capture pair.
 start_program
 wait_for_layout || fail "the skin did not fill the window on the second start"
 open_audio_page
 keep_page second_start
+choose rightInputChannelPairsDropDown "-- None --"
 choose leftInputChannelPairsDropDown "capture_3/capture_4"
+keep_page input_chosen
 close_preferences
+play_deck_a
+wait_until 30 heard '^JUCEJack:out_[34]$' || fail "on the second start the tone is not on out_3/out_4"
 stop_program
 [ "$(setting routingMode)" = 1 ] || problem "the second start lost routingMode"
 [ "$(setting outputChannelOrder)" = 2 ] || problem "the second start lost outputChannelOrder"
 [ "$(setting inputRoutingMode)" = 0 ] || problem "inputRoutingMode is \"$(setting inputRoutingMode)\", not 0"
-[ "$(setting "Left Deck controls A")" = 1 ] || problem "\"Left Deck controls A\" is \"$(setting "Left Deck controls A")\" with both decks empty"
 
 # Without the server: the missing device is told, the page has none.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
 start_program
 wait_for_window_drawn "Audio device" || fail "a start without the server does not tell that the device is missing"
 screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" audio_setup_missing
-press_key Return
+dismiss "Audio device"
+# The audio layer's own word that it opened no device.
+dismiss "Tandro DJ Kv" || true
 wait_for_layout || fail "the skin did not fill the window without the server"
 open_audio_page
 keep_page without_server

@@ -25,6 +25,14 @@ std::function<void (const juce::String&, const juce::String&)>& errorShower()
 juce::String colon() { return TRANS (":"); }
 } // namespace
 
+juce::AudioIODevice* DruvoAudioDeviceSelectorComponent::openDevice() const
+{
+    // A device that closed by itself (its sound server went) is no longer
+    // open, though the manager still holds it.
+    auto* device = manager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen() ? device : nullptr;
+}
+
 void setDeviceOpenErrorShower (std::function<void (const juce::String&, const juce::String&)> shower)
 {
     errorShower() = std::move (shower);
@@ -190,7 +198,7 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     bufferSlider = std::make_unique<BufferSizeSlider> (manager);
     addAndMakeVisible (*bufferSlider);
     bufferSlider->addListener (this);
-    bufferSlider->setEnabled (manager.getCurrentAudioDevice() != nullptr
+    bufferSlider->setEnabled (openDevice() != nullptr
                               && bufferSlider->getMinimum() != bufferSlider->getMaximum() && bufferSlider->isEnabled());
     bufferLabel = std::make_unique<settings::SettingsLabel> ("bufferSizeLabel", juce::String());
     bufferLabel->setJustificationType (juce::Justification::centred);
@@ -252,7 +260,7 @@ void DruvoAudioDeviceSelectorComponent::updateDeviceList()
         deviceBox->addSeparator();
     }
     deviceBox->addItem ("<< " + TRANS ("No audio device") + " >>", -1);
-    auto* device = manager.getCurrentAudioDevice();
+    auto* device = openDevice();
     deviceBox->setSelectedId (device != nullptr ? manager.getDeviceItemId (device->getTypeName(), device->getName()) : -1,
                               juce::dontSendNotification);
 }
@@ -336,7 +344,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
     controlPanelButton.reset();
     updateDeviceList();
 
-    auto* device = manager.getCurrentAudioDevice();
+    auto* device = openDevice();
     if (device == nullptr)
     {
         // 2.
@@ -465,6 +473,10 @@ void DruvoAudioDeviceSelectorComponent::deviceChosen()
     else if (chosen != 0)
     {
         const auto name = deviceBox->getText();
+        // The manager reopens a device it still holds instead of making a new
+        // one: one that closed by itself is let go first.
+        if (manager.getCurrentAudioDevice() != nullptr && openDevice() == nullptr)
+            manager.closeAudioDevice();
         manager.refreshDevices();
         AudioDeviceSettings setup (manager.getAudioDeviceSetup());
         setup.outputDeviceName = setup.inputDeviceName = name;
@@ -549,7 +561,7 @@ void DruvoAudioDeviceSelectorComponent::comboBoxChanged (juce::ComboBox* box)
 
 void DruvoAudioDeviceSelectorComponent::buttonClicked (juce::Button* button)
 {
-    auto* device = manager.getCurrentAudioDevice();
+    auto* device = openDevice();
     if (device == nullptr)
         return;
     if (button == controlPanelButton.get())
@@ -575,7 +587,7 @@ void DruvoAudioDeviceSelectorComponent::buttonClicked (juce::Button* button)
 
 void DruvoAudioDeviceSelectorComponent::sliderValueChanged (juce::Slider* slider)
 {
-    auto* device = manager.getCurrentAudioDevice();
+    auto* device = openDevice();
     if (slider != bufferSlider.get() || device == nullptr)
         return;
     const int size = juce::roundToInt (bufferSlider->getValue());

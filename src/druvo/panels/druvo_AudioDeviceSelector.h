@@ -118,6 +118,7 @@ public:
     juce::TextButton* getControlPanelButton() const noexcept { return controlPanelButton.get(); }
 
 private:
+    juce::AudioIODevice* openDevice() const;
     void updateTexts();
     void removeInputRows();
     void createInputRows();
