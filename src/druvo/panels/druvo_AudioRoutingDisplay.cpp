@@ -23,7 +23,9 @@ const std::array<int, 3>& outputOrderForMode (int mode)
 
 //==============================================================================
 AudioRoutingConfigDisplay::AudioRoutingConfigDisplay (SessionRoutingAudioProcessor* r, settings::SettingsManager* s)
-    : routing (r != nullptr ? r : Session::routingConfig()), settings (s != nullptr ? s : program::getSettings())
+    : routing (r != nullptr ? r : Session::routingConfig()),
+      followsSession (r == nullptr),
+      settings (s != nullptr ? s : program::getSettings())
 {
     outputChannels.fill (-1);
     const int numSources = RoutingPresets::numSources, numOutputs = RoutingPresets::numDestinations;
@@ -57,7 +59,9 @@ AudioRoutingConfigDisplay::AudioRoutingConfigDisplay (SessionRoutingAudioProcess
 
 AudioRoutingConfigDisplay::~AudioRoutingConfigDisplay()
 {
-    if (routing != nullptr)
+    // The running session's router may have gone first (the preferences
+    // window can outlive the session at shut-down).
+    if (routing != nullptr && (! followsSession || Session::routingConfig() == routing))
         routing->removeChangeListener (this);
     for (auto* list : { &sources, &outputs })
         for (auto& slot : *list)

@@ -69,6 +69,7 @@ private:
                    const juce::String& title) const;
 
     SessionRoutingAudioProcessor* routing;
+    bool followsSession;
     settings::SettingsManager* settings;
     std::array<int, 6> outputChannels;
     std::vector<std::unique_ptr<StereoSlotComponent>> sources, outputs;

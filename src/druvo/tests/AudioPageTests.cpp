@@ -132,6 +132,15 @@ TEST (BufferSizeSlider, ASizeOutsideTheSpanStandsAloneAndWithoutADeviceReadsNotA
     EXPECT_EQ (slider.formatBufferSize (32), "Buffer size : N/A");
 }
 
+TEST (BufferSizeSlider, ADeviceOfferingNoSizeKeepsItsCurrentOne)
+{
+    AudioPageRig rig ({ deviceWith ({}, 512) });
+    ASSERT_NE (rig.device(), nullptr);
+    BufferSizeSlider slider (rig.devices());
+    EXPECT_EQ (slider.getAvailableSizes(), (std::vector<int> { rig.device()->getCurrentBufferSizeSamples() }));
+    EXPECT_FALSE (slider.isEnabled());
+}
+
 TEST (AudioDevicePage, RateButtonsFollowTheOfferedAndCurrentRates)
 {
     AudioPageRig rig ({ deviceWith ({ 256, 512 }, 512, { 44100.0, 48000.0 }) });
