@@ -107,12 +107,12 @@ void computeAxis (double value, uint8_t flags, double sizeValue, uint8_t mode, i
 }
 }
 
-LayoutRectangle& LayoutRectangle::parse (const juce::String& spec)
+LayoutRectangle& LayoutRectangle::parse (const juce::String& text)
 {
     // Every separator ends a token, so two in a row give an empty one.
     juce::String tokens[4];
     int index = 0;
-    for (auto p = spec.getCharPointer(); ! p.isEmpty() && index < 4;)
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && index < 4;)
     {
         const auto c = p.getAndAdvance();
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')

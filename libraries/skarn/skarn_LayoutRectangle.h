@@ -37,8 +37,8 @@ public:
     /** Empty, at the parent's origin. */
     LayoutRectangle() = default;
 
-    /** Fills the rectangle from a spec (never fails) and returns it. */
-    LayoutRectangle& parse (const juce::String& spec);
+    /** Fills the rectangle from its four-token text (never fails) and returns it. */
+    LayoutRectangle& parse (const juce::String& text);
 
     /** The rectangle within a parent given as origin and extent; the parent's
         values are first cut toward zero to whole numbers. */

@@ -182,8 +182,12 @@ void ConstrainingBox::setSizeLimits (int minimumWidth, int minimumHeight, int ma
 {
     minimumWidth = juce::jmax (0, minimumWidth);
     minimumHeight = juce::jmax (0, minimumHeight);
-    constrainer.setSizeLimits (minimumWidth, minimumHeight, juce::jmax (minimumWidth, maximumWidth),
-                               juce::jmax (minimumHeight, maximumHeight));
+    // One by one: the framework's setSizeLimits asserts sizes above 0, and a
+    // minimum of 0 is allowed here.
+    constrainer.setMinimumWidth (minimumWidth);
+    constrainer.setMinimumHeight (minimumHeight);
+    constrainer.setMaximumWidth (juce::jmax (minimumWidth, maximumWidth));
+    constrainer.setMaximumHeight (juce::jmax (minimumHeight, maximumHeight));
     centreHorizontally = horizontally;
     centreVertically = vertically;
 }

@@ -182,7 +182,7 @@ TEST (PreferencesChild, TheWindowRemembersItsBoundsAndOpensOnlyWhereItIsFree)
     auto& settings = *f.program.getSettings();
     // The main window, shown at the top-left corner.
     f.window.setBounds (0, 0, 1280, 720);
-    f.window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    f.window.addToDesktop (f.window.getDesktopWindowStyleFlags());
     f.window.setVisible (true);
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     const juce::Rectangle<int> centred = juce::Rectangle<int> (600, 634).withCentre (f.window.getScreenBounds().getCentre());

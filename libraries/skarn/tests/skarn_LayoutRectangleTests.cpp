@@ -7,9 +7,9 @@ using skarn::LayoutRectangle;
 
 namespace
 {
-Rectangle<int> boundsOf (const char* spec, Rectangle<double> parent)
+Rectangle<int> boundsOf (const char* text, Rectangle<double> parent)
 {
-    return LayoutRectangle().parse (spec).computeBounds (parent);
+    return LayoutRectangle().parse (text).computeBounds (parent);
 }
 } // namespace
 
@@ -27,7 +27,7 @@ TEST (LayoutRectangle, TokensPlaceTheChildAgainstTheParent)
 {
     const struct
     {
-        const char* spec;
+        const char* text;
         Rectangle<double> parent;
         Rectangle<int> expected;
     } cases[] = {
@@ -56,7 +56,7 @@ TEST (LayoutRectangle, TokensPlaceTheChildAgainstTheParent)
         { "-5 +6 1e1 200M", { 0, 0, 100, 100 }, { -5, 6, 10, 0 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (boundsOf (c.spec, c.parent), c.expected) << c.spec;
+        EXPECT_EQ (boundsOf (c.text, c.parent), c.expected) << c.text;
 }
 
 TEST (LayoutRectangle, GarbageReadsZeroAndHugeNumbersAreClamped)
