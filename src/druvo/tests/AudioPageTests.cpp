@@ -132,13 +132,44 @@ TEST (BufferSizeSlider, ASizeOutsideTheSpanStandsAloneAndWithoutADeviceReadsNotA
     EXPECT_EQ (slider.formatBufferSize (32), "Buffer size : N/A");
 }
 
-TEST (BufferSizeSlider, ADeviceOfferingNoSizeKeepsItsCurrentOne)
+/** A device that offers no buffer size and may report a rate of 0. */
+struct BareDevice final : juce::AudioIODevice
 {
-    AudioPageRig rig ({ deviceWith ({}, 512) });
-    ASSERT_NE (rig.device(), nullptr);
+    explicit BareDevice (double r) : juce::AudioIODevice ("Bare", "Bare"), rate (r) {}
+    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return {}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {}; }
+    int getDefaultBufferSize() override { return 300; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 300; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+    double rate;
+};
+
+TEST (BufferSizeSlider, ADeviceOfferingNoSizeKeepsItsCurrentOneAndARateOf0ReadsNotAvailable)
+{
+    AudioPageRig rig;
     BufferSizeSlider slider (rig.devices());
-    EXPECT_EQ (slider.getAvailableSizes(), (std::vector<int> { rig.device()->getCurrentBufferSizeSamples() }));
+    BareDevice device (0.0);
+    slider.updateFromDevice (&device);
+    EXPECT_EQ (slider.getAvailableSizes(), (std::vector<int> { 300 }));
     EXPECT_FALSE (slider.isEnabled());
+    EXPECT_EQ (juce::roundToInt (slider.getValue()), 300);
+    EXPECT_EQ (slider.formatBufferSize (300), "Buffer size : N/A");
+    device.rate = 44100.0;
+    EXPECT_EQ (slider.formatBufferSize (300), "Buffer size : 300 samples (6.8 ms)");
 }
 
 TEST (AudioDevicePage, RateButtonsFollowTheOfferedAndCurrentRates)
