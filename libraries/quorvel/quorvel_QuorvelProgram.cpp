@@ -24,6 +24,8 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/panels/druvo_AudioSettings.h>
+#include <druvo/panels/druvo_SettingsPanel.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
@@ -291,6 +293,8 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 4, "application provider");
     registerApplicationProvider (*manager);
     traceStep (providersPhase, 5, "audio settings");
+    if (druvo::AudioIO::getInstance() != nullptr)
+        manager->setAudioSettings (new druvo::AudioSettings (*manager));
     traceStep (providersPhase, 6, "recent sessions");
     manager->createRecentSessionsSettings();
     traceStep (providersPhase, 7, "keyboard settings");
@@ -350,6 +354,17 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
 void QuorvelProgram::createEditor (skarn::FullScreenState& fullScreen, skarn::Window& window)
 {
     editor = std::make_unique<ProgramEditor> (*this, window, fullScreen);
+    // The preferences window shows the settings panel.
+    editor->setPreferencesContentCreator ([] (settings::SettingsManager& manager, int width, int height)
+                                          {
+                                              auto panel = std::make_unique<druvo::SettingsPanel> (manager);
+                                              panel->setSize (width, height);
+                                              PreferencesWindow::Content content;
+                                              auto* shown = panel.get();
+                                              content.selectPage = [shown] (const juce::String& page) { shown->setCurrentPage (page); };
+                                              content.component = std::move (panel);
+                                              return content;
+                                          });
 }
 
 void QuorvelProgram::setUpControls()

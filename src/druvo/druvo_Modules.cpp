@@ -3,6 +3,10 @@
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>
@@ -178,6 +182,12 @@ void initialiseModules()
         }
     }
     trace::step ("modules", 8, "input channel pairs");
+    if (auto* audio = AudioIO::getInstance())
+        InputChannelPairsDropDownsManager::create (audio->getDeviceManager(), program::getSettings(), [] (int deck)
+                                                   {
+                                                       auto* player = SessionComponent::getPlayer (deck);
+                                                       return player != nullptr && player->isIdleAndEmpty();
+                                                   });
     trace::step ("modules", 9, "default controller icon");
     // The icon is compiled into the program's shell, which installs it with
     // the other built-in controller data at the control set-up.
@@ -189,6 +199,7 @@ void shutdownModules()
     trace::step ("modules-end", 1, "analysis settings");
     BpmSettingsListener::shutdown();
     trace::step ("modules-end", 2, "input channel pairs");
+    InputChannelPairsDropDownsManager::destroy();
     trace::step ("modules-end", 3, "character-set detection");
     skarn::releaseCharsetDetection();
     trace::step ("modules-end", 4, "analysis task owner");

@@ -41,11 +41,12 @@ open_preferences
 [ "$(window_size "$title")" = "600 634" ] || problem "the preferences window is $(window_size "$title"), not 600 634"
 # Centred on the main window (0 0 1280 720).
 wait_until 10 at "340 43" || problem "the preferences window opened at $(window_origin "$title"), not centred at 340 43"
-# With no pages installed the content area shows the window's light grey.
+# The content area shows the settings panel: its page buttons, and a painted page.
 painted() {
-  screenshot "$home/preferences.png" 340 43 600 634 && [ "$(mean_colour "$home/preferences.png")" = "237 237 237" ]
+  is_id_shown "part:General" && is_id_shown "part:Audio" \
+    && screenshot "$home/preferences.png" 340 43 600 634 && [ "$(colour_count "$home/preferences.png")" -ge 8 ]
 }
-wait_until 30 painted || problem "the preferences window's content is $(mean_colour "$home/preferences.png"), not 237 237 237"
+wait_until 30 painted || problem "the preferences window does not show the settings panel"
 keep_screenshot "$home/preferences.png" preferences_window
 
 click_id preferences
