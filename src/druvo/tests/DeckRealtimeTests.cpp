@@ -53,9 +53,15 @@ TEST (DeckRealtime, TwoDecksAtOtherFileRatesWithKeyLockSweptAndBent)
     }
     renderUnchecked();
 
-    // 10^4 blocks per deck (a minute of playing): the fader sweeps from one end
-    // to the other and back, and every few hundred blocks the deck is bent.
+    // 10^5 blocks per deck (18 minutes of playing; 10^4 under the sanitizers,
+    // which run it ten times slower): the fader sweeps from one end to the
+    // other and back, every few hundred blocks the deck is bent, and every
+    // 10^4 blocks it is sent back to the start of its ten-minute track.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr int blocks = 10000;
+#else
+    constexpr int blocks = 100000;
+#endif
     long violations = 0;
     double lowest = 10.0, highest = 0.0;
     for (int b = 0; b < blocks; ++b)
@@ -65,6 +71,8 @@ TEST (DeckRealtime, TwoDecksAtOtherFileRatesWithKeyLockSweptAndBent)
         for (int d = 0; d < 2; ++d)
         {
             auto& deck = decks[d];
+            if (b > 0 && b % 10000 == 0)
+                deck.requestSeek (0.0, false, false, false);
             deck.setTempo (d == 0 ? fader : 1.0 - fader);
             const int inBend = b % 300;
             deck.bend (inBend < 40 ? (d == 0 ? 0.5 : -0.5) : 0.0);
