@@ -30,6 +30,8 @@ public:
     virtual void loadFrom (juce::PropertySet&) {}
     /** A new page component owned by the caller, or null. */
     virtual std::unique_ptr<juce::Component> createEditor() { return nullptr; }
+    /** False while the group has no page to show (its button shows disabled). */
+    virtual bool hasEditor() const { return true; }
 };
 
 class MidiSettings

@@ -3,6 +3,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/panels/druvo_PageSlots.h>
 
+#include <settings/settings_SettingsGroup.h>
 #include <settings/settings_PropertyPage.h>
 #include <settings/settings_SettingsManager.h>
 
@@ -88,6 +89,9 @@ SettingsPanel::SettingsPanel (settings::SettingsManager& s) : settings (s)
     for (const auto& button : table)
         if (button.shown)
             addPage (button.name, button.width, button.height);
+    // The keyboard's page comes with the mapping editor.
+    if (auto* keyboard = getButton ("Keyboard"))
+        keyboard->setEnabled (settings.getKeyboardSettings()->hasEditor());
 
     if (settings.hasAudioPage())
         setCurrentPage ("General");

@@ -43,6 +43,7 @@ public:
     ~KeyboardSettings() override;
     /** The page comes with the controller mapping editor: none yet. */
     std::unique_ptr<juce::Component> createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
     static int getNumLiveInstances() noexcept;
 };
 } // namespace druvo

@@ -11,6 +11,7 @@
 #include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_InputChannelPairs.h>
 #include <druvo/panels/druvo_SettingsPanel.h>
+#include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 
@@ -516,6 +517,19 @@ TEST (SettingsPanel, ButtonsInOrderGeneralCurrentAndPagesBuiltOnce)
         EXPECT_EQ (slot->getBounds(), juce::Rectangle<int> (50, 0, 600, 633));
     }
     rig.manager.setAudioSettings (nullptr);
+}
+
+TEST (SettingsPanel, AGroupWithoutAPageShowsItsButtonDisabled)
+{
+    AudioPageRig rig;
+    rig.manager.setKeyboardSettings (new druvo::KeyboardSettings());
+    {
+        SettingsPanel panel (rig.manager);
+        auto* keyboard = panel.getButton ("Keyboard");
+        ASSERT_NE (keyboard, nullptr);
+        EXPECT_FALSE (keyboard->isEnabled());
+    }
+    rig.manager.setKeyboardSettings (nullptr);
 }
 
 //==============================================================================
