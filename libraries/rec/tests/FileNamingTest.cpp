@@ -1,6 +1,7 @@
 #include <rec/rec_FileNaming.h>
 
 #include "CaseTable.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ juce::Time at (int hours, int minutes, int seconds)
 {
     return juce::Time (2024, 2, 3, hours, minutes, seconds, 0, true); // 3 March 2024, local
 }
-
-struct NamingFolder
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rec-naming", "");
-    NamingFolder() { folder.createDirectory(); }
-    ~NamingFolder() { folder.deleteRecursively(); }
-};
 } // namespace
 
 TEST (FileNaming, ExpandsEveryTokenForTheLocalStartTime)
@@ -57,9 +51,9 @@ TEST (FileNaming, MetadataTokensUseTheValueOrUnknownAndMatchLowerCase)
 
 TEST (FileNaming, TheFileNameIsLegalUniqueAndKeepsItsExtension)
 {
-    NamingFolder temp;
+    tandro::test::TempFolder temp;
     rec::FileNaming naming;
-    naming.setFolder (temp.folder.getFullPathName());
+    naming.setFolder (temp.getFile().getFullPathName());
     naming.setExtension (".wav");
     naming.setSuffix (" Master Mix");
 

@@ -1,20 +1,13 @@
 #include <rec/rec_RecorderCallback.h>
 
 #include "CaseTable.h"
+#include "TestSupport.h"
 #include "RealtimeCheck.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct TempFolder
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rec-thread", "");
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-    juce::Array<juce::File> files() const { return folder.findChildFiles (juce::File::findFiles, false, "*"); }
-};
-
 /** Twelve channels; channel c carries (c + 1) / 16 times a ramp of the frame number. */
 struct Tap
 {
@@ -37,14 +30,16 @@ struct Tap
 
 struct Recording
 {
-    TempFolder temp;
+    tandro::test::TempFolder temp;
     rec::RecorderThread thread;
     rec::RecorderCallback callback { thread };
     Tap tap;
 
+    juce::Array<juce::File> files() const { return temp.getFile().findChildFiles (juce::File::findFiles, false, "*"); }
+
     Recording()
     {
-        thread.setFolder (temp.folder);
+        thread.setFolder (temp.getFile());
         juce::BigInteger all;
         all.setRange (0, 12, true);
         thread.selectChannels (all);
@@ -101,7 +96,7 @@ TEST (RecorderThread, TheMasterAloneGivesOneFileWithEveryFrameAndNoSuffix)
     r.play (44100 + 300); // more than two blocks and a tail shorter than one
     r.stop();
 
-    const auto files = r.temp.files();
+    const auto files = r.files();
     ASSERT_EQ (files.size(), 1);
     EXPECT_FALSE (files[0].getFileNameWithoutExtension().contains ("Master Mix"));
     EXPECT_EQ (files[0].getFileExtension(), ".wav");
@@ -130,11 +125,11 @@ TEST (RecorderThread, EveryRequestedStemHasItsSuffixAndItsOwnChannels)
     struct Stem { const char* suffix; int channel; };
     const Stem stems[] = { { " Channel A", 0 }, { " Channel B", 2 }, { " Master Mix", 4 },
                            { " Channel C", 6 }, { " Channel D", 8 }, { " Aux Input", 10 } };
-    ASSERT_EQ (r.temp.files().size(), 6);
+    ASSERT_EQ (r.files().size(), 6);
     for (const auto& stem : stems)
     {
         TANDRO_TRACE_ROW (stems, stem);
-        auto found = r.temp.files();
+        auto found = r.files();
         const auto it = std::find_if (found.begin(), found.end(),
                                       [&] (const juce::File& f) { return f.getFileNameWithoutExtension().endsWith (stem.suffix); });
         ASSERT_NE (it, found.end());
@@ -161,7 +156,7 @@ TEST (RecorderThread, SamplesBeyondFullScaleAreClampedSymmetrically)
     r.callback.audioDeviceIOCallbackWithContext (block.getArrayOfReadPointers(), 12, nullptr, 0, 4, context);
     r.stop();
 
-    auto reader = open (r.temp.files()[0]);
+    auto reader = open (r.files()[0]);
     ASSERT_NE (reader, nullptr);
     int left[4] {}, right[4] {};
     int* channels[] = { left, right };
@@ -184,15 +179,15 @@ TEST (RecorderThread, MaskChangesOpenOnlyNewStemsAndCloseOnlyRemovedOnes)
     ASSERT_EQ (r.thread.getStemFiles().size(), 1);
     EXPECT_TRUE (r.thread.getStemFiles()[0].getFileName().contains ("Master Mix"));
     // A stem that received nothing leaves no file.
-    EXPECT_EQ (r.temp.files().size(), 1);
+    EXPECT_EQ (r.files().size(), 1);
     r.stop();
-    EXPECT_EQ (r.temp.files().size(), 0);
+    EXPECT_EQ (r.files().size(), 0);
 }
 
 TEST (RecorderThread, AnUncreatableFolderOrFileRefusesTheStartAndLeavesNothingOpen)
 {
     Recording r;
-    const auto blocker = r.temp.folder.getChildFile ("not a folder");
+    const auto blocker = r.temp.getFile().getChildFile ("not a folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
     r.thread.setFolder (blocker.getChildFile ("recordings"));
     EXPECT_FALSE (r.thread.startRecording (nullptr, rec::Inputs::masterMix));
@@ -200,13 +195,13 @@ TEST (RecorderThread, AnUncreatableFolderOrFileRefusesTheStartAndLeavesNothingOp
     EXPECT_EQ (r.thread.getStemFiles().size(), 0);
 
     // The channel A file opens, the master's cannot (its name leads nowhere).
-    r.thread.setFolder (r.temp.folder);
+    r.thread.setFolder (r.temp.getFile());
     r.thread.setNamingPattern ("fixed");
-    ASSERT_TRUE (r.temp.folder.getChildFile ("nowhere/x.wav").createSymbolicLink (r.temp.folder.getChildFile ("fixed Master Mix.wav"), true));
+    ASSERT_TRUE (r.temp.getFile().getChildFile ("nowhere/x.wav").createSymbolicLink (r.temp.getFile().getChildFile ("fixed Master Mix.wav"), true));
     EXPECT_FALSE (r.thread.startRecording (nullptr, rec::Inputs::channelA | rec::Inputs::masterMix));
     EXPECT_TRUE (r.thread.getProblem().contains ("fixed Master Mix.wav"));
     EXPECT_EQ (r.thread.getStemFiles().size(), 0);
-    EXPECT_FALSE (r.temp.folder.getChildFile ("fixed Channel A.wav").exists());
+    EXPECT_FALSE (r.temp.getFile().getChildFile ("fixed Channel A.wav").exists());
     EXPECT_EQ (r.thread.getMask(), 0u);
 }
 
@@ -222,7 +217,7 @@ TEST (RecorderThread, AutoStartDropsBlocksUntilASwitchedChannelCarriesSound)
     r.tap.scale = 1.0f;
     r.play (40000);
     r.stop();
-    auto reader = open (r.temp.files()[0]);
+    auto reader = open (r.files()[0]);
     ASSERT_NE (reader, nullptr);
     // Whole blocks of silence were dropped; the sound's block and the rest stayed.
     EXPECT_GE (reader->lengthInSamples, 40000 - rec::RecorderThread::blockFrames);
@@ -246,7 +241,7 @@ TEST (RecorderThread, NearlyFullDiskPausesAndKeepsTheFileReadable)
     EXPECT_TRUE (r.thread.isPaused());
     EXPECT_TRUE (r.thread.getProblem().contains ("nearly full"));
     r.stop();
-    auto reader = open (r.temp.files()[0]);
+    auto reader = open (r.files()[0]);
     ASSERT_NE (reader, nullptr);
     EXPECT_GE (reader->lengthInSamples, rec::RecorderThread::blockFrames * 2);
     EXPECT_LT (reader->lengthInSamples, rec::RecorderThread::blockFrames * 5);

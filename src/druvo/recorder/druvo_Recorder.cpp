@@ -120,7 +120,9 @@ RecorderState Recorder::getState() const noexcept
 
 void Recorder::notifyListeners()
 {
-    recording = active && thread.isRunning() && ! thread.isPaused();
+    // A recording paused by itself (a full disk, a failed write) is still
+    // open: it records on when un-paused, and the record button stops it.
+    recording = active && thread.isRunning() && ! (autoStart && waitingForAutoStart);
     const auto state = getState();
     listeners.call ([state] (RecorderListener& l) { l.recorderStateChanged (state); });
 }

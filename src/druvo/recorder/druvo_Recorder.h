@@ -50,7 +50,10 @@ public:
     void setDeckAccess (std::function<Player* (int index)> deckAt);
 
     // RecorderStatus
+    /** A recording is open and not waiting for its automatic start (it may
+        be paused: isPaused). */
     bool isRecording() const override { return recording; }
+    bool isPaused() const noexcept { return thread.isPaused(); }
     bool isWaitingForAutoStart() const override { return waitingForAutoStart; }
     void addRecorderListener (RecorderListener* listener) override;
     void removeRecorderListener (RecorderListener* listener) override;
