@@ -65,8 +65,21 @@ void RecorderThread::setExternal (int channel, bool value) noexcept
 
 void RecorderThread::setFormat (std::unique_ptr<juce::AudioFormat> newFormat)
 {
+    const juce::ScopedLock held (writersLock);
     if (newFormat.get() != format.get())
         format = std::move (newFormat);
+}
+
+void RecorderThread::setFolder (const juce::File& f)
+{
+    const juce::ScopedLock held (writersLock);
+    folder = f;
+}
+
+juce::File RecorderThread::getFolder() const
+{
+    const juce::ScopedLock held (writersLock);
+    return folder;
 }
 
 juce::String RecorderThread::getProblem() const
@@ -114,19 +127,20 @@ bool RecorderThread::startRecording (std::unique_ptr<juce::AudioFormat> newForma
     if (newFormat != nullptr)
         setFormat (std::move (newFormat));
     if (format == nullptr)
-        format = std::make_unique<juce::WavAudioFormat>();
+        setFormat (std::make_unique<juce::WavAudioFormat>());
+    const auto recordings = getFolder();
     {
         const juce::ScopedLock held (problemLock);
         problem.clear();
     }
 
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (! recordings.isDirectory() && ! recordings.createDirectory().wasOk())
     {
-        report ("The recordings folder \"" + folder.getFullPathName() + "\" cannot be created.");
+        report ("The recordings folder \"" + recordings.getFullPathName() + "\" cannot be created.");
         return false;
     }
 
-    naming.setFolder (folder.getFullPathName());
+    naming.setFolder (recordings.getFullPathName());
     naming.setExtension (format->getFileExtensions()[0]);
     const auto start = juce::Time::getCurrentTime();
     const uint32_t oldMask = mask.load();
@@ -269,13 +283,14 @@ void RecorderThread::process (juce::AudioBuffer<float>& block)
         report ("Writing \"" + failedFile + "\" failed (is the disk full?): the recording is paused.");
     }
 
-    freeBytes = freeSpace (folder) - 1024;
+    const auto recordings = getFolder();
+    freeBytes = freeSpace (recordings) - 1024;
     if (freeBytes.load() < minimumFreeBytes)
     {
         const bool wasPaused = paused.exchange (true);
         diskFull = true;
         if (! wasPaused)
-            report ("The disk of \"" + folder.getFullPathName() + "\" is nearly full: the recording is paused.");
+            report ("The disk of \"" + recordings.getFullPathName() + "\" is nearly full: the recording is paused.");
         else
             sendChangeMessage();
     }

@@ -69,8 +69,10 @@ public:
     bool isPaused() const noexcept { return paused.load(); }
     bool isDiskFull() const noexcept { return diskFull.load(); }
 
-    void setFolder (const juce::File& f) { folder = f; }
-    const juce::File& getFolder() const noexcept { return folder; }
+    /** The folder and format of the next recording (a running one keeps its
+        files; its writers are made under writersLock, as these change). */
+    void setFolder (const juce::File& f);
+    juce::File getFolder() const;
     void setFormat (std::unique_ptr<juce::AudioFormat> newFormat);
     juce::AudioFormat* getFormat() const noexcept { return format.get(); }
     juce::String getNamingPattern() const { return naming.getPattern(); }
@@ -115,7 +117,7 @@ private:
     juce::File folder;
     FileNaming naming;
     std::unique_ptr<juce::AudioFormat> format;
-    juce::CriticalSection writersLock;
+    mutable juce::CriticalSection writersLock;
     std::atomic<juce::int64> recordedFrames { 0 };
     std::atomic<juce::int64> freeBytes { 0 };
     FreeSpaceQuery freeSpace;
