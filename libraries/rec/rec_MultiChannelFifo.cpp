@@ -2,9 +2,9 @@
 
 namespace rec
 {
-MultiChannelFifo::MultiChannelFifo (int channels, int s) : size (s), ringLength (s + 1), buffer (channels, s + 1)
+MultiChannelFifo::MultiChannelFifo (int channels, int s)
+    : size (s), ringLength (s + 1), numChannels (channels), ring ((size_t) channels * (size_t) (s + 1), 0.0f)
 {
-    buffer.clear();
 }
 
 int MultiChannelFifo::getReady() const noexcept
@@ -14,7 +14,7 @@ int MultiChannelFifo::getReady() const noexcept
     return w >= r ? w - r : w + ringLength - r;
 }
 
-bool MultiChannelFifo::write (const float* const* channels, int numChannels, int frames) noexcept
+bool MultiChannelFifo::write (const float* const* channels, int givenChannels, int frames) noexcept
 {
     if (frames <= 0)
         return true;
@@ -23,19 +23,19 @@ bool MultiChannelFifo::write (const float* const* channels, int numChannels, int
 
     const int start = writePosition.load (std::memory_order_relaxed);
     const int first = juce::jmin (frames, ringLength - start);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
-        const float* source = c < numChannels ? channels[c] : nullptr;
-        float* ring = buffer.getWritePointer (c);
+        const float* source = c < givenChannels ? channels[c] : nullptr;
+        float* target = channel (c);
         if (source != nullptr)
         {
-            juce::FloatVectorOperations::copy (ring + start, source, first);
-            juce::FloatVectorOperations::copy (ring, source + first, frames - first);
+            juce::FloatVectorOperations::copy (target + start, source, first);
+            juce::FloatVectorOperations::copy (target, source + first, frames - first);
         }
         else
         {
-            juce::FloatVectorOperations::clear (ring + start, first);
-            juce::FloatVectorOperations::clear (ring, frames - first);
+            juce::FloatVectorOperations::clear (target + start, first);
+            juce::FloatVectorOperations::clear (target, frames - first);
         }
     }
     writePosition.store ((start + frames) % ringLength, std::memory_order_release);
@@ -47,14 +47,14 @@ bool MultiChannelFifo::read (juce::AudioBuffer<float>& destination, int frames)
     if (frames <= 0 || getReady() < frames)
         return false;
 
-    destination.setSize (buffer.getNumChannels(), frames, false, true, true);
+    destination.setSize (numChannels, frames, false, false, true);
     const int start = readPosition.load (std::memory_order_relaxed);
     const int first = juce::jmin (frames, ringLength - start);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    for (int c = 0; c < numChannels; ++c)
     {
-        destination.copyFrom (c, 0, buffer, c, start, first);
-        if (frames > first)
-            destination.copyFrom (c, first, buffer, c, 0, frames - first);
+        float* target = destination.getWritePointer (c);
+        juce::FloatVectorOperations::copy (target, channel (c) + start, first);
+        juce::FloatVectorOperations::copy (target + first, channel (c), frames - first);
     }
     readPosition.store ((start + frames) % ringLength, std::memory_order_release);
     return true;
@@ -68,6 +68,7 @@ void MultiChannelFifo::reset() noexcept
 
 void MultiChannelFifo::setNumChannels (int channels)
 {
-    buffer.setSize (channels, ringLength, true, true, false);
+    numChannels = channels;
+    ring.resize ((size_t) channels * (size_t) ringLength, 0.0f);
 }
 } // namespace rec

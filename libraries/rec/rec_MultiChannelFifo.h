@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace rec
 {
@@ -19,7 +20,7 @@ public:
 
     /** Copies frames of the channels (a null pointer gives silence); false,
         with nothing written, when they do not fit. Writer's thread. */
-    bool write (const float* const* channels, int numChannels, int frames) noexcept;
+    bool write (const float* const* channels, int givenChannels, int frames) noexcept;
     /** Moves frames into the destination (sized to channels x frames, kept
         allocated when it is large enough); false when fewer are ready. Reader's thread. */
     bool read (juce::AudioBuffer<float>& destination, int frames);
@@ -28,7 +29,7 @@ public:
     int getReady() const noexcept;
     int getFreeSpace() const noexcept { return size - getReady(); }
     int getSize() const noexcept { return size; }
-    int getNumChannels() const noexcept { return buffer.getNumChannels(); }
+    int getNumChannels() const noexcept { return numChannels; }
 
     void reset() noexcept;
     void setNumChannels (int channels);
@@ -36,7 +37,11 @@ public:
 private:
     const int size;
     const int ringLength; // one frame more than it holds: full and empty differ
-    juce::AudioBuffer<float> buffer;
+    // Plain memory, not an AudioBuffer: its "is clear" flag would be written
+    // by one side and read by the other.
+    int numChannels;
+    std::vector<float> ring;
+    float* channel (int c) noexcept { return ring.data() + (size_t) c * (size_t) ringLength; }
     std::atomic<int> writePosition { 0 }, readPosition { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiChannelFifo)
