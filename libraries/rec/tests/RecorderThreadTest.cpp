@@ -268,3 +268,21 @@ TEST (RecorderCallback, RecordedSecondsRoundToTheNearestEven)
     EXPECT_EQ (r.callback.getRecordedSeconds(), 2); // 1.5 s
     r.stop();
 }
+
+TEST (RecorderThread, StoppingWhileTheWriterLagsLosesNothingThatArrived)
+{
+    Recording r;
+    // Each block takes the thread 150 ms: the ring holds several when the stop comes.
+    r.thread.setFreeSpaceQuery ([] (const juce::File&) {
+        juce::Thread::sleep (150);
+        return (juce::int64) 1 << 40;
+    });
+    ASSERT_TRUE (r.start (rec::Inputs::masterMix));
+    const int frames = rec::RecorderThread::blockFrames * 6 + 777;
+    r.play (frames);
+    EXPECT_EQ (r.thread.getOverflowCount(), 0);
+    r.stop();
+    auto reader = open (r.files()[0]);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, frames);
+}
