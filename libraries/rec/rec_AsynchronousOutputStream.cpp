@@ -146,8 +146,7 @@ SharedAsynchronousOutputStreamThread* SharedAsynchronousOutputStreamThread::getI
     if (sharedThread == nullptr && ! sharedThreadDeleted)
     {
         sharedThread = new SharedAsynchronousOutputStreamThread();
-        sharedThread->startThread();
-        sharedThread->setPriority (juce::Thread::Priority::low);
+        sharedThread->startThread (juce::Thread::Priority::low);
     }
     return sharedThread;
 }

@@ -69,10 +69,11 @@ juce::String FileNaming::expandName (juce::Time start, const Metadata& metadata)
 juce::File FileNaming::makeFileName (juce::Time start, const Metadata& metadata) const
 {
     const auto name = juce::File::createLegalFileName (expandName (start, metadata));
-    auto file = juce::File (folder).getChildFile (name);
+    const auto first = juce::File (folder).getChildFile (name);
+    auto file = first;
     for (int number = 2; file.exists(); ++number)
-        file = file.getSiblingFile (juce::File (name).getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
-                                    + juce::File (name).getFileExtension());
+        file = first.getSiblingFile (first.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
+                                     + first.getFileExtension());
     return file;
 }
 } // namespace rec

@@ -22,6 +22,14 @@ struct ProbeStream : juce::MemoryOutputStream
     }
 };
 
+/** The shared thread goes when the tests end, as the recorder's back end
+    deletes it in the program. */
+struct SharedThreadEnd final : ::testing::Environment
+{
+    void TearDown() override { rec::SharedAsynchronousOutputStreamThread::deleteInstance(); }
+};
+[[maybe_unused]] const auto* const sharedThreadEnd = ::testing::AddGlobalTestEnvironment (new SharedThreadEnd);
+
 bool waitFor (std::function<bool()> condition)
 {
     for (int i = 0; i < 1000 && ! condition(); ++i)
