@@ -27,8 +27,8 @@ RecorderLabel::RecorderLabel (const juce::String& name, juce::Justification plac
 namespace
 {
 // One text and one last value for every panel: the time shown is the recorder's.
-juce::String timeText { "00:00" };
-int lastShownSeconds = 0;
+juce::String sharedTimeText { "00:00" };
+int sharedLastSeconds = 0;
 
 bool switchWithAudioInterface (bool on)
 {
@@ -221,14 +221,14 @@ juce::Colour RecorderComponent::timeColour (uint32_t bits)
 
 void RecorderComponent::updateTime()
 {
-    const int s = recording && options.recorder != nullptr ? options.recorder->getRecordedSeconds() : lastShownSeconds;
-    if (s != lastShownSeconds)
+    const int s = recording && options.recorder != nullptr ? options.recorder->getRecordedSeconds() : sharedLastSeconds;
+    if (s != sharedLastSeconds)
     {
-        lastShownSeconds = s;
-        timeText = formatTime (s);
+        sharedLastSeconds = s;
+        sharedTimeText = formatTime (s);
     }
     timeLabel->setColour (juce::Label::textColourId, timeColour (inputs));
-    timeLabel->setText (timeText, juce::dontSendNotification);
+    timeLabel->setText (sharedTimeText, juce::dontSendNotification);
 }
 
 void RecorderComponent::sliderValueChanged (juce::Slider* slider)
