@@ -4,8 +4,14 @@
 // Goal: under 0.3 ms per call ("msPerCall", in ms although printed with an
 // "s"; two rows per deck at 60 frames a second), and one allocation per call
 // ("allocations": the filtered row held while it is turned into columns).
+// Run with the kernels the program starts with ("kernels:1": the AVX2
+// variants where the processor has them) and with the SSE2 kernels alone
+// ("kernels:2").
 
 #include <druvo/waveform/druvo_PeakColumns.h>
+
+#include <lunet/lunet_KernelTable.h>
+#include <lunet/lunet_Library.h>
 
 #include "RealtimeCheck.h"
 
@@ -19,6 +25,9 @@ namespace
 {
 void BM_PeakColumnsFilteredMaxima (benchmark::State& state)
 {
+    lunet::Library::initialise(); // as the program starts
+    if (state.range (0) == 2)
+        lunet::detail::kernelTable = lunet::detail::acceleratedKernelsBaseline();
     const int peaks = 200000, columns = 1920;
     std::vector<std::uint8_t> bytes ((size_t) peaks);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -35,8 +44,9 @@ void BM_PeakColumnsFilteredMaxima (benchmark::State& state)
         ++calls;
         benchmark::DoNotOptimize (out.data());
     }
+    lunet::Library::initialise();
     state.counters["allocations"] = benchmark::Counter ((double) allocations / (double) std::max (1L, calls));
     state.counters["msPerCall"] = benchmark::Counter ((double) calls / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_PeakColumnsFilteredMaxima)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PeakColumnsFilteredMaxima)->Arg (1)->Arg (2)->ArgName ("kernels")->Unit (benchmark::kMicrosecond);
 } // namespace

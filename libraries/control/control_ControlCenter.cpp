@@ -1,4 +1,5 @@
 #include "control_ControlCenter.h"
+#include "control_KeyboardEvent.h"
 #include "control_EventMapping.h"
 #include <core/core_MessageThread.h>
 
@@ -497,6 +498,18 @@ void ControlCenter::addCommandToMenu (juce::PopupMenu& menu, int commandID, cons
         commandManager.getKeyMappings()->addKeyPress (commandID, juce::KeyPress (juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0));
         menu.addCommandItem (&commandManager, commandID, text);
         return;
+    }
+
+    // The menu shows the keys the keyboard mapping gives the command.
+    if (auto keyboard = getControllerMapping (ControllerMapping::KeyboardKind); keyboard != nullptr)
+    {
+        auto* keys = commandManager.getKeyMappings();
+        keys->clearAllKeyPresses (commandID);
+        EventMapping mapped;
+        keyboard->listEventsFor (ControlAddress::application (commandID), mapped);
+        for (int i = 0; i < mapped.getEventCount(); ++i)
+            if (const auto* key = dynamic_cast<const KeyboardEvent*> (&mapped.getEvent (i)))
+                keys->addKeyPress (commandID, key->getKeyPress());
     }
 
     auto itemText = text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control_ControlState.h"
+#include "control_EventMapping.h"
 
 #include <core/core_RefCounted.h>
 
@@ -26,5 +27,9 @@ public:
 
     /** Every state the control centre broadcasts arrives here. */
     virtual void handleControlState (const ControlState&) {}
+
+    /** The events mapped to the address, in their order (menus show the
+        keyboard's key presses of a command); none by default. */
+    virtual void listEventsFor (const ControlAddress&, EventMapping&) const {}
 };
 }

@@ -15,8 +15,12 @@ public:
 
     Event* clone() const override { return new KeyboardEvent (*this); }
 
-    /** The modifier flags times 2^24 plus the key code, in 32-bit arithmetic. */
+    /** The modifier flags times 2^24 plus the key code, in 32-bit arithmetic;
+        cursor and function keys come after every character code, and a
+        letter is the same key in either case. */
     int getKey() const override;
+    /** The key code within 24 bits (see getKey). */
+    static juce::uint32 foldKeyCode (int keyCode) noexcept;
     juce::String getName (bool pretty) const override { return getDescription (pretty); }
     /** The framework's description of the key press; with pretty, the modifier
         parts translated and joined with " + ". */

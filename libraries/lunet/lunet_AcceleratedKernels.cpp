@@ -769,8 +769,10 @@ namespace
     }
 
 #define LUNET_IIR_SECTION_PAIRS LUNET_SSE2
+#define LUNET_IIR_SECTION_LANES 0
 #include "lunet_IirSection.inc"
 #undef LUNET_IIR_SECTION_PAIRS
+#undef LUNET_IIR_SECTION_LANES
 #include "lunet_IirStereoChain.inc"
 
     constexpr KernelTable makeAcceleratedTable()

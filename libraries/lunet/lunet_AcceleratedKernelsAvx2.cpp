@@ -662,8 +662,10 @@ namespace
     }
 
 #define LUNET_IIR_SECTION_PAIRS 1
+#define LUNET_IIR_SECTION_LANES 1
 #include "lunet_IirSection.inc"
 #undef LUNET_IIR_SECTION_PAIRS
+#undef LUNET_IIR_SECTION_LANES
 #define LUNET_IIR_QUAD_LANES 1 // four double lanes in one register
 #include "lunet_IirStereoChain.inc"
 }

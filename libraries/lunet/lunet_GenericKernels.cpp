@@ -410,8 +410,10 @@ namespace
     }
 
 #define LUNET_IIR_SECTION_PAIRS 0
+#define LUNET_IIR_SECTION_LANES 0
 #include "lunet_IirSection.inc"
 #undef LUNET_IIR_SECTION_PAIRS
+#undef LUNET_IIR_SECTION_LANES
 
     // The generic filters never run side by side.
     bool runIirStereoChain (const IirChainStage*, const IirChainStage*, int, float*, float*, int) { return false; }

@@ -255,11 +255,12 @@ void IIRFilterIpp::process (float* buffer, int n)
     if (! enabled || bypass || buffer == nullptr || n <= 0)
         return;
 
-    guardAgainstDenormals (buffer, n);
+    if (! built || runSections == 0)
+        guardAgainstDenormals (buffer, n);
     if (! built)
         return;
     if (runSections > 0)
-        processCascade (buffer, n);
+        processCascade (buffer, n); // the first section guards its input as it reads it
     else
         processDirect (buffer, n);
 }
@@ -274,6 +275,21 @@ void IIRFilterIpp::computeBlockMatrices() noexcept
     block.b2 = b2;
     block.a1 = a1;
     block.a2 = a2;
+
+    // The poles' radius (the roots of z^2 + a1 z + a2), and how long its
+    // decay takes to 1e-30, in whole blocks of four samples.
+    const double discriminant = a1 * a1 - 4.0 * a2;
+    const double radius = discriminant < 0.0 ? std::sqrt (a2)
+                                             : 0.5 * (std::fabs (a1) + std::sqrt (discriminant));
+    block.warmUp = 0;
+    if (radius == 0.0)
+        block.warmUp = 4;
+    else if (std::isfinite (radius) && radius < 1.0)
+    {
+        const double samples = std::ceil (std::log (1.0e-30) / std::log (radius));
+        if (samples < (double) (1 << 24))
+            block.warmUp = ((int) samples + 3) & ~3;
+    }
     const double A[2][2] = { { -a1, 1.0 }, { -a2, 0.0 } };
     const double B[2] = { b1 - a1 * b0, b2 - a2 * b0 };
 
@@ -320,7 +336,8 @@ void IIRFilterIpp::processCascade (float* buffer, int n) noexcept
     // it on processors that have AVX2.
     const auto run = detail::kernelTable.runIirSection;
     for (int s = 0; s < runSections; ++s)
-        run (buffer, n, block, cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)]);
+        run (buffer, n, block, cascadeState[static_cast<std::size_t> (2 * s)], cascadeState[static_cast<std::size_t> (2 * s + 1)],
+             s == 0);
 }
 
 namespace

@@ -116,8 +116,12 @@ private:
 /** The accelerated filter: direct form of any order up to 23 or a cascade of up
     to 8 biquads, in transposed direct form (sections stepped four samples at a
     time in state-space form) with double taps and delay line on
-    float data. Samples within +-1e-25 are replaced by +-1e-25 before filtering
-    so that the delay line never decays into denormals. */
+    float data. A section runs a long buffer (many times its poles' decay)
+    as eight parts side by side, each but the first started early from rest
+    so that it meets the running state; the samples are those of running
+    straight through up to rounding. Samples within
+    +-1e-25 are replaced by +-1e-25 before filtering so that the delay line
+    never decays into denormals. */
 class IIRFilterIpp final : public IIRFilter
 {
 public:

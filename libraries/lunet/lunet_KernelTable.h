@@ -12,7 +12,10 @@ namespace lunet
 /** One second-order IIR section stepped four samples at a time in state-space
     form: the four outputs and the next state follow from the state and the four
     inputs, so the recursion runs once per four samples. The taps (a0 = 1) serve
-    the remainder of a block, in transposed direct form. */
+    the remainder of a block, in transposed direct form. warmUp is how many
+    samples the section needs, started from rest, to reach the state of any
+    earlier input to within far below double rounding (its poles' decay to
+    1e-30); 0 when the poles do not decay. */
 struct IirSectionBlock
 {
     double ys[4][2];  // outputs from the state
@@ -20,6 +23,7 @@ struct IirSectionBlock
     double sa[2][2];  // next state from the state
     double sx[2][4];  // next state from the inputs
     double b0, b1, b2, a1, a2;
+    int warmUp;
 };
 
 /** One recursion of a filter in a stereo chain: a direct form of `order`
@@ -94,8 +98,10 @@ struct KernelTable
     void (*convertInt16InterleavedToFloat) (float* const* outputs, const std::int16_t* src, int sourceChannels, int frames);
     void (*addDenormalGuard) (float* buffer, int channels, int frames);
 
-    /** Runs one section over the buffer in place; z1 and z2 carry its state. */
-    void (*runIirSection) (float* buffer, int n, const IirSectionBlock& section, double& z1, double& z2);
+    /** Runs one section over the buffer in place; z1 and z2 carry its state.
+        guardInput: each input sample within +-1e-25 is read as +-1e-25 (zero
+        as the positive value), as the filters' input guard writes it. */
+    void (*runIirSection) (float* buffer, int n, const IirSectionBlock& section, double& z1, double& z2, bool guardInput);
 
     /** Runs a chain of recursions over two buffers in place side by side
         (left[k] on l, right[k] on r, of equal orders), each output rounded

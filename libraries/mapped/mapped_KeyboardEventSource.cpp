@@ -2,6 +2,36 @@
 
 namespace control
 {
+namespace
+{
+KeyState::PressQuery pressQuery = nullptr;
+KeyState::CodeQuery codeQuery = nullptr;
+int forcedUpKeyCode = 0;
+} // namespace
+
+void KeyState::setForcedUp (int keyCode) noexcept
+{
+    forcedUpKeyCode = keyCode;
+}
+
+void KeyState::setQueries (PressQuery press, CodeQuery code) noexcept
+{
+    pressQuery = press;
+    codeQuery = code;
+}
+
+bool KeyState::isDown (const juce::KeyPress& key)
+{
+    if (forcedUpKeyCode != 0 && key.getKeyCode() == forcedUpKeyCode)
+        return false;
+    return pressQuery != nullptr ? pressQuery (key) : key.isCurrentlyDown();
+}
+
+bool KeyState::isKeyCodeDown (int keyCode)
+{
+    return codeQuery != nullptr ? codeQuery (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
+}
+
 bool KeyboardEventPin::copyValueFrom (const ChipPin& source)
 {
     return copyFieldFrom<KeyboardEventPin> (source, &KeyboardEventPin::event);
@@ -24,6 +54,6 @@ KeyboardEventSource::KeyboardEventSource()
 
 void KeyboardEventSource::inputChanged (mapping::ChipPin&)
 {
-    output->setValue (input->getEvent().getKeyPress().isCurrentlyDown());
+    output->setValue (KeyState::isDown (input->getEvent().getKeyPress()));
 }
 }

@@ -23,6 +23,22 @@ private:
     KeyboardEvent event;
 };
 
+/** Whether keys are held right now, as the framework tells; tests put their
+    own answers in. Message thread. */
+struct KeyState
+{
+    using PressQuery = bool (*) (const juce::KeyPress&);
+    using CodeQuery = bool (*) (int keyCode);
+    /** Null restores the framework's answer. */
+    static void setQueries (PressQuery press, CodeQuery code) noexcept;
+    /** The key press is held with exactly its modifiers. */
+    static bool isDown (const juce::KeyPress& key);
+    static bool isKeyCodeDown (int keyCode);
+    /** Until endForcedUp, the key code reads as up (its release is being sent
+        though the framework missed it); 0 for none. */
+    static void setForcedUp (int keyCode) noexcept;
+};
+
 /** The entry of a keyboard circuit: tells whether the event's key press is
     held down right now with exactly its own modifiers. */
 class KeyboardEventSource : public mapping::Chip

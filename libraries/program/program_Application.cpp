@@ -38,8 +38,11 @@ struct Program::Application::SignalWatcher : private juce::Timer
 
     void timerCallback() override
     {
-        if (quitSignalled.exchange (false))
-            application.systemRequestedQuit();
+        if (! quitSignalled.exchange (false))
+            return;
+        application.quitFromSignal = true;
+        application.systemRequestedQuit();
+        application.quitFromSignal = false;
     }
 
     Application& application;

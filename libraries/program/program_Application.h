@@ -28,6 +28,10 @@ public:
     // framework starts (Program::runApplication).
     bool moreThanOneInstanceAllowed() override { return true; }
     void systemRequestedQuit() override { requestQuit (false); }
+    /** True while the program decides on a quit that SIGTERM or SIGINT asked
+        for (a system shut-down, a test harness): nobody is there to answer a
+        question then. */
+    bool isQuitFromSignal() const noexcept { return quitFromSignal; }
 
     /** The quit protocol: with immediate set the message loop is told to quit
         at once; then, when the program agrees, the quit goes ahead. */
@@ -52,6 +56,7 @@ protected:
 private:
     struct SignalWatcher;
     std::unique_ptr<SignalWatcher> signalWatcher;
+    bool quitFromSignal = false;
 };
 
 //==============================================================================

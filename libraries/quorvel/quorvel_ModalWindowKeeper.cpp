@@ -24,16 +24,42 @@ Display* xDisplay (void* d) { return static_cast<Display*> (d); }
     return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 
-/** The program's top-level windows on the X server. */
-juce::Array<::Window> ownWindows()
+/** The program's top-level windows on the X server (with the hidden ones too
+    when asked). */
+juce::Array<::Window> ownWindows (bool hiddenToo = false)
 {
     juce::Array<::Window> windows;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing())
+        if (auto* c = desktop.getComponent (i); c != nullptr && (hiddenToo || c->isShowing()))
             if (const auto w = xWindowOf (*c); w != 0)
                 windows.add (w);
     return windows;
+}
+
+/** The topmost of the program's showing windows, 0 for none. */
+::Window topmostOwnWindow (Display* d)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
+        return 0;
+    // Bottom to top: the last of the program's windows is the topmost.
+    const auto own = ownWindows();
+    ::Window top = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (own.contains (children[i]))
+            top = children[i];
+    if (children != nullptr)
+        XFree (children);
+    return top;
+}
+
+/** Whether the X focus window is no window: none, the pointer's root or the root. */
+bool isNoWindow (Display* d, ::Window focus)
+{
+    return focus == 0 || focus == PointerRoot || focus == DefaultRootWindow (d);
 }
 #endif
 } // namespace
@@ -76,20 +102,7 @@ bool ModalWindowKeeper::isAboveTheOtherWindows (juce::Component& window) const
     const auto target = xWindowOf (window);
     if (display == nullptr || windowManager || target == 0)
         return true;
-    auto* d = xDisplay (display);
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (d, DefaultRootWindow (d), &root, &parent, &children, &count) == 0)
-        return true;
-    // Bottom to top: the last of the program's windows is the topmost.
-    const auto own = ownWindows();
-    ::Window top = 0;
-    for (unsigned int i = 0; i < count; ++i)
-        if (own.contains (children[i]))
-            top = children[i];
-    if (children != nullptr)
-        XFree (children);
+    const auto top = topmostOwnWindow (xDisplay (display));
     return top == 0 || top == target;
 #else
     juce::ignoreUnused (window);
@@ -113,12 +126,56 @@ bool ModalWindowKeeper::hasInputFocus (juce::Component& window) const
 #endif
 }
 
+bool ModalWindowKeeper::isKeyboardWithNoWindow() const
+{
+#if JUCE_LINUX
+    if (display == nullptr)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (xDisplay (display), &focus, &revert);
+    return isNoWindow (xDisplay (display), focus);
+#else
+    return false;
+#endif
+}
+
+bool ModalWindowKeeper::giveKeyboardBack()
+{
+#if JUCE_LINUX
+    if (display == nullptr || windowManager)
+        return true;
+    auto* d = xDisplay (display);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+    // One of the program's showing windows has it: nothing to give. Another
+    // program's window may have it, or a closing window of the program's
+    // until the X server reverts it to the root: asked again a moment later.
+    if (ownWindows().contains (focus))
+        return true;
+    if (! isNoWindow (d, focus) && ! ownWindows (true).contains (focus))
+        return false;
+    const auto top = topmostOwnWindow (d);
+    XWindowAttributes attributes {};
+    if (top == 0 || XGetWindowAttributes (d, top, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    XSetInputFocus (d, top, RevertToParent, CurrentTime);
+    XSync (d, 0);
+    return true;
+#else
+    return true;
+#endif
+}
+
 bool ModalWindowKeeper::keepModalWindowInFront()
 {
     auto* modal = juce::Component::getCurrentlyModalComponent (0);
     if (modal == nullptr)
     {
         kept = nullptr;
+        if (keyboardToGiveBack > 0)
+            keyboardToGiveBack = giveKeyboardBack() ? 0 : keyboardToGiveBack - 1;
         return false;
     }
     auto* window = modal->getTopLevelComponent();
@@ -134,6 +191,7 @@ bool ModalWindowKeeper::keepModalWindowInFront()
     {
         // A window manager keeps it above from these; a bare X server needs more.
         kept = window;
+        keyboardToGiveBack = giveBackTries;
         window->setAlwaysOnTop (true);
         window->toFront (true);
         if (! modal->hasKeyboardFocus (true))

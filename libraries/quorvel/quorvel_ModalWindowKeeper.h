@@ -4,8 +4,11 @@
 // "Couldn't open an output device!", a question, a progress window, a file
 // chooser) above the program's other windows and gives it the keyboard. A
 // window manager does that from the windows' always-on-top state; where none
-// runs (a bare X server), the keeper restacks and focuses the window itself.
-// Message thread.
+// runs (a bare X server), the keeper restacks and focuses the window itself,
+// and once the modal window has gone it gives the keyboard back to the
+// program's topmost window (the X server would leave it with the root
+// window, so that the next click on the main window only focuses it and
+// keys go nowhere). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,13 +32,25 @@ public:
     /** Whether the component's window has the X server's keyboard focus
         (always true where the keeper cannot tell). */
     bool hasInputFocus (juce::Component& window) const;
+    /** Whether no window has the X server's keyboard focus (it is with the
+        root window or none; false where the keeper cannot tell). */
+    bool isKeyboardWithNoWindow() const;
     /** Whether a window manager runs (it then stacks and focuses the windows). */
     bool hasWindowManager() const noexcept { return windowManager; }
 
 private:
     void timerCallback() override { keepModalWindowInFront(); }
+    /** Gives the keyboard to the program's topmost window when it is with no
+        window or with one of the program's hidden ones; true when it is
+        given or a showing window of the program's has it. */
+    bool giveKeyboardBack();
+    /** How many looks (2 s) the keyboard is watched for after a modal window
+        has gone: with another program's window it is left there. */
+    static constexpr int giveBackTries = 20;
 
     juce::Component::SafePointer<juce::Component> kept;
+    /** Looks left to give the keyboard back after a kept modal window. */
+    int keyboardToGiveBack = 0;
     void* display = nullptr;
     bool windowManager = true;
 };

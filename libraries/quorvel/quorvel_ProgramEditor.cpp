@@ -3,6 +3,7 @@
 #include "quorvel_BuildFlags.h"
 #include "quorvel_CollectionListener.h"
 #include "quorvel_ModalWindowKeeper.h"
+#include "quorvel_QuitWindowQueryComponent.h"
 #include "quorvel_QuorvelProgram.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_SkinBinaryData.h"
@@ -14,15 +15,20 @@
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <gorvi/gorvi_TracksRack.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <mapped/mapped_KeyboardControllerMapping.h>
 #include <program/program_ProgramSettings.h>
+#include <settings/settings_PropertyEditor.h>
 #include <task/task_TaskManager.h>
 #include <trace/trace_Traces.h>
 
@@ -118,11 +124,12 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     traceStep (editorPhase, 4, "command creators");
     installCommandCreators();
     traceStep (editorPhase, 5, "tracks rack");
-    tracksRack.setNextControllable (sessionComponent);
+    tracksRack = gorvi::TracksRackBrowsableContainer::getInstance();
+    tracksRack->setNextControllable (sessionComponent);
     if (centre != nullptr)
-        centre->registerGlobalControls (tracksRack);
+        centre->registerGlobalControls (*tracksRack);
     traceStep (editorPhase, 6, "tool dock");
-    toolDock.setNextControllable (&tracksRack);
+    toolDock.setNextControllable (tracksRack);
     if (centre != nullptr)
         centre->registerGlobalControls (toolDock);
     traceStep (editorPhase, 7, "web collection");
@@ -234,6 +241,12 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
 ProgramEditor::~ProgramEditor()
 {
     traceStep (editorEndPhase, 1, "preferences window");
+    if (preferencesWindow != nullptr)
+    {
+        preferencesWindow->removeChangeListener (this);
+        delete preferencesWindow;
+        preferencesWindow = nullptr;
+    }
     traceStep (editorEndPhase, 2, "settings listener");
     if (auto* settings = program.getSettings(); settings != nullptr && listening)
         settings->removeListener (this);
@@ -254,7 +267,8 @@ ProgramEditor::~ProgramEditor()
     // panel, which asks the session about its decks, makes no call from here
     // to its end in the undoing's last skin step: no message is handled in between.
     clearCommandCreators();
-    tracksRack.setNextControllable (nullptr);
+    if (tracksRack != nullptr)
+        tracksRack->setNextControllable (nullptr);
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
     traceStep (editorEndPhase, 8, "plug-in manager");
@@ -296,10 +310,9 @@ bool ProgramEditor::isCommandBuilt (juce::CommandID id) const
     using namespace CommandIds;
     switch (id)
     {
-        // The import of other programs' collections, the missing-track
-        // resolver and the preferences window come later.
+        // The import of other programs' collections and the missing-track
+        // resolver come later.
         case importXmlCollection: case resolveAllMissingTracks:
-        case preferences: case pluginPreferences: case closePreferences:
             return false;
         case about:
             return aboutWindow != nullptr;
@@ -324,7 +337,78 @@ void ProgramEditor::importItems (bool folders)
     fileChooser->launchAsync (flags, [import] (const juce::FileChooser& chooser) { import (chooser.getResults()); });
 }
 
-void ProgramEditor::changeListenerCallback (juce::ChangeBroadcaster*) {}
+void ProgramEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // The preferences window closes: it deletes itself after this.
+    if (source == nullptr || source != preferencesWindow)
+        return;
+    preferencesWindow->removeChangeListener (this);
+    if (auto* keys = keyboardEventPool())
+        preferencesWindow->removeKeyListener (keys);
+    runScript ("toggleComponentState('preferences', false);");
+    preferencesWindow = nullptr;
+}
+
+void ProgramEditor::createPreferencesWindow()
+{
+    int width = 0, height = 0;
+    program.getPreferencesWindowSize (width, height);
+    PreferencesWindow::setContentSize (width, height);
+    preferencesWindow = new PreferencesWindow (program.getName(), program.getSettings(), preferencesContent);
+    preferencesWindow->addChangeListener (this);
+    // The keyboard mapping keeps working while the window has the focus.
+    if (auto* keys = keyboardEventPool())
+        preferencesWindow->addKeyListener (keys);
+}
+
+juce::KeyListener* ProgramEditor::keyboardEventPool() const
+{
+    auto* centre = program.getControlCenter();
+    if (centre == nullptr)
+        return nullptr;
+    auto mapping = centre->getControllerMapping (control::ControllerMapping::KeyboardKind, 0);
+    auto* keyboard = dynamic_cast<control::KeyboardControllerMapping*> (mapping.get());
+    return keyboard != nullptr ? keyboard->getEventPool() : nullptr;
+}
+
+void ProgramEditor::togglePreferences()
+{
+    if (preferencesWindow != nullptr)
+    {
+        if (preferencesWindow->isVisible())
+        {
+            preferencesWindow->setVisible (false);
+            runScript ("toggleComponentState('preferences', false);");
+        }
+        else
+        {
+            preferencesWindow->setVisible (true);
+            preferencesWindow->toFront (true);
+            runScript ("toggleComponentState('preferences', true);");
+        }
+        return;
+    }
+    createPreferencesWindow();
+    runScript ("toggleComponentState('preferences', true);");
+    preferencesWindow->setVisible (true);
+    preferencesWindow->toFront (true);
+}
+
+void ProgramEditor::showPreferencesPage (const juce::String& pageName)
+{
+    if (preferencesWindow == nullptr)
+        createPreferencesWindow();
+    preferencesWindow->setVisible (true);
+    preferencesWindow->toFront (true);
+    preferencesWindow->selectPage (pageName);
+}
+
+void ProgramEditor::closePreferencesWindow()
+{
+    // The window refuses while another modal window blocks it.
+    if (preferencesWindow != nullptr)
+        preferencesWindow->closeButtonPressed();
+}
 
 juce::String ProgramEditor::getEditorText() const
 {
@@ -342,10 +426,84 @@ void ProgramEditor::refreshAfterStartup()
         return;
 }
 
-bool ProgramEditor::quit()
+bool ProgramEditor::quit (bool ask)
 {
+    if (quitting)
+    {
+        // A quit nobody can answer (a signal) comes while the question is
+        // open: the question is answered Yes, and that quit goes ahead.
+        if (! ask && quitQuestion != nullptr)
+            quitQuestion->exitModalState (1);
+        return false;
+    }
     quitting = true;
+    if (ask && ! askBeforeQuitting())
+    {
+        quitting = false;
+        return false;
+    }
+
+    auto* centre = program.getControlCenter();
+    if (centre == nullptr || ! centre->getCommandManager().invokeDirectly (CommandIds::closePreferences, false))
+        closePreferencesWindow();
+    {
+        juce::String title, message;
+        juce::URL link;
+        juce::Image image;
+        // No program of this system has anything to say at shut-down.
+        program.getShutdownMessage (title, message, link, image);
+    }
+    // No preview player in the session yet: nothing to stop there.
+    if (auto* analysis = druvo::AnalysisTaskOwner::getInstanceWithoutCreating())
+        analysis->cancelAll();
+    for (int i = 0; i < druvo::SessionComponent::getNumPlayers(); ++i)
+        if (auto* deck = druvo::SessionComponent::getPlayer (i))
+            deck->unloadTrack (druvo::Player::UnloadOptions {});
+    if (auto* audio = druvo::AudioIO::getInstance())
+        audio->setCallback (nullptr);
+    // No video plug-ins are loaded yet: none to detach, and no plug-in
+    // manager listens to the main window.
     return true;
+}
+
+bool ProgramEditor::askBeforeQuitting()
+{
+    auto* settings = program.getSettings();
+    if (settings == nullptr)
+        return true;
+    const bool securityMode = settings->getValue (SettingIds::securityMode).getBool();
+    if (! securityMode && ! settings->getValue (SettingIds::alwaysAskBeforeQuitting).getBool())
+        return true;
+
+    juce::AlertWindow box (TRANS ("Quit TANDRO?").replace ("TANDRO", program.getName()), {},
+                           juce::MessageBoxIconType::WarningIcon);
+    box.addButton (TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton (TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    box.setAlwaysOnTop (true);
+
+    // Without "Security Mode" the DJ may switch the question off from here:
+    // ticking sets "Always Ask Before Quitting" to false at once.
+    std::unique_ptr<juce::Component> toggle;
+    std::unique_ptr<QuitWindowQueryComponent> part;
+    if (! securityMode)
+    {
+        settings::BoolPropertyEditor editor ({}, false, true);
+        toggle = settings->createEditorComponent (SettingIds::alwaysAskBeforeQuitting, editor);
+        if (toggle != nullptr)
+            toggle->setName ("QuitWindowQueryToggle");
+        part = std::make_unique<QuitWindowQueryComponent> (TRANS ("Don't ask when Security Mode is disabled."), toggle.get());
+        part->setSize (300, 30);
+        box.addCustomComponent (part.get());
+    }
+
+    quitQuestion = &box;
+    const int result = quitQuestionRunner ? quitQuestionRunner (box) : box.runModalLoop();
+    quitQuestion = nullptr;
+    if (part != nullptr)
+        box.removeCustomComponent (0);
+    part.reset();
+    toggle.reset();
+    return result != 0;
 }
 
 //==============================================================================
@@ -529,8 +687,10 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
         case about:
             showAboutWindow();
             return true;
+        case preferences: togglePreferences(); return true;
+        case pluginPreferences: showPreferencesPage ("Video"); return true;
+        case closePreferences: closePreferencesWindow(); return true;
         case importXmlCollection: case resolveAllMissingTracks:
-        case preferences: case pluginPreferences: case closePreferences:
             // Shown disabled: their capability comes later.
             return true;
         default:

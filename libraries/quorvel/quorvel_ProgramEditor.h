@@ -7,6 +7,8 @@
 // controls: "app(ShowFXs)"). Every construction step is traced ("editor
 // <n>"), and so is its undoing ("editor-end <n>").
 
+#include "quorvel_PreferencesWindow.h"
+
 #include <control/control_Controlled.h>
 #include <druvo/session_view/druvo_MaquillageLayoutSettings.h>
 #include <pipes/pipes_PortHolder.h>
@@ -63,7 +65,26 @@ public:
 
     void bindCollectionPanel();
     void refreshAfterStartup();
-    bool quit();
+    /** Whether the program may end now. When asked to, and "Always Ask
+        Before Quitting" or "Security Mode" is on, the DJ is asked first
+        ("Quit Tandro DJ Kv?"); a No keeps everything running and answers
+        false. Otherwise the preferences window closes, analysis stops, the
+        decks are unloaded and the audio callback removed, and the answer is
+        true. A second quit while the first runs answers false; one that does
+        not ask, coming while the question is open, answers it Yes. */
+    bool quit (bool ask = true);
+
+    /** Runs the quit question and answers the button chosen (1 Yes, 0 No).
+        The default runs the box's modal loop; tests answer it themselves. */
+    using QuitQuestionRunner = std::function<int (juce::AlertWindow& box)>;
+    void setQuitQuestionRunner (QuitQuestionRunner runner) { quitQuestionRunner = std::move (runner); }
+
+    /** Installs what the preferences window shows (the settings panel);
+        windows made from now on ask it for their content. Without one they
+        show an empty area of the content size. */
+    void setPreferencesContentCreator (PreferencesWindow::ContentCreator creator) { preferencesContent = std::move (creator); }
+    /** The preferences window while one exists (shown or hidden). */
+    PreferencesWindow* getPreferencesWindow() const noexcept { return preferencesWindow; }
     juce::Component* getMainLayoutComponent() const noexcept { return mainLayout; }
 
     // Commands
@@ -111,6 +132,13 @@ private:
     void installCommandCreators();
     static void clearCommandCreators();
     bool isCommandBuilt (juce::CommandID id) const;
+    void togglePreferences();
+    void createPreferencesWindow();
+    /** The keyboard mapping's key pool, when the keyboard has a mapping. */
+    juce::KeyListener* keyboardEventPool() const;
+    void showPreferencesPage (const juce::String& pageName);
+    void closePreferencesWindow();
+    bool askBeforeQuitting();
 
     QuorvelProgram& program;
     skarn::Window& window;
@@ -122,8 +150,10 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     ImportChooser importChooser;
     // The targets of the control chain: collection panel, tool dock, tracks
-    // rack, session, then this editor.
-    control::Controlled tracksRack, toolDock;
+    // rack (the browser's process-wide rack of browsable elements), session,
+    // then this editor.
+    control::Controlled toolDock;
+    control::Controlled* tracksRack = nullptr;
     std::unique_ptr<gorvi::CollectionComponent> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;
     std::unique_ptr<BodyComponent> body;
@@ -132,6 +162,10 @@ private:
     std::unique_ptr<juce::LookAndFeel> tooltipLookAndFeel;
     juce::Component* mainLayout = nullptr;
     juce::Component* aboutWindow = nullptr; // the program's, not owned
+    PreferencesWindow* preferencesWindow = nullptr; // deletes itself when closed
+    PreferencesWindow::ContentCreator preferencesContent;
+    QuitQuestionRunner quitQuestionRunner;
+    juce::Component::SafePointer<juce::AlertWindow> quitQuestion; // while it is asked
     bool quitting = false;
     bool listening = false;
 };

@@ -2,16 +2,20 @@
 
 #include "quorvel_AliasRegistry.h"
 #include "quorvel_BuildFlags.h"
+#include "quorvel_BuiltInControllers.h"
 #include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_MessageMemoryPoolFactory.h"
 #include "quorvel_ProgramEditor.h"
 #include "quorvel_SettingIds.h"
 #include "quorvel_StartupSteps.h"
 #include "quorvel_TestProbe.h"
+#include "quorvel_Toolbar.h"
 
 #include <babylon/babylon_BuiltInTranslations.h>
+#include <program/program_Application.h>
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
+#include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
@@ -20,9 +24,12 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/panels/druvo_AudioSettings.h>
+#include <druvo/panels/druvo_SettingsPanel.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
+#include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_Module.h>
@@ -286,9 +293,12 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 4, "application provider");
     registerApplicationProvider (*manager);
     traceStep (providersPhase, 5, "audio settings");
+    if (druvo::AudioIO::getInstance() != nullptr)
+        manager->setAudioSettings (new druvo::AudioSettings (*manager));
     traceStep (providersPhase, 6, "recent sessions");
     manager->createRecentSessionsSettings();
     traceStep (providersPhase, 7, "keyboard settings");
+    manager->setKeyboardSettings (new druvo::KeyboardSettings());
     traceStep (providersPhase, 8, "MIDI mapping slots");
     traceStep (providersPhase, 9, "MIDI settings");
     traceStep (providersPhase, 10, "display settings");
@@ -344,6 +354,17 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
 void QuorvelProgram::createEditor (skarn::FullScreenState& fullScreen, skarn::Window& window)
 {
     editor = std::make_unique<ProgramEditor> (*this, window, fullScreen);
+    // The preferences window shows the settings panel.
+    editor->setPreferencesContentCreator ([] (settings::SettingsManager& manager, int width, int height)
+                                          {
+                                              auto panel = std::make_unique<druvo::SettingsPanel> (manager);
+                                              panel->setSize (width, height);
+                                              PreferencesWindow::Content content;
+                                              auto* shown = panel.get();
+                                              content.selectPage = [shown] (const juce::String& page) { shown->setCurrentPage (page); };
+                                              content.component = std::move (panel);
+                                              return content;
+                                          });
 }
 
 void QuorvelProgram::setUpControls()
@@ -356,7 +377,16 @@ void QuorvelProgram::setUpControls()
         aliasRegistry->registerBuiltInSynonyms();
     }
     traceStep (controlPhase, 2, "controller factory");
+    if (auto* factory = control::ControllerFactory::getInstance())
+    {
+        factory->initialise (getApplicationDataDirectory());
+        installBuiltInControllers (*factory);
+    }
     traceStep (controlPhase, 3, "keyboard mapping");
+    druvo::applyKeyboardMapping (aliasRegistry.get());
+    if (editor != nullptr)
+        if (auto* toolbar = editor->getToolbar())
+            addShortcutListener (&toolbar->getMenuBarModel());
     traceStep (controlPhase, 4, "alias registry to MIDI and skin");
     if (auto* layout = maquillage::LayoutManager::getInstance())
         layout->setAliasRegistry (aliasRegistry.get());
@@ -427,7 +457,16 @@ bool QuorvelProgram::canQuit()
 {
     if (auto* layout = maquillage::LayoutManager::getInstance())
         layout->saveState();
-    return editor != nullptr ? editor->quit() : true;
+    // A quit from a signal asks nothing: nobody could answer.
+    const auto* app = getApplication();
+    const bool ask = app == nullptr || ! app->isQuitFromSignal();
+    return editor != nullptr ? editor->quit (ask) : true;
+}
+
+juce::KeyListener* QuorvelProgram::getControlCenterKeyListener()
+{
+    auto* keyboard = druvo::getKeyboardControllerMapping();
+    return keyboard != nullptr ? keyboard->getEventPool() : nullptr;
 }
 
 juce::KeyListener* QuorvelProgram::getKeyListener()
@@ -486,6 +525,7 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 13, "singletons");
     if (auto* centre = getControlCenter())
         centre->clearControllerMappings();
+    druvo::releaseKeyboardControllerMapping();
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
     nolva::Module::deleteInstance();
@@ -552,14 +592,27 @@ void QuorvelProgram::getBuiltInControllerMappings (std::vector<druvo::BuiltInMap
     druvo::appendFamilyMappings (list, buildFlags.cdjHidSupport);
 }
 
-bool QuorvelProgram::addShortcutListener (juce::MenuBarModel*)
+bool QuorvelProgram::addShortcutListener (juce::MenuBarModel* model)
 {
-    // The keyboard mapping's event set comes with the menu bar.
-    return false;
+    auto* centre = getControlCenter();
+    auto* menuBar = dynamic_cast<QuorvelMenuBar*> (model);
+    if (centre == nullptr || menuBar == nullptr)
+        return false;
+    auto* keyboard = dynamic_cast<control::KeyboardControllerMapping*> (centre->getControllerMapping (control::ControllerMapping::KeyboardKind).get());
+    if (keyboard == nullptr)
+        return false;
+    menuBar->watchKeyMappings (keyboard->getInputSet());
+    return true;
 }
 
-bool QuorvelProgram::removeShortcutListener (juce::MenuBarModel*)
+bool QuorvelProgram::removeShortcutListener (juce::MenuBarModel* model)
 {
-    return false;
+    auto* centre = getControlCenter();
+    auto* menuBar = dynamic_cast<QuorvelMenuBar*> (model);
+    if (centre == nullptr || menuBar == nullptr
+        || dynamic_cast<control::KeyboardControllerMapping*> (centre->getControllerMapping (control::ControllerMapping::KeyboardKind).get()) == nullptr)
+        return false;
+    menuBar->stopWatchingKeyMappings();
+    return true;
 }
 }

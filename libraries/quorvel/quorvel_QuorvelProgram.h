@@ -50,6 +50,8 @@ public:
     settings::SettingsUpgrader* createSettingsUpgrader() override;
     bool canQuit() override;
     juce::KeyListener* getKeyListener() override;
+    /** The keyboard mapping's event pool, once the control set-up made it. */
+    juce::KeyListener* getControlCenterKeyListener() override;
     int initialiseBeforeInterface() override;
     void shutdown() override;
     control::ControlCenter* createControlCenter (juce::ApplicationCommandTarget& commands) override;

@@ -83,7 +83,8 @@ TestProbe::~TestProbe()
 bool TestProbe::update()
 {
     auto* layout = manager != nullptr ? manager() : nullptr;
-    const auto text = (layout != nullptr ? describe (*layout) : juce::String()) + describeOpenMenus();
+    auto* main = layout != nullptr ? layout->getMainComponent() : nullptr;
+    const auto text = (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus();
     if (written && text == lastWritten)
         return false;
     // A temporary file beside the target, renamed over it: a reader sees the
@@ -114,6 +115,33 @@ juce::String TestProbe::describe (const maquillage::LayoutManager& layout)
         if (auto* c = dynamic_cast<maquillage::LayoutComponent*> (window))
             if (main == nullptr || ! main->isParentOf (c))
                 describeProbeTree (*c, out);
+    return out;
+}
+
+juce::String TestProbe::describeOtherWindows (const juce::Component* mainLayout)
+{
+    juce::String out;
+    if (mainLayout == nullptr)
+        return out;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || ! window->isShowing() || window->getName().isEmpty() || window->getName() == "menu"
+            || dynamic_cast<maquillage::LayoutComponent*> (window) != nullptr || window->isParentOf (mainLayout))
+            continue;
+        describeProbeLine ("window:" + window->getName(), *window, window->isEnabled(), out);
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (child->getName().isNotEmpty())
+                    describeProbeLine ("part:" + child->getName(), *child, child->isEnabled(), out);
+                visit (*child);
+            }
+        };
+        visit (*window);
+    }
     return out;
 }
 

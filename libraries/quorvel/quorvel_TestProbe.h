@@ -11,6 +11,8 @@
 // parents visible, its window on the screen), else 0, enabled 1 when it (and
 // the component it shows) takes input, else 0. The lines follow the
 // layout tree, the main layout first, then the skin's desktop windows, then
+// the program's other windows ("window:<name>", with "part:<name>" for each
+// of their named components: "window:Quit_Tandro_DJ_Kv?", "part:No"), then
 // the entries of the open popup menus, each named "menu:<its text>" (spaces
 // as "_"; separators have no line), top to bottom, the menus in the order
 // they opened, enabled 0 for an entry that cannot be chosen, and two more
@@ -58,6 +60,12 @@ public:
 
     /** The probe text of a manager's layout (see above); empty without a layout. */
     static juce::String describe (const maquillage::LayoutManager& manager);
+    /** The probe lines of the program's other shown windows (dialogs,
+        question boxes with a name; not the main window, the skin's or the
+        menus), while the skin has a main layout: the
+        window as "window:<its name>", then each of its named components, at
+        any depth, as "part:<its name>". */
+    static juce::String describeOtherWindows (const juce::Component* mainLayout);
     /** The probe lines of the entries of the open popup menus. */
     static juce::String describeOpenMenus();
 

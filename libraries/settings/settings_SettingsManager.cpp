@@ -1,6 +1,7 @@
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_ManagerWatcher.h>
+#include <settings/settings_PropertyEditor.h>
 #include <settings/settings_PropertyPage.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsGroup.h>
@@ -124,6 +125,13 @@ const Setting* SettingsManager::findSetting (int32_t id) const
     CORE_ASSERT_MESSAGE_THREAD;
     auto it = settingsById.find (id);
     return it != settingsById.end() ? &it->second : nullptr;
+}
+
+std::unique_ptr<juce::Component> SettingsManager::createEditorComponent (int32_t id, PropertyEditor& editor)
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    auto* record = findRecord (id);
+    return record != nullptr ? editor.createComponent (record->value) : nullptr;
 }
 
 const Setting* SettingsManager::findRecordFromAnyThread (int32_t id) const

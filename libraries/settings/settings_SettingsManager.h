@@ -152,6 +152,11 @@ public:
 
     /** The registered record, or null (message thread). */
     const Setting* findSetting (int32_t id) const;
+    /** A component the editor makes, bound to the setting's live value (its
+        changes are the setting's at once); null for an unregistered id or
+        when the editor makes none. Message thread; the component must go
+        before the setting does. */
+    std::unique_ptr<juce::Component> createEditorComponent (int32_t id, PropertyEditor& editor);
 
     void handleAsyncUpdate() override;
     void propertyValueChanged (PropertyValue& value, int32_t hint) override;

@@ -220,7 +220,7 @@ juce::Point<int> centreOnScreen (const juce::Component& c)
 }
 }
 
-void makeConnectionCurve (const juce::Component& a, const juce::Component& b, const juce::Component& display,
+void drawConnectionLines (const juce::Component& a, const juce::Component& b, const juce::Component& display,
                           juce::Path& path)
 {
     const auto pa = centreOnScreen (a), pb = centreOnScreen (b);

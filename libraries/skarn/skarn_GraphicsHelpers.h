@@ -56,7 +56,7 @@ juce::Point<float> getCentre (const juce::Component& component);
 
 /** The cable between the centres of two components as one cubic curve, in
     the display's coordinates. */
-void makeConnectionCurve (const juce::Component& a, const juce::Component& b, const juce::Component& display,
+void drawConnectionLines (const juce::Component& a, const juce::Component& b, const juce::Component& display,
                           juce::Path& path);
 
 /** A snapshot of the component's own bounds drawn fitted into the area. */

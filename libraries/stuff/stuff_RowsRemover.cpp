@@ -3,7 +3,7 @@
 #include <stuff/stuff_ExportTasks.h>
 #include <stuff/stuff_Node.h>
 
-#include <juce_events/juce_events.h>
+#include <limits>
 
 namespace stuff
 {
@@ -18,25 +18,50 @@ juce::String titleFor (const NodeRows& rows, const lube::IndexSelection& selecti
 }
 
 RowsRemover::RowsRemover (NodeRows& rowsToUse, const lube::IndexSelection& selectionToUse)
-    : skarn::SkarnThreadWithProgressWindow (titleFor (rowsToUse, selectionToUse), true, -1),
-      rows (rowsToUse), selection (selectionToUse)
+    : rows (rowsToUse), selection (selectionToUse)
 {
 }
 
 RowsRemover::~RowsRemover()
 {
-    stopWorker (-1);
+    cancelPendingUpdate();
 }
 
 void RowsRemover::removeAll()
 {
     removed.clear();
+    handled = 0;
+    cancelled = false;
+    status.clear();
+    shownProgress = 0.0;
+    moment = juce::Time::getCurrentTime();
 
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && mm->isThisTheMessageThread())
-        runThread (juce::Thread::Priority::normal);
+    // The bracket opens and closes on the thread that removes: a list may
+    // hold a lock of its store for the bracket's thread (a database
+    // transaction).
+    rows.beginRemove();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (window == nullptr)
+        {
+            window = std::make_unique<skarn::SkarnThreadWithProgressWindow::ProgressWindow> (titleFor (rows, selection), juce::String(),
+                                                                                            shownProgress, true);
+            window->centreWithSize (400, 150);
+        }
+        // The first slice runs in the window's loop, after what is waiting.
+        triggerAsyncUpdate();
+        const int result = window->runModalLoop();
+        cancelPendingUpdate();
+        cancelled = result != 0;
+        window->setVisible (false);
+    }
     else
-        run();
+    {
+        removeUntil (std::numeric_limits<double>::max());
+    }
+
+    rows.endRemove();
 
     if (! removed.isEmpty())
     {
@@ -45,39 +70,56 @@ void RowsRemover::removeAll()
     }
 }
 
-void RowsRemover::run()
+void RowsRemover::handleAsyncUpdate()
 {
-    // One moment for the whole removal.
-    const auto moment = juce::Time::getCurrentTime();
+    if (! windowIsOpen())
+        return;
+
+    const bool done = removeUntil (juce::Time::getMillisecondCounterHiRes() + sliceMs);
+
     const auto n = selection.getNumSelected().get();
+    shownProgress = n > 0 ? (double) handled / (double) n : 1.0;
+    window->setMessage (status);
 
-    // The bracket opens and closes on the thread that removes: a list may
-    // hold a lock of its store for the bracket's thread (a database
-    // transaction), which the removals on another thread would wait for
-    // while that thread waits for them.
-    rows.beginRemove();
-
-    // From the last index to the first: the indices still to come keep
-    // pointing at the same rows while rows are taken out behind them.
-    for (int64_t k = 0; k < n && ! threadShouldExit(); ++k)
-    {
-        setProgress ((double) k / (double) n);
-        removeAt (selection.getSelected (lube::Index (n - 1 - k)), moment);
-    }
-
-    rows.endRemove();
+    if (done)
+        window->exitModalState (0);
+    else if (windowIsOpen())
+        triggerAsyncUpdate();
 }
 
-void RowsRemover::removeAt (lube::Index index, juce::Time moment)
+bool RowsRemover::removeUntil (double endMs)
+{
+    // From the last index to the first: the indices still to come keep
+    // pointing at the same rows while rows are taken out behind them.
+    const auto n = selection.getNumSelected().get();
+    while (handled < n)
+    {
+        removeAt (selection.getSelected (lube::Index (n - 1 - handled)));
+        ++handled;
+
+        // A window left during the slice (a Cancel heard in a loop that a
+        // removal turned) ends the removal at once.
+        if ((window != nullptr && ! windowIsOpen()) || juce::Time::getMillisecondCounterHiRes() >= endMs)
+            break;
+    }
+    return handled >= n;
+}
+
+void RowsRemover::removeAt (lube::Index index)
 {
     auto row = rows.getRow (index);
     if (row == nullptr)
         return;
 
-    setStatusMessage (shortRowLabel (row->getLabel()));
+    status = shortRowLabel (row->getLabel());
 
     const auto id = row->getId();
     if (rows.canRemove (row.get()) && rows.removeRow (RowsNotification (row.get(), moment), false))
         removed.add (id);
+}
+
+bool RowsRemover::windowIsOpen() const
+{
+    return window != nullptr && window->isCurrentlyModal (false);
 }
 }

@@ -372,11 +372,10 @@ void CollectionTrack::editCueLoopAndNotify (int slot, bool set, double startMs, 
 }
 
 //==============================================================================
-juce::File CollectionTrack::getAnalysisFile() const
+juce::File CollectionTrack::getAnalysisFileFor (const juce::String& path) const
 {
     // The name is cached under the analysis lock (the analysis task's thread asks too).
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
-    const auto path = getFilePath();
     const auto folder = owner.getPeakFilesDirectory();
     if (analysisFileFor == path && analysisFile.getParentDirectory() == folder)
         return analysisFile;
@@ -397,11 +396,11 @@ juce::File CollectionTrack::getAnalysisFile() const
     return file;
 }
 
-AnalysisDocument& CollectionTrack::getAnalysisDocument()
+AnalysisDocument& CollectionTrack::getAnalysisDocumentFor (const juce::String& audioPath)
 {
     if (document == nullptr)
     {
-        document = std::make_unique<AnalysisDocument> (getAnalysisFile(), getFilePath());
+        document = std::make_unique<AnalysisDocument> (getAnalysisFileFor (audioPath), audioPath);
         // Made with the first document: most tracks never load one.
         if (trasher == nullptr)
             trasher = std::make_unique<Trasher> (*this);
@@ -424,10 +423,10 @@ core::Ref<AnalysisResult> CollectionTrack::getAnalysisResult()
     return cachedResult;
 }
 
-void CollectionTrack::setAnalysisResult (const AnalysisResult& result, bool merge)
+void CollectionTrack::setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath)
 {
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
-    auto& doc = getAnalysisDocument();
+    auto& doc = getAnalysisDocumentFor (audioPath.isNotEmpty() ? audioPath : getFilePath());
     doc.setResult (result, merge);
     doc.save();
     if (cachedResult != nullptr)

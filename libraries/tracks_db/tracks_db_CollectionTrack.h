@@ -124,13 +124,19 @@ public:
     void editCueLoopAndNotify (int slot, bool set, double startMs, double endMs, const juce::String& name);
 
     // Analysis.
-    juce::File getAnalysisFile() const;
-    /** Call with the analysis lock held. */
-    AnalysisDocument& getAnalysisDocument();
+    /** The document's file for the track's path (message thread). */
+    juce::File getAnalysisFile() const { return getAnalysisFileFor (getFilePath()); }
+    /** The document's file for the audio path, a copy of the track's path
+        (the analysis thread's, taken when its task was queued). */
+    juce::File getAnalysisFileFor (const juce::String& audioPath) const;
+    /** Call with the analysis lock held (message thread). */
+    AnalysisDocument& getAnalysisDocument() { return getAnalysisDocumentFor (getFilePath()); }
     core::Ref<AnalysisResult> getAnalysisResult();
     /** From the analysis task's thread too: the document takes the result
-        and is saved. */
-    void setAnalysisResult (const AnalysisResult& result, bool merge);
+        and is saved. That thread gives the path it analysed, copied when its
+        task was queued (the message thread may change the track's path
+        meanwhile); without one the track's path is read (message thread). */
+    void setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath = {});
     /** The document's grid; saved at once. */
     void setBeatGrid (const tracks::BeatGridBase& grid) override;
     void addAnalysisResultListener (AnalysisResultListener* listener);
@@ -224,6 +230,10 @@ private:
     Values::const_iterator findValue (uint64_t id) const;
     Values values;
     std::unique_ptr<Trasher> trasher;
+    /** The document, made for the audio path when there is none yet; with
+        the analysis lock held. */
+    AnalysisDocument& getAnalysisDocumentFor (const juce::String& audioPath);
+
     std::unique_ptr<AnalysisDocument> document;
     core::Ref<AnalysisResult> cachedResult;
     int resultListeners = 0;

@@ -3,10 +3,15 @@
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
 
 #include <crash/crash_CrashHandler.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
+#include <mapped/mapped_KeyboardPresets.h>
 #include <mapped/mapped_Plugin.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
@@ -121,8 +126,13 @@ const std::vector<PresetRow>& getPresetTable()
         for (const auto& row : rows)
         {
             ++counter;
-            made.push_back ({ counter, row.keyboard, row.className, row.name,
-                              ! row.keyboard && findMaker (row.className) != nullptr });
+            bool built = ! row.keyboard && findMaker (row.className) != nullptr;
+            if (row.keyboard)
+            {
+                const std::unique_ptr<mapping::MappingPreset> probe (control::createKeyboardPreset (row.className, 0));
+                built = probe != nullptr;
+            }
+            made.push_back ({ counter, row.keyboard, row.className, row.name, built });
         }
         return made;
     }();
@@ -157,23 +167,30 @@ void initialiseModules()
         mapped::setPlugin (mapped::PluginHolder::getInstance().getPlugin (executable.getParentDirectory()));
     }
     trace::step ("modules", 7, "mapping presets");
-    // The keyboard's registry is made here with the MIDI one; the keyboard
-    // rows keep their ids in the shared count for when their presets exist.
-    control::KeyboardPresetRegistry::getInstance();
-    if (auto* registry = midi::MidiPresetRegistry::getInstance())
+    // Both registries in the table's order, on one id count.
+    {
+        auto* keyboard = control::KeyboardPresetRegistry::getInstance();
+        auto* midiRegistry = midi::MidiPresetRegistry::getInstance();
         for (const auto& row : getPresetTable())
         {
-            if (! row.built)
+            mapping::PresetRegistry* registry = row.keyboard ? static_cast<mapping::PresetRegistry*> (keyboard)
+                                                             : static_cast<mapping::PresetRegistry*> (midiRegistry);
+            if (! row.built || registry == nullptr || registry->findById (row.id) != nullptr)
                 continue;
-            if (registry->findById (row.id) != nullptr)
-                continue;
-            auto* preset = findMaker (row.className) (row.id);
-            if (! registry->addPreset (preset))
-                delete preset;
+            // A refused preset is freed by the registry.
+            registry->addPreset (row.keyboard ? control::createKeyboardPreset (row.className, row.id) : findMaker (row.className) (row.id));
         }
+    }
     trace::step ("modules", 8, "input channel pairs");
+    if (auto* audio = AudioIO::getInstance())
+        InputChannelPairsDropDownsManager::create (audio->getDeviceManager(), program::getSettings(), [] (int deck)
+                                                   {
+                                                       auto* player = SessionComponent::getPlayer (deck);
+                                                       return player != nullptr && player->isIdleAndEmpty();
+                                                   });
     trace::step ("modules", 9, "default controller icon");
-    // The engine (druvo_Engine.h), made before the modules start, holds it.
+    // The icon is compiled into the program's shell, which installs it with
+    // the other built-in controller data at the control set-up.
     trace::step ("modules", 10, "media format manager");
 }
 
@@ -182,6 +199,7 @@ void shutdownModules()
     trace::step ("modules-end", 1, "analysis settings");
     BpmSettingsListener::shutdown();
     trace::step ("modules-end", 2, "input channel pairs");
+    InputChannelPairsDropDownsManager::destroy();
     trace::step ("modules-end", 3, "character-set detection");
     skarn::releaseCharsetDetection();
     trace::step ("modules-end", 4, "analysis task owner");

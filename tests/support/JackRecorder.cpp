@@ -64,11 +64,21 @@ extern "C" void onServerShutdown (void*)
     stopRequested.store (true);
 }
 
-/** A client of the server; the tool ends as it would on a signal when the server goes. */
+/** A client of the server; the tool ends as it would on a signal when the server goes.
+    A running server can refuse a new client for a moment: when it cannot
+    tell a client that is just closing (the tool's last run, a moment ago)
+    about the new one, the open fails as if no server ran. It is tried again
+    for two seconds. */
 jack_client_t* openClient (const char* name)
 {
     jack_status_t status {};
-    auto* client = jack_client_open (name, JackNoStartServer, &status);
+    jack_client_t* client = nullptr;
+    for (int attempt = 0; attempt < 20 && client == nullptr; ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        client = jack_client_open (name, JackNoStartServer, &status);
+    }
     if (client == nullptr)
         std::fprintf (stderr, "tandro_jack_record: no JACK server (status 0x%x)\n", (unsigned) status);
     else

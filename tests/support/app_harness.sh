@@ -8,7 +8,7 @@
 # HOME with its settings file, and helpers, each documented where it is
 # defined below:
 #
-#   problems         fail, problem, fail_on_problems
+#   problems         fail (and a check's on_failure), problem, fail_on_problems
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
@@ -59,10 +59,11 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
-# fail message: fails the check; a check that defines on_failure (to keep a
-# recording or a log) has it called first.
+# fail text: the check fails. A check may define on_failure, which runs
+# first (once) with the text, to keep what shows the failure.
+failing=""
 fail() {
-  if declare -F on_failure >/dev/null; then on_failure; fi
+  if [ -z "$failing" ] && declare -F on_failure >/dev/null; then failing=1; on_failure "$*"; fi
   echo "FAILED: $*"
   exit 1
 }
@@ -163,7 +164,7 @@ setting() {          # key: the stored value
 # start (made when missing; a file without the framework's other values is
 # read as a later run's, so the first-run defaults are not applied).
 set_setting() {
-  [[ "$1" =~ ^[A-Za-z0-9_.-]+$ ]] || fail "set_setting: bad key \"$1\""
+  [[ "$1" =~ ^[A-Za-z0-9_.\ -]+$ ]] || fail "set_setting: bad key \"$1\""
   [[ "$2" != *$'\n'* ]] || fail "set_setting: a value of more than one line"
   local value=$2
   # Escaped for the XML attribute, then for the replacement text of sed.
@@ -194,6 +195,8 @@ set_window_geometry() {
 # start_dummy_jack: a private JACK server on the dummy driver, so that the
 # program opens a sound card and its decks load tracks; stopped at the end.
 # The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+# Either takes the dummy driver's options instead of "-r 44100 -p 512"
+# (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
 # start_dummy_jack_or_skip: the same, but a check that cannot do without
 # sound skips (exit code 77) when no server could be started: JACK runs only
 # a few servers on one machine at once, and a server that refuses to start
@@ -203,16 +206,18 @@ jack_answers_or_ended() { jack_answers || ! kill -0 "$jack_pid" 2>/dev/null; }
 jack_started() { wait_until 60 jack_answers_or_ended && kill -0 "$jack_pid" 2>/dev/null && jack_answers; }
 try_dummy_jack() {
   export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 44100 -p 512 >"$home/jackd.log" 2>&1 &
+  local options=("$@")
+  [ ${#options[@]} = 0 ] && options=(-r 44100 -p 512)
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
   jack_pid=$!
   jack_started
 }
 start_dummy_jack() {
-  try_dummy_jack || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+  try_dummy_jack "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
 }
 start_dummy_jack_or_skip() {
   local deadline=$((SECONDS + 60))
-  until try_dummy_jack; do
+  until try_dummy_jack "$@"; do
     kill "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
     jack_pid=""

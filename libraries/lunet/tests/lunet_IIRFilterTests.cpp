@@ -3,8 +3,10 @@
 
 #include <lunet/lunet_IIRFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using namespace lunet;
 using lunet::test::KernelSetTest;
@@ -481,6 +483,85 @@ TEST_P (StereoChains, MatchFilteringEachChannelInTurn)
             ASSERT_NEAR (r[i], expectedR[i], tolerance) << "right at " << i;
         }
     }
+}
+
+// A long buffer filters as the same filter does in short blocks. A long
+// buffer runs as parts side by side (two or four to a register), every part
+// but the first started early from rest so that it reaches the running
+// state; that lands within a few float roundings of running straight through
+// (a part started too late would be off by about the signal near its start),
+// and the state after the buffer carries on alike. Long silences stay off
+// denormals: the input guard holds in every part.
+class LongBuffers : public KernelSetTest {};
+INSTANTIATE_TEST_SUITE_P (KernelSets, LongBuffers, ::testing::Values (1, lunet::test::acceleratedSse2), lunet::test::kernelSetName);
+
+TEST_P (LongBuffers, FilterAsInShortBlocks)
+{
+    auto antiAliasing = [] (double ratio)
+    {
+        AntiAliasingFilterDesc d (ratio);
+        d.order = 2;
+        return IIRFilterDesc (d);
+    };
+    // The peak timeline's low-pass (also at its lowest cutoff), a band edge and two slow high-pass sections.
+    const IIRFilterDesc descs[] = { antiAliasing (104.16667), antiAliasing (2.0), antiAliasing (5000.0),
+                                    IIRBandCutDesc (44100.0, 2, 800.0, 0), IIRBandCutDesc (44100.0, 4, 60.0, 1, true) };
+
+    const int n = 1 << 20, tail = 10000;
+    auto input = lunet::test::randomFloats (n + tail, 0.0f, 255.0f, 7u);
+    for (int i = 0; i < n + tail; i += 4096)
+        std::fill (input.begin() + i, input.begin() + std::min (i + 300, n + tail), 0.0f);
+    std::fill (input.begin() + 300000, input.begin() + 340000, 0.0f); // a silence long enough to decay
+
+    for (const auto& row : descs)
+    {
+        TANDRO_TRACE_ROW (descs, row);
+        auto d = row;
+        ASSERT_TRUE (d.computeCoefficients());
+        auto whole = IIRFilter::create (&d), blocks = IIRFilter::create (&d);
+        auto a = input, b = input;
+        whole->process (a.data(), n);
+        for (int i = 0; i < n; i += 4096)
+            blocks->process (b.data() + i, std::min (4096, n - i));
+        whole->process (a.data() + n, tail);
+        blocks->process (b.data() + n, tail);
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            ASSERT_NEAR (a[i], b[i], 1.0e-4f) << "at " << i; // a few roundings of the input's 0 to 255
+            ASSERT_NE (std::fpclassify (a[i]), FP_SUBNORMAL) << "at " << i;
+        }
+        // Once the silence has decayed, a low-pass passes the guard's 1e-25 on.
+        if (d.kind == IIRFilterDesc::antiAliasing)
+        {
+            for (std::size_t i = 330000; i < 340000; ++i)
+                ASSERT_NEAR (a[i], 1.0e-25f, 1.0e-27f) << "at " << i;
+        }
+    }
+}
+
+// Past a sample that is no number every output is no number, in a long
+// buffer as in short blocks, parts after it included.
+TEST_P (LongBuffers, ASampleThatIsNoNumberSpoilsWhatFollows)
+{
+    AntiAliasingFilterDesc d (104.16667);
+    d.order = 2;
+    ASSERT_TRUE (d.computeCoefficients());
+    const int n = 1 << 20, bad = 200000;
+    auto input = lunet::test::randomFloats (n, 0.0f, 255.0f, 9u);
+    input[bad] = std::numeric_limits<float>::quiet_NaN();
+    auto whole = IIRFilter::create (&d), blocks = IIRFilter::create (&d);
+    auto a = input, b = input;
+    whole->process (a.data(), n);
+    for (int i = 0; i < n; i += 4096)
+        blocks->process (b.data() + i, 4096);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (std::isnan (a[(size_t) i]), i >= bad) << "at " << i;
+        ASSERT_EQ (std::isnan (b[(size_t) i]), i >= bad) << "at " << i;
+    }
+    float more[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    whole->process (more, 8);
+    EXPECT_TRUE (std::isnan (more[7]));
 }
 
 TEST (IIRFilterHolder, CreatesOnFirstUseAndReleases)

@@ -384,7 +384,12 @@ TEST (StartupSequence, ChildRun)
         EXPECT_TRUE (midi::MidiInputs::hasInstance());
         program.applyFirstRunDefaults();
         program.mainWindowShown();
+        // "Security Mode" and "Always Ask Before Quitting" are on by default:
+        // the quit asks, and is answered Yes.
+        int asked = 0;
+        program.getEditor()->setQuitQuestionRunner ([&asked] (juce::AlertWindow&) { ++asked; return 1; });
         EXPECT_TRUE (program.canQuit());
+        EXPECT_EQ (asked, 1);
         program.shutdown();
         EXPECT_EQ (program.getEditor(), nullptr);
         EXPECT_EQ (druvo::getCollectionPort().getPointer(), nullptr);

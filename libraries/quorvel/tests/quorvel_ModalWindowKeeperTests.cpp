@@ -8,6 +8,16 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+void showMainWindow (juce::DocumentWindow& main)
+{
+    main.setBounds (0, 0, 640, 400);
+    main.setVisible (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+}
+} // namespace
+
 TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboard)
 {
     juce::AlertWindow alert ("No device", "Couldn't open an output device!", juce::MessageBoxIconType::WarningIcon);
@@ -17,9 +27,7 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
 
     // The main window comes up afterwards, over the alert.
     juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
-    main.setBounds (0, 0, 640, 400);
-    main.setVisible (true);
-    ASSERT_TRUE (tandro::test::runPendingMessages());
+    showMainWindow (main);
     quorvel::ModalWindowKeeper keeper;
     if (keeper.hasWindowManager())
         GTEST_SKIP() << "a window manager stacks the windows here";
@@ -40,4 +48,35 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
     alert.setVisible (false);
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_FALSE (keeper.keepModalWindowInFront());
+}
+
+TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
+{
+    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
+    showMainWindow (main);
+    quorvel::ModalWindowKeeper keeper;
+    if (keeper.hasWindowManager())
+        GTEST_SKIP() << "a window manager focuses the windows here";
+
+    auto alert = std::make_unique<juce::AlertWindow> ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
+    alert->addButton ("OK", 1);
+    alert->enterModalState (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    // The keyboard goes to the alert (unless a test beside this one on the
+    // same display holds it).
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (*alert) || ! keeper.hasInputFocus (main); }));
+    const bool alertHadIt = keeper.hasInputFocus (*alert);
+
+    // Closed: the X server leaves the keyboard with the root window, where a
+    // click on the main window only focuses it and keys are lost; the keeper
+    // gives it back to the main window.
+    alert->exitModalState (1);
+    alert.reset();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (main) || (! alertHadIt && ! keeper.isKeyboardWithNoWindow()); }));
+    if (alertHadIt)
+    {
+        EXPECT_TRUE (keeper.hasInputFocus (main));
+    }
+    EXPECT_FALSE (keeper.isKeyboardWithNoWindow());
 }

@@ -101,6 +101,31 @@ TEST (TestProbe, RewritesTheFileOnlyWhenTheLayoutChanged)
     EXPECT_EQ (temp.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST (TestProbe, ListsTheOtherWindowsAndTheirNamedParts)
+{
+    ProbeFixture fixture;
+    ASSERT_EQ (fixture.manager.loadApplication (new ProbeSkin ("<block id='a' class='w20'/>"), true, true, true), 0);
+    juce::Component question ("Quit Tandro?"), holder, answer ("No"), hiddenWindow ("hidden");
+    holder.addAndMakeVisible (answer);
+    question.addAndMakeVisible (holder);
+    question.setBounds (400, 300, 200, 100);
+    holder.setBounds (10, 10, 100, 50);
+    answer.setBounds (5, 5, 40, 20);
+    question.addToDesktop (0);
+    question.setVisible (true);
+    hiddenWindow.addToDesktop (0);
+
+    const auto text = quorvel::TestProbe::describeOtherWindows (fixture.manager.getMainComponent());
+    EXPECT_EQ (probeLineOf (text, "window:Quit_Tandro?"), "window:Quit_Tandro? 400 300 200 100 1 1") << text;
+    // Named parts at any depth; the unnamed holder has no line.
+    EXPECT_EQ (probeLineOf (text, "part:No"), "part:No 415 315 40 20 1 1") << text;
+    // Neither the main window nor a hidden one.
+    EXPECT_EQ (juce::StringArray::fromLines (text.trimEnd()).size(), 2) << text;
+    EXPECT_EQ (quorvel::TestProbe::describeOtherWindows (nullptr), "");
+    question.removeFromDesktop();
+    hiddenWindow.removeFromDesktop();
+}
+
 TEST (TestProbe, AnUnwritableFileIsTriedAgain)
 {
     tandro::test::TempFolder temp;

@@ -286,7 +286,7 @@ TEST (ToolbarChild, TheMenusListTheCommandsInOrder)
         "0x20010 Import File...", "0x20011 Import Directory...", "0x20012 Import Playlist...",
         "0x20013 Import Third Party Database... (disabled)", "-",
         "0x20020 Create collection...", "0x20021 Open collection...", "0x20025 Resolve all missing tracks... (disabled)", "-",
-        ">Recent collections", "-", "0x20040 Preferences... (disabled)",
+        ">Recent collections", "-", "0x20040 Preferences...",
         // Two separators in a row show as one. The application that quits
         // is not running here: no target takes the command.
         "-", "0x1001 Quit (disabled)",
@@ -373,8 +373,8 @@ TEST (ToolbarChild, TheCommandsWhoseCapabilityComesLaterAreDisabled)
         { ids::importFile, false }, { ids::importDirectory, false }, { ids::importPlaylist, false },
         { ids::importXmlCollection, true }, { ids::newCollection, false }, { ids::openCollection, false },
         { ids::saveCollectionAs, false }, { ids::resolveAllMissingTracks, true }, { ids::openRecentCollection, false },
-        { ids::openRecentCollectionLast, false }, { ids::preferences, true }, { ids::pluginPreferences, true },
-        { ids::closePreferences, true }, { ids::about, true }, { ids::optimizeCollection, false },
+        { ids::openRecentCollectionLast, false }, { ids::preferences, false }, { ids::pluginPreferences, false },
+        { ids::closePreferences, false }, { ids::about, true }, { ids::optimizeCollection, false },
     };
     for (const auto& c : cases)
     {

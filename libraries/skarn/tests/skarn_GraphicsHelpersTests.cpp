@@ -244,7 +244,7 @@ TEST (GraphicsHelpers, StandardColoursAndConnectionCurve)
     b.setBounds (200, 100, 40, 40);
     EXPECT_EQ (skarn::getCentre (a), juce::Point<float> (20.0f, 20.0f));
     juce::Path path;
-    skarn::makeConnectionCurve (a, b, display, path);
+    skarn::drawConnectionLines (a, b, display, path);
     const auto bounds = path.getBounds();
     EXPECT_FLOAT_EQ (bounds.getX(), 20.0f);
     EXPECT_FLOAT_EQ (bounds.getRight(), 220.0f);

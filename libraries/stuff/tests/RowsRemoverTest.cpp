@@ -1,32 +1,42 @@
-// Removing rows on the remover's worker thread under its real modal window,
-// through the "remove" command and the remover itself. A list that holds one
-// removal until the thread is asked to stop lets the tests read the window
-// and cancel at a known row.
+// Removing rows on the message thread under the remover's real modal window,
+// through the "remove" command and the remover itself. A list that can run a
+// step at its n-th removal (and then take longer than a slice, so that the
+// window's loop turns right after it) lets the tests read the window, cancel
+// at a known row and paint a table of the list in the middle of a removal.
 
 #include "StuffTestModel.h"
 
+#include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ExportTasks.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <stuff/stuff_RowsRemover.h>
+#include <stuff/stuff_RowsTable.h>
+#include <stuff/stuff_TableEditor.h>
+#include <stuff/stuff_TableHeaderColumnsView.h>
+
+#include <lube/objects/lube_PropertyNames.h>
 
 #include "CaseTable.h"
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace
 {
 using namespace stuff;
 using namespace stuff::test;
 
-/** A list that counts its removal brackets, may refuse every removal, and
-    may hold its n-th removal (after taking the row out) until the worker is
-    asked to stop. */
+/** A list that counts its removal brackets, may refuse every removal, notes
+    whether every removal ran on the message thread, and may run a step after
+    its n-th removal (after taking the row out), then take longer than a
+    slice of the remover. */
 class GatedRows : public TestRows
 {
 public:
@@ -37,23 +47,25 @@ public:
 
     bool removeAnyRow (Row* row) override
     {
+        removalsOnMessageThread = removalsOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
         if (refuseAll || ! TestRows::removeAnyRow (row))
             return false;
         if (++removals == holdAt)
         {
-            held = true;
-            tandro::test::waitUntil ([] { return juce::Thread::currentThreadShouldExit(); }, 30000);
+            if (atHold)
+                atHold();
+            juce::Thread::sleep ((int) (2 * RowsRemover::sliceMs));
         }
         return true;
     }
 
     bool refuseAll = false;
     int holdAt = -1;
+    std::function<void()> atHold;
     int begins = 0, ends = 0;
-    std::atomic<int> removals { 0 };
-    std::atomic<bool> held { false };
+    int removals = 0;
+    bool removalsOnMessageThread = true;
 };
-
 class RemoverListNode : public TestNode
 {
 public:
@@ -79,32 +91,22 @@ struct Heard : RowsListener
     lube::IdSelection removedIds;
 };
 
-/** Once the list holds a removal, reads the modal progress window and,
-    when asked to, clicks its Cancel button; else lets the list go on by
-    asking nothing (the list then waits for the end of the thread). */
-struct WindowReader final : private juce::Timer
+/** What the remover's modal window shows at the list's hold; clicks its
+    Cancel button when asked to (heard on the next turn of the window's loop). */
+struct WindowReader
 {
-    WindowReader (GatedRows& l, RowsRemover* r = nullptr) : list (l), remover (r) { startTimer (5); }
-
-    void timerCallback() override
+    void read (bool cancel)
     {
         auto* window = dynamic_cast<skarn::SkarnThreadWithProgressWindow::ProgressWindow*> (juce::Component::getCurrentlyModalComponent());
-        if (! list.held || window == nullptr || ! window->isShowing())
+        if (window == nullptr || ! window->isShowing())
             return;
-        if (remover != nullptr && remover->getStatusMessage().isEmpty())
-            return;
-        stopTimer();
         title = window->getName();
-        if (remover != nullptr)
-            status = remover->getStatusMessage();
         numButtons = window->getNumButtons();
-        if (numButtons > 0)
+        if (cancel && numButtons > 0)
             window->getButton (0)->triggerClick();
     }
 
-    GatedRows& list;
-    RowsRemover* remover;
-    juce::String title, status;
+    juce::String title;
     int numButtons = -1;
 };
 
@@ -204,7 +206,8 @@ TEST_F (RowsRemoverTest, CancellingAfterTwoOfFiveKeepsTheOtherThree)
 {
     fill (5);
     list->holdAt = 2;
-    WindowReader reader (*list);
+    WindowReader reader;
+    list->atHold = [&] { reader.read (true); };
     const auto result = RemoveRowsCommand (selecting ({ 0, 1, 2, 3, 4 })).execute();
     EXPECT_EQ (reader.title, "Removing Tracks - My List (5)");
     EXPECT_EQ (reader.numButtons, 1) << "a Cancel button";
@@ -229,19 +232,96 @@ TEST_F (RowsRemoverTest, TheStatusShowsTheRowLabelCutAfterFiftyCharacters)
     {
         TANDRO_TRACE_ROW (cases, c);
         list->clearIndex();
-        list->removals = 0;
-        list->held = false;
-        list->holdAt = 1;
         list->addRow (1, c.label);
         lube::IndexSelection only (lube::Index (1));
         only.add (lube::Index (0));
 
         RowsRemover remover (*list, only);
-        WindowReader reader (*list, &remover);
         remover.removeAll();
-        EXPECT_EQ (reader.status, c.shown);
-        EXPECT_EQ (remover.getNumRemoved(), 1) << "the held row was taken out before the cancel";
-        EXPECT_TRUE (remover.wasCancelled());
+        EXPECT_EQ (remover.getStatusMessage(), c.shown);
+        ASSERT_NE (remover.getWindow(), nullptr);
+        EXPECT_EQ (remover.getWindow()->getMessage(), c.shown) << "what the window showed";
+        EXPECT_EQ (remover.getNumRemoved(), 1);
+        EXPECT_FALSE (remover.wasCancelled());
+        EXPECT_FALSE (remover.getWindow()->isVisible());
     }
+}
+
+TEST_F (RowsRemoverTest, OffTheMessageThreadTheRowsGoAtOnceWithoutAWindow)
+{
+    fill (4);
+    lube::IndexSelection chosen (list->getSize());
+    chosen.add (lube::Index (1));
+    chosen.add (lube::Index (2));
+    RowsRemover remover (*list, chosen);
+    std::thread worker ([&] { remover.removeAll(); });
+    worker.join();
+    EXPECT_EQ (remover.getNumRemoved(), 2);
+    EXPECT_EQ (remainingIds(), "1 4");
+    EXPECT_EQ (remover.getWindow(), nullptr);
+    EXPECT_EQ (list->begins, 1);
+    EXPECT_EQ (list->ends, 1);
+}
+
+/** A table of the list, as the collection panel shows it, painted in the
+    middle of a removal: the remover takes its rows out on the message thread
+    between the turns of its window's loop, so a paint, which reads the list,
+    never runs while a row is taken out (under ThreadSanitizer a removal on
+    another thread is reported as a race with the paint). */
+TEST_F (RowsRemoverTest, ATableOfTheListPaintsBetweenSlicesOfTheRemoval)
+{
+    constexpr int total = 2000, paintAt = 3;
+    fill (total);
+
+    auto* names = lube::PropertyNames::getInstance();
+    names->add ("title", titleColumn);
+    registerColumnKinds();
+    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
+    view->addColumn (std::make_unique<TableHeaderColumn> (titleColumn, "Title", 200, true, "Title"));
+    pipes::RefConnectionPort<lube::ColumnsView> viewSource;
+    pipes::RefConnectionPort<Rows> rowsSource;
+    stuff::TableEditor editor;
+    editor.setSize (400, 300);
+    core::Ref<RowsTable> table (new RowsTable());
+    table->rowsInput.connect (&rowsSource, false);
+    editor.setTable (table.get());
+    TableHeaderColumnsView columns (editor);
+    columns.columnsViewInput.connect (&viewSource, false);
+    tandro::test::TestWindow window (editor);
+    viewSource.setReference (view.get());
+    rowsSource.setReference (list);
+    tandro::test::runPendingMessages (3);
+    ASSERT_EQ (table->getNumRows().get(), total);
+
+    // At the hold a paint is posted; it runs when the loop next turns.
+    int removalsBeforePaint = -1, rowsAtPaint = -1;
+    juce::String firstTitleAtPaint;
+    list->holdAt = paintAt;
+    list->atHold = [&]
+    {
+        juce::MessageManager::callAsync ([&]
+        {
+            removalsBeforePaint = list->removals;
+            rowsAtPaint = (int) table->getNumRows().get();
+            firstTitleAtPaint = table->getValue (0, titleColumn).getPresentationText();
+            const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
+            EXPECT_TRUE (picture.isValid());
+        });
+    };
+
+    lube::IdSelection all;
+    for (int i = 0; i < total; ++i)
+        all.add (lube::Id ((uint64_t) (i + 1)));
+    const auto result = RemoveRowsCommand (list->makeSelectionUri (all)).execute();
+
+    EXPECT_EQ (messageOf (result), juce::String (total) + " row(s) removed");
+    EXPECT_TRUE (list->removalsOnMessageThread);
+    EXPECT_EQ (removalsBeforePaint, paintAt) << "the paint ran right after the slice that held";
+    EXPECT_EQ (rowsAtPaint, total - paintAt);
+    EXPECT_EQ (firstTitleAtPaint, "row 1");
+    EXPECT_EQ (list->getSize().get(), 0);
+    tandro::test::runPendingMessages (3);
+    EXPECT_EQ (table->getNumRows().get(), 0);
+    editor.setTable (nullptr);
 }
 }

@@ -13,6 +13,9 @@
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
+kept_prefix=cue
+source "$here/hearing.sh"
+source "$here/deck_checks.sh"
 track="$home/Music/cuekicks.wav"
 mkdir -p "$home/Music"
 python3 "$here/cue_kicks.py" write "$track" 120 20 || fail "the kick track could not be written"
@@ -56,76 +59,6 @@ load_on_deck_a() {
   fi
 }
 
-# press id watched: clicks the deck button and waits until the watched
-# component shows the change (deck A's time display moves once the deck
-# plays; its play button lights while it plays), so that the program has
-# taken the click before the check goes on. A click that shows nothing in
-# 15 s is given again (the first click after a popup menu can go to the menu).
-press() {
-  local x y w h try
-  wait_for_id "$1" || fail "no visible skin component \"$1\" to click"
-  read -r x y w h _ <<<"$(skin_bounds "$1")"
-  # The pointer first: a button under it looks different.
-  xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  sleep 0.3
-  screenshot_id "$2" "$home/before_$2.png"
-  screenshot_id playPauseSlotA "$home/before_playPauseSlotA.png"
-  changed() {   # id
-    screenshot_id "$1" "$home/now.png"
-    compare -metric AE "$home/before_$1.png" "$home/now.png" null: 2>/dev/null
-    [ $? = 1 ]
-  }
-  # A lit or unlit play button also says that the click was taken.
-  taken() { changed "$1" || changed playPauseSlotA; }
-  for try in 1 2 3; do
-    click $((x + w / 2)) $((y + h / 2)) 1
-    wait_until 15 taken "$2" && return 0
-  done
-  screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_click_unanswered
-  tail -n 20 "$app_log"
-  fail "three clicks on \"$1\" did not change \"$2\""
-}
-play() { press playPauseSlotA timeA; }
-pause() { press playPauseSlotA playPauseSlotA; }
-
-# stored_cue: the cue point (ms) the collection file holds for the track.
-stored_cue() { python3 "$here/cue_kicks.py" cue "$(collection_query "SELECT hex(cueLoops) FROM Music")"; }
-has_stored_cue() { [ "$(stored_cue)" != none ]; }
-
-# segments file: the stretches the recording played, one line each.
-segments() { python3 "$here/cue_kicks.py" segments "$1" | tee -a "$home/segments.txt"; }
-
-# keep_recording file: a failed step's recording goes to the build's
-# app-screenshots folder as cue_<name>.
-keep_recording() { keep_file "$1" "cue_$(basename "$1")"; }
-
-# play_last_stretch: deck A plays 2 s and is paused; the recording ends.
-play_last_stretch() {
-  play
-  sleep 2
-  pause
-  sleep 0.5
-  stop_recording
-}
-
-# stretches file count: the stretches the recording played, in $found;
-# fails unless there are that many.
-stretches() {
-  mapfile -t found < <(segments "$1")
-  [ "${#found[@]}" = "$2" ] || { keep_recording "$1"; fail "$(basename "$1") holds ${#found[@]} stretches, not $2: ${found[*]}"; }
-}
-
-# check_segment file line beat: the stretch starts on that beat (mod 8) and
-# its kicks come every 500 ms.
-check_segment() {
-  local _s i _st start _b beat _k kicks _p period problem=
-  read -r _s i _st start _b beat _k kicks _p period <<<"$2"
-  [ "$beat" = "$3" ] || problem="starts on beat $beat, not on beat $3"
-  [ "$kicks" -ge 2 ] || problem="played $kicks kicks"
-  awk -v p="$period" 'BEGIN { exit !(p > 498 && p < 502) }' || problem="has its kicks $period ms apart"
-  [ -z "$problem" ] || { keep_recording "$1"; fail "stretch $i of $(basename "$1") $problem ($2)"; }
-}
-
 # The first start makes the collection; the track is put into it before the next.
 set_window_geometry 0 0 1280 720
 start_program
@@ -138,9 +71,9 @@ start_program
 load_on_deck_a
 echo "loaded; the cue point is set and played"
 start_recording "$home/first.wav"
-play
+start_playing A
 sleep 1.8
-pause
+pause A
 sleep 2                          # the paused deck arms its cue button
 click_id cuePauseSlotA           # sets the cue point here
 if ! wait_until 20 has_stored_cue; then
@@ -148,12 +81,12 @@ if ! wait_until 20 has_stored_cue; then
   fail "the collection file holds no cue point after \"Cue\""
 fi
 cue=$(stored_cue)
-play
+start_playing A
 sleep 2
 press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
 sleep 0.5
 screenshot_window "$home/returned.png" && keep_screenshot "$home/returned.png" cue_returned
-play_last_stretch
+play_last_stretch A
 stretches "$home/first.wav" 3
 # The cue point lies on a beat (the grid's, every 500 ms from 0).
 beat=$(awk -v c="$cue" 'BEGIN { b = c / 500; n = int(b + 0.5); if (c < 400 || (b - n) * 500 > 30 || (n - b) * 500 > 30) exit 1; print n % 8 }') \
@@ -170,7 +103,7 @@ load_on_deck_a
 echo "loaded again after the restart"
 screenshot_id timeA "$home/time.png" && keep_screenshot "$home/time.png" cue_point_time
 start_recording "$home/second.wav"
-play_last_stretch
+play_last_stretch A
 stretches "$home/second.wav" 1
 check_segment "$home/second.wav" "${found[0]}" "$beat"
 stop_program

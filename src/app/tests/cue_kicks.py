@@ -1,29 +1,35 @@
 #!/usr/bin/env python3
-"""Kicks that tell where in the track they are, for the cue point check.
+"""Kicks that tell where in the track they are, for the cue point checks.
 
-    cue_kicks.py write file.wav bpm seconds
+    cue_kicks.py write file.wav bpm seconds [--kick-ms K] [--side L|R]
+                 [--tone HZ] [--no-tags]
 
-writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a 10 ms burst at
-60 Hz) on every beat, each with a 30 ms tag tone whose pitch names its beat:
-1000 Hz + 250 Hz * (n mod 8) for beat n.
+writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a burst at 60 Hz,
+10 ms unless --kick-ms says) on every beat, each with a tag tone lasting
+20 ms past the kick whose pitch names its beat: 1000 Hz + 250 Hz * (n mod 8)
+for beat n (none with --no-tags). The kicks sound on both channels, or with
+--side on that one only and --tone's sine (peak 0.25) on the other.
 
-    cue_kicks.py segments recording.wav
+    cue_kicks.py segments recording.wav [--channel C] [--kick-ms K]
 
-splits a recording of such a track into the stretches it played (kicks
-closer than 0.7 s), and prints one line for each: "segment I start_s S
-first_beat B kicks K period_ms P" -- S where its first kick lies in the
-recording, B the beat (mod 8) its first kick's tag names, K its kicks and P
-the median distance between them.
+splits a recording of such a track (its kicks as long as written; the
+channels' mix unless --channel names one, 0 the first) into the stretches it
+played (kicks closer than 0.7 s), and prints one line for each: "segment I
+start_s S first_beat B kicks K period_ms P" -- S where its first kick lies
+in the recording, B the beat (mod 8) its first kick's tag names, K its kicks
+and P the median distance between them.
 
     cue_kicks.py cue hex
 
 prints the cue point (ms) that a collection's packed cue loops (the hex of
 the "cueLoops" blob) hold in slot 8, or "none"."""
+import argparse
 import math
 import os
 import struct
 import sys
 import wave
+from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kick_timing import onsets, read_float_wav, read_mix  # noqa: E402
@@ -36,50 +42,65 @@ def tag_frequency(beat):
     return TAG_BASE + TAG_STEP * (beat % CYCLE)
 
 
-def write(path, bpm, seconds, rate=44100):
-    frames = bytearray()
+def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, rate=44100):
     beat = rate * 60.0 / bpm
-    for i in range(int(seconds * rate)):
+    kick, tag = kick_ms / 1000.0 * rate, (kick_ms + 20.0) / 1000.0 * rate
+    # The sound repeats after a whole number of samples: a whole number of
+    # beats (eight with tags), and of the tone's periods.
+    exact = Fraction(rate * 60) / Fraction(str(bpm))
+    beats = exact.denominator * (CYCLE // math.gcd(CYCLE, exact.denominator) if tags else 1)
+    period = int(beats * exact)
+    if tone:
+        cycle = Fraction(rate) / Fraction(str(tone))
+        period = period * cycle.numerator // math.gcd(period, cycle.numerator)
+    frames = bytearray()
+    for i in range(period):
         n, phase = divmod(i, beat)
         v = 0.0
-        if phase < 0.01 * rate:
-            v += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.01 * rate))
-        if phase < 0.03 * rate:
+        if phase < kick:
+            v += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / kick)
+        if tags and phase < tag:
             v += 0.15 * math.sin(2 * math.pi * tag_frequency(int(n)) * phase / rate)
-        frames += struct.pack("<hh", int(v * 32000), int(v * 32000))
+        k = int(v * 32000)
+        if side is None:
+            frames += struct.pack("<hh", k, k)
+        else:
+            t = int(0.25 * 32000 * math.sin(2 * math.pi * tone * i / rate)) if tone else 0
+            frames += struct.pack("<hh", k, t) if side == "L" else struct.pack("<hh", t, k)
+    total = int(seconds * rate) * 4
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(bytes(frames))
+        w.writeframes((bytes(frames) * (total // len(frames) + 1))[:total])
 
 
-def first_channel(path):
-    """The first channel's samples and the rate (16-bit or float WAV)."""
+def one_channel(path, channel=0):
+    """One channel's samples and the rate (16-bit or float WAV)."""
     try:
         with wave.open(path, "rb") as w:
             channels, rate = w.getnchannels(), w.getframerate()
             data = w.readframes(w.getnframes())
         values = struct.unpack("<%dh" % (len(data) // 2), data)
-        return [v / 32768.0 for v in values[::channels]], rate
+        return [v / 32768.0 for v in values[channel::channels]], rate
     except wave.Error:
         channels, rate, values = read_float_wav(path)
-        return list(values[::channels]), rate
+        return list(values[channel::channels]), rate
 
 
-def tagged_beat(samples, rate, onset):
-    """The beat a kick's tag names: its pitch from the zero crossings between
-    12 ms and 28 ms after the onset (the kick itself has ended)."""
-    a, b = int((onset + 0.012) * rate), int((onset + 0.028) * rate)
+def tagged_beat(samples, rate, onset, kick_ms=10.0):
+    """The beat a kick's tag names: its pitch from the zero crossings from
+    2 ms to 18 ms after the kick's end."""
+    a, b = int((onset + (kick_ms + 2.0) / 1000.0) * rate), int((onset + (kick_ms + 18.0) / 1000.0) * rate)
     part = samples[a:b]
     crossings = sum(1 for x, y in zip(part, part[1:]) if (x < 0.0) != (y < 0.0))
     frequency = crossings / 2.0 / ((b - a) / rate)
     return int(round((frequency - TAG_BASE) / TAG_STEP)) % CYCLE
 
 
-def segments(path):
-    mix, rate = read_mix(path)
-    samples, _ = first_channel(path)
+def segments(path, channel=None, kick_ms=10.0):
+    mix, rate = read_mix(path, channel)
+    samples, _ = one_channel(path, channel or 0)
     times = onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02)
     runs = []
     for t in times:
@@ -91,7 +112,7 @@ def segments(path):
         # The median: a period the recorder lost on a busy machine shows in one gap only.
         gaps = sorted(b - a for a, b in zip(run, run[1:]))
         period = gaps[len(gaps) // 2] * 1000.0 if gaps else 0.0
-        beat = tagged_beat(samples, rate, run[0])
+        beat = tagged_beat(samples, rate, run[0], kick_ms)
         print("segment %d start_s %.3f first_beat %d kicks %d period_ms %.3f" % (index, run[0], beat, len(run), period))
 
 
@@ -134,15 +155,23 @@ def cue(hex_text):
 
 
 def main():
-    mode = sys.argv[1]
-    if mode == "write":
-        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
-    elif mode == "segments":
-        segments(sys.argv[2])
-    elif mode == "cue":
-        cue(sys.argv[2] if len(sys.argv) > 2 else "")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("mode", choices=("write", "segments", "cue"))
+    parser.add_argument("arguments", nargs="*")
+    parser.add_argument("--kick-ms", type=float, default=10.0)
+    parser.add_argument("--side", choices=("L", "R"))
+    parser.add_argument("--tone", type=float, default=0.0)
+    parser.add_argument("--no-tags", action="store_true")
+    parser.add_argument("--channel", type=int)
+    a = parser.parse_args()
+    if a.mode == "write" and len(a.arguments) == 3:
+        write(a.arguments[0], float(a.arguments[1]), float(a.arguments[2]), a.kick_ms, a.side, a.tone, not a.no_tags)
+    elif a.mode == "segments" and len(a.arguments) == 1:
+        segments(a.arguments[0], a.channel, a.kick_ms)
+    elif a.mode == "cue" and len(a.arguments) <= 1:
+        cue(a.arguments[0] if a.arguments else "")
     else:
-        raise SystemExit(__doc__)
+        parser.error("wrong arguments for " + a.mode)
 
 
 if __name__ == "__main__":

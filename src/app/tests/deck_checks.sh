@@ -1,15 +1,24 @@
 # Deck helpers of the app checks that load tracks into the decks and play
-# them (sync.sh, key_lock.sh), sourced after app_test_lib.sh:
+# them (sync.sh, key_lock.sh, deck_load.sh, cue.sh, first_mix.sh), sourced
+# after app_test_lib.sh:
 #
 #   load_row y entry display   a track table row into a deck through its menu
+#   drag_row_onto_deck y letter  a row dragged onto the deck's waveform
 #   play letter                the deck's play button until its time runs
-#   digits id file, same_picture a b, differing_pixels a b
+#   press id watched, start_playing letter, pause letter
+#                              a deck button until the program shows the click
+#   empty_displays letter, shows_track letter, keep_deck letter name
+#                              the deck's displays before and after a load
+#   digits id file, same_picture a b, differing_pixels a b, differs a b
 #                              a display's text as a picture, compared
+#   stored_cue, segments file, stretches file count, check_segment file line beat
+#                              the cue point in the collection, and in a
+#                              recording of cue_kicks.py's kicks
 #
-# (screenshot_id and shows_tempo are app_test_lib.sh's.)
-#
-# load_row clicks at $row_x (the caller sets it from the collection panel's
-# bounds).
+# (screenshot_id and shows_tempo are app_test_lib.sh's, keep_recording
+# hearing.sh's.) load_row and drag_row_onto_deck take the row at $row_x (the
+# caller sets it from the collection panel's bounds).
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # digits id file: the display's text, whatever its colour (grey, its
 # brightest white), cut to its box, so that two displays showing one text
@@ -86,4 +95,131 @@ play() {
     wait_until 15 time_runs && return 0
   done
   fail "deck $1 does not play"
+}
+
+# nudge: the pointer moves on a pixel, as a hand on a mouse always does. An
+# idle program may take a button's release only with the next event from the
+# X server (the release can wait in the X library's queue while nothing else
+# wakes the program), so a click or drop may be followed by one.
+nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
+
+# drag_row_onto_deck y letter: the row at that height dragged onto the
+# middle of the deck's waveform and let go.
+drag_row_onto_deck() {
+  local wx wy ww wh
+  read -r wx wy ww wh _ <<<"$(skin_bounds "waveformZone$2")"
+  drag "$row_x" "$1" $((wx + ww / 2)) $((wy + wh / 2))
+  nudge
+}
+
+differs() { compare -metric AE "$1" "$2" null: 2>/dev/null; [ $? = 1 ]; }   # two pictures
+spread_over() { [ "$(convert "$1" -format "%[fx:standard_deviation>$2]" info:)" = 1 ]; }   # picture threshold
+# deck_share file letter: the part of the picture in the deck's colour
+# (deck A yellow, deck B red), 0 to 1.
+deck_share() {
+  local test='r>0.7&&g>0.55&&b<0.4'
+  [ "$2" = B ] && test='r>0.7&&g<0.45&&b<0.35'
+  convert "$1" -fx "($test)?1:0" -format '%[fx:mean]' info:
+}
+
+# The displays a loaded track changes: empty_displays letter takes their
+# pictures before the load; shows_track letter: every one differs from its
+# empty look, the texts are drawn, and the waveform has a band in the deck's
+# colour; keep_deck letter name keeps them in the build's app-screenshots
+# folder as <name>_<id>.png.
+deck_displays=(infoSlot time bpmDisplay waveformZone)
+empty_displays() {
+  local id
+  for id in "${deck_displays[@]}"; do screenshot_id "$id$1" "$home/empty_$id$1.png"; done
+}
+shows_track() {
+  local id
+  for id in "${deck_displays[@]}"; do
+    screenshot_id "$id$1" "$home/loaded_$id$1.png" || return 1
+    differs "$home/empty_$id$1.png" "$home/loaded_$id$1.png" || return 1
+  done
+  spread_over "$home/loaded_infoSlot$1.png" 0.05 && spread_over "$home/loaded_bpmDisplay$1.png" 0.05 \
+    && spread_over "$home/loaded_time$1.png" 0.05 \
+    && awk -v s="$(deck_share "$home/loaded_waveformZone$1.png" "$1")" 'BEGIN { exit !(s > 0.02) }'
+}
+keep_deck() {
+  local id
+  for id in "${deck_displays[@]}"; do keep_screenshot "$home/loaded_$id$1.png" "$2_$id$1"; done
+}
+
+# press id watched: clicks the deck button and waits until the watched
+# component shows the change (the deck's time display moves once the deck
+# plays; its play button lights while it plays), so that the program has
+# taken the click before the check goes on. A click that shows nothing in
+# 15 s is given again (the first click after a popup menu can go to the
+# menu). The id's last letter names the deck.
+press() {
+  local x y w h try button="playPauseSlot${1: -1}"
+  wait_for_id "$1" || fail "no visible skin component \"$1\" to click"
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  # The pointer first: a button under it looks different.
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.3
+  screenshot_id "$2" "$home/before_$2.png"
+  screenshot_id "$button" "$home/before_$button.png"
+  changed() {   # id
+    screenshot_id "$1" "$home/now.png"
+    compare -metric AE "$home/before_$1.png" "$home/now.png" null: 2>/dev/null
+    [ $? = 1 ]
+  }
+  # A lit or unlit play button also says that the click was taken.
+  taken() { changed "$1" || changed "$button"; }
+  for try in 1 2 3; do
+    click $((x + w / 2)) $((y + h / 2)) 1
+    wait_until 15 taken "$2" && return 0
+  done
+  screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${kept_prefix:-check}_click_unanswered"
+  tail -n 20 "$app_log"
+  fail "three clicks on \"$1\" did not change \"$2\""
+}
+start_playing() { press "playPauseSlot$1" "time$1"; }   # letter
+pause() { press "playPauseSlot$1" "playPauseSlot$1"; }   # letter
+
+# The cue point
+
+# stored_cue: the cue point (ms) the collection file holds for the track
+# whose file name is $cue_track (empty: for the collection's one track).
+cue_track=""
+stored_cue() {
+  local where=""
+  [ -z "$cue_track" ] || where=" WHERE fileName = '$cue_track'"
+  python3 "$here/cue_kicks.py" cue "$(collection_query "SELECT hex(cueLoops) FROM Music$where")"
+}
+has_stored_cue() { [ "$(stored_cue)" != none ]; }
+
+# segments file: the stretches the recording played, one line each
+# (cue_kicks.py segments with the options in segment_options).
+segment_options=()
+segments() { python3 "$here/cue_kicks.py" segments "$1" "${segment_options[@]}" | tee -a "$home/segments.txt"; }
+
+# play_last_stretch letter: the deck plays 2 s and is paused; the recording ends.
+play_last_stretch() {
+  start_playing "$1"
+  sleep 2
+  pause "$1"
+  sleep 0.5
+  stop_recording
+}
+
+# stretches file count: the stretches the recording played, in $found;
+# fails unless there are that many.
+stretches() {
+  mapfile -t found < <(segments "$1")
+  [ "${#found[@]}" = "$2" ] || { keep_recording "$1"; fail "$(basename "$1") holds ${#found[@]} stretches, not $2: ${found[*]}"; }
+}
+
+# check_segment file line beat: the stretch starts on that beat (mod 8) and
+# its kicks come every 500 ms.
+check_segment() {
+  local _s i _st start _b beat _k kicks _p period problem=
+  read -r _s i _st start _b beat _k kicks _p period <<<"$2"
+  [ "$beat" = "$3" ] || problem="starts on beat $beat, not on beat $3"
+  [ "$kicks" -ge 2 ] || problem="played $kicks kicks"
+  awk -v p="$period" 'BEGIN { exit !(p > 498 && p < 502) }' || problem="has its kicks $period ms apart"
+  [ -z "$problem" ] || { keep_recording "$1"; fail "stretch $i of $(basename "$1") $problem ($2)"; }
 }

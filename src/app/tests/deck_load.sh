@@ -13,6 +13,8 @@
 # app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
+kept_prefix=deck_load
+source "$(dirname "$0")/deck_checks.sh"
 
 collection="$home/Music/Quorvel/collection.tandrodb"
 
@@ -48,21 +50,6 @@ rows_shown() {
 }
 wait_until 60 rows_shown || fail "the tracks' rows did not show"
 
-shot_id() {   # id file
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds "$1")"
-  screenshot "$2" "$x" "$y" "$w" "$h"
-}
-differs() { compare -metric AE "$1" "$2" null: 2>/dev/null; [ $? = 1 ]; }   # two pictures
-spread_over() { [ "$(convert "$1" -format "%[fx:standard_deviation>$2]" info:)" = 1 ]; }   # picture threshold
-# deck_share file letter: the part of the picture in the deck's colour
-# (deck A yellow, deck B red), 0 to 1.
-deck_share() {
-  local test='r>0.7&&g>0.55&&b<0.4'
-  [ "$2" = B ] && test='r>0.7&&g<0.45&&b<0.35'
-  convert "$1" -fx "($test)?1:0" -format '%[fx:mean]' info:
-}
-
 # error_shown: the "Track Loading Error" window is on the screen (the
 # program keeps it, hidden, once it has shown).
 error_shown() {
@@ -77,41 +64,11 @@ failed_step() {
   fail "$1"
 }
 
-displays=(infoSlot time bpmDisplay waveformZone)
-for d in A B; do for id in "${displays[@]}"; do shot_id "$id$d" "$home/empty_$id$d.png"; done; done
+for d in A B; do empty_displays $d; done
 for d in A B; do
   awk -v s="$(deck_share "$home/empty_waveformZone$d.png" $d)" 'BEGIN { exit !(s < 0.01) }' \
     || fail "deck $d's empty waveform is drawn in the deck's colour already"
 done
-
-# shows_track letter: every display of the deck differs from its empty look,
-# the texts are drawn, and the waveform has a band in the deck's colour.
-shows_track() {
-  local id
-  for id in "${displays[@]}"; do
-    shot_id "$id$1" "$home/loaded_$id$1.png" || return 1
-    differs "$home/empty_$id$1.png" "$home/loaded_$id$1.png" || return 1
-  done
-  spread_over "$home/loaded_infoSlot$1.png" 0.05 && spread_over "$home/loaded_bpmDisplay$1.png" 0.05 \
-    && spread_over "$home/loaded_time$1.png" 0.05 \
-    && awk -v s="$(deck_share "$home/loaded_waveformZone$1.png" "$1")" 'BEGIN { exit !(s > 0.02) }'
-}
-keep_deck() {   # letter: the deck's displays as pictures in the build folder
-  local id
-  for id in "${displays[@]}"; do keep_screenshot "$home/loaded_$id$1.png" "deck_load_$id$1"; done
-}
-
-# nudge: the pointer moves on a pixel, as a hand on a mouse always does. An
-# idle program may take a button's release only with the next event from the
-# X server (the release can wait in the X library's queue while nothing else
-# wakes the program), so every click and drop below is followed by one.
-nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
-
-# drop_row row x y: drags the row there and lets go.
-drop_row() {
-  drag "$row_x" "$(row_y "$1")" "$2" "$3"
-  nudge
-}
 
 # menu_choose row entry: the entry of the row's menu (its text, spaces as "_").
 menu_choose() {
@@ -153,15 +110,14 @@ menu_open() { [ -n "$(menu_entries)" ] && has_window_named menu; }
 
 # Deck A from the track menu.
 menu_choose 1 Load_in_Player_A
-wait_until 60 shows_track A || { keep_deck A; fail "deck A shows no track after \"Load in Player A\""; }
-keep_deck A
+wait_until 60 shows_track A || { keep_deck A deck_load; fail "deck A shows no track after \"Load in Player A\""; }
+keep_deck A deck_load
 error_shown && fail "deck A refused its track"
 
 # Deck B by dragging the second row onto its waveform.
-read -r wx wy ww wh _ <<<"$(skin_bounds waveformZoneB)"
-drop_row 2 $((wx + ww / 2)) $((wy + wh / 2))
-wait_until 60 shows_track B || { keep_deck B; fail "deck B shows no track after the second row was dragged onto it"; }
-keep_deck B
+drag_row_onto_deck "$(row_y 2)" B
+wait_until 60 shows_track B || { keep_deck B deck_load; fail "deck B shows no track after the second row was dragged onto it"; }
+keep_deck B deck_load
 # The decks show their own tracks.
 differs "$home/loaded_infoSlotA.png" "$home/loaded_infoSlotB.png" || fail "both decks show the same title"
 differs "$home/loaded_bpmDisplayA.png" "$home/loaded_bpmDisplayB.png" || fail "both decks show the same tempo"
@@ -171,13 +127,13 @@ cp "$home/loaded_infoSlotB.png" "$home/deckB_track.png"
 click_id playPauseSlotB
 nudge
 playing_b() {
-  shot_id timeB "$home/timeB_now.png" && differs "$home/loaded_timeB.png" "$home/timeB_now.png"
+  screenshot_id timeB "$home/timeB_now.png" && differs "$home/loaded_timeB.png" "$home/timeB_now.png"
 }
 wait_until 30 playing_b || failed_step "deck B's time does not run after its play button"
 menu_choose 3 Load_in_Player_B
 menu_choose 1 Load_in_Player_B
 sleep 2
-shot_id infoSlotB "$home/infoB_after_refusals.png"
+screenshot_id infoSlotB "$home/infoB_after_refusals.png"
 differs "$home/deckB_track.png" "$home/infoB_after_refusals.png" \
   && { keep_screenshot "$home/infoB_after_refusals.png" deck_load_refused; fail "deck B took a track while playing with the security setting on"; }
 error_shown && fail "a refused load showed a loading error"
@@ -189,7 +145,7 @@ nudge
 rm -f "$home/Music/gone.wav"
 # The row's menu offers no load of a track whose file is missing; the drag
 # tries it.
-drop_row 3 $((wx + ww / 2)) $((wy + wh / 2))
+drag_row_onto_deck "$(row_y 3)" B
 wait_until 30 error_shown || fail "no \"Track Loading Error\" window for a deleted file"
 read -r ex ey <<<"$(window_origin "Track Loading Error")"
 read -r ew eh <<<"$(window_size "Track Loading Error")"
@@ -200,7 +156,7 @@ assert_drawn "$home/load_error.png" "the loading error window" 2 0.05
 click $((ex + ew / 2)) $((ey + eh - 28)) 1
 nudge
 wait_until 10 eval '! error_shown' || fail "the loading error window did not close on \"OK\""
-shot_id infoSlotB "$home/infoB_after_error.png"
+screenshot_id infoSlotB "$home/infoB_after_error.png"
 differs "$home/deckB_track.png" "$home/infoB_after_error.png" && fail "deck B lost its track to a deleted file"
 
 stop_program

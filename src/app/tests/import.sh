@@ -11,6 +11,7 @@
 # length it really holds. WAV files carry no tags the program reads: their
 # title is the file name.
 source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/collection_checks.sh"
 for tool in sox lame flac oggenc; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
@@ -59,18 +60,9 @@ wait_until 60 test -f "$collection_file" || fail "no collection file"
 #------------------------------------------------------------------------------
 # 1. The first folder, dropped on "Music".
 drop_files "$music_x" "$music_y" "$first"
-wait_until 60 has_window_named "Files Not Added" || fail "no word about the files that were not added"
-wait_for_window_drawn "Files Not Added" || fail "the \"Files Not Added\" warning was not drawn"
-read -r ax ay <<<"$(window_origin "Files Not Added")"
-read -r aw ah <<<"$(window_size "Files Not Added")"
-screenshot "$home/not_added.png" "$ax" "$ay" "$aw" "$ah"
-keep_screenshot "$home/not_added.png" import_files_not_added
-assert_drawn "$home/not_added.png" "the \"Files Not Added\" warning" 8 0.05
+close_not_added import_files_not_added
 six() { [ "$(count)" = 6 ]; }
 wait_until 30 six || fail "the collection holds $(count) tracks after the drop, 6 expected"
-click $((ax + aw / 2)) $((ay + ah - 40)) 1   # its "OK" button
-gone() { ! has_window_named "Files Not Added"; }
-wait_until 20 gone || fail "the warning did not close on OK"
 # The rows are in the table, the node not chosen again (the warning covered
 # part of the table).
 six_rows() { [ "$(rows_shown)" = 6 ]; }
@@ -78,41 +70,20 @@ wait_until 30 six_rows || fail "the table shows $(rows_shown) rows after the dro
 screenshot_window "$home/after_drop.png"
 keep_screenshot "$home/after_drop.png" import_after_drop
 
-tags=$(collection_query "SELECT fileName || '=' || ifnull(name, '') || '/' || ifnull(artist, '') FROM Music ORDER BY fileName")
-expected="Café Noël.flac=Déjà Vu/Zoë Ångström
+check_tags "Café Noël.flac=Déjà Vu/Zoë Ångström
 Cut Short.wav=Cut Short/
 Kick Tone.wav=Kick Tone/
 f1.flac=Flac Title/Flac Artist
 m1.mp3=Lame Title/Lame Artist
 o1.ogg=Ogg Title/Ogg Artist"
-[ "$tags" = "$expected" ] || fail "the tracks' titles and artists: $(printf '%s' "$tags" | paste -sd '|')"
-cut=$(collection_query "SELECT duration FROM Music WHERE fileName = 'Cut Short.wav'")
-awk -v d="$cut" 'BEGIN { exit !(d > 2.99 && d < 3.01) }' || fail "the cut WAV is listed as $cut s long, 3 s expected"
+check_length "Cut Short.wav" 3
 
 #------------------------------------------------------------------------------
 # 2. The second folder through File > Import Directory.
-read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
-click_id "menu:Import_Directory..."
-wait_until 30 has_window_named "Import Directories" || fail "File > Import Directory opened no chooser"
-read -r fx fy <<<"$(window_origin "Import Directories")"
-sleep 0.5
-# The path box heads the chooser: a click edits it, the typed path and Return
-# open that folder, and "Open" (bottom right) takes the folder shown.
-click $((fx + 200)) $((fy + 61)) 1
-sleep 0.3
-press_key ctrl+a
-type_text "$second"
-press_key Return
-sleep 0.5
-screenshot "$home/chooser.png" "$fx" "$fy" 600 500
+import_directory "$second"
 keep_screenshot "$home/chooser.png" import_directory_chooser
-click $((fx + 544)) $((fy + 476)) 1
 # From here on the pointer stays still and no key is pressed: the progress
 # window must move by itself. Its bar is watched until the import ends.
-progress_window() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
-}
 bars=0 last="" seen=0
 watch_bar() {
   local w x y sum

@@ -31,20 +31,6 @@ with wave.open(path, "wb") as w:
 PY
 }
 
-# tone_of file: the right channel's frequency (Hz) from its rising zero
-# crossings, each placed between its two samples.
-tone_of() {
-  python3 - "$here" "$1" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import kick_timing
-channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
-x = samples[1::channels]
-ups = [i - 1 + x[i - 1] / (x[i - 1] - x[i]) for i in range(1, len(x)) if x[i - 1] < 0.0 <= x[i]]
-print("%.2f" % ((len(ups) - 1) * rate / (ups[-1] - ups[0])) if len(ups) > 2 else "0")
-PY
-}
-
 # The first start makes the collection; the tracks go into it before the
 # next, and the decks' pitch range becomes 8 % (range 2 of 4, 6, 8, 10, 16,
 # 32 and 100 %).
@@ -59,22 +45,7 @@ sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
 set_setting pitchRangePlayerAv2 2
 
 source "$here/deck_checks.sh"
-
-# listen name: records 2 s and sets tone to the right channel's frequency;
-# while the deck is still silent (its start), it records again, five tries.
-listen() {
-  local try
-  for try in 1 2 3 4 5; do
-    sleep 0.5   # the stretcher's and the glide's start are not measured
-    record_output 2 "$home/$1.wav"
-    tone=$(tone_of "$home/$1.wav")
-    [ "$tone" != 0 ] && break
-  done
-  echo "$1: the tone at $tone Hz"
-}
-near() {   # value expected tolerance (fraction)
-  awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(v >= e * (1 - t) && v <= e * (1 + t)) }'
-}
+source "$here/hearing.sh"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"

@@ -34,10 +34,20 @@ no kicks (a time-stretcher's echo, a fragment of a kick) and are passed over.
 Prints "period_ms P onsets N dropped D weak W moved M" for the second
 channel (W onsets passed over, M of the first channel's gaps off their
 median) and then its gaps (ms), one a line, those next to a dropped kick
-left out."""
+left out.
+
+    kick_timing.py --lowpass hz MODE...
+
+any of the above on the recording low-passed at that frequency first (two
+second-order sections), so that steady tones above it (the tracks' tones
+under the kicks) leave the kicks' onsets alone."""
+import math
 import struct
 import sys
 import wave
+
+# The low-pass frequency (Hz) that read_mix applies first, None for none.
+LOWPASS = None
 
 
 def read_float_wav(path):
@@ -60,8 +70,30 @@ def read_float_wav(path):
     return channels, rate, samples
 
 
+def low_passed(x, rate, hz):
+    """x through two second-order low-pass sections (Q 0.707) at hz."""
+    w = 2 * math.pi * hz / rate
+    alpha = math.sin(w) / (2 * 0.7071)
+    a0 = 1 + alpha
+    b0 = b2 = (1 - math.cos(w)) / 2 / a0
+    b1 = (1 - math.cos(w)) / a0
+    a1, a2 = -2 * math.cos(w) / a0, (1 - alpha) / a0
+    for _ in range(2):
+        y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+        for v in x:
+            out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+            x2, x1, y2, y1 = x1, v, y1, out
+            y.append(out)
+        x = y
+    return x
+
+
 def read_mix(path, channel=None):
     def mixed(values, channels, scale):
+        if LOWPASS is not None:
+            chosen = [channel] if channel is not None else range(channels)
+            parts = [low_passed(values[c::channels], rate, LOWPASS) for c in chosen]
+            return [sum(abs(p[i]) for p in parts) / (scale * len(parts)) for i in range(len(parts[0]))]
         if channel is not None:
             return [abs(values[i + channel]) / scale for i in range(0, len(values), channels)]
         return [sum(abs(values[i + c]) for c in range(channels)) / (scale * channels) for i in range(0, len(values), channels)]
@@ -164,6 +196,10 @@ def steady(path, start, end):
 
 
 def main():
+    global LOWPASS
+    if sys.argv[1] == "--lowpass":
+        LOWPASS = float(sys.argv[2])
+        del sys.argv[1:3]
     if sys.argv[1] == "--offset":
         offset(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
         return

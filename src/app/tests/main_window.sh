@@ -36,11 +36,11 @@ for id in "${ids[@]}"; do
   fi
 done
 
-# The toolbar's native parts are placed; its Preferences button waits for the
-# preferences window and shows disabled, its full-screen button works.
+# The toolbar's native parts are placed; its Preferences button takes clicks
+# (preferences_quit.sh opens the window with it), its full-screen button works.
 for id in limiter digitalClock preferences fullscreen; do is_id_shown "$id" || problem "the toolbar shows no \"$id\""; done
 read -r _ _ _ _ _ enabled <<<"$(skin_bounds preferences)"
-[ "$enabled" = 0 ] || problem "the Preferences button shows enabled with no preferences window"
+[ "$enabled" = 1 ] || problem "the Preferences button shows disabled"
 read -r _ _ _ _ _ enabled <<<"$(skin_bounds fullscreen)"
 [ "$enabled" = 1 ] || problem "the full-screen button shows disabled"
 

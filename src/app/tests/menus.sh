@@ -2,7 +2,9 @@
 # The menu bar's menus as a DJ opens them. A click on "File" shows its
 # entries in their order: the four imports, new and open collection,
 # resolving missing tracks, "Recent collections" opening a sub-menu, the
-# preferences and quitting, which shows its key Alt+F4 beside it. The right
+# preferences and quitting, which shows its key Alt+F4 beside it; Import
+# File, the two collection entries and the preferences show the keys the
+# keyboard layout in use gives them. The right
 # arrow key moves on to "View", whose "Players" opens a sub-menu holding
 # "Locators" and "Covers / External Control", in that order. The File menu
 # and the View menu with its sub-menu are kept as pictures in the build's
@@ -32,9 +34,10 @@ menu_region() {
 
 # "File" is the menu bar's first menu, at its left end.
 open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
-expected_file=$(printf '%s\n' "Import File..." "Import Directory..." "Import Playlist..." \
-  "Import Third Party Database... (disabled)" "Create collection..." "Open collection..." \
-  "Resolve all missing tracks... (disabled)" "Recent collections >" "Preferences... (disabled)")
+# The keyboard layout in use gives four of them their keys.
+expected_file=$(printf '%s\n' "Import File...  [ctrl + I]" "Import Directory..." "Import Playlist..." \
+  "Import Third Party Database... (disabled)" "Create collection...  [ctrl + N]" "Open collection...  [ctrl + O]" \
+  "Resolve all missing tracks... (disabled)" "Recent collections >" "Preferences...  [ctrl + ,]")
 # Quitting last, with Alt+F4 among the keys it shows (the framework adds its own).
 file_listed() {
   [ "$(menu_items | head -n -1)" = "$expected_file" ] && menu_items | tail -n 1 | grep -Eq '^Quit  \[(.*, )?alt \+ F4(, .*)?\]$'
@@ -50,7 +53,7 @@ keep_screenshot "$home/file_menu.png" menus_file_menu
 press_key Right
 view_open() { menu_items | grep -qx "Beatmatcher"; }
 wait_until 10 view_open || fail "the right arrow key did not open \"View\": $(menu_items | paste -sd '|')"
-expected_view=$(printf '%s\n' "Beatmatcher" "FXs" "Sync Zone" "Players >" "Samplers" "Collection View Expanded" "Full Screen")
+expected_view=$(printf '%s\n' "Beatmatcher" "FXs" "Sync Zone" "Players >" "Samplers" "Collection View Expanded  [spacebar]" "Full Screen  [F11]")
 [ "$(menu_items)" = "$expected_view" ] || problem "the \"View\" menu shows: $(menu_items | paste -sd '|')"
 
 # "Players" opens its sub-menu under the mouse, else on a click.

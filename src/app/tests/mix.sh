@@ -15,9 +15,10 @@
 # screenshots are kept in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
+kept_prefix=mix
+source "$(dirname "$0")/hearing.sh"
 
 collection="$home/Music/Quorvel/collection.tandrodb"
-kept="${TANDRO_APP_SCREENSHOTS:-}"
 
 # write_track file bpm tone seconds: a 16-bit stereo 44.1 kHz WAV file of a
 # sine tone of peak 0.25 under kicks (a 50 ms decaying 60 Hz burst of peak
@@ -58,53 +59,6 @@ sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALU
 # The master volume at half: -6.02 dB on everything heard.
 set_setting masterVolume 0.5
 master_db=-6.02
-
-# measure name: records 1.5 s of the output as $home/<name>.wav and sets
-# tone440, tone660 and below150 (dB against a full-scale sine) from its last
-# 1.3 s, after any ramp of the change before.
-measure() {
-  record_output 1.5 "$home/$1.wav"
-  local levels
-  levels=$(tone_levels "$home/$1.wav" 0.2 1.5 440 660 below:150) \
-    || fail "measuring $1: $levels"
-  tone440=$(awk '$1 == "tone" && $2 == 440 { print $3 }' <<<"$levels")
-  tone660=$(awk '$1 == "tone" && $2 == 660 { print $3 }' <<<"$levels")
-  below150=$(awk '$1 == "below" { print $3 }' <<<"$levels")
-  echo "$1: 440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB"
-}
-
-# step_failed name message: keeps the step's recording (when it made one), a
-# screenshot of the window and the program's and the sound server's output,
-# then fails.
-step_failed() {
-  if [ -n "$kept" ]; then
-    mkdir -p "$kept"
-    cp "$home/$1.wav" "$kept/mix_$1.wav" 2>/dev/null
-    cp "$app_log" "$kept/mix_$1.log" 2>/dev/null
-    cp "$home/jackd.log" "$kept/mix_$1.jackd.log" 2>/dev/null
-    screenshot_window "$home/$1.png" && keep_screenshot "$home/$1.png" "mix_$1"
-  fi
-  fail "$2"
-}
-
-# hear name condition message [-v name=value]...: measures the output until
-# the awk condition over tone440, tone660, below150 and the given variables
-# holds (20 s at most: a click reaches the mixer through the program's
-# message loop, which a loaded machine runs late); else keeps the step's last
-# recording and fails with the message and the levels.
-holds() {
-  local condition=$1; shift
-  awk -v t440="$tone440" -v t660="$tone660" -v low="$below150" "$@" "BEGIN { exit !($condition) }"
-}
-hear() {
-  local name=$1 condition=$2 message=$3 deadline=$((SECONDS + 20)); shift 3
-  until measure "$name" && holds "$condition" "$@"; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      xdotool mousemove 5 700   # the screenshot shows no control under the pointer
-      step_failed "$name" "$message (440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB)"
-    fi
-  done
-}
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -205,23 +159,20 @@ centre_check centre "in the centre both tones are heard"
 
 # The crossfader: pressed where it can be taken and dragged past an end;
 # a double-click brings it back to the centre.
-read -r xf_x xf_y xf_w xf_h _ <<<"$(skin_bounds crossfader)"
-xf_mid_x=$((xf_x + xf_w / 2 - 5)) xf_mid_y=$((xf_y + xf_h / 2))
-drag "$xf_mid_x" "$xf_mid_y" $((xf_x - 40)) "$xf_mid_y"
+crossfade left
 hear left "t440 > e - 1 && t440 < e + 1 && t660 < -60" \
   "with the crossfader left only deck A's tone is heard, at $expect_a dB" -v e="$expect_a"
 xdotool mousemove 5 700
 sleep 0.5
 screenshot_window "$home/left.png" && keep_screenshot "$home/left.png" mix_crossfader_left
-drag "$xf_mid_x" "$xf_mid_y" $((xf_x + xf_w + 40)) "$xf_mid_y"
+crossfade right
 hear right "t660 > e - 1 && t660 < e + 1 && t440 < -60" \
   "with the crossfader right only deck B's tone is heard, at $expect_b dB" -v e="$expect_b"
-click "$xf_mid_x" "$xf_mid_y" 1
-xdotool click --repeat 2 --delay 80 1
+crossfade centre
 centre_check centre_again "the crossfader's double-click brings both tones back"
 
 # Deck A alone: the crossfader left again.
-drag "$xf_mid_x" "$xf_mid_y" $((xf_x - 40)) "$xf_mid_y"
+crossfade left
 hear alone "t440 > e - 1 && t660 < -60" "deck A alone again" -v e="$expect_a"
 low_on=$below150
 
@@ -236,12 +187,9 @@ click_id bassKillA
 hear unkill "low > before - 1" "the low kill switched off gives the lows back" -v before="$low_on"
 
 # Channel A's fader down: deck A is gone.
-read -r fa_x fa_y fa_w fa_h _ <<<"$(skin_bounds faderA)"
-fa_mid_x=$((fa_x + (fa_w - 10) / 2)) fa_mid_y=$((fa_y + fa_h / 2))
-drag "$fa_mid_x" "$fa_mid_y" "$fa_mid_x" $((fa_y + fa_h + 40))
+fader_a down
 hear fader_down "t440 < -60" "channel A's fader down silences deck A"
-click "$fa_mid_x" "$fa_mid_y" 1
-xdotool click --repeat 2 --delay 80 1
+fader_a up
 hear fader_up "t440 > e - 1 && t440 < e + 1" "channel A's fader back up (double-click)" -v e="$expect_a"
 
 # The master meter lit while the music played and goes dark when it stops

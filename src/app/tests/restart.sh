@@ -9,6 +9,7 @@
 # the program shows the same tracks, tempi, statuses, columns, sort and
 # window size.
 source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
 [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
 
@@ -33,68 +34,6 @@ PY
 
 mkdir -p "$home/Music/kicks"
 for bpm in 120 126 98; do write_kick_pattern "$home/Music/kicks/kicks$bpm.wav" "$bpm" 30; done
-
-# The probe's lines of the track table (see quorvel_TestProbe.h).
-probe_titles() { awk '$1 ~ /^trackRow:/ { split($1, f, ":"); print f[3] }' "$probe_file" 2>/dev/null | paste -sd ' '; }
-probe_sort() { awk '$1 ~ /^trackSort:/ { print substr($1, 11) }' "$probe_file" 2>/dev/null; }
-probe_columns() { awk '$1 ~ /^trackColumn:/ { print substr($1, 13) }' "$probe_file" 2>/dev/null | paste -sd ' '; }
-shows_titles() { [ "$(probe_titles)" = "$1" ]; }
-shows_sort() { [ "$(probe_sort)" = "$1" ]; }
-shows_rows() { [ "$(probe_titles | wc -w)" = "$1" ]; }
-lacks_column() { ! probe_columns | grep -qw "$1"; }
-
-# header_cell property: "x y" of the middle of its header cell.
-header_cell() { awk -v id="trackColumn:$1" '$1 == id && $4 > 0 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"; }
-# sort_by property direction: clicks the property's header cell until the
-# header sorts by it that way ("forwards" or "backwards"). A click can reach
-# the program before the header takes it, or be lost; each one that counts
-# sets or reverses the sort, so the clicks go on (up to eight) until the
-# wanted sort shows and stays.
-sort_is_not() { [ "$(probe_sort)" != "$1" ]; }
-sort_by() {
-  local want="$1:$2" x y try before
-  for try in 1 2 3 4 5 6 7 8; do
-    if shows_sort "$want"; then
-      sleep 1
-      shows_sort "$want" && return 0
-    fi
-    # A menu still open would take the click for itself.
-    wait_until 10 has_no_menu || { press_key Escape; sleep 0.5; }
-    read -r x y <<<"$(header_cell "$1")" || fail "no header cell \"$1\" on the screen: $(probe_columns)"
-    before=$(probe_sort)
-    xdotool mousemove $((x - 5)) "$y"; sleep 0.3
-    click "$x" "$y" 1
-    wait_until 5 sort_is_not "$before"
-  done
-  fail "clicks on the \"$1\" header leave the sort at \"$(probe_sort)\", not \"$want\""
-}
-# menu_entry text: "x y" of the middle of the open menu's entry.
-menu_entry() { awk -v id="menu:$1" '$1 == id && $6 == 1 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"; }
-choose_entry() {   # text (spaces as "_") [hover: open its submenu only]
-  local x y
-  wait_until 10 menu_entry "$1" >/dev/null || fail "no menu entry \"$1\": $(menu_entries | paste -sd '|')"
-  read -r x y <<<"$(menu_entry "$1")"
-  # A menu takes a click once the pointer has rested on the entry.
-  xdotool mousemove $((x - 5)) "$y"; sleep 0.3; xdotool mousemove "$x" "$y"; sleep 0.5
-  [ "${2:-}" = hover ] || xdotool click 1
-}
-# hide_column label property: the header's menu, "Visible Properties", that
-# column, until the table no longer shows it (three tries: a click can be
-# lost on a loaded machine).
-hide_column() {
-  local x y try
-  for try in 1 2 3; do
-    lacks_column "$2" && return 0
-    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
-    read -r x y <<<"$(header_cell name)" || fail "no title header"
-    open_menu "$x" "$y" 3 || fail "the header's menu did not open"
-    choose_entry "$1"
-    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
-    wait_until 5 lacks_column "$2" && return 0
-  done
-  fail "the $2 column is still shown: $(probe_columns)"
-}
-has_no_menu() { ! has_window_named menu; }
 
 # First start: the collection is made; the tracks are dropped on the table.
 set_window_geometry 0 0 1300 760
@@ -125,31 +64,8 @@ if ! wait_until 10 shows_rows 3; then
 fi
 wait_until 60 shows_rows 3 || fail "the table shows $(probe_titles), not the three tracks"
 
-# Analyse all three from the track menu; once the command is taken the
-# statuses leave "MI" (three tries: a click can be lost on a loaded machine).
-analysed() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = 3 ]; }
-analysis_taken() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus <> 'MI'")" != 0 ]; }
-for try in 1 2 3; do
-  wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
-  read -r rx ry _ <<<"$(awk '$1 ~ /^trackRow:0:/ { print $2 + 150, $3 + int($5 / 2); exit }' "$probe_file")"
-  click "$rx" "$ry" 1
-  press_key ctrl+a
-  sleep 0.5
-  open_menu "$rx" "$ry" 3 || fail "the track menu did not open"
-  choose_entry Analyze hover
-  choose_entry Analyze_All
-  wait_until 20 analysis_taken && break
-done
-wait_until 120 analysed || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
-check_tempi() {
-  local name bpm expected
-  while IFS='|' read -r name bpm; do
-    expected=${name#kicks}
-    awk -v b="$bpm" -v e="$expected" 'BEGIN { exit !(b - e < 0.05 && e - b < 0.05) }' \
-      || fail "$name: tempo $bpm in the collection, $expected expected"
-  done < <(collection_query "SELECT name, bpm FROM Music WHERE analysisStatus = 'EX'")
-}
-check_tempi
+analyse_all 3
+check_tempi kicks120=120 kicks126=126 kicks98=98
 
 # The DJ's columns: without the artwork and the genre, "BPM" shows.
 hide_column Artwork artwork
@@ -180,7 +96,7 @@ shows_titles "kicks98 kicks126 kicks120" || fail "after the restart the rows are
 [ "$(geometry)" = "$geometry_before" ] || fail "after the restart the window is $(geometry), not $geometry_before"
 [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = 3 ] \
   || fail "after the restart the statuses are $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
-check_tempi
+check_tempi kicks120=120 kicks126=126 kicks98=98
 sort_by bpm forwards
 wait_until 10 shows_titles "kicks98 kicks120 kicks126" || fail "after the restart, sorted by BPM ($(probe_sort)): $(probe_titles)"
 screenshot_window "$home/after.png"

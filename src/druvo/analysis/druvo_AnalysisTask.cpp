@@ -345,7 +345,7 @@ bool AnalysisTask::run()
     if (! local)
     {
         if (track != nullptr)
-            track->setAnalysisResult (*slot->result, false);
+            track->setAnalysisResult (*slot->result, false, filePath);
         publishResult();
         return true;
     }
@@ -415,7 +415,7 @@ bool AnalysisTask::run()
     setProgress (100.0f, true);
     publishResult();
     if (track != nullptr)
-        track->setAnalysisResult (*slot->result, false);
+        track->setAnalysisResult (*slot->result, false, filePath);
     writeResult();
     slot->release();
     return true;

@@ -23,6 +23,23 @@ namespace druvo
 {
 namespace
 {
+std::function<bool()>& autoplayQuestion()
+{
+    static std::function<bool()> question;
+    return question;
+}
+} // namespace
+
+void setAutoplayBusyQuestion (std::function<bool()> question) { autoplayQuestion() = std::move (question); }
+
+bool isAutoplayBusy()
+{
+    const auto& question = autoplayQuestion();
+    return question != nullptr && question();
+}
+
+namespace
+{
 using P = PlayerAudioProcessor;
 namespace prop = tracks::property;
 
@@ -1418,6 +1435,8 @@ bool Player::isIdle() const
         return false;
     return processor == nullptr || processor->getMediaSource() == nullptr;
 }
+
+bool Player::isIdleAndEmpty() const { return isIdle() && ! isAutoplayBusy(); }
 
 double Player::getAdjustPosition() const
 {

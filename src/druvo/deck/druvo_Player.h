@@ -31,6 +31,11 @@ namespace druvo
 class MediaSource;
 class Player;
 class PlayerAudioProcessor;
+
+/** Whether autoplay is running or has a transition pending. The browser
+    module installs the question; without one autoplay is never busy. */
+void setAutoplayBusyQuestion (std::function<bool()> question);
+bool isAutoplayBusy();
 struct ControllerState;
 
 /** The arguments of one posted notification; only the fields of its own
@@ -274,6 +279,10 @@ public:
     void seek (double positionMs, bool quantize);
     void stopStutter();
     bool isIdle() const;
+    /** Idle (neither playing nor cueing, no pending quantised action, no
+        ready media source) while autoplay does not run: an input may then
+        take the deck under external control. */
+    bool isIdleAndEmpty() const;
     double getAdjustPosition() const;
 
     void setTrackGain (double gainDb, bool writeToCollection);

@@ -45,6 +45,14 @@ void KnownAudioDevices::setDevices (std::vector<KnownAudioDevice> list)
     devices = std::move (list);
 }
 
+bool KnownAudioDevices::matchesDevice (juce::AudioIODevice& device) const
+{
+    for (const auto& known : devices)
+        if (known.deviceName == device.getName() && known.typeName == device.getTypeName())
+            return known.option;
+    return true;
+}
+
 bool KnownAudioDevices::autoSelect (AudioIO& audio, bool preferredOnly)
 {
     CORE_ASSERT_MESSAGE_THREAD;

@@ -29,6 +29,10 @@ public:
     /** The same on the running engine's audio interface (false without one). */
     bool autoSelect (bool preferredOnly);
 
+    /** The option flag (a control panel is offered) of the first descriptor
+        with the device's name and type; true when none describes it. */
+    bool matchesDevice (juce::AudioIODevice& device) const;
+
 private:
     std::vector<KnownAudioDevice> devices;
 };

@@ -15,12 +15,6 @@ namespace druvo
 {
 namespace
 {
-std::function<bool()>& autoplayQuestion()
-{
-    static std::function<bool()> question;
-    return question;
-}
-
 bool usesFirstCursorPair()
 {
     const auto os = juce::SystemStats::getOperatingSystemType();
@@ -75,14 +69,6 @@ stuff::Uri payloadOf (const juce::String& key)
     return stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key));
 }
 } // namespace
-
-void setAutoplayBusyQuestion (std::function<bool()> question) { autoplayQuestion() = std::move (question); }
-
-bool isAutoplayBusy()
-{
-    const auto& question = autoplayQuestion();
-    return question != nullptr && question();
-}
 
 //==============================================================================
 PlayerDropZone::PlayerDropZone (Player& player, juce::Component* waveformView)

@@ -9,6 +9,7 @@
 // waveform while it is attached to a blinker.
 
 #include <core/core_RefCounted.h>
+#include <druvo/deck/druvo_Player.h>
 #include <maquillage/maquillage_ComponentAdditionalBehaviour.h>
 #include <skarn/skarn_Blinker.h>
 #include <skarn/skarn_DropZone.h>
@@ -22,11 +23,6 @@ namespace tracks { class Track; }
 namespace druvo
 {
 class Player;
-
-/** Whether autoplay is running or has a transition pending. The browser
-    module installs the question; without one autoplay is never busy. */
-void setAutoplayBusyQuestion (std::function<bool()> question);
-bool isAutoplayBusy();
 
 class PlayerDropZone : public skarn::DropZone,
                        public maquillage::ComponentAdditionalBehaviour,

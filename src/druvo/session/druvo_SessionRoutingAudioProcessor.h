@@ -30,6 +30,10 @@ public:
     void applyPreset (int number) noexcept;
     static const core::IndexMapping& presetMapping (int number) { return RoutingPresets::mapping (number); }
     const core::IndexMapping& currentPresetMapping() const { return presetMapping (getPreset()); }
+    /** The current preset's routes, internal channel to device channel.
+        Message thread; a preset change sends a change message (setParameter),
+        after which this answers the new routes. */
+    core::IndexMapping::Map getRouting() const { return currentPresetMapping().getPairs(); }
 
     int getRoutingPresetIndex() const noexcept { return routingPresetIndex; }
 

@@ -542,6 +542,28 @@ TEST_F (AnalysisFixture, AnAnalysisWritesTempoGainStatusAndPeaks)
     EXPECT_NEAR (stored.getLengthSeconds(), 20.0, 1e-6);
 }
 
+// The analysis thread never reads the track's path, which the message thread
+// may change meanwhile: the result goes to the document of the file the task
+// was queued for and read.
+TEST_F (AnalysisFixture, TheResultGoesToTheDocumentOfThePathTheTaskWasQueuedFor)
+{
+    PatternSpec spec;
+    spec.seconds = 4.0;
+    const auto analysed = pattern ("Queued.wav", spec);
+    const auto moved = pattern ("Moved.wav", spec);
+    auto* track = add (analysed.getFullPathName());
+    ASSERT_NE (track, nullptr);
+
+    core::Ref<task::Task> queued (new AnalysisTask (&rows->getDatabase(), track, AnalyseAll));
+    track->setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (moved.getFullPathName()));
+    ASSERT_EQ (track->getFilePath(), moved.getFullPathName());
+    EXPECT_TRUE (task::Task::runSynchronously (queued.get(), &manager));
+
+    const auto peaks = folder.getChildFile ("Peak");
+    EXPECT_EQ (tracks_db::AnalysisDocument::readAudioPath (peaks.getChildFile ("Queued.wav.analysis")), analysed.getFullPathName());
+    EXPECT_FALSE (peaks.getChildFile ("Moved.wav.analysis").existsAsFile());
+}
+
 // Edits still waiting for the record thread when the analysis writes its
 // result (an older status, a tempo) must not land afterwards: the collection
 // would read them, not the analysis, at the next start.

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
-#include <druvo/device/druvo_DruvoAudioSettings.h>
+#include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <thread>
@@ -497,14 +497,16 @@ TEST (FakeControlMediaManager, OutlivesItsSettingsManagerWithoutTouchingIt)
     manager.reset(); // would remove itself from the deleted settings manager
 }
 
-TEST (DruvoAudioSettings, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
+TEST (AudioSettingsGroup, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
 {
     OfflineDeviceSpec other;
     other.name = "Second Device";
     OfflineAudio audio ({ OfflineDeviceSpec(), other });
     ConcreteAudioIO io (audio.options);
     druvo::test::EngineSettings settings;
-    DruvoAudioSettings group (io.getDeviceManager(), settings.manager);
+    druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
+    juce::StringArray notices;
+    druvo::AudioSettings::setNoticeShower ([&] (const juce::String&, const juce::String& text) { notices.add (text); });
     ASSERT_TRUE (io.applyDeviceSettings ({ "Offline", "Second Device", 48000.0, 1024 }, false));
 
     juce::PropertySet stored;
@@ -526,4 +528,6 @@ TEST (DruvoAudioSettings, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains ("Gone")) << result.getErrorMessage();
     EXPECT_EQ (io.getCurrentDevice()->getName(), "Offline Device");
+    EXPECT_EQ (notices, juce::StringArray (result.getErrorMessage()));
+    druvo::AudioSettings::setNoticeShower (nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include "PlayerTestSupport.h"
 
+#include <druvo/base/druvo_MacFriendlyAsyncUpdater.h>
+
 using P = druvo::PlayerAudioProcessor;
 using druvo::test::RampReader;
 
@@ -93,5 +95,5 @@ TEST (DeckRealtime, TwoDecksAtOtherFileRatesWithKeyLockSweptAndBent)
         old->releaseResources();
         delete old;
     }
-    MacFriendlyAsyncUpdater::dispatchPendingUpdates();
+    druvo::MacFriendlyAsyncUpdater::dispatchPendingUpdates();
 }

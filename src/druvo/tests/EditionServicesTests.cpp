@@ -9,6 +9,7 @@
 #include <druvo/druvo_Modules.h>
 #include <druvo/controllers/druvo_UsbPresence.h>
 
+#include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -245,12 +246,14 @@ TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)
 
     druvo::initialiseModules();
     auto* registry = midi::MidiPresetRegistry::getInstance();
+    auto* keyboard = control::KeyboardPresetRegistry::getInstance();
     ASSERT_NE (registry, nullptr);
+    ASSERT_NE (keyboard, nullptr);
     int built = 0;
     for (const auto& row : table)
     {
         SCOPED_TRACE (row.name);
-        auto* preset = registry->findById (row.id);
+        auto* preset = row.keyboard ? keyboard->findById (row.id) : registry->findById (row.id);
         if (row.built)
         {
             ++built;
@@ -258,10 +261,15 @@ TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)
             EXPECT_EQ (preset->getName(), row.name);
         }
     }
-    EXPECT_EQ (built, 12);
+    EXPECT_EQ (built, 20);
+    // The eight keyboard presets, in their order.
+    ASSERT_EQ (keyboard->size(), 8);
+    EXPECT_EQ (keyboard->getAt (0)->getName(), "Trigger Button");
+    EXPECT_EQ (keyboard->getAt (7)->getName(), "Direct Integer Button");
     // A second start-up adds nothing twice.
     const int size = registry->size();
     druvo::initialiseModules();
     EXPECT_EQ (registry->size(), size);
+    EXPECT_EQ (keyboard->size(), 8);
     druvo::shutdownModules();
 }

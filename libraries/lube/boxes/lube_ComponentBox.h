@@ -1,0 +1,170 @@
+#pragma once
+
+// Layout boxes: components whose only job is to place their children. A
+// flat box puts them side by side with a margin around each, a dual box
+// splits two children by a share or a size, a butterfly box puts three
+// around a middle of a given share or size, a stack box piles them on top of
+// each other, a positioning box places each child at a layout rectangle, a
+// constraining box keeps one child within size limits. A component slot is
+// a one-child box with a name, so that a layout can be built first and
+// filled later by name (setSlotComponent). The deck, mixer and effect panels'
+// boxes use these layouts too. Message thread only.
+//
+// Boxes lay their children out in a row: the main axis is the width, the
+// transverse axis the height. A margin is a fraction of the box's smaller
+// side; a share (split, centre) above 0 is a fraction of the length the
+// margins leave, 0 or below its negated value in pixels.
+
+#include <skarn/skarn_LayoutRectangle.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <limits>
+#include <vector>
+
+namespace lube
+{
+class ComponentSlot;
+
+class ComponentBox : public juce::Component
+{
+public:
+    /** A box without a name; it takes no clicks itself but lets its children take them. */
+    explicit ComponentBox (float boxMargin = 0.0f);
+    /** A box owns its children (the slots a builder adds, the components set
+        into slots) and deletes those it still holds. */
+    ~ComponentBox() override;
+
+    /** What the box paints where it shows its own extent (an empty slot its
+        name, the row boxes a tint of their own). */
+    virtual void paintOutline (juce::Graphics& g) = 0;
+    /** Places the children; nothing in the base. */
+    virtual void layOut() {}
+    /** The number of children the box can place. */
+    virtual int getMaxNumChildren() const { return std::numeric_limits<int>::max(); }
+
+    /** Among the direct children, in child order, the first slot with exactly
+        that name; else the same search inside each child box, depth first. */
+    ComponentSlot* findSlot (const juce::String& name) const;
+    /** Puts the component into the slot of that name, deleting the slot's
+        former child. Always takes ownership: without such a slot the
+        component is deleted and the answer is false. */
+    bool setSlotComponent (const juce::String& name, juce::Component* component);
+
+    float getMargin() const noexcept { return margin; }
+    /** round(margin × the smaller side), 0 while a side is 0. */
+    int getMarginInPixels() const;
+
+    void resized() override;
+    void childrenChanged() override;
+
+protected:
+    /** The flat layout, which the dual box falls back on. */
+    void layOutInARow();
+
+private:
+    float margin;
+};
+
+class ComponentSlot : public ComponentBox
+{
+public:
+    /** A slot; the name is its component name. */
+    explicit ComponentSlot (const juce::String& name);
+
+    /** Light grey: the slot's name, turned a little, and a one-pixel outline. */
+    void paintOutline (juce::Graphics& g) override;
+    void layOut() override;
+    int getMaxNumChildren() const override { return 1; }
+    /** An empty slot shows its name; a filled one paints nothing. */
+    void paint (juce::Graphics& g) override;
+
+    /** Draws the text as a path in the context's font and colour, centred on
+        the rectangle's centre and turned by the angle, clipped to the rectangle. */
+    static void paintLabel (juce::Graphics& g, const juce::String& text, float angle, juce::Rectangle<int> area);
+
+    /** The angle an empty slot's name is drawn at (9 degrees). */
+    static constexpr float labelAngle = 0.15707963939129765f;
+};
+
+class FlatBox : public ComponentBox
+{
+public:
+    explicit FlatBox (float boxMargin = 0.0f) : ComponentBox (boxMargin) {}
+    void paintOutline (juce::Graphics& g) override;
+    void layOut() override { layOutInARow(); }
+};
+
+class DualBox : public FlatBox
+{
+public:
+    DualBox (float firstShare, float boxMargin = 0.0f) : FlatBox (boxMargin), split (firstShare) {}
+    void paintOutline (juce::Graphics& g) override;
+    /** Two children split by the share; any other number lays out as a flat box. */
+    void layOut() override;
+    int getMaxNumChildren() const override { return 2; }
+    float getSplit() const noexcept { return split; }
+
+private:
+    float split;
+};
+
+class ButterflyBox : public ComponentBox
+{
+public:
+    ButterflyBox (float middleShare, float boxMargin = 0.0f) : ComponentBox (boxMargin), centre (middleShare) {}
+    void paintOutline (juce::Graphics& g) override;
+    /** Two equal wings around a middle; a place without a child stays empty. */
+    void layOut() override;
+    int getMaxNumChildren() const override { return 3; }
+    float getCentre() const noexcept { return centre; }
+
+private:
+    float centre;
+};
+
+class StackBox : public ComponentBox
+{
+public:
+    StackBox() = default;
+    void paintOutline (juce::Graphics&) override {}
+    void layOut() override;
+};
+
+class PositioningBox : public ComponentBox
+{
+public:
+    PositioningBox() = default;
+    void paintOutline (juce::Graphics&) override {}
+    /** Child i at rectangle i, for the children the box has. */
+    void layOut() override;
+    int getMaxNumChildren() const override { return (int) rectangles.size(); }
+
+    /** Appends the rectangle of the next child: rectangles and children are added in step. */
+    void addRectangle (const skarn::LayoutRectangle& rectangle);
+    const std::vector<skarn::LayoutRectangle>& getRectangles() const noexcept { return rectangles; }
+
+private:
+    std::vector<skarn::LayoutRectangle> rectangles;
+};
+
+class ConstrainingBox : public ComponentBox
+{
+public:
+    ConstrainingBox() = default;
+    void paintOutline (juce::Graphics&) override {}
+    /** The first child within the size limits, stretched from the top-left
+        and then centred on the axes asked for. */
+    void layOut() override;
+    int getMaxNumChildren() const override { return 1; }
+
+    /** Negative minimums become 0; a maximum below its minimum becomes the minimum. */
+    void setSizeLimits (int minimumWidth, int minimumHeight, int maximumWidth, int maximumHeight,
+                        bool centreHorizontally, bool centreVertically);
+    juce::ComponentBoundsConstrainer& getConstrainer() noexcept { return constrainer; }
+
+private:
+    juce::ComponentBoundsConstrainer constrainer;
+    bool centreHorizontally = false, centreVertically = false;
+};
+}

@@ -1,0 +1,189 @@
+# Collection helpers of the app checks that import, analyse and sort tracks
+# in the browser (import.sh, restart.sh, first_mix.sh), sourced after
+# app_test_lib.sh:
+#
+#   probe_titles, probe_sort, probe_columns, shows_titles, shows_sort,
+#   shows_rows, row_point title  the track table as the test probe tells it
+#   header_cell, sort_by, hide_column, choose_entry, menu_entry
+#                                its header and menus, clicked
+#   analyse_all count, check_tempi title=bpm...
+#                                "Analyze All" of every row, the tempi found
+#   check_tags lines, check_length file seconds
+#                                the tags and lengths the collection holds
+#   import_directory path, progress_window, close_not_added name
+#                                File > Import Directory; its progress
+#                                window; the "Files Not Added" warning
+#                                looked at and closed
+
+# The probe's lines of the track table (see quorvel_TestProbe.h).
+probe_titles() { awk '$1 ~ /^trackRow:/ { split($1, f, ":"); print f[3] }' "$probe_file" 2>/dev/null | paste -sd ' '; }
+probe_sort() { awk '$1 ~ /^trackSort:/ { print substr($1, 11) }' "$probe_file" 2>/dev/null; }
+probe_columns() { awk '$1 ~ /^trackColumn:/ { print substr($1, 13) }' "$probe_file" 2>/dev/null | paste -sd ' '; }
+shows_titles() { [ "$(probe_titles)" = "$1" ]; }
+shows_sort() { [ "$(probe_sort)" = "$1" ]; }
+shows_rows() { [ "$(probe_titles | wc -w)" = "$1" ]; }
+lacks_column() { ! probe_columns | grep -qw "$1"; }
+
+# header_cell property: "x y" of the middle of its header cell.
+header_cell() { awk -v id="trackColumn:$1" '$1 == id && $4 > 0 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"; }
+# sort_by property direction: clicks the property's header cell until the
+# header sorts by it that way ("forwards" or "backwards"). A click can reach
+# the program before the header takes it, or be lost; each one that counts
+# sets or reverses the sort, so the clicks go on (up to eight) until the
+# wanted sort shows and stays.
+sort_is_not() { [ "$(probe_sort)" != "$1" ]; }
+sort_by() {
+  local want="$1:$2" x y try before
+  for try in 1 2 3 4 5 6 7 8; do
+    if shows_sort "$want"; then
+      sleep 1
+      shows_sort "$want" && return 0
+    fi
+    # A menu still open would take the click for itself.
+    wait_until 10 has_no_menu || { press_key Escape; sleep 0.5; }
+    read -r x y <<<"$(header_cell "$1")" || fail "no header cell \"$1\" on the screen: $(probe_columns)"
+    before=$(probe_sort)
+    xdotool mousemove $((x - 5)) "$y"; sleep 0.3
+    click "$x" "$y" 1
+    wait_until 5 sort_is_not "$before"
+  done
+  fail "clicks on the \"$1\" header leave the sort at \"$(probe_sort)\", not \"$want\""
+}
+# menu_entry text: "x y" of the middle of the open menu's entry.
+menu_entry() { awk -v id="menu:$1" '$1 == id && $6 == 1 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"; }
+choose_entry() {   # text (spaces as "_") [hover: open its submenu only]
+  local x y
+  wait_until 10 menu_entry "$1" >/dev/null || fail "no menu entry \"$1\": $(menu_entries | paste -sd '|')"
+  read -r x y <<<"$(menu_entry "$1")"
+  # A menu takes a click once the pointer has rested on the entry.
+  xdotool mousemove $((x - 5)) "$y"; sleep 0.3; xdotool mousemove "$x" "$y"; sleep 0.5
+  [ "${2:-}" = hover ] || xdotool click 1
+}
+# hide_column label property: the header's menu, "Visible Properties", that
+# column, until the table no longer shows it (three tries: a click can be
+# lost on a loaded machine).
+hide_column() {
+  local x y try
+  for try in 1 2 3; do
+    lacks_column "$2" && return 0
+    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    read -r x y <<<"$(header_cell name)" || fail "no title header"
+    open_menu "$x" "$y" 3 || fail "the header's menu did not open"
+    choose_entry "$1"
+    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    wait_until 5 lacks_column "$2" && return 0
+  done
+  fail "the $2 column is still shown: $(probe_columns)"
+}
+has_no_menu() { ! has_window_named menu; }
+
+# row_point title: "x y" of a point in the title cell of the row with that
+# title (spaces as "_"), when it is in view.
+row_point() {
+  local x y
+  read -r x y _ _ <<<"$(awk -v t="$1" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $2, $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null)"
+  [ -n "$y" ] || return 1
+  read -r cx _ <<<"$(awk '$1 == "trackColumn:name" { print $2 + 40; exit }' "$probe_file")"
+  echo "${cx:-$((x + 150))} $y"
+}
+
+# analyse_all count: every row selected and analysed from the track menu
+# ("Analyze" > "Analyze All"); once the command is taken the statuses leave
+# "MI" (three tries: a click can be lost on a loaded machine); then waits
+# until that many tracks have the status "EX" (120 s).
+has_keyboard_focus() { [ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" = "$(window_id)" ]; }
+analysed_count() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = "$1" ]; }
+analysis_taken() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus <> 'MI'")" != 0 ]; }
+analyse_all() {
+  local try rx ry
+  for try in 1 2 3; do
+    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    read -r rx ry _ <<<"$(awk '$1 ~ /^trackRow:0:/ { print $2 + 150, $3 + int($5 / 2); exit }' "$probe_file")"
+    click "$rx" "$ry" 1
+    # The keys go to the window that has the keyboard: after a dialog has
+    # closed, the main window takes it back with the click.
+    wait_until 10 has_keyboard_focus
+    press_key ctrl+a
+    sleep 0.5
+    open_menu "$rx" "$ry" 3 || fail "the track menu did not open"
+    choose_entry Analyze hover
+    choose_entry Analyze_All
+    wait_until 20 analysis_taken && break
+  done
+  wait_until 120 analysed_count "$1" || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
+}
+
+# check_tempi title=bpm...: each of these tracks has the status "EX" and a
+# tempo within 0.05 BPM of that.
+check_tempi() {
+  local pair name expected bpm
+  for pair in "$@"; do
+    name=${pair%=*} expected=${pair##*=}
+    bpm=$(collection_query "SELECT bpm FROM Music WHERE name = '$name' AND analysisStatus = 'EX'")
+    awk -v b="$bpm" -v e="$expected" 'BEGIN { exit !(b != "" && b - e < 0.05 && e - b < 0.05) }' \
+      || fail "$name: tempo \"$bpm\" in the collection, $expected expected"
+  done
+}
+
+# check_tags lines: the collection's tracks, one "<file name>=<title>/<artist>"
+# a line in the order of their file names, are these.
+check_tags() {
+  local tags
+  tags=$(collection_query "SELECT fileName || '=' || ifnull(name, '') || '/' || ifnull(artist, '') FROM Music ORDER BY fileName")
+  [ "$tags" = "$1" ] || fail "the tracks' titles and artists: $(printf '%s' "$tags" | paste -sd '|')"
+}
+
+# check_length file seconds: the collection lists the track of that file
+# name that long (within 10 ms).
+check_length() {
+  local length
+  length=$(collection_query "SELECT duration FROM Music WHERE fileName = '$1'")
+  awk -v d="$length" -v e="$2" 'BEGIN { exit !(d > e - 0.01 && d < e + 0.01) }' || fail "$1 is listed as $length s long, $2 s expected"
+}
+
+# import_directory path: File > Import Directory, the path typed into the
+# chooser's path box, and "Open".
+import_directory() {
+  local mx my mh fx fy
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
+  click_id "menu:Import_Directory..."
+  wait_until 30 has_window_named "Import Directories" || fail "File > Import Directory opened no chooser"
+  read -r fx fy <<<"$(window_origin "Import Directories")"
+  sleep 0.5
+  # The path box heads the chooser: a click edits it, the typed path and Return
+  # open that folder, and "Open" (bottom right) takes the folder shown.
+  click $((fx + 200)) $((fy + 61)) 1
+  sleep 0.3
+  press_key ctrl+a
+  type_text "$1"
+  press_key Return
+  sleep 0.5
+  screenshot "$home/chooser.png" "$fx" "$fy" 600 500
+  click $((fx + 544)) $((fy + 476)) 1
+}
+
+# progress_window: the import's progress window as xwininfo names it, with
+# its place ("...  400x120+760+480"), empty when there is none;
+# no_progress_window: there is none.
+progress_window() {
+  timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
+}
+no_progress_window() { [ -z "$(progress_window)" ]; }
+
+# close_not_added name: waits for the "Files Not Added" warning, keeps its
+# picture as <name>.png in the build's app-screenshots folder, checks it is
+# drawn and closes it with its "OK" button.
+not_added_gone() { ! has_window_named "Files Not Added"; }
+close_not_added() {
+  local ax ay aw ah
+  wait_until 60 has_window_named "Files Not Added" || fail "no word about the files that were not added"
+  wait_for_window_drawn "Files Not Added" || fail "the \"Files Not Added\" warning was not drawn"
+  read -r ax ay <<<"$(window_origin "Files Not Added")"
+  read -r aw ah <<<"$(window_size "Files Not Added")"
+  screenshot "$home/not_added.png" "$ax" "$ay" "$aw" "$ah"
+  keep_screenshot "$home/not_added.png" "$1"
+  assert_drawn "$home/not_added.png" "the \"Files Not Added\" warning" 8 0.05
+  click $((ax + aw / 2)) $((ay + ah - 40)) 1   # its "OK" button
+  wait_until 20 not_added_gone || fail "the warning did not close on OK"
+}

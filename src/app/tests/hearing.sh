@@ -1,0 +1,130 @@
+# What the app checks hear of the program's JACK output (mix.sh,
+# key_lock.sh, first_mix.sh), sourced after app_test_lib.sh:
+#
+#   measure name                 1.5 s recorded; tone440, tone660, below150
+#   hear name condition message  measures until the condition holds (20 s)
+#   step_failed name message     the step's recording, a screenshot and the
+#                                logs kept, then fail
+#   keep_recording file          a recording kept
+#   tone_of file, listen name    a channel's frequency; a recording of it
+#   crossfade left|right|centre, fader_a down|up
+#                                the mixer's controls moved as a DJ does
+#
+# A check sets kept_prefix (its name, "mix") before a step fails: what it
+# keeps goes to the build's app-screenshots folder as <kept_prefix>_<name>.*.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+kept="${TANDRO_APP_SCREENSHOTS:-}"
+kept_prefix=${kept_prefix:-check}
+
+# measure name: records 1.5 s of the output as $home/<name>.wav and sets
+# tone440, tone660 and below150 (dB against a full-scale sine, the channels'
+# mean) from its last 1.3 s, after any ramp of the change before.
+measure() {
+  record_output 1.5 "$home/$1.wav"
+  local levels
+  levels=$(tone_levels "$home/$1.wav" 0.2 1.5 440 660 below:150) \
+    || fail "measuring $1: $levels"
+  tone440=$(awk '$1 == "tone" && $2 == 440 { print $3 }' <<<"$levels")
+  tone660=$(awk '$1 == "tone" && $2 == 660 { print $3 }' <<<"$levels")
+  below150=$(awk '$1 == "below" { print $3 }' <<<"$levels")
+  echo "$1: 440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB"
+}
+
+# keep_recording file: the recording goes to the build's app-screenshots
+# folder as <kept_prefix>_<its name>.
+keep_recording() {
+  [ -n "$kept" ] || return 0
+  mkdir -p "$kept" && cp "$1" "$kept/${kept_prefix}_$(basename "$1")"
+}
+
+# step_failed name message: keeps the step's recording (when it made one), a
+# screenshot of the window and the program's and the sound server's output,
+# then fails.
+step_failed() {
+  if [ -n "$kept" ]; then
+    mkdir -p "$kept"
+    cp "$home/$1.wav" "$kept/${kept_prefix}_$1.wav" 2>/dev/null
+    cp "$app_log" "$kept/${kept_prefix}_$1.log" 2>/dev/null
+    cp "$home/jackd.log" "$kept/${kept_prefix}_$1.jackd.log" 2>/dev/null
+    screenshot_window "$home/$1.png" && keep_screenshot "$home/$1.png" "${kept_prefix}_$1"
+  fi
+  fail "$2"
+}
+
+# hear name condition message [-v name=value]...: measures the output until
+# the awk condition over tone440, tone660, below150 and the given variables
+# holds (20 s at most: a click reaches the mixer through the program's
+# message loop, which a loaded machine runs late); else keeps the step's last
+# recording and fails with the message and the levels.
+holds() {
+  local condition=$1; shift
+  awk -v t440="$tone440" -v t660="$tone660" -v low="$below150" "$@" "BEGIN { exit !($condition) }"
+}
+hear() {
+  local name=$1 condition=$2 message=$3 deadline=$((SECONDS + 20)); shift 3
+  until measure "$name" && holds "$condition" "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      xdotool mousemove 5 700   # the screenshot shows no control under the pointer
+      step_failed "$name" "$message (440 Hz $tone440 dB, 660 Hz $tone660 dB, below 150 Hz $below150 dB)"
+    fi
+  done
+}
+
+# tone_of file: the right channel's frequency (Hz) from its rising zero
+# crossings, each placed between its two samples.
+tone_of() {
+  python3 - "$here" "$1" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import kick_timing
+channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
+x = samples[1::channels]
+ups = [i - 1 + x[i - 1] / (x[i - 1] - x[i]) for i in range(1, len(x)) if x[i - 1] < 0.0 <= x[i]]
+print("%.2f" % ((len(ups) - 1) * rate / (ups[-1] - ups[0])) if len(ups) > 2 else "0")
+PY
+}
+
+# listen name: records 2 s and sets tone to the right channel's frequency;
+# while the deck is still silent (its start), it records again, five tries.
+listen() {
+  local try
+  for try in 1 2 3 4 5; do
+    sleep 0.5   # the stretcher's and the glide's start are not measured
+    record_output 2 "$home/$1.wav"
+    tone=$(tone_of "$home/$1.wav")
+    [ "$tone" != 0 ] && break
+  done
+  echo "$1: the tone at $tone Hz"
+}
+
+# near value expected tolerance (a fraction): the value lies that close.
+near() {
+  awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(v >= e * (1 - t) && v <= e * (1 + t)) }'
+}
+
+# crossfade left|right|centre: the crossfader pressed where it can be taken
+# and dragged past an end; a double-click brings it back to the centre.
+crossfade() {
+  local x y w h mx my
+  read -r x y w h _ <<<"$(skin_bounds crossfader)"
+  mx=$((x + w / 2 - 5)) my=$((y + h / 2))
+  case "$1" in
+    left) drag "$mx" "$my" $((x - 40)) "$my" ;;
+    right) drag "$mx" "$my" $((x + w + 40)) "$my" ;;
+    *) click "$mx" "$my" 1; xdotool click --repeat 2 --delay 80 1 ;;
+  esac
+}
+
+# fader_a down|up: channel A's fader dragged below its end, or double-clicked
+# back to its top.
+fader_a() {
+  local x y w h mx my
+  read -r x y w h _ <<<"$(skin_bounds faderA)"
+  mx=$((x + (w - 10) / 2)) my=$((y + h / 2))
+  if [ "$1" = down ]; then
+    drag "$mx" "$my" "$mx" $((y + h + 40))
+  else
+    click "$mx" "$my" 1
+    xdotool click --repeat 2 --delay 80 1
+  fi
+}

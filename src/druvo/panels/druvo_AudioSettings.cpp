@@ -1,0 +1,130 @@
+#include <druvo/panels/druvo_AudioSettings.h>
+
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_AudioDeviceSelector.h>
+#include <druvo/panels/druvo_PageSlots.h>
+
+#include <settings/settings_SettingsManager.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+namespace druvo
+{
+namespace
+{
+std::function<void (const juce::String&, const juce::String&)>& noticeShower()
+{
+    static std::function<void (const juce::String&, const juce::String&)> shower;
+    return shower;
+}
+} // namespace
+
+AudioSettings::AudioSettings (settings::SettingsManager& s)
+    : AudioSettings (AudioIO::getInstance()->getDeviceManager(), s)
+{
+}
+
+AudioSettings::AudioSettings (DruvoAudioDeviceManager& m, settings::SettingsManager& s, int32_t inputs, int32_t outputs)
+    : settings::AudioSettings (m, s, inputs, outputs), druvoManager (m)
+{
+}
+
+AudioSettings::~AudioSettings() = default;
+
+void AudioSettings::setNoticeShower (std::function<void (const juce::String&, const juce::String&)> shower)
+{
+    noticeShower() = std::move (shower);
+}
+
+std::unique_ptr<juce::Component> AudioSettings::createPage()
+{
+    return wrapInSlot (std::make_unique<AudioSettingsEditor> (druvoManager, numInputChannels, numOutputChannels, &manager),
+                       "audioSetingsComp", "50%c 50%c 600 0M");
+}
+
+void AudioSettings::saveTo (juce::PropertySet& set)
+{
+    // The framework's own state is the set-up last chosen explicitly, which
+    // names no device when the program opened its default one by itself: the
+    // device that is open is what a new start should find again. With none
+    // open (the stored card is missing this time) the stored choice stays.
+    if (druvoManager.getCurrentAudioDevice() != nullptr)
+    {
+        const auto setup = druvoManager.getAudioDeviceSetup();
+        auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        state->setAttribute ("deviceType", druvoManager.getCurrentAudioDeviceType());
+        state->setAttribute ("audioOutputDeviceName", setup.outputDeviceName);
+        state->setAttribute ("audioInputDeviceName", setup.inputDeviceName);
+        if (setup.sampleRate > 0)
+            state->setAttribute ("audioDeviceRate", setup.sampleRate);
+        if (setup.bufferSize > 0)
+            state->setAttribute ("audioDeviceBufferSize", setup.bufferSize);
+        if (! setup.useDefaultInputChannels)
+            state->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
+        if (! setup.useDefaultOutputChannels)
+            state->setAttribute ("audioDeviceOutChans", setup.outputChannels.toString (2));
+        set.setValue (stateKey, state.get());
+    }
+}
+
+void AudioSettings::tell (const juce::String& message) const
+{
+    juce::Logger::writeToLog (message);
+    const auto title = TRANS ("Audio device");
+    if (noticeShower() != nullptr)
+        noticeShower() (title, message);
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+juce::String AudioSettings::describeOpenDevice() const
+{
+    if (auto* device = druvoManager.getCurrentAudioDevice())
+        return TRANS ("The device \"%s\" is open instead.").replace ("%s", device->getName());
+    return TRANS ("No audio device is open.");
+}
+
+juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
+{
+    const auto stored = set.getValue (stateKey);
+    if (stored.isEmpty())
+        return juce::Result::ok();
+
+    auto parsed = xmlsafe::parse (stored, "setting \"" + juce::String (stateKey) + "\"");
+    auto state = std::move (parsed.element);
+    if (state == nullptr || ! state->hasTagName ("DEVICESETUP"))
+    {
+        // The device opened at start-up (the default one) stays.
+        const auto message = TRANS ("The stored audio device set-up cannot be read.") + " " + describeOpenDevice();
+        tell (message);
+        return juce::Result::fail (message);
+    }
+
+    loading = true;
+    auto result = juce::Result::ok();
+    // A state that names no device (written before any device was chosen) means the default one.
+    const bool namesDevice = state->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
+                             || state->getStringAttribute ("audioInputDeviceName").isNotEmpty()
+                             || state->getStringAttribute ("audioDeviceName").isNotEmpty();
+    const auto error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, namesDevice ? state.get() : nullptr,
+                                                      ! namesDevice);
+    if (error.isNotEmpty() && namesDevice)
+    {
+        const auto wanted = state->getStringAttribute ("audioOutputDeviceName");
+        const auto typeName = state->getStringAttribute ("deviceType");
+        druvoManager.refreshDevices();
+        const bool present = wanted.isEmpty()
+                             || (typeName.isNotEmpty() ? druvoManager.getDeviceNamesOfType (typeName)
+                                                       : druvoManager.getAllDeviceNames())
+                                    .contains (wanted);
+        druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
+        const auto first = present ? TRANS ("The audio device \"%s\" could not be opened:").replace ("%s", wanted) + " " + error
+                                   : TRANS ("The audio device \"%s\" is missing.").replace ("%s", wanted);
+        const auto message = first + " " + describeOpenDevice();
+        tell (message);
+        result = juce::Result::fail (message);
+    }
+    druvoManager.dispatchPendingMessages();
+    loading = false;
+    return result;
+}
+} // namespace druvo
