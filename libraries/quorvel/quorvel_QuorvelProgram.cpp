@@ -304,7 +304,7 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 10, "display settings");
     traceStep (providersPhase, 11, "recording page");
     if (hasRecordingPage())
-        manager->enableRecordingPage (1);
+        manager->enableRecordingPage (getRecordingPageOption());
     traceStep (providersPhase, 12, "remote-control settings");
     traceStep (providersPhase, 13, "video plug-in settings");
     traceStep (providersPhase, 14, "display refresh");

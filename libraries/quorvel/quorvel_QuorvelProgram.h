@@ -70,6 +70,8 @@ public:
     virtual void getPreferencesWindowSize (int& width, int& height);
     virtual int getMidiSettingsMode() { return 0; }
     virtual bool hasRecordingPage() { return true; }
+    /** 0: the toolbar has the recorder panel. */
+    virtual uint8_t getRecordingPageOption() { return 0; }
     virtual int32_t getDefaultLanguage();
     virtual void getBuiltInControllerMappings (std::vector<druvo::BuiltInMappingDocument>& list);
     virtual bool shouldRegisterMidiControllerList() { return true; }

@@ -71,7 +71,14 @@ Toolbar::Toolbar (settings::SettingsManager& s, control::ControlCenter* centre, 
     : settings (s), layout (l)
 {
     // The recorder panel: only for a recording page without its option.
-    // This edition sets the option, so the skin's recorder places stay empty.
+    if (wantsRecorderPanel (settings))
+    {
+        druvo::DefaultRecorderSkin recorderSkin;
+        druvo::RecorderComponent::Options recorderOptions;
+        recorderOptions.settings = &settings;
+        recorderOptions.layout = layout;
+        recorderPanel = std::make_unique<druvo::RecorderComponent> (recorderSkin, recorderOptions);
+    }
     menuBarModel = std::make_unique<QuorvelMenuBar> (centre, &settings);
     menuBar = std::make_unique<juce::MenuBarComponent> (menuBarModel.get());
     menuBar->setName ("menuBar");
@@ -100,6 +107,7 @@ Toolbar::Toolbar (settings::SettingsManager& s, control::ControlCenter* centre, 
 Toolbar::~Toolbar()
 {
     settings.removeListener (this);
+    recorderPanel.reset();
     limiter->removeListener (this);
     if (layout != nullptr)
         for (juce::Component* part : { (juce::Component*) clock.get(), (juce::Component*) limiter.get(), (juce::Component*) menuBar.get() })

@@ -3,10 +3,13 @@
 // The native parts of the skin's toolbar strip, registered with the skin
 // engine by name so that the layout places each at the element of that id:
 // the menu bar ("menuBar"), the output limiter's toggle ("limiter", showing
-// and switching the setting "limiterEnabled") and the clock ("digitalClock").
+// and switching the setting "limiterEnabled"), the clock ("digitalClock") and,
+// when recording is available, the recorder panel (which registers its own
+// parts: "toggleRecord", "recordTime", "auxVumeter", "auxGain").
 
 #include "quorvel_QuorvelMenuBar.h"
 
+#include <druvo/panels/druvo_RecorderComponent.h>
 #include <druvo/widgets/druvo_DigitalClock.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <settings/settings_SettingsManager.h>
@@ -38,6 +41,8 @@ public:
     juce::MenuBarComponent& getMenuBar() noexcept { return *menuBar; }
     druvo::DruvoButton& getLimiterButton() noexcept { return *limiter; }
     druvo::DigitalClock& getClock() noexcept { return *clock; }
+    /** Null without a recording page. */
+    druvo::RecorderComponent* getRecorderPanel() noexcept { return recorderPanel.get(); }
 
     /** Whether the settings ask for the recorder panel: a recording page
         without its option. */
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<juce::MenuBarComponent> menuBar;
     std::unique_ptr<druvo::DruvoButton> limiter;
     std::unique_ptr<druvo::DigitalClock> clock;
+    std::unique_ptr<druvo::RecorderComponent> recorderPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toolbar)
 };

@@ -9,6 +9,7 @@
 #include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 
 #include <core/core_MessageThread.h>
@@ -29,6 +30,17 @@ Engine::Member<Object>::~Member()
         EngineSlot<Object>::empty (*object);
 }
 
+namespace
+{
+std::unique_ptr<AudioIO> makeAudio (AudioIOFactory* factory, Recorder* recorder)
+{
+    if (factory == nullptr)
+        return nullptr;
+    factory->setRecorder (recorder);
+    return factory->createAudioIO();
+}
+} // namespace
+
 Engine::Engine() : Engine (Options()) {}
 
 Engine::Engine (Options options)
@@ -39,7 +51,8 @@ Engine::Engine (Options options)
       reading (std::unique_ptr<SharedAsynchronousAudioFormatReaderThread> (new SharedAsynchronousAudioFormatReaderThread())),
       buffering (std::unique_ptr<SharedBidirectionalBufferingAudioSourceThread> (new SharedBidirectionalBufferingAudioSourceThread())),
       media (std::make_unique<MediaFormatManager> (options.settings)),
-      audio (options.audio != nullptr ? options.audio->createAudioIO() : nullptr),
+      recorder (options.audio != nullptr ? std::make_unique<Recorder> (options.settings) : nullptr),
+      audio (makeAudio (options.audio.get(), recorder.object.get())),
       knownDevices (std::make_unique<KnownAudioDevices>()),
       analysis (std::make_unique<AnalysisTaskOwner> (options.settings))
 {

@@ -22,12 +22,16 @@
 //  7. the media format manager makes and caches the readers, which register
 //                             with 4 and 5 when made and leave them when the
 //                             last source gives them back.
-//  8. the audio interface     the device; the session graph that its callback
+//  8. the recorder            the recording settings and the back end that
+//                             writes the files on its own threads; made only
+//                             with an audio factory. The audio interface (9)
+//                             drives it and hands it blocks, so it outlives it.
+//  9. the audio interface     the device; the session graph that its callback
 //                             runs reads 2, wakes 6 and plays what 7 opened, so
 //                             it is made after them and closes its device
 //                             before they go. Only with an audio factory.
-//  9. the known audio devices opens a card through the audio interface (8).
-// 10. the analysis task owner its tasks read files through 7. The module's
+// 10. the known audio devices opens a card through the audio interface (9).
+// 11. the analysis task owner its tasks read files through 7. The module's
 //                             shut-down (druvo::shutdownModules) ends its tasks
 //                             before the analysis queue goes; the owner itself
 //                             goes first of all.
@@ -56,6 +60,7 @@ class AnalysisTaskOwner;
 class KnownAudioDevices;
 class MediaFormatManager;
 class PluginManager;
+class Recorder;
 class RefreshManager;
 class SharedAsynchronousAudioFormatReaderThread;
 class SharedBidirectionalBufferingAudioSourceThread;
@@ -92,6 +97,8 @@ public:
     SharedBidirectionalBufferingAudioSourceThread& getBufferingThread() const noexcept { return *buffering.object; }
     MediaFormatManager& getMediaFormatManager() const noexcept { return *media.object; }
     /** Null when the Engine was made without an audio factory. */
+    Recorder* getRecorder() const noexcept { return recorder.object.get(); }
+    /** Null when the Engine was made without an audio factory. */
     AudioIO* getAudioIO() const noexcept { return audio.object.get(); }
     KnownAudioDevices& getKnownAudioDevices() const noexcept { return *knownDevices.object; }
     AnalysisTaskOwner& getAnalysisTaskOwner() const noexcept { return *analysis.object; }
@@ -115,6 +122,7 @@ private:
     Member<SharedAsynchronousAudioFormatReaderThread> reading;
     Member<SharedBidirectionalBufferingAudioSourceThread> buffering;
     Member<MediaFormatManager> media;
+    Member<Recorder> recorder;
     Member<AudioIO> audio;
     Member<KnownAudioDevices> knownDevices;
     Member<AnalysisTaskOwner> analysis;

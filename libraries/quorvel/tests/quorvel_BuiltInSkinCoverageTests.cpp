@@ -30,10 +30,6 @@ const std::map<juce::String, const char*>& reservedIds()
         { "peakviewA", "the deck overview is not made by the deck panel yet" },
         { "peakviewB", "the deck overview is not made by the deck panel yet" },
         { "beatMatcher", "the beat matcher view comes with its own panel" },
-        { "toggleRecord", "the recorder panel is not built yet" },
-        { "recordTime", "the recorder panel is not built yet" },
-        { "auxVumeter", "the recorder panel is not built yet" },
-        { "auxGain", "the recorder panel is not built yet" },
     };
     return ids;
 }

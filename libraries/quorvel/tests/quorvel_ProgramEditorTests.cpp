@@ -11,6 +11,7 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutComponent.h>
@@ -263,14 +264,17 @@ TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
         autoplay.sendStateChanged (false);
         EXPECT_TRUE (mixer->getCrossfaderSlider()->isEnabled());
 
-        // The layout was restored after the load, and again after a reload:
-        // the recorder target listens once.
-        auto* recorder = dynamic_cast<druvo::InertRecorder*> (&session->getRecorderTarget().getRecorder());
+        // The session reads the engine's recorder. The layout was restored
+        // after the load, and again after a reload: the recorder target
+        // listens once.
+        auto* recorder = dynamic_cast<druvo::Recorder*> (&session->getRecorderTarget().getRecorder());
         ASSERT_NE (recorder, nullptr);
-        EXPECT_EQ (recorder->getNumListeners(), 1);
+        EXPECT_EQ (recorder, druvo::Recorder::getInstance());
+        const int listening = recorder->getNumListeners();
+        EXPECT_GE (listening, 1);
         EXPECT_TRUE (f.invoke (ids::reloadLayoutAndStyle));
         EXPECT_EQ (druvo::SessionComponent::getInstance(), session);
-        EXPECT_EQ (recorder->getNumListeners(), 1);
+        EXPECT_EQ (recorder->getNumListeners(), listening);
     }
     EXPECT_EQ (druvo::SessionComponent::getInstance(), nullptr);
     EXPECT_FALSE (gorvi::AutoPlayController::listeners().hasListener (mixer));

@@ -67,6 +67,16 @@ function toggleVisibility(id) {
         c.visible = !c.visible;
 }
 
+// The recorder's auxiliary-input controls: shown when the sound card has the
+// inputs of the auxiliary input and the recording takes it.
+function changeAuxControlVisibility(visible) {
+    ['auxVumeter', 'auxGain', 'auxLabel'].forEach(function (id) {
+        var c = getComponent(id);
+        if (c !== undefined)
+            c.visible = visible;
+    });
+}
+
 function toggleComponentState(id, active) {
     setActive(id, active);
 }

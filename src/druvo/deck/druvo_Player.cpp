@@ -119,13 +119,6 @@ int PostedNotificationQueue::size() const noexcept
 }
 
 //==============================================================================
-Recorder& Recorder::getInstance()
-{
-    static Recorder recorder;
-    return recorder;
-}
-
-//==============================================================================
 // The deck-side delivery of every notification: side effects, then the
 // listeners in the order of the listener vector. A delivery reads its
 // arguments from the deck's argument block.
@@ -395,7 +388,6 @@ Player::Player (const int& deckNumberToUse, settings::SettingsManager* settingsM
         settings->sendAllSettings (*this);
     }
     tempoTapper.addListener (this);
-    addListener (&Recorder::getInstance());
     gorvi::Player::addListener (&manual);
     addPort (&trackPort);
     unloader.getInput().connect (&trackPort, false);

@@ -96,26 +96,6 @@ enum class PlayerNotification : int
     duplicateRequested, artworkChanged, peaksChanged, safelyBreakableChanged
 };
 
-/** The first listener of every deck: the recorder's deck side. It keeps
-    nothing yet. */
-class Recorder : public PlayerListener
-{
-public:
-    static Recorder& getInstance();
-
-    void trackChanged (Player*) override {}
-    void positionChanged (Player*, double) override {}
-    void directionChanged (Player*, bool) override {}
-    void playbackStateChanged (Player*, int, bool) override {}
-    void pitchChanged (Player*, double, double, bool) override {}
-    void pitchModeChanged (Player*, int) override {}
-    void vinylModeChanged (Player*, int) override {}
-    void loopEngaged (Player*) override {}
-    void loopDisengaged (Player*) override {}
-    void activeLoopChanged (Player*, LoopRange) override {}
-    void tempoChanged (Player*, double) override {}
-};
-
 class Player : public juce::MultiTimer,
                public Refreshable,
                public juce::AudioProcessorListener,

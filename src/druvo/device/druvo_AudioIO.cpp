@@ -73,6 +73,7 @@ std::unique_ptr<AudioIO> ConcreteAudioIOFactory::createAudioIO()
     RoutingPresets::setProfile ({});
     ConcreteAudioIO::Options options;
     options.showWarning = showWarning;
+    options.recorder = recorder;
     return std::make_unique<ConcreteAudioIO> (std::move (options));
 }
 
@@ -251,9 +252,9 @@ bool ConcreteAudioIO::startRecording()
     recorder->selectChannels (channels);
     recorder->setSampleRate (device != nullptr ? device->getCurrentSampleRate() : 44100.0);
     recorder->sinkAboutToStart (device);
-    if (device != nullptr)
-        recorder->start();
-    return true;
+    // What the recorder answers: true only when a recording (or its wait
+    // for the automatic start) began.
+    return device != nullptr && recorder->start();
 }
 
 void ConcreteAudioIO::stopRecording()

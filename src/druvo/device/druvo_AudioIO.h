@@ -54,7 +54,7 @@ private:
     juce::ListenerList<RefreshCallback> listeners;
 };
 
-/** The recorder as the audio interface drives it; the recorder itself comes later. */
+/** The recorder as the audio interface drives it (recorder/druvo_Recorder.h). */
 class RecorderHooks
 {
 public:
@@ -65,7 +65,8 @@ public:
     virtual void setSampleRate (double sampleRate) = 0;
     virtual void sinkAboutToStart (juce::AudioIODevice* device) = 0;
     virtual void sinkStopped() = 0;
-    virtual void start() = 0;
+    /** False when the recording could not start (no folder, a file that cannot be written). */
+    virtual bool start() = 0;
     virtual void stop() = 0;
     virtual void finish() = 0;
     virtual bool stopStem (int index) = 0;
@@ -79,6 +80,12 @@ class AudioIOFactory
 public:
     virtual ~AudioIOFactory() = default;
     virtual std::unique_ptr<AudioIO> createAudioIO() = 0;
+
+    /** The recorder the interfaces it makes drive (the engine's; not owned). */
+    void setRecorder (RecorderHooks* r) noexcept { recorder = r; }
+
+protected:
+    RecorderHooks* recorder = nullptr;
 };
 
 class AudioIO : public juce::AudioIODeviceCallback, public RefreshCallback

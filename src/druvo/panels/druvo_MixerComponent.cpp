@@ -139,7 +139,7 @@ MixerComponent::MixerComponent (DJMixerAudioProcessor& m, juce::uint8 indexToUse
         channels[(size_t) c] = std::make_unique<ChannelWidgets> (mixer, deckInputs[c], lineInputs[c], c + 1, channelNames[c]);
         if (auto* recorder = options.recorder)
             channels[(size_t) c]->strip.setExternalInputHook ([recorder] (bool external, const juce::String& inputName)
-                                                              { recorder->setChannelExternal (external, inputName); });
+                                                              { recorder->setChannelSwitch (external, inputName); });
     }
 
     crossfaderCurves = std::make_unique<CrossfaderCurves>();

@@ -50,7 +50,7 @@ void InertRecorder::removeRecorderListener (RecorderListener* listener)
     listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
 }
 
-void InertRecorder::setChannelExternal (bool isExternal, const juce::String& channelName)
+void InertRecorder::setChannelSwitch (bool isExternal, const juce::String& channelName)
 {
     const int index = channelName.length() == 1 ? juce::String ("ABCD").indexOf (channelName) : -1;
     if (index >= 0)
@@ -63,7 +63,7 @@ void InertRecorder::setState (bool isArmedNow, bool isRecordingNow)
     recording = isRecordingNow;
     const auto copy = listeners;
     for (auto* l : copy)
-        l->recorderStateChanged (armed ? 2 : recording ? 1 : 0);
+        l->recorderStateChanged ({ recording, 0, armed });
 }
 
 //==============================================================================
@@ -106,10 +106,10 @@ bool RecorderControllable::isRecording() const
 
 int RecorderControllable::getRecordState() const
 {
-    return recorder.isArmed() ? 2 : recorder.isRecording() ? 1 : 0;
+    return recorder.isWaitingForAutoStart() ? 2 : recorder.isRecording() ? 1 : 0;
 }
 
-void RecorderControllable::recorderStateChanged (int)
+void RecorderControllable::recorderStateChanged (RecorderState)
 {
     auto* centre = program::getControlCenter();
     if (centre == nullptr)

@@ -4,6 +4,8 @@
 // use as modifiers (nine shift logics and a shift selector), the two commands
 // that switch the active deck, and the recorder's control target.
 
+#include <druvo/base/druvo_RecorderStatus.h>
+
 #include <control/control_Controlled.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,31 +35,6 @@ void declareSessionModifierChannels (control::ControlCenter& centre);
     it untouched and answer false. */
 bool describeSessionCommand (juce::CommandID id, juce::ApplicationCommandInfo& info);
 
-/** Told on the recorder's notifying thread when its state changes. */
-class RecorderListener
-{
-public:
-    virtual ~RecorderListener() = default;
-    virtual void recorderStateChanged (int state) = 0;
-};
-
-/** What the session's recorder target reads of the recorder and how it
-    subscribes to it. */
-class RecorderStatus
-{
-public:
-    virtual ~RecorderStatus() = default;
-    /** Waiting for its auto-start. */
-    virtual bool isArmed() const = 0;
-    virtual bool isRecording() const = 0;
-    /** A listener already subscribed is not added again. */
-    virtual void addRecorderListener (RecorderListener* listener) = 0;
-    virtual void removeRecorderListener (RecorderListener* listener) = 0;
-    /** Whether the mixer channel "A", "B", "C" or "D" now takes its external
-        input; other names are ignored. */
-    virtual void setChannelExternal (bool external, const juce::String& channelName) = 0;
-};
-
 /** A recorder that never records: what the session reads while no recorder
     is given to it. It keeps its listeners (once each) and tells them when
     setState is called, and remembers which channels take their external
@@ -65,13 +42,13 @@ public:
 class InertRecorder : public RecorderStatus
 {
 public:
-    bool isArmed() const override { return armed; }
+    bool isWaitingForAutoStart() const override { return armed; }
     bool isRecording() const override { return recording; }
     void addRecorderListener (RecorderListener* listener) override;
     void removeRecorderListener (RecorderListener* listener) override;
-    void setChannelExternal (bool external, const juce::String& channelName) override;
+    void setChannelSwitch (bool external, const juce::String& channelName) override;
     int getNumListeners() const noexcept { return (int) listeners.size(); }
-    /** What setChannelExternal last said of the channel (1 to 4). */
+    /** What setChannelSwitch last said of the channel (1 to 4). */
     bool isChannelExternal (int channel) const noexcept { return channel >= 1 && channel <= 4 && external[(size_t) (channel - 1)]; }
 
     /** Changes the two flags and tells the listeners. */
@@ -100,7 +77,7 @@ public:
     int getRecordState() const;
 
     /** Broadcasts both controls' states (the recorder's state is not read). */
-    void recorderStateChanged (int state) override;
+    void recorderStateChanged (RecorderState state) override;
 
     RecorderStatus& getRecorder() const noexcept { return recorder; }
 

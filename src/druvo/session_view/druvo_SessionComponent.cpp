@@ -8,6 +8,7 @@
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
+#include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -97,10 +98,17 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     if (auto* centre = program::getControlCenter())
         declareSessionModifierChannels (*centre);
 
+    // The engine's recorder, unless the caller gives one: it hears every
+    // deck first and reads the recorded channels from the graph.
+    if (options.recorder == nullptr)
+        options.recorder = liveRecorder = Recorder::getInstance();
+
     // The decks are owned through the deck registry, one reference each.
     for (int k = 0; k < numPlayers; ++k)
     {
         auto* deck = new Player (k + 1, options.settings);
+        if (liveRecorder != nullptr)
+            deck->addListener (liveRecorder);
         // A loaded track without its analysis is analysed before it plays.
         deck->setAnalyzer ([] (tracks_db::CollectionTrack& track, uint32_t parts)
         {
@@ -116,6 +124,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
 
     decks[0]->setOtherDeck (decks[1]);
     decks[1]->setOtherDeck (decks[0]);
+    if (liveRecorder != nullptr)
+        liveRecorder->setDeckAccess ([this] (int i) { return i >= 0 && i < (int) decks.size() ? decks[(size_t) i] : nullptr; });
 
     if (! options.deckProcessors)
         options.deckProcessors = PlayerSessionDeck::createFactory();
@@ -218,6 +228,13 @@ SessionComponent::~SessionComponent()
         audio->setCallback (nullptr);
     virtualAudio->setProcessor (nullptr);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (liveRecorder != nullptr)
+    {
+        sessionAudio->setRecorderTap (nullptr);
+        liveRecorder->setDeckAccess ({});
+        for (auto* deck : decks)
+            deck->removeListener (liveRecorder);
+    }
 
     if (beatMatcher != nullptr)
         mapper.removeDevice (beatMatcher.get(), control::SyncToolsFamily);
@@ -295,6 +312,8 @@ void SessionComponent::startSession()
         if (auto* sampler = sessionAudio->getSampler (s))
             matcher.setClock (s == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB, &sampler->getClock(), nullptr, nullptr);
 
+    if (liveRecorder != nullptr)
+        sessionAudio->setRecorderTap (&liveRecorder->getTap());
     virtualAudio->setProcessor (sessionAudio.get());
     // Without an engine (a test of the panels) the session plays into no device.
     if (auto* audio = AudioIO::getInstance())

@@ -42,6 +42,7 @@ namespace druvo
 {
 class Player;
 class MixerComponent;
+class Recorder;
 class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
@@ -63,7 +64,9 @@ public:
         SessionDeckFactory deckProcessors;
         /** Makes the six focus units; default: LayoutSessionUnit. */
         std::function<std::unique_ptr<SessionUnit> (SessionUnit::Kind kind, int index)> units;
-        /** The recorder the recorder target reads; default: an inert one. Not owned. */
+        /** The recorder the recorder target and the mixer read; default: the
+            engine's (which then hears the decks first and takes the graph's
+            recorded channels), or an inert one without it. Not owned. */
         RecorderStatus* recorder = nullptr;
         /** Starts and stops the recording; default: the program's audio interface. */
         std::function<void (bool)> switchRecording;
@@ -154,6 +157,7 @@ private:
     control::Controllable* nextTarget = nullptr;
     Options options;
     InertRecorder inertRecorder;
+    Recorder* liveRecorder = nullptr; // the engine's, when it is the one used
 
     std::unique_ptr<VirtualAudioIO> virtualAudio;
     std::unique_ptr<SessionAudioProcessor> sessionAudio;

@@ -252,11 +252,11 @@ TEST (ConcreteAudioIO, RecordingWithoutARecorderOrDeviceStartsNothing)
         void setSampleRate (double r) override { rate = r; }
         void sinkAboutToStart (juce::AudioIODevice*) override { ++sinkStarts; }
         void sinkStopped() override { ++sinkStops; }
-        void start() override { recording = true; }
+        bool start() override { recording = canStart; return canStart; }
         void stop() override { recording = false; }
         void finish() override {}
         bool stopStem (int) override { return true; }
-        bool recording = false;
+        bool recording = false, canStart = true;
         juce::BigInteger channels;
         double rate = 0;
         int sinkStarts = 0, sinkStops = 0;
@@ -265,7 +265,7 @@ TEST (ConcreteAudioIO, RecordingWithoutARecorderOrDeviceStartsNothing)
     OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
     audio.options.recorder = &recorder;
     ConcreteAudioIO io (audio.options);
-    EXPECT_TRUE (io.startRecording());
+    EXPECT_FALSE (io.startRecording()); // no device: nothing started
     EXPECT_EQ (recorder.rate, 44100.0);
     EXPECT_FALSE (recorder.recording);
     EXPECT_EQ (recorder.channels.countNumberOfSetBits(), 12);
@@ -274,6 +274,9 @@ TEST (ConcreteAudioIO, RecordingWithoutARecorderOrDeviceStartsNothing)
     OfflineAudio withDevice;
     withDevice.options.recorder = &recorder;
     ConcreteAudioIO running (withDevice.options);
+    recorder.canStart = false;
+    EXPECT_FALSE (running.startRecording()); // the recorder's answer
+    recorder.canStart = true;
     EXPECT_TRUE (running.startRecording());
     EXPECT_TRUE (recorder.recording);
     EXPECT_TRUE (running.stopRecorderStem (2));

@@ -256,7 +256,6 @@ TEST (DeckParameters, TheTableHoldsTheTwentyOneDefaultsInOrder)
         EXPECT_FLOAT_EQ (t.getValue (i), cases[i].value);
     }
     EXPECT_EQ (t.indexOf ("Loop In Is Cue Point"), 20);
-    EXPECT_EQ (deck->getListener (0), &Recorder::getInstance());
 }
 
 TEST (DeckParameters, UnboundSettersStoreAndBindingAppliesThem)
@@ -427,22 +426,6 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
         EXPECT_GT (v->count ("bend"), 0);
     for (auto& v : views)
         deck->removeListener (v.get());
-}
-
-TEST (DeckAnnouncing, TheRecorderIsToldFirst)
-{
-    druvo::test::ScopedEngine engine;
-    struct FirstCheck : DeckLog
-    {
-        void duplicateRequested (Player* deck) override { recorderFirst = deck->getListener (0) == &Recorder::getInstance(); }
-        bool recorderFirst = false;
-    } view;
-    core::Ref<Player> deck (new Player (2));
-    deck->addListener (&view);
-    deck->announceDuplicateRequested();
-    EXPECT_TRUE (view.recorderFirst);
-    EXPECT_EQ (deck->getListener (1), &view);
-    deck->removeListener (&view);
 }
 
 TEST (DeckAnnouncing, UnityAndAdapters)

@@ -66,11 +66,18 @@ struct OfflineAudio
     juce::StringArray warnings;
 };
 
-/** Makes ConcreteAudioIOs with the options it was given. */
+/** Makes ConcreteAudioIOs with the options it was given (and the engine's
+    recorder when the options name none). */
 struct ConcreteAudioFactory final : AudioIOFactory
 {
     explicit ConcreteAudioFactory (ConcreteAudioIO::Options o) : options (std::move (o)) {}
-    std::unique_ptr<AudioIO> createAudioIO() override { return std::make_unique<ConcreteAudioIO> (options); }
+    std::unique_ptr<AudioIO> createAudioIO() override
+    {
+        auto made = options;
+        if (made.recorder == nullptr)
+            made.recorder = recorder;
+        return std::make_unique<ConcreteAudioIO> (made);
+    }
     ConcreteAudioIO::Options options;
 };
 

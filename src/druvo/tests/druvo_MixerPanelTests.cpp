@@ -608,9 +608,9 @@ TEST_F (MixerPanel, TheInputModeSelectorTellsTheRecorder)
     }
 
     // Names of no channel change nothing.
-    recorder.setChannelExternal (true, "C");
+    recorder.setChannelSwitch (true, "C");
     for (const char* name : { "E", "", "AB", "a", "1" })
-        recorder.setChannelExternal (true, name);
+        recorder.setChannelSwitch (true, name);
     for (int channel = 1; channel <= 4; ++channel)
         EXPECT_EQ (recorder.isChannelExternal (channel), channel == 3) << channel;
 }
