@@ -121,6 +121,18 @@ TEST_F (SpotlightEditorTest, EscapeEmptiesTheBoxPublishesTheEmptyTextAndHidesThe
 
 TEST_F (SpotlightEditorTest, ReturnAndEscapeTakeTheKeyboardFocusAway)
 {
+    // The box's losses of focus are counted as they happen: on a display
+    // that other tests' windows share, the test window can lose the X focus
+    // and get it back meanwhile, and the framework then gives the box its
+    // focus again.
+    struct FocusLosses : juce::TextEditor::Listener
+    {
+        explicit FocusLosses (juce::TextEditor& b) : box (b) { box.addListener (this); }
+        ~FocusLosses() override { box.removeListener (this); }
+        void textEditorFocusLost (juce::TextEditor&) override { ++count; }
+        juce::TextEditor& box;
+        int count = 0;
+    } losses (editor.getTextBox());
     editor.getTextBox().insertTextAtCaret ("abc");
     for (auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
     {
@@ -129,9 +141,13 @@ TEST_F (SpotlightEditorTest, ReturnAndEscapeTakeTheKeyboardFocusAway)
         editor.getTextBox().grabKeyboardFocus();
         if (! tandro::test::runMessageLoopUntil ([&] { return editor.getTextBox().hasKeyboardFocus (false); }))
             GTEST_SKIP() << "the display gave the test window no keyboard focus";
+        losses.count = 0;
         editor.getTextBox().keyPressed (juce::KeyPress (key)); // the box tells its listeners by a message
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getTextBox().hasKeyboardFocus (false); }));
-        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return losses.count > 0; }));
+        if (! editor.getTextBox().hasKeyboardFocus (false))
+        {
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        }
         if (key == juce::KeyPress::returnKey)
         {
             EXPECT_EQ (editor.getTextBox().getText(), "abc");
