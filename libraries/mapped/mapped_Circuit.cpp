@@ -9,7 +9,10 @@ Circuit::~Circuit()
     model = nullptr;
 }
 
-bool Circuit::load (const juce::String& document)
+namespace
+{
+template <class Document>
+bool buildModel (const Document& document, core::Ref<graph::GraphModel>& model, juce::String& error)
 {
     model = nullptr;
     error = {};
@@ -28,6 +31,18 @@ bool Circuit::load (const juce::String& document)
     }
     model = reader.getModel();
     return true;
+}
+} // namespace
+
+bool Circuit::load (const juce::String& document) { return buildModel (document, model, error); }
+bool Circuit::load (const juce::XmlElement& document) { return buildModel (document, model, error); }
+
+bool Circuit::loadPreset (const MappingPresetRef& preset)
+{
+    // A document that does not parse is read as text, for its error.
+    if (const auto* parsed = preset.preset != nullptr ? preset.preset->getGraphElement() : nullptr)
+        return load (*parsed);
+    return load (preset.getGraphDocument());
 }
 
 void Circuit::applyParameters (const PortValues& values)

@@ -2,6 +2,7 @@
 
 #include "mapped_ActionTrigger.h"
 #include "mapped_GraphModel.h"
+#include "mapped_MappingPreset.h"
 
 namespace mapping
 {
@@ -19,6 +20,11 @@ public:
     /** Builds the graph with the process-wide "mapped" plug-in. On failure the
         circuit keeps no graph and getError tells why. */
     bool load (const juce::String& graphDocument);
+    /** The same, from a document that is already parsed. */
+    bool load (const juce::XmlElement& graphDocument);
+    /** Builds the preset's graph from its document, parsed once for every
+        circuit of the preset; a null preset reads as an empty document. */
+    bool loadPreset (const MappingPresetRef& preset);
 
     /** Sets input ports of named objects without running anything; objects
         and ports that do not exist are skipped. */

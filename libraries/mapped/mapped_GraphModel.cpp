@@ -184,17 +184,24 @@ bool GraphDocumentReader::read (const juce::String& text)
         juce::Logger::writeToLog ("Graph document: " + error);
         return false;
     }
-    const auto& element = parsed.element;
+    return read (*parsed.element);
+}
+
+bool GraphDocumentReader::read (const juce::XmlElement& element)
+{
+    model = nullptr;
+    error = {};
+    problems.clear();
 
     // The graph is built aside and becomes the reader's model only when the
     // document was read as a whole.
     core::Ref<GraphModel> built;
-    if (! readGraph (*element, built))
+    if (! readGraph (element, built))
     {
         juce::Logger::writeToLog ("Graph document: " + error);
         return false;
     }
-    readContents (*element, *built);
+    readContents (element, *built);
 
     juce::String loop;
     if (findLoop (*built, loop))

@@ -185,6 +185,8 @@ public:
     ~GraphDocumentReader();
 
     bool read (const juce::String& documentText);
+    /** Reads a document that is already parsed (its root element). */
+    bool read (const juce::XmlElement& root);
 
     core::Ref<GraphModel> getModel() const { return model; }
     /** Why the last read failed; empty after a successful read. */

@@ -39,7 +39,9 @@ bool KeyboardEventPin::copyValueFrom (const ChipPin& source)
 
 bool KeyboardEventPin::parse (const juce::String& text, bool notify)
 {
-    event.setKeyPress (juce::KeyPress::createFromDescription (text));
+    // The empty text (every new pin's) describes no key; the framework's
+    // reading would search all its key names to find that out.
+    event.setKeyPress (text.isEmpty() ? juce::KeyPress() : juce::KeyPress::createFromDescription (text));
     announceIf (notify);
     return event.getKeyPress().isValid();
 }

@@ -21,7 +21,7 @@ std::unique_ptr<KeyboardMappingCircuit::KeyMapping> KeyboardMappingCircuit::buil
     m->event = event;
     m->command = command;
     m->circuit = std::make_unique<mapping::Circuit>();
-    if (m->circuit->load (preset.getGraphDocument()))
+    if (m->circuit->loadPreset (preset))
     {
         m->circuit->applyParameters (preset.parameters.getObjects());
         if (auto* source = dynamic_cast<KeyboardEventSource*> (m->circuit->findChip ("event")))

@@ -1,5 +1,7 @@
 #include "mapped_MappingPreset.h"
 
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
 namespace mapping
 {
 PortMap PresetParameters::getObject (const juce::String& objectName) const
@@ -46,6 +48,12 @@ MappingPreset::MappingPreset (const juce::String& n, juce::int64 i, const juce::
 }
 
 MappingPreset::~MappingPreset() = default;
+
+const juce::XmlElement* MappingPreset::getGraphElement() const
+{
+    std::call_once (parsedOnce, [this] { parsed = xmlsafe::parse (document, "graph document").element; });
+    return parsed.get();
+}
 
 MappingOptionEditor* MappingPreset::getOrCreateOptionEditor (int index)
 {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace mapping
@@ -96,11 +97,16 @@ public:
     juce::int64 getId() const noexcept { return id; }
     void setId (juce::int64 newId) noexcept { id = newId; }
     const juce::String& getGraphDocument() const noexcept { return document; }
+    /** The graph document's tree, parsed the first time it is asked for;
+        null when the document is not XML. */
+    const juce::XmlElement* getGraphElement() const;
 
 private:
     juce::String name;
     juce::int64 id;
     juce::String document;
+    mutable std::once_flag parsedOnce;
+    mutable std::unique_ptr<juce::XmlElement> parsed;
     std::vector<std::unique_ptr<MappingOptionEditor>> editors;
 };
 

@@ -49,7 +49,7 @@ bool MidiMapping::buildCircuit (const mapping::MappingPresetRef& ref, control::C
     preset = ref;
     circuit = std::make_unique<mapping::Circuit>();
     circuit->setName (keptName);
-    if (! circuit->load (ref.getGraphDocument()))
+    if (! circuit->loadPreset (ref))
         return false;
     circuit->applyParameters (ref.parameters.getObjects());
 

@@ -268,6 +268,65 @@ TEST (Circuit, BuildsFromADocumentAndPerformsThroughItsSink)
 
 namespace
 {
+struct DocumentPreset : mapping::MappingPreset
+{
+    explicit DocumentPreset (const juce::String& text) : MappingPreset ("Document", 1, text) {}
+    int getEventCount() const override { return 0; }
+    int getControlKind() const override { return 0; }
+    int getNumOptionEditors() const override { return 0; }
+    void saveParameters (mapping::PresetParameters&) override {}
+    void loadParameters (const mapping::PresetParameters&) override {}
+    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int) override { return nullptr; }
+};
+
+TEST (Circuit, ThePresetsCircuitsShareOneReadingOfItsDocument)
+{
+    core::Ref<mapped::Plugin> plugin (new mapped::Plugin);
+    mapped::setPlugin (plugin.get());
+
+    core::Ref<DocumentPreset> preset (new DocumentPreset (triggerDocument));
+    mapping::MappingPresetRef ref;
+    ref.preset = preset.get();
+    mapping::Circuit first, second;
+    ASSERT_TRUE (first.loadPreset (ref)) << first.getError();
+    ASSERT_TRUE (second.loadPreset (ref)) << second.getError();
+    EXPECT_EQ (preset->getGraphElement(), preset->getGraphElement());
+    ASSERT_NE (first.findChip ("inverter"), nullptr);
+    EXPECT_NE (first.findChip ("inverter"), second.findChip ("inverter"));
+    EXPECT_EQ (first.getModel()->getNumObjects(), second.getModel()->getNumObjects());
+    EXPECT_EQ (first.getModel()->getNumFlowConnections(), second.getModel()->getNumFlowConnections());
+
+    // Each circuit runs on its own.
+    std::vector<control::ControlCommand> received;
+    first.setCommandCallback (&collect, &received);
+    first.setCommandPrototype (control::ControlCommand (control::ControlAddress (1, 1, 9), control::ControlAction (control::ControlAction::SetLogic)));
+    const auto heard = received.size();
+    dynamic_cast<mapping::LogicInvert*> (second.findChip ("inverter"))->input->setValue (true);
+    EXPECT_EQ (received.size(), heard);
+
+    // A document that reads as nothing fails as the text does, with its error.
+    const juce::String broken[] = { "not xml at all", loopDocument, "" };
+    for (const auto& text : broken)
+    {
+        TANDRO_TRACE_ROW (broken, text);
+        core::Ref<DocumentPreset> bad (new DocumentPreset (text));
+        mapping::MappingPresetRef badRef;
+        badRef.preset = bad.get();
+        mapping::Circuit fromPreset, fromText;
+        EXPECT_FALSE (fromPreset.loadPreset (badRef));
+        EXPECT_FALSE (fromText.load (text));
+        EXPECT_EQ (fromPreset.getError(), fromText.getError());
+        EXPECT_EQ (fromPreset.getModel(), nullptr);
+    }
+    mapping::Circuit none;
+    EXPECT_FALSE (none.loadPreset (mapping::MappingPresetRef()));
+    EXPECT_TRUE (none.getError().isNotEmpty());
+    mapped::setPlugin (nullptr);
+}
+}
+
+namespace
+{
 juce::String invertersDocument (int count, const char* connections)
 {
     juce::String text ("<graph plugin=\"mapped\" name=\"g\"><objects>");
