@@ -243,8 +243,11 @@ struct Player::Deliveries
         if (p.processor != nullptr)
         {
             const double t = p.processor->getTempoAt (p.processor->getElapsedPosition());
-            if (t != p.loopTempo)
+            if (std::abs (t - p.loopTempo) >= P::changeEpsilon)
+            {
                 p.loopTempo = t;
+                p.LoopController::tempoChanged();
+            }
         }
     }
     static void bendStateChanged (Player& p)
@@ -1069,10 +1072,13 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 
-    trackLengthMs = source->getLengthMs();
+    trackLength = source->getLengthMs();
 
+    // The new track's cue loops replace the old one's (a track without
+    // any has none).
+    cueLoops = tracks::CueLoops();
     if (auto* saved = collectionTrack != nullptr ? collectionTrack->getCueLoops() : nullptr)
-        applyCueLoops (*saved);
+        applyTrackCueLoops (*saved);
 
     const auto& bpm = track->getValue (lube::Id (prop::bpm));
     if (bpm.isDefined())
@@ -1109,7 +1115,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
 
     if (! options.announce && keptPosition >= 0.0)
     {
-        processor->seekTo (std::min (keptPosition, trackLengthMs), 0, false);
+        processor->seekTo (std::min (keptPosition, trackLength), 0, false);
         if (keptPlaying)
             play();
     }
@@ -1199,26 +1205,6 @@ void Player::resetForNewTrack (bool clearLocators, bool option, bool resetLoop, 
         activeLoop = LoopRange();
 }
 
-void Player::applyCueLoops (const tracks::CueLoops& loops)
-{
-    cueLoops = loops;
-    double start = -1.0, end = -1.0;
-
-    if (loops.getCueLoop (0, start, end) && end > start)
-    {
-        LoopRange loop;
-        loop.set (start, end - start);
-        activeLoop = loop;
-        announceActiveLoopChanged (activeLoop);
-    }
-
-    recallCuePointFromTrack (loops);
-    announceCuePointChanged();
-
-    for (int n = 0; n < numLocators; ++n)
-        announceLocatorChanged (n);
-}
-
 uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
 {
     // The parts an analysis computes: 1 length, 2 peaks, 4 tempo with grid,
@@ -1273,26 +1259,6 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester)
 
 void Player::releaseTrack() { unloadTrack (UnloadOptions { .requester = &manual }); }
 
-void Player::play()
-{
-    if (processor != nullptr)
-        processor->startPlayback (false);
-}
-
-void Player::pause()
-{
-    // Through the parameter, as a controller pauses: a paused deck arms its
-    // cue button, whose next press sets the cue point there.
-    if (processor != nullptr)
-        processor->setParameter (P::playbackStateParam, 0.5f);
-}
-
-void Player::seek (double positionMs, bool quantize)
-{
-    if (processor != nullptr)
-        processor->seekTo (positionMs, quantize ? tracks::BeatGridBase::oneBeat : 0, false);
-}
-
 void Player::stopStutter()
 {
     stopTimer (0);
@@ -1319,7 +1285,7 @@ double Player::getPosition() const { return processor != nullptr ? processor->ge
 
 void Player::setValue (const gorvi::PlayerController* requester, double value)
 {
-    trackLengthMs = value;
+    trackLength = value;
     notifyParameterChanged (requester);
 }
 
@@ -1522,26 +1488,6 @@ double Player::getCuePointPosition() const
     if (trackLoaded && hasMediaSource() && cueLoops.getCueLoop (cuePointEntry, start, end))
         return start;
     return -1.0;
-}
-
-tracks::CueLoop Player::getLocator (int index) const
-{
-    double start = -1.0, end = -1.0;
-    if (index >= 0 && index < numLocators && cueLoops.getCueLoop (firstLocatorEntry + index, start, end))
-        return tracks::CueLoop (start, end);
-    return tracks::CueLoop (-1.0, -1.0);
-}
-
-LoopRange Player::getActiveLoop() const
-{
-    auto loop = activeLoop;
-    if (processor != nullptr)
-    {
-        loop.setReversed (processor->isReverse());
-        auto* source = processor->getMediaSource();
-        loop.setEngaged (source != nullptr && source->isLooping());
-    }
-    return loop;
 }
 
 double Player::getTempo() const
