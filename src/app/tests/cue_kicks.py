@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Kicks that tell where in the track they are, for the cue point check.
 
-    cue_kicks.py write file.wav bpm seconds
+    cue_kicks.py write file.wav bpm seconds [cycle]
 
 writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a 10 ms burst at
 60 Hz) on every beat, each with a 30 ms tag tone whose pitch names its beat:
-1000 Hz + 250 Hz * (n mod 8) for beat n.
+1000 Hz + 250 Hz * (n mod cycle) for beat n (cycle 8 unless given, at most 32).
 
-    cue_kicks.py segments recording.wav
+    cue_kicks.py segments recording.wav [cycle]
 
 splits a recording of such a track into the stretches it played (kicks
 closer than 0.7 s), and prints one line for each: "segment I start_s S
@@ -15,10 +15,16 @@ first_beat B kicks K period_ms P" -- S where its first kick lies in the
 recording, B the beat (mod 8) its first kick's tag names, K its kicks and P
 the median distance between them.
 
-    cue_kicks.py cue hex
+    cue_kicks.py kicks recording.wav [cycle]
+
+prints one line for each kick of a recording: "kick T beat B", T its onset
+in seconds, B the beat (mod cycle) its tag names.
+
+    cue_kicks.py cue hex [slot]
 
 prints the cue point (ms) that a collection's packed cue loops (the hex of
-the "cueLoops" blob) hold in slot 8, or "none"."""
+the "cueLoops" blob) hold in slot 8 (or the slot given: 9 to 16 are the hot
+cues), or "none"."""
 import math
 import os
 import struct
@@ -32,11 +38,11 @@ CYCLE = 8
 TAG_BASE, TAG_STEP = 1000.0, 250.0
 
 
-def tag_frequency(beat):
-    return TAG_BASE + TAG_STEP * (beat % CYCLE)
+def tag_frequency(beat, cycle=CYCLE):
+    return TAG_BASE + TAG_STEP * (beat % cycle)
 
 
-def write(path, bpm, seconds, rate=44100):
+def write(path, bpm, seconds, cycle=CYCLE, rate=44100):
     frames = bytearray()
     beat = rate * 60.0 / bpm
     for i in range(int(seconds * rate)):
@@ -45,7 +51,7 @@ def write(path, bpm, seconds, rate=44100):
         if phase < 0.01 * rate:
             v += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.01 * rate))
         if phase < 0.03 * rate:
-            v += 0.15 * math.sin(2 * math.pi * tag_frequency(int(n)) * phase / rate)
+            v += 0.15 * math.sin(2 * math.pi * tag_frequency(int(n), cycle) * phase / rate)
         frames += struct.pack("<hh", int(v * 32000), int(v * 32000))
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
@@ -67,20 +73,31 @@ def first_channel(path):
         return list(values[::channels]), rate
 
 
-def tagged_beat(samples, rate, onset):
+def tagged_beat(samples, rate, onset, cycle=CYCLE):
     """The beat a kick's tag names: its pitch from the zero crossings between
     12 ms and 28 ms after the onset (the kick itself has ended)."""
     a, b = int((onset + 0.012) * rate), int((onset + 0.028) * rate)
     part = samples[a:b]
     crossings = sum(1 for x, y in zip(part, part[1:]) if (x < 0.0) != (y < 0.0))
     frequency = crossings / 2.0 / ((b - a) / rate)
-    return int(round((frequency - TAG_BASE) / TAG_STEP)) % CYCLE
+    return int(round((frequency - TAG_BASE) / TAG_STEP)) % cycle
 
 
-def segments(path):
+def kick_onsets(path):
+    """The kicks' onsets (s), the first channel's samples and the rate."""
     mix, rate = read_mix(path)
     samples, _ = first_channel(path)
-    times = onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02)
+    return onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02), samples, rate
+
+
+def kicks(path, cycle=CYCLE):
+    times, samples, rate = kick_onsets(path)
+    for t in times:
+        print("kick %.4f beat %d" % (t, tagged_beat(samples, rate, t, cycle)))
+
+
+def segments(path, cycle=CYCLE):
+    times, samples, rate = kick_onsets(path)
     runs = []
     for t in times:
         if runs and t - runs[-1][-1] < 0.7:
@@ -91,7 +108,7 @@ def segments(path):
         # The median: a period the recorder lost on a busy machine shows in one gap only.
         gaps = sorted(b - a for a, b in zip(run, run[1:]))
         period = gaps[len(gaps) // 2] * 1000.0 if gaps else 0.0
-        beat = tagged_beat(samples, rate, run[0])
+        beat = tagged_beat(samples, rate, run[0], cycle)
         print("segment %d start_s %.3f first_beat %d kicks %d period_ms %.3f" % (index, run[0], beat, len(run), period))
 
 
@@ -120,14 +137,14 @@ def unpack(data, at=0):
     raise SystemExit("unexpected byte 0x%02x in the packed cue loops" % b)
 
 
-def cue(hex_text):
+def cue(hex_text, wanted=8):
     data = bytes.fromhex(hex_text.strip())
     if not data:
         print("none")
         return
     slots, _ = unpack(data)
     for slot in slots:
-        if slot[0] == 8:
+        if slot[0] == wanted:
             print("%.3f" % slot[1])
             return
     print("none")
@@ -135,12 +152,15 @@ def cue(hex_text):
 
 def main():
     mode = sys.argv[1]
+    cycle = int(sys.argv[3]) if mode in ("segments", "kicks") and len(sys.argv) > 3 else CYCLE
     if mode == "write":
-        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else CYCLE)
     elif mode == "segments":
-        segments(sys.argv[2])
+        segments(sys.argv[2], cycle)
+    elif mode == "kicks":
+        kicks(sys.argv[2], cycle)
     elif mode == "cue":
-        cue(sys.argv[2] if len(sys.argv) > 2 else "")
+        cue(sys.argv[2] if len(sys.argv) > 2 else "", int(sys.argv[3]) if len(sys.argv) > 3 else 8)
     else:
         raise SystemExit(__doc__)
 

@@ -2,11 +2,17 @@
 # them (sync.sh, key_lock.sh), sourced after app_test_lib.sh:
 #
 #   load_row y entry display   a track table row into a deck through its menu
+#   load_on_deck_a             the collection's first row into deck A through its menu
+#   press id watched           a deck button, until the watched component changes
+#   show_locators              the decks' locator lines shown from the View menu
 #   play letter                the deck's play button until its time runs
 #   digits id file, same_picture a b, differing_pixels a b
 #                              a display's text as a picture, compared
 #
-# (screenshot_id and shows_tempo are app_test_lib.sh's.)
+# (screenshot_id and shows_tempo are app_test_lib.sh's.) Screenshots a
+# failed step keeps are named after the check ($check_name, the script's
+# name unless set).
+check_name=${check_name:-$(basename "$0" .sh)}
 #
 # load_row clicks at $row_x (the caller sets it from the collection panel's
 # bounds).
@@ -86,4 +92,90 @@ play() {
     wait_until 15 time_runs && return 0
   done
   fail "deck $1 does not play"
+}
+
+# load_on_deck_a: the track loaded on deck A from its row's menu ("Load in
+# Player A", the menu's first entry) and analysed by the load.
+load_on_deck_a() {
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  # The first row lies a header and a column-title line below the panel's top.
+  local mx my mw mh
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  # An empty row holds only the column's edge (its grey spreads under 0.05).
+  row_shown() {
+    screenshot "$home/row.png" $((cx + 880)) $((cy + 49)) 60 16 \
+      && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+  }
+  wait_until 60 row_shown || fail "the track's row did not show"
+  click $((cx + 900)) $((cy + 57)) 1
+  if ! open_menu $((cx + 900)) $((cy + 57)) 3; then
+    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${check_name}_no_menu"
+    fail "the row's menu did not open"
+  fi
+  wait_for_id "menu:Load_in_Player_A" 10 || fail "the row's menu has no \"Load in Player A\": $(menu_entries)"
+  # The menu takes a click once the pointer has been over the entry a
+  # moment; on a loaded machine a click can still go unanswered. A second
+  # click only when the menu is still open long after the first: a second
+  # load of the loaded track would start it again from its beginning.
+  read -r mx my mw mh _ <<<"$(skin_bounds "menu:Load_in_Player_A")"
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+    sleep 0.5
+    click $((mx + mw / 2)) $((my + mh / 2)) 1
+    menu_closed() { ! has_window_named menu; }
+    wait_until 20 menu_closed && break
+  done
+  if ! wait_until 60 shows_tempo bpmDisplayA; then
+    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${check_name}_not_loaded"
+    fail "deck A shows no tempo: the track was not loaded"
+  fi
+}
+
+# press id watched: clicks the deck button and waits until the watched
+# component shows the change (deck A's time display moves once the deck
+# plays; its play button lights while it plays), so that the program has
+# taken the click before the check goes on. A click that shows nothing in
+# 15 s is given again (the first click after a popup menu can go to the menu).
+press() {
+  local x y w h try
+  wait_for_id "$1" || fail "no visible skin component \"$1\" to click"
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  # The pointer first: a button under it looks different.
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.3
+  screenshot_id "$2" "$home/before_$2.png"
+  screenshot_id playPauseSlotA "$home/before_playPauseSlotA.png"
+  changed() {   # id
+    screenshot_id "$1" "$home/now.png"
+    compare -metric AE "$home/before_$1.png" "$home/now.png" null: 2>/dev/null
+    [ $? = 1 ]
+  }
+  # A lit or unlit play button also says that the click was taken.
+  taken() { changed "$1" || changed playPauseSlotA; }
+  for try in 1 2 3; do
+    click $((x + w / 2)) $((y + h / 2)) 1
+    wait_until 15 taken "$2" && return 0
+  done
+  screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${check_name}_click_unanswered"
+  tail -n 20 "$app_log"
+  fail "three clicks on \"$1\" did not change \"$2\""
+}
+
+# show_locators: the decks' locator lines shown (View > Players > Locators,
+# from the menu bar) unless they show already.
+show_locators() {
+  is_id_shown locator1-A && return 0
+  wait_for_id menuBar || fail "no menu bar shows"
+  local mx my mw mh px py pw ph
+  read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
+  press_key Right
+  wait_until 10 is_id_shown "menu:Players" || fail "the \"View\" menu has no \"Players\": $(menu_items | paste -sd '|')"
+  read -r px py pw ph _ <<<"$(skin_bounds "menu:Players")"
+  xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
+  wait_until 5 is_id_shown "menu:Locators" || click $((px + pw / 2)) $((py + ph / 2))
+  click_menu_entry Locators
+  wait_until 20 is_id_shown locator1-A || fail "View > Players > Locators did not show the locators"
 }

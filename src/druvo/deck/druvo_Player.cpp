@@ -760,6 +760,8 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
                 LoopRange loop;
                 loop.set (range.start, std::max (range.length, LoopRange::kMinimumLength));
                 loop.active = true;
+                loop.setReversed (proc->isReverseParameterSet());
+                loop.setEngaged (source->isLooping());
                 if (core::isMessageThread())
                     activeLoop = loop;
                 announceActiveLoopChanged (loop);

@@ -79,8 +79,9 @@ bool Player::requestLoop (const LoopRequest& request)
     }
     record.enabled = request.engage;
     record.resolution = resolutionNone;
-    // A loop shortened around the play position folds the position into it.
-    if (request.jump && request.useBeatLength)
+    // A loop of beats that ends behind the play position (made shorter
+    // around it) folds the position into it.
+    if (request.useBeatLength)
     {
         record.seamless = true;
         record.foldPeriodMs = record.lengthMs;

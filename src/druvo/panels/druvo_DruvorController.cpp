@@ -627,6 +627,12 @@ void DruvorController::buttonClicked (juce::Button* button)
 void DruvorController::activeLoopChanged (Player*, LoopRange)
 {
     detectLoopSize();
+    // The loop buttons show the deck's loop as it is now (the audio side
+    // takes a request a moment after the click that made it).
+    const auto loop = deck.getActiveLoop();
+    light (loopOnOffSlot, loop.engaged);
+    light (loopInSlot, loop.valid);
+    light (loopOutSlot, loop.active);
 }
 
 void DruvorController::locatorDropped (int targetIndex, int sourceIndex)

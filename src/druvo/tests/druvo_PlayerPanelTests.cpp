@@ -919,6 +919,7 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
         active = active || s.value.getLogic();
     EXPECT_TRUE (active);
 }
+
 } // namespace
 
 //==============================================================================
@@ -1337,6 +1338,46 @@ TEST_F (SkinnedPanelFixture, ASeekButtonStepsOnPressAndOnReleaseAndTheSliderSets
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! w.seekForward->getToggleState(); }, 5000));
 }
 
+TEST_F (SkinnedPanelFixture, TheLoopButtonsMakeAOneBeatLoopHalveItAndLeaveIt)
+{
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
+    auto* w = skinned->getWidgets();
+    const auto click = [&] (juce::Button* b) {
+        b->triggerClick();
+        tandro::test::runPendingMessages();
+    };
+    seekTo (*this, 2100.0);
+    ASSERT_TRUE (perform (*skinned, ids::playPause, ControlAction::SetLogic, ControlValue::logic (true)));
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 2300.0; }));
+    click (w->loopIn.get()); // the nearest beat: 2500 ms
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 2900.0; }));
+    click (w->loopOut.get()); // the next beat: 3000 ms
+    ASSERT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+    deckA->refresh (0.0);
+    tandro::test::runPendingMessages();
+    auto loop = deckA->getActiveLoop();
+    EXPECT_DOUBLE_EQ (loop.range.start, 2500.0);
+    EXPECT_DOUBLE_EQ (loop.range.length, 500.0);
+    EXPECT_TRUE (w->loopOnOff->getToggleState());
+
+    click (w->autoLoopDecrement.get());
+    ASSERT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getLoopRange().length - 250.0) < 1e-6; }));
+    EXPECT_DOUBLE_EQ (deckA->getActiveLoop().range.start, 2500.0);
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() < 2750.0; }));
+
+    // Left, the track plays on from where the loop played: the source's
+    // frames (channel 1 holds each one's index) run on past the loop's end.
+    click (w->loopOnOff.get());
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! deckA->isSourceLooping(); }));
+    EXPECT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 3200.0; }));
+    const auto at = std::llround (engineA.deck.getElapsedPosition() * test::deckRate / 1000.0);
+    const auto& block = engineA.render();
+    const auto heard = std::lround (block.getSample (1, 0) * 32768.0f + 32768.0f);
+    EXPECT_NEAR ((double) heard, (double) (at & 0xffff), (double) test::deckBlock);
+    deckA->refresh (0.0);
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (w->loopOnOff->getToggleState());
+}
 TEST_F (SkinnedPanelFixture, ASizeDisplayShowingNoSizeLeavesTheDecksLoopAlone)
 {
     ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
@@ -2187,3 +2228,4 @@ TEST_F (SkinnedPanelFixture, ThePitchModeButtonSetsTheDecksPitchModeAndSetting)
         EXPECT_EQ (button->getState(), expected);
     }
 }
+
