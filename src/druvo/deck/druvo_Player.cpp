@@ -161,9 +161,7 @@ struct Player::Deliveries
             return;
         const double fader = p.processor->getRatioFaderPosition();
         const double ratio = p.processor->getResultantPitch();
-        bool unity = std::abs (ratio - 1.0) < 0.0001;
-        if (! unity && p.processor->isExternallyControlled() && ! p.processor->isActionPending())
-            unity = true;
+        const bool unity = isAtUnity (*p.processor);
         if (auto* remote = getRemoteModule())
             remote->sendPitch ((float) (ratio * 100.0 - 100.0), remoteDeck (p));
         p.callListeners ([&] (PlayerListener* l) { l->pitchChanged (&p, fader, ratio, unity); });
@@ -518,39 +516,62 @@ void Player::callListeners (Call&& call)
 
 void Player::sendCurrentState (PlayerListener* l)
 {
-    if (l == nullptr)
+    // Only a listener of this deck is brought up to date.
+    if (l == nullptr || std::find (listeners.begin(), listeners.end(), l) == listeners.end())
         return;
-    const bool hasSource = processor != nullptr && processor->getMediaSource() != nullptr;
-    l->trackChanged (this);
-    l->positionChanged (this, processor != nullptr ? processor->getElapsedPosition() : 0.0);
-    l->directionChanged (this, processor == nullptr || ! processor->isReverse());
-    l->playbackStateChanged (this, processor != nullptr ? stateOf (processor->getValue (P::playbackStateParam), 2) : 1, hasSource);
-    if (processor != nullptr)
-    {
-        const double ratio = processor->getResultantPitch();
-        l->pitchChanged (this, processor->getRatioFaderPosition(), ratio, std::abs (ratio - 1.0) < 0.0001);
-        l->pitchModeChanged (this, stateOf (processor->getValue (P::pitchModeParam), 2));
-        l->pitchRangeChanged (this, processor->getPitchRangeIndex());
-        l->vinylModeChanged (this, processor->getVinylMode());
-        l->cueStateChanged (this, stateOf (processor->getValue (P::cueStateParam), 2));
-        l->keylockChanged (this, processor->isOn (P::keylockParam));
-        l->leadInOutChanged (this, processor->getLeadInMs(), processor->getLeadOutMs());
-    }
+    const bool hasSource = hasMediaSource();
+    const auto* proc = processor;
+    l->trackModified (this);
+    l->positionChanged (this, proc != nullptr ? proc->getElapsedPosition() : 0.0);
+    l->directionChanged (this, proc == nullptr || ! proc->isReverse());
+    l->playbackStateChanged (this, proc != nullptr ? stateOf (proc->getValue (P::playbackStateParam), 2) : 1, hasSource);
+    if (proc != nullptr)
+        l->pitchChanged (this, proc->getRatioFaderPosition(), proc->getResultantPitch(), isAtUnity (*proc));
+    else
+        l->pitchChanged (this, 1.0, 1.0, true);
+    l->pitchModeChanged (this, proc != nullptr ? stateOf (proc->getValue (P::pitchModeParam), 2) : 2);
+    l->pitchRangeChanged (this, proc != nullptr ? proc->getPitchRangeIndex() : 6);
+    l->vinylModeChanged (this, proc != nullptr ? proc->getVinylMode() : 1);
+    l->cueStateChanged (this, proc != nullptr ? stateOf (proc->getValue (P::cueStateParam), 2) : 0);
+    l->keylockChanged (this, proc != nullptr && proc->isOn (P::keylockParam));
     const double cue = getCuePointPosition();
-    l->cuePointChanged (this, cue, cue >= 0.0);
+    l->cuePointChanged (this, cue >= 0.0 ? cue : 0.0, cue >= 0.0);
     for (int n = 0; n < numLocators; ++n)
     {
-        const auto loop = getLocator (n);
+        const auto loop = getLocatorLoop (n);
         l->locatorChanged (this, n, loop, loop.getStart() >= 0.0);
     }
     l->activeLoopChanged (this, getActiveLoop());
-    l->tempoChanged (this, getTempo());
-    l->gainChanged (this, trackGain);
+    l->tempoChanged (this, proc != nullptr ? getDisplayBpm() : 0.0);
+    const int bend = proc != nullptr ? stateOf (proc->getValue (P::bendStateParam), 2) : 0;
+    if (bend >= 0 && bend <= 2)
+        l->bendStateChanged (this, bend == 1, bend == 2);
     l->endOfTrackAlarmChanged (this, endOfTrackAlarm);
-    l->loadingStateChanged (this, loading, hasSource);
+    if (proc != nullptr)
+        l->externalControlStateChanged (this, proc->getExternalControlMode(), proc->isOn (P::relativeModeOutOfSyncParam),
+                                        proc->isOn (P::relativeModeWithPosTrackingParam));
+    else
+        l->externalControlStateChanged (this, 1, false, false);
+    l->externallyControlledChanged (this, isExternallyControlled());
+    double leadIn = 0.0, leadOut = 0.0;
+    getLeadInOut (leadIn, leadOut);
+    l->leadInOutChanged (this, leadIn, leadOut);
+    l->audioPlaybackSettingsChanged (this, proc != nullptr ? proc->getSampleRate() : 44100.0, proc != nullptr ? proc->getBlockSize() : 512);
     l->smartSeekLengthChanged (this, seekStepIndex);
     const bool seeking = isTimerRunning (2) || isTimerRunning (4);
     l->smartSeekChanged (this, seeking && seekBackward, seeking && ! seekBackward);
+    l->loadingStateChanged (this, loading, hasSource);
+    l->waitQuantizeChanged (this, proc != nullptr && proc->isOn (P::waitQuantizeParam));
+    // The deck's gain follows the catch-up (its view shows the loaded track's).
+    l->gainChanged (this, trackGain);
+}
+
+bool Player::isAtUnity (const PlayerAudioProcessor& proc)
+{
+    const double r = proc.getResultantPitch();
+    if (proc.isExternallyControlled())
+        return ! proc.isActionPending() && r > 0.999 && r < 1.001;
+    return r > 0.9999 && r < 1.0001;
 }
 
 //==============================================================================

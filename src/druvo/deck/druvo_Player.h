@@ -148,8 +148,12 @@ public:
     using gorvi::Player::addListener;
     using gorvi::Player::removeListener;
 
-    /** Brings one listener up to date with the deck's current values. */
+    /** Brings one of the deck's listeners up to date with its current
+        values, in a fixed order; nothing for a listener it does not have. */
     void sendCurrentState (PlayerListener* listener);
+    /** The pitch counts as at unity: within 0.0001 of 1, or, externally
+        controlled, within 0.001 while no quantized action waits. */
+    static bool isAtUnity (const PlayerAudioProcessor& processor);
 
     //==============================================================================
     // Refresh

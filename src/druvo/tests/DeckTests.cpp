@@ -1250,6 +1250,58 @@ TEST_F (DeckFixture, TargetPitchesChooseTheirRange)
     EXPECT_DOUBLE_EQ (processor.getTempoReference(), 0.0);
 }
 
+/** Writes down what a catch-up tells, in order. */
+struct CatchUpLog : PlayerListener
+{
+    void trackChanged (Player*) override {}
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int state, bool source) override { add ("playback", state, source); }
+    void pitchChanged (Player*, double fader, double ratio, bool unity) override { add ("pitch", fader, ratio, unity); }
+    void pitchModeChanged (Player*, int mode) override { add ("mode", mode); }
+    void pitchRangeChanged (Player*, int range) override { add ("range", range); }
+    void vinylModeChanged (Player*, int mode) override { add ("vinyl", mode); }
+    void cueStateChanged (Player*, int state) override { add ("cueState", state); }
+    void cuePointChanged (Player*, double at, bool valid) override { add ("cue", at, valid); }
+    void locatorChanged (Player*, int n, tracks::CueLoop loop, bool present) override { add ("locator", n, loop.getStart(), present); }
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double bpm) override { add ("tempo", bpm); }
+    void bendStateChanged (Player*, bool up, bool down) override { add ("bend", up, down); }
+    void externalControlStateChanged (Player*, int mode, bool a, bool b) override { add ("external", mode, a, b); }
+    void leadInOutChanged (Player*, double in, double out) override { add ("lead", in, out); }
+    void audioPlaybackSettingsChanged (Player*, double rate, int block) override { add ("settings", rate, block); }
+
+    template <class... Values>
+    void add (const char* what, Values... values)
+    {
+        juce::String line (what);
+        ((line << " " << juce::String ((double) values)), ...);
+        lines.add (line);
+    }
+    juce::StringArray lines;
+};
+
+TEST (DeckCatchUp, OnlyTheDecksListenersAreToldAndWithoutAProcessorTheRestingValues)
+{
+    druvo::test::ScopedEngine engine;
+    core::Ref<Player> deck (new Player (1));
+    CatchUpLog stranger, log;
+    deck->sendCurrentState (&stranger);
+    EXPECT_TRUE (stranger.lines.isEmpty());
+
+    deck->addListener (&log);
+    log.lines.clear();
+    deck->sendCurrentState (&log);
+    juce::StringArray expected { "playback 1 0", "pitch 1 1 1", "mode 2", "range 6", "vinyl 1", "cueState 0", "cue 0 0" };
+    for (int n = 0; n < 8; ++n)
+        expected.add ("locator " + juce::String (n) + " -1 0");
+    expected.addArray (juce::StringArray { "tempo 0", "bend 0 0", "external 1 0 0", "lead 0 0", "settings 44100 512" });
+    EXPECT_EQ (log.lines.joinIntoString ("|"), expected.joinIntoString ("|"));
+    deck->removeListener (&log);
+}
+
 TEST (DeckQueries, SeekLengthLabelsAndAnswersWithoutAProcessor)
 {
     druvo::test::ScopedEngine engine;
