@@ -1378,6 +1378,23 @@ TEST_F (SkinnedPanelFixture, TheLoopButtonsMakeAOneBeatLoopHalveItAndLeaveIt)
     tandro::test::runPendingMessages();
     EXPECT_FALSE (w->loopOnOff->getToggleState());
 }
+TEST_F (SkinnedPanelFixture, AHotCuesButtonShowsItsNameElseItsTime)
+{
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
+    auto* button = dynamic_cast<LocatorButton*> (skinned->getWidgets()->locators[0].get());
+    ASSERT_NE (button, nullptr);
+    seekTo (*this, 4500.0);
+    ASSERT_TRUE (deckA->storeLocator (0, false, tracks::CueLoop (-1.0, -1.0), true));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("00:04:5"));
+    ASSERT_TRUE (deckA->setLocatorName (0, "Drop"));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("Drop"));
+    ASSERT_TRUE (deckA->removeLocator (0));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("-- : -- : --"));
+}
+
 TEST_F (SkinnedPanelFixture, ASizeDisplayShowingNoSizeLeavesTheDecksLoopAlone)
 {
     ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
