@@ -20,45 +20,6 @@ track="$home/Music/cuekicks.wav"
 mkdir -p "$home/Music"
 python3 "$here/cue_kicks.py" write "$track" 120 20 || fail "the kick track could not be written"
 
-# load_on_deck_a: the track loaded on deck A from its row's menu ("Load in
-# Player A", the menu's first entry) and analysed by the load.
-load_on_deck_a() {
-  wait_for_layout || fail "the skin did not fill the window"
-  wait_for_id collection || fail "no collection panel"
-  # The first row lies a header and a column-title line below the panel's top.
-  local mx my mw mh
-  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  # An empty row holds only the column's edge (its grey spreads under 0.05).
-  row_shown() {
-    screenshot "$home/row.png" $((cx + 880)) $((cy + 49)) 60 16 \
-      && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-  }
-  wait_until 60 row_shown || fail "the track's row did not show"
-  click $((cx + 900)) $((cy + 57)) 1
-  if ! open_menu $((cx + 900)) $((cy + 57)) 3; then
-    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_no_menu
-    fail "the row's menu did not open"
-  fi
-  wait_for_id "menu:Load_in_Player_A" 10 || fail "the row's menu has no \"Load in Player A\": $(menu_entries)"
-  # The menu takes a click once the pointer has been over the entry a
-  # moment; on a loaded machine a click can still go unanswered. A second
-  # click only when the menu is still open long after the first: a second
-  # load of the loaded track would start it again from its beginning.
-  read -r mx my mw mh _ <<<"$(skin_bounds "menu:Load_in_Player_A")"
-  local try
-  for try in 1 2 3; do
-    xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-    sleep 0.5
-    click $((mx + mw / 2)) $((my + mh / 2)) 1
-    menu_closed() { ! has_window_named menu; }
-    wait_until 20 menu_closed && break
-  done
-  if ! wait_until 60 shows_tempo bpmDisplayA; then
-    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_not_loaded
-    fail "deck A shows no tempo: the track was not loaded"
-  fi
-}
-
 # The first start makes the collection; the track is put into it before the next.
 set_window_geometry 0 0 1280 720
 start_program

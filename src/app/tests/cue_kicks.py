@@ -1,28 +1,35 @@
 #!/usr/bin/env python3
 """Kicks that tell where in the track they are, for the cue point checks.
 
-    cue_kicks.py write file.wav bpm seconds [--kick-ms K] [--side L|R]
-                 [--tone HZ] [--no-tags]
+    cue_kicks.py write file.wav bpm seconds [--cycle N] [--kick-ms K]
+                 [--side L|R] [--tone HZ] [--no-tags]
 
 writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a burst at 60 Hz,
 10 ms unless --kick-ms says) on every beat, each with a tag tone lasting
 20 ms past the kick whose pitch names its beat: 1000 Hz + 250 Hz * (n mod 8)
-for beat n (none with --no-tags). The kicks sound on both channels, or with
+for beat n, the
+cycle N 8 unless --cycle says (at most 32; none with --no-tags). The kicks sound on both channels, or with
 --side on that one only and --tone's sine (peak 0.25) on the other.
 
-    cue_kicks.py segments recording.wav [--channel C] [--kick-ms K]
+    cue_kicks.py segments recording.wav [--cycle N] [--channel C] [--kick-ms K]
 
 splits a recording of such a track (its kicks as long as written; the
 channels' mix unless --channel names one, 0 the first) into the stretches it
 played (kicks closer than 0.7 s), and prints one line for each: "segment I
 start_s S first_beat B kicks K period_ms P" -- S where its first kick lies
-in the recording, B the beat (mod 8) its first kick's tag names, K its kicks
+in the recording, B the beat (mod N) its first kick's tag names, K its kicks
 and P the median distance between them.
 
-    cue_kicks.py cue hex
+    cue_kicks.py kicks recording.wav [--cycle N] [--channel C] [--kick-ms K]
+
+prints one line for each kick of a recording: "kick T beat B", T its onset
+in seconds, B the beat (mod N) its tag names.
+
+    cue_kicks.py cue hex [slot]
 
 prints the cue point (ms) that a collection's packed cue loops (the hex of
-the "cueLoops" blob) hold in slot 8, or "none"."""
+the "cueLoops" blob) hold in slot 8 (or the slot given: 9 to 16 are the hot
+cues), or "none"."""
 import argparse
 import math
 import os
@@ -34,25 +41,25 @@ from fractions import Fraction
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kick_timing import onsets, read_float_wav, read_mix  # noqa: E402
 
-CYCLE = 8
+CYCLE, MAX_CYCLE = 8, 32
 TAG_BASE, TAG_STEP = 1000.0, 250.0
 
 
-def tag_frequency(beat):
-    return TAG_BASE + TAG_STEP * (beat % CYCLE)
+def tag_frequency(beat, cycle=CYCLE):
+    return TAG_BASE + TAG_STEP * (beat % cycle)
 
 
-def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, rate=44100):
+def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycle=CYCLE, rate=44100):
     beat = rate * 60.0 / bpm
     kick, tag = kick_ms / 1000.0 * rate, (kick_ms + 20.0) / 1000.0 * rate
     # The sound repeats after a whole number of samples: a whole number of
-    # beats (eight with tags), and of the tone's periods.
+    # beats (a whole cycle with tags), and of the tone's periods.
     exact = Fraction(rate * 60) / Fraction(str(bpm))
-    beats = exact.denominator * (CYCLE // math.gcd(CYCLE, exact.denominator) if tags else 1)
+    beats = exact.denominator * (cycle // math.gcd(cycle, exact.denominator) if tags else 1)
     period = int(beats * exact)
     if tone:
-        cycle = Fraction(rate) / Fraction(str(tone))
-        period = period * cycle.numerator // math.gcd(period, cycle.numerator)
+        wave_period = Fraction(rate) / Fraction(str(tone))
+        period = period * wave_period.numerator // math.gcd(period, wave_period.numerator)
     frames = bytearray()
     for i in range(period):
         n, phase = divmod(i, beat)
@@ -60,7 +67,7 @@ def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, rate
         if phase < kick:
             v += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / kick)
         if tags and phase < tag:
-            v += 0.15 * math.sin(2 * math.pi * tag_frequency(int(n)) * phase / rate)
+            v += 0.15 * math.sin(2 * math.pi * tag_frequency(int(n), cycle) * phase / rate)
         k = int(v * 32000)
         if side is None:
             frames += struct.pack("<hh", k, k)
@@ -88,20 +95,31 @@ def one_channel(path, channel=0):
         return list(values[channel::channels]), rate
 
 
-def tagged_beat(samples, rate, onset, kick_ms=10.0):
+def tagged_beat(samples, rate, onset, kick_ms=10.0, cycle=CYCLE):
     """The beat a kick's tag names: its pitch from the zero crossings from
     2 ms to 18 ms after the kick's end."""
     a, b = int((onset + (kick_ms + 2.0) / 1000.0) * rate), int((onset + (kick_ms + 18.0) / 1000.0) * rate)
     part = samples[a:b]
     crossings = sum(1 for x, y in zip(part, part[1:]) if (x < 0.0) != (y < 0.0))
     frequency = crossings / 2.0 / ((b - a) / rate)
-    return int(round((frequency - TAG_BASE) / TAG_STEP)) % CYCLE
+    return int(round((frequency - TAG_BASE) / TAG_STEP)) % cycle
 
 
-def segments(path, channel=None, kick_ms=10.0):
+def kick_onsets(path, channel=None):
+    """The kicks' onsets (s), the samples their tags are read from and the rate."""
     mix, rate = read_mix(path, channel)
     samples, _ = one_channel(path, channel or 0)
-    times = onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02)
+    return onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02), samples, rate
+
+
+def kicks(path, channel=None, kick_ms=10.0, cycle=CYCLE):
+    times, samples, rate = kick_onsets(path, channel)
+    for t in times:
+        print("kick %.4f beat %d" % (t, tagged_beat(samples, rate, t, kick_ms, cycle)))
+
+
+def segments(path, channel=None, kick_ms=10.0, cycle=CYCLE):
+    times, samples, rate = kick_onsets(path, channel)
     runs = []
     for t in times:
         if runs and t - runs[-1][-1] < 0.7:
@@ -112,7 +130,7 @@ def segments(path, channel=None, kick_ms=10.0):
         # The median: a period the recorder lost on a busy machine shows in one gap only.
         gaps = sorted(b - a for a, b in zip(run, run[1:]))
         period = gaps[len(gaps) // 2] * 1000.0 if gaps else 0.0
-        beat = tagged_beat(samples, rate, run[0], kick_ms)
+        beat = tagged_beat(samples, rate, run[0], kick_ms, cycle)
         print("segment %d start_s %.3f first_beat %d kicks %d period_ms %.3f" % (index, run[0], beat, len(run), period))
 
 
@@ -141,23 +159,31 @@ def unpack(data, at=0):
     raise SystemExit("unexpected byte 0x%02x in the packed cue loops" % b)
 
 
-def cue(hex_text):
+def cue(hex_text, wanted=8):
     data = bytes.fromhex(hex_text.strip())
     if not data:
         print("none")
         return
     slots, _ = unpack(data)
     for slot in slots:
-        if slot[0] == 8:
+        if slot[0] == wanted:
             print("%.3f" % slot[1])
             return
     print("none")
 
 
+def beat_cycle(text):
+    n = int(text)
+    if not 1 <= n <= MAX_CYCLE:
+        raise argparse.ArgumentTypeError("a cycle of 1 to %d beats, not %s" % (MAX_CYCLE, text))
+    return n
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=("write", "segments", "cue"))
+    parser.add_argument("mode", choices=("write", "segments", "kicks", "cue"))
     parser.add_argument("arguments", nargs="*")
+    parser.add_argument("--cycle", type=beat_cycle, default=CYCLE)
     parser.add_argument("--kick-ms", type=float, default=10.0)
     parser.add_argument("--side", choices=("L", "R"))
     parser.add_argument("--tone", type=float, default=0.0)
@@ -165,11 +191,14 @@ def main():
     parser.add_argument("--channel", type=int)
     a = parser.parse_args()
     if a.mode == "write" and len(a.arguments) == 3:
-        write(a.arguments[0], float(a.arguments[1]), float(a.arguments[2]), a.kick_ms, a.side, a.tone, not a.no_tags)
+        write(a.arguments[0], float(a.arguments[1]), float(a.arguments[2]), a.kick_ms, a.side, a.tone, not a.no_tags,
+              a.cycle)
     elif a.mode == "segments" and len(a.arguments) == 1:
-        segments(a.arguments[0], a.channel, a.kick_ms)
-    elif a.mode == "cue" and len(a.arguments) <= 1:
-        cue(a.arguments[0] if a.arguments else "")
+        segments(a.arguments[0], a.channel, a.kick_ms, a.cycle)
+    elif a.mode == "kicks" and len(a.arguments) == 1:
+        kicks(a.arguments[0], a.channel, a.kick_ms, a.cycle)
+    elif a.mode == "cue" and len(a.arguments) <= 2:
+        cue(a.arguments[0] if a.arguments else "", int(a.arguments[1]) if len(a.arguments) > 1 else 8)
     else:
         parser.error("wrong arguments for " + a.mode)
 

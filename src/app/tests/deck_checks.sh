@@ -1,9 +1,11 @@
 # Deck helpers of the app checks that load tracks into the decks and play
-# them (sync.sh, key_lock.sh, deck_load.sh, cue.sh, first_mix.sh), sourced
-# after app_test_lib.sh:
+# them (sync.sh, key_lock.sh, deck_load.sh, cue.sh, first_mix.sh,
+# deck_transport.sh), sourced after app_test_lib.sh:
 #
 #   load_row y entry display   a track table row into a deck through its menu
+#   load_on_deck_a             the collection's first row into deck A through its menu
 #   drag_row_onto_deck y letter  a row dragged onto the deck's waveform
+#   show_locators              the decks' locator lines shown from the View menu
 #   play letter                the deck's play button until its time runs
 #   press id watched, start_playing letter, pause letter
 #                              a deck button until the program shows the click
@@ -11,13 +13,14 @@
 #                              the deck's displays before and after a load
 #   digits id file, same_picture a b, differing_pixels a b, differs a b
 #                              a display's text as a picture, compared
-#   stored_cue, segments file, stretches file count, check_segment file line beat
+#   stored_cue [slot], segments file, stretches file count, check_segment file line beat
 #                              the cue point in the collection, and in a
 #                              recording of cue_kicks.py's kicks
 #
 # (screenshot_id and shows_tempo are app_test_lib.sh's, keep_recording
 # hearing.sh's.) load_row and drag_row_onto_deck take the row at $row_x (the
-# caller sets it from the collection panel's bounds).
+# caller sets it from the collection panel's bounds). Screenshots a failed
+# step keeps are named <kept_prefix>_<name> (the check sets kept_prefix).
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # digits id file: the display's text, whatever its colour (grey, its
@@ -147,6 +150,45 @@ keep_deck() {
   for id in "${deck_displays[@]}"; do keep_screenshot "$home/loaded_$id$1.png" "$2_$id$1"; done
 }
 
+# load_on_deck_a: the track loaded on deck A from its row's menu ("Load in
+# Player A", the menu's first entry) and analysed by the load.
+load_on_deck_a() {
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  # The first row lies a header and a column-title line below the panel's top.
+  local mx my mw mh
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  # An empty row holds only the column's edge (its grey spreads under 0.05).
+  row_shown() {
+    screenshot "$home/row.png" $((cx + 880)) $((cy + 49)) 60 16 \
+      && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+  }
+  wait_until 60 row_shown || fail "the track's row did not show"
+  click $((cx + 900)) $((cy + 57)) 1
+  if ! open_menu $((cx + 900)) $((cy + 57)) 3; then
+    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${kept_prefix:-check}_no_menu"
+    fail "the row's menu did not open"
+  fi
+  wait_for_id "menu:Load_in_Player_A" 10 || fail "the row's menu has no \"Load in Player A\": $(menu_entries)"
+  # The menu takes a click once the pointer has been over the entry a
+  # moment; on a loaded machine a click can still go unanswered. A second
+  # click only when the menu is still open long after the first: a second
+  # load of the loaded track would start it again from its beginning.
+  read -r mx my mw mh _ <<<"$(skin_bounds "menu:Load_in_Player_A")"
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+    sleep 0.5
+    click $((mx + mw / 2)) $((my + mh / 2)) 1
+    menu_closed() { ! has_window_named menu; }
+    wait_until 20 menu_closed && break
+  done
+  if ! wait_until 60 shows_tempo bpmDisplayA; then
+    screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${kept_prefix:-check}_not_loaded"
+    fail "deck A shows no tempo: the track was not loaded"
+  fi
+}
+
 # press id watched: clicks the deck button and waits until the watched
 # component shows the change (the deck's time display moves once the deck
 # plays; its play button lights while it plays), so that the program has
@@ -182,13 +224,14 @@ pause() { press "playPauseSlot$1" "playPauseSlot$1"; }   # letter
 
 # The cue point
 
-# stored_cue: the cue point (ms) the collection file holds for the track
-# whose file name is $cue_track (empty: for the collection's one track).
+# stored_cue [slot]: the cue point (ms; or the cue in that slot, 9 to 16 the
+# hot cues) the collection file holds for the track whose file name is
+# $cue_track (empty: for the collection's one track).
 cue_track=""
 stored_cue() {
   local where=""
   [ -z "$cue_track" ] || where=" WHERE fileName = '$cue_track'"
-  python3 "$here/cue_kicks.py" cue "$(collection_query "SELECT hex(cueLoops) FROM Music$where")"
+  python3 "$here/cue_kicks.py" cue "$(collection_query "SELECT hex(cueLoops) FROM Music$where")" ${1:+"$1"}
 }
 has_stored_cue() { [ "$(stored_cue)" != none ]; }
 
@@ -222,4 +265,21 @@ check_segment() {
   [ "$kicks" -ge 2 ] || problem="played $kicks kicks"
   awk -v p="$period" 'BEGIN { exit !(p > 498 && p < 502) }' || problem="has its kicks $period ms apart"
   [ -z "$problem" ] || { keep_recording "$1"; fail "stretch $i of $(basename "$1") $problem ($2)"; }
+}
+
+# show_locators: the decks' locator lines shown (View > Players > Locators,
+# from the menu bar) unless they show already.
+show_locators() {
+  is_id_shown locator1-A && return 0
+  wait_for_id menuBar || fail "no menu bar shows"
+  local mx my mw mh px py pw ph
+  read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
+  press_key Right
+  wait_until 10 is_id_shown "menu:Players" || fail "the \"View\" menu has no \"Players\": $(menu_items | paste -sd '|')"
+  read -r px py pw ph _ <<<"$(skin_bounds "menu:Players")"
+  xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
+  wait_until 5 is_id_shown "menu:Locators" || click $((px + pw / 2)) $((py + ph / 2))
+  click_menu_entry Locators
+  wait_until 20 is_id_shown locator1-A || fail "View > Players > Locators did not show the locators"
 }

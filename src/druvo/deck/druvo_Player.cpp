@@ -171,9 +171,7 @@ struct Player::Deliveries
             return;
         const double fader = p.processor->getRatioFaderPosition();
         const double ratio = p.processor->getResultantPitch();
-        bool unity = std::abs (ratio - 1.0) < 0.0001;
-        if (! unity && p.processor->isExternallyControlled() && ! p.processor->isActionPending())
-            unity = true;
+        const bool unity = isAtUnity (*p.processor);
         if (auto* remote = getRemoteModule())
             remote->sendPitch ((float) (ratio * 100.0 - 100.0), remoteDeck (p));
         p.callListeners ([&] (PlayerListener* l) { l->pitchChanged (&p, fader, ratio, unity); });
@@ -253,8 +251,11 @@ struct Player::Deliveries
         if (p.processor != nullptr)
         {
             const double t = p.processor->getTempoAt (p.processor->getElapsedPosition());
-            if (t != p.loopTempo)
+            if (std::abs (t - p.loopTempo) >= P::changeEpsilon)
+            {
                 p.loopTempo = t;
+                p.LoopController::tempoChanged();
+            }
         }
     }
     static void bendStateChanged (Player& p)
@@ -524,39 +525,62 @@ void Player::callListeners (Call&& call)
 
 void Player::sendCurrentState (PlayerListener* l)
 {
-    if (l == nullptr)
+    // Only a listener of this deck is brought up to date.
+    if (l == nullptr || std::find (listeners.begin(), listeners.end(), l) == listeners.end())
         return;
-    const bool hasSource = processor != nullptr && processor->getMediaSource() != nullptr;
-    l->trackChanged (this);
-    l->positionChanged (this, processor != nullptr ? processor->getElapsedPosition() : 0.0);
-    l->directionChanged (this, processor == nullptr || ! processor->isReverse());
-    l->playbackStateChanged (this, processor != nullptr ? stateOf (processor->getValue (P::playbackStateParam), 2) : 1, hasSource);
-    if (processor != nullptr)
-    {
-        const double ratio = processor->getResultantPitch();
-        l->pitchChanged (this, processor->getRatioFaderPosition(), ratio, std::abs (ratio - 1.0) < 0.0001);
-        l->pitchModeChanged (this, stateOf (processor->getValue (P::pitchModeParam), 2));
-        l->pitchRangeChanged (this, processor->getPitchRangeIndex());
-        l->vinylModeChanged (this, processor->getVinylMode());
-        l->cueStateChanged (this, stateOf (processor->getValue (P::cueStateParam), 2));
-        l->keylockChanged (this, processor->isOn (P::keylockParam));
-        l->leadInOutChanged (this, processor->getLeadInMs(), processor->getLeadOutMs());
-    }
+    const bool hasSource = hasMediaSource();
+    const auto* proc = processor;
+    l->trackModified (this);
+    l->positionChanged (this, proc != nullptr ? proc->getElapsedPosition() : 0.0);
+    l->directionChanged (this, proc == nullptr || ! proc->isReverse());
+    l->playbackStateChanged (this, proc != nullptr ? stateOf (proc->getValue (P::playbackStateParam), 2) : 1, hasSource);
+    if (proc != nullptr)
+        l->pitchChanged (this, proc->getRatioFaderPosition(), proc->getResultantPitch(), isAtUnity (*proc));
+    else
+        l->pitchChanged (this, 1.0, 1.0, true);
+    l->pitchModeChanged (this, proc != nullptr ? stateOf (proc->getValue (P::pitchModeParam), 2) : 2);
+    l->pitchRangeChanged (this, proc != nullptr ? proc->getPitchRangeIndex() : 6);
+    l->vinylModeChanged (this, proc != nullptr ? proc->getVinylMode() : 1);
+    l->cueStateChanged (this, proc != nullptr ? stateOf (proc->getValue (P::cueStateParam), 2) : 0);
+    l->keylockChanged (this, proc != nullptr && proc->isOn (P::keylockParam));
     const double cue = getCuePointPosition();
-    l->cuePointChanged (this, cue, cue >= 0.0);
+    l->cuePointChanged (this, cue >= 0.0 ? cue : 0.0, cue >= 0.0);
     for (int n = 0; n < numLocators; ++n)
     {
-        const auto loop = getLocator (n);
+        const auto loop = getLocatorLoop (n);
         l->locatorChanged (this, n, loop, loop.getStart() >= 0.0);
     }
     l->activeLoopChanged (this, getActiveLoop());
-    l->tempoChanged (this, getTempo());
-    l->gainChanged (this, trackGain);
+    l->tempoChanged (this, proc != nullptr ? getDisplayBpm() : 0.0);
+    const int bend = proc != nullptr ? stateOf (proc->getValue (P::bendStateParam), 2) : 0;
+    if (bend >= 0 && bend <= 2)
+        l->bendStateChanged (this, bend == 1, bend == 2);
     l->endOfTrackAlarmChanged (this, endOfTrackAlarm);
-    l->loadingStateChanged (this, loading, hasSource);
+    if (proc != nullptr)
+        l->externalControlStateChanged (this, proc->getExternalControlMode(), proc->isOn (P::relativeModeOutOfSyncParam),
+                                        proc->isOn (P::relativeModeWithPosTrackingParam));
+    else
+        l->externalControlStateChanged (this, 1, false, false);
+    l->externallyControlledChanged (this, isExternallyControlled());
+    double leadIn = 0.0, leadOut = 0.0;
+    getLeadInOut (leadIn, leadOut);
+    l->leadInOutChanged (this, leadIn, leadOut);
+    l->audioPlaybackSettingsChanged (this, proc != nullptr ? proc->getSampleRate() : 44100.0, proc != nullptr ? proc->getBlockSize() : 512);
     l->smartSeekLengthChanged (this, seekStepIndex);
     const bool seeking = isTimerRunning (2) || isTimerRunning (4);
     l->smartSeekChanged (this, seeking && seekBackward, seeking && ! seekBackward);
+    l->loadingStateChanged (this, loading, hasSource);
+    l->waitQuantizeChanged (this, proc != nullptr && proc->isOn (P::waitQuantizeParam));
+    // The deck's gain follows the catch-up (its view shows the loaded track's).
+    l->gainChanged (this, trackGain);
+}
+
+bool Player::isAtUnity (const PlayerAudioProcessor& proc)
+{
+    const double r = proc.getResultantPitch();
+    if (proc.isExternallyControlled())
+        return ! proc.isActionPending() && r > 0.999 && r < 1.001;
+    return r > 0.9999 && r < 1.0001;
 }
 
 //==============================================================================
@@ -766,6 +790,8 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
                 LoopRange loop;
                 loop.set (range.start, std::max (range.length, LoopRange::kMinimumLength));
                 loop.active = true;
+                loop.setReversed (proc->isReverseParameterSet());
+                loop.setEngaged (source->isLooping());
                 if (core::isMessageThread())
                     activeLoop = loop;
                 announceActiveLoopChanged (loop);
@@ -1078,10 +1104,13 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 
-    trackLengthMs = source->getLengthMs();
+    trackLength = source->getLengthMs();
 
+    // The new track's cue loops replace the old one's (a track without
+    // any has none).
+    cueLoops = tracks::CueLoops();
     if (auto* saved = collectionTrack != nullptr ? collectionTrack->getCueLoops() : nullptr)
-        applyCueLoops (*saved);
+        applyTrackCueLoops (*saved);
 
     const auto& bpm = track->getValue (lube::Id (prop::bpm));
     if (bpm.isDefined())
@@ -1118,7 +1147,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
 
     if (! options.announce && keptPosition >= 0.0)
     {
-        processor->seekTo (std::min (keptPosition, trackLengthMs), 0, false);
+        processor->seekTo (std::min (keptPosition, trackLength), 0, false);
         if (keptPlaying)
             play();
     }
@@ -1208,26 +1237,6 @@ void Player::resetForNewTrack (bool clearLocators, bool option, bool resetLoop, 
         activeLoop = LoopRange();
 }
 
-void Player::applyCueLoops (const tracks::CueLoops& loops)
-{
-    cueLoops = loops;
-    double start = -1.0, end = -1.0;
-
-    if (loops.getCueLoop (0, start, end) && end > start)
-    {
-        LoopRange loop;
-        loop.set (start, end - start);
-        activeLoop = loop;
-        announceActiveLoopChanged (activeLoop);
-    }
-
-    recallCuePointFromTrack (loops);
-    announceCuePointChanged();
-
-    for (int n = 0; n < numLocators; ++n)
-        announceLocatorChanged (n);
-}
-
 uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
 {
     // The parts an analysis computes: 1 length, 2 peaks, 4 tempo with grid,
@@ -1282,26 +1291,6 @@ bool Player::unloadTrack (const gorvi::PlayerController* requester)
 
 void Player::releaseTrack() { unloadTrack (UnloadOptions { .requester = &manual }); }
 
-void Player::play()
-{
-    if (processor != nullptr)
-        processor->startPlayback (false);
-}
-
-void Player::pause()
-{
-    // Through the parameter, as a controller pauses: a paused deck arms its
-    // cue button, whose next press sets the cue point there.
-    if (processor != nullptr)
-        processor->setParameter (P::playbackStateParam, 0.5f);
-}
-
-void Player::seek (double positionMs, bool quantize)
-{
-    if (processor != nullptr)
-        processor->seekTo (positionMs, quantize ? tracks::BeatGridBase::oneBeat : 0, false);
-}
-
 void Player::stopStutter()
 {
     stopTimer (0);
@@ -1328,7 +1317,7 @@ double Player::getPosition() const { return processor != nullptr ? processor->ge
 
 void Player::setValue (const gorvi::PlayerController* requester, double value)
 {
-    trackLengthMs = value;
+    trackLength = value;
     notifyParameterChanged (requester);
 }
 
@@ -1533,26 +1522,6 @@ double Player::getCuePointPosition() const
     if (trackLoaded && hasMediaSource() && cueLoops.getCueLoop (cuePointEntry, start, end))
         return start;
     return -1.0;
-}
-
-tracks::CueLoop Player::getLocator (int index) const
-{
-    double start = -1.0, end = -1.0;
-    if (index >= 0 && index < numLocators && cueLoops.getCueLoop (firstLocatorEntry + index, start, end))
-        return tracks::CueLoop (start, end);
-    return tracks::CueLoop (-1.0, -1.0);
-}
-
-LoopRange Player::getActiveLoop() const
-{
-    auto loop = activeLoop;
-    if (processor != nullptr)
-    {
-        loop.setReversed (processor->isReverse());
-        auto* source = processor->getMediaSource();
-        loop.setEngaged (source != nullptr && source->isLooping());
-    }
-    return loop;
 }
 
 double Player::getTempo() const

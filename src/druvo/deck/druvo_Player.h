@@ -7,6 +7,7 @@
 // message thread.
 
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_LoopController.h>
 #include <druvo/base/druvo_LoopRange.h>
 #include <druvo/base/druvo_ParameterTable.h>
 #include <druvo/deck/druvo_PlayerListener.h>
@@ -105,7 +106,8 @@ class Player : public juce::MultiTimer,
                public tracks_db::AnalysisResultListener,
                public gorvi::Player,
                public gorvi::TrackHolder,
-               public TempoTapperListener
+               public TempoTapperListener,
+               public LoopController
 {
 public:
     /** Load error codes of the media reading. */
@@ -131,8 +133,12 @@ public:
     using gorvi::Player::addListener;
     using gorvi::Player::removeListener;
 
-    /** Brings one listener up to date with the deck's current values. */
+    /** Brings one of the deck's listeners up to date with its current
+        values, in a fixed order; nothing for a listener it does not have. */
     void sendCurrentState (PlayerListener* listener);
+    /** The pitch counts as at unity: within 0.0001 of 1, or, externally
+        controlled, within 0.001 while no quantized action waits. */
+    static bool isAtUnity (const PlayerAudioProcessor& processor);
 
     //==============================================================================
     // Refresh
@@ -231,8 +237,6 @@ public:
     static void setRemoteModule (nolva::Module* module) noexcept;
     static nolva::Module* getRemoteModule();
 
-    /** Applies the track's saved loop (0), cue point (8) and locators (9-16). */
-    void applyCueLoops (const tracks::CueLoops& loops);
     /** Applies the analysis of the collection track; answers the missing parts. */
     uint32_t applyAnalysisResult (tracks_db::CollectionTrack& track);
     /** Starts a sync with the deck's sampler clock when the deck stands and
@@ -276,7 +280,63 @@ public:
     /** Pauses through "Playback State", as a controller does: the paused
         deck arms its cue button (its next press sets the cue point). */
     void pause();
+    void play (bool restart);
+    /** Plays a stuttering or stopped deck, else pauses it. */
+    void togglePlayPause();
+    void startCue();
+    /** Plays from the cue gesture at once. */
+    void cuePlay();
+    /** "Cue State": 0 none, 1 cueing, 2 cue preview requested. */
+    int getCueState() const noexcept;
+    /** A relative move the processor merges with the waiting ones of its kind. */
+    void nudgePosition (double deltaMs, bool kind, bool startCue);
+
+    bool isCdMode() const noexcept;
+    bool isStuttering() const noexcept;
+    bool isCueing() const noexcept;
+    bool isActionPending() const noexcept;
+    bool isKeylock() const noexcept;
+    bool isWaitQuantize() const noexcept;
+    bool isVinylModeOff() const noexcept;
+    double getElapsedPosition() const noexcept;
+    double getPlayedFraction() const noexcept;
+    double getTempoRatio() const noexcept;
+    /** "CD", "1/8" ... "32" for the smart-seek step sizes 0 to 9; else empty. */
+    static juce::String getSeekLengthLabel (int index);
+    /** The beat clock's tempo within 0 to 999.99. */
+    double getDisplayBpm() const;
+    /** Less than an eighth of a beat from the grid's nearest beat. */
+    bool isNearBeat (double positionMs) const;
+    /** The tempo fader (0 to 1), absolute or added to the current one. */
+    void setTempo (double value, bool relative);
+    /** Starts a stutter (refused while the deck plays or cues, unless
+        externally controlled); with autoStop it ends after 100 ms. */
+    bool setStutter (bool autoStop);
+    /** The pitch fader set to play at the ratio; may change the range, and
+        may halve a ratio that no range holds (the tempo multiplier is then 2). */
+    bool setTargetPitch (double ratio, bool mayChangeRange, bool mayHalve);
+    double getTempoMultiplier() const noexcept { return tempoMultiplier; }
+    /** 0 CD mode, 1 vinyl mode; force stops a stutter (to CD) or cancels a
+        waiting quantized action (to vinyl), which otherwise keep the mode. */
+    void setVinylMode (int mode, bool force);
+    void setPitchBend (bool active, bool up);
+    void endPitchBend();
+    bool isBendActive (bool up) const noexcept;
+    bool isNotBending() const noexcept;
+    void setPitchState (int code);
+    void setPitchStateTop();
+    void setExternalControlMode (int mode);
+    int getExternalControlMode() const noexcept;
     void seek (double positionMs, bool quantize);
+    /** Moves to the position, kept within the lead-in and lead-out, with wrap
+        folded into a playing loop that holds the play position; quantized it
+        waits for the quantize grid. startCue arms the cue button. */
+    void seek (double positionMs, bool quantize, bool wrap, bool startCue, bool processorFlag);
+    void seekToFraction (bool snap, double fraction, bool wrap, bool startCue);
+    void seekToFractionSnapped (double fraction, bool wrap, bool startCue);
+    /** Back to the cue point (quantized while the quantize grid is on). */
+    void returnToCuePoint();
+    void cancelPendingAction();
     void stopStutter();
     bool isIdle() const;
     /** Idle (neither playing nor cueing, no pending quantised action, no
@@ -312,10 +372,9 @@ public:
         it. Nothing when the cue loops hold none. */
     void recallCuePointFromTrack (const tracks::CueLoops& loops);
     /** Locator n (0 to 7) as a cue loop; (-1, -1) when absent. */
-    tracks::CueLoop getLocator (int index) const;
     /** The active loop, its reversed and engaged flags refreshed. */
     LoopRange getActiveLoop() const;
-    double getTrackLengthMs() const noexcept { return trackLengthMs; }
+    double getTrackLengthMs() const noexcept { return trackLength; }
     double getTempo() const;
     bool getEndOfTrackAlarm() const noexcept { return endOfTrackAlarm; }
     bool getBeatFlash() const noexcept { return beatFlash; }
@@ -365,52 +424,88 @@ public:
 
     //==============================================================================
     // Loops and locators (message thread; nothing happens without a media source)
-    /** The slots of the track's cue loops: the cue point, then the locators. */
-    static constexpr int cuePointEntry = 8, firstLocatorEntry = 9, numLocators = 8;
+    /** The slots of the track's cue loops: the saved loop, the cue point, then the locators. */
+    static constexpr int savedLoopEntry = 0, cuePointEntry = 8, firstLocatorEntry = 9, numLocators = 8;
     bool hasMediaSource() const noexcept;
     /** The tempo at a position (the grid's, else the track's) times the factor. */
     double getTempoAt (double positionMs, double factor) const;
-    /** A new loop-in at the play position: the out point is cleared and a
-        running loop ends. */
-    bool setLoopInAtPosition();
-    /** The loop-out at the play position, after the loop-in: the loop is made
-        and engaged (false before the loop-in or at it). */
-    bool setLoopOutAtPosition();
-    /** A loop of the given beats from the loop-in (the play position without
-        one), engaged; false without a tempo. */
-    bool setAutoLoop (double beats);
+
+    // LoopController
+    bool requestLoop (const LoopRequest& request) override;
+    bool isReversed() const override;
+    bool isEngaged() const override;
+    void getLeadInOut (double& leadInMs, double& leadOutMs) const override;
+
+    /** Tells the listeners of the active loop, its flags refreshed. */
+    void announceActiveLoop();
+    /** The processor leaves the loop; the range stays the active loop. */
+    void reapplyActiveLoop();
+    /** The media source loops and the active loop holds the position (0.05 ms). */
+    bool isInActiveLoop (double positionMs);
+    bool isPositionInActiveLoop();
+    /** Engages or ends the active loop through the loop controller and
+        tells the listeners; answers the controller's result. */
+    bool setLoopFlags (bool engage, bool request);
+
+    /** The loop-in at the play position, snapped while the snap grid is on. */
+    bool loopIn();
+    /** The loop-in at the play position (with quantize moved to the snap
+        grid); under "Pioneer Restrictions" it is the cue point as well. */
+    bool setLoopInAtPlayhead (bool quantize);
+    bool setLoopInAt (double positionMs);
+    /** The loop-out after a loop-in, and the loop engaged: at the play
+        position (quantized: at the snap grid's point, the next one when that
+        is the entry), or beats > 0 beats from the entry. A stopped deck
+        waits at the loop's entry. */
+    bool setLoopOut (bool quantized, double beats);
+    /** The loop controller's out point at a position (hidden by the control's form above). */
+    using LoopController::setLoopOut;
+    bool setLoopOutSnapped (double beats);
+    /** Reloop: back into the active loop at its entry (quantized); exit: the loop ends. */
+    bool reloopOrExit (bool reloop);
+    void jumpIntoLoop (bool flag);
     double getAutoLoopBeats() const noexcept { return autoLoopBeats; }
     void setAutoLoopBeats (double beats) noexcept { autoLoopBeats = beats; }
-    /** The play position lies in the active loop (0.05 ms tolerance). */
-    bool isPositionInLoop() const;
-    /** Engages or ends the active loop; false without one. */
-    bool setLoopFlags (bool engaged, bool notify);
-    /** On: engages the active loop and jumps to its entry; off: ends it. */
-    bool reloopAction (bool on);
-    /** Halves or doubles the active loop's length from its entry. */
-    bool halveLoopRange();
-    bool doubleLoopRange();
     /** Answers whether the mode was taken. */
     bool setLoopAdjustMode (int mode);
     int getLoopAdjustMode() const noexcept;
     bool isSourceLooping() const noexcept;
+    bool hasPioneerRestrictions() const noexcept;
+    void setPioneerRestrictions (bool on);
+    void setLoopInIsCuePoint (bool on);
 
-    /** Stores locator n (0 to 7); a start of -1 means the play position. */
-    bool storeLocator (int index, const tracks::CueLoop& loop);
+    /** Locator n (0 to 7) as a cue loop; (-1, -1) when absent. */
+    tracks::CueLoop getLocatorLoop (int index) const;
+    tracks::CueLoop getLocator (int index) const { return getLocatorLoop (index); }
+    bool hasLocator (int index) const;
+    juce::String getLocatorName (int index) const;
+    /** Stores locator n: the loop given, else the play position (moved to
+        the snap grid with quantize); the playing loop when the position lies
+        in it and no other locator holds it. With storeInTrack the collection
+        track keeps it. */
+    bool storeLocator (int index, bool quantize, const tracks::CueLoop& loop, bool storeInTrack);
+    /** The collection track takes locator n as the deck holds it. */
+    void storeLocatorInTrack (int index);
+    bool setLocatorName (int index, const juce::String& name);
     bool removeLocator (int index);
-    /** The hot-cue press: jumps to the locator; a paused deck plays from it
+    bool swapLocators (int a, int b);
+    void setLocatorFromLoop (int index, const tracks::CueLoop& loop);
+    /** The load's recall of a track's saved loop, cue point and locators. */
+    void applyTrackCueLoops (const tracks::CueLoops& loops);
+    void applyTrackLocator (const tracks::CueLoops& loops, int index);
+    /** Recalls locator n without starting: a point is sought, a loop engaged
+        and entered. An absent locator takes the deck to the track's start. */
+    void playLocator (int index);
+    /** Recalls locator n and plays from it. */
+    void triggerLocator (int index);
+    /** The hot-cue press: triggers the locator; a paused deck plays from it
         until the press ends (endLocatorPreview) or it is recalled. */
     bool pressLocator (int index);
-    /** Recalls the locator: a point is jumped to (ending a press's playing),
-        a loop becomes the active loop. */
-    bool playLocator (int index);
     /** Ends the playing a press started: pauses back at its locator. */
     void endLocatorPreview();
     /** Keeps the playing a press started (play was pressed meanwhile). */
     void keepLocatorPreview() noexcept { previewLocator = -1; }
     bool isLocatorPreviewRunning() const noexcept { return previewLocator >= 0; }
-    bool moveLocator (int fromIndex, int toIndex);
-    bool renameLocator (int index, const juce::String& name);
     /** Brings the deck's listeners up to date with its play state. */
     void requestStateRefresh (bool full);
 
@@ -492,6 +587,13 @@ private:
     void pitchStepTick();
     static double displayRelay (void* data);
     static bool timeDisplayRelay (void* data, ControllerState& state);
+    /** Timer 0 ends a stutter. */
+    static constexpr int stutterTimerId = 0;
+    bool isAbsolutelyControlled() const noexcept;
+    void setCueState (int state);
+    double snapOffset() const;
+    void finishLoopInCue();
+    void setSwitchParameter (int index, const char* name, bool on);
 
     settings::SettingsManager* settings = nullptr;
     Player* otherDeck = nullptr;
@@ -529,10 +631,10 @@ private:
     gorvi::TrackPort trackPort;
     gorvi::CollectionTrackUnloader unloader { *this };
     PortLoadOptions portLoadOptions;
-    LoopRange activeLoop;
-    double trackLengthMs = 0.0;
-    double loopTempo = 0.0;
     double autoLoopBeats = 4.0;
+    bool modeSwitched = false;
+    double tempoMultiplier = 1.0;
+    bool stutterAutoStop = false;
     int previewLocator = -1;
     int quantizeSizeIndex = 3;
     bool quantizeOn = true;

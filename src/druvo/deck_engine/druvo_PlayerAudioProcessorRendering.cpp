@@ -188,6 +188,10 @@ void PlayerAudioProcessor::takeLoopRequest()
     {
         if (loopRequest.read (r, false))
         {
+            // A request that ends the loop leaves it where it plays.
+            if (! r.enabled && mediaLooping.load())
+                if (auto* media = getMediaSource())
+                    media->leaveLoop();
             activeLoop = r;
             activeLoopPending = true;
         }

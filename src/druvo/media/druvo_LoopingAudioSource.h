@@ -26,6 +26,8 @@ public:
     void enableLooping() noexcept;
     /** A loop being played goes on wrapping until the next seek. */
     void disableLooping() noexcept { looping = false; }
+    /** A loop being played stops wrapping here, without a seek (an exit). */
+    void leaveLoop() noexcept { inLoop = false; straightPass = false; }
     bool isInLoop() const noexcept { return inLoop; }
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;

@@ -209,6 +209,12 @@ void MediaSource::disableLooping()
     looping->disableLooping();
 }
 
+void MediaSource::leaveLoop()
+{
+    looping->disableLooping();
+    looping->leaveLoop();
+}
+
 void MediaSource::setStutterActive (bool shouldStutter)
 {
     stutterActive = shouldStutter;

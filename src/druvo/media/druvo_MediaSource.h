@@ -69,6 +69,8 @@ public:
     const core::TimeRange& getLoopRange() const noexcept { return loopRange; }
     void enableLooping();
     void disableLooping();
+    /** Looping off, and a loop being played is left where it plays (audio thread). */
+    void leaveLoop();
 
     void setStutterActive (bool shouldStutter);
     bool isStutterActive() const noexcept { return stutterActive; }

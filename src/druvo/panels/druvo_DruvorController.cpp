@@ -228,9 +228,10 @@ void DruvorController::applyLoopSize (int index, bool enable, bool keep)
     else if (index >= 0 && index < numLoopSizes) // a display showing no size (-1) makes no loop
     {
         const auto current = deck.getActiveLoop();
-        if (keep && (! current.isActive() || ! deck.isPositionInLoop()))
-            deck.setLoopInAtPosition();
-        loopActive = deck.setAutoLoop (getLoopSizeBeats (index));
+        if (keep && (! current.isActive() || ! deck.isPositionInActiveLoop()))
+            deck.setLoopInAtPlayhead (false);
+        deck.setAutoLoopBeats (getLoopSizeBeats (index));
+        loopActive = deck.setLoopOut (false, getLoopSizeBeats (index));
     }
     showLoopSize (index, loopActive);
     const auto range = deck.getActiveLoop();
@@ -259,7 +260,7 @@ bool DruvorController::previousLoopSize (bool powersOnly)
     if (loopActive)
     {
         applyFlag = true;
-        applyLoopSize (candidate, true, deck.isPositionInLoop());
+        applyLoopSize (candidate, true, deck.isPositionInActiveLoop());
     }
     else
     {
@@ -281,7 +282,7 @@ bool DruvorController::nextLoopSize (bool powersOnly)
     if (loopActive)
     {
         applyFlag = true;
-        applyLoopSize (candidate, true, deck.isPositionInLoop());
+        applyLoopSize (candidate, true, deck.isPositionInActiveLoop());
     }
     else
     {
@@ -376,7 +377,7 @@ bool DruvorController::setLoopPoint (bool in)
         return false;
     // Mode 1 adjusts the loop-in, mode 2 the loop-out.
     const int mode = in ? 1 : 2, otherMode = in ? 2 : 1;
-    const auto setAtPosition = [&] { return in ? deck.setLoopInAtPosition() : deck.setLoopOutAtPosition(); };
+    const auto setAtPosition = [&] { return in ? deck.loopIn() : deck.setLoopOutSnapped (0.0); };
     if (deck.getLoopAdjustMode() == mode)
         deck.setLoopAdjustMode (0);
     else if (! deck.isSourceLooping() || ! deck.isPlaying())
@@ -394,17 +395,17 @@ bool DruvorController::setLoopPoint (bool in)
 
 bool DruvorController::halveLoop()
 {
-    return runInsideLoop ([this] { deck.halveLoopRange(); });
+    return runInsideLoop ([this] { deck.halveLoop(); });
 }
 
 bool DruvorController::doubleLoop()
 {
-    return runInsideLoop ([this] { deck.doubleLoopRange(); });
+    return runInsideLoop ([this] { deck.doubleLoop(); });
 }
 
 bool DruvorController::runInsideLoop (const std::function<void()>& action)
 {
-    if (! deck.hasMediaSource() || ! deck.isPositionInLoop())
+    if (! deck.hasMediaSource() || ! deck.isPositionInActiveLoop())
         return false;
     action();
     afterLoopAction();
@@ -418,7 +419,7 @@ bool DruvorController::setLoopOnOff (bool on)
 
 bool DruvorController::reloop (bool on)
 {
-    return runOnActiveLoop ([this, on] { deck.reloopAction (on); });
+    return runOnActiveLoop ([this, on] { deck.reloopOrExit (on); });
 }
 
 bool DruvorController::runOnActiveLoop (const std::function<void()>& action)
@@ -464,14 +465,13 @@ void DruvorController::pressLocatorAt (int n, bool down)
     if (! stored)
     {
         if (down)
-            deck.storeLocator (n, tracks::CueLoop (-1.0, -1.0));
+            deck.storeLocator (n, deck.getSnapSizeIndex() != resolutionNone, tracks::CueLoop (-1.0, -1.0), true);
         held[(size_t) n] = false;
         return;
     }
     if (down)
     {
-        auto* p = deck.getAudioProcessor();
-        const bool external = p != nullptr && p->isExternallyControlled();
+        const bool external = deck.isExternallyControlled();
         latched[(size_t) n] = (! deck.isPlaying() && ! external) || isLocatorLatched (-1);
         deck.pressLocator (n);
         held[(size_t) n] = true;
@@ -496,7 +496,6 @@ void DruvorController::releaseLocatorAt (int n, bool fromController)
     }
     if (deck.getLocator (n).getStart() >= 0.0)
     {
-        auto* p = deck.getAudioProcessor();
         const bool otherHeld = [&] {
             for (int k = 0; k < 8; ++k)
                 if (k != n && held[(size_t) k])
@@ -509,7 +508,7 @@ void DruvorController::releaseLocatorAt (int n, bool fromController)
                     return true;
             return false;
         }();
-        if (p != nullptr && p->isExternallyControlled() && p->getExternalControlMode() == 3)
+        if (deck.isExternallyControlled() && deck.getExternalControlMode() == PlayerAudioProcessor::flexibleStoppedMode)
             pressLocatorAt (n, false);
         else if (latched[(size_t) n])
         {
@@ -628,15 +627,21 @@ void DruvorController::buttonClicked (juce::Button* button)
 void DruvorController::activeLoopChanged (Player*, LoopRange)
 {
     detectLoopSize();
+    // The loop buttons show the deck's loop as it is now (the audio side
+    // takes a request a moment after the click that made it).
+    const auto loop = deck.getActiveLoop();
+    light (loopOnOffSlot, loop.engaged);
+    light (loopInSlot, loop.valid);
+    light (loopOutSlot, loop.active);
 }
 
 void DruvorController::locatorDropped (int targetIndex, int sourceIndex)
 {
-    deck.moveLocator (sourceIndex, targetIndex);
+    deck.swapLocators (sourceIndex, targetIndex);
 }
 
 void DruvorController::locatorLabelEdited (int index, const juce::String& label)
 {
-    deck.renameLocator (index, label);
+    deck.setLocatorName (index, label);
 }
 } // namespace druvo

@@ -221,10 +221,7 @@ void PlayerPanel::bindWidgets()
                          control::Modifiers());
         };
     if (w.pitchSlider != nullptr)
-        w.pitchSlider->onValueChange = [this, slider = w.pitchSlider.get()] {
-            if (auto* p = processor())
-                p->setTempo (slider->getValue());
-        };
+        w.pitchSlider->onValueChange = [this, slider = w.pitchSlider.get()] { deck.setTempo (slider->getValue(), false); };
     if (w.seekLength != nullptr)
     {
         w.seekLength->setValue (deck.getSmartSeekStepIndex(), juce::dontSendNotification);
@@ -267,10 +264,7 @@ void PlayerPanel::bindWidgets()
     if (w.scratchMode != nullptr)
     {
         w.scratchMode->setToggleState (true, juce::dontSendNotification);
-        w.scratchMode->onClick = [this] {
-            auto* p = processor();
-            setParameter (PlayerAudioProcessor::vinylModeParam, p != nullptr && p->getVinylMode() == 0 ? 1.0f : 0.0f);
-        };
+        w.scratchMode->onClick = [this] { deck.setVinylMode (deck.isVinylModeOff() ? 1 : 0, true); };
     }
 }
 
@@ -286,13 +280,7 @@ void PlayerPanel::buttonClicked (DruvoButton& button)
 
 void PlayerPanel::togglePlayPause()
 {
-    auto* p = processor();
-    if (p == nullptr)
-        return;
-    if (deck.isPlaying() && ! p->isStuttering())
-        deck.pause();
-    else
-        p->startPlayback (false);
+    deck.togglePlayPause();
 }
 
 PlayerPanel::~PlayerPanel()
@@ -732,7 +720,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
         case ids::pitchValue:
         {
             DeckFunctionControl control ([this] { auto* q = processor(); return q != nullptr ? (double) q->getValue (PlayerAudioProcessor::pitchValueParam) : 0.5; },
-                                           [this] (double v) { if (auto* q = processor()) q->setTempo (v); });
+                                           [this] (double v) { deck.setTempo (v, false); });
             ControlValue cached (ControlValue::normalType);
             if (auto* centre = program::getControlCenter())
                 centre->performWithTakeOver (control, command, cached);
@@ -758,7 +746,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             ControlValue current;
             readControlValue (id, current);
             const bool v = logicOf (current.getLogic());
-            setParameter (PlayerAudioProcessor::bendStateParam, v ? (id == ids::bendUp ? 0.5f : 1.0f) : 0.0f);
+            deck.setPitchBend (v, id == ids::bendUp);
             return true;
         }
         case ids::finePitchStepUp:
@@ -812,8 +800,8 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             return true;
         case ids::vinylMode:
         {
-            const bool v = logicOf (p != nullptr && p->getVinylMode() == 0);
-            setParameter (PlayerAudioProcessor::vinylModeParam, v ? 0.0f : 1.0f);
+            const bool v = logicOf (deck.isVinylModeOff());
+            deck.setVinylMode (v ? 0 : 1, true);
             return true;
         }
         case ids::scratchJog:

@@ -174,7 +174,18 @@ void PlayerPanel::locatorChanged (Player*, int locatorIndex, tracks::CueLoop loo
     const int kind = locatorKind (present, loop);
     if (widgets != nullptr && widgets->locators[(size_t) locatorIndex] != nullptr && processor() != nullptr
         && processor()->getMediaSource() != nullptr)
+    {
         widgets->locators[(size_t) locatorIndex]->setToggleState (present, juce::dontSendNotification);
+        // The hot cue's button shows its name, else its time (or range).
+        if (auto* button = dynamic_cast<LocatorButton*> (widgets->locators[(size_t) locatorIndex].get()))
+        {
+            button->setState (present ? 1 : 0, false);
+            button->setToggleState (present, juce::dontSendNotification);
+            button->setStartTime (present ? loop.getStart() : 0.0);
+            button->setEndTime (present ? loop.getEnd() : 0.0);
+            button->setLabel (present ? deck.getLocatorName (locatorIndex) : juce::String());
+        }
+    }
     sendControl ((juce::uint8) (ids::locator1Control + locatorIndex), ControlValue::logic (present));
     sendControl ((juce::uint8) (ids::locator1KindControl + locatorIndex), ControlValue::integer (kind));
     if (locatorIndex == activeLocator)

@@ -182,12 +182,9 @@ void BeatClockMatcher::align (Clock target, Clock reference, bool match, bool wi
 
 int BeatClockMatcher::resolutionForSyncMode (int mode) noexcept
 {
-    switch (SyncModes::current (mode))
-    {
-        case 0: return tracks::BeatGridBase::oneBeat;      // beat
-        case 2: return tracks::BeatGridBase::sixteenBeats; // cycle
-        default: return tracks::BeatGridBase::oneBar;      // bar and the analysis-based modes
-    }
+    // The alignment kinds are the grid's sizes: 3 a beat (Beat), 6 sixteen
+    // beats (Cycle), 5 a bar (Bar and the analysis-based modes).
+    return SyncModes::alignmentKind (SyncModes::current (mode));
 }
 
 int BeatClockMatcher::currentResolution() const

@@ -1126,6 +1126,196 @@ TEST_F (DeckFixture, ALoadedTrackWaitsAtItsCuePoint)
 }
 
 //==============================================================================
+/** The track's own cue loop in a slot, (-1, -1) when it has none. */
+std::pair<double, double> savedSlot (const core::Ref<tracks::Track>& track, int slot)
+{
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    double start = -1.0, end = -1.0;
+    if (collectionTrack == nullptr || collectionTrack->getCueLoops() == nullptr
+        || ! collectionTrack->getCueLoops()->getCueLoop (slot, start, end))
+        return { -1.0, -1.0 };
+    return { start, end };
+}
+
+TEST_F (DeckFixture, HotCuesReachTheCollectionTrackAtEveryChangeAndComeBackWithIt)
+{
+    auto track = sine ("long.wav", 10.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    deckA->seek (4000.0, false);
+    render (1);
+    ASSERT_TRUE (deckA->storeLocator (0, false, tracks::CueLoop (-1.0, -1.0), true));
+    ASSERT_TRUE (deckA->storeLocator (1, false, tracks::CueLoop (6000.0, 7000.0), true));
+    EXPECT_NEAR (savedSlot (track, 9).first, 4000.0, 0.1);
+    EXPECT_EQ (savedSlot (track, 10), std::make_pair (6000.0, 7000.0));
+    ASSERT_TRUE (deckA->setLocatorName (0, "Drop"));
+    ASSERT_TRUE (deckA->swapLocators (0, 3)); // 3 was empty: 0 empties
+    EXPECT_EQ (savedSlot (track, 9).first, -1.0);
+    EXPECT_NEAR (savedSlot (track, 12).first, 4000.0, 0.1);
+    ASSERT_TRUE (deckA->removeLocator (1));
+    EXPECT_EQ (savedSlot (track, 10).first, -1.0);
+
+    ASSERT_TRUE (deckA->unloadTrack (nullptr));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    render (2);
+    EXPECT_NEAR (deckA->getLocatorLoop (3).getStart(), 4000.0, 0.1);
+    EXPECT_EQ (deckA->getLocatorName (3), juce::String ("Drop"));
+    EXPECT_FALSE (deckA->hasLocator (0));
+    EXPECT_FALSE (deckA->hasLocator (1));
+
+    // The track leaves the collection: the deck lets it go and stores nothing.
+    ASSERT_TRUE (rows->removeRow (track.get(), true));
+    EXPECT_FALSE (deckA->storeLocator (2, false, tracks::CueLoop (-1.0, -1.0), true));
+    EXPECT_EQ (savedSlot (track, 11).first, -1.0);
+}
+
+TEST_F (DeckFixture, AnOldTracksHotCuePastTheEndIsClampedAtLoad)
+{
+    auto track = sine ("short.wav", 3.0);
+    dynamic_cast<tracks_db::CollectionTrack&> (*track).editCueLoop (9, true, 50000.0, 50000.0, {});
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_NEAR (deckA->getLocatorLoop (0).getStart(), deckA->getTrackLengthMs(), 0.5);
+}
+
+TEST_F (DeckFixture, SeeksWrapIntoThePlayingLoopAndStayWithinTheLeadIn)
+{
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("long.wav", 10.0)));
+    deckA->seek (1500.0, false);
+    render (1);
+    LoopRange loop;
+    loop.set (1000.0, 2000.0);
+    deckA->setRange (loop, false);
+    ASSERT_TRUE (deckA->setLoopFlags (true, true));
+    render (2);
+    ASSERT_TRUE (deckA->isSourceLooping());
+    struct Case { double target, expected; };
+    for (auto c : { Case { 5000.0, 1000.0 }, Case { 500.0, 2500.0 }, Case { 2200.0, 2200.0 } })
+    {
+        SCOPED_TRACE (c.target);
+        deckA->seek (c.target, false, true, false, false);
+        render (1);
+        EXPECT_NEAR (processorOf (0).getElapsedPosition(), c.expected, 0.1);
+    }
+    deckA->reloopOrExit (false);
+    render (2);
+    EXPECT_FALSE (deckA->isSourceLooping());
+
+    processorOf (0).setParameter (P::leadInParam, (float) (2000.0 / 60000.0));
+    deckA->seek (-10000.0, false, false, false, false);
+    render (1);
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), -2000.0, 0.5);
+
+    // An absent hot cue takes the deck to the track's start.
+    deckA->seek (3000.0, false);
+    render (1);
+    deckA->playLocator (5);
+    render (1);
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), 0.0, 0.1);
+}
+
+TEST_F (DeckFixture, TargetPitchesChooseTheirRange)
+{
+    auto& processor = processorOf (0);
+    deckA->setPitchRangeIndex (0);
+    struct Case { double ratio; bool mayHalve, result; int range; double multiplier; };
+    for (auto c : { Case { 1.09, false, true, 3, 1.0 }, Case { 2.5, false, false, 3, 1.0 }, Case { 2.5, true, true, 6, 2.0 } })
+    {
+        SCOPED_TRACE (c.ratio);
+        EXPECT_EQ (deckA->setTargetPitch (c.ratio, true, c.mayHalve), c.result);
+        EXPECT_EQ (processor.getPitchRangeIndex(), c.range);
+        EXPECT_DOUBLE_EQ (deckA->getTempoMultiplier(), c.multiplier);
+    }
+    EXPECT_NEAR (processor.ratioForFader (processor.getTempoReference()), 1.25, 1e-9);
+
+    processor.setTempo (0.9);
+    deckA->setTempo (0.3, true);
+    EXPECT_DOUBLE_EQ (processor.getTempoReference(), 1.0);
+    deckA->setTempo (-0.2, false);
+    EXPECT_DOUBLE_EQ (processor.getTempoReference(), 0.0);
+}
+
+/** Writes down what a catch-up tells, in order. */
+struct CatchUpLog : PlayerListener
+{
+    void trackChanged (Player*) override {}
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int state, bool source) override { add ("playback", state, source); }
+    void pitchChanged (Player*, double fader, double ratio, bool unity) override { add ("pitch", fader, ratio, unity); }
+    void pitchModeChanged (Player*, int mode) override { add ("mode", mode); }
+    void pitchRangeChanged (Player*, int range) override { add ("range", range); }
+    void vinylModeChanged (Player*, int mode) override { add ("vinyl", mode); }
+    void cueStateChanged (Player*, int state) override { add ("cueState", state); }
+    void cuePointChanged (Player*, double at, bool valid) override { add ("cue", at, valid); }
+    void locatorChanged (Player*, int n, tracks::CueLoop loop, bool present) override { add ("locator", n, loop.getStart(), present); }
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double bpm) override { add ("tempo", bpm); }
+    void bendStateChanged (Player*, bool up, bool down) override { add ("bend", up, down); }
+    void externalControlStateChanged (Player*, int mode, bool a, bool b) override { add ("external", mode, a, b); }
+    void leadInOutChanged (Player*, double in, double out) override { add ("lead", in, out); }
+    void audioPlaybackSettingsChanged (Player*, double rate, int block) override { add ("settings", rate, block); }
+
+    template <class... Values>
+    void add (const char* what, Values... values)
+    {
+        juce::String line (what);
+        ((line << " " << juce::String ((double) values)), ...);
+        lines.add (line);
+    }
+    juce::StringArray lines;
+};
+
+TEST (DeckCatchUp, OnlyTheDecksListenersAreToldAndWithoutAProcessorTheRestingValues)
+{
+    druvo::test::ScopedEngine engine;
+    core::Ref<Player> deck (new Player (1));
+    CatchUpLog stranger, log;
+    deck->sendCurrentState (&stranger);
+    EXPECT_TRUE (stranger.lines.isEmpty());
+
+    deck->addListener (&log);
+    log.lines.clear();
+    deck->sendCurrentState (&log);
+    juce::StringArray expected { "playback 1 0", "pitch 1 1 1", "mode 2", "range 6", "vinyl 1", "cueState 0", "cue 0 0" };
+    for (int n = 0; n < 8; ++n)
+        expected.add ("locator " + juce::String (n) + " -1 0");
+    expected.addArray (juce::StringArray { "tempo 0", "bend 0 0", "external 1 0 0", "lead 0 0", "settings 44100 512" });
+    EXPECT_EQ (log.lines.joinIntoString ("|"), expected.joinIntoString ("|"));
+    deck->removeListener (&log);
+}
+
+TEST (DeckQueries, SeekLengthLabelsAndAnswersWithoutAProcessor)
+{
+    druvo::test::ScopedEngine engine;
+    struct Case { int index; const char* label; };
+    for (auto c : { Case { 0, "CD" }, Case { 1, "1/8" }, Case { 4, "1" }, Case { 9, "32" }, Case { 10, "" }, Case { -1, "" } })
+        EXPECT_EQ (Player::getSeekLengthLabel (c.index), juce::String (c.label)) << c.index;
+
+    core::Ref<Player> deck (new Player (1));
+    EXPECT_FALSE (deck->isCdMode());
+    EXPECT_FALSE (deck->isPlaying());
+    EXPECT_EQ (deck->getCueState(), 0);
+    EXPECT_EQ (deck->getExternalControlMode(), 1);
+    EXPECT_DOUBLE_EQ (deck->getTempoRatio(), 1.0);
+    EXPECT_DOUBLE_EQ (deck->getDisplayBpm(), 0.0);
+    EXPECT_FALSE (deck->setTargetPitch (1.0, true, true));
+    EXPECT_FALSE (deck->setLoopOut (false, 4.0));
+    EXPECT_FALSE (deck->storeLocator (0, false, tracks::CueLoop (-1.0, -1.0), true));
+    EXPECT_EQ (deck->getLocatorLoop (0).getStart(), -1.0);
+    deck->playLocator (0);
+    deck->triggerLocator (0);
+    deck->togglePlayPause();
+    deck->setVinylMode (0, false);
+    auto& t = deck->getParameterTable();
+    EXPECT_FLOAT_EQ (t.getValue (t.indexOf ("Vinyl Mode")), 0.0f);
+    deck->setPitchStateTop();
+    EXPECT_FLOAT_EQ (t.getValue (t.indexOf ("Pitch State")), 1.0f);
+    deck->setPioneerRestrictions (true);
+    EXPECT_FLOAT_EQ (t.getValue (t.indexOf ("Pioneer Restrictions")), 1.0f);
+}
+
+//==============================================================================
 TEST (DeckRefresh, FramePeriodsFollowTheRate)
 {
     druvo::test::ScopedEngine engine;

@@ -484,9 +484,24 @@ TEST (SyncModes, NamesAndTheSettingsMapping)
     for (int32_t id = 0; id < 7; ++id)
         EXPECT_EQ (modes->getName (id), names[id]);
     EXPECT_EQ (modes->getName (7), "");
-    const int32_t cases[][2] = { { 0, 0 }, { 6, 6 }, { 7, 0 }, { -1, 0 }, { 2, 2 } };
+    const int32_t cases[][2] = { { 0, 0 }, { 6, 6 }, { 7, 0 }, { 9, 0 }, { -1, 0 }, { 2, 2 } };
     for (const auto& c : cases)
         EXPECT_EQ (SyncModes::current (c[0]), c[1]) << c[0];
+
+    // The descriptors: the first three align on the grid; requests ask for
+    // kind 3 (Beat), 6 (Cycle, the default) or 5 (every other mode).
+    const int kinds[] = { 3, 5, 6, 5, 5, 5, 5 };
+    for (int32_t index = 0; index < 7; ++index)
+    {
+        auto* mode = modes->getMode (index);
+        ASSERT_NE (mode, nullptr) << index;
+        EXPECT_EQ (mode->getIndex(), index);
+        EXPECT_EQ (mode->getName(), names[index]);
+        EXPECT_EQ (mode->isGridMode(), index < 3);
+        EXPECT_EQ (SyncModes::alignmentKind (index), kinds[index]);
+    }
+    EXPECT_EQ (modes->getMode (7), nullptr);
+    EXPECT_EQ (modes->getMode (-1), nullptr);
 }
 
 //==============================================================================

@@ -310,6 +310,16 @@ struct PanelFixture : ::testing::Test
         tandro::test::runPendingMessages();
     }
 
+    /** The engine takes the source, and its deck the length, as a track load gives both. */
+    static bool load (test::DeckFixture& engine, Player& deck, MediaSource* source, double gridLengthMs = 0.0)
+    {
+        const double length = source != nullptr ? source->getLengthMs() : 0.0;
+        if (! engine.load (source, gridLengthMs))
+            return false;
+        deck.setValue (nullptr, length);
+        return true;
+    }
+
     control::ControlCenter centre;
     StateLog log;
     settings::SettingsManager manager;
@@ -344,7 +354,7 @@ TEST_F (PanelFixture, RefusesOutputOnlyAndUnknownIds)
 
 TEST_F (PanelFixture, SetLogicOnPlayPausePlaysTheDeck)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     EXPECT_FALSE (read (*panelA, ids::playPause).getLogic());
 
     // Through the control centre: deck B's panel ignores deck A's address.
@@ -389,7 +399,7 @@ TEST_F (PanelFixture, ReadsOutputsOfTheDeck)
 
 TEST_F (PanelFixture, PitchOutputsFollowTheTempoRatio)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     struct Case { double ratio; double percent; bool zero; };
     for (const auto& c : { Case { 1.08, 8.0, false }, Case { 1.0011, 0.11, false }, Case { 1.001, 0.1, true }, Case { 0.999, -0.1, true } })
     {
@@ -424,7 +434,7 @@ TEST_F (PanelFixture, PitchRangeSetsStepsAndWraps)
     EXPECT_EQ (engineA.deck.getPitchRangeIndex(), 2);
 
     // A tempo ratio of 1.09 needs at least the 10 % range (index 3).
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     deckA->setPitchRangeIndex (6);
     engineA.deck.setTempo (engineA.deck.faderForRatio (1.09));
     for (int i = 0; i < 20; ++i)
@@ -442,7 +452,7 @@ TEST_F (PanelFixture, PitchRangeSetsStepsAndWraps)
 
 TEST_F (PanelFixture, BothPitchStepsResetThePitch)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     EXPECT_TRUE (perform (*panelA, ids::coarsePitchStepUp, ControlAction::SetLogic, ControlValue::logic (true)));
     EXPECT_TRUE (panelA->isStepUpHeld());
     // A held step starts stepping once the repeat delay has passed.
@@ -487,10 +497,10 @@ TEST_F (PanelFixture, LocatorSelectionPublishesAndWraps)
 
 TEST_F (PanelFixture, SelectAndSeekFindsTheOneSetLocator)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     tracks::CueLoops loops;
     loops.setCuePoint (9 + 4, 3000.0);
-    deckA->applyCueLoops (loops);
+    deckA->applyTrackCueLoops (loops);
     ASSERT_TRUE (panelA->isLocatorSet (4));
     ASSERT_FALSE (panelA->isLocatorSet (1));
 
@@ -529,7 +539,7 @@ TEST_F (PanelFixture, LoopSizesOutsideTheRangeAreIgnored)
 
 TEST_F (PanelFixture, CuePressedBelongsToEachPanel)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     panelA->setCueBlinking (true);
     EXPECT_TRUE (perform (*panelA, ids::cue, ControlAction::SetLogic, ControlValue::logic (true)));
     EXPECT_TRUE (panelA->isCuePressed());
@@ -882,7 +892,7 @@ TEST_F (SkinnedPanelFixture, MakesItsWidgetsThroughTheSkin)
 
 TEST_F (SkinnedPanelFixture, PlayPauseCommandPlaysAndLightsTheButton)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     auto* button = skinned->getWidgets()->playPause.get();
     EXPECT_TRUE (centre.perform (command (1, ids::playPause, ControlAction::SetLogic, ControlValue::logic (true)), centre.getModifiers()));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { engineA.render(); return button->getToggleState(); }, 10000));
@@ -891,7 +901,7 @@ TEST_F (SkinnedPanelFixture, PlayPauseCommandPlaysAndLightsTheButton)
 
 TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     skinned->setActive (true);
     log.states.clear();
     skinned->getWidgets()->playPause->triggerClick();
@@ -909,6 +919,7 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
         active = active || s.value.getLogic();
     EXPECT_TRUE (active);
 }
+
 } // namespace
 
 //==============================================================================
@@ -956,7 +967,7 @@ int lastInteger (const std::vector<control::ControlState>& states)
 
 TEST_F (PanelFixture, ALoopMadeElsewhereSelectsTheMatchingSize)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0)));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0)));
     struct Case { double bpm; double lengthMs; int size; };
     const Case cases[] = {
         { 120.0, 2000.0, 7 },                 // "4" beats
@@ -1026,7 +1037,7 @@ TEST_F (PanelFixture, LoopSizesStepAndWrap)
 
 TEST_F (PanelFixture, LoopInAndOutMakeAFourBeatLoop)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     // Without a loop-in the loop-out does nothing.
     EXPECT_TRUE (perform (*panelA, ids::loopOut, ControlAction::Trigger, ControlValue()));
     EXPECT_FALSE (deckA->getActiveLoop().valid);
@@ -1063,7 +1074,7 @@ TEST_F (PanelFixture, LoopInAndOutMakeAFourBeatLoop)
 
 TEST_F (PanelFixture, AutoLoopTriggerMakesResizesAndEndsALoop)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     seekTo (*this, 4000.0);
 
     // "4" is shown: triggering makes a loop of four beats at the play position.
@@ -1109,7 +1120,7 @@ TEST_F (PanelFixture, LoopControlsWithoutATrackChangeNothing)
 
 TEST_F (PanelFixture, HeldLocatorsLatchOnAPausedDeckAndAreRecalledOnRelease)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     auto& loops = panelA->getLoopController();
     const auto press = [&] (int n, bool down) {
         EXPECT_TRUE (perform (*panelA, ids::locator1Control + n, ControlAction::SetLogic, ControlValue::logic (down)));
@@ -1207,7 +1218,7 @@ TEST (PlayerPanelZoom, ShiftStepsByOneCtrlByFourElseTwo)
 
 TEST_F (PanelFixture, SmartSeekMovesBySeekLengthsAndAnEngagedLoopKeepsThePositionInside)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0)); // 120 BPM: a beat is 500 ms
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0)); // 120 BPM: a beat is 500 ms
     const int add = ControlAction::AddInteger, set = ControlAction::SetInteger;
     struct Case { const char* what; int id; int kind; int value; double from; int index; double to; };
     const Case cases[] = {
@@ -1243,7 +1254,8 @@ TEST_F (PanelFixture, SmartSeekMovesBySeekLengthsAndAnEngagedLoopKeepsThePositio
     // In a loop of 1000 to 3000 ms, two beats on from 2500 ms land at 1500 ms.
     deckA->setSmartSeekLength (4);
     seekTo (*this, 1000.0);
-    ASSERT_TRUE (deckA->setAutoLoop (4.0));
+    ASSERT_TRUE (deckA->setLoopInAtPlayhead (false));
+    ASSERT_TRUE (deckA->setLoopOut (false, 4.0));
     ASSERT_TRUE (renderUntil (*this, [&] { return deckA->getActiveLoop().engaged; }));
     seekTo (*this, 2500.0);
     EXPECT_TRUE (perform (*panelA, ids::smartSeek, add, ControlValue::integer (2)));
@@ -1252,7 +1264,7 @@ TEST_F (PanelFixture, SmartSeekMovesBySeekLengthsAndAnEngagedLoopKeepsThePositio
 
 TEST_F (PanelFixture, ATappedPitchStepStepsOnceAndAHeldOneRepeatsUntilReleased)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (10000.0), 10000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (10000.0), 10000.0));
     const auto ratio = [&] { return engineA.deck.ratioForFader (engineA.deck.getTempoReference()); };
     const auto press = [&] (bool on) { return perform (*panelA, ids::coarsePitchStepUp, ControlAction::SetLogic, ControlValue::logic (on)); };
     ASSERT_NEAR (ratio(), 1.0, 1e-9);
@@ -1274,7 +1286,7 @@ TEST_F (PanelFixture, ATappedPitchStepStepsOnceAndAHeldOneRepeatsUntilReleased)
 
 TEST_F (PanelFixture, ReverseWaitsForTheQuantizeGridWhileQuantizeIsOn)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     struct Case { const char* what; bool quantize; bool playing; bool atOnce; };
     const Case cases[] = {
         { "quantized while playing", true, true, false },
@@ -1305,7 +1317,7 @@ TEST_F (PanelFixture, ReverseWaitsForTheQuantizeGridWhileQuantizeIsOn)
 
 TEST_F (SkinnedPanelFixture, ASeekButtonStepsOnPressAndOnReleaseAndTheSliderSetsTheLength)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     auto& w = *skinned->getWidgets();
     ASSERT_NE (w.seekLength, nullptr);
     ASSERT_NE (w.seekForward, nullptr);
@@ -1326,15 +1338,73 @@ TEST_F (SkinnedPanelFixture, ASeekButtonStepsOnPressAndOnReleaseAndTheSliderSets
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! w.seekForward->getToggleState(); }, 5000));
 }
 
+TEST_F (SkinnedPanelFixture, TheLoopButtonsMakeAOneBeatLoopHalveItAndLeaveIt)
+{
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
+    auto* w = skinned->getWidgets();
+    const auto click = [&] (juce::Button* b) {
+        b->triggerClick();
+        tandro::test::runPendingMessages();
+    };
+    seekTo (*this, 2100.0);
+    ASSERT_TRUE (perform (*skinned, ids::playPause, ControlAction::SetLogic, ControlValue::logic (true)));
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 2300.0; }));
+    click (w->loopIn.get()); // the nearest beat: 2500 ms
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 2900.0; }));
+    click (w->loopOut.get()); // the next beat: 3000 ms
+    ASSERT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+    deckA->refresh (0.0);
+    tandro::test::runPendingMessages();
+    auto loop = deckA->getActiveLoop();
+    EXPECT_DOUBLE_EQ (loop.range.start, 2500.0);
+    EXPECT_DOUBLE_EQ (loop.range.length, 500.0);
+    EXPECT_TRUE (w->loopOnOff->getToggleState());
+
+    click (w->autoLoopDecrement.get());
+    ASSERT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getLoopRange().length - 250.0) < 1e-6; }));
+    EXPECT_DOUBLE_EQ (deckA->getActiveLoop().range.start, 2500.0);
+    ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() < 2750.0; }));
+
+    // Left, the track plays on from where the loop played: the source's
+    // frames (channel 1 holds each one's index) run on past the loop's end.
+    click (w->loopOnOff.get());
+    EXPECT_TRUE (renderUntil (*this, [&] { return ! deckA->isSourceLooping(); }));
+    EXPECT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() > 3200.0; }));
+    const auto at = std::llround (engineA.deck.getElapsedPosition() * test::deckRate / 1000.0);
+    const auto& block = engineA.render();
+    const auto heard = std::lround (block.getSample (1, 0) * 32768.0f + 32768.0f);
+    EXPECT_NEAR ((double) heard, (double) (at & 0xffff), (double) test::deckBlock);
+    deckA->refresh (0.0);
+    tandro::test::runPendingMessages();
+    EXPECT_FALSE (w->loopOnOff->getToggleState());
+}
+TEST_F (SkinnedPanelFixture, AHotCuesButtonShowsItsNameElseItsTime)
+{
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
+    auto* button = dynamic_cast<LocatorButton*> (skinned->getWidgets()->locators[0].get());
+    ASSERT_NE (button, nullptr);
+    seekTo (*this, 4500.0);
+    ASSERT_TRUE (deckA->storeLocator (0, false, tracks::CueLoop (-1.0, -1.0), true));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("00:04:5"));
+    ASSERT_TRUE (deckA->setLocatorName (0, "Drop"));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("Drop"));
+    ASSERT_TRUE (deckA->removeLocator (0));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (button->getDisplayText(), juce::String ("-- : -- : --"));
+}
+
 TEST_F (SkinnedPanelFixture, ASizeDisplayShowingNoSizeLeavesTheDecksLoopAlone)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     auto* display = dynamic_cast<AutoLoopDisplay*> (skinned->getWidgets()->autoLoopDisplay.get());
     ASSERT_NE (display, nullptr);
     auto& loops = skinned->getLoopController();
     seekTo (*this, 1000.0);
-    ASSERT_TRUE (deckA->setAutoLoop (4.0));
-    ASSERT_TRUE (deckA->setLoopFlags (false, true));
+    ASSERT_TRUE (deckA->setLoopInAtPlayhead (false));
+    ASSERT_TRUE (deckA->setLoopOut (false, 4.0));
+    EXPECT_FALSE (deckA->setLoopFlags (false, true)); // an ended loop answers false
     seekTo (*this, 5000.0);
     renderBlocks (engineA, 2);
     const auto before = deckA->getActiveLoop();
@@ -1573,7 +1643,7 @@ TEST_F (DeckLayoutFixture, DisplaysFollowTheDeckAndTheTakeOverMarkTheController)
 
 TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
 {
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
     auto* w = skinned->getWidgets();
     auto& loops = skinned->getLoopController();
     auto* display = dynamic_cast<druvo::AutoLoopDisplay*> (w->autoLoopDisplay.get());
@@ -1581,8 +1651,8 @@ TEST_F (DeckLayoutFixture, ButtonsDriveTheLoopsAndLocators)
     EXPECT_EQ (display->getText(), "4");
 
     // Reset buttons remove the locator their "id" names, wherever they sit.
-    deckA->storeLocator (0, tracks::CueLoop (1000.0, 1000.0));
-    deckA->storeLocator (1, tracks::CueLoop (2000.0, 2000.0));
+    deckA->storeLocator (0, false, tracks::CueLoop (1000.0, 1000.0), true);
+    deckA->storeLocator (1, false, tracks::CueLoop (2000.0, 2000.0), true);
     w->delocators[0]->triggerClick();
     tandro::test::runPendingMessages();
     EXPECT_FALSE (skinned->isLocatorSet (0));
@@ -1629,9 +1699,9 @@ TEST_F (DeckLayoutFixture, APanelDeletedBeforeItsLayoutLeavesNoWidgetInTheSlots)
 TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
 {
     ASSERT_EQ (loaded, 0);
-    ASSERT_TRUE (engineA.load (test::makeClickSource (20000.0), 20000.0));
-    deckA->storeLocator (0, tracks::CueLoop (1500.0, 1500.0));
-    deckA->storeLocator (1, tracks::CueLoop (4000.0, 4000.0));
+    ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (20000.0), 20000.0));
+    deckA->storeLocator (0, false, tracks::CueLoop (1500.0, 1500.0), true);
+    deckA->storeLocator (1, false, tracks::CueLoop (4000.0, 4000.0), true);
     seekTo (*this, 2000.0);
     EXPECT_TRUE (centre.perform (command (1, ids::autoLoopSelectAndTrigger, ControlAction::SetInteger, ControlValue::integer (8)),
                                  centre.getModifiers()));
@@ -2175,3 +2245,4 @@ TEST_F (SkinnedPanelFixture, ThePitchModeButtonSetsTheDecksPitchModeAndSetting)
         EXPECT_EQ (button->getState(), expected);
     }
 }
+

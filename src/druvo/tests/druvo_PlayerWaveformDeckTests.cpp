@@ -127,7 +127,7 @@ TEST_F (PlayerWaveformDeckFixture, ALoadedDeckDrivesItsWaveformView)
     loops.setCuePoint (8, 1000.0);
     loops.setCueLoop (9, 500.0, 500.0);
     loops.setCueLoop (0, 2000.0, 3000.0);
-    deck->applyCueLoops (loops);
+    deck->applyTrackCueLoops (loops);
     EXPECT_TRUE (timeline.getCueMarker().getMarker().valid);
     EXPECT_DOUBLE_EQ (timeline.getCueMarker().getMarker().position, 1000.0);
     EXPECT_TRUE (timeline.getHotCueMarker (0).getMarker().valid);
