@@ -1,4 +1,6 @@
 #include "EngineTestSupport.h"
+#include "SessionTestSupport.h"
+#include "TestRates.h"
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_RecorderComponent.h>
@@ -7,6 +9,7 @@
 
 #include <CaseTable.h>
 #include <GuiTestSupport.h>
+#include <RealtimeCheck.h>
 
 using namespace druvo;
 
@@ -109,6 +112,67 @@ TEST (Recorder, TheEngineMakesItAndTheAudioInterfaceDrivesIt)
         ASSERT_EQ (left[(size_t) f] >> 16, (int) std::lround (TapFeeder::expected (4, startFrame + f) * 32767.0f)) << f;
         ASSERT_EQ (right[(size_t) f] >> 16, (int) std::lround (TapFeeder::expected (5, startFrame + f) * 32767.0f)) << f;
     }
+}
+
+TEST (Recorder, AnOfflineSessionRecordsThePreLimiterMasterAsTheWriterConvertsIt)
+{
+    using druvo::test::blockSize;
+    RecordingEngine r;
+    r.settings.setInt (SettingIds::routingMode, 1); // "Dual Stereo": the master on the first output pair
+    druvo::test::ClickSession s (&r.settings.manager, 480.0); // a click every 5512.5 frames
+    auto& session = s.session;
+    session.setRecorderTap (&r.recorder().getTap());
+    session.prepareToPlay (druvo::test::testRate, blockSize);
+    auto& mixer = session.getMixer();
+    mixer.setInputPairs (0, { 2, 3 }, 1); // deck A on channel 1, as its channel strip sets it
+    mixer.setInputMode (0, 1);
+    mixer.setCrossfader (1.0f, 0.0f, 0.0f, 0); // channel 1's side open
+    s.a->play (true);
+
+    ASSERT_TRUE (r.engine.io().startRecording()); // the master alone (the default input)
+    constexpr int blocks = 400; // 102400 frames: less than the recorder's ring holds
+    juce::AudioBuffer<float> master (2, blocks * blockSize);
+    juce::AudioBuffer<float> block (12, blockSize);
+    juce::MidiBuffer midi;
+    long violations = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        block.clear();
+        {
+            tandro::test::ScopedRealtimeCheck check;
+            session.processBlock (block, midi);
+            if (! check.realtimeSafe())
+                ++violations;
+        }
+        // The session's output before the interface's limiter.
+        master.copyFrom (0, b * blockSize, block, 0, 0, blockSize);
+        master.copyFrom (1, b * blockSize, block, 1, 0, blockSize);
+    }
+    r.engine.io().stopRecording(); // writes what the ring holds
+    EXPECT_EQ (violations, 0);
+    EXPECT_EQ (r.recorder().recorderThread().getOverflowCount(), 0);
+    ASSERT_GT (master.getMagnitude (0, 0, master.getNumSamples()), 0.1f);
+    ASSERT_GT (master.getMagnitude (1, 0, master.getNumSamples()), 0.1f);
+
+    const auto files = r.settings.files();
+    ASSERT_EQ (files.size(), 1);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (files[0].createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    ASSERT_EQ (reader->lengthInSamples, master.getNumSamples());
+    const int frames = master.getNumSamples();
+    std::vector<int> left ((size_t) frames), right ((size_t) frames);
+    int* pair[] = { left.data(), right.data() };
+    ASSERT_TRUE (reader->read (pair, 2, 0, frames, false));
+    // x × 32767, clamped to ±32767, rounded half away from zero: every frame exactly.
+    const auto converted = [] (float x) { return (int) std::lround (juce::jlimit (-32767.0f, 32767.0f, x * 32767.0f)); };
+    for (int f = 0; f < frames; ++f)
+    {
+        ASSERT_EQ (left[(size_t) f] >> 16, converted (master.getSample (0, f))) << f;
+        ASSERT_EQ (right[(size_t) f] >> 16, converted (master.getSample (1, f))) << f;
+    }
+    session.setRecorderTap (nullptr);
 }
 
 TEST (Recorder, TheInputMaskIsNeverNothing)
