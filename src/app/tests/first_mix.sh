@@ -226,7 +226,6 @@ hear right "t660 > b - 1 && t660 < b + 1 && t440 < -60" \
 crossfade centre
 hear centre_again "t440 > a - 1 && t440 < a + 1 && t660 > b - 1 && t660 < b + 1" \
   "the crossfader's double-click brings both tones back" -v a="$expect_a" -v b="$expect_b"
-lit() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 silent_lit=$(lit "$home/meter_silent.png") playing_lit=$(lit "$home/meter_playing.png")
 keep_screenshot "$home/meter_playing.png" first_mix_meter_playing
 awk -v s="$silent_lit" -v p="$playing_lit" 'BEGIN { exit !(p > s + 0.02) }' \
@@ -345,7 +344,7 @@ stretches "$home/cue_after_restart.wav" 1
 printf '  %s\n' "${found[@]}"
 check_segment "$home/cue_after_restart.wav" "${found[0]}" "$beat"
 echo "the track waited at its cue point (at $SECONDS s)"
-# Step 8's +8 % against a display of 129.6 BPM.
+# The pitch step's +8 % against a display of 129.6 BPM.
 row_at kicks1296
 load_row "$row_y" Load_in_Player_B bpmDisplayB
 digits bpmDisplayB "$home/tempo_1296.png"

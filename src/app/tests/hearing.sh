@@ -9,6 +9,7 @@
 #   tone_of file, listen name    a channel's frequency; a recording of it
 #   crossfade left|right|centre, fader_a down|up
 #                                the mixer's controls moved as a DJ does
+#   lit file                     a meter picture's brightness (0 to 1)
 #
 # A check sets kept_prefix (its name, "mix") before a step fails: what it
 # keeps goes to the build's app-screenshots folder as <kept_prefix>_<name>.*.
@@ -128,3 +129,6 @@ fader_a() {
     xdotool click --repeat 2 --delay 80 1
   fi
 }
+
+# lit file: the mean brightness (0 to 1) of a meter's picture.
+lit() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }

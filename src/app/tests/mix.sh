@@ -197,7 +197,6 @@ hear fader_up "t440 > e - 1 && t440 < e + 1" "channel A's fader back up (double-
 click_id playPauseSlotA
 click_id playPauseSlotB
 hear stopped "t440 < -60 && t660 < -60" "the stopped decks are silent"
-lit() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 silent_lit=$(lit "$home/meter_silent.png") playing_lit=$(lit "$home/meter_playing.png")
 keep_screenshot "$home/meter_playing.png" mix_meter_playing
 awk -v s="$silent_lit" -v p="$playing_lit" 'BEGIN { exit !(p > s + 0.02) }' \
