@@ -12,6 +12,8 @@
 
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlValue.h>
+#include <control/control_ControllerInfo.h>
+#include <control/control_XmlControllerDocument.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <hid_control/hid_control_HID.h>
@@ -445,6 +447,31 @@ int fuzzAnalysisDocument (const uint8_t* data, size_t size)
     return 1;
 }
 
+int fuzzControllerDocument (const uint8_t* data, size_t size)
+{
+    // A controller document from the user's folder: refused or read, it
+    // always leaves a document with its mapping lists, and what it keeps
+    // reads again.
+    const auto text = textOf (data, size);
+    control::XmlControllerDocument document (control::XmlControllerDocument::keyboardKind);
+    document.parse (text);
+    if (document.getMappings() == nullptr)
+        std::abort();
+    (void) document.getInputMappings();
+    (void) document.getOutputMappings();
+    if (auto* info = document.getControllerInfo())
+        for (int i = 0; i < control::ControllerInfo::getNumProperties (false); ++i)
+            (void) info->getProperty (i);
+    juce::MemoryBlock bytes;
+    if (control::XmlControllerDocument::decodeBase64 (text, bytes))
+    {
+        juce::MemoryBlock again;
+        if (! control::XmlControllerDocument::decodeBase64 (control::XmlControllerDocument::encodeBase64 (bytes), again) || again != bytes)
+            std::abort();
+    }
+    return 0;
+}
+
 int fuzzColumnsViewSettings (const uint8_t* data, size_t size)
 {
     static const auto defaultView = []
@@ -697,6 +724,11 @@ const std::vector<Target>& getTargets()
             "id=\"title\"", "id=\"artist\"", "id=\"genre\"", "id=\"nothing\"", "label=\"", "headerSize=\"",
             "headerVisible=\"1\"", "sortId=\"", "sortForwards=\"0\"", "\"/>", "<?p?>", "<c><c><c><c>", "-1",
             "2147483648" } },
+        { "controllers", &fuzzControllerDocument,
+          { "<main>", "</main>", "<version major=\"1\" minor=\"0\"/>", "<version major=\"2\" minor=\"1\"/>",
+            "<controller kind=\"keyboard\">", "<controller kind=\"midi\">", "</controller>", "<id>", "</id>",
+            "<properties>", "</properties>", "<icon>", "</icon>", "<mappings>", "</mappings>", "<input-mappings>",
+            "</input-mappings>", "<output-mappings/>", "4.", "4.AAAA", "-2147483648", "4294967296", "<?p?>" } },
         { "beatgrid", &fuzzBeatGrid,
           { "<BeatGrid>", "</BeatGrid>", "<Info ", "Bpm=\"", "Flags=\"", "TrackLength=\"", "MasterDownBeat=\"", "\"/>",
             "<Data>", "</Data>", "<Data/>", "<FirstBeat Position=\"", "<Beat Position=\"", "<SubGrid>", "</SubGrid>",

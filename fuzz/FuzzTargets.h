@@ -47,6 +47,7 @@ int fuzzSingleInstanceMessage (const uint8_t*, size_t);
 int fuzzBeatGrid (const uint8_t*, size_t);
 int fuzzAnalysisDocument (const uint8_t*, size_t);
 int fuzzColumnsViewSettings (const uint8_t*, size_t);
+int fuzzControllerDocument (const uint8_t*, size_t);
 int fuzzCollectionFile (const uint8_t*, size_t);
 int fuzzMediaFile (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);

@@ -47,6 +47,10 @@ public:
     static void setDefaultIconData (const void* data, int size);
     /** The decoded default icon (null when none was installed or it does not decode). */
     static juce::Image getDefaultIcon();
+    /** The PNG picture held by the bytes, or a null image when they are not a
+        readable PNG of at most 4096 by 4096 pixels. A document's icon comes
+        from outside, and the framework's loader is not safe on a damaged one. */
+    static juce::Image readPngIcon (const void* data, size_t size);
 
 private:
     juce::String properties[numProperties];

@@ -119,7 +119,7 @@ bool XmlControllerDocument::parse (const juce::String& text)
     }
     juce::MemoryBlock png;
     if (decodeBase64 (icon->getStringAttribute ("Data"), png) && png.getSize() > 0)
-        info->setIcon (juce::ImageFileFormat::loadFrom (png.getData(), png.getSize()));
+        info->setIcon (ControllerInfo::readPngIcon (png.getData(), png.getSize()));
 
     auto* input = m->getChildByName ("input-mappings");
     if (input == nullptr)
@@ -222,6 +222,13 @@ juce::String XmlControllerDocument::encodeBase64 (const juce::MemoryBlock& data)
 bool XmlControllerDocument::decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
 {
     if (text.isEmpty())
+        return false;
+    // The framework takes the size before the dot as it stands: a negative or
+    // oversized one from a damaged file would ask for any amount of memory.
+    const auto dot = text.indexOfChar ('.');
+    const auto size = text.substring (0, dot);
+    if (dot <= 0 || ! size.containsOnly ("0123456789") || size.length() > 9
+        || size.getLargeIntValue() > (juce::int64) (text.length() - dot - 1) * 6 / 8 + 1)
         return false;
     juce::MemoryBlock decoded;
     if (! decoded.fromBase64Encoding (text))

@@ -210,6 +210,21 @@ TEST (ControllerDocument, IconsTravelAsMemoryBlockText)
     juce::MemoryBlock kept ("keep", 4);
     EXPECT_FALSE (XmlControllerDocument::decodeBase64 ("", kept));
     EXPECT_FALSE (XmlControllerDocument::decodeBase64 ("no size", kept));
+    // A size the text cannot hold asks for no memory.
+    for (auto* damaged : { "-1.AAAA", "-2147483648.A", "4294967296.AA", "999999.AAAA", "1x.AA" })
+        EXPECT_FALSE (XmlControllerDocument::decodeBase64 (damaged, kept)) << damaged;
+    EXPECT_EQ (kept, juce::MemoryBlock ("keep", 4));
+
+    // A damaged picture is no icon.
+    const juce::uint8 brokenPng[] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0, 8, 0, 0, 0, 8, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'D', 'A', 'T' };
+    EXPECT_FALSE (ControllerInfo::readPngIcon (brokenPng, sizeof (brokenPng)).isValid());
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (filled (8, 4, juce::Colours::red), png);
+    const auto read = ControllerInfo::readPngIcon (png.getData(), png.getDataSize());
+    ASSERT_TRUE (read.isValid());
+    EXPECT_EQ (read.getWidth(), 8);
+    EXPECT_EQ (read.getPixelAt (3, 2), juce::Colours::red);
     EXPECT_EQ (kept, juce::MemoryBlock ("keep", 4));
 
     // Undecodable data leaves the icon as it was.
