@@ -65,6 +65,12 @@ juce::String textOf (const tracks::Track& track, uint64_t property)
     return value.isDefined() ? value.getPresentationText() : juce::String();
 }
 
+/** A stored number of any numeric kind, else the fallback. */
+double numberOf (const settings::PropertyValue& v, double fallback)
+{
+    return v.isInt() ? (double) v.getInt() : v.isDouble() ? v.getDouble() : fallback;
+}
+
 bool settingBool (settings::SettingsManager* manager, int32_t id, bool fallback)
 {
     if (manager == nullptr || ! manager->hasSetting (id))
@@ -932,6 +938,38 @@ void Player::settingChanged (settings::SettingsManager& manager, int32_t id)
             snapModeValue = v.getInt();
         snapSizeIndex = snapOn ? snapModeValue : resolutionNone;
     }
+    else if (id == SettingIds::bendValue)
+    {
+        const double percent = numberOf (manager.getValue (id), 1.0);
+        P::bendAmount.store ((float) juce::jlimit (0.01, 0.5, percent / 100.0));
+    }
+    // The rest act on the bound processor; binding one replays every setting.
+    if (processor == nullptr)
+        return;
+    const bool firstDeck = getDeckNumber() == 1;
+    if (id == SettingIds::bpmDetectionRange)
+    {
+        int low = 0, high = 0;
+        if (! BpmSettingsListener::parsePair (manager.getValue (id).toString(), low, high))
+            low = BpmSettingsListener::defaultMinimum, high = BpmSettingsListener::defaultMaximum;
+        const double ratio = processor->getPitchRatio();
+        tempoTapper.setRange (low * ratio, high * ratio);
+    }
+    else if (id == SettingIds::leadIn || id == SettingIds::leadOut)
+    {
+        const double ms = std::max (0.0, numberOf (manager.getValue (id), id == SettingIds::leadIn ? 2000.0 : 5000.0));
+        processor->setParameter (id == SettingIds::leadIn ? P::leadInParam : P::leadOutParam, (float) (ms / 60000.0));
+    }
+    else if (id == (firstDeck ? SettingIds::playerAControlMode : SettingIds::playerBControlMode))
+    {
+        const int mode = juce::jlimit (0, 3, (int) numberOf (manager.getValue (id), 1.0));
+        setExternalControlMode (mode);
+        processor->setSavedExternalMode (mode);
+    }
+    else if (id == (firstDeck ? SettingIds::startTimeA : SettingIds::startTimeB))
+        processor->setStartTime (std::max (0.0, numberOf (manager.getValue (id), 0.0)));
+    else if (id == (firstDeck ? SettingIds::brakeTimeA : SettingIds::brakeTimeB))
+        processor->setBrakeTime (std::max (0.0, numberOf (manager.getValue (id), 0.0)));
 }
 
 std::pair<double, double> Player::getBpmDetectionRange() const
@@ -1241,28 +1279,51 @@ uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
 {
     // The parts an analysis computes: 1 length, 2 peaks, 4 tempo with grid,
     // 8 gain, 32 video.
+    constexpr uint32_t lengthPart = 1, peaksPart = 2, gridPart = 4;
     constexpr uint32_t everything = 1 | 2 | 4 | 8 | 32;
+    auto* source = processor != nullptr ? processor->getMediaSource() : nullptr;
+    if (source == nullptr || source->getTotalLengthInSamples() <= 0)
+        return lengthPart;
+
     auto result = track.getAnalysisResult();
     if (result == nullptr || result->isEmpty())
         return everything;
 
     uint32_t missing = 0;
-    if (result->getLengthSeconds() <= 0.0)
-        missing |= 1;
-    if (! result->hasPeaks())
-        missing |= 2;
-    if (! result->hasTempo() || ! result->hasBeatGrid())
-        missing |= 4;
-    if (! result->hasGain())
-        missing |= 8;
-
-    if (processor != nullptr && result->hasBeatGrid())
+    const bool hasGrid = result->hasBeatGrid();
+    const tracks::BeatGridBase* grid = nullptr;
+    if (hasGrid)
     {
-        processor->setPendingBeatGrid (result->lockBeatGrid());
-        result->unlockBeatGrid();
+        grid = &result->lockBeatGrid();
+        processor->setPendingBeatGrid (*grid);
         requestSyncWithSamplerClock();
     }
-    announceCuePointChanged();
+    else
+    {
+        missing |= gridPart | lengthPart;
+        processor->setPendingBeatGrid (P::sharedEmptyGrid());
+    }
+
+    // A track without a cue point gets one on its grid's first beat, and a
+    // deck that waits at the start of it moves there.
+    double start = -1.0, end = -1.0;
+    const auto* stored = track.getCueLoops();
+    if (stored == nullptr || ! stored->getCueLoop (cuePointEntry, start, end))
+    {
+        if (grid != nullptr && ! grid->isEmpty())
+        {
+            const double firstBeat = grid->getFirstBeatPosition (0.0);
+            setCuePoint (false, firstBeat, true);
+            const bool absolute = processor->isExternallyControlled() && processor->getExternalControlMode() == 0;
+            if (! isPlaying() && processor->getElapsedPosition() == 0.0 && ! absolute)
+                seekToFraction (false, processor->getValue (P::cuePointParam), false, false);
+        }
+    }
+    if (hasGrid)
+        result->unlockBeatGrid();
+
+    if (! result->hasPeaks())
+        missing |= peaksPart | lengthPart;
     return missing;
 }
 
@@ -1273,6 +1334,14 @@ bool Player::requestSyncWithSamplerClock()
     if (processor != nullptr)
         processor->cancelClockResync();
     return false;
+}
+
+void Player::forwardTrackToPlugins()
+{
+    if (! portLoadOptions.announce)
+        return;
+    if (auto* plugins = PluginManager::getInstanceIfExists())
+        plugins->forwardTrackLoaded (getDeckNumber(), loadedTrack != nullptr ? loadedTrack->getFilePath() : juce::String());
 }
 
 void Player::setAnalyzer (Analyzer a) { analyzer = std::move (a); }
@@ -1460,10 +1529,10 @@ void Player::setTrackGain (double gainDb, bool writeToCollection)
         parameters.setValue (index, stored);
 }
 
-void Player::setPitchMode (int mode)
+bool Player::setPitchMode (int mode)
 {
     if (mode < 0 || mode > 2)
-        return;
+        return false;
     const float value = (float) mode / 2.0f;
     if (processor != nullptr)
     {
@@ -1471,17 +1540,18 @@ void Player::setPitchMode (int mode)
             announcePitchModeChanged();
         else
             processor->setParameterNotifyingListeners (P::pitchModeParam, value);
-        return;
+        return true;
     }
     const int index = parameters.indexOf ("Pitch Mode");
     if (parameters.getValue (index) != value)
         parameters.setValue (index, value);
+    return true;
 }
 
-void Player::setPitchRangeIndex (int rangeIndex)
+bool Player::setPitchRangeIndex (int rangeIndex)
 {
     if (rangeIndex < 0 || rangeIndex > 6)
-        return;
+        return false;
     const float value = (float) rangeIndex / 6.0f;
     if (processor != nullptr)
     {
@@ -1489,11 +1559,17 @@ void Player::setPitchRangeIndex (int rangeIndex)
             announcePitchRangeChanged();
         else
             processor->setParameterNotifyingListeners (P::pitchRangeParam, value);
-        return;
+        return true;
     }
     const int index = parameters.indexOf ("Pitch Range");
     if (parameters.getValue (index) != value)
         parameters.setValue (index, value);
+    return true;
+}
+
+bool timeRangesOverlap (const core::TimeRange& a, const core::TimeRange& b) noexcept
+{
+    return std::min (a.getEnd(), b.getEnd()) - std::max (a.start, b.start) >= 0.0;
 }
 
 void Player::tempoTapped (double tempo)

@@ -97,6 +97,9 @@ enum class PlayerNotification : int
     duplicateRequested, artworkChanged, peaksChanged, safelyBreakableChanged
 };
 
+/** Touching ranges overlap too. */
+bool timeRangesOverlap (const core::TimeRange& a, const core::TimeRange& b) noexcept;
+
 class Player : public juce::MultiTimer,
                public Refreshable,
                public juce::AudioProcessorListener,
@@ -243,6 +246,9 @@ public:
         that clock runs linked to it; otherwise withdraws the processor's clock
         resync request (raised by the load) and returns false. */
     bool requestSyncWithSamplerClock();
+    /** Tells the plug-ins which file the deck holds (none: an empty path),
+        while port loads announce themselves. */
+    void forwardTrackToPlugins();
 
     //==============================================================================
     // gorvi::Player
@@ -280,12 +286,23 @@ public:
     /** Pauses through "Playback State", as a controller does: the paused
         deck arms its cue button (its next press sets the cue point). */
     void pause();
+    /** pause(), at once (no brake) when instant. */
+    void pause (bool instant);
+    /** With restart the control input starts over at its start. */
     void play (bool restart);
+    /** play (restart), at once (no start ramp) when instant. */
+    void play (bool restart, bool instant);
     /** Plays a stuttering or stopped deck, else pauses it. */
     void togglePlayPause();
     void startCue();
     /** Plays from the cue gesture at once. */
     void cuePlay();
+    /** Ends the cue gesture ("Cue State" 0). */
+    void cueRelease();
+    /** Whether a pause arms the cue button; cleared, an armed cue ends. */
+    void setPauseCueFlag (bool on);
+    /** The pitch fader back to the centre. */
+    void resetPitch();
     /** "Cue State": 0 none, 1 cueing, 2 cue preview requested. */
     int getCueState() const noexcept;
     /** A relative move the processor merges with the waiting ones of its kind. */
@@ -347,8 +364,10 @@ public:
 
     void setTrackGain (double gainDb, bool writeToCollection);
     float getTrackGain() const noexcept { return trackGain; }
-    void setPitchMode (int mode);
-    void setPitchRangeIndex (int index);
+    /** False for a mode outside 0 to 2 (nothing changes). */
+    bool setPitchMode (int mode);
+    /** False for an index outside 0 to 6 (nothing changes). */
+    bool setPitchRangeIndex (int index);
     void applyTappedTempo (double tempo);
     void tempoTapped (double tempo) override;
     TempoTapper& getTempoTapper() noexcept { return tempoTapper; }
@@ -470,6 +489,12 @@ public:
     bool setLoopAdjustMode (int mode);
     int getLoopAdjustMode() const noexcept;
     bool isSourceLooping() const noexcept;
+    /** The engaged loop while the source plays it; else what is left of the
+        track from the last refreshed position (from the start to it while
+        playing backwards); empty without a source. */
+    core::TimeRange getRemainingRange() const;
+    /** In CD mode, a quantized action given up by a cue edit ends the stutter. */
+    void armPendingActionInCdMode();
     bool hasPioneerRestrictions() const noexcept;
     void setPioneerRestrictions (bool on);
     void setLoopInIsCuePoint (bool on);

@@ -37,6 +37,28 @@ bool Player::isSourceLooping() const noexcept
     return hasMediaSource() && processor->getMediaSource()->isLooping();
 }
 
+core::TimeRange Player::getRemainingRange() const
+{
+    if (! hasMediaSource())
+        return {};
+    const auto loop = getActiveLoop();
+    if (processor->isLooping() && loop.engaged && isSourceLooping())
+        return loop.range;
+    const double length = trackLength > 0.0 ? trackLength : 0.0;
+    const double position = length > 0.0 ? lastPosition : 0.0;
+    if (processor->isOn (P::reverseModeParam))
+        return { 0.0, std::max (0.0, position) };
+    return { position, std::max (0.0, length - position) };
+}
+
+void Player::armPendingActionInCdMode()
+{
+    // A quantized action given up for a new cue or hot cue in CD mode also
+    // ends the stutter that was previewing it.
+    if (isCdMode())
+        stopStutter();
+}
+
 int Player::getLoopAdjustMode() const noexcept
 {
     return processor != nullptr ? processor->getLoopAdjustMode() : 0;
@@ -392,6 +414,8 @@ bool Player::setCuePoint (bool snap, double positionMs, bool announce)
     {
         setLoopInIsCuePoint (false);
     }
+    if (pending)
+        armPendingActionInCdMode();
     if (loadedTrack != nullptr)
         loadedTrack->setCuePointPosition (true, target);
     if (announce)
@@ -497,8 +521,8 @@ bool Player::storeLocator (int index, bool quantize, const tracks::CueLoop& loop
         if (storeInTrack)
             storeLocatorInTrack (index);
     }
-    if (wasPending && isCdMode())
-        stopStutter();
+    if (wasPending)
+        armPendingActionInCdMode();
     return true;
 }
 
@@ -652,10 +676,10 @@ void Player::triggerLocator (int index)
     }
     if (! processor->isExternallyControlled())
     {
-        // No sampler clock waits for the start yet (requestSyncWithSamplerClock).
         if (! requestSyncWithSamplerClock())
         {
             stopStutter();
+            processor->requestRestart();
             processor->setParameter (P::playbackStateParam, 0.0f);
         }
     }

@@ -33,16 +33,47 @@ void Player::play()
 
 void Player::play (bool restart)
 {
+    play (restart, false);
+}
+
+void Player::play (bool restart, bool instant)
+{
     if (processor == nullptr)
         return;
-    // The processor has no restart flag of its own: a start always begins
-    // where the deck stands.
-    juce::ignoreUnused (restart);
-    // No sampler clock waits for the start yet (requestSyncWithSamplerClock).
+    if (restart)
+        processor->requestRestart();
     if (requestSyncWithSamplerClock())
         return;
     stopStutter();
-    processor->setParameter (P::playbackStateParam, 0.0f);
+    if (instant)
+        processor->startPlayback (true);
+    else
+        processor->setParameter (P::playbackStateParam, 0.0f);
+}
+
+void Player::pause (bool instant)
+{
+    if (processor != nullptr && instant)
+        processor->requestImmediateStop();
+    pause();
+}
+
+void Player::cueRelease()
+{
+    if (processor != nullptr)
+        setCueState (0);
+}
+
+void Player::setPauseCueFlag (bool on)
+{
+    if (processor != nullptr)
+        processor->setCueEnabled (on);
+}
+
+void Player::resetPitch()
+{
+    if (processor != nullptr)
+        processor->resetPitch();
 }
 
 void Player::togglePlayPause()

@@ -306,6 +306,8 @@ public:
     bool isHeldOrScratching() const noexcept { return held.load() || followerRunning.load(); }
     bool isHeld() const noexcept { return held.load(); }
     bool isInsideLoop() const noexcept { return insideLoop.load(); }
+    /** The media source plays the active loop (the audio thread's view). */
+    bool isLooping() const noexcept { return mediaLooping.load(); }
     double getElapsedPosition() const noexcept;
     double getPositionWithLeadIn() const noexcept { return getElapsedPosition() + getLeadInMs(); }
     double getPlayedFraction (bool withLead) const noexcept;
@@ -449,6 +451,11 @@ public:
     //==============================================================================
     // External control
     static int updateControlModeTransition (int from, int to) noexcept;
+    /** Any thread. Asks the control input's next segment to restart at the
+        control's start, as a control restart gesture does; the next segment
+        without control input drops the request. */
+    void requestRestart() noexcept { restartRequested.store (true, std::memory_order_release); }
+    bool isRestartRequested() const noexcept { return restartRequested.load (std::memory_order_acquire); }
     void setSavedExternalMode (int mode) noexcept { savedExtMode.store (mode); }
     int getSavedExternalMode() const noexcept { return savedExtMode.load(); }
     int getPendingTransition() const noexcept { return transition.load(); }
@@ -702,6 +709,7 @@ private:
     bool controlMayScratch = false;
     bool waitForRestart = false;
     bool restartPending = false;
+    std::atomic<bool> restartRequested { false };
     bool returnCounting = false;
     int returnCountFrames = 0;
     bool transitionPerformed = false;

@@ -191,6 +191,8 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
     }
 
     // 3: restart at the control's start
+    if (restartRequested.exchange (false, std::memory_order_acq_rel))
+        restartPending = true;
     if (isControlRestart (frame.state) || restartPending)
     {
         if (frame.positionMs < 0.0)

@@ -373,6 +373,7 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
     {
         controlIdle.store (true);
         controlStanding.store (true);
+        restartRequested.store (false, std::memory_order_relaxed);
     }
     warping.setSpeedGainFromWarp (framesPresent && positionTrackingFlag.load());
 

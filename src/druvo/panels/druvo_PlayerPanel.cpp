@@ -228,7 +228,7 @@ void PlayerPanel::bindWidgets()
         w.seekLength->onValueChange = [this, slider = w.seekLength.get()] { deck.setSmartSeekLength ((int) slider->getValue()); };
     }
     if (w.pitchReset != nullptr)
-        w.pitchReset->onClick = [this] { if (auto* p = processor()) p->resetPitch(); };
+        w.pitchReset->onClick = [this] { deck.resetPitch(); };
     if (auto* pitchMode = dynamic_cast<DruvoButton*> (w.pitchMode.get()))
         pitchMode->addListener (static_cast<DruvoButtonListener*> (this));
     if (w.zoomIn != nullptr)
@@ -651,14 +651,15 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
         }
         case ids::cue: performCue (logicOf (p != nullptr && p->isCueing())); return true;
         case ids::cuePlay:
-            if (p != nullptr)
-            {
-                p->seekToCuePoint (false);
-                if (! p->isStuttering() && ! p->isActionPending() && ! p->isExternallyControlled())
-                    p->startPlayback (false);
-            }
+            if (p != nullptr && ! p->isStuttering() && ! p->isActionPending() && ! p->isExternallyControlled())
+                deck.cuePlay();
+            else
+                deck.returnToCuePoint();
             return true;
-        case ids::setCue: deck.setCuePointSnapped (-1.0, true); return true;
+        case ids::setCue:
+            deck.setPauseCueFlag (true);
+            deck.setCuePointSnapped (-1.0, true);
+            return true;
         case ids::hybridCue:
         {
             const bool v = logicOf (false);
@@ -666,13 +667,17 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             {
                 if (! v)
                 {
+                    deck.setPauseCueFlag (false);
                     if (cueHeld && ! hybridPlay)
-                        p->seekToCuePoint (false);
+                        deck.returnToCuePoint();
                     cueHeld = v;
                     return true;
                 }
-                if (p->getState (PlayerAudioProcessor::cueStateParam, 2) == 2)
+                if (deck.getCueState() == 2)
+                {
                     deck.setCuePointSnapped (-1.0, true);
+                    deck.setPauseCueFlag (false);
+                }
                 else if (! cueHeld)
                 {
                     if (hybridPlay)
@@ -681,7 +686,7 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
                         cueHeld = v;
                         return true;
                     }
-                    p->seekToCuePoint (false);
+                    deck.returnToCuePoint();
                 }
             }
             if (v)
@@ -689,7 +694,14 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             cueHeld = v;
             return true;
         }
-        case ids::hybridPlayPause: hybridPlay = logicOf (hybridPlay); return true;
+        case ids::hybridPlayPause:
+        {
+            const bool v = logicOf (hybridPlay);
+            if (deck.isExternallyControlled())
+                deck.setPauseCueFlag (! v);
+            hybridPlay = v;
+            return true;
+        }
         case ids::loopIn: loops.loopIn(); return true;
         case ids::loopOut: loops.loopOut(); return true;
         case ids::loopOnOff:
@@ -923,13 +935,13 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
 
 void PlayerPanel::performPlayPause (bool on, bool instant)
 {
-    auto* p = processor();
-    if (p == nullptr)
+    if (processor() == nullptr)
         return;
+    deck.setPauseCueFlag (true);
     if (on)
     {
         if (! loops.isLocatorLatched (-1) && ! deck.isPlaying())
-            p->startPlayback (instant);
+            deck.play (false, instant);
     }
     else if (loops.isLocatorLatched (-1))
     {
@@ -938,9 +950,7 @@ void PlayerPanel::performPlayPause (bool on, bool instant)
     }
     else
     {
-        if (instant)
-            p->requestImmediateStop();
-        deck.pause();
+        deck.pause (instant);
     }
 }
 
@@ -971,6 +981,7 @@ void PlayerPanel::performCue (bool on)
     auto* p = processor();
     if (p == nullptr)
         return;
+    deck.setPauseCueFlag (true);
 
     if (on)
     {
@@ -982,9 +993,9 @@ void PlayerPanel::performCue (bool on)
         else if (! p->isStuttering() && ! p->isExternallyControlled())
         {
             if (! p->isActionPending() && ! deck.isPlaying())
-                p->setParameter (PlayerAudioProcessor::cueStateParam, 0.5f);
+                deck.startCue();
             else
-                p->setParameter (PlayerAudioProcessor::cueStateParam, 0.0f);
+                deck.cueRelease();
         }
         else
         {
@@ -996,8 +1007,8 @@ void PlayerPanel::performCue (bool on)
     if ((! cuePressed || ! deck.isPlaying()) && ! p->isStuttering() && ! p->isActionPending() && ! p->isExternallyControlled())
     {
         if (! deck.isPlaying())
-            p->seekToCuePoint (false);
-        p->setParameter (PlayerAudioProcessor::cueStateParam, 0.0f);
+            deck.returnToCuePoint();
+        deck.cueRelease();
     }
     cuePressed = false;
 }
@@ -1010,8 +1021,7 @@ void PlayerPanel::performPitchStep (int id, bool on)
     if (stepUpHeld && stepDownHeld)
     {
         deck.endPitchStep();
-        if (auto* p = processor())
-            p->resetPitch();
+        deck.resetPitch();
         stepUpHeld = stepDownHeld = false;
         return;
     }

@@ -1233,6 +1233,104 @@ TEST_F (DeckFixture, TargetPitchesChooseTheirRange)
     EXPECT_DOUBLE_EQ (processor.getTempoReference(), 0.0);
 }
 
+TEST_F (DeckFixture, AnAnalysedTrackWithoutACuePointGetsOneOnItsFirstBeat)
+{
+    // Nothing to apply: everything is missing.
+    auto plain = sine ("plain.wav", 10.0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (plain));
+    render (2);
+    EXPECT_EQ (deckA->applyAnalysisResult (*deckA->getLoadedTrack()), 47u);
+    EXPECT_EQ (deckA->getCuePointPosition(), -1.0);
+
+    // A grid whose first beat lies at 250 ms: the cue point goes there, the
+    // deck waits on it, and the collection track keeps it.
+    auto gridded = sine ("gridded.wav", 10.0);
+    dynamic_cast<tracks_db::CollectionTrack&> (*gridded).setBeatGrid (tracks::StraightBeatGrid (120.0, 250.0, 10000.0, 250.0));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (gridded));
+    render (4);
+    EXPECT_NEAR (deckA->getCuePointPosition(), 250.0, 0.1);
+    EXPECT_NEAR (savedCuePoint (gridded), 250.0, 0.1);
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), 250.0, 0.1);
+
+    // A stored cue point is never moved by the grid.
+    deckA->seek (4000.0, false);
+    render (1);
+    ASSERT_TRUE (deckA->setCuePoint (false, -1.0, true));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (plain));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (gridded));
+    render (4);
+    EXPECT_NEAR (deckA->getCuePointPosition(), 4000.0, 0.1);
+    EXPECT_NEAR (processorOf (0).getElapsedPosition(), 4000.0, 0.1);
+}
+
+TEST_F (DeckFixture, TheDeckFollowsItsLeadBendStartBrakeAndControlSettings)
+{
+    auto& processor = processorOf (0);
+    QuorvelSettingsProvider programSettings (0, false);
+    settings.manager.addProvider (programSettings);
+    // The program's defaults reach the bound processor: 2 s lead-in, 5 s lead-out.
+    settings.manager.sendAllSettings (*deckA);
+    EXPECT_NEAR (processor.getLeadInMs(), 2000.0, 0.01);
+    EXPECT_NEAR (processor.getLeadOutMs(), 5000.0, 0.01);
+
+    settings.manager.setValue (SettingIds::leadIn, settings::PropertyValue (500.0));
+    settings.manager.setValue (SettingIds::bendValue, settings::PropertyValue ((int32_t) 80));
+    settings.manager.setValue (SettingIds::startTimeA, settings::PropertyValue (1000.0));
+    settings.manager.setValue (SettingIds::brakeTimeB, settings::PropertyValue (500.0));
+    settings.manager.setValue (SettingIds::playerAControlMode, settings::PropertyValue ((int32_t) 2));
+    for (auto id : { SettingIds::leadIn, SettingIds::bendValue, SettingIds::startTimeA, SettingIds::brakeTimeB, SettingIds::playerAControlMode })
+    {
+        deckA->settingChanged (settings.manager, id);
+        deckB->settingChanged (settings.manager, id);
+    }
+    EXPECT_NEAR (processor.getLeadInMs(), 500.0, 0.01);
+    EXPECT_FLOAT_EQ (P::bendAmount.load(), 0.5f); // 80 % is held at half the speed
+    EXPECT_EQ (processor.getStartLength(), StartBrakeRamp::lengthFor (1000.0, 44100.0));
+    EXPECT_EQ (processor.getBrakeLength(), 0); // deck B's brake is not deck A's
+    EXPECT_EQ (processorOf (1).getBrakeLength(), StartBrakeRamp::lengthFor (500.0, 44100.0));
+    // The chosen control mode is the one an external control comes back to.
+    EXPECT_EQ (processor.getSavedExternalMode(), 2);
+    EXPECT_EQ (processorOf (1).getSavedExternalMode(), 1);
+
+    settings.manager.setValue (SettingIds::bendValue, settings::PropertyValue ((int32_t) 4));
+    deckA->settingChanged (settings.manager, SettingIds::bendValue);
+    EXPECT_FLOAT_EQ (P::bendAmount.load(), 0.04f);
+    settings.manager.removeProvider (programSettings);
+}
+
+TEST_F (DeckFixture, RemainingRangesAndOverlaps)
+{
+    EXPECT_EQ (deckA->getRemainingRange(), core::TimeRange());
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("long.wav", 10.0)));
+    deckA->seek (4000.0, false);
+    render (1);
+    deckA->refresh (0.0);
+    const auto forward = deckA->getRemainingRange();
+    EXPECT_NEAR (forward.start, 4000.0, 0.1);
+    EXPECT_NEAR (forward.getEnd(), 10000.0, 0.1);
+    deckA->setReverse (true, false);
+    render (1);
+    EXPECT_NEAR (deckA->getRemainingRange().getEnd(), 4000.0, 0.1);
+    EXPECT_EQ (deckA->getRemainingRange().start, 0.0);
+
+    struct Case { core::TimeRange a, b; bool overlap; };
+    for (auto c : { Case { { 0, 10 }, { 10, 5 }, true }, Case { { 0, 10 }, { 10.5, 5 }, false },
+                    Case { { -1500, 2000 }, { 0, 10000 }, true }, Case { { 5, 0 }, { 0, 10 }, true } })
+        EXPECT_EQ (timeRangesOverlap (c.a, c.b), c.overlap) << c.a.start << " " << c.b.start;
+
+    EXPECT_FALSE (deckA->setPitchMode (3));
+    EXPECT_TRUE (deckA->setPitchMode (2));
+    EXPECT_FALSE (deckA->setPitchRangeIndex (7));
+    EXPECT_FALSE (deckA->setPitchRangeIndex (-1));
+    EXPECT_TRUE (deckA->setPitchRangeIndex (4));
+
+    // A restart asked of a deck no control input drives is dropped by the next block.
+    deckA->play (true);
+    EXPECT_TRUE (processorOf (0).isRestartRequested());
+    render (1);
+    EXPECT_FALSE (processorOf (0).isRestartRequested());
+}
+
 /** Writes down what a catch-up tells, in order. */
 struct CatchUpLog : PlayerListener
 {
