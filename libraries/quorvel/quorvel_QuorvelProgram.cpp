@@ -48,6 +48,7 @@
 #include <task/task_TaskManager.h>
 #include <task/task_TaskManagerThreadPool.h>
 #include <trace/trace_Traces.h>
+#include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
@@ -228,7 +229,7 @@ int QuorvelProgram::initialiseBeforeInterface()
     // The column kinds the browser's stored column views are read with.
     stuff::initialiseModule();
     traceStep (preInterfacePhase, 3, "track model");
-    tracks::registerTrackPropertyNames();
+    tracks::initialise();
     traceStep (preInterfacePhase, 4, "collection database");
     tracks_db::initialise();
     traceStep (preInterfacePhase, 5, "crash handler");
@@ -521,6 +522,7 @@ void QuorvelProgram::shutdown()
     engine.reset();
     traceStep (shutdownPhase, 12, "localisation and signal processing");
     babylon::Localisation::deleteInstanceForGood();
+    machine::releaseLocalStorage();
     lunet::Library::shutdown();
     traceStep (shutdownPhase, 13, "singletons");
     if (auto* centre = getControlCenter())
@@ -536,6 +538,7 @@ void QuorvelProgram::shutdown()
     druvo::U46Validator::deleteInstance();
     traceStep (shutdownPhase, 16, "libraries");
     tracks_db::shutdown();
+    tracks::shutdown();
     lube::shutdown();
     skarn::releaseCharsetDetection();
     traceStep (shutdownPhase, 17, "collection look-and-feel");

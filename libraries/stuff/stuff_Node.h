@@ -77,6 +77,9 @@ public:
     virtual juce::Image getIconImage() const { return {}; }
     virtual juce::Image getSecondIconImage() const { return {}; }
     virtual bool isOpenByDefault() const { return false; }
+    /** Shown closed until the user opens it, whatever the tree's default:
+        for nodes whose children are costly to load (a disk's folders). */
+    virtual bool isClosedByDefault() const { return false; }
     virtual bool transfersChildren() const { return false; }
     virtual bool canCreateChild (const Node* /*description*/) const { return false; }
     /** A new child made from the description; the caller adds it. */

@@ -66,7 +66,25 @@ bool NodeTreeItem::openPath (const Path& path)
     reached->setOpen (true);
     reached->setSelected (true, true);
     if (auto* tree = reached->getOwnerView())
+    {
         tree->scrollToKeepItemVisible (reached);
+        // The tree places items that were just opened on its next update:
+        // the selection is scrolled into view once more after it.
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::TreeView> (tree)]
+        {
+            if (safe == nullptr)
+                return;
+            if (auto* shown = safe->getSelectedItem (0); shown != nullptr && safe->getViewport() != nullptr)
+            {
+                // Placed a third down, so that what it opens shows below it.
+                auto* view = safe->getViewport();
+                const auto area = shown->getItemPosition (false);
+                const int visibleTop = view->getViewPositionY(), visibleHeight = view->getViewHeight();
+                if (area.getY() < visibleTop || area.getBottom() > visibleTop + visibleHeight)
+                    view->setViewPosition (view->getViewPositionX(), juce::jmax (0, area.getY() - visibleHeight / 3));
+            }
+        });
+    }
     return true;
 }
 
@@ -90,6 +108,9 @@ void NodeTreeItem::buildSubItems()
         if (child == nullptr || child->isHidden())
             continue;
         auto* item = new NodeTreeItem (child, numbers, n);
+        // Closed before it joins the tree, whose default would open it.
+        if (child->isClosedByDefault())
+            item->setOpenness (juce::TreeViewItem::Openness::opennessClosed);
         addSubItem (item);
         if (child->isOpenByDefault())
             item->setOpen (true);

@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_ImportTracks.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_OptimizationProgressWindow.h>
@@ -115,11 +116,10 @@ void initialise()
                                            [] { return core::Ref<stuff::Repository> (new AdmittedRepository<MemoryRepository>()); }));
     registerScheme (*registry, new Scheme (itunesTracksScheme, "iTunes", false, true, false,
                                            [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("iTunes", true)); }));
-    // The staging area of file imports.
+    // The staging area of file imports and the computer's files, when the
+    // track module has not registered them.
     tracks::registerImportsScheme();
-    // The computer's files, until their own module registers the scheme.
-    registerScheme (*registry, new Scheme (fileTracksScheme, "Files", true, true, false,
-                                           [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("Files")); }));
+    tracks::registerExplorerScheme();
 }
 
 void shutdown()

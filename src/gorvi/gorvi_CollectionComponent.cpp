@@ -1,5 +1,6 @@
 #include "gorvi_CollectionComponent.h"
 #include "gorvi_ColumnProfiles.h"
+#include "gorvi_FileTracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
 #include "gorvi_TracksRack.h"
 
@@ -379,9 +380,13 @@ void NodeDockColumn::setEntries (const stuff::NodeLinkList& links)
         core::Ref<stuff::Browser> browser (new stuff::Browser());
         if (! browser->cd (entries[i].uri))
             browser = nullptr;
+        const auto node = browser != nullptr ? browser->getCurrentNode() : core::Ref<stuff::Node>();
+        // An entry naming a repository's root opens at its default node (the
+        // collection's music, the explorer's music folder).
+        if (browser != nullptr && entries[i].uri.getPath().getNumComponents() == 0 && browser->getDefaultNode() != nullptr)
+            browser->cdPath (stuff::Path (stuff::Path::home), false);
         browsers.push_back (browser);
         auto button = std::make_unique<juce::TextButton>();
-        const auto node = browser != nullptr ? browser->getCurrentNode() : core::Ref<stuff::Node>();
         button->setButtonText (node != nullptr ? node->getDisplayName().substring (0, 4) : entries[i].uri.getScheme().substring (0, 4));
         button->setTooltip (entries[i].uri.toString());
         button->setEnabled (browser != nullptr);
@@ -449,6 +454,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new TracksHeaderComponent());
+    factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
 
     editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);
     editor->browserInput.connect (&nodeDock.browserOutput, false);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The File tab: the computer's folders in the browser. With a music folder
+# holding two subfolders, a 440 Hz track and a text file, a click on the node
+# dock's File entry shows the drives with the music folder opened and its one
+# track (the text file is no track); the row's "Load in Player A" imports
+# exactly that file into the collection on its way to the deck, and deck A
+# plays the tone.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/deck_checks.sh"
+source "$(dirname "$0")/hearing.sh"
+kept_prefix=file_tab
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+mkdir -p "$home/Music/Zebra" "$home/Music/apple"
+track="$home/Music/tone-440.wav"
+write_beat_wav "$track" 120 20 440
+echo "not a track" > "$home/Music/notes.txt"
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+# The node dock's second entry, under the collection's.
+click $((cx + 26)) $((cy + 74))
+read -r row_x row_y <<<"$(first_row_point)"
+title_cell() { screenshot "$home/title.png" $((row_x - 260)) $((row_y - 8)) 120 16; }
+row_shown() { title_cell && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
+wait_until 30 row_shown || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" file_tab_no_row; fail "the music folder's track did not show"; }
+second_row() { screenshot "$home/second.png" $((row_x - 260)) $((row_y + 14)) 120 16; [ "$(convert "$home/second.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
+second_row && fail "a second row shows: the text file was taken for a track"
+screenshot_window "$home/tree.png" && keep_screenshot "$home/tree.png" file_tab_tree
+[ "$(collection_query "SELECT count(*) FROM Music;")" = 0 ] || fail "the collection held tracks before the load"
+
+choose_from_first_row_menu "Load in Player A"
+imported() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fullpath = '$track';")" = 1 ]; }
+wait_until 30 imported || fail "\"Load in Player A\" put no track of $track into the collection"
+[ "$(collection_query "SELECT count(*) FROM Music;")" = 1 ] || fail "the load imported more than the one track"
+wait_for_id playPauseSlotA || fail "no play button on deck A"
+sleep 2
+start_playing A
+hear playing "t440 > -30" "deck A plays the 440 Hz track from the File tab"
+stop_program
+echo "the File tab shows the music folder's track, which loads and plays"
