@@ -118,9 +118,11 @@ void MidiOutMappingSet::inputChanged (mapping::ChipPin& pin)
     {
         if (! enablingInput->getValue())
             return;
-        const auto state = input->getState();
-        stopMappingsOf (state);
-        playState (state);
+        const auto& state = input->getState();
+        // The address's text once: every key of the address begins with it.
+        const auto prefix = state.address.toString() + " == ";
+        stopMappingsOf (prefix);
+        playState (state, prefix);
     }
     else if (&pin == enablingInput)
     {
@@ -146,8 +148,12 @@ void MidiOutMappingSet::handleAsyncUpdate()
 
 void MidiOutMappingSet::stopMappingsOf (const control::ControlState& state)
 {
+    stopMappingsOf (state.address.toString() + " == ");
+}
+
+void MidiOutMappingSet::stopMappingsOf (const juce::String& prefix)
+{
     // Every key of the address: its text followed by " == ".
-    const auto prefix = state.address.toString() + " == ";
     for (auto it = states.lower_bound (prefix); it != states.end() && it->first.startsWith (prefix); ++it)
     {
         if (it->second.sequence != nullptr)
@@ -159,9 +165,16 @@ void MidiOutMappingSet::stopMappingsOf (const control::ControlState& state)
 
 void MidiOutMappingSet::playState (const control::ControlState& state)
 {
-    auto it = states.find (keyOf (state));
+    playState (state, state.address.toString() + " == ");
+}
+
+void MidiOutMappingSet::playState (const control::ControlState& state, const juce::String& prefix)
+{
+    if (states.empty())
+        return;
+    auto it = states.find (state.anyValue ? prefix + (state.value.isString() ? "" : "%") : prefix + state.value.toString());
     if (it == states.end())
-        it = states.find (state.toPatternString());
+        it = states.find (state.value.isString() ? prefix : prefix + "%");
     if (it == states.end())
         return;
     if (auto* sequence = it->second.sequence.get())

@@ -76,6 +76,9 @@ public:
 
     void stopMappingsOf (const control::ControlState& state);
     void playState (const control::ControlState& state);
+    /** The same with the address's key prefix ("address == ") made once. */
+    void stopMappingsOf (const juce::String& prefix);
+    void playState (const control::ControlState& state, const juce::String& prefix);
 
     /** The key of a state: "address == value", "address == %" for a
         wildcard, "address == " for a wildcard string state. */

@@ -31,7 +31,8 @@ void MidiBufferPin::addMessage (const juce::MidiMessage& message)
 
 void MidiBufferPin::flush()
 {
-    if (isUpdatePending())
+    // Also when no update could be posted (no message loop yet or any more).
+    if (! buffer.isEmpty())
     {
         cancelPendingUpdate();
         handleAsyncUpdate();
@@ -189,7 +190,8 @@ void MidiSequence::play (int index, bool sync)
     const int d = steps[(size_t) index].duration;
     if (d < 1)
     {
-        stopTimer();
+        if (isTimerRunning())
+            stopTimer();
         attached = false;
         return;
     }
@@ -216,8 +218,11 @@ void MidiSequence::play (int index, bool sync)
 void MidiSequence::stop()
 {
     position = 0;
-    stopTimer();
-    leaveBlinker();
+    // Most sequences run neither timer nor blinker: the timers' lock is left alone.
+    if (isTimerRunning())
+        stopTimer();
+    if (attached || getBlinker() != nullptr)
+        leaveBlinker();
 }
 
 void MidiSequence::clear() { steps.clear(); }
