@@ -82,6 +82,55 @@ MidiControllerMapping::~MidiControllerMapping()
     broadcaster = nullptr;
 }
 
+namespace
+{
+MidiControllerMapping::LiveMapperFactory& liveMapperFactory()
+{
+    static MidiControllerMapping::LiveMapperFactory factory;
+    return factory;
+}
+juce::Component* learnParent = nullptr;
+}
+
+void MidiControllerMapping::setLiveMapperFactory (LiveMapperFactory factory) { liveMapperFactory() = std::move (factory); }
+void MidiControllerMapping::setLearnWindowParent (juce::Component* parent) { learnParent = parent; }
+
+void MidiControllerMapping::learn (const control::ControlAddress& address, int option, juce::LookAndFeel*)
+{
+    auto& factory = liveMapperFactory();
+    if (! factory)
+        return;
+    auto& in = getMidiInputSet();
+    const auto mappings = in.getMappingsFor (address);
+    const bool hasTarget = ! mappings.commands.empty();
+    control::ControlInfo info;
+    const bool known = hasTarget && centre.findControlInfo (mappings.commands.front().address, info);
+    auto mapper = factory (in, mappings, option, known && info.category.isNotEmpty());
+    if (mapper == nullptr || mapper->input == nullptr)
+        return;
+
+    // The controller's events go to the mapper while its window is open; the
+    // events of a modifier are not decorated then.
+    const bool modifier = address.getSpace() == control::ControlAddress::ModifierSpace;
+    if (modifier)
+        queue->getDecorator().disable();
+    queue->output->disconnect (in.input);
+    queue->output->connect (mapper->input);
+    const bool passing = known && mapper->passThrough != nullptr;
+    if (passing)
+        mapper->passThrough->connect (in.input);
+
+    mapper->runWindow (learnParent);
+
+    if (passing)
+        mapper->passThrough->disconnect (in.input);
+    queue->output->disconnect (mapper->input);
+    queue->output->connect (in.input);
+    if (modifier)
+        queue->getDecorator().enable();
+    mapper->finish();
+}
+
 void MidiControllerMapping::selectDevices (const juce::String& inputName, const juce::String& outputName)
 {
     queue->midiInput->setValue (inputName);

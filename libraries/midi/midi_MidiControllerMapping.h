@@ -12,6 +12,8 @@
 
 #include <mapped/mapped_ControllerMappingWithSets.h>
 
+#include <functional>
+
 namespace midi
 {
 /** "outEnabledPin" = "outEnablingPin" and "pluggedPin". */
@@ -44,15 +46,40 @@ private:
     control::ControlCenter& centre;
 };
 
+/** What learns a controller's events for a control while its window is
+    open: the controller's events arrive on "input"; what it passes on to the
+    event set (so the controller keeps working) leaves on "passThrough". */
+class MidiLiveMapper : public mapping::Chip
+{
+public:
+    /** Shows the window under the parent and runs it modally. */
+    virtual void runWindow (juce::Component* parent) = 0;
+    /** Stores what was learnt into the event set. */
+    virtual void finish() = 0;
+
+    MidiEventPin* input = nullptr;
+    MidiEventPin* passThrough = nullptr;
+};
+
 class MidiControllerMapping : public control::ControllerMappingWithSets, private mapping::ChipPinListener
 {
 public:
+    /** Makes the live mapper of a learn: over the event set, the mappings of
+        the address and the caller's option; sequence when the first target
+        has a control category (the jogs). */
+    using LiveMapperFactory = std::function<core::Ref<MidiLiveMapper> (MidiEventMappingSet& set, const control::EventMapping& mappings,
+                                                                      int option, bool sequence)>;
+
     MidiControllerMapping (control::ControlCenter& centre, control::AliasTranslator* aliases);
     ~MidiControllerMapping() override;
 
-    /** The live mappers come with the MIDI page: learning redirects nothing
-        yet. */
-    void learn (const control::ControlAddress&, int, juce::LookAndFeel*) override {}
+    /** Hands the controller's events to a live mapper while its window is
+        open, then lets it store what it learnt. Without a factory (the
+        mapping windows come with the MIDI page) nothing is learnt. */
+    void learn (const control::ControlAddress& address, int option, juce::LookAndFeel*) override;
+    static void setLiveMapperFactory (LiveMapperFactory factory);
+    /** The parent of the learn windows (the main window), or none. */
+    static void setLearnWindowParent (juce::Component* parent);
     int getKind() const override { return MidiKind; }
     void controllerChanged() override;
     void handleControlState (const control::ControlState& state) override;

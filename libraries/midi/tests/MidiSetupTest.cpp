@@ -342,3 +342,84 @@ TEST (DirectoryMidiDevices, FifosAreInputsAndFilesAreOutputs)
     output->sendBlock (burst);
     EXPECT_FALSE (layer->getOutputNames().contains ("Pad (1)"));
 }
+
+//==============================================================================
+namespace
+{
+/** Takes the events while its "window" runs; runs the given steps as the
+    window's life. */
+struct FakeLiveMapper : MidiLiveMapper
+{
+    FakeLiveMapper()
+    {
+        input = new MidiEventPin;
+        passThrough = new MidiEventPin;
+        addPin ("input", input);
+        addOutputPin ("output", passThrough);
+    }
+    void inputChanged (mapping::ChipPin&) override
+    {
+        received.push_back (input->getEvent());
+        passThrough->setEvent (input->getEvent());
+    }
+    void runWindow (juce::Component*) override
+    {
+        if (duringWindow)
+            duringWindow();
+    }
+    void finish() override { finished = true; }
+
+    std::function<void()> duringWindow;
+    std::vector<MidiEvent> received;
+    bool finished = false;
+};
+}
+
+TEST_F (SetupTest, LearningHandsTheEventsToTheLiveMapperAndBack)
+{
+    plug ("Pad", "Pad");
+    auto* mapping = MidiSetup::getInstance().findControllerMapping ("Pad");
+    ASSERT_NE (mapping, nullptr);
+    auto& queue = mapping->getQueue();
+    auto& set = mapping->getMidiInputSet();
+    core::Ref<FakeLiveMapper> mapper (new FakeLiveMapper);
+    bool sequence = true;
+    MidiControllerMapping::setLiveMapperFactory ([&] (MidiEventMappingSet&, const control::EventMapping&, int, bool s)
+                                                 {
+                                                     sequence = s;
+                                                     return core::Ref<MidiLiveMapper> (mapper.get());
+                                                 });
+    bool decoratedWhileOpen = true;
+    mapper->duringWindow = [&]
+    {
+        EXPECT_TRUE (queue.output->isConnectedTo (mapper->input));
+        EXPECT_FALSE (queue.output->isConnectedTo (set.input));
+        decoratedWhileOpen = queue.getDecorator().isEnabled();
+        // The pad's note while the window is open: learnt, and passed on to
+        // the control, which keeps working.
+        queue.output->setEvent (miditest::noteOn (0x10, 127));
+    };
+    mapping->learn (miditest::playAddress, 0, nullptr);
+    control::ControlInfo info;
+    ASSERT_TRUE (c.centre.findControlInfo (miditest::playAddress, info));
+    EXPECT_EQ (sequence, info.category.isNotEmpty()) << "a control of a category is learnt as a sequence";
+    EXPECT_EQ (mapper->received.size(), 1u);
+    EXPECT_TRUE (c.deck.play->value) << "passed through to the event set";
+    EXPECT_TRUE (decoratedWhileOpen);
+    EXPECT_TRUE (mapper->finished);
+    EXPECT_TRUE (queue.output->isConnectedTo (set.input));
+    EXPECT_FALSE (queue.output->isConnectedTo (mapper->input));
+    EXPECT_FALSE (mapper->passThrough->isConnectedTo (set.input));
+
+    // A modifier's events are not decorated while it is learnt.
+    mapper->finished = false;
+    mapping->learn (control::ControlAddress::modifier (1), 0, nullptr);
+    EXPECT_TRUE (mapper->finished);
+    EXPECT_FALSE (decoratedWhileOpen);
+    EXPECT_TRUE (queue.getDecorator().isEnabled());
+
+    MidiControllerMapping::setLiveMapperFactory (nullptr);
+    mapper->finished = false;
+    mapping->learn (miditest::playAddress, 0, nullptr);
+    EXPECT_FALSE (mapper->finished) << "without live mappers nothing is learnt";
+}
