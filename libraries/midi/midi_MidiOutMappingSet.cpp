@@ -323,7 +323,7 @@ bool MidiOutMappingSet::load (const juce::XmlElement& element, control::AliasTra
         }
         else if (entry.text != nullptr)
         {
-            entry.text->load (*mappingElement, documentName);
+            entry.text->load (*mappingElement, getDocumentName());
             for (const auto& blank : entry.text->getBlankEvents())
                 insertById (offEvents, blank);
         }

@@ -89,8 +89,6 @@ public:
     MidiText* findText (const juce::String& key) const;
     MidiSequence* getDeviceEvent (const juce::String& name) const;
     MidiSequence* getAllOff() const noexcept { return allOff.get(); }
-    /** Names the document in the messages about its lines. */
-    void setDocumentName (const juce::String& name) { documentName = name; }
 
     control::ControlStatePin* const input;
     mapping::LogicPin* const enablingInput;
@@ -110,6 +108,5 @@ private:
     std::map<juce::String, Entry> states;
     std::map<juce::String, MidiSequence*> deviceEvents;
     std::unique_ptr<MidiSequence> allOff;
-    juce::String documentName;
 };
 }

@@ -423,3 +423,29 @@ TEST_F (SetupTest, LearningHandsTheEventsToTheLiveMapperAndBack)
     mapping->learn (miditest::playAddress, 0, nullptr);
     EXPECT_FALSE (mapper->finished) << "without live mappers nothing is learnt";
 }
+
+TEST_F (SetupTest, ADisplayLineOnAChannelOutsideOneToSixteenIsLeftOutNamingTheDocument)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } log;
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&log);
+    const auto text = document ("Shown", 41, R"(<input-mappings/><output-mappings>
+      <mapping><control alias="fam(Player)[0x1].Loop" value="miditext"/>
+        <miditext kind="DENONS3700_1" channel="17"/><miditext kind="DENONS3700_2" channel="16"/></mapping></output-mappings>)");
+    auto controller = control::ControllerFactory::getInstance()->createBuiltinController (text.c_str(), (int) text.size());
+    plug ("Shown", "Shown");
+    auto* mapping = MidiSetup::getInstance().findControllerMapping ("Shown");
+    ASSERT_NE (mapping, nullptr);
+    mapping->setController (controller);
+    juce::Logger::setCurrentLogger (previous);
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines[0].contains ("\"M41\"")) << log.lines[0];
+    EXPECT_TRUE (log.lines[0].contains ("\"17\"")) << log.lines[0];
+    auto* shown = mapping->getMidiOutputSet().findText (miditest::loopAddress.toString() + " == ");
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getNumLines(), 1);
+}
