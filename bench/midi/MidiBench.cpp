@@ -2,6 +2,8 @@
 #include <midi/midi_MidiEventMappingSet.h>
 #include <midi/midi_MidiEventQueue.h>
 #include <midi/midi_MidiMappingPreset.h>
+#include <midi/midi_MidiInputs.h>
+#include <midi/midi_MidiSetup.h>
 
 #include <control/control_Controlled.h>
 #include <mapped/mapped_Plugin.h>
@@ -130,4 +132,76 @@ void BM_QueueToControlCentre (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (BM_QueueToControlCentre);
+}
+
+namespace
+{
+/** Aliases "c<n>" for the controls n of deck 1. */
+struct NumberedAliases : control::AliasTranslator
+{
+    bool translate (const juce::String& alias, control::ControlAddress& out) override
+    {
+        out = control::ControlAddress (control::PlayerFamily, 1, (juce::uint8) alias.substring (1).getIntValue());
+        return true;
+    }
+    juce::String translate (const control::ControlAddress&) override { return {}; }
+    void registerControls (control::Controllable&) override {}
+    void addAlias (const juce::String&, const control::ControlAddress&) override {}
+    void addSynonym (const juce::String&, const juce::String&) override {}
+    void registerBuiltinSynonyms() override {}
+    void clear() override {}
+};
+
+// One control state broadcast to nine controllers of 200 output mappings
+// each (every one answers it: one light on, one off), as the MIDI set-up
+// hands every state of the control centre to every mapping.
+void BM_StateBroadcastToNineControllers (benchmark::State& state)
+{
+    control::ControlCenter centre;
+    NumberedAliases aliases;
+    juce::String text = "<output-mappings>";
+    for (int i = 1; i <= 200; ++i)
+        text << "<mapping><control alias=\"c" << (i % 250 + 1) << "\" value=\"" << (i <= 100 ? "true" : "false")
+             << "\"/><midi type=\"Note\" parameter=\"" << (i % 128) << "\" channel=\"" << (1 + i / 128) << "\" value=\"127\"/></mapping>";
+    text << "</output-mappings>";
+    const auto document = juce::parseXML (text);
+
+    auto& setup = midi::MidiSetup::getInstance();
+    setup.setControlCenter (&centre);
+    std::vector<core::Ref<midi::MidiControllerMapping>> mappings;
+    for (int i = 0; i < 9; ++i)
+    {
+        core::Ref<midi::MidiControllerMapping> mapping (new midi::MidiControllerMapping (centre, &aliases));
+        mapping->getQueue().midiInput->setValue ("bench " + juce::String (i));
+        auto& out = mapping->getMidiOutputSet();
+        out.load (*document, aliases);
+        out.enablingInput->setValue (true);
+        setup.controllerMappingChanged (mapping.get());
+        mappings.push_back (mapping);
+    }
+    control::ControlValue on, off;
+    on.setLogic (true);
+    off.setLogic (false);
+    const control::ControlAddress address (control::PlayerFamily, 1, 2);
+    int n = 0;
+    for (auto _ : state)
+    {
+        setup.stateChanged (control::ControlState (address, (n++ & 1) != 0 ? on : off));
+        // The bursts go out at the next message-loop turn; here, every so often.
+        if ((n & 15) == 0)
+        {
+            state.PauseTiming();
+            for (auto& m : mappings)
+                m->getMidiOutputSet().output->flush();
+            state.ResumeTiming();
+        }
+    }
+    for (auto& m : mappings)
+        setup.removeControllerMapping (m.get());
+    mappings.clear();
+    midi::MidiSetup::deleteInstance();
+    midi::MidiInputs::deleteInstance();
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_StateBroadcastToNineControllers);
 }

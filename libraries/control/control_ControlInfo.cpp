@@ -9,7 +9,8 @@ void ControlInfo::setFromCommandFlags (int flags) noexcept
     enabled = (flags & disabledFlag) == 0;
     ticked = (flags & tickedFlag) != 0;
     hidden = (flags & hiddenFlag) != 0;
-    mappable = (flags & unmappableFlag) == 0;
+    // The framework's own 0x40 (no alert sound) is set on the main window's
+    // commands: the bit does not make a command unmappable when read.
 }
 
 void ControlInfo::toCommandFlags (int& flags) const noexcept

@@ -19,7 +19,8 @@ struct ControlInfo
     static constexpr int unmappableFlag = 0x40;
 
     /** From the framework's command flags: enabled = not disabledFlag, ticked,
-        hidden, mappable = not unmappableFlag. */
+        hidden; mappable stays as it is (the framework uses 0x40 for its own
+        "no alert sound"). */
     void setFromCommandFlags (int flags) noexcept;
 
     /** Sets or clears exactly those four bits of the flags. */

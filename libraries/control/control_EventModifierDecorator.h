@@ -33,6 +33,7 @@ public:
 
     void enable() noexcept { enabled = true; }
     void disable() noexcept { enabled = false; }
+    bool isEnabled() const noexcept { return enabled; }
     void setLogicModifier (int channel, bool on);
     void setSelectorModifier (int channel, int value);
     void setModifierEvents (const std::vector<const Event*>& events);

@@ -1,5 +1,7 @@
 #include "mapped_ControllerMappingWithSets.h"
 
+#include <control/control_ControllerInfo.h>
+
 namespace control
 {
 ControllerMappingWithSets::ControllerMappingWithSets (EventMappingSet* in, OutputMappingSet* out, AliasTranslator* a)
@@ -37,6 +39,7 @@ void ControllerMappingWithSets::setController (core::Ref<Controller> newControll
         }
         if (auto* out = document->getOutputMappings(); out != nullptr && output != nullptr && aliases != nullptr)
         {
+            output->setDocumentName (controller->getProperty (ControllerInfo::model));
             output->load (*out, *aliases);
             output->playSequence ("Startup", 0);
         }

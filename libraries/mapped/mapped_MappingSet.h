@@ -95,8 +95,12 @@ public:
     explicit OutputMappingSet (ControlCenter& c) : centre (c) {}
     virtual void playSequence (const juce::String& /*name*/, int /*argument*/) {}
     ControlCenter& getControlCenter() const noexcept { return centre; }
+    /** The document being loaded, for the messages about what it holds. */
+    void setDocumentName (const juce::String& name) { documentName = name; }
+    const juce::String& getDocumentName() const noexcept { return documentName; }
 
 private:
     ControlCenter& centre;
+    juce::String documentName;
 };
 }

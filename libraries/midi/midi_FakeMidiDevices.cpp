@@ -107,7 +107,44 @@ std::unique_ptr<MidiOutputDevice> FakeMidiDeviceLayer::openOutput (const juce::S
 {
     if (failOpens || ! outputs.contains (name))
         return nullptr;
-    return std::make_unique<FakeMidiOutput> (name);
+    return std::make_unique<FakeMidiOutput> (name, logOf (name));
+}
+
+std::shared_ptr<FakeMidiOutputLog> FakeMidiDeviceLayer::logOf (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+    auto& log = outputLogs[name];
+    if (log == nullptr)
+        log = std::make_shared<FakeMidiOutputLog>();
+    return log;
+}
+
+std::vector<juce::MidiMessage> FakeMidiDeviceLayer::getSentTo (const juce::String& name) const
+{
+    auto log = logOf (name);
+    const juce::ScopedLock sl (log->lock);
+    return log->sent;
+}
+
+int FakeMidiDeviceLayer::getOutputOpenCount (const juce::String& name) const
+{
+    auto log = logOf (name);
+    const juce::ScopedLock sl (log->lock);
+    return log->openCount;
+}
+
+int FakeMidiDeviceLayer::getOutputCloseCount (const juce::String& name) const
+{
+    auto log = logOf (name);
+    const juce::ScopedLock sl (log->lock);
+    return log->closeCount;
+}
+
+void FakeMidiDeviceLayer::clearSent (const juce::String& name)
+{
+    auto log = logOf (name);
+    const juce::ScopedLock sl (log->lock);
+    log->sent.clear();
 }
 
 FakeMidiInput* FakeMidiDeviceLayer::findOpenInput (const juce::String& name) const

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace midi
@@ -54,27 +56,43 @@ private:
     MidiByteParser parser;
 };
 
-/** An opened fake output: records what is sent. */
+/** What the fake outputs of one name were sent, in order. */
+struct FakeMidiOutputLog
+{
+    juce::CriticalSection lock;
+    std::vector<juce::MidiMessage> sent;
+    int openCount = 0, closeCount = 0;
+};
+
+/** An opened fake output: records what is sent into its name's log. */
 class FakeMidiOutput : public MidiOutputDevice
 {
 public:
-    explicit FakeMidiOutput (const juce::String& n) : name (n) {}
+    FakeMidiOutput (const juce::String& n, std::shared_ptr<FakeMidiOutputLog> l) : name (n), log (std::move (l))
+    {
+        const juce::ScopedLock sl (log->lock);
+        ++log->openCount;
+    }
+    ~FakeMidiOutput() override
+    {
+        const juce::ScopedLock sl (log->lock);
+        ++log->closeCount;
+    }
     void sendMessageNow (const juce::MidiMessage& m) override
     {
-        const juce::ScopedLock sl (lock);
-        sent.push_back (m);
+        const juce::ScopedLock sl (log->lock);
+        log->sent.push_back (m);
     }
     juce::String getName() const override { return name; }
     std::vector<juce::MidiMessage> getSent() const
     {
-        const juce::ScopedLock sl (lock);
-        return sent;
+        const juce::ScopedLock sl (log->lock);
+        return log->sent;
     }
 
 private:
     const juce::String name;
-    juce::CriticalSection lock;
-    std::vector<juce::MidiMessage> sent;
+    std::shared_ptr<FakeMidiOutputLog> log;
 };
 
 /** Devices for tests: they appear and vanish on request; the open ones can be
@@ -101,6 +119,12 @@ public:
     int getOpenInputCount() const;
     /** How often an input of that name was opened. */
     int getOpenCount (const juce::String& name) const;
+    /** Everything sent to outputs of that name; how often one was opened and
+        closed. */
+    std::vector<juce::MidiMessage> getSentTo (const juce::String& name) const;
+    int getOutputOpenCount (const juce::String& name) const;
+    int getOutputCloseCount (const juce::String& name) const;
+    void clearSent (const juce::String& name);
 
 private:
     friend class FakeMidiInput;
@@ -112,5 +136,7 @@ private:
     juce::CriticalSection lock;
     std::vector<FakeMidiInput*> open;
     std::map<juce::String, int> openCounts;
+    mutable std::map<juce::String, std::shared_ptr<FakeMidiOutputLog>> outputLogs;
+    std::shared_ptr<FakeMidiOutputLog> logOf (const juce::String& name) const;
 };
 }

@@ -1,4 +1,5 @@
 #include "midi_MidiDevices.h"
+#include "midi_DirectoryMidiDevices.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -96,8 +97,15 @@ MidiDeviceLayer& getDeviceLayer()
 {
     if (auto* layer = installedLayer.load())
         return *layer;
-    static JuceLayer juceLayer;
-    return juceLayer;
+    // The checks of the program run without a MIDI system: a folder of
+    // files stands in for the devices.
+    static const std::unique_ptr<MidiDeviceLayer> systemLayer = []() -> std::unique_ptr<MidiDeviceLayer>
+    {
+        if (const auto folder = getDeviceFolderFromEnvironment(); folder != juce::File())
+            return createDirectoryDeviceLayer (folder);
+        return std::make_unique<JuceLayer>();
+    }();
+    return *systemLayer;
 }
 
 void setDeviceLayer (MidiDeviceLayer* layer) { installedLayer = layer; }

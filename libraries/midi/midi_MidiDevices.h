@@ -36,6 +36,17 @@ public:
     virtual ~MidiOutputDevice() = default;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     virtual juce::String getName() const = 0;
+    /** Sends a burst in buffer order; a device with its own sender thread
+        may queue it. */
+    virtual void sendBlock (const juce::MidiBuffer& buffer)
+    {
+        for (const auto metadata : buffer)
+            sendMessageNow (metadata.getMessage());
+    }
+    /** Messages queued and not yet sent. */
+    virtual bool hasPendingMessages() const { return false; }
+    /** Drops what is still queued. */
+    virtual void clearPending() {}
 };
 
 /** Where MIDI devices come from: lists inputs and outputs and opens them by

@@ -102,6 +102,14 @@ public:
     /** The mapping the event's identity selects, or null. */
     MidiMapping* findMappingOf (const MidiEvent& event) const;
     int getNumMappings() const noexcept { return (int) directory.size(); }
+    /** Every mapping, in the order of their ids. */
+    std::vector<const MidiMapping*> getMappings() const
+    {
+        std::vector<const MidiMapping*> all;
+        for (const auto& [id, mapping] : directory)
+            all.push_back (mapping.get());
+        return all;
+    }
     const std::vector<PendingControl>& getPendingControls() const noexcept { return pending; }
     bool hasExplicitTable() const noexcept { return explicitTable; }
     bool isAllChannels() const noexcept { return allChannels; }

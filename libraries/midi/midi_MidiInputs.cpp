@@ -6,12 +6,17 @@ void MidiInputs::Routing::add (MidiIn* input, MidiInCallback* receiver)
 {
     if (input == nullptr || receiver == nullptr)
         return;
-    const juce::ScopedLock sl (lock);
-    auto range = routes.equal_range (input->getName());
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.input.get() == input && it->second.receiver == receiver)
-            return;
-    routes.emplace (input->getName(), Route { input, receiver });
+    core::Ref<MidiIn> keep (input);
+    {
+        const juce::ScopedLock sl (lock);
+        auto range = routes.equal_range (input->getName());
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.input.get() == input && it->second.receiver == receiver)
+                return;
+        routes.emplace (input->getName(), Route { input, receiver });
+    }
+    // Opened outside the lock, as closing is: the device thread of another
+    // input may be waiting for the lock to deliver.
     input->open();
 }
 

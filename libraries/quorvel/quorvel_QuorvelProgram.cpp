@@ -30,6 +30,7 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
+#include <druvo/settings/druvo_MidiMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_Module.h>
@@ -41,6 +42,7 @@
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiInputs.h>
 #include <midi/midi_MidiMappingPreset.h>
+#include <midi/midi_MidiSetup.h>
 #include <nolva/nolva_Module.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn_text/skarn_TextHelpers.h>
@@ -301,7 +303,9 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 7, "keyboard settings");
     manager->setKeyboardSettings (new druvo::KeyboardSettings());
     traceStep (providersPhase, 8, "MIDI mapping slots");
+    midi::setMidiDeviceCount (8);
     traceStep (providersPhase, 9, "MIDI settings");
+    manager->setMidiSettings (new druvo::MidiSettings(), getMidiSettingsMode());
     traceStep (providersPhase, 10, "display settings");
     traceStep (providersPhase, 11, "recording page");
     if (hasRecordingPage())
@@ -338,6 +342,8 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     if (editor != nullptr)
         editor->bindCollectionPanel();
     traceStep (interfacePhase, 8, "state request");
+    if (midi::MidiSetup::hasInstance())
+        midi::MidiSetup::getInstance().playOutputSequence ("StateRequest", 0);
     traceStep (interfacePhase, 9, "broadcast states");
     if (auto* centre = getControlCenter())
         centre->broadcastAllStates();
@@ -389,16 +395,36 @@ void QuorvelProgram::setUpControls()
         if (auto* toolbar = editor->getToolbar())
             addShortcutListener (&toolbar->getMenuBarModel());
     traceStep (controlPhase, 4, "alias registry to MIDI and skin");
+    midi::MidiSetup::getInstance().setAliasRegistry (aliasRegistry.get());
     if (auto* layout = maquillage::LayoutManager::getInstance())
         layout->setAliasRegistry (aliasRegistry.get());
     traceStep (controlPhase, 5, "built-in controllers");
     {
         std::vector<druvo::BuiltInMappingDocument> documents;
         getBuiltInControllerMappings (documents);
+        std::vector<midi::MidiControllerList::Entry> entries;
+        for (const auto& document : documents)
+            entries.push_back ({ document.text, (int) document.length, document.internal });
+        // The user's documents ("Controllers/Midi" of the application data
+        // folder) come first, in every edition; the list is registered with
+        // the factory (new documents' ids avoid it) where the edition asks.
+        midi::MidiControllerList::initialise (entries, shouldRegisterMidiControllerList());
     }
     traceStep (controlPhase, 6, "remote-control module");
     nolva::Module::getInstance();
     traceStep (controlPhase, 7, "remote-control mapping");
+    {
+        auto& setup = midi::MidiSetup::getInstance();
+        // The mappings are made over the control centre.
+        setup.setControlCenter (centre);
+        if (auto remote = setup.createControllerMapping())
+        {
+            remote->selectDevices (midi::remoteDeviceName, midi::remoteDeviceName);
+            if (auto* list = midi::MidiControllerList::getInstance())
+                remote->setController (list->findControllerForDevice (midi::remoteDeviceName));
+            setup.controllerMappingChanged (remote.get());
+        }
+    }
     traceStep (controlPhase, 8, "MIDI set-up");
     // The players driven over HID: their listeners, and their own MIDI ports
     // kept out of the MIDI inputs before the inputs are opened.
@@ -406,6 +432,7 @@ void QuorvelProgram::setUpControls()
     druvo::CDJ2000NexusHIDHard::registerDriver();
     druvo::registerCdjMidiPortNames (getSettings());
     traceStep (controlPhase, 9, "MIDI mappings");
+    druvo::applyMidiMappings();
     traceStep (controlPhase, 10, "MIDI inputs");
     // The first read of the device list; the inputs read it again every 2 s.
     midi::MidiInputs::getInstance().timerCallback();
@@ -492,6 +519,13 @@ void QuorvelProgram::shutdown()
     if (auto* refresh = druvo::RefreshManager::getInstanceIfExists(); refresh != nullptr && manager != nullptr)
         manager->removeListener (refresh);
     traceStep (shutdownPhase, 5, "shutdown sequence");
+    // The controllers' lights go dark before anything they show goes.
+    if (midi::MidiSetup::hasInstance())
+    {
+        midi::MidiSetup::getInstance().playOutputSequence ("Shutdown", 1);
+        // and stay dark: the states of the closing program reach them no more.
+        midi::MidiSetup::getInstance().setControlCenter (nullptr);
+    }
     traceStep (shutdownPhase, 6, "editor");
     editor.reset();
     placeholder.reset();
@@ -505,10 +539,13 @@ void QuorvelProgram::shutdown()
     if (std::exchange (screenSaverOff, false))
         juce::Desktop::setScreenSaverEnabled (true);
     traceStep (shutdownPhase, 7, "MIDI controller list");
+    midi::MidiControllerList::deleteInstance();
     traceStep (shutdownPhase, 8, "MIDI set-up and inputs");
     druvo::removeShutdownSettingsListener();
     hid_control::HID::DeviceManager::deleteInstance();
     druvo::getCdjHost().aliases = nullptr;
+    midi::MidiSetup::deleteInstance();
+    druvo::resetMidiMappingsApplied();
     midi::MidiInputs::deleteInstance();
     traceStep (shutdownPhase, 9, "application modules");
     druvo::shutdownModules();

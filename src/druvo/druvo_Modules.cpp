@@ -13,6 +13,7 @@
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <mapped/mapped_KeyboardPresets.h>
 #include <mapped/mapped_Plugin.h>
+#include <midi/midi_MidiChips.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
 #include <services/services_Services.h>
@@ -164,7 +165,15 @@ void initialiseModules()
     trace::step ("modules", 6, "mapping-graph plug-in");
     {
         const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-        mapped::setPlugin (mapped::PluginHolder::getInstance().getPlugin (executable.getParentDirectory()));
+        auto* plugin = mapped::PluginHolder::getInstance().getPlugin (executable.getParentDirectory());
+        mapped::setPlugin (plugin);
+        // The MIDI controllers' chips (event sources and dispatch, the jog
+        // handler, ...) for the circuits of their mappings.
+        juce::StringArray classes;
+        if (plugin != nullptr)
+            plugin->fillClassNames (classes);
+        if (plugin != nullptr && ! classes.contains ("MidiEventSource"))
+            midi::registerChips (*plugin);
     }
     trace::step ("modules", 7, "mapping presets");
     // Both registries in the table's order, on one id count.

@@ -40,8 +40,9 @@ TEST (ControlRecords, CommandFlags)
     info.setFromCommandFlags (ControlInfo::disabledFlag | ControlInfo::hiddenFlag | ControlInfo::unmappableFlag | otherFlag);
     EXPECT_FALSE (info.enabled);
     EXPECT_TRUE (info.hidden);
-    EXPECT_FALSE (info.mappable);
+    EXPECT_TRUE (info.mappable) << "the framework's 0x40 of a command does not make it unmappable";
     EXPECT_FALSE (info.ticked);
+    info.mappable = false;
 
     int flags = otherFlag | ControlInfo::tickedFlag;
     info.toCommandFlags (flags);

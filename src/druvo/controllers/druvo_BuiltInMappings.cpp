@@ -110,6 +110,136 @@ juce::String escaped (const char* text)
         .replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
 }
 
+// The layout of the edition's controllers (README.md of this folder): deck A
+// on MIDI channel 1, deck B on channel 2, the mixer's master section and the
+// browser on channel 3.
+struct InputRow
+{
+    const char* type;   // "Note" or "CC"
+    int parameter;
+    const char* control; // the deck's control; "Mixer:" or "Tracker:" for those families, "%" the deck letter
+    const char* preset;
+};
+
+const InputRow deckInputs[] = {
+    { "Note", 0x10, "PlayPause", "Toggler Button" },
+    { "Note", 0x11, "Cue", "Holder Button" },
+    { "Note", 0x12, "CuePlay", "Trigger Button" },
+    { "Note", 0x14, "Reverse", "Toggler Button" },
+    { "Note", 0x18, "Locator1Control", "Holder Button" },
+    { "Note", 0x19, "Locator2Control", "Holder Button" },
+    { "Note", 0x1a, "Locator3Control", "Holder Button" },
+    { "Note", 0x1b, "Locator4Control", "Holder Button" },
+    { "Note", 0x1c, "Locator1Clear", "Trigger Button" },
+    { "Note", 0x1d, "Locator2Clear", "Trigger Button" },
+    { "Note", 0x1e, "Locator3Clear", "Trigger Button" },
+    { "Note", 0x1f, "Locator4Clear", "Trigger Button" },
+    { "Note", 0x20, "LoopIn", "Trigger Button" },
+    { "Note", 0x21, "LoopOut", "Trigger Button" },
+    { "Note", 0x22, "LoopOnOff", "Toggler Button" },
+    { "Note", 0x23, "LoopHalve", "Trigger Button" },
+    { "Note", 0x24, "LoopDouble", "Trigger Button" },
+    { "Note", 0x28, "BendUp", "Holder Button" },
+    { "Note", 0x29, "BendDown", "Holder Button" },
+    { "Note", 0x2a, "PitchStepUp", "Holder Button" },
+    { "Note", 0x2b, "PitchStepDown", "Holder Button" },
+    { "Note", 0x30, "Tracker:LoadInPlayer%", "Trigger Button" },
+    { "Note", 0x31, "Mixer:CueMonitor%", "Toggler Button" },
+    { "CC", 0x07, "Mixer:Volume%", "Direct Fader/Knob" },
+    { "CC", 0x08, "PitchValue", "Direct Fader/Knob" },
+    { "CC", 0x09, "Mixer:BassGain%", "Direct Fader/Knob" },
+    { "CC", 0x0a, "Mixer:MidGain%", "Direct Fader/Knob" },
+    { "CC", 0x0b, "Mixer:TrebleGain%", "Direct Fader/Knob" },
+    { "CC", 0x0c, "Mixer:Gain%", "Direct Fader/Knob" },
+};
+
+const InputRow masterInputs[] = {
+    { "CC", 0x07, "Mixer:Crossfader", "Direct Fader/Knob" },
+    { "CC", 0x08, "Mixer:MasterVolume", "Direct Fader/Knob" },
+    { "CC", 0x09, "Mixer:CueMix", "Direct Fader/Knob" },
+    { "CC", 0x0a, "Tracker:TracksBrowse", "Relative Integer Fader/Knob" },
+};
+
+// The lights: a note at 127 while the state holds.
+struct LightRow
+{
+    int note;
+    const char* control;
+};
+
+const LightRow deckLights[] = {
+    { 0x10, "PlayPause" },      { 0x11, "CueDisplayOutput" }, { 0x14, "Reverse" },  { 0x15, "KeyLockOutput" },
+    { 0x18, "Locator1Control" }, { 0x19, "Locator2Control" }, { 0x1a, "Locator3Control" },
+    { 0x1b, "Locator4Control" }, { 0x20, "LoopInSet" },       { 0x21, "LoopOutSet" }, { 0x22, "LoopOnOff" },
+    { 0x31, "Mixer:CueMonitor%" },
+};
+
+juce::String aliasOf (const juce::String& control, char deck)
+{
+    const auto name = control.replace ("%", juce::String::charToString ((juce::juce_wchar) deck));
+    if (name.startsWith ("Mixer:"))
+        return "fam(Mixer)." + name.fromFirstOccurrenceOf (":", false, false);
+    if (name.startsWith ("Tracker:"))
+        return "fam(Tracker)." + name.fromFirstOccurrenceOf (":", false, false);
+    return "fam(Player)[" + juce::String (deck == 'A' ? "0x1" : "0x2") + "]." + name;
+}
+
+juce::String midiElement (const char* type, int parameter, int channel, const juce::String& extra = {})
+{
+    return juce::String ("<midi type=\"") + type + "\" parameter=\"0x" + juce::String::toHexString (parameter)
+           + "\" channel=\"0x" + juce::String::toHexString (channel) + "\"" + extra + "/>";
+}
+
+juce::String inputMapping (const juce::String& events, const juce::String& alias, const char* preset)
+{
+    return "        <mapping><events>" + events + "</events><controls><control alias=\"" + alias
+           + "\"/></controls><preset name=\"" + preset + "\"><parameters/></preset></mapping>\n";
+}
+
+juce::String outputMapping (const juce::String& alias, const juce::String& value, const juce::String& midi)
+{
+    return "        <mapping><control alias=\"" + alias + "\" value=\"" + value + "\"/>" + midi + "</mapping>\n";
+}
+
+juce::String layoutMappings()
+{
+    juce::String in, out;
+    for (const char deck : { 'A', 'B' })
+    {
+        const int channel = deck == 'A' ? 1 : 2;
+        for (const auto& row : deckInputs)
+            in << inputMapping (midiElement (row.type, row.parameter, channel), aliasOf (row.control, deck), row.preset);
+        // The jog: its touch (note 0x13) and its turns (CC 0x21, relative).
+        in << inputMapping (midiElement ("Note", 0x13, channel) + midiElement ("CC", 0x21, channel), aliasOf ("ScratchJog", deck), "Touch");
+        for (const auto& row : deckLights)
+            out << outputMapping (aliasOf (row.control, deck), "true", midiElement ("Note", row.note, channel, " value=\"127\""));
+        // End of the track: the light of note 0x16 blinks with the slow blinker.
+        out << outputMapping (aliasOf ("EndOfTrackAlarm", deck), "true",
+                              "<midi loop=\"true\"/>" + midiElement ("Note", 0x16, channel, " value=\"127\" duration=\"500\"")
+                                  + midiElement ("Note", 0x16, channel, " value=\"0\" duration=\"500\""));
+        // The channel's level: eight lights (notes 0x40 to 0x47) filling up.
+        juce::String meter = "<midi fillingMap=\"true\"/>";
+        for (int value : { 127, 0 })
+            for (int light = 0; light < 8; ++light)
+                meter << midiElement ("Note", 0x40 + light, channel, " value=\"" + juce::String (value) + "\"");
+        out << outputMapping (juce::String ("fam(Mixer).Channel") + deck + "Meter", "%", meter);
+    }
+    for (const auto& row : masterInputs)
+        in << inputMapping (midiElement (row.type, row.parameter, 3), aliasOf (row.control, 'A'), row.preset);
+    return "      <input-mappings>\n" + in + "      </input-mappings>\n      <output-mappings>\n" + out
+           + "      </output-mappings>\n";
+}
+
+bool sameController (const BuiltInController& a, const BuiltInController& b);
+
+bool isEditionController (const BuiltInController& c)
+{
+    for (const auto& edition : editionControllers)
+        if (sameController (c, edition))
+            return true;
+    return false;
+}
+
 // One document per controller and version, made once and kept to the end
 // of the process; the key is the family list's position.
 std::string makeDocument (const BuiltInController& c, int position)
@@ -127,8 +257,7 @@ std::string makeDocument (const BuiltInController& c, int position)
         << "\" MacDevice=\"\" HiRes=\"\"/>\n"
         << "    <icon/>\n"
         << "    <mappings>\n"
-        << "      <input-mappings/>\n"
-        << "      <output-mappings/>\n"
+        << (isEditionController (c) ? layoutMappings() : juce::String ("      <input-mappings/>\n      <output-mappings/>\n"))
         << "    </mappings>\n"
         << "  </controller>\n"
         << "</main>\n";

@@ -5,7 +5,8 @@
 // user's list) and the edition's list of 13. Each document is a controller
 // mapping document of kind "midi" with the controller's model, maker,
 // version and PC device name; both lists refer to one shared text for the
-// same controller and version. The mappings themselves are empty so far.
+// same controller and version. The edition's 13 controllers carry the layout
+// of README.md in this folder; the others' mappings are empty so far.
 
 #include <cstddef>
 #include <vector>
