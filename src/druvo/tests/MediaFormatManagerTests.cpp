@@ -9,9 +9,16 @@
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 
+#include <media/media_SeekableUMCAudioFormat.h>
+
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+
+namespace tandro::test
+{
+const char* writeAacToolPath() noexcept;
+}
 
 using druvo::MediaFormatManager;
 using druvo::test::CacheLimit;
@@ -74,7 +81,7 @@ TEST (MediaFormatManager, ListsTheNewestFormatFirstAndTriesItFirst)
 {
     MediaFormatManager manager (nullptr);
     EXPECT_EQ (manager.getFormatNames(),
-               juce::StringArray ({ "druvo MP3 file (mpg123)", "Ogg-Vorbis file", "FLAC file", "AIFF file", "WAV file" }));
+               juce::StringArray ({ "Seekable UMC file", "druvo MP3 file (mpg123)", "Ogg-Vorbis file", "FLAC file", "AIFF file", "WAV file" }));
     Fixtures files;
     CountingFormat counting;
     manager.registerFormat (&counting);
@@ -87,7 +94,63 @@ TEST (MediaFormatManager, ListsTheNewestFormatFirstAndTriesItFirst)
     std::unique_ptr<juce::AudioFormatReader> mp3 (manager.createReaderFor (files.get ("a.mp3")));
     EXPECT_EQ (counting.tries, 1); // not offered a ".mp3" file
     manager.unregisterFormat (&counting);
-    EXPECT_EQ (manager.getFormatNames().size(), 5);
+    EXPECT_EQ (manager.getFormatNames().size(), 6);
+}
+
+TEST (MediaFormatManager, PlaysM4AFilesFromMemoryAndStreamedButNoVideo)
+{
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto tone = folder.getChildFile ("tone.m4a");
+    const auto video = folder.getChildFile ("video.mp4");
+    for (const auto& [file, options] : { std::pair { tone, juce::StringArray { "--seconds", "3" } },
+                                         std::pair { video, juce::StringArray { "--video-only", "--seconds", "1" } } })
+    {
+        juce::StringArray command { tandro::test::writeAacToolPath(), file.getFullPathName() };
+        command.addArray (options);
+        juce::ChildProcess writer;
+        ASSERT_TRUE (writer.start (command));
+        writer.waitForProcessToFinish (60000);
+        ASSERT_EQ (writer.getExitCode(), 0u);
+    }
+    media::SeekableUMCAudioFormat format;
+    EXPECT_TRUE (MediaFormatManager::isSupportedFormat (&format));
+
+    std::unique_ptr<juce::AudioFormatReader> plain (manager.createReaderFor (tone));
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getFormatName(), "Seekable UMC file");
+    EXPECT_EQ (plain->lengthInSamples, 3 * 44100);
+    juce::AudioBuffer<float> expected (2, 4000), got (2, 4000);
+    plain->read (&expected, 0, 4000, 60000, true, true);
+    for (const int limit : { 60, 0 })
+    {
+        SCOPED_TRACE (limit);
+        const CacheLimit cache (limit);
+        int32_t error = -1;
+        auto* reader = manager.openReader (tone.getFullPathName(), error);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (error, druvo::noError);
+        EXPECT_EQ (reader->isMemoryResident(), limit > 0);
+        if (limit > 0)
+        {
+            ASSERT_TRUE (waitForMemory (*reader));
+        }
+        got.clear();
+        int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)), nullptr };
+        EXPECT_TRUE (reader->readSamples (dest, 2, 0, 60000, 4000));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4000; ++i)
+                ASSERT_NEAR (got.getSample (c, i), expected.getSample (c, i), 1.0f / 32768.0f) << c << " " << i;
+        manager.releaseReader (reader);
+    }
+    std::unique_ptr<druvo::ExtendedStreamedAudioFormatReader> preview (manager.createStreamedReader (tone));
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->lengthInSamples, 3 * 44100);
+
+    int32_t error = -1;
+    EXPECT_EQ (manager.openReader (video.getFullPathName(), error), nullptr);
+    EXPECT_EQ (error, druvo::unknownFormat);
 }
 
 TEST (MediaFormatManager, AWaveOrAiffFileCutShortReadsAsLongAsItIs)

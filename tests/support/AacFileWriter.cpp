@@ -1,0 +1,260 @@
+// tandro_write_aac: writes AAC test files through FFmpeg's own encoder and
+// muxers, so the tests make their fixtures rather than carry them.
+//
+//   tandro_write_aac OUT [options]
+//     --tone HZ        a sine of that frequency (default 440)
+//     --kicks BPM      a short decaying 60 Hz kick on every beat instead
+//     --seconds S      the length (default 10)
+//     --rate R         the sample rate (default 44100)
+//     --channels C     1 or 2 (default 2)
+//     --level DBFS     the peak level (default -6)
+//     --faststart      the index ("moov") before the audio (default: after it)
+//     --no-editlist    no edit list; with --smpb an "iTunSMPB" tag says the
+//                      priming and the length instead
+//     --smpb           write the "iTunSMPB" tag
+//     --video-only     an MPEG-4 video of 64x48 pixels and no audio
+//
+// The container follows the name: ".m4a" and ".mp4" are MPEG-4 files, ".aac"
+// an ADTS stream. Exit code 0 when the file was written.
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+struct Options
+{
+    const char* out = nullptr;
+    double tone = 440.0;
+    double kicksBpm = 0.0;
+    double seconds = 10.0;
+    int rate = 44100;
+    int channels = 2;
+    double levelDb = -6.0;
+    bool faststart = false;
+    bool editList = true;
+    bool smpb = false;
+    bool videoOnly = false;
+};
+
+int failWith (const char* what, int code = 0)
+{
+    char text[256] = {};
+    if (code < 0)
+        av_strerror (code, text, sizeof (text));
+    std::fprintf (stderr, "tandro_write_aac: %s %s\n", what, text);
+    return 1;
+}
+
+double sampleAt (const Options& o, long long i)
+{
+    const double amplitude = std::pow (10.0, o.levelDb / 20.0);
+    const double t = (double) i / o.rate;
+    if (o.kicksBpm <= 0.0)
+        return amplitude * std::sin (2.0 * M_PI * o.tone * t);
+    const double beat = 60.0 / o.kicksBpm;
+    const double since = std::fmod (t, beat);
+    return amplitude * std::exp (-since * 30.0) * std::sin (2.0 * M_PI * 60.0 * since);
+}
+
+bool writePackets (AVCodecContext* codec, AVFormatContext* container, AVStream* stream, AVFrame* frame)
+{
+    if (avcodec_send_frame (codec, frame) < 0)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    int result = 0;
+    while ((result = avcodec_receive_packet (codec, packet)) == 0)
+    {
+        av_packet_rescale_ts (packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        if (av_interleaved_write_frame (container, packet) < 0)
+        {
+            av_packet_free (&packet);
+            return false;
+        }
+    }
+    av_packet_free (&packet);
+    return result == AVERROR (EAGAIN) || result == AVERROR_EOF;
+}
+
+// Opens the encoder set up in codec and adds its stream to the container; null when it fails.
+AVStream* openStream (AVFormatContext* container, AVCodecContext* codec, const AVCodec* encoder)
+{
+    if (container->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (int r = avcodec_open2 (codec, encoder, nullptr); r < 0)
+    {
+        failWith ("opening the encoder", r);
+        return nullptr;
+    }
+    AVStream* stream = avformat_new_stream (container, nullptr);
+    avcodec_parameters_from_context (stream->codecpar, codec);
+    stream->time_base = codec->time_base;
+    return stream;
+}
+
+int writeVideoOnly (const Options& o, AVFormatContext* container)
+{
+    const AVCodec* encoder = avcodec_find_encoder (AV_CODEC_ID_MPEG4);
+    if (encoder == nullptr)
+        return failWith ("no MPEG-4 video encoder");
+    AVCodecContext* codec = avcodec_alloc_context3 (encoder);
+    codec->width = 64;
+    codec->height = 48;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = AVRational { 1, 25 };
+    AVStream* stream = openStream (container, codec, encoder);
+    if (stream == nullptr)
+        return 1;
+    if (int r = avformat_write_header (container, nullptr); r < 0)
+        return failWith ("writing the header", r);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    av_frame_get_buffer (frame, 0);
+    const int frames = (int) (o.seconds * 25.0);
+    for (int i = 0; i < frames; ++i)
+    {
+        av_frame_make_writable (frame);
+        for (int plane = 0; plane < 3; ++plane)
+            std::memset (frame->data[plane], (i * 7 + plane * 40) & 0xff, (size_t) frame->linesize[plane] * (size_t) (plane == 0 ? 48 : 24));
+        frame->pts = i;
+        if (! writePackets (codec, container, stream, frame))
+            return failWith ("encoding video");
+    }
+    writePackets (codec, container, stream, nullptr);
+    av_frame_free (&frame);
+    avcodec_free_context (&codec);
+    return 0;
+}
+
+int writeAudio (const Options& o, AVFormatContext* container)
+{
+    const AVCodec* encoder = avcodec_find_encoder (AV_CODEC_ID_AAC);
+    if (encoder == nullptr)
+        return failWith ("no AAC encoder");
+    AVCodecContext* codec = avcodec_alloc_context3 (encoder);
+    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_rate = o.rate;
+    av_channel_layout_default (&codec->ch_layout, o.channels);
+    codec->bit_rate = 160000;
+    codec->time_base = AVRational { 1, o.rate };
+    AVStream* stream = openStream (container, codec, encoder);
+    if (stream == nullptr)
+        return 1;
+
+    const long long total = (long long) std::llround (o.seconds * o.rate);
+    if (o.smpb)
+    {
+        // Priming, padding and the length, as the iTunes tag spells them.
+        const long long frames = (total + codec->initial_padding + codec->frame_size - 1) / codec->frame_size + 1;
+        const long long padding = frames * codec->frame_size - total - codec->initial_padding;
+        char text[128];
+        std::snprintf (text, sizeof (text), " 00000000 %08X %08X %016llX 00000000 00000000", (unsigned) codec->initial_padding,
+                       (unsigned) padding, (unsigned long long) total);
+        av_dict_set (&container->metadata, "iTunSMPB", text, 0);
+    }
+
+    AVDictionary* muxerOptions = nullptr;
+    std::string flags = o.faststart ? "+faststart" : "";
+    if (o.smpb)
+        flags += "+use_metadata_tags";
+    if (! flags.empty())
+        av_dict_set (&muxerOptions, "movflags", flags.c_str(), 0);
+    if (! o.editList)
+        av_dict_set (&muxerOptions, "use_editlist", "0", 0);
+    if (int r = avformat_write_header (container, &muxerOptions); r < 0)
+        return failWith ("writing the header", r);
+    av_dict_free (&muxerOptions);
+
+    AVFrame* frame = av_frame_alloc();
+    frame->format = codec->sample_fmt;
+    frame->nb_samples = codec->frame_size;
+    av_channel_layout_copy (&frame->ch_layout, &codec->ch_layout);
+    frame->sample_rate = o.rate;
+    av_frame_get_buffer (frame, 0);
+    for (long long at = 0; at < total; at += codec->frame_size)
+    {
+        av_frame_make_writable (frame);
+        const int n = (int) std::min<long long> (codec->frame_size, total - at);
+        frame->nb_samples = n;
+        for (int c = 0; c < o.channels; ++c)
+        {
+            auto* samples = reinterpret_cast<float*> (frame->data[c]);
+            for (int i = 0; i < n; ++i)
+                samples[i] = (float) sampleAt (o, at + i);
+        }
+        frame->pts = at;
+        if (! writePackets (codec, container, stream, frame))
+            return failWith ("encoding audio");
+    }
+    if (! writePackets (codec, container, stream, nullptr))
+        return failWith ("flushing the encoder");
+    av_frame_free (&frame);
+    avcodec_free_context (&codec);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--tone" && hasValue)
+            o.tone = std::atof (argv[++i]);
+        else if (a == "--kicks" && hasValue)
+            o.kicksBpm = std::atof (argv[++i]);
+        else if (a == "--seconds" && hasValue)
+            o.seconds = std::atof (argv[++i]);
+        else if (a == "--rate" && hasValue)
+            o.rate = std::atoi (argv[++i]);
+        else if (a == "--channels" && hasValue)
+            o.channels = std::atoi (argv[++i]);
+        else if (a == "--level" && hasValue)
+            o.levelDb = std::atof (argv[++i]);
+        else if (a == "--faststart")
+            o.faststart = true;
+        else if (a == "--no-editlist")
+            o.editList = false;
+        else if (a == "--smpb")
+            o.smpb = true;
+        else if (a == "--video-only")
+            o.videoOnly = true;
+        else if (a[0] != '-' && o.out == nullptr)
+            o.out = argv[i];
+        else
+            return failWith (("unknown argument " + a).c_str());
+    }
+    if (o.out == nullptr || o.rate <= 0 || o.channels < 1 || o.channels > 2 || o.seconds <= 0.0)
+        return failWith ("usage: tandro_write_aac OUT [--tone HZ | --kicks BPM] [--seconds S] [--rate R] [--channels C] ...");
+
+    av_log_set_level (AV_LOG_ERROR);
+    const std::string out = o.out;
+    const bool adts = out.size() > 4 && out.compare (out.size() - 4, 4, ".aac") == 0;
+    AVFormatContext* container = nullptr;
+    if (int r = avformat_alloc_output_context2 (&container, nullptr, adts ? "adts" : "mp4", o.out); r < 0)
+        return failWith ("no muxer", r);
+    if (int r = avio_open (&container->pb, o.out, AVIO_FLAG_WRITE); r < 0)
+        return failWith ("opening the file", r);
+    int result = o.videoOnly ? writeVideoOnly (o, container) : writeAudio (o, container);
+    if (result == 0 && av_write_trailer (container) < 0)
+        result = failWith ("writing the trailer");
+    avio_closep (&container->pb);
+    avformat_free_context (container);
+    return result;
+}
