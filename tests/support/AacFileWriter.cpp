@@ -2,6 +2,8 @@
 // muxers, so the tests make their fixtures rather than carry them.
 //
 //   tandro_write_aac OUT [options]
+//     --input WAV      the samples of a 16-bit PCM WAV file (its rate and
+//                      channels, one or two), instead of a made-up signal
 //     --tone HZ        a sine of that frequency (default 440)
 //     --kicks BPM      a short decaying 60 Hz kick on every beat instead
 //     --seconds S      the length (default 10)
@@ -30,6 +32,7 @@ extern "C"
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -46,7 +49,50 @@ struct Options
     bool editList = true;
     bool smpb = false;
     bool videoOnly = false;
+    const char* input = nullptr;
+    std::vector<float> samples; // interleaved, from the input file
 };
+
+// The samples of a 16-bit PCM WAV file; false when it is none.
+bool readWav (Options& o)
+{
+    std::FILE* f = std::fopen (o.input, "rb");
+    if (f == nullptr)
+        return false;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (size_t n; (n = std::fread (chunk, 1, sizeof (chunk), f)) > 0;)
+        bytes.insert (bytes.end(), chunk, chunk + n);
+    std::fclose (f);
+    const auto u16 = [&] (size_t at) { return (unsigned) bytes[at] | (unsigned) bytes[at + 1] << 8; };
+    const auto u32 = [&] (size_t at) { return u16 (at) | u16 (at + 2) << 16; };
+    if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0 || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
+        return false;
+    bool haveFormat = false;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const size_t size = u32 (at + 4), body = at + 8;
+        if (body + size > bytes.size())
+            return false;
+        if (std::memcmp (bytes.data() + at, "fmt ", 4) == 0 && size >= 16)
+        {
+            if (u16 (body) != 1 || u16 (body + 14) != 16)
+                return false;
+            o.channels = (int) u16 (body + 2);
+            o.rate = (int) u32 (body + 4);
+            haveFormat = true;
+        }
+        else if (std::memcmp (bytes.data() + at, "data", 4) == 0 && haveFormat)
+        {
+            for (size_t i = 0; i + 1 < size; i += 2)
+                o.samples.push_back ((float) (int16_t) u16 (body + i) / 32768.0f);
+            o.seconds = (double) o.samples.size() / o.channels / o.rate;
+            return o.channels >= 1 && o.channels <= 2;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
 
 int failWith (const char* what, int code = 0)
 {
@@ -57,8 +103,13 @@ int failWith (const char* what, int code = 0)
     return 1;
 }
 
-double sampleAt (const Options& o, long long i)
+double sampleAt (const Options& o, long long i, int channel)
 {
+    if (! o.samples.empty())
+    {
+        const auto at = (size_t) i * (size_t) o.channels + (size_t) channel;
+        return at < o.samples.size() ? o.samples[at] : 0.0;
+    }
     const double amplitude = std::pow (10.0, o.levelDb / 20.0);
     const double t = (double) i / o.rate;
     if (o.kicksBpm <= 0.0)
@@ -194,7 +245,7 @@ int writeAudio (const Options& o, AVFormatContext* container)
         {
             auto* samples = reinterpret_cast<float*> (frame->data[c]);
             for (int i = 0; i < n; ++i)
-                samples[i] = (float) sampleAt (o, at + i);
+                samples[i] = (float) sampleAt (o, at + i, c);
         }
         frame->pts = at;
         if (! writePackets (codec, container, stream, frame))
@@ -215,7 +266,9 @@ int main (int argc, char** argv)
     {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--tone" && hasValue)
+        if (a == "--input" && hasValue)
+            o.input = argv[++i];
+        else if (a == "--tone" && hasValue)
             o.tone = std::atof (argv[++i]);
         else if (a == "--kicks" && hasValue)
             o.kicksBpm = std::atof (argv[++i]);
@@ -240,6 +293,8 @@ int main (int argc, char** argv)
         else
             return failWith (("unknown argument " + a).c_str());
     }
+    if (o.input != nullptr && ! readWav (o))
+        return failWith ("the input is no 16-bit PCM WAV file of one or two channels");
     if (o.out == nullptr || o.rate <= 0 || o.channels < 1 || o.channels > 2 || o.seconds <= 0.0)
         return failWith ("usage: tandro_write_aac OUT [--tone HZ | --kicks BPM] [--seconds S] [--rate R] [--channels C] ...");
 
