@@ -10,6 +10,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +39,11 @@ void logFromFFmpeg (void* context, int level, const char* format, va_list args)
     char line[1024];
     int prefix = 1;
     av_log_format_line2 (context, level, format, args, line, (int) sizeof (line), &prefix);
-    const auto text = juce::String (juce::CharPointer_UTF8 (line)).trim();
+    // A message may quote bytes of the file: only its ASCII is kept.
+    for (char* c = line; *c != 0; ++c)
+        if ((unsigned char) *c >= 0x80)
+            *c = '?';
+    const auto text = juce::String (line).trim();
     if (text.isNotEmpty())
         juce::Logger::writeToLog ("FFmpeg: " + text);
 }
@@ -106,18 +111,23 @@ bool parseSmpb (const char* text, juce::int64& priming, juce::int64& length)
 {
     if (text == nullptr)
         return false;
-    const auto fields = juce::StringArray::fromTokens (juce::String (text), " ", "");
-    juce::StringArray words;
-    for (const auto& f : fields)
-        if (f.isNotEmpty())
-            words.add (f);
-    if (words.size() < 4)
-        return false;
-    for (int i = 1; i < 4; ++i)
-        if (! words[i].containsOnly ("0123456789abcdefABCDEF") || words[i].length() > 16)
+    // The tag's text may be anything: it is read as bytes.
+    juce::int64 fields[4] {};
+    const char* at = text;
+    for (auto& field : fields)
+    {
+        while (*at == ' ')
+            ++at;
+        int digits = 0;
+        unsigned long long value = 0;
+        for (; std::isxdigit ((unsigned char) *at) != 0; ++at, ++digits)
+            value = value * 16 + (unsigned long long) (std::isdigit ((unsigned char) *at) != 0 ? *at - '0' : (std::tolower ((unsigned char) *at) - 'a' + 10));
+        if (digits == 0 || digits > 16 || (*at != ' ' && *at != 0) || value > (unsigned long long) INT64_MAX)
             return false;
-    priming = words[1].getHexValue64();
-    length = words[3].getHexValue64();
+        field = (juce::int64) value;
+    }
+    priming = fields[1];
+    length = fields[3];
     return priming >= 0 && priming < 1 << 20 && length > 0;
 }
 } // namespace

@@ -184,8 +184,14 @@ public:
         // as float but delivers integers, which then read as garbage floats.
         const bool wavFloatOfIntegers = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr && reader.usesFloatingPointData
                                         && reader.bitsPerSample != 32;
+        // The WAV and AIFF readers decode 8, 16, 24 and 32 bits only; a header
+        // with another size opens, and every read then delivers nothing.
+        const bool pcmFile = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr
+                             || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr;
+        const auto bits = reader.bitsPerSample;
+        const bool pcmBitsRead = ! pcmFile || bits == 8 || bits == 16 || bits == 24 || bits == 32;
         return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
-               && ! wavFloatOfIntegers;
+               && ! wavFloatOfIntegers && pcmBitsRead;
     }
 
     juce::StringArray names() const

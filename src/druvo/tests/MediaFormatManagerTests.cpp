@@ -52,6 +52,15 @@ struct CountingFormat : juce::AudioFormat
     bool opens = false;
 };
 
+/** An AAC file made by the AAC file writer (tests/support). */
+bool writeAac (const juce::File& file, const juce::StringArray& options)
+{
+    juce::StringArray command { tandro::test::writeAacToolPath(), file.getFullPathName() };
+    command.addArray (options);
+    juce::ChildProcess writer;
+    return writer.start (command) && writer.waitForProcessToFinish (60000) && writer.getExitCode() == 0;
+}
+
 struct Fixtures
 {
     Fixtures()
@@ -65,6 +74,7 @@ struct Fixtures
         EXPECT_TRUE (druvo::test::writeTestFile (flac, folder.getChildFile ("a.flac"), 2, 50000));
         EXPECT_TRUE (druvo::test::writeTestFile (ogg, folder.getChildFile ("a.ogg"), 2, 50000));
         EXPECT_TRUE (mediaFixture ("stereo44.mp3").copyFileTo (folder.getChildFile ("a.mp3")));
+        EXPECT_TRUE (writeAac (folder.getChildFile ("a.m4a"), { "--seconds", "1.2", "--faststart" }));
         EXPECT_TRUE (druvo::test::writeTestFile (wav, folder.getChildFile ("empty.wav"), 2, 0));
     }
     juce::File get (const juce::String& name) const { return folder.getChildFile (name); }
@@ -104,16 +114,8 @@ TEST (MediaFormatManager, PlaysM4AFilesFromMemoryAndStreamedButNoVideo)
     tandro::test::TempFolder folder;
     const auto tone = folder.getChildFile ("tone.m4a");
     const auto video = folder.getChildFile ("video.mp4");
-    for (const auto& [file, options] : { std::pair { tone, juce::StringArray { "--seconds", "3" } },
-                                         std::pair { video, juce::StringArray { "--video-only", "--seconds", "1" } } })
-    {
-        juce::StringArray command { tandro::test::writeAacToolPath(), file.getFullPathName() };
-        command.addArray (options);
-        juce::ChildProcess writer;
-        ASSERT_TRUE (writer.start (command));
-        writer.waitForProcessToFinish (60000);
-        ASSERT_EQ (writer.getExitCode(), 0u);
-    }
+    ASSERT_TRUE (writeAac (tone, { "--seconds", "3" }));
+    ASSERT_TRUE (writeAac (video, { "--video-only", "--seconds", "1" }));
     media::SeekableUMCAudioFormat format;
     EXPECT_TRUE (MediaFormatManager::isSupportedFormat (&format));
 
@@ -376,7 +378,7 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
     MediaFormatManager manager (nullptr);
     Fixtures files;
     juce::Random random (2626);
-    for (auto name : { "a.wav", "a.aiff", "a.flac", "a.ogg", "a.mp3" })
+    for (auto name : { "a.wav", "a.aiff", "a.flac", "a.ogg", "a.mp3", "a.m4a" })
     {
         juce::MemoryBlock good;
         files.get (name).loadFileAsData (good);
@@ -422,6 +424,25 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
             }
     }
     EXPECT_EQ (manager.getNumCachedReaders(), 0);
+}
+
+TEST (MediaFormatManager, AWaveFileOfSampleSizesNoReaderDecodesIsUnknown)
+{
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    Fixtures files;
+    juce::MemoryBlock wave;
+    files.get ("a.wav").loadFileAsData (wave);
+    const auto* bytes = static_cast<const char*> (wave.getData());
+    const char tag[] = "fmt ";
+    const auto fmt = std::search (bytes, bytes + wave.getSize(), tag, tag + 4) - bytes;
+    ASSERT_LT ((size_t) fmt + 24, wave.getSize());
+    wave[(size_t) fmt + 22] = 18; // bits per sample
+    const auto odd = files.get ("odd.wav");
+    odd.replaceWithData (wave.getData(), wave.getSize());
+    int32_t error = -1;
+    EXPECT_EQ (manager.openReader (odd.getFullPathName(), error), nullptr);
+    EXPECT_EQ (error, druvo::unknownFormat);
 }
 
 TEST (MediaFormatManager, AFileThatVanishesWhileStreamingReadsOnWithoutCrashing)
