@@ -15,6 +15,8 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
@@ -23,6 +25,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
+#include <utility>
 
 namespace tracks
 {
@@ -371,6 +374,209 @@ bool WaveTagger::readAll (bool)
 }
 
 //==============================================================================
+namespace
+{
+constexpr const char* programItemKey = "----:com.quorvel:Quorvel";
+
+TagLib::String itemKey (const char* item)
+{
+    return TagLib::String (item, TagLib::String::Latin1);
+}
+
+/** The data text of the program's freeform item and its key, or empty: the
+    first "----" item whose text holds the tempo or the gain key. */
+std::pair<TagLib::String, juce::String> programItemOf (const TagLib::MP4::Tag& tag)
+{
+    for (const auto& [key, item] : tag.itemMap())
+    {
+        if (! key.startsWith ("----"))
+            continue;
+        for (const auto& text : item.toStringList())
+        {
+            const auto data = fromTagLib (text);
+            if (data.contains (bpmDescription) || data.contains (gainDescription))
+                return { key, data };
+        }
+    }
+    return {};
+}
+
+/** Opens the MPEG-4 file, makes the change and saves it; false when the file
+    is no MPEG-4 file, the change refuses or the save fails. */
+template <class Change>
+bool changeMp4 (const juce::File& file, Change&& change)
+{
+    if (! file.existsAsFile())
+        return false;
+    TagLib::MP4::File mp4 (toMediaLibraryPath (file).c_str(), false);
+    if (! mp4.isValid() || mp4.tag() == nullptr)
+        return false;
+    if (! change (*mp4.tag()))
+        return false;
+    return mp4.save();
+}
+}
+
+bool M4aTagger::readAll (bool readArtworkToo)
+{
+    auto& info = fileInfo;
+    if (! info.file.existsAsFile())
+        return false;
+    TagLib::MP4::File mp4 (toMediaLibraryPath (info.file).c_str(), true);
+    if (! mp4.isValid())
+        return false;
+    auto* properties = mp4.audioProperties();
+    const int rate = properties != nullptr ? properties->sampleRate() : 0;
+    info.sampleRate = rate;
+    if (properties != nullptr)
+    {
+        info.bitRate = properties->bitrate();
+        info.channelMode = properties->channels() == 2 ? "Stereo" : "Mono";
+    }
+
+    if (auto* tag = mp4.tag())
+    {
+        const auto textOf = [tag] (const char* item, juce::String& field)
+        {
+            if (tag->contains (itemKey (item)))
+            {
+                const auto list = tag->item (itemKey (item)).toStringList();
+                field = list.isEmpty() ? juce::String() : fromTagLib (list.front());
+            }
+        };
+        textOf ("\xa9nam", info.title);
+        juce::String year;
+        textOf ("\xa9""day", year);
+        if (year.isNotEmpty())
+            info.year = year.getIntValue();
+        textOf ("\xa9""ART", info.artist);
+
+        const bool hasTempo = tag->contains ("tmpo");
+        if (hasTempo)
+            info.bpm = tag->item ("tmpo").toInt();
+        const auto program = programItemOf (*tag).second;
+        if (program.contains (bpmDescription))
+        {
+            const auto precise = program.fromFirstOccurrenceOf (bpmDescription, false, false).getDoubleValue();
+            if (! hasTempo || (int) std::nearbyint (precise) == (int) info.bpm)
+                info.bpm = precise;
+        }
+        else if (program.contains (gainDescription))
+            info.gain = (float) program.fromFirstOccurrenceOf (gainDescription, false, false).getDoubleValue();
+
+        if (tag->contains ("trkn"))
+            info.trackNumber = tag->item ("trkn").toIntPair().first;
+        textOf ("\xa9""alb", info.album);
+        textOf ("\xa9gen", info.genre);
+        textOf ("\xa9""cmt", info.comments);
+        textOf ("\xa9wrt", info.producer);
+        textOf ("\xa9grp", info.grouping);
+        if (tag->contains ("disk"))
+            info.disc = tag->item ("disk").toIntPair().first;
+    }
+
+    if (readArtworkToo)
+        info.artwork = readArtwork ({});
+    if (rate == 0)
+        return false;
+    info.duration = (double) properties->lengthInMilliseconds();
+    return true;
+}
+
+bool M4aTagger::setText (const char* item, const juce::String& text)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        tag.setItem (itemKey (item), TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+        return true;
+    });
+}
+
+bool M4aTagger::setTrackNumber (int number)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        const int total = tag.contains ("trkn") ? tag.item ("trkn").toIntPair().second : 0;
+        tag.setItem ("trkn", TagLib::MP4::Item (juce::jmax (0, number), total));
+        return true;
+    });
+}
+
+bool M4aTagger::setProgramItem (const juce::String& text)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        auto key = programItemOf (tag).first;
+        if (key.isEmpty())
+            key = programItemKey;
+        tag.setItem (key, TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+        return true;
+    });
+}
+
+bool M4aTagger::setBpm (double bpm)
+{
+    const bool precise = setProgramItem (bpmDescription + decimals (bpm, 2));
+    const bool whole = precise && changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        tag.setItem ("tmpo", TagLib::MP4::Item ((int) juce::jlimit (0.0, 65535.0, std::nearbyint (bpm))));
+        return true;
+    });
+    return precise && whole;
+}
+
+bool M4aTagger::setGain (float gain)
+{
+    return setProgramItem (gainDescription + decimals (gain, 1));
+}
+
+juce::Image M4aTagger::readArtwork (const juce::String&)
+{
+    if (! fileInfo.file.existsAsFile())
+        return {};
+    TagLib::MP4::File mp4 (toMediaLibraryPath (fileInfo.file).c_str(), false);
+    if (! mp4.isValid() || mp4.tag() == nullptr || ! mp4.tag()->contains ("covr"))
+        return {};
+    const auto pictures = mp4.tag()->item ("covr").toCoverArtList();
+    return pictures.isEmpty() ? juce::Image() : imageOf (pictures.front().data());
+}
+
+bool M4aTagger::isUsableImage (const juce::File& image)
+{
+    const auto extension = image.getFileExtension().toLowerCase();
+    return (extension == ".jpg" || extension == ".png") && image.existsAsFile() && image.createInputStream() != nullptr;
+}
+
+bool M4aTagger::setArtwork (const juce::File& image, const juce::String& description)
+{
+    if (! isUsableImage (image))
+        return false;
+    removeArtwork (description);
+    juce::MemoryBlock bytes;
+    if (! image.loadFileAsData (bytes))
+        return false;
+    const auto format = image.getFileExtension().toLowerCase() == ".png" ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        TagLib::MP4::CoverArtList pictures;
+        pictures.append (TagLib::MP4::CoverArt (format, TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize())));
+        tag.setItem ("covr", TagLib::MP4::Item (pictures));
+        return true;
+    });
+}
+
+bool M4aTagger::removeArtwork (const juce::String&)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        if (! tag.contains ("covr"))
+            return false;
+        tag.removeItem ("covr");
+        return true;
+    });
+}
+
+//==============================================================================
 void registerFormatTaggers()
 {
     const auto join = [] (int kind, MediaTaggerFactory factory)
@@ -379,6 +585,7 @@ void registerFormatTaggers()
             setMediaTaggerFactory (kind, std::move (factory));
     };
     join (1, [] (TrackFileInfo& info) { return std::make_unique<Mp3Tagger> (info); });
+    join (2, [] (TrackFileInfo& info) { return std::make_unique<M4aTagger> (info); });
     join (3, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });

@@ -1,8 +1,9 @@
 #pragma once
 
 // The taggers of the common audio formats, over TagLib: MP3 (generic tag and
-// ID3v2 frames), Ogg Vorbis and FLAC (generic tag and Xiph comment), and WAV
-// and AIFF, of which only the technical properties are read.
+// ID3v2 frames), M4A (iTunes items), Ogg Vorbis and FLAC (generic tag and
+// Xiph comment), and WAV and AIFF, of which only the technical properties are
+// read.
 
 #include <tracks/tracks_MediaTagger.h>
 
@@ -81,7 +82,50 @@ public:
     bool readAll (bool readArtwork) override;
 };
 
-/** Joins these taggers to the table of kinds (1, 3, 4, 7, 8); a kind that
+/** ".m4a" and ".aac" (kind 2): the iTunes items of an MPEG-4 file through
+    TagLib's MP4 API, the audio properties of its first track, and the
+    program's precise tempo or gain ("Quorvel_BPM128.50", "Quorvel_Gain-3.5",
+    whichever was written last) as the data text of a freeform item of its
+    own, found among the "----" items by its text; the others stay as they
+    are. An ADTS stream has no items: readAll gives false. */
+class M4aTagger : public MediaTagger
+{
+public:
+    using MediaTagger::MediaTagger;
+
+    bool readAll (bool readArtwork) override;
+    bool setTitle (const juce::String& v) override { return setText ("\xa9nam", v); }
+    bool setArtist (const juce::String& v) override { return setText ("\xa9""ART", v); }
+    bool setAlbum (const juce::String& v) override { return setText ("\xa9""alb", v); }
+    bool setGenre (const juce::String& v) override { return setText ("\xa9gen", v); }
+    bool setComments (const juce::String& v) override { return setText ("\xa9""cmt", v); }
+    bool setProducer (const juce::String& v) override { return setText ("\xa9wrt", v); }
+    bool setGrouping (const juce::String& v) override { return setText ("\xa9grp", v); }
+    /** The year in decimal (0 gives "0"). */
+    bool setYear (int year) override { return setText ("\xa9""day", juce::String (year)); }
+    /** The number, with the total the file had. */
+    bool setTrackNumber (int) override;
+    /** The program's item "Quorvel_BPM" with two decimals, and "tmpo" rounded
+        (halves to even). */
+    bool setBpm (double) override;
+    /** The program's item "Quorvel_Gain" with one decimal. */
+    bool setGain (float) override;
+    /** The first "covr" picture that decodes. */
+    juce::Image readArtwork (const juce::String&) override;
+    /** Every "covr" picture replaced by the bytes of a ".jpg" or ".png" file. */
+    bool setArtwork (const juce::File& image, const juce::String&) override;
+    /** The "covr" item with all its pictures; false when there is none. */
+    bool removeArtwork (const juce::String&) override;
+
+    /** A picture the tagger stores: a readable ".jpg" or ".png" file (any case). */
+    static bool isUsableImage (const juce::File& image);
+
+private:
+    bool setText (const char* item, const juce::String& text);
+    bool setProgramItem (const juce::String& text);
+};
+
+/** Joins these taggers to the table of kinds (1, 2, 3, 4, 7, 8); a kind that
     has a tagger already keeps it. */
 void registerFormatTaggers();
 }

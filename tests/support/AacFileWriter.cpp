@@ -15,6 +15,7 @@
 //                      priming and the length instead
 //     --smpb           write the "iTunSMPB" tag
 //     --video-only     an MPEG-4 video of 64x48 pixels and no audio
+//     --title T, --artist A   the file's title and artist items
 //
 // The container follows the name: ".m4a" and ".mp4" are MPEG-4 files, ".aac"
 // an ADTS stream. Exit code 0 when the file was written.
@@ -50,6 +51,8 @@ struct Options
     bool smpb = false;
     bool videoOnly = false;
     const char* input = nullptr;
+    const char* title = nullptr;
+    const char* artist = nullptr;
     std::vector<float> samples; // interleaved, from the input file
 };
 
@@ -268,6 +271,10 @@ int main (int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (a == "--input" && hasValue)
             o.input = argv[++i];
+        else if (a == "--title" && hasValue)
+            o.title = argv[++i];
+        else if (a == "--artist" && hasValue)
+            o.artist = argv[++i];
         else if (a == "--tone" && hasValue)
             o.tone = std::atof (argv[++i]);
         else if (a == "--kicks" && hasValue)
@@ -306,6 +313,10 @@ int main (int argc, char** argv)
         return failWith ("no muxer", r);
     if (int r = avio_open (&container->pb, o.out, AVIO_FLAG_WRITE); r < 0)
         return failWith ("opening the file", r);
+    if (o.title != nullptr)
+        av_dict_set (&container->metadata, "title", o.title, 0);
+    if (o.artist != nullptr)
+        av_dict_set (&container->metadata, "artist", o.artist, 0);
     int result = o.videoOnly ? writeVideoOnly (o, container) : writeAudio (o, container);
     if (result == 0 && av_write_trailer (container) < 0)
         result = failWith ("writing the trailer");

@@ -34,7 +34,8 @@ for i in range(frames):
 with wave.open(sys.argv[1], "wb") as w:
     w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(data))
 PY
-"$TANDRO_WRITE_AAC" "$crate/Tone.m4a" --input "$crate/Reference.wav" || fail "the M4A tone could not be written"
+"$TANDRO_WRITE_AAC" "$crate/Tone.m4a" --input "$crate/Reference.wav" --title Tone --artist "M4A Artist" \
+  || fail "the M4A tone could not be written"
 python3 "$here/cue_kicks.py" write "$work/kicks.wav" 120 30 --kick-ms 20 || fail "the kick track could not be written"
 "$TANDRO_WRITE_AAC" "$crate/Kicks.m4a" --input "$work/kicks.wav" || fail "the M4A kick track could not be written"
 
@@ -50,6 +51,13 @@ three() { [ "$(count)" = 3 ]; }
 wait_until 30 three || fail "the collection holds $(count) tracks after the drop, 3 expected"
 wait_until 30 shows_rows 3 || fail "the table shows \"$(probe_titles)\" after the drop, 3 rows expected"
 
+check_tags "Kicks.m4a=Kicks/
+Reference.wav=Reference/
+Tone.m4a=Tone/M4A Artist"
+# The listed length is the track's (its index's), not its decoded units'.
+duration=$(collection_query "SELECT duration FROM Music WHERE fileName = 'Tone.m4a'")
+awk -v d="$duration" 'BEGIN { exit !(d > 9.99 && d < 10.05) }' || fail "Tone.m4a is listed as $duration s long"
+echo "Tone.m4a is listed $duration s long"
 analyse_all 3
 check_tempi Kicks=120
 echo "Kicks.m4a: $(collection_query "SELECT bpm FROM Music WHERE fileName = 'Kicks.m4a'") BPM"
