@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include <tracks/tracks_RatingFrame.h>
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
@@ -18,6 +19,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/vorbisproperties.h>
@@ -25,6 +27,9 @@
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 #include <utility>
 
 namespace tracks
@@ -102,6 +107,74 @@ bool changeId3 (const juce::File& file, bool makeTag, Change&& change)
     if (! change (*tag))
         return false;
     return mpeg.save();
+}
+
+/** The bytes of an image file that takes the place of the tagger's picture
+    of that description (which goes first); none when the file is refused. */
+template <class Tagger>
+std::optional<TagLib::ByteVector> pictureReplacing (Tagger& tagger, const juce::File& image, const juce::String& description)
+{
+    if (! Tagger::isUsableImage (image))
+        return {};
+    tagger.removeArtwork (description);
+    juce::MemoryBlock bytes;
+    if (! image.loadFileAsData (bytes))
+        return {};
+    return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
+}
+
+/** The program's popularimeter as a TagLib frame. */
+class PopularimeterOfTheProgram : public TagLib::ID3v2::Frame
+{
+public:
+    explicit PopularimeterOfTheProgram (const RatingFrame& fields) : TagLib::ID3v2::Frame ("POPM"), frame (fields) {}
+    TagLib::String toString() const override { return {}; }
+
+protected:
+    void parseFields (const TagLib::ByteVector& data) override { frame = RatingFrame::parseFields (data.data(), data.size()); }
+    TagLib::ByteVector renderFields() const override
+    {
+        const auto bytes = frame.renderFields();
+        return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
+    }
+
+private:
+    RatingFrame frame;
+};
+
+/** The field bytes of the POPM frames of the file's ID3v2 tag (versions 2.3
+    and 2.4, at the file's start), in tag order, as the file holds them. */
+std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
+{
+    std::vector<juce::MemoryBlock> found;
+    juce::MemoryBlock head;
+    auto in = file.createInputStream();
+    if (in == nullptr || in->readIntoMemoryBlock (head, 10) != 10)
+        return found;
+    const auto* h = static_cast<const uint8_t*> (head.getData());
+    const int version = h[3];
+    if (std::memcmp (h, "ID3", 3) != 0 || (version != 3 && version != 4) || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
+        return found;
+    const auto synchsafe = [] (const uint8_t* b) { return (size_t) b[0] << 21 | (size_t) b[1] << 14 | (size_t) b[2] << 7 | (size_t) b[3]; };
+    const auto plain = [] (const uint8_t* b) { return (size_t) b[0] << 24 | (size_t) b[1] << 16 | (size_t) b[2] << 8 | (size_t) b[3]; };
+    const size_t tagSize = synchsafe (h + 6);
+    juce::MemoryBlock tag;
+    if ((h[5] & 0x80) != 0 || in->readIntoMemoryBlock (tag, (ssize_t) tagSize) != tagSize)
+        return found; // unsynchronised tags are left to TagLib
+    const auto* t = static_cast<const uint8_t*> (tag.getData());
+    size_t at = 0;
+    if ((h[5] & 0x40) != 0 && tagSize >= 4) // an extended header
+        at = version == 4 ? synchsafe (t) : plain (t) + 4;
+    while (at + 10 <= tagSize && t[at] != 0)
+    {
+        const size_t size = version == 4 ? synchsafe (t + at + 4) : plain (t + at + 4);
+        if (size > tagSize - at - 10)
+            break;
+        if (std::memcmp (t + at, "POPM", 4) == 0)
+            found.emplace_back (t + at + 10, size);
+        at += 10 + size;
+    }
+    return found;
 }
 
 const char* modeName (TagLib::MPEG::Header::ChannelMode mode)
@@ -209,7 +282,108 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});
+
+    // The first popularimeter gives the rating, whatever its owner; the play
+    // count is the program's own.
+    if (const auto frames = popularimeterFieldsOf (info.file); ! frames.empty())
+    {
+        const auto first = RatingFrame::parseFields (frames.front().getData(), frames.front().getSize());
+        info.rating = first.rating;
+        if (first.owner == RatingFrame::programOwner)
+            info.playCount = (int) juce::jmin (first.counter, (uint32_t) std::numeric_limits<int>::max());
+    }
     return true;
+}
+
+bool Mp3Tagger::setRating (int rating)
+{
+    fileInfo.rating = juce::jlimit (0, 255, rating);
+    return writePopularimeter();
+}
+
+bool Mp3Tagger::incrementPlayCount()
+{
+    return storePlayCount (fileInfo.playCount + 1);
+}
+
+bool Mp3Tagger::storePlayCount (int count)
+{
+    fileInfo.playCount = juce::jmax (0, count);
+    return writePopularimeter();
+}
+
+bool Mp3Tagger::writePopularimeter()
+{
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        std::vector<TagLib::ID3v2::Frame*> others;
+        for (auto* frame : TagLib::ID3v2::FrameList (tag.frameList ("POPM")))
+        {
+            const auto* popm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*> (frame);
+            const bool ours = popm != nullptr && popm->email() == RatingFrame::programOwner;
+            tag.removeFrame (frame, ours);
+            if (! ours)
+                others.push_back (frame);
+        }
+        RatingFrame fields;
+        fields.owner = RatingFrame::programOwner;
+        fields.rating = (uint8_t) fileInfo.rating;
+        fields.counter = (uint32_t) juce::jmax (0, fileInfo.playCount);
+        tag.addFrame (new PopularimeterOfTheProgram (fields));
+        for (auto* frame : others)
+            tag.addFrame (frame);
+        return true;
+    });
+}
+
+bool Mp3Tagger::isUsableImage (const juce::File& image)
+{
+    return mimeTypeForImage (image).isNotEmpty() && image.existsAsFile() && image.createInputStream() != nullptr;
+}
+
+juce::String Mp3Tagger::mimeTypeForImage (const juce::File& image)
+{
+    const auto extension = image.getFileExtension().toLowerCase();
+    if (extension == ".jpg")
+        return "image/jpeg";
+    if (extension == ".gif")
+        return "image/gif";
+    if (extension == ".png")
+        return "image/png";
+    return {};
+}
+
+bool Mp3Tagger::setArtwork (const juce::File& image, const juce::String& description)
+{
+    const auto bytes = pictureReplacing (*this, image, description);
+    if (! bytes)
+        return false;
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        auto* picture = new TagLib::ID3v2::AttachedPictureFrame();
+        picture->setPicture (*bytes);
+        picture->setType (TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setMimeType (toTagLib (mimeTypeForImage (image)));
+        if (description.isNotEmpty())
+            picture->setDescription (toTagLib (description));
+        tag.addFrame (picture);
+        return true;
+    });
+}
+
+bool Mp3Tagger::removeArtwork (const juce::String& description)
+{
+    return changeId3 (fileInfo.file, false, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        for (auto* frame : tag.frameList ("APIC"))
+            if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
+                if (description.isEmpty() || fromTagLib (picture->description()) == description)
+                {
+                    tag.removeFrame (frame);
+                    return true;
+                }
+        return false;
+    });
 }
 
 bool Mp3Tagger::setComments (const juce::String& text)
@@ -549,17 +723,14 @@ bool M4aTagger::isUsableImage (const juce::File& image)
 
 bool M4aTagger::setArtwork (const juce::File& image, const juce::String& description)
 {
-    if (! isUsableImage (image))
-        return false;
-    removeArtwork (description);
-    juce::MemoryBlock bytes;
-    if (! image.loadFileAsData (bytes))
+    const auto bytes = pictureReplacing (*this, image, description);
+    if (! bytes)
         return false;
     const auto format = image.getFileExtension().toLowerCase() == ".png" ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
     return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
     {
         TagLib::MP4::CoverArtList pictures;
-        pictures.append (TagLib::MP4::CoverArt (format, TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize())));
+        pictures.append (TagLib::MP4::CoverArt (format, *bytes));
         tag.setItem ("covr", TagLib::MP4::Item (pictures));
         return true;
     });

@@ -26,7 +26,9 @@ public:
 
 /** ".mp3" (kind 1): the generic tag and the ID3v2 frames the program edits;
     the precise tempo and the gain live in comment frames described
-    "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM. Every write
+    "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM, the rating and
+    play count in a popularimeter (RatingFrame) of the program's own, the
+    first one's rating read whatever its owner. Every write
     opens, changes and saves the file; its answer is the save's. */
 class Mp3Tagger : public GenericFieldsTagger
 {
@@ -52,10 +54,35 @@ public:
     bool setDisc (int disc) override { return writeTextFrame ("TPOS", juce::String (disc)); }
     /** The first attached picture that decodes (any description when empty). */
     juce::Image readArtwork (const juce::String& description) override;
+    /** A front cover (APIC type 3) from a ".jpg", ".gif" or ".png" file, in
+        place of the picture of that description (the first when empty). */
+    bool setArtwork (const juce::File& image, const juce::String& description) override;
+    /** The first picture of the description (the first of all when empty);
+        false when there is none. */
+    bool removeArtwork (const juce::String& description) override;
+
+    /** The rating (0..255) into the program's popularimeter. */
+    bool setRating (int rating) override;
+    bool incrementPlayCount() override;
+    bool resetPlayCount() override { return storePlayCount (0); }
+    bool setPlayCount (int count) override { return storePlayCount (count); }
+
+    /** A picture the tagger stores: a readable ".jpg", ".gif" or ".png" file (any case). */
+    static bool isUsableImage (const juce::File& image);
+    /** "image/jpeg", "image/gif" or "image/png" by the extension; empty for others. */
+    static juce::String mimeTypeForImage (const juce::File& image);
 
     /** A non-empty text goes into the first frame of the id (a new one when
         none); an empty text removes every frame of the id. */
     bool writeTextFrame (const char* frameId, const juce::String& text);
+
+private:
+    /** The play count into the record and the program's popularimeter. */
+    bool storePlayCount (int count);
+    /** The record's rating and play count as the program's popularimeter
+        (owner "Quorvel"), in place of the program's frame and ahead of the
+        frames of other owners, which stay. */
+    bool writePopularimeter();
 };
 
 /** ".ogg" (kind 7) and ".flac" (kind 8): the generic tag, the Xiph comment's
