@@ -112,6 +112,33 @@ TEST_F (Mp3Ratings, theProgramsFrameGoesFirstAndOtherOwnersStay)
     EXPECT_EQ (popularimeters(), juce::StringArray ({ "Quorvel/0/0", "other@example.org/64/12" }));
 }
 
+TEST_F (Mp3Ratings, aVersion3TagOfAnotherProgramGivesItsRating)
+{
+    // As another program writes it: ID3v2.3, sizes without synchsafe bytes.
+    juce::MemoryOutputStream body;
+    const auto frame = [&body] (const char* id, const juce::MemoryBlock& data)
+    {
+        body.write (id, 4);
+        body.writeIntBigEndian ((int) data.getSize());
+        body.writeShort (0);
+        body.write (data.getData(), data.getSize());
+    };
+    frame ("TIT2", juce::MemoryBlock ("\0Rated", 6));
+    frame ("POPM", juce::MemoryBlock ("a@b.c\0\x40\0\0\0\x0c", 11));
+    juce::MemoryBlock audio;
+    ASSERT_TRUE (file.loadFileAsData (audio));
+    juce::MemoryOutputStream out;
+    const auto size = (int) body.getDataSize();
+    const char header[] = { 'I', 'D', '3', 3, 0, 0, (char) ((size >> 21) & 127), (char) ((size >> 14) & 127), (char) ((size >> 7) & 127), (char) (size & 127) };
+    out.write (header, 10);
+    out << body.getMemoryBlock() << audio;
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    const TrackFileInfo info (file, false);
+    EXPECT_EQ (info.title, "Rated");
+    EXPECT_EQ (info.rating, 64);
+    EXPECT_EQ (info.playCount, 0);
+}
+
 TEST_F (Mp3Ratings, frontCoversFromJpegGifOrPngFiles)
 {
     juce::Image picture (juce::Image::RGB, 6, 4, true);
