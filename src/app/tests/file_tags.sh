@@ -38,14 +38,7 @@ PY
 set_window_geometry 0 0 1280 820
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "the window shows no collection"
-wait_until 60 test -f "$collection_file" || fail "no collection file"
-count() { collection_query "SELECT count(*) FROM Music"; }
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-drop_files $((cx + 90)) $((cy + 35)) "$crate"
-two() { [ "$(count)" = 2 ]; }
-wait_until 30 two || fail "the collection holds $(count) tracks after the drop, 2 expected"
-wait_until 30 shows_rows 2 || fail "the table shows \"$(probe_titles)\" after the drop, 2 rows expected"
+drop_on_music "$crate" 2
 check_tags "Covered.mp3=Covered Song/Mp3 Artist
 Tagged.m4a=M4A Title/M4A Artist"
 rating=$(collection_query "SELECT rating FROM Music WHERE fileName = 'Covered.mp3'")

@@ -42,14 +42,7 @@ python3 "$here/cue_kicks.py" write "$work/kicks.wav" 120 30 --kick-ms 20 || fail
 set_window_geometry 0 0 1280 820
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "the window shows no collection"
-wait_until 60 test -f "$collection_file" || fail "no collection file"
-count() { collection_query "SELECT count(*) FROM Music"; }
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-drop_files $((cx + 90)) $((cy + 35)) "$crate"
-three() { [ "$(count)" = 3 ]; }
-wait_until 30 three || fail "the collection holds $(count) tracks after the drop, 3 expected"
-wait_until 30 shows_rows 3 || fail "the table shows \"$(probe_titles)\" after the drop, 3 rows expected"
+drop_on_music "$crate" 3
 
 check_tags "Kicks.m4a=Kicks/
 Reference.wav=Reference/
