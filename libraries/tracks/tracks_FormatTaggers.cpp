@@ -760,6 +760,8 @@ void registerFormatTaggers()
     join (3, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });
+    for (int kind = 15; kind <= 25; ++kind)
+        join (kind, [] (TrackFileInfo& info) { return std::make_unique<MediaInfoTagger> (info); });
     join (8, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, true); });
 }
 

@@ -152,7 +152,23 @@ private:
     bool setProgramItem (const juce::String& text);
 };
 
-/** Joins these taggers to the table of kinds (1, 2, 3, 4, 7, 8); a kind that
+/** Video containers and other media (kinds 15 to 25), through MediaInfoLib:
+    tags, audio and video properties and the cover; writes nothing. */
+class MediaInfoTagger : public MediaTagger
+{
+public:
+    using MediaTagger::MediaTagger;
+    bool readAll (bool readArtwork) override;
+    juce::Image readArtwork (const juce::String&) override { return readCover(); }
+    /** The general stream's "Cover_Data" (Base64) when "Cover" is "Yes"; a
+        null image when it is missing or no picture. */
+    juce::Image readCover();
+};
+
+/** The bytes of standard Base64 text; false for text that is none. */
+bool decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes);
+
+/** Joins these taggers to the table of kinds (1, 2, 3, 4, 7, 8, 15 to 25); a kind that
     has a tagger already keeps it. */
 void registerFormatTaggers();
 }

@@ -14,7 +14,7 @@
 //     --no-editlist    no edit list; with --smpb an "iTunSMPB" tag says the
 //                      priming and the length instead
 //     --smpb           write the "iTunSMPB" tag
-//     --video-only     an MPEG-4 video of 64x48 pixels and no audio
+//     --video-only     an MPEG-4 video of 64x48 pixels (--size WxH) and no audio
 //     --title T, --artist A   the file's title and artist items
 //
 // The container follows the name: ".m4a" and ".mp4" are MPEG-4 files, ".aac"
@@ -51,6 +51,7 @@ struct Options
     bool smpb = false;
     bool videoOnly = false;
     const char* input = nullptr;
+    int width = 64, height = 48;
     const char* title = nullptr;
     const char* artist = nullptr;
     std::vector<float> samples; // interleaved, from the input file
@@ -164,8 +165,8 @@ int writeVideoOnly (const Options& o, AVFormatContext* container)
     if (encoder == nullptr)
         return failWith ("no MPEG-4 video encoder");
     AVCodecContext* codec = avcodec_alloc_context3 (encoder);
-    codec->width = 64;
-    codec->height = 48;
+    codec->width = o.width;
+    codec->height = o.height;
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = AVRational { 1, 25 };
     AVStream* stream = openStream (container, codec, encoder);
@@ -183,7 +184,7 @@ int writeVideoOnly (const Options& o, AVFormatContext* container)
     {
         av_frame_make_writable (frame);
         for (int plane = 0; plane < 3; ++plane)
-            std::memset (frame->data[plane], (i * 7 + plane * 40) & 0xff, (size_t) frame->linesize[plane] * (size_t) (plane == 0 ? 48 : 24));
+            std::memset (frame->data[plane], (i * 7 + plane * 40) & 0xff, (size_t) frame->linesize[plane] * (size_t) (plane == 0 ? o.height : o.height / 2));
         frame->pts = i;
         if (! writePackets (codec, container, stream, frame))
             return failWith ("encoding video");
@@ -271,6 +272,8 @@ int main (int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (a == "--input" && hasValue)
             o.input = argv[++i];
+        else if (a == "--size" && hasValue && std::sscanf (argv[i + 1], "%dx%d", &o.width, &o.height) == 2 && o.width > 0 && o.height > 0)
+            ++i;
         else if (a == "--title" && hasValue)
             o.title = argv[++i];
         else if (a == "--artist" && hasValue)

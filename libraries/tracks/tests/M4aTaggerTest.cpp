@@ -209,3 +209,48 @@ TEST_F (M4aTags, filesTheyCannotReadOrWriteStayAsTheyAre)
     EXPECT_FALSE (info.makeTagger().readAll (false));
     EXPECT_EQ (info.duration, 0.0);
 }
+
+TEST_F (M4aTags, videosGiveTheirPicturePropertiesThroughMediaInfo)
+{
+    struct Case
+    {
+        const char* size;
+        const char* resolution;
+        const char* ratio;
+    };
+    const Case cases[] = { { "1280x720", "1280x720", "16:9" }, { "64x48", "64x48", "4:3" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        const auto file = m4a (juce::String ("clip") + c.size + ".mp4", { "--video-only", "--size", c.size });
+        TrackFileInfo info (file, false);
+        EXPECT_EQ (info.kind, 15);
+        EXPECT_EQ (info.videoResolution, c.resolution);
+        EXPECT_EQ (info.mediaType, 1);
+        EXPECT_EQ (info.aspectRatio, c.ratio);
+        EXPECT_EQ (info.frameRate, 25.0);
+        EXPECT_NEAR (info.duration, 2000.0, 50.0);
+        EXPECT_TRUE (info.videoCodec.isNotEmpty());
+        EXPECT_FALSE (info.makeTagger().setTitle ("Changed")) << "it writes nothing";
+    }
+}
+
+TEST (MediaInfoCovers, decodeStandardBase64Only)
+{
+    const struct
+    {
+        const char* text;
+        bool decodes;
+        const char* bytes;
+    } cases[] = { { "SGVsbG8=", true, "Hello" }, { "SGVs\nbG8=", true, "Hello" }, { "SGVsbG8", false, "" }, { "S*Vs", false, "" }, { "", false, "" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (decodeBase64 (c.text, bytes), c.decodes);
+        if (c.decodes)
+        {
+            EXPECT_EQ (bytes.toString(), c.bytes);
+        }
+    }
+}

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Tags in the files, as the running program reads them. Two files dropped on
-# "Music": an MP3 whose ID3v2 tag holds a title, an artist, the
-# popularimeter of another program (rating 64, count 12) and a red PNG front
-# cover; an M4A with a title and an artist (written by our AAC file writer).
-# The collection lists both tracks' titles and artists and the MP3's rating
-# (the first popularimeter's, whatever its owner) and its cover.
+# Tags in the files, as the running program reads them. Three files dropped
+# on "Music": a 1280 by 720 MPEG-4 video; an MP3 whose ID3v2 tag holds a
+# title, an artist, the popularimeter of another program (rating 64, count
+# 12) and a red PNG front cover; an M4A with a title and an artist (the M4A
+# and the video written by our AAC file writer).
+# The collection lists the tracks' titles and artists, the video's resolution
+# (through MediaInfo), the MP3's rating (the first popularimeter's, whatever
+# its owner) and its cover.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -34,13 +36,17 @@ header = b"ID3\x03\x00\x00" + bytes([(size >> 21) & 127, (size >> 14) & 127, (si
 open(out, "wb").write(header + body + audio)
 PY
 "$TANDRO_WRITE_AAC" "$crate/Tagged.m4a" --seconds 3 --title "M4A Title" --artist "M4A Artist" || fail "the M4A file could not be written"
+"$TANDRO_WRITE_AAC" "$crate/Clip.mp4" --seconds 1 --video-only --size 1280x720 || fail "the video could not be written"
 
 set_window_geometry 0 0 1280 820
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-drop_on_music "$crate" 2
-check_tags "Covered.mp3=Covered Song/Mp3 Artist
+drop_on_music "$crate" 3
+check_tags "Clip.mp4=Clip/
+Covered.mp3=Covered Song/Mp3 Artist
 Tagged.m4a=M4A Title/M4A Artist"
+video=$(collection_query "SELECT videoResolution || ' ' || mediaType FROM Music WHERE fileName = 'Clip.mp4'")
+[ "$video" = "1280x720 1" ] || fail "the video is listed as \"$video\", \"1280x720 1\" (its resolution, a video) expected"
 rating=$(collection_query "SELECT rating FROM Music WHERE fileName = 'Covered.mp3'")
 [ "$rating" = 64 ] || fail "the MP3's rating is \"$rating\" in the collection, 64 expected"
 
