@@ -759,10 +759,10 @@ void registerFormatTaggers()
     join (2, [] (TrackFileInfo& info) { return std::make_unique<M4aTagger> (info); });
     join (3, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
-    join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });
+    join (7, [] (TrackFileInfo& info) { return std::make_unique<OggVorbisTagger> (info); });
     for (int kind = 15; kind <= 25; ++kind)
         join (kind, [] (TrackFileInfo& info) { return std::make_unique<MediaInfoTagger> (info); });
-    join (8, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, true); });
+    join (8, [] (TrackFileInfo& info) { return std::make_unique<FlacTagger> (info); });
 }
 
 //==============================================================================

@@ -100,6 +100,20 @@ private:
     const bool flac;
 };
 
+/** ".ogg" (kind 7): a variable bit rate is negated; no pictures. */
+class OggVorbisTagger : public XiphTagger
+{
+public:
+    explicit OggVorbisTagger (TrackFileInfo& info) : XiphTagger (info, false) {}
+};
+
+/** ".flac" (kind 8): its picture blocks give the artwork; bit rates are never negated. */
+class FlacTagger : public XiphTagger
+{
+public:
+    explicit FlacTagger (TrackFileInfo& info) : XiphTagger (info, true) {}
+};
+
 /** ".wav", ".aif", ".aiff" (kinds 3 and 4): bit depth, channels, rate, bit
     rate and length through the framework's readers; no tags. */
 class WaveTagger : public MediaTagger
