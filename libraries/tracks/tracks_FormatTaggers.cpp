@@ -123,6 +123,25 @@ std::optional<TagLib::ByteVector> pictureReplacing (Tagger& tagger, const juce::
     return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
 }
 
+/** A date text of an ID3v2 time frame ("2012-05-17T20:30:15", shorter
+    forms allowed: characters 0-3 the year, 5-6 the month, 8-9 the day, 11-12
+    the hour, 14-15 the minute, 17-18 the second); an empty or yearless text
+    gives the zero time. */
+juce::Time dateOfText (const juce::String& text)
+{
+    const auto number = [&text] (int from, int length, int otherwise)
+    {
+        const auto part = text.substring (from, from + length);
+        return part.length() == length && part.containsOnly ("0123456789") ? part.getIntValue() : otherwise;
+    };
+    const int year = number (0, 4, 0);
+    if (year <= 0)
+        return {};
+    return juce::Time (year, juce::jlimit (1, 12, number (5, 2, 1)) - 1, juce::jlimit (1, 31, number (8, 2, 1)),
+                       juce::jlimit (0, 23, number (11, 2, 0)), juce::jlimit (0, 59, number (14, 2, 0)),
+                       juce::jlimit (0, 59, number (17, 2, 0)), 0, true);
+}
+
 /** The program's popularimeter as a TagLib frame. */
 class PopularimeterOfTheProgram : public TagLib::ID3v2::Frame
 {
@@ -279,6 +298,7 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     info.disc = textOf ("TPOS").getIntValue();
     info.mixName = textOf ("TIT3");
     info.originalArtist = textOf ("TOPE");
+    info.dateReleased = dateOfText (textOf ("TDRL"));
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});

@@ -9,6 +9,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/popularimeterframe.h>
+#include <taglib/textidentificationframe.h>
 
 #include <gtest/gtest.h>
 
@@ -181,3 +182,37 @@ TEST_F (Mp3Ratings, frontCoversFromJpegGifOrPngFiles)
     EXPECT_EQ (mpeg.ID3v2Tag()->frameList ("APIC").size(), 1u);
 }
 } // namespace
+
+TEST (Mp3ReleaseDate, comesFromTheTdrlFrame)
+{
+    const struct
+    {
+        const char* text;
+        int year, month, day, hour;
+    } cases[] = { { "2012-05-17T20:30:15", 2012, 5, 17, 20 }, { "1999", 1999, 1, 1, 0 }, { "", 0, 0, 0, 0 }, { "late 90s", 0, 0, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        tandro::test::TempFolder folder;
+        const auto file = folder.getChildFile ("dated.mp3");
+        ASSERT_TRUE (tandro::test::testDataFolder().getChildFile ("tiny.mp3").copyFileTo (file));
+        {
+            TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+            auto* frame = new TagLib::ID3v2::TextIdentificationFrame ("TDRL", TagLib::String::UTF8);
+            frame->setText (c.text);
+            mpeg.ID3v2Tag (true)->addFrame (frame);
+            ASSERT_TRUE (mpeg.save());
+        }
+        registerFormatTaggers();
+        const TrackFileInfo info (file, false);
+        if (c.year == 0)
+        {
+            EXPECT_EQ (info.dateReleased.toMilliseconds(), 0);
+            continue;
+        }
+        EXPECT_EQ (info.dateReleased.getYear(), c.year);
+        EXPECT_EQ (info.dateReleased.getMonth() + 1, c.month);
+        EXPECT_EQ (info.dateReleased.getDayOfMonth(), c.day);
+        EXPECT_EQ (info.dateReleased.getHours(), c.hour);
+    }
+}
