@@ -254,3 +254,35 @@ TEST (MediaInfoCovers, decodeStandardBase64Only)
         }
     }
 }
+
+TEST (TaggerTable, everyKindHasItsTagger)
+{
+    registerFormatTaggers();
+    tandro::test::TempFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* tagger;
+    } cases[] = {
+        { "a.mp3", "Mp3Tagger" },       { "a.m4a", "M4aTagger" },       { "a.aac", "M4aTagger" },
+        { "a.wav", "WaveTagger" },      { "a.aiff", "WaveTagger" },     { "a.ogg", "OggVorbisTagger" },
+        { "a.flac", "FlacTagger" },     { "a.mp4", "MediaInfoTagger" }, { "a.mkv", "MediaInfoTagger" },
+        { "a.wma", "MediaInfoTagger" }, { "a.m3u", "Unsupported" },     { "a.txt", "Unsupported" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        file.create();
+        TrackFileInfo info (file);
+        auto& tagger = info.makeTagger();
+        const juce::String expected (c.tagger);
+        EXPECT_EQ (dynamic_cast<Mp3Tagger*> (&tagger) != nullptr, expected == "Mp3Tagger");
+        EXPECT_EQ (dynamic_cast<M4aTagger*> (&tagger) != nullptr, expected == "M4aTagger");
+        EXPECT_EQ (dynamic_cast<WaveTagger*> (&tagger) != nullptr, expected == "WaveTagger");
+        EXPECT_EQ (dynamic_cast<OggVorbisTagger*> (&tagger) != nullptr, expected == "OggVorbisTagger");
+        EXPECT_EQ (dynamic_cast<FlacTagger*> (&tagger) != nullptr, expected == "FlacTagger");
+        EXPECT_EQ (dynamic_cast<MediaInfoTagger*> (&tagger) != nullptr, expected == "MediaInfoTagger");
+        EXPECT_EQ (dynamic_cast<UnsupportedMediaTagger*> (&tagger) != nullptr, expected == "Unsupported");
+    }
+}
