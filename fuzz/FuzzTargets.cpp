@@ -624,9 +624,10 @@ int fuzzPlaylistFile (const uint8_t* data, size_t size)
 
 int fuzzMediaFile (const uint8_t* data, size_t size)
 {
-    // The first byte picks the extension, so every format's reader sees every input.
-    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3" };
-    const auto* ext = extensions[size > 0 ? data[0] % 5 : 0];
+    // The first byte's low three bits pick the extension, so every format's
+    // reader sees every input; its bit 3 picks memory or streaming below.
+    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a", ".aac", ".mp4" };
+    const auto* ext = extensions[size > 0 ? data[0] % 8 : 0];
     const auto file = writeScratch ((juce::String ("fuzz") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
 
     auto& manager = engine()->getMediaFormatManager();
@@ -706,7 +707,8 @@ const std::vector<Target>& getTargets()
             "CREATE TABLE", "Music", "fullpath", std::string ("\x0d\0\0\0", 4), "\xff\xff\xff\xff" } },
         { "media", &fuzzMediaFile,
           { "RIFF", "WAVE", "fmt ", "data", "FORM", "AIFF", "COMM", "SSND", "fLaC", "OggS", "\x01vorbis", "ID3", "\xFF\xFB",
-            "\xFF\xF3", "Xing", "Info", std::string ("\0\0\0\0", 4), "\xFF\xFF\xFF\x7F" } },
+            "\xFF\xF3", "Xing", "Info", std::string ("\0\0\0\0", 4), "\xFF\xFF\xFF\x7F", "ftyp", "moov", "mdat", "trak",
+            "mdia", "minf", "stbl", "stsd", "mp4a", "esds", "stts", "stsz", "stco", "edts", "elst", "\xFF\xF1", "iTunSMPB" } },
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include <tracks/tracks_RatingFrame.h>
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
@@ -15,7 +16,10 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/popularimeterframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/vorbisproperties.h>
@@ -23,6 +27,10 @@
 #include <taglib/xiphcomment.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+#include <utility>
 
 namespace tracks
 {
@@ -99,6 +107,93 @@ bool changeId3 (const juce::File& file, bool makeTag, Change&& change)
     if (! change (*tag))
         return false;
     return mpeg.save();
+}
+
+/** The bytes of an image file that takes the place of the tagger's picture
+    of that description (which goes first); none when the file is refused. */
+template <class Tagger>
+std::optional<TagLib::ByteVector> pictureReplacing (Tagger& tagger, const juce::File& image, const juce::String& description)
+{
+    if (! Tagger::isUsableImage (image))
+        return {};
+    tagger.removeArtwork (description);
+    juce::MemoryBlock bytes;
+    if (! image.loadFileAsData (bytes))
+        return {};
+    return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
+}
+
+/** A date text of an ID3v2 time frame ("2012-05-17T20:30:15", shorter
+    forms allowed: characters 0-3 the year, 5-6 the month, 8-9 the day, 11-12
+    the hour, 14-15 the minute, 17-18 the second); an empty or yearless text
+    gives the zero time. */
+juce::Time dateOfText (const juce::String& text)
+{
+    const auto number = [&text] (int from, int length, int otherwise)
+    {
+        const auto part = text.substring (from, from + length);
+        return part.length() == length && part.containsOnly ("0123456789") ? part.getIntValue() : otherwise;
+    };
+    const int year = number (0, 4, 0);
+    if (year <= 0)
+        return {};
+    return juce::Time (year, juce::jlimit (1, 12, number (5, 2, 1)) - 1, juce::jlimit (1, 31, number (8, 2, 1)),
+                       juce::jlimit (0, 23, number (11, 2, 0)), juce::jlimit (0, 59, number (14, 2, 0)),
+                       juce::jlimit (0, 59, number (17, 2, 0)), 0, true);
+}
+
+/** The program's popularimeter as a TagLib frame. */
+class PopularimeterOfTheProgram : public TagLib::ID3v2::Frame
+{
+public:
+    explicit PopularimeterOfTheProgram (const RatingFrame& fields) : TagLib::ID3v2::Frame ("POPM"), frame (fields) {}
+    TagLib::String toString() const override { return {}; }
+
+protected:
+    void parseFields (const TagLib::ByteVector& data) override { frame = RatingFrame::parseFields (data.data(), data.size()); }
+    TagLib::ByteVector renderFields() const override
+    {
+        const auto bytes = frame.renderFields();
+        return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
+    }
+
+private:
+    RatingFrame frame;
+};
+
+/** The field bytes of the POPM frames of the file's ID3v2 tag (versions 2.3
+    and 2.4, at the file's start), in tag order, as the file holds them. */
+std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
+{
+    std::vector<juce::MemoryBlock> found;
+    juce::MemoryBlock head;
+    auto in = file.createInputStream();
+    if (in == nullptr || in->readIntoMemoryBlock (head, 10) != 10)
+        return found;
+    const auto* h = static_cast<const uint8_t*> (head.getData());
+    const int version = h[3];
+    if (std::memcmp (h, "ID3", 3) != 0 || (version != 3 && version != 4) || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0)
+        return found;
+    const auto synchsafe = [] (const uint8_t* b) { return (size_t) b[0] << 21 | (size_t) b[1] << 14 | (size_t) b[2] << 7 | (size_t) b[3]; };
+    const auto plain = [] (const uint8_t* b) { return (size_t) b[0] << 24 | (size_t) b[1] << 16 | (size_t) b[2] << 8 | (size_t) b[3]; };
+    const size_t tagSize = synchsafe (h + 6);
+    juce::MemoryBlock tag;
+    if ((h[5] & 0x80) != 0 || in->readIntoMemoryBlock (tag, (ssize_t) tagSize) != tagSize)
+        return found; // unsynchronised tags are left to TagLib
+    const auto* t = static_cast<const uint8_t*> (tag.getData());
+    size_t at = 0;
+    if ((h[5] & 0x40) != 0 && tagSize >= 4) // an extended header
+        at = version == 4 ? synchsafe (t) : plain (t) + 4;
+    while (at + 10 <= tagSize && t[at] != 0)
+    {
+        const size_t size = version == 4 ? synchsafe (t + at + 4) : plain (t + at + 4);
+        if (size > tagSize - at - 10)
+            break;
+        if (std::memcmp (t + at, "POPM", 4) == 0)
+            found.emplace_back (t + at + 10, size);
+        at += 10 + size;
+    }
+    return found;
 }
 
 const char* modeName (TagLib::MPEG::Header::ChannelMode mode)
@@ -203,10 +298,112 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     info.disc = textOf ("TPOS").getIntValue();
     info.mixName = textOf ("TIT3");
     info.originalArtist = textOf ("TOPE");
+    info.dateReleased = dateOfText (textOf ("TDRL"));
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});
+
+    // The first popularimeter gives the rating, whatever its owner; the play
+    // count is the program's own.
+    if (const auto frames = popularimeterFieldsOf (info.file); ! frames.empty())
+    {
+        const auto first = RatingFrame::parseFields (frames.front().getData(), frames.front().getSize());
+        info.rating = first.rating;
+        if (first.owner == RatingFrame::programOwner)
+            info.playCount = (int) juce::jmin (first.counter, (uint32_t) std::numeric_limits<int>::max());
+    }
     return true;
+}
+
+bool Mp3Tagger::setRating (int rating)
+{
+    fileInfo.rating = juce::jlimit (0, 255, rating);
+    return writePopularimeter();
+}
+
+bool Mp3Tagger::incrementPlayCount()
+{
+    return storePlayCount (fileInfo.playCount + 1);
+}
+
+bool Mp3Tagger::storePlayCount (int count)
+{
+    fileInfo.playCount = juce::jmax (0, count);
+    return writePopularimeter();
+}
+
+bool Mp3Tagger::writePopularimeter()
+{
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        std::vector<TagLib::ID3v2::Frame*> others;
+        for (auto* frame : TagLib::ID3v2::FrameList (tag.frameList ("POPM")))
+        {
+            const auto* popm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*> (frame);
+            const bool ours = popm != nullptr && popm->email() == RatingFrame::programOwner;
+            tag.removeFrame (frame, ours);
+            if (! ours)
+                others.push_back (frame);
+        }
+        RatingFrame fields;
+        fields.owner = RatingFrame::programOwner;
+        fields.rating = (uint8_t) fileInfo.rating;
+        fields.counter = (uint32_t) juce::jmax (0, fileInfo.playCount);
+        tag.addFrame (new PopularimeterOfTheProgram (fields));
+        for (auto* frame : others)
+            tag.addFrame (frame);
+        return true;
+    });
+}
+
+bool Mp3Tagger::isUsableImage (const juce::File& image)
+{
+    return mimeTypeForImage (image).isNotEmpty() && image.existsAsFile() && image.createInputStream() != nullptr;
+}
+
+juce::String Mp3Tagger::mimeTypeForImage (const juce::File& image)
+{
+    const auto extension = image.getFileExtension().toLowerCase();
+    if (extension == ".jpg")
+        return "image/jpeg";
+    if (extension == ".gif")
+        return "image/gif";
+    if (extension == ".png")
+        return "image/png";
+    return {};
+}
+
+bool Mp3Tagger::setArtwork (const juce::File& image, const juce::String& description)
+{
+    const auto bytes = pictureReplacing (*this, image, description);
+    if (! bytes)
+        return false;
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        auto* picture = new TagLib::ID3v2::AttachedPictureFrame();
+        picture->setPicture (*bytes);
+        picture->setType (TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+        picture->setMimeType (toTagLib (mimeTypeForImage (image)));
+        if (description.isNotEmpty())
+            picture->setDescription (toTagLib (description));
+        tag.addFrame (picture);
+        return true;
+    });
+}
+
+bool Mp3Tagger::removeArtwork (const juce::String& description)
+{
+    return changeId3 (fileInfo.file, false, [&] (TagLib::ID3v2::Tag& tag)
+    {
+        for (auto* frame : tag.frameList ("APIC"))
+            if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
+                if (description.isEmpty() || fromTagLib (picture->description()) == description)
+                {
+                    tag.removeFrame (frame);
+                    return true;
+                }
+        return false;
+    });
 }
 
 bool Mp3Tagger::setComments (const juce::String& text)
@@ -371,6 +568,206 @@ bool WaveTagger::readAll (bool)
 }
 
 //==============================================================================
+namespace
+{
+constexpr const char* programItemKey = "----:com.quorvel:Quorvel";
+
+TagLib::String itemKey (const char* item)
+{
+    return TagLib::String (item, TagLib::String::Latin1);
+}
+
+/** The data text of the program's freeform item and its key, or empty: the
+    first "----" item whose text holds the tempo or the gain key. */
+std::pair<TagLib::String, juce::String> programItemOf (const TagLib::MP4::Tag& tag)
+{
+    for (const auto& [key, item] : tag.itemMap())
+    {
+        if (! key.startsWith ("----"))
+            continue;
+        for (const auto& text : item.toStringList())
+        {
+            const auto data = fromTagLib (text);
+            if (data.contains (bpmDescription) || data.contains (gainDescription))
+                return { key, data };
+        }
+    }
+    return {};
+}
+
+/** Opens the MPEG-4 file, makes the change and saves it; false when the file
+    is no MPEG-4 file, the change refuses or the save fails. */
+template <class Change>
+bool changeMp4 (const juce::File& file, Change&& change)
+{
+    if (! file.existsAsFile())
+        return false;
+    TagLib::MP4::File mp4 (toMediaLibraryPath (file).c_str(), false);
+    if (! mp4.isValid() || mp4.tag() == nullptr)
+        return false;
+    if (! change (*mp4.tag()))
+        return false;
+    return mp4.save();
+}
+}
+
+bool M4aTagger::readAll (bool readArtworkToo)
+{
+    auto& info = fileInfo;
+    if (! info.file.existsAsFile())
+        return false;
+    TagLib::MP4::File mp4 (toMediaLibraryPath (info.file).c_str(), true);
+    if (! mp4.isValid())
+        return false;
+    auto* properties = mp4.audioProperties();
+    const int rate = properties != nullptr ? properties->sampleRate() : 0;
+    info.sampleRate = rate;
+    if (properties != nullptr)
+    {
+        info.bitRate = properties->bitrate();
+        info.channelMode = properties->channels() == 2 ? "Stereo" : "Mono";
+    }
+
+    if (auto* tag = mp4.tag())
+    {
+        const auto textOf = [tag] (const char* item, juce::String& field)
+        {
+            if (tag->contains (itemKey (item)))
+            {
+                const auto list = tag->item (itemKey (item)).toStringList();
+                field = list.isEmpty() ? juce::String() : fromTagLib (list.front());
+            }
+        };
+        textOf ("\xa9nam", info.title);
+        juce::String year;
+        textOf ("\xa9""day", year);
+        if (year.isNotEmpty())
+            info.year = year.getIntValue();
+        textOf ("\xa9""ART", info.artist);
+
+        const bool hasTempo = tag->contains ("tmpo");
+        if (hasTempo)
+            info.bpm = tag->item ("tmpo").toInt();
+        const auto program = programItemOf (*tag).second;
+        if (program.contains (bpmDescription))
+        {
+            const auto precise = program.fromFirstOccurrenceOf (bpmDescription, false, false).getDoubleValue();
+            if (! hasTempo || (int) std::nearbyint (precise) == (int) info.bpm)
+                info.bpm = precise;
+        }
+        else if (program.contains (gainDescription))
+            info.gain = (float) program.fromFirstOccurrenceOf (gainDescription, false, false).getDoubleValue();
+
+        if (tag->contains ("trkn"))
+            info.trackNumber = tag->item ("trkn").toIntPair().first;
+        textOf ("\xa9""alb", info.album);
+        textOf ("\xa9gen", info.genre);
+        textOf ("\xa9""cmt", info.comments);
+        textOf ("\xa9wrt", info.producer);
+        textOf ("\xa9grp", info.grouping);
+        if (tag->contains ("disk"))
+            info.disc = tag->item ("disk").toIntPair().first;
+    }
+
+    if (readArtworkToo)
+        info.artwork = readArtwork ({});
+    if (rate == 0)
+        return false;
+    info.duration = (double) properties->lengthInMilliseconds();
+    return true;
+}
+
+bool M4aTagger::setText (const char* item, const juce::String& text)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        tag.setItem (itemKey (item), TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+        return true;
+    });
+}
+
+bool M4aTagger::setTrackNumber (int number)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        const int total = tag.contains ("trkn") ? tag.item ("trkn").toIntPair().second : 0;
+        tag.setItem ("trkn", TagLib::MP4::Item (juce::jmax (0, number), total));
+        return true;
+    });
+}
+
+bool M4aTagger::setProgramItem (const juce::String& text)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        auto key = programItemOf (tag).first;
+        if (key.isEmpty())
+            key = programItemKey;
+        tag.setItem (key, TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+        return true;
+    });
+}
+
+bool M4aTagger::setBpm (double bpm)
+{
+    const bool precise = setProgramItem (bpmDescription + decimals (bpm, 2));
+    const bool whole = precise && changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        tag.setItem ("tmpo", TagLib::MP4::Item ((int) juce::jlimit (0.0, 65535.0, std::nearbyint (bpm))));
+        return true;
+    });
+    return precise && whole;
+}
+
+bool M4aTagger::setGain (float gain)
+{
+    return setProgramItem (gainDescription + decimals (gain, 1));
+}
+
+juce::Image M4aTagger::readArtwork (const juce::String&)
+{
+    if (! fileInfo.file.existsAsFile())
+        return {};
+    TagLib::MP4::File mp4 (toMediaLibraryPath (fileInfo.file).c_str(), false);
+    if (! mp4.isValid() || mp4.tag() == nullptr || ! mp4.tag()->contains ("covr"))
+        return {};
+    const auto pictures = mp4.tag()->item ("covr").toCoverArtList();
+    return pictures.isEmpty() ? juce::Image() : imageOf (pictures.front().data());
+}
+
+bool M4aTagger::isUsableImage (const juce::File& image)
+{
+    const auto extension = image.getFileExtension().toLowerCase();
+    return (extension == ".jpg" || extension == ".png") && image.existsAsFile() && image.createInputStream() != nullptr;
+}
+
+bool M4aTagger::setArtwork (const juce::File& image, const juce::String& description)
+{
+    const auto bytes = pictureReplacing (*this, image, description);
+    if (! bytes)
+        return false;
+    const auto format = image.getFileExtension().toLowerCase() == ".png" ? TagLib::MP4::CoverArt::PNG : TagLib::MP4::CoverArt::JPEG;
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        TagLib::MP4::CoverArtList pictures;
+        pictures.append (TagLib::MP4::CoverArt (format, *bytes));
+        tag.setItem ("covr", TagLib::MP4::Item (pictures));
+        return true;
+    });
+}
+
+bool M4aTagger::removeArtwork (const juce::String&)
+{
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    {
+        if (! tag.contains ("covr"))
+            return false;
+        tag.removeItem ("covr");
+        return true;
+    });
+}
+
+//==============================================================================
 void registerFormatTaggers()
 {
     const auto join = [] (int kind, MediaTaggerFactory factory)
@@ -379,10 +776,13 @@ void registerFormatTaggers()
             setMediaTaggerFactory (kind, std::move (factory));
     };
     join (1, [] (TrackFileInfo& info) { return std::make_unique<Mp3Tagger> (info); });
+    join (2, [] (TrackFileInfo& info) { return std::make_unique<M4aTagger> (info); });
     join (3, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
     join (4, [] (TrackFileInfo& info) { return std::make_unique<WaveTagger> (info); });
-    join (7, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, false); });
-    join (8, [] (TrackFileInfo& info) { return std::make_unique<XiphTagger> (info, true); });
+    join (7, [] (TrackFileInfo& info) { return std::make_unique<OggVorbisTagger> (info); });
+    for (int kind = 15; kind <= 25; ++kind)
+        join (kind, [] (TrackFileInfo& info) { return std::make_unique<MediaInfoTagger> (info); });
+    join (8, [] (TrackFileInfo& info) { return std::make_unique<FlacTagger> (info); });
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include <tracks/tracks_TrackFileInfo.h>
 
 #include "CaseTable.h"
+#include "TaggerTestSupport.h"
 #include "TestSupport.h"
 
 #include <taglib/commentsframe.h>
@@ -91,12 +92,7 @@ TEST_F (FormatTaggers, OggAndFlacWriteTheirFieldsAndReadThemBack)
         ASSERT_TRUE (file.existsAsFile());
         tag (file, [] (TrackFileInfo& info)
         {
-            EXPECT_TRUE (info.setTitle (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9"))));
-            EXPECT_TRUE (info.setArtist ("Artist"));
-            EXPECT_TRUE (info.setAlbum ("Album"));
-            EXPECT_TRUE (info.setGenre ("House"));
-            EXPECT_TRUE (info.setComments ("Nice"));
-            EXPECT_TRUE (info.setYear (2012));
+            tracks::test::writeCommonFields (info);
             EXPECT_TRUE (info.setTrackNumber (7));
             EXPECT_FALSE (info.setRemixer ("Someone")) << "not a field of these files";
         });
@@ -109,9 +105,7 @@ TEST_F (FormatTaggers, OggAndFlacWriteTheirFieldsAndReadThemBack)
         }
 
         TrackFileInfo info (file, true);
-        EXPECT_EQ (info.title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
-        EXPECT_EQ (info.artist + "|" + info.album + "|" + info.genre + "|" + info.comments, "Artist|Album|House|Nice");
-        EXPECT_EQ (info.year, 2012);
+        tracks::test::readBackCommonFields (info);
         EXPECT_EQ (info.trackNumber, 7);
         EXPECT_EQ (info.sampleRate, 44100);
         EXPECT_EQ (info.channelMode, "Mono");

@@ -10,6 +10,8 @@
 #                                "Analyze All" of every row, the tempi found
 #   check_tags lines, check_length file seconds
 #                                the tags and lengths the collection holds
+#   drop_on_music folder count   the folder dropped on "Music", until the
+#                                collection and the table hold that many tracks
 #   import_directory path, progress_window, close_not_added name
 #                                File > Import Directory; its progress
 #                                window; the "Files Not Added" warning
@@ -139,6 +141,21 @@ check_length() {
   local length
   length=$(collection_query "SELECT duration FROM Music WHERE fileName = '$1'")
   awk -v d="$length" -v e="$2" 'BEGIN { exit !(d > e - 0.01 && d < e + 0.01) }' || fail "$1 is listed as $length s long, $2 s expected"
+}
+
+# drop_on_music folder count: the folder dropped on the collection panel's
+# "Music" node, as a file manager drops it; then the collection file and the
+# track table hold that many tracks (30 s each).
+drop_on_music() {
+  local cx cy
+  wait_for_id collection || fail "the window shows no collection"
+  wait_until 60 test -f "$collection_file" || fail "no collection file"
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  drop_files $((cx + 90)) $((cy + 35)) "$1"
+  music_holds() { [ "$(collection_query "SELECT count(*) FROM Music")" = "$1" ]; }
+  wait_until 30 music_holds "$2" \
+    || fail "the collection holds $(collection_query "SELECT count(*) FROM Music") tracks after the drop, $2 expected"
+  wait_until 30 shows_rows "$2" || fail "the table shows \"$(probe_titles)\" after the drop, $2 rows expected"
 }
 
 # import_directory path: File > Import Directory, the path typed into the

@@ -7,6 +7,7 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
+#include <media/media_SeekableUMCAudioFormat.h>
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
@@ -118,7 +119,7 @@ public:
     {
         for (auto* format : std::initializer_list<juce::AudioFormat*> { new juce::WavAudioFormat(), new juce::AiffAudioFormat(),
                                                                         new juce::FlacAudioFormat(), new juce::OggVorbisAudioFormat(),
-                                                                        new MP3AudioFormatMPG123() })
+                                                                        new MP3AudioFormatMPG123(), new media::SeekableUMCAudioFormat() })
         {
             owned.emplace_back (format);
             insertFront (format);
@@ -183,8 +184,14 @@ public:
         // as float but delivers integers, which then read as garbage floats.
         const bool wavFloatOfIntegers = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr && reader.usesFloatingPointData
                                         && reader.bitsPerSample != 32;
+        // The WAV and AIFF readers decode 8, 16, 24 and 32 bits only; a header
+        // with another size opens, and every read then delivers nothing.
+        const bool pcmFile = dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr
+                             || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr;
+        const auto bits = reader.bitsPerSample;
+        const bool pcmBitsRead = ! pcmFile || bits == 8 || bits == 16 || bits == 24 || bits == 32;
         return reader.numChannels >= 1 && reader.numChannels <= maxChannels && std::isfinite (reader.sampleRate) && reader.sampleRate > 0.0
-               && ! wavFloatOfIntegers;
+               && ! wavFloatOfIntegers && pcmBitsRead;
     }
 
     juce::StringArray names() const
@@ -297,7 +304,8 @@ bool MediaFormatManager::isSupportedFormat (const juce::AudioFormat* format)
     if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr
         || dynamic_cast<const juce::OggVorbisAudioFormat*> (format) != nullptr
         || dynamic_cast<const juce::FlacAudioFormat*> (format) != nullptr
-        || dynamic_cast<const MP3AudioFormatMPG123*> (format) != nullptr)
+        || dynamic_cast<const MP3AudioFormatMPG123*> (format) != nullptr
+        || dynamic_cast<const media::SeekableUMCAudioFormat*> (format) != nullptr)
         return true;
     // No plug-in formats are loaded yet: a plug-in owns none.
     return false;

@@ -1,5 +1,7 @@
 #include <druvo/media/druvo_PreferredBlockSize.h>
 
+#include <media/media_SeekableUMCReader.h>
+
 namespace druvo
 {
 int preferredBlockSizeOf (const juce::AudioFormatReader* reader) noexcept
@@ -8,6 +10,8 @@ int preferredBlockSizeOf (const juce::AudioFormatReader* reader) noexcept
         return 0;
     if (auto* stated = dynamic_cast<const PreferredBlockSize*> (reader))
         return stated->getPreferredBlockSize();
+    if (auto* seekable = dynamic_cast<const media::SeekableUMCReader*> (reader))
+        return seekable->getPreferredBlockSize();
     const auto& name = reader->getFormatName();
     if (name == "WAV file" || name == "AIFF file" || name == "FLAC file" || name == "Ogg-Vorbis file")
         return 1;

@@ -9,9 +9,16 @@
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 
+#include <media/media_SeekableUMCAudioFormat.h>
+
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+
+namespace tandro::test
+{
+const char* writeAacToolPath() noexcept;
+}
 
 using druvo::MediaFormatManager;
 using druvo::test::CacheLimit;
@@ -45,6 +52,15 @@ struct CountingFormat : juce::AudioFormat
     bool opens = false;
 };
 
+/** An AAC file made by the AAC file writer (tests/support). */
+bool writeAac (const juce::File& file, const juce::StringArray& options)
+{
+    juce::StringArray command { tandro::test::writeAacToolPath(), file.getFullPathName() };
+    command.addArray (options);
+    juce::ChildProcess writer;
+    return writer.start (command) && writer.waitForProcessToFinish (60000) && writer.getExitCode() == 0;
+}
+
 struct Fixtures
 {
     Fixtures()
@@ -58,6 +74,7 @@ struct Fixtures
         EXPECT_TRUE (druvo::test::writeTestFile (flac, folder.getChildFile ("a.flac"), 2, 50000));
         EXPECT_TRUE (druvo::test::writeTestFile (ogg, folder.getChildFile ("a.ogg"), 2, 50000));
         EXPECT_TRUE (mediaFixture ("stereo44.mp3").copyFileTo (folder.getChildFile ("a.mp3")));
+        EXPECT_TRUE (writeAac (folder.getChildFile ("a.m4a"), { "--seconds", "1.2", "--faststart" }));
         EXPECT_TRUE (druvo::test::writeTestFile (wav, folder.getChildFile ("empty.wav"), 2, 0));
     }
     juce::File get (const juce::String& name) const { return folder.getChildFile (name); }
@@ -74,7 +91,7 @@ TEST (MediaFormatManager, ListsTheNewestFormatFirstAndTriesItFirst)
 {
     MediaFormatManager manager (nullptr);
     EXPECT_EQ (manager.getFormatNames(),
-               juce::StringArray ({ "druvo MP3 file (mpg123)", "Ogg-Vorbis file", "FLAC file", "AIFF file", "WAV file" }));
+               juce::StringArray ({ "Seekable UMC file", "druvo MP3 file (mpg123)", "Ogg-Vorbis file", "FLAC file", "AIFF file", "WAV file" }));
     Fixtures files;
     CountingFormat counting;
     manager.registerFormat (&counting);
@@ -87,7 +104,55 @@ TEST (MediaFormatManager, ListsTheNewestFormatFirstAndTriesItFirst)
     std::unique_ptr<juce::AudioFormatReader> mp3 (manager.createReaderFor (files.get ("a.mp3")));
     EXPECT_EQ (counting.tries, 1); // not offered a ".mp3" file
     manager.unregisterFormat (&counting);
-    EXPECT_EQ (manager.getFormatNames().size(), 5);
+    EXPECT_EQ (manager.getFormatNames().size(), 6);
+}
+
+TEST (MediaFormatManager, PlaysM4AFilesFromMemoryAndStreamedButNoVideo)
+{
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    tandro::test::TempFolder folder;
+    const auto tone = folder.getChildFile ("tone.m4a");
+    const auto video = folder.getChildFile ("video.mp4");
+    ASSERT_TRUE (writeAac (tone, { "--seconds", "3" }));
+    ASSERT_TRUE (writeAac (video, { "--video-only", "--seconds", "1" }));
+    media::SeekableUMCAudioFormat format;
+    EXPECT_TRUE (MediaFormatManager::isSupportedFormat (&format));
+
+    std::unique_ptr<juce::AudioFormatReader> plain (manager.createReaderFor (tone));
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getFormatName(), "Seekable UMC file");
+    EXPECT_EQ (plain->lengthInSamples, 3 * 44100);
+    juce::AudioBuffer<float> expected (2, 4000), got (2, 4000);
+    plain->read (&expected, 0, 4000, 60000, true, true);
+    for (const int limit : { 60, 0 })
+    {
+        SCOPED_TRACE (limit);
+        const CacheLimit cache (limit);
+        int32_t error = -1;
+        auto* reader = manager.openReader (tone.getFullPathName(), error);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (error, druvo::noError);
+        EXPECT_EQ (reader->isMemoryResident(), limit > 0);
+        if (limit > 0)
+        {
+            ASSERT_TRUE (waitForMemory (*reader));
+        }
+        got.clear();
+        int* dest[] = { reinterpret_cast<int*> (got.getWritePointer (0)), reinterpret_cast<int*> (got.getWritePointer (1)), nullptr };
+        EXPECT_TRUE (reader->readSamples (dest, 2, 0, 60000, 4000));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4000; ++i)
+                ASSERT_NEAR (got.getSample (c, i), expected.getSample (c, i), 1.0f / 32768.0f) << c << " " << i;
+        manager.releaseReader (reader);
+    }
+    std::unique_ptr<druvo::ExtendedStreamedAudioFormatReader> preview (manager.createStreamedReader (tone));
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->lengthInSamples, 3 * 44100);
+
+    int32_t error = -1;
+    EXPECT_EQ (manager.openReader (video.getFullPathName(), error), nullptr);
+    EXPECT_EQ (error, druvo::unknownFormat);
 }
 
 TEST (MediaFormatManager, AWaveOrAiffFileCutShortReadsAsLongAsItIs)
@@ -313,7 +378,7 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
     MediaFormatManager manager (nullptr);
     Fixtures files;
     juce::Random random (2626);
-    for (auto name : { "a.wav", "a.aiff", "a.flac", "a.ogg", "a.mp3" })
+    for (auto name : { "a.wav", "a.aiff", "a.flac", "a.ogg", "a.mp3", "a.m4a" })
     {
         juce::MemoryBlock good;
         files.get (name).loadFileAsData (good);
@@ -359,6 +424,25 @@ TEST (MediaFormatManager, BrokenFilesOfEveryFormatGiveACodeOrDecodeThenSilence)
             }
     }
     EXPECT_EQ (manager.getNumCachedReaders(), 0);
+}
+
+TEST (MediaFormatManager, AWaveFileOfSampleSizesNoReaderDecodesIsUnknown)
+{
+    druvo::test::ScopedEngine engine;
+    MediaFormatManager manager (nullptr);
+    Fixtures files;
+    juce::MemoryBlock wave;
+    files.get ("a.wav").loadFileAsData (wave);
+    const auto* bytes = static_cast<const char*> (wave.getData());
+    const char tag[] = "fmt ";
+    const auto fmt = std::search (bytes, bytes + wave.getSize(), tag, tag + 4) - bytes;
+    ASSERT_LT ((size_t) fmt + 24, wave.getSize());
+    wave[(size_t) fmt + 22] = 18; // bits per sample
+    const auto odd = files.get ("odd.wav");
+    odd.replaceWithData (wave.getData(), wave.getSize());
+    int32_t error = -1;
+    EXPECT_EQ (manager.openReader (odd.getFullPathName(), error), nullptr);
+    EXPECT_EQ (error, druvo::unknownFormat);
 }
 
 TEST (MediaFormatManager, AFileThatVanishesWhileStreamingReadsOnWithoutCrashing)

@@ -1,0 +1,288 @@
+#include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_TrackFileInfo.h>
+
+#include "TaggerTestSupport.h"
+#include "TestSupport.h"
+
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+
+#include <gtest/gtest.h>
+
+namespace tandro::test
+{
+const char* writeAacToolPath() noexcept;
+}
+
+using namespace tracks;
+
+namespace
+{
+struct M4aTags : ::testing::Test
+{
+    M4aTags() { registerFormatTaggers(); }
+
+    /** A 2 s M4A tone from the AAC file writer, with these options. */
+    juce::File m4a (const juce::String& name, const juce::StringArray& options = {})
+    {
+        const auto file = folder.getChildFile (name);
+        juce::StringArray command { tandro::test::writeAacToolPath(), file.getFullPathName(), "--seconds", "2" };
+        command.addArray (options);
+        juce::ChildProcess writer;
+        EXPECT_TRUE (writer.start (command) && writer.waitForProcessToFinish (60000) && writer.getExitCode() == 0);
+        return file;
+    }
+
+    static void tag (const juce::File& file, const std::function<void (TrackFileInfo&)>& edits)
+    {
+        TrackFileInfo info (file, false);
+        info.writeThrough = true;
+        edits (info);
+    }
+
+    /** Changes the file's items through TagLib, as another program would. */
+    static void otherProgram (const juce::File& file, const std::function<void (TagLib::MP4::Tag&)>& change)
+    {
+        TagLib::MP4::File mp4 (file.getFullPathName().toRawUTF8());
+        ASSERT_TRUE (mp4.isValid());
+        change (*mp4.tag());
+        ASSERT_TRUE (mp4.save());
+    }
+
+    /** The texts of the file's "----" items, "key=text", as TagLib reads them. */
+    static juce::StringArray freeformItems (const juce::File& file)
+    {
+        juce::StringArray out;
+        TagLib::MP4::File mp4 (file.getFullPathName().toRawUTF8());
+        for (const auto& [key, item] : mp4.tag()->itemMap())
+            if (key.startsWith ("----"))
+                out.add (juce::String::fromUTF8 (key.toCString (true)) + "="
+                         + juce::String::fromUTF8 (item.toStringList().toString (",").toCString (true)));
+        return out;
+    }
+
+    static int itemNumber (const juce::File& file, const char* key)
+    {
+        TagLib::MP4::File mp4 (file.getFullPathName().toRawUTF8());
+        return mp4.tag()->contains (key) ? mp4.tag()->item (key).toInt() : -1;
+    }
+
+    tandro::test::TempFolder folder;
+};
+} // namespace
+
+TEST_F (M4aTags, readTheWritersItemsAndTheFirstTracksProperties)
+{
+    const auto file = m4a ("t.m4a", { "--title", juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 Vu")), "--artist", "Tester" });
+    TrackFileInfo info (file, true);
+    EXPECT_EQ (info.kind, 2);
+    EXPECT_EQ (info.title, juce::String (juce::CharPointer_UTF8 ("D\xc3\xa9j\xc3\xa0 Vu")));
+    EXPECT_EQ (info.artist, "Tester");
+    EXPECT_EQ (info.sampleRate, 44100);
+    EXPECT_EQ (info.channelMode, "Stereo");
+    EXPECT_GT (info.bitRate, 100);
+    EXPECT_NEAR (info.duration, 2000.0, 50.0);
+}
+
+TEST_F (M4aTags, writeTheirFieldsAndReadThemBack)
+{
+    const auto file = m4a ("w.m4a");
+    tag (file, [] (TrackFileInfo& info)
+    {
+        tracks::test::writeCommonFields (info);
+        EXPECT_TRUE (info.setProducer ("Producer"));
+        EXPECT_TRUE (info.setGrouping ("Group"));
+        EXPECT_FALSE (info.setRemixer ("Someone")) << "not a field of M4A files";
+        EXPECT_FALSE (info.setRating (80)) << "not a field of M4A files";
+    });
+    otherProgram (file, [] (TagLib::MP4::Tag& t) { t.setItem ("trkn", TagLib::MP4::Item (3, 12)); t.setItem ("disk", TagLib::MP4::Item (2, 3)); });
+    tag (file, [] (TrackFileInfo& info) { EXPECT_TRUE (info.setTrackNumber (5)); });
+
+    TrackFileInfo info (file, false);
+    tracks::test::readBackCommonFields (info);
+    EXPECT_EQ (info.producer + "|" + info.grouping, "Producer|Group");
+    EXPECT_EQ (info.trackNumber, 5);
+    EXPECT_EQ (info.disc, 2);
+    TagLib::MP4::File mp4 (file.getFullPathName().toRawUTF8());
+    EXPECT_EQ (mp4.tag()->item ("trkn").toIntPair().second, 12) << "the total is kept";
+}
+
+TEST_F (M4aTags, theProgramsTempoAndGainShareOneItemBesideOtherPrograms)
+{
+    const auto file = m4a ("b.m4a");
+    otherProgram (file, [] (TagLib::MP4::Tag& t) { t.setItem ("----:com.apple.iTunes:iTunNORM", TagLib::StringList (" 0000 1111")); });
+    struct Case
+    {
+        double bpm;
+        int tmpo;
+        const char* text;
+    };
+    const Case cases[] = { { 127.96, 128, "Quorvel_BPM127.96" }, { 128.5, 128, "Quorvel_BPM128.50" }, { 120.0, 120, "Quorvel_BPM120.00" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        tag (file, [&] (TrackFileInfo& info) { EXPECT_TRUE (info.setBpm (c.bpm)); });
+        EXPECT_EQ (itemNumber (file, "tmpo"), c.tmpo);
+        juce::StringArray expected;
+        expected.add ("----:com.apple.iTunes:iTunNORM= 0000 1111");
+        expected.add (juce::String ("----:com.quorvel:Quorvel=") + c.text);
+        EXPECT_EQ (freeformItems (file), expected);
+        EXPECT_DOUBLE_EQ (TrackFileInfo (file, false).bpm, c.bpm);
+    }
+    // The gain takes the item's place; the tempo then comes from "tmpo" alone.
+    tag (file, [] (TrackFileInfo& info) { EXPECT_TRUE (info.setGain (-2.25f)); });
+    EXPECT_TRUE (freeformItems (file).contains ("----:com.quorvel:Quorvel=Quorvel_Gain-2.3"));
+    EXPECT_EQ (freeformItems (file).size(), 2);
+    const TrackFileInfo info (file, false);
+    EXPECT_FLOAT_EQ (info.gain, -2.3f);
+    EXPECT_EQ (info.bpm, 120.0);
+
+    // A tempo item that disagrees with the program's wins.
+    otherProgram (file, [] (TagLib::MP4::Tag& t) {
+        t.setItem ("----:com.quorvel:Quorvel", TagLib::StringList ("Quorvel_BPM128.00"));
+        t.setItem ("tmpo", TagLib::MP4::Item (100));
+    });
+    EXPECT_EQ (TrackFileInfo (file, false).bpm, 100.0);
+}
+
+TEST_F (M4aTags, coversAreJpegOrPngFilesAndReplacedWhole)
+{
+    const auto file = m4a ("c.m4a");
+    juce::Image picture (juce::Image::RGB, 8, 8, true);
+    picture.clear (picture.getBounds(), juce::Colours::red);
+    const auto png = folder.getChildFile ("cover.PNG");
+    const auto gif = folder.getChildFile ("cover.gif");
+    {
+        juce::PNGImageFormat format;
+        auto out = png.createOutputStream();
+        ASSERT_TRUE (format.writeImageToStream (picture, *out));
+    }
+    png.copyFileTo (gif);
+    tag (file, [&] (TrackFileInfo& info)
+    {
+        auto& tagger = info.makeTagger();
+        EXPECT_FALSE (tagger.removeArtwork ({})) << "there is none";
+        EXPECT_TRUE (tagger.setArtwork (png, {}));
+        EXPECT_TRUE (tagger.setArtwork (png, {}));
+        EXPECT_FALSE (tagger.setArtwork (gif, {}));
+        EXPECT_FALSE (tagger.setArtwork (folder.getChildFile ("missing.jpg"), {}));
+    });
+    TagLib::MP4::File mp4 (file.getFullPathName().toRawUTF8());
+    EXPECT_EQ (mp4.tag()->item ("covr").toCoverArtList().size(), 1u);
+    const TrackFileInfo info (file, true);
+    ASSERT_TRUE (info.artwork.isValid());
+    EXPECT_EQ (info.artwork.getWidth(), 8);
+    tag (file, [] (TrackFileInfo& edited) { EXPECT_TRUE (edited.makeTagger().removeArtwork ({})); });
+    EXPECT_FALSE (TrackFileInfo (file, true).artwork.isValid());
+}
+
+TEST_F (M4aTags, filesTheyCannotReadOrWriteStayAsTheyAre)
+{
+    // An ADTS stream, garbage, and a read-only file (where this user cannot
+    // write it anyway); an MPEG-4 file without audio reads as no track.
+    const auto adts = m4a ("a.aac");
+    const auto garbage = folder.getChildFile ("g.m4a");
+    garbage.replaceWithText ("not a movie at all");
+    const auto locked = m4a ("r.m4a", { "--title", "Kept" });
+    ASSERT_TRUE (locked.setReadOnly (true));
+    juce::Array<juce::File> files { adts, garbage };
+    if (! locked.hasWriteAccess())
+        files.add (locked);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock before;
+        file.loadFileAsData (before);
+        TrackFileInfo info (file, true);
+        EXPECT_EQ (info.title, file == locked ? juce::String ("Kept") : file.getFileNameWithoutExtension());
+        info.writeThrough = true;
+        EXPECT_FALSE (info.setTitle ("Changed"));
+        EXPECT_FALSE (info.setBpm (128.0));
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (before, after);
+    }
+    locked.setReadOnly (false);
+
+    const auto video = m4a ("v.m4a", { "--video-only" });
+    TrackFileInfo info (video, false);
+    EXPECT_FALSE (info.makeTagger().readAll (false));
+    EXPECT_EQ (info.duration, 0.0);
+}
+
+TEST_F (M4aTags, videosGiveTheirPicturePropertiesThroughMediaInfo)
+{
+    struct Case
+    {
+        const char* size;
+        const char* resolution;
+        const char* ratio;
+    };
+    const Case cases[] = { { "1280x720", "1280x720", "16:9" }, { "64x48", "64x48", "4:3" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        const auto file = m4a (juce::String ("clip") + c.size + ".mp4", { "--video-only", "--size", c.size });
+        TrackFileInfo info (file, false);
+        EXPECT_EQ (info.kind, 15);
+        EXPECT_EQ (info.videoResolution, c.resolution);
+        EXPECT_EQ (info.mediaType, 1);
+        EXPECT_EQ (info.aspectRatio, c.ratio);
+        EXPECT_EQ (info.frameRate, 25.0);
+        EXPECT_NEAR (info.duration, 2000.0, 50.0);
+        EXPECT_TRUE (info.videoCodec.isNotEmpty());
+        EXPECT_FALSE (info.makeTagger().setTitle ("Changed")) << "it writes nothing";
+    }
+}
+
+TEST (MediaInfoCovers, decodeStandardBase64Only)
+{
+    const struct
+    {
+        const char* text;
+        bool decodes;
+        const char* bytes;
+    } cases[] = { { "SGVsbG8=", true, "Hello" }, { "SGVs\nbG8=", true, "Hello" }, { "SGVsbG8", false, "" }, { "S*Vs", false, "" }, { "", false, "" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::MemoryBlock bytes;
+        EXPECT_EQ (decodeBase64 (c.text, bytes), c.decodes);
+        if (c.decodes)
+        {
+            EXPECT_EQ (bytes.toString(), c.bytes);
+        }
+    }
+}
+
+TEST (TaggerTable, everyKindHasItsTagger)
+{
+    registerFormatTaggers();
+    tandro::test::TempFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* tagger;
+    } cases[] = {
+        { "a.mp3", "Mp3Tagger" },       { "a.m4a", "M4aTagger" },       { "a.aac", "M4aTagger" },
+        { "a.wav", "WaveTagger" },      { "a.aiff", "WaveTagger" },     { "a.ogg", "OggVorbisTagger" },
+        { "a.flac", "FlacTagger" },     { "a.mp4", "MediaInfoTagger" }, { "a.mkv", "MediaInfoTagger" },
+        { "a.wma", "MediaInfoTagger" }, { "a.m3u", "Unsupported" },     { "a.txt", "Unsupported" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        file.create();
+        TrackFileInfo info (file);
+        auto& tagger = info.makeTagger();
+        const juce::String expected (c.tagger);
+        EXPECT_EQ (dynamic_cast<Mp3Tagger*> (&tagger) != nullptr, expected == "Mp3Tagger");
+        EXPECT_EQ (dynamic_cast<M4aTagger*> (&tagger) != nullptr, expected == "M4aTagger");
+        EXPECT_EQ (dynamic_cast<WaveTagger*> (&tagger) != nullptr, expected == "WaveTagger");
+        EXPECT_EQ (dynamic_cast<OggVorbisTagger*> (&tagger) != nullptr, expected == "OggVorbisTagger");
+        EXPECT_EQ (dynamic_cast<FlacTagger*> (&tagger) != nullptr, expected == "FlacTagger");
+        EXPECT_EQ (dynamic_cast<MediaInfoTagger*> (&tagger) != nullptr, expected == "MediaInfoTagger");
+        EXPECT_EQ (dynamic_cast<UnsupportedMediaTagger*> (&tagger) != nullptr, expected == "Unsupported");
+    }
+}
