@@ -1,4 +1,5 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LayoutBoxes.h>
 
 #include <gtest/gtest.h>
