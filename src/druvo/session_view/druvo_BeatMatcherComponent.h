@@ -165,6 +165,9 @@ public:
     bool isMeterSourceSampler (int side) const noexcept { return meterFromSampler[side == 0 ? 0 : 1]; }
 
     // juce::Component
+    /** The view takes the mouse (drops above all) wherever no child does,
+        whatever the skin block around it lets through. */
+    bool hitTest (int, int) override { return true; }
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;

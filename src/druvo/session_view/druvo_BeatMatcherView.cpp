@@ -68,7 +68,7 @@ double playbackRateOf (const Player* deck)
 // One half of the view: a deck's composed timeline (its lead-in and -out
 // marks and its beat grid) drawn by a timeline player. The matcher timeline
 // of the peak display takes the composed timeline's place when it comes.
-struct BeatMatcherComponent::Side
+struct BeatMatcherComponent::Side : private juce::Timer
 {
     Side (Player* d, settings::SettingsManager* settings, juce::Colour colour)
         : deck (d), grid (settings), message (std::make_unique<TimedMessage> (colour))
@@ -82,10 +82,26 @@ struct BeatMatcherComponent::Side
         player.setTimeLine (&timeline);
         player.setScrollMode (2, 0.5, 0.5);
         player.setPlayHead (new PlayHead());
+        // The deck's engine adopts the grid of a track analysed after its
+        // load on its own thread, with no notification: the grid is looked
+        // at four times a second.
+        if (deckView != nullptr)
+            startTimer (250);
     }
 
-    ~Side()
+    void timerCallback() override
     {
+        auto* current = deckView->getCurrentBeatGrid();
+        if (current != shownGrid)
+        {
+            shownGrid = current;
+            grid.deckGridChanged();
+        }
+    }
+
+    ~Side() override
+    {
+        stopTimer();
         player.setTimeLine (nullptr);
         timeline.removeTimeLine (&grid);
         timeline.removeTimeLine (&marker);
@@ -99,6 +115,7 @@ struct BeatMatcherComponent::Side
     TimeLinePlayer player { true, TimeZoom::standard() };
     std::unique_ptr<TimedMessage> message;
     int shownMode = -1;
+    const tracks::BeatGridBase* shownGrid = nullptr;
 };
 
 BeatMatcherComponent::BeatMatcherComponent (BeatClockMatcher& m, juce::Colour first, juce::Colour second)
