@@ -242,7 +242,12 @@ SessionComponent::~SessionComponent()
     }
 
     if (beatMatcher != nullptr)
+    {
         mapper.removeDevice (beatMatcher.get(), control::SyncToolsFamily);
+        // The skin's block lets go of the view before it goes.
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+            layout->getFactory().unregisterNativeComponent (beatMatcher.get());
+    }
     beatMatcher.reset();
 
     for (auto* deck : decks)
