@@ -255,7 +255,7 @@ TEST (BoxBuilder, BuildsBoxesByKindAndSlotsAtRectangles)
                 default: return box == nullptr;
             }
         }
-    } kinds[] = { { 0 }, { 1 }, { 2 }, { 3 }, { 4 }, { 5 }, { 6 }, { -1 } };
+    } kinds[] = { { 0 }, { 1 }, { 2 }, { 3 }, { 4 }, { 5 }, { 10 }, { -1 } };
     for (const auto& k : kinds)
     {
         std::unique_ptr<lube::ComponentBox> box (lube::BoxBuilder::createBox (k.kind, 0.25f));
@@ -291,7 +291,7 @@ TEST (BoxBuilder, MisuseDoesNothing)
     EXPECT_EQ (builder.getCurrentPositioningBox(), nullptr);
     builder.addComponent ("0 0 10 10", "slot");
     // An unknown kind pushes nothing.
-    builder.push (9, 0.0f, "none");
+    builder.push (10, 0.0f, "none");
     EXPECT_TRUE (builder.isEmpty());
     // A slot needs a positioning box.
     builder.push (lube::BoxBuilder::stack, 0.0f, {});
@@ -300,4 +300,214 @@ TEST (BoxBuilder, MisuseDoesNothing)
     std::unique_ptr<lube::ComponentBox> box (builder.pop());
     EXPECT_EQ (box->getNumChildComponents(), 0);
     EXPECT_TRUE (box->getName().isEmpty());
+}
+
+TEST (ComponentBox, RockedBoxesLayTheirChildrenOutAlongTheHeight)
+{
+    {
+        // Inverted: a column; margin 0.1 of 20 is 2 px, (100 - 8) / 3 = 30 each.
+        lube::FlatBox box (0.1f);
+        box.invert();
+        EXPECT_TRUE (box.isVertical());
+        EXPECT_EQ (boundsOf (fill (box, 3, 20, 100)), (Row { { 2, 2, 16, 30 }, { 2, 34, 16, 30 }, { 2, 66, 16, 30 } }));
+        // Rocked state 1 and inverted: a row again.
+        box.setRockedState (1);
+        EXPECT_FALSE (box.isVertical());
+    }
+    {
+        lube::DualBox dual (0.5f);
+        dual.invert();
+        EXPECT_EQ (boundsOf (fill (dual, 2, 400, 120)), (Row { { 0, 0, 400, 60 }, { 0, 60, 400, 60 } }));
+    }
+    {
+        // Rocked state 1 without inverting: a column, its children taken the other way round.
+        lube::ButterflyBox butterfly (-20.0f);
+        auto children = fill (butterfly, 3, 10, 100);
+        butterfly.setRockedState (1);
+        EXPECT_EQ (boundsOf (children), (Row { { 0, 60, 10, 40 }, { 0, 40, 10, 20 }, { 0, 0, 10, 40 } }));
+    }
+    {
+        // The rocked state is handed on to the child boxes, which lay out again.
+        lube::StackBox outer;
+        auto* inner = new lube::FlatBox();
+        outer.addAndMakeVisible (inner);
+        auto children = fill (*inner, 2, 10, 100);
+        outer.setSize (10, 100);
+        outer.setRockedState (1);
+        EXPECT_EQ (inner->getRockedState(), 1);
+        EXPECT_EQ (boundsOf (children), (Row { { 0, 0, 10, 50 }, { 0, 50, 10, 50 } }));
+    }
+}
+
+TEST (ComponentBox, DualSizesInPixelsAreClampedArraysFillRowByRow)
+{
+    const struct
+    {
+        float split;
+        Row parts;
+    } cases[] = {
+        { -40.0f, { { 0, 0, 40, 20 }, { 40, 0, 260, 20 } } },
+        { -400.0f, { { 0, 0, 299, 20 }, { 299, 0, 1, 20 } } },
+    };
+    for (const auto& c : cases)
+    {
+        lube::DualBox dual (c.split);
+        EXPECT_EQ (boundsOf (fill (dual, 2, 300, 20)), c.parts) << c.split;
+    }
+    lube::ArrayBox array;
+    EXPECT_EQ (boundsOf (fill (array, 5, 400, 100)),
+               (Row { { 0, 0, 100, 50 }, { 100, 0, 100, 50 }, { 200, 0, 100, 50 }, { 300, 0, 100, 50 }, { 0, 50, 100, 50 } }));
+    lube::ArrayBox empty;
+    empty.setSize (10, 10);
+    EXPECT_EQ (empty.getMaxNumChildren(), 2147483647);
+}
+
+TEST (ComponentBox, ClickBoxesShowTheirChildrenInTurn)
+{
+    auto click = [] (juce::Component& box, bool right)
+    {
+        const auto mods = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        const juce::ModifierKeys keys (mods);
+        box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, keys, 1.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &box, &box, juce::Time(), {}, juce::Time(), 1, false));
+    };
+    {
+        lube::XorClickBox box;
+        auto children = fill (box, 2, 40, 20);
+        bool self = false, children0 = true;
+        box.getInterceptsMouseClicks (self, children0);
+        EXPECT_TRUE (self);
+        EXPECT_FALSE (children0);
+        children[0]->getInterceptsMouseClicks (self, children0);
+        EXPECT_FALSE (self);
+        EXPECT_EQ (box.getState(), 1);
+        std::vector<int> left, right;
+        for (int i = 0; i < 3; ++i)
+        {
+            click (box, false);
+            left.push_back (box.getState());
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            click (box, true);
+            right.push_back (box.getState());
+        }
+        EXPECT_EQ (left, (std::vector<int> { 2, 1, 2 }));
+        EXPECT_EQ (right, (std::vector<int> { 1, 2, 1 }));
+        EXPECT_TRUE (children[0]->isVisible());
+        EXPECT_FALSE (children[1]->isVisible());
+        box.setShown (true, true);
+        EXPECT_TRUE (children[0]->isVisible() && children[1]->isVisible());
+        EXPECT_EQ (children[1]->getBounds(), Rectangle<int> (0, 0, 40, 20));
+    }
+    {
+        lube::OrClickBox box;
+        fill (box, 2, 40, 20);
+        std::vector<int> states;
+        for (int i = 0; i < 4; ++i)
+        {
+            click (box, false);
+            states.push_back (box.getState());
+        }
+        EXPECT_EQ (states, (std::vector<int> { 2, 3, 1, 2 }));
+        click (box, true);
+        click (box, true);
+        EXPECT_EQ (box.getState(), 3);
+    }
+    {
+        lube::ClickBox box;
+        auto children = fill (box, 3, 40, 20);
+        click (box, true);
+        EXPECT_EQ (box.getCurrentIndex(), 2);
+        EXPECT_TRUE (children[2]->isVisible());
+        EXPECT_FALSE (children[0]->isVisible());
+        click (box, false);
+        EXPECT_EQ (box.getCurrentIndex(), 0);
+        EXPECT_EQ (children[0]->getBounds(), Rectangle<int> (0, 0, 40, 20));
+    }
+}
+
+TEST (ComponentBox, FirstChildOfASlotIsFoundAndDetached)
+{
+    lube::FlatBox root;
+    root.addAndMakeVisible (new lube::ComponentSlot ("a"));
+    EXPECT_EQ (root.findFirstChild ("a"), nullptr);
+    EXPECT_EQ (root.findFirstChild ("none"), nullptr);
+    auto* label = new juce::Label();
+    EXPECT_TRUE (root.setSlotComponent ("a", label));
+    EXPECT_EQ (root.findFirstChild ("a"), label);
+    std::unique_ptr<juce::Component> detached (root.detachFirstChild ("a"));
+    EXPECT_EQ (detached.get(), label);
+    EXPECT_EQ (detached->getParentComponent(), nullptr);
+    EXPECT_EQ (root.detachFirstChild ("a"), nullptr);
+}
+
+TEST (BoxBuilder, NestsBoxesSlotsAndHiddenSlots)
+{
+    lube::BoxBuilder builder;
+    builder.pushRoot (lube::BoxBuilder::positioning, 0.0f, {});
+    builder.pushAt ("50%c 50%c 8M 8M", lube::BoxBuilder::stack, 0.0f, {});
+    builder.push (lube::BoxBuilder::dual, 0.5f, "mainBox");
+    builder.setTopRocking();
+    builder.addSlot ("waveFormA");
+    builder.addSlot ("waveFormB");
+    builder.pop();
+    builder.pop();
+    builder.addSlotAt ("8Rr 4 20 50", "zoomSelector");
+    builder.addHiddenSlot ("hidden");
+    builder.pushAt ("0 0 10 10", 99, 0.0f, "unknown");
+    std::unique_ptr<lube::ComponentBox> root (builder.pop());
+    EXPECT_TRUE (builder.isEmpty());
+    ASSERT_NE (root, nullptr);
+    EXPECT_TRUE (root->getName().isEmpty());
+    root->setSize (400, 120);
+    EXPECT_EQ (root->findSlot ("waveFormA")->getBounds(), Rectangle<int> (0, 0, 392, 56));
+    EXPECT_EQ (root->findSlot ("waveFormB")->getBounds(), Rectangle<int> (0, 56, 392, 56));
+    EXPECT_EQ (root->findSlot ("waveFormB")->getParentComponent()->getParentComponent()->getBounds(),
+               Rectangle<int> (4, 4, 392, 112));
+    EXPECT_EQ (root->findSlot ("zoomSelector")->getBounds(), Rectangle<int> (372, 4, 20, 50));
+    auto* hidden = root->findSlot ("hidden");
+    ASSERT_NE (hidden, nullptr);
+    EXPECT_FALSE (hidden->isVisible());
+    EXPECT_EQ (hidden->getBounds(), Rectangle<int>());
+    EXPECT_TRUE (root->setSlotComponent ("hidden", new juce::Label()));
+    EXPECT_EQ (root->getNumChildComponents(), 3);
+    EXPECT_EQ (static_cast<lube::PositioningBox&> (*root).getRectangles().size(), 3u);
+
+    // Misuse adds nothing: positioned calls on another kind of box, a slot on an empty stack.
+    lube::BoxBuilder other;
+    other.addSlot ("none");
+    EXPECT_EQ (other.pop(), nullptr);
+    other.pushRoot (lube::BoxBuilder::flat, 0.0f, "row");
+    other.pushAt ("0 0 1 1", lube::BoxBuilder::stack, 0.0f, {});
+    other.addSlotAt ("0 0 1 1", "slot");
+    EXPECT_EQ (other.getCurrentConstrainingBox(), nullptr);
+    std::unique_ptr<lube::ComponentBox> row (other.pop());
+    EXPECT_EQ (row->getNumChildComponents(), 0);
+    EXPECT_EQ (row->getName(), "row");
+}
+
+TEST (LayoutRectangleText, ReadsAnchorsReferencesAndSizes)
+{
+    const struct
+    {
+        const char* text;
+        int parentWidth, parentHeight;
+        Rectangle<int> bounds;
+    } cases[] = {
+        { "50%c 50%c 8M 8M", 100, 60, { 4, 4, 92, 52 } },
+        { "8Rr 4 20 50", 300, 100, { 272, 4, 20, 50 } },
+        { "2C 2 167 5M", 400, 100, { 202, 2, 167, 95 } },
+        { "0 0 10 22M", 100, 10, { 0, 0, 10, 0 } },
+        { "", 100, 100, { 0, 0, 0, 0 } },
+        { "0, 0, 50%, 375", 800, 400, { 0, 0, 400, 375 } },
+        { "0 0 0M 50", 400, 300, { 0, 0, 400, 50 } },
+        { "0Rr 0 101 98", 400, 300, { 299, 0, 101, 98 } },
+        { "0Cc 0Rr 30 50%", 100, 60, { 35, 30, 30, 30 } },
+        { "x y w h", 100, 100, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (skarn::LayoutRectangle().parse (c.text).computeBounds ({ 0.0, 0.0, (double) c.parentWidth, (double) c.parentHeight }),
+                   c.bounds)
+            << c.text;
 }

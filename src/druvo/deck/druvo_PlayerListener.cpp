@@ -1,6 +1,7 @@
 #include <druvo/deck/druvo_PlayerListener.h>
 
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,13 @@ namespace druvo
 namespace
 {
 constexpr double positionEpsilon = 2.2e-16;
+}
+
+//==============================================================================
+void ActiveMediaListener::trackChanged (Player* deck)
+{
+    auto* processor = deck != nullptr ? deck->getAudioProcessor() : nullptr;
+    activeMediaChanged (processor != nullptr ? processor->getMediaSource() : nullptr);
 }
 
 //==============================================================================

@@ -73,6 +73,30 @@ private:
     Player* player = nullptr;
 };
 
+class MediaSource;
+
+/** A deck listener that follows the deck's media: on every track change it
+    hands the deck's current media source (null without a track) to
+    activeMediaChanged; it ignores every other notification. */
+class ActiveMediaListener : public PlayerListener
+{
+public:
+    void trackChanged (Player* deck) override;
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int, bool) override {}
+    void pitchChanged (Player*, double, double, bool) override {}
+    void pitchModeChanged (Player*, int) override {}
+    void vinylModeChanged (Player*, int) override {}
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double) override {}
+
+    /** The deck's media (null: none); answers whether there is media. */
+    virtual bool activeMediaChanged (MediaSource* source) = 0;
+};
+
 /** Keeps the cue point (element 0) and the locators (element n + 1); -1 is none. */
 class CueListener : public PlayerListener
 {

@@ -75,10 +75,14 @@ PlayerDropZone::PlayerDropZone (Player& player, juce::Component* waveformView)
     : deck (player), waveform (waveformView)
 {
     setName ("dropZone");
-    const bool first = usesFirstCursorPair();
-    acceptCursor = makeCursor (true, first);
-    refuseCursor = makeCursor (false, first);
+    acceptCursor = makeDropCursor (true);
+    refuseCursor = makeDropCursor (false);
     setTrackingMoves (true);
+}
+
+juce::MouseCursor PlayerDropZone::makeDropCursor (bool accept)
+{
+    return makeCursor (accept, usesFirstCursorPair());
 }
 
 PlayerDropZone::~PlayerDropZone()
@@ -134,19 +138,7 @@ void PlayerDropZone::itemDroppedOnZone (const juce::String& description, juce::C
 
 void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, int)
 {
-    auto* collection = getCollectionPort().getPointer();
-    if (collection == nullptr)
-        return;
-    const auto uri = collection->getMusicUri();
-    auto provider = stuff::NodeCommandProvider::getInstance();
-    if (stuff::RepositoryRegistry::getNode (uri) == nullptr || provider == nullptr)
-        return;
-    if (auto command = provider->getFilesDropCommand (uri, files))
-    {
-        const auto status = command->execute();
-        if (lube::succeeded (status.get()))
-            loadIntoDeck (firstTransferredTrack (*command));
-    }
+    loadIntoDeck (importFirstDroppedFile (files));
 }
 
 void PlayerDropZone::loadIntoDeck (core::Ref<tracks::Track> track)

@@ -35,6 +35,10 @@ public:
     PlayerDropZone (Player& deck, juce::Component* waveformView);
     ~PlayerDropZone() override;
 
+    /** The accept or refuse cursor of a drop on a deck, drawn in the pair
+        of the running operating system. */
+    static juce::MouseCursor makeDropCursor (bool accept);
+
     const juce::MouseCursor& getAcceptCursor() const noexcept { return acceptCursor; }
     const juce::MouseCursor& getRefuseCursor() const noexcept { return refuseCursor; }
     /** The waveform view's area in the zone's coordinates (empty without one). */

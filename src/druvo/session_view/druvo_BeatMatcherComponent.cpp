@@ -116,28 +116,6 @@ bool hasValidBeatGrid (BeatClock* clock)
 }
 } // namespace
 
-BeatMatcherComponent::BeatMatcherComponent (BeatClockMatcher& m, juce::Colour first, juce::Colour second)
-    : BeatMatcherComponent (m, first, second, Options())
-{
-}
-
-BeatMatcherComponent::BeatMatcherComponent (BeatClockMatcher& m, juce::Colour first, juce::Colour second, Options o)
-    : Device (1, control::SyncToolsFamily, "beatMatcher"), matcher (m), options (std::move (o)), sideColours { first, second }
-{
-    setIdentity (control::SyncToolsFamily, 1, "beatMatcher");
-    setName ("beatMatcher");
-    listened = settingsManager();
-    if (listened != nullptr)
-        listened->addListener (this);
-    constructing = false;
-}
-
-BeatMatcherComponent::~BeatMatcherComponent()
-{
-    if (listened != nullptr)
-        listened->removeListener (this);
-}
-
 settings::SettingsManager* BeatMatcherComponent::settingsManager() const
 {
     return options.settings != nullptr ? options.settings : program::getSettings();
@@ -357,6 +335,9 @@ void BeatMatcherComponent::refreshOutputs()
     sendControl (10, SyncValue::integer (readInt (SettingIds::snapMode)), false);
     for (int id : { 19, 18, 15, 14, 20, 16, 21, 17 })
         sendControl ((juce::uint8) id, SyncValue::logic (false), false);
+    // The sync meter hears both decks' clocks again.
+    for (int side = 0; side < 2; ++side)
+        setMeterSource (samplerClock (side), false, side);
 }
 
 void BeatMatcherComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
@@ -372,5 +353,10 @@ void BeatMatcherComponent::settingChanged (settings::SettingsManager& manager, i
         sendControl (12, SyncValue::integer (v.getInt()), false);
     else if (id == SettingIds::snapMode)
         sendControl (10, SyncValue::integer (v.getInt()), false);
+    else if (id == SettingIds::beatMatchZoom)
+    {
+        zoomSlider.setValue (juce::jlimit (minimumZoom, maximumZoom, v.getDouble()), juce::dontSendNotification);
+        updateTimeScales();
+    }
 }
 } // namespace druvo

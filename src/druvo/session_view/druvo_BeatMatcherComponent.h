@@ -14,23 +14,55 @@
 // clock without a beat grid counts as absent; without both clocks nothing
 // happens.
 //
-// The view of the beat matcher (the two timelines) is drawn by this
-// component; this part is its control side.
+// The component is also the "Sync Tools" view: both decks' waveforms one
+// above the other ("waveFormA" over "waveFormB" of the code layout), each
+// scaled by its deck's playback rate so that beats of matched decks stand
+// at the same columns, with a zoom of 0.5 to 10 (kept in
+// "beatMatchZoomSelector"), the external-control mode messages of each
+// deck, the "AUTO" overlay while auto-play mixes, and drops: a track
+// dropped on the upper half loads deck A, on the lower half deck B.
 //
 // Threads: message thread only.
 
+#include <druvo/base/druvo_BeatClock.h>
+#include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/panels/druvo_Device.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
+#include <druvo/waveform/druvo_PlayerTimeLine.h>
+#include <druvo/waveform/druvo_TimeLinePlayer.h>
+#include <druvo/widgets/druvo_DruvoSlider.h>
+#include <druvo/widgets/druvo_LayoutBoxes.h>
 
 #include <settings/settings_SettingsManager.h>
+#include <skarn/skarn_DropZone.h>
+#include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <core/core_RefCounted.h>
+
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
+
+namespace tracks
+{
+class Track;
+}
 
 namespace druvo
 {
-class BeatMatcherComponent : public Device, public juce::Component, private settings::SettingsListener
+class Player;
+class PlayerWaveformDeck;
+
+class BeatMatcherComponent : public Device,
+                             public juce::Component,
+                             private juce::Slider::Listener,
+                             public PlayerListener,
+                             private settings::SettingsListener,
+                             public skarn::DropZone,
+                             public tracks_db::AutoPlaylistControllerListener
 {
 public:
     static constexpr int numControls = 63;
@@ -55,6 +87,14 @@ public:
         std::function<int()> activeDeck;
         /** The state of a clock; default: read from the session's decks and samplers. */
         std::function<ClockStatus (BeatClockMatcher::Clock)> clockStatus;
+        /** The two decks the view shows (not owned; they outlive the view);
+            none: the halves stay empty. */
+        std::array<Player*, 2> decks { { nullptr, nullptr } };
+        /** The auto-play controller's listener list the view joins (not owned). */
+        tracks_db::AutoPlaylistControllerListeners* autoplayListeners = nullptr;
+        /** Whether the program's external control is enabled; default: whenever
+            a deck is externally controlled. */
+        std::function<bool()> externalControlEnabled;
     };
 
     /** The matcher is the session's (not owned; it outlives this component). */
@@ -92,8 +132,87 @@ public:
     bool isMeterModeOn() const;
     void setMeterModeOn (bool on);
 
+    //==============================================================================
+    // The view
+    static constexpr double minimumZoom = 0.5, maximumZoom = 10.0, zoomStep = 0.5, defaultZoom = 5.0;
+    static constexpr int messageMs = 2000;
+
+    /** The root of the view's code layout. */
+    ComponentBox& getLayoutBox() const noexcept { return *layoutBox; }
+    DruvoSlider& getZoomSlider() noexcept { return zoomSlider; }
+    TimeLinePlayer& getTimeLinePlayer (int side) noexcept;
+    /** The composed timeline side 0 or 1 draws (the deck's lead-in and -out
+        marks and its beat grid). */
+    ComposedTimeLine& getTimeLine (int side) noexcept;
+    /** The label that shows the side's external-control mode for two seconds. */
+    juce::Label& getMessageBox (int side) noexcept;
+    /** The side's beat-grid timeline and composed timeline, which the deck
+        panel keeps informed of beat-grid edits; side true is deck A. */
+    std::vector<TimeLine*> getBeatGridTargets (bool firstSide);
+    /** The deck a pointer at that height is over: 0 above half the view's height, else 1. */
+    int deckUnder (int y) const noexcept;
+    /** Zoom times 1000 over the width (1 below a width of 1), times each deck's rate. */
+    void updateTimeScales();
+
+    /** The main sync meter's beat-clock listener of side 0 or 1 (not owned;
+        null until a meter is given). It listens to the side's deck clock,
+        or to its sampler's while the sampler plays linked. */
+    void setSyncMeterListener (int side, BeatClockListener* listener);
+    /** The sampler control bar's link: linked moves the side's meter input
+        from the deck's clock to the sampler's clock, unlinked back. */
+    void setMeterSource (BeatClock* samplerClock, bool linked, int side);
+    /** Whether side 0 or 1's meter listens to the sampler's clock. */
+    bool isMeterSourceSampler (int side) const noexcept { return meterFromSampler[side == 0 ? 0 : 1]; }
+
+    // juce::Component
+    /** The view takes the mouse (drops above all) wherever no child does,
+        whatever the skin block around it lets through. */
+    bool hitTest (int, int) override { return true; }
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // PlayerListener
+    void trackChanged (Player* deck) override;
+    void trackModified (Player* deck) override;
+    void leadInOutChanged (Player* deck, double, double) override;
+    void positionChanged (Player* deck, double positionMs) override;
+    void directionChanged (Player* deck, bool forward) override;
+    void playbackStateChanged (Player* deck, int state, bool hasSource) override;
+    void pitchChanged (Player*, double, double, bool) override { updateTimeScales(); }
+    void pitchModeChanged (Player*, int) override {}
+    void vinylModeChanged (Player*, int) override {}
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double) override {}
+    void externalControlStateChanged (Player* deck, int mode, bool outOfSync, bool positionTracking) override;
+
+    // skarn::DropZone
+    bool isInterestedInDrag (const juce::String& description, juce::Component* source) override;
+    void itemDroppedOnZone (const juce::String& description, juce::Component* source, int x, int y) override;
+    bool isInterestedInFiles (const juce::StringArray& files) override;
+    void filesDroppedOnZone (const juce::StringArray& files, int x, int y) override;
+    juce::MouseCursor getDragCursor (int x, int y) override;
+    void paintDropHighlight (juce::Graphics& g, juce::Component* source) override;
+
+    // tracks_db::AutoPlaylistControllerListener
+    void autoplayStateChanged (bool) override { repaint(); }
+    void autoplayInSync (int kind) override;
+
 private:
+    struct Side;
+
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buildView();
+    void releaseView();
+    Side* sideOf (const Player* deck) const noexcept;
+    BeatClock* deckClock (int side) const;
+    BeatClock* samplerClock (int side) const;
+    /** Moves the side's meter listener to the clock (off the other one first). */
+    void routeMeter (int side, BeatClock* from, BeatClock* to);
+    void loadIntoDeck (int deck, core::Ref<tracks::Track> track);
 
     settings::SettingsManager* settingsManager() const;
     bool isAutoplayBusy() const { return options.autoplayBusy && options.autoplayBusy(); }
@@ -112,6 +231,14 @@ private:
     juce::Colour sideColours[2];
     settings::SettingsManager* listened = nullptr;
     bool constructing = true;
+
+    std::unique_ptr<ComponentBox> layoutBox;
+    DruvoSlider zoomSlider { "zoomSelector" };
+    std::array<std::unique_ptr<Side>, 2> sides;
+    bool scaleByPitch = true;
+    std::array<BeatClockListener*, 2> meterListeners { { nullptr, nullptr } };
+    std::array<bool, 2> meterFromSampler { { false, false } };
+    juce::MouseCursor acceptCursor, refuseCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatMatcherComponent)
 };

@@ -138,9 +138,14 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         BeatMatcherComponent::Options syncOptions;
         syncOptions.settings = options.settings;
         syncOptions.autoplayBusy = options.autoplayBusy;
+        syncOptions.autoplayListeners = options.autoplayListeners;
+        syncOptions.decks = { decks[0], decks[1] };
         beatMatcher = std::make_unique<BeatMatcherComponent> (matcher, sideColour (0), sideColour (1), syncOptions);
         registerControls (beatMatcher.get());
         mapper.addDevice (beatMatcher.get(), control::SyncToolsFamily, 1);
+        // The view waits under "beatMatcher" for the skin's "hud" block.
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+            layout->registerComponentPlugin (beatMatcher.get(), "beatMatcher");
     }
 
     // Preview player, external-control overlays and target: made by their
@@ -237,7 +242,12 @@ SessionComponent::~SessionComponent()
     }
 
     if (beatMatcher != nullptr)
+    {
         mapper.removeDevice (beatMatcher.get(), control::SyncToolsFamily);
+        // The skin's block lets go of the view before it goes.
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+            layout->getFactory().unregisterNativeComponent (beatMatcher.get());
+    }
     beatMatcher.reset();
 
     for (auto* deck : decks)

@@ -584,3 +584,124 @@ TEST (SyncToolsSession, TheSessionMakesTheDeviceAndFillsTheMatcherAtStart)
     f->close();
     EXPECT_EQ (f->env.log.logicStates(), (std::vector<std::pair<int, bool>> { { 53, false }, { 20, false } }));
 }
+
+//==============================================================================
+namespace
+{
+juce::Rectangle<int> areaIn (juce::Component& top, juce::Component& c)
+{
+    return top.getLocalArea (c.getParentComponent(), c.getBounds());
+}
+
+struct CountingClockListener : BeatClockListener
+{
+    void beatClockChanged (BeatClock&, int) override { ++changes; }
+    void beatClockTicked (BeatClock&, int, double, double) override {}
+    int changes = 0;
+};
+} // namespace
+
+TEST_F (SyncToolsFixture, TheViewShowsDeckAAboveDeckBWithTheZoomAtTheRight)
+{
+    device->setSize (400, 120);
+    EXPECT_EQ (areaIn (*device, device->getTimeLinePlayer (0)), juce::Rectangle<int> (4, 4, 392, 56));
+    EXPECT_EQ (areaIn (*device, device->getTimeLinePlayer (1)), juce::Rectangle<int> (4, 60, 392, 56));
+    EXPECT_EQ (areaIn (*device, device->getZoomSlider()), juce::Rectangle<int> (372, 4, 20, 50));
+    EXPECT_EQ (device->getZoomSlider().getTooltip(), "Zoom");
+    // A pointer above half the height is over deck A, from there on over deck B.
+    EXPECT_EQ (device->deckUnder (59), 0);
+    EXPECT_EQ (device->deckUnder (60), 1);
+    EXPECT_EQ (device->deckUnder (119), 1);
+    const auto targets = device->getBeatGridTargets (false);
+    ASSERT_EQ (targets.size(), 2u);
+    EXPECT_EQ (targets[1], &device->getTimeLine (1));
+    EXPECT_EQ (device->getTimeLine (0).getChildren().size(), 2u);
+    // The mode messages sit left of the middle, a quarter and three quarters down.
+    EXPECT_EQ (device->getMessageBox (0).getBounds(), juce::Rectangle<int> (50, 18, 150, 25));
+    EXPECT_EQ (device->getMessageBox (1).getBounds(), juce::Rectangle<int> (50, 78, 150, 25));
+    EXPECT_FALSE (device->getMessageBox (0).isVisible());
+}
+
+TEST_F (SyncToolsFixture, TheZoomIsKeptInItsSettingBothWaysWithinHalfToTen)
+{
+    device->setSize (1000, 120);
+    auto& zoom = device->getZoomSlider();
+    EXPECT_DOUBLE_EQ (zoom.getValue(), 5.0);
+    EXPECT_DOUBLE_EQ (device->getTimeLinePlayer (0).getTimeScale(), 5.0);
+    EXPECT_DOUBLE_EQ (zoom.getDoubleClickReturnValue(), 5.0);
+    EXPECT_DOUBLE_EQ (zoom.getMinimum(), 0.5);
+    EXPECT_DOUBLE_EQ (zoom.getMaximum(), 10.0);
+    EXPECT_DOUBLE_EQ (zoom.getInterval(), 0.5);
+
+    zoom.setValue (10.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (env.manager.getValue (SettingIds::beatMatchZoom).getDouble(), 10.0);
+    EXPECT_DOUBLE_EQ (device->getTimeLinePlayer (1).getTimeScale(), 10.0);
+
+    const struct
+    {
+        double stored, shown;
+    } cases[] = { { 2.5, 2.5 }, { 12.0, 10.0 }, { 0.1, 0.5 } };
+    for (const auto& c : cases)
+    {
+        env.manager.setValue (SettingIds::beatMatchZoom, settings::PropertyValue (c.stored));
+        EXPECT_DOUBLE_EQ (zoom.getValue(), c.shown) << c.stored;
+        EXPECT_DOUBLE_EQ (device->getTimeLinePlayer (0).getTimeScale(), c.shown) << c.stored;
+    }
+    // A stored zoom outside the range is clamped when the view is made.
+    env.manager.setValue (SettingIds::beatMatchZoom, settings::PropertyValue (30.0));
+    device.reset();
+    BeatMatcherComponent::Options o;
+    o.settings = &env.manager;
+    device = std::make_unique<BeatMatcherComponent> (*matcher, juce::Colours::yellow, juce::Colours::red, o);
+    EXPECT_DOUBLE_EQ (device->getZoomSlider().getValue(), 10.0);
+}
+
+TEST_F (SyncToolsFixture, TheAutoOverlayCoversTheViewWhileAutoplayRuns)
+{
+    device->setSize (400, 120);
+    auto corner = [this] { return device->createComponentSnapshot ({ 0, 0, 400, 120 }, false).getPixelAt (1, 1); };
+    EXPECT_EQ (corner(), juce::Colours::black);
+    autoplayBusy = true;
+    const auto tinted = corner();
+    EXPECT_NEAR (tinted.getRed(), 48, 3);
+    EXPECT_NEAR (tinted.getGreen(), 27, 3);
+    // "AUTO" in light grey in the middle.
+    const auto image = device->createComponentSnapshot ({ 0, 0, 400, 120 }, false);
+    int light = 0;
+    for (int x = 160; x < 240; ++x)
+        for (int y = 40; y < 80; ++y)
+            light += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (light, 20);
+    // Tracks are refused while auto-play mixes.
+    EXPECT_FALSE (device->isInterestedInFiles ({ "/tmp/a.wav" }));
+    autoplayBusy = false;
+    EXPECT_TRUE (device->isInterestedInFiles ({ "/tmp/a.wav" }));
+    // A drag that names no repository location is refused.
+    EXPECT_FALSE (device->isInterestedInDrag ("no such key", nullptr));
+}
+
+TEST_F (SyncToolsFixture, TheSyncMeterHearsTheSamplerWhileLinkedAndTheDecksAfterALayoutLoad)
+{
+    CountingClockListener meter;
+    device->setSyncMeterListener (0, &meter);
+    auto* deckClock = clockOf (C::deckA);
+    auto* samplerClock = clockOf (C::samplerA);
+    deckClock->notifyChanged (0);
+    EXPECT_EQ (meter.changes, 1);
+
+    device->setMeterSource (samplerClock, true, 0);
+    EXPECT_TRUE (device->isMeterSourceSampler (0));
+    EXPECT_FALSE (device->isMeterSourceSampler (1));
+    deckClock->notifyChanged (0);
+    samplerClock->notifyChanged (0);
+    EXPECT_EQ (meter.changes, 2);
+
+    device->refreshOutputs();
+    EXPECT_FALSE (device->isMeterSourceSampler (0));
+    samplerClock->notifyChanged (0);
+    deckClock->notifyChanged (0);
+    EXPECT_EQ (meter.changes, 3);
+    device->setSyncMeterListener (0, nullptr);
+    deckClock->notifyChanged (0);
+    EXPECT_EQ (meter.changes, 3);
+}

@@ -217,7 +217,7 @@ TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
         std::unique_ptr<druvo::LayoutBuilder> createLayoutBuilder() override
         {
             ++made;
-            return std::make_unique<druvo::FullLayoutBuilder>();
+            return std::make_unique<druvo::LayoutBuilder>();
         }
     } counting;
     druvo::LayoutFactory::setCurrent (&counting);

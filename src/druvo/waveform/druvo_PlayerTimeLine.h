@@ -10,6 +10,7 @@
 // them (see PlayerTimeLine's deck operations).
 
 #include <druvo/base/druvo_LoopRange.h>
+#include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>
 
 #include <settings/settings_SettingsManager.h>
@@ -124,13 +125,20 @@ private:
     LoopMarker marker;
 };
 
-/** Striped bands before the track's start and after its end. */
-class LeadInOutMarker : public TimeLine
+/** Striped bands before the track's start and after its end. Subscribed to
+    a deck, it follows the deck's media itself. */
+class LeadInOutMarker : public TimeLine, public ActiveMediaListener
 {
 public:
     void setDeck (const TimeLineDeck* d) noexcept { deck = d; }
     /** The deck's media changed (length in ms; no media without a source). */
     void mediaChanged (MediaSource* source);
+    bool activeMediaChanged (MediaSource* source) override
+    {
+        mediaChanged (source);
+        return hasMedia;
+    }
+    using ActiveMediaListener::leadInOutChanged;
     void leadInOutChanged() { notifyChanged ({}); }
     void setColour (juce::Colour c) { colour = c; }
 

@@ -97,6 +97,15 @@ public:
     const skarn::ImageMap& getImages() const noexcept { return images; }
     /** 0: slots 0, 1, 2; 1: slots 3, 4, 5; other values: false. */
     bool hasSliderImages (int orientation) const;
+
+    // Overlays -------------------------------------------------------------
+    /** The area in the colour at 20 % opacity, "AUTO" over it in light grey
+        at 80 % opacity, plain 30 points, centred. */
+    void drawAutoplayOverlay (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
+    /** The zone darkened at half opacity in the current colour, outlined in
+        the deck's colour, and deck 1's or deck 2's drop picture centred in
+        the area less 5 pixels each side (none for another deck number). */
+    void drawDeckDropHighlight (juce::Graphics& g, juce::Rectangle<int> zone, juce::Rectangle<int> area, int deck);
     int getVerticalThumbHalfSize() const noexcept { return verticalThumbHalfSize; }
     int getHorizontalThumbHalfSize() const noexcept { return horizontalThumbHalfSize; }
     const juce::RectangleList<int>& getButtonMask() const noexcept { return buttonMask; }

@@ -6,6 +6,7 @@
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
+#include <druvo/widgets/druvo_StatusColours.h>
 
 namespace druvo
 {
@@ -814,5 +815,35 @@ void DruvoLookAndFeel::drawDropMarker (juce::Graphics& g, juce::Rectangle<int> a
     g.setColour (outline);
     g.drawLine (inner.toFloat().getX(), inner.toFloat().getCentreY(), inner.toFloat().getRight(), inner.toFloat().getCentreY(), 2.0f);
     g.drawLine (inner.toFloat().getCentreX(), inner.toFloat().getY(), inner.toFloat().getCentreX(), inner.toFloat().getBottom(), 2.0f);
+}
+
+//==============================================================================
+void DruvoLookAndFeel::drawAutoplayOverlay (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+{
+    g.setColour (colour.withAlpha (0.2f));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xffd3d3d3).withAlpha (0.8f));
+    g.setFont (juce::Font (30.0f));
+    g.drawText ("AUTO", area, juce::Justification::centred, false);
+}
+
+void DruvoLookAndFeel::drawDeckDropHighlight (juce::Graphics& g, juce::Rectangle<int> zone, juce::Rectangle<int> area, int deck)
+{
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (0.5f);
+        g.fillRect (zone);
+    }
+    g.setColour (statusColour ((juce::uint8) deck));
+    g.drawRect (zone, 1);
+    if (deck != 1 && deck != 2)
+        return;
+    const auto iconArea = area.reduced (5);
+    const int side = juce::jmin (iconArea.getWidth(), iconArea.getHeight());
+    if (side <= 0)
+        return;
+    const auto icon = BuiltInMedia::getDrawing ("drop_target.svg", side, side);
+    if (icon.isValid())
+        g.drawImageAt (icon, iconArea.getCentreX() - side / 2, iconArea.getCentreY() - side / 2);
 }
 }

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The beat matcher ("Sync Tools") as a DJ sees it: two kick tracks at 120 and
+# 126 BPM; the first loaded from its row's menu on deck A; View > Beatmatcher
+# shows the "hud" block with the view; the second file dropped from the
+# desktop on the view's lower half loads deck B (and is analysed); deck A's
+# beat marks show in the upper half and deck B's in the lower half, apart
+# (120 against 126 BPM). Decks A and B
+# play, then deck B's "sync": a second later both halves' beat marks stand
+# at the same columns (within 2 pixels). The zoom dragged to its top is 10 in
+# the settings file after a quit. Screenshots of the view go to the build's
+# app-screenshots folder (beat_matcher_*).
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack
+here="$(cd "$(dirname "$0")" && pwd)"
+kept_prefix=beat_matcher
+source "$here/deck_checks.sh"
+
+write_track() { python3 "$here/cue_kicks.py" write "$@" --kick-ms 20 --no-tags || fail "writing $1 failed"; }
+
+# The first start makes the collection; the tracks go into it before the next.
+set_window_geometry 0 0 1280 720
+start_program
+stop_program
+write_track "$home/Music/kicks120.wav" 120 60 --side L
+write_track "$home/Music/kicks126.wav" 126 60 --side R
+sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES
+  ('Kicks 120', 'Tester', '$home/Music/kicks120.wav', 'kicks120.wav'),
+  ('Kicks 126', 'Tester', '$home/Music/kicks126.wav', 'kicks126.wav');" || fail "the tracks could not be put into the collection"
+
+on_failure() {
+  screenshot_window "$home/failed.png" && keep_screenshot "$home/failed.png" beat_matcher_failed
+  keep_file "$app_log" beat_matcher.log 2>/dev/null
+}
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+row_x=$((cx + 900))
+load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
+
+# View > Beatmatcher shows the hud block with the view.
+is_id_shown beatMatcher && fail "the beat matcher shows before View > Beatmatcher"
+read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+open_menu $((mx + 15)) $((my + mh / 2)) || fail "\"File\" opened no menu"
+press_key Right
+click_menu_entry Beatmatcher
+wait_until 10 no_menu || press_key Escape
+nudge
+wait_for_id beatMatcher 30 || fail "View > Beatmatcher shows no beat matcher"
+read -r bx by bw bh _ <<<"$(skin_bounds beatMatcher)"
+echo "the beat matcher at $bx $by, $bw by $bh"
+half=$(( (bh + 1) / 2 ))
+
+# The 126 BPM file dropped on the lower half loads deck B.
+screenshot_id infoSlotB "$home/info_before.png"
+drop_files $((bx + bw / 2)) $((by + bh * 3 / 4)) "$home/Music/kicks126.wav"
+info_changed() {
+  screenshot_id infoSlotB "$home/info_after.png" || return 1
+  differs "$home/info_before.png" "$home/info_after.png"
+}
+wait_until 60 info_changed || fail "a file dropped on the beat matcher's lower half did not load deck B"
+wait_until 60 shows_tempo bpmDisplayB || fail "deck B shows no tempo after the drop"
+
+# beat_columns file top: the columns where the three rows from that height
+# of the region hold a beat mark (the grid's marks stand on each half's top
+# edge), the play head in the middle left out.
+beat_columns() {
+  convert "$1" -crop "$((bw - 40))x3+0+$2" +repage -colorspace Gray -threshold 20% -scale "$((bw - 40))x1!" \
+    -threshold 30% txt:- \
+    | awk -F'[,:]' -v mid=$((bw / 2)) 'NR > 1 && /#FFFFFF|gray\(255\)|white/ && ($1 < mid - 4 || $1 > mid + 4) { print $1 }' \
+    | awk 'NR == 1 || $1 > last + 1 { print } { last = $1 }'
+}
+upper_top=4 lower_top=$half
+shows_lines() {
+  screenshot "$home/matcher.png" "$bx" "$by" "$bw" "$bh" || return 1
+  [ "$(beat_columns "$home/matcher.png" $upper_top | wc -l)" -ge 3 ] && [ "$(beat_columns "$home/matcher.png" $lower_top | wc -l)" -ge 3 ]
+}
+# aligned file: nine in ten of the upper half's marks have one of the lower
+# half's within 2 pixels (at least five marks).
+aligned() {
+  beat_columns "$1" $upper_top >"$home/upper"
+  beat_columns "$1" $lower_top >"$home/lower"
+  awk 'NR == FNR { lower[NR] = $1; n = NR; next }
+       { best = 1e9; for (i = 1; i <= n; i++) { d = $1 - lower[i]; if (d < 0) d = -d; if (d < best) best = d }
+         total++; if (best <= 2) good++ }
+       END { exit !(total >= 5 && good >= 0.9 * total) }' "$home/lower" "$home/upper"
+}
+wait_until 30 shows_lines || fail "the halves show no beat marks: above $(beat_columns "$home/matcher.png" $upper_top | paste -sd ' '), below $(beat_columns "$home/matcher.png" $lower_top | paste -sd ' ')"
+# Before the sync the 126 BPM marks run apart from the 120 BPM ones.
+aligned "$home/matcher.png" && fail "the halves' beat marks line up before any sync"
+keep_screenshot "$home/matcher.png" beat_matcher_loaded
+
+# Decks A and B play; deck B's "sync" locks it on deck A.
+play A
+play B
+click_id syncB
+sleep 1
+synced() { screenshot "$home/synced.png" "$bx" "$by" "$bw" "$bh" && aligned "$home/synced.png"; }
+wait_until 10 synced || fail "after sync the halves' beat marks stand apart: above $(paste -sd ' ' "$home/upper"), below $(paste -sd ' ' "$home/lower")"
+keep_screenshot "$home/synced.png" beat_matcher_synced
+
+# The zoom (20 by 50 pixels, 8 from the view's right edge, 4 from its top)
+# dragged to its top is kept.
+zx=$((bx + bw - 28 + 10)) zy=$((by + 4 + 25))
+drag "$zx" "$zy" "$zx" $((zy - 60))
+nudge
+stop_program
+[ "$(setting beatMatchZoomSelector)" = 10 ] || fail "the settings file holds beatMatchZoomSelector $(setting beatMatchZoomSelector)"
+echo "both halves show their beats, line up after sync, take a drop, and keep the zoom"
