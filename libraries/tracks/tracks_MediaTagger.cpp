@@ -76,7 +76,7 @@ bool writeGenericTag (const juce::File& file, Apply&& apply)
     return ref.save();
 }
 
-TagLib::String toTagLib (const juce::String& text)
+TagLib::String toTagLibText (const juce::String& text)
 {
     return TagLib::String (text.toRawUTF8(), TagLib::String::UTF8);
 }
@@ -88,7 +88,7 @@ bool setGenericTag (const juce::File& file, GenericTagField field, const juce::S
         return setGenericTag (file, field, (unsigned int) juce::jmax (0, text.getIntValue()));
     return writeGenericTag (file, [&] (TagLib::Tag& tag)
     {
-        const auto s = toTagLib (text);
+        const auto s = toTagLibText (text);
         switch (field)
         {
             case GenericTagField::title: tag.setTitle (s); break;

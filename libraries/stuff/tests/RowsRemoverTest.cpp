@@ -74,7 +74,7 @@ public:
 };
 
 /** What the list's listeners hear, and on which thread. */
-struct Heard : RowsListener
+struct HeardRemovals : RowsListener
 {
     void rowsChanged (Rows*) override
     {
@@ -162,7 +162,7 @@ struct RowsRemoverTest : ::testing::Test
     core::Ref<Repository> repository;
     core::Ref<Node> node;
     GatedRows* list = nullptr;
-    Heard heard;
+    HeardRemovals heard;
 };
 
 TEST_F (RowsRemoverTest, RemovesExactlyTheSelectedRowsAndCountsThem)
