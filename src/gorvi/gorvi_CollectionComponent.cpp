@@ -521,16 +521,60 @@ void TracksContentEditor::resetToDefault (lube::ColumnsView*)
     followSortOf (*view);
 }
 
+namespace
+{
+/** Appends one probe line: the id (blanks as "_"), the screen rectangle,
+    shown (1) and enabled. */
+void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> r, bool enabled)
+{
+    out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
+        << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
+}
+} // namespace
+
+juce::String CollectionComponent::describeForTestProbe() const
+{
+    juce::String out;
+    if (auto* header = dynamic_cast<TracksHeaderComponent*> (editor->getHeader()); header != nullptr && header->isShowing())
+    {
+        const auto origin = header->getScreenPosition();
+        probeLine (out, "tracksTitle:" + header->getTitle(), header->getTitleArea() + origin, true);
+        probeLine (out, "tracksSearch", header->getSearchField().getScreenBounds(), true);
+        for (auto* toggle : { &header->getColumnToggle(), &header->getAlbumToggle() })
+            if (toggle->isShowing())
+                probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
+                           toggle->isEnabled());
+    }
+    if (trackList == nullptr)
+        return out;
+    auto& browser = trackList->getColumnBrowser();
+    if (browser.isShowing())
+        for (int i = 0; i < browser.getNumColumns(); ++i)
+            if (auto* list = browser.getList (i))
+            {
+                const auto column = browser.getHeader (i)->columnNameInput.getValue();
+                probeLine (out, "columnList:" + column, list->getScreenBounds(), true);
+                // The entries in view, each with its text.
+                auto& box = list->getList();
+                const auto& values = list->getModel().getValues();
+                const auto shown = box.getScreenBounds();
+                for (int row = 0; row < values.size() && row < 200; ++row)
+                {
+                    const auto cell = box.getRowPosition (row, true) + box.getScreenPosition();
+                    if (shown.intersects (cell))
+                        probeLine (out, "columnEntry:" + column + ":" + values.get (row).getPresentationText(), cell.getIntersection (shown),
+                                   true);
+                }
+            }
+    return out + trackList->describeForTestProbe();
+}
+
 juce::String TracksContentEditor::describeForTestProbe() const
 {
     juce::String out;
     if (! table.isShowing())
         return out;
-    auto line = [&out] (const juce::String& id, juce::Rectangle<int> r, bool enabled)
-    {
-        out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
-            << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
-    };
+    auto line = [&out] (const juce::String& id, juce::Rectangle<int> r, bool enabled) { probeLine (out, id, r, enabled); };
     auto& header = const_cast<TableEditor&> (table).getHeader();
     const auto* view = const_cast<pipes::RefConnectionPort<lube::ColumnsView>&> (columnsSource).getPointer();
     const auto shown = table.getScreenBounds();

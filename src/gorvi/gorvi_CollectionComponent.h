@@ -249,8 +249,10 @@ public:
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
-    /** The track table's lines for the program's test probe. */
-    juce::String describeForTestProbe() const { return trackList != nullptr ? trackList->describeForTestProbe() : juce::String(); }
+    /** The track lists' lines for the program's test probe: the header's
+        title, search field and toggles, the column browser's lists and the
+        track table. */
+    juce::String describeForTestProbe() const;
     /** How many times the panel was wired to a collection. */
     int getNumWirings() const noexcept { return wirings; }
 
