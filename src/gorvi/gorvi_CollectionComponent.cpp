@@ -450,7 +450,9 @@ void TracksContentEditor::portChanged (pipes::ConnectionPortBase*)
 
 void TracksContentEditor::setColumnBrowserPosition (int position)
 {
-    layout.setItemPosition (1, position);
+    wantedPosition = position;
+    tracks::writeBrowserSetting (*tracks::ColumnBrowserPositionSettingsProvider::getInstance(), settingsManager, profile,
+                                 juce::String (position));
     resized();
 }
 
@@ -464,23 +466,17 @@ void TracksContentEditor::resized()
         table.setBounds (getLocalBounds());
         return;
     }
+    // The stored position is taken once a node is shown; a text that is no
+    // number reads as 0, which the layout raises to the browser's least
+    // height, as it caps a position beyond the height.
+    int32_t id = 0;
+    if (positionPending && tracks::findBrowserSetting (*tracks::ColumnBrowserPositionSettingsProvider::getInstance(), settingsManager, profile, id))
+        wantedPosition = settingsManager->getValue (id).getString().getIntValue();
+    positionPending = false;
     juce::Component* parts[] = { &columnBrowser, &resizerBar, &table };
     layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
-    auto& provider = *tracks::ColumnBrowserPositionSettingsProvider::getInstance();
-    int32_t id = 0;
-    if (! tracks::findBrowserSetting (provider, settingsManager, profile, id))
-        return;
-    if (positionPending)
-    {
-        // A stored text that is no number reads as 0, which the layout
-        // raises to the browser's least height, as it caps a position
-        // beyond the height.
-        positionPending = false;
-        layout.setItemPosition (1, settingsManager->getValue (id).getString().getIntValue());
-        layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
-    }
-    else
-        tracks::writeBrowserSetting (provider, settingsManager, profile, juce::String (layout.getItemCurrentPosition (1)));
+    layout.setItemPosition (1, wantedPosition);
+    layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
 }
 
 void TracksContentEditor::followSortOf (const lube::ColumnsView& view)

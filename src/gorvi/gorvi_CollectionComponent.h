@@ -174,12 +174,24 @@ private:
     std::unique_ptr<stuff::TableHeaderColumnsView> columns;
     stuff::ColumnNavigationBrowser columnBrowser;
     pipes::RefConnectionPort<lube::ColumnsView> navigatorColumns;
+    /** The bar below the column browser: a drag stores where it is left. */
+    struct PositionBar : public stuff::SubtleResizerBar
+    {
+        PositionBar (TracksContentEditor& e, juce::StretchableLayoutManager* l) : stuff::SubtleResizerBar (l, 1, false), owner (e) {}
+        void hasBeenMoved() override { owner.setColumnBrowserPosition (owner.layout.getItemCurrentPosition (1)); }
+        TracksContentEditor& owner;
+    };
+
     juce::StretchableLayoutManager layout;
-    stuff::SubtleResizerBar resizerBar { &layout, 1, false };
+    PositionBar resizerBar { *this, &layout };
     core::Ref<stuff::Node> node;
     core::Ref<stuff::NodeRows> listened;
     juce::String profile;
     bool positionPending = false;
+    /** Where the bar is wanted: every layout puts it there as far as the
+        height allows, so that a layout at a passing smaller height does not
+        lose the position. */
+    int wantedPosition = 130;
 };
 
 /** The node dock's least form: a column of buttons, one per stored entry,

@@ -14,6 +14,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -527,4 +528,77 @@ TEST_F (CollectionPanelTest, TheHeadersSortOrdersTheRowsAndIsKeptForTheNextPanel
     EXPECT_FALSE (again.isSortedForwards());
     EXPECT_FALSE (again.isColumnVisible (genreColumn));
     EXPECT_EQ (titles(), "Title 4,Title 3,Title 2,Title 1,Title 0");
+}
+
+TEST_F (CollectionPanelTest, TheHeadersSearchNarrowsTheRowsAndItsTitleCountsThoseShown)
+{
+    showMusicAndSelectFirstRow();
+    auto* header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getSearchField().getWidth(), gorvi::TracksHeaderComponent::searchWidth);
+    EXPECT_EQ (header->getSearchField().getY(), 3);
+    EXPECT_EQ (header->getColumnToggle().getName(), "ColumnFilter");
+    EXPECT_EQ (header->getColumnToggle().getTooltip(), "Column Browser");
+    EXPECT_FALSE (header->getAlbumToggle().isVisible()); // no album stage yet
+
+    // The field's text reaches the search stage after its delay.
+    header->getSearchField().getTextBox().setText ("artist 3", true);
+    auto& table = panel->getTrackListEditor().getTable();
+    EXPECT_EQ (table.getNumRows(), 5);
+    for (int i = 0; i < 100 && table.getNumRows() != 1; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_EQ (table.getNumRows(), 1);
+    EXPECT_EQ (table.getTable()->getValue (lube::Index (0), lube::Id (p::name)).getPresentationText(), "Title 3");
+    EXPECT_TRUE (header->getTitle().endsWith ("(5 tracks, one displayed track)")) << header->getTitle();
+    header->getSearchField().clear();
+    settle();
+    EXPECT_EQ (table.getNumRows(), 5);
+
+    struct Case { int64_t tracks, shown; const char* title; };
+    for (const auto& c : { Case { 12, 3, "Intro (12 tracks, 3 displayed tracks)" }, Case { 12, 12, "Intro (12 tracks)" },
+                           Case { 1, 1, "Intro (one track)" }, Case { 4, 0, "Intro (4 tracks, no displayed tracks)" },
+                           Case { 4, 1, "Intro (4 tracks, one displayed track)" } })
+        EXPECT_EQ (gorvi::TracksHeaderComponent::titleFor ("Intro", c.tracks, c.shown), c.title);
+}
+
+TEST_F (CollectionPanelTest, TheColumnBrowserToggleIsKeptPerProfileAndItsBarStartsAt130)
+{
+    int32_t openness = 0, position = 0;
+    ASSERT_TRUE (tracks::ColumnBrowserSettingsProvider::getInstance()->findProfile ("Music", openness));
+    ASSERT_TRUE (tracks::ColumnBrowserPositionSettingsProvider::getInstance()->findProfile ("Music", position));
+    EXPECT_EQ (settingsFile->getValue (openness).getString(), "Closed");
+    int32_t none = 0;
+    EXPECT_FALSE (tracks::AlbumBrowserSettingsProvider::getInstance()->findProfile ("Files", none));
+    EXPECT_EQ (tracks::ColumnBrowserSettingsProvider::getInstance()->getKey (openness), "ColumnBrowserOpenness-Music");
+
+    showMusicAndSelectFirstRow();
+    auto* header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    auto& editor = panel->getTrackListEditor();
+    EXPECT_FALSE (editor.getColumnBrowser().isVisible());
+    header->getColumnToggle().triggerClick();
+    settle();
+    EXPECT_EQ (settingsFile->getValue (openness).getString(), "Opened");
+    EXPECT_TRUE (editor.getColumnBrowser().isVisible());
+    EXPECT_EQ (editor.getColumnBrowserPosition(), 130);
+    EXPECT_EQ (editor.getColumnBrowser().getHeight(), 130);
+
+    // The bar moved: the position is stored at once.
+    editor.setColumnBrowserPosition (100);
+    EXPECT_EQ (settingsFile->getValue (position).getString(), "100");
+
+    // Shown again, the list opens with its browser where it was left.
+    window.reset();
+    panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
+    panel->setSize (1000, 500);
+    window = std::make_unique<tandro::test::TestWindow> (*panel);
+    panel->collectionInput.connect (&druvo::getCollectionPort(), false);
+    druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
+    settle();
+    showMusicAndSelectFirstRow();
+    EXPECT_TRUE (panel->getTrackListEditor().getColumnBrowser().isVisible());
+    EXPECT_EQ (panel->getTrackListEditor().getColumnBrowserPosition(), 100);
+    header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    EXPECT_TRUE (header->getColumnToggle().getToggleState());
 }
