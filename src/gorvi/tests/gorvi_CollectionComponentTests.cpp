@@ -125,6 +125,18 @@ protected:
     }
     void settle() { tandro::test::runPendingMessages (4); }
 
+    /** A new panel over the same settings and collection, as at the next start. */
+    void restartPanel()
+    {
+        window.reset();
+        panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
+        panel->setSize (1000, 500);
+        window = std::make_unique<tandro::test::TestWindow> (*panel);
+        panel->collectionInput.connect (&druvo::getCollectionPort(), false);
+        druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
+        settle();
+    }
+
     void perform (int id, const control::ControlAction& action)
     {
         const control::Modifiers none;
@@ -515,13 +527,7 @@ TEST_F (CollectionPanelTest, TheHeadersSortOrdersTheRowsAndIsKeptForTheNextPanel
     EXPECT_FALSE (probe.contains ("trackColumn:genre ")) << probe;
 
     // The next start: a new panel over the same settings.
-    window.reset();
-    panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
-    panel->setSize (1000, 500);
-    window = std::make_unique<tandro::test::TestWindow> (*panel);
-    panel->collectionInput.connect (&druvo::getCollectionPort(), false);
-    druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
-    settle();
+    restartPanel();
     showMusicAndSelectFirstRow();
     auto& again = panel->getTrackListEditor().getTable().getHeader();
     EXPECT_EQ (again.getSortColumnId(), nameColumn);
@@ -588,13 +594,7 @@ TEST_F (CollectionPanelTest, TheColumnBrowserToggleIsKeptPerProfileAndItsBarStar
     EXPECT_EQ (settingsFile->getValue (position).getString(), "100");
 
     // Shown again, the list opens with its browser where it was left.
-    window.reset();
-    panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
-    panel->setSize (1000, 500);
-    window = std::make_unique<tandro::test::TestWindow> (*panel);
-    panel->collectionInput.connect (&druvo::getCollectionPort(), false);
-    druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
-    settle();
+    restartPanel();
     showMusicAndSelectFirstRow();
     EXPECT_TRUE (panel->getTrackListEditor().getColumnBrowser().isVisible());
     EXPECT_EQ (panel->getTrackListEditor().getColumnBrowserPosition(), 100);
