@@ -66,12 +66,20 @@ CachedRows::CachedRows (Rows* s) : RowsView (s)
 
     rootIndex = rootPositionsOf (*source);
     rows.reserve (rootIndex.size());
-    for (size_t i = 0; i < rootIndex.size(); ++i)
-    {
-        const auto r = rootIndex[i];
-        placeOfRoot.emplace (r, (int64_t) i);
-        rows.push_back (bottom != nullptr && r >= 0 ? bottom->getRow (lube::Index (r)) : source->getRow (lube::Index ((int64_t) i)));
-    }
+    const bool isBottom = bottom == source.get();
+    if (! isBottom || ! source->forEachRow ([this] (int64_t, const Row* row) { rows.emplace_back (const_cast<Row*> (row)); }))
+        for (size_t i = 0; i < rootIndex.size(); ++i)
+        {
+            const auto r = rootIndex[i];
+            rows.push_back (bottom != nullptr && r >= 0 ? bottom->getRow (lube::Index (r)) : source->getRow (lube::Index ((int64_t) i)));
+        }
+    rows.resize (rootIndex.size());
+    for (auto r : rootIndex)
+        numRootRows = std::max (numRootRows, r + 1);
+    placeOfRoot.assign ((size_t) numRootRows, -1);
+    for (size_t i = rootIndex.size(); i-- > 0;)
+        if (rootIndex[i] >= 0)
+            placeOfRoot[(size_t) rootIndex[i]] = (int64_t) i;
 }
 
 CachedRows::~CachedRows() = default;
@@ -86,10 +94,16 @@ core::Ref<Row> CachedRows::getRow (lube::Index index) const
 
 lube::Index CachedRows::indexOfId (lube::Id id) const
 {
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i] != nullptr && rows[i]->getId() == id)
-            return lube::Index ((int64_t) i);
-    return lube::Index (-1);
+    if (! idsIndexed)
+    {
+        placeOfId.reserve (rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] != nullptr)
+                placeOfId.emplace (rows[i]->getId().get(), (int64_t) i); // the first index of an id stays
+        idsIndexed = true;
+    }
+    const auto found = placeOfId.find (id.get());
+    return lube::Index (found != placeOfId.end() ? found->second : -1);
 }
 
 core::Ref<Row> CachedRows::getRowById (lube::Id id) const
@@ -110,9 +124,8 @@ void CachedRows::fromSourceIndices (const lube::IndexSelection& root, lube::Inde
     out.clear();
     out.setSize (getSize());
     forEachSelected (root, [&] (lube::Index r) {
-        const auto found = placeOfRoot.find (r.get());
-        if (found != placeOfRoot.end())
-            out.add (lube::Index (found->second));
+        if (r.get() >= 0 && r.get() < (int64_t) placeOfRoot.size() && placeOfRoot[(size_t) r.get()] >= 0)
+            out.add (lube::Index (placeOfRoot[(size_t) r.get()]));
     });
 }
 

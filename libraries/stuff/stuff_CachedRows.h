@@ -5,7 +5,7 @@
 
 #include <stuff/stuff_FilteredRows.h>
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace stuff
@@ -40,6 +40,9 @@ private:
     std::vector<core::Ref<Row>> rows;
     std::vector<int64_t> rootIndex;
     int64_t numRootRows = 0;
-    std::map<int64_t, int64_t> placeOfRoot;
+    std::vector<int64_t> placeOfRoot; // by root index: the cached index, -1 when none
+    // The lowest cached index of each id, made on the first search.
+    mutable std::unordered_map<uint64_t, int64_t> placeOfId;
+    mutable bool idsIndexed = false;
 };
 }

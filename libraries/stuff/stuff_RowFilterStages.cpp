@@ -131,36 +131,56 @@ lube::IndexFilter FilteredRowsReducer::composeFilters (const std::vector<const F
 {
     if (chain.empty())
         return lube::IndexFilter();
-    auto folded = chain.front()->getFilter();
+    // One flag a position, folded inward level by level; the ranges are
+    // written once, in order, at the end.
+    const auto markRanges = [] (const lube::IndexSelection& set, std::vector<uint8_t>& marks, const std::vector<int64_t>* placed)
+    {
+        for (int64_t r = 0; r < set.getNumRanges().get(); ++r)
+        {
+            lube::Index first, length;
+            set.getRange (lube::Index (r), first, length);
+            for (int64_t i = std::max<int64_t> (first.get(), 0); i < first.get() + length.get(); ++i)
+            {
+                const auto at = placed != nullptr ? (i < (int64_t) placed->size() ? (*placed)[(size_t) i] : -1) : i;
+                if (at >= 0 && at < (int64_t) marks.size())
+                    marks[(size_t) at] = 1;
+            }
+        }
+    };
+    const auto& outer = chain.front()->getFilter();
+    std::vector<uint8_t> removed ((size_t) std::max<int64_t> (outer.getSize().get(), 0), 0);
+    markRanges (outer.getHidden(), removed, nullptr);
     for (size_t k = 1; k < chain.size(); ++k)
     {
         const auto& inner = chain[k]->getFilter();
-        auto next = inner;
-        // The source positions that the inner view shows, in order: the
-        // folded set's view indices are places among them.
-        std::vector<int64_t> shown;
-        shown.reserve ((size_t) std::max<int64_t> (inner.getNumVisible().get(), 0));
-        const auto& hidden = inner.getHidden();
-        const auto size = inner.getSize().get();
-        int64_t position = 0;
-        for (int64_t r = 0; r <= hidden.getNumRanges().get(); ++r)
+        std::vector<uint8_t> next ((size_t) std::max<int64_t> (inner.getSize().get(), 0), 0);
+        markRanges (inner.getHidden(), next, nullptr);
+        // The folded set's indices are places among the inner view's shown
+        // positions.
+        int64_t place = 0;
+        for (size_t position = 0; position < next.size(); ++position)
+            if (next[position] == 0)
+            {
+                if (place < (int64_t) removed.size() && removed[(size_t) place] != 0)
+                    next[position] = 1;
+                ++place;
+            }
+        removed.swap (next);
+    }
+    lube::IndexFilter folded (lube::Index ((int64_t) removed.size()));
+    for (size_t i = 0; i < removed.size();)
+    {
+        if (removed[i] == 0)
         {
-            lube::Index start (size), length (0);
-            if (r < hidden.getNumRanges().get())
-                hidden.getRange (lube::Index (r), start, length);
-            for (; position < start.get(); ++position)
-                shown.push_back (position);
-            position = start.get() + length.get();
+            ++i;
+            continue;
         }
-        for (int64_t r = 0; r < folded.getNumRanges().get(); ++r)
-        {
-            lube::Index first, length;
-            folded.getRange (lube::Index (r), first, length);
-            for (int64_t i = first.get(); i < first.get() + length.get(); ++i)
-                if (i >= 0 && i < (int64_t) shown.size())
-                    next.add (lube::Index (shown[(size_t) i]));
-        }
-        folded = next;
+        auto end = i;
+        while (end < removed.size() && removed[end] != 0)
+            ++end;
+        for (auto j = i; j < end; ++j)
+            folded.add (lube::Index ((int64_t) j));
+        i = end;
     }
     return folded;
 }
@@ -222,21 +242,73 @@ juce::StringArray SpotlightFilter::makePatterns (const juce::StringArray& words)
     return out;
 }
 
-bool SpotlightFilter::matchesRow (const Row& row, const juce::StringArray& patterns, const std::vector<lube::Id>& columns)
+namespace
+{
+/** A pattern "*" + word + "*": a word without wildcards is looked for as
+    it is, ignoring case; any other matches as a wildcard pattern. */
+struct SpotlightPattern
+{
+    explicit SpotlightPattern (const juce::String& text)
+        : pattern (text), word (text.substring (1, text.length() - 1)), plain (! word.containsAnyOf ("*?"))
+    {
+    }
+
+    bool matches (const juce::String& text) const
+    {
+        return plain ? text.containsIgnoreCase (word) : text.matchesWildcard (pattern, true);
+    }
+
+    juce::String pattern, word;
+    bool plain;
+};
+
+/** Each searched column's text of one row, made when first asked. */
+struct RowTexts
+{
+    RowTexts (const Row& r, const std::vector<lube::Id>& c) : row (r), columns (c), texts (c.size()), made (c.size(), 0) {}
+
+    const juce::String& get (size_t k)
+    {
+        if (made[k] == 0)
+        {
+            texts[k] = row.getValue (columns[k]).getPresentationText();
+            made[k] = 1;
+        }
+        return texts[k];
+    }
+
+    const Row& row;
+    const std::vector<lube::Id>& columns;
+    std::vector<juce::String> texts;
+    std::vector<uint8_t> made;
+};
+
+bool rowMatches (RowTexts& texts, const std::vector<SpotlightPattern>& patterns)
 {
     for (const auto& pattern : patterns)
     {
         bool found = false;
-        for (const auto& column : columns)
-            if (row.getValue (column).getPresentationText().matchesWildcard (pattern, true))
-            {
-                found = true;
-                break;
-            }
+        for (size_t k = 0; k < texts.columns.size() && ! found; ++k)
+            found = pattern.matches (texts.get (k));
         if (! found)
             return false;
     }
     return true;
+}
+
+std::vector<SpotlightPattern> compiled (const juce::StringArray& patterns)
+{
+    std::vector<SpotlightPattern> out;
+    for (const auto& p : patterns)
+        out.emplace_back (p);
+    return out;
+}
+} // namespace
+
+bool SpotlightFilter::matchesRow (const Row& row, const juce::StringArray& patterns, const std::vector<lube::Id>& columns)
+{
+    RowTexts texts (row, columns);
+    return rowMatches (texts, compiled (patterns));
 }
 
 void SpotlightFilter::process()
@@ -256,8 +328,12 @@ void SpotlightFilter::process()
 
     core::Ref<FilteredRows> view (new FilteredRows (rows.get()));
     auto& filter = view->getFilter();
+    const auto compiledPatterns = compiled (patterns);
     const auto visit = [&] (int64_t i, const Row* row) {
-        if (row == nullptr || ! matchesRow (*row, patterns, columns))
+        if (row == nullptr)
+            return filter.add (lube::Index (i));
+        RowTexts texts (*row, columns);
+        if (! rowMatches (texts, compiledPatterns))
             filter.add (lube::Index (i));
     };
     if (! rows->forEachRow (visit))
