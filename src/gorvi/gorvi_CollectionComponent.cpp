@@ -259,8 +259,10 @@ void TracksHeaderComponent::setFilterPipeline (tracks::TracksFilterPipeline* new
         opened (*tracks::AlbumBrowserSettingsProvider::getInstance(), pipeline->albumBrowserOn);
         columnToggle->setToggleState (pipeline->columnBrowserOn.getValue(), juce::dontSendNotification);
         albumToggle->setToggleState (pipeline->albumBrowserOn.getValue(), juce::dontSendNotification);
-        // The album browser comes with the collection's album stage.
-        albumToggle->setVisible (pipeline->albumsAvailable.getValue() && pipeline->getAlbumFilterPipeline() != nullptr);
+        // Lists that may be browsed by album show the toggle; it works once
+        // the collection gives the pipeline its album stage.
+        albumToggle->setVisible (pipeline->albumsAvailable.getValue());
+        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr);
         pipeline->getSearchStage().searchText.connect (&search.searchTextInput, true);
         pipeline->getSearchStage().searchColumns.connect (&search.searchColumnsInput, true);
         pipeline->rowsOutput.addListener (this);

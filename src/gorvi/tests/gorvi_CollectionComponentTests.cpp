@@ -545,7 +545,10 @@ TEST_F (CollectionPanelTest, TheHeadersSearchNarrowsTheRowsAndItsTitleCountsThos
     EXPECT_EQ (header->getSearchField().getY(), 3);
     EXPECT_EQ (header->getColumnToggle().getName(), "ColumnFilter");
     EXPECT_EQ (header->getColumnToggle().getTooltip(), "Column Browser");
-    EXPECT_FALSE (header->getAlbumToggle().isVisible()); // no album stage yet
+    // The collection's lists may be browsed by album; the browser comes with the album stage.
+    EXPECT_TRUE (header->getAlbumToggle().isVisible());
+    EXPECT_FALSE (header->getAlbumToggle().isEnabled());
+    EXPECT_EQ (header->getAlbumToggle().getRight() + 5, header->getSearchField().getX());
 
     // The field's text reaches the search stage after its delay.
     header->getSearchField().getTextBox().setText ("artist 3", true);
@@ -559,6 +562,15 @@ TEST_F (CollectionPanelTest, TheHeadersSearchNarrowsTheRowsAndItsTitleCountsThos
     header->getSearchField().clear();
     settle();
     EXPECT_EQ (table.getNumRows(), 5);
+
+    // A drag of one row names its media type after the pool key.
+    EXPECT_EQ (table.getRowHeight(), 19);
+    selectRows ({ 0 });
+    EXPECT_TRUE (table.getDragDescription().contains (";mediaType=")) << table.getDragDescription();
+    selectRows ({ 0, 1 });
+    const auto key = table.getDragDescription();
+    EXPECT_FALSE (key.contains (";")) << key;
+    EXPECT_NE (stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key)).toString(), "null://");
 
     struct Case { int64_t tracks, shown; const char* title; };
     for (const auto& c : { Case { 12, 3, "Intro (12 tracks, 3 displayed tracks)" }, Case { 12, 12, "Intro (12 tracks)" },

@@ -1,0 +1,166 @@
+#include <tracks/tracks_TrackTable.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+#include <stuff/stuff_RowsCommandProvider.h>
+
+#include <lube/types/lube_Style.h>
+
+namespace tracks
+{
+namespace
+{
+const ArtworkObject* artworkOf (const lube::Value& value)
+{
+    return value.is<ArtworkType>() ? value.get<ArtworkType>() : nullptr;
+}
+
+juce::Image mosaicOf (const juce::Array<juce::Image>& images, int side, std::initializer_list<int> places)
+{
+    juce::Image canvas (juce::Image::ARGB, side, side, true);
+    juce::Graphics g (canvas);
+    g.fillAll (juce::Colours::black);
+    int k = 0;
+    for (int y : places)
+        for (int x : places)
+            if (k < images.size())
+                g.drawImage (images[k++], juce::Rectangle<float> ((float) x, (float) y, 100.0f, 100.0f), juce::RectanglePlacement::stretchToFit);
+    return canvas.rescaled (100, 100, juce::Graphics::mediumResamplingQuality);
+}
+
+void drawValue (juce::Graphics& g, const lube::Value& value, juce::Rectangle<int> area)
+{
+    lube::Style style;
+    value.getType().paint (value.getData(), g, area, style);
+}
+} // namespace
+
+lube::Value createArtworkMosaic (const juce::Array<juce::Image>& images)
+{
+    const auto n = images.size();
+    juce::Image picture;
+    if (n >= 1 && n <= 3)
+        picture = images[0];
+    else if (n >= 4 && n <= 8)
+        picture = mosaicOf (images, 202, { 0, 102 });
+    else if (n >= 9)
+        picture = mosaicOf (images, 306, { 0, 103, 206 });
+    return lube::Value::of<ArtworkType> (ArtworkRef (picture.isValid() ? new ArtworkObject (picture) : new ArtworkObject()));
+}
+
+lube::Value collectArtworks (const juce::Array<lube::Value>& artworks)
+{
+    juce::Array<juce::Image> images;
+    for (const auto& value : artworks)
+    {
+        if (images.size() > 8)
+            break;
+        if (const auto* artwork = artworkOf (value); artwork != nullptr && artwork->hasImage())
+            images.add (artwork->getImage());
+    }
+    return createArtworkMosaic (images);
+}
+
+lube::Value collectArtworks (const stuff::Rows& rows, const lube::IndexSelection& selection)
+{
+    juce::Array<lube::Value> artworks;
+    stuff::forEachSelected (selection, [&] (lube::Index i) {
+        if (artworks.size() <= 8)
+            artworks.add (rows.getRowValue (i, lube::Id (property::artwork)));
+    });
+    return collectArtworks (artworks);
+}
+
+juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSelection& selection, int h, juce::LookAndFeel&)
+{
+    const auto fh = (float) h;
+    const auto frame = [h] (juce::Graphics& g, int width)
+    {
+        g.setColour (juce::Colour (0xff404040));
+        g.fillRoundedRectangle (juce::Rectangle<float> (0.0f, 8.0f, (float) width, (float) (4 * h)), 5.0f);
+    };
+    juce::Image image;
+    if (selection.getNumSelected().get() == 1)
+    {
+        const auto row = selection.getFirst();
+        auto text = [&] (uint64_t id) { return rows.getRowValue (row, lube::Id (id)).getPresentationText(); };
+        auto title = text (property::name), album = text (property::album), artist = text (property::artist);
+        juce::Font titleFont (fh, juce::Font::bold), albumFont (fh - 1.0f, juce::Font::plain), artistFont (fh - 1.0f, juce::Font::plain);
+        if (title.isEmpty())
+        {
+            title = "Unkonwn title";
+            titleFont.setBold (false);
+            titleFont.setItalic (true);
+        }
+        if (album.isEmpty())
+        {
+            album = "Unknown album";
+            albumFont.setItalic (true);
+        }
+        if (artist.isEmpty())
+        {
+            artist = "Unknown artist";
+            artistFont.setItalic (true);
+        }
+        const auto widest = juce::jmax (titleFont.getStringWidth (title), albumFont.getStringWidth (album), artistFont.getStringWidth (artist));
+        const auto w = juce::jlimit (8 * h, 15 * h, widest);
+        image = juce::Image (juce::Image::ARGB, w + 118, 102, true);
+        juce::Graphics g (image);
+        frame (g, w + 118);
+        drawValue (g, rows.getRowValue (row, lube::Id (property::artwork)), { 4, 0, 102, 102 });
+        g.setColour (juce::Colours::white);
+        const std::pair<const juce::String*, const juce::Font*> lines[] = { { &title, &titleFont }, { &album, &albumFont }, { &artist, &artistFont } };
+        const float offsets[] = { 0.4f, 1.5f, 2.6f };
+        for (int i = 0; i < 3; ++i)
+        {
+            g.setFont (*lines[i].second);
+            g.drawText (*lines[i].first, 110, (int) (fh * offsets[i] + 8.0f), w, h, juce::Justification::centredLeft, true);
+        }
+    }
+    else
+    {
+        const auto mosaic = collectArtworks (rows, selection);
+        const auto text = juce::String (selection.getNumSelected().get()) + " " + TRANS ("tracks");
+        const juce::Font font (fh, juce::Font::bold);
+        const auto c = font.getStringWidth (text);
+        image = juce::Image (juce::Image::ARGB, c + 118, 102, true);
+        juce::Graphics g (image);
+        frame (g, c + 118);
+        drawValue (g, mosaic, { 4, 0, 102, 102 });
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (text, 110, h + 4, c, h, juce::Justification::centredLeft, true);
+    }
+    image.multiplyAllAlphas (0.7f);
+    return image;
+}
+
+//==============================================================================
+TableEditor::TableEditor()
+{
+    setRowHeight (rowHeight);
+}
+
+juce::String TableEditor::getDragDescription()
+{
+    auto key = stuff::TableEditor::getDragDescription();
+    const auto& chosen = getSelection();
+    if (key.isNotEmpty() && chosen.getNumSelected().get() == 1)
+        if (auto rows = getRows())
+        {
+            const auto renamed = key + ";mediaType=" + rows->getRowValue (chosen.getFirst(), lube::Id (property::mediaType)).getPresentationText();
+            stuff::DragAndDropDataPool::instance().rename (key, renamed);
+            key = renamed;
+        }
+    return key;
+}
+
+juce::ScaledImage TableEditor::createSnapshotOfRows (const juce::SparseSet<int>&, int& x, int& y)
+{
+    x = y = 0;
+    auto rows = getRows();
+    if (rows == nullptr)
+        return {};
+    return juce::ScaledImage (createTracksDragImage (*rows, getSelection(), getRowHeight(), getLookAndFeel()));
+}
+}
