@@ -1,5 +1,6 @@
 #include <tracks/tracks_TrackTable.h>
 
+#include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -136,9 +137,118 @@ juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSel
 }
 
 //==============================================================================
-TableEditor::TableEditor()
+ArtworkPreview::ArtworkPreview (TableEditor& owner) : table (owner)
+{
+    setVisible (false);
+    setInterceptsMouseClicks (false, false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    shadower.setOwner (this);
+}
+
+ArtworkPreview::~ArtworkPreview()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+}
+
+void ArtworkPreview::restart()
+{
+    setVisible (false);
+    startTimer (getDelayMs());
+}
+
+void ArtworkPreview::timerCallback()
+{
+    stopTimer();
+    update();
+}
+
+void ArtworkPreview::globalFocusChanged (juce::Component* focused)
+{
+    const bool inside = focused != nullptr && (focused == &table || table.isParentOf (focused));
+    if (inside != focusInside)
+    {
+        focusInside = inside;
+        restart();
+    }
+}
+
+lube::Value ArtworkPreview::selectedArtwork() const
+{
+    auto rows = table.getRows();
+    const auto& chosen = table.getSelection();
+    if (rows == nullptr || chosen.getNumSelected().get() != 1)
+        return {};
+    auto row = rows->getRow (chosen.getFirst());
+    lube::Value artwork;
+    if (auto* track = dynamic_cast<Track*> (row.get()))
+        track->loadArtwork (artwork);
+    else if (row != nullptr)
+        artwork = row->getValue (lube::Id (property::artwork));
+    return artwork;
+}
+
+void ArtworkPreview::update()
+{
+    auto& header = table.getHeader();
+    const int artworkColumn = (int) (uint32_t) property::artwork;
+    auto* content = table.getViewport() != nullptr ? table.getViewport()->getViewedComponent() : nullptr;
+    const auto& chosen = table.getSelection();
+    const auto row = chosen.getFirst().get();
+    if (content == nullptr || ! header.isColumnVisible (artworkColumn) || chosen.getNumSelected().get() != 1 || row < 0
+        || row >= table.getNumRows())
+    {
+        setVisible (false);
+        return;
+    }
+    if (getParentComponent() != content)
+        content->addChildComponent (this);
+
+    const auto column = header.getColumnPosition (header.getIndexOfColumnId (artworkColumn, true));
+    const auto cellTop = (int) row * table.getRowHeight();
+    int w = 102, h = 102;
+    if (const auto* artwork = artworkOf (selectedArtwork()); artwork != nullptr && artwork->hasImage()
+        && artwork->getImage().getWidth() > 0 && artwork->getImage().getHeight() > 0)
+    {
+        w = artwork->getImage().getWidth() + 2;
+        h = artwork->getImage().getHeight() + 2;
+    }
+    const int x = column.getX() + 6 + ((column.getWidth() - w) >> 1);
+    const int y = juce::jmin (cellTop + 8, content->getHeight() - h);
+    setBounds (x, y, w, h);
+    setVisible (true);
+    toFront (false);
+}
+
+void ArtworkPreview::paint (juce::Graphics& g)
+{
+    const auto artwork = selectedArtwork();
+    if (! artwork.isVoid())
+        drawValue (g, artwork, getLocalBounds());
+}
+
+//==============================================================================
+TableEditor::TableEditor() : preview (std::make_unique<ArtworkPreview> (*this))
 {
     setRowHeight (rowHeight);
+}
+
+TableEditor::~TableEditor()
+{
+    preview.reset();
+}
+
+void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& newSelection)
+{
+    stuff::TableEditor::selectionChanged (selector, newSelection);
+    preview->restart();
+}
+
+void TableEditor::tableColumnsResized (juce::TableHeaderComponent* changed)
+{
+    stuff::TableEditor::tableColumnsResized (changed);
+    preview->restart();
 }
 
 juce::String TableEditor::getDragDescription()

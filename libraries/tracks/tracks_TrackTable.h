@@ -26,6 +26,38 @@ lube::Value collectArtworks (const juce::Array<lube::Value>& artworks);
 juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSelection& selection, int h,
                                    juce::LookAndFeel& lookAndFeel);
 
+class TableEditor;
+
+/** The enlarged cover of the one selected track, floating over its
+    artwork cell once the selection has rested for the double-click time and
+    50 ms more; hidden while several rows or none are selected or the
+    artwork column is hidden. */
+class ArtworkPreview : public juce::Component, private juce::Timer, private juce::FocusChangeListener
+{
+public:
+    explicit ArtworkPreview (TableEditor& table);
+    ~ArtworkPreview() override;
+
+    /** The selection, the focus or the columns changed: hidden until the
+        quiet time has passed. */
+    void restart();
+    /** Shows or hides the preview for the current selection now. */
+    void update();
+    void paint (juce::Graphics& g) override;
+
+    static int getDelayMs() { return juce::MouseEvent::getDoubleClickTimeout() + 50; }
+
+private:
+    void timerCallback() override;
+    void globalFocusChanged (juce::Component* focused) override;
+    /** The selected track's cover, loaded; an empty value when none. */
+    lube::Value selectedArtwork() const;
+
+    TableEditor& table;
+    juce::DropShadower shadower { juce::DropShadow (juce::Colours::black.withAlpha (0.9f), 8, { 8, 8 }) };
+    bool focusInside = false;
+};
+
 /** The track table: rows 19 pixels high, browsed by title. */
 class TableEditor : public stuff::TableEditor
 {
@@ -33,9 +65,17 @@ public:
     static constexpr int rowHeight = 19;
 
     TableEditor();
+    ~TableEditor() override;
+
+    ArtworkPreview& getArtworkPreview() noexcept { return *preview; }
+    void selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& selection) override;
+    void tableColumnsResized (juce::TableHeaderComponent* header) override;
 
     /** The base's key; for one row its media type after ";mediaType=". */
     juce::String getDragDescription() override;
     juce::ScaledImage createSnapshotOfRows (const juce::SparseSet<int>& rows, int& x, int& y) override;
+
+private:
+    std::unique_ptr<ArtworkPreview> preview;
 };
 }

@@ -5,6 +5,7 @@
 #include <tracks/tracks_Tracks.h>
 
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <stuff/stuff_RowsTable.h>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,58 @@ TEST (TrackTable, DragImagesOfOneRowAndOfSeveral)
     EXPECT_EQ (many.getWidth(), juce::Font ((float) h, juce::Font::bold).getStringWidth ("3 tracks") + 118);
     EXPECT_NEAR (many.getPixelAt (1, 30).getFloatAlpha(), 0.7f, 0.02f);
     EXPECT_EQ (many.getPixelAt (1, 2).getAlpha(), 0);
+}
+
+TEST (TrackTable, TheArtworkPreviewFloatsOverTheOneSelectedTracksCell)
+{
+    core::Ref<ArtRows> rows (new ArtRows());
+    for (uint64_t i = 1; i <= 40; ++i)
+        rows->add (i, "t" + juce::String (i), i == 3 ? filled (juce::Colours::red, 200, 150) : juce::Image());
+    core::Ref<stuff::RowsTable> model (new stuff::RowsTable());
+    model->rowsInput.setReference (rows.get());
+    model->portsChanged();
+    TableEditor table;
+    table.setTable (model.get());
+    table.getHeader().removeAllColumns();
+    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
+    table.getHeader().addColumn ("Title", (int) property::name, 200);
+    ASSERT_TRUE (table.getHeader().isColumnVisible ((int) property::artwork));
+    table.setBounds (0, 0, 400, 300);
+    auto& preview = table.getArtworkPreview();
+    ASSERT_EQ (table.getNumRows(), 40);
+    ASSERT_NE (table.getViewport()->getViewedComponent(), nullptr);
+    const auto select = [&] (std::initializer_list<int> indices)
+    {
+        lube::IndexSelection s { lube::Index (40) };
+        for (int i : indices)
+            s.add (lube::Index (i));
+        table.setSelection (s);
+        ASSERT_EQ (table.getSelection().getNumSelected().get(), (int64_t) indices.size());
+        preview.update();
+    };
+    struct Case { std::initializer_list<int> rows; bool shown; int x, y, w, h; };
+    const Case cases[] = {
+        { { 2 }, true, 6 + ((120 - 202) >> 1), 2 * 19 + 8, 202, 152 },
+        { { 0 }, true, 6 + ((120 - 102) >> 1), 8, 102, 102 },
+        { { 0, 1 }, false, 0, 0, 0, 0 },
+        { {}, false, 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        select (c.rows);
+        EXPECT_EQ (preview.isVisible(), c.shown);
+        if (c.shown)
+        {
+            EXPECT_EQ (preview.getBounds(), juce::Rectangle<int> (c.x, c.y, c.w, c.h));
+        }
+    }
+    // Near the bottom it rises to stay inside the rows.
+    select ({ 39 });
+    ASSERT_TRUE (preview.isVisible());
+    EXPECT_EQ (preview.getBottom(), preview.getParentComponent()->getHeight());
+    // The artwork column hidden hides it.
+    table.getHeader().setColumnVisible ((int) property::artwork, false);
+    preview.update();
+    EXPECT_FALSE (preview.isVisible());
+    EXPECT_EQ (ArtworkPreview::getDelayMs(), juce::MouseEvent::getDoubleClickTimeout() + 50);
 }
