@@ -283,7 +283,7 @@ struct RowTexts
     std::vector<uint8_t> made;
 };
 
-bool rowMatches (RowTexts& texts, const std::vector<SpotlightPattern>& patterns)
+bool matchesEveryPattern (RowTexts& texts, const std::vector<SpotlightPattern>& patterns)
 {
     for (const auto& pattern : patterns)
     {
@@ -308,7 +308,7 @@ std::vector<SpotlightPattern> compiled (const juce::StringArray& patterns)
 bool SpotlightFilter::matchesRow (const Row& row, const juce::StringArray& patterns, const std::vector<lube::Id>& columns)
 {
     RowTexts texts (row, columns);
-    return rowMatches (texts, compiled (patterns));
+    return matchesEveryPattern (texts, compiled (patterns));
 }
 
 void SpotlightFilter::process()
@@ -333,7 +333,7 @@ void SpotlightFilter::process()
         if (row == nullptr)
             return filter.add (lube::Index (i));
         RowTexts texts (*row, columns);
-        if (! rowMatches (texts, compiledPatterns))
+        if (! matchesEveryPattern (texts, compiledPatterns))
             filter.add (lube::Index (i));
     };
     if (! rows->forEachRow (visit))

@@ -29,10 +29,9 @@ juce::Image mosaicOf (const juce::Array<juce::Image>& images, int side, std::ini
     return canvas.rescaled (100, 100, juce::Graphics::mediumResamplingQuality);
 }
 
-void drawValue (juce::Graphics& g, const lube::Value& value, juce::Rectangle<int> area)
+void drawArtwork (juce::Graphics& g, const lube::Value& value, juce::Rectangle<int> area)
 {
-    lube::Style style;
-    value.getType().paint (value.getData(), g, area, style);
+    lube::drawValue (value, g, area, lube::Style());
 }
 } // namespace
 
@@ -108,7 +107,7 @@ juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSel
         image = juce::Image (juce::Image::ARGB, w + 118, 102, true);
         juce::Graphics g (image);
         frame (g, w + 118);
-        drawValue (g, rows.getRowValue (row, lube::Id (property::artwork)), { 4, 0, 102, 102 });
+        drawArtwork (g, rows.getRowValue (row, lube::Id (property::artwork)), { 4, 0, 102, 102 });
         g.setColour (juce::Colours::white);
         const std::pair<const juce::String*, const juce::Font*> lines[] = { { &title, &titleFont }, { &album, &albumFont }, { &artist, &artistFont } };
         const float offsets[] = { 0.4f, 1.5f, 2.6f };
@@ -127,7 +126,7 @@ juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSel
         image = juce::Image (juce::Image::ARGB, c + 118, 102, true);
         juce::Graphics g (image);
         frame (g, c + 118);
-        drawValue (g, mosaic, { 4, 0, 102, 102 });
+        drawArtwork (g, mosaic, { 4, 0, 102, 102 });
         g.setColour (juce::Colours::white);
         g.setFont (font);
         g.drawText (text, 110, h + 4, c, h, juce::Justification::centredLeft, true);
@@ -225,7 +224,7 @@ void ArtworkPreview::paint (juce::Graphics& g)
 {
     const auto artwork = selectedArtwork();
     if (! artwork.isVoid())
-        drawValue (g, artwork, getLocalBounds());
+        drawArtwork (g, artwork, getLocalBounds());
 }
 
 //==============================================================================
