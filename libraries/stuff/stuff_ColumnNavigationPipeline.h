@@ -6,6 +6,7 @@
 // browsed column.
 
 #include <stuff/stuff_Rows.h>
+#include <stuff/stuff_RowsFilter.h>
 
 #include <lube/table/lube_ColumnsView.h>
 #include <lube/types/lube_ValuesPort.h>
@@ -27,7 +28,6 @@
 namespace stuff
 {
 class NodeRows;
-using RowsPort = pipes::RefConnectionPort<Rows>;
 
 /** Where the rows of a view lie in a list below it: every position in
     order (the view is the list), or the list's position of each row of the
@@ -284,15 +284,13 @@ private:
 };
 
 /** The rows whose value in the column is among the chosen values. */
-class RowsColumnFilter : public pipes::Filter
+class RowsColumnFilter : public ConcreteRowsFilter
 {
 public:
     RowsColumnFilter();
     juce::String getFilterName() const override { return "RowsColumnFilter"; }
     void process() override;
 
-    pipes::Input<RowsPort> rowsIn { *this };
-    pipes::Output<RowsPort> rowsOut { *this };
     pipes::Input<pipes::BoolPort> enabled { *this };
     pipes::Input<pipes::BoolPort> allChosen { *this };
     pipes::Input<pipes::StringPort> columnName { *this };
@@ -327,7 +325,7 @@ private:
 
 /** One extractor, selection filter and column filter per visible column of
     a view, chained in view order. */
-class ColumnNavigationPipeline
+class ColumnNavigationPipeline : public RowsFilterPipeline
 {
 public:
     struct Stage
@@ -338,7 +336,7 @@ public:
     };
 
     ColumnNavigationPipeline();
-    ~ColumnNavigationPipeline();
+    ~ColumnNavigationPipeline() override;
 
     /** Rebuilds the stages from the view's visible columns (none: the
         terminal port takes the input). */
@@ -353,9 +351,7 @@ public:
     Stage& getStage (int index) { return stages[(size_t) index]; }
     juce::String getColumnName (int index);
 
-    pipes::Input<RowsPort> rowsInput;
     pipes::Input<pipes::BoolPort> enabled;
-    pipes::Input<RowsPort> terminal;
 
 private:
     void rewire();

@@ -301,6 +301,23 @@ NodeRows::NodeRows (Node* n) : node (n), store (std::make_unique<Store> (64)) {}
 
 NodeRows::~NodeRows() = default;
 
+NodeRows* getNotifyingList (const Rows* rows)
+{
+    return rows == nullptr ? nullptr : dynamic_cast<NodeRows*> (const_cast<Rows*> (rows->getSourceRows()));
+}
+
+void hearListBeneath (RowsListener& listener, core::Ref<NodeRows>& heard, const Rows* rows)
+{
+    auto* list = getNotifyingList (rows);
+    if (list == heard.get())
+        return;
+    if (heard != nullptr)
+        heard->removeListener (&listener);
+    heard = list;
+    if (list != nullptr)
+        list->addListener (&listener);
+}
+
 lube::Index NodeRows::getSize() const
 {
     return lube::Index ((int64_t) store->rows.size());

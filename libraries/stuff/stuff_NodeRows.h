@@ -103,6 +103,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE (NodeRows)
 };
 
+/** The list beneath every view of the rows: the one that tells their
+    changes. Null without rows or when that list is no node's list. */
+NodeRows* getNotifyingList (const Rows* rows);
+
+/** Moves the listener from the list it hears (held in heard) to the list
+    beneath the rows (none: it hears nothing). */
+void hearListBeneath (RowsListener& listener, core::Ref<NodeRows>& heard, const Rows* rows);
+
 /** The rows of a node without rows: "Tracks" / "Track", no columns. */
 class EmptyNodeRows : public NodeRows
 {

@@ -6,6 +6,22 @@ Rows::~Rows() = default;
 
 void Rows::rowChanged (Row*, lube::Id) {}
 
+lube::Value Rows::getRowValue (lube::Index index, lube::Id column) const
+{
+    if (index.get() < 0 || index >= getSize())
+        return Row::getEmptyValue();
+    const auto row = getRow (index);
+    return row != nullptr ? row->getValue (column) : Row::getEmptyValue();
+}
+
+bool Rows::setRowValue (lube::Index index, lube::Id column, const lube::Value& value)
+{
+    if (index.get() < 0 || index >= getSize())
+        return false;
+    const auto row = getRow (index);
+    return row != nullptr && row->setValue (column, value);
+}
+
 void forEachSelected (const lube::IndexSelection& selection, const std::function<void (lube::Index)>& function)
 {
     // By ranges: an empty selection means nothing here, never the identity.

@@ -109,6 +109,13 @@ public:
     /** The positions of the ids, over the list's size. */
     virtual void indicesFromIds (const lube::IdSelection& ids, lube::IndexSelection& out) const;
 
+    /** The value of the row at the index; the empty value where there is
+        no row (an index outside the list included). */
+    lube::Value getRowValue (lube::Index index, lube::Id column) const;
+    /** Sets the value of the row at the index, with the row's notifications;
+        false, and nothing changed, where there is no row. */
+    bool setRowValue (lube::Index index, lube::Id column, const lube::Value& value);
+
     /** Called by a row of this list after one of its values changed; a
         node's list tells its listeners. Nothing by default. */
     virtual void rowChanged (Row* row, lube::Id column);

@@ -1,74 +1,49 @@
 #include <stuff/stuff_RowsSortByColumnsFilter.h>
 
+#include <lube/objects/lube_PropertyNames.h>
+
 namespace stuff
 {
 RowsSortByColumnsFilter::RowsSortByColumnsFilter() = default;
+RowsSortByColumnsFilter::~RowsSortByColumnsFilter() = default;
 
-RowsSortByColumnsFilter::~RowsSortByColumnsFilter()
+void RowsSortByColumnsFilter::collectSortColumns (juce::StringArray& names)
 {
-    cancelPendingUpdate();
-    listenTo (nullptr);
+    names.add (columnName.getValue());
 }
 
-void RowsSortByColumnsFilter::listenTo (Rows* rows)
+bool RowsSortByColumnsFilter::compareRows (const SortKeys& keys, int64_t a, int64_t b)
 {
-    // The list beneath all views is the one that tells its changes.
-    auto* list = rows == nullptr ? nullptr : dynamic_cast<NodeRows*> (const_cast<Rows*> (rows->getSourceRows()));
-    if (list == listened)
-        return;
-    if (listened != nullptr)
-        listened->removeListener (this);
-    listened = list;
-    listenedHold = list;
-    if (listened != nullptr)
-        listened->addListener (this);
+    size_t k = 0;
+    for (; k + 1 < keys.numIds; ++k)
+        if (! (keys.access->valueAt (a, keys.ids[k]) == keys.access->valueAt (b, keys.ids[k])))
+            break;
+    const auto& va = keys.access->valueAt (a, keys.ids[k]);
+    const auto& vb = keys.access->valueAt (b, keys.ids[k]);
+    return keys.ascending ? va < vb : vb < va;
 }
 
-void RowsSortByColumnsFilter::setSource (Rows* rows)
+void RowsSortByColumnsFilter::process()
 {
-    source = rows;
-    listenTo (rows);
-    cancelPendingUpdate();
-    publish();
-}
+    auto rows = rowsIn.getReference();
+    if (rows == nullptr || ! enabled.getValue())
+        return passThrough();
 
-void RowsSortByColumnsFilter::setSort (bool shouldSort, lube::Id sortColumn, bool sortForwards)
-{
-    if (shouldSort == enabled && sortColumn == column && sortForwards == forwards)
-        return;
-    enabled = shouldSort;
-    column = sortColumn;
-    forwards = sortForwards;
-    cancelPendingUpdate();
-    publish();
-}
+    juce::StringArray names;
+    collectSortColumns (names);
+    std::vector<lube::Id> ids;
+    for (const auto& name : names)
+        ids.push_back (name.isEmpty() ? lube::Id() : lube::getPropertyId (name));
+    const bool up = ascending.getValue();
 
-void RowsSortByColumnsFilter::rowChanged (Rows*, Row*, lube::Id changed)
-{
-    // Any thread: only a change of the sorted column moves rows.
-    if (isEnabled() && changed == column)
-        triggerAsyncUpdate();
-}
-
-void RowsSortByColumnsFilter::handleAsyncUpdate()
-{
-    if (isEnabled() && source != nullptr)
-        publish();
-}
-
-void RowsSortByColumnsFilter::publish()
-{
-    if (source == nullptr)
+    if (ids.size() < 2)
+        SortedRows::sortOrder (*rows, ids.empty() ? lube::Id() : ids.front(), up, order);
+    else
     {
-        rowsOutput.setReference (nullptr);
-        return;
+        order.resize (rows->getSize().get());
+        SortKeys keys { ids, ids.size(), up, new FastRowAccess (*rows) };
+        order.sortBy (keys);
     }
-    if (! isEnabled())
-    {
-        rowsOutput.setReference (source);
-        return;
-    }
-    core::Ref<Rows> sorted (new SortedRows (source.get(), column, forwards));
-    rowsOutput.setReference (sorted);
+    rowsOut.setReference (new SortedRows (rows.get(), &order));
 }
 }

@@ -1,63 +1,51 @@
 #pragma once
 
-// The sort stage of a table's rows: the rows of its source ordered by the
-// column that the table's header sorts, kept in order while the list changes.
+// The sort stage of a pipeline: the rows ordered by one or more named
+// columns, all in one direction.
 
-#include <stuff/stuff_NodeRows.h>
-#include <stuff/stuff_SortedRows.h>
-
-#include <pipes/pipes_RefConnectionPort.h>
-
-#include <juce_events/juce_events.h>
+#include <stuff/stuff_RowsFilter.h>
 
 namespace stuff
 {
-/** Publishes in rowsOutput the source rows, or, while enabled with a column,
-    a SortedRows over them. The order is taken again (and published again, so
-    that the table shows it) when the list beneath the source tells that rows
-    came, went or changed, and when a row's value of the sort column changes;
-    those reports may come on any thread and are handled together on the
-    message thread. */
-class RowsSortByColumnsFilter : public RowsListener, private juce::AsyncUpdater
+/** Sorts its input rows by the named columns (the column-name port gives
+    one): the first column decides, equal values pass to the next. A name
+    no property bears sorts by void values, leaving the order to the sort.
+    Switched off, or without rows, it passes its input on. Each update
+    writes its one order again; the views it handed out keep their own
+    copy. */
+class RowsSortByColumnsFilter : public ConcreteRowsFilter
 {
 public:
+    /** Row a before row b by the first column whose values differ, a's
+        less (ascending) or greater (descending) than b's. */
+    struct SortKeys
+    {
+        std::vector<lube::Id> ids;
+        size_t numIds = 0;
+        bool ascending = true;
+        core::Ref<FastRowAccess> access;
+
+        bool operator() (int64_t a, int64_t b) const { return compareRows (*this, a, b); }
+    };
+
     RowsSortByColumnsFilter();
     ~RowsSortByColumnsFilter() override;
 
-    /** The rows to show; null publishes null. */
-    void setSource (Rows* rows);
-    /** Sorts by the column, ascending when forwards; no column (or not
-        enabled) shows the source order. */
-    void setSort (bool enabled, lube::Id column, bool forwards);
+    juce::String getFilterName() const override { return "RowsSortByColumnsFilter"; }
+    void process() override;
 
-    bool isEnabled() const noexcept { return enabled && column.isValid(); }
-    lube::Id getColumn() const noexcept { return column; }
-    bool isForwards() const noexcept { return forwards; }
+    /** Appends the names of the sort columns. */
+    virtual void collectSortColumns (juce::StringArray& names);
 
-    /** The rows shown: the source, or its sorted view. */
-    pipes::RefConnectionPort<Rows> rowsOutput;
+    static bool compareRows (const SortKeys& keys, int64_t a, int64_t b);
 
-    /** Takes the order again now when a change waits (message thread). */
-    void flushPendingSort() { handleUpdateNowIfNeeded(); }
+    pipes::Input<pipes::BoolPort> enabled { *this, true };
+    pipes::Input<pipes::BoolPort> ascending { *this, true };
+    pipes::Input<pipes::StringPort> columnName { *this };
 
-    void rowsChanged (Rows*) override { triggerAsyncUpdate(); }
-    void rowsRemoved (Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
-    void rowsAdded (Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
-    void rowChanged (Rows*, Row*, lube::Id changed) override;
+    const RowOrder& getOrder() const noexcept { return order; }
 
 private:
-    void handleAsyncUpdate() override;
-    /** Builds the output from the source and the sort, and publishes it. */
-    void publish();
-    void listenTo (Rows* rows);
-
-    core::Ref<Rows> source;
-    NodeRows* listened = nullptr;
-    core::Ref<Rows> listenedHold;
-    bool enabled = false;
-    lube::Id column;
-    bool forwards = true;
-
-    JUCE_DECLARE_NON_COPYABLE (RowsSortByColumnsFilter)
+    RowOrder order;
 };
 }

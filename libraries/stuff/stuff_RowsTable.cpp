@@ -12,12 +12,6 @@ core::Ref<Rows> makeEmptyRows()
 {
     return core::Ref<Rows> (new EmptyNodeRows (&EmptyNode::getInstance()));
 }
-
-/** The list whose notifications reach the views above it. */
-NodeRows* notifyingListOf (Rows* rows)
-{
-    return rows == nullptr ? nullptr : dynamic_cast<NodeRows*> (const_cast<Rows*> (rows->getSourceRows()));
-}
 }
 
 RowsTable::RowsTable() : current (makeEmptyRows()), notifier (std::make_unique<RowChangeAsyncNotifier> (*this))
@@ -36,7 +30,7 @@ void RowsTable::listenTo (Rows* rows)
 {
     if (listened != nullptr)
         listened->removeListener (this);
-    listened = notifyingListOf (rows);
+    listened = getNotifyingList (rows);
     listenedHold = listened;
     if (listened != nullptr)
         listened->addListener (this);
@@ -47,6 +41,9 @@ void RowsTable::membershipChanged()
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         membershipNotifier.cancelPendingUpdate();
+        // A view of the list told of the change first (a pipeline's input):
+        // the rows to show are taken again before the table hears.
+        handleUpdateNowIfNeeded();
         notifyRowsChanged();
     }
     else

@@ -116,7 +116,11 @@ private:
     {
         explicit MembershipNotifier (RowsTable& t) : table (t) {}
         ~MembershipNotifier() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { table.notifyRowsChanged(); }
+        void handleAsyncUpdate() override
+        {
+            table.handleUpdateNowIfNeeded();
+            table.notifyRowsChanged();
+        }
         RowsTable& table;
     };
 

@@ -7,12 +7,79 @@
 
 namespace stuff
 {
+void RowOrder::clear()
+{
+    forward.clear();
+    backward.clear();
+}
+
+void RowOrder::resize (int64_t n)
+{
+    const auto count = (size_t) std::max<int64_t> (n, 0);
+    forward.resize (count);
+    backward.resize (count);
+    reset();
+}
+
+void RowOrder::reset()
+{
+    for (size_t i = 0; i < forward.size(); ++i)
+        forward[i] = (int64_t) i;
+    backward = forward;
+}
+
+void RowOrder::rebuildInverse()
+{
+    backward.assign (forward.size(), -1);
+    for (size_t place = 0; place < forward.size(); ++place)
+    {
+        const auto position = forward[place];
+        if (position >= 0 && position < (int64_t) backward.size())
+            backward[(size_t) position] = (int64_t) place;
+    }
+}
+
+FastRowAccess::FastRowAccess (const Rows& list) : madeFor (&list)
+{
+    const auto n = std::max<int64_t> (list.getSize().get(), 0);
+    rows.reserve ((size_t) n);
+    if (! list.forEachRow ([this] (int64_t, const Row* row) { rows.emplace_back (const_cast<Row*> (row)); }))
+        for (int64_t i = 0; i < n; ++i)
+            rows.push_back (list.getRow (lube::Index (i)));
+}
+
 SortedRows::SortedRows (Rows* s, lube::Id c, bool up) : RowsView (s), column (c), ascending (up)
 {
     sort();
 }
 
+SortedRows::SortedRows (Rows* s, const RowOrder* given) : RowsView (s)
+{
+    const auto n = std::max<int64_t> (source->getSize().get(), 0);
+    if (given != nullptr && given->size() == n)
+    {
+        order = given->getViewToSource();
+        inverse = given->getSourceToView();
+    }
+    else
+    {
+        order.resize ((size_t) n);
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = (int64_t) i;
+        inverse = order;
+    }
+}
+
 SortedRows::~SortedRows() = default;
+
+void SortedRows::sortOrder (const Rows& rows, lube::Id column, bool ascending, RowOrder& order)
+{
+    order.resize (rows.getSize().get());
+    if (sortByKeys (rows, column, ascending, order.getViewToSource()))
+        order.rebuildInverse();
+    else
+        order.sortBy (ColumnComparator { column, ascending, new FastRowAccess (rows) });
+}
 
 void SortedRows::sort()
 {
@@ -21,7 +88,7 @@ void SortedRows::sort()
     for (size_t i = 0; i < n; ++i)
         order[i] = (int64_t) i;
 
-    if (! sortByKeys())
+    if (! sortByKeys (*source, column, ascending, order))
     {
         // Needs a strict weak order: every value type orders its values totally
         // (NaN first for the real types), rows without a row sort as void. Each
@@ -88,7 +155,7 @@ void appendUtf8 (juce::juce_wchar c, std::vector<uint8_t>& out)
 }
 }
 
-bool SortedRows::sortByKeys()
+bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order)
 {
     // The same order as Value::compare, from keys read once a value: values of
     // different types by their type, voids equal among themselves, then the
@@ -127,7 +194,7 @@ bool SortedRows::sortByKeys()
         entries[i] = { 0, 0, voidMark, voidType, (uint32_t) i };
 
     bool keyed = true;
-    source->forEachValue (column, [&] (int64_t position, const lube::Value& v) {
+    rows.forEachValue (column, [&] (int64_t position, const lube::Value& v) {
         const auto i = (size_t) position;
         if (! keyed || i >= n)
             return;

@@ -4,18 +4,112 @@
 
 #include <stuff/stuff_FilteredRows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace stuff
 {
+/** A permutation of row positions: view place -> source position and back.
+    Owned by whoever sorts; a sorted view made from it keeps its own copy, so
+    a view handed out earlier never reads a later sort's order. */
+class RowOrder
+{
+public:
+    RowOrder() = default;
+
+    void clear();
+    /** Sizes both tables to n and sets them to the identity. */
+    void resize (int64_t n);
+    /** Sets both tables to the identity. */
+    void reset();
+    /** sourceToView[viewToSource[i]] = i for every i. */
+    void rebuildInverse();
+
+    int64_t size() const noexcept { return (int64_t) forward.size(); }
+    int64_t viewToSource (int64_t place) const noexcept { return forward[(size_t) place]; }
+    int64_t sourceToView (int64_t position) const noexcept { return backward[(size_t) position]; }
+
+    /** Sorts the view-to-source table with the comparison of source
+        positions (unstable), then rebuilds the inverse. */
+    template <class Comparator>
+    void sortBy (const Comparator& comparator)
+    {
+        std::sort (forward.begin(), forward.end(), comparator);
+        rebuildInverse();
+    }
+
+    std::vector<int64_t>& getViewToSource() noexcept { return forward; }
+    const std::vector<int64_t>& getViewToSource() const noexcept { return forward; }
+    const std::vector<int64_t>& getSourceToView() const noexcept { return backward; }
+
+private:
+    std::vector<int64_t> forward, backward;
+};
+
+/** The row objects of every position of a list, taken once, so that a sort
+    compares rows without going down a chain of views. */
+class FastRowAccess : public core::RefCounted
+{
+public:
+    explicit FastRowAccess (const Rows& rows);
+
+    int64_t size() const noexcept { return (int64_t) rows.size(); }
+    /** The row at the position; null where the list had none. */
+    const Row* get (int64_t position) const noexcept
+    {
+        return position >= 0 && position < (int64_t) rows.size() ? rows[(size_t) position].get() : nullptr;
+    }
+    /** The row's value of the column; the empty value where there is no row. */
+    const lube::Value& valueAt (int64_t position, lube::Id column) const
+    {
+        const auto* row = get (position);
+        return row != nullptr ? row->getValue (column) : Row::getEmptyValue();
+    }
+    const Rows* getRows() const noexcept { return madeFor; }
+
+private:
+    const Rows* madeFor;
+    std::vector<core::Ref<Row>> rows;
+};
+
 /** The source rows ordered by one column, ascending or descending, with the
     column type's comparison. The order is taken at construction and again
     by sort(); the sort is unstable and has no tie-break. */
 class SortedRows : public RowsView
 {
 public:
+    /** Row a before row b when a's value is less than b's (ascending), or
+        b's less than a's. */
+    struct ColumnComparator
+    {
+        lube::Id column;
+        bool ascending = true;
+        core::Ref<FastRowAccess> access;
+
+        bool operator() (int64_t a, int64_t b) const
+        {
+            const auto& va = access->valueAt (a, column);
+            const auto& vb = access->valueAt (b, column);
+            return ascending ? va < vb : vb < va;
+        }
+    };
+
     SortedRows (Rows* source, lube::Id column, bool ascending);
+    /** The source in the order's current permutation, copied now. An order
+        of another size than the source (or none) shows the source's order. */
+    SortedRows (Rows* source, const RowOrder* order);
     ~SortedRows() override;
+
+    /** Resets the order to the identity over the rows and sorts it by the
+        column: by keys read once a value where the column's values have
+        them, else with a ColumnComparator. */
+    static void sortOrder (const Rows& rows, lube::Id column, bool ascending, RowOrder& order);
+
+    /** The source position shown at a view place; -1 outside the view. */
+    int64_t sourcePositionOf (int64_t place) const noexcept
+    {
+        return place >= 0 && place < (int64_t) order.size() ? order[(size_t) place] : -1;
+    }
 
     /** Orders the source's current rows again. */
     void sort();
@@ -30,9 +124,9 @@ public:
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
 
 private:
-    /** Sorts by keys read once a value; false, with the order untouched, when
-        some value's type has no keys. */
-    bool sortByKeys();
+    /** Sorts the positions by keys read once a value; false, with the order
+        untouched, when some value's type has no keys. */
+    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order);
 
     lube::Id column;
     bool ascending;

@@ -15,6 +15,7 @@
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
@@ -133,39 +134,177 @@ juce::String getProfileOfNode (stuff::Node& node)
 //==============================================================================
 juce::String TracksHeaderComponent::titleFor (const juce::String& name, int64_t tracks)
 {
-    if (tracks == 1)
-        return name + " (" + TRANS ("one track") + ")";
-    return name + " (" + juce::String (tracks) + " " + TRANS ("tracks") + ")";
+    return titleFor (name, tracks, tracks);
 }
 
-TracksHeaderComponent::~TracksHeaderComponent() { listenTo (nullptr); }
-
-void TracksHeaderComponent::listenTo (stuff::Rows* rows)
+juce::String TracksHeaderComponent::titleFor (const juce::String& name, int64_t tracks, int64_t displayed)
 {
-    // The list that tells about added and removed rows is the one beneath
-    // every view of it.
-    auto* source = rows != nullptr ? dynamic_cast<stuff::NodeRows*> (const_cast<stuff::Rows*> (rows->getSourceRows())) : nullptr;
-    if (listened.get() == source)
-        return;
-    if (auto* old = dynamic_cast<stuff::NodeRows*> (listened.get()))
-        old->removeListener (this);
-    listened = source;
-    if (source != nullptr)
-        source->addListener (this);
+    auto text = name + " (" + (tracks == 1 ? TRANS ("one track") : juce::String (tracks) + " " + TRANS ("tracks"));
+    if (displayed != tracks)
+    {
+        text << ", ";
+        if (displayed == 0)
+            text << TRANS ("no displayed tracks");
+        else if (displayed == 1)
+            text << TRANS ("one displayed track");
+        else
+            text << juce::String (displayed) << " " << TRANS ("displayed tracks");
+    }
+    return text + ")";
+}
+
+namespace
+{
+/** A toggle of the header: a small drawn picture, lit while on. */
+std::unique_ptr<juce::Button> makeHeaderToggle (const juce::String& name, const juce::String& tooltip, bool columns)
+{
+    juce::Path picture;
+    if (columns)
+        for (int i = 0; i < 3; ++i)
+            picture.addRectangle ((float) i * 4.0f, 0.0f, 3.0f, 10.0f);
+    else
+        for (int i = 0; i < 4; ++i)
+            picture.addRectangle ((float) (i % 2) * 5.5f, (float) (i / 2) * 5.5f, 4.5f, 4.5f);
+    auto button = std::make_unique<juce::ShapeButton> (name, juce::Colour (0xFF8A8A8A), juce::Colour (0xFFC8C8C8), juce::Colour (0xFFFFFFFF));
+    button->setShape (picture, false, true, false);
+    button->setOnColours (juce::Colour (0xFFF0A030), juce::Colour (0xFFFFC060), juce::Colour (0xFFFFFFFF));
+    button->shouldUseOnColours (true);
+    button->setClickingTogglesState (true);
+    button->setBorderSize (juce::BorderSize<int> (4));
+    button->setTooltip (tooltip);
+    return button;
+}
+
+// A profile's view of columns: its stored text, else its default.
+core::Ref<lube::ColumnsView> storedColumnsView (stuff::MultipleProfileSettingsProvider* provider, settings::SettingsManager* manager,
+                                                const juce::String& profile, const juce::String& defaultText)
+{
+    auto fallback = stuff::ColumnsViewSettings::readDefaultView (defaultText);
+    int32_t id = 0;
+    if (provider != nullptr && manager != nullptr && provider->findProfile (profile, id) && manager->findSetting (id) != nullptr)
+        if (auto stored = stuff::ColumnsViewSettings::readStoredView (manager->getValue (id).getString(), *fallback))
+            return stored;
+    return fallback;
+}
+} // namespace
+
+TracksHeaderComponent::TracksHeaderComponent (settings::SettingsManager* settings)
+    : settingsManager (settings != nullptr ? settings : program::getSettings())
+{
+    columnToggle = makeHeaderToggle ("ColumnFilter", TRANS ("Column Browser"), true);
+    albumToggle = makeHeaderToggle ("ArtworkFilter", TRANS ("Album Browser"), false);
+    columnToggle->onClick = [this] { toggleClicked (true); };
+    albumToggle->onClick = [this] { toggleClicked (false); };
+    addAndMakeVisible (*columnToggle);
+    addChildComponent (*albumToggle);
+    search.columnsInput.connect (&searchColumns, false);
+    addAndMakeVisible (search);
+}
+
+TracksHeaderComponent::~TracksHeaderComponent()
+{
+    cancelPendingUpdate();
+    setFilterPipeline (nullptr);
+    stuff::hearListBeneath (*this, listened, nullptr);
+    search.columnsInput.disconnect();
+}
+
+void TracksHeaderComponent::rowChanged (stuff::Rows*, stuff::Row*, lube::Id column)
+{
+    if (column.get() == tracks::property::isSample)
+        triggerAsyncUpdate();
 }
 
 void TracksHeaderComponent::detachNode()
 {
-    listenTo (nullptr);
+    setFilterPipeline (nullptr);
+    stuff::hearListBeneath (*this, listened, nullptr);
     node = nullptr;
+    profile.clear();
 }
 
-bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor&, stuff::Node* newNode)
+bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor& editorShowing, stuff::Node* newNode)
 {
+    auto* tracksEditor = dynamic_cast<TracksContentEditor*> (editorShowing.getContentEditor());
+    if (tracksEditor == nullptr || newNode == nullptr)
+        return false;
     node = newNode;
-    listenTo (newNode != nullptr ? newNode->getRows().get() : nullptr);
+    profile = getProfileOfNode (*newNode);
+    searchColumns.setReference (storedColumnsView (getSpotlightColumnSettings(), settingsManager, profile, getDefaultSpotlightColumns (profile)));
+    search.clear();
+    setFilterPipeline (&tracksEditor->getFilterPipeline());
+    stuff::hearListBeneath (*this, listened, newNode->getRows().get());
     repaint();
     return true;
+}
+
+void TracksHeaderComponent::setFilterPipeline (tracks::TracksFilterPipeline* newPipeline)
+{
+    if (pipeline != nullptr)
+    {
+        albumToggle->setVisible (false);
+        pipeline->getSearchStage().searchText.disconnect();
+        pipeline->getSearchStage().searchColumns.disconnect();
+        pipeline->rowsOutput.removeListener (this);
+    }
+    pipeline = newPipeline;
+    if (pipeline != nullptr)
+    {
+        const auto opened = [this] (stuff::MultipleProfileSettingsProvider& provider, pipes::BoolPort& open)
+        {
+            int32_t id = 0;
+            if (tracks::findBrowserSetting (provider, settingsManager, profile, id))
+                open.setValue (settingsManager->getValue (id).getString() == "Opened");
+        };
+        opened (*tracks::ColumnBrowserSettingsProvider::getInstance(), pipeline->columnBrowserOn);
+        opened (*tracks::AlbumBrowserSettingsProvider::getInstance(), pipeline->albumBrowserOn);
+        columnToggle->setToggleState (pipeline->columnBrowserOn.getValue(), juce::dontSendNotification);
+        albumToggle->setToggleState (pipeline->albumBrowserOn.getValue(), juce::dontSendNotification);
+        // Lists that may be browsed by album show the toggle; it works once
+        // the collection gives the pipeline its album stage.
+        albumToggle->setVisible (pipeline->albumsAvailable.getValue());
+        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr);
+        pipeline->getSearchStage().searchText.connect (&search.searchTextInput, true);
+        pipeline->getSearchStage().searchColumns.connect (&search.searchColumnsInput, true);
+        pipeline->rowsOutput.addListener (this);
+    }
+    resized();
+    repaint();
+}
+
+void TracksHeaderComponent::toggleClicked (bool columnBrowser)
+{
+    auto& toggle = columnBrowser ? *columnToggle : *albumToggle;
+    if (pipeline == nullptr)
+    {
+        toggle.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
+    const bool on = toggle.getToggleState();
+    (columnBrowser ? pipeline->columnBrowserOn : pipeline->albumBrowserOn).setValue (on);
+    auto& provider = columnBrowser ? static_cast<stuff::MultipleProfileSettingsProvider&> (*tracks::ColumnBrowserSettingsProvider::getInstance())
+                                   : static_cast<stuff::MultipleProfileSettingsProvider&> (*tracks::AlbumBrowserSettingsProvider::getInstance());
+    tracks::writeBrowserSetting (provider, settingsManager, profile, on ? "Opened" : "Closed");
+}
+
+void TracksHeaderComponent::resized()
+{
+    // From the right: the search field, the album toggle (while shown), the
+    // column toggle, 5 pixels apart, in the row (0, 3, width, 18).
+    auto row = juce::Rectangle<int> (0, 3, getWidth(), 18);
+    search.setBounds (row.removeFromRight (searchWidth));
+    row.removeFromRight (5);
+    if (albumToggle->isVisible())
+    {
+        albumToggle->setBounds (row.removeFromRight (toggleWidth));
+        row.removeFromRight (5);
+    }
+    columnToggle->setBounds (row.removeFromRight (toggleWidth));
+}
+
+juce::Rectangle<int> TracksHeaderComponent::getTitleArea() const
+{
+    return { 4, 0, juce::jmax (0, columnToggle->getX() - 5 - 4), getHeight() };
 }
 
 juce::String TracksHeaderComponent::getTitle() const
@@ -173,8 +312,14 @@ juce::String TracksHeaderComponent::getTitle() const
     if (node == nullptr)
         return {};
     auto rows = node->getRows();
-    const bool hasRows = rows != nullptr && dynamic_cast<stuff::EmptyNodeRows*> (rows.get()) == nullptr;
-    return hasRows ? titleFor (node->getDisplayName(), rows->getSize().get()) : node->getDisplayName();
+    if (rows == nullptr || dynamic_cast<stuff::EmptyNodeRows*> (rows.get()) != nullptr)
+        return node->getDisplayName();
+    const auto n = rows->getSize().get();
+    int64_t m = 0;
+    if (pipeline != nullptr)
+        if (auto* shown = pipeline->rowsOutput.getPointer())
+            m = shown->getSize().get();
+    return titleFor (node->getDisplayName(), n, pipeline != nullptr ? m : n);
 }
 
 void TracksHeaderComponent::paint (juce::Graphics& g)
@@ -182,33 +327,63 @@ void TracksHeaderComponent::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xFF2C2C2B));
     g.setColour (juce::Colours::white);
     g.setFont (14.0f);
-    g.drawText (getTitle(), getLocalBounds().reduced (6, 0), juce::Justification::centredLeft, true);
+    g.drawText (getTitle(), getTitleArea(), juce::Justification::centredLeft, true);
 }
 
 //==============================================================================
 TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) : settingsManager (settings)
 {
-    rowsTable = new stuff::RowsTable();
-    rowsTable->rowsInput.connect (&sortFilter.rowsOutput, false);
     columns = std::make_unique<stuff::TableHeaderColumnsView> (table);
     columns->columnsViewInput.connect (&columnsSource, false);
     columns->addColumnsViewListener (this);
     if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
         header->addColumnsViewListener (this);
+
+    pipeline = new tracks::TracksFilterPipeline (&table.getHeader(), nullptr);
+    rowsTable = new stuff::RowsTable();
+    rowsTable->rowsInput.connect (&pipeline->rowsOutput, false);
+    pipeline->columnBrowserOn.addListener (this);
+    pipeline->albumBrowserOn.addListener (this);
+    pipeline->albumsAvailable.addListener (this);
+
+    columnBrowser.columnsViewInput.connect (&navigatorColumns, false);
     table.onSelectionChanged = [this] { publishSelection(); };
+    addChildComponent (columnBrowser);
     addAndMakeVisible (table);
+    addChildComponent (resizerBar);
+    setLayoutItems();
 }
 
 TracksContentEditor::~TracksContentEditor()
 {
+    cancelPendingUpdate();
     table.onSelectionChanged = nullptr;
     detachNode();
+    pipeline->columnBrowserOn.removeListener (this);
+    pipeline->albumBrowserOn.removeListener (this);
+    pipeline->albumsAvailable.removeListener (this);
+    columnBrowser.setPipeline (nullptr);
+    columnBrowser.columnsViewInput.disconnect();
     if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
         header->removeColumnsViewListener (this);
     columns->removeColumnsViewListener (this);
     columns.reset();
     table.setTable (nullptr);
     rowsTable->rowsInput.disconnect();
+    pipeline->setRows (nullptr);
+}
+
+void TracksContentEditor::setLayoutItems()
+{
+    layout.clearAllItems();
+    layout.setItemLayout (0, -0.1, -0.4, -0.2);
+    layout.setItemLayout (1, 1, 1, 1);
+    layout.setItemLayout (2, -0.2, -0.8, -0.6);
+}
+
+void TracksContentEditor::handleAsyncUpdate()
+{
+    table.setSelection (lube::IndexSelection (lube::Index (table.getNumRows())));
 }
 
 bool TracksContentEditor::setNode (stuff::Node* newNode)
@@ -222,6 +397,7 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
         return true;
     node = newNode;
     profile = getProfileOfNode (*newNode);
+    stuff::hearListBeneath (*this, listened, rows.get());
 
     core::Ref<lube::ColumnsView> view;
     int32_t id = 0;
@@ -235,18 +411,25 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
     if (view == nullptr || view->getNumColumns() == 0)
         view = defaultColumnsOf (profile);
     columnsSource.setReference (view);
+    pipeline->setRows (rows.get());
     followSortOf (*view);
-    sortFilter.setSource (rows.get());
+    navigatorColumns.setReference (storedColumnsView (getColumnNavigationSettings(), settingsManager, profile, getDefaultNavigatorColumns (profile)));
+    columnBrowser.setPipeline (&pipeline->getColumnNavigationPipeline());
     table.setTable (rowsTable.get());
     rowsInput.setReference (rows);
+    positionPending = true;
     publishSelection();
+    resized();
     return true;
 }
 
 void TracksContentEditor::detachNode()
 {
+    stuff::hearListBeneath (*this, listened, nullptr);
     node = nullptr;
-    sortFilter.setSource (nullptr);
+    pipeline->setRows (nullptr);
+    columnBrowser.setPipeline (nullptr);
+    navigatorColumns.setReference (nullptr);
     rowsInput.setReference (nullptr);
     selectionUriInput.setValue (stuff::Uri());
 }
@@ -260,15 +443,49 @@ void TracksContentEditor::publishSelection()
         selectionUriInput.setValue (uri);
 }
 
+void TracksContentEditor::portChanged (pipes::ConnectionPortBase*)
+{
+    const bool open = pipeline->columnBrowserOn.getValue();
+    columnBrowser.setVisible (open);
+    resizerBar.setVisible (open);
+    resized();
+}
+
+void TracksContentEditor::setColumnBrowserPosition (int position)
+{
+    wantedPosition = position;
+    tracks::writeBrowserSetting (*tracks::ColumnBrowserPositionSettingsProvider::getInstance(), settingsManager, profile,
+                                 juce::String (position));
+    resized();
+}
+
 void TracksContentEditor::resized()
 {
-    table.setBounds (getLocalBounds());
+    const int w = getWidth(), h = getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    if (! pipeline->columnBrowserOn.getValue())
+    {
+        table.setBounds (getLocalBounds());
+        return;
+    }
+    // The stored position is taken once a node is shown; a text that is no
+    // number reads as 0, which the layout raises to the browser's least
+    // height, as it caps a position beyond the height.
+    int32_t id = 0;
+    if (positionPending && tracks::findBrowserSetting (*tracks::ColumnBrowserPositionSettingsProvider::getInstance(), settingsManager, profile, id))
+        wantedPosition = settingsManager->getValue (id).getString().getIntValue();
+    positionPending = false;
+    juce::Component* parts[] = { &columnBrowser, &resizerBar, &table };
+    layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
+    layout.setItemPosition (1, wantedPosition);
+    layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
 }
 
 void TracksContentEditor::followSortOf (const lube::ColumnsView& view)
 {
     const auto column = view.getSortId();
-    sortFilter.setSort (column.isValid(), column, view.isSortForwards());
+    pipeline->getSortStage().followSort (column.isValid() ? (int) (uint32_t) column.get() : 0, view.isSortForwards());
 }
 
 void TracksContentEditor::storeColumns (const lube::ColumnsView& view)
@@ -303,16 +520,60 @@ void TracksContentEditor::resetToDefault (lube::ColumnsView*)
     followSortOf (*view);
 }
 
+namespace
+{
+/** Appends one probe line: the id (blanks as "_"), the screen rectangle,
+    shown (1) and enabled. */
+void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> r, bool enabled)
+{
+    out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
+        << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
+}
+} // namespace
+
+juce::String CollectionComponent::describeForTestProbe() const
+{
+    juce::String out;
+    if (auto* header = dynamic_cast<TracksHeaderComponent*> (editor->getHeader()); header != nullptr && header->isShowing())
+    {
+        const auto origin = header->getScreenPosition();
+        probeLine (out, "tracksTitle:" + header->getTitle(), header->getTitleArea() + origin, true);
+        probeLine (out, "tracksSearch", header->getSearchField().getScreenBounds(), true);
+        for (auto* toggle : { &header->getColumnToggle(), &header->getAlbumToggle() })
+            if (toggle->isShowing())
+                probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
+                           toggle->isEnabled());
+    }
+    if (trackList == nullptr)
+        return out;
+    auto& browser = trackList->getColumnBrowser();
+    if (browser.isShowing())
+        for (int i = 0; i < browser.getNumColumns(); ++i)
+            if (auto* list = browser.getList (i))
+            {
+                const auto column = browser.getHeader (i)->columnNameInput.getValue();
+                probeLine (out, "columnList:" + column, list->getScreenBounds(), true);
+                // The entries in view, each with its text.
+                auto& box = list->getList();
+                const auto& values = list->getModel().getValues();
+                const auto shown = box.getScreenBounds();
+                for (int row = 0; row < values.size() && row < 200; ++row)
+                {
+                    const auto cell = box.getRowPosition (row, true) + box.getScreenPosition();
+                    if (shown.intersects (cell))
+                        probeLine (out, "columnEntry:" + column + ":" + values.get (row).getPresentationText(), cell.getIntersection (shown),
+                                   true);
+                }
+            }
+    return out + trackList->describeForTestProbe();
+}
+
 juce::String TracksContentEditor::describeForTestProbe() const
 {
     juce::String out;
     if (! table.isShowing())
         return out;
-    auto line = [&out] (const juce::String& id, juce::Rectangle<int> r, bool enabled)
-    {
-        out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
-            << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
-    };
+    auto line = [&out] (const juce::String& id, juce::Rectangle<int> r, bool enabled) { probeLine (out, id, r, enabled); };
     auto& header = const_cast<TableEditor&> (table).getHeader();
     const auto* view = const_cast<pipes::RefConnectionPort<lube::ColumnsView>&> (columnsSource).getPointer();
     const auto shown = table.getScreenBounds();
@@ -453,7 +714,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     trackList = new TracksContentEditor (settingsManager);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
-    factory.addHeader (new TracksHeaderComponent());
+    factory.addHeader (new TracksHeaderComponent (settingsManager));
     factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
 
     editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);

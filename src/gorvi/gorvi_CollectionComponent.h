@@ -13,9 +13,11 @@
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_RepositoryEditor.h>
-#include <stuff/stuff_RowsSortByColumnsFilter.h>
+#include <stuff/stuff_AdvancedSpotlightEditor.h>
+#include <stuff/stuff_ColumnNavigationBrowser.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks/tracks_TracksFilterPipeline.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 #include <tracks_db/tracks_db_Collection.h>
 
@@ -52,33 +54,75 @@ public:
 /** The profile of the columns a node shows ("Music", "Playlist", ...). */
 juce::String getProfileOfNode (stuff::Node& node);
 
-/** The header of track lists: "name (n tracks)", "name (one track)". */
-class TracksHeaderComponent : public stuff::RepositoryNodeHeaderComponent, private stuff::RowsListener
+class TracksContentEditor;
+
+/** The header of track lists: on the left the node's name with its track
+    counts, "name (n tracks[, m displayed tracks])"; on the right the toggles
+    of the column browser ("ColumnFilter") and of the album browser
+    ("ArtworkFilter") and the search field, which drives the search stage of
+    the track list's pipeline. */
+class TracksHeaderComponent : public stuff::RepositoryNodeHeaderComponent,
+                              private stuff::RowsListener,
+                              private pipes::ConnectionPortBaseListener,
+                              private juce::AsyncUpdater
 {
 public:
+    static constexpr int toggleWidth = 25, searchWidth = 200;
+
+    explicit TracksHeaderComponent (settings::SettingsManager* settings = nullptr);
     ~TracksHeaderComponent() override;
 
-    /** The title follows the node's rows: rows that join or leave it repaint it. */
+    /** Takes track lists whose content editor is the track list editor. */
     bool setNode (stuff::AtomicRepositoryEditor& editor, stuff::Node* node) override;
     void detachNode() override;
+    /** Switches to another pipeline (none allowed): its open states come
+        from the profile's settings, its search inputs from the field. */
+    void setFilterPipeline (tracks::TracksFilterPipeline* pipeline);
     void paint (juce::Graphics& g) override;
+    void resized() override;
     juce::String getTitle() const;
+    juce::Rectangle<int> getTitleArea() const;
 
+    juce::Button& getColumnToggle() noexcept { return *columnToggle; }
+    juce::Button& getAlbumToggle() noexcept { return *albumToggle; }
+    stuff::AdvancedSpotlightEditor& getSearchField() noexcept { return search; }
+
+    /** "name (n tracks)" and "name (one track)". */
     static juce::String titleFor (const juce::String& name, int64_t tracks);
+    /** With m of the n tracks displayed: ", m displayed tracks" and the
+        like before the ")" while m differs from n. */
+    static juce::String titleFor (const juce::String& name, int64_t tracks, int64_t displayed);
 
 private:
     void rowsChanged (stuff::Rows*) override {}
-    void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override { repaint(); }
-    void rowsAdded (stuff::Rows*, const lube::IdSelection&) override { repaint(); }
-    void listenTo (stuff::Rows* rows);
+    void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
+    void rowsAdded (stuff::Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
+    void rowChanged (stuff::Rows*, stuff::Row*, lube::Id column) override;
+    void portChanged (pipes::ConnectionPortBase*) override { triggerAsyncUpdate(); }
+    void portDeleted (pipes::ConnectionPortBase*) override {}
+    void handleAsyncUpdate() override { repaint(); }
+    void toggleClicked (bool columnBrowser);
 
+    settings::SettingsManager* settingsManager;
+    std::unique_ptr<juce::Button> columnToggle, albumToggle;
+    stuff::AdvancedSpotlightEditor search;
+    pipes::RefConnectionPort<lube::ColumnsView> searchColumns;
+    core::Ref<tracks::TracksFilterPipeline> pipeline;
     core::Ref<stuff::Node> node;
-    core::Ref<stuff::Rows> listened;
+    core::Ref<stuff::NodeRows> listened;
+    juce::String profile;
 };
 
-/** The track lists' content editor: any node with rows of its own, shown in
-    the collection's track table with the node's column profile. */
-class TracksContentEditor : public stuff::RepositoryNodeContentEditor, private lube::ColumnsViewListener
+/** The track lists' content editor: any node with rows of its own, shown
+    through one filter pipeline (search, column browser, header sort,
+    snapshot) in the collection's track table with the node's column
+    profile. Above the table, while open, the column browser and the bar
+    that sizes it; the bar's position is kept per profile. */
+class TracksContentEditor : public stuff::RepositoryNodeContentEditor,
+                            private lube::ColumnsViewListener,
+                            private pipes::ConnectionPortBaseListener,
+                            private stuff::RowsListener,
+                            private juce::AsyncUpdater
 {
 public:
     explicit TracksContentEditor (settings::SettingsManager* settings);
@@ -90,8 +134,13 @@ public:
 
     TableEditor& getTable() noexcept { return table; }
     const juce::String& getProfile() const noexcept { return profile; }
-    /** The sort stage between the node's rows and the table. */
-    stuff::RowsSortByColumnsFilter& getSortFilter() noexcept { return sortFilter; }
+    tracks::TracksFilterPipeline& getFilterPipeline() noexcept { return *pipeline; }
+    stuff::ColumnNavigationBrowser& getColumnBrowser() noexcept { return columnBrowser; }
+    juce::StretchableLayoutResizerBar& getResizerBar() noexcept { return resizerBar; }
+    /** Where the bar below the column browser sits now. */
+    int getColumnBrowserPosition() { return layout.getItemCurrentPosition (1); }
+    /** Puts the bar at the pixel position and lays the editor out. */
+    void setColumnBrowserPosition (int position);
 
     /** The test probe's lines of the table (see the probe's description):
         the visible columns' header cells, the sort column, and the rows in
@@ -107,15 +156,42 @@ private:
     void resetToDefault (lube::ColumnsView* view) override;
     void followSortOf (const lube::ColumnsView& view);
     void storeColumns (const lube::ColumnsView& view);
+    /** A switch of the pipeline changed: the browsers show or hide. */
+    void portChanged (pipes::ConnectionPortBase*) override;
+    void portDeleted (pipes::ConnectionPortBase*) override {}
+    void rowsChanged (stuff::Rows*) override {}
+    void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
+    void rowsAdded (stuff::Rows*, const lube::IdSelection&) override { triggerAsyncUpdate(); }
+    /** Rows came or went: the selected indices no longer hold. */
+    void handleAsyncUpdate() override;
+    void setLayoutItems();
 
     settings::SettingsManager* settingsManager;
     TableEditor table;
     core::Ref<stuff::RowsTable> rowsTable;
-    stuff::RowsSortByColumnsFilter sortFilter;
+    core::Ref<tracks::TracksFilterPipeline> pipeline;
     pipes::RefConnectionPort<lube::ColumnsView> columnsSource;
     std::unique_ptr<stuff::TableHeaderColumnsView> columns;
+    stuff::ColumnNavigationBrowser columnBrowser;
+    pipes::RefConnectionPort<lube::ColumnsView> navigatorColumns;
+    /** The bar below the column browser: a drag stores where it is left. */
+    struct PositionBar : public stuff::SubtleResizerBar
+    {
+        PositionBar (TracksContentEditor& e, juce::StretchableLayoutManager* l) : stuff::SubtleResizerBar (l, 1, false), owner (e) {}
+        void hasBeenMoved() override { owner.setColumnBrowserPosition (owner.layout.getItemCurrentPosition (1)); }
+        TracksContentEditor& owner;
+    };
+
+    juce::StretchableLayoutManager layout;
+    PositionBar resizerBar { *this, &layout };
     core::Ref<stuff::Node> node;
+    core::Ref<stuff::NodeRows> listened;
     juce::String profile;
+    bool positionPending = false;
+    /** Where the bar is wanted: every layout puts it there as far as the
+        height allows, so that a layout at a passing smaller height does not
+        lose the position. */
+    int wantedPosition = 130;
 };
 
 /** The node dock's least form: a column of buttons, one per stored entry,
@@ -185,8 +261,10 @@ public:
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
-    /** The track table's lines for the program's test probe. */
-    juce::String describeForTestProbe() const { return trackList != nullptr ? trackList->describeForTestProbe() : juce::String(); }
+    /** The track lists' lines for the program's test probe: the header's
+        title, search field and toggles, the column browser's lists and the
+        track table. */
+    juce::String describeForTestProbe() const;
     /** How many times the panel was wired to a collection. */
     int getNumWirings() const noexcept { return wirings; }
 

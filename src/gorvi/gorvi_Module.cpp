@@ -13,6 +13,7 @@
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <stuff/stuff_Uri.h>
+#include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_TrackStatusFactory.h>
 
 #include <mutex>
@@ -128,6 +129,7 @@ void registerSettingsProviders (settings::SettingsManager& manager)
     fill (getTableHeaderColumnSettings(), tableHeaderProfiles(), getDefaultTableHeaderColumns);
     fill (getSpotlightColumnSettings(), spotlightProfiles(), getDefaultSpotlightColumns);
     fill (getColumnNavigationSettings(), navigatorProfiles(), getDefaultNavigatorColumns);
+    tracks::registerBrowserSettings (manager);
 
     SingleSettingProvider activeTool (activeToolSetting, "ActiveTool", settings::PropertyValue (juce::String()));
     SingleSettingProvider treeViewSize (treeViewSizeSetting, "TreeViewSize", settings::PropertyValue ((int32_t) 220));

@@ -24,7 +24,7 @@ TableEditor::TableEditor() = default;
 
 void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& newSelection)
 {
-    stuff::TableEditor::selectionChanged (selector, newSelection);
+    tracks::TableEditor::selectionChanged (selector, newSelection);
     if (onSelectionChanged)
         onSelectionChanged();
 }

@@ -5,13 +5,13 @@
 // as they act on the panel.
 
 #include <skarn/skarn_Browsable.h>
-#include <stuff/stuff_TableEditor.h>
+#include <tracks/tracks_TrackTable.h>
 
 #include <functional>
 
 namespace gorvi
 {
-class TableEditor : public stuff::TableEditor, public skarn::Browsable
+class TableEditor : public tracks::TableEditor, public skarn::Browsable
 {
 public:
     TableEditor();

@@ -1,5 +1,6 @@
 #include <stuff/stuff_ParsedQuery.h>
 #include <stuff/stuff_Uri.h>
+#include <stuff/stuff_UriTables.h>
 
 #include <gtest/gtest.h>
 
@@ -289,4 +290,25 @@ TEST (UriTest, WithinEqualityAndAuthority)
     EXPECT_EQ (withQuery.withoutAuthority().toString(), "s:///a?all");
     EXPECT_EQ (withQuery.withAuthority ("h1").toString(), "s://h1/a?all");
 }
+}
+
+TEST (UriTables, TheFirstPatternAddedWinsAndAuthoritiesAreNotCompared)
+{
+    stuff::UriRegistry registry;
+    registry.add ("tables-tracks:///Playlists", 1);
+    registry.add ("tables-tracks:///Playlists/Party", 2);
+    registry.add ("tables-tracks:///", 3);
+    struct Case { const char* uri; int32_t value; };
+    for (const auto& c : { Case { "tables-tracks:///Playlists/Party/Late", 1 }, Case { "tables-tracks://somewhere/Playlists", 1 },
+                           Case { "tables-tracks:///Music", 3 }, Case { "other-tracks:///Playlists", -1 } })
+        EXPECT_EQ (registry.find (stuff::Uri (juce::String (c.uri))), c.value) << c.uri;
+
+    stuff::CommandProviderList list;
+    list.add ("tables-tracks:///Music", "tables-tracks:///Playlists", 7);
+    list.add ("no scheme", "tables-tracks:///Playlists", 8);
+    list.add ("tables-tracks:///", "tables-tracks:///", 9);
+    EXPECT_EQ (list.getNumEntries(), 2);
+    EXPECT_EQ (list.find (stuff::Uri (juce::String ("tables-tracks://x/Music")), stuff::Uri (juce::String ("tables-tracks:///Playlists/A"))), 7);
+    EXPECT_EQ (list.find (stuff::Uri (juce::String ("tables-tracks:///History")), stuff::Uri (juce::String ("tables-tracks:///Playlists"))), 9);
+    EXPECT_EQ (list.find (stuff::Uri (juce::String ("tables-tracks:///Music")), stuff::Uri (juce::String ("other-tracks:///"))), -1);
 }

@@ -48,7 +48,7 @@ music_x=$((cx + 90)) music_y=$((cy + 35))
 title_x=$((cx + 885)) row_y0=$((cy + 57))
 # row_shown n: the title cell of table row n (from 0) holds letters.
 row_shown() {
-  screenshot "$home/row.png" "$title_x" $((row_y0 + $1 * 16 - 7)) 120 14 \
+  screenshot "$home/row.png" "$title_x" $((row_y0 + $1 * 19 - 7)) 120 14 \
     && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
 rows_shown() { local n=0; while row_shown "$n"; do n=$((n + 1)); done; echo "$n"; }

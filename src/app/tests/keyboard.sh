@@ -99,7 +99,7 @@ title_shown() {
   screenshot "$home/title.png" $((row_x - 20)) $(($1 - 8)) 60 16 \
     && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
-wait_until 60 title_shown $((cy + 57 + 11 * 16)) || fail "the tracks' rows did not show"
+wait_until 60 title_shown $((cy + 57 + 11 * 19)) || fail "the tracks' rows did not show"
 
 click "$row_x" "$row1_y" 1
 press_key shift+Left

@@ -64,8 +64,8 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-# The rows lie 16 px apart under the column titles.
-row_x=$((cx + 900)) row1_y=$((cy + 57)) row2_y=$((cy + 73))
+# The rows lie 19 px apart under the column titles.
+row_x=$((cx + 900)) row1_y=$((cy + 57)) row2_y=$((cy + 76))
 title_shown() {   # y: the title's letters spread the cell's grey
   screenshot "$home/title.png" $((row_x - 20)) $(($1 - 8)) 60 16 \
     && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]

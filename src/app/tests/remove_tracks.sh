@@ -31,7 +31,7 @@ wait_for_id collection || fail "no collection panel"
 read -r row_x row_y <<<"$(first_row_point)"
 # row_shown n: the title cell of table row n (from 0) holds letters.
 row_shown() {
-  screenshot "$home/row.png" $((row_x - 20)) $((row_y + $1 * 16 - 8)) 60 16 \
+  screenshot "$home/row.png" $((row_x - 20)) $((row_y + $1 * 19 - 8)) 60 16 \
     && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
 wait_until 60 row_shown 0 || fail "the tracks' rows did not show"
@@ -39,7 +39,7 @@ wait_until 60 row_shown 0 || fail "the tracks' rows did not show"
 # 1. The first three rows.
 click "$row_x" "$row_y" 1
 xdotool keydown shift
-click "$row_x" $((row_y + 2 * 16)) 1
+click "$row_x" $((row_y + 2 * 19)) 1
 xdotool keyup shift
 press_key ctrl+Delete
 wait_until 60 count_is $((total - 3)) || fail "Ctrl+Delete of three rows left $(count) of $total tracks"

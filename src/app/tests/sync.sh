@@ -93,7 +93,7 @@ run_pair() {
   wait_for_id collection || fail "no collection panel"
   read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
   row_x=$((cx + 900))
-  local first=$((cy + 57)) second=$((cy + 73))   # rows of 16 px under the header
+  local first=$((cy + 57)) second=$((cy + 76))   # rows of 19 px under the header
   load_row "$first" Load_in_Player_A bpmDisplayA
   load_row "$second" Load_in_Player_B bpmDisplayB
   has_window_named "Track Loading Error" && fail "a deck refused its track"

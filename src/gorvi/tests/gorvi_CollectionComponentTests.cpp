@@ -14,6 +14,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -123,6 +124,18 @@ protected:
         ::setenv ("HOME", oldHome.toRawUTF8(), 1);
     }
     void settle() { tandro::test::runPendingMessages (4); }
+
+    /** A new panel over the same settings and collection, as at the next start. */
+    void restartPanel()
+    {
+        window.reset();
+        panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
+        panel->setSize (1000, 500);
+        window = std::make_unique<tandro::test::TestWindow> (*panel);
+        panel->collectionInput.connect (&druvo::getCollectionPort(), false);
+        druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
+        settle();
+    }
 
     void perform (int id, const control::ControlAction& action)
     {
@@ -514,17 +527,90 @@ TEST_F (CollectionPanelTest, TheHeadersSortOrdersTheRowsAndIsKeptForTheNextPanel
     EXPECT_FALSE (probe.contains ("trackColumn:genre ")) << probe;
 
     // The next start: a new panel over the same settings.
-    window.reset();
-    panel = std::make_unique<gorvi::CollectionComponent> (decks, settingsFile.get());
-    panel->setSize (1000, 500);
-    window = std::make_unique<tandro::test::TestWindow> (*panel);
-    panel->collectionInput.connect (&druvo::getCollectionPort(), false);
-    druvo::getCollectionPort().setReference (druvo::getCollectionPort().getReference());
-    settle();
+    restartPanel();
     showMusicAndSelectFirstRow();
     auto& again = panel->getTrackListEditor().getTable().getHeader();
     EXPECT_EQ (again.getSortColumnId(), nameColumn);
     EXPECT_FALSE (again.isSortedForwards());
     EXPECT_FALSE (again.isColumnVisible (genreColumn));
     EXPECT_EQ (titles(), "Title 4,Title 3,Title 2,Title 1,Title 0");
+}
+
+TEST_F (CollectionPanelTest, TheHeadersSearchNarrowsTheRowsAndItsTitleCountsThoseShown)
+{
+    showMusicAndSelectFirstRow();
+    auto* header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getSearchField().getWidth(), gorvi::TracksHeaderComponent::searchWidth);
+    EXPECT_EQ (header->getSearchField().getY(), 3);
+    EXPECT_EQ (header->getColumnToggle().getName(), "ColumnFilter");
+    EXPECT_EQ (header->getColumnToggle().getTooltip(), "Column Browser");
+    // The collection's lists may be browsed by album; the browser comes with the album stage.
+    EXPECT_TRUE (header->getAlbumToggle().isVisible());
+    EXPECT_FALSE (header->getAlbumToggle().isEnabled());
+    EXPECT_EQ (header->getAlbumToggle().getRight() + 5, header->getSearchField().getX());
+
+    // The field's text reaches the search stage after its delay.
+    header->getSearchField().getTextBox().setText ("artist 3", true);
+    auto& table = panel->getTrackListEditor().getTable();
+    EXPECT_EQ (table.getNumRows(), 5);
+    for (int i = 0; i < 100 && table.getNumRows() != 1; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_EQ (table.getNumRows(), 1);
+    EXPECT_EQ (table.getTable()->getValue (lube::Index (0), lube::Id (p::name)).getPresentationText(), "Title 3");
+    EXPECT_TRUE (header->getTitle().endsWith ("(5 tracks, one displayed track)")) << header->getTitle();
+    header->getSearchField().clear();
+    settle();
+    EXPECT_EQ (table.getNumRows(), 5);
+
+    // A drag of one row names its media type after the pool key.
+    EXPECT_EQ (table.getRowHeight(), 19);
+    selectRows ({ 0 });
+    EXPECT_TRUE (table.getDragDescription().contains (";mediaType=")) << table.getDragDescription();
+    selectRows ({ 0, 1 });
+    const auto key = table.getDragDescription();
+    EXPECT_FALSE (key.contains (";")) << key;
+    EXPECT_NE (stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key)).toString(), "null://");
+
+    struct Case { int64_t tracks, shown; const char* title; };
+    for (const auto& c : { Case { 12, 3, "Intro (12 tracks, 3 displayed tracks)" }, Case { 12, 12, "Intro (12 tracks)" },
+                           Case { 1, 1, "Intro (one track)" }, Case { 4, 0, "Intro (4 tracks, no displayed tracks)" },
+                           Case { 4, 1, "Intro (4 tracks, one displayed track)" } })
+        EXPECT_EQ (gorvi::TracksHeaderComponent::titleFor ("Intro", c.tracks, c.shown), c.title);
+}
+
+TEST_F (CollectionPanelTest, TheColumnBrowserToggleIsKeptPerProfileAndItsBarStartsAt130)
+{
+    int32_t openness = 0, position = 0;
+    ASSERT_TRUE (tracks::ColumnBrowserSettingsProvider::getInstance()->findProfile ("Music", openness));
+    ASSERT_TRUE (tracks::ColumnBrowserPositionSettingsProvider::getInstance()->findProfile ("Music", position));
+    EXPECT_EQ (settingsFile->getValue (openness).getString(), "Closed");
+    int32_t none = 0;
+    EXPECT_FALSE (tracks::AlbumBrowserSettingsProvider::getInstance()->findProfile ("Files", none));
+    EXPECT_EQ (tracks::ColumnBrowserSettingsProvider::getInstance()->getKey (openness), "ColumnBrowserOpenness-Music");
+
+    showMusicAndSelectFirstRow();
+    auto* header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    auto& editor = panel->getTrackListEditor();
+    EXPECT_FALSE (editor.getColumnBrowser().isVisible());
+    header->getColumnToggle().triggerClick();
+    settle();
+    EXPECT_EQ (settingsFile->getValue (openness).getString(), "Opened");
+    EXPECT_TRUE (editor.getColumnBrowser().isVisible());
+    EXPECT_EQ (editor.getColumnBrowserPosition(), 130);
+    EXPECT_EQ (editor.getColumnBrowser().getHeight(), 130);
+
+    // The bar moved: the position is stored at once.
+    editor.setColumnBrowserPosition (100);
+    EXPECT_EQ (settingsFile->getValue (position).getString(), "100");
+
+    // Shown again, the list opens with its browser where it was left.
+    restartPanel();
+    showMusicAndSelectFirstRow();
+    EXPECT_TRUE (panel->getTrackListEditor().getColumnBrowser().isVisible());
+    EXPECT_EQ (panel->getTrackListEditor().getColumnBrowserPosition(), 100);
+    header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    EXPECT_TRUE (header->getColumnToggle().getToggleState());
 }
