@@ -2,6 +2,7 @@
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsGroup.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+#include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <cstdlib>
 
@@ -118,15 +119,15 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
     if (document != nullptr)
     {
         // The entries as the framework stores them: a value in "val", or an
-        // XML value as the element inside.
+        // XML value as the element inside, kept as one line by the
+        // program's own writer (text beside the elements included).
         for (auto* element : document->getChildWithTagNameIterator ("VALUE"))
         {
             const auto name = element->getStringAttribute ("name");
             if (name.isEmpty())
                 continue;
             if (auto* inner = element->getFirstChildElement(); inner != nullptr && ! inner->isTextElement())
-                propertiesFile->getAllProperties().set (
-                    name, inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+                propertiesFile->getAllProperties().set (name, xmlsafe::toSingleLine (*inner));
             else
                 propertiesFile->getAllProperties().set (name, element->getStringAttribute ("val"));
         }

@@ -599,6 +599,45 @@ TEST (SettingsFile, TextAroundAProcessingInstructionIsReadWithoutHanging)
     EXPECT_EQ (path.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
+TEST (SettingsFile, StrayTextBeforeLongAttributedElementsInAStoredValueIsKeptAndSavedBack)
+{
+    const auto longText = std::string (65, 'x');
+    const std::string documents[] = {
+        "<PROPERTIES><VALUE name=\"a\"><b>x<c one=\"" + longText + "\" t=\"\"/></b></VALUE>"
+        "<VALUE name=\"Count\" val=\"7\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"a\"><ColumnsView class=\"TableHeaderColumn\">!<c id=\"artist\" label=\"Artist\" "
+        "headerSize=\"120\" headerLabel=\"Artist\" headerVisible=\"1\"><d>y<e k=\"" + longText + "\"/></d></c></ColumnsView>"
+        "</VALUE><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>",
+    };
+    for (const auto& bytes : documents)
+    {
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("s.settings");
+        ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
+
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+        EXPECT_EQ (file.getValue (CountId).getInt(), 7);
+        EXPECT_FALSE (file.getUnreadableFileBackup().exists());
+
+        // Kept as it was read: the stray text and every attribute.
+        const auto stored = file.getPropertiesFile().getValue ("a");
+        EXPECT_FALSE (stored.containsAnyOf ("\r\n")) << stored;
+        EXPECT_TRUE (stored.contains (longText)) << stored;
+        const auto value = stored.substring (0, 2) == "<b" ? juce::String ("x<c") : juce::String ("!<c");
+        EXPECT_TRUE (stored.contains (value)) << stored;
+
+        file.setValue (CountId, PropertyValue ((int32_t) 9));
+        ASSERT_TRUE (file.save().wasOk());
+        SettingsFile again (none, path);
+        EXPECT_EQ (again.getPropertiesFile().getValue ("a"), stored);
+        EXPECT_EQ (again.getPropertiesFile().getValue ("Count"), "9");
+    }
+}
+
 TEST (SettingsFile, AFileLeftAsideByAnInterruptedStartIsReadBack)
 {
     tandro::test::TempFolder folder;
