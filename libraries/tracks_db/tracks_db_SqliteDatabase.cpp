@@ -47,7 +47,8 @@ bool Database::open()
     // where its journal cannot be made, opens read-only: it can be read
     // whole, and no write can half-succeed on it.
     const juce::File file (path);
-    readOnly = existed && (! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess());
+    readOnly = file.existsAsFile() && file.getSize() > 0
+               && (! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess());
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2 (path.toRawUTF8(), &handle,
                                     readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), nullptr);
