@@ -1,8 +1,11 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTables.h>
 
+#include <skarn_text/skarn_Strings.h>
+
 #include <sqlite3.h>
 
+#include <cstring>
 #include <vector>
 
 namespace tracks_db
@@ -56,12 +59,20 @@ struct RepairQuery
     }
     bool failed() const noexcept { return last != SQLITE_ROW && last != SQLITE_DONE && last != SQLITE_OK; }
     void rewind() { sqlite3_reset (statement); }
+    // A damaged file may hold any bytes, in names too.
     juce::String text (int column) const
     {
         const auto* bytes = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-        return bytes != nullptr ? juce::String::fromUTF8 (bytes) : juce::String();
+        return bytes != nullptr ? skarn::stringFromUtf8OrLatin1 (bytes, (size_t) sqlite3_column_bytes (statement, column))
+                                : juce::String();
     }
 };
+
+juce::String errorOf (sqlite3* db)
+{
+    const auto* message = sqlite3_errmsg (db);
+    return skarn::stringFromUtf8OrLatin1 (message, std::strlen (message));
+}
 
 juce::String quoted (const juce::String& name) { return "\"" + name.replace ("\"", "\"\"") + "\""; }
 
@@ -158,7 +169,7 @@ bool passesQuickCheck (sqlite3* db, juce::String& detail)
     RepairQuery check (db, "PRAGMA quick_check(1);");
     if (! check.row())
     {
-        detail = sqlite3_errmsg (db);
+        detail = errorOf (db);
         return false;
     }
     detail = check.text (0);
@@ -179,7 +190,7 @@ CollectionFileReport inspectCollectionFile (const juce::File& file)
     if (source.db == nullptr || ! readSchema (source.db, schema))
     {
         if (source.db != nullptr)
-            report.detail = sqlite3_errmsg (source.db);
+            report.detail = errorOf (source.db);
         return report;
     }
 
