@@ -533,7 +533,7 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideItAndTheDefaultsAreUsed)
         std::string bytes;
     };
     const Case cases[] = {
-        { "truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE na" },
+        { "truncated before any whole value", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE na" },
         { "binary", std::string ("PROP\0\0\0\x01\x89PNG\r\n\x1a\n\0\xff", 16) },
         { "not XML", "Count=7\nGain=0.25\n" },
         { "no root element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" },
@@ -577,6 +577,56 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideItAndTheDefaultsAreUsed)
         ASSERT_TRUE (file.save().wasOk());
         EXPECT_EQ (storedText (path, "Count"), "9");
         EXPECT_TRUE (backup.existsAsFile());
+    }
+}
+
+TEST (SettingsFile, AFileThatDoesNotReadWholeKeepsEveryValueThatReadsOnItsOwn)
+{
+    std::string deep = "<VALUE name=\"Mapping\">";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</a>";
+    deep += "</VALUE>";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE name=\"Name\" val=\"my na", "Name" },
+        { "nested too deep", "<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  " + deep + "\n</PROPERTIES>\n", "Mapping" },
+        { "broken markup in one value", "<PROPERTIES><VALUE name=\"Mapping\"><b></c></VALUE><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>", "Mapping" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("s.settings");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        tandro::test::ScopedLogCapture log;
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+
+        EXPECT_EQ (file.getValue (CountId).getInt(), 7);
+        EXPECT_EQ (file.getValue (NameId).getString(), "default name");
+        EXPECT_TRUE (log.contains (juce::String ("The setting \"") + c.dropped + "\" in the settings file cannot be read"))
+            << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (log.contains ("the 1 stored values that could be read are used")) << log.getLines().joinIntoString ("\n");
+
+        // The whole file is kept byte for byte; the next save writes what was read.
+        const auto backup = file.getUnreadableFileBackup();
+        ASSERT_TRUE (backup.existsAsFile());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (backup.loadFileAsData (kept));
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), c.bytes);
+        ASSERT_TRUE (file.save().wasOk());
+        EXPECT_EQ (storedText (path, "Count"), "7");
     }
 }
 

@@ -36,11 +36,13 @@ sed '0,/<ColumnsView class="TableHeaderColumn">/s//<ColumnsView class="TableHead
 start_check_quit "processing instruction"
 
 # 3. Nesting deeper than any setting, and a 100 MB value: each file is kept
-#    beside the settings and the start goes on with the defaults.
+#    beside the settings and the start goes on; the values beside the deep
+#    one are kept.
 python3 - "$home/deep" "$home/huge" <<'PY'
 import sys
 with open(sys.argv[1], "w") as f:
-    f.write('<?xml version="1.0"?>\n<PROPERTIES><VALUE name="a">' + "<a>" * 5000 + "</a>" * 5000 + "</VALUE></PROPERTIES>\n")
+    f.write('<?xml version="1.0"?>\n<PROPERTIES><VALUE name="autoloadITunes" val="0"/><VALUE name="a">'
+            + "<a>" * 5000 + "</a>" * 5000 + "</VALUE></PROPERTIES>\n")
 with open(sys.argv[2], "w") as f:
     f.write('<?xml version="1.0"?>\n<PROPERTIES><VALUE name="a" val="' + "x" * (100 << 20) + '"/></PROPERTIES>\n')
 PY
@@ -51,6 +53,7 @@ for damaged in deep huge; do
   backups=("$settings_file".bad-*)
   [ -f "${backups[0]}" ] || fail "$damaged: the file was not kept"
   cmp -s "${backups[0]}" "$home/$damaged" || fail "$damaged: the kept file differs"
+  [ "$damaged" != deep ] || [ "$(setting autoloadITunes)" = 0 ] || fail "the value beside the deep one was lost"
   rm -f "$home/$damaged"
 done
 echo "damaged settings files never stop the start, and what was read is kept"
