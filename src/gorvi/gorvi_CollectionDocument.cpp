@@ -9,6 +9,8 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -278,9 +280,85 @@ bool openingRefused (const juce::File& file)
     return false;
 }
 
+// While a drop is imported its items are listed beside the collection; a
+// list found at the next opening is an import that was stopped.
+juce::File importingListOf (const juce::File& collection)
+{
+    return collection.getSiblingFile (collection.getFileName() + ".importing");
+}
+
+// Every import into a collection's lists, whoever started it (a drop on the
+// browser, a deck, a menu command).
+class ImportList final : public stuff::ImportFilesRowsCommand::Watcher
+{
+public:
+    void importStarting (const stuff::Uri& destination, const juce::StringArray& files) override
+    {
+        if (const auto file = collectionOf (destination); file != juce::File())
+            importingListOf (file).replaceWithText (files.joinIntoString ("\n"));
+    }
+    void importEnded (const stuff::Uri& destination) override
+    {
+        if (const auto file = collectionOf (destination); file != juce::File())
+            importingListOf (file).deleteFile();
+    }
+
+private:
+    static juce::File collectionOf (const stuff::Uri& destination)
+    {
+        const auto& path = destination.getAuthority();
+        return juce::File::isAbsolutePath (path) && path.endsWithIgnoreCase (CollectionDocument::extension) ? juce::File (path)
+                                                                                                          : juce::File();
+    }
+};
+
+void tellAboutAStoppedImport (tracks_db::Collection& collection)
+{
+    const auto list = importingListOf (collection.getFile());
+    if (! list.existsAsFile())
+        return;
+    juce::StringArray items;
+    items.addLines (list.loadFileAsString());
+    list.deleteFile();
+    auto rows = collection.getMusicRows();
+    auto* tracks = dynamic_cast<tracks_db::CollectionTracks*> (rows.get());
+    if (tracks == nullptr)
+        return;
+    int dropped = 0, missing = 0;
+    const auto count = [&] (const juce::File& file)
+    {
+        if (! tracks::isTrackFile (file))
+            return;
+        ++dropped;
+        if (! tracks->containsFile (file.getFullPathName()))
+            ++missing;
+    };
+    for (const auto& item : items)
+    {
+        if (! juce::File::isAbsolutePath (item))
+            continue;
+        const juce::File file (item);
+        if (file.isDirectory())
+            for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFiles))
+                count (entry.getFile());
+        else
+            count (file);
+    }
+    if (missing > 0)
+        dialogs().showWarning (TRANS ("Import stopped"),
+                               TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing) + " "
+                                   + TRANS ("of") + " " + juce::String (dropped) + " "
+                                   + TRANS ("dropped files were not imported. Drop them again to import them."));
+}
+
 bool openDatabase (const juce::File& file)
 {
-    static const bool handlerInstalled = [] { sqlite_wrapper::Database::setWriteRefusedHandler (writeRefused); return true; }();
+    static ImportList importList;
+    static const bool handlerInstalled = [] {
+        sqlite_wrapper::Database::setWriteRefusedHandler (writeRefused);
+        stuff::ImportFilesRowsCommand::setWatcher (&importList);
+        return true;
+    }();
     juce::ignoreUnused (handlerInstalled);
 
     auto collection = tracks_db::Collection::create (file, documentSettings);
@@ -298,6 +376,7 @@ bool openDatabase (const juce::File& file)
         }
         showReadOnlyWarning (file);
     }
+    tellAboutAStoppedImport (*collection);
     return true;
 }
 

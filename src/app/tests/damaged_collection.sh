@@ -51,10 +51,16 @@ cmp -s "$collection_file" "$home/damaged" || fail "the damaged collection was wr
 # 2. Return opens the repaired copy: the readable tracks under the
 #    collection's name, the damaged bytes kept beside it.
 start_until_asked
-press_key Return
+# A message box takes keys once it has the focus: Return until it goes. The
+# main window is made (unmapped) before the question: wait for the answer's
+# work, then for the window.
+repaired() { damaged_window && press_key Return; [ -f "$kept" ] && [ -f "$collection_file" ] && ! damaged_window; }
+wait_until 120 repaired || { cat "$app_log"; fail "no repaired copy"; }
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the repair"; }
 wait_for_id collection || fail "no collection panel after the repair"
 cmp -s "$kept" "$home/damaged" || fail "the damaged file was not kept as it was"
+holds_tracks() { [ "$(collection_query "SELECT count(*) FROM Music;")" -gt 0 ] 2>/dev/null; }
+wait_until 60 holds_tracks || fail "the repaired copy holds no tracks"
 tracks=$(collection_query "SELECT count(*) FROM Music;")
 [ "$tracks" -gt 0 ] && [ "$tracks" -lt 200 ] || fail "$tracks tracks in the repaired copy"
 [ "$(collection_query "PRAGMA quick_check;")" = ok ] || fail "the repaired copy is damaged"
@@ -81,4 +87,35 @@ wait_until 120 foreign_message || { cat "$app_log"; fail "no word about the fore
 [ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while telling"
 quit_program "$pid"
 cmp -s "$collection_file" "$home/foreign" || fail "the foreign database was written"
-echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone"
+
+# 5. An import killed in the middle: the next start says how many of the
+#    dropped files were not imported, and keeps every batch committed before.
+rm -f "$folder"/*.tandrodb*
+crate="$home/Big Crate"
+mkdir -p "$crate"
+sox -q -n -r 44100 -c 2 -b 16 "$home/short.wav" synth 0.05 sine 220 || fail "sox made no file"
+for n in $(seq -w 1 600); do cp "$home/short.wav" "$crate/short $n.wav"; done
+set_window_geometry 0 0 1280 720
+start_program
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+drop_files $((cx + 90)) $((cy + 35)) "$crate" &
+dropper=$!
+wait_until 60 test -f "$collection_file.importing" || fail "the drop was not taken"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+wait "$dropper" 2>/dev/null
+stopped_message() { has_window_named "Import stopped"; }
+"$app" >"$app_log" 2>&1 &
+pid=$!
+wait_until 120 stopped_message || { cat "$app_log"; fail "no word about the stopped import"; }
+told() { stopped_message && press_key Return; ! stopped_message; }
+wait_until 60 told || fail "the word about the stopped import stayed"
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the word about the import"; }
+wait_for_id collection || fail "no collection panel after the word about the import"
+stop_program
+kept_tracks=$(collection_query "SELECT count(*) FROM Music;")
+[ "$kept_tracks" -lt 600 ] && [ $((kept_tracks % 100)) = 0 ] || fail "$kept_tracks tracks kept of a stopped import"
+[ ! -e "$collection_file.importing" ] || fail "the stopped import was told again"
+echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"

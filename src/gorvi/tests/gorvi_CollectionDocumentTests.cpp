@@ -413,6 +413,34 @@ TEST_F (CollectionDocumentTest, AReadOnlyCollectionOpensReadOnlyAndAnUnwritableF
         GTEST_SKIP() << "running with rights that ignore file modes";
 }
 
+TEST_F (CollectionDocumentTest, AnImportStoppedBeforeItsEndIsToldAtTheNextOpening)
+{
+    const auto collectionFile = folder().getChildFile ("gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+
+    // The drop's list, as a program stopped in the middle of the import leaves it.
+    const auto dropped = home.getChildFile ("dropped");
+    ASSERT_TRUE (dropped.getChildFile ("one.mp3").create());
+    ASSERT_TRUE (dropped.getChildFile ("sub/two.mp3").create());
+    ASSERT_TRUE (dropped.getChildFile ("notes.txt").create());
+    const auto single = home.getChildFile ("three.mp3");
+    ASSERT_TRUE (single.create());
+    const auto list = folder().getChildFile ("gig.tandrodb.importing");
+    ASSERT_TRUE (list.replaceWithText (dropped.getFullPathName() + "\n" + single.getFullPathName()));
+
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Import stopped|The last import was stopped before it ended: 3 of 3 dropped files were not "
+                                    "imported. Drop them again to import them.");
+    EXPECT_FALSE (list.exists());
+
+    // Said once.
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    EXPECT_EQ (dialogs.warnings.size(), 1);
+}
+
 TEST_F (CollectionDocumentTest, AStaleRecentEntryIsReportedAndLeavesTheList)
 {
     const auto first = folder().getChildFile ("first.tandrodb");
@@ -545,6 +573,7 @@ TEST_F (CollectionDocumentTest, ImportDirectoriesSaysWhichFilesItDidNotAddAndWhy
         EXPECT_TRUE (gorvi::CollectionDocument::importDirectories());
         EXPECT_EQ (music->getSize().get(), before + c.added);
         EXPECT_EQ (dialogs.warnings, c.warning != nullptr ? juce::StringArray { c.warning } : juce::StringArray());
+        EXPECT_FALSE (folder().getChildFile ("imports.tandrodb.importing").exists()) << "a finished import left its list";
     }
     EXPECT_EQ (dialogs.importTitles, juce::StringArray ({ "Import Directories", "Import Directories" }));
     stuff::NodeCommandProvider::setInstance (nullptr);
