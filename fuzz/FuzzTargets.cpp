@@ -5,6 +5,7 @@
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 
@@ -574,18 +575,45 @@ int fuzzCollectionFile (const uint8_t* data, size_t size)
         file.loadFileAsData (after);
         require (after == bytes, "a refused collection file was changed");
         require (folder.getNumberOfChildFiles (juce::File::findFiles) == 1, "a refused collection left files beside it");
+
+        // What the DJ is told, and the repaired copy offered for a damaged one.
+        const auto report = tracks_db::inspectCollectionFile (file);
+        require (report.readableTracks <= report.totalTracks, "more tracks read than the file holds");
+        if (report.state == tracks_db::CollectionFileReport::damaged)
+        {
+            const auto copy = folder.getChildFile ("repaired.tandrodb");
+            int copied = 0;
+            if (tracks_db::copyReadableCollection (file, copy, copied))
+            {
+                require (copied <= report.readableTracks, "the copy holds tracks that could not be read");
+                tracks_db::CollectionDatabase repaired;
+                require (tracks_db::openCollectionDatabase (repaired, copy, isNew), "the repaired copy does not open");
+            }
+            juce::MemoryBlock kept;
+            file.loadFileAsData (kept);
+            require (kept == bytes, "repairing changed the damaged file");
+        }
         return 0;
     }
 
     // Every row read (relative paths written back as full ones), and each
-    // looked up again by its path.
+    // looked up again by its path; no loop gives more rows than the table
+    // holds.
     int rows = 0;
+    // Without a count, no table holds more rows than the file has bytes.
+    auto held = (int64_t) bytes.getSize();
+    {
+        sqlite_wrapper::Statement count (db, "SELECT count(*) FROM Music;");
+        if (db.prepare (count) && count.step() && count.hasRow())
+            held = count.firstColumnInt64();
+    }
     if (db.getTracksTable().select())
     {
         tracks_db::PlainMusicTrack track;
         tracks_db::TracksRecord record (track, &db.getTracksTable());
-        while (rows < 1000 && db.getTracksTable().next (record))
+        while (db.getTracksTable().next (record))
         {
+            require (rows < held, "the tracks loop gave more rows than the table holds");
             ++rows;
             tracks_db::MusicValue path;
             if (track.getMusicValue (20, path) && path.text.isNotEmpty())

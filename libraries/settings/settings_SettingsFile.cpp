@@ -2,6 +2,7 @@
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsGroup.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+#include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <cstdlib>
 
@@ -33,9 +34,42 @@ juce::File readingAsideFile (const juce::File& file)
 {
     return file.getSiblingFile (file.getFileName() + ".reading");
 }
+
+// The entries of a settings file that does not read whole (cut short, a
+// value nested too deep or broken by a hand edit): each "<VALUE" up to the
+// next is read on its own, and one that does not read is dropped with a log
+// line. Null when the text is not a settings file or no entry reads.
+std::unique_ptr<juce::XmlElement> readEntriesOneByOne (const juce::File& file)
+{
+    if (file.getSize() > (juce::int64) maxFileBytes)
+        return nullptr;
+    const auto text = file.loadFileAsString();
+    const int root = text.indexOf ("<PROPERTIES");
+    int start = text.indexOf (juce::jmax (root, 0), "<VALUE");
+    if (root < 0 || start < 0)
+        return nullptr;
+
+    auto document = std::make_unique<juce::XmlElement> ("PROPERTIES");
+    while (start >= 0)
+    {
+        const int next = text.indexOf (start + 6, "<VALUE");
+        auto entry = text.substring (start, next >= 0 ? next : text.length()).trimEnd();
+        if (next < 0 && entry.endsWith ("</PROPERTIES>"))
+            entry = entry.dropLastCharacters (13).trimEnd();
+        auto parsed = xmlsafe::parse (entry, file.getFullPathName());
+        if (parsed.wasOk() && parsed.element->hasTagName ("VALUE"))
+            document->addChildElement (parsed.element.release());
+        else
+            juce::Logger::writeToLog ("The setting \"" + entry.fromFirstOccurrenceOf ("name=\"", false, false).upToFirstOccurrenceOf ("\"", false, false).substring (0, 80)
+                                      + "\" in the settings file cannot be read ("
+                                      + (parsed.wasOk() ? juce::String ("not a value") : parsed.getErrorMessage()) + "); it is dropped");
+        start = next;
+    }
+    return document->getNumChildElements() > 0 ? std::move (document) : nullptr;
+}
 } // namespace
 
-juce::File SettingsFile::keepUnreadableFile (const juce::File& file, const juce::String& why)
+juce::File SettingsFile::keepUnreadableFile (const juce::File& file, const juce::String& why, const juce::String& usedInstead)
 {
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
     auto backup = file.getSiblingFile (file.getFileName() + ".bad-" + stamp);
@@ -45,12 +79,12 @@ juce::File SettingsFile::keepUnreadableFile (const juce::File& file, const juce:
     if (! file.moveFileTo (backup) && ! (file.copyFileTo (backup) && file.deleteFile()))
     {
         juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " is unreadable (" + why
-                                  + ") and could not be set aside; the default settings are used and the file is left as it is");
+                                  + ") and could not be set aside; " + usedInstead + " and the file is left as it is");
         return {};
     }
 
     juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " is unreadable (" + why
-                              + "); it was kept as " + backup.getFullPathName() + " and the default settings are used");
+                              + "); it was kept as " + backup.getFullPathName() + " and " + usedInstead);
     return backup;
 }
 
@@ -87,7 +121,14 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
         limits.maxBytes = maxFileBytes;
         auto parsed = xmlsafe::parseFile (file, limits);
         if (! parsed.wasOk())
-            backupFile = keepUnreadableFile (file, parsed.getErrorMessage());
+        {
+            // What can be read is kept; the whole file is kept beside.
+            document = readEntriesOneByOne (file);
+            backupFile = keepUnreadableFile (file, parsed.getErrorMessage(),
+                                             document != nullptr ? "the " + juce::String (document->getNumChildElements())
+                                                                       + " stored values that could be read are used"
+                                                                 : juce::String ("the default settings are used"));
+        }
         else if (! parsed.element->hasTagName ("PROPERTIES"))
             backupFile = keepUnreadableFile (file, "its root element is <" + parsed.element->getTagName()
                                                        + ">, not <PROPERTIES>");
@@ -95,11 +136,13 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
             document = std::move (parsed.element);
     }
 
-    const bool setAside = document != nullptr && file.moveFileTo (aside);
-    if (document != nullptr && ! setAside)
+    // A file kept as unreadable is gone already: nothing to set aside.
+    const bool gone = ! file.exists();
+    const bool setAside = document != nullptr && ! gone && file.moveFileTo (aside);
+    if (document != nullptr && ! gone && ! setAside)
         juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " could not be set aside while it is read");
 
-    if (document == nullptr || setAside)
+    if (document == nullptr || setAside || gone)
     {
         propertiesFile = std::make_unique<juce::PropertiesFile> (file, fileOptions (applicationName, folderName, filenameSuffix));
         if (setAside && ! aside.moveFileTo (file))
@@ -118,15 +161,15 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
     if (document != nullptr)
     {
         // The entries as the framework stores them: a value in "val", or an
-        // XML value as the element inside.
+        // XML value as the element inside, kept as one line by the
+        // program's own writer (text beside the elements included).
         for (auto* element : document->getChildWithTagNameIterator ("VALUE"))
         {
             const auto name = element->getStringAttribute ("name");
             if (name.isEmpty())
                 continue;
             if (auto* inner = element->getFirstChildElement(); inner != nullptr && ! inner->isTextElement())
-                propertiesFile->getAllProperties().set (
-                    name, inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+                propertiesFile->getAllProperties().set (name, xmlsafe::toSingleLine (*inner));
             else
                 propertiesFile->getAllProperties().set (name, element->getStringAttribute ("val"));
         }

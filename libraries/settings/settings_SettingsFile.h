@@ -57,9 +57,12 @@ public:
     const juce::File& getUnreadableFileBackup() const noexcept { return backupFile; }
 
     /** Moves an unreadable settings file to "<name>.bad-YYYYMMDD-HHMMSS" beside
-        it, and logs where and why. Returns the backup, or no file when it
-        could not be moved. */
-    static juce::File keepUnreadableFile (const juce::File& file, const juce::String& why);
+        it, and logs where and why, and what is used instead. Returns the
+        backup, or no file when it could not be moved. An unreadable file
+        still gives every stored value that reads on its own; a value that
+        does not is dropped with a log line. */
+    static juce::File keepUnreadableFile (const juce::File& file, const juce::String& why,
+                                          const juce::String& usedInstead = "the default settings are used");
 
     /** The settings file exists on disk (as a file). */
     bool fileExisted() const;

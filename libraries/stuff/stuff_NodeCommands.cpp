@@ -16,6 +16,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 namespace stuff
 {
 namespace
@@ -25,6 +27,24 @@ QuestionFunction& questionFunction()
     static QuestionFunction function;
     return function;
 }
+
+std::atomic<ImportFilesRowsCommand::Watcher*> importWatcher { nullptr };
+
+// Tells the watcher of an import's start, and of its end when it goes.
+struct WatchedImport
+{
+    WatchedImport (const Uri& destinationToUse, const juce::StringArray& files) : destination (destinationToUse)
+    {
+        if (auto* watcher = importWatcher.load(); watcher != nullptr && destination.getScheme().isNotEmpty())
+            watcher->importStarting (destination, files);
+    }
+    ~WatchedImport()
+    {
+        if (auto* watcher = importWatcher.load(); watcher != nullptr && destination.getScheme().isNotEmpty())
+            watcher->importEnded (destination);
+    }
+    const Uri& destination;
+};
 
 /** The rows of the node that the Uri's query selects, in index order. */
 std::vector<core::Ref<Row>> selectedRows (Rows& rows, const Uri& uri)
@@ -257,8 +277,11 @@ juce::String ImportFilesRowsCommand::makeImportNodeName (const juce::Time& time)
            + ":" + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (hours < 12 ? "am" : "pm");
 }
 
+void ImportFilesRowsCommand::setWatcher (Watcher* watcher) noexcept { importWatcher = watcher; }
+
 std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
 {
+    const WatchedImport watched (destination, files);
     addedIds = {};
     transferredIds = {};
     refusedFiles.clear();

@@ -162,6 +162,19 @@ public:
     /** The name of an import node made at the time: "16 Dec 2026 11:27:03pm". */
     static juce::String makeImportNodeName (const juce::Time& time);
 
+    /** Told on the executing thread when an import into a destination
+        starts (with the dropped files and folders) and when it has ended,
+        however it ended; a program stopped in between never tells the end. */
+    class Watcher
+    {
+    public:
+        virtual ~Watcher() = default;
+        virtual void importStarting (const Uri& destination, const juce::StringArray& files) = 0;
+        virtual void importEnded (const Uri& destination) = 0;
+    };
+    /** The one watcher of every import from now on (not owned); none stops. */
+    static void setWatcher (Watcher* watcher) noexcept;
+
 private:
     Uri destination;
     juce::StringArray files;

@@ -187,7 +187,9 @@ bool CollectionRepository::doOpen (const juce::String& authority)
         return false;
     newDatabase = isNew;
 
-    repairAnalysisStatesOnOpen();
+    // A read-only collection is shown as it is.
+    if (! database->isReadOnly())
+        repairAnalysisStatesOnOpen();
 
     auto* root = new CollectionNode (this, database);
     setRootNode (root);
@@ -236,7 +238,7 @@ bool CollectionRepository::repairAnalysisStatesOnOpen()
 
 bool CollectionRepository::resetPendingAnalysesOnClose()
 {
-    if (! database->isOpen())
+    if (! database->isOpen() || database->isReadOnly())
         return false;
     const auto column = juce::String ("analysisStatus");
     return database->execute ("UPDATE " + juce::String (musicTableName) + " SET " + column + " = '"

@@ -225,24 +225,80 @@ bool CollectionDatabase::touch (bool& isNew)
     return true;
 }
 
+namespace
+{
+// Looked at before anything is written: SQLite's check of every page, and
+// whether the file is a collection at all (a database with tables but no
+// collection info belongs to another program).
+CollectionDatabase::Problem findProblemBeforeWriting (CollectionDatabase& database)
+{
+    {
+        sqlite_wrapper::Statement check (database, "PRAGMA quick_check(1);");
+        if (! database.prepare (check) || ! check.step() || ! check.hasRow() || check.firstColumnText() != "ok")
+            return CollectionDatabase::damaged;
+    }
+    sqlite_wrapper::Statement tables (database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';");
+    if (! database.prepare (tables))
+        return CollectionDatabase::damaged;
+    bool anyTable = false, info = false;
+    while (tables.step() && tables.hasRow())
+    {
+        anyTable = true;
+        info = info || tables.firstColumnText().equalsIgnoreCase (database.getInfoTable().getName());
+    }
+    if (tables.failed())
+        return CollectionDatabase::damaged;
+    return anyTable && ! info ? CollectionDatabase::foreign : CollectionDatabase::noProblem;
+}
+}
+
 bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew)
 {
+    database.setProblem (CollectionDatabase::noProblem);
     if (! database.setPath (file.getFullPathName()) || ! database.open())
+    {
+        database.setProblem (CollectionDatabase::cannotOpen);
         return false;
+    }
 
-    // One transaction: a file that fails half-way (a damaged page, a table
-    // that cannot be made) is rolled back to the bytes it had.
+    if (const auto problem = findProblemBeforeWriting (database); problem != CollectionDatabase::noProblem)
+    {
+        database.close();
+        database.setProblem (problem);
+        return false;
+    }
+
+    const auto tables = { (sqlite_wrapper::Table*) &database.getTracksTable(), (sqlite_wrapper::Table*) &database.getAlbumsTable(),
+                          (sqlite_wrapper::Table*) &database.getPlaylistsTable(), (sqlite_wrapper::Table*) &database.getHistoryTable(),
+                          (sqlite_wrapper::Table*) &database.getSmartPlaylistsTable(), (sqlite_wrapper::Table*) &database.getSampleBanksTable(),
+                          (sqlite_wrapper::Table*) &database.getSampleTracksTable(), (sqlite_wrapper::Table*) &database.getPlaylistsTracksTable(),
+                          (sqlite_wrapper::Table*) &database.getHistoryTracksTable(), (sqlite_wrapper::Table*) &database.getDocksTable() };
+
+    if (database.isReadOnly())
+    {
+        // Nothing can be written: the collection's tables must all be there.
+        isNew = false;
+        bool ok = database.getInfoTable().create();
+        for (auto* table : tables)
+            ok = ok && table->create();
+        if (! ok)
+        {
+            database.close();
+            database.setProblem (CollectionDatabase::cannotOpen);
+        }
+        return ok;
+    }
+
+    // One transaction: a file that fails half-way (a table that cannot be
+    // made) is rolled back to the bytes it had.
     if (! database.beginTransaction (true))
     {
         database.close();
+        database.setProblem (CollectionDatabase::cannotOpen);
         return false;
     }
     bool ok = database.getInfoTable().create() && database.touch (isNew);
-    for (auto* table : { (sqlite_wrapper::Table*) &database.getTracksTable(), (sqlite_wrapper::Table*) &database.getAlbumsTable(),
-                         (sqlite_wrapper::Table*) &database.getPlaylistsTable(), (sqlite_wrapper::Table*) &database.getHistoryTable(),
-                         (sqlite_wrapper::Table*) &database.getSmartPlaylistsTable(), (sqlite_wrapper::Table*) &database.getSampleBanksTable(),
-                         (sqlite_wrapper::Table*) &database.getSampleTracksTable(), (sqlite_wrapper::Table*) &database.getPlaylistsTracksTable(),
-                         (sqlite_wrapper::Table*) &database.getHistoryTracksTable(), (sqlite_wrapper::Table*) &database.getDocksTable() })
+    for (auto* table : tables)
         ok = ok && table->create();
 
     if (ok)
@@ -250,7 +306,10 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     else
         database.rollback();
     if (! ok)
+    {
         database.close();
+        database.setProblem (CollectionDatabase::cannotOpen);
+    }
     return ok;
 }
 }

@@ -45,6 +45,20 @@ public:
     /** "major.minor.revision" of the version given at construction. */
     juce::String getVersionText() const { return version.toString(); }
 
+    /** Why the last openCollectionDatabase refused the file. */
+    enum Problem
+    {
+        noProblem,
+        /** Not opened, or a table could not be made or read. */
+        cannotOpen,
+        /** SQLite's check found damaged pages; nothing was written. */
+        damaged,
+        /** A database of another program; nothing was written. */
+        foreign
+    };
+    Problem getProblem() const noexcept { return problem; }
+    void setProblem (Problem p) noexcept { problem = p; }
+
     /** The number of patterns the REGEXP function keeps compiled. */
     static constexpr int regexpCacheSize = 16;
 
@@ -55,6 +69,7 @@ protected:
 private:
     program::Version version;
     int busyTimeoutMs = 5000;
+    Problem problem = noProblem;
 
     DatabaseInfoTable infoTable;
     TracksTable tracksTable;
@@ -71,12 +86,16 @@ private:
     DocksTable docksTable;
 };
 
-/** The repository's opening of a collection file: setPath, open, create
+/** The repository's opening of a collection file: setPath, open, SQLite's
+    quick check and a look for the collection info (a damaged file, or
+    another program's database, is closed again unwritten), then create
     "DBInfo", touch, then create "Music", "Albums", "Playlists", "History",
     "SmartPlaylists", "SampleBanks", "SampleTracks", "PlaylistsTracks",
     "HistoryTracks" and "Docks" ("AutoTracks" and "PrepareTracks" are made by
-    their lists), in one exclusive transaction. Any failure rolls the file
-    back and closes the database again: false. */
+    their lists), in one exclusive transaction. A read-only file is only
+    read: its tables must all exist, and it is not touched. Any failure rolls
+    the file back and closes the database again: false, and getProblem says
+    why. */
 bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew);
 
 /** Registers REGEXP (X REGEXP Y: the pattern Y matches somewhere in X,

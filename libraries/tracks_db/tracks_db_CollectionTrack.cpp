@@ -986,8 +986,17 @@ void CollectionTracks::attach()
     recordThread.startThread (juce::Thread::Priority::low);
 }
 
-void CollectionTracks::beginInsert() { database->beginTransaction (true); }
-void CollectionTracks::endInsert() { database->commit(); }
+void CollectionTracks::beginInsert()
+{
+    insertedInBatch = 0;
+    inInsertBracket = database->beginTransaction (true);
+}
+
+void CollectionTracks::endInsert()
+{
+    inInsertBracket = false;
+    database->commit();
+}
 void CollectionTracks::beginRemove() { database->beginTransaction (true); }
 void CollectionTracks::endRemove() { database->commit(); }
 
@@ -1020,6 +1029,11 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     if (database->getTracksTable().insert (record))
     {
         indexRow (track.get());
+        if (inInsertBracket && ++insertedInBatch == insertBatchSize)
+        {
+            insertedInBatch = 0;
+            inInsertBracket = database->commit() && database->beginTransaction (true);
+        }
         return stuff::RowsInsertResult::wasAdded (track->getId());
     }
     int32_t existing = 0;

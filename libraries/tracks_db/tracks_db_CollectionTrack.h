@@ -309,8 +309,12 @@ public:
 
     bool canInsertRows() const override { return attached; }
     bool canRemoveRows() const override { return attached; }
+    /** The insertions up to endInsert go into the file in transactions of
+        insertBatchSize rows: a program stopped half-way through a large
+        drop keeps every batch committed before. */
     void beginInsert() override;
     void endInsert() override;
+    static constexpr int insertBatchSize = 100;
     void beginRemove() override;
     void endRemove() override;
     /** A new collection track copied from the row ("dateAdded" the
@@ -345,6 +349,8 @@ private:
     juce::File peakFolder;
     bool attached = false;
     bool quiet = false;
+    bool inInsertBracket = false;
+    int insertedInBatch = 0;
     RecordUpdateThread recordThread;
 };
 

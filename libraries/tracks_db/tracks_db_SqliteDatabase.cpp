@@ -43,8 +43,15 @@ bool Database::open()
             return false;
     }
 
+    // An existing file that cannot be written, or that sits in a folder
+    // where its journal cannot be made, opens read-only: it can be read
+    // whole, and no write can half-succeed on it.
+    const juce::File file (path);
+    readOnly = file.existsAsFile() && file.getSize() > 0
+               && (! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess());
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2 (path.toRawUTF8(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2 (path.toRawUTF8(), &handle,
+                                    readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), nullptr);
     if (rc != SQLITE_OK)
     {
         if (handle != nullptr)
@@ -59,6 +66,8 @@ bool Database::open()
 
     connection = handle;
     sqlite3_extended_result_codes (connection, 1);
+    if (sqlite3_db_readonly (connection, "main") == 1)
+        readOnly = true;
 
     onOpened();
 
@@ -196,6 +205,19 @@ bool Database::rollback()
     return rolledBack;
 }
 
+namespace
+{
+std::atomic<Database::WriteRefusedHandler> writeRefusedHandler { nullptr };
+}
+
+void Database::setWriteRefusedHandler (WriteRefusedHandler handler) noexcept { writeRefusedHandler = handler; }
+
+void Database::reportWriteRefused()
+{
+    if (auto handler = writeRefusedHandler.load())
+        handler (path);
+}
+
 juce::String Database::getLastError() const
 {
     return connection != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (connection)) : juce::String();
@@ -213,6 +235,7 @@ void Statement::attach (sqlite3_stmt* newHandle)
     index = 1;
     rowPresent = false;
     deliveredRows = false;
+    lastResult = 0;
 }
 
 bool Statement::setSql (const juce::String& text)
@@ -228,19 +251,35 @@ void Statement::reset()
     if (handle != nullptr)
         sqlite3_reset (handle);
     index = 1;
+    rowPresent = false;
     deliveredRows = false;
+    lastResult = 0;
+}
+
+bool Statement::failed() const noexcept
+{
+    const int primary = lastResult & 0xff;
+    return lastResult != 0 && primary != SQLITE_ROW && primary != SQLITE_DONE && primary != SQLITE_OK;
 }
 
 bool Statement::step()
 {
     index = 1;
+    // A step that fails ends the rows: whatever the last good step left in
+    // the columns is no row any more, and SQLite would start the statement
+    // over at the next step, delivering the same rows again.
+    rowPresent = false;
     if (handle == nullptr)
+    {
+        lastResult = SQLITE_MISUSE;
         return false;
+    }
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + database.getRetryLimitMs();
     for (;;)
     {
         const int rc = sqlite3_step (handle);
+        lastResult = rc;
         switch (rc)
         {
             case SQLITE_ROW:
@@ -248,7 +287,6 @@ bool Statement::step()
                 deliveredRows = true;
                 return true;
             case SQLITE_DONE:
-                rowPresent = false;
                 return true;
             case SQLITE_LOCKED:
                 // Resetting a query that has already delivered rows would
@@ -260,6 +298,8 @@ bool Statement::step()
             case SQLITE_BUSY:
                 break;
             default:
+                if ((rc & 0xff) == SQLITE_READONLY)
+                    database.reportWriteRefused();
                 return false;
         }
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
@@ -425,6 +465,14 @@ const void* Statement::columnBlob (int& size)
 int32_t Statement::firstColumnInt() const
 {
     return handle != nullptr && rowPresent ? (int32_t) sqlite3_column_int (handle, 0) : 0;
+}
+
+juce::String Statement::firstColumnText() const
+{
+    if (handle == nullptr || ! rowPresent)
+        return {};
+    const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (handle, 0));
+    return text != nullptr ? skarn::stringFromUtf8OrLatin1 (text, (size_t) sqlite3_column_bytes (handle, 0)) : juce::String();
 }
 
 int64_t Statement::firstColumnInt64() const

@@ -38,6 +38,15 @@ public:
     /** onClosing, then closes; false (still open) when SQLite refuses. */
     bool close();
     bool isOpen() const noexcept { return connection != nullptr; }
+    /** The open connection cannot write: the file or its folder is not
+        writable (every write step fails and is reported). */
+    bool isReadOnly() const noexcept { return connection != nullptr && readOnly; }
+
+    /** Called, on the thread of the step, with the database's path each
+        time a write is refused because the file is read-only. */
+    using WriteRefusedHandler = void (*) (const juce::String& path);
+    static void setWriteRefusedHandler (WriteRefusedHandler handler) noexcept;
+    void reportWriteRefused();
 
     /** Same path: nothing (true). Else closes an open connection (false when
         that fails), stores the path and reopens when it had been open. */
@@ -97,6 +106,7 @@ private:
     juce::String path;
     sqlite3* connection = nullptr;
     bool existed = false;
+    bool readOnly = false;
     int retryLimitMs = 5000;
 
     JUCE_DECLARE_NON_COPYABLE (Database)
@@ -150,9 +160,16 @@ public:
     /** sqlite3_reset (bindings stay) and index 1. */
     void reset();
     /** Steps; retries busy (and locked, before any row was delivered) every
-        10 ms up to the database's retry limit. True on a row or on done. */
+        10 ms up to the database's retry limit. True on a row or on done;
+        false on any error, and then there is no row (hasRow is false) and
+        failed() tells it apart from the end of the rows. */
     bool step();
     bool hasRow() const noexcept { return rowPresent; }
+    /** The last step ended in an error (corrupt page, I/O, read-only file,
+        busy past the limit...), not in a row or the end. */
+    bool failed() const noexcept;
+    /** SQLite's extended result code of the last step; 0 before any. */
+    int getLastResult() const noexcept { return lastResult; }
 
     bool bindNull();
     bool bindInt (int32_t value);
@@ -175,6 +192,8 @@ public:
     const void* columnBlob (int& size);
     /** Column 0 of the current row, 0 without one; the index stays. */
     int32_t firstColumnInt() const;
+    /** Column 0 of the current row as text, empty without row. */
+    juce::String firstColumnText() const;
     /** Column 0 of the current row as 64 bits, 0 without row. */
     int64_t firstColumnInt64() const;
     /** The storage class of the column at the index (SQLITE_INTEGER ...),
@@ -198,6 +217,7 @@ private:
     bool rowPresent = false;
     bool deliveredRows = false;
     int index = 1;
+    int lastResult = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };

@@ -171,9 +171,14 @@ bool Table::insert (Record& record)
 
 bool Table::select (const juce::String& clause)
 {
+    readFailed = false;
     if (! query.setSql ("SELECT * FROM " + name + " " + clause) || ! database.prepare (query))
+    {
+        readFailed = true;
         return false;
-    return query.step();
+    }
+    readFailed = ! query.step();
+    return ! readFailed;
 }
 
 bool Table::next (Record& record)
@@ -182,7 +187,9 @@ bool Table::next (Record& record)
         return false;
     record.setId (query.firstColumnInt());
     record.read (query);
-    query.step();
+    // A step that fails leaves no row: this one is the last delivered.
+    if (! query.step())
+        readFailed = true;
     return true;
 }
 
@@ -191,7 +198,8 @@ bool Table::nextId (int32_t& id)
     if (! query.hasRow())
         return false;
     id = query.firstColumnInt();
-    query.step();
+    if (! query.step())
+        readFailed = true;
     return true;
 }
 

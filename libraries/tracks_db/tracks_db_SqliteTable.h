@@ -94,8 +94,14 @@ public:
     bool insert (Record& record);
     /** "SELECT * FROM name clause", stepped once. */
     bool select (const juce::String& clause = {});
+    /** The current row into the record, then a step on; false when no row
+        is left. A step that fails ends the rows (no row is repeated) and
+        sets readFailed. */
     bool next (Record& record);
     bool nextId (int32_t& id);
+    /** The last select, or a step of next/nextId since, failed (a damaged
+        page, an I/O error): the rows delivered are not all of them. */
+    bool hasReadFailed() const noexcept { return readFailed; }
     bool remove (int64_t id);
     bool clear();
     bool drop();
@@ -128,6 +134,7 @@ private:
     std::vector<juce::String> columnConstraints;
     juce::StringArray tableConstraints;
     Statement query, insertStatement, deleteStatement;
+    bool readFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE (Table)
 };

@@ -19,4 +19,11 @@ OverwriteChoiceWindow::OverwriteChoiceWindow()
     addButton (TRANS ("Merge"), 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     addButton (TRANS ("Overwrite"), 2);
 }
+
+DamagedCollectionWindow::DamagedCollectionWindow (const juce::String& message)
+    : juce::AlertWindow (TRANS ("Damaged Collection"), message, juce::MessageBoxIconType::WarningIcon)
+{
+    addButton (TRANS ("Open Repaired Copy"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    addButton (TRANS ("Choose Another Collection"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+}
 } // namespace gorvi

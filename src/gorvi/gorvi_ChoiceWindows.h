@@ -1,7 +1,8 @@
 #pragma once
 
-// The two questions asked before an earlier-format library is migrated. Both
-// are warning alert windows, run modally by the caller, answering 1 or 2.
+// The two questions asked before an earlier-format library is migrated, and
+// the one asked for a damaged collection. All are warning alert windows, run
+// modally by the caller, answering 1 or 2.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,5 +21,12 @@ class OverwriteChoiceWindow : public juce::AlertWindow
 {
 public:
     OverwriteChoiceWindow();
+};
+/** The damaged collection's message with "Open Repaired Copy" (1, Return:
+    the damaged file is kept) or "Choose Another Collection" (2, Escape). */
+class DamagedCollectionWindow : public juce::AlertWindow
+{
+public:
+    explicit DamagedCollectionWindow (const juce::String& message);
 };
 } // namespace gorvi

@@ -9,8 +9,13 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_CollectionRepair.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <mutex>
 
 namespace gorvi
 {
@@ -35,6 +40,7 @@ public:
     }
     int askMigrationChoice() override { return runModal (std::make_unique<MigrationChoiceWindow>()); }
     int askOverwriteChoice() override { return runModal (std::make_unique<OverwriteChoiceWindow>()); }
+    int askDamagedChoice (const juce::String& message) override { return runModal (std::make_unique<DamagedCollectionWindow> (message)); }
     int askName (const juce::String& title, const juce::String& prompt, juce::String& text) override
     {
 #if JUCE_MODAL_LOOPS_PERMITTED
@@ -162,17 +168,215 @@ bool decksMayBeEmptied (const juce::File& file)
                                   "\n" + TRANS ("Audio playback will be stopped and players will be emptied. Are you sure you want to continue?"));
 }
 
-bool openDatabase (const juce::File& file)
+bool openDatabase (const juce::File& file);
+
+void showReadOnlyWarning (const juce::File& file)
 {
-    auto collection = tracks_db::Collection::create (file, documentSettings);
-    if (collection == nullptr)
+    dialogs().showWarning (TRANS ("Collection opened read-only"),
+                           file.getFullPathName() + "\n"
+                               + TRANS ("The collection file or its folder cannot be written: the collection is open for browsing, "
+                                        "loading and playing, and no change to it is saved."));
+}
+
+// A write refused on a read-only collection is told once each time such a
+// collection is opened (it reaches here from any thread).
+std::mutex readOnlyLock;
+juce::StringArray readOnlyWarned;
+
+void writeRefused (const juce::String& path)
+{
     {
-        showOpeningFailure (file);
+        const std::lock_guard<std::mutex> lock (readOnlyLock);
+        if (readOnlyWarned.contains (path))
+            return;
+        readOnlyWarned.add (path);
+    }
+    juce::MessageManager::callAsync ([path]
+    {
+        dialogs().showWarning (TRANS ("Change not saved"),
+                               path + "\n" + TRANS ("The collection is read-only: the change cannot be saved."));
+    });
+}
+
+bool openRepairedCopy (const juce::File& file)
+{
+    const auto working = getNonexistentFile (file.getSiblingFile (file.getFileNameWithoutExtension() + " (repairing)"
+                                                                  + file.getFileExtension()));
+    int copied = 0;
+    if (! tracks_db::copyReadableCollection (file, working, copied))
+    {
+        dialogs().showWarning (TRANS ("Collection repair failed"),
+                               file.getFullPathName() + "\n"
+                                   + TRANS ("No copy could be made: the collection's tables cannot be read. The file was left as it is."));
         return false;
     }
+    // The damaged bytes stay as they are under a name that says so; the
+    // copy takes the collection's name, so the recent list finds it.
+    const auto kept = tracks_db::getDamagedCollectionName (file);
+    if (! file.moveFileTo (kept))
+    {
+        const auto beside = getNonexistentFile (file.getSiblingFile (file.getFileNameWithoutExtension() + " (repaired)"
+                                                                     + file.getFileExtension()));
+        if (! working.moveFileTo (beside))
+            return openDatabase (working);
+        return openDatabase (beside);
+    }
+    if (! working.moveFileTo (file))
+        return openDatabase (working);
+    return openDatabase (file);
+}
+
+bool offerRepairOrAnother (const juce::File& file, const tracks_db::CollectionFileReport& report)
+{
+    const auto message = TRANS ("The collection is damaged: N of M tracks could be read")
+                             .replace ("N", juce::String (report.readableTracks))
+                             .replace ("M", juce::String (report.totalTracks))
+                         + "\n" + file.getFullPathName() + "\n\n"
+                         + TRANS ("A repaired copy holds everything that can be read; the damaged file is kept beside it as")
+                         + " \"" + tracks_db::getDamagedCollectionName (file).getFileName() + "\".";
+    switch (dialogs().askDamagedChoice (message))
+    {
+        case 1:
+            return openRepairedCopy (file);
+        case 2:
+        {
+            const auto other = dialogs().chooseFileToOpen (TRANS ("Open collection") + "...", file.getParentDirectory(),
+                                                           CollectionDocument::openFilter);
+            return other != juce::File() && other != file && CollectionDocument::openFile (other, true);
+        }
+        default:
+            return false;
+    }
+}
+
+// Says why the file did not open, and offers the way out there is.
+bool openingRefused (const juce::File& file)
+{
+    const auto report = tracks_db::inspectCollectionFile (file);
+    const auto folder = file.getParentDirectory();
+    switch (report.state)
+    {
+        case tracks_db::CollectionFileReport::damaged:
+            return offerRepairOrAnother (file, report);
+        case tracks_db::CollectionFileReport::foreign:
+            dialogs().showWarning (TRANS ("Collection opening failed"),
+                                   TRANS ("Could not open") + ": " + file.getFullPathName() + "\n"
+                                       + TRANS ("The file is a database of another program, not a collection. It was left as it is."));
+            return false;
+        case tracks_db::CollectionFileReport::missing:
+            if (! folder.hasWriteAccess())
+            {
+                dialogs().showWarning (TRANS ("Collection opening failed"),
+                                       TRANS ("Could not make") + ": " + file.getFullPathName() + "\n"
+                                           + TRANS ("The folder cannot be written") + ": " + folder.getFullPathName());
+                return false;
+            }
+            break;
+        case tracks_db::CollectionFileReport::unreadable:
+        case tracks_db::CollectionFileReport::sound:
+            break;
+    }
+    showOpeningFailure (file);
+    return false;
+}
+
+// While a drop is imported its items are listed beside the collection; a
+// list found at the next opening is an import that was stopped.
+juce::File importingListOf (const juce::File& collection)
+{
+    return collection.getSiblingFile (collection.getFileName() + ".importing");
+}
+
+// Every import into a collection's lists, whoever started it (a drop on the
+// browser, a deck, a menu command).
+class ImportList final : public stuff::ImportFilesRowsCommand::Watcher
+{
+public:
+    void importStarting (const stuff::Uri& destination, const juce::StringArray& files) override
+    {
+        if (const auto file = collectionOf (destination); file != juce::File())
+            importingListOf (file).replaceWithText (files.joinIntoString ("\n"));
+    }
+    void importEnded (const stuff::Uri& destination) override
+    {
+        if (const auto file = collectionOf (destination); file != juce::File())
+            importingListOf (file).deleteFile();
+    }
+
+private:
+    static juce::File collectionOf (const stuff::Uri& destination)
+    {
+        const auto& path = destination.getAuthority();
+        return juce::File::isAbsolutePath (path) && path.endsWithIgnoreCase (CollectionDocument::extension) ? juce::File (path)
+                                                                                                          : juce::File();
+    }
+};
+
+void tellAboutAStoppedImport (tracks_db::Collection& collection)
+{
+    const auto list = importingListOf (collection.getFile());
+    if (! list.existsAsFile())
+        return;
+    juce::StringArray items;
+    items.addLines (list.loadFileAsString());
+    list.deleteFile();
+    auto rows = collection.getMusicRows();
+    auto* tracks = dynamic_cast<tracks_db::CollectionTracks*> (rows.get());
+    if (tracks == nullptr)
+        return;
+    int dropped = 0, missing = 0;
+    const auto count = [&] (const juce::File& file)
+    {
+        if (! tracks::isTrackFile (file))
+            return;
+        ++dropped;
+        if (! tracks->containsFile (file.getFullPathName()))
+            ++missing;
+    };
+    for (const auto& item : items)
+    {
+        if (! juce::File::isAbsolutePath (item))
+            continue;
+        const juce::File file (item);
+        if (file.isDirectory())
+            for (const auto& entry : juce::RangedDirectoryIterator (file, true, "*", juce::File::findFiles))
+                count (entry.getFile());
+        else
+            count (file);
+    }
+    if (missing > 0)
+        dialogs().showWarning (TRANS ("Import stopped"),
+                               TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing) + " "
+                                   + TRANS ("of") + " " + juce::String (dropped) + " "
+                                   + TRANS ("dropped files were not imported. Drop them again to import them."));
+}
+
+bool openDatabase (const juce::File& file)
+{
+    static ImportList importList;
+    static const bool handlerInstalled = [] {
+        sqlite_wrapper::Database::setWriteRefusedHandler (writeRefused);
+        stuff::ImportFilesRowsCommand::setWatcher (&importList);
+        return true;
+    }();
+    juce::ignoreUnused (handlerInstalled);
+
+    auto collection = tracks_db::Collection::create (file, documentSettings);
+    if (collection == nullptr)
+        return openingRefused (file);
     if (auto* recent = recentList())
         recent->add (file);
     druvo::getCollectionPort().setReference (collection);
+    auto* repository = collection->getCollectionRepository();
+    if (repository != nullptr && repository->getDatabase().isReadOnly())
+    {
+        {
+            const std::lock_guard<std::mutex> lock (readOnlyLock);
+            readOnlyWarned.removeString (collection->getPath());
+        }
+        showReadOnlyWarning (file);
+    }
+    tellAboutAStoppedImport (*collection);
     return true;
 }
 
@@ -294,7 +498,10 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
     }
     if (openFile (wanted, true))
         return true;
-    createNew();
+    // A new collection can only be made in a folder that can be written
+    // (its refusal was said already).
+    if (getDefaultCollectionFolder().hasWriteAccess())
+        createNew();
     return openCollection() != nullptr;
 }
 

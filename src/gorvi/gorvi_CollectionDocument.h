@@ -40,6 +40,9 @@ public:
     virtual int askMigrationChoice() = 0;
     /** The overwrite choice window: 1 "Merge", 2 "Overwrite". */
     virtual int askOverwriteChoice() = 0;
+    /** The damaged collection window with the message: 1 "Open Repaired
+        Copy", 2 "Choose Another Collection", 0 closed. */
+    virtual int askDamagedChoice (const juce::String& message) = 0;
     /** The name dialog: 1 for OK (the text holds the typed name), 0 for Cancel. */
     virtual int askName (const juce::String& title, const juce::String& prompt, juce::String& text) = 0;
     /** A save dialog; no file when cancelled. */
@@ -81,10 +84,15 @@ public:
     /** Once when the main window is built: a requested ".tandrodb" path among
         the arguments, else the most recent collection when it exists, else
         the default collection file, opened without the deck check; when that
-        fails, createNew runs. True when a collection is open afterwards. */
+        fails, createNew runs (unless the default folder cannot be written).
+        True when a collection is open afterwards. */
     static bool openAtStartup (settings::SettingsManager* settings, const juce::StringArray& requested = {});
 
-    /** The core of every opening; true when the file's collection is open afterwards. */
+    /** The core of every opening; true when the file's collection is open
+        afterwards. A file that does not open is said why: damaged (with the
+        choice of a repaired copy or another collection), another program's
+        database, a folder that cannot be written. A read-only file opens
+        read-only, and says so. */
     static bool openFile (const juce::File& file, bool skipDeckCheck);
 
     // The shell's commands; each answers true (handled) whatever happens.

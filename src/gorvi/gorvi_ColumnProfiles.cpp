@@ -1,5 +1,7 @@
 #include "gorvi_ColumnProfiles.h"
 
+#include <xmlsafe/xmlsafe_XmlWriter.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -176,7 +178,7 @@ juce::String toDocument (const std::vector<HeaderColumn>& cols)
         if (! c.sortable)
             e->setAttribute ("headerSortable", "0");
     }
-    return root.toString (juce::XmlElement::TextFormat().singleLine());
+    return xmlsafe::toSingleLine (root);
 }
 
 std::vector<HeaderColumn> tableHeaderColumns (const juce::String& profile)
@@ -294,7 +296,7 @@ juce::String spotlightDocument (const juce::StringArray& ids)
         const bool active = id == "name" || id == "artist" || id == "album" || id == "genre";
         e->setAttribute ("active", active ? "1" : "0");
     }
-    return root.toString (juce::XmlElement::TextFormat().singleLine());
+    return xmlsafe::toSingleLine (root);
 }
 
 juce::String navigatorDocument (const juce::StringArray& ids, const juce::StringArray& visible)
@@ -328,7 +330,7 @@ juce::String navigatorDocument (const juce::StringArray& ids, const juce::String
         e->setAttribute ("allLabel", l.all);
         e->setAttribute ("visible", visible.contains (id) ? "1" : "0");
     }
-    return root.toString (juce::XmlElement::TextFormat().singleLine());
+    return xmlsafe::toSingleLine (root);
 }
 } // namespace
 

@@ -487,6 +487,11 @@ struct AcceptingDialogs final : gorvi::DocumentDialogs
     void showWarning (const juce::String& title, const juce::String& message) override { warnings.add (title + "|" + message); }
     int askMigrationChoice() override { return 0; }
     int askOverwriteChoice() override { return 0; }
+    int askDamagedChoice (const juce::String& message) override
+    {
+        warnings.add ("damaged|" + message);
+        return 0;
+    }
     int askName (const juce::String&, const juce::String&, juce::String& text) override
     {
         proposals.add (text);

@@ -533,7 +533,7 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideItAndTheDefaultsAreUsed)
         std::string bytes;
     };
     const Case cases[] = {
-        { "truncated", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE na" },
+        { "truncated before any whole value", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE na" },
         { "binary", std::string ("PROP\0\0\0\x01\x89PNG\r\n\x1a\n\0\xff", 16) },
         { "not XML", "Count=7\nGain=0.25\n" },
         { "no root element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" },
@@ -580,6 +580,56 @@ TEST (SettingsFile, AnUnreadableFileIsKeptBesideItAndTheDefaultsAreUsed)
     }
 }
 
+TEST (SettingsFile, AFileThatDoesNotReadWholeKeepsEveryValueThatReadsOnItsOwn)
+{
+    std::string deep = "<VALUE name=\"Mapping\">";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</a>";
+    deep += "</VALUE>";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE name=\"Name\" val=\"my na", "Name" },
+        { "nested too deep", "<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  " + deep + "\n</PROPERTIES>\n", "Mapping" },
+        { "broken markup in one value", "<PROPERTIES><VALUE name=\"Mapping\"><b></c></VALUE><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>", "Mapping" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("s.settings");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        tandro::test::ScopedLogCapture log;
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+
+        EXPECT_EQ (file.getValue (CountId).getInt(), 7);
+        EXPECT_EQ (file.getValue (NameId).getString(), "default name");
+        EXPECT_TRUE (log.contains (juce::String ("The setting \"") + c.dropped + "\" in the settings file cannot be read"))
+            << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (log.contains ("the 1 stored values that could be read are used")) << log.getLines().joinIntoString ("\n");
+
+        // The whole file is kept byte for byte; the next save writes what was read.
+        const auto backup = file.getUnreadableFileBackup();
+        ASSERT_TRUE (backup.existsAsFile());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (backup.loadFileAsData (kept));
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), c.bytes);
+        ASSERT_TRUE (file.save().wasOk());
+        EXPECT_EQ (storedText (path, "Count"), "7");
+    }
+}
+
 TEST (SettingsFile, TextAroundAProcessingInstructionIsReadWithoutHanging)
 {
     tandro::test::TempFolder folder;
@@ -597,6 +647,45 @@ TEST (SettingsFile, TextAroundAProcessingInstructionIsReadWithoutHanging)
     EXPECT_FALSE (file->getUnreadableFileBackup().exists());
     EXPECT_TRUE (path.existsAsFile());
     EXPECT_EQ (path.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (SettingsFile, StrayTextBeforeLongAttributedElementsInAStoredValueIsKeptAndSavedBack)
+{
+    const auto longText = std::string (65, 'x');
+    const std::string documents[] = {
+        "<PROPERTIES><VALUE name=\"a\"><b>x<c one=\"" + longText + "\" t=\"\"/></b></VALUE>"
+        "<VALUE name=\"Count\" val=\"7\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"a\"><ColumnsView class=\"TableHeaderColumn\">!<c id=\"artist\" label=\"Artist\" "
+        "headerSize=\"120\" headerLabel=\"Artist\" headerVisible=\"1\"><d>y<e k=\"" + longText + "\"/></d></c></ColumnsView>"
+        "</VALUE><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>",
+    };
+    for (const auto& bytes : documents)
+    {
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("s.settings");
+        ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
+
+        CmdLineOptions none;
+        SettingsFile file (none, path);
+        auto provider = allKinds();
+        file.addProvider (provider);
+        loadAll (file);
+        EXPECT_EQ (file.getValue (CountId).getInt(), 7);
+        EXPECT_FALSE (file.getUnreadableFileBackup().exists());
+
+        // Kept as it was read: the stray text and every attribute.
+        const auto stored = file.getPropertiesFile().getValue ("a");
+        EXPECT_FALSE (stored.containsAnyOf ("\r\n")) << stored;
+        EXPECT_TRUE (stored.contains (longText)) << stored;
+        const auto value = stored.substring (0, 2) == "<b" ? juce::String ("x<c") : juce::String ("!<c");
+        EXPECT_TRUE (stored.contains (value)) << stored;
+
+        file.setValue (CountId, PropertyValue ((int32_t) 9));
+        ASSERT_TRUE (file.save().wasOk());
+        SettingsFile again (none, path);
+        EXPECT_EQ (again.getPropertiesFile().getValue ("a"), stored);
+        EXPECT_EQ (again.getPropertiesFile().getValue ("Count"), "9");
+    }
 }
 
 TEST (SettingsFile, AFileLeftAsideByAnInterruptedStartIsReadBack)

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
 
 #include "../../../tests/support/CaseTable.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cstring>
 
 #include <poll.h>
 #include <signal.h>
@@ -258,6 +261,7 @@ TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
     {
         sqlite_wrapper::Database old (c.file.getFullPathName());
         ASSERT_TRUE (old.open());
+        ASSERT_TRUE (old.execute ("CREATE TABLE DBInfo (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, version TEXT, creationTime INTEGER, accessTime INTEGER);"));
         ASSERT_TRUE (old.execute ("CREATE TABLE SampleTracks (id INTEGER PRIMARY KEY ASC AUTOINCREMENT, trackID INTEGER, sampleBankID INTEGER, padIndex INTEGER, warpMode INTEGER, type TEXT, instrument TEXT, FOREIGN KEY (trackID) REFERENCES Music (id) ON DELETE CASCADE, CONSTRAINT uc_padIndex UNIQUE(sampleBankID, padIndex));"));
         ASSERT_TRUE (old.execute ("INSERT INTO SampleTracks (trackID, sampleBankID, padIndex) VALUES (NULL, 1, 3);"));
     }
@@ -327,9 +331,13 @@ TEST (CollectionDatabase, ReadOnlyFolderRefusesWritesAndKeepsTheFile)
     const bool privileged = ::access (file.getFullPathName().toRawUTF8(), W_OK) == 0;
     if (! privileged)
     {
+        // It opens for reading, and every write is refused.
         CollectionDatabase db;
-        bool isNew = false;
-        EXPECT_FALSE (openCollectionDatabase (db, file, isNew));
+        bool isNew = true;
+        EXPECT_TRUE (openCollectionDatabase (db, file, isNew));
+        EXPECT_TRUE (db.isReadOnly());
+        EXPECT_FALSE (isNew);
+        EXPECT_FALSE (db.execute ("DELETE FROM Music;"));
         EXPECT_EQ (bytesOf (file), before);
     }
     ::chmod (file.getFullPathName().toRawUTF8(), 0644);
@@ -416,4 +424,148 @@ TEST (CollectionDurability, KilledWriterLeavesTheLastCommittedState)
         EXPECT_EQ (number (db, "SELECT count(*) FROM Music WHERE fullpath LIKE '/kept/%'"), committed);
         EXPECT_TRUE (db.execute ("INSERT INTO Music (fullpath) VALUES ('/after');")) << "writable again";
     }
+}
+
+//==============================================================================
+namespace
+{
+constexpr int damagedCollectionTracks = 200;
+
+// A 200-track collection with a playlist of every track, as bytes.
+juce::MemoryBlock makeTwoHundredTrackCollection()
+{
+    DatabaseFile source;
+    EXPECT_TRUE (source.open());
+    EXPECT_TRUE (source.db.beginTransaction (true));
+    source.db.execute ("INSERT INTO Playlists (folder, parentID, name) VALUES (0, 0, 'All');");
+    for (int i = 1; i <= damagedCollectionTracks; ++i)
+    {
+        EXPECT_TRUE (source.db.execute ("INSERT INTO Music (fullpath, name, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', 'Title "
+                           + juce::String (i) + "', '" + juce::String::repeatedString ("c", 600) + "');")) << source.db.getLastError();
+        source.db.execute ("INSERT INTO PlaylistsTracks (trackID, playlistID, trackNo) VALUES (" + juce::String (i) + ", 1, "
+                           + juce::String (i) + ");");
+    }
+    EXPECT_TRUE (source.db.commit());
+    EXPECT_TRUE (source.db.close());
+    return bytesOf (source.file);
+}
+
+// Every row of "Music" through the table's loop; a loop that repeats rows
+// is stopped one row past the table's size.
+int readAllTracks (CollectionDatabase& db, bool& failed)
+{
+    int rows = 0;
+    auto& table = db.getTracksTable();
+    if (table.select())
+    {
+        PlainMusicTrack track;
+        TracksRecord record (track, &table);
+        while (rows <= damagedCollectionTracks && table.next (record))
+            ++rows;
+    }
+    failed = table.hasReadFailed();
+    return rows;
+}
+}
+
+TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCanBeCopied)
+{
+    const auto whole = makeTwoHundredTrackCollection();
+    constexpr size_t pageSize = 4096;
+    const auto pages = whole.getSize() / pageSize;
+    ASSERT_GE (pages, 30u) << whole.getSize() << " bytes";
+
+    int damagedPages = 0;
+    for (size_t page = 2; page <= pages; ++page)
+    {
+        SCOPED_TRACE ("page " + std::to_string (page) + " zeroed");
+        tandro::test::TempFolder folder;
+        const auto file = folder.getChildFile ("main.tandrodb");
+        auto bytes = whole;
+        std::memset (static_cast<char*> (bytes.getData()) + (page - 1) * pageSize, 0, pageSize);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        // The loops end, whatever the page held, and never repeat a row.
+        {
+            CollectionDatabase raw;
+            ASSERT_TRUE (raw.setPath (file.getFullPathName()));
+            if (raw.open())
+            {
+                bool failed = false;
+                const int rows = readAllTracks (raw, failed);
+                EXPECT_LE (rows, damagedCollectionTracks);
+                EXPECT_TRUE (rows == damagedCollectionTracks || failed) << rows << " rows without a failure";
+                raw.close();
+            }
+        }
+        ASSERT_EQ (bytesOf (file), bytes);
+
+        const auto report = inspectCollectionFile (file);
+        CollectionDatabase db;
+        bool isNew = false;
+        const bool opened = openCollectionDatabase (db, file, isNew);
+        if (opened)
+        {
+            // A page SQLite's check finds nothing wrong with (a free one).
+            EXPECT_EQ (report.state, CollectionFileReport::sound);
+            db.close();
+            continue;
+        }
+        ++damagedPages;
+        EXPECT_EQ (db.getProblem(), CollectionDatabase::damaged);
+        EXPECT_EQ (bytesOf (file), bytes) << "a damaged collection was written";
+        EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        ASSERT_EQ (report.state, CollectionFileReport::damaged) << report.detail;
+        EXPECT_LE (report.readableTracks, damagedCollectionTracks);
+        EXPECT_LE (report.totalTracks, damagedCollectionTracks);
+        EXPECT_LE (report.readableTracks, report.totalTracks);
+
+        // The copy holds every readable track, opens as a sound collection,
+        // and leaves the damaged file as it was.
+        const auto copy = folder.getChildFile ("repaired.tandrodb");
+        int copied = -1;
+        ASSERT_TRUE (copyReadableCollection (file, copy, copied));
+        EXPECT_EQ (bytesOf (file), bytes);
+        EXPECT_EQ (copied, report.readableTracks);
+        EXPECT_EQ (inspectCollectionFile (copy).state, CollectionFileReport::sound);
+        CollectionDatabase repaired;
+        ASSERT_TRUE (openCollectionDatabase (repaired, copy, isNew));
+        bool failed = true;
+        EXPECT_EQ (readAllTracks (repaired, failed), copied);
+        EXPECT_FALSE (failed);
+        EXPECT_EQ (number (repaired, "SELECT count(*) FROM PlaylistsTracks WHERE trackID NOT IN (SELECT id FROM Music)"), 0);
+        EXPECT_EQ (text (repaired, "SELECT integrity_check FROM pragma_integrity_check"), "ok");
+    }
+    EXPECT_GT (damagedPages, 20);
+}
+
+TEST (CollectionDatabase, AnotherProgramsDatabaseIsRefusedUnwritten)
+{
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("main.tandrodb");
+    {
+        sqlite_wrapper::Database other (file.getFullPathName());
+        ASSERT_TRUE (other.open());
+        ASSERT_TRUE (other.execute ("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);"));
+        ASSERT_TRUE (other.execute ("INSERT INTO moz_places (url) VALUES ('https://example.org/');"));
+    }
+    const auto before = bytesOf (file);
+    CollectionDatabase db;
+    bool isNew = false;
+    EXPECT_FALSE (openCollectionDatabase (db, file, isNew));
+    EXPECT_EQ (db.getProblem(), CollectionDatabase::foreign);
+    EXPECT_EQ (bytesOf (file), before);
+    EXPECT_EQ (inspectCollectionFile (file).state, CollectionFileReport::foreign);
+    int copied = 0;
+    EXPECT_FALSE (copyReadableCollection (file, folder.getChildFile ("copy.tandrodb"), copied));
+    EXPECT_FALSE (folder.getChildFile ("copy.tandrodb").exists());
+}
+
+TEST (CollectionDatabase, TheDamagedNameIsFreeAndSaysSo)
+{
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("collection.tandrodb");
+    EXPECT_EQ (getDamagedCollectionName (file).getFileName(), "collection (damaged).tandrodb");
+    ASSERT_TRUE (folder.getChildFile ("collection (damaged).tandrodb").create());
+    EXPECT_EQ (getDamagedCollectionName (file).getFileName(), "collection (damaged 2).tandrodb");
 }

@@ -115,6 +115,29 @@ TEST_F (CollectionTracksFixture, InsertingCopiesTheRowAndAKnownPathGivesItsId)
     EXPECT_EQ (rows->getRowById (added.rowId)->getValue (lube::Id (p::dateAdded)).getDate().toMilliseconds(), 1700000000123);
 }
 
+TEST_F (CollectionTracksFixture, ALargeInsertIsCommittedInBatchesSoAStopKeepsTheBatchesBefore)
+{
+    auto collection = open();
+    ASSERT_NE (collection, nullptr);
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+
+    rows->beginInsert();
+    for (int i = 0; i < CollectionTracks::insertBatchSize + 50; ++i)
+        insert (*rows, "/music/batch" + juce::String (i) + ".mp3");
+    // The program stops here: the batch in flight is lost, the first stays.
+    ASSERT_TRUE (db.rollback());
+    rows->endInsert();
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize));
+
+    rows->beginInsert();
+    for (int i = 0; i < 30; ++i)
+        insert (*rows, "/music/small" + juce::String (i) + ".mp3");
+    rows->endInsert();
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 30));
+}
+
 TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)
 {
     auto collection = open();

@@ -10,6 +10,7 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionRepair.h>
 
 #include "CaseTable.h"
 #include "TestDeck.h"
@@ -20,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+
+#include <unistd.h>
 
 namespace
 {
@@ -39,6 +43,11 @@ public:
     }
     int askMigrationChoice() override { ++migrationQuestions; return migrationAnswer; }
     int askOverwriteChoice() override { return 1; }
+    int askDamagedChoice (const juce::String& message) override
+    {
+        damagedMessages.add (message);
+        return damagedAnswer;
+    }
     int askName (const juce::String&, const juce::String& prompt, juce::String& text) override
     {
         prompts.add (prompt);
@@ -60,6 +69,8 @@ public:
     bool okAnswer = true;
     int migrationAnswer = 0;
     int migrationQuestions = 0;
+    int damagedAnswer = 0;
+    juce::StringArray damagedMessages;
     std::deque<juce::String> names;
     juce::File fileToChoose;
     juce::Array<juce::File> itemsToImport;
@@ -269,6 +280,167 @@ TEST_F (CollectionDocumentTest, ABrokenOrLockedFileGivesTheFailureMessageAndKeep
     EXPECT_EQ (text.loadFileAsString(), "just some text, not a database");
 }
 
+namespace
+{
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// A 200-track collection at the path with one page of its tracks zeroed,
+// so that some of them (not all) can be read.
+void writeDamagedCollection (const juce::File& file)
+{
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, file, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', '"
+                                     + juce::String::repeatedString ("c", 600) + "');"));
+        ASSERT_TRUE (db.commit());
+    }
+    const auto whole = contentOf (file);
+    for (size_t page = 3; page * 4096 <= whole.getSize(); ++page)
+    {
+        auto bytes = whole;
+        std::memset (static_cast<char*> (bytes.getData()) + (page - 1) * 4096, 0, 4096);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto report = tracks_db::inspectCollectionFile (file);
+        if (report.state == tracks_db::CollectionFileReport::damaged && report.readableTracks > 0
+            && report.readableTracks < report.totalTracks && report.totalTracks == 200)
+            return;
+    }
+    FAIL() << "no page loses some tracks only";
+}
+}
+
+TEST_F (CollectionDocumentTest, ADamagedCollectionSaysHowManyTracksReadAndOffersARepairedCopyOrAnother)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto damaged = folder().getChildFile ("gig.tandrodb");
+    writeDamagedCollection (damaged);
+    const auto bytes = contentOf (damaged);
+    const auto report = tracks_db::inspectCollectionFile (damaged);
+
+    // Closed: nothing is written, the open collection stays.
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (damaged, true));
+    EXPECT_EQ (openFile(), first);
+    EXPECT_EQ (contentOf (damaged), bytes);
+    ASSERT_EQ (dialogs.damagedMessages.size(), 1);
+    EXPECT_TRUE (dialogs.damagedMessages[0].startsWith ("The collection is damaged: " + juce::String (report.readableTracks)
+                                                       + " of 200 tracks could be read\n" + damaged.getFullPathName()))
+        << dialogs.damagedMessages[0];
+    EXPECT_TRUE (dialogs.damagedMessages[0].contains ("\"gig (damaged).tandrodb\"")) << dialogs.damagedMessages[0];
+
+    // Another collection, chosen there.
+    const auto other = folder().getChildFile ("other.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (other, true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    dialogs.damagedAnswer = 2;
+    dialogs.fileToChoose = other;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (damaged, true));
+    EXPECT_EQ (openFile(), other);
+    EXPECT_EQ (contentOf (damaged), bytes);
+
+    // The repaired copy takes the collection's name and is opened; the
+    // damaged bytes are kept under a name that says so.
+    dialogs.damagedAnswer = 1;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (damaged, true));
+    EXPECT_EQ (openFile(), damaged);
+    EXPECT_EQ (recent().getItem (0), damaged);
+    const auto kept = folder().getChildFile ("gig (damaged).tandrodb");
+    EXPECT_EQ (contentOf (kept), bytes);
+    EXPECT_EQ (tracks_db::inspectCollectionFile (kept).state, tracks_db::CollectionFileReport::damaged);
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    ASSERT_NE (collection->getMusicRows(), nullptr);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), (int64_t) report.readableTracks);
+    EXPECT_EQ (dialogs.warnings.size(), 0) << dialogs.warnings.joinIntoString ("\n");
+}
+
+TEST_F (CollectionDocumentTest, AnotherProgramsDatabaseIsRefusedWithWhatItIsAndLeftAlone)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto foreign = folder().getChildFile ("places.tandrodb");
+    {
+        sqlite_wrapper::Database other (foreign.getFullPathName());
+        ASSERT_TRUE (other.open());
+        ASSERT_TRUE (other.execute ("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);"));
+    }
+    const auto bytes = contentOf (foreign);
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (foreign, true));
+    EXPECT_EQ (openFile(), first);
+    EXPECT_EQ (contentOf (foreign), bytes);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + foreign.getFullPathName()
+                                        + "\nThe file is a database of another program, not a collection. It was left as it is.");
+}
+
+TEST_F (CollectionDocumentTest, AReadOnlyCollectionOpensReadOnlyAndAnUnwritableFolderSaysSo)
+{
+    const auto locked = home.getChildFile ("stick/gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (locked, true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    const auto stick = locked.getParentDirectory();
+    ASSERT_EQ (::chmod (stick.getFullPathName().toRawUTF8(), 0555), 0);
+    const bool privileged = ::access (stick.getFullPathName().toRawUTF8(), W_OK) == 0;
+    if (! privileged)
+    {
+        const auto bytes = contentOf (locked);
+        EXPECT_TRUE (gorvi::CollectionDocument::openFile (locked, true));
+        EXPECT_EQ (openFile(), locked);
+        EXPECT_EQ (recent().getItem (0), locked);
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_TRUE (dialogs.warnings[0].startsWith ("Collection opened read-only|" + locked.getFullPathName())) << dialogs.warnings[0];
+        EXPECT_EQ (contentOf (locked), bytes);
+
+        const auto unmade = stick.getChildFile ("new.tandrodb");
+        EXPECT_FALSE (gorvi::CollectionDocument::openFile (unmade, true));
+        EXPECT_EQ (openFile(), locked);
+        ASSERT_EQ (dialogs.warnings.size(), 2);
+        EXPECT_EQ (dialogs.warnings[1], "Collection opening failed|Could not make: " + unmade.getFullPathName()
+                                            + "\nThe folder cannot be written: " + stick.getFullPathName());
+        EXPECT_FALSE (unmade.exists());
+    }
+    ::chmod (stick.getFullPathName().toRawUTF8(), 0755);
+    if (privileged)
+        GTEST_SKIP() << "running with rights that ignore file modes";
+}
+
+TEST_F (CollectionDocumentTest, AnImportStoppedBeforeItsEndIsToldAtTheNextOpening)
+{
+    const auto collectionFile = folder().getChildFile ("gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+
+    // The drop's list, as a program stopped in the middle of the import leaves it.
+    const auto dropped = home.getChildFile ("dropped");
+    ASSERT_TRUE (dropped.getChildFile ("one.mp3").create());
+    ASSERT_TRUE (dropped.getChildFile ("sub/two.mp3").create());
+    ASSERT_TRUE (dropped.getChildFile ("notes.txt").create());
+    const auto single = home.getChildFile ("three.mp3");
+    ASSERT_TRUE (single.create());
+    const auto list = folder().getChildFile ("gig.tandrodb.importing");
+    ASSERT_TRUE (list.replaceWithText (dropped.getFullPathName() + "\n" + single.getFullPathName()));
+
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Import stopped|The last import was stopped before it ended: 3 of 3 dropped files were not "
+                                    "imported. Drop them again to import them.");
+    EXPECT_FALSE (list.exists());
+
+    // Said once.
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    EXPECT_EQ (dialogs.warnings.size(), 1);
+}
+
 TEST_F (CollectionDocumentTest, AStaleRecentEntryIsReportedAndLeavesTheList)
 {
     const auto first = folder().getChildFile ("first.tandrodb");
@@ -401,6 +573,7 @@ TEST_F (CollectionDocumentTest, ImportDirectoriesSaysWhichFilesItDidNotAddAndWhy
         EXPECT_TRUE (gorvi::CollectionDocument::importDirectories());
         EXPECT_EQ (music->getSize().get(), before + c.added);
         EXPECT_EQ (dialogs.warnings, c.warning != nullptr ? juce::StringArray { c.warning } : juce::StringArray());
+        EXPECT_FALSE (folder().getChildFile ("imports.tandrodb.importing").exists()) << "a finished import left its list";
     }
     EXPECT_EQ (dialogs.importTitles, juce::StringArray ({ "Import Directories", "Import Directories" }));
     stuff::NodeCommandProvider::setInstance (nullptr);

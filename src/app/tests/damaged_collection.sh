@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# A collection with a damaged page and another program's database in the
+# collection's place, each through a real start of the program: it answers
+# SIGTERM, stays small, says what is wrong, offers a repaired copy, and keeps
+# the damaged bytes.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+
+folder="$home/Music/Quorvel"
+kept="$folder/collection (damaged).tandrodb"
+
+# rss_mb pid: the program's resident memory in MB.
+rss_mb() { echo $(( $(ps -o rss= -p "$1") / 1024 )); }
+
+# A first start makes the default collection; 200 tracks go in, then one of
+# their pages is zeroed.
+start_program
+stop_program
+python3 - "$collection_file" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for i in range(1, 201):
+    db.execute("INSERT INTO Music (name, artist, fullpath, fileName, comments) VALUES (?, 'Artist', ?, ?, ?)",
+               ("Title %d" % i, "/music/t%d.mp3" % i, "t%d.mp3" % i, "c" * 600))
+db.commit()
+PY
+python3 - "$collection_file" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(20 * 4096); f.write(b"\0" * 4096)   # page 21
+PY
+sqlite3 "$collection_file" "PRAGMA quick_check;" 2>&1 | grep -qv '^ok$' || fail "the zeroed page is not seen as damage"
+cp "$collection_file" "$home/damaged"
+
+damaged_window() { has_window_named "Damaged Collection"; }
+start_until_asked() {   # starts the program (its pid in $pid) and waits for the damaged collection's question
+  "$app" >"$app_log" 2>&1 &
+  pid=$!
+  wait_until 120 damaged_window || { cat "$app_log"; fail "no word about the damaged collection"; }
+}
+
+# 1. The damaged collection is said at the start; SIGTERM there quits with 0
+#    and the file is as it was.
+start_until_asked
+[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while asking"
+screenshot "$home/asking.png"
+quit_program "$pid"
+cmp -s "$collection_file" "$home/damaged" || fail "the damaged collection was written"
+[ ! -e "$kept" ] || fail "a copy was made without being asked for"
+
+# 2. Return opens the repaired copy: the readable tracks under the
+#    collection's name, the damaged bytes kept beside it.
+start_until_asked
+# A message box takes keys once it has the focus: Return until it goes. The
+# main window is made (unmapped) before the question: wait for the answer's
+# work, then for the window.
+repaired() { damaged_window && press_key Return; [ -f "$kept" ] && [ -f "$collection_file" ] && ! damaged_window; }
+wait_until 120 repaired || { cat "$app_log"; fail "no repaired copy"; }
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the repair"; }
+wait_for_id collection || fail "no collection panel after the repair"
+cmp -s "$kept" "$home/damaged" || fail "the damaged file was not kept as it was"
+holds_tracks() { [ "$(collection_query "SELECT count(*) FROM Music;")" -gt 0 ] 2>/dev/null; }
+wait_until 60 holds_tracks || fail "the repaired copy holds no tracks"
+tracks=$(collection_query "SELECT count(*) FROM Music;")
+[ "$tracks" -gt 0 ] && [ "$tracks" -lt 200 ] || fail "$tracks tracks in the repaired copy"
+[ "$(collection_query "PRAGMA quick_check;")" = ok ] || fail "the repaired copy is damaged"
+[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB with the repaired copy"
+screenshot_window "$home/repaired.png"
+keep_screenshot "$home/repaired.png" damaged_collection_repaired
+quit_program "$pid"
+
+# 3. The next start opens the repaired copy without a question.
+start_program
+has_window_named "Damaged Collection" && fail "the repaired copy was said to be damaged"
+stop_program
+
+# 4. Another program's database in the collection's place is refused with
+#    what it is, and never written.
+rm -f "$folder"/*.tandrodb
+sqlite3 "$collection_file" "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);
+                            INSERT INTO moz_places (url) VALUES ('https://example.org/');"
+cp "$collection_file" "$home/foreign"
+foreign_message() { has_window_named "Collection opening failed"; }
+"$app" >"$app_log" 2>&1 &
+pid=$!
+wait_until 120 foreign_message || { cat "$app_log"; fail "no word about the foreign file"; }
+[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while telling"
+quit_program "$pid"
+cmp -s "$collection_file" "$home/foreign" || fail "the foreign database was written"
+
+# 5. An import killed in the middle: the next start says how many of the
+#    dropped files were not imported, and keeps every batch committed before.
+rm -f "$folder"/*.tandrodb*
+crate="$home/Big Crate"
+mkdir -p "$crate"
+sox -q -n -r 44100 -c 2 -b 16 "$home/short.wav" synth 0.05 sine 220 || fail "sox made no file"
+for n in $(seq -w 1 600); do cp "$home/short.wav" "$crate/short $n.wav"; done
+set_window_geometry 0 0 1280 720
+start_program
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+drop_files $((cx + 90)) $((cy + 35)) "$crate" &
+dropper=$!
+wait_until 60 test -f "$collection_file.importing" || fail "the drop was not taken"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+wait "$dropper" 2>/dev/null
+stopped_message() { has_window_named "Import stopped"; }
+"$app" >"$app_log" 2>&1 &
+pid=$!
+wait_until 120 stopped_message || { cat "$app_log"; fail "no word about the stopped import"; }
+told() { stopped_message && press_key Return; ! stopped_message; }
+wait_until 60 told || fail "the word about the stopped import stayed"
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the word about the import"; }
+wait_for_id collection || fail "no collection panel after the word about the import"
+stop_program
+kept_tracks=$(collection_query "SELECT count(*) FROM Music;")
+[ "$kept_tracks" -lt 600 ] && [ $((kept_tracks % 100)) = 0 ] || fail "$kept_tracks tracks kept of a stopped import"
+[ ! -e "$collection_file.importing" ] || fail "the stopped import was told again"
+echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"
