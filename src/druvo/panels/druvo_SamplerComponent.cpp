@@ -1,0 +1,510 @@
+#include <druvo/panels/druvo_SamplerComponent.h>
+
+#include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+
+#include <control/control_Control.h>
+#include <control/control_ControlCenter.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <services/services_Services.h>
+
+namespace druvo
+{
+namespace
+{
+const char* const playModeTexts[] = { "TOGGLE", "TRIGGER", "HOLD" };
+
+int wrapped (int value, int size) noexcept { return ((value % size) + size) % size; }
+
+void registerInLayout (juce::Component* c, const juce::String& id)
+{
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->registerComponentPlugin (c, id);
+}
+
+// Pad control offsets from the pad's first id.
+enum PadOffset { padControl = 0, padMode, padMute, padVolume, padRolling, padBendUp, padBendDown, padLoaded, padPitchBend,
+                 padEmpty, padNeedle };
+} // namespace
+
+//==============================================================================
+SamplePadComponent::SamplePadComponent (SamplePlayer& p, int index, SamplePlayerComponent& c)
+    : juce::Button ("SamplePad"), player (p), padIndex (index), controller (c)
+{
+    setWantsKeyboardFocus (false);
+}
+
+void SamplePadComponent::setName (const juce::String& newName)
+{
+    sampleName = newName;
+    repaint();
+}
+
+void SamplePadComponent::setState (int newState)
+{
+    state = newState;
+    repaint();
+}
+
+void SamplePadComponent::setLight (int newLight)
+{
+    if (light != newLight)
+    {
+        light = newLight;
+        repaint();
+    }
+}
+
+void SamplePadComponent::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto area = getLocalBounds().toFloat().reduced (1.0f);
+    const auto base = controller.getBank() == 2 ? juce::Colour (0xffF04630) : juce::Colour (0xffF0C830);
+    g.setColour (juce::Colour (0xff1c1c1c).brighter (down ? 0.3f : highlighted ? 0.1f : 0.0f));
+    g.fillRoundedRectangle (area, 3.0f);
+    if (light != 0)
+    {
+        g.setColour (base.withAlpha (light == 1 ? 0.55f : 0.3f));
+        g.fillRoundedRectangle (area.reduced (3.0f), 3.0f);
+    }
+    g.setColour (state == 1 ? juce::Colour (0xffd3d3d3) : juce::Colour (0xff808080));
+    g.drawRoundedRectangle (area, 3.0f, state == 1 ? 3.0f : 1.0f);
+    g.setColour (base);
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText (juce::String (padIndex + 1), area.reduced (5.0f).toNearestInt(), juce::Justification::topLeft);
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (12.0f));
+    g.drawFittedText (sampleName.isEmpty() ? juce::String ("EMPTY") : sampleName, area.reduced (6.0f).toNearestInt(),
+                      juce::Justification::centred, 2);
+    (void) player;
+}
+
+//==============================================================================
+SamplePlayerComponent::SamplePlayerComponent (SamplePlayer& p, int deckNumber, int index)
+    : player (p), bank (deckNumber == 2 ? 2 : 1), padIndex (index), pad (p, index, *this)
+{
+    playModeButton.setName ("PlayModeButton");
+    playModeButton.setButtonText (playModeTexts[0]);
+    playModeButton.setTooltip (TRANS ("Select Play Mode"));
+    registerInLayout (&pad, skinId ("-Pad"));
+    registerInLayout (&playModeButton, skinId ("-PlayMode"));
+    triggers.addButton (&pad);
+    triggers.addListener (this);
+    playModeButton.addListener (this);
+    player.addListener (this);
+    player.sendCurrentState (this);
+}
+
+SamplePlayerComponent::~SamplePlayerComponent()
+{
+    stopTimer();
+    // The layout forgets the widgets before they go.
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+    {
+        layout->getFactory().unregisterNativeComponent (&pad);
+        layout->getFactory().unregisterNativeComponent (&playModeButton);
+    }
+    player.removeListener (this);
+    triggers.removeListener (this);
+    triggers.removeButton (&pad);
+    playModeButton.removeListener (this);
+}
+
+juce::String SamplePlayerComponent::skinId (const juce::String& part) const
+{
+    return "S" + juce::String (bank) + "P" + juce::String (padIndex + 1) + part;
+}
+
+void SamplePlayerComponent::press()
+{
+    player.triggerPad();
+    if (ownerComponent != nullptr)
+        ownerComponent->setActivePad (this);
+}
+
+void SamplePlayerComponent::release() { player.releasePad(); }
+
+void SamplePlayerComponent::setActive (bool on)
+{
+    if (on == active)
+        return;
+    active = on;
+    pad.setState (on ? 1 : 0);
+    if (on && ownerComponent != nullptr)
+        broadcastControl (10, control::ControlValue::integer (padIndex + 1));
+}
+
+void SamplePlayerComponent::pressed (juce::Button*) { press(); }
+void SamplePlayerComponent::released (juce::Button*) { release(); }
+
+void SamplePlayerComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &playModeButton)
+        player.setPlayMode ((player.getPlayMode() + 1) % 3);
+}
+
+void SamplePlayerComponent::broadcastControl (int controlId, const control::ControlValue& value)
+{
+    if (ownerComponent == nullptr)
+        return;
+    auto* centre = program::getControlCenter();
+    if (centre == nullptr)
+        return;
+    const auto instance = (juce::uint8) (ownerComponent->getSamplerIndex() + 1);
+    auto send = [&] (int id)
+    {
+        centre->broadcastState (control::ControlState (control::ControlAddress (control::SamplerFamily, instance, 0, (juce::uint8) id), value));
+    };
+    if (controlId >= 13 && controlId <= 23)
+    {
+        if (active)
+            send (controlId);
+        send (ownerComponent->padControlId (controlId, this));
+        return;
+    }
+    send (controlId);
+}
+
+void SamplePlayerComponent::setBlink (int light)
+{
+    // 1 steady, 2 fast blink (a loop plays), 3 very fast (a start waits).
+    blinkPeriod = light == 2 ? 250 : light == 3 ? 80 : 0;
+    if (blinkPeriod > 0)
+    {
+        blinkOn = true;
+        startTimer (blinkPeriod);
+    }
+    else
+    {
+        stopTimer();
+        blinkOn = light == 1;
+    }
+    pad.setLight (blinkOn ? 1 : 0);
+    broadcastControl (13, control::ControlValue::logic (blinkOn));
+}
+
+void SamplePlayerComponent::timerCallback()
+{
+    blinkOn = ! blinkOn;
+    pad.setLight (blinkOn ? 1 : 0);
+    broadcastControl (13, control::ControlValue::logic (blinkOn));
+}
+
+void SamplePlayerComponent::showPlayState()
+{
+    const bool hasSource = player.getMediaSource() != nullptr;
+    if (hasSource && player.isPlaying())
+        setBlink (player.isSourceLooping() ? 2 : 1);
+    else if (hasSource && player.isWaiting())
+        setBlink (3);
+    else
+        setBlink (0);
+}
+
+void SamplePlayerComponent::sampleChanged (SamplePlayer*)
+{
+    auto track = player.getTrack();
+    const auto& title = track != nullptr ? track->getValue (lube::Id (2)) : lube::Value();
+    pad.setName (title.isDefined() ? title.getPresentationText() : juce::String());
+}
+
+void SamplePlayerComponent::sampleInfoChanged (SamplePlayer* p) { sampleChanged (p); }
+
+void SamplePlayerComponent::playPositionChanged (SamplePlayer*, double)
+{
+    const double fraction = player.getPlayedFraction();
+    const int step = juce::roundToInt (fraction * 128.0);
+    if (step != lastNeedleStep)
+    {
+        lastNeedleStep = step;
+        broadcastControl (23, control::ControlValue::normal (fraction));
+    }
+}
+
+void SamplePlayerComponent::playbackStateChanged (SamplePlayer*, int state, bool hasSource)
+{
+    if (hasSource && state == 0)
+        setBlink (player.isSourceLooping() ? 2 : 1);
+    else if (hasSource && state == 2)
+        setBlink (3);
+    else
+        setBlink (0);
+}
+
+void SamplePlayerComponent::loopSwitchedOn (SamplePlayer*)
+{
+    if (player.isPlaying() && ! player.isWaiting())
+        setBlink (2);
+}
+
+void SamplePlayerComponent::loopSwitchedOff (SamplePlayer*)
+{
+    setBlink (player.isWaiting() ? 3 : player.isPlaying() ? 1 : 0);
+}
+
+void SamplePlayerComponent::loadingChanged (SamplePlayer*, bool, bool hasSource)
+{
+    broadcastControl (20, control::ControlValue::logic (hasSource));
+}
+
+void SamplePlayerComponent::volumeChanged (SamplePlayer*, float volume)
+{
+    broadcastControl (16, control::ControlValue::normal (volume));
+}
+
+void SamplePlayerComponent::muteChanged (SamplePlayer*, bool muted)
+{
+    broadcastControl (15, control::ControlValue::logic (muted));
+}
+
+void SamplePlayerComponent::playModeChanged (SamplePlayer*, int mode)
+{
+    const int m = juce::jlimit (0, 2, mode);
+    if (playModeButton.getButtonText() != playModeTexts[m])
+    {
+        playModeButton.setButtonText (playModeTexts[m]);
+        broadcastControl (14, control::ControlValue::integer (m + 1));
+    }
+    broadcastControl (17, control::ControlValue::integer (m == 1 ? -1 : player.getLoopSize()));
+}
+
+//==============================================================================
+SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUse, int samplerIndexToUse, SamplerAudioProcessor* samplerToUse)
+    : LayoutSessionUnit (SessionUnit::blockIdOf (SessionUnit::samplerPanel, samplerIndexToUse)),
+      pads (std::move (padsToUse)),
+      samplerIndex (samplerIndexToUse),
+      sampler (samplerToUse)
+{
+    setIdentity (control::SamplerFamily, (juce::uint8) (samplerIndex + 1), "Sampler");
+    registerControls();
+    if (! pads.empty())
+        activePad = 0;
+}
+
+SamplerComponent::~SamplerComponent()
+{
+    repeater.stopTimer();
+    for (auto* pad : pads)
+        if (pad != nullptr && pad->getOwner() == this)
+            pad->setOwner (nullptr);
+}
+
+void SamplerComponent::attach()
+{
+    for (auto* pad : pads)
+        pad->setOwner (this);
+    if (auto* first = getPad (activePad))
+        first->setActive (true);
+}
+
+void SamplerComponent::registerControls()
+{
+    using C = SamplerComponent;
+    constexpr auto io = control::ControlInfo::InputOutput;
+    constexpr auto in = control::ControlInfo::Input;
+    constexpr auto out = control::ControlInfo::Output;
+    auto logic = [this] (bool (C::*get)() const, void (C::*set)(bool)) { return new control::LogicMethodValueControl<C> (*this, get, set); };
+
+    addControl (1, logic (&C::isClockRunning, &C::setClockRunning), "ClockLink", "Clock Link", io, false);
+    addControl (2, logic (&C::isClockRunning, &C::setClockRunning), "ClockStartStop", "Clock Start/Stop", io, false);
+    addControl (3, logic (&C::isClockUpRepeating, &C::setClockUp), "ClockUp", "Clock Up", io, false);
+    addControl (4, logic (&C::isClockDownRepeating, &C::setClockDown), "ClockDown", "Clock Down", io, false);
+    addControl (5, logic (&C::isClockBentUp, &C::setClockBendUp), "ClockBendUp", "Clock Bend Up", io, false);
+    addControl (6, logic (&C::isClockBentDown, &C::setClockBendDown), "ClockBendDown", "Clock Bend Down", io, false);
+    addControl (8, new control::TriggerMethodInputControl<C> (*this, &C::doNothing), "SamplerSync", "Sync with Player", in, false);
+    addControl (7, logic (&C::getFalse, &C::doNothingWith), "ClockMeterMode", "Clock Meter Mode", io, false);
+    addControl (10, new control::IntegerMethodValueControl<C> (*this, &C::getSelectedPadNumber, &C::selectActivePad),
+                "SelectActivePad", "Select Active Pad", io, false);
+    addControl (11, new control::IntegerMethodValueControl<C> (*this, &C::getZero, &C::doNothingWithInt),
+                "BrowseSampleBankList", "Browse Sample Bank List", io, false);
+    addControl (12, new control::TriggerMethodInputControl<C> (*this, &C::doNothing), "LoadSelectedSampleBank",
+                "Load Selected Sample Bank", in, false);
+    addControl (9, new control::TriggerMethodInputControl<C> (*this, &C::clickSaveButton), "SaveSampleBank", "Save Sample Bank", in, false);
+
+    using B = PadBinding;
+    for (int p = -1; p < numPads; ++p)
+    {
+        bindings.push_back (std::make_unique<PadBinding> (PadBinding { *this, p }));
+        auto& b = *bindings.back();
+        const int first = p < 0 ? 13 : 24 + 11 * p;
+        const juce::String name = p < 0 ? juce::String ("PadActive") : "Pad" + juce::String (p + 1);
+        const juce::String label = p < 0 ? juce::String ("Pad Active ") : "Pad " + juce::String (p + 1) + " ";
+        auto add = [&] (int offset, control::Control* c, const char* ending, const char* labelEnding, int direction)
+        {
+            addControl (first + offset, c, name + ending, label + labelEnding, direction, false);
+        };
+        add (padControl, new control::LogicMethodValueControl<B> (b, &B::getControl, &B::setControl), "Control", "Control", io);
+        add (padMode, new control::IntegerMethodValueControl<B> (b, &B::getMode, &B::setMode), "Mode", "Mode", io);
+        add (padMute, new control::LogicMethodValueControl<B> (b, &B::getMute, &B::setMute), "Mute", "Mute", io);
+        add (padVolume, new control::NormalMethodValueControl<B> (b, &B::getVolume, &B::setVolume), "Volume", "Volume", io);
+        add (padRolling, new control::IntegerMethodValueControl<B> (b, &B::getLoopSize, &B::setLoopSize), "RollingFrequency",
+             "Rolling Frequency", io);
+        add (padEmpty, new control::TriggerMethodInputControl<B> (b, &B::empty), "Empty", "Empty", in);
+        add (padBendUp, new control::LogicMethodValueControl<B> (b, &B::getBendUp, &B::setBendUp), "BendUp", "Bend Up", io);
+        add (padBendDown, new control::LogicMethodValueControl<B> (b, &B::getBendDown, &B::setBendDown), "BendDown", "Bend Down", io);
+        add (padPitchBend, new control::PolarMethodValueControl<B> (b, &B::getPitchBend, &B::setPitchBend), "PitchBend", "Pitch Bend", io);
+        add (padLoaded, new control::LogicMethodOutputControl<B> (b, &B::getLoaded), "Loaded", "Loaded", out);
+        add (padNeedle, new control::NormalMethodOutputControl<B> (b, &B::getNeedle), "NeedleSearch", "Needle Search", out);
+    }
+    addControl (112, new control::LogicMethodOutputControl<C> (*this, &C::getFalse), "syncSamplerFeedback",
+                "Output -- Sync with Player", out, false);
+}
+
+void SamplerComponent::setActivePad (SamplePlayerComponent* pad)
+{
+    const auto it = std::find (pads.begin(), pads.end(), pad);
+    if (it == pads.end())
+        return;
+    const int chosen = (int) (it - pads.begin());
+    if (chosen != activePad)
+        if (auto* old = getPad (activePad))
+            old->setActive (false);
+    activePad = chosen;
+    pad->setActive (true);
+}
+
+SamplePlayerComponent* SamplerComponent::getActivePad() const { return getPad (activePad); }
+
+SamplePlayerComponent* SamplerComponent::getPad (int padIndex) const
+{
+    return padIndex >= 0 && padIndex < (int) pads.size() ? pads[(size_t) padIndex] : nullptr;
+}
+
+int SamplerComponent::padControlId (int controlId, const SamplePlayerComponent* pad) const
+{
+    const int n = padNumber (pad);
+    return n > 0 ? controlId + 11 * n : controlId;
+}
+
+int SamplerComponent::padNumber (const SamplePlayerComponent* pad) const
+{
+    const auto it = std::find (pads.begin(), pads.end(), pad);
+    return it == pads.end() ? 0 : (int) (it - pads.begin()) + 1;
+}
+
+void SamplerComponent::setCaptureMode (int mode)
+{
+    captureMode = mode;
+    for (auto* pad : pads)
+        pad->getSamplePlayer().setCaptureMode (mode);
+}
+
+void SamplerComponent::updateFocus (bool active, bool focused) { LayoutSessionUnit::updateFocus (active, focused); }
+
+void SamplerComponent::selectActivePad (int value)
+{
+    if (pads.empty())
+        return;
+    setActivePad (getPad (wrapped (value - 1, (int) pads.size())));
+}
+
+void SamplerComponent::clickSaveButton()
+{
+    auto* layout = maquillage::LayoutManager::getInstance();
+    if (layout == nullptr)
+        return;
+    if (auto* found = layout->findComponentById ("saveButton" + juce::String (samplerIndex + 1)))
+        if (found->getNumChildComponentsThroughProxies() > 0)
+            if (auto* button = dynamic_cast<juce::Button*> (found->getChildComponentThroughProxies (0)); button != nullptr && button->isEnabled())
+                button->triggerClick();
+}
+
+// The clock
+bool SamplerComponent::isClockRunning() const { return sampler != nullptr && sampler->isClockRunning(); }
+
+void SamplerComponent::setClockRunning (bool run)
+{
+    if (sampler != nullptr)
+        sampler->setClockRunning (run, false);
+}
+
+void SamplerComponent::stepTempo()
+{
+    if (sampler == nullptr || repeat == 0)
+        return;
+    auto& clock = sampler->getClock();
+    clock.requestTempo (juce::jlimit (0.0, 999.0, clock.getTempo (false) + repeat));
+}
+
+void SamplerComponent::setClockUp (bool on)
+{
+    repeat = on ? 1 : 0;
+    repeater.stopTimer();
+    if (on)
+    {
+        stepTempo();
+        repeater.startTimer (100);
+    }
+}
+
+void SamplerComponent::setClockDown (bool on)
+{
+    repeat = on ? -1 : 0;
+    repeater.stopTimer();
+    if (on)
+    {
+        stepTempo();
+        repeater.startTimer (100);
+    }
+}
+
+void SamplerComponent::bend (int direction, bool on)
+{
+    if (sampler == nullptr)
+        return;
+    auto& clock = sampler->getClock();
+    if (on)
+    {
+        // A bend started while the other is held keeps the first saved tempo.
+        if (bendsHeld++ == 0)
+            tempoBeforeBend = clock.getTempo (false);
+        lastBend = direction;
+        clock.requestTempo (tempoBeforeBend * (1.0 + direction * SamplePlayerAudioProcessor::bendAmount.load()));
+    }
+    else if (bendsHeld > 0 && --bendsHeld == 0)
+        clock.requestTempo (tempoBeforeBend);
+}
+
+void SamplerComponent::setClockBendUp (bool on) { bend (1, on); }
+void SamplerComponent::setClockBendDown (bool on) { bend (-1, on); }
+
+//==============================================================================
+SamplePlayerComponent* SamplerComponent::PadBinding::target() const
+{
+    return pad < 0 ? owner.getActivePad() : owner.getPad (pad);
+}
+
+SamplePlayer* SamplerComponent::PadBinding::player() const
+{
+    auto* t = target();
+    return t != nullptr ? &t->getSamplePlayer() : nullptr;
+}
+
+bool SamplerComponent::PadBinding::getControl() const { auto* p = player(); return p != nullptr && p->isHeldAndPlaying(); }
+void SamplerComponent::PadBinding::setControl (bool on)
+{
+    if (auto* t = target())
+    {
+        if (on)
+            t->press();
+        else
+            t->release();
+    }
+}
+int SamplerComponent::PadBinding::getMode() const { auto* p = player(); return p != nullptr ? p->getPlayMode() + 1 : 0; }
+void SamplerComponent::PadBinding::setMode (int value) { if (auto* p = player()) p->setPlayMode (wrapped (value - 1, 3)); }
+bool SamplerComponent::PadBinding::getMute() const { auto* p = player(); return p != nullptr && p->isMuted(); }
+void SamplerComponent::PadBinding::setMute (bool on) { if (auto* p = player()) p->setMute (on); }
+double SamplerComponent::PadBinding::getVolume() const { auto* p = player(); return p != nullptr ? p->getVolume() : 0.0; }
+void SamplerComponent::PadBinding::setVolume (double value) { if (auto* p = player()) p->setVolume ((float) value); }
+int SamplerComponent::PadBinding::getLoopSize() const { auto* p = player(); return p != nullptr ? p->getLoopSize() : 0; }
+void SamplerComponent::PadBinding::setLoopSize (int value) { if (auto* p = player()) p->setLoopSize (wrapped (value, 12)); }
+bool SamplerComponent::PadBinding::getBendUp() const { auto* p = player(); return p != nullptr && p->isBending (true); }
+void SamplerComponent::PadBinding::setBendUp (bool on) { if (auto* p = player()) p->setBend (on, true); }
+bool SamplerComponent::PadBinding::getBendDown() const { auto* p = player(); return p != nullptr && p->isBending (false); }
+void SamplerComponent::PadBinding::setBendDown (bool on) { if (auto* p = player()) p->setBend (on, false); }
+bool SamplerComponent::PadBinding::getLoaded() const { auto* p = player(); return p != nullptr && p->getTrack() != nullptr; }
+double SamplerComponent::PadBinding::getPitchBend() const { auto* p = player(); return p != nullptr ? p->getPitchBend() : 0.0; }
+void SamplerComponent::PadBinding::setPitchBend (double value) { if (auto* p = player()) p->setPitchBend (value); }
+void SamplerComponent::PadBinding::empty() { if (auto* p = player()) p->unloadSample (p, false, true); }
+double SamplerComponent::PadBinding::getNeedle() const { auto* p = player(); return p != nullptr ? p->getPlayedFraction() : 0.0; }
+} // namespace druvo

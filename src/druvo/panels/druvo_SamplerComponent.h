@@ -1,0 +1,228 @@
+#pragma once
+
+// The two samplers of the session as the DJ reaches them: one sampler
+// component (family Sampler, instance 1 or 2) with its 112 controls over the
+// sampler clock and eight pads, one pad controller per pad that turns the
+// pad's presses into the sample player's press and release and shows the
+// sample player's state, and the pad widget that the skin places under
+// "S<sampler>P<pad>-Pad".
+
+#include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/panels/druvo_SessionUnit.h>
+#include <druvo/panels/druvo_TriggerButtonManager.h>
+
+#include <control/control_Controlled.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace druvo
+{
+class SamplePlayer;
+class SamplerAudioProcessor;
+class SamplerComponent;
+class SamplePlayerComponent;
+
+/** The pad the DJ presses: the loaded sample's name, the pad number and the
+    pad's play state. */
+class SamplePadComponent : public juce::Button
+{
+public:
+    SamplePadComponent (SamplePlayer& player, int padIndex, SamplePlayerComponent& controller);
+
+    void setName (const juce::String& sampleName);
+    const juce::String& getSampleName() const noexcept { return sampleName; }
+    /** 1: the sampler's active pad. */
+    void setState (int newState);
+    int getState() const noexcept { return state; }
+    /** 0 off, 1 on, 2 blinking. */
+    void setLight (int light);
+    int getLight() const noexcept { return light; }
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    SamplePlayer& player;
+    const int padIndex;
+    SamplePlayerComponent& controller;
+    juce::String sampleName;
+    int state = 0;
+    int light = 0;
+};
+
+/** One pad's controller: the pad widget and its play-mode button, the
+    sample player's state on them, the pad's control states. */
+class SamplePlayerComponent : private TriggerButtonListener,
+                              private juce::Button::Listener,
+                              private juce::Timer,
+                              public SamplePlayerListener
+{
+public:
+    SamplePlayerComponent (SamplePlayer& player, int deckNumber, int padIndex);
+    ~SamplePlayerComponent() override;
+
+    /** The pad's skin ids: "S" bank "P" pad then the part ("-Pad", "-PlayMode" ...). */
+    juce::String skinId (const juce::String& part) const;
+
+    void setOwner (SamplerComponent* owner) noexcept { ownerComponent = owner; }
+    SamplerComponent* getOwner() const noexcept { return ownerComponent; }
+    SamplePlayer& getSamplePlayer() const noexcept { return player; }
+    int getPadIndex() const noexcept { return padIndex; }
+    int getBank() const noexcept { return bank; }
+
+    void press();
+    void release();
+    void setActive (bool active);
+    bool isActive() const noexcept { return active; }
+
+    SamplePadComponent& getPad() noexcept { return pad; }
+    juce::TextButton& getPlayModeButton() noexcept { return playModeButton; }
+
+    // SamplePlayerListener
+    void sampleChanged (SamplePlayer*) override;
+    void playPositionChanged (SamplePlayer*, double) override;
+    void playbackStateChanged (SamplePlayer*, int state, bool hasSource) override;
+    void pitchChanged (SamplePlayer*, float, double) override {}
+    void pitchModeChanged (SamplePlayer*, int) override {}
+    void loopSwitchedOn (SamplePlayer*) override;
+    void loopSwitchedOff (SamplePlayer*) override;
+    void activeLoopChanged (SamplePlayer*, LoopRange) override {}
+    void tempoChanged (SamplePlayer*, double) override {}
+    void sampleInfoChanged (SamplePlayer*) override;
+    void loadingChanged (SamplePlayer*, bool loading, bool hasSource) override;
+    void volumeChanged (SamplePlayer*, float) override;
+    void muteChanged (SamplePlayer*, bool) override;
+    void playModeChanged (SamplePlayer*, int mode) override;
+
+private:
+    void pressed (juce::Button*) override;
+    void released (juce::Button*) override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+    void showPlayState();
+    void setBlink (int light);
+    void broadcastControl (int controlId, const control::ControlValue& value);
+
+    SamplePlayer& player;
+    TriggerButtonManager triggers;
+    SamplerComponent* ownerComponent = nullptr;
+    const int bank;
+    const int padIndex;
+    SamplePadComponent pad;
+    juce::TextButton playModeButton;
+    bool active = false;
+    int lastNeedleStep = -1;
+    int blinkPeriod = 0;
+    bool blinkOn = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SamplePlayerComponent)
+};
+
+/** One sampler's control target and focus unit. */
+class SamplerComponent : public control::Controlled, public LayoutSessionUnit
+{
+public:
+    static constexpr int numPads = 8;
+    static constexpr int numControls = 112;
+
+    /** Sampler index 0 (C) or 1 (D); the pads in pad order (not owned). */
+    SamplerComponent (std::vector<SamplePlayerComponent*> pads, int samplerIndexToUse, SamplerAudioProcessor* sampler);
+    ~SamplerComponent() override;
+
+    /** Gives every pad its owner. */
+    void attach();
+
+    void setActivePad (SamplePlayerComponent* pad);
+    SamplePlayerComponent* getActivePad() const;
+    int getActivePadIndex() const noexcept { return activePad; }
+    /** The control id plus 11 x (index + 1) for one of the pads. */
+    int padControlId (int controlId, const SamplePlayerComponent* pad) const;
+    int padNumber (const SamplePlayerComponent* pad) const;
+    SamplePlayerComponent* getPad (int padIndex) const;
+    int getSamplerIndex() const noexcept { return samplerIndex; }
+
+    void setCaptureMode (int mode);
+    bool isCaptureArmed() const noexcept { return captureMode != 0; }
+
+    // SessionUnit
+    void updateFocus (bool active, bool focused) override;
+    control::Controllable* getControllable() override { return this; }
+
+    // Clock controls
+    bool isClockRunning() const;
+    void setClockRunning (bool run);
+    bool isClockUpRepeating() const noexcept { return repeat > 0; }
+    bool isClockDownRepeating() const noexcept { return repeat < 0; }
+    void setClockUp (bool on);
+    void setClockDown (bool on);
+    bool isClockBentUp() const noexcept { return lastBend > 0; }
+    bool isClockBentDown() const noexcept { return lastBend < 0; }
+    void setClockBendUp (bool on);
+    void setClockBendDown (bool on);
+    bool getFalse() const noexcept { return false; }
+    int getZero() const noexcept { return 0; }
+    int getSelectedPadNumber() const noexcept { return activePad + 1; }
+    void selectActivePad (int value);
+    void clickSaveButton();
+    void doNothing() {}
+    void doNothingWith (bool) {}
+    void doNothingWithInt (int) {}
+
+    /** The pad control of one pad (0 to 7) or the active pad (-1). */
+    struct PadBinding
+    {
+        SamplerComponent& owner;
+        int pad;
+        SamplePlayerComponent* target() const;
+        SamplePlayer* player() const;
+        bool getControl() const;
+        void setControl (bool on);
+        int getMode() const;
+        void setMode (int value);
+        bool getMute() const;
+        void setMute (bool on);
+        double getVolume() const;
+        void setVolume (double value);
+        int getLoopSize() const;
+        void setLoopSize (int value);
+        bool getBendUp() const;
+        void setBendUp (bool on);
+        bool getBendDown() const;
+        void setBendDown (bool on);
+        bool getLoaded() const;
+        double getPitchBend() const;
+        void setPitchBend (double value);
+        void empty();
+        double getNeedle() const;
+    };
+
+private:
+    void registerControls();
+    void bend (int direction, bool on);
+    void stepTempo();
+
+    struct Repeater : juce::Timer
+    {
+        explicit Repeater (SamplerComponent& o) : owner (o) {}
+        void timerCallback() override { owner.stepTempo(); }
+        SamplerComponent& owner;
+    };
+
+    std::vector<SamplePlayerComponent*> pads;
+    int activePad = -1;
+    const int samplerIndex;
+    SamplerAudioProcessor* sampler;
+    int captureMode = 0;
+    std::vector<std::unique_ptr<PadBinding>> bindings;
+    int repeat = 0;
+    int lastBend = 0;
+    double tempoBeforeBend = 0.0;
+    int bendsHeld = 0;
+    Repeater repeater { *this };
+
+    JUCE_DECLARE_NON_COPYABLE (SamplerComponent)
+};
+} // namespace druvo
