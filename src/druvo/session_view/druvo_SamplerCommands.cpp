@@ -24,9 +24,7 @@ std::unique_ptr<LoadSamplerCommand> LoadSamplerCommand::create (const stuff::Uri
 std::unique_ptr<lube::CommandResult> LoadSamplerCommand::execute()
 {
     const int sampler = samplerIndex == activeSampler ? -1 : samplerIndex;
-    int pad = padIndex;
-    if (pad >= 0)
-        pad %= SessionComponent::getNumPads (sampler);
+    const int pad = padFor (padIndex, SessionComponent::getNumPads (sampler));
     auto* player = SessionComponent::getSamplePlayer (sampler, pad);
     if (player == nullptr)
         return lube::Status::failure (1, "No such pad");

@@ -10,6 +10,8 @@
 #include <stuff/stuff_Command.h>
 #include <stuff/stuff_Uri.h>
 
+#include <algorithm>
+
 namespace druvo
 {
 /** "load" into a pad: sampler 0 (C), 1 (D) or 2 (the active sampler); the
@@ -30,6 +32,8 @@ public:
     int getPadIndex() const noexcept { return padIndex; }
 
     static LoadInSamplerCommandFactory::Creator creator();
+    /** The pad a pad index names: modulo the pads, a negative index pad 0. */
+    static int padFor (int padIndex, int numPads) noexcept { return padIndex < 0 ? 0 : padIndex % std::max (1, numPads); }
 
 private:
     stuff::Uri uri;

@@ -2,7 +2,10 @@
 // thread, the values kept before a processor is bound, the loop sizes and
 // the play modes over a rendered processor.
 
+#include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/session_view/druvo_SamplerCommands.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerBeatClock.h>
 
@@ -10,6 +13,10 @@
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"
 #include "TestRates.h"
+
+#include <RealtimeCheck.h>
+
+#include <control/control_Control.h>
 
 #include <gtest/gtest.h>
 
@@ -52,10 +59,11 @@ struct PadFixture : ::testing::Test
         for (int i = 0; i < blocks; ++i)
             processor.processBlock (block, midi);
     }
+    /** A second of a 120 BPM sample. */
     void loadOneSecond()
     {
         auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
-        druvo::test::loadSample (processor, source, tracks::EmptyBeatGrid(), druvo::test::blockSize);
+        druvo::test::loadSample (processor, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
     }
 
     druvo::test::ScopedEngine engine;
@@ -172,4 +180,196 @@ TEST_F (PadFixture, LoopSizesFollowTheClockTempoAndFullIsTheWholeSample)
         EXPECT_NEAR (heard.loop.range.length, c.lengthMs, 1e-6);
     }
     pad->removeListener (&heard);
+}
+
+//==============================================================================
+namespace
+{
+/** Eight unbound pads of sampler 2 with their controllers and the sampler's control target. */
+struct SamplerControls
+{
+    SamplerControls()
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (samplerNumber, i + 1)));
+            controllers.push_back (std::make_unique<SamplePlayerComponent> (*players.back(), samplerNumber, i));
+            pads.push_back (controllers.back().get());
+        }
+        sampler = std::make_unique<SamplerComponent> (pads, 1, nullptr);
+        sampler->attach();
+    }
+    control::ControlEntry& entry (int id)
+    {
+        auto* found = sampler->getControlTable().find (control::ControlAddress (control::SamplerFamily, 2, 0, (juce::uint8) id));
+        EXPECT_NE (found, nullptr) << id;
+        return *found;
+    }
+    void write (int id, const control::ControlValue& value)
+    {
+        dynamic_cast<control::InputControlBase&> (*entry (id).control).set (value);
+    }
+    control::ControlValue read (int id)
+    {
+        control::ControlValue v;
+        dynamic_cast<control::OutputControlBase&> (*entry (id).control).get (v);
+        return v;
+    }
+
+    druvo::test::ScopedEngine engine;
+    int samplerNumber = 2;
+    std::vector<core::Ref<SamplePlayer>> players;
+    std::vector<std::unique_ptr<SamplePlayerComponent>> controllers;
+    std::vector<SamplePlayerComponent*> pads;
+    std::unique_ptr<SamplerComponent> sampler;
+};
+} // namespace
+
+TEST (SamplerComponent, TheControlTableHoldsItsHundredAndTwelveControlsInOrder)
+{
+    SamplerControls s;
+    auto& table = s.sampler->getControlTable();
+    ASSERT_EQ (table.size(), 112);
+    const int firstIds[] = { 1, 2, 3, 4, 5, 6, 8, 7, 10, 11, 12, 9, 13, 14, 15, 16, 17, 22, 18, 19, 21, 20, 23, 24 };
+    for (int row = 0; row < (int) std::size (firstIds); ++row)
+        EXPECT_EQ (table.at (row).info.address.getControl(), firstIds[row]) << row;
+    EXPECT_EQ (table.at (111).info.address.getControl(), 112);
+
+    struct Case { int id; const char* name; const char* label; };
+    const Case cases[] = { { 1, "ClockLink", "Clock Link" }, { 13, "PadActiveControl", "Pad Active Control" },
+                           { 50, "Pad3RollingFrequency", "Pad 3 Rolling Frequency" }, { 111, "Pad8NeedleSearch", "Pad 8 Needle Search" },
+                           { 112, "syncSamplerFeedback", "Output -- Sync with Player" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_EQ (s.entry (c.id).info.name, juce::String (c.name));
+        EXPECT_EQ (s.entry (c.id).info.label, juce::String (c.label));
+    }
+    EXPECT_FALSE (s.read (112).getLogic());
+}
+
+TEST (SamplerComponent, PadControlsWrapTheirValuesAndActOnTheirPad)
+{
+    SamplerControls s;
+    struct Case { int id; int value; int pad; int mode; int loopSize; };
+    const Case cases[] = { { 36, 4, 1, SamplePlayer::toggle, -2 },  // Pad2Mode 4: toggle
+                           { 36, 0, 1, SamplePlayer::hold, -2 },    // Pad2Mode 0: hold
+                           { 36, 2, 1, SamplePlayer::trigger, -2 },
+                           { 28, 12, 0, -2, 0 },                    // Pad1RollingFrequency 12: 1/32 beat
+                           { 28, -1, 0, -2, SamplePlayer::fullLoop } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id * 100 + c.value);
+        s.write (c.id, control::ControlValue::integer (c.value));
+        if (c.mode != -2)
+        {
+            EXPECT_EQ (s.players[(size_t) c.pad]->getPlayMode(), c.mode);
+        }
+        if (c.loopSize != -2)
+        {
+            EXPECT_EQ (s.players[(size_t) c.pad]->getLoopSize(), c.loopSize);
+        }
+    }
+    // The active pad's controls follow whichever pad is active.
+    s.write (10, control::ControlValue::integer (9));
+    EXPECT_EQ (s.sampler->getActivePadIndex(), 0);
+    s.write (10, control::ControlValue::integer (0));
+    EXPECT_EQ (s.sampler->getActivePadIndex(), 7);
+    EXPECT_EQ (s.read (10).getInteger(), 8);
+    s.write (16, control::ControlValue::normal (0.3));
+    EXPECT_FLOAT_EQ (s.players[7]->getVolume(), 0.3f);
+    EXPECT_FLOAT_EQ (s.players[0]->getVolume(), 1.0f);
+    EXPECT_EQ (s.sampler->padControlId (13, s.pads[7]), 101);
+    EXPECT_EQ (s.controllers[2]->skinId ("-Pad"), "S2P3-Pad");
+}
+
+TEST (LoadSamplerCommand, ThePadIndexWrapsAndWithoutASessionTheCommandFails)
+{
+    struct Case { int index; int pad; };
+    for (const Case c : { Case { 11, 3 }, Case { -1, 0 }, Case { 7, 7 }, Case { 8, 0 } })
+    {
+        SCOPED_TRACE (c.index);
+        EXPECT_EQ (LoadSamplerCommand::padFor (c.index, 8), c.pad);
+    }
+    LoadSamplerCommand command (stuff::Uri(), 0, 0);
+    EXPECT_EQ (command.getName(), "load");
+    auto result = command.execute();
+    EXPECT_FALSE (lube::succeeded (result.get()));
+    LoadSampleBankCommand bank (stuff::Uri(), 1);
+    EXPECT_EQ (bank.getName(), "load-samplebank");
+    EXPECT_FALSE (lube::succeeded (bank.execute().get()));
+}
+
+TEST_F (PadFixture, SixteenPlayingPadsRenderWithoutAllocatingAndTheirChangesWaitInTheSlots)
+{
+    // Two samplers of eight pads, every pad playing a looped sample.
+    std::array<std::unique_ptr<SamplerAudioProcessor>, 2> samplers;
+    std::vector<core::Ref<SamplePlayer>> players;
+    for (int s = 0; s < 2; ++s)
+    {
+        samplers[(size_t) s] = std::make_unique<SamplerAudioProcessor>();
+        samplers[(size_t) s]->prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+        for (int p = 0; p < 8; ++p)
+        {
+            auto* slot = samplers[(size_t) s]->getSamplePlayerProcessor (p);
+            auto* source = druvo::test::memorySource (new druvo::test::RampReader (22050, druvo::test::testRate)).release();
+            druvo::test::loadSample (*slot, source, tracks::EmptyBeatGrid(), druvo::test::blockSize);
+            const int number = s + 1;
+            players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (number, p + 1)));
+            players.back()->setAudioProcessor (slot);
+            players.back()->setPortLoadOptions (false, nullptr);
+            players.back()->triggerPad();
+        }
+    }
+    players[0]->addListener (&heard);
+    bool allocationFree = false;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        juce::MidiBuffer none;
+        tandro::test::ScopedRealtimeCheck check;
+        for (int i = 0; i < 200; ++i)
+        {
+            for (auto& sampler : samplers)
+                sampler->processBlock (out, none);
+            // Parameter changes heard on the audio thread only post.
+            players[0]->audioProcessorParameterChanged (players[0]->getAudioProcessor(), SamplePlayerAudioProcessor::volume, 0.5f);
+            players[0]->audioProcessorParameterChanged (players[0]->getAudioProcessor(), SamplePlayerAudioProcessor::sync, 0.0f);
+        }
+        allocationFree = check.allocationFree();
+    });
+    audio.join();
+    EXPECT_TRUE (allocationFree);
+    for (auto& p : players)
+        EXPECT_TRUE (p->isPlaying());
+    EXPECT_TRUE (heard.volumes.empty());
+    players[0]->drainNotifications();
+    ASSERT_EQ (heard.volumes.size(), 1u);
+    EXPECT_FLOAT_EQ (heard.volumes[0], 0.5f);
+    ASSERT_EQ (heard.syncs.size(), 1u);
+    EXPECT_FALSE (heard.syncs[0]);
+    players[0]->removeListener (&heard);
+    for (auto& p : players)
+        p->setAudioProcessor (nullptr);
+    for (auto& sampler : samplers)
+        sampler->releaseResources();
+}
+
+TEST_F (PadFixture, ATogglePadPressedWhileItsStartWaitsCancelsIt)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    druvo::SamplerBeatClock clock;
+    clock.setSampleRate (druvo::test::testRate);
+    clock.setTempo (120.0);
+    clock.start (200.0); // well past a beat: a start waits for the next
+    processor.setSyncClock (&clock);
+    render();
+    pad->triggerPad(); // quantized to the clock's next boundary
+    render();
+    ASSERT_TRUE (processor.isActionPending() || pad->isWaiting());
+    pad->triggerPad();
+    render (2);
+    EXPECT_FALSE (pad->isPlaying());
+    EXPECT_FALSE (processor.isActionPending());
 }
