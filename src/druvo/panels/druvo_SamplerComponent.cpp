@@ -90,13 +90,111 @@ SamplePlayerComponent::SamplePlayerComponent (SamplePlayer& p, int deckNumber, i
     triggers.addButton (&pad);
     triggers.addListener (this);
     playModeButton.addListener (this);
+    if ((listenedCentre = program::getControlCenter()) != nullptr)
+        listenedCentre->addTakeOverListener (this);
     player.addListener (this);
     player.sendCurrentState (this);
+}
+
+void SamplePlayerComponent::fillLoopSizeBox (juce::ComboBox& selector)
+{
+    const char* sizes[] = { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "Full" };
+    for (int i = 0; i < (int) std::size (sizes); ++i)
+        selector.addItem (juce::String (sizes[i]).toUpperCase(), i + 1);
+}
+
+namespace
+{
+template <class Widget>
+Widget* skinPart (const juce::String& id)
+{
+    auto* layout = maquillage::LayoutManager::getInstance();
+    auto* holder = layout != nullptr ? layout->findComponentById (id) : nullptr;
+    if (holder == nullptr)
+        return nullptr;
+    if (auto* itself = dynamic_cast<Widget*> (static_cast<juce::Component*> (holder)))
+        return itself;
+    for (int i = 0; i < holder->getNumChildComponentsThroughProxies(); ++i)
+        if (auto* w = dynamic_cast<Widget*> (holder->getChildComponentThroughProxies (i)))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+void SamplePlayerComponent::findSkinParts()
+{
+    forgetSkinParts();
+    if ((muteButton = skinPart<juce::Button> (skinId ("-Mute"))) != nullptr)
+    {
+        muteButton->setTooltip (TRANS ("Mute sample"));
+        muteButton->addListener (this);
+    }
+    if ((volumeSlider = skinPart<juce::Slider> (skinId ("-Volume"))) != nullptr)
+    {
+        volumeSlider->setRange (0.0, 1.0, 0.001);
+        volumeSlider->setValue (1.0, juce::dontSendNotification);
+        volumeSlider->setDoubleClickReturnValue (true, 1.0);
+        volumeSlider->addListener (this);
+    }
+    if ((loopSizeBox = skinPart<juce::ComboBox> (skinId ("-RollFqcy"))) != nullptr)
+    {
+        loopSizeBox->clear (juce::dontSendNotification);
+        fillLoopSizeBox (*loopSizeBox);
+        loopSizeBox->setTooltip (TRANS ("Pad Rolling Frequency"));
+        loopSizeBox->addListener (this);
+    }
+    player.sendCurrentState (this);
+}
+
+void SamplePlayerComponent::forgetSkinParts()
+{
+    if (muteButton != nullptr)
+        muteButton->removeListener (this);
+    if (volumeSlider != nullptr)
+        volumeSlider->removeListener (this);
+    if (loopSizeBox != nullptr)
+        loopSizeBox->removeListener (this);
+    muteButton = nullptr;
+    volumeSlider = nullptr;
+    loopSizeBox = nullptr;
+}
+
+void SamplePlayerComponent::showVolumeSlider()
+{
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->evaluateScript ("showVolumeSlider(" + juce::String (bank) + "," + juce::String (padIndex + 1) + ", 1000)");
+}
+
+void SamplePlayerComponent::takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
+                                             const control::ControlValue&)
+{
+    // A controller's volume waiting for take-over: the slider shows where it stands.
+    if (ownerComponent == nullptr || address.getFamily() != control::SamplerFamily
+        || address.getIndex() != ownerComponent->getSamplerIndex() + 1 || address.getControl() != 27 + 11 * padIndex)
+        return;
+    showVolumeSlider();
+    if (volumeSlider != nullptr)
+        volumeSlider->setValue (controllerValue.getDouble(), juce::dontSendNotification);
+}
+
+void SamplePlayerComponent::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == volumeSlider)
+        player.setVolume ((float) slider->getValue());
+}
+
+void SamplePlayerComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == loopSizeBox && box->getSelectedId() > 0)
+        player.setLoopSize (box->getSelectedId() - 1);
 }
 
 SamplePlayerComponent::~SamplePlayerComponent()
 {
     stopTimer();
+    forgetSkinParts();
+    if (listenedCentre != nullptr && listenedCentre == program::getControlCenter())
+        listenedCentre->removeTakeOverListener (this);
     // The layout forgets the widgets before they go.
     if (auto* layout = maquillage::LayoutManager::getInstance())
     {
@@ -140,6 +238,8 @@ void SamplePlayerComponent::buttonClicked (juce::Button* button)
 {
     if (button == &playModeButton)
         player.setPlayMode ((player.getPlayMode() + 1) % 3);
+    else if (button == muteButton)
+        player.setMute (! player.isMuted());
 }
 
 void SamplePlayerComponent::broadcastControl (int controlId, const control::ControlValue& value)
@@ -248,12 +348,28 @@ void SamplePlayerComponent::loadingChanged (SamplePlayer*, bool, bool hasSource)
 
 void SamplePlayerComponent::volumeChanged (SamplePlayer*, float volume)
 {
+    if (volumeSlider != nullptr && volumeSlider->getValue() == volume)
+        return;
+    if (volumeSlider != nullptr)
+        volumeSlider->setValue (volume, juce::sendNotificationSync);
     broadcastControl (16, control::ControlValue::normal (volume));
 }
 
 void SamplePlayerComponent::muteChanged (SamplePlayer*, bool muted)
 {
+    if (muteButton != nullptr && muteButton->getToggleState() == muted)
+        return;
+    if (muteButton != nullptr)
+        muteButton->setToggleState (muted, juce::dontSendNotification);
     broadcastControl (15, control::ControlValue::logic (muted));
+}
+
+void SamplePlayerComponent::loopSizeChanged (SamplePlayer*, int size)
+{
+    const int id = (size < 0 ? SamplePlayer::fullLoop : size) + 1;
+    if (loopSizeBox != nullptr && loopSizeBox->getSelectedId() != id)
+        loopSizeBox->setSelectedId (id, juce::dontSendNotification);
+    broadcastControl (17, control::ControlValue::integer (size));
 }
 
 void SamplePlayerComponent::playModeChanged (SamplePlayer*, int mode)
@@ -264,6 +380,8 @@ void SamplePlayerComponent::playModeChanged (SamplePlayer*, int mode)
         playModeButton.setButtonText (playModeTexts[m]);
         broadcastControl (14, control::ControlValue::integer (m + 1));
     }
+    if (loopSizeBox != nullptr)
+        loopSizeBox->setEnabled (m != 1);
     broadcastControl (17, control::ControlValue::integer (m == 1 ? -1 : player.getLoopSize()));
 }
 

@@ -11,7 +11,9 @@
 #include <druvo/panels/druvo_SessionUnit.h>
 #include <druvo/panels/druvo_TriggerButtonManager.h>
 
+#include <control/control_ControlCenter.h>
 #include <control/control_Controlled.h>
+#include <maquillage/maquillage_LayoutManager.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,10 +59,17 @@ private:
     sample player's state on them, the pad's control states. */
 class SamplePlayerComponent : private TriggerButtonListener,
                               private juce::Button::Listener,
+                              private juce::Slider::Listener,
+                              private juce::ComboBox::Listener,
                               private juce::Timer,
-                              public SamplePlayerListener
+                              public SamplePlayerListener,
+                              private maquillage::LayoutManagerListener,
+                              private control::ControlCenter::TakeOverListener
 {
 public:
+    /** The twelve loop sizes "1/32" ... "32", "FULL" with ids 1 to 12. */
+    static void fillLoopSizeBox (juce::ComboBox& selector);
+
     SamplePlayerComponent (SamplePlayer& player, int deckNumber, int padIndex);
     ~SamplePlayerComponent() override;
 
@@ -80,6 +89,16 @@ public:
 
     SamplePadComponent& getPad() noexcept { return pad; }
     juce::TextButton& getPlayModeButton() noexcept { return playModeButton; }
+    /** The skin's mute button, volume slider and loop-size selector of the
+        pad ("-Mute", "-Volume", "-RollFqcy"), found when a layout loads;
+        null while the layout has none. */
+    juce::Button* getMuteButton() const noexcept { return muteButton; }
+    juce::Slider* getVolumeSlider() const noexcept { return volumeSlider; }
+    juce::ComboBox* getLoopSizeBox() const noexcept { return loopSizeBox; }
+    /** Finds the skin's parts of the pad (what a loaded layout does). */
+    void findSkinParts();
+    /** Shows the pad's volume slider for a second through the layout script. */
+    void showVolumeSlider();
 
     // SamplePlayerListener
     void sampleChanged (SamplePlayer*) override;
@@ -96,11 +115,19 @@ public:
     void volumeChanged (SamplePlayer*, float) override;
     void muteChanged (SamplePlayer*, bool) override;
     void playModeChanged (SamplePlayer*, int mode) override;
+    void loopSizeChanged (SamplePlayer*, int size) override;
 
 private:
     void pressed (juce::Button*) override;
     void released (juce::Button*) override;
     void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void layoutLoaded (maquillage::LayoutManager*) override { findSkinParts(); }
+    void layoutAboutToLoad (maquillage::LayoutManager*) override { forgetSkinParts(); }
+    void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
+                          const control::ControlValue& currentValue) override;
+    void forgetSkinParts();
     void timerCallback() override;
     void showPlayState();
     void setBlink (int light);
@@ -113,6 +140,10 @@ private:
     const int padIndex;
     SamplePadComponent pad;
     juce::TextButton playModeButton;
+    juce::Button* muteButton = nullptr;
+    juce::Slider* volumeSlider = nullptr;
+    juce::ComboBox* loopSizeBox = nullptr;
+    control::ControlCenter* listenedCentre = nullptr;
     bool active = false;
     int lastNeedleStep = -1;
     int blinkPeriod = 0;

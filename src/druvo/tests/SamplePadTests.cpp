@@ -373,3 +373,32 @@ TEST_F (PadFixture, ATogglePadPressedWhileItsStartWaitsCancelsIt)
     EXPECT_FALSE (pad->isPlaying());
     EXPECT_FALSE (processor.isActionPending());
 }
+
+TEST (SamplePlayerComponent, TheLoopSizeBoxHoldsTheTwelveSizesUpperCased)
+{
+    juce::ComboBox box;
+    SamplePlayerComponent::fillLoopSizeBox (box);
+    ASSERT_EQ (box.getNumItems(), 12);
+    const char* texts[] = { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "FULL" };
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (box.getItemText (i), juce::String (texts[i]));
+        EXPECT_EQ (box.getItemId (i), i + 1);
+    }
+}
+
+TEST (SamplePlayerComponent, ThePlayModeButtonCyclesAndTheSampleNameShowsOnThePad)
+{
+    SamplerControls s;
+    auto& button = s.controllers[0]->getPlayModeButton();
+    const char* texts[] = { "TRIGGER", "HOLD", "TOGGLE" };
+    for (const char* text : texts)
+    {
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (button.getButtonText(), juce::String (text));
+    }
+    EXPECT_EQ (s.players[0]->getPlayMode(), SamplePlayer::toggle);
+    EXPECT_TRUE (s.controllers[0]->getPad().getSampleName().isEmpty());
+    EXPECT_EQ (s.controllers[0]->getPad().getState(), 1); // the first pad is the active one
+}
