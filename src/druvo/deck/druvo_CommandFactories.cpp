@@ -79,6 +79,21 @@ core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const
     return firstTransferredTrack (*command);
 }
 
+core::Ref<tracks::Track> importFirstFile (const juce::StringArray& files)
+{
+    auto* collection = getCollectionPort().getPointer();
+    if (collection == nullptr)
+        return {};
+    const auto uri = collection->getMusicUri();
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (stuff::RepositoryRegistry::getNode (uri) == nullptr || provider == nullptr)
+        return {};
+    auto command = provider->getFilesDropCommand (uri, files);
+    if (command == nullptr || ! lube::succeeded (command->execute().get()))
+        return {};
+    return firstTransferredTrack (*command);
+}
+
 core::Ref<tracks::Track> firstTransferredTrack (lube::Command& command)
 {
     auto* moved = dynamic_cast<stuff::MoveCommand*> (&command);

@@ -111,6 +111,10 @@ core::Ref<tracks::Track> collectionTrackToLoad (const stuff::Uri& selection);
     null. */
 core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const juce::String& reason);
 
+/** Imports the files into the open collection's music; the first track
+    that brought there, or null when nothing was imported. */
+core::Ref<tracks::Track> importFirstFile (const juce::StringArray& files);
+
 /** The first of the rows that a command brought into the open collection's
     music: the one with the lowest id, which is the first file of an import
     or the oldest of the rows. Null when the command moved nothing. */

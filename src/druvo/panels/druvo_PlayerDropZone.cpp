@@ -134,19 +134,7 @@ void PlayerDropZone::itemDroppedOnZone (const juce::String& description, juce::C
 
 void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, int)
 {
-    auto* collection = getCollectionPort().getPointer();
-    if (collection == nullptr)
-        return;
-    const auto uri = collection->getMusicUri();
-    auto provider = stuff::NodeCommandProvider::getInstance();
-    if (stuff::RepositoryRegistry::getNode (uri) == nullptr || provider == nullptr)
-        return;
-    if (auto command = provider->getFilesDropCommand (uri, files))
-    {
-        const auto status = command->execute();
-        if (lube::succeeded (status.get()))
-            loadIntoDeck (firstTransferredTrack (*command));
-    }
+    loadIntoDeck (importFirstFile (files));
 }
 
 void PlayerDropZone::loadIntoDeck (core::Ref<tracks::Track> track)

@@ -28,59 +28,9 @@ enum PadOffset { padControl = 0, padMode, padMute, padVolume, padRolling, padBen
 } // namespace
 
 //==============================================================================
-SamplePadComponent::SamplePadComponent (SamplePlayer& p, int index, SamplePlayerComponent& c)
-    : juce::Button ("SamplePad"), player (p), padIndex (index), controller (c)
-{
-    setWantsKeyboardFocus (false);
-}
-
-void SamplePadComponent::setName (const juce::String& newName)
-{
-    sampleName = newName;
-    repaint();
-}
-
-void SamplePadComponent::setState (int newState)
-{
-    state = newState;
-    repaint();
-}
-
-void SamplePadComponent::setLight (int newLight)
-{
-    if (light != newLight)
-    {
-        light = newLight;
-        repaint();
-    }
-}
-
-void SamplePadComponent::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    auto area = getLocalBounds().toFloat().reduced (1.0f);
-    const auto base = controller.getBank() == 2 ? juce::Colour (0xffF04630) : juce::Colour (0xffF0C830);
-    g.setColour (juce::Colour (0xff1c1c1c).brighter (down ? 0.3f : highlighted ? 0.1f : 0.0f));
-    g.fillRoundedRectangle (area, 3.0f);
-    if (light != 0)
-    {
-        g.setColour (base.withAlpha (light == 1 ? 0.55f : 0.3f));
-        g.fillRoundedRectangle (area.reduced (3.0f), 3.0f);
-    }
-    g.setColour (state == 1 ? juce::Colour (0xffd3d3d3) : juce::Colour (0xff808080));
-    g.drawRoundedRectangle (area, 3.0f, state == 1 ? 3.0f : 1.0f);
-    g.setColour (base);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
-    g.drawText (juce::String (padIndex + 1), area.reduced (5.0f).toNearestInt(), juce::Justification::topLeft);
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (12.0f));
-    g.drawFittedText (sampleName.isEmpty() ? juce::String ("EMPTY") : sampleName, area.reduced (6.0f).toNearestInt(),
-                      juce::Justification::centred, 2);
-    (void) player;
-}
-
-//==============================================================================
 SamplePlayerComponent::SamplePlayerComponent (SamplePlayer& p, int deckNumber, int index)
-    : player (p), bank (deckNumber == 2 ? 2 : 1), padIndex (index), pad (p, index, *this)
+    : player (p), bank (deckNumber == 2 ? 2 : 1), padIndex (index),
+      pad (p, bank == 2 ? juce::Colour (0xffF04630) : juce::Colour (0xffF0C830), index, *this)
 {
     playModeButton.setName ("PlayModeButton");
     playModeButton.setButtonText (playModeTexts[0]);
@@ -221,12 +171,18 @@ void SamplePlayerComponent::press()
 
 void SamplePlayerComponent::release() { player.releasePad(); }
 
+void SamplePlayerComponent::focus()
+{
+    if (ownerComponent != nullptr)
+        ownerComponent->setActivePad (this);
+}
+
 void SamplePlayerComponent::setActive (bool on)
 {
     if (on == active)
         return;
     active = on;
-    pad.setState (on ? 1 : 0);
+    pad.setActive (on);
     if (on && ownerComponent != nullptr)
         broadcastControl (10, control::ControlValue::integer (padIndex + 1));
 }
@@ -278,14 +234,14 @@ void SamplePlayerComponent::setBlink (int light)
         stopTimer();
         blinkOn = light == 1;
     }
-    pad.setLight (blinkOn ? 1 : 0);
+    pad.setToggleState (blinkOn, juce::dontSendNotification);
     broadcastControl (13, control::ControlValue::logic (blinkOn));
 }
 
 void SamplePlayerComponent::timerCallback()
 {
     blinkOn = ! blinkOn;
-    pad.setLight (blinkOn ? 1 : 0);
+    pad.setToggleState (blinkOn, juce::dontSendNotification);
     broadcastControl (13, control::ControlValue::logic (blinkOn));
 }
 
@@ -304,7 +260,7 @@ void SamplePlayerComponent::sampleChanged (SamplePlayer*)
 {
     auto track = player.getTrack();
     const auto& title = track != nullptr ? track->getValue (lube::Id (2)) : lube::Value();
-    pad.setName (title.isDefined() ? title.getPresentationText() : juce::String());
+    pad.setPadName (title.isDefined() ? title.getPresentationText() : juce::String());
 }
 
 void SamplePlayerComponent::sampleInfoChanged (SamplePlayer* p) { sampleChanged (p); }

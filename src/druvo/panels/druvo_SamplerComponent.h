@@ -8,6 +8,7 @@
 // "S<sampler>P<pad>-Pad".
 
 #include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/panels/druvo_SamplePadComponent.h>
 #include <druvo/panels/druvo_SessionUnit.h>
 #include <druvo/panels/druvo_TriggerButtonManager.h>
 
@@ -27,33 +28,6 @@ class SamplePlayer;
 class SamplerAudioProcessor;
 class SamplerComponent;
 class SamplePlayerComponent;
-
-/** The pad the DJ presses: the loaded sample's name, the pad number and the
-    pad's play state. */
-class SamplePadComponent : public juce::Button
-{
-public:
-    SamplePadComponent (SamplePlayer& player, int padIndex, SamplePlayerComponent& controller);
-
-    void setName (const juce::String& sampleName);
-    const juce::String& getSampleName() const noexcept { return sampleName; }
-    /** 1: the sampler's active pad. */
-    void setState (int newState);
-    int getState() const noexcept { return state; }
-    /** 0 off, 1 on, 2 blinking. */
-    void setLight (int light);
-    int getLight() const noexcept { return light; }
-
-    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-private:
-    SamplePlayer& player;
-    const int padIndex;
-    SamplePlayerComponent& controller;
-    juce::String sampleName;
-    int state = 0;
-    int light = 0;
-};
 
 /** One pad's controller: the pad widget and its play-mode button, the
     sample player's state on them, the pad's control states. */
@@ -84,6 +58,8 @@ public:
 
     void press();
     void release();
+    /** Makes this pad its sampler's active pad. */
+    void focus();
     void setActive (bool active);
     bool isActive() const noexcept { return active; }
 

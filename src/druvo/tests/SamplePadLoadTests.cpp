@@ -7,6 +7,7 @@
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 
@@ -210,4 +211,121 @@ TEST_F (PadLoadFixture, WithTheSecurityModeAPlayingPadTakesALoadOnlyWhenForced)
     render();
     EXPECT_FALSE (pad->unloadSample (nullptr, false, true)); // the "Empty" control respects the lock
     EXPECT_TRUE (pad->isLoaded());
+}
+
+//==============================================================================
+TEST_F (PadLoadFixture, ThePadMenuTicksThePitchModeAndRenamesTheSample)
+{
+    SamplePlayerComponent panel (*pad, 1, 0);
+    auto& view = panel.getPad();
+    ASSERT_TRUE (pad->loadTrack (sample ("a.wav"), false, false, false, nullptr));
+    EXPECT_EQ (view.getPadName(), "Loop");
+
+    struct Case { int choose; bool sync; int mode; bool mtEnabled, mtTicked, speedEnabled, speedTicked, noneEnabled, noneTicked; };
+    const Case cases[] = { { SamplePadComponent::masterTempo, true, 1, false, true, true, false, true, false },
+                           { SamplePadComponent::speed, true, 0, true, false, false, true, true, false },
+                           { SamplePadComponent::noSync, false, 0, true, false, true, false, false, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.choose);
+        view.menuChosen (c.choose);
+        EXPECT_EQ (pad->getSyncState(), c.sync);
+        EXPECT_EQ (pad->getPitchMode(), c.mode);
+        const auto entries = view.menuEntries();
+        ASSERT_EQ (entries.size(), 5u);
+        EXPECT_EQ (entries[0].text, "Unload Sample");
+        EXPECT_EQ (entries[1].enabled, c.mtEnabled);
+        EXPECT_EQ (entries[1].ticked, c.mtTicked);
+        EXPECT_EQ (entries[2].enabled, c.speedEnabled);
+        EXPECT_EQ (entries[2].ticked, c.speedTicked);
+        EXPECT_EQ (entries[3].enabled, c.noneEnabled);
+        EXPECT_EQ (entries[3].ticked, c.noneTicked);
+        EXPECT_EQ (entries[4].text, "Rename");
+    }
+
+    // Escape keeps the name; Return stores the new one as the track's title.
+    view.menuChosen (SamplePadComponent::rename);
+    ASSERT_TRUE (view.isRenaming());
+    view.getNameEditor().setText ("Kick");
+    view.cancelRename();
+    EXPECT_EQ (pad->getTrack()->getValue (lube::Id (tracks::property::name)).getPresentationText(), "Loop");
+    view.startRename();
+    view.getNameEditor().setText ("Kick");
+    view.commitRename();
+    EXPECT_FALSE (view.isRenaming());
+    EXPECT_EQ (pad->getTrack()->getValue (lube::Id (tracks::property::name)).getPresentationText(), "Kick");
+
+    view.menuChosen (SamplePadComponent::unloadSample);
+    EXPECT_EQ (pad->getTrack(), nullptr);
+    EXPECT_TRUE (view.getPadName().isEmpty());
+}
+
+TEST_F (PadLoadFixture, DraggingOnePadOntoAnotherOfItsSamplerSwapsOrMovesTheSamples)
+{
+    SamplePlayerAudioProcessor secondProcessor;
+    secondProcessor.prepareToPlay (44100.0, 256);
+    core::Ref<SamplePlayer> second (new SamplePlayer (samplerNumber, 5, &settings.manager));
+    second->setAudioProcessor (&secondProcessor);
+    SamplePlayer::setHandOverWait ([&] (SamplePlayer&, int)
+    {
+        render();
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        secondProcessor.processBlock (block, midi);
+    });
+    int otherSampler = 2;
+    core::Ref<SamplePlayer> elsewhere (new SamplePlayer (otherSampler, 1));
+    SamplePlayerComponent firstPanel (*pad, 1, 0), secondPanel (*second, 1, 4);
+    EXPECT_FALSE (secondPanel.getPad().acceptsPadFrom (*elsewhere)); // another sampler
+    EXPECT_FALSE (secondPanel.getPad().acceptsPadFrom (*second));
+
+    auto a = sample ("a.wav"), b = sample ("b.wav");
+    struct Case { tracks::Track* source; tracks::Track* target; tracks::Track* sourceAfter; tracks::Track* targetAfter; };
+    const Case cases[] = { { a.get(), nullptr, nullptr, a.get() }, { a.get(), b.get(), b.get(), a.get() },
+                           { nullptr, b.get(), b.get(), nullptr }, { nullptr, nullptr, nullptr, nullptr } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (&c - cases);
+        pad->unloadSample (nullptr, true, false);
+        second->unloadSample (nullptr, true, false);
+        if (c.source != nullptr)
+        {
+            ASSERT_TRUE (pad->loadTrack (core::Ref<tracks::Track> (c.source), false, true, false, nullptr));
+        }
+        if (c.target != nullptr)
+        {
+            ASSERT_TRUE (second->loadTrack (core::Ref<tracks::Track> (c.target), false, true, false, nullptr));
+        }
+        ASSERT_TRUE (secondPanel.getPad().acceptsPadFrom (*pad));
+        SamplePadComponent::swapSamples (*pad, *second);
+        EXPECT_EQ (pad->getTrack().get(), c.sourceAfter);
+        EXPECT_EQ (second->getTrack().get(), c.targetAfter);
+    }
+    // A playing pad is not dragged.
+    ASSERT_TRUE (pad->loadTrack (a, false, true, false, nullptr));
+    pad->triggerPad();
+    render();
+    EXPECT_FALSE (secondPanel.getPad().acceptsPadFrom (*pad));
+    pad->stop();
+    render();
+    second->unloadSample (nullptr, true, false);
+    second->setAudioProcessor (nullptr);
+    SamplePlayer::setHandOverWait ([this] (SamplePlayer&, int) { render(); });
+    secondProcessor.releaseResources();
+}
+
+TEST_F (PadLoadFixture, ThePositionBarStaysEmptyWhileThePadStands)
+{
+    SamplePlayerComponent panel (*pad, 1, 0);
+    auto& bar = panel.getPad().getPositionDisplay();
+    ASSERT_TRUE (pad->loadTrack (sample ("a.wav"), false, false, false, nullptr));
+    pad->triggerPad();
+    for (int i = 0; i < 40; ++i)
+        render();
+    pad->refresh (0.0);
+    EXPECT_GT (bar.getProgress(), 0.1);
+    pad->stop();
+    render();
+    pad->refresh (0.0);
+    EXPECT_EQ (bar.getProgress(), 0.0);
 }

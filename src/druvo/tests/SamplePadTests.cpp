@@ -399,6 +399,7 @@ TEST (SamplePlayerComponent, ThePlayModeButtonCyclesAndTheSampleNameShowsOnThePa
         EXPECT_EQ (button.getButtonText(), juce::String (text));
     }
     EXPECT_EQ (s.players[0]->getPlayMode(), SamplePlayer::toggle);
-    EXPECT_TRUE (s.controllers[0]->getPad().getSampleName().isEmpty());
-    EXPECT_EQ (s.controllers[0]->getPad().getState(), 1); // the first pad is the active one
+    EXPECT_TRUE (s.controllers[0]->getPad().getPadName().isEmpty());
+    EXPECT_TRUE (s.controllers[0]->getPad().isActive()); // the first pad is the active one
+    EXPECT_FALSE (s.controllers[1]->getPad().isActive());
 }
