@@ -55,4 +55,19 @@ private:
     friend class SamplePlayer;
     SamplePlayer* samplePlayer = nullptr;
 };
+
+/** A listener that hears only what it overrides. */
+class PartialSamplePlayerListener : public SamplePlayerListener
+{
+public:
+    void sampleChanged (SamplePlayer*) override {}
+    void playPositionChanged (SamplePlayer*, double) override {}
+    void playbackStateChanged (SamplePlayer*, int, bool) override {}
+    void pitchChanged (SamplePlayer*, float, double) override {}
+    void pitchModeChanged (SamplePlayer*, int) override {}
+    void loopSwitchedOn (SamplePlayer*) override {}
+    void loopSwitchedOff (SamplePlayer*) override {}
+    void activeLoopChanged (SamplePlayer*, LoopRange) override {}
+    void tempoChanged (SamplePlayer*, double) override {}
+};
 } // namespace druvo

@@ -26,7 +26,7 @@ class ScrollingTextDisplay;
 class LoadingBar;
 
 /** A thin bar that fills as the sample plays; empty while it stands. */
-class PositionDisplay : public juce::Component, public SamplePlayerListener
+class PositionDisplay : public juce::Component, public PartialSamplePlayerListener
 {
 public:
     PositionDisplay (SamplePlayer& player, juce::Colour colour);
@@ -38,12 +38,6 @@ public:
     void sampleChanged (SamplePlayer*) override { update(); }
     void playPositionChanged (SamplePlayer*, double) override { update(); }
     void playbackStateChanged (SamplePlayer*, int, bool) override { update(); }
-    void pitchChanged (SamplePlayer*, float, double) override {}
-    void pitchModeChanged (SamplePlayer*, int) override {}
-    void loopSwitchedOn (SamplePlayer*) override {}
-    void loopSwitchedOff (SamplePlayer*) override {}
-    void activeLoopChanged (SamplePlayer*, LoopRange) override {}
-    void tempoChanged (SamplePlayer*, double) override {}
 
 private:
     void update();

@@ -97,22 +97,14 @@ namespace
 {
 // Tells the recorder when a pad starts, so that a recording waiting for the
 // music starts with a sampler too.
-struct RecorderFollower final : SamplePlayerListener
+struct RecorderFollower final : PartialSamplePlayerListener
 {
     explicit RecorderFollower (Recorder& r) : recorder (r) {}
-    void sampleChanged (SamplePlayer*) override {}
-    void playPositionChanged (SamplePlayer*, double) override {}
     void playbackStateChanged (SamplePlayer* player, int state, bool) override
     {
         if (player != nullptr)
             recorder.samplePlayerStateChanged (player->getSamplerNumber(), state);
     }
-    void pitchChanged (SamplePlayer*, float, double) override {}
-    void pitchModeChanged (SamplePlayer*, int) override {}
-    void loopSwitchedOn (SamplePlayer*) override {}
-    void loopSwitchedOff (SamplePlayer*) override {}
-    void activeLoopChanged (SamplePlayer*, LoopRange) override {}
-    void tempoChanged (SamplePlayer*, double) override {}
     Recorder& recorder;
 };
 } // namespace

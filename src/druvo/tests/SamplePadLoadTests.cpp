@@ -43,18 +43,10 @@ juce::File writePadTone (const juce::File& file, double seconds)
     return file;
 }
 
-struct LoadLog : SamplePlayerListener
+struct LoadLog : PartialSamplePlayerListener
 {
     void sampleAboutToChange (SamplePlayer*) override { log.add ("aboutToChange"); }
     void sampleChanged (SamplePlayer*) override { log.add ("changed"); }
-    void playPositionChanged (SamplePlayer*, double) override {}
-    void playbackStateChanged (SamplePlayer*, int, bool) override {}
-    void pitchChanged (SamplePlayer*, float, double) override {}
-    void pitchModeChanged (SamplePlayer*, int) override {}
-    void loopSwitchedOn (SamplePlayer*) override {}
-    void loopSwitchedOff (SamplePlayer*) override {}
-    void activeLoopChanged (SamplePlayer*, LoopRange) override {}
-    void tempoChanged (SamplePlayer*, double) override {}
     void loadingChanged (SamplePlayer*, bool loading, bool hasSource) override
     {
         log.add ("loading " + juce::String ((int) loading) + juce::String ((int) hasSource));

@@ -26,17 +26,10 @@ using namespace druvo;
 
 namespace
 {
-struct PadHeard : SamplePlayerListener
+struct PadHeard : PartialSamplePlayerListener
 {
-    void sampleChanged (SamplePlayer*) override {}
-    void playPositionChanged (SamplePlayer*, double) override {}
     void playbackStateChanged (SamplePlayer*, int s, bool) override { states.push_back (s); }
-    void pitchChanged (SamplePlayer*, float, double) override {}
-    void pitchModeChanged (SamplePlayer*, int) override {}
-    void loopSwitchedOn (SamplePlayer*) override {}
-    void loopSwitchedOff (SamplePlayer*) override {}
     void activeLoopChanged (SamplePlayer*, LoopRange l) override { loop = l; }
-    void tempoChanged (SamplePlayer*, double) override {}
     void volumeChanged (SamplePlayer*, float v) override { volumes.push_back (v); }
     void syncChanged (SamplePlayer*, bool on) override { syncs.push_back (on); }
     void loopSizeChanged (SamplePlayer*, int size) override { sizes.push_back (size); }
