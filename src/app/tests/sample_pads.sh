@@ -3,7 +3,8 @@
 # sampler C from its row's menu ("Load to Sampler C" > "Pad 1") sounds in
 # the recorded JACK output when the pad is clicked and stops at the next
 # click (toggle mode); in hold mode ("S1P1-PlayMode" twice) the tone sounds
-# only while the pad is held. A sample bank of two tones needs the sample
+# only while the pad is held. The sampler's control bar takes a typed tempo
+# and bends it while "pitchBendUp1" is held. A sample bank of two tones needs the sample
 # banks themselves and is checked with them.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -51,6 +52,7 @@ press_key Return
 wait_until 30 pad_changed || fail "the pad does not show the loaded sample"
 has_window_named "Track Loading Error" && fail "the pad refused the track"
 keep_screenshot "$home/pad.png" sample_pads_loaded
+screenshot_id sampler1 "$home/sampler.png" && keep_screenshot "$home/sampler.png" sample_pads_sampler
 
 # level seconds-from seconds-to: the 880 Hz level (dB) of the recording.
 level() { tone_levels "$home/out.wav" "$1" "$2" 880 | awk '{ print int($3) }'; }
@@ -90,5 +92,26 @@ held=$(level 1.8 3.2); released=$(level 4.6 5.4)
 echo "hold: held $held dB, released $released dB"
 [ "$held" -gt -20 ] || fail "the held pad did not sound ($held dB)"
 [ "$released" -lt -50 ] || fail "the pad sounded after its release in hold mode ($released dB)"
+# The control bar: a typed tempo shows in "bpmEditor1"; holding
+# "pitchBendUp1" bends it and the release brings it back.
+screenshot_id bpmEditor1 "$home/bpm_120.png"
+click_id bpmEditor1
+sleep 0.5
+press_key ctrl+a
+type_text 128
+press_key Return
+bpm_shows() { screenshot_id bpmEditor1 "$home/bpm_now.png" && ! compare -metric AE "$1" "$home/bpm_now.png" null: 2>/dev/null; }
+wait_until 10 bpm_shows "$home/bpm_120.png" || fail "the typed tempo does not show"
+cp "$home/bpm_now.png" "$home/bpm_128.png"
+keep_screenshot "$home/bpm_128.png" sample_pads_tempo
+read -r bx by bw bh _ <<<"$(skin_bounds pitchBendUp1)"
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
+sleep 0.3
+xdotool mousedown 1
+wait_until 10 bpm_shows "$home/bpm_128.png" || { xdotool mouseup 1; fail "holding \"pitchBendUp1\" did not bend the tempo"; }
+keep_screenshot "$home/bpm_now.png" sample_pads_bent
+xdotool mouseup 1
+same_as_128() { screenshot_id bpmEditor1 "$home/bpm_now.png" && compare -metric AE "$home/bpm_128.png" "$home/bpm_now.png" null: 2>/dev/null; }
+wait_until 10 same_as_128 || fail "the tempo did not return after the bend"
 stop_program
-echo "the pad played its sample by its play mode"
+echo "the pad played its sample by its play mode; the sampler's tempo was typed and bent"

@@ -1,7 +1,9 @@
 #include <druvo/panels/druvo_SamplerComponent.h>
 
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/widgets/druvo_SkinLookup.h>
 
 #include <control/control_Control.h>
 #include <control/control_ControlCenter.h>
@@ -53,40 +55,22 @@ void SamplePlayerComponent::fillLoopSizeBox (juce::ComboBox& selector)
         selector.addItem (juce::String (sizes[i]).toUpperCase(), i + 1);
 }
 
-namespace
-{
-template <class Widget>
-Widget* skinPart (const juce::String& id)
-{
-    auto* layout = maquillage::LayoutManager::getInstance();
-    auto* holder = layout != nullptr ? layout->findComponentById (id) : nullptr;
-    if (holder == nullptr)
-        return nullptr;
-    if (auto* itself = dynamic_cast<Widget*> (static_cast<juce::Component*> (holder)))
-        return itself;
-    for (int i = 0; i < holder->getNumChildComponentsThroughProxies(); ++i)
-        if (auto* w = dynamic_cast<Widget*> (holder->getChildComponentThroughProxies (i)))
-            return w;
-    return nullptr;
-}
-} // namespace
-
 void SamplePlayerComponent::findSkinParts()
 {
     forgetSkinParts();
-    if ((muteButton = skinPart<juce::Button> (skinId ("-Mute"))) != nullptr)
+    if ((muteButton = findSkinWidget<juce::Button> (skinId ("-Mute"))) != nullptr)
     {
         muteButton->setTooltip (TRANS ("Mute sample"));
         muteButton->addListener (this);
     }
-    if ((volumeSlider = skinPart<juce::Slider> (skinId ("-Volume"))) != nullptr)
+    if ((volumeSlider = findSkinWidget<juce::Slider> (skinId ("-Volume"))) != nullptr)
     {
         volumeSlider->setRange (0.0, 1.0, 0.001);
         volumeSlider->setValue (1.0, juce::dontSendNotification);
         volumeSlider->setDoubleClickReturnValue (true, 1.0);
         volumeSlider->addListener (this);
     }
-    if ((loopSizeBox = skinPart<juce::ComboBox> (skinId ("-RollFqcy"))) != nullptr)
+    if ((loopSizeBox = findSkinWidget<juce::ComboBox> (skinId ("-RollFqcy"))) != nullptr)
     {
         loopSizeBox->clear (juce::dontSendNotification);
         fillLoopSizeBox (*loopSizeBox);
@@ -342,11 +326,13 @@ void SamplePlayerComponent::playModeChanged (SamplePlayer*, int mode)
 }
 
 //==============================================================================
-SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUse, int samplerIndexToUse, SamplerAudioProcessor* samplerToUse)
+SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUse, int samplerIndexToUse, SamplerAudioProcessor* samplerToUse,
+                                    settings::SettingsManager* settings)
     : LayoutSessionUnit (SessionUnit::blockIdOf (SessionUnit::samplerPanel, samplerIndexToUse)),
       pads (std::move (padsToUse)),
       samplerIndex (samplerIndexToUse),
-      sampler (samplerToUse)
+      sampler (samplerToUse),
+      controlBar (std::make_unique<SamplerControlComponent> (samplerIndexToUse, samplerToUse, settings))
 {
     setIdentity (control::SamplerFamily, (juce::uint8) (samplerIndex + 1), "Sampler");
     registerControls();
@@ -356,7 +342,6 @@ SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUs
 
 SamplerComponent::~SamplerComponent()
 {
-    repeater.stopTimer();
     for (auto* pad : pads)
         if (pad != nullptr && pad->getOwner() == this)
             pad->setOwner (nullptr);
@@ -378,13 +363,13 @@ void SamplerComponent::registerControls()
     constexpr auto out = control::ControlInfo::Output;
     auto logic = [this] (bool (C::*get)() const, void (C::*set)(bool)) { return new control::LogicMethodValueControl<C> (*this, get, set); };
 
-    addControl (1, logic (&C::isClockRunning, &C::setClockRunning), "ClockLink", "Clock Link", io, false);
-    addControl (2, logic (&C::isClockRunning, &C::setClockRunning), "ClockStartStop", "Clock Start/Stop", io, false);
+    addControl (1, logic (&C::isClockLinked, &C::setClockLinked), "ClockLink", "Clock Link", io, false);
+    addControl (2, logic (&C::isBeatClockRunning, &C::setClockRunning), "ClockStartStop", "Clock Start/Stop", io, false);
     addControl (3, logic (&C::isClockUpRepeating, &C::setClockUp), "ClockUp", "Clock Up", io, false);
     addControl (4, logic (&C::isClockDownRepeating, &C::setClockDown), "ClockDown", "Clock Down", io, false);
     addControl (5, logic (&C::isClockBentUp, &C::setClockBendUp), "ClockBendUp", "Clock Bend Up", io, false);
     addControl (6, logic (&C::isClockBentDown, &C::setClockBendDown), "ClockBendDown", "Clock Bend Down", io, false);
-    addControl (8, new control::TriggerMethodInputControl<C> (*this, &C::doNothing), "SamplerSync", "Sync with Player", in, false);
+    addControl (8, new control::TriggerMethodInputControl<C> (*this, &C::syncWithPlayer), "SamplerSync", "Sync with Player", in, false);
     addControl (7, logic (&C::getFalse, &C::doNothingWith), "ClockMeterMode", "Clock Meter Mode", io, false);
     addControl (10, new control::IntegerMethodValueControl<C> (*this, &C::getSelectedPadNumber, &C::selectActivePad),
                 "SelectActivePad", "Select Active Pad", io, false);
@@ -482,64 +467,50 @@ void SamplerComponent::clickSaveButton()
                 button->triggerClick();
 }
 
-// The clock
-bool SamplerComponent::isClockRunning() const { return sampler != nullptr && sampler->isClockRunning(); }
-
+// The clock, through the control bar's editor
+bool SamplerComponent::isClockLinked() const { return controlBar->getEditor().isClockRunning(); }
+void SamplerComponent::setClockLinked (bool link) { controlBar->getEditor().setLinked (link); }
+bool SamplerComponent::isBeatClockRunning() const { return controlBar->getEditor().isBeatClockRunning(); }
 void SamplerComponent::setClockRunning (bool run)
 {
-    if (sampler != nullptr)
-        sampler->setClockRunning (run, false);
+    if (run)
+        controlBar->getEditor().startClock();
+    else
+        controlBar->getEditor().stopClock();
 }
-
-void SamplerComponent::stepTempo()
-{
-    if (sampler == nullptr || repeat == 0)
-        return;
-    auto& clock = sampler->getClock();
-    clock.requestTempo (juce::jlimit (0.0, 999.0, clock.getTempo (false) + repeat));
-}
-
+bool SamplerComponent::isClockUpRepeating() const { return controlBar->getEditor().getStepDirection() > 0; }
+bool SamplerComponent::isClockDownRepeating() const { return controlBar->getEditor().getStepDirection() < 0; }
 void SamplerComponent::setClockUp (bool on)
 {
-    repeat = on ? 1 : 0;
-    repeater.stopTimer();
     if (on)
-    {
-        stepTempo();
-        repeater.startTimer (100);
-    }
+        controlBar->getEditor().startStepUp();
+    else
+        controlBar->getEditor().stopTimers();
 }
-
 void SamplerComponent::setClockDown (bool on)
 {
-    repeat = on ? -1 : 0;
-    repeater.stopTimer();
     if (on)
-    {
-        stepTempo();
-        repeater.startTimer (100);
-    }
+        controlBar->getEditor().startStepDown();
+    else
+        controlBar->getEditor().stopTimers();
 }
-
-void SamplerComponent::bend (int direction, bool on)
+bool SamplerComponent::isClockBentUp() const { return controlBar->getEditor().getBendDirection() > 0; }
+bool SamplerComponent::isClockBentDown() const { return controlBar->getEditor().getBendDirection() < 0; }
+void SamplerComponent::setClockBendUp (bool on)
 {
-    if (sampler == nullptr)
-        return;
-    auto& clock = sampler->getClock();
     if (on)
-    {
-        // A bend started while the other is held keeps the first saved tempo.
-        if (bendsHeld++ == 0)
-            tempoBeforeBend = clock.getTempo (false);
-        lastBend = direction;
-        clock.requestTempo (tempoBeforeBend * (1.0 + direction * SamplePlayerAudioProcessor::bendAmount.load()));
-    }
-    else if (bendsHeld > 0 && --bendsHeld == 0)
-        clock.requestTempo (tempoBeforeBend);
+        controlBar->getEditor().startBendUp();
+    else
+        controlBar->getEditor().endBend();
 }
-
-void SamplerComponent::setClockBendUp (bool on) { bend (1, on); }
-void SamplerComponent::setClockBendDown (bool on) { bend (-1, on); }
+void SamplerComponent::setClockBendDown (bool on)
+{
+    if (on)
+        controlBar->getEditor().startBendDown();
+    else
+        controlBar->getEditor().endBend();
+}
+void SamplerComponent::syncWithPlayer() { controlBar->syncWithPlayer(); }
 
 //==============================================================================
 SamplePlayerComponent* SamplerComponent::PadBinding::target() const

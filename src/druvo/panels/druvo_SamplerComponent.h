@@ -13,6 +13,7 @@
 #include <druvo/panels/druvo_TriggerButtonManager.h>
 
 #include <control/control_ControlCenter.h>
+#include <settings/settings_SettingsManager.h>
 #include <control/control_Controlled.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -26,6 +27,7 @@ namespace druvo
 {
 class SamplePlayer;
 class SamplerAudioProcessor;
+class SamplerControlComponent;
 class SamplerComponent;
 class SamplePlayerComponent;
 
@@ -136,7 +138,8 @@ public:
     static constexpr int numControls = 112;
 
     /** Sampler index 0 (C) or 1 (D); the pads in pad order (not owned). */
-    SamplerComponent (std::vector<SamplePlayerComponent*> pads, int samplerIndexToUse, SamplerAudioProcessor* sampler);
+    SamplerComponent (std::vector<SamplePlayerComponent*> pads, int samplerIndexToUse, SamplerAudioProcessor* sampler,
+                      settings::SettingsManager* settings = nullptr);
     ~SamplerComponent() override;
 
     /** Gives every pad its owner. */
@@ -158,17 +161,22 @@ public:
     void updateFocus (bool active, bool focused) override;
     control::Controllable* getControllable() override { return this; }
 
-    // Clock controls
-    bool isClockRunning() const;
+    SamplerControlComponent& getControlBar() noexcept { return *controlBar; }
+
+    // Clock controls, through the control bar's beat-clock editor
+    bool isClockLinked() const;
+    void setClockLinked (bool link);
+    bool isBeatClockRunning() const;
     void setClockRunning (bool run);
-    bool isClockUpRepeating() const noexcept { return repeat > 0; }
-    bool isClockDownRepeating() const noexcept { return repeat < 0; }
+    bool isClockUpRepeating() const;
+    bool isClockDownRepeating() const;
     void setClockUp (bool on);
     void setClockDown (bool on);
-    bool isClockBentUp() const noexcept { return lastBend > 0; }
-    bool isClockBentDown() const noexcept { return lastBend < 0; }
+    bool isClockBentUp() const;
+    bool isClockBentDown() const;
     void setClockBendUp (bool on);
     void setClockBendDown (bool on);
+    void syncWithPlayer();
     bool getFalse() const noexcept { return false; }
     int getZero() const noexcept { return 0; }
     int getSelectedPadNumber() const noexcept { return activePad + 1; }
@@ -208,15 +216,6 @@ public:
 
 private:
     void registerControls();
-    void bend (int direction, bool on);
-    void stepTempo();
-
-    struct Repeater : juce::Timer
-    {
-        explicit Repeater (SamplerComponent& o) : owner (o) {}
-        void timerCallback() override { owner.stepTempo(); }
-        SamplerComponent& owner;
-    };
 
     std::vector<SamplePlayerComponent*> pads;
     int activePad = -1;
@@ -224,11 +223,7 @@ private:
     SamplerAudioProcessor* sampler;
     int captureMode = 0;
     std::vector<std::unique_ptr<PadBinding>> bindings;
-    int repeat = 0;
-    int lastBend = 0;
-    double tempoBeforeBend = 0.0;
-    int bendsHeld = 0;
-    Repeater repeater { *this };
+    std::unique_ptr<SamplerControlComponent> controlBar;
 
     JUCE_DECLARE_NON_COPYABLE (SamplerComponent)
 };

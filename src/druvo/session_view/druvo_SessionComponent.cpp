@@ -198,7 +198,7 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         if (unit == nullptr && kind == SessionUnit::samplerPanel)
         {
             auto sampler = std::make_unique<SamplerComponent> (samplerPads[(size_t) unitIndex], unitIndex,
-                                                               sessionAudio->getSampler (unitIndex));
+                                                               sessionAudio->getSampler (unitIndex), options.settings);
             sampler->attach();
             unit = std::move (sampler);
         }

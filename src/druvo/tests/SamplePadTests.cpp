@@ -3,6 +3,7 @@
 // the play modes over a rendered processor.
 
 #include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
@@ -395,4 +396,80 @@ TEST (SamplePlayerComponent, ThePlayModeButtonCyclesAndTheSampleNameShowsOnThePa
     EXPECT_TRUE (s.controllers[0]->getPad().getPadName().isEmpty());
     EXPECT_TRUE (s.controllers[0]->getPad().isActive()); // the first pad is the active one
     EXPECT_FALSE (s.controllers[1]->getPad().isActive());
+}
+
+//==============================================================================
+namespace
+{
+struct ClockEditorFixture : ::testing::Test
+{
+    ClockEditorFixture() { sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize); }
+    ~ClockEditorFixture() override { sampler.releaseResources(); }
+    double tempoAfterBlock()
+    {
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        juce::MidiBuffer none;
+        sampler.processBlock (out, none);
+        return sampler.getClock().getTempo (false);
+    }
+    druvo::test::ScopedEngine engine;
+    SamplerAudioProcessor sampler;
+    BeatClockEditor editor { 0, &sampler, nullptr };
+};
+} // namespace
+
+TEST_F (ClockEditorFixture, ABendMovesTheTempoByTheBendValueAndAnOverlappingBendStillReturns)
+{
+    ASSERT_DOUBLE_EQ (tempoAfterBlock(), 120.0);
+    editor.startBendUp();
+    EXPECT_NEAR (tempoAfterBlock(), 121.2, 1e-9);
+    EXPECT_EQ (editor.getBendDirection(), 1);
+    editor.endBend();
+    EXPECT_NEAR (tempoAfterBlock(), 120.0, 1e-9);
+
+    // The second bend begins while the first is held: the tempo saved first comes back.
+    editor.startBendUp();
+    tempoAfterBlock();
+    editor.startBendDown();
+    EXPECT_NEAR (tempoAfterBlock(), 118.8, 1e-9);
+    editor.endBend();
+    EXPECT_NE (tempoAfterBlock(), 120.0); // one is still held
+    editor.endBend();
+    EXPECT_NEAR (tempoAfterBlock(), 120.0, 1e-9);
+    EXPECT_EQ (editor.getBendDirection(), 0);
+}
+
+TEST_F (ClockEditorFixture, TypedTempiAreClampedAndTextThatIsNoNumberIsZero)
+{
+    struct Case { const char* typed; double tempo; const char* shown; };
+    const Case cases[] = { { "128", 128.0, "128.00" }, { "999", 999.0, "999.00" }, { "1200", 999.0, "999.00" },
+                           { "-5", 0.0, "0.00" }, { "fast", 0.0, "0.00" }, { "97.456", 97.456, "97.46" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        editor.getBpmLabel().setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (tempoAfterBlock(), c.tempo, 1e-9);
+        EXPECT_EQ (editor.getBpmLabel().getText(), c.shown);
+    }
+}
+
+TEST_F (ClockEditorFixture, AStepMovesOneBpmAndRepeatsWhileHeldAndTheLinkRunsTheClock)
+{
+    editor.startStepUp();
+    EXPECT_NEAR (tempoAfterBlock(), 121.0, 1e-9);
+    EXPECT_EQ (editor.getStepDirection(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
+    EXPECT_GE (tempoAfterBlock(), 122.0);
+    editor.stopTimers();
+    EXPECT_EQ (editor.getStepDirection(), 0);
+    const double held = tempoAfterBlock();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (tempoAfterBlock(), held);
+
+    EXPECT_FALSE (editor.isClockRunning());
+    editor.setLinked (true);
+    EXPECT_TRUE (editor.isClockRunning());
+    editor.setLinked (false);
+    EXPECT_FALSE (editor.isClockRunning());
+    EXPECT_FALSE (editor.syncWithPlayer()); // a clock that is not starting is not synced
 }
