@@ -278,7 +278,8 @@ void SamplePadComponent::startRename()
     editor->setText (nameDisplay->getText(), false);
     nameDisplay->setVisible (false);
     editor->setVisible (true);
-    editor->grabKeyboardFocus();
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
     repaint();
 }
 
