@@ -16,6 +16,7 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/session_view/druvo_SamplerCommands.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
@@ -292,8 +293,9 @@ void ProgramEditor::installCommandCreators()
     druvo::registerAnalysisCommandCreators();
     // The browser's menus load the session's decks through the hook.
     druvo::LoadInPlayerCommandFactory::getInstance().setCreator (druvo::LoadPlayerCommand::creatorFor (*sessionComponent));
-    // The samplers' pads and bank selectors bring the creators of the
-    // load-in-sampler and load-sample-bank hooks; until then those stay empty.
+    // The samplers' pads and bank selectors.
+    druvo::LoadInSamplerCommandFactory::getInstance().setCreator (druvo::LoadSamplerCommand::creator());
+    druvo::LoadSampleBankCommandFactory::getInstance().setCreator (druvo::LoadSampleBankCommand::creator());
 }
 
 void ProgramEditor::clearCommandCreators()

@@ -161,6 +161,17 @@ TEST (BuiltInSkinChild, EveryRegisteredWidgetIsPlacedAndEveryNativeElementIsRegi
     {
         SCOPED_TRACE ((id + " in " + document).toStdString());
         EXPECT_EQ (reservedIds().count (id), 0u) << "a reserved id is a plain block, not a native element";
+        // The pad document is placed once per sampler and pad.
+        if (id.contains ("%samplerNo%"))
+        {
+            for (int sampler = 1; sampler <= 2; ++sampler)
+                for (int pad = 1; pad <= 8; ++pad)
+                {
+                    const auto placed = id.replace ("%samplerNo%", juce::String (sampler)).replace ("%padNo%", juce::String (pad));
+                    EXPECT_TRUE (registered.contains (placed)) << placed << ": a native element that nothing registers";
+                }
+            continue;
+        }
         EXPECT_TRUE (registered.contains (id)) << "a native element that nothing registers";
     }
 

@@ -147,14 +147,11 @@ std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
     const auto rowsOf = [selection] { return stuff::RepositoryRegistry::getQueriedRows (selection, true); };
     return {
         { "druvo::LoadInPlayerCommandFactory", makes<druvo::LoadInPlayerCommandFactory> (selection, 0, false, true, true) },
-        { "druvo::LoadInSamplerCommandFactory", makes<druvo::LoadInSamplerCommandFactory> (selection, 0, 0),
-          "to be filled by the sample pads' loading through their track port" },
-        { "druvo::LoadSampleBankCommandFactory", makes<druvo::LoadSampleBankCommandFactory> (selection, 0),
-          "to be filled by the samplers' bank selectors" },
+        { "druvo::LoadInSamplerCommandFactory", makes<druvo::LoadInSamplerCommandFactory> (selection, 0, 0) },
+        { "druvo::LoadSampleBankCommandFactory", makes<druvo::LoadSampleBankCommandFactory> (selection, 0) },
         { "druvo::AnalyzeCommandFactory", [selection] { return druvo::AnalyzeCommandFactory::getInstance().create (selection, 0x2F) != nullptr; } },
         { "druvo::CancelAnalysisCommandFactory", [selection] { return druvo::CancelAnalysisCommandFactory::getInstance().create (selection) != nullptr; } },
-        { "gorvi::getLoadInSamplerHook", hookMakes (&gorvi::getLoadInSamplerHook, selection, 0, 0),
-          "to be filled by the sample pads' loading through their track port" },
+        { "gorvi::getLoadInSamplerHook", hookMakes (&gorvi::getLoadInSamplerHook, selection, 0, 0) },
         { "gorvi::getTrackAnalysisHook", hookMakes (&gorvi::getTrackAnalysisHook, selection),
           "read by no piece: the menus make the command through druvo::AnalyzeCommandFactory" },
         { "gorvi::getCancelAnalysisHook", hookMakes (&gorvi::getCancelAnalysisHook, selection),

@@ -9,6 +9,8 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
 #include <druvo/recorder/druvo_Recorder.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -91,6 +93,22 @@ void SessionComponent::deleteInstance()
 
 SessionComponent* SessionComponent::getInstance() noexcept { return instance; }
 
+namespace
+{
+// Tells the recorder when a pad starts, so that a recording waiting for the
+// music starts with a sampler too.
+struct RecorderFollower final : PartialSamplePlayerListener
+{
+    explicit RecorderFollower (Recorder& r) : recorder (r) {}
+    void playbackStateChanged (SamplePlayer* player, int state, bool) override
+    {
+        if (player != nullptr)
+            recorder.samplePlayerStateChanged (player->getSamplerNumber(), state);
+    }
+    Recorder& recorder;
+};
+} // namespace
+
 SessionComponent::SessionComponent (control::Controllable* next, Options o)
     : matcher (BeatClockMatcher::Options { nullptr, {}, o.settings }), nextTarget (next), options (std::move (o))
 {
@@ -151,7 +169,23 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     // Preview player, external-control overlays and target: made by their
     // own panels when they come.
 
-    auto makeUnit = [this] (SessionUnit::Kind kind, int unitIndex)
+    // The sample players (eight per sampler) and one pad controller each;
+    // the sampler components over them are the sampler units.
+    if (liveRecorder != nullptr)
+        recorderFollower = std::make_unique<RecorderFollower> (*liveRecorder);
+    std::array<std::vector<SamplePlayerComponent*>, numSamplers> samplerPads;
+    for (int s = 0; s < numSamplers; ++s)
+        for (int pad = 0; pad < numPads; ++pad)
+        {
+            auto player = core::Ref<SamplePlayer> (new SamplePlayer (s + 1, pad + 1, options.settings));
+            if (recorderFollower != nullptr)
+                player->addListener (recorderFollower.get());
+            padControllers.push_back (std::make_unique<SamplePlayerComponent> (*player, s + 1, pad));
+            samplerPads[(size_t) s].push_back (padControllers.back().get());
+            samplePlayers.push_back (player);
+        }
+
+    auto makeUnit = [this, &samplerPads] (SessionUnit::Kind kind, int unitIndex)
     {
         auto unit = options.units ? options.units (kind, unitIndex) : nullptr;
 
@@ -166,6 +200,13 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
 
         if (unit == nullptr && kind == SessionUnit::fxSection)
             unit = makeFxSection (unitIndex);
+        if (unit == nullptr && kind == SessionUnit::samplerPanel)
+        {
+            auto sampler = std::make_unique<SamplerComponent> (samplerPads[(size_t) unitIndex], unitIndex,
+                                                               sessionAudio->getSampler (unitIndex), options.settings);
+            sampler->attach();
+            unit = std::move (sampler);
+        }
         if (unit == nullptr)
             unit = std::make_unique<LayoutSessionUnit> (SessionUnit::blockIdOf (kind, unitIndex));
         if (auto* target = unit->getControllable())
@@ -250,6 +291,11 @@ SessionComponent::~SessionComponent()
     }
     beatMatcher.reset();
 
+    for (auto& player : samplePlayers)
+    {
+        player->setAudioProcessor (nullptr);
+        player->setSampler (nullptr);
+    }
     for (auto* deck : decks)
     {
         deck->setAudioProcessor (nullptr);
@@ -266,6 +312,9 @@ SessionComponent::~SessionComponent()
                 mapper.removeDevice (unit->getControllable(), 0);
             unit.reset();
         }
+    padControllers.clear();
+    samplePlayers.clear();
+    recorderFollower.reset();
     decks.clear();
     if (auto* registry = gorvi::PlayerRegistry::getInstance())
         registry->clear();
@@ -304,6 +353,14 @@ SessionUnit& SessionComponent::getUnit (SessionUnit::Kind kind, int unitIndex) c
 //==============================================================================
 void SessionComponent::startSession()
 {
+    for (size_t i = 0; i < samplePlayers.size(); ++i)
+    {
+        auto* sampler = sessionAudio->getSampler ((int) i / numPads);
+        if (sampler == nullptr)
+            continue;
+        samplePlayers[i]->setSampler (sampler);
+        samplePlayers[i]->setAudioProcessor (sampler->getSamplePlayerProcessor ((int) i % numPads));
+    }
     for (int i = 0; i < (int) decks.size(); ++i)
         if (auto* deck = dynamic_cast<PlayerSessionDeck*> (sessionAudio->getDeck (i)))
             decks[(size_t) i]->setAudioProcessor (&deck->getPlayer());
@@ -530,7 +587,7 @@ MixerComponent* SessionComponent::getMixerComponent() noexcept
     return instance != nullptr ? instance->mixerPanel : nullptr;
 }
 
-SamplePlayerAudioProcessor* SessionComponent::getSamplePlayer (int sampler, int pad) noexcept
+SamplePlayer* SessionComponent::getSamplePlayer (int sampler, int pad) noexcept
 {
     if (instance == nullptr)
         return nullptr;
@@ -538,10 +595,17 @@ SamplePlayerAudioProcessor* SessionComponent::getSamplePlayer (int sampler, int 
         sampler = instance->activeSamplerIndex;
     if (pad < 0)
         pad = 0;
-    if (sampler >= numSamplers || pad >= numPads)
+    const auto index = (size_t) (sampler * numPads + pad);
+    if (sampler >= numSamplers || pad >= numPads || index >= instance->samplePlayers.size())
         return nullptr;
-    auto* processor = instance->sessionAudio->getSampler (sampler);
-    return processor != nullptr ? processor->getSamplePlayerProcessor (pad) : nullptr;
+    return instance->samplePlayers[index].get();
+}
+
+SamplerComponent* SessionComponent::getSamplerComponent (int sampler) noexcept
+{
+    if (instance == nullptr || sampler < 0 || sampler >= numSamplers)
+        return nullptr;
+    return dynamic_cast<SamplerComponent*> (instance->unitAt (SessionUnit::samplerPanel, sampler));
 }
 
 int SessionComponent::getNumPads (int sampler) noexcept

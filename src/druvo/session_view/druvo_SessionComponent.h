@@ -45,7 +45,10 @@ class MixerComponent;
 class Recorder;
 class SessionAudioProcessor;
 class VirtualAudioIO;
-class SamplePlayerAudioProcessor;
+class SamplePlayer;
+class SamplePlayerComponent;
+class SamplerComponent;
+class SamplePlayerListener;
 class BeatMatcherComponent;
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
@@ -112,7 +115,9 @@ public:
     static BeatMatcherComponent* getBeatMatcher() noexcept;
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
-    static SamplePlayerAudioProcessor* getSamplePlayer (int sampler, int pad) noexcept;
+    static SamplePlayer* getSamplePlayer (int sampler, int pad) noexcept;
+    /** The control target of sampler 0 (C) or 1 (D), or null. */
+    static SamplerComponent* getSamplerComponent (int sampler) noexcept;
     static int getNumSamplers() noexcept { return numSamplers; }
     /** 8 also for an index that is not a sampler's. */
     static int getNumPads (int sampler) noexcept;
@@ -168,6 +173,9 @@ private:
     core::Ref<gorvi::Mixer> mixerInterface; // the mixer panel's counted part
     std::vector<Player*> decks; // owned through the deck registry
     std::vector<core::Ref<gorvi::Player>> unregisteredDecks; // when the registry was refused
+    std::vector<core::Ref<SamplePlayer>> samplePlayers;      // eight per sampler, in pad order
+    std::vector<std::unique_ptr<SamplePlayerComponent>> padControllers;
+    std::unique_ptr<SamplePlayerListener> recorderFollower;  // the recorder hears the pads first
 
     SessionUnit* focusedUnit = nullptr;
     int activePlayerIndex = 0;

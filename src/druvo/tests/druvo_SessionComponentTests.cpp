@@ -22,6 +22,7 @@
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
@@ -275,8 +276,9 @@ TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
     // Pad 0 of the active sampler for negative indices.
     auto* graph = SessionComponent::getSessionAudioProcessor();
     ASSERT_NE (graph, nullptr);
-    EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1), graph->getSampler (1)->getSamplePlayerProcessor (0));
-    EXPECT_EQ (SessionComponent::getSamplePlayer (0, 3), graph->getSampler (0)->getSamplePlayerProcessor (3));
+    SessionComponent::getInstance()->startSession();
+    EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1)->getAudioProcessor(), graph->getSampler (1)->getSamplePlayerProcessor (0));
+    EXPECT_EQ (SessionComponent::getSamplePlayer (0, 3)->getAudioProcessor(), graph->getSampler (0)->getSamplePlayerProcessor (3));
     EXPECT_EQ (SessionComponent::getSamplePlayer (0, 8), nullptr);
 }
 

@@ -31,6 +31,24 @@ bool findSkinComponent (Widget*& widget, const juce::String& id)
     return widget != nullptr;
 }
 
+/** The widget of that kind the layout holds under the id: the layout's
+    component itself (a skin button) or one of its children through
+    proxies (a native widget); null without one. */
+template <class Widget>
+Widget* findSkinWidget (const juce::String& id)
+{
+    auto* manager = maquillage::LayoutManager::getInstance();
+    auto* holder = manager != nullptr ? manager->findComponentById (id) : nullptr;
+    if (holder == nullptr)
+        return nullptr;
+    if (auto* itself = dynamic_cast<Widget*> (static_cast<juce::Component*> (holder)))
+        return itself;
+    for (int i = 0; i < holder->getNumChildComponentsThroughProxies(); ++i)
+        if (auto* w = dynamic_cast<Widget*> (holder->getChildComponentThroughProxies (i)))
+            return w;
+    return nullptr;
+}
+
 /** The same, for callers that pass the id by value. */
 template <class Widget>
 bool lookupSkinComponent (Widget*& widget, juce::String id)

@@ -1,0 +1,130 @@
+#pragma once
+
+// A sampler's control bar: the tempo editor of the sampler's beat clock
+// (typed tempo, start and stop, steps of 1 BPM repeating while held, a bend
+// while held), the link of the clock to the deck of its side, and the sync
+// of a starting clock with that deck. The bar places no widgets itself: it
+// registers its own (the BPM editor "bpmEditor" n, the link button
+// "linkButton" n) with the layout and, after every layout load, attaches
+// behaviour to the skin's buttons ("pitchBendUp" n, "pitchBendDown" n,
+// "startClock" n, "stopClock" n, "syncSamplerButton" n). Each change is
+// broadcast as the state of the sampler's clock controls. Message thread.
+
+#include <druvo/panels/druvo_TriggerButtonManager.h>
+
+#include <control/control_ControlValue.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <settings/settings_SettingsManager.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace druvo
+{
+class SamplerAudioProcessor;
+class SamplerBeatClock;
+class DruvoButton;
+
+class BeatClockEditor : private TriggerButtonListener, private juce::Label::Listener, private juce::MultiTimer
+{
+public:
+    /** Sampler index 0 or 1; the sampler's processor (none in a session without audio). */
+    BeatClockEditor (int samplerIndex, SamplerAudioProcessor* sampler, settings::SettingsManager* settings);
+    ~BeatClockEditor() override;
+
+    /** Called after every change of the clock's state, bend or step. */
+    std::function<void()> onChange;
+
+    bool isClockRunning() const;
+    bool isBeatClockRunning() const;
+    void startClock();
+    void stopClock();
+    void setLinked (bool link);
+    /** Brings a starting, linked clock into phase with its deck; true when it asked. */
+    bool syncWithPlayer();
+    /** Clamped to 0 ... 999; shown with two decimals. */
+    void setTempo (double bpm);
+    double getTempo() const;
+
+    void startBendUp() { startBend (1); }
+    void startBendDown() { startBend (-1); }
+    /** Ends the bends: the tempo returns once neither bend button is held. */
+    void endBend();
+    int getBendDirection() const noexcept { return bendDirection; }
+    void startStepUp() { startStep (1); }
+    void startStepDown() { startStep (-1); }
+    void stopTimers();
+    int getStepDirection() const noexcept;
+
+    juce::Label& getBpmLabel() noexcept { return bpmLabel; }
+    /** Finds the skin's bend, start and stop buttons. */
+    void findSkinButtons();
+    void forgetSkinButtons();
+
+    /** The value of the "Bend Value" setting as a fraction. */
+    double getBendFraction() const;
+
+private:
+    void startBend (int direction);
+    void startStep (int direction);
+    void pressed (juce::Button* button) override;
+    void released (juce::Button* button) override;
+    void labelTextChanged (juce::Label* label) override;
+    void timerCallback (int id) override;
+    void showTempo (double bpm);
+    void changed();
+
+    const int samplerIndex;
+    SamplerAudioProcessor* sampler;
+    settings::SettingsManager* settings;
+    juce::TextButton stepUp { "+" }, stepDown { "-" };
+    juce::Label bpmLabel;
+    juce::Button* bendUpButton = nullptr;
+    juce::Button* bendDownButton = nullptr;
+    juce::Button* startButton = nullptr;
+    juce::Button* stopButton = nullptr;
+    TriggerButtonManager triggers;
+    double savedTempo = 0.0;
+    int bendDirection = 0;
+    int bendsHeld = 0;
+    double shownTempo = -1.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatClockEditor)
+};
+
+class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::Timer
+{
+public:
+    SamplerControlComponent (int samplerIndex, SamplerAudioProcessor* sampler, settings::SettingsManager* settings);
+    ~SamplerControlComponent() override;
+
+    BeatClockEditor& getEditor() noexcept { return *editor; }
+    DruvoButton& getLinkButton() noexcept { return *linkButton; }
+    juce::Button* getSyncButton() const noexcept { return syncButton; }
+
+    /** "Sync with Player": the sync button flashes for 100 ms and the
+        feedback control is on meanwhile. */
+    void syncWithPlayer();
+    bool isSyncFeedbackOn() const noexcept { return syncFeedback; }
+
+    /** The sampler's clock controls (1 to 6) as they stand now, broadcast. */
+    void broadcastClockControls();
+
+    void layoutLoaded (maquillage::LayoutManager*) override;
+    void layoutAboutToLoad (maquillage::LayoutManager*) override;
+
+private:
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+    void broadcast (int controlId, bool state);
+
+    const int samplerIndex;
+    std::unique_ptr<BeatClockEditor> editor;
+    std::unique_ptr<DruvoButton> linkButton;
+    juce::Button* syncButton = nullptr;
+    bool syncFeedback = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerControlComponent)
+};
+} // namespace druvo

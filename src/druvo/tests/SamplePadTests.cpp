@@ -1,0 +1,475 @@
+// The sample pad's message-thread side: notifications raised off the message
+// thread, the values kept before a processor is bound, the loop sizes and
+// the play modes over a rendered processor.
+
+#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/session_view/druvo_SamplerCommands.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
+#include <druvo/session/druvo_SamplerBeatClock.h>
+
+#include "ScopedEngine.h"
+#include "SessionTestSupport.h"
+#include "SourceChainTestSupport.h"
+#include "TestRates.h"
+
+#include <RealtimeCheck.h>
+
+#include <control/control_Control.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace druvo;
+
+namespace
+{
+struct PadHeard : PartialSamplePlayerListener
+{
+    void playbackStateChanged (SamplePlayer*, int s, bool) override { states.push_back (s); }
+    void activeLoopChanged (SamplePlayer*, LoopRange l) override { loop = l; }
+    void volumeChanged (SamplePlayer*, float v) override { volumes.push_back (v); }
+    void syncChanged (SamplePlayer*, bool on) override { syncs.push_back (on); }
+    void loopSizeChanged (SamplePlayer*, int size) override { sizes.push_back (size); }
+    std::vector<int> states, sizes;
+    std::vector<float> volumes;
+    std::vector<bool> syncs;
+    LoopRange loop;
+};
+
+struct PadFixture : ::testing::Test
+{
+    PadFixture() { processor.prepareToPlay (druvo::test::testRate, druvo::test::blockSize); }
+    ~PadFixture() override
+    {
+        pad->setAudioProcessor (nullptr);
+        processor.releaseResources();
+    }
+    void render (int blocks = 1)
+    {
+        for (int i = 0; i < blocks; ++i)
+            processor.processBlock (block, midi);
+    }
+    /** A second of a 120 BPM sample. */
+    void loadOneSecond()
+    {
+        auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
+        druvo::test::loadSample (processor, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
+    }
+
+    druvo::test::ScopedEngine engine;
+    SamplePlayerAudioProcessor processor;
+    int samplerNumber = 1;
+    core::Ref<SamplePlayer> pad { new SamplePlayer (samplerNumber, 1) };
+    juce::AudioBuffer<float> block { 2, druvo::test::blockSize };
+    juce::MidiBuffer midi;
+    PadHeard heard;
+};
+} // namespace
+
+TEST (SampleNotificationSlots, TenPostsOfOneKindWaitOnceWithTheLastArgumentsInFirstPostedOrder)
+{
+    SampleNotificationSlots slots;
+    std::thread other ([&]
+    {
+        slots.post (SamplePlayer::syncKind, 1.0);
+        for (int i = 1; i <= 10; ++i)
+            slots.post (SamplePlayer::volumeKind, i / 10.0);
+        slots.post (SamplePlayer::loopSizeKind, 4.0);
+        slots.post (SamplePlayer::syncKind, 0.0);
+    });
+    other.join();
+    std::array<SampleNotificationSlots::Posted, SampleNotificationSlots::numKinds> taken;
+    ASSERT_EQ (slots.take (taken), 3);
+    EXPECT_EQ (taken[0].kind, SamplePlayer::syncKind);
+    EXPECT_EQ (taken[0].words[0], 0.0);
+    EXPECT_EQ (taken[1].kind, SamplePlayer::volumeKind);
+    EXPECT_DOUBLE_EQ (taken[1].words[0], 1.0);
+    EXPECT_EQ (taken[2].kind, SamplePlayer::loopSizeKind);
+    EXPECT_TRUE (slots.isEmpty());
+    EXPECT_EQ (slots.take (taken), 0);
+}
+
+TEST_F (PadFixture, ValuesSetBeforeBindingReachTheProcessorAndPostedOnesArriveAtTheDrain)
+{
+    pad->setVolume (0.25f);
+    pad->setMute (true);
+    pad->setSync (false);
+    pad->setGain (std::nanf (""));
+    pad->setAudioProcessor (&processor);
+    EXPECT_FLOAT_EQ (processor.getVolume(), 0.25f);
+    EXPECT_TRUE (processor.isMuted());
+    EXPECT_FALSE (processor.isSynced());
+    EXPECT_NEAR (processor.getGainDb(), 0.0, 1e-5);
+
+    pad->addListener (&heard);
+    std::thread other ([&]
+    {
+        for (int i = 1; i <= 10; ++i)
+            pad->postFromOtherThread (SamplePlayer::volumeKind, i / 10.0);
+    });
+    other.join();
+    EXPECT_TRUE (heard.volumes.empty());
+    pad->drainNotifications();
+    ASSERT_EQ (heard.volumes.size(), 1u);
+    EXPECT_FLOAT_EQ (heard.volumes[0], 1.0f);
+    pad->removeListener (&heard);
+}
+
+TEST_F (PadFixture, TogglePlaysAndStopsTriggerNeverLoopsHoldStopsOnRelease)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    pad->setLoopSize (SamplePlayer::fullLoop);
+
+    struct Case { int mode; bool loops; bool secondPressStops; bool releaseStops; };
+    const Case cases[] = { { SamplePlayer::toggle, true, true, false },
+                           { SamplePlayer::trigger, false, false, false },
+                           { SamplePlayer::hold, true, false, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        pad->stop();
+        render();
+        pad->setPlayMode (c.mode);
+        pad->triggerPad();
+        render (2);
+        EXPECT_TRUE (pad->isPlaying());
+        EXPECT_EQ (pad->isSourceLooping(), c.loops);
+        pad->releasePad();
+        render();
+        EXPECT_EQ (pad->isPlaying(), ! c.releaseStops);
+        if (! c.releaseStops)
+        {
+            pad->triggerPad();
+            render();
+            EXPECT_EQ (pad->isPlaying(), ! c.secondPressStops);
+        }
+    }
+    EXPECT_EQ (pad->getPlayMode(), SamplePlayer::hold);
+    pad->setPlayMode (7); // out of range: ignored
+    EXPECT_EQ (pad->getPlayMode(), SamplePlayer::hold);
+}
+
+TEST_F (PadFixture, LoopSizesFollowTheClockTempoAndFullIsTheWholeSample)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    pad->addListener (&heard);
+    druvo::SamplerBeatClock clock;
+    clock.setTempo (120.0);
+    pad->setSync (false);
+    pad->beatClockChanged (clock, 0);
+
+    struct Case { int size; double lengthMs; };
+    const Case cases[] = { { 5, 500.0 }, { 4, 250.0 }, { 0, 500.0 / 32 }, { SamplePlayer::fullLoop, 1000.0 }, { -1, 1000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        pad->setLoopSize (c.size);
+        EXPECT_EQ (heard.sizes.back(), c.size);
+        EXPECT_NEAR (heard.loop.range.length, c.lengthMs, 1e-6);
+    }
+    pad->removeListener (&heard);
+}
+
+//==============================================================================
+namespace
+{
+/** Eight unbound pads of sampler 2 with their controllers and the sampler's control target. */
+struct SamplerControls
+{
+    SamplerControls()
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (samplerNumber, i + 1)));
+            controllers.push_back (std::make_unique<SamplePlayerComponent> (*players.back(), samplerNumber, i));
+            pads.push_back (controllers.back().get());
+        }
+        sampler = std::make_unique<SamplerComponent> (pads, 1, nullptr);
+        sampler->attach();
+    }
+    control::ControlEntry& entry (int id)
+    {
+        auto* found = sampler->getControlTable().find (control::ControlAddress (control::SamplerFamily, 2, 0, (juce::uint8) id));
+        EXPECT_NE (found, nullptr) << id;
+        return *found;
+    }
+    void write (int id, const control::ControlValue& value)
+    {
+        dynamic_cast<control::InputControlBase&> (*entry (id).control).set (value);
+    }
+    control::ControlValue read (int id)
+    {
+        control::ControlValue v;
+        dynamic_cast<control::OutputControlBase&> (*entry (id).control).get (v);
+        return v;
+    }
+
+    druvo::test::ScopedEngine engine;
+    int samplerNumber = 2;
+    std::vector<core::Ref<SamplePlayer>> players;
+    std::vector<std::unique_ptr<SamplePlayerComponent>> controllers;
+    std::vector<SamplePlayerComponent*> pads;
+    std::unique_ptr<SamplerComponent> sampler;
+};
+} // namespace
+
+TEST (SamplerComponent, TheControlTableHoldsItsHundredAndTwelveControlsInOrder)
+{
+    SamplerControls s;
+    auto& table = s.sampler->getControlTable();
+    ASSERT_EQ (table.size(), 112);
+    const int firstIds[] = { 1, 2, 3, 4, 5, 6, 8, 7, 10, 11, 12, 9, 13, 14, 15, 16, 17, 22, 18, 19, 21, 20, 23, 24 };
+    for (int row = 0; row < (int) std::size (firstIds); ++row)
+        EXPECT_EQ (table.at (row).info.address.getControl(), firstIds[row]) << row;
+    EXPECT_EQ (table.at (111).info.address.getControl(), 112);
+
+    struct Case { int id; const char* name; const char* label; };
+    const Case cases[] = { { 1, "ClockLink", "Clock Link" }, { 13, "PadActiveControl", "Pad Active Control" },
+                           { 50, "Pad3RollingFrequency", "Pad 3 Rolling Frequency" }, { 111, "Pad8NeedleSearch", "Pad 8 Needle Search" },
+                           { 112, "syncSamplerFeedback", "Output -- Sync with Player" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_EQ (s.entry (c.id).info.name, juce::String (c.name));
+        EXPECT_EQ (s.entry (c.id).info.label, juce::String (c.label));
+    }
+    EXPECT_FALSE (s.read (112).getLogic());
+}
+
+TEST (SamplerComponent, PadControlsWrapTheirValuesAndActOnTheirPad)
+{
+    SamplerControls s;
+    struct Case { int id; int value; int pad; int mode; int loopSize; };
+    const Case cases[] = { { 36, 4, 1, SamplePlayer::toggle, -2 },  // Pad2Mode 4: toggle
+                           { 36, 0, 1, SamplePlayer::hold, -2 },    // Pad2Mode 0: hold
+                           { 36, 2, 1, SamplePlayer::trigger, -2 },
+                           { 28, 12, 0, -2, 0 },                    // Pad1RollingFrequency 12: 1/32 beat
+                           { 28, -1, 0, -2, SamplePlayer::fullLoop } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id * 100 + c.value);
+        s.write (c.id, control::ControlValue::integer (c.value));
+        if (c.mode != -2)
+        {
+            EXPECT_EQ (s.players[(size_t) c.pad]->getPlayMode(), c.mode);
+        }
+        if (c.loopSize != -2)
+        {
+            EXPECT_EQ (s.players[(size_t) c.pad]->getLoopSize(), c.loopSize);
+        }
+    }
+    // The active pad's controls follow whichever pad is active.
+    s.write (10, control::ControlValue::integer (9));
+    EXPECT_EQ (s.sampler->getActivePadIndex(), 0);
+    s.write (10, control::ControlValue::integer (0));
+    EXPECT_EQ (s.sampler->getActivePadIndex(), 7);
+    EXPECT_EQ (s.read (10).getInteger(), 8);
+    s.write (16, control::ControlValue::normal (0.3));
+    EXPECT_FLOAT_EQ (s.players[7]->getVolume(), 0.3f);
+    EXPECT_FLOAT_EQ (s.players[0]->getVolume(), 1.0f);
+    EXPECT_EQ (s.sampler->padControlId (13, s.pads[7]), 101);
+    EXPECT_EQ (s.controllers[2]->skinId ("-Pad"), "S2P3-Pad");
+}
+
+TEST (LoadSamplerCommand, ThePadIndexWrapsAndWithoutASessionTheCommandFails)
+{
+    struct Case { int index; int pad; };
+    for (const Case c : { Case { 11, 3 }, Case { -1, 0 }, Case { 7, 7 }, Case { 8, 0 } })
+    {
+        SCOPED_TRACE (c.index);
+        EXPECT_EQ (LoadSamplerCommand::padFor (c.index, 8), c.pad);
+    }
+    LoadSamplerCommand command (stuff::Uri(), 0, 0);
+    EXPECT_EQ (command.getName(), "load");
+    auto result = command.execute();
+    EXPECT_FALSE (lube::succeeded (result.get()));
+    LoadSampleBankCommand bank (stuff::Uri(), 1);
+    EXPECT_EQ (bank.getName(), "load-samplebank");
+    EXPECT_FALSE (lube::succeeded (bank.execute().get()));
+}
+
+TEST_F (PadFixture, SixteenPlayingPadsRenderWithoutAllocatingAndTheirChangesWaitInTheSlots)
+{
+    // Two samplers of eight pads, every pad playing a looped sample.
+    std::array<std::unique_ptr<SamplerAudioProcessor>, 2> samplers;
+    std::vector<core::Ref<SamplePlayer>> players;
+    for (int s = 0; s < 2; ++s)
+    {
+        samplers[(size_t) s] = std::make_unique<SamplerAudioProcessor>();
+        samplers[(size_t) s]->prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+        for (int p = 0; p < 8; ++p)
+        {
+            auto* slot = samplers[(size_t) s]->getSamplePlayerProcessor (p);
+            auto* source = druvo::test::memorySource (new druvo::test::RampReader (22050, druvo::test::testRate)).release();
+            druvo::test::loadSample (*slot, source, tracks::EmptyBeatGrid(), druvo::test::blockSize);
+            const int number = s + 1;
+            players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (number, p + 1)));
+            players.back()->setAudioProcessor (slot);
+            players.back()->setPortLoadOptions (false, nullptr);
+            players.back()->triggerPad();
+        }
+    }
+    players[0]->addListener (&heard);
+    bool allocationFree = false;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        juce::MidiBuffer none;
+        tandro::test::ScopedRealtimeCheck check;
+        for (int i = 0; i < 200; ++i)
+        {
+            for (auto& sampler : samplers)
+                sampler->processBlock (out, none);
+            // Parameter changes heard on the audio thread only post.
+            players[0]->audioProcessorParameterChanged (players[0]->getAudioProcessor(), SamplePlayerAudioProcessor::volume, 0.5f);
+            players[0]->audioProcessorParameterChanged (players[0]->getAudioProcessor(), SamplePlayerAudioProcessor::sync, 0.0f);
+        }
+        allocationFree = check.allocationFree();
+    });
+    audio.join();
+    EXPECT_TRUE (allocationFree);
+    for (auto& p : players)
+        EXPECT_TRUE (p->isPlaying());
+    EXPECT_TRUE (heard.volumes.empty());
+    players[0]->drainNotifications();
+    ASSERT_EQ (heard.volumes.size(), 1u);
+    EXPECT_FLOAT_EQ (heard.volumes[0], 0.5f);
+    ASSERT_EQ (heard.syncs.size(), 1u);
+    EXPECT_FALSE (heard.syncs[0]);
+    players[0]->removeListener (&heard);
+    for (auto& p : players)
+        p->setAudioProcessor (nullptr);
+    for (auto& sampler : samplers)
+        sampler->releaseResources();
+}
+
+TEST_F (PadFixture, ATogglePadPressedWhileItsStartWaitsCancelsIt)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    druvo::SamplerBeatClock clock;
+    clock.setSampleRate (druvo::test::testRate);
+    clock.setTempo (120.0);
+    clock.start (200.0); // well past a beat: a start waits for the next
+    processor.setSyncClock (&clock);
+    render();
+    pad->triggerPad(); // quantized to the clock's next boundary
+    render();
+    ASSERT_TRUE (processor.isActionPending() || pad->isWaiting());
+    pad->triggerPad();
+    render (2);
+    EXPECT_FALSE (pad->isPlaying());
+    EXPECT_FALSE (processor.isActionPending());
+}
+
+TEST (SamplePlayerComponent, TheLoopSizeBoxHoldsTheTwelveSizesUpperCased)
+{
+    juce::ComboBox box;
+    SamplePlayerComponent::fillLoopSizeBox (box);
+    ASSERT_EQ (box.getNumItems(), 12);
+    const char* texts[] = { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "FULL" };
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (box.getItemText (i), juce::String (texts[i]));
+        EXPECT_EQ (box.getItemId (i), i + 1);
+    }
+}
+
+TEST (SamplePlayerComponent, ThePlayModeButtonCyclesAndTheSampleNameShowsOnThePad)
+{
+    SamplerControls s;
+    auto& button = s.controllers[0]->getPlayModeButton();
+    const char* texts[] = { "TRIGGER", "HOLD", "TOGGLE" };
+    for (const char* text : texts)
+    {
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (button.getButtonText(), juce::String (text));
+    }
+    EXPECT_EQ (s.players[0]->getPlayMode(), SamplePlayer::toggle);
+    EXPECT_TRUE (s.controllers[0]->getPad().getPadName().isEmpty());
+    EXPECT_TRUE (s.controllers[0]->getPad().isActive()); // the first pad is the active one
+    EXPECT_FALSE (s.controllers[1]->getPad().isActive());
+}
+
+//==============================================================================
+namespace
+{
+struct ClockEditorFixture : ::testing::Test
+{
+    ClockEditorFixture() { sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize); }
+    ~ClockEditorFixture() override { sampler.releaseResources(); }
+    double tempoAfterBlock()
+    {
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        juce::MidiBuffer none;
+        sampler.processBlock (out, none);
+        return sampler.getClock().getTempo (false);
+    }
+    druvo::test::ScopedEngine engine;
+    SamplerAudioProcessor sampler;
+    BeatClockEditor editor { 0, &sampler, nullptr };
+};
+} // namespace
+
+TEST_F (ClockEditorFixture, ABendMovesTheTempoByTheBendValueAndAnOverlappingBendStillReturns)
+{
+    ASSERT_DOUBLE_EQ (tempoAfterBlock(), 120.0);
+    editor.startBendUp();
+    EXPECT_NEAR (tempoAfterBlock(), 121.2, 1e-9);
+    EXPECT_EQ (editor.getBendDirection(), 1);
+    editor.endBend();
+    EXPECT_NEAR (tempoAfterBlock(), 120.0, 1e-9);
+
+    // The second bend begins while the first is held: the tempo saved first comes back.
+    editor.startBendUp();
+    tempoAfterBlock();
+    editor.startBendDown();
+    EXPECT_NEAR (tempoAfterBlock(), 118.8, 1e-9);
+    editor.endBend();
+    EXPECT_NE (tempoAfterBlock(), 120.0); // one is still held
+    editor.endBend();
+    EXPECT_NEAR (tempoAfterBlock(), 120.0, 1e-9);
+    EXPECT_EQ (editor.getBendDirection(), 0);
+}
+
+TEST_F (ClockEditorFixture, TypedTempiAreClampedAndTextThatIsNoNumberIsZero)
+{
+    struct Case { const char* typed; double tempo; const char* shown; };
+    const Case cases[] = { { "128", 128.0, "128.00" }, { "999", 999.0, "999.00" }, { "1200", 999.0, "999.00" },
+                           { "-5", 0.0, "0.00" }, { "fast", 0.0, "0.00" }, { "97.456", 97.456, "97.46" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        editor.getBpmLabel().setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (tempoAfterBlock(), c.tempo, 1e-9);
+        EXPECT_EQ (editor.getBpmLabel().getText(), c.shown);
+    }
+}
+
+TEST_F (ClockEditorFixture, AStepMovesOneBpmAndRepeatsWhileHeldAndTheLinkRunsTheClock)
+{
+    editor.startStepUp();
+    EXPECT_NEAR (tempoAfterBlock(), 121.0, 1e-9);
+    EXPECT_EQ (editor.getStepDirection(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
+    EXPECT_GE (tempoAfterBlock(), 122.0);
+    editor.stopTimers();
+    EXPECT_EQ (editor.getStepDirection(), 0);
+    const double held = tempoAfterBlock();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (tempoAfterBlock(), held);
+
+    EXPECT_FALSE (editor.isClockRunning());
+    editor.setLinked (true);
+    EXPECT_TRUE (editor.isClockRunning());
+    editor.setLinked (false);
+    EXPECT_FALSE (editor.isClockRunning());
+    EXPECT_FALSE (editor.syncWithPlayer()); // a clock that is not starting is not synced
+}
