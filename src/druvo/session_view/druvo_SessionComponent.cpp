@@ -8,6 +8,7 @@
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
@@ -143,8 +144,10 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         mapper.addDevice (beatMatcher.get(), control::SyncToolsFamily, 1);
     }
 
-    // Preview player, external-control overlays and target: made by their
-    // own panels when they come.
+    // The preview player plays the browser's selection through the graph's previewer.
+    previewPlayer = std::make_unique<PreviewPlayer> (sessionAudio->getPreviewer(), options.settings);
+
+    // External-control overlays and target: made by their own panels when they come.
 
     auto makeUnit = [this] (SessionUnit::Kind kind, int unitIndex)
     {
@@ -239,6 +242,8 @@ SessionComponent::~SessionComponent()
     if (beatMatcher != nullptr)
         mapper.removeDevice (beatMatcher.get(), control::SyncToolsFamily);
     beatMatcher.reset();
+    previewPlayer->stopPreview();
+    previewPlayer.reset();
 
     for (auto* deck : decks)
     {
@@ -508,6 +513,11 @@ gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
 SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
 {
     return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+PreviewPlayer* SessionComponent::getPreviewPlayer() noexcept
+{
+    return instance != nullptr ? instance->previewPlayer.get() : nullptr;
 }
 
 BeatMatcherComponent* SessionComponent::getBeatMatcher() noexcept

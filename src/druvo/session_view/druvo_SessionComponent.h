@@ -47,6 +47,7 @@ class SessionAudioProcessor;
 class VirtualAudioIO;
 class SamplePlayerAudioProcessor;
 class BeatMatcherComponent;
+class PreviewPlayer;
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
 {
@@ -110,6 +111,8 @@ public:
     static SessionAudioProcessor* getSessionAudioProcessor() noexcept;
     /** The sync-tools device (SyncTools 1), and the matcher it drives. */
     static BeatMatcherComponent* getBeatMatcher() noexcept;
+    /** The browser's pre-listening on the monitor output. */
+    static PreviewPlayer* getPreviewPlayer() noexcept;
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
     static SamplePlayerAudioProcessor* getSamplePlayer (int sampler, int pad) noexcept;
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<VirtualAudioIO> virtualAudio;
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
+    std::unique_ptr<PreviewPlayer> previewPlayer;
     std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
     std::unique_ptr<RecorderControllable> recorderTarget;
     MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface

@@ -22,6 +22,8 @@
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
@@ -280,6 +282,16 @@ TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
     EXPECT_EQ (SessionComponent::getSamplePlayer (0, 8), nullptr);
 }
 
+TEST (SessionComponent, ThePreviewPlayerDrivesTheGraphsPreviewer)
+{
+    SessionComponentFixture f;
+    auto* preview = SessionComponent::getPreviewPlayer();
+    ASSERT_NE (preview, nullptr);
+    preview->setGain (0.3f);
+    EXPECT_FLOAT_EQ (SessionComponent::getSessionAudioProcessor()->getPreviewer().getGain(), 0.3f);
+    EXPECT_FALSE (preview->isPreviewOn());
+}
+
 TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
 {
     struct Case { int sampler; int pads; };
@@ -292,6 +304,7 @@ TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
     EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1), nullptr);
     EXPECT_EQ (SessionComponent::getActivePlayer(), nullptr);
     EXPECT_EQ (SessionComponent::getSessionAudioProcessor(), nullptr);
+    EXPECT_EQ (SessionComponent::getPreviewPlayer(), nullptr);
     SessionComponent::deleteInstance(); // nothing to delete
     EXPECT_EQ (SessionComponent::getNumPlayers(), 2);
     EXPECT_EQ (SessionComponent::getNumSamplers(), 2);
