@@ -73,6 +73,23 @@ private:
     Player* player = nullptr;
 };
 
+/** Hears only what it overrides: every notification does nothing unless
+    overridden (the track change stays to be written). */
+class TrackChangeListener : public PlayerListener
+{
+public:
+    void positionChanged (Player*, double) override {}
+    void directionChanged (Player*, bool) override {}
+    void playbackStateChanged (Player*, int, bool) override {}
+    void pitchChanged (Player*, double, double, bool) override {}
+    void pitchModeChanged (Player*, int) override {}
+    void vinylModeChanged (Player*, int) override {}
+    void loopEngaged (Player*) override {}
+    void loopDisengaged (Player*) override {}
+    void activeLoopChanged (Player*, LoopRange) override {}
+    void tempoChanged (Player*, double) override {}
+};
+
 /** Keeps the cue point (element 0) and the locators (element n + 1); -1 is none. */
 class CueListener : public PlayerListener
 {
