@@ -141,8 +141,9 @@ void PeakTimeLine::findSegmentColumns (juce::Rectangle<int> area, double start, 
     segmentColumns = core::IntRange (a, b - a);
 }
 
-void PeakTimeLine::drawBars (juce::Graphics& g, int x, int count, int height) const
+void PeakTimeLine::renderBars (int count, int height)
 {
+    image.clear (image.getBounds());
     const auto colours = barColours (colour);
     const bool second = shown[1] && maxima[1] > 0.0f && (int) columns[1].size() >= count;
     const bool first = shown[0] && (int) columns[0].size() >= count;
@@ -150,36 +151,54 @@ void PeakTimeLine::drawBars (juce::Graphics& g, int x, int count, int height) co
     const float h2 = (float) height / 2.0f;
     const float fullHeight = (float) height;
 
-    auto bar = [&] (int column, float h)
+    // The rows [top, bottom) of a bar of extent h.
+    auto rows = [&] (float h) -> std::pair<int, int>
     {
         if (! anchored)
         {
             const int top = juce::roundToInt (h2 - h);
-            g.fillRect (column, top, 1, juce::roundToInt (h2 + h) - top);
+            return { juce::jmax (0, top), juce::jmin (height, juce::roundToInt (h2 + h)) };
         }
-        else
-        {
-            const int extent = juce::roundToInt (h);
-            g.fillRect (column, topAnchored ? 0 : height - extent, 1, extent);
-        }
+        const int extent = juce::jlimit (0, height, juce::roundToInt (h));
+        return topAnchored ? std::pair<int, int> { 0, extent } : std::pair<int, int> { height - extent, height };
     };
 
+    // The pixels of the first bar alone, the second alone and both (the second drawn over), in and out of the segment.
+    juce::PixelARGB pixels[2][3];
+    for (int inside = 0; inside < 2; ++inside)
+    {
+        const auto lower = (second ? colours[inside == 1 ? 1 : 3] : colours[inside == 1 ? 0 : 2]).getPixelARGB();
+        const auto upper = colours[inside == 1 ? 0 : 2].getPixelARGB();
+        auto both = lower;
+        both.blend (upper);
+        pixels[inside][0] = lower;
+        pixels[inside][1] = upper;
+        pixels[inside][2] = both;
+    }
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
     for (int i = 0; i < count; ++i)
     {
-        const int column = x + i;
-        const bool inside = column >= segmentColumns.start && column < segmentColumns.getEnd();
+        const bool inside = i >= segmentColumns.start && i < segmentColumns.getEnd();
+        std::pair<int, int> a { 0, 0 }, b { 0, 0 };
         if (first)
         {
-            const float v = columns[0][(size_t) i];
-            const float ratio = maxima[0] > 0.0f ? v / maxima[0] : 0.0f;
-            g.setColour (second ? colours[inside ? 1 : 3] : colours[inside ? 0 : 2]);
-            bar (column, anchored ? std::max (k * ratio * fullHeight, 1.0f) : h2 * k * ratio);
+            const float ratio = maxima[0] > 0.0f ? columns[0][(size_t) i] / maxima[0] : 0.0f;
+            a = rows (anchored ? std::max (k * ratio * fullHeight, 1.0f) : h2 * k * ratio);
         }
         if (second)
         {
             const float ratio = columns[1][(size_t) i] / maxima[1];
-            g.setColour (colours[inside ? 0 : 2]);
-            bar (column, anchored ? fullHeight * ratio : h2 * ratio);
+            b = rows (anchored ? fullHeight * ratio : h2 * ratio);
+        }
+        const auto* set = pixels[inside ? 1 : 0];
+        const int from = std::min (a.first < a.second ? a.first : height, b.first < b.second ? b.first : height);
+        const int to = std::max (a.second, b.second);
+        for (int y = from; y < to; ++y)
+        {
+            const bool inA = y >= a.first && y < a.second, inB = y >= b.first && y < b.second;
+            if (inA || inB)
+                *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (i, y)) = set[inA && inB ? 2 : (inB ? 1 : 0)];
         }
     }
 }
@@ -212,27 +231,17 @@ void PeakTimeLine::paint (juce::Graphics& g, juce::Rectangle<int> area, double s
     // Segment columns are kept relative to the first drawn column.
     segmentColumns.start -= x0;
     const int height = area.getHeight();
-    if (! cached)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (area.getX() + x0, area.getY());
-        drawBars (g, 0, x1 - x0, height);
-        segmentColumns.start += x0;
-        return;
-    }
-
-    const bool resized = cachedImage.getWidth() != x1 - x0 || cachedImage.getHeight() != height;
+    const bool resized = image.getWidth() != x1 - x0 || image.getHeight() != height;
     if (resized)
-        cachedImage = juce::Image (juce::Image::ARGB, x1 - x0, height, true);
-    if (resized || prepared == 1 || segmentColumns != cachedSegment || maxima != previousMaxima)
+        image = juce::Image (juce::Image::ARGB, x1 - x0, height, true);
+    // The direct style draws its bars at every paint; the cached one only when they changed.
+    if (! cached || resized || prepared == 1 || segmentColumns != cachedSegment || maxima != previousMaxima)
     {
-        cachedImage.clear (cachedImage.getBounds());
-        juce::Graphics ig (cachedImage);
-        drawBars (ig, 0, x1 - x0, height);
+        renderBars (x1 - x0, height);
         cachedSegment = segmentColumns;
         previousMaxima = maxima;
     }
-    g.drawImageAt (cachedImage, area.getX() + x0, area.getY());
+    g.drawImageAt (image, area.getX() + x0, area.getY());
     segmentColumns.start += x0;
 }
 

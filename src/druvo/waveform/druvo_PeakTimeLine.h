@@ -90,7 +90,8 @@ protected:
 private:
     void repaint() { notifyChanged (core::TimeRange()); }
     void findSegmentColumns (juce::Rectangle<int> area, double start, double length);
-    void drawBars (juce::Graphics& g, int x, int count, int height) const;
+    /** Writes the bars into the image, which it clears first. */
+    void renderBars (int count, int height);
 
     BeatGridController* controller = nullptr;
     bool topAnchored = false;
@@ -107,7 +108,7 @@ private:
     bool dirty = false;
     int refreshPixels = 1;
     int lastFirstPeak = -1, lastPeakCount = -1;
-    juce::Image cachedImage;
+    juce::Image image; // the bars, drawn at (first drawn column, 0)
     core::IntRange segmentColumns;
     core::IntRange cachedSegment;
     std::array<float, 2> previousMaxima {};
