@@ -86,6 +86,7 @@ public:
     void addListener (PreviewPlayerListener* listener);
     void removeListener (PreviewPlayerListener* listener);
 
+    TrackPreviewerAudioProcessor& getPreviewer() const noexcept { return previewer; }
     const juce::String& getLoadedPath() const noexcept { return loadedPath; }
     const juce::String& getPendingPath() const noexcept { return pendingPath; }
 

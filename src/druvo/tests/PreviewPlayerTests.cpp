@@ -2,25 +2,10 @@
 // start position and its setting, track choice and refusal, the listeners,
 // the periodic position and the track's gain.
 
-#include <druvo/panels/druvo_PreviewPlayer.h>
-#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
-
 #include "EngineTestSupport.h"
-#include "MediaTestSupport.h"
-#include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include "PreviewTestSupport.h"
 
-#include <lube/types/lube_LimitedInsensitiveStringType.h>
-#include <lube/types/lube_StringType.h>
-#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
-#include <tracks_db/tracks_db_Collection.h>
-#include <tracks_db/tracks_db_CollectionTrack.h>
-
-#include <TestSupport.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -29,7 +14,7 @@ using namespace druvo;
 namespace
 {
 namespace p = tracks::property;
-constexpr int previewBlock = 512;
+constexpr int previewBlock = druvo::test::PreviewRig::block;
 
 /** Everything the player told, in order. */
 struct PreviewLog : PreviewPlayerListener
@@ -43,48 +28,15 @@ struct PreviewLog : PreviewPlayerListener
     std::vector<double> gains;
 };
 
-struct PreviewPlayerFixture : ::testing::Test
+struct PreviewPlayerFixture : ::testing::Test, druvo::test::PreviewRig
 {
-    PreviewPlayerFixture()
+    PreviewPlayerFixture() : PreviewRig (0.25)
     {
-        tracks_db::initialise();
-        tracks::test::registerTestStatusItems();
-        settings::Setting record (PreviewPlayer::positionSettingId);
-        record.define ("PreviewPosition", settings::PropertyValue (0.25));
-        manager.watchSetting (record);
-        previewer.prepareToPlay (44100.0, previewBlock);
-        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
-        rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
         player = std::make_unique<PreviewPlayer> (previewer, &manager);
         player->addListener (&log);
     }
 
-    ~PreviewPlayerFixture() override
-    {
-        player = nullptr;
-        previewer.releaseResources();
-        tandro::test::runPendingMessages();
-        collection->close();
-    }
-
-    core::Ref<tracks::Track> add (const juce::File& file)
-    {
-        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
-        source->values[p::fullpath] = lube::Value::of<lube::StringType> (file.getFullPathName());
-        source->values[p::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (file.getFileNameWithoutExtension());
-        const auto result = rows->insertRow (source.get(), true);
-        EXPECT_TRUE (result.accepted);
-        return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRowById (result.rowId).get()));
-    }
-
-    /** A 4-second track of the test signal. */
-    core::Ref<tracks::Track> track (const char* name)
-    {
-        juce::WavAudioFormat wav;
-        const auto file = druvo::test::fileIn (folder, name);
-        druvo::test::writeTestFile (wav, file, 2, 4 * 44100);
-        return add (file);
-    }
+    ~PreviewPlayerFixture() override { player = nullptr; }
 
     /** A track played for two blocks, then stopped. */
     core::Ref<tracks::Track> playedAndStopped()
@@ -98,29 +50,8 @@ struct PreviewPlayerFixture : ::testing::Test
         return t;
     }
 
-    void render (int blocks = 1)
-    {
-        for (int i = 0; i < blocks; ++i)
-        {
-            // The file is read ahead by another thread: each block waits for it.
-            EXPECT_TRUE (tandro::test::waitUntil ([this] { return previewer.isReadAheadSettled(); }));
-            out.clear();
-            previewer.processBlock (out, midi);
-            previewer.collectRetired();
-        }
-    }
-
-    druvo::test::ScopedEngine engine;
-    tandro::test::TempFolder folder;
-    settings::SettingsManager manager;
-    MediaFormatManager formats { nullptr };
-    TrackPreviewerAudioProcessor previewer { {}, &formats };
-    core::Ref<tracks_db::Collection> collection;
-    tracks_db::CollectionTracks* rows = nullptr;
     std::unique_ptr<PreviewPlayer> player;
     PreviewLog log;
-    juce::AudioBuffer<float> out { 2, previewBlock };
-    juce::MidiBuffer midi;
 };
 } // namespace
 
