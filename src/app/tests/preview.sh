@@ -15,16 +15,7 @@ source "$(dirname "$0")/hearing.sh"
 set_window_geometry 0 0 1280 720
 track="$home/Music/steps.wav"
 collection_holding "$track" "Four Steps" "Step Artist"
-python3 - "$track" <<'PY'
-import math, struct, sys, wave
-rate, frames = 44100, bytearray()
-for i in range(40 * rate):
-    f = (220, 440, 660, 880)[i // (10 * rate)]
-    v = int(0.3 * 32000 * math.sin(2 * math.pi * f * i / rate))
-    frames += struct.pack("<hh", v, v)
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
-PY
+write_tone_steps_wav "$track"
 
 set_setting routingMode 1
 set_setting PreviewPosition 0.25

@@ -350,18 +350,11 @@ TEST (SessionComponent, TheDeckPanelsRegisterTheirWidgetsUnderTheDecksSkinIds)
         auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, k));
         ASSERT_NE (unit, nullptr);
         ASSERT_NE (unit->getPanel().getWidgets(), nullptr);
-        const auto letter = juce::String (k == 0 ? "A" : "B");
         const auto ids = druvo::PlayerPanelWidgets::getSkinIds (k == 0);
         EXPECT_EQ (ids.size(), 62);
         for (const auto& id : ids)
         {
             SCOPED_TRACE (id.toStdString());
-            // The overview is the view the panel does not make yet.
-            if (id == "peakview" + letter)
-            {
-                EXPECT_EQ (factory.findNativeComponent (id), nullptr);
-                continue;
-            }
             auto* widget = unit->getPanel().getWidgets()->findById (id);
             ASSERT_NE (widget, nullptr);
             EXPECT_EQ (factory.findNativeComponent (id), widget);
