@@ -2,6 +2,7 @@
 #include "quorvel_ToolDock.h"
 
 #include <druvo/panels/druvo_PreviewComponent.h>
+#include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -58,6 +59,9 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
             for (auto* child : collection->getChildren())
                 if (auto* dock = dynamic_cast<const ToolDock*> (child))
                 {
+                    auto& tool = dock->getAnalysisTool();
+                    describeProbeLine (tool.getButton().getName(), tool.getButton(), tool.getButton().isEnabled(), out);
+                    describeProbeLine (tool.getBadge().getName(), tool.getBadge(), tool.getBadge().isEnabled(), out);
                     auto& panel = dock->getPreviewPanel();
                     describeProbeLine (panel.getName(), panel, panel.isEnabled(), out);
                     for (auto* part : panel.getChildren())

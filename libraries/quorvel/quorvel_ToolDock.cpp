@@ -1,6 +1,7 @@
 #include <quorvel/quorvel_ToolDock.h>
 
 #include <druvo/deck/druvo_Player.h>
+#include <gorvi/gorvi_AnalysisTool.h>
 #include <druvo/panels/druvo_PreviewComponent.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 
@@ -48,6 +49,10 @@ void ActiveTrackNolvaNotifier::portsChanged()
 ToolDock::ToolDock (druvo::PreviewPlayer* previewPlayer) : player (previewPlayer)
 {
     setName ("toolDock");
+    analysisTool = new druvo::AnalysisTool();
+    analysisTool->rowsInput.connect (&rowsInput, true);
+    addTool (analysisTool, true);
+
     notifier.rowsInput.connect (&rowsInput, true);
 
     previewPanel = new druvo::PreviewComponent (player);
@@ -69,6 +74,7 @@ ToolDock::ToolDock (druvo::PreviewPlayer* previewPlayer) : player (previewPlayer
 ToolDock::~ToolDock()
 {
     notifier.rowsInput.disconnect();
+    analysisTool->rowsInput.disconnect();
     previewPanel->selectionRows.disconnect();
     previewPanel->remoteRows.disconnect();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's tool dock under the collection browser: the browser-side
-// dock filled with the preview panel, and the previewer reachable from
+// dock filled with the analysis tool and the preview panel, and the previewer reachable from
 // controllers as the "Tracks Rack" target's preview controls (28
 // "PreviewOnOff", 29 "PreviewGain", 31 "PreviewSeek", 30 "PreviewState").
 // It also tells the remote-control module, 250 ms after the browser's
@@ -21,6 +21,7 @@
 
 namespace druvo
 {
+class AnalysisTool;
 class PreviewComponent;
 class PreviewPlayer;
 }
@@ -57,6 +58,7 @@ public:
     ~ToolDock() override;
 
     druvo::PreviewComponent& getPreviewPanel() const noexcept { return *previewPanel; }
+    druvo::AnalysisTool& getAnalysisTool() const noexcept { return *analysisTool; }
     ActiveTrackNolvaNotifier& getActiveTrackNotifier() noexcept { return notifier; }
 
     bool isPreviewOn() const;
@@ -69,7 +71,8 @@ public:
 
 private:
     druvo::PreviewPlayer* player;
-    druvo::PreviewComponent* previewPanel; // a child: deleted with the dock's tools
+    druvo::AnalysisTool* analysisTool; // children: deleted with the dock's tools
+    druvo::PreviewComponent* previewPanel;
     ActiveTrackNolvaNotifier notifier;
 
     JUCE_DECLARE_NON_COPYABLE (ToolDock)

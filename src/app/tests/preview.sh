@@ -4,7 +4,8 @@
 # whose tone changes every 10 seconds (220, 440, 660, 880 Hz) is selected in
 # the browser and its "ON/OFF" clicked: the headphone pair (out_3/out_4 of
 # "Dual Stereo") plays the second tone, 440 Hz, and the master pair
-# (out_1/out_2) stays silent; the button blinks while it plays. The seek
+# (out_1/out_2) stays silent; the button blinks while it plays. "Analyze",
+# confirmed, analyses the selected track (its status becomes "EX"). The seek
 # slider is then dragged to its middle; after a restart the settings file
 # holds 0.5. The panel is kept as a picture in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -62,6 +63,18 @@ blinks() {
 wait_until 10 blinks || fail "the ON/OFF button does not blink while the preview plays"
 read -r px py pw ph _ <<<"$(skin_bounds PreviewComponent)"
 screenshot "$home/panel.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/panel.png" preview_panel
+
+# "Analyze" beside the panel, confirmed, analyses the selected track; the
+# badge shows the queue while it waits and hides once it is done.
+wait_for_id Analyze || fail "the tool dock shows no \"Analyze\""
+[ "$(collection_query "SELECT analysisStatus FROM Music")" = EX ] && fail "the track was analysed before \"Analyze\""
+click_id Analyze
+wait_until 20 has_window_named Analyze || fail "\"Analyze\" asked nothing"
+press_key Return
+analysed() { [ "$(collection_query "SELECT analysisStatus FROM Music")" = EX ]; }
+wait_until 120 analysed || fail "the track was not analysed after \"Analyze\""
+badge_hidden() { ! is_id_shown AnalysisToolBadge; }
+wait_until 10 badge_hidden || fail "the analysis badge still shows with nothing queued"
 
 # The seek slider dragged to its middle: the start position is stored.
 read -r sx sy sw sh _ <<<"$(skin_bounds seekSlider)"
