@@ -18,9 +18,9 @@
 
 namespace tandro::bench
 {
-inline float musicAt (juce::int64 f, int c, double sampleRate = 44100.0)
+inline float musicAt (juce::int64 f, int c, double rate = 44100.0)
 {
-    const double t = (double) f / sampleRate;
+    const double t = (double) f / rate;
     const double twoPi = 2.0 * juce::MathConstants<double>::pi;
     return (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t));
 }
@@ -77,19 +77,19 @@ inline void holdIn16Bits (Media& media, float gain = 1.0f)
 }
 
 /** One block of the stretcher alone: feeds it from the source (through `in`,
-    2048 frames) until `out` holds `blockSize` frames. The reference that the
+    2048 frames) until `out` holds `frames` frames. The reference that the
     engine's key-locked paths are measured against. */
 inline void pullStretchedBlock (RubberBand::RubberBandStretcher& stretcher, juce::AudioSource& source,
-                                juce::AudioSampleBuffer& in, juce::AudioSampleBuffer& out, int blockSize)
+                                juce::AudioSampleBuffer& in, juce::AudioSampleBuffer& out, int frames)
 {
     int have = 0;
-    while (have < blockSize)
+    while (have < frames)
     {
         const int available = stretcher.available();
         if (available > 0)
         {
             float* ptrs[2] { out.getWritePointer (0, have), out.getWritePointer (1, have) };
-            have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, blockSize - have));
+            have += (int) stretcher.retrieve (ptrs, (size_t) std::min (available, frames - have));
             continue;
         }
         const int n = std::min (in.getNumSamples(), std::max (1, (int) stretcher.getSamplesRequired()));

@@ -3,6 +3,7 @@
 #include "quorvel_BuildFlags.h"
 #include "quorvel_CollectionListener.h"
 #include "quorvel_ModalWindowKeeper.h"
+#include "quorvel_ToolDock.h"
 #include "quorvel_QuitWindowQueryComponent.h"
 #include "quorvel_QuorvelProgram.h"
 #include "quorvel_SettingIds.h"
@@ -130,14 +131,16 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (centre != nullptr)
         centre->registerGlobalControls (*tracksRack);
     traceStep (editorPhase, 6, "tool dock");
-    toolDock.setNextControllable (tracksRack);
+    toolDock = std::make_unique<ToolDock> (druvo::SessionComponent::getPreviewPlayer());
+    toolDock->setNextControllable (tracksRack);
     if (centre != nullptr)
-        centre->registerGlobalControls (toolDock);
+        centre->registerGlobalControls (*toolDock);
     traceStep (editorPhase, 7, "web collection");
     traceStep (editorPhase, 8, "collection panel");
     collectionPanel = std::make_unique<gorvi::CollectionComponent> (*sessionComponent, program.getSettings());
     collectionPanel->setName ("collection");
-    collectionPanel->setNextControllable (&toolDock);
+    collectionPanel->setNextControllable (toolDock.get());
+    collectionPanel->setToolDock (toolDock.get());
     if (centre != nullptr)
         centre->registerGlobalControls (*collectionPanel);
     collectionPanel->collectionInput.connect (&druvo::getCollectionPort(), false);
@@ -257,6 +260,13 @@ ProgramEditor::~ProgramEditor()
         centre->setRootTarget (nullptr);
     traceStep (editorEndPhase, 4, "collection listener, panel, layout settings");
     collectionListener.reset();
+    // The tool dock's preview panel plays through the session: it goes first.
+    if (collectionPanel != nullptr)
+    {
+        collectionPanel->setToolDock (nullptr);
+        collectionPanel->setNextControllable (tracksRack);
+    }
+    toolDock.reset();
     layoutSettings.reset();
     traceStep (editorEndPhase, 5, "collection port");
     removePort (&druvo::getCollectionPort());

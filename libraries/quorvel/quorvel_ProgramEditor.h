@@ -28,6 +28,7 @@ namespace quorvel
 class QuorvelProgram;
 class Toolbar;
 class CollectionListener;
+class ToolDock;
 class ModalWindowKeeper;
 
 /** The main-window command ids. */
@@ -152,7 +153,7 @@ private:
     // The targets of the control chain: collection panel, tool dock, tracks
     // rack (the browser's process-wide rack of browsable elements), session,
     // then this editor.
-    control::Controlled toolDock;
+    std::unique_ptr<ToolDock> toolDock;
     control::Controlled* tracksRack = nullptr;
     std::unique_ptr<gorvi::CollectionComponent> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;

@@ -1,5 +1,8 @@
 #include "quorvel_TestProbe.h"
+#include "quorvel_ToolDock.h"
 
+#include <druvo/panels/druvo_PreviewComponent.h>
+#include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 
@@ -50,7 +53,22 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
         describeProbeLine (id, c, c.isEnabled() && (content == nullptr || content->isEnabled()), out);
         // The collection panel adds its track table: columns, sort, rows.
         if (const auto* collection = dynamic_cast<const gorvi::CollectionComponent*> (content))
+        {
             out << collection->describeForTestProbe();
+            // Then its tool dock's preview panel and the panel's parts, by name.
+            for (auto* child : collection->getChildren())
+                if (auto* dock = dynamic_cast<const ToolDock*> (child))
+                {
+                    auto& tool = dock->getAnalysisTool();
+                    describeProbeLine (tool.getButton().getName(), tool.getButton(), tool.getButton().isEnabled(), out);
+                    describeProbeLine (tool.getBadge().getName(), tool.getBadge(), tool.getBadge().isEnabled(), out);
+                    auto& panel = dock->getPreviewPanel();
+                    describeProbeLine (panel.getName(), panel, panel.isEnabled(), out);
+                    for (auto* part : panel.getChildren())
+                        if (part->getName().isNotEmpty())
+                            describeProbeLine (part->getName(), *part, part->isEnabled() && panel.isEnabled(), out);
+                }
+        }
     }
     for (auto* child : c.getChildLayoutComponents())
         describeProbeTree (*child, out);

@@ -2,6 +2,7 @@
 #include "gorvi_ColumnProfiles.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
+#include "gorvi_ToolDock.h"
 #include "gorvi_TracksRack.h"
 
 #include <control/control_ControlCenter.h>
@@ -824,11 +825,16 @@ void CollectionComponent::registerControls()
 
 void CollectionComponent::setToolDock (juce::Component* dock)
 {
+    if (auto* tools = dynamic_cast<ToolDock*> (toolDock))
+        tools->rowsInput.disconnect();
     if (toolDock != nullptr)
         removeChildComponent (toolDock);
     toolDock = dock;
     if (toolDock != nullptr)
         addAndMakeVisible (toolDock);
+    // The dock's tools follow the rows selected in the browser.
+    if (auto* tools = dynamic_cast<ToolDock*> (toolDock))
+        tools->rowsInput.connect (&selectedRowsOutput, true);
     resized();
 }
 
@@ -837,7 +843,11 @@ void CollectionComponent::resized()
     auto area = getLocalBounds();
     nodeDock.setBounds (area.removeFromLeft (NodeDockColumn::width));
     if (toolDock != nullptr)
-        toolDock->setBounds (area.removeFromRight (toolDock->getWidth()));
+    {
+        // The dock's own width, not what a narrower panel left it with.
+        const auto* tools = dynamic_cast<const ToolDock*> (toolDock);
+        toolDock->setBounds (area.removeFromRight (tools != nullptr ? tools->getWantedWidth() : toolDock->getWidth()));
+    }
     editor->setBounds (area);
 }
 
@@ -938,7 +948,8 @@ void CollectionComponent::portsChanged()
     if (hasChanged (&editor->selectionUriInput))
     {
         // Read, so that the next change is told again.
-        editor->selectionUriInput.getValue();
+        const auto uri = editor->selectionUriInput.getValue();
+        selectedRowsOutput.setReference (uri.isNull() ? core::Ref<stuff::Rows>() : stuff::RepositoryRegistry::getQueriedRows (uri, true));
         broadcastSelectionChanged();
     }
     if (! hasChanged (&collectionInput))

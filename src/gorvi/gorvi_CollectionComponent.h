@@ -256,7 +256,10 @@ public:
     /** Connected by the shell to the global collection port. */
     pipes::Input<pipes::RefConnectionPort<tracks_db::Collection>> collectionInput;
 
+    /** Shows the dock (not owned) at the right; a gorvi::ToolDock gets the selected rows. */
     void setToolDock (juce::Component* toolDock);
+    /** The rows selected in the track table (none: no selection). */
+    pipes::RefConnectionPort<stuff::Rows> selectedRowsOutput;
     tracks_db::Collection* getCollection() const noexcept { return collection.get(); }
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }

@@ -92,6 +92,13 @@ void ToolDock::restoreActiveTool (ToolButton* button)
             button->triggerClick();
 }
 
+int ToolDock::getWantedWidth() const noexcept
+{
+    if (activeButton != nullptr && activeButton->getPanel() != nullptr)
+        return activeButton->getPanelWidth() + columnWidth + 2;
+    return columnWidth;
+}
+
 void ToolDock::resized()
 {
     const int h = getHeight();

@@ -84,6 +84,8 @@ public:
     void restoreActiveTool (ToolButton* button);
 
     ToolButton* getActiveButton() const noexcept { return activeButton; }
+    /** The column, and the open panel beside it. */
+    int getWantedWidth() const noexcept;
     /** The column's layout: its items in the order they were added. */
     const skarn::LayoutManager& getColumn() const noexcept { return column; }
     stuff::SeparatorBar& getSeparator() noexcept { return separator; }

@@ -27,8 +27,6 @@ namespace
 const std::map<juce::String, const char*>& reservedIds()
 {
     static const std::map<juce::String, const char*> ids {
-        { "peakviewA", "the deck overview is not made by the deck panel yet" },
-        { "peakviewB", "the deck overview is not made by the deck panel yet" },
     };
     return ids;
 }

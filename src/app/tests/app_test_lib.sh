@@ -25,6 +25,21 @@ with wave.open(path, "wb") as w:
 PY
 }
 
+# write_tone_steps_wav file: a 40-second 16-bit stereo 44.1 kHz WAV file
+# whose tone changes every 10 seconds: 220, 440, 660, then 880 Hz.
+write_tone_steps_wav() {
+  python3 - "$1" <<'PY'
+import math, struct, sys, wave
+rate, frames = 44100, bytearray()
+for i in range(40 * rate):
+    f = (220, 440, 660, 880)[i // (10 * rate)]
+    v = int(0.3 * 32000 * math.sin(2 * math.pi * f * i / rate))
+    frames += struct.pack("<hh", v, v)
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
+PY
+}
+
 # The decks
 
 # drop_on_deck letter file: drops the file on deck A's or B's drop zone (the

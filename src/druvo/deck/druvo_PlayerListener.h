@@ -73,15 +73,11 @@ private:
     Player* player = nullptr;
 };
 
-class MediaSource;
-
-/** A deck listener that follows the deck's media: on every track change it
-    hands the deck's current media source (null without a track) to
-    activeMediaChanged; it ignores every other notification. */
-class ActiveMediaListener : public PlayerListener
+/** Hears only what it overrides: every notification does nothing unless
+    overridden (the track change stays to be written). */
+class TrackChangeListener : public PlayerListener
 {
 public:
-    void trackChanged (Player* deck) override;
     void positionChanged (Player*, double) override {}
     void directionChanged (Player*, bool) override {}
     void playbackStateChanged (Player*, int, bool) override {}
@@ -92,6 +88,17 @@ public:
     void loopDisengaged (Player*) override {}
     void activeLoopChanged (Player*, LoopRange) override {}
     void tempoChanged (Player*, double) override {}
+};
+
+class MediaSource;
+
+/** A deck listener that follows the deck's media: on every track change it
+    hands the deck's current media source (null without a track) to
+    activeMediaChanged; it ignores every other notification. */
+class ActiveMediaListener : public TrackChangeListener
+{
+public:
+    void trackChanged (Player* deck) override;
 
     /** The deck's media (null: none); answers whether there is media. */
     virtual bool activeMediaChanged (MediaSource* source) = 0;

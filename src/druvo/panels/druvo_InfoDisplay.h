@@ -21,7 +21,7 @@ namespace druvo
 class PlayerPanel;
 
 class InfoDisplay : public ExtendedComponent<>,
-                    public PlayerListener,
+                    public TrackChangeListener,
                     public babylon::LocalisationListener,
                     public stuff::RowListener,
                     private juce::AsyncUpdater
@@ -47,16 +47,6 @@ public:
 
     // The deck: a new track (or none) after every load and unload.
     void trackChanged (Player*) override;
-    void positionChanged (Player*, double) override {}
-    void directionChanged (Player*, bool) override {}
-    void playbackStateChanged (Player*, int, bool) override {}
-    void pitchChanged (Player*, double, double, bool) override {}
-    void pitchModeChanged (Player*, int) override {}
-    void vinylModeChanged (Player*, int) override {}
-    void loopEngaged (Player*) override {}
-    void loopDisengaged (Player*) override {}
-    void activeLoopChanged (Player*, LoopRange) override {}
-    void tempoChanged (Player*, double) override {}
 
     void rowChanged (stuff::Row*, lube::Id, const lube::Value&) override;
     void languageChanged (babylon::Localisation&) override;

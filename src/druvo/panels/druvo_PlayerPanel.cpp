@@ -5,6 +5,7 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/panels/druvo_InfoDisplay.h>
+#include <druvo/panels/druvo_PeakView.h>
 #include <druvo/panels/druvo_PlayerPanelControls.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_TempoEditor.h>
@@ -143,6 +144,13 @@ void PlayerPanel::createBeatGridController (PlayerSkin* skin)
             widgets->gridButtons[(size_t) i] = gridController->getButton (i);
         if (widgets->waveform != nullptr)
             widgets->waveform->getTimeLine().setBeatGridController (gridController.get());
+        // The overview draws the current beat segment in the deck's colour.
+        if (widgets->peakView != nullptr)
+        {
+            auto& overview = widgets->peakView->getPeakTimeLine();
+            overview.setController (gridController.get());
+            gridController->addListener (&overview);
+        }
     }
     // A deck that holds a track already has its grid edited from the start.
     if (deck.getLoadedTrack() != nullptr)
@@ -157,6 +165,11 @@ void PlayerPanel::releaseBeatGridController()
     {
         if (widgets->waveform != nullptr)
             widgets->waveform->getTimeLine().setBeatGridController (nullptr);
+        if (widgets->peakView != nullptr)
+        {
+            gridController->removeListener (&widgets->peakView->getPeakTimeLine());
+            widgets->peakView->getPeakTimeLine().setController (nullptr);
+        }
         widgets->gridButtons.fill (nullptr);
     }
     gridController->removeListener (this);

@@ -1,5 +1,6 @@
 #include <druvo/panels/druvo_PlayerPanelWidgets.h>
 
+#include <druvo/panels/druvo_PeakView.h>
 #include <druvo/panels/druvo_PlayerDropZone.h>
 #include <druvo/waveform/druvo_PlayerWaveformDeck.h>
 #include <druvo/panels/druvo_Skin.h>
@@ -28,6 +29,7 @@ PlayerPanelWidgets::PlayerPanelWidgets() = default;
 PlayerPanelWidgets::~PlayerPanelWidgets()
 {
     dropZone = nullptr;
+    peakView = nullptr;
     // The view goes first: its deck adapter detaches it.
     if (waveformDeck != nullptr)
         waveformDeck->setView (nullptr);
@@ -41,6 +43,7 @@ void PlayerPanelWidgets::createWaveform (Player& deck, juce::Colour colour)
     waveform = std::make_unique<WaveformView> (waveformDeck.get(), colour);
     waveformDeck->setView (waveform.get());
     dropZone = std::make_unique<PlayerDropZone> (deck, waveform.get());
+    peakView = std::make_unique<PeakView> (deck, colour);
 }
 
 void PlayerPanelWidgets::create (PlayerSkin& skin, bool isA)
@@ -142,7 +145,7 @@ std::vector<std::pair<juce::String, juce::Component*>> PlayerPanelWidgets::entri
         bendUp.get(), bendDown.get(), pitchReset.get(), pitchDisplay.get(), pitchSlider.get(), pitchMode.get(),
         bpmDisplay.get(), reverse.get(), sync.get(), match.get(), nullptr,
         loopOnOff.get(), loopIn.get(), autoLoopDecrement.get(), autoLoopIncrement.get(), loopOut.get(), seekForward.get(),
-        seekBackward.get(), seekLength.get(), nullptr, waveform.get(), dropZone.get(), gridButtons[10],
+        seekBackward.get(), seekLength.get(), peakView.get(), waveform.get(), dropZone.get(), gridButtons[10],
         gridButtons[0], gridButtons[1], gridButtons[2], gridButtons[3], gridButtons[4], gridButtons[5], gridButtons[6],
         gridButtons[7], gridButtons[8], gridButtons[9], autoLoopDisplay.get()
     };

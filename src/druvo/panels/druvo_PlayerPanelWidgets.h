@@ -14,6 +14,7 @@ namespace druvo
 {
 class Player;
 class PlayerSkin;
+class PeakView;
 class PlayerDropZone;
 class PlayerWaveformDeck;
 class WaveformView;
@@ -63,6 +64,8 @@ struct PlayerPanelWidgets
     std::unique_ptr<PlayerWaveformDeck> waveformDeck;
     std::unique_ptr<WaveformView> waveform;
     std::unique_ptr<PlayerDropZone> dropZone;
+    /** The whole track's overview, registered as "peakviewA" / "peakviewB". */
+    std::unique_ptr<PeakView> peakView;
 
 private:
     std::vector<std::pair<juce::String, juce::Component*>> entries() const;

@@ -250,7 +250,20 @@ void TrackPreviewerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         announceChange();
     }
     if (const auto seek = seekRequest.exchange (-1, std::memory_order_acq_rel); seek >= 0 && current != nullptr)
+    {
         current->seek (seek);
+        // While stopped the new place is reported at once; while playing the
+        // position is read by whoever follows it.
+        if (! play && current->getLength() > 0)
+        {
+            const double p = (double) current->position() / (double) current->getLength();
+            if (std::abs (p - announcedPosition.load (std::memory_order_relaxed)) > epsilon)
+            {
+                announcedPosition.store (p, std::memory_order_relaxed);
+                announceChange();
+            }
+        }
+    }
 
     work.setSize (2, n, false, false, true);
     if (play)
@@ -271,11 +284,7 @@ void TrackPreviewerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
         const auto length = current->getLength();
         const double p = length > 0 ? (double) current->position() / (double) length : 0.0;
         currentPosition.store (p);
-        if (std::abs (p - announcedPosition.load (std::memory_order_relaxed)) > epsilon)
-        {
-            announcedPosition.store (p, std::memory_order_relaxed);
-            announceChange();
-        }
+        announcedPosition.store (p, std::memory_order_relaxed);
     }
 }
 } // namespace druvo

@@ -10,6 +10,10 @@
 // publishes it, starting, stopping and seeking are requests; the audio thread
 // takes them at the start of its block and hands a replaced stream back,
 // which the message thread deletes.
+//
+// It broadcasts a change when its transport starts or stops, when one of its
+// two gains changes and when a seek lands while it is stopped; while playing
+// its position is read (getPosition), not broadcast.
 
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
 #include <druvo/mixer/druvo_GainStageAudioProcessor.h>

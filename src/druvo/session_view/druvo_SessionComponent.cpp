@@ -8,6 +8,7 @@
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
@@ -166,8 +167,10 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
             layout->registerComponentPlugin (beatMatcher.get(), "beatMatcher");
     }
 
-    // Preview player, external-control overlays and target: made by their
-    // own panels when they come.
+    // The preview player plays the browser's selection through the graph's previewer.
+    previewPlayer = std::make_unique<PreviewPlayer> (sessionAudio->getPreviewer(), options.settings);
+
+    // External-control overlays and target: made by their own panels when they come.
 
     // The sample players (eight per sampler) and one pad controller each;
     // the sampler components over them are the sampler units.
@@ -290,6 +293,8 @@ SessionComponent::~SessionComponent()
             layout->getFactory().unregisterNativeComponent (beatMatcher.get());
     }
     beatMatcher.reset();
+    previewPlayer->stopPreview();
+    previewPlayer.reset();
 
     for (auto& player : samplePlayers)
     {
@@ -575,6 +580,11 @@ gorvi::PlayerRegistry* SessionComponent::getPlayerRegistry()
 SessionAudioProcessor* SessionComponent::getSessionAudioProcessor() noexcept
 {
     return instance != nullptr ? instance->sessionAudio.get() : nullptr;
+}
+
+PreviewPlayer* SessionComponent::getPreviewPlayer() noexcept
+{
+    return instance != nullptr ? instance->previewPlayer.get() : nullptr;
 }
 
 BeatMatcherComponent* SessionComponent::getBeatMatcher() noexcept

@@ -50,6 +50,7 @@ class SamplePlayerComponent;
 class SamplerComponent;
 class SamplePlayerListener;
 class BeatMatcherComponent;
+class PreviewPlayer;
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
 {
@@ -113,6 +114,8 @@ public:
     static SessionAudioProcessor* getSessionAudioProcessor() noexcept;
     /** The sync-tools device (SyncTools 1), and the matcher it drives. */
     static BeatMatcherComponent* getBeatMatcher() noexcept;
+    /** The browser's pre-listening on the monitor output. */
+    static PreviewPlayer* getPreviewPlayer() noexcept;
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
     static SamplePlayer* getSamplePlayer (int sampler, int pad) noexcept;
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<VirtualAudioIO> virtualAudio;
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
+    std::unique_ptr<PreviewPlayer> previewPlayer;
     std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
     std::unique_ptr<RecorderControllable> recorderTarget;
     MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface

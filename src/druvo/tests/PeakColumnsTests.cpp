@@ -257,3 +257,47 @@ TEST (PeakColumns, MaximaMatchTheirDefinitionExactly)
             }
         }
 }
+
+TEST (PeakColumns, BytesResampleLinearlyWithoutReadingPastTheSource)
+{
+    struct Case { int from, to; };
+    const Case cases[] = { { 1, 1 }, { 1, 5000 }, { 100, 400 }, { 1600, 400 }, { 5000, 1 }, { 5000, 4999 }, { 3, 5000 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        // Exactly as many bytes as told: a read past them is the checked build's fault.
+        std::vector<std::uint8_t> source ((size_t) c.from);
+        for (int i = 0; i < c.from; ++i)
+            source[(size_t) i] = (std::uint8_t) (i * 7);
+        std::vector<std::uint8_t> out ((size_t) c.to, 99);
+        resampleBytes (source.data(), c.from, out.data(), c.to, (float) c.from / (float) c.to);
+        EXPECT_EQ (out[0], source[0]);
+        EXPECT_LE (out.back(), *std::max_element (source.begin(), source.end()));
+    }
+
+    // 1600 into 400 takes every fourth byte.
+    std::vector<std::uint8_t> ramp (1600);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (std::uint8_t) (i / 8);
+    std::vector<std::uint8_t> four (400);
+    resampleBytes (ramp.data(), 1600, four.data(), 400, 4.0);
+    for (size_t i = 1; i < four.size(); ++i)
+        EXPECT_EQ (four[i], ramp[4 * i]) << i;
+
+    // Stretched, the last byte stands in for the neighbour past the end.
+    const std::uint8_t two[] = { 10, 20 };
+    std::uint8_t stretched[4] = {};
+    resampleBytes (two, 2, stretched, 4, 0.5);
+    EXPECT_EQ (stretched[0], 10);
+    EXPECT_EQ (stretched[1], 15);
+    EXPECT_EQ (stretched[2], 20);
+    EXPECT_EQ (stretched[3], 20);
+
+    // All zero stays zero; no source gives zeros.
+    std::vector<std::uint8_t> zeros (100, 0), result (400, 5);
+    resampleBytes (zeros.data(), 100, result.data(), 400, 0.25);
+    EXPECT_EQ (*std::max_element (result.begin(), result.end()), 0);
+    std::fill (result.begin(), result.end(), 5);
+    resampleBytes (nullptr, 0, result.data(), 400, 1.0);
+    EXPECT_EQ (*std::max_element (result.begin(), result.end()), 0);
+}

@@ -23,6 +23,8 @@
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
@@ -282,6 +284,16 @@ TEST (SessionComponent, FocusingTheSecondSamplerMovesTheSideButNotTheDeck)
     EXPECT_EQ (SessionComponent::getSamplePlayer (0, 8), nullptr);
 }
 
+TEST (SessionComponent, ThePreviewPlayerDrivesTheGraphsPreviewer)
+{
+    SessionComponentFixture f;
+    auto* preview = SessionComponent::getPreviewPlayer();
+    ASSERT_NE (preview, nullptr);
+    preview->setGain (0.3f);
+    EXPECT_FLOAT_EQ (SessionComponent::getSessionAudioProcessor()->getPreviewer().getGain(), 0.3f);
+    EXPECT_FALSE (preview->isPreviewOn());
+}
+
 TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
 {
     struct Case { int sampler; int pads; };
@@ -294,6 +306,7 @@ TEST (SessionComponent, PadCountsAndTheAccessorsWithoutASession)
     EXPECT_EQ (SessionComponent::getSamplePlayer (-1, -1), nullptr);
     EXPECT_EQ (SessionComponent::getActivePlayer(), nullptr);
     EXPECT_EQ (SessionComponent::getSessionAudioProcessor(), nullptr);
+    EXPECT_EQ (SessionComponent::getPreviewPlayer(), nullptr);
     SessionComponent::deleteInstance(); // nothing to delete
     EXPECT_EQ (SessionComponent::getNumPlayers(), 2);
     EXPECT_EQ (SessionComponent::getNumSamplers(), 2);
@@ -339,18 +352,11 @@ TEST (SessionComponent, TheDeckPanelsRegisterTheirWidgetsUnderTheDecksSkinIds)
         auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, k));
         ASSERT_NE (unit, nullptr);
         ASSERT_NE (unit->getPanel().getWidgets(), nullptr);
-        const auto letter = juce::String (k == 0 ? "A" : "B");
         const auto ids = druvo::PlayerPanelWidgets::getSkinIds (k == 0);
         EXPECT_EQ (ids.size(), 62);
         for (const auto& id : ids)
         {
             SCOPED_TRACE (id.toStdString());
-            // The overview is the view the panel does not make yet.
-            if (id == "peakview" + letter)
-            {
-                EXPECT_EQ (factory.findNativeComponent (id), nullptr);
-                continue;
-            }
             auto* widget = unit->getPanel().getWidgets()->findById (id);
             ASSERT_NE (widget, nullptr);
             EXPECT_EQ (factory.findNativeComponent (id), widget);

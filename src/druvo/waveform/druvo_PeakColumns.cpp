@@ -250,4 +250,23 @@ void resamplePeakColumns (const std::uint8_t* bytes, int len, float* columns, in
     else
         resampleFloats (values.get(), used, columns, count, (double) ratio);
 }
+void resampleBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* destination, int count, double step)
+{
+    if (count <= 0)
+        return;
+    if (source == nullptr || sourceCount <= 0)
+    {
+        std::fill (destination, destination + count, std::uint8_t (0));
+        return;
+    }
+    const int last = sourceCount - 1;
+    destination[0] = source[0];
+    for (int i = 1; i < count; ++i)
+    {
+        const float a = (float) step * (float) i;
+        const int p = std::min ((int) a, last);
+        const float here = source[p], next = source[std::min (p + 1, last)];
+        destination[i] = (std::uint8_t) std::clamp (here + (next - here) * (a - (float) p), 0.0f, 255.0f);
+    }
+}
 } // namespace druvo

@@ -30,6 +30,12 @@ void resamplePeakColumns (const std::uint8_t* bytes, int len, float* columns, in
     (column 0 is not written); values within 1e-8 of 0 become 0. */
 void interpolateBytes (const std::uint8_t* bytes, int len, float* columns, int count, double ratio);
 
+/** Bytes of sourceCount into count bytes by linear interpolation at
+    step x i (the position held in single precision), each value truncated
+    toward zero. Column 0 takes the first byte; a position or its neighbour
+    past the end takes the last byte; no source gives zeros. */
+void resampleBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* destination, int count, double step);
+
 /** The same over floats (sourceCount values). */
 void resampleFloats (const float* source, int sourceCount, float* destination, int count, double ratio);
 
