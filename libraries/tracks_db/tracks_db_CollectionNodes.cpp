@@ -64,7 +64,7 @@ void CollectionNode::loadChildren()
         if (c.id == playlistsId)
             lists = new PlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
         else if (c.id == smartlistsId)
-            lists = new SmartPlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
+            lists = new SmartPlaylistRootModel (database, c.name);
         else if (c.id == sampleBanksId)
             lists = new SampleBankModel (database, c.name, lube::Id ((uint64_t) c.id));
 

@@ -2,6 +2,7 @@
 
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_SmartPlaylists.h>
 
 #include <tracks/tracks_TrackProperties.h>
 
@@ -23,7 +24,7 @@ core::Ref<stuff::FilteredRows> sourceFor (stuff::Node* node)
 
 /** The children rows of the parent in the tree table, as new models made by
     the factory (each renamable). */
-template <class Model>
+template <class Model, class ModelRecord = TrackListRecord>
 void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDatabase>& database, tracks::TrackListModel* parent,
                    std::vector<tracks::TrackListModelRef>& out)
 {
@@ -33,7 +34,7 @@ void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDataba
     for (;;)
     {
         core::Ref<Model> child (new Model (database, parent));
-        TrackListRecord record (*child);
+        ModelRecord record (*child);
         if (! table.next (record))
             break;
         child->setRenamable (true);
@@ -42,16 +43,17 @@ void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDataba
 }
 
 template <class Model>
-tracks::TrackListModelRef insertChild (TrackListTable& table, int numColumns, const std::shared_ptr<CollectionDatabase>& database,
-                                       tracks::TrackListModel* parent, const juce::String& name, bool folder)
+tracks::TrackListModelRef insertChild (TrackListTable& table, const std::shared_ptr<CollectionDatabase>& database,
+                                       tracks::TrackListModel* parent, const juce::String& name, bool folder,
+                                       const std::function<std::unique_ptr<sqlite_wrapper::Record> (Model&)>& makeRecord)
 {
     core::Ref<Model> child (new Model (database, parent));
     child->setFolder (folder);
     child->rename (name, false);
     child->setRenamable (true);
     auto held = database->lockConnection();
-    TrackListRecord record (*child, numColumns);
-    if (! table.insert (record))
+    auto record = makeRecord (*child);
+    if (! table.insert (*record))
         return {};
     return tracks::TrackListModelRef (child.get());
 }
@@ -214,7 +216,8 @@ void PlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& childre
 
 tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<PlaylistModel> (database->getPlaylistsTable(), 3, database, this, nameToUse, folderToUse);
+    return insertChild<PlaylistModel> (database->getPlaylistsTable(), database, this, nameToUse, folderToUse,
+                                       [] (PlaylistModel& m) { return std::make_unique<TrackListRecord> (m); });
 }
 
 void PlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -233,7 +236,7 @@ bool PlaylistModel::moveChild (tracks::TrackListModel* child, int)
 
 //==============================================================================
 SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& nameToUse, lube::Id idToUse)
-    : tracks::SmartPlaylistModel (nameToUse, idToUse), database (std::move (db))
+    : tracks::SmartPlaylistModel (nameToUse, idToUse, &getSmartPlaylistColumns()), database (std::move (db))
 {
     setFolder (true);
 }
@@ -243,9 +246,21 @@ SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, 
 {
 }
 
+SmartPlaylistModel::~SmartPlaylistModel() = default;
+
 bool SmartPlaylistModel::save()
 {
-    return saveTreeRow (database->getSmartPlaylistsTable(), *database, *this);
+    auto held = database->lockConnection();
+    SmartPlaylistRecord record (*this);
+    return database->getSmartPlaylistsTable().updateSeveralColumns (record);
+}
+
+bool SmartPlaylistModel::saveRules()
+{
+    unreadableRules.reset();
+    auto held = database->lockConnection();
+    SmartPlaylistUpdateRecord record (*this);
+    return database->getSmartPlaylistsTable().updateColumn (record);
 }
 
 core::Ref<stuff::Rows> SmartPlaylistModel::createRows (stuff::Node* node)
@@ -253,20 +268,27 @@ core::Ref<stuff::Rows> SmartPlaylistModel::createRows (stuff::Node* node)
     auto source = sourceFor (node);
     if (source == nullptr || isFolder())
         return {};
-    core::Ref<SmartPlaylistTracks> rows (new SmartPlaylistTracks (node, source.get(), this, database));
-    rows->refill();
-    return core::Ref<stuff::Rows> (rows.get());
+    core::Ref<SmartPlaylistTracks> made (new SmartPlaylistTracks (node, source.get(), this, database));
+    rows = made.get();
+    update();
+    return core::Ref<stuff::Rows> (made.get());
 }
 
 void SmartPlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& children)
 {
+    children.clear();
     if (isFolder())
-        readChildren<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, children);
+        readChildren<SmartPlaylistModel, SmartPlaylistRecord> (database->getSmartPlaylistsTable(), database, this, children);
 }
 
 tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), 4, database, this, nameToUse, folderToUse);
+    auto child = insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, nameToUse, folderToUse,
+                                                  [] (SmartPlaylistModel& m) { return std::make_unique<SmartPlaylistRecord> (m); });
+    // A new list opens in its rules editor.
+    if (auto* smart = dynamic_cast<SmartPlaylistModel*> (child.get()); smart != nullptr && ! folderToUse)
+        smart->setEditing (true);
+    return child;
 }
 
 void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -534,6 +556,12 @@ SmartPlaylistTracks::SmartPlaylistTracks (stuff::Node* nodeToUse, stuff::Filtere
 {
 }
 
+SmartPlaylistTracks::~SmartPlaylistTracks()
+{
+    if (auto* smart = dynamic_cast<SmartPlaylistModel*> (model.get()); smart != nullptr && smart->rows == this)
+        smart->rows = nullptr;
+}
+
 tracks::TrackListTrack* SmartPlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
     if (sourceTrack == nullptr)
@@ -557,6 +585,8 @@ void SmartPlaylistTracks::refill()
     sqlite_wrapper::Statement exists (*database, "SELECT count(*) FROM sqlite_temp_master WHERE type = 'view' AND name = '" + view + "';");
     const bool hasView = database->prepare (exists) && exists.step() && exists.hasRow() && exists.firstColumnInt() > 0;
     exists.finalize();
+    auto* rules = dynamic_cast<tracks::SmartPlaylistModel*> (model.get());
+    auto limiter = rules != nullptr ? rules->createLimiter() : std::make_unique<tracks::SmartPlaylistLimiter>();
     if (hasView && database->beginTransaction (false))
     {
         sqlite_wrapper::Statement ids (*database, "SELECT id from " + view + ";");
@@ -566,8 +596,12 @@ void SmartPlaylistTracks::refill()
             for (ids.step(); ids.hasRow(); ids.step())
             {
                 auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) ids.firstColumnInt64())) : nullptr;
-                if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
-                    indexRow (createListTrack (track, position++));
+                auto* track = dynamic_cast<tracks::Track*> (row.get());
+                if (track == nullptr)
+                    continue;
+                if (! limiter->accept (*track))
+                    break;
+                indexRow (createListTrack (track, position++));
             }
             ids.finalize();
         }

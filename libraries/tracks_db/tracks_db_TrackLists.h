@@ -63,12 +63,17 @@ private:
     std::shared_ptr<CollectionDatabase> database;
 };
 
-/** A smart playlist or folder stored in "SmartPlaylists" (root 0x70000000). */
+class SmartPlaylistTracks;
+
+/** A smart playlist or folder stored in "SmartPlaylists" (root 0x70000000).
+    Its tracks are the ids of the temporary view "SmartPlaylistView_<id>",
+    which update makes from the rules. */
 class SmartPlaylistModel : public tracks::SmartPlaylistModel
 {
 public:
     SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name, lube::Id id);
     SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, tracks::TrackListModel* parent);
+    ~SmartPlaylistModel() override;
 
     bool save() override;
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
@@ -78,10 +83,43 @@ public:
     bool canMoveChildren() const override { return true; }
     bool moveChild (tracks::TrackListModel* child, int position) override;
 
+    tracks::SmartPlaylistSortInfo& getSortInfo() override;
+    const lube::ColumnsView& getCriteriaColumns (bool rebuild) override;
+    /** With rows: the view made again from the rules, the rows read it. */
+    void update() override;
+    /** "rules" alone. */
+    bool saveRules() override;
+
+    /** The SQL condition of one criterion; empty when it gives none (an
+        operator outside its column's family, a value without text). Texts
+        enter as quoted literals, numbers only as number texts. */
+    juce::String criterionToSql (const tracks::SmartPlaylistCriterion& criterion) const;
+    /** A backslash before every character that is no letter or digit. */
+    static juce::String escapeForPattern (const juce::String& text);
+    /** " WHERE ... ORDER BY ... LIMIT n;" of the rules. */
+    juce::String getSelection();
+    /** "Nolva_SmartPlaylistTable" made again from the rules (no size or
+        duration limit). */
+    bool createRemoteControlTable();
+
     CollectionDatabase& getDatabase() const noexcept { return *database; }
 
+    /** The stored rules blob that did not read as text; kept in the row
+        until new rules are saved. */
+    juce::MemoryBlock unreadableRules;
+
 private:
+    friend class SmartPlaylistTracks;
     std::shared_ptr<CollectionDatabase> database;
+    SmartPlaylistTracks* rows = nullptr; // the rows clear it when they go
+};
+
+/** The "Smartlists" node's model: id 0x70000000, the music rows' columns. */
+class SmartPlaylistRootModel : public SmartPlaylistModel
+{
+public:
+    static constexpr int64_t rootId = 0x70000000;
+    explicit SmartPlaylistRootModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name = "Smartlists");
 };
 
 /** A sample bank of "SampleBanks"; the root ("SampleBanks", -2^31) holds
@@ -175,6 +213,7 @@ class SmartPlaylistTracks : public StoredListTracks
 public:
     SmartPlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
                          std::shared_ptr<CollectionDatabase> database);
+    ~SmartPlaylistTracks() override;
 
     lube::Id getOrderColumn() const override { return {}; }
     bool canInsertRows() const override { return false; }
@@ -182,7 +221,8 @@ public:
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack*) override { return true; }
 
-    /** Rebuilds the rows from the view; tells the listeners once. */
+    /** Rebuilds the rows from the view, up to the first track the model's
+        size or duration limit refuses; tells the listeners once. */
     void refill();
 };
 

@@ -369,12 +369,15 @@ TEST_F (NodeProviderTest, TheMenusOfTheCollectionsStoredListsAndTheirEntries)
     EXPECT_EQ (number ("SELECT count(*) FROM SampleBanks WHERE id = " + copyId), 0);
     EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 0);
 
-    // Renaming a smart playlist keeps its stored rules.
+    // Renaming a smart playlist keeps its rules.
     const auto hotId = juce::String ((int) node ("/Smartlists/Hot")->getId().get());
-    auto* database = tracks_db::getCollectionDatabase (node ("/").get());
-    ASSERT_TRUE (database->execute ("UPDATE SmartPlaylists SET rules = x'0102' WHERE id = " + hotId + ";"));
+    auto* hot = dynamic_cast<tracks::SmartPlaylistModel*> (tracks::trackListModelOf (node ("/Smartlists/Hot").get()));
+    ASSERT_NE (hot, nullptr);
+    hot->setLimit (true, 7, 1);
     EXPECT_TRUE (lube::succeeded (stuff::SetNodeNameCommand (db ("/Smartlists/Hot"), "Hotter").execute().get()));
-    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND length (rules) = 2 AND id = " + hotId), 1);
+    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND CAST (rules AS TEXT) = "
+                       "'ALL;ON;OFF;titleAsc;ON;7;LTR;' AND id = " + hotId),
+               1);
 }
 
 TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)
