@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Smart playlists in the running program, watched from outside: ten tones of
-# distinct pitches in the collection (one titled "DJ's Tool") and a smart
-# playlist stored with the default rules: chosen in the tree under
-# "Smartlists" it shows all ten by title. Between two starts the tones get
+# distinct pitches in the collection (one titled "DJ's Tool"); the tree's
+# "Smartlists" node, its menu's "Create New Smartlist": the new list
+# is stored with the default rules and, chosen, shows all ten by title. Between two starts the tones get
 # tempi and the list the rules "BPM 115 to 135, lowest first": it then holds
 # the six from 115 to 135.004 in that order, again after a further restart,
 # and "Load in Player A" on its first row loads the 115-BPM tone. A rule that
@@ -34,10 +34,6 @@ node_point() {   # line (from 0): "x y" of the node's name in the tree
   read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
   echo "$((cx + 100)) $((cy + 35 + $1 * 22))"
 }
-rules_of() { collection_query "SELECT CAST(rules AS TEXT) FROM SmartPlaylists WHERE name = '$1'"; }
-
-sqlite3 "$collection_file" "INSERT INTO SmartPlaylists VALUES (NULL, 0, 1879048192, 'Tempo', CAST('ALL;ON;OFF;titleAsc;OFF;25;LTR;' AS BLOB));" \
-  || fail "the smart playlist was not stored"
 
 # shows_list titles: a start, the list chosen in the tree, its table showing
 # exactly these titles (spaces as "_") in this order.
@@ -54,10 +50,27 @@ shows_list() {
   wait_until 20 shows_titles "$1" || fail "the smart playlist shows \"$(probe_titles)\", not \"$1\""
 }
 set_rules() {
-  sqlite3 "$collection_file" "UPDATE SmartPlaylists SET rules = CAST('$1' AS BLOB) WHERE name = 'Tempo';" || fail "the rules were not stored"
+  sqlite3 "$collection_file" "UPDATE SmartPlaylists SET rules = CAST('$1' AS BLOB) WHERE folder = 0;" || fail "the rules were not stored"
 }
 
-shows_list "Alpha Bravo Charlie DJ's_Tool Echo Foxtrot Golf Hotel India Juliet"
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+wait_until 30 shows_rows 10 || fail "the music list shows \"$(probe_titles)\""
+read -r sx sy <<<"$(node_point 2)"
+click "$sx" "$sy" 1
+open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
+click_menu_entry "Create New Smartlist"
+made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 1 ]; }
+wait_until 20 made || fail "no smart playlist was stored"
+# The new list stands under its open folder with the default name (the
+# tree opens no name editor over it yet).
+rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM SmartPlaylists WHERE folder = 0"; }
+[ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
+read -r lx ly <<<"$(node_point 3)"
+click "$lx" "$ly" 1
+all_ten="Alpha Bravo Charlie DJ's_Tool Echo Foxtrot Golf Hotel India Juliet"
+wait_until 20 shows_titles "$all_ten" || fail "the new smart playlist shows \"$(probe_titles)\""
 screenshot_window "$home/all.png"
 keep_screenshot "$home/all.png" smartlists_all_by_title
 stop_program
@@ -73,7 +86,7 @@ shows_list "$in_range"
 screenshot_window "$home/range.png"
 keep_screenshot "$home/range.png" smartlists_bpm_range
 stop_program
-[ "$(rules_of Tempo)" = "ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;" ] || fail "the rules became \"$(rules_of Tempo)\""
+[ "$(rules_now)" = "Untitled Smartlist=ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;" ] || fail "the row became \"$(rules_now)\""
 shows_list "$in_range"
 analysis="$home/Music/Quorvel/Peak/tone2.wav.analysis"
 [ -e "$analysis" ] && fail "the 115-BPM tone was analysed before it was loaded"
