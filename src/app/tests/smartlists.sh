@@ -5,11 +5,14 @@
 # is stored with the default rules and, chosen, shows all ten by title. Between two starts the tones get
 # tempi and the list the rules "BPM 115 to 135, lowest first": it then holds
 # the six from 115 to 135.004 in that order, again after a further restart,
-# and "Load in Player A" on its first row loads the 115-BPM tone. A rule that
+# and "Load in Player A" on its first row loads the 115-BPM tone, which
+# deck A then plays (its 440 Hz heard in the JACK output). A rule that
 # "contains" the text "DJ's" lists only that track, and the collection file
 # stays whole.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
+kept_prefix=smartlists
+source "$(dirname "$0")/hearing.sh"
 command -v sox >/dev/null || fail "sox is missing (scripts/install-deps installs it)"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -93,6 +96,12 @@ analysis="$home/Music/Quorvel/Peak/tone2.wav.analysis"
 choose_from_first_row_menu "Load in Player A"
 wait_until 60 test -e "$analysis" || fail "\"Load in Player A\" on the first row did not load the 115-BPM tone"
 has_window_named "Track Loading Error" && fail "the deck refused the track"
+# Deck A plays it: the 440 Hz tone of the 115-BPM track, not its neighbours'
+# 330 or 550 Hz (nor the 660 Hz one).
+click_id playPauseSlotA
+hear played "t440 > -30 && t660 < -50" "deck A does not play the 115-BPM track's 440 Hz tone"
+levels=$(tone_levels "$home/played.wav" 0.2 1.5 330 550) || fail "measuring: $levels"
+awk '$1 == "tone" && $3 > -50 { bad = 1 } END { exit bad }' <<<"$levels" || fail "a neighbour's tone is heard: $levels"
 stop_program
 
 # A "contains" rule whose text holds a single quote.
@@ -101,4 +110,4 @@ shows_list "DJ's_Tool"
 stop_program
 [ "$(collection_query "PRAGMA integrity_check")" = ok ] || fail "the collection file is damaged"
 [ "$(collection_query "SELECT count(*) FROM Music")" = 10 ] || fail "the collection lost tracks"
-echo "smart playlists: ten by title, six by tempo across two restarts, the first loaded, one by a quoted text"
+echo "smart playlists: created from the menu, ten by title, six by tempo across two restarts, the first played, one by a quoted text"
