@@ -113,31 +113,6 @@ private:
     const tracks::TrackListTrackModel& entry;
 };
 
-/** A sample-bank pad row: "trackID", "sampleBankID", the pad settings left
-    at their defaults (no pad, "Master Tempo", no type or instrument, "Full",
-    "Loop"). */
-class SampleTrackRecord : public sqlite_wrapper::Record
-{
-public:
-    explicit SampleTrackRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    void setId (int32_t id) override { entry.entryId = id; }
-    bool bind (sqlite_wrapper::Statement& s) override
-    {
-        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindNull() && s.bindInt (1) && s.bindText ({})
-               && s.bindText ({}) && s.bindInt (11) && s.bindInt (0);
-    }
-    bool read (sqlite_wrapper::Statement& s) override
-    {
-        entry.trackId = s.columnInt();
-        entry.listId = s.columnInt();
-        return true;
-    }
-
-private:
-    tracks::TrackListTrackModel& entry;
-};
-
 /** The row of a stored list over a collection track; a new position is
     written through its rows. */
 class StoredListTrack : public tracks::TrackListTrack
@@ -611,37 +586,6 @@ void SmartPlaylistTracks::refill()
 }
 
 //==============================================================================
-SampleTracks::SampleTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
-                            std::shared_ptr<CollectionDatabase> db)
-    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
-{
-    load ([this] (const EntrySink& sink) {
-        auto& table = database->getSampleTracksTable();
-        if (! table.select ("WHERE sampleBankID = " + juce::String (model->getId()) + " ORDER BY id ASC"))
-            return;
-        int32_t position = 0;
-        for (;;)
-        {
-            auto entry = std::make_unique<tracks::TrackListTrackModel>();
-            SampleTrackRecord record (*entry);
-            if (! table.next (record))
-                break;
-            entry->position.set<lube::Int32Type> (++position);
-            sink (std::move (entry));
-        }
-    });
-}
-
-tracks::TrackListTrack* SampleTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
-{
-    return insertEntry<SampleTrackRecord> (*this, database->getSampleTracksTable(), sourceTrack, position);
-}
-
-bool SampleTracks::removeListTrack (tracks::TrackListTrack* track)
-{
-    return removeEntry (getDatabase(), database->getSampleTracksTable(), track);
-}
-
 //==============================================================================
 AutoTracks::AutoTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                         std::shared_ptr<CollectionDatabase> db)

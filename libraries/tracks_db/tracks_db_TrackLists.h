@@ -11,6 +11,7 @@
 #include <tracks/tracks_TrackListKinds.h>
 #include <tracks/tracks_Tracks.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -226,16 +227,39 @@ public:
     void refill();
 };
 
-/** The tracks of a sample bank: its rows of "SampleTracks", in row order;
-    each track at most once per pad. */
+class SampleTrack;
+
+/** The tracks of a sample bank: its rows of "SampleTracks", in row order,
+    with the pad each sits on (at most one sample a pad, one pad a sample).
+    A new entry takes the first free pad unless the bank is loaded in a
+    sampler; a copied sample keeps its settings and, when free, its pad. */
 class SampleTracks : public StoredListTracks
 {
 public:
     SampleTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
                   std::shared_ptr<CollectionDatabase> database);
 
+    /** The list's columns, then padIndex, warpMode, type, instrument,
+        rollingFrequency and playbackMode with their defaults. */
+    void fillColumns (lube::Columns& columns) const override;
+    lube::Id getOrderColumn() const override { return {}; }
+    /** As a list's, but a sample of another bank is handed on as it is, so
+        that its settings come along. */
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
+
+    /** Writes a sample setting of the track; for a pad, first moves the
+        sample that holds it off its pad. A pad above 8 is refused. */
+    bool updateValue (SampleTrack& track, lube::Id property, const lube::Value& value);
+    /** The first sample on the pad (0: the first without pad), or null. */
+    SampleTrack* findByPadIndex (int32_t pad) const;
+    /** The entry id on pads 1 to 8, -1 for a free pad. */
+    std::array<int32_t, 8> padTable;
+
+private:
+    int firstFreePad() const;
+    int32_t entryCounter = 0;
 };
 
 //==============================================================================

@@ -1,0 +1,147 @@
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_SampleBanks.h>
+#include <tracks_db/tracks_db_TrackLists.h>
+
+#include <lube/types/lube_StringType.h>
+#include <stuff/stuff_NodeRows.h>
+#include <tracks/tracks_TrackProperties.h>
+
+#include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tracks_db;
+namespace p = tracks::property;
+
+namespace
+{
+struct SampleBanks : ::testing::Test
+{
+    SampleBanks()
+    {
+        tracks::registerTrackPropertyNames();
+        tracks::registerSampleTrackPropertyNames();
+        initialise();
+        collection = Collection::create (folder.getChildFile ("main.tandrodb"));
+        root = collection->getRootNode()->findChild ("SampleBanks");
+        banks = tracks::trackListFolderModelOf (root.get());
+        for (int i = 0; i < 10; ++i)
+        {
+            core::Ref<test::HeldTrack> source (new test::HeldTrack());
+            source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/s" + juce::String (i) + ".wav");
+            auto& music = dynamic_cast<stuff::NodeRows&> (*collection->getMusicRows());
+            tracks.push_back (music.getRowById (music.insertRow (source.get(), true).rowId));
+        }
+    }
+    ~SampleBanks() override
+    {
+        made.clear();
+        models.clear();
+        tracks.clear();
+        root = nullptr;
+        collection->close();
+    }
+
+    SampleTracks& bank (const juce::String& name)
+    {
+        auto model = banks->createChild (name, false, {});
+        EXPECT_NE (model, nullptr);
+        models.push_back (model);
+        auto rows = model != nullptr ? model->createRows (root.get()) : nullptr;
+        made.push_back (rows);
+        EXPECT_NE (dynamic_cast<SampleTracks*> (rows.get()), nullptr) << "no rows for " << name;
+        return dynamic_cast<SampleTracks&> (*rows);
+    }
+    SampleTracks& reread (SampleTracks& rows)
+    {
+        auto again = rows.getModel().createRows (root.get());
+        made.push_back (again);
+        return dynamic_cast<SampleTracks&> (*again);
+    }
+    static juce::String pads (SampleTracks& rows)
+    {
+        juce::StringArray out;
+        for (int64_t i = 0; i < rows.getSize().get(); ++i)
+            out.add (juce::String (dynamic_cast<SampleTrack&> (*rows.getRow (lube::Index (i))).getSampleEntry().getPad()));
+        return out.joinIntoString (",");
+    }
+    juce::String stored (const juce::String& sql) { return test::text (collection->getCollectionRepository()->getDatabase(), sql); }
+
+    tandro::test::TempFolder folder;
+    core::Ref<Collection> collection;
+    core::Ref<stuff::Node> root;
+    tracks::TrackListModel* banks = nullptr;
+    std::vector<core::Ref<stuff::Row>> tracks;
+    std::vector<tracks::TrackListModelRef> models;
+    std::vector<core::Ref<stuff::Rows>> made;
+};
+} // namespace
+
+TEST_F (SampleBanks, NineTracksTakePadsOneToEightThenNone)
+{
+    auto& rows = bank ("Pads");
+    rows.beginInsert();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE (rows.insertRow (tracks[(size_t) i].get(), false).accepted);
+    rows.endInsert();
+    ASSERT_EQ (rows.getSize().get(), 9);
+    EXPECT_EQ (pads (rows), "1,2,3,4,5,6,7,8,0");
+    const auto id = juce::String (rows.getModel().getId());
+    EXPECT_EQ (stored ("SELECT group_concat(ifnull(padIndex, 'NULL') || '/' || warpMode || '/' || rollingFrequency || '/' || playbackMode) "
+                       "FROM (SELECT * FROM SampleTracks WHERE sampleBankID = " + id + " ORDER BY id)"),
+               "1/1/11/0,2/1/11/0,3/1/11/0,4/1/11/0,5/1/11/0,6/1/11/0,7/1/11/0,8/1/11/0,NULL/1/11/0");
+    EXPECT_EQ (pads (reread (rows)), "1,2,3,4,5,6,7,8,0") << "read back";
+    EXPECT_EQ (rows.findByPadIndex (0), rows.getRow (lube::Index (8)).get());
+    EXPECT_EQ (rows.findByPadIndex (3), rows.getRow (lube::Index (2)).get());
+    EXPECT_EQ (rows.padTable[2], rows.getRow (lube::Index (2))->getId().get());
+
+    // Pad 5 taken by the ninth: the fifth moves off its pad; pad 9 is refused.
+    auto ninth = rows.getRow (lube::Index (8));
+    EXPECT_TRUE (ninth->setValue (lube::Id (p::padIndex), lube::Value::of<tracks::SamplePadIndexType> (5)));
+    EXPECT_EQ (pads (rows), "1,2,3,4,0,6,7,8,5");
+    EXPECT_EQ (pads (reread (rows)), "1,2,3,4,0,6,7,8,5");
+    EXPECT_FALSE (ninth->setValue (lube::Id (p::padIndex), lube::Value::of<tracks::SamplePadIndexType> (9)));
+    EXPECT_EQ (pads (rows), "1,2,3,4,0,6,7,8,5") << "a refused write keeps the value";
+    EXPECT_TRUE (ninth->setValue (lube::Id (p::playbackMode), lube::Value::of<tracks::PlaybackModeType> (2)));
+    EXPECT_EQ (ninth->getValue (lube::Id (p::playbackMode)).getPresentationText(), "Hold");
+    EXPECT_EQ (stored ("SELECT playbackMode FROM SampleTracks WHERE id = " + juce::String (ninth->getId().get())), "2");
+    EXPECT_TRUE (rows.removeRow (ninth.get(), true));
+    EXPECT_EQ (rows.padTable[4], -1) << "a removed sample frees its pad";
+}
+
+TEST_F (SampleBanks, CopiesKeepTheirSettingsAndTakeTheirPadWhenFree)
+{
+    auto& from = bank ("From");
+    for (int i = 0; i < 3; ++i)
+        from.insertRow (tracks[(size_t) i].get(), false);
+    auto third = from.getRow (lube::Index (2));
+    third->setValue (lube::Id (p::warpMode), lube::Value::of<tracks::WarpModeType> (0));
+    third->setValue (lube::Id (p::instrument), lube::Value::of<lube::StringType> ("Drums"));
+
+    auto& to = bank ("To");
+    to.insertRow (tracks[5].get(), false);
+    to.insertRow (tracks[6].get(), false);
+    EXPECT_TRUE (to.insertRow (third.get(), false).accepted);
+    EXPECT_EQ (pads (to), "1,2,3") << "pad 3 free here: taken over";
+    auto copy = to.getRow (lube::Index (2));
+    EXPECT_EQ (copy->getValue (lube::Id (p::warpMode)).getPresentationText(), "Speed");
+    EXPECT_EQ (copy->getValue (lube::Id (p::instrument)).serialize(), "Drums");
+    EXPECT_TRUE (to.insertRow (third.get(), false).accepted);
+    EXPECT_EQ (pads (to), "1,2,3,4") << "pad 3 taken: the first free one";
+
+    // A bank loaded in a sampler gives new samples no pad.
+    dynamic_cast<tracks::SampleBankModel&> (to.getModel()).setLoadedSamplers (1);
+    to.insertRow (tracks[7].get(), false);
+    EXPECT_EQ (pads (to), "1,2,3,4,0");
+
+    // The same pad in two banks is fine; a track gone hides its entry, the row stays.
+    EXPECT_EQ (stored ("SELECT count(*) FROM SampleTracks WHERE padIndex = 1"), "2");
+    ASSERT_TRUE (collection->getCollectionRepository()->getDatabase().execute ("PRAGMA foreign_keys = OFF;"));
+    ASSERT_TRUE (collection->getCollectionRepository()->getDatabase().execute (
+        "UPDATE SampleTracks SET trackID = 9999, padIndex = 12, warpMode = 7 WHERE sampleBankID = " + juce::String (from.getModel().getId())
+        + " AND padIndex = 1;"));
+    EXPECT_EQ (pads (reread (from)), "2,3");
+    EXPECT_EQ (stored ("SELECT count(*) FROM SampleTracks WHERE trackID = 9999"), "1");
+}
