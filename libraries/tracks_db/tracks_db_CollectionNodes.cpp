@@ -66,7 +66,7 @@ void CollectionNode::loadChildren()
         else if (c.id == smartlistsId)
             lists = new SmartPlaylistRootModel (database, c.name);
         else if (c.id == sampleBanksId)
-            lists = new SampleBankModel (database, c.name, lube::Id ((uint64_t) c.id));
+            lists = new SampleBanksRootModel (database, c.name);
 
         if (c.id == musicId)
             child = new MusicNode (getRepository(), database);

@@ -144,6 +144,17 @@ private:
     std::shared_ptr<CollectionDatabase> database;
 };
 
+/** The "SampleBanks" node's model: id 2147483648, kept as -2147483648. */
+class SampleBanksRootModel : public SampleBankModel
+{
+public:
+    static constexpr int64_t rootId = 0x80000000LL;
+    explicit SampleBanksRootModel (std::shared_ptr<CollectionDatabase> databaseToUse, const juce::String& nameToUse = "SampleBanks")
+        : SampleBankModel (std::move (databaseToUse), nameToUse, lube::Id ((uint64_t) rootId))
+    {
+    }
+};
+
 /** One exclusive transaction of the collection database around a batch of
     changes; nested batches share the outer one. */
 class BatchTransaction

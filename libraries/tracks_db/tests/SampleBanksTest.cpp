@@ -81,6 +81,10 @@ struct SampleBanks : ::testing::Test
 
 TEST_F (SampleBanks, NineTracksTakePadsOneToEightThenNone)
 {
+    auto* rootModel = dynamic_cast<SampleBanksRootModel*> (banks);
+    ASSERT_NE (rootModel, nullptr);
+    EXPECT_EQ (rootModel->getId(), -2147483647 - 1);
+    EXPECT_EQ (rootModel->getName(), "SampleBanks");
     auto& rows = bank ("Pads");
     rows.beginInsert();
     for (int i = 0; i < 9; ++i)
