@@ -26,6 +26,29 @@ lube::Value sampleText (const juce::String& text) { return lube::Value::of<lube:
 } // namespace
 
 //==============================================================================
+SampleBankRootNode::SampleBankRootNode (stuff::Repository* repositoryToUse, SampleBanksRootModel* rootModel)
+    : TrackListRootNode (repositoryToUse, rootModel)
+{
+}
+
+core::Ref<stuff::Node> SampleBankRootNode::makeChildNode (tracks::TrackListModel* childModel)
+{
+    auto* bankModel = dynamic_cast<tracks::SampleBankModel*> (childModel);
+    if (childModel->isFolder() || bankModel == nullptr)
+        return TrackListRootNode::makeChildNode (childModel);
+    core::Ref<stuff::Node> node (new SampleBankNode (getRepository(), bankModel));
+    node->setIcon (0, childModel->getIcon (2));
+    node->setIcon (1, childModel->getIcon (3));
+    node->setRenamable (childModel->isRenamable());
+    return node;
+}
+
+SampleBankNode::SampleBankNode (stuff::Repository* repositoryToUse, tracks::SampleBankModel* bankModel)
+    : TrackListNode (repositoryToUse, bankModel)
+{
+}
+
+//==============================================================================
 SampleTrackModel::SampleTrackModel()
     : warpMode (lube::Value::of<tracks::WarpModeType> (tracks::WarpModeType::masterTempo)),
       padIndex (lube::Value::of<tracks::SamplePadIndexType> (0)),

@@ -6,6 +6,8 @@
 
 #include <tracks_db/tracks_db_SqliteTable.h>
 
+#include <tracks/tracks_TrackListKinds.h>
+#include <tracks/tracks_TrackListModel.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks/tracks_SamplePadTypes.h>
 #include <tracks/tracks_TrackListTrackModel.h>
@@ -13,6 +15,38 @@
 namespace tracks_db
 {
 class SampleTracks;
+class SampleBanksRootModel;
+
+/** "Sample Banks" in the browser (its path name is the root model's,
+    "SampleBanks"): the banks, each under a name unique among them. */
+class SampleBankRootNode : public tracks::TrackListRootNode
+{
+public:
+    SampleBankRootNode (stuff::Repository* repository, SampleBanksRootModel* rootModel);
+
+    juce::String getDisplayName() const override { return TRANS ("Sample Banks"); }
+    uint32_t getTypeFlags() const override { return 1024; }
+
+protected:
+    /** A folder model gives a folder node (model icons 0 and 1), a bank
+        model a SampleBankNode (icons 2 and 3); renamable as the model is. */
+    core::Ref<stuff::Node> makeChildNode (tracks::TrackListModel* childModel) override;
+};
+
+/** A bank in the tree; its rows are its SampleTracks. */
+class SampleBankNode : public tracks::TrackListNode
+{
+public:
+    SampleBankNode (stuff::Repository* repository, tracks::SampleBankModel* bankModel);
+
+    /** The samplers the bank is loaded in (bit 1: the first, bit 2: the
+        second); kept in the bank's model, which its rows ask. */
+    int getLoadedSamplers() const noexcept { return bank().getLoadedSamplers(); }
+    void setLoadedSamplers (int bits) noexcept { bank().setLoadedSamplers (bits); }
+
+private:
+    tracks::SampleBankModel& bank() const noexcept { return static_cast<tracks::SampleBankModel&> (*model); }
+};
 
 /** A bank's entry: warp mode 1 "Master Tempo", no pad, no type or
     instrument, rolling frequency 11 "Full", playback mode 0 "Loop". */

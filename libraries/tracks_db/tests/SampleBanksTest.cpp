@@ -1,7 +1,9 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionNodes.h>
 #include <tracks_db/tracks_db_SampleBanks.h>
 #include <tracks_db/tracks_db_TrackLists.h>
+#include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 #include <lube/types/lube_StringType.h>
 #include <stuff/stuff_NodeRows.h>
@@ -148,4 +150,70 @@ TEST_F (SampleBanks, CopiesKeepTheirSettingsAndTakeTheirPadWhenFree)
         + " AND padIndex = 1;"));
     EXPECT_EQ (pads (reread (from)), "2,3");
     EXPECT_EQ (stored ("SELECT count(*) FROM SampleTracks WHERE trackID = 9999"), "1");
+}
+
+TEST_F (SampleBanks, TheCollectionsChildrenInOrderWithTheirIcons)
+{
+    auto* icons = druvo::TrackStatusIcons::getInstance();
+    ASSERT_NE (icons, nullptr);
+    auto collectionNode = collection->getRootNode();
+    EXPECT_EQ (collectionNode->getIcon (0), icons->getCollectionIcon().get());
+    const struct { const char* name; int64_t id; pipes::RefCountedDrawable* icon; } expected[] = {
+        { "Music", 2, icons->getMusicIcon().get() },
+        { "Playlists", 1342177280, icons->getPlaylistsIcon().get() },
+        { "Smartlists", 1879048192, icons->getSmartlistsIcon().get() },
+        { "SampleBanks", -2147483647 - 1, icons->getSampleBanksIcon().get() },
+        { "History", 1610612736, icons->getHistoryIcon().get() },
+        { "Albums", 287, nullptr },
+    };
+    ASSERT_EQ (collectionNode->getNumChildren(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        auto child = collectionNode->getChild (i);
+        EXPECT_EQ (child->getName(), expected[i].name);
+        EXPECT_EQ ((int64_t) child->getId().get(), expected[i].id) << expected[i].name;
+        if (expected[i].icon != nullptr)
+        {
+            EXPECT_EQ (child->getIcon (0), expected[i].icon) << expected[i].name;
+        }
+    }
+    EXPECT_EQ (icons->getSampleBankItemIcon().get(), icons->getSampleBankItemIcon().get()) << "one drawing per icon";
+    EXPECT_NE (icons->getPlaylistsIcon().get(), icons->getListModelIcon().get());
+    EXPECT_EQ (icons->getListIcon().get(), icons->getIcon (druvo::TrackStatusIcons::prepareList).get());
+}
+
+TEST_F (SampleBanks, TheRootNodeMakesBankNodesUnderUniqueNames)
+{
+    auto* rootNode = dynamic_cast<SampleBankRootNode*> (root.get());
+    ASSERT_NE (rootNode, nullptr);
+    EXPECT_EQ (rootNode->getDisplayName(), "Sample Banks");
+    EXPECT_EQ (rootNode->getTypeFlags(), 1024u);
+    auto* icons = druvo::TrackStatusIcons::getInstance();
+    EXPECT_EQ (rootNode->getModel()->getIcon (0), icons->getListModelIcon().get());
+
+    core::Ref<stuff::Node> prototype (new NamedNode (nullptr, "Pads", 0));
+    prototype->setFolder (false);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto child = rootNode->createChild (prototype.get());
+        ASSERT_NE (child, nullptr);
+        rootNode->addChild (child.get(), true);
+    }
+    ASSERT_EQ (rootNode->getNumChildren(), 2);
+    EXPECT_EQ (rootNode->getChild (1)->getName(), "Pads (1)");
+    auto* bankNode = dynamic_cast<SampleBankNode*> (rootNode->getChild (0).get());
+    ASSERT_NE (bankNode, nullptr);
+    EXPECT_EQ (bankNode->getIcon (0), icons->getSampleBankItemIcon().get());
+    EXPECT_TRUE (bankNode->isRenamable());
+    EXPECT_EQ (bankNode->getLoadedSamplers(), 0);
+    bankNode->setLoadedSamplers (2);
+    EXPECT_EQ (dynamic_cast<tracks::SampleBankModel&> (*bankNode->getModel()).getLoadedSamplers(), 2) << "the rows ask the model";
+
+    // A tree built again from the store lists the banks in their order.
+    core::Ref<SampleBankRootNode> again (new SampleBankRootNode (nullptr, dynamic_cast<SampleBanksRootModel*> (banks)));
+    again->ensureChildrenLoaded();
+    ASSERT_EQ (again->getNumChildren(), 2);
+    EXPECT_EQ (again->getChild (0)->getName(), "Pads");
+    EXPECT_EQ (again->getChild (1)->getName(), "Pads (1)");
+    EXPECT_NE (dynamic_cast<SampleBankNode*> (again->getChild (1).get()), nullptr);
 }
