@@ -217,3 +217,55 @@ TEST_F (SampleBanks, TheRootNodeMakesBankNodesUnderUniqueNames)
     EXPECT_EQ (again->getChild (1)->getName(), "Pads (1)");
     EXPECT_NE (dynamic_cast<SampleBankNode*> (again->getChild (1).get()), nullptr);
 }
+
+TEST_F (SampleBanks, ColumnsAddedToAnOlderTableReadTheirDefaults)
+{
+    auto& rows = bank ("Older");
+    rows.insertRow (tracks[0].get(), false);
+    rows.insertRow (tracks[1].get(), false);
+    {
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        ASSERT_TRUE (db.execute ("ALTER TABLE SampleTracks DROP COLUMN rollingFrequency;"));
+        ASSERT_TRUE (db.execute ("ALTER TABLE SampleTracks DROP COLUMN playbackMode;"));
+    }
+    made.clear();
+    models.clear();
+    tracks.clear();
+    root = nullptr;
+    collection->close();
+
+    collection = Collection::create (folder.getChildFile ("main.tandrodb"));
+    ASSERT_NE (collection, nullptr);
+    root = collection->getRootNode()->findChild ("SampleBanks");
+    root->ensureChildrenLoaded();
+    ASSERT_EQ (root->getNumChildren(), 1);
+    auto again = root->getChild (0)->getRows();
+    auto& upgraded = dynamic_cast<SampleTracks&> (*again);
+    ASSERT_EQ (upgraded.getSize().get(), 2);
+    EXPECT_EQ (pads (upgraded), "1,2");
+    for (int64_t i = 0; i < 2; ++i)
+    {
+        auto row = upgraded.getRow (lube::Index (i));
+        EXPECT_EQ (row->getValue (lube::Id (p::rollingFrequency)).getPresentationText(), "Full");
+        EXPECT_EQ (row->getValue (lube::Id (p::playbackMode)).getPresentationText(), "Loop");
+        EXPECT_EQ (row->getValue (lube::Id (p::warpMode)).getPresentationText(), "Master Tempo");
+    }
+    EXPECT_EQ (stored ("SELECT group_concat(rollingFrequency || '/' || playbackMode) FROM SampleTracks"), "11/0,11/0");
+}
+
+TEST_F (SampleBanks, AWriteTheDatabaseRefusesKeepsTheValueAndThePads)
+{
+    auto& rows = bank ("Refusing");
+    rows.insertRow (tracks[0].get(), false);
+    rows.insertRow (tracks[1].get(), false);
+    ASSERT_TRUE (collection->getCollectionRepository()->getDatabase().execute (
+        "CREATE TRIGGER refuseSampleChanges BEFORE UPDATE ON SampleTracks BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    auto first = rows.getRow (lube::Index (0));
+    EXPECT_FALSE (first->setValue (lube::Id (p::playbackMode), lube::Value::of<tracks::PlaybackModeType> (2)));
+    EXPECT_EQ (first->getValue (lube::Id (p::playbackMode)).getPresentationText(), "Loop");
+    EXPECT_FALSE (first->setValue (lube::Id (p::padIndex), lube::Value::of<tracks::SamplePadIndexType> (6)));
+    EXPECT_EQ (pads (rows), "1,2");
+    EXPECT_EQ (rows.padTable[0], first->getId().get());
+    EXPECT_EQ (rows.padTable[5], -1);
+    EXPECT_EQ (stored ("SELECT group_concat(padIndex || '/' || playbackMode) FROM SampleTracks"), "1/0,2/0");
+}
