@@ -46,7 +46,7 @@ void CollectionNode::loadChildren()
     auto* repo = getRepository();
     core::Ref<stuff::Node> music (new MusicNode (repo, database));
 
-    core::Ref<tracks::TrackListModel> playlists (new PlaylistModel (database, "Playlists", lube::Id ((uint64_t) playlistsId)));
+    core::Ref<tracks::TrackListModel> playlists (new PlaylistRootModel (database, "Playlists"));
     core::Ref<tracks::TrackListModel> smartlists (new SmartPlaylistRootModel (database, "Smartlists"));
     core::Ref<SampleBanksRootModel> sampleBanks (new SampleBanksRootModel (database, "SampleBanks"));
     if (iconSet != nullptr)

@@ -77,42 +77,6 @@ bool moveTreeChild (TrackListTable& table, CollectionDatabase& database, tracks:
     return false;
 }
 
-/** Reads the links of one list: "trackID", list id, "trackNo" after the id. */
-class LinkRecord : public sqlite_wrapper::Record
-{
-public:
-    explicit LinkRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    void setId (int32_t id) override { entry.entryId = id; }
-    bool bind (sqlite_wrapper::Statement& s) override
-    {
-        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindInt ((int32_t) entry.position.getNumeric());
-    }
-    bool read (sqlite_wrapper::Statement& s) override
-    {
-        entry.trackId = s.columnInt();
-        entry.listId = s.columnInt();
-        entry.position.set<lube::Int32Type> (s.columnInt());
-        return true;
-    }
-
-private:
-    tracks::TrackListTrackModel& entry;
-};
-
-/** The "trackNo" of one link. */
-class LinkPositionRecord : public sqlite_wrapper::UpdateRecord
-{
-public:
-    explicit LinkPositionRecord (const tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    juce::String getColumnName() const override { return tracks::getTrackPropertyName (tracks::property::trackNo); }
-    bool bind (sqlite_wrapper::Statement& s) override { return s.bindInt ((int32_t) entry.position.getNumeric()); }
-
-private:
-    const tracks::TrackListTrackModel& entry;
-};
-
 /** The row of a stored list over a collection track; a new position is
     written through its rows. */
 class StoredListTrack : public tracks::TrackListTrack
@@ -145,6 +109,29 @@ bool TrackListRecord::read (sqlite_wrapper::Statement& statement)
     statement.skip(); // the parent is the model whose children are read
     model.rename (statement.columnText(), false);
     return true;
+}
+
+bool TrackListTrackRecord::bind (sqlite_wrapper::Statement& s)
+{
+    return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindInt ((int32_t) entry.position.getNumeric());
+}
+
+bool TrackListTrackRecord::read (sqlite_wrapper::Statement& s)
+{
+    entry.trackId = s.columnInt();
+    entry.listId = s.columnInt();
+    entry.position.set<lube::Int32Type> (s.columnInt());
+    return true;
+}
+
+juce::String TrackListTrackUpdatePositionRecord::getColumnName() const
+{
+    return tracks::getTrackPropertyName (tracks::property::trackNo);
+}
+
+bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
+{
+    return s.bindInt ((int32_t) entry.position.getNumeric());
 }
 
 bool removeTrackListTree (TrackListTable& table, int32_t id)
@@ -423,19 +410,29 @@ void StoredListTracks::endRemove()
     batch.end();
 }
 
+tracks::TrackListTrack* StoredListTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
+{
+    return new StoredListTrack (this, sourceTrack, std::move (entry));
+}
+
 void StoredListTracks::load (const std::function<void (const EntrySink&)>& readEntries)
 {
+    // Renumbering moves rows, whose listeners may hold these rows for a
+    // moment; a reference of our own keeps the rows (still being made, so
+    // counted by no one yet) from being deleted when they let go.
+    addRef();
     auto sourceRows = getSource();
     batch.begin();
     readEntries ([&] (Entry entry) {
         auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) (int64_t) entry->trackId)) : nullptr;
         auto* track = dynamic_cast<tracks::Track*> (row.get());
         if (track != nullptr)
-            indexRow (new StoredListTrack (this, track, std::move (entry)));
+            indexRow (makeTrack (track, std::move (entry)));
     });
     // Gaps left by deleted links or skipped tracks close here.
     renumber (lube::Index (0));
     batch.end();
+    dropReference();
 }
 
 //==============================================================================
@@ -456,7 +453,7 @@ tracks::TrackListTrack* insertEntry (StoredListTracks& list, Table& table, track
     EntryRecord record (*entry);
     if (! table.insert (record))
         return nullptr;
-    return new StoredListTrack (&list, sourceTrack, std::move (entry));
+    return list.makeTrack (sourceTrack, std::move (entry));
 }
 
 template <class Table>
@@ -469,7 +466,7 @@ bool removeEntry (CollectionDatabase& database, Table& table, tracks::TrackListT
 bool storeEntryPosition (CollectionDatabase& database, TrackListTracksTable& table, const tracks::TrackListTrackModel& entry)
 {
     auto held = database.lockConnection();
-    LinkPositionRecord record (entry);
+    TrackListTrackUpdatePositionRecord record (entry);
     return table.updateColumn (record);
 }
 
@@ -501,7 +498,7 @@ PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sou
         for (;;)
         {
             auto entry = std::make_unique<tracks::TrackListTrackModel>();
-            LinkRecord record (*entry);
+            TrackListTrackRecord record (*entry);
             if (! table.next (record))
                 break;
             sink (std::move (entry));
@@ -511,7 +508,7 @@ PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sou
 
 tracks::TrackListTrack* PlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    return insertEntry<LinkRecord> (*this, database->getPlaylistsTracksTable(), sourceTrack, position);
+    return insertEntry<TrackListTrackRecord> (*this, database->getPlaylistsTracksTable(), sourceTrack, position);
 }
 
 bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
@@ -522,6 +519,26 @@ bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
 bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
 {
     return storeEntryPosition (getDatabase(), database->getPlaylistsTracksTable(), entry);
+}
+
+tracks::TrackListTrack* PlaylistTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
+{
+    return new PlaylistTrack (this, sourceTrack, std::move (entry));
+}
+
+PlaylistTrack::PlaylistTrack (PlaylistTracks* rowsToUse, tracks::Track* sourceToUse, Entry entryToUse)
+    : TrackListTrack (rowsToUse, sourceToUse, std::move (entryToUse)), rows (rowsToUse)
+{
+}
+
+bool PlaylistTrack::isPlayed() const
+{
+    return getStatus().contains (playedKind);
+}
+
+void PlaylistTrack::positionChanged (int32_t)
+{
+    rows->storePosition (getEntry());
 }
 
 //==============================================================================
@@ -601,7 +618,7 @@ AutoTracks::~AutoTracks()
 
 tracks::TrackListTrack* AutoTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    return insertEntry<LinkRecord> (*this, database->getAutoTracksTable(), sourceTrack, position);
+    return insertEntry<TrackListTrackRecord> (*this, database->getAutoTracksTable(), sourceTrack, position);
 }
 
 bool AutoTracks::removeListTrack (tracks::TrackListTrack* track)

@@ -38,6 +38,34 @@ private:
     int numColumns;
 };
 
+/** One link of a list to a track ("PlaylistsTracks", "AutoTracks"): track
+    id, list id and position after the row id. */
+class TrackListTrackRecord : public sqlite_wrapper::Record
+{
+public:
+    explicit TrackListTrackRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
+    int64_t getId() const override { return entry.entryId; }
+    void setId (int32_t id) override { entry.entryId = id; }
+    bool bind (sqlite_wrapper::Statement& statement) override;
+    bool read (sqlite_wrapper::Statement& statement) override;
+
+private:
+    tracks::TrackListTrackModel& entry;
+};
+
+/** The position of one link: UPDATE PlaylistsTracks SET trackNo=? WHERE id=<row id>; */
+class TrackListTrackUpdatePositionRecord : public sqlite_wrapper::UpdateRecord
+{
+public:
+    explicit TrackListTrackUpdatePositionRecord (const tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
+    int64_t getId() const override { return entry.entryId; }
+    juce::String getColumnName() const override;
+    bool bind (sqlite_wrapper::Statement& statement) override;
+
+private:
+    const tracks::TrackListTrackModel& entry;
+};
+
 /** Removes the row and, first, every row below it; the result of the last
     delete. */
 bool removeTrackListTree (TrackListTable& table, int32_t id);
@@ -62,6 +90,18 @@ public:
 
 private:
     std::shared_ptr<CollectionDatabase> database;
+};
+
+/** The "Playlists" node's model: no parent, the id 0x50000000 that the
+    top-level rows name as their parent. */
+class PlaylistRootModel : public PlaylistModel
+{
+public:
+    static constexpr int64_t rootId = 0x50000000;
+    explicit PlaylistRootModel (std::shared_ptr<CollectionDatabase> databaseToUse, const juce::String& nameToUse = "Playlists")
+        : PlaylistModel (std::move (databaseToUse), nameToUse, lube::Id ((uint64_t) rootId))
+    {
+    }
 };
 
 class SmartPlaylistTracks;
@@ -192,6 +232,8 @@ public:
 
     /** Writes the entry's new position; false when the store refuses. */
     virtual bool storePosition (const tracks::TrackListTrackModel&) { return true; }
+    /** The row of a stored entry over its collection track. */
+    virtual tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry);
 
 protected:
     /** Reads the stored entries (each with its track id and position) and
@@ -215,6 +257,23 @@ public:
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
     bool storePosition (const tracks::TrackListTrackModel& entry) override;
+    tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry) override;
+};
+
+/** A track of a playlist: played when its status (its collection track's
+    merged in) holds the played item; a new position is written at once. */
+class PlaylistTrack : public tracks::TrackListTrack
+{
+public:
+    /** The status kind of a played track. */
+    static constexpr int32_t playedKind = 9;
+
+    PlaylistTrack (PlaylistTracks* rows, tracks::Track* source, std::unique_ptr<tracks::TrackListTrackModel> entry);
+    bool isPlayed() const override;
+    void positionChanged (int32_t newPosition) override;
+
+private:
+    PlaylistTracks* rows;
 };
 
 /** The tracks of a smart playlist: the ids of its view

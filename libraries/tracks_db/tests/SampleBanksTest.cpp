@@ -269,3 +269,57 @@ TEST_F (SampleBanks, AWriteTheDatabaseRefusesKeepsTheValueAndThePads)
     EXPECT_EQ (rows.padTable[5], -1);
     EXPECT_EQ (stored ("SELECT group_concat(padIndex || '/' || playbackMode) FROM SampleTracks"), "1/0,2/0");
 }
+
+namespace
+{
+/** The same collection of ten tracks, for the playlists beside the banks. */
+struct Playlists : SampleBanks
+{
+    juce::String trackNumbers (const juce::String& listId)
+    {
+        return stored ("SELECT group_concat(trackNo) FROM (SELECT trackNo FROM PlaylistsTracks WHERE playlistID = " + listId
+                       + " ORDER BY trackNo)");
+    }
+};
+} // namespace
+
+TEST_F (Playlists, LinksAreNumberedFromOneAndTheirTracksShowThePlayedItem)
+{
+    auto playlistsNode = collection->getRootNode()->findChild ("Playlists");
+    auto* rootModel = dynamic_cast<PlaylistRootModel*> (tracks::trackListFolderModelOf (playlistsNode.get()));
+    ASSERT_NE (rootModel, nullptr);
+    EXPECT_EQ (rootModel->getId(), 1342177280);
+    auto list = rootModel->createChild ("Set", false, {});
+    ASSERT_NE (list, nullptr);
+    const auto id = juce::String (list->getId());
+    EXPECT_EQ (stored ("SELECT parentID FROM Playlists WHERE id = " + id), "1342177280");
+
+    auto listRows = list->createRows (playlistsNode.get());
+    auto* rows = dynamic_cast<PlaylistTracks*> (listRows.get());
+    ASSERT_NE (rows, nullptr);
+    rows->beginInsert();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (rows->insertRow (tracks[(size_t) i].get(), false).accepted);
+    rows->endInsert();
+    EXPECT_EQ (trackNumbers (id), "1,2,3");
+    auto* first = dynamic_cast<PlaylistTrack*> (rows->getRow (lube::Index (0)).get());
+    ASSERT_NE (first, nullptr);
+    EXPECT_FALSE (first->isPlayed());
+    if (! tracks::TrackStatusFactory::getInstance()->isRegistered (PlaylistTrack::playedKind))
+        tracks::TrackStatusFactory::getInstance()->addItem (new test::KindItem (PlaylistTrack::playedKind));
+    dynamic_cast<tracks::Track&> (*tracks[0]).addStatusItem (PlaylistTrack::playedKind);
+    EXPECT_TRUE (first->isPlayed()) << "the collection track's status is merged in";
+
+    // Stored positions with gaps read back as 1 to n, and are written so.
+    rows->insertRow (tracks[3].get(), false);
+    ASSERT_TRUE (collection->getCollectionRepository()->getDatabase().execute (
+        "UPDATE PlaylistsTracks SET trackNo = CASE trackNo WHEN 3 THEN 5 WHEN 4 THEN 9 ELSE trackNo END WHERE playlistID = " + id + ";"));
+    EXPECT_EQ (trackNumbers (id), "1,2,5,9");
+    auto again = list->createRows (playlistsNode.get());
+    ASSERT_NE (again, nullptr);
+    ASSERT_EQ (again->getSize().get(), 4);
+    EXPECT_EQ (trackNumbers (id), "1,2,3,4");
+
+    tracks::TrackListTrackModel entry;
+    EXPECT_EQ (TrackListTrackUpdatePositionRecord (entry).getColumnName(), "trackNo");
+}
