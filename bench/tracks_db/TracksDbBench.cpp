@@ -9,6 +9,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
 
 #include <tracks/tracks_TrackProperties.h>
@@ -300,4 +301,33 @@ void bulkAnalysisStatus (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 10000);
 }
 BENCHMARK (bulkAnalysisStatus)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// update of one smart playlist over the open collection: the view made
+// again from the rules, the rows read from it.
+void smartPlaylistUpdate (benchmark::State& state, const char* rules)
+{
+    tracks::registerTrackPropertyNames();
+    OpenCollection open;
+    if (open.tracks == nullptr)
+        return state.SkipWithError ("open failed");
+    auto node = open.collection->getRootNode()->findChild ("Smartlists");
+    auto* root = dynamic_cast<SmartPlaylistModel*> (tracks::trackListFolderModelOf (node.get()));
+    auto list = root != nullptr ? root->createChild ("Bench", false, {}) : nullptr;
+    auto* model = dynamic_cast<SmartPlaylistModel*> (list.get());
+    if (model == nullptr)
+        return state.SkipWithError ("no smart playlist");
+    model->parseRules (rules);
+    auto rows = model->createRows (node.get());
+    if (rows == nullptr || rows->getSize().get() == 0)
+        return state.SkipWithError ("the list is empty");
+    for (auto _ : state)
+        model->update();
+    state.counters["rows"] = (double) rows->getSize().get();
+    rows = nullptr;
+    root->removeChild (model);
+}
+BENCHMARK_CAPTURE (smartPlaylistUpdate, bpm115to135, "ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;")
+    ->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK_CAPTURE (smartPlaylistUpdate, titleContains, "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,19,\"song 12\",\"\";")
+    ->Unit (benchmark::kMillisecond)->Iterations (10);
 }

@@ -4,6 +4,8 @@
 #include <stuff/stuff_Repository.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
+#include <lube/table/lube_CommandPopupMenu.h>
+
 namespace stuff
 {
 namespace
@@ -151,7 +153,17 @@ bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::int64 now, juce::int
 
 void NodeTreeItem::itemClicked (const juce::MouseEvent& event)
 {
-    if (event.mods.isPopupMenu() || ! node->isRenamable())
+    if (event.mods.isPopupMenu())
+    {
+        // The node's menu, as its kind's provider fills it; the chosen entry runs.
+        lube::CommandPopupMenu menu;
+        if (auto provider = NodeCommandProvider::getInstance())
+            provider->addMenuItems (*node, menu);
+        if (menu.getNumCommands() > 0)
+            menu.showAndExecute();
+        return;
+    }
+    if (! node->isRenamable())
         return;
     // The tree selects the item before it tells of the click: the item was
     // selected before this click unless it became selected during it. The

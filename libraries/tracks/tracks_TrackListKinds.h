@@ -1,10 +1,11 @@
 #pragma once
 
 // The kinds of track-list models the browser tells apart: playlists, smart
-// playlists (with their editing state), sample banks (with the samplers that
+// playlists (their rules model has its own header), sample banks (with the samplers that
 // hold them) and history lists (with their creation time). The stores derive
 // from them.
 
+#include <tracks/tracks_SmartPlaylistModel.h>
 #include <tracks/tracks_TrackListModel.h>
 
 #include <juce_events/juce_events.h>
@@ -16,34 +17,6 @@ class PlaylistModel : public TrackListModel
 public:
     using TrackListModel::TrackListModel;
     juce::String getKindName() const override { return "Playlist"; }
-};
-
-class SmartPlaylistModel;
-
-class SmartPlaylistModelListener
-{
-public:
-    virtual ~SmartPlaylistModelListener() = default;
-    virtual void rulesChanged (SmartPlaylistModel*) {}
-    virtual void editingChanged (SmartPlaylistModel*) {}
-};
-
-class SmartPlaylistModel : public TrackListModel
-{
-public:
-    using TrackListModel::TrackListModel;
-    juce::String getKindName() const override { return "Smartlist"; }
-
-    bool isEditing() const noexcept { return editing; }
-    /** Nothing when unchanged; else stores and tells the listeners. */
-    void setEditing (bool shouldEdit);
-
-    void addListener (SmartPlaylistModelListener* l) { listeners.add (l); }
-    void removeListener (SmartPlaylistModelListener* l) { listeners.remove (l); }
-
-private:
-    bool editing = false;
-    juce::ListenerList<SmartPlaylistModelListener> listeners;
 };
 
 class SampleBankModel : public TrackListModel

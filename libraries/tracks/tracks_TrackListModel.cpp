@@ -126,7 +126,8 @@ void TrackListFolderNode::loadChildren()
     model->getChildren (childModels);
     for (auto& child : childModels)
         if (child != nullptr)
-            addChild (makeNode (getRepository(), child.get()).get(), false);
+            if (auto node = makeChildNode (child.get()))
+                addChild (node.get(), false);
 }
 
 core::Ref<stuff::Node> TrackListFolderNode::createChild (const stuff::Node* prototype)
@@ -139,7 +140,7 @@ core::Ref<stuff::Node> TrackListFolderNode::createChild (const stuff::Node* prot
     if (childModel == nullptr)
         return {};
 
-    return makeNode (getRepository(), childModel.get());
+    return makeChildNode (childModel.get());
 }
 
 void TrackListFolderNode::storeMoveChild (stuff::Node* child, int position)

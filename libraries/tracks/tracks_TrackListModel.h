@@ -131,6 +131,11 @@ public:
 
     /** The node for a child model, with its icons and renamable flag. */
     static core::Ref<stuff::Node> makeNode (stuff::Repository* repository, TrackListModel* model);
+
+protected:
+    /** The node loadChildren and createChild make for a child model; a
+        tree whose lists are nodes of their own kind answers them here. */
+    virtual core::Ref<stuff::Node> makeChildNode (TrackListModel* childModel) { return makeNode (getRepository(), childModel); }
 };
 
 class TrackListRootNode : public TrackListFolderNode

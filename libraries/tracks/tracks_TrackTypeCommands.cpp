@@ -6,14 +6,6 @@
 
 namespace tracks
 {
-void SmartPlaylistModel::setEditing (bool shouldEdit)
-{
-    if (editing == shouldEdit)
-        return;
-    editing = shouldEdit;
-    listeners.call ([this] (SmartPlaylistModelListener& l) { l.editingChanged (this); });
-}
-
 namespace
 {
 lube::Value sampleValue (bool isSample)

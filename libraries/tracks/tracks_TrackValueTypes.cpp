@@ -3,6 +3,8 @@
 #include <tracks/tracks_TrackStatus.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <tracks/tracks_SamplePadTypes.h>
+
 #include <lube/types/lube_Types.h>
 
 #include <cmath>
@@ -290,7 +292,6 @@ int32_t AspectRatioType::compare (const Data& a, const Data& b) const
 void registerTrackValueTypes()
 {
     auto& types = *lube::Types::getInstance();
-    // 3013 to 3016 (the sample-pad fields) come with the sample pads' types.
     types.add (&TrackStatusType::instance(), TrackStatusType::typeName, lube::Id (TrackStatusType::typeId));
     types.add (&TrackQualityType::instance(), "TrackQuality", lube::Id (3002));
     types.add (&TempoType::instance(), "Tempo", lube::Id (3003));
@@ -304,5 +305,6 @@ void registerTrackValueTypes()
     types.add (&GenreType::instance(), "Genre", lube::Id (3011));
     types.add (&KeyType::instance(), "Key", lube::Id (3012));
     types.add (&GainType::instance(), "Gain", lube::Id (3017));
+    registerSamplePadTypes();
 }
 }

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_SmartPlaylists.h>
 
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_FileExplorer.h>
@@ -128,6 +129,7 @@ void shutdown()
     CollectionTrackTaggerCache::shutdown();
     TrackArtworkCacher::shutdown();
     AlbumArtworkCacher::shutdown();
+    deleteSmartPlaylistSortInfo();
 }
 
 namespace admittedFiles

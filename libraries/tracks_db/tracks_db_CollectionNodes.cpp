@@ -4,6 +4,7 @@
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_SampleBanks.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
@@ -22,20 +23,12 @@ void setIconFromSet (stuff::Node& node, int slot)
         node.setIcon (0, icons->getIcon (slot).get());
 }
 
-/** The root node of a stored list tree; its model gives the folder icon to
-    the folders below and the list icon to the lists. */
-stuff::Node* makeListRoot (stuff::Repository* repository, tracks::TrackListModel* model, int listIcon)
+/** Icon 0 (folders) and icon 2 (lists) of a list tree's root model. */
+void setModelIcons (tracks::TrackListModel& model, core::Ref<pipes::RefCountedDrawable> folders,
+                    core::Ref<pipes::RefCountedDrawable> lists)
 {
-    if (auto* icons = druvo::TrackStatusIcons::getInstance())
-    {
-        auto folder = icons->getIcon (druvo::TrackStatusIcons::trackListFolder);
-        auto list = icons->getIcon (listIcon);
-        model->setIcon (0, folder.get());
-        model->setIcon (1, folder.get());
-        model->setIcon (2, list.get());
-        model->setIcon (3, list.get());
-    }
-    return new tracks::TrackListRootNode (repository, model);
+    model.setIcon (0, folders.get());
+    model.setIcon (2, lists.get());
 }
 }
 
@@ -43,44 +36,46 @@ CollectionNode::CollectionNode (stuff::Repository* repositoryToUse, std::shared_
     : Node (repositoryToUse), database (std::move (db))
 {
     setFolder (true);
-    setIconFromSet (*this, druvo::TrackStatusIcons::collectionNode);
+    if (auto* iconSet = druvo::TrackStatusIcons::getInstance())
+        setIcon (0, iconSet->getCollectionIcon().get());
 }
 
 void CollectionNode::loadChildren()
 {
-    using I = druvo::TrackStatusIcons;
-    const struct { const char* name; int64_t id; int icon; } childNodes[] = {
-        { "Music", musicId, I::musicChild0 },
-        { "Playlists", playlistsId, I::trackListFolder },
-        { "Smartlists", smartlistsId, I::smartPlaylist },
-        { "SampleBanks", sampleBanksId, I::sampleBank },
-        { "History", historyId, I::trackListFolder },
-        { "Albums", albumsId, -1 },
-    };
-    for (const auto& c : childNodes)
-    {
-        stuff::Node* child = nullptr;
-        tracks::TrackListModel* lists = nullptr;
-        if (c.id == playlistsId)
-            lists = new PlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
-        else if (c.id == smartlistsId)
-            lists = new SmartPlaylistModel (database, c.name, lube::Id ((uint64_t) c.id));
-        else if (c.id == sampleBanksId)
-            lists = new SampleBankModel (database, c.name, lube::Id ((uint64_t) c.id));
+    auto* iconSet = druvo::TrackStatusIcons::getInstance();
+    auto* repo = getRepository();
+    core::Ref<stuff::Node> music (new MusicNode (repo, database));
 
-        if (c.id == musicId)
-            child = new MusicNode (getRepository(), database);
-        else if (c.id == albumsId)
-            child = new AlbumsNode (getRepository(), database);
-        else if (lists != nullptr)
-            child = makeListRoot (getRepository(), lists,
-                                  c.id == smartlistsId ? I::smartPlaylist : c.id == sampleBanksId ? I::sampleBank : I::playlist);
-        else
-            child = new NamedNode (getRepository(), c.name, c.id);
-        child->setFolder (c.id != musicId && c.id != albumsId);
-        if (c.icon >= 0)
-            setIconFromSet (*child, c.icon);
-        addChild (child, true);
+    core::Ref<tracks::TrackListModel> playlists (new PlaylistRootModel (database, "Playlists"));
+    core::Ref<tracks::TrackListModel> smartlists (new SmartPlaylistRootModel (database, "Smartlists"));
+    core::Ref<SampleBanksRootModel> sampleBanks (new SampleBanksRootModel (database, "SampleBanks"));
+    if (iconSet != nullptr)
+    {
+        setModelIcons (*playlists, iconSet->getListModelIcon(), iconSet->getPlaylistItemIcon());
+        setModelIcons (*smartlists, iconSet->getListModelIcon(), iconSet->getSmartlistItemIcon());
+        setModelIcons (*sampleBanks, iconSet->getListModelIcon(), iconSet->getSampleBankItemIcon());
+    }
+
+    core::Ref<stuff::Node> made[] = {
+        music,
+        core::Ref<stuff::Node> (new tracks::TrackListRootNode (repo, playlists.get())),
+        core::Ref<stuff::Node> (new tracks::TrackListRootNode (repo, smartlists.get())),
+        core::Ref<stuff::Node> (new SampleBankRootNode (repo, sampleBanks.get())),
+        core::Ref<stuff::Node> (new NamedNode (repo, "History", historyId)),
+        core::Ref<stuff::Node> (new AlbumsNode (repo, database)),
+    };
+    made[0]->setFolder (false);
+    made[4]->setFolder (true);
+    made[5]->setFolder (false);
+    for (auto& child : made)
+        addChild (child.get(), true);
+
+    if (iconSet != nullptr)
+    {
+        core::Ref<pipes::RefCountedDrawable> childIcons[] = { iconSet->getMusicIcon(), iconSet->getPlaylistsIcon(), iconSet->getSmartlistsIcon(),
+                                                              iconSet->getSampleBanksIcon(), iconSet->getHistoryIcon() };
+        for (int i = 0; i < 5; ++i)
+            made[i]->setIcon (0, childIcons[i].get());
     }
 }
 

@@ -957,11 +957,16 @@ void CollectionTracks::getTypeNames (juce::String& plural, juce::String& singula
     singular = juce::translate ("Track");
 }
 
-void CollectionTracks::fillColumns (lube::Columns& columnsToUse) const
+void fillMusicColumns (lube::Columns& columnsToUse)
 {
     for (const auto id : columnProperties())
         columnsToUse.add (lube::Id (id), prototypeOf (id));
     columnsToUse.setColumnFlag (lube::Id (p::cueLoops), true);
+}
+
+void CollectionTracks::fillColumns (lube::Columns& columnsToUse) const
+{
+    fillMusicColumns (columnsToUse);
 }
 
 void CollectionTracks::attach()

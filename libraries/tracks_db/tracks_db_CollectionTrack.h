@@ -287,6 +287,9 @@ private:
     core::ThreadRunEnd runEnd;
 };
 
+/** The columns of the collection's rows, in order, with their prototypes. */
+void fillMusicColumns (lube::Columns& columns);
+
 /** The rows of the collection's music node: every track of the Music table. */
 class CollectionTracks : public stuff::NodeRows, public settings::SettingsListener
 {

@@ -2,6 +2,7 @@
 
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_SmartPlaylists.h>
 
 #include <tracks/tracks_TrackProperties.h>
 
@@ -23,7 +24,7 @@ core::Ref<stuff::FilteredRows> sourceFor (stuff::Node* node)
 
 /** The children rows of the parent in the tree table, as new models made by
     the factory (each renamable). */
-template <class Model>
+template <class Model, class ModelRecord = TrackListRecord>
 void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDatabase>& database, tracks::TrackListModel* parent,
                    std::vector<tracks::TrackListModelRef>& out)
 {
@@ -33,7 +34,7 @@ void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDataba
     for (;;)
     {
         core::Ref<Model> child (new Model (database, parent));
-        TrackListRecord record (*child);
+        ModelRecord record (*child);
         if (! table.next (record))
             break;
         child->setRenamable (true);
@@ -42,16 +43,17 @@ void readChildren (TrackListTable& table, const std::shared_ptr<CollectionDataba
 }
 
 template <class Model>
-tracks::TrackListModelRef insertChild (TrackListTable& table, int numColumns, const std::shared_ptr<CollectionDatabase>& database,
-                                       tracks::TrackListModel* parent, const juce::String& name, bool folder)
+tracks::TrackListModelRef insertChild (TrackListTable& table, const std::shared_ptr<CollectionDatabase>& database,
+                                       tracks::TrackListModel* parent, const juce::String& name, bool folder,
+                                       const std::function<std::unique_ptr<sqlite_wrapper::Record> (Model&)>& makeRecord)
 {
     core::Ref<Model> child (new Model (database, parent));
     child->setFolder (folder);
     child->rename (name, false);
     child->setRenamable (true);
     auto held = database->lockConnection();
-    TrackListRecord record (*child, numColumns);
-    if (! table.insert (record))
+    auto record = makeRecord (*child);
+    if (! table.insert (*record))
         return {};
     return tracks::TrackListModelRef (child.get());
 }
@@ -74,67 +76,6 @@ bool moveTreeChild (TrackListTable& table, CollectionDatabase& database, tracks:
     child->setParent (oldParent);
     return false;
 }
-
-/** Reads the links of one list: "trackID", list id, "trackNo" after the id. */
-class LinkRecord : public sqlite_wrapper::Record
-{
-public:
-    explicit LinkRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    void setId (int32_t id) override { entry.entryId = id; }
-    bool bind (sqlite_wrapper::Statement& s) override
-    {
-        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindInt ((int32_t) entry.position.getNumeric());
-    }
-    bool read (sqlite_wrapper::Statement& s) override
-    {
-        entry.trackId = s.columnInt();
-        entry.listId = s.columnInt();
-        entry.position.set<lube::Int32Type> (s.columnInt());
-        return true;
-    }
-
-private:
-    tracks::TrackListTrackModel& entry;
-};
-
-/** The "trackNo" of one link. */
-class LinkPositionRecord : public sqlite_wrapper::UpdateRecord
-{
-public:
-    explicit LinkPositionRecord (const tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    juce::String getColumnName() const override { return tracks::getTrackPropertyName (tracks::property::trackNo); }
-    bool bind (sqlite_wrapper::Statement& s) override { return s.bindInt ((int32_t) entry.position.getNumeric()); }
-
-private:
-    const tracks::TrackListTrackModel& entry;
-};
-
-/** A sample-bank pad row: "trackID", "sampleBankID", the pad settings left
-    at their defaults (no pad, "Master Tempo", no type or instrument, "Full",
-    "Loop"). */
-class SampleTrackRecord : public sqlite_wrapper::Record
-{
-public:
-    explicit SampleTrackRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
-    int64_t getId() const override { return entry.entryId; }
-    void setId (int32_t id) override { entry.entryId = id; }
-    bool bind (sqlite_wrapper::Statement& s) override
-    {
-        return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindNull() && s.bindInt (1) && s.bindText ({})
-               && s.bindText ({}) && s.bindInt (11) && s.bindInt (0);
-    }
-    bool read (sqlite_wrapper::Statement& s) override
-    {
-        entry.trackId = s.columnInt();
-        entry.listId = s.columnInt();
-        return true;
-    }
-
-private:
-    tracks::TrackListTrackModel& entry;
-};
 
 /** The row of a stored list over a collection track; a new position is
     written through its rows. */
@@ -168,6 +109,29 @@ bool TrackListRecord::read (sqlite_wrapper::Statement& statement)
     statement.skip(); // the parent is the model whose children are read
     model.rename (statement.columnText(), false);
     return true;
+}
+
+bool TrackListTrackRecord::bind (sqlite_wrapper::Statement& s)
+{
+    return s.bindInt (entry.trackId) && s.bindInt (entry.listId) && s.bindInt ((int32_t) entry.position.getNumeric());
+}
+
+bool TrackListTrackRecord::read (sqlite_wrapper::Statement& s)
+{
+    entry.trackId = s.columnInt();
+    entry.listId = s.columnInt();
+    entry.position.set<lube::Int32Type> (s.columnInt());
+    return true;
+}
+
+juce::String TrackListTrackUpdatePositionRecord::getColumnName() const
+{
+    return tracks::getTrackPropertyName (tracks::property::trackNo);
+}
+
+bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
+{
+    return s.bindInt ((int32_t) entry.position.getNumeric());
 }
 
 bool removeTrackListTree (TrackListTable& table, int32_t id)
@@ -214,7 +178,8 @@ void PlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& childre
 
 tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<PlaylistModel> (database->getPlaylistsTable(), 3, database, this, nameToUse, folderToUse);
+    return insertChild<PlaylistModel> (database->getPlaylistsTable(), database, this, nameToUse, folderToUse,
+                                       [] (PlaylistModel& m) { return std::make_unique<TrackListRecord> (m); });
 }
 
 void PlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -233,7 +198,7 @@ bool PlaylistModel::moveChild (tracks::TrackListModel* child, int)
 
 //==============================================================================
 SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, const juce::String& nameToUse, lube::Id idToUse)
-    : tracks::SmartPlaylistModel (nameToUse, idToUse), database (std::move (db))
+    : tracks::SmartPlaylistModel (nameToUse, idToUse, &getSmartPlaylistColumns()), database (std::move (db))
 {
     setFolder (true);
 }
@@ -243,9 +208,21 @@ SmartPlaylistModel::SmartPlaylistModel (std::shared_ptr<CollectionDatabase> db, 
 {
 }
 
+SmartPlaylistModel::~SmartPlaylistModel() = default;
+
 bool SmartPlaylistModel::save()
 {
-    return saveTreeRow (database->getSmartPlaylistsTable(), *database, *this);
+    auto held = database->lockConnection();
+    SmartPlaylistRecord record (*this);
+    return database->getSmartPlaylistsTable().updateSeveralColumns (record);
+}
+
+bool SmartPlaylistModel::saveRules()
+{
+    unreadableRules.reset();
+    auto held = database->lockConnection();
+    SmartPlaylistUpdateRecord record (*this);
+    return database->getSmartPlaylistsTable().updateColumn (record);
 }
 
 core::Ref<stuff::Rows> SmartPlaylistModel::createRows (stuff::Node* node)
@@ -253,20 +230,27 @@ core::Ref<stuff::Rows> SmartPlaylistModel::createRows (stuff::Node* node)
     auto source = sourceFor (node);
     if (source == nullptr || isFolder())
         return {};
-    core::Ref<SmartPlaylistTracks> rows (new SmartPlaylistTracks (node, source.get(), this, database));
-    rows->refill();
-    return core::Ref<stuff::Rows> (rows.get());
+    core::Ref<SmartPlaylistTracks> made (new SmartPlaylistTracks (node, source.get(), this, database));
+    rows = made.get();
+    update();
+    return core::Ref<stuff::Rows> (made.get());
 }
 
 void SmartPlaylistModel::getChildren (std::vector<tracks::TrackListModelRef>& children)
 {
+    children.clear();
     if (isFolder())
-        readChildren<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, children);
+        readChildren<SmartPlaylistModel, SmartPlaylistRecord> (database->getSmartPlaylistsTable(), database, this, children);
 }
 
 tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& nameToUse, bool folderToUse, const lube::DynamicPropertyContainer&)
 {
-    return insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), 4, database, this, nameToUse, folderToUse);
+    auto child = insertChild<SmartPlaylistModel> (database->getSmartPlaylistsTable(), database, this, nameToUse, folderToUse,
+                                                  [] (SmartPlaylistModel& m) { return std::make_unique<SmartPlaylistRecord> (m); });
+    // A new list opens in its rules editor.
+    if (auto* smart = dynamic_cast<SmartPlaylistModel*> (child.get()); smart != nullptr && ! folderToUse)
+        smart->setEditing (true);
+    return child;
 }
 
 void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
@@ -426,19 +410,29 @@ void StoredListTracks::endRemove()
     batch.end();
 }
 
+tracks::TrackListTrack* StoredListTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
+{
+    return new StoredListTrack (this, sourceTrack, std::move (entry));
+}
+
 void StoredListTracks::load (const std::function<void (const EntrySink&)>& readEntries)
 {
+    // Renumbering moves rows, whose listeners may hold these rows for a
+    // moment; a reference of our own keeps the rows (still being made, so
+    // counted by no one yet) from being deleted when they let go.
+    addRef();
     auto sourceRows = getSource();
     batch.begin();
     readEntries ([&] (Entry entry) {
         auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) (int64_t) entry->trackId)) : nullptr;
         auto* track = dynamic_cast<tracks::Track*> (row.get());
         if (track != nullptr)
-            indexRow (new StoredListTrack (this, track, std::move (entry)));
+            indexRow (makeTrack (track, std::move (entry)));
     });
     // Gaps left by deleted links or skipped tracks close here.
     renumber (lube::Index (0));
     batch.end();
+    dropReference();
 }
 
 //==============================================================================
@@ -459,7 +453,7 @@ tracks::TrackListTrack* insertEntry (StoredListTracks& list, Table& table, track
     EntryRecord record (*entry);
     if (! table.insert (record))
         return nullptr;
-    return new StoredListTrack (&list, sourceTrack, std::move (entry));
+    return list.makeTrack (sourceTrack, std::move (entry));
 }
 
 template <class Table>
@@ -472,7 +466,7 @@ bool removeEntry (CollectionDatabase& database, Table& table, tracks::TrackListT
 bool storeEntryPosition (CollectionDatabase& database, TrackListTracksTable& table, const tracks::TrackListTrackModel& entry)
 {
     auto held = database.lockConnection();
-    LinkPositionRecord record (entry);
+    TrackListTrackUpdatePositionRecord record (entry);
     return table.updateColumn (record);
 }
 
@@ -504,7 +498,7 @@ PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sou
         for (;;)
         {
             auto entry = std::make_unique<tracks::TrackListTrackModel>();
-            LinkRecord record (*entry);
+            TrackListTrackRecord record (*entry);
             if (! table.next (record))
                 break;
             sink (std::move (entry));
@@ -514,7 +508,7 @@ PlaylistTracks::PlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sou
 
 tracks::TrackListTrack* PlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    return insertEntry<LinkRecord> (*this, database->getPlaylistsTracksTable(), sourceTrack, position);
+    return insertEntry<TrackListTrackRecord> (*this, database->getPlaylistsTracksTable(), sourceTrack, position);
 }
 
 bool PlaylistTracks::removeListTrack (tracks::TrackListTrack* track)
@@ -527,11 +521,37 @@ bool PlaylistTracks::storePosition (const tracks::TrackListTrackModel& entry)
     return storeEntryPosition (getDatabase(), database->getPlaylistsTracksTable(), entry);
 }
 
+tracks::TrackListTrack* PlaylistTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
+{
+    return new PlaylistTrack (this, sourceTrack, std::move (entry));
+}
+
+PlaylistTrack::PlaylistTrack (PlaylistTracks* rowsToUse, tracks::Track* sourceToUse, Entry entryToUse)
+    : TrackListTrack (rowsToUse, sourceToUse, std::move (entryToUse)), rows (rowsToUse)
+{
+}
+
+bool PlaylistTrack::isPlayed() const
+{
+    return getStatus().contains (playedKind);
+}
+
+void PlaylistTrack::positionChanged (int32_t)
+{
+    rows->storePosition (getEntry());
+}
+
 //==============================================================================
 SmartPlaylistTracks::SmartPlaylistTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                                           std::shared_ptr<CollectionDatabase> db)
     : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
 {
+}
+
+SmartPlaylistTracks::~SmartPlaylistTracks()
+{
+    if (auto* smart = dynamic_cast<SmartPlaylistModel*> (model.get()); smart != nullptr && smart->rows == this)
+        smart->rows = nullptr;
 }
 
 tracks::TrackListTrack* SmartPlaylistTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
@@ -557,6 +577,8 @@ void SmartPlaylistTracks::refill()
     sqlite_wrapper::Statement exists (*database, "SELECT count(*) FROM sqlite_temp_master WHERE type = 'view' AND name = '" + view + "';");
     const bool hasView = database->prepare (exists) && exists.step() && exists.hasRow() && exists.firstColumnInt() > 0;
     exists.finalize();
+    auto* rules = dynamic_cast<tracks::SmartPlaylistModel*> (model.get());
+    auto limiter = rules != nullptr ? rules->createLimiter() : std::make_unique<tracks::SmartPlaylistLimiter>();
     if (hasView && database->beginTransaction (false))
     {
         sqlite_wrapper::Statement ids (*database, "SELECT id from " + view + ";");
@@ -566,8 +588,12 @@ void SmartPlaylistTracks::refill()
             for (ids.step(); ids.hasRow(); ids.step())
             {
                 auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) ids.firstColumnInt64())) : nullptr;
-                if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
-                    indexRow (createListTrack (track, position++));
+                auto* track = dynamic_cast<tracks::Track*> (row.get());
+                if (track == nullptr)
+                    continue;
+                if (! limiter->accept (*track))
+                    break;
+                indexRow (createListTrack (track, position++));
             }
             ids.finalize();
         }
@@ -577,37 +603,6 @@ void SmartPlaylistTracks::refill()
 }
 
 //==============================================================================
-SampleTracks::SampleTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
-                            std::shared_ptr<CollectionDatabase> db)
-    : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
-{
-    load ([this] (const EntrySink& sink) {
-        auto& table = database->getSampleTracksTable();
-        if (! table.select ("WHERE sampleBankID = " + juce::String (model->getId()) + " ORDER BY id ASC"))
-            return;
-        int32_t position = 0;
-        for (;;)
-        {
-            auto entry = std::make_unique<tracks::TrackListTrackModel>();
-            SampleTrackRecord record (*entry);
-            if (! table.next (record))
-                break;
-            entry->position.set<lube::Int32Type> (++position);
-            sink (std::move (entry));
-        }
-    });
-}
-
-tracks::TrackListTrack* SampleTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
-{
-    return insertEntry<SampleTrackRecord> (*this, database->getSampleTracksTable(), sourceTrack, position);
-}
-
-bool SampleTracks::removeListTrack (tracks::TrackListTrack* track)
-{
-    return removeEntry (getDatabase(), database->getSampleTracksTable(), track);
-}
-
 //==============================================================================
 AutoTracks::AutoTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceToUse, tracks::TrackListModel* listModel,
                         std::shared_ptr<CollectionDatabase> db)
@@ -623,7 +618,7 @@ AutoTracks::~AutoTracks()
 
 tracks::TrackListTrack* AutoTracks::createListTrack (tracks::Track* sourceTrack, int32_t position)
 {
-    return insertEntry<LinkRecord> (*this, database->getAutoTracksTable(), sourceTrack, position);
+    return insertEntry<TrackListTrackRecord> (*this, database->getAutoTracksTable(), sourceTrack, position);
 }
 
 bool AutoTracks::removeListTrack (tracks::TrackListTrack* track)

@@ -11,6 +11,7 @@
 #include <tracks/tracks_TrackListKinds.h>
 #include <tracks/tracks_Tracks.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,34 @@ public:
 private:
     tracks::TrackListModel& model;
     int numColumns;
+};
+
+/** One link of a list to a track ("PlaylistsTracks", "AutoTracks"): track
+    id, list id and position after the row id. */
+class TrackListTrackRecord : public sqlite_wrapper::Record
+{
+public:
+    explicit TrackListTrackRecord (tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
+    int64_t getId() const override { return entry.entryId; }
+    void setId (int32_t id) override { entry.entryId = id; }
+    bool bind (sqlite_wrapper::Statement& statement) override;
+    bool read (sqlite_wrapper::Statement& statement) override;
+
+private:
+    tracks::TrackListTrackModel& entry;
+};
+
+/** The position of one link: UPDATE PlaylistsTracks SET trackNo=? WHERE id=<row id>; */
+class TrackListTrackUpdatePositionRecord : public sqlite_wrapper::UpdateRecord
+{
+public:
+    explicit TrackListTrackUpdatePositionRecord (const tracks::TrackListTrackModel& entryToUse) : entry (entryToUse) {}
+    int64_t getId() const override { return entry.entryId; }
+    juce::String getColumnName() const override;
+    bool bind (sqlite_wrapper::Statement& statement) override;
+
+private:
+    const tracks::TrackListTrackModel& entry;
 };
 
 /** Removes the row and, first, every row below it; the result of the last
@@ -63,12 +92,29 @@ private:
     std::shared_ptr<CollectionDatabase> database;
 };
 
-/** A smart playlist or folder stored in "SmartPlaylists" (root 0x70000000). */
+/** The "Playlists" node's model: no parent, the id 0x50000000 that the
+    top-level rows name as their parent. */
+class PlaylistRootModel : public PlaylistModel
+{
+public:
+    static constexpr int64_t rootId = 0x50000000;
+    explicit PlaylistRootModel (std::shared_ptr<CollectionDatabase> databaseToUse, const juce::String& nameToUse = "Playlists")
+        : PlaylistModel (std::move (databaseToUse), nameToUse, lube::Id ((uint64_t) rootId))
+    {
+    }
+};
+
+class SmartPlaylistTracks;
+
+/** A smart playlist or folder stored in "SmartPlaylists" (root 0x70000000).
+    Its tracks are the ids of the temporary view "SmartPlaylistView_<id>",
+    which update makes from the rules. */
 class SmartPlaylistModel : public tracks::SmartPlaylistModel
 {
 public:
     SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name, lube::Id id);
     SmartPlaylistModel (std::shared_ptr<CollectionDatabase> database, tracks::TrackListModel* parent);
+    ~SmartPlaylistModel() override;
 
     bool save() override;
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
@@ -78,10 +124,43 @@ public:
     bool canMoveChildren() const override { return true; }
     bool moveChild (tracks::TrackListModel* child, int position) override;
 
+    tracks::SmartPlaylistSortInfo& getSortInfo() override;
+    const lube::ColumnsView& getCriteriaColumns (bool rebuild) override;
+    /** With rows: the view made again from the rules, the rows read it. */
+    void update() override;
+    /** "rules" alone. */
+    bool saveRules() override;
+
+    /** The SQL condition of one criterion; empty when it gives none (an
+        operator outside its column's family, a value without text). Texts
+        enter as quoted literals, numbers only as number texts. */
+    juce::String criterionToSql (const tracks::SmartPlaylistCriterion& criterion) const;
+    /** A backslash before every character that is no letter or digit. */
+    static juce::String escapeForPattern (const juce::String& text);
+    /** " WHERE ... ORDER BY ... LIMIT n;" of the rules. */
+    juce::String getSelection();
+    /** "Nolva_SmartPlaylistTable" made again from the rules (no size or
+        duration limit). */
+    bool createRemoteControlTable();
+
     CollectionDatabase& getDatabase() const noexcept { return *database; }
 
+    /** The stored rules blob that did not read as text; kept in the row
+        until new rules are saved. */
+    juce::MemoryBlock unreadableRules;
+
 private:
+    friend class SmartPlaylistTracks;
     std::shared_ptr<CollectionDatabase> database;
+    SmartPlaylistTracks* rows = nullptr; // the rows clear it when they go
+};
+
+/** The "Smartlists" node's model: id 0x70000000, the music rows' columns. */
+class SmartPlaylistRootModel : public SmartPlaylistModel
+{
+public:
+    static constexpr int64_t rootId = 0x70000000;
+    explicit SmartPlaylistRootModel (std::shared_ptr<CollectionDatabase> database, const juce::String& name = "Smartlists");
 };
 
 /** A sample bank of "SampleBanks"; the root ("SampleBanks", -2^31) holds
@@ -103,6 +182,17 @@ public:
 private:
     bool isRoot() const noexcept { return getParent() == nullptr; }
     std::shared_ptr<CollectionDatabase> database;
+};
+
+/** The "SampleBanks" node's model: id 2147483648, kept as -2147483648. */
+class SampleBanksRootModel : public SampleBankModel
+{
+public:
+    static constexpr int64_t rootId = 0x80000000LL;
+    explicit SampleBanksRootModel (std::shared_ptr<CollectionDatabase> databaseToUse, const juce::String& nameToUse = "SampleBanks")
+        : SampleBankModel (std::move (databaseToUse), nameToUse, lube::Id ((uint64_t) rootId))
+    {
+    }
 };
 
 /** One exclusive transaction of the collection database around a batch of
@@ -142,6 +232,8 @@ public:
 
     /** Writes the entry's new position; false when the store refuses. */
     virtual bool storePosition (const tracks::TrackListTrackModel&) { return true; }
+    /** The row of a stored entry over its collection track. */
+    virtual tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry);
 
 protected:
     /** Reads the stored entries (each with its track id and position) and
@@ -165,6 +257,23 @@ public:
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
     bool storePosition (const tracks::TrackListTrackModel& entry) override;
+    tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry) override;
+};
+
+/** A track of a playlist: played when its status (its collection track's
+    merged in) holds the played item; a new position is written at once. */
+class PlaylistTrack : public tracks::TrackListTrack
+{
+public:
+    /** The status kind of a played track. */
+    static constexpr int32_t playedKind = 9;
+
+    PlaylistTrack (PlaylistTracks* rows, tracks::Track* source, std::unique_ptr<tracks::TrackListTrackModel> entry);
+    bool isPlayed() const override;
+    void positionChanged (int32_t newPosition) override;
+
+private:
+    PlaylistTracks* rows;
 };
 
 /** The tracks of a smart playlist: the ids of its view
@@ -175,6 +284,7 @@ class SmartPlaylistTracks : public StoredListTracks
 public:
     SmartPlaylistTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
                          std::shared_ptr<CollectionDatabase> database);
+    ~SmartPlaylistTracks() override;
 
     lube::Id getOrderColumn() const override { return {}; }
     bool canInsertRows() const override { return false; }
@@ -182,20 +292,44 @@ public:
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack*) override { return true; }
 
-    /** Rebuilds the rows from the view; tells the listeners once. */
+    /** Rebuilds the rows from the view, up to the first track the model's
+        size or duration limit refuses; tells the listeners once. */
     void refill();
 };
 
-/** The tracks of a sample bank: its rows of "SampleTracks", in row order;
-    each track at most once per pad. */
+class SampleTrack;
+
+/** The tracks of a sample bank: its rows of "SampleTracks", in row order,
+    with the pad each sits on (at most one sample a pad, one pad a sample).
+    A new entry takes the first free pad unless the bank is loaded in a
+    sampler; a copied sample keeps its settings and, when free, its pad. */
 class SampleTracks : public StoredListTracks
 {
 public:
     SampleTracks (stuff::Node* node, stuff::FilteredRows* source, tracks::TrackListModel* model,
                   std::shared_ptr<CollectionDatabase> database);
 
+    /** The list's columns, then padIndex, warpMode, type, instrument,
+        rollingFrequency and playbackMode with their defaults. */
+    void fillColumns (lube::Columns& columns) const override;
+    lube::Id getOrderColumn() const override { return {}; }
+    /** As a list's, but a sample of another bank is handed on as it is, so
+        that its settings come along. */
+    stuff::RowsInsertResult insertAnyRow (const stuff::RowsNotification& notification) override;
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
+
+    /** Writes a sample setting of the track; for a pad, first moves the
+        sample that holds it off its pad. A pad above 8 is refused. */
+    bool updateValue (SampleTrack& track, lube::Id property, const lube::Value& value);
+    /** The first sample on the pad (0: the first without pad), or null. */
+    SampleTrack* findByPadIndex (int32_t pad) const;
+    /** The entry id on pads 1 to 8, -1 for a free pad. */
+    std::array<int32_t, 8> padTable;
+
+private:
+    int firstFreePad() const;
+    int32_t entryCounter = 0;
 };
 
 //==============================================================================

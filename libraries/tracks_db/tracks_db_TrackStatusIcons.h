@@ -43,6 +43,22 @@ public:
     core::Ref<pipes::RefCountedDrawable> getInformationIcon() { return getIcon (information); }
     core::Ref<pipes::RefCountedDrawable> getMissingFileIcon() { return getIcon (missingFile); }
     core::Ref<pipes::RefCountedDrawable> getPlayedIcon() { return getIcon (played); }
+    /** The icons of the collection's nodes and list models. */
+    core::Ref<pipes::RefCountedDrawable> getCollectionIcon() { return getIcon (collectionNode); }
+    core::Ref<pipes::RefCountedDrawable> getMusicIcon() { return getIcon (musicChild0); }
+    /** Icon 0 (folders) of the list trees' root models. */
+    core::Ref<pipes::RefCountedDrawable> getListModelIcon() { return getIcon (trackListFolder); }
+    core::Ref<pipes::RefCountedDrawable> getPlaylistsIcon() { return getIcon (collectionChild1); }
+    /** Icon 2 (lists) of the playlists and history root models. */
+    core::Ref<pipes::RefCountedDrawable> getPlaylistItemIcon() { return getIcon (playlist); }
+    core::Ref<pipes::RefCountedDrawable> getSmartlistsIcon() { return getIcon (collectionChild2); }
+    core::Ref<pipes::RefCountedDrawable> getSmartlistItemIcon() { return getIcon (smartPlaylist); }
+    core::Ref<pipes::RefCountedDrawable> getSampleBanksIcon() { return getIcon (collectionChild3); }
+    core::Ref<pipes::RefCountedDrawable> getSampleBankItemIcon() { return getIcon (sampleBank); }
+    core::Ref<pipes::RefCountedDrawable> getHistoryIcon() { return getIcon (collectionChild4); }
+    core::Ref<pipes::RefCountedDrawable> getAutoplayIcon() { return getIcon (autoplayList); }
+    /** The prepare and memory lists share this one. */
+    core::Ref<pipes::RefCountedDrawable> getListIcon() { return getIcon (prepareList); }
     /** The playing icon of a status parameter (1, 3 or any other). */
     core::Ref<pipes::RefCountedDrawable> getPlayingIcon (float parameter);
 

@@ -16,6 +16,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_ListCommands.h>
 
 #include <lube/types/lube_PrettyBoolType.h>
 
@@ -185,9 +186,8 @@ public:
     {
         listsSubMenu ("Add to Playlist", "Playlists");
         listsSubMenu ("Add to Sample Bank", "SampleBanks");
-        // The new-list commands of the collection come with its list stores.
-        menu.add (TRANS ("Add to New Sample Bank"), nullptr);
-        menu.add (TRANS ("Add to New Playlist"), nullptr);
+        menu.add (TRANS ("Add to New Sample Bank"), std::make_unique<tracks_db::AddToNewSampleBankCommand> (sel, targets.sampleBanks, juce::String()));
+        menu.add (TRANS ("Add to New Playlist"), std::make_unique<tracks_db::AddToNewPlaylistCommand> (sel, targets.playlists, juce::String()));
         if (withPrepare)
             menu.add (TRANS ("Add to Prepare"), copyInto (targets.prepare), summary.isPresent());
         if (withAutoplay)

@@ -301,6 +301,7 @@ namespace
 {
 struct EditingHeard : tracks::SmartPlaylistModelListener
 {
+    void rulesChanged (tracks::SmartPlaylistModel*) override {}
     void editingChanged (tracks::SmartPlaylistModel*) override { ++count; }
     int count = 0;
 };

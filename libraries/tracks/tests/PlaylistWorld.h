@@ -119,7 +119,21 @@ public:
 };
 
 using PlaylistModel = WorldModel<tracks::PlaylistModel>;
-using SmartModel = WorldModel<tracks::SmartPlaylistModel>;
+/** Smart playlists without sort choices or criteria columns; nothing to update. */
+class WorldSmartBase : public tracks::SmartPlaylistModel
+{
+public:
+    using tracks::SmartPlaylistModel::SmartPlaylistModel;
+    tracks::SmartPlaylistSortInfo& getSortInfo() override { return sortInfo; }
+    const lube::ColumnsView& getCriteriaColumns (bool) override { return criteriaColumns; }
+    void update() override {}
+
+private:
+    tracks::SmartPlaylistSortInfo sortInfo;
+    lube::ColumnsView criteriaColumns;
+};
+
+using SmartModel = WorldModel<WorldSmartBase>;
 using BankModel = WorldModel<tracks::SampleBankModel>;
 
 /** "/": a plain root with the three list roots. */

@@ -15,6 +15,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
+#include <tracks_db/tracks_db_ListCommands.h>
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
 #include "CaseTable.h"
@@ -369,12 +370,87 @@ TEST_F (NodeProviderTest, TheMenusOfTheCollectionsStoredListsAndTheirEntries)
     EXPECT_EQ (number ("SELECT count(*) FROM SampleBanks WHERE id = " + copyId), 0);
     EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + copyId), 0);
 
-    // Renaming a smart playlist keeps its stored rules.
+    // Renaming a smart playlist keeps its rules.
     const auto hotId = juce::String ((int) node ("/Smartlists/Hot")->getId().get());
-    auto* database = tracks_db::getCollectionDatabase (node ("/").get());
-    ASSERT_TRUE (database->execute ("UPDATE SmartPlaylists SET rules = x'0102' WHERE id = " + hotId + ";"));
+    auto* hot = dynamic_cast<tracks::SmartPlaylistModel*> (tracks::trackListModelOf (node ("/Smartlists/Hot").get()));
+    ASSERT_NE (hot, nullptr);
+    hot->setLimit (true, 7, 1);
     EXPECT_TRUE (lube::succeeded (stuff::SetNodeNameCommand (db ("/Smartlists/Hot"), "Hotter").execute().get()));
-    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND length (rules) = 2 AND id = " + hotId), 1);
+    EXPECT_EQ (number ("SELECT count(*) FROM SmartPlaylists WHERE name = 'Hotter' AND CAST (rules AS TEXT) = "
+                       "'ALL;ON;OFF;titleAsc;ON;7;LTR;' AND id = " + hotId),
+               1);
+}
+
+TEST_F (NodeProviderTest, NewPlaylistsAndSampleBanksFromASelection)
+{
+    const auto ids = addTracks ({ "n1.wav", "n2.wav", "n3.wav", "n4.wav", "n5.wav", "n6.wav", "n7.wav", "n8.wav", "n9.wav" });
+    const auto selectionOf = [&] (std::initializer_list<int> picks)
+    {
+        lube::IdSelection chosen;
+        for (auto i : picks)
+            chosen.add (ids[(size_t) i]);
+        return stuff::makeIdSelectionUri (collection->getMusicUri(), chosen);
+    };
+    // The program's provider drops the selection onto the new list.
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    juce::StringArray asked;
+    juce::StringArray answers;
+    tracks_db::setListNameAsker ([&] (const juce::String& title, const juce::String& prompt, juce::String& name)
+    {
+        asked.add (title + "|" + prompt + "|" + name);
+        if (answers.isEmpty() || answers[0] == "<cancel>")
+        {
+            answers.remove (0);
+            return false;
+        }
+        name = answers[0];
+        answers.remove (0);
+        return true;
+    });
+
+    // Cancel makes nothing.
+    answers = { "<cancel>" };
+    EXPECT_TRUE (lube::succeeded (tracks_db::AddToNewPlaylistCommand (selectionOf ({ 0 }), db ("/Playlists/"), {}).execute().get()));
+    EXPECT_EQ (asked, juce::StringArray ("Create New Playlist|Please enter a name for the new playlist|Untitled Playlist"));
+    EXPECT_EQ (number ("SELECT count(*) FROM Playlists WHERE name LIKE 'Untitled%'"), 0);
+
+    // "Warm-up" with the first three rows, in their order.
+    asked.clear();
+    answers = { "Warm-up" };
+    tracks_db::AddToNewPlaylistCommand warmUp (selectionOf ({ 0, 1, 2 }), db ("/Playlists/"), {});
+    EXPECT_TRUE (lube::succeeded (warmUp.execute().get()));
+    const auto listId = juce::String (number ("SELECT id FROM Playlists WHERE name = 'Warm-up' AND parentID = 1342177280 AND folder = 0"));
+    EXPECT_EQ (number ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + listId), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (number ("SELECT trackID FROM PlaylistsTracks WHERE playlistID = " + listId + " AND trackNo = " + juce::String (i + 1)),
+                   (int) ids[(size_t) i].get());
+
+    // The name again: the second prompt, with the first free form proposed.
+    asked.clear();
+    answers = { "Warm-up", "<cancel>" };
+    EXPECT_TRUE (lube::succeeded (tracks_db::AddToNewPlaylistCommand (selectionOf ({ 0 }), db ("/Playlists/"), "Warm-up").execute().get()));
+    ASSERT_EQ (asked.size(), 2);
+    EXPECT_TRUE (asked[0].startsWith ("Create New Playlist|Please enter a name for the new playlist|Warm-up")) << asked[0];
+    EXPECT_TRUE (asked[0] != "Create New Playlist|Please enter a name for the new playlist|Warm-up") << "made unique";
+    EXPECT_TRUE (asked[1].startsWith ("Create New Playlist|There is already a playlist with the given name. Please enter a different name.|"))
+        << asked[1];
+    EXPECT_EQ (number ("SELECT count(*) FROM Playlists WHERE name LIKE 'Warm-up%'"), 1);
+
+    // All nine into a new sample bank: pads 1 to 8, then none.
+    answers = { "Pads" };
+    EXPECT_TRUE (lube::succeeded (tracks_db::AddToNewSampleBankCommand (selectionOf ({ 0, 1, 2, 3, 4, 5, 6, 7, 8 }), db ("/SampleBanks/"), {})
+                                      .execute().get()));
+    const auto bankId = juce::String (number ("SELECT id FROM SampleBanks WHERE name = 'Pads'"));
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + bankId + " AND warpMode = 1 AND rollingFrequency = 11 AND playbackMode = 0"), 9);
+    EXPECT_EQ (number ("SELECT count(DISTINCT padIndex) FROM SampleTracks WHERE sampleBankID = " + bankId + " AND padIndex BETWEEN 1 AND 8"), 8);
+    EXPECT_EQ (number ("SELECT count(*) FROM SampleTracks WHERE sampleBankID = " + bankId + " AND padIndex IS NULL"), 1);
+
+    // A parent that is gone: code 3 naming it.
+    auto missing = tracks_db::AddToNewPlaylistCommand (selectionOf ({ 0 }), db ("/Playlists/Nowhere"), {}).execute();
+    ASSERT_NE (missing, nullptr);
+    EXPECT_EQ (missing->getCode(), 3);
+    tracks_db::setListNameAsker (nullptr);
+    stuff::NodeCommandProvider::setInstance (nullptr);
 }
 
 TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)

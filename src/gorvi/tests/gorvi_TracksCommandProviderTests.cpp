@@ -290,8 +290,8 @@ TEST_F (TrackMenuTest, TheCollectionMenuOfOnePresentTrack)
     const auto lines = menuOf (selection ({ 0 }));
     auto expected = loadAndPadLines();
     expected.addArray ({ "-", "Analyze >", "  Analyze All", "  Analyze Beatgrid/BPM only", "  Analyze Gain only", "  Analyze Peak only",
-                         "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "(x) Add to New Sample Bank",
-                         "(x) Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
+                         "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "Add to New Sample Bank",
+                         "Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
                          "(x) Relocate", "-", "Remove from Collection" });
     EXPECT_EQ (lines, expected);
 }
@@ -529,7 +529,7 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
             all.addArray (part);
         return all;
     };
-    const juce::StringArray lists { "(x) Add to Playlist >", "(x) Add to Sample Bank >", "(x) Add to New Sample Bank", "(x) Add to New Playlist" };
+    const juce::StringArray lists { "(x) Add to Playlist >", "(x) Add to Sample Bank >", "Add to New Sample Bank", "Add to New Playlist" };
 
     const struct { const char* name; stuff::Uri list; std::initializer_list<int> rows; bool busy; bool sample; juce::StringArray expected; } cases[] = {
         { "prepare, one present track", prepare, { 0 }, false, false,
@@ -711,7 +711,7 @@ TEST_F (ITunesTrackMenuTest, TheMenuOfOnePresentTrackLoadsImportsAndOffersTheCol
     const auto lines = menuOf (itunesSelection ({ 0 }));
     auto expected = loadAndPadLines();
     expected.addArray ({ "-", "Add to collection tracks", "Add to collection samples", "Add to Playlist >", "  List",
-                         "Add to Sample Bank >", "  Bank", "(x) Add to New Sample Bank", "(x) Add to New Playlist", "Add to Prepare",
+                         "Add to Sample Bank >", "  Bank", "Add to New Sample Bank", "Add to New Playlist", "Add to Prepare",
                          "Add to Autoplay", "Show in Explorer" });
     EXPECT_EQ (lines, expected);
 }

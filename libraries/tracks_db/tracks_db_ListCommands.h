@@ -1,0 +1,55 @@
+#pragma once
+
+// "Add to New Playlist" and "Add to New Sample Bank": a name asked for (and
+// asked again while the parent has a child of that name), the new list made
+// under the parent, then the selection dropped onto it, in its order.
+
+#include <stuff/stuff_Command.h>
+#include <stuff/stuff_Uri.h>
+
+#include <functional>
+
+namespace tracks_db
+{
+/** Asks for a list's name (title, prompt, the name to edit); false when
+    the user cancels. The program's asker is a modal window with a text
+    editor "NameEditor", "OK" on Return and "Cancel" on Escape. */
+using ListNameAsker = std::function<bool (const juce::String& title, const juce::String& prompt, juce::String& name)>;
+/** Replaces the asker (tests answer without a window); an empty one puts
+    the modal window back. */
+void setListNameAsker (ListNameAsker asker);
+
+class AddToNewListCommand : public stuff::Command
+{
+public:
+    struct Texts { const char* defaultName; const char* firstPrompt; const char* title; const char* secondPrompt; };
+
+    AddToNewListCommand (const stuff::Uri& selection, const stuff::Uri& parent, const juce::String& proposedName, const Texts& texts);
+    /** Code 3 when the parent is gone, 0 "OK" when cancelled (nothing
+        made); else the creation's failure or the drop's status. */
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+    /** The list made by the last run, null before. */
+    const stuff::Uri& getCreatedUri() const noexcept { return createdUri; }
+
+private:
+    stuff::Uri selection, parent;
+    juce::String proposedName;
+    Texts texts;
+    stuff::Uri createdUri;
+};
+
+class AddToNewPlaylistCommand : public AddToNewListCommand
+{
+public:
+    AddToNewPlaylistCommand (const stuff::Uri& selection, const stuff::Uri& parent, const juce::String& proposedName);
+    juce::String getName() const override { return "add-new-playlist"; }
+};
+
+class AddToNewSampleBankCommand : public AddToNewListCommand
+{
+public:
+    AddToNewSampleBankCommand (const stuff::Uri& selection, const stuff::Uri& parent, const juce::String& proposedName);
+    juce::String getName() const override { return "add-new-samplebank"; }
+};
+} // namespace tracks_db

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# New playlists and sample banks from a selection, watched from outside:
+# nine tracks in the collection; the first three rows selected, "Add to New
+# Playlist" from their menu, "Warm-up" typed, Return: a Playlists row
+# "Warm-up" under the playlists root holds the three in table order, and
+# the tree shows it. The same name again is refused with the second prompt.
+# All nine, "Add to New Sample Bank", "Pads": the bank's samples sit on pads
+# 1 to 8 and none, with the default warp mode, rolling frequency and
+# playback mode. A restart keeps both.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/collection_checks.sh"
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+
+start_program
+stop_program
+[ -f "$collection_file" ] || fail "no collection was made"
+for i in 1 2 3 4 5 6 7 8 9; do
+  write_silent_wav "$home/Music/n$i.wav" 1
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                              VALUES ('Tone $i', 'Tone', '$home/Music/n$i.wav', 'n$i.wav');" || fail "track $i not stored"
+done
+
+# The track menu of the rows chosen (the pointer on the first of them).
+rows_menu_entry() {
+  local x y
+  read -r x y <<<"$(row_point "Tone_1")" || fail "no row \"Tone 1\": $(probe_titles)"
+  open_menu "$x" "$y" 3 || fail "the rows' menu did not open"
+  click_menu_entry "$1"
+}
+is_gone() { ! is_id_shown "$1"; }
+# type_name text: into the window's "NameEditor", replacing what it holds.
+type_name() {
+  local x y w h
+  wait_until 20 is_id_shown "part:NameEditor" || fail "the name window has no \"NameEditor\""
+  read -r x y w h _ <<<"$(skin_bounds "part:NameEditor")"
+  click $((x + w / 2)) $((y + h / 2)) 1
+  press_key ctrl+a
+  type_text "$1"
+}
+# name_dialog title text: the name window shows (the prompt under that
+# title), the text replaces the proposed name, Return.
+name_dialog() {
+  wait_until 20 is_id_shown "window:${1// /_}" || fail "no \"$1\" window: $(awk '{print $1}' "$probe_file" | grep window: | paste -sd ' ')"
+  type_name "$2"
+  press_key Return
+  wait_until 20 is_gone "window:${1// /_}" || fail "the \"$1\" window stayed"
+}
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+wait_until 30 shows_rows 9 || fail "the music list shows \"$(probe_titles)\""
+read -r x1 y1 <<<"$(row_point Tone_1)"
+read -r x3 y3 <<<"$(row_point Tone_3)"
+click "$x1" "$y1" 1
+xdotool keydown shift; click "$x3" "$y3" 1; xdotool keyup shift
+rows_menu_entry "Add to New Playlist"
+name_dialog "Create New Playlist" "Warm-up"
+warm_up() { collection_query "SELECT group_concat(m.name) FROM (SELECT * FROM PlaylistsTracks ORDER BY trackNo) t
+                              JOIN Music m ON m.id = t.trackID JOIN Playlists p ON p.id = t.playlistID
+                              WHERE p.name = 'Warm-up' AND p.parentID = 1342177280 AND p.folder = 0"; }
+in_list() { [ "$(warm_up)" = "Tone 1,Tone 2,Tone 3" ]; }
+wait_until 20 in_list || fail "the new playlist holds \"$(warm_up)\""
+screenshot_window "$home/warm_up.png"
+keep_screenshot "$home/warm_up.png" new_lists_playlist
+
+# The same name again: the second prompt; Escape makes nothing.
+rows_menu_entry "Add to New Playlist"
+wait_until 20 is_id_shown "window:Create_New_Playlist" || fail "no name window"
+type_name "Warm-up"
+press_key Return
+sleep 1
+is_id_shown "window:Create_New_Playlist" || fail "a taken name was accepted"
+screenshot_window "$home/taken.png"
+keep_screenshot "$home/taken.png" new_lists_name_taken
+press_key Escape
+wait_until 20 is_gone "window:Create_New_Playlist" || fail "Escape left the name window"
+[ "$(collection_query "SELECT count(*) FROM Playlists WHERE name LIKE 'Warm-up%'")" = 1 ] || fail "a second list was made"
+
+# All nine into a new sample bank.
+click "$x1" "$y1" 1
+press_key ctrl+a
+rows_menu_entry "Add to New Sample Bank"
+name_dialog "Create New Sample Bank" "Pads"
+pads() { collection_query "SELECT group_concat(ifnull(padIndex, 'none') || '/' || warpMode || '/' || rollingFrequency || '/' || playbackMode)
+                           FROM (SELECT s.* FROM SampleTracks s JOIN SampleBanks b ON b.id = s.sampleBankID WHERE b.name = 'Pads' ORDER BY s.id)"; }
+expected="1/1/11/0,2/1/11/0,3/1/11/0,4/1/11/0,5/1/11/0,6/1/11/0,7/1/11/0,8/1/11/0,none/1/11/0"
+in_bank() { [ "$(pads)" = "$expected" ]; }
+wait_until 20 in_bank || fail "the bank's samples: \"$(pads)\""
+stop_program
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+stop_program
+in_list || fail "after a restart the playlist holds \"$(warm_up)\""
+in_bank || fail "after a restart the bank holds \"$(pads)\""
+echo "new lists: a playlist of three in table order, a bank of nine on eight pads, kept across a restart"
