@@ -50,6 +50,15 @@ MidiMaker findMaker (const juce::String& className)
         { "NormalAsLogicDirectModifierButtonPreset", maker<midi::NormalAsLogicDirectModifierButtonPreset>() },
         { "NormalAsLogicModifierHolderButtonPreset", maker<midi::NormalAsLogicModifierHolderButtonPreset>() },
         { "NormalAsLogicModifierTogglerButtonPreset", maker<midi::NormalAsLogicModifierTogglerButtonPreset>() },
+        { "DirectFaderKnobPreset", maker<midi::DirectFaderKnobPreset>() },
+        { "TriggerFaderKnobPreset", maker<midi::TriggerFaderKnobPreset>() },
+        { "LogicFaderKnobPreset", maker<midi::LogicFaderKnobPreset>() },
+        { "IncDecFaderKnobPreset", maker<midi::IncDecFaderKnobPreset>() },
+        { "HolderFaderKnobPreset", maker<midi::HolderFaderKnobPreset>() },
+        { "TogglerFaderKnobPreset", maker<midi::TogglerFaderKnobPreset>() },
+        { "IncDecIntegerFaderKnobPreset", maker<midi::IncDecIntegerFaderKnobPreset>() },
+        { "RelativeIntegerFaderKnobPreset", maker<midi::RelativeIntegerFaderKnobPreset>() },
+        { "IntegerMapFaderKnobPreset", maker<midi::IntegerMapFaderKnobPreset>() },
     };
     const auto found = makers.find (className);
     return found != makers.end() ? found->second : MidiMaker();

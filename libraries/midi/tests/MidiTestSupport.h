@@ -28,6 +28,7 @@ struct PluginScope
         previous = mapped::getPlugin();
         mapped::setPlugin (plugin.get());
         midi::registerButtonPresets();
+        midi::registerFaderPresets();
     }
     ~PluginScope() { mapped::setPlugin (previous); }
     core::Ref<mapped::Plugin> plugin;
