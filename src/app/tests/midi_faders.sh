@@ -12,20 +12,7 @@ on_failure() {
   grep -i "midi\|controller\|mapping" "$app_log" | tail -20
 }
 
-midi="$home/midi"
-mkdir -p "$midi/in" "$midi/out"
-export TANDRO_MIDI_DIR="$midi"
-folder="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Controllers/Midi"
-mkdir -p "$folder"
-cat >"$folder/Test Fader.mappings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<main>
-  <version major="1" minor="0"/>
-  <controller kind="midi">
-    <id ID="4661"/>
-    <properties Model="Test Fader" Manufacturer="Tests" Version="1.0" Publisher="Tests" PCDevice="Test Fader" MacDevice="" HiRes=""/>
-    <icon/>
-    <mappings>
+midi_user_document "Test Fader" 4661 <<'XML'
       <input-mappings>
         <mapping>
           <events><midi type="Note" parameter="0x10" channel="0x1"/></events>
@@ -39,9 +26,6 @@ cat >"$folder/Test Fader.mappings" <<'XML'
         </mapping>
       </input-mappings>
       <output-mappings/>
-    </mappings>
-  </controller>
-</main>
 XML
 
 set_window_geometry 0 0 1280 720
