@@ -274,6 +274,8 @@ void ButtonPreset::saveParameters (mapping::PresetParameters& parameters)
         parameters.setObject (object, ports);
     if (hasTwin)
         parameters.setObject ("dispatch", { { "interpretCCasNote", interpretAsNote ? "on" : "off" } });
+    for (const auto& [object, ports] : fixedEntries)
+        parameters.setObject (object, ports);
 }
 
 void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
@@ -290,6 +292,8 @@ mapping::PresetParameters ButtonPreset::withDefaults (const mapping::PresetParam
         for (const auto& [key, value] : editor.defaults)
             if (parameters.getObject (editor.object).count (key) == 0)
                 filled.setValue (editor.object, key, value);
+    for (const auto& [object, ports] : fixedEntries)
+        filled.setObject (object, ports);
     return filled;
 }
 

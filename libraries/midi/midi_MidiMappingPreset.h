@@ -86,8 +86,14 @@ public:
     const bool hasTwin;
     const bool interpretAsNote;
 
+protected:
+    /** Entries always stored after the editors' maps and always set on the
+        circuit: the switches that choose a shared circuit's branch. */
+    void setFixedEntries (mapping::PresetParameters::Objects entries) { fixedEntries = std::move (entries); }
+
 private:
     std::vector<Editor> editors;
+    mapping::PresetParameters::Objects fixedEntries;
 };
 
 #define TANDRO_BUTTON_PRESET_CLASS(Name, Base)          \
@@ -127,7 +133,6 @@ TANDRO_BUTTON_PRESET_CLASS (RelativeIntegerFaderKnobPreset, ButtonPreset)
 TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerFaderKnobPreset, ButtonPreset)
 TANDRO_BUTTON_PRESET_CLASS (IncDecFaderKnobPreset, ButtonPreset)
 
-#undef TANDRO_BUTTON_PRESET_CLASS
 
 /** The circuit documents of the button presets, by circuit letter A to H. */
 const juce::String& getButtonCircuitDocument (char circuit);
@@ -142,4 +147,18 @@ void registerButtonPresets();
 
 /** Adds the fader and knob presets the same way. */
 void registerFaderPresets();
+
+// The trigger presets: one command per event.
+TANDRO_BUTTON_PRESET_CLASS (TriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (TriggerNotePreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (DirectIntegerTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncNormalTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (DecNormalTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (PolarIncDecTriggerPreset, ButtonPreset)
+
+/** Adds the trigger presets the same way. */
+void registerTriggerPresets();
+
+#undef TANDRO_BUTTON_PRESET_CLASS
 }

@@ -59,6 +59,13 @@ MidiMaker findMaker (const juce::String& className)
         { "IncDecIntegerFaderKnobPreset", maker<midi::IncDecIntegerFaderKnobPreset>() },
         { "RelativeIntegerFaderKnobPreset", maker<midi::RelativeIntegerFaderKnobPreset>() },
         { "IntegerMapFaderKnobPreset", maker<midi::IntegerMapFaderKnobPreset>() },
+        { "TriggerPreset", maker<midi::TriggerPreset>() },
+        { "TriggerNotePreset", maker<midi::TriggerNotePreset>() },
+        { "IncDecIntegerTriggerPreset", maker<midi::IncDecIntegerTriggerPreset>() },
+        { "DirectIntegerTriggerPreset", maker<midi::DirectIntegerTriggerPreset>() },
+        { "IncNormalTriggerPreset", maker<midi::IncNormalTriggerPreset>() },
+        { "DecNormalTriggerPreset", maker<midi::DecNormalTriggerPreset>() },
+        { "PolarIncDecTriggerPreset", maker<midi::PolarIncDecTriggerPreset>() },
     };
     const auto found = makers.find (className);
     return found != makers.end() ? found->second : MidiMaker();

@@ -293,6 +293,31 @@ TEST_F (MappingSetTest, FaderPresetsDriveTheirControls)
     EXPECT_EQ (c.deck.loop->value, 102);
 }
 
+TEST_F (MappingSetTest, TriggerPresetsSendOneCommandPerNoteEvent)
+{
+    add (noteOn (0x20), miditest::cueAddress, "Trigger Note");
+    press (0x20);
+    release (0x20);
+    EXPECT_EQ (c.deck.cue->times.size(), 2u); // note off included
+
+    add (noteOn (0x21), miditest::loopAddress, "Inc.-Dec. Integer Trigger");
+    press (0x21);
+    release (0x21);
+    EXPECT_EQ (c.deck.loop->values, (std::vector<int> { 1, 2 })); // VALUE defaults to 1
+
+    add (noteOn (0x22), miditest::loopAddress, "Direct Integer Trigger", parameters ({ { "action-0", "integer", "7" } }));
+    press (0x22);
+    EXPECT_EQ (c.deck.loop->value, 7);
+
+    c.deck.volume->value = 0.5;
+    add (noteOn (0x23), miditest::volumeAddress, "Normal Dec. Trigger", parameters ({ { "sub-normal-action", "normal", "0.25" } }));
+    press (0x23);
+    EXPECT_DOUBLE_EQ (c.deck.volume->value, 0.25);
+    add (noteOn (0x24), miditest::volumeAddress, "Normal Inc. Trigger", parameters ({ { "add-normal-action", "normal", "0.5" } }));
+    press (0x24);
+    EXPECT_DOUBLE_EQ (c.deck.volume->value, 0.75);
+}
+
 TEST_F (MappingSetTest, TriggerButtonRepeats)
 {
     add (noteOn (2), miditest::cueAddress, "Trigger Button",

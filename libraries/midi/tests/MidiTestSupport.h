@@ -29,6 +29,7 @@ struct PluginScope
         mapped::setPlugin (plugin.get());
         midi::registerButtonPresets();
         midi::registerFaderPresets();
+        midi::registerTriggerPresets();
     }
     ~PluginScope() { mapped::setPlugin (previous); }
     core::Ref<mapped::Plugin> plugin;
