@@ -264,15 +264,18 @@ void ButtonPreset::saveParameters (mapping::PresetParameters& parameters)
     {
         // Editors are made on demand; one that cannot be made is skipped.
         auto* editor = getOrCreateOptionEditor (i);
-        if (editor == nullptr)
-            continue;
         auto& ports = maps[editors[(size_t) i].object];
-        editor->saveTo (ports);
+        if (editor != nullptr)
+            editor->saveTo (ports);
+        else
+            ports.insert (editors[(size_t) i].defaults.begin(), editors[(size_t) i].defaults.end());
     }
     for (const auto& [object, ports] : maps)
         parameters.setObject (object, ports);
     if (hasTwin)
         parameters.setObject ("dispatch", { { "interpretCCasNote", interpretAsNote ? "on" : "off" } });
+    for (const auto& [object, ports] : fixedEntries)
+        parameters.setObject (object, ports);
 }
 
 void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
@@ -280,6 +283,18 @@ void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
     for (int i = 0; i < (int) editors.size(); ++i)
         if (auto* editor = getOrCreateOptionEditor (i))
             editor->loadFrom (parameters.getObject (editors[(size_t) i].object));
+}
+
+mapping::PresetParameters ButtonPreset::withDefaults (const mapping::PresetParameters& parameters) const
+{
+    auto filled = parameters;
+    for (const auto& editor : editors)
+        for (const auto& [key, value] : editor.defaults)
+            if (parameters.getObject (editor.object).count (key) == 0)
+                filled.setValue (editor.object, key, value);
+    for (const auto& [object, ports] : fixedEntries)
+        filled.setObject (object, ports);
+    return filled;
 }
 
 //==============================================================================
@@ -350,17 +365,18 @@ mapping::MappingPreset* MidiPresetListAdaptor::getPreset (int id) const
     return r != nullptr ? r->findById ((juce::int64) id) : nullptr;
 }
 
-void registerButtonPresets()
+void registerPresetOnce (mapping::MappingPreset* preset)
 {
     auto* r = MidiPresetRegistry::getInstance();
-    if (r == nullptr)
-        return;
-    auto add = [r] (mapping::MappingPreset* p) {
-        if (r->findById (p->getId()) == nullptr && r->findByName (p->getName()) == nullptr)
-            r->addPreset (p);
-        else
-            delete p;
-    };
+    if (r != nullptr && r->findById (preset->getId()) == nullptr && r->findByName (preset->getName()) == nullptr)
+        r->addPreset (preset);
+    else
+        delete preset;
+}
+
+void registerButtonPresets()
+{
+    const auto add = registerPresetOnce;
     add (new TriggerButtonPreset (2));
     add (new HolderButtonPreset (3));
     add (new TogglerButtonPreset (4));

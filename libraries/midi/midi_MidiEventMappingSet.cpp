@@ -51,7 +51,7 @@ bool MidiMapping::buildCircuit (const mapping::MappingPresetRef& ref, control::C
     circuit->setName (keptName);
     if (! circuit->loadPreset (ref))
         return false;
-    circuit->applyParameters (ref.parameters.getObjects());
+    applyParameters();
 
     for (size_t i = 0; i < events.size(); ++i)
         if (auto* source = dynamic_cast<MidiEventSource*> (circuit->findChip ("event-" + juce::String ((int) i))))
@@ -76,7 +76,15 @@ void MidiMapping::setPreset (const mapping::MappingPresetRef& ref, control::Comm
         return;
     }
     preset.parameters = ref.parameters;
-    circuit->applyParameters (ref.parameters.getObjects());
+    applyParameters();
+}
+
+void MidiMapping::applyParameters()
+{
+    if (auto* midiPreset = dynamic_cast<const MidiMappingPreset*> (preset.preset))
+        circuit->applyParameters (midiPreset->withDefaults (preset.parameters).getObjects());
+    else
+        circuit->applyParameters (preset.parameters.getObjects());
 }
 
 void MidiMapping::setName (const juce::String& n)
@@ -370,8 +378,13 @@ void MidiEventMappingSet::handleEvent (const control::Event& event)
             if (it != directory.end())
                 related.push_back (it->second);
         }
+    // The mapping that took the event has just left its own number as the
+    // address's take-over token; clearing it would make each move of a fader
+    // count as another sender's, and the value would stop following wherever
+    // two messages are more than one take-over step apart. Only the other
+    // mappings of the same gesture on that address clear it.
     for (const auto& m : related)
-        if (m->getAddress() == address)
+        if (m != mapping && m->getAddress() == address)
             takeOver (address);
 }
 

@@ -38,6 +38,10 @@ public:
     void setName (const juce::String& n);
 
 private:
+    /** Sets the circuit from the preset's parameters, with the defaults of
+        the preset's options for what they leave out. */
+    void applyParameters();
+
     std::vector<MidiEvent> events;
     std::vector<control::ControlCommand> commands;
     mapping::MappingPresetRef preset;

@@ -23,6 +23,10 @@ public:
     virtual bool isEventSequencePreset() const { return false; }
     virtual bool acceptsControlCategory (const juce::String&) const { return false; }
 
+    /** The parameters with every value the option editors would store for
+        an absent key added: what a mapping's circuit is set from. */
+    virtual mapping::PresetParameters withDefaults (const mapping::PresetParameters& parameters) const { return parameters; }
+
     int getEventKind() const noexcept { return eventKind; }
     int getValueKind() const noexcept { return valueKind; }
 
@@ -66,6 +70,7 @@ public:
     struct Editor
     {
         const char* object; // the object the editor's values are stored under
+        mapping::PortMap defaults {}; // what the editor stores before its options were ever shown
     };
 
     ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind,
@@ -74,14 +79,21 @@ public:
     int getNumOptionEditors() const override { return (int) editors.size(); }
     void saveParameters (mapping::PresetParameters& parameters) override;
     void loadParameters (const mapping::PresetParameters& parameters) override;
+    mapping::PresetParameters withDefaults (const mapping::PresetParameters& parameters) const override;
     /** The option editors are not built yet: none is made. */
     std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int) override { return nullptr; }
 
     const bool hasTwin;
     const bool interpretAsNote;
 
+protected:
+    /** Entries always stored after the editors' maps and always set on the
+        circuit: the switches that choose a shared circuit's branch. */
+    void setFixedEntries (mapping::PresetParameters::Objects entries) { fixedEntries = std::move (entries); }
+
 private:
     std::vector<Editor> editors;
+    mapping::PresetParameters::Objects fixedEntries;
 };
 
 #define TANDRO_BUTTON_PRESET_CLASS(Name, Base)          \
@@ -109,12 +121,44 @@ TANDRO_BUTTON_PRESET_CLASS (ModifierHolderButtonPreset, ModifierHolderButtonPres
 TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicModifierHolderButtonPreset, ModifierHolderButtonPresetBase)
 TANDRO_BUTTON_PRESET_CLASS (TriggerButtonPreset, ButtonPreset)
 
-#undef TANDRO_BUTTON_PRESET_CLASS
+// The fader and knob presets: fixed circuits on a controller change, a 14-bit
+// pair or a pitch wheel, their editors' values stored the same way.
+TANDRO_BUTTON_PRESET_CLASS (DirectFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (LogicFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (HolderFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (TogglerFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (TriggerFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IntegerMapFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (RelativeIntegerFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerFaderKnobPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncDecFaderKnobPreset, ButtonPreset)
+
 
 /** The circuit documents of the button presets, by circuit letter A to H. */
 const juce::String& getButtonCircuitDocument (char circuit);
 
+/** Registers the preset, or deletes it when its id or name is taken (or
+    the registry is gone). */
+void registerPresetOnce (mapping::MappingPreset* preset);
+
 /** Adds the button presets to the MIDI preset registry under the ids of the
     catalogue (a preset already registered is kept). */
 void registerButtonPresets();
+
+/** Adds the fader and knob presets the same way. */
+void registerFaderPresets();
+
+// The trigger presets: one command per event.
+TANDRO_BUTTON_PRESET_CLASS (TriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (TriggerNotePreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (DirectIntegerTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (IncNormalTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (DecNormalTriggerPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (PolarIncDecTriggerPreset, ButtonPreset)
+
+/** Adds the trigger presets the same way. */
+void registerTriggerPresets();
+
+#undef TANDRO_BUTTON_PRESET_CLASS
 }

@@ -50,6 +50,22 @@ MidiMaker findMaker (const juce::String& className)
         { "NormalAsLogicDirectModifierButtonPreset", maker<midi::NormalAsLogicDirectModifierButtonPreset>() },
         { "NormalAsLogicModifierHolderButtonPreset", maker<midi::NormalAsLogicModifierHolderButtonPreset>() },
         { "NormalAsLogicModifierTogglerButtonPreset", maker<midi::NormalAsLogicModifierTogglerButtonPreset>() },
+        { "DirectFaderKnobPreset", maker<midi::DirectFaderKnobPreset>() },
+        { "TriggerFaderKnobPreset", maker<midi::TriggerFaderKnobPreset>() },
+        { "LogicFaderKnobPreset", maker<midi::LogicFaderKnobPreset>() },
+        { "IncDecFaderKnobPreset", maker<midi::IncDecFaderKnobPreset>() },
+        { "HolderFaderKnobPreset", maker<midi::HolderFaderKnobPreset>() },
+        { "TogglerFaderKnobPreset", maker<midi::TogglerFaderKnobPreset>() },
+        { "IncDecIntegerFaderKnobPreset", maker<midi::IncDecIntegerFaderKnobPreset>() },
+        { "RelativeIntegerFaderKnobPreset", maker<midi::RelativeIntegerFaderKnobPreset>() },
+        { "IntegerMapFaderKnobPreset", maker<midi::IntegerMapFaderKnobPreset>() },
+        { "TriggerPreset", maker<midi::TriggerPreset>() },
+        { "TriggerNotePreset", maker<midi::TriggerNotePreset>() },
+        { "IncDecIntegerTriggerPreset", maker<midi::IncDecIntegerTriggerPreset>() },
+        { "DirectIntegerTriggerPreset", maker<midi::DirectIntegerTriggerPreset>() },
+        { "IncNormalTriggerPreset", maker<midi::IncNormalTriggerPreset>() },
+        { "DecNormalTriggerPreset", maker<midi::DecNormalTriggerPreset>() },
+        { "PolarIncDecTriggerPreset", maker<midi::PolarIncDecTriggerPreset>() },
     };
     const auto found = makers.find (className);
     return found != makers.end() ? found->second : MidiMaker();

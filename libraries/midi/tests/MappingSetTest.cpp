@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include <services/services_Services.h>
 #include "TimerBarrier.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,77 @@ TEST_F (MappingSetTest, TakeOverTriggersChangeDirectFaders)
     EXPECT_EQ (ref.parameters.getObject ("action-0")["action"], juce::String ("SetNormal"));
     set->getPresetAt (miditest::eventMapping (noteOn (1), miditest::playAddress), 0, ref);
     EXPECT_TRUE (ref.parameters.isEmpty());
+}
+
+TEST_F (MappingSetTest, DirectFaderFollowsItsOwnSweepUnderTakeOver)
+{
+    // The deck's controls apply take-over through the program's centre.
+    program::setControlCenter (&c.centre);
+    struct Reset { ~Reset() { program::setControlCenter (nullptr); } } reset;
+    c.centre.requireTakeOver();
+    c.deck.volume->value = 1.0;
+    add (cc (7, 0), miditest::volumeAddress, "Direct Fader/Knob");
+    // 64 and 63 lie two take-over steps apart: the fader still carries the
+    // value past them, down to 0 and back up.
+    for (int v = 127; v >= 0; --v)
+        set->handleEvent (cc (7, v));
+    EXPECT_EQ (c.deck.volume->value, 0.0);
+    for (int v = 0; v <= 127; ++v)
+        set->handleEvent (cc (7, v));
+    EXPECT_EQ (c.deck.volume->value, 1.0);
+
+    // Another sender moved the value: the fader takes it over only on reaching it.
+    c.deck.volume->value = 0.5;
+    set->handleEvent (cc (7, 127));
+    set->handleEvent (cc (7, 100));
+    EXPECT_EQ (c.deck.volume->value, 0.5);
+    set->handleEvent (cc (7, 40)); // passed over 0.5
+    EXPECT_FLOAT_EQ ((float) c.deck.volume->value, 40.0f / 127.0f);
+}
+
+TEST_F (MappingSetTest, FaderPresetsDriveTheirControls)
+{
+    add (cc (7, 0), miditest::volumeAddress, "Direct Fader/Knob", parameters ({ { "invert", "on", "on" }, { "action-0", "action", "SetNormal" } }));
+    set->handleEvent (cc (7, 127));
+    EXPECT_EQ (c.deck.volume->value, 0.0);
+    add (cc (8, 0), miditest::playAddress, "Logic Fader/Knob");
+    set->handleEvent (cc (8, 10));
+    EXPECT_TRUE (c.deck.play->value);
+    set->handleEvent (cc (8, 100));
+    EXPECT_FALSE (c.deck.play->value);
+    add (cc (9, 0), miditest::loopAddress, "Integer Map Fader/Knob");
+    set->handleEvent (cc (9, 100));
+    EXPECT_EQ (c.deck.loop->value, 100);
+    add (cc (10, 0), miditest::loopAddress, "Inc.-Dec. Integer Fader/Knob");
+    set->handleEvent (cc (10, 3));
+    EXPECT_EQ (c.deck.loop->value, 103);
+    set->handleEvent (cc (10, 127));
+    EXPECT_EQ (c.deck.loop->value, 102);
+}
+
+TEST_F (MappingSetTest, TriggerPresetsSendOneCommandPerNoteEvent)
+{
+    add (noteOn (0x20), miditest::cueAddress, "Trigger Note");
+    press (0x20);
+    release (0x20);
+    EXPECT_EQ (c.deck.cue->times.size(), 2u); // note off included
+
+    add (noteOn (0x21), miditest::loopAddress, "Inc.-Dec. Integer Trigger");
+    press (0x21);
+    release (0x21);
+    EXPECT_EQ (c.deck.loop->values, (std::vector<int> { 1, 2 })); // VALUE defaults to 1
+
+    add (noteOn (0x22), miditest::loopAddress, "Direct Integer Trigger", parameters ({ { "action-0", "integer", "7" } }));
+    press (0x22);
+    EXPECT_EQ (c.deck.loop->value, 7);
+
+    c.deck.volume->value = 0.5;
+    add (noteOn (0x23), miditest::volumeAddress, "Normal Dec. Trigger", parameters ({ { "sub-normal-action", "normal", "0.25" } }));
+    press (0x23);
+    EXPECT_DOUBLE_EQ (c.deck.volume->value, 0.25);
+    add (noteOn (0x24), miditest::volumeAddress, "Normal Inc. Trigger", parameters ({ { "add-normal-action", "normal", "0.5" } }));
+    press (0x24);
+    EXPECT_DOUBLE_EQ (c.deck.volume->value, 0.75);
 }
 
 TEST_F (MappingSetTest, TriggerButtonRepeats)

@@ -28,6 +28,8 @@ struct PluginScope
         previous = mapped::getPlugin();
         mapped::setPlugin (plugin.get());
         midi::registerButtonPresets();
+        midi::registerFaderPresets();
+        midi::registerTriggerPresets();
     }
     ~PluginScope() { mapped::setPlugin (previous); }
     core::Ref<mapped::Plugin> plugin;

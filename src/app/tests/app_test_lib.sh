@@ -65,3 +65,31 @@ screenshot_id() {
 shows_tempo() {
   screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
+
+# MIDI controllers
+
+# midi_user_document model id: makes the stand-in MIDI folder (TANDRO_MIDI_DIR
+# = $midi, FIFOs in "in/", collecting files in "out/") and writes the user's
+# controller document for ports of that name, its mappings read from stdin
+# (the elements inside <mappings>).
+midi_user_document() {
+  midi="$home/midi"
+  mkdir -p "$midi/in" "$midi/out"
+  export TANDRO_MIDI_DIR="$midi"
+  local folder="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Controllers/Midi"
+  mkdir -p "$folder"
+  {
+    cat <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<main>
+  <version major="1" minor="0"/>
+  <controller kind="midi">
+    <id ID="$2"/>
+    <properties Model="$1" Manufacturer="Tests" Version="1.0" Publisher="Tests" PCDevice="$1" MacDevice="" HiRes=""/>
+    <icon/>
+    <mappings>
+XML
+    cat
+    printf '    </mappings>\n  </controller>\n</main>\n'
+  } >"$folder/$1.mappings"
+}

@@ -18,20 +18,7 @@ on_failure() {
   ls -l "$home/midi/in" "$home/midi/out" 2>/dev/null
 }
 
-midi="$home/midi"
-mkdir -p "$midi/in" "$midi/out"
-export TANDRO_MIDI_DIR="$midi"
-folder="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Controllers/Midi"
-mkdir -p "$folder"
-cat >"$folder/Test Pad.mappings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<main>
-  <version major="1" minor="0"/>
-  <controller kind="midi">
-    <id ID="4660"/>
-    <properties Model="Test Pad" Manufacturer="Tests" Version="1.0" Publisher="Tests" PCDevice="Test Pad" MacDevice="" HiRes=""/>
-    <icon/>
-    <mappings>
+midi_user_document "Test Pad" 4660 <<'XML'
       <input-mappings>
         <mapping>
           <events><midi type="Note" parameter="0x10" channel="0x1"/></events>
@@ -50,9 +37,6 @@ cat >"$folder/Test Pad.mappings" <<'XML'
           <midi type="Note" parameter="0x10" channel="0x1" value="127"/>
         </mapping>
       </output-mappings>
-    </mappings>
-  </controller>
-</main>
 XML
 
 set_window_geometry 0 0 1280 720

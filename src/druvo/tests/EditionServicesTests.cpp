@@ -261,7 +261,7 @@ TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)
             EXPECT_EQ (preset->getName(), row.name);
         }
     }
-    EXPECT_EQ (built, 20);
+    EXPECT_EQ (built, 36); // 12 button, 9 fader, 7 trigger and 8 keyboard presets
     // The eight keyboard presets, in their order.
     ASSERT_EQ (keyboard->size(), 8);
     EXPECT_EQ (keyboard->getAt (0)->getName(), "Trigger Button");
