@@ -1327,10 +1327,26 @@ uint32_t Player::applyAnalysisResult (tracks_db::CollectionTrack& track)
     return missing;
 }
 
+namespace
+{
+Player::SamplerClockSync& samplerClockSync()
+{
+    static Player::SamplerClockSync sync;
+    return sync;
+}
+}
+
+void Player::setSamplerClockSync (SamplerClockSync sync) { samplerClockSync() = std::move (sync); }
+
 bool Player::requestSyncWithSamplerClock()
 {
-    // No sampler clock is linked to a deck yet, so the deck never waits for
-    // one: the clock reports its tempo again.
+    samplerSyncClock = nullptr;
+    if (processor != nullptr && ! isPlaying())
+        if (auto& sync = samplerClockSync())
+            samplerSyncClock = sync (*this);
+    if (samplerSyncClock != nullptr)
+        return true;
+    // No linked sampler clock: the deck's clock reports its tempo again.
     if (processor != nullptr)
         processor->cancelClockResync();
     return false;

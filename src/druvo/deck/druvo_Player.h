@@ -29,6 +29,7 @@ namespace nolva { class Module; }
 
 namespace druvo
 {
+class BeatClock;
 class MediaSource;
 class Player;
 class PlayerAudioProcessor;
@@ -246,6 +247,11 @@ public:
         that clock runs linked to it; otherwise withdraws the processor's clock
         resync request (raised by the load) and returns false. */
     bool requestSyncWithSamplerClock();
+    /** The session's part of that sync: when the deck's sampler clock runs
+        linked, it asks the clocks to be aligned and answers the clock the
+        deck's start is to wait for; otherwise null. */
+    using SamplerClockSync = std::function<BeatClock* (Player& deck)>;
+    static void setSamplerClockSync (SamplerClockSync sync);
     /** Tells the plug-ins which file the deck holds (none: an empty path),
         while port loads announce themselves. */
     void forwardTrackToPlugins();
@@ -658,6 +664,8 @@ private:
     PortLoadOptions portLoadOptions;
     double autoLoopBeats = 4.0;
     bool modeSwitched = false;
+    /** The sampler clock the last granted sync asked the start to wait for. */
+    BeatClock* samplerSyncClock = nullptr;
     double tempoMultiplier = 1.0;
     bool stutterAutoStop = false;
     int previewLocator = -1;

@@ -676,7 +676,9 @@ void Player::triggerLocator (int index)
     }
     if (! processor->isExternallyControlled())
     {
-        if (! requestSyncWithSamplerClock())
+        if (requestSyncWithSamplerClock())
+            processor->startQuantized (locator.getStart(), quantizeSizeIndex, samplerSyncClock);
+        else
         {
             stopStutter();
             processor->requestRestart();

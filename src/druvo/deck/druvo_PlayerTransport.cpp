@@ -43,7 +43,11 @@ void Player::play (bool restart, bool instant)
     if (restart)
         processor->requestRestart();
     if (requestSyncWithSamplerClock())
+    {
+        // The start waits for the sampler clock's grid point.
+        processor->startQuantized (processor->getElapsedPosition(), quantizeSizeIndex, samplerSyncClock);
         return;
+    }
     stopStutter();
     if (instant)
         processor->startPlayback (true);

@@ -122,6 +122,19 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     if (options.recorder == nullptr)
         options.recorder = liveRecorder = Recorder::getInstance();
 
+    // A stopped deck whose sampler clock runs linked starts on that clock:
+    // deck A with sampler C, deck B with sampler D.
+    Player::setSamplerClockSync ([this] (Player& deck) -> BeatClock*
+    {
+        const int side = deck.getDeckNumber() - 1;
+        auto* sampler = side == 0 || side == 1 ? Session::samplerAt (side) : nullptr;
+        if (sampler == nullptr || ! sampler->isClockRunning() || ! sampler->getClock().isRunning())
+            return nullptr;
+        matcher.request (side == 0 ? BeatClockMatcher::deckA : BeatClockMatcher::deckB,
+                         side == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB, true, true);
+        return &sampler->getClock();
+    });
+
     // The decks are owned through the deck registry, one reference each.
     for (int k = 0; k < numPlayers; ++k)
     {
@@ -272,6 +285,7 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
 
 SessionComponent::~SessionComponent()
 {
+    Player::setSamplerClockSync ({});
     // The audio thread lets go of the graph before any audio object goes.
     if (auto* audio = AudioIO::getInstance(); audio != nullptr && audioInstalled)
         audio->setCallback (nullptr);

@@ -15,6 +15,7 @@
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
+#include <druvo/session/druvo_SamplerBeatClock.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
@@ -1329,6 +1330,36 @@ TEST_F (DeckFixture, RemainingRangesAndOverlaps)
     EXPECT_TRUE (processorOf (0).isRestartRequested());
     render (1);
     EXPECT_FALSE (processorOf (0).isRestartRequested());
+}
+
+TEST_F (DeckFixture, AStoppedDeckStartsOnItsLinkedSamplerClock)
+{
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("long.wav", 10.0)));
+    render (2);
+    SamplerBeatClock samplerClock;
+    samplerClock.setSampleRate (44100.0);
+    samplerClock.start (0.0);
+    int asked = 0;
+    Player::setSamplerClockSync ([&] (Player& deck) -> BeatClock* { ++asked; return deck.getDeckNumber() == 1 ? &samplerClock : nullptr; });
+
+    // The start waits for the sampler clock's grid instead of starting at once.
+    ASSERT_NE (deckA->getQuantizeSizeIndex(), 8);
+    deckA->play (false);
+    EXPECT_EQ (asked, 1);
+    EXPECT_TRUE (processorOf (0).isActionPending());
+    EXPECT_FALSE (deckA->isPlaying());
+    EXPECT_TRUE (deckA->requestSyncWithSamplerClock());
+
+    // Deck B has no linked clock: it starts at once; a playing deck never asks.
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (sine ("other.wav", 10.0)));
+    render (2);
+    deckB->play (false);
+    render (2);
+    EXPECT_TRUE (deckB->isPlaying());
+    asked = 0;
+    EXPECT_FALSE (deckB->requestSyncWithSamplerClock());
+    EXPECT_EQ (asked, 0);
+    Player::setSamplerClockSync ({});
 }
 
 /** Writes down what a catch-up tells, in order. */
