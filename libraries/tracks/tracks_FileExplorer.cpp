@@ -20,35 +20,30 @@ namespace tracks
 {
 namespace
 {
-/** A small outline picture of the icon kind: a drive box or a folder. */
-pipes::RefCountedDrawable* makeIcon (bool drive)
+/** A small outline picture of the icon kind: a drive box or a folder. Each
+    node holds its own (no picture outlives the program's objects). */
+core::Ref<pipes::RefCountedDrawable> makeIcon (bool drive)
 {
-    static core::Ref<pipes::RefCountedDrawable> icons[2];
-    auto& icon = icons[drive ? 1 : 0];
-    if (icon == nullptr)
+    juce::Path p;
+    if (drive)
     {
-        juce::Path p;
-        if (drive)
-        {
-            p.addRoundedRectangle (1.0f, 5.0f, 14.0f, 7.0f, 1.5f);
-            p.addEllipse (11.0f, 7.5f, 2.0f, 2.0f);
-        }
-        else
-        {
-            p.startNewSubPath (1.0f, 3.0f);
-            p.lineTo (6.0f, 3.0f);
-            p.lineTo (7.5f, 5.0f);
-            p.lineTo (15.0f, 5.0f);
-            p.lineTo (15.0f, 13.0f);
-            p.lineTo (1.0f, 13.0f);
-            p.closeSubPath();
-        }
-        auto drawable = std::make_unique<juce::DrawablePath>();
-        drawable->setPath (p);
-        drawable->setFill (juce::Colour (0xffb0b0b0));
-        icon = new pipes::RefCountedDrawable (std::move (drawable));
+        p.addRoundedRectangle (1.0f, 5.0f, 14.0f, 7.0f, 1.5f);
+        p.addEllipse (11.0f, 7.5f, 2.0f, 2.0f);
     }
-    return icon.get();
+    else
+    {
+        p.startNewSubPath (1.0f, 3.0f);
+        p.lineTo (6.0f, 3.0f);
+        p.lineTo (7.5f, 5.0f);
+        p.lineTo (15.0f, 5.0f);
+        p.lineTo (15.0f, 13.0f);
+        p.lineTo (1.0f, 13.0f);
+        p.closeSubPath();
+    }
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath (p);
+    drawable->setFill (juce::Colour (0xffb0b0b0));
+    return core::Ref<pipes::RefCountedDrawable> (new pipes::RefCountedDrawable (std::move (drawable)));
 }
 
 juce::Array<juce::File> subfoldersOf (const juce::File& folder)
@@ -84,13 +79,13 @@ core::Ref<stuff::Rows> FileTracksNode::createRows()
 LocalTracksRootNode::DirectoryNode::DirectoryNode (stuff::Repository* repositoryToUse, const juce::File& folder)
     : FileTracksNode (repositoryToUse, folder)
 {
-    setIcon (0, makeIcon (false));
+    setIcon (0, makeIcon (false).get());
 }
 
 LocalTracksRootNode::DriveNode::DriveNode (stuff::Repository* repositoryToUse, const machine::Volume& volume)
     : FileTracksNode (repositoryToUse, volume.getRoot()), label (labelFor (volume))
 {
-    setIcon (0, makeIcon (true));
+    setIcon (0, makeIcon (true).get());
 }
 
 juce::String LocalTracksRootNode::DriveNode::labelFor (const machine::Volume& volume)
@@ -121,7 +116,7 @@ LocalTracksRootNode::LocalTracksRootNode (stuff::Repository* repositoryToUse, ma
 {
     setFolder (true);
     setRenamable (false);
-    setIcon (0, makeIcon (true));
+    setIcon (0, makeIcon (true).get());
 }
 
 LocalTracksRootNode::~LocalTracksRootNode() { stopListening(); }
