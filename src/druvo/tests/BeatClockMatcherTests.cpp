@@ -615,7 +615,13 @@ TEST_F (SyncToolsFixture, TheViewShowsDeckAAboveDeckBWithTheZoomAtTheRight)
     const auto targets = device->getBeatGridTargets (false);
     ASSERT_EQ (targets.size(), 2u);
     EXPECT_EQ (targets[1], &device->getTimeLine (1));
-    EXPECT_EQ (device->getTimeLine (0).getChildren().size(), 2u);
+    // Each half draws its deck's peaks under the lead-in and -out marks and
+    // the beat grid; deck A's stand on the middle, deck B's hang from it.
+    ASSERT_EQ (device->getTimeLine (0).getChildren().size(), 3u);
+    EXPECT_EQ (device->getTimeLine (0).getChildren()[0], &device->getTimeLine (0).getPeakTimeLine());
+    EXPECT_FALSE (device->getTimeLine (0).getPeakTimeLine().isTopAnchored());
+    EXPECT_TRUE (device->getTimeLine (1).getPeakTimeLine().isTopAnchored());
+    EXPECT_EQ (device->getTimeLine (1).getPeakTimeLine().getColour(), juce::Colours::red);
     // The mode messages sit left of the middle, a quarter and three quarters down.
     EXPECT_EQ (device->getMessageBox (0).getBounds(), juce::Rectangle<int> (50, 18, 150, 25));
     EXPECT_EQ (device->getMessageBox (1).getBounds(), juce::Rectangle<int> (50, 78, 150, 25));
@@ -678,6 +684,40 @@ TEST_F (SyncToolsFixture, TheAutoOverlayCoversTheViewWhileAutoplayRuns)
     EXPECT_TRUE (device->isInterestedInFiles ({ "/tmp/a.wav" }));
     // A drag that names no repository location is refused.
     EXPECT_FALSE (device->isInterestedInDrag ("no such key", nullptr));
+}
+
+TEST_F (SyncToolsFixture, TheMainSyncMeterShowsBothDecksInItsFrameAndFollowsItsModeSetting)
+{
+    auto& meter = device->getSyncMeter();
+    EXPECT_EQ (meter.getName(), "mainSyncMeter");
+    EXPECT_EQ (meter.getParentComponent(), &device->getSyncMeterWrapper());
+    device->setMeterModeOn (false);
+    EXPECT_EQ (meter.getMode(), RotaryClockMeter::barMode);
+
+    // Deck A (120 BPM) and deck B (126 BPM) both half-way through their bar:
+    // the meter shows them in sync and sends 0.5 on controls 22 and 23.
+    device->refreshOutputs();
+    s.a->play (true);
+    s.b->play (true);
+    s.a->positionMs = 1000.0;
+    s.b->positionMs = 2.0 * 60000.0 / 126.0;
+    env.log.states.clear();
+    clockOf (C::deckA)->notifyChanged (0);
+    clockOf (C::deckB)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (1), 200);
+    EXPECT_EQ (meter.getShownValue (2), 200);
+    EXPECT_DOUBLE_EQ (meter.getFirstFraction(), 0.0);
+    EXPECT_DOUBLE_EQ (meter.getSecondFraction(), 0.0);
+    ASSERT_FALSE (env.log.states.empty());
+    EXPECT_EQ (env.log.states.back().value, control::ControlValue::normal (0.5));
+
+    // Deck B a quarter bar further: apart; a stopped deck shows 0.
+    s.b->positionMs += 60000.0 / 126.0;
+    clockOf (C::deckB)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (2), 300);
+    s.a->play (false);
+    clockOf (C::deckA)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (1), 0);
 }
 
 TEST_F (SyncToolsFixture, TheSyncMeterHearsTheSamplerWhileLinkedAndTheDecksAfterALayoutLoad)
