@@ -221,6 +221,10 @@ private:
     Side* sideOf (const Player* deck) const noexcept;
     BeatClock* deckClock (int side) const;
     BeatClock* samplerClock (int side) const;
+    /** The deck's clocks report no phase on their own: the side's meter
+        listener reads the clock it is on at each position report of the
+        deck and when the deck starts or stops. */
+    void feedMeter (int side);
     /** Moves the side's meter listener to the clock (off the other one first). */
     void routeMeter (int side, BeatClock* from, BeatClock* to);
     void loadIntoDeck (int deck, core::Ref<tracks::Track> track);

@@ -342,7 +342,10 @@ void BeatMatcherComponent::leadInOutChanged (Player* deck, double, double)
 void BeatMatcherComponent::positionChanged (Player* deck, double positionMs)
 {
     if (auto* side = sideOf (deck))
+    {
         side->player.setCurrentTime (positionMs);
+        feedMeter (side == sides[0].get() ? 0 : 1);
+    }
 }
 
 void BeatMatcherComponent::directionChanged (Player* deck, bool forward)
@@ -388,6 +391,14 @@ void BeatMatcherComponent::routeMeter (int side, BeatClock* from, BeatClock* to)
     }
 }
 
+void BeatMatcherComponent::feedMeter (int side)
+{
+    auto* listener = meterListeners[(size_t) side];
+    auto* clock = meterFromSampler[(size_t) side] ? samplerClock (side) : deckClock (side);
+    if (listener != nullptr && clock != nullptr)
+        listener->beatClockChanged (*clock, 0);
+}
+
 void BeatMatcherComponent::setSyncMeterListener (int side, BeatClockListener* listener)
 {
     side = side == 0 ? 0 : 1;
@@ -413,6 +424,7 @@ void BeatMatcherComponent::playbackStateChanged (Player* deck, int, bool)
     if (side == nullptr)
         return;
     const int s = side == sides[0].get() ? 0 : 1;
+    feedMeter (s);
     const auto samplerId = s == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB;
     auto* sampler = samplerClock (s);
     if (sampler == nullptr || ! statusOf (samplerId).usable)
