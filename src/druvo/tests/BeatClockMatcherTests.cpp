@@ -13,6 +13,7 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_Player.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
@@ -715,9 +716,35 @@ TEST_F (SyncToolsFixture, TheMainSyncMeterShowsBothDecksInItsFrameAndFollowsItsM
     s.b->positionMs += 60000.0 / 126.0;
     clockOf (C::deckB)->notifyChanged (0);
     EXPECT_EQ (meter.getShownValue (2), 300);
+    EXPECT_EQ (read (22), control::ControlValue::normal (0.5 + 0.25 / 2.0));
+    EXPECT_EQ (read (23), control::ControlValue::normal (0.5));
     s.a->play (false);
     clockOf (C::deckA)->notifyChanged (0);
     EXPECT_EQ (meter.getShownValue (1), 0);
+}
+
+TEST_F (SyncToolsFixture, TheSyncMeterReadsTheClocksAtEachPositionReportOfTheDecks)
+{
+    // The decks' clocks report no phase themselves: the view reads the
+    // side's clock when its deck reports a position, and each half follows
+    // its own deck.
+    druvo::test::ScopedEngine engine;
+    core::Ref<Player> deckA (new Player (1)), deckB (new Player (2));
+    BeatMatcherComponent::Options o;
+    o.settings = &env.manager;
+    o.decks = { deckA.get(), deckB.get() };
+    auto view = std::make_unique<BeatMatcherComponent> (*matcher, juce::Colours::yellow, juce::Colours::red, o);
+    EXPECT_EQ (view->getTimeLine (0).getDeck(), deckA.get());
+    EXPECT_EQ (view->getTimeLine (1).getDeck(), deckB.get());
+    view->setMeterModeOn (false);
+    view->refreshOutputs();
+    s.a->play (true);
+    s.a->positionMs = 500.0;
+    EXPECT_EQ (view->getSyncMeter().getShownValue (1), 0);
+    view->positionChanged (deckA.get(), 500.0);
+    EXPECT_EQ (view->getSyncMeter().getShownValue (1), 100);
+    EXPECT_EQ (view->getSyncMeter().getShownValue (2), 0);
+    view.reset();
 }
 
 TEST_F (SyncToolsFixture, TheSyncMeterHearsTheSamplerWhileLinkedAndTheDecksAfterALayoutLoad)
