@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The beat matcher ("Sync Tools") as a DJ sees it: two kick tracks at 120 and
 # 126 BPM; the first loaded from its row's menu on deck A; View > Beatmatcher
-# shows the "hud" block with the view; the second file dropped from the
-# desktop on the view's lower half loads deck B (and is analysed); deck A's
-# beat marks show in the upper half and deck B's in the lower half, apart
-# (120 against 126 BPM). Decks A and B
-# play, then deck B's "sync": a second later both halves' beat marks stand
-# at the same columns (within 2 pixels). The zoom dragged to its top is 10 in
-# the settings file after a quit. Screenshots of the view go to the build's
-# app-screenshots folder (beat_matcher_*).
+# shows the "hud" block with the view, deck A's peaks in its upper half and
+# none in the lower half; the second file dropped from the desktop on the
+# view's lower half loads deck B (and is analysed): its peaks fill the lower
+# half; deck A's beat marks show in the upper half and deck B's in the lower
+# half, apart (120 against 126 BPM). Decks A and B play: the main sync meter
+# ("mainSyncMeter") shows their phases apart; then deck B's "sync": a second
+# later both halves' beat marks stand at the same columns (within 2 pixels)
+# and the meter shows the in-sync picture (green alone). The zoom dragged to
+# its top is 10 in the settings file after a quit. Screenshots of the view and
+# the meter go to the build's app-screenshots folder (beat_matcher_*).
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -52,6 +54,23 @@ read -r bx by bw bh _ <<<"$(skin_bounds beatMatcher)"
 echo "the beat matcher at $bx $by, $bw by $bh"
 half=$(( (bh + 1) / 2 ))
 
+# peak_columns file top rows: how many columns of the region hold a lit pixel
+# (grey above 15 %) in those rows, the play head in the middle left out. The
+# peaks meet at the middle: deck A's stand on the upper half's lower edge,
+# deck B's hang from the lower half's upper edge.
+peak_columns() {
+  convert "$1" -crop "$((bw - 40))x$3+0+$2" +repage -colorspace Gray -depth 8 txt:- \
+    | awk -F'[,:]' -v mid=$((bw / 2)) 'NR > 1 { split($0, f, "gray\\("); g = f[2] + 0
+             if (g > 38 && ($1 < mid - 4 || $1 > mid + 4)) lit[$1] = 1 }
+           END { n = 0; for (x in lit) n++; print n }'
+}
+upper_peaks() { peak_columns "$1" $((half - 12)) 10; }
+lower_peaks() { peak_columns "$1" $((half + 2)) 10; }
+shows_upper_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(upper_peaks "$home/peaks.png")" -ge 100 ]; }
+wait_until 30 shows_upper_peaks || fail "deck A's peaks do not show in the upper half ($(upper_peaks "$home/peaks.png") columns)"
+[ "$(lower_peaks "$home/peaks.png")" -le 10 ] || fail "the lower half shows peaks before deck B holds a track ($(lower_peaks "$home/peaks.png") columns)"
+keep_screenshot "$home/peaks.png" beat_matcher_deck_a
+
 # The 126 BPM file dropped on the lower half loads deck B.
 screenshot_id infoSlotB "$home/info_before.png"
 drop_files $((bx + bw / 2)) $((by + bh * 3 / 4)) "$home/Music/kicks126.wav"
@@ -61,17 +80,20 @@ info_changed() {
 }
 wait_until 60 info_changed || fail "a file dropped on the beat matcher's lower half did not load deck B"
 wait_until 60 shows_tempo bpmDisplayB || fail "deck B shows no tempo after the drop"
+shows_lower_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(lower_peaks "$home/peaks.png")" -ge 100 ]; }
+wait_until 30 shows_lower_peaks || fail "deck B's peaks do not show in the lower half ($(lower_peaks "$home/peaks.png") columns)"
 
 # beat_columns file top: the columns where the three rows from that height
-# of the region hold a beat mark (the grid's marks stand on each half's top
-# edge), the play head in the middle left out.
+# of the region hold a beat mark (the grid's marks stand on both edges of
+# each half; they are read on the view's outer edges, away from the peaks
+# that meet in the middle), the play head in the middle left out.
 beat_columns() {
   convert "$1" -crop "$((bw - 40))x3+0+$2" +repage -colorspace Gray -threshold 20% -scale "$((bw - 40))x1!" \
     -threshold 30% txt:- \
     | awk -F'[,:]' -v mid=$((bw / 2)) 'NR > 1 && /#FFFFFF|gray\(255\)|white/ && ($1 < mid - 4 || $1 > mid + 4) { print $1 }' \
     | awk 'NR == 1 || $1 > last + 1 { print } { last = $1 }'
 }
-upper_top=4 lower_top=$half
+upper_top=4 lower_top=$((bh - 7))
 shows_lines() {
   screenshot "$home/matcher.png" "$bx" "$by" "$bw" "$bh" || return 1
   [ "$(beat_columns "$home/matcher.png" $upper_top | wc -l)" -ge 3 ] && [ "$(beat_columns "$home/matcher.png" $lower_top | wc -l)" -ge 3 ]
@@ -91,14 +113,37 @@ wait_until 30 shows_lines || fail "the halves show no beat marks: above $(beat_c
 aligned "$home/matcher.png" && fail "the halves' beat marks line up before any sync"
 keep_screenshot "$home/matcher.png" beat_matcher_loaded
 
-# Decks A and B play; deck B's "sync" locks it on deck A.
+# meter_colours file: "green others", the pixels of the meter's in-sync
+# picture and those of either deck's own sector (orange or blue), around the
+# 16-pixel toggle in the meter's middle (the meter is square, at the left).
+meter_colours() {
+  convert "$1" -depth 8 txt:- | sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4 \5/p' \
+    | awk -v h="$sh" '{ x = $1; y = $2; r = $3; g = $4; b = $5
+      if (x >= h / 2 - 8 && x < h / 2 + 8 && y >= h / 2 - 8 && y < h / 2 + 8) next
+      if (g > r + 40 && g > b + 20) green++; else if (r > g + 40 || b > r + 40) other++ }
+      END { print green + 0, other + 0 }'
+}
+wait_for_id mainSyncMeter 10 || fail "the sync zone shows no main sync meter"
+read -r sx sy sw sh _ <<<"$(skin_bounds mainSyncMeter)"
+meter_shows() {   # apart | in_sync
+  local green other
+  screenshot "$home/meter.png" "$sx" "$sy" "$sw" "$sh" || return 1
+  read -r green other <<<"$(meter_colours "$home/meter.png")"
+  if [ "$1" = apart ]; then [ "$other" -ge 20 ]; else [ "$green" -ge 20 ] && [ "$other" -le 2 ]; fi
+}
+
+# Decks A and B play: the meter shows them apart; deck B's "sync" locks it on deck A.
 play A
 play B
+wait_until 10 meter_shows apart || fail "the main sync meter does not show the playing decks apart ($(meter_colours "$home/meter.png"))"
+keep_screenshot "$home/meter.png" beat_matcher_meter_apart
 click_id syncB
 sleep 1
 synced() { screenshot "$home/synced.png" "$bx" "$by" "$bw" "$bh" && aligned "$home/synced.png"; }
 wait_until 10 synced || fail "after sync the halves' beat marks stand apart: above $(paste -sd ' ' "$home/upper"), below $(paste -sd ' ' "$home/lower")"
 keep_screenshot "$home/synced.png" beat_matcher_synced
+wait_until 10 meter_shows in_sync || fail "after sync the main sync meter does not show the decks in sync (green, others: $(meter_colours "$home/meter.png"))"
+keep_screenshot "$home/meter.png" beat_matcher_meter_synced
 
 # The zoom (20 by 50 pixels, 8 from the view's right edge, 4 from its top)
 # dragged to its top is kept.
@@ -107,4 +152,4 @@ drag "$zx" "$zy" "$zx" $((zy - 60))
 nudge
 stop_program
 [ "$(setting beatMatchZoomSelector)" = 10 ] || fail "the settings file holds beatMatchZoomSelector $(setting beatMatchZoomSelector)"
-echo "both halves show their beats, line up after sync, take a drop, and keep the zoom"
+echo "both halves show their peaks and beats, line up after sync on the view and the sync meter, take a drop, and keep the zoom"

@@ -264,7 +264,15 @@ bool BeatMatcherComponent::getControlValue (int controlId, control::ControlValue
         case 12: value = SyncValue::integer (readInt (SettingIds::quantizeMode)); return true;
         case 13: value = SyncValue::logic (isMeterModeOn()); return true;
         case 22:
-        case 23: value = SyncValue::normal (0.0); return true; // the sync meter's delays: none measured yet
+        case 23:
+        {
+            // The main sync meter's delays of deck A and deck B, as it sends them.
+            const double fraction = syncMeter == nullptr ? 0.0
+                                    : controlId == 22     ? syncMeter->getFirstFraction()
+                                                          : syncMeter->getSecondFraction();
+            value = SyncValue::normal (0.5 + fraction / 2.0);
+            return true;
+        }
         default: break;
     }
     if ((controlId >= 14 && controlId <= 21) || (controlId >= 44 && controlId <= numControls))

@@ -28,7 +28,9 @@
 #include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/panels/druvo_Device.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
+#include <druvo/waveform/druvo_PeakTimeLine.h>
 #include <druvo/waveform/druvo_PlayerTimeLine.h>
+#include <druvo/waveform/druvo_RotaryClockMeter.h>
 #include <druvo/waveform/druvo_TimeLinePlayer.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_LayoutBoxes.h>
@@ -141,12 +143,13 @@ public:
     ComponentBox& getLayoutBox() const noexcept { return *layoutBox; }
     DruvoSlider& getZoomSlider() noexcept { return zoomSlider; }
     TimeLinePlayer& getTimeLinePlayer (int side) noexcept;
-    /** The composed timeline side 0 or 1 draws (the deck's lead-in and -out
-        marks and its beat grid). */
-    ComposedTimeLine& getTimeLine (int side) noexcept;
+    /** The matcher timeline side 0 or 1 draws: the deck's peaks (deck A's
+        grow up from the middle, deck B's down from it), its lead-in and -out
+        marks and its beat grid. */
+    MatcherTimeLine& getTimeLine (int side) noexcept;
     /** The label that shows the side's external-control mode for two seconds. */
     juce::Label& getMessageBox (int side) noexcept;
-    /** The side's beat-grid timeline and composed timeline, which the deck
+    /** The side's beat-grid timeline and matcher timeline, which the deck
         panel keeps informed of beat-grid edits; side true is deck A. */
     std::vector<TimeLine*> getBeatGridTargets (bool firstSide);
     /** The deck a pointer at that height is over: 0 above half the view's height, else 1. */
@@ -154,9 +157,16 @@ public:
     /** Zoom times 1000 over the width (1 below a width of 1), times each deck's rate. */
     void updateTimeScales();
 
+    /** The main sync meter (mode in "mainSyncMeterToggleMode"): clock 1 is
+        side 0's input, clock 2 side 1's. */
+    SyncMeter& getSyncMeter() noexcept { return *syncMeter; }
+    /** The frame of the main sync meter, placed by the skin as "mainSyncMeter". */
+    RotaryClockMeterWrapper& getSyncMeterWrapper() noexcept { return *syncMeterWrapper; }
+
     /** The main sync meter's beat-clock listener of side 0 or 1 (not owned;
-        null until a meter is given). It listens to the side's deck clock,
-        or to its sampler's while the sampler plays linked. */
+        the view's own meter input unless another is given; null: none). It
+        listens to the side's deck clock, or to its sampler's while the
+        sampler plays linked. */
     void setSyncMeterListener (int side, BeatClockListener* listener);
     /** The sampler control bar's link: linked moves the side's meter input
         from the deck's clock to the sampler's clock, unlinked back. */
@@ -202,6 +212,7 @@ public:
 
 private:
     struct Side;
+    struct MeterInput;
 
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void sliderValueChanged (juce::Slider* slider) override;
@@ -210,6 +221,10 @@ private:
     Side* sideOf (const Player* deck) const noexcept;
     BeatClock* deckClock (int side) const;
     BeatClock* samplerClock (int side) const;
+    /** The deck's clocks report no phase on their own: the side's meter
+        listener reads the clock it is on at each position report of the
+        deck and when the deck starts or stops. */
+    void feedMeter (int side);
     /** Moves the side's meter listener to the clock (off the other one first). */
     void routeMeter (int side, BeatClock* from, BeatClock* to);
     void loadIntoDeck (int deck, core::Ref<tracks::Track> track);
@@ -236,6 +251,9 @@ private:
     DruvoSlider zoomSlider { "zoomSelector" };
     std::array<std::unique_ptr<Side>, 2> sides;
     bool scaleByPitch = true;
+    std::unique_ptr<SyncMeter> syncMeter;
+    std::unique_ptr<RotaryClockMeterWrapper> syncMeterWrapper;
+    std::array<std::unique_ptr<MeterInput>, 2> meterInputs;
     std::array<BeatClockListener*, 2> meterListeners { { nullptr, nullptr } };
     std::array<bool, 2> meterFromSampler { { false, false } };
     juce::MouseCursor acceptCursor, refuseCursor;

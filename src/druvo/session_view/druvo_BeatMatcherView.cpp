@@ -1,5 +1,5 @@
 // The view side of the beat matcher: the code layout, the two timelines,
-// the zoom, the mode messages, the sync meter's input and the drops.
+// the zoom, the mode messages, the main sync meter and its input, and the drops.
 
 #include <druvo/session_view/druvo_BeatMatcherComponent.h>
 
@@ -11,6 +11,8 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/waveform/druvo_PlayerWaveformDeck.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+
+#include <maquillage/maquillage_LayoutManager.h>
 
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_Track.h>
@@ -65,16 +67,19 @@ double playbackRateOf (const Player* deck)
 }
 } // namespace
 
-// One half of the view: a deck's composed timeline (its lead-in and -out
-// marks and its beat grid) drawn by a timeline player. The matcher timeline
-// of the peak display takes the composed timeline's place when it comes.
+// One half of the view: a deck's matcher timeline (the peaks of its track,
+// then its lead-in and -out marks and its beat grid) drawn by a timeline
+// player. Deck A's peaks stand on the half's lower edge and deck B's hang
+// from its upper edge, so that both meet at the view's middle.
 struct BeatMatcherComponent::Side : private juce::Timer
 {
-    Side (Player* d, settings::SettingsManager* settings, juce::Colour colour)
-        : deck (d), grid (settings), message (std::make_unique<TimedMessage> (colour))
+    Side (Player* d, bool lowerHalf, settings::SettingsManager* settings, juce::Colour colour)
+        : deck (d), timeline (lowerHalf), grid (settings), message (std::make_unique<TimedMessage> (colour))
     {
         if (deck != nullptr)
             deckView = std::make_unique<PlayerWaveformDeck> (*deck);
+        timeline.getPeakTimeLine().setColour (colour);
+        timeline.setDeck (deck);
         marker.setDeck (deckView.get());
         grid.setDeck (deckView.get());
         timeline.addTimeLine (&marker);
@@ -105,17 +110,30 @@ struct BeatMatcherComponent::Side : private juce::Timer
         player.setTimeLine (nullptr);
         timeline.removeTimeLine (&grid);
         timeline.removeTimeLine (&marker);
+        timeline.setDeck (nullptr);
     }
 
     Player* deck;
     std::unique_ptr<PlayerWaveformDeck> deckView;
-    ComposedTimeLine timeline;
+    MatcherTimeLine timeline;
     LeadInOutMarker marker;
     BeatGridTimeLine grid;
     TimeLinePlayer player { true, TimeZoom::standard() };
     std::unique_ptr<TimedMessage> message;
     int shownMode = -1;
     const tracks::BeatGridBase* shownGrid = nullptr;
+};
+
+// What the main sync meter hears of one side: the clock the view routes to
+// it (the deck's or, linked, its sampler's) as the meter's clock 1 or 2.
+struct BeatMatcherComponent::MeterInput final : BeatClockListener
+{
+    MeterInput (RotaryClockMeter& m, int n) : meter (m), number (n) {}
+    void beatClockChanged (BeatClock& clock, int) override { meter.clockNotified (clock, number); }
+    void beatClockTicked (BeatClock& clock, int, double, double) override { meter.clockNotified (clock, number); }
+
+    RotaryClockMeter& meter;
+    const int number;
 };
 
 BeatMatcherComponent::BeatMatcherComponent (BeatClockMatcher& m, juce::Colour first, juce::Colour second)
@@ -153,7 +171,7 @@ void BeatMatcherComponent::buildView()
     setTrackingMoves (true);
 
     for (int k = 0; k < 2; ++k)
-        sides[(size_t) k] = std::make_unique<Side> (options.decks[(size_t) k], settingsManager(), sideColours[k]);
+        sides[(size_t) k] = std::make_unique<Side> (options.decks[(size_t) k], k == 1, settingsManager(), sideColours[k]);
 
     layoutBox.reset (LayoutBuilder::getInstance() != nullptr ? LayoutBuilder::getInstance()->buildBeatMatcher (matcherOrange)
                                                               : LayoutBuilder().buildBeatMatcher (matcherOrange));
@@ -189,8 +207,19 @@ void BeatMatcherComponent::buildView()
 
     for (auto& side : sides)
         addChildComponent (*side->message);
-    // The main sync meter ("mainSyncMeter") is registered with the skin by
-    // its own wrapper; the view routes its clock input (setSyncMeterListener).
+
+    // The main sync meter waits in its frame under "mainSyncMeter" for the
+    // skin's sync zone; its inputs follow the decks' clocks.
+    syncMeter = std::make_unique<SyncMeter> (SettingIds::mainSyncMeterMode, "mainSyncMeter", settingsManager());
+    syncMeterWrapper = std::make_unique<RotaryClockMeterWrapper> (*syncMeter);
+    syncMeterWrapper->setName ("mainSyncMeter");
+    for (int k = 0; k < 2; ++k)
+    {
+        meterInputs[(size_t) k] = std::make_unique<MeterInput> (*syncMeter, k + 1);
+        setSyncMeterListener (k, meterInputs[(size_t) k].get());
+    }
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->registerComponentPlugin (syncMeterWrapper.get(), "mainSyncMeter");
 }
 
 void BeatMatcherComponent::releaseView()
@@ -209,14 +238,21 @@ void BeatMatcherComponent::releaseView()
         }
         routeMeter (k, deckClock (k), nullptr);
         routeMeter (k, samplerClock (k), nullptr);
+        meterListeners[(size_t) k] = nullptr;
     }
     for (auto& side : sides)
         side.reset();
+    for (auto& input : meterInputs)
+        input.reset();
+    if (auto* layout = maquillage::LayoutManager::getInstance(); layout != nullptr && syncMeterWrapper != nullptr)
+        layout->getFactory().unregisterNativeComponent (syncMeterWrapper.get());
+    syncMeterWrapper.reset();
+    syncMeter.reset();
 }
 
 //==============================================================================
 TimeLinePlayer& BeatMatcherComponent::getTimeLinePlayer (int side) noexcept { return sides[side == 0 ? 0 : 1]->player; }
-ComposedTimeLine& BeatMatcherComponent::getTimeLine (int side) noexcept { return sides[side == 0 ? 0 : 1]->timeline; }
+MatcherTimeLine& BeatMatcherComponent::getTimeLine (int side) noexcept { return sides[side == 0 ? 0 : 1]->timeline; }
 juce::Label& BeatMatcherComponent::getMessageBox (int side) noexcept { return *sides[side == 0 ? 0 : 1]->message; }
 
 BeatMatcherComponent::Side* BeatMatcherComponent::sideOf (const Player* deck) const noexcept
@@ -306,7 +342,10 @@ void BeatMatcherComponent::leadInOutChanged (Player* deck, double, double)
 void BeatMatcherComponent::positionChanged (Player* deck, double positionMs)
 {
     if (auto* side = sideOf (deck))
+    {
         side->player.setCurrentTime (positionMs);
+        feedMeter (side == sides[0].get() ? 0 : 1);
+    }
 }
 
 void BeatMatcherComponent::directionChanged (Player* deck, bool forward)
@@ -352,6 +391,14 @@ void BeatMatcherComponent::routeMeter (int side, BeatClock* from, BeatClock* to)
     }
 }
 
+void BeatMatcherComponent::feedMeter (int side)
+{
+    auto* listener = meterListeners[(size_t) side];
+    auto* clock = meterFromSampler[(size_t) side] ? samplerClock (side) : deckClock (side);
+    if (listener != nullptr && clock != nullptr)
+        listener->beatClockChanged (*clock, 0);
+}
+
 void BeatMatcherComponent::setSyncMeterListener (int side, BeatClockListener* listener)
 {
     side = side == 0 ? 0 : 1;
@@ -377,6 +424,7 @@ void BeatMatcherComponent::playbackStateChanged (Player* deck, int, bool)
     if (side == nullptr)
         return;
     const int s = side == sides[0].get() ? 0 : 1;
+    feedMeter (s);
     const auto samplerId = s == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB;
     auto* sampler = samplerClock (s);
     if (sampler == nullptr || ! statusOf (samplerId).usable)

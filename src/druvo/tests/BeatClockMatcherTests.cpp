@@ -13,6 +13,7 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <druvo/deck/druvo_Player.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
@@ -615,7 +616,13 @@ TEST_F (SyncToolsFixture, TheViewShowsDeckAAboveDeckBWithTheZoomAtTheRight)
     const auto targets = device->getBeatGridTargets (false);
     ASSERT_EQ (targets.size(), 2u);
     EXPECT_EQ (targets[1], &device->getTimeLine (1));
-    EXPECT_EQ (device->getTimeLine (0).getChildren().size(), 2u);
+    // Each half draws its deck's peaks under the lead-in and -out marks and
+    // the beat grid; deck A's stand on the middle, deck B's hang from it.
+    ASSERT_EQ (device->getTimeLine (0).getChildren().size(), 3u);
+    EXPECT_EQ (device->getTimeLine (0).getChildren()[0], &device->getTimeLine (0).getPeakTimeLine());
+    EXPECT_FALSE (device->getTimeLine (0).getPeakTimeLine().isTopAnchored());
+    EXPECT_TRUE (device->getTimeLine (1).getPeakTimeLine().isTopAnchored());
+    EXPECT_EQ (device->getTimeLine (1).getPeakTimeLine().getColour(), juce::Colours::red);
     // The mode messages sit left of the middle, a quarter and three quarters down.
     EXPECT_EQ (device->getMessageBox (0).getBounds(), juce::Rectangle<int> (50, 18, 150, 25));
     EXPECT_EQ (device->getMessageBox (1).getBounds(), juce::Rectangle<int> (50, 78, 150, 25));
@@ -678,6 +685,66 @@ TEST_F (SyncToolsFixture, TheAutoOverlayCoversTheViewWhileAutoplayRuns)
     EXPECT_TRUE (device->isInterestedInFiles ({ "/tmp/a.wav" }));
     // A drag that names no repository location is refused.
     EXPECT_FALSE (device->isInterestedInDrag ("no such key", nullptr));
+}
+
+TEST_F (SyncToolsFixture, TheMainSyncMeterShowsBothDecksInItsFrameAndFollowsItsModeSetting)
+{
+    auto& meter = device->getSyncMeter();
+    EXPECT_EQ (meter.getName(), "mainSyncMeter");
+    EXPECT_EQ (meter.getParentComponent(), &device->getSyncMeterWrapper());
+    device->setMeterModeOn (false);
+    EXPECT_EQ (meter.getMode(), RotaryClockMeter::barMode);
+
+    // Deck A (120 BPM) and deck B (126 BPM) both half-way through their bar:
+    // the meter shows them in sync and sends 0.5 on controls 22 and 23.
+    device->refreshOutputs();
+    s.a->play (true);
+    s.b->play (true);
+    s.a->positionMs = 1000.0;
+    s.b->positionMs = 2.0 * 60000.0 / 126.0;
+    env.log.states.clear();
+    clockOf (C::deckA)->notifyChanged (0);
+    clockOf (C::deckB)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (1), 200);
+    EXPECT_EQ (meter.getShownValue (2), 200);
+    EXPECT_DOUBLE_EQ (meter.getFirstFraction(), 0.0);
+    EXPECT_DOUBLE_EQ (meter.getSecondFraction(), 0.0);
+    ASSERT_FALSE (env.log.states.empty());
+    EXPECT_EQ (env.log.states.back().value, control::ControlValue::normal (0.5));
+
+    // Deck B a quarter bar further: apart; a stopped deck shows 0.
+    s.b->positionMs += 60000.0 / 126.0;
+    clockOf (C::deckB)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (2), 300);
+    EXPECT_EQ (read (22), control::ControlValue::normal (0.5 + 0.25 / 2.0));
+    EXPECT_EQ (read (23), control::ControlValue::normal (0.5));
+    s.a->play (false);
+    clockOf (C::deckA)->notifyChanged (0);
+    EXPECT_EQ (meter.getShownValue (1), 0);
+}
+
+TEST_F (SyncToolsFixture, TheSyncMeterReadsTheClocksAtEachPositionReportOfTheDecks)
+{
+    // The decks' clocks report no phase themselves: the view reads the
+    // side's clock when its deck reports a position, and each half follows
+    // its own deck.
+    druvo::test::ScopedEngine engine;
+    core::Ref<Player> deckA (new Player (1)), deckB (new Player (2));
+    BeatMatcherComponent::Options o;
+    o.settings = &env.manager;
+    o.decks = { deckA.get(), deckB.get() };
+    auto view = std::make_unique<BeatMatcherComponent> (*matcher, juce::Colours::yellow, juce::Colours::red, o);
+    EXPECT_EQ (view->getTimeLine (0).getDeck(), deckA.get());
+    EXPECT_EQ (view->getTimeLine (1).getDeck(), deckB.get());
+    view->setMeterModeOn (false);
+    view->refreshOutputs();
+    s.a->play (true);
+    s.a->positionMs = 500.0;
+    EXPECT_EQ (view->getSyncMeter().getShownValue (1), 0);
+    view->positionChanged (deckA.get(), 500.0);
+    EXPECT_EQ (view->getSyncMeter().getShownValue (1), 100);
+    EXPECT_EQ (view->getSyncMeter().getShownValue (2), 0);
+    view.reset();
 }
 
 TEST_F (SyncToolsFixture, TheSyncMeterHearsTheSamplerWhileLinkedAndTheDecksAfterALayoutLoad)

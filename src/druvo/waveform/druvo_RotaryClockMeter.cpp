@@ -145,10 +145,11 @@ int RotaryClockMeter::numberOf (const BeatClock& clock) const noexcept
     return clocks[0] == &clock ? 1 : clocks[1] == &clock ? 2 : 0;
 }
 
-void RotaryClockMeter::beatClockChanged (BeatClock& clock, int)
+void RotaryClockMeter::beatClockChanged (BeatClock& clock, int) { clockNotified (clock, numberOf (clock)); }
+
+void RotaryClockMeter::clockNotified (BeatClock& clock, int number)
 {
-    const int number = numberOf (clock);
-    if (number == 0)
+    if (number < 1 || number > 2)
         return;
     const size_t k = (size_t) (number - 1);
     if (const bool now = clock.isRunning(); now != running[k])

@@ -70,6 +70,9 @@ public:
 
     /** Reads the clock's place in the bar and the cycle. */
     void updateFromClock (BeatClock& clock, int number);
+    /** A change of a clock the meter hears as clock 1 or 2, whether or not
+        it was given by setClock (a host that moves its inputs between clocks). */
+    void clockNotified (BeatClock& clock, int number);
     /** A stopped clock shows 0. */
     void clockRunningChanged (int number, bool running);
 
