@@ -32,10 +32,13 @@ done
 
 # The tree's nodes: "Music" first, "Playlists", then "Smartlists", one line
 # each; the smart playlist shows right under its folder once that is chosen.
-node_point() {   # line (from 0): "x y" of the node's name in the tree
-  local cx cy
+# A list's header band (25 pixels) stands over the tree; a folder such as
+# "Smartlists" has none, so the tree moves up while a folder is chosen.
+node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
+  local cx cy top=35
   read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  echo "$((cx + 100)) $((cy + 35 + $1 * 22))"
+  [ "${2:-}" = bare ] && top=10
+  echo "$((cx + 100)) $((cy + top + $1 * 22))"
 }
 
 # shows_list titles: a start, the list chosen in the tree, its table showing
@@ -47,7 +50,7 @@ shows_list() {
   wait_for_id collection || fail "no collection panel"
   read -r sx sy <<<"$(node_point 2)"
   click "$sx" "$sy" 1
-  read -r lx ly <<<"$(node_point 3)"
+  read -r lx ly <<<"$(node_point 3 bare)"
   sleep 1
   click "$lx" "$ly" 1
   wait_until 20 shows_titles "$1" || fail "the smart playlist shows \"$(probe_titles)\", not \"$1\""
@@ -62,6 +65,8 @@ wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 10 || fail "the music list shows \"$(probe_titles)\""
 read -r sx sy <<<"$(node_point 2)"
 click "$sx" "$sy" 1
+read -r sx sy <<<"$(node_point 2 bare)"
+sleep 1
 open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 1 ]; }
@@ -70,7 +75,7 @@ wait_until 20 made || fail "no smart playlist was stored"
 # tree opens no name editor over it yet).
 rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM SmartPlaylists WHERE folder = 0"; }
 [ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
-read -r lx ly <<<"$(node_point 3)"
+read -r lx ly <<<"$(node_point 3 bare)"
 click "$lx" "$ly" 1
 all_ten="Alpha Bravo Charlie DJ's_Tool Echo Foxtrot Golf Hotel India Juliet"
 wait_until 20 shows_titles "$all_ten" || fail "the new smart playlist shows \"$(probe_titles)\""
