@@ -1548,6 +1548,36 @@ TEST_F (DeckFixture, TheDirectQuestionsAnswerForALoadedAndAnEmptyDeck)
     EXPECT_EQ (n, 0) << "none asked";
 }
 
+TEST (DeckAnswersThreads, AQuestionFromAnotherThreadReadsOneWholeSnapshot)
+{
+    DeckAnswers answers;
+    std::atomic<bool> done { false };
+    std::atomic<int> mixed { 0 }, asked { 0 };
+    std::thread driver ([&] {
+        while (! done.load())
+        {
+            // Every published snapshot holds its number as time, length and title.
+            if (auto s = answers.get (1); s != nullptr && (s->elapsedMs != s->lengthMs || s->title != juce::String ((int) s->elapsedMs)))
+                ++mixed;
+            answers.outputTrackText (DeckAnswers::activeDeck);
+            ++asked;
+        }
+    });
+    for (int i = 1; i <= 20000; ++i)
+    {
+        DeckAnswers::Snapshot s;
+        s.elapsedMs = s.lengthMs = i;
+        s.title = juce::String (i);
+        answers.publish (1, std::move (s));
+        answers.setActiveDeck (i % 2 + 1);
+    }
+    done = true;
+    driver.join();
+    EXPECT_EQ (mixed.load(), 0);
+    EXPECT_GT (asked.load(), 0);
+    EXPECT_EQ (answers.outputLengthSeconds (1), 20.0);
+}
+
 TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
 {
     DeckAnswers answers;
