@@ -1586,13 +1586,21 @@ TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
     EXPECT_EQ (answers.outputTimeSeconds2 (1), -0.001) << "published at once: an empty deck";
     EXPECT_EQ (answers.outputTrackText (2), "") << "deck B has no panel here";
 
-    ASSERT_TRUE (deckA->loadTrackWithDefaults (describedTrack (*this)));
+    // A track never analysed: its texts, no overview.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("plain.wav")));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return answers.outputTrackText (1) == "Song"; }));
-    EXPECT_EQ (answers.outputTrackText2 (1), "The Artist");
     int n = 400;
-    std::vector<std::uint8_t> overview (400);
+    std::vector<std::uint8_t> overview (400, 9);
+    answers.outputPeaks (1, overview.data(), n);
+    EXPECT_EQ (n, 0);
+    EXPECT_EQ (overview[200], 9);
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (describedTrack (*this)));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return answers.outputTrackText2 (1) == "The Artist"; }));
+    n = 400;
     answers.outputPeaks (1, overview.data(), n);
     EXPECT_EQ (n, 400);
+    EXPECT_EQ (overview[100], 255);
 
     deckA->seek (1500.0, false);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return std::abs (answers.outputTimeSeconds (1) - 1.5) < 0.05; }));
