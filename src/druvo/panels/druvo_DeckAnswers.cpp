@@ -67,14 +67,24 @@ DeckAnswers::Snapshot DeckAnswers::read (const Player& deck, bool withPeaks)
 
 void DeckAnswers::publish (int index, Snapshot snapshot)
 {
-    if (index >= 1 && index <= maxDecks)
-        decks[(size_t) index - 1].store (std::make_shared<const Snapshot> (std::move (snapshot)));
+    if (index < 1 || index > maxDecks)
+        return;
+    std::shared_ptr<const Snapshot> made = std::make_shared<const Snapshot> (std::move (snapshot));
+    {
+        const std::lock_guard<std::mutex> hold (locks[(size_t) index - 1]);
+        decks[(size_t) index - 1].swap (made);
+    }
 }
 
 void DeckAnswers::withdraw (int index)
 {
-    if (index >= 1 && index <= maxDecks)
-        decks[(size_t) index - 1].store (nullptr);
+    if (index < 1 || index > maxDecks)
+        return;
+    std::shared_ptr<const Snapshot> gone;
+    {
+        const std::lock_guard<std::mutex> hold (locks[(size_t) index - 1]);
+        decks[(size_t) index - 1].swap (gone);
+    }
 }
 
 std::shared_ptr<const DeckAnswers::Snapshot> DeckAnswers::get (juce::uint8 deck) const
@@ -82,7 +92,8 @@ std::shared_ptr<const DeckAnswers::Snapshot> DeckAnswers::get (juce::uint8 deck)
     const int index = deck == activeDeck ? active.load() : (int) deck;
     if (index < 1 || index > maxDecks)
         return nullptr;
-    return decks[(size_t) index - 1].load();
+    const std::lock_guard<std::mutex> hold (locks[(size_t) index - 1]);
+    return decks[(size_t) index - 1];
 }
 
 template <typename T>

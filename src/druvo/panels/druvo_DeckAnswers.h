@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace druvo
@@ -79,7 +80,10 @@ private:
     template <typename T>
     T field (juce::uint8 deck, T Snapshot::*member, T fallback) const;
 
-    std::array<std::atomic<std::shared_ptr<const Snapshot>>, maxDecks> decks;
+    // Each deck's snapshot is swapped whole; the lock is held only while
+    // the pointer is copied or replaced, never while a snapshot is made.
+    mutable std::array<std::mutex, maxDecks> locks;
+    std::array<std::shared_ptr<const Snapshot>, maxDecks> decks;
     std::atomic<int> active { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (DeckAnswers)
