@@ -39,7 +39,7 @@ public:
     juce::String outputTrackText3 (juce::uint8) override { return {}; }
     juce::String outputTrackGenre (juce::uint8) override { return {}; }
     double outputTrackTempo (juce::uint8) override { return 0; }
-    void outputTrackInfo (juce::uint8, juce::uint8*, int& n) override { n = 0; }
+    void outputPeaks (juce::uint8, juce::uint8*, int& n) override { n = 0; }
 };
 
 /** A bound player on a fake HID device. */

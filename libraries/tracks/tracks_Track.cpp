@@ -87,4 +87,10 @@ const juce::String& Track::getClassName() const
     static const juce::String name ("Track");
     return name;
 }
+
+juce::String Track::getPresentedText (uint64_t property) const
+{
+    const auto& value = getValue (lube::Id (property));
+    return value.isDefined() ? value.getPresentationText() : juce::String();
+}
 }

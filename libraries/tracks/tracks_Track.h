@@ -32,6 +32,10 @@ public:
         status holds kind 1. */
     uint32_t getFlags() const override;
 
+    /** A property as it is shown (property ids of tracks_TrackProperties.h);
+        empty when it is not set. */
+    juce::String getPresentedText (uint64_t property) const;
+
     /** The row that carries this track's data (itself here; list rows
         answer their source). */
     virtual stuff::Row* getSourceRow() { return this; }

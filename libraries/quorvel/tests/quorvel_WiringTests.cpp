@@ -173,8 +173,7 @@ std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
           } },
         { "stuff::RowsCommandProvider", [] { return dynamic_cast<gorvi::TracksCommandProvider*> (stuff::RowsCommandProvider::getInstance().get()) != nullptr; } },
         { "stuff::NodeCommandProvider", [] { return dynamic_cast<gorvi::NodeCommandProvider*> (stuff::NodeCommandProvider::getInstance().get()) != nullptr; } },
-        { "druvo::PlayerComponent::setOutputs", [] { return druvo::PlayerComponent::getOutputs() != nullptr; },
-          "to be filled by the decks' readers for external control devices" },
+        { "druvo::PlayerComponent::setOutputs", [] { return druvo::PlayerComponent::getOutputs() != nullptr; } },
     };
 }
 } // namespace

@@ -653,7 +653,7 @@ void CDJ2000NexusHIDSoft::drawPositionBar()
     std::vector<juce::uint8> peaks ((size_t) CDJ2000Nexus_Device::positionBarWidth());
     int n = (int) peaks.size();
     if (outputs != nullptr && isBound())
-        outputs->outputTrackInfo (deckIndex(), peaks.data(), n);
+        outputs->outputPeaks (deckIndex(), peaks.data(), n);
     else
         n = 0;
     if (n > 0)
@@ -1038,7 +1038,7 @@ void CDJ2000NexusHIDSoft::peakChangedFeedback (const ControlValue&)
     std::vector<juce::uint8> peaks ((size_t) CDJ2000Nexus_Device::positionBarWidth());
     int n = (int) peaks.size();
     if (outputs != nullptr && isBound())
-        outputs->outputTrackInfo (deckIndex(), peaks.data(), n);
+        outputs->outputPeaks (deckIndex(), peaks.data(), n);
     else
         n = 0;
     device.setPositionBar (n > 0 ? &peaks : nullptr, true, false);

@@ -61,8 +61,7 @@ int stateOf (float value, int steps) noexcept
 
 juce::String textOf (const tracks::Track& track, uint64_t property)
 {
-    const auto& value = track.getValue (lube::Id (property));
-    return value.isDefined() ? value.getPresentationText() : juce::String();
+    return track.getPresentedText (property);
 }
 
 /** A stored number of any numeric kind, else the fallback. */

@@ -31,12 +31,13 @@ public:
     virtual juce::String outputTrackText3 (juce::uint8 deck) = 0;
     virtual juce::String outputTrackGenre (juce::uint8 deck) = 0;
     virtual double outputTrackTempo (juce::uint8 deck) = 0;
-    /** Fills up to n bytes with the track's waveform peaks; n becomes the
-        count filled, 0 when the track has no analysis. */
-    virtual void outputTrackInfo (juce::uint8 deck, juce::uint8* bytes, int& n) = 0;
+    /** Fills n bytes with the track's waveform overview (its largest byte
+        255); n stays as asked, or becomes 0 (the bytes untouched) without a
+        track or without stored peaks. */
+    virtual void outputPeaks (juce::uint8 deck, juce::uint8* bytes, int& n) = 0;
 
     /** The decks' readers that external control devices use (none: they
-        read nothing). Message thread. */
+        read nothing); the session sets its decks' answers. Message thread. */
     static PlayerComponent* getOutputs() noexcept;
     static void setOutputs (PlayerComponent* outputs) noexcept;
 };

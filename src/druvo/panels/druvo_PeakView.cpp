@@ -100,11 +100,7 @@ void PeakView::sendRemotePeaks (const AudioPeakSampleBuffer* buffer)
         return;
     }
     remotePeaks.resize ((size_t) wanted);
-    resampleBytes (buffer->getRow (0), buffer->getLength(), remotePeaks.data(), wanted, (float) buffer->getLength() / (float) wanted);
-    const int largest = *std::max_element (remotePeaks.begin(), remotePeaks.end());
-    if (largest > 0)
-        for (auto& v : remotePeaks)
-            v = (juce::uint8) std::lround (v * (255.0 / largest));
+    overviewBytes (buffer->getRow (0), buffer->getLength(), remotePeaks.data(), wanted);
     module->sendPeaks (remotePeaks.data(), wanted, side);
 }
 

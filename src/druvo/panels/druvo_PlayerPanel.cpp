@@ -1,6 +1,7 @@
 #include <druvo/panels/druvo_PlayerPanel.h>
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/panels/druvo_DeckAnswers.h>
 #include <druvo/panels/druvo_DeckSliders.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
@@ -298,6 +299,7 @@ void PlayerPanel::togglePlayPause()
 
 PlayerPanel::~PlayerPanel()
 {
+    setAnswers (nullptr);
     if (auto* centre = program::getControlCenter())
         centre->removeTakeOverListener (this);
     if (settings != nullptr)

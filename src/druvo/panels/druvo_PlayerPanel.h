@@ -26,6 +26,7 @@
 
 namespace druvo
 {
+class DeckAnswers;
 class Player;
 class PlayerAudioProcessor;
 class PlayerSkin;
@@ -223,6 +224,15 @@ public:
     /** Returns the controller outputs to those of a fresh track. */
     void deckReset();
 
+    /** The board the panel publishes its deck's snapshot on for the
+        controllers' direct questions (null: none; not owned). Publishes at
+        once and again whenever the deck reports what the questions read,
+        before the panel publishes the state that makes a driver ask. */
+    void setAnswers (DeckAnswers* board);
+    /** Publishes the deck's snapshot; readPeaks reads the overview peaks
+        again, else the last ones are kept. */
+    void publishAnswers (bool readPeaks = false);
+
     /** Tells whether locator n (0 to 7) is set on the loaded track. */
     bool isLocatorSet (int n) const;
 
@@ -276,6 +286,8 @@ private:
     std::unique_ptr<PlayerPanelWidgets> widgets;
     std::unique_ptr<BeatGridController> gridController;
     std::map<juce::uint8, juce::String> outputTexts;
+    DeckAnswers* answers = nullptr;
+    std::shared_ptr<const std::vector<std::uint8_t>> answerPeaks;
     FxSideReader fxSide;
 
     int activeLocator = -1;

@@ -2,6 +2,7 @@
 // change is published as the state of the matching deck control.
 
 #include <druvo/panels/druvo_PlayerPanel.h>
+#include <druvo/panels/druvo_DeckAnswers.h>
 
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerDropZone.h>
@@ -26,6 +27,26 @@ int locatorKind (bool present, const tracks::CueLoop& loop) noexcept
     return ! present ? 0 : loop.isLoop() ? 2 : 1;
 }
 } // namespace
+
+void PlayerPanel::setAnswers (DeckAnswers* board)
+{
+    if (answers != nullptr)
+        answers->withdraw (getDeviceIndex());
+    answers = board;
+    answerPeaks = nullptr;
+    publishAnswers (true);
+}
+
+void PlayerPanel::publishAnswers (bool readPeaks)
+{
+    if (answers == nullptr)
+        return;
+    auto snapshot = DeckAnswers::read (deck, false);
+    if (readPeaks || answerPeaks == nullptr)
+        answerPeaks = DeckAnswers::readPeaks (deck);
+    snapshot.peaks = answerPeaks;
+    answers->publish (getDeviceIndex(), std::move (snapshot));
+}
 
 void PlayerPanel::updateFocus (bool isActive)
 {
@@ -76,11 +97,13 @@ void PlayerPanel::timerCallback (int timerId)
 //==============================================================================
 void PlayerPanel::trackChanged (Player*)
 {
+    publishAnswers (true);
     deckReset();
 }
 
 void PlayerPanel::positionChanged (Player*, double positionMs)
 {
+    publishAnswers();
     updateTimeOutputs (positionMs);
 }
 
@@ -164,11 +187,13 @@ void PlayerPanel::cueStateChanged (Player*, int cueState)
 
 void PlayerPanel::cuePointChanged (Player*, double, bool)
 {
+    publishAnswers();
     sendControl (ids::setCue, ControlValue::trigger());
 }
 
 void PlayerPanel::locatorChanged (Player*, int locatorIndex, tracks::CueLoop loop, bool present)
 {
+    publishAnswers();
     if (locatorIndex < 0 || locatorIndex >= 8)
         return;
     const int kind = locatorKind (present, loop);
@@ -197,6 +222,7 @@ void PlayerPanel::locatorChanged (Player*, int locatorIndex, tracks::CueLoop loo
 
 void PlayerPanel::loopEngaged (Player*)
 {
+    publishAnswers();
     if (widgets != nullptr && widgets->loopOnOff != nullptr)
         widgets->loopOnOff->setToggleState (true, juce::dontSendNotification);
     sendControl (ids::loopOnOff, ControlValue::logic (true));
@@ -204,6 +230,7 @@ void PlayerPanel::loopEngaged (Player*)
 
 void PlayerPanel::loopDisengaged (Player*)
 {
+    publishAnswers();
     if (widgets != nullptr && widgets->loopOnOff != nullptr)
         widgets->loopOnOff->setToggleState (false, juce::dontSendNotification);
     sendControl (ids::loopOnOff, ControlValue::logic (false));
@@ -211,6 +238,7 @@ void PlayerPanel::loopDisengaged (Player*)
 
 void PlayerPanel::activeLoopChanged (Player*, LoopRange loop)
 {
+    publishAnswers();
     sendControl (ids::loopInSet, ControlValue::logic (loop.valid));
     sendControl (ids::loopOutSet, ControlValue::logic (loop.valid && loop.active));
     sendControl (ids::loopOnOff, ControlValue::logic (loop.isActive() && loop.engaged));
@@ -259,6 +287,7 @@ void PlayerPanel::beatFlashChanged (Player*, bool nearBeat)
 
 void PlayerPanel::trackModified (Player*)
 {
+    publishAnswers();
     sendControl (ids::trackModified, ControlValue::trigger());
 }
 
@@ -300,12 +329,14 @@ void PlayerPanel::smartSeekChanged (Player*, bool backward, bool forward)
 
 void PlayerPanel::loadingStateChanged (Player*, bool loading, bool loaded)
 {
+    publishAnswers();
     sendControl (ids::loading, ControlValue::logic (loading));
     sendControl (ids::loaded, ControlValue::logic (loaded));
 }
 
 void PlayerPanel::slipStateChanged (Player*, bool slipMode, bool slipRunning)
 {
+    publishAnswers();
     const int state = ! slipMode ? 0 : slipRunning ? 2 : 1;
     sendControl (ids::slipMode, ControlValue::logic (slipMode));
     sendControl (ids::slipState, ControlValue::integer (state));
@@ -348,6 +379,7 @@ void PlayerPanel::artworkChanged (Player*)
 
 void PlayerPanel::peaksChanged (Player*)
 {
+    publishAnswers (true);
     sendControl (ids::peakChanged, ControlValue::trigger());
 }
 

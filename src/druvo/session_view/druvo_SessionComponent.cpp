@@ -7,6 +7,7 @@
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_DeckAnswers.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/recorder/druvo_Recorder.h>
@@ -258,6 +259,15 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         makeUnit (SessionUnit::deckPanel, k);
     activePlayerIndex = 0;
 
+    // The controllers' drivers read the decks' titles, times and overviews
+    // through the deck panels' answers.
+    deckAnswers = std::make_unique<DeckAnswers>();
+    deckAnswers->setActiveDeck (activePlayerIndex + 1);
+    for (int k = 0; k < numPlayers; ++k)
+        if (auto* deckUnit = dynamic_cast<PlayerPanelUnit*> (units[(size_t) SessionUnit::deckPanel][(size_t) k].get()))
+            deckUnit->getPanel().setAnswers (deckAnswers.get());
+    PlayerComponent::setOutputs (deckAnswers.get());
+
     for (int s = 0; s < numSamplers; ++s)
         makeUnit (SessionUnit::samplerPanel, s);
 
@@ -505,7 +515,10 @@ void SessionComponent::applyFocus()
     const bool sessionHasFocus = sessionBlock->hasKeyboardFocus (true);
 
     if (focusedUnit == unitAt (SessionUnit::deckPanel, side))
+    {
         activePlayerIndex = side;
+        deckAnswers->setActiveDeck (side + 1);
+    }
     activeSamplerIndex = side;
 
     for (auto kind : { SessionUnit::deckPanel, SessionUnit::samplerPanel, SessionUnit::fxSection })

@@ -50,6 +50,7 @@ class SamplePlayerComponent;
 class SamplerComponent;
 class SamplePlayerListener;
 class BeatMatcherComponent;
+class DeckAnswers;
 class PreviewPlayer;
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
@@ -171,6 +172,9 @@ private:
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
     std::unique_ptr<PreviewPlayer> previewPlayer;
+    // The deck panels' answers to the controllers, read through
+    // PlayerComponent::getOutputs; made before the panels, destroyed after.
+    std::unique_ptr<DeckAnswers> deckAnswers;
     std::array<std::array<std::unique_ptr<SessionUnit>, 2>, 3> units;
     std::unique_ptr<RecorderControllable> recorderTarget;
     MixerComponent* mixerPanel = nullptr;    // owned through mixerInterface

@@ -6,6 +6,7 @@
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/controllers/druvo_CdjReports.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
+#include <druvo/panels/druvo_DeckAnswers.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
@@ -105,7 +106,7 @@ public:
     juce::String outputTrackText3 (juce::uint8) override { return "Album"; }
     juce::String outputTrackGenre (juce::uint8) override { return "House"; }
     double outputTrackTempo (juce::uint8) override { return 124.0; }
-    void outputTrackInfo (juce::uint8, juce::uint8* bytes, int& n) override
+    void outputPeaks (juce::uint8, juce::uint8* bytes, int& n) override
     {
         for (int i = 0; i < n; ++i)
             bytes[i] = (juce::uint8) i;
@@ -412,6 +413,43 @@ TEST_F (CdjFixture, TrackTextsArriveInPagesOfOneGroup)
     EXPECT_EQ (titles[1][5], 's');
     auto pos = std::find (written.begin(), written.end(), titles[0]);
     EXPECT_EQ (*(pos + 1), titles[1]) << "the two pages follow each other";
+}
+
+TEST_F (CdjFixture, ABoundPlayerShowsTheTitleAndTimeTheDeckAnswers)
+{
+    DeckAnswers answers;
+    DeckAnswers::Snapshot deckA;
+    deckA.elapsedMs = 65500.0;
+    deckA.lengthMs = 240000.0;
+    deckA.title = "Answered";
+    answers.publish (1, deckA);
+    PlayerComponent::setOutputs (&answers);
+
+    std::shared_ptr<hid_control::HID::FakeDevice> d;
+    auto* device = bindNew ("/dev/hidraw0", d);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        const auto& status = device->getStatus().bytes;
+        return status[13] == 1 && status[14] == 5 && status[15] == 50;
+    })) << "the elapsed time 01:05.50";
+
+    d->clearWritten();
+    centre->broadcastState (control::ControlState (ControlAddress (1, 1, 132), ControlValue::trigger()));
+    juce::String shown;
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        for (auto& r : d->getWritten())
+            if (r[1] == 2)
+            {
+                shown.clear();
+                for (size_t i = 5; i + 1 < r.size() && (r[i] != 0 || r[i + 1] != 0); i += 2)
+                    shown += juce::String::charToString ((juce::juce_wchar) (r[i] | (r[i + 1] << 8)));
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ (shown, "Answered");
+    PlayerComponent::setOutputs (&deck);
 }
 
 TEST_F (CdjFixture, JogAndSelectorStepsAcrossTheWrap)

@@ -12,6 +12,8 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/panels/druvo_DeckAnswers.h>
+#include <druvo/panels/druvo_PlayerPanel.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
@@ -1478,6 +1480,165 @@ TEST (DeckRefresh, FramePeriodsFollowTheRate)
     clockMovesOn();
     manager->runFrame();
     EXPECT_EQ (counter.count, 1);
+}
+
+//==============================================================================
+// The direct questions of the controllers' drivers
+
+/** A track of 1600 peak bytes (the largest 100), with its texts and tempo. */
+core::Ref<tracks::Track> describedTrack (DeckFixture& f)
+{
+    auto track = f.sine ("described.wav");
+    track->setValue (lube::Id (p::artist), lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("The Artist")));
+    track->setValue (lube::Id (p::album), lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("The Album")));
+    track->setValue (lube::Id (p::genre), lube::Value::of<tracks::GenreType> (juce::String ("House")));
+    track->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (124.0));
+    std::vector<std::uint8_t> left (1600), right (1600, 1);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = (std::uint8_t) ((i / 4) % 101);
+    tracks_db::AnalysisResult result;
+    result.setPeaks (left.data(), right.data(), 1600, 5.0);
+    dynamic_cast<tracks_db::CollectionTrack*> (track.get())->setAnalysisResult (result, false);
+    return track;
+}
+
+TEST_F (DeckFixture, TheDirectQuestionsAnswerForALoadedAndAnEmptyDeck)
+{
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (describedTrack (*this)));
+    render (2);
+    ASSERT_TRUE (deckA->setCuePoint (false, 500.0, true));
+    ASSERT_TRUE (deckA->storeLocator (2, false, tracks::CueLoop (1000.0, 1000.0), false));
+    ASSERT_TRUE (deckA->setLoopInAt (1200.0));
+    ASSERT_TRUE (deckA->setLoopOut (false, 2.0));
+    const auto loop = deckA->getActiveLoop();
+    ASSERT_TRUE (loop.isActive());
+
+    DeckAnswers answers;
+    answers.publish (1, DeckAnswers::read (*deckA, true));
+    answers.publish (2, DeckAnswers::read (*deckB, true));
+    answers.setActiveDeck (2);
+
+    struct Case { const char* question; std::function<juce::var (juce::uint8)> ask; juce::var loaded, empty; };
+    auto loopEdge = [&answers] (bool end) { return [&answers, end] (juce::uint8 b) { double s = 7, e = 7; answers.outputLoopValue (b, s, e); return juce::var (end ? e : s); }; };
+    const Case cases[] = {
+        { "outputTimeSeconds", [&] (juce::uint8 b) { return juce::var (answers.outputTimeSeconds (b)); }, deckA->getPosition() / 1000.0, 0.0 },
+        { "outputLengthSeconds", [&] (juce::uint8 b) { return juce::var (answers.outputLengthSeconds (b)); }, deckA->getTrackLengthMs() / 1000.0, 0.0 },
+        { "outputTimeSeconds2", [&] (juce::uint8 b) { return juce::var (answers.outputTimeSeconds2 (b)); }, 0.5, -0.001 },
+        { "outputTimeSeconds3", [&] (juce::uint8 b) { return juce::var (answers.outputTimeSeconds3 (b)); }, processorOf (0).getSlipPosition() / 1000.0, processorOf (1).getSlipPosition() / 1000.0 },
+        { "outputLocator 2", [&] (juce::uint8 b) { return juce::var (answers.outputLocator (b, 2)); }, 1.0, -0.001 },
+        { "outputLoopValue start", loopEdge (false), loop.range.start / 1000.0, 0.0 },
+        { "outputLoopValue end", loopEdge (true), loop.range.getEnd() / 1000.0, 0.0 },
+        { "outputTrackText", [&] (juce::uint8 b) { return juce::var (answers.outputTrackText (b)); }, "Song", "" },
+        { "outputTrackText2", [&] (juce::uint8 b) { return juce::var (answers.outputTrackText2 (b)); }, "The Artist", "" },
+        { "outputTrackText3", [&] (juce::uint8 b) { return juce::var (answers.outputTrackText3 (b)); }, "The Album", "" },
+        { "outputTrackGenre", [&] (juce::uint8 b) { return juce::var (answers.outputTrackGenre (b)); }, "House", "" },
+        { "outputTrackTempo", [&] (juce::uint8 b) { return juce::var (answers.outputTrackTempo (b)); }, 124.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.question);
+        for (auto [byte, expected, which] : { std::tuple { (juce::uint8) 1, c.loaded, "deck A" },
+                                                std::tuple { (juce::uint8) 2, c.empty, "deck B" },
+                                                std::tuple { DeckAnswers::activeDeck, c.empty, "the active deck, B" } })
+        {
+            const auto answer = c.ask (byte);
+            EXPECT_TRUE (answer.equalsWithSameType (expected)) << which << ": " << answer.toString() << " for " << expected.toString();
+        }
+    }
+    answers.setActiveDeck (1);
+    EXPECT_EQ (answers.outputTrackText (DeckAnswers::activeDeck), "Song") << "the active deck, now A";
+
+    // Bytes that name no deck answer nothing.
+    for (juce::uint8 b : { 0, 3, 253 })
+    {
+        SCOPED_TRACE ((int) b);
+        EXPECT_EQ (answers.outputTrackText (b), "");
+        EXPECT_EQ (answers.outputTimeSeconds (b), 0.0);
+        EXPECT_EQ (answers.outputTimeSeconds2 (b), -0.001);
+        int n = 400;
+        std::uint8_t untouched[400] = {};
+        answers.outputPeaks (b, untouched, n);
+        EXPECT_EQ (n, 0);
+    }
+
+    // 400 of 1600 peak bytes: every fourth one, the largest (100) made 255.
+    std::vector<std::uint8_t> overview (400, 9);
+    int n = 400;
+    answers.outputPeaks (1, overview.data(), n);
+    EXPECT_EQ (n, 400);
+    EXPECT_EQ (overview[0], 0);
+    EXPECT_EQ (overview[1], 3) << "1 x 2.55";
+    EXPECT_EQ (overview[100], 255);
+    // A deck without an analysed track leaves the buffer untouched.
+    n = 400;
+    answers.outputPeaks (2, overview.data(), n);
+    EXPECT_EQ (n, 0);
+    EXPECT_EQ (overview[100], 255);
+    n = 0;
+    answers.outputPeaks (1, overview.data(), n);
+    EXPECT_EQ (n, 0) << "none asked";
+}
+
+TEST (DeckAnswersThreads, AQuestionFromAnotherThreadReadsOneWholeSnapshot)
+{
+    DeckAnswers answers;
+    std::atomic<bool> done { false };
+    std::atomic<int> mixed { 0 }, asked { 0 };
+    std::thread driver ([&] {
+        while (! done.load())
+        {
+            // Every published snapshot holds its number as time, length and title.
+            if (auto s = answers.get (1); s != nullptr && (s->elapsedMs != s->lengthMs || s->title != juce::String ((int) s->elapsedMs)))
+                ++mixed;
+            answers.outputTrackText (DeckAnswers::activeDeck);
+            ++asked;
+        }
+    });
+    for (int i = 1; i <= 20000; ++i)
+    {
+        DeckAnswers::Snapshot s;
+        s.elapsedMs = s.lengthMs = i;
+        s.title = juce::String (i);
+        answers.publish (1, std::move (s));
+        answers.setActiveDeck (i % 2 + 1);
+    }
+    done = true;
+    driver.join();
+    EXPECT_EQ (mixed.load(), 0);
+    EXPECT_GT (asked.load(), 0);
+    EXPECT_EQ (answers.outputLengthSeconds (1), 20.0);
+}
+
+TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
+{
+    DeckAnswers answers;
+    PlayerPanel panel (*deckA, 1, &settings.manager);
+    panel.setAnswers (&answers);
+    EXPECT_EQ (answers.outputTimeSeconds2 (1), -0.001) << "published at once: an empty deck";
+    EXPECT_EQ (answers.outputTrackText (2), "") << "deck B has no panel here";
+
+    // A track never analysed: its texts, no overview.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("plain.wav")));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return answers.outputTrackText (1) == "Song"; }));
+    int n = 400;
+    std::vector<std::uint8_t> overview (400, 9);
+    answers.outputPeaks (1, overview.data(), n);
+    EXPECT_EQ (n, 0);
+    EXPECT_EQ (overview[200], 9);
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (describedTrack (*this)));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return answers.outputTrackText2 (1) == "The Artist"; }));
+    n = 400;
+    answers.outputPeaks (1, overview.data(), n);
+    EXPECT_EQ (n, 400);
+    EXPECT_EQ (overview[100], 255);
+
+    deckA->seek (1500.0, false);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return std::abs (answers.outputTimeSeconds (1) - 1.5) < 0.05; }));
+
+    // A deleted panel's deck answers nothing any more.
+    panel.setAnswers (nullptr);
+    EXPECT_EQ (answers.outputTrackText (1), "");
 }
 } // namespace
 } // namespace druvo

@@ -301,3 +301,26 @@ TEST (PeakColumns, BytesResampleLinearlyWithoutReadingPastTheSource)
     resampleBytes (nullptr, 0, result.data(), 400, 1.0);
     EXPECT_EQ (*std::max_element (result.begin(), result.end()), 0);
 }
+
+TEST (PeakColumns, AnOverviewTakesItsBytesAndScalesTheLargestTo255)
+{
+    // 400 of 1600: every fourth byte, then scaled by 255 / 100 (ties to even).
+    std::vector<std::uint8_t> peaks (1600);
+    for (size_t i = 0; i < peaks.size(); ++i)
+        peaks[i] = (std::uint8_t) (i % 4 == 0 ? (i / 4) % 101 : 3);
+    std::vector<std::uint8_t> overview (400, 7);
+    overviewBytes (peaks.data(), 1600, overview.data(), 400);
+    const float factor = 255.0f / 100.0f;
+    for (size_t i = 0; i < overview.size(); ++i)
+        ASSERT_EQ (overview[i], (std::uint8_t) std::nearbyint ((float) peaks[4 * i] * factor)) << i;
+    EXPECT_EQ (overview[100], 255);
+    EXPECT_EQ (overview[2], 5) << "2 x 2.55 = 5.1";
+
+    // An overview of zeros stays zero; none asked writes nothing.
+    std::vector<std::uint8_t> zeros (100, 0), result (400, 9);
+    overviewBytes (zeros.data(), 100, result.data(), 400);
+    EXPECT_EQ (*std::max_element (result.begin(), result.end()), 0);
+    std::uint8_t untouched = 9;
+    overviewBytes (peaks.data(), 1600, &untouched, 0);
+    EXPECT_EQ (untouched, 9);
+}

@@ -269,4 +269,17 @@ void resampleBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* d
         destination[i] = (std::uint8_t) std::clamp (here + (next - here) * (a - (float) p), 0.0f, 255.0f);
     }
 }
+
+void overviewBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* destination, int count)
+{
+    if (count <= 0)
+        return;
+    resampleBytes (source, sourceCount, destination, count, (double) ((float) sourceCount / (float) count));
+    const int largest = *std::max_element (destination, destination + count);
+    if (largest == 0)
+        return;
+    const float factor = 255.0f / (float) largest;
+    for (int i = 0; i < count; ++i)
+        destination[i] = (std::uint8_t) std::min (255.0f, std::nearbyint ((float) destination[i] * factor));
+}
 } // namespace druvo

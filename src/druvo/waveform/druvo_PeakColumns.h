@@ -36,6 +36,11 @@ void interpolateBytes (const std::uint8_t* bytes, int len, float* columns, int c
     past the end takes the last byte; no source gives zeros. */
 void resampleBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* destination, int count, double step);
 
+/** A whole track's overview in count bytes: the source resampled at step
+    sourceCount / count, then scaled so that its largest byte becomes 255
+    (rounded to the nearest, ties to even). An overview of zeros stays zero. */
+void overviewBytes (const std::uint8_t* source, int sourceCount, std::uint8_t* destination, int count);
+
 /** The same over floats (sourceCount values). */
 void resampleFloats (const float* source, int sourceCount, float* destination, int count, double ratio);
 
