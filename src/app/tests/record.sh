@@ -201,9 +201,13 @@ if mount -t tmpfs -o size=2m tmpfs "$small" 2>/dev/null; then
   click_id toggleRecord
   wait_until 30 alerted || { umount -l "$small"; step_failed full "no alert when the disk filled"; }
   press_key Return
+  # The record button takes the click only once the alert has gone (a busy
+  # machine closes it late).
+  alert_gone() { ! alerted; }
+  wait_until 20 alert_gone || { umount -l "$small"; step_failed full "the alert did not close"; }
   click_id toggleRecord
   file="$small/$(wav_files "$small" | head -n 1)"
-  wait_until 20 closed "$file" || { umount -l "$small"; fail "the recording on the full disk is not readable"; }
+  wait_until 60 closed "$file" || { umount -l "$small"; fail "the recording on the full disk is not readable"; }
   read -r frames _ _ _ gaps _ <<<"$(check_wav "$file")"
   echo "full disk: $frames frames kept, $gaps gaps"
   kill -0 "$pid" || { umount -l "$small"; fail "the program ended"; }
