@@ -15,9 +15,9 @@ std::unique_ptr<juce::Component> DisplaySettings::createEditor()
 DisplaySettingsComponent::DisplaySettingsComponent (DisplaySettings& g) : group (g)
 {
     auto& manager = group.getManager();
-    addAndMakeVisible (languageLabel);
     languageSelector = babylon::Localisation::getInstance()->createLanguageSelector();
     addAndMakeVisible (*languageSelector);
+    addAndMakeVisible (languageLabel);
 
     settings::BoolPropertyEditor toggle ({}, false, false);
     beatGridToggle = makeSettingEditor (manager, SettingIds::showBeatGrid, toggle);
