@@ -5,7 +5,6 @@
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/settings/druvo_SettingChoiceLists.h>
 
-#include <babylon/babylon_Localisation.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <cmath>
@@ -94,7 +93,7 @@ MediaSettingsComponent::MediaSettingsComponent (settings::SettingsManager& m, st
     addAndMakeVisible (*curveDisplay);
 
     // The folder choosers and the sync-mode list are made by languageChanged.
-    languageChanged (*babylon::Localisation::getInstance());
+    updateTexts();
     manager.addListener (this);
     manager.sendAllSettings (*this);
 }
@@ -113,7 +112,7 @@ juce::String MediaSettingsComponent::audioCacheSuffix (int percent, int megabyte
     return " % (" + juce::String (juce::roundToInt (x)) + "MB)";
 }
 
-void MediaSettingsComponent::languageChanged (babylon::Localisation&)
+void MediaSettingsComponent::updateTexts()
 {
     const auto colon = juce::translate (":");
     for (const auto& label : mediaLabels)

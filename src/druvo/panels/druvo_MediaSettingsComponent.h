@@ -36,7 +36,9 @@ public:
         " % (1.64GB)" above 1000 MB, else " % (410MB)". */
     static juce::String audioCacheSuffix (int percent, int megabytesPlusOne);
 
-    void languageChanged (babylon::Localisation&) override;
+    void languageChanged (babylon::Localisation&) override { updateTexts(); }
+    /** Every text in the current language (also at construction). */
+    void updateTexts();
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void resized() override;
     void updateAudioCacheText();

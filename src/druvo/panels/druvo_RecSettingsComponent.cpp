@@ -3,7 +3,6 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/settings/druvo_PageEditors.h>
 
-#include <babylon/babylon_Localisation.h>
 #include <rec/rec_FileNaming.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -60,7 +59,7 @@ RecSettingsComponent::RecSettingsComponent (settings::SettingsManager& m, Record
     rows.label ("recExampleFromPattern")->setFont (juce::Font (14.0f, juce::Font::plain));
 
     getExampleFileName();
-    languageChanged (*babylon::Localisation::getInstance());
+    updateTexts();
     manager.addListener (this);
     manager.sendAllSettings (*this);
     if (recorder != nullptr)
@@ -197,7 +196,7 @@ void RecSettingsComponent::updateForRecordingState (bool isRecording)
         button->setEnabled (! recording);
 }
 
-void RecSettingsComponent::languageChanged (babylon::Localisation&)
+void RecSettingsComponent::updateTexts()
 {
     folderEditor.browseButtonText = juce::translate ("Browse");
     rows.addEditor (SettingIds::recBasePath, folderEditor);

@@ -44,7 +44,9 @@ public:
 
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void buttonClicked (juce::Button* button) override;
-    void languageChanged (babylon::Localisation&) override;
+    void languageChanged (babylon::Localisation&) override { updateTexts(); }
+    /** Every text in the current language (also at construction). */
+    void updateTexts();
     void recorderStateChanged (RecorderState state) override;
     void updateForRecordingState (bool recording);
     void resized() override;

@@ -15,7 +15,10 @@ std::unique_ptr<juce::Component> DisplaySettings::createEditor()
 DisplaySettingsComponent::DisplaySettingsComponent (DisplaySettings& g) : group (g)
 {
     auto& manager = group.getManager();
-    languageSelector = babylon::Localisation::getInstance()->createLanguageSelector();
+    if (auto* localisation = babylon::Localisation::getInstance())
+        languageSelector = localisation->createLanguageSelector();
+    else
+        languageSelector = std::make_unique<juce::ComboBox>(); // shut-down: nothing to choose from
     addAndMakeVisible (*languageSelector);
     addAndMakeVisible (languageLabel);
 
@@ -29,7 +32,7 @@ DisplaySettingsComponent::DisplaySettingsComponent (DisplaySettings& g) : group 
     addAndMakeVisible (*alarmSlider);
     addAndMakeVisible (alarmLabel);
 
-    languageChanged (*babylon::Localisation::getInstance());
+    updateTexts();
 }
 
 DisplaySettingsComponent::~DisplaySettingsComponent() = default;
@@ -38,7 +41,7 @@ juce::Button* DisplaySettingsComponent::getBeatGridToggle() { return buttonOf (b
 
 juce::Slider* DisplaySettingsComponent::getAlarmSlider() { return sliderOf (alarmSlider.get()); }
 
-void DisplaySettingsComponent::languageChanged (babylon::Localisation&)
+void DisplaySettingsComponent::updateTexts()
 {
     const auto colon = juce::translate (":");
     languageLabel.setText (juce::translate ("Language") + colon, juce::dontSendNotification);

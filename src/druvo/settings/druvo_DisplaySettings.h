@@ -37,7 +37,9 @@ public:
     explicit DisplaySettingsComponent (DisplaySettings& group);
     ~DisplaySettingsComponent() override;
 
-    void languageChanged (babylon::Localisation&) override;
+    void languageChanged (babylon::Localisation&) override { updateTexts(); }
+    /** Every text in the current language (also at construction). */
+    void updateTexts();
     void resized() override;
 
     juce::ComboBox& getLanguageSelector() noexcept { return *languageSelector; }
@@ -48,7 +50,7 @@ public:
 private:
     DisplaySettings& group;
     settings::SettingsLabel languageLabel { "languageLabel", {} };
-    std::unique_ptr<babylon::LanguageSelector> languageSelector;
+    std::unique_ptr<juce::ComboBox> languageSelector; // the localisation's language selector
     std::unique_ptr<juce::Component> beatGridToggle;
     settings::SettingsLabel beatGridLabel { "showBeatGridLabel", {} };
     std::unique_ptr<juce::Component> alarmSlider;

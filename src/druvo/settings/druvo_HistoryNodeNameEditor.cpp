@@ -1,6 +1,5 @@
 #include <druvo/settings/druvo_HistoryNodeNameEditor.h>
 
-#include <babylon/babylon_Localisation.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 namespace druvo
@@ -24,7 +23,7 @@ HistoryNodeNameEditor::HistoryNodeNameEditor (settings::SettingsManager& m) : ma
     tooltip = std::make_unique<settings::PatternEditorTooltip> (getHistoryHelp(), *this);
     manager.addListener (this);
     manager.sendAllSettings (*this);
-    languageChanged (*babylon::Localisation::getInstance());
+    updateTexts();
 }
 
 HistoryNodeNameEditor::~HistoryNodeNameEditor()
@@ -54,7 +53,7 @@ juce::String HistoryNodeNameEditor::getHistoryHelp()
 
 juce::String HistoryNodeNameEditor::storedPattern() const { return manager.getValue (historyPatternId).getString(); }
 
-void HistoryNodeNameEditor::languageChanged (babylon::Localisation&)
+void HistoryNodeNameEditor::updateTexts()
 {
     label.setText (juce::translate ("History Node Naming Pattern") + juce::translate (":"), juce::dontSendNotification);
     updateExample();

@@ -31,7 +31,9 @@ public:
     /** The help of the pattern's letters, translated now (the field's tooltip). */
     static juce::String getHistoryHelp();
 
-    void languageChanged (babylon::Localisation&) override;
+    void languageChanged (babylon::Localisation&) override { updateTexts(); }
+    /** Every text in the current language (also at construction). */
+    void updateTexts();
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void resized() override;
     void inputAttemptWhenModal() override;

@@ -11,6 +11,7 @@
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
+#include <babylon/babylon_BuiltInTranslations.h>
 #include <babylon/babylon_Localisation.h>
 #include <lube/boxes/lube_ComponentBox.h>
 #include <settings/settings_IntPairPropertyValue.h>
@@ -269,7 +270,7 @@ TEST (MediaSettingsComponent, ALanguageChangeMakesNewChoosersAndSyncListWithTheS
     auto* samples = page.getEditor (SettingIds::userSamplesDirectory);
     auto* sync = page.getEditor (SettingIds::syncMode);
     const auto peakFolder = rig.get (tracks_db::TracksDbSettingsProvider::peakFilesDirectory).getString();
-    page.languageChanged (*babylon::Localisation::getInstance());
+    page.updateTexts();
     EXPECT_NE (page.getEditor (tracks_db::TracksDbSettingsProvider::peakFilesDirectory), peak);
     EXPECT_NE (page.getEditor (SettingIds::userSamplesDirectory), samples);
     EXPECT_NE (page.getEditor (SettingIds::syncMode), sync);
@@ -320,6 +321,28 @@ TEST (DisplaySettingsComponent, LayoutOnA620PixelPageAndTheAlarmSlider)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! rig.get (SettingIds::showBeatGrid).getBool(); }));
 }
 
+TEST (DisplaySettingsComponent, TheLabelsFollowALanguageChangeAtOnce)
+{
+    PrefsRig rig;
+    DisplaySettings group (rig.manager);
+    auto page = group.createEditor();
+    const auto languageLabel = [&]
+    {
+        for (auto* child : page->getChildren())
+            if (child->getName() == "languageLabel")
+                return dynamic_cast<juce::Label*> (child)->getText();
+        return juce::String();
+    };
+    EXPECT_EQ (languageLabel(), "Language:");
+    auto& localisation = *babylon::Localisation::getInstance();
+    for (const auto& t : babylon::getBuiltInTranslations())
+        localisation.registerLanguage (t.languageId, t.bytes, t.size);
+    localisation.setLanguage (1);
+    EXPECT_EQ (languageLabel(), "Langue :");
+    localisation.setLanguage (0);
+    EXPECT_EQ (languageLabel(), "Language:");
+}
+
 //==============================================================================
 TEST (RecSettingsComponent, TheQualityRowShowsOnlyForOgg)
 {
@@ -351,7 +374,7 @@ TEST (RecSettingsComponent, TheExampleEndsInTheFirstInputAndTheFormatsExtension)
         EXPECT_EQ (text, "Example filename: \"take" + juce::String (c.ending)) << c.mask;
         // A language change puts a blank before the colon.
         rig.set (SettingIds::recNamingPattern, PropertyValue (juce::String ("mix")));
-        page.languageChanged (*babylon::Localisation::getInstance());
+        page.updateTexts();
         EXPECT_EQ (page.getLabel ("recExampleFromPattern")->getText(), "Example filename : \"mix" + juce::String (c.ending));
     }
 }
@@ -413,7 +436,7 @@ TEST (RecSettingsComponent, EverythingIsDisabledWhileRecording)
     recorder.setRecording (true);
     for (auto* c : controls())
         EXPECT_FALSE (c->isEnabled()) << c->getName();
-    page->languageChanged (*babylon::Localisation::getInstance()); // a new folder chooser is locked too
+    page->updateTexts(); // a new folder chooser is locked too
     EXPECT_FALSE (page->getEditor (SettingIds::recBasePath)->isEnabled());
     recorder.setRecording (false);
     for (auto* c : controls())
