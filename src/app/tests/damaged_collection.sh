@@ -122,7 +122,7 @@ cmp -s "$collection_file" "$home/foreign" || fail "the foreign database was writ
 rm -f "$folder/Rescue.tandrodb"
 
 # 5. An import killed in the middle: the next start says how many of the
-#    dropped files were not imported, and keeps every batch committed before.
+#    dropped files were not imported and, asked to, imports them.
 rm -f "$folder"/*.tandrodb*
 crate="$home/Big Crate"
 mkdir -p "$crate"
@@ -149,12 +149,21 @@ stopped_message() { has_window_named "Import stopped"; }
 "$app" >"$app_log" 2>&1 &
 pid=$!
 wait_until 120 stopped_message || { cat "$app_log"; fail "no word about the stopped import"; }
-told() { stopped_message && press_key Return; ! stopped_message; }
-wait_until 60 told || fail "the word about the stopped import stayed"
+# One Return takes the offer; a second one would reach the import's own
+# window (and cancel it), so the key is pressed again only when the question
+# stays a while.
+not_stopped_message() { ! stopped_message; }
+for try in 1 2 3; do
+  stopped_message || break
+  press_key Return
+  wait_until 10 not_stopped_message && break
+done
+stopped_message && fail "the word about the stopped import stayed"
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the word about the import"; }
 wait_for_id collection || fail "no collection panel after the word about the import"
+# Return took the offer: the files the stopped import did not reach come in.
+all_in() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 600 ] && [ ! -e "$collection_file.importing" ]; }
+wait_until 180 all_in || fail "$(collection_query "SELECT count(*) FROM Music;") of 600 tracks after the offer to import the rest"
 stop_program
-kept_tracks=$(collection_query "SELECT count(*) FROM Music;")
-[ "$kept_tracks" -lt 600 ] && [ $((kept_tracks % 100)) = 0 ] || fail "$kept_tracks tracks kept of a stopped import"
 [ ! -e "$collection_file.importing" ] || fail "the stopped import was told again"
 echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"
