@@ -142,7 +142,10 @@ bool AutoPlaylistContentEditor::setNode (stuff::Node* newNode)
     detachNode();
     node = newNode;
     rows = newRows;
-    stuff::hearListBeneath (*this, listened, rows.get());
+    // The list's own rows tell of entries added and removed.
+    listened = dynamic_cast<stuff::NodeRows*> (rows.get());
+    if (listened != nullptr)
+        listened->addListener (this);
     tableView->setNode (newNode);
     updateStartStop();
     resized();
@@ -151,7 +154,9 @@ bool AutoPlaylistContentEditor::setNode (stuff::Node* newNode)
 
 void AutoPlaylistContentEditor::detachNode()
 {
-    stuff::hearListBeneath (*this, listened, nullptr);
+    if (listened != nullptr)
+        listened->removeListener (this);
+    listened = nullptr;
     if (node != nullptr)
         tableView->detachNode();
     rows = nullptr;

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace tracks { class Track; }
@@ -68,7 +69,7 @@ public:
     void startOrStop (bool start);
 
 private:
-    void rowsChanged (stuff::Rows*) override {}
+    void rowsChanged (stuff::Rows*) override { updateStartStop(); }
     void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override { updateStartStop(); }
     void rowsAdded (stuff::Rows*, const lube::IdSelection&) override { updateStartStop(); }
     void autoplayStateChanged (bool running) override;
@@ -116,7 +117,7 @@ public:
     /** 2 while the target button is on, else 1. */
     int getTargetPlayer() const;
     /** Where the buttons start: (width - 440) / 2, rounded. */
-    int getX0() const noexcept { return juce::roundToInt ((getWidth() - 440) / 2.0); }
+    int getX0() const noexcept { return (int) std::lround ((getWidth() - 440) / 2.0); }
 
     /** The slider's value as the label shows it while it moves. */
     void sliderValueChanged (juce::Slider* slider) override;
