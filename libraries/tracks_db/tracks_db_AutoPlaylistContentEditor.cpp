@@ -239,6 +239,8 @@ AutoPlaylistContentEditor::ControlBar::ControlBar (AutoPlaylistContentEditor& ed
     label.setText (TRANS ("Fade Time"), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (12.0f, juce::Font::plain));
+    // Light on the bar's dark background.
+    label.setColour (juce::Label::textColourId, juce::Colour (0xffb4b4b4));
     addAndMakeVisible (label);
 
     slider.setColour (juce::Slider::thumbColourId, juce::Colour (51, 51, 51));
