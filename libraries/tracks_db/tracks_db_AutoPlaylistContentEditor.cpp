@@ -451,8 +451,10 @@ void AutoPlaylistContentEditor::ControlBar::sliderDragEnded (juce::Slider*)
 
 void AutoPlaylistContentEditor::ControlBar::applyFadeTime()
 {
-    if (controller != nullptr)
-        controller->setFadeTime ((double) (int) slider.getValue());
+    if (controller == nullptr)
+        return;
+    controller->setFadeTime ((double) (int) slider.getValue());
+    sendControlState (numbers[4]);
 }
 
 void AutoPlaylistContentEditor::ControlBar::languageChanged (babylon::Localisation&)

@@ -308,6 +308,7 @@ TEST_F (AutoplayEditor, ControlsSetAndReadTheBar)
         EXPECT_EQ (read (36).getInteger(), (int) c.slider);
     }
     EXPECT_EQ (bar().getLabel().getText(), "Fade Time: 12 s.");
+    EXPECT_TRUE (states.heard.contains ("36=20") && states.heard.contains ("36=12")) << states.heard.joinIntoString (" ");
     makeReady (false);
     EXPECT_TRUE (setInteger (36, 3));
     EXPECT_EQ (controller.getFadeTime(), 12.0) << "a disabled slider takes no value";
@@ -423,4 +424,16 @@ TEST_F (AutoplayEditor, TheWorkingListsHaveTheirOwnRootAndListNodes)
     EXPECT_NE (dynamic_cast<PrepareRootNode*> (collection->getPrepareNode()->getParentPointer()), nullptr);
     EXPECT_NE (dynamic_cast<PrepareNode*> (collection->getPrepareNode().get()), nullptr);
     EXPECT_EQ (collection->getAutoPlayNode()->getName(), "Autoplay");
+}
+
+TEST (AutoPlaylistControllerEdges, HalfMillisecondsGoToTheEvenOneAndShuffleWithoutAListDoesNothing)
+{
+    BarAskedController controller;
+    controller.setFadeTime (7.0005);
+    EXPECT_EQ (controller.getFadeTimeMs(), 7000);
+    controller.setFadeTime (2.5);
+    EXPECT_EQ (controller.getFadeTimeMs(), 2500);
+    controller.shuffle();
+    EXPECT_EQ (controller.getNumTracks(), 0);
+    EXPECT_EQ (controller.asked.joinIntoString (", "), "fade 7000, fade 2500");
 }
