@@ -48,29 +48,28 @@ BENCHMARK (spotlightTwoWords)->Unit (benchmark::kMillisecond)->Iterations (10);
 void sortByOneColumn (benchmark::State& state)
 {
     stuff::RowOrder order;
+    auto& all = rows(); // made before the clock runs
     for (auto _ : state)
-        stuff::SortedRows::sortOrder (rows(), lube::Id (p::name), true, order);
+        stuff::SortedRows::sortOrder (all, lube::Id (p::name), true, order);
 }
 BENCHMARK (sortByOneColumn)->Unit (benchmark::kMillisecond)->Iterations (10);
 
 void sortByTwoColumns (benchmark::State& state)
 {
     stuff::RowOrder order;
+    const std::vector<lube::Id> columns { lube::Id (p::genre), lube::Id (p::name) };
+    auto& all = rows();
     for (auto _ : state)
-    {
-        order.resize (rows().getSize().get());
-        stuff::RowsSortByColumnsFilter::SortKeys keys { { lube::Id (p::genre), lube::Id (p::name) }, 2, true,
-                                                        new stuff::FastRowAccess (rows()) };
-        order.sortBy (keys);
-    }
+        stuff::RowsSortByColumnsFilter::sortOrder (all, columns, true, order);
 }
 BENCHMARK (sortByTwoColumns)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void snapshot (benchmark::State& state)
 {
+    auto& all = rows();
     for (auto _ : state)
     {
-        core::Ref<stuff::CachedRows> cached (new stuff::CachedRows (&rows()));
+        core::Ref<stuff::CachedRows> cached (new stuff::CachedRows (&all));
         benchmark::DoNotOptimize (cached->getSize());
     }
 }

@@ -1,5 +1,7 @@
 #include <stuff/stuff_RowFilterStages.h>
 
+#include <string>
+
 #include <stuff/stuff_ComposedQuery.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -251,33 +253,89 @@ struct SpotlightPattern
     explicit SpotlightPattern (const juce::String& text)
         : pattern (text), word (text.substring (1, text.length() - 1)), plain (! word.containsAnyOf ("*?"))
     {
+        asciiWord = plain && word.isNotEmpty();
+        for (auto p = word.getCharPointer(); ! p.isEmpty() && asciiWord; ++p)
+            asciiWord = *p < 0x80;
+        if (asciiWord)
+            lowerWord = word.toLowerCase().toStdString();
     }
 
     bool matches (const juce::String& text) const
     {
-        return plain ? text.containsIgnoreCase (word) : text.matchesWildcard (pattern, true);
+        if (! plain)
+            return text.matchesWildcard (pattern, true);
+        if (asciiWord)
+        {
+            // Most texts are plain ASCII: their bytes are compared folded to
+            // lower case. A text with other letters goes the general way,
+            // where case folding also knows them.
+            bool otherLetters = false;
+            if (containsAscii (text.toRawUTF8(), otherLetters))
+                return true;
+            if (! otherLetters)
+                return false;
+        }
+        return text.containsIgnoreCase (word);
+    }
+
+    /** A to Z as a to z, whatever the locale says. */
+    static char lowerAscii (unsigned char c) noexcept { return (char) (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+
+    /** Whether the ASCII word is in the text, ignoring case; otherLetters
+        tells whether the text holds any byte beyond ASCII. */
+    bool containsAscii (const char* text, bool& otherLetters) const
+    {
+        const auto first = lowerWord[0];
+        const auto length = lowerWord.size();
+        for (const char* t = text; *t != 0; ++t)
+        {
+            const auto c = (unsigned char) *t;
+            if (c >= 0x80)
+            {
+                otherLetters = true;
+                continue;
+            }
+            if (lowerAscii (c) != first)
+                continue;
+            size_t k = 1;
+            while (k < length && t[k] != 0 && (unsigned char) t[k] < 0x80 && lowerAscii ((unsigned char) t[k]) == lowerWord[k])
+                ++k;
+            if (k == length)
+                return true;
+        }
+        return false;
     }
 
     juce::String pattern, word;
     bool plain;
+    bool asciiWord = false;
+    std::string lowerWord;
 };
 
-/** Each searched column's text of one row, made when first asked. */
+/** Each searched column's text of one row, made when first asked; one
+    object serves row after row. */
 struct RowTexts
 {
-    RowTexts (const Row& r, const std::vector<lube::Id>& c) : row (r), columns (c), texts (c.size()), made (c.size(), 0) {}
+    RowTexts (const Row& r, const std::vector<lube::Id>& c) : row (&r), columns (c), texts (c.size()), made (c.size(), 0) {}
+
+    /** Moves on to another row. */
+    void reset (const Row& r)
+    {
+        row = &r;
+        std::fill (made.begin(), made.end(), (uint8_t) 0);
+    }
 
     const juce::String& get (size_t k)
     {
         if (made[k] == 0)
         {
-            texts[k] = row.getValue (columns[k]).getPresentationText();
+            texts[k] = row->getValue (columns[k]).getPresentationText();
             made[k] = 1;
         }
         return texts[k];
     }
 
-    const Row& row;
+    const Row* row;
     const std::vector<lube::Id>& columns;
     std::vector<juce::String> texts;
     std::vector<uint8_t> made;
@@ -329,11 +387,15 @@ void SpotlightFilter::process()
     core::Ref<FilteredRows> view (new FilteredRows (rows.get()));
     auto& filter = view->getFilter();
     const auto compiledPatterns = compiled (patterns);
+    std::unique_ptr<RowTexts> texts;
     const auto visit = [&] (int64_t i, const Row* row) {
         if (row == nullptr)
             return filter.add (lube::Index (i));
-        RowTexts texts (*row, columns);
-        if (! matchesEveryPattern (texts, compiledPatterns))
+        if (texts == nullptr)
+            texts = std::make_unique<RowTexts> (*row, columns);
+        else
+            texts->reset (*row);
+        if (! matchesEveryPattern (*texts, compiledPatterns))
             filter.add (lube::Index (i));
     };
     if (! rows->forEachRow (visit))

@@ -23,6 +23,41 @@ bool RowsSortByColumnsFilter::compareRows (const SortKeys& keys, int64_t a, int6
     return keys.ascending ? va < vb : vb < va;
 }
 
+void RowsSortByColumnsFilter::sortOrder (const Rows& rows, const std::vector<lube::Id>& ids, bool ascending, RowOrder& order)
+{
+    if (ids.size() < 2)
+        return SortedRows::sortOrder (rows, ids.empty() ? lube::Id() : ids.front(), ascending, order);
+
+    // Each column's values become ranks; the columns are folded in from the
+    // first, each fold sorting (rank so far, next rank) pairs into new ranks.
+    const auto n = (size_t) std::max<int64_t> (rows.getSize().get(), 0);
+    std::vector<uint32_t> combined, next;
+    SortedRows::rankValues (rows, ids.front(), combined);
+    std::vector<std::pair<uint64_t, uint32_t>> keyed (n);
+    for (size_t k = 1; k < ids.size(); ++k)
+    {
+        SortedRows::rankValues (rows, ids[k], next);
+        for (size_t i = 0; i < n; ++i)
+            keyed[i] = { ((uint64_t) combined[i] << 32) | next[i], (uint32_t) i };
+        std::sort (keyed.begin(), keyed.end());
+        if (k + 1 == ids.size())
+            break;
+        uint32_t rank = 0;
+        for (size_t place = 0; place < n; ++place)
+        {
+            if (place > 0 && keyed[place - 1].first != keyed[place].first)
+                ++rank;
+            combined[keyed[place].second] = rank;
+        }
+    }
+
+    order.resize ((int64_t) n);
+    auto& forward = order.getViewToSource();
+    for (size_t place = 0; place < n; ++place)
+        forward[ascending ? place : n - 1 - place] = (int64_t) keyed[place].second;
+    order.rebuildInverse();
+}
+
 void RowsSortByColumnsFilter::process()
 {
     auto rows = rowsIn.getReference();
@@ -36,14 +71,7 @@ void RowsSortByColumnsFilter::process()
         ids.push_back (name.isEmpty() ? lube::Id() : lube::getPropertyId (name));
     const bool up = ascending.getValue();
 
-    if (ids.size() < 2)
-        SortedRows::sortOrder (*rows, ids.empty() ? lube::Id() : ids.front(), up, order);
-    else
-    {
-        order.resize (rows->getSize().get());
-        SortKeys keys { ids, ids.size(), up, new FastRowAccess (*rows) };
-        order.sortBy (keys);
-    }
+    sortOrder (*rows, ids, up, order);
     rowsOut.setReference (new SortedRows (rows.get(), &order));
 }
 }

@@ -39,6 +39,12 @@ public:
 
     static bool compareRows (const SortKeys& keys, int64_t a, int64_t b);
 
+    /** Resets the order to the identity over the rows and sorts it by the
+        columns, the first deciding: each column is sorted once on its own
+        (by keys where its values have them) into ranks, equal values sharing
+        one, and the rows are then ordered by their ranks. */
+    static void sortOrder (const Rows& rows, const std::vector<lube::Id>& ids, bool ascending, RowOrder& order);
+
     pipes::Input<pipes::BoolPort> enabled { *this, true };
     pipes::Input<pipes::BoolPort> ascending { *this, true };
     pipes::Input<pipes::StringPort> columnName { *this };

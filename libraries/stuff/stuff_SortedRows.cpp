@@ -155,7 +155,8 @@ void appendUtf8 (juce::juce_wchar c, std::vector<uint8_t>& out)
 }
 }
 
-bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order)
+bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order,
+                             std::vector<uint32_t>* ranks)
 {
     // The same order as Value::compare, from keys read once a value: values of
     // different types by their type, voids equal among themselves, then the
@@ -311,7 +312,42 @@ bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, 
 
     for (size_t place = 0; place < n; ++place)
         order[place] = (int64_t) entries[place].position;
+    if (ranks != nullptr && ascending)
+    {
+        // Equal keys and texts share a rank.
+        ranks->assign (n, 0);
+        uint32_t rank = 0;
+        for (size_t place = 0; place < n; ++place)
+        {
+            if (place > 0 && less (entries[place - 1], entries[place]))
+                ++rank;
+            (*ranks)[entries[place].position] = rank;
+        }
+    }
     return true;
+}
+
+void SortedRows::rankValues (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks)
+{
+    const auto n = (size_t) std::max<int64_t> (rows.getSize().get(), 0);
+    std::vector<int64_t> order (n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = (int64_t) i;
+    if (sortByKeys (rows, column, true, order, &ranks))
+        return;
+
+    // Values without keys: sorted with their own comparison, equal ones
+    // (neither less than the other) sharing a rank.
+    core::Ref<FastRowAccess> access (new FastRowAccess (rows));
+    std::sort (order.begin(), order.end(), ColumnComparator { column, true, access });
+    ranks.assign (n, 0);
+    uint32_t rank = 0;
+    for (size_t place = 0; place < n; ++place)
+    {
+        if (place > 0 && access->valueAt (order[place - 1], column) < access->valueAt (order[place], column))
+            ++rank;
+        ranks[(size_t) order[place]] = rank;
+    }
 }
 
 core::Ref<Row> SortedRows::getRow (lube::Index index) const

@@ -105,6 +105,11 @@ public:
         them, else with a ColumnComparator. */
     static void sortOrder (const Rows& rows, lube::Id column, bool ascending, RowOrder& order);
 
+    /** ranks[position]: the place of the row's value of the column among the
+        column's distinct values, from 0 for the least; values that compare
+        equal share one. */
+    static void rankValues (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks);
+
     /** The source position shown at a view place; -1 outside the view. */
     int64_t sourcePositionOf (int64_t place) const noexcept
     {
@@ -125,8 +130,10 @@ public:
 
 private:
     /** Sorts the positions by keys read once a value; false, with the order
-        untouched, when some value's type has no keys. */
-    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order);
+        untouched, when some value's type has no keys. An ascending sort also
+        gives each position its value's rank when asked. */
+    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order,
+                            std::vector<uint32_t>* ranks = nullptr);
 
     lube::Id column;
     bool ascending;

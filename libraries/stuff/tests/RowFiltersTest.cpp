@@ -10,6 +10,8 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 using namespace stuff;
@@ -298,6 +300,26 @@ TEST_F (RowFilters, TheSortStageByOneOrTwoColumns)
     order.reset();
     order.sortBy (keys);
     EXPECT_EQ (labelsOf (core::Ref<SortedRows> (new SortedRows (rows.get(), &order)).get()), "b a d c");
+
+    // The same through the ranks of each column, as the stage sorts.
+    const std::vector<lube::Id> columns { lube::Id (countColumn), lube::Id (titleColumn) };
+    for (const bool up : { true, false })
+    {
+        RowOrder ranked;
+        RowsSortByColumnsFilter::sortOrder (*rows, columns, up, ranked);
+        EXPECT_EQ (labelsOf (core::Ref<SortedRows> (new SortedRows (rows.get(), &ranked)).get()), up ? "c d a b" : "b a d c");
+        for (int64_t place = 0; place < ranked.size(); ++place)
+            EXPECT_EQ (ranked.sourceToView (ranked.viewToSource (place)), place);
+    }
+    // Three columns, the last deciding between rows equal in the first two.
+    auto three = make ({ { "x", 1, "b" }, { "x", 1, "a" }, { "y", 0, "c" }, { "x", 0, "d" } });
+    RowOrder byThree;
+    RowsSortByColumnsFilter::sortOrder (*three, { lube::Id (titleColumn), lube::Id (countColumn), lube::Id (commentColumn) }, true,
+                                        byThree);
+    juce::StringArray comments;
+    for (int64_t place = 0; place < byThree.size(); ++place)
+        comments.add (three->getRow (byThree.viewToSource (place))->getValue (lube::Id (commentColumn)).getPresentationText());
+    EXPECT_EQ (comments.joinIntoString (" "), "d a b c");
 }
 
 TEST_F (RowFilters, AReducedChainShowsTheOutermostViewsRows)
@@ -402,4 +424,29 @@ TEST_F (RowFilters, TheSpotlightFindsEveryWordInSomeSearchedColumn)
 
     EXPECT_EQ (SpotlightFilter::splitWords (" a \"b c\"  A d "), juce::StringArray ({ "a", "\"b c\"", "d" }));
     EXPECT_EQ (SpotlightFilter::makePatterns ({ "ab", "abcd", "a" }), juce::StringArray ({ "*abcd*", "*ab*", "*a*" }));
+
+    // Words and texts with letters beyond ASCII: the ASCII letters' case is
+    // ignored (the others' as far as the locale's case tables go).
+    auto accented = make ({ { "Ca Fe", 4, "caf" } }); // row 1
+    uint64_t id = 2;
+    for (const char* title : { "Zo\xc3\xab ZOE", "NO\xc3\x8bL", "CAF\xc3\x89" })
+        accented->addRow (id++, juce::String::fromUTF8 (title));
+    const std::vector<lube::Id> title { lube::Id (titleColumn), lube::Id (commentColumn) };
+    const struct { const char* word; uint64_t row; bool found; } cases[] = {
+        { "zoe", 2, true },                  // the ASCII part of a text with other letters
+        { "zo\xc3\xab", 2, true },            // "zoë"
+        { "no\xc3\x8bl", 3, true },           // "noËl" in "NOËL"
+        { "noel", 3, false },
+        { "caf\xc3\x89", 4, true },           // "cafÉ" in "CAFÉ"
+        { "cafe", 4, false },
+        { "CAF", 1, true },                  // the second column
+        { "a f", 1, true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto word = juce::String::fromUTF8 (c.word);
+        EXPECT_EQ (SpotlightFilter::matchesRow (*accented->getRowById (lube::Id (c.row)), SpotlightFilter::makePatterns ({ word }), title),
+                   c.found);
+    }
 }
