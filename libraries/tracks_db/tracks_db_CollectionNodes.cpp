@@ -112,9 +112,9 @@ void MusicNode::loadChildren()
     core::Ref<stuff::Node> samples (new AllSamplesNode (repo, this));
     core::Ref<stuff::Node> music (new AllTracksNode (repo, this));
     core::Ref<stuff::Node> videos (new AllVideosNode (repo, this));
-    addChild (music.get(), true);
-    addChild (videos.get(), true);
-    addChild (samples.get(), true);
+    addChild (music.get(), false);
+    addChild (videos.get(), false);
+    addChild (samples.get(), false);
 
     const druvo::TrackStatusIcons::Slot slots[] = { druvo::TrackStatusIcons::musicChild0, druvo::TrackStatusIcons::musicChild1,
                                                     druvo::TrackStatusIcons::musicChild2 };
