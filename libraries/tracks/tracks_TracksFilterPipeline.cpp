@@ -55,8 +55,6 @@ TracksFilterPipeline::TracksFilterPipeline (juce::TableHeaderComponent* header, 
         stage->enabled.setValue (false);
         stage->allChosen.setValue (false);
     }
-    mediaTypeStage->columnName.setValue (lube::getPropertyName (lube::Id (property::mediaType)));
-    sampleStage->columnName.setValue (lube::getPropertyName (lube::Id (property::isSample)));
     sort->enabled.setValue (false);
     sort->setHeader (header);
     cache->enabled.setValue (true);
@@ -134,6 +132,10 @@ void TracksFilterPipeline::setRows (stuff::Rows* rows)
 
 void TracksFilterPipeline::setColumnFilters (const lube::Values& mediaTypes, const lube::Values& samples)
 {
+    // The names as registered now: the stages may be made before the track
+    // vocabulary is.
+    mediaTypeStage->columnName.setValue (lube::getPropertyName (lube::Id (property::mediaType)));
+    sampleStage->columnName.setValue (lube::getPropertyName (lube::Id (property::isSample)));
     mediaTypeStage->chosenValues.setValue (mediaTypes);
     sampleStage->chosenValues.setValue (samples);
     mediaTypeStage->enabled.setValue (true);
