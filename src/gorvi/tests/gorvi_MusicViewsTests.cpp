@@ -239,6 +239,12 @@ TEST_F (MusicViewsPanel, EachViewShowsItsKindThroughTheSharedEditorUnderItsCount
     EXPECT_EQ (title(), "All Samples (12 samples, no displayed samples)");
     search ({});
 
+    // In another language the title follows at once.
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings ("language: Test\n\"All Samples\" = \"Alle Samples\"\n\"%q samples\" = \"%q Klaenge\"\n", false));
+    EXPECT_EQ (title(), "Alle Samples (12 Klaenge)");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
     // The Music node itself: every row, its stages off, titled by the tracks header.
     EXPECT_EQ (show (*music), "Tracks (17 tracks)");
     EXPECT_EQ (panel->getRepositoryEditor().getContentEditor(), &panel->getTrackListEditor());
