@@ -3,17 +3,21 @@
 // 20 µs, REGEXP over "name" under 200 ms; opening a collection of 100,000
 // tracks (its music rows read) under 3 s, a pass of the record update thread
 // over 1,000 edited tracks under 100 ms, the analysis status of 10,000
-// tracks in bulk under 200 ms.
+// tracks in bulk under 200 ms; the Music node's views below.
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_SpecificTracksEditors.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
 
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
+
+#include <lube/types/lube_PrettyBoolType.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 
 #include <juce_events/juce_events.h>
 
@@ -330,4 +334,114 @@ BENCHMARK_CAPTURE (smartPlaylistUpdate, bpm115to135, "ALL;ON;ON;bpmAsc;OFF;25;LT
     ->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK_CAPTURE (smartPlaylistUpdate, titleContains, "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,19,\"song 12\",\"\";")
     ->Unit (benchmark::kMillisecond)->Iterations (10);
+}
+
+//==============================================================================
+// The Music node's views over the 100,000 tracks, 2,000 of them samples:
+// resolving the "AllSamples" rows Uri under 30 ms; the counts of the samples
+// header after one row changed under 1 ms.
+namespace
+{
+struct SampleCollection
+{
+    SampleCollection()
+    {
+        tracks::registerTrackPropertyNames();
+        auto& closed = ClosedCollection::get();
+        if (! closed.ok)
+            return;
+        {
+            // Every 50th track a sample, whatever a run before left.
+            CollectionDatabase db;
+            bool isNew = false;
+            const bool marked = openCollectionDatabase (db, closed.scratch.file, isNew) && db.execute ("UPDATE Music SET isSample = (id % 50 = 0);");
+            db.close();
+            if (! marked)
+                return;
+        }
+        collection = Collection::create (closed.scratch.file);
+        auto music = collection != nullptr ? collection->getRootNode()->findChild ("Music") : nullptr;
+        samples = music != nullptr ? music->findChild ("AllSamples") : nullptr;
+        // The tracks read before anything is timed.
+        if (samples != nullptr && samples->getRows()->getSize().get() != numTracks)
+            samples = nullptr;
+    }
+    ~SampleCollection()
+    {
+        samples = nullptr;
+        collection = nullptr;
+    }
+    core::Ref<Collection> collection;
+    core::Ref<stuff::Node> samples;
+};
+
+/** Stands for the browser's track list editor: takes any node. */
+class SharedEditor : public stuff::RepositoryNodeContentEditor
+{
+public:
+    bool setNode (stuff::Node*) override { return true; }
+    void detachNode() override {}
+};
+
+void resolveAllSamples (benchmark::State& state)
+{
+    SampleCollection open;
+    if (open.samples == nullptr)
+        return state.SkipWithError ("open failed");
+    const auto uri = open.samples->getRowsUri();
+    for (auto _ : state)
+    {
+        auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+        if (rows == nullptr || rows->getSize().get() != 2000)
+            return state.SkipWithError ("not the 2,000 samples");
+    }
+    state.SetItemsProcessed (state.iterations() * numTracks);
+}
+BENCHMARK (resolveAllSamples)->Unit (benchmark::kMillisecond);
+
+// One song becomes a sample and back, in turn, under the samples editor.
+// Timed: the header's count update (the two counts and the title), the
+// stages having run for the table; with refilter, the stages' run too.
+void samplesHeaderAfterOneRowChange (benchmark::State& state, bool refilter)
+{
+    SampleCollection open;
+    if (open.samples == nullptr)
+        return state.SkipWithError ("open failed");
+    tracks::TracksFilterPipeline pipeline (nullptr, nullptr);
+    SharedEditor shared;
+    AllSamplesContentEditor editor (shared, pipeline);
+    auto rows = open.samples->getRows();
+    pipeline.setRows (rows.get());
+    if (! editor.setNode (open.samples.get()))
+        return state.SkipWithError ("the editor refuses the samples");
+    if (pipeline.getColumnFilteredRows()->getSize().get() != 2000)
+        return state.SkipWithError ("the editor does not show the 2,000 samples");
+    auto row = rows->getRow (lube::Index (1));
+    bool sample = row->getValue (lube::Id (p::isSample)).getLogic();
+    const int64_t songs = sample ? 1999 : 2000;
+    for (auto _ : state)
+    {
+        if (! refilter)
+            state.PauseTiming();
+        sample = ! sample;
+        lube::Value value;
+        value.set<lube::PrettyBoolType> (sample);
+        row->setValue (lube::Id (p::isSample), value);
+        if (! refilter)
+        {
+            benchmark::DoNotOptimize (pipeline.rowsOutput.getReference());
+            state.ResumeTiming();
+        }
+        const auto total = pipeline.getColumnFilteredRows()->getSize().get();
+        const auto shown = pipeline.rowsOutput.getReference()->getSize().get();
+        const auto title = "All Samples (" + juce::String (total) + " samples, " + juce::String (shown) + " displayed samples)";
+        benchmark::DoNotOptimize (title.length());
+        if (total != (sample ? songs + 1 : songs) || shown != total)
+            return state.SkipWithError ("the counts did not follow the row");
+    }
+    editor.detachNode();
+    pipeline.setRows (nullptr);
+}
+BENCHMARK_CAPTURE (samplesHeaderAfterOneRowChange, counts, false)->Unit (benchmark::kMicrosecond)->Iterations (40);
+BENCHMARK_CAPTURE (samplesHeaderAfterOneRowChange, withRefilter, true)->Unit (benchmark::kMillisecond)->Iterations (40);
 }

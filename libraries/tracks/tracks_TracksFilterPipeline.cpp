@@ -50,6 +50,11 @@ TracksFilterPipeline::TracksFilterPipeline (juce::TableHeaderComponent* header, 
         albumStage->enabled.connect (&albumBrowserOn, true);
         albumStage->connectAlbumStages();
     }
+    for (auto* stage : { mediaTypeStage.get(), sampleStage.get() })
+    {
+        stage->enabled.setValue (false);
+        stage->allChosen.setValue (false);
+    }
     sort->enabled.setValue (false);
     sort->setHeader (header);
     cache->enabled.setValue (true);
@@ -71,13 +76,18 @@ TracksFilterPipeline::~TracksFilterPipeline()
     }
     columnBrowser.rowsInput.disconnect();
     search->rowsIn.disconnect();
+    sampleStage->rowsIn.disconnect();
+    mediaTypeStage->rowsIn.disconnect();
     albumStage.reset();
 }
 
 void TracksFilterPipeline::connectStages()
 {
-    // input -> search -> column browser -> albums -> header sort -> cache
-    search->rowsIn.connect (&rowsInput, true);
+    // input -> media type -> sample -> search -> column browser -> albums
+    // -> header sort -> cache
+    mediaTypeStage->rowsIn.connect (&rowsInput, true);
+    sampleStage->rowsIn.connect (&mediaTypeStage->rowsOut, true);
+    search->rowsIn.connect (&sampleStage->rowsOut, true);
     columnBrowser.rowsInput.connect (&search->rowsOut, true);
     stuff::RowsPort* last = &columnBrowser.terminal;
     if (albumStage != nullptr)
@@ -118,6 +128,38 @@ void TracksFilterPipeline::setRows (stuff::Rows* rows)
         if (albumStage != nullptr)
             albumStage->setAlbumRows (albumRowsInput.getPointer());
     }
+}
+
+void TracksFilterPipeline::setColumnFilters (const lube::Values& mediaTypes, const lube::Values& samples)
+{
+    // The names as registered now: the stages may be made before the track
+    // vocabulary is.
+    mediaTypeStage->columnName.setValue (lube::getPropertyName (lube::Id (property::mediaType)));
+    sampleStage->columnName.setValue (lube::getPropertyName (lube::Id (property::isSample)));
+    mediaTypeStage->chosenValues.setValue (mediaTypes);
+    sampleStage->chosenValues.setValue (samples);
+    mediaTypeStage->enabled.setValue (true);
+    sampleStage->enabled.setValue (true);
+}
+
+void TracksFilterPipeline::clearColumnFilters()
+{
+    mediaTypeStage->enabled.setValue (false);
+    sampleStage->enabled.setValue (false);
+    mediaTypeStage->chosenValues.setValue (lube::Values());
+    sampleStage->chosenValues.setValue (lube::Values());
+}
+
+bool TracksFilterPipeline::areColumnFiltersOn() const
+{
+    return mediaTypeStage->enabled.getValue() || sampleStage->enabled.getValue();
+}
+
+core::Ref<stuff::Rows> TracksFilterPipeline::getColumnFilteredRows()
+{
+    if (current == nullptr)
+        return {};
+    return sampleStage->rowsOut.getReference();
 }
 
 void TracksFilterPipeline::rowsChanged (stuff::Rows*)
@@ -169,6 +211,12 @@ void TracksFilterPipeline::propertyChanged (lube::Id property)
     // The first rule that matches marks its stage; the stages after it
     // follow on the next read.
     const auto& name = lube::getPropertyName (property);
+    for (auto* stage : { mediaTypeStage.get(), sampleStage.get() })
+        if (stage->enabled.getValue() && stage->columnName.getValue() == name)
+        {
+            stage->invalidate();
+            return;
+        }
     if (columnBrowserOn.getValue() && columnBrowser.hasStage (name))
         return;
     if (search->searchText.getValue().trim().isNotEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stages between the rows of a track list and the table that shows them:
-// the text search, the column browser, the album browser, the sort by the
+// the media type and sample stages of the collection's views, the text search, the column browser, the album browser, the sort by the
 // table header's column and a snapshot.
 
 #include <stuff/stuff_ColumnNavigationPipeline.h>
@@ -59,6 +59,17 @@ public:
     /** (Re)connects the chain from the input to the output. */
     void connectStages();
 
+    /** Switches on the two column stages in front of the search: only the
+        rows whose "mediaType" is among the media types and whose "isSample"
+        is among the sample values pass. */
+    void setColumnFilters (const lube::Values& mediaTypes, const lube::Values& samples);
+    /** Switches both column stages off: every row passes them. */
+    void clearColumnFilters();
+    bool areColumnFiltersOn() const;
+    /** The rows that pass the column stages (the view's whole list before
+        search and browsers); none without rows. */
+    core::Ref<stuff::Rows> getColumnFilteredRows();
+
     stuff::ColumnNavigationPipeline& getColumnNavigationPipeline() noexcept { return columnBrowser; }
     AlbumFilterPipeline* getAlbumFilterPipeline() const noexcept { return albumStage.get(); }
     stuff::SpotlightFilter& getSearchStage() noexcept { return *search; }
@@ -84,6 +95,8 @@ private:
     void rowsAdded (stuff::Rows*, const lube::IdSelection&) override {}
     void handleAsyncUpdate() override;
 
+    core::Ref<stuff::RowsColumnFilter> mediaTypeStage { new stuff::RowsColumnFilter() };
+    core::Ref<stuff::RowsColumnFilter> sampleStage { new stuff::RowsColumnFilter() };
     core::Ref<stuff::SpotlightFilter> search { new stuff::SpotlightFilter() };
     stuff::ColumnNavigationPipeline columnBrowser;
     std::unique_ptr<AlbumFilterPipeline> albumStage;

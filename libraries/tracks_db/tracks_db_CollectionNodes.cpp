@@ -8,8 +8,14 @@
 #include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
+#include <stuff/stuff_ComposedQuery.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <lube/objects/lube_PropertyNames.h>
+#include <lube/types/lube_PrettyBoolSelectorType.h>
 
 #include <atomic>
 
@@ -64,7 +70,6 @@ void CollectionNode::loadChildren()
         core::Ref<stuff::Node> (new NamedNode (repo, "History", historyId)),
         core::Ref<stuff::Node> (new AlbumsNode (repo, database)),
     };
-    made[0]->setFolder (false);
     made[4]->setFolder (true);
     made[5]->setFolder (false);
     for (auto& child : made)
@@ -93,6 +98,28 @@ core::Ref<stuff::Rows> CollectionNode::createRows()
 MusicNode::MusicNode (stuff::Repository* repositoryToUse, std::shared_ptr<CollectionDatabase> db)
     : NamedNode (repositoryToUse, "Music", CollectionNode::musicId), database (std::move (db))
 {
+    setFolder (true);
+}
+
+juce::String MusicNode::getDisplayName() const
+{
+    return juce::translate ("Tracks");
+}
+
+void MusicNode::loadChildren()
+{
+    auto* repo = getRepository();
+    core::Ref<stuff::Node> samples (new AllSamplesNode (repo, this));
+    core::Ref<stuff::Node> music (new AllTracksNode (repo, this));
+    core::Ref<stuff::Node> videos (new AllVideosNode (repo, this));
+    addChild (music.get(), false);
+    addChild (videos.get(), false);
+    addChild (samples.get(), false);
+
+    const druvo::TrackStatusIcons::Slot slots[] = { druvo::TrackStatusIcons::musicChild0, druvo::TrackStatusIcons::musicChild1,
+                                                    druvo::TrackStatusIcons::musicChild2 };
+    for (int i = 0; i < 3 && i < getNumChildren(); ++i)
+        setIconFromSet (*getChild (i), slots[i]);
 }
 
 core::Ref<stuff::Rows> MusicNode::createRows()
@@ -101,6 +128,46 @@ core::Ref<stuff::Rows> MusicNode::createRows()
     collectionTracks->attach();
     madeRows = collectionTracks.get();
     return core::Ref<stuff::Rows> (collectionTracks.get());
+}
+
+//==============================================================================
+MusicViewNode::MusicViewNode (stuff::Repository* repositoryToUse, MusicNode* musicNode, const juce::String& nameToUse, int64_t idToUse,
+                              const juce::String& displayNameToUse, const juce::String& columnToUse, const lube::Value& valueToUse)
+    : TracksNode (repositoryToUse), music (musicNode), name (nameToUse), displayName (displayNameToUse), column (columnToUse),
+      id (idToUse), value (valueToUse)
+{
+    setFolder (false);
+}
+
+stuff::Uri MusicViewNode::getRowsUri() const
+{
+    return stuff::Uri (getUri(), stuff::ComposedQuery::makeValueQuery (column, value));
+}
+
+core::Ref<stuff::Rows> MusicViewNode::createRows()
+{
+    auto musicRows = music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
+    if (dynamic_cast<CollectionTracks*> (musicRows.get()) == nullptr)
+        return core::Ref<stuff::Rows> (new stuff::EmptyNodeRows (this));
+    return musicRows;
+}
+
+AllTracksNode::AllTracksNode (stuff::Repository* repositoryToUse, MusicNode* musicNode)
+    : MusicViewNode (repositoryToUse, musicNode, "AllMusic", 5, "All Music", lube::getPropertyName (lube::Id (tracks::property::isSample)),
+                     lube::Value::of<lube::PrettyBoolSelectorType> (false))
+{
+}
+
+AllSamplesNode::AllSamplesNode (stuff::Repository* repositoryToUse, MusicNode* musicNode)
+    : MusicViewNode (repositoryToUse, musicNode, "AllSamples", 4, "All Samples", lube::getPropertyName (lube::Id (tracks::property::isSample)),
+                     lube::Value::of<lube::PrettyBoolSelectorType> (true))
+{
+}
+
+AllVideosNode::AllVideosNode (stuff::Repository* repositoryToUse, MusicNode* musicNode)
+    : MusicViewNode (repositoryToUse, musicNode, "AllVideos", 3, "All Video", lube::getPropertyName (lube::Id (tracks::property::mediaType)),
+                     lube::Value::of<tracks::MediaTypeType> (1))
+{
 }
 
 //==============================================================================

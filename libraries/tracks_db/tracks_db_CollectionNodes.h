@@ -66,12 +66,16 @@ private:
     std::shared_ptr<CollectionDatabase> database;
 };
 
-/** "Music" (id 2): every track of the collection, its rows the
-    CollectionTracks, attached to the Music table when first asked for. */
+/** "Music" (id 2), shown as "Tracks": every track of the collection, its
+    rows the CollectionTracks, attached to the Music table when first asked
+    for. A folder of three views of those same rows: "AllMusic",
+    "AllVideos" and "AllSamples". */
 class MusicNode : public NamedNode
 {
 public:
     MusicNode (stuff::Repository* repository, std::shared_ptr<CollectionDatabase> database);
+    juce::String getDisplayName() const override;
+    void loadChildren() override;
     core::Ref<stuff::Rows> createRows() override;
     /** The rows once made (they live as long as the node), else null. */
     CollectionTracks* getMadeRows() const noexcept { return madeRows; }
@@ -79,6 +83,59 @@ public:
 private:
     std::shared_ptr<CollectionDatabase> database;
     CollectionTracks* madeRows = nullptr;
+};
+
+/** A child of the Music node: the Music node's rows seen through one
+    column's value ("isSample" or "mediaType"), which its rows Uri carries
+    as its query. Not a folder; type 1024. */
+class MusicViewNode : public tracks::TracksNode
+{
+public:
+    MusicViewNode (stuff::Repository* repository, MusicNode* music, const juce::String& name, int64_t id,
+                   const juce::String& displayName, const juce::String& column, const lube::Value& value);
+
+    juce::String getName() const override { return name; }
+    lube::Id getId() const override { return lube::Id ((uint64_t) id); }
+    juce::String getDisplayName() const override { return juce::translate (displayName); }
+    uint32_t getTypeFlags() const override { return 1024; }
+    core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
+    void loadChildren() override {}
+    /** The node's Uri with an any-column query of "column == value". */
+    stuff::Uri getRowsUri() const override;
+    /** The Music node's rows (the same object), none when they are not the
+        collection's tracks. */
+    core::Ref<stuff::Rows> createRows() override;
+
+    MusicNode* getMusicNode() const noexcept { return music; }
+    const juce::String& getColumn() const noexcept { return column; }
+    const lube::Value& getValue() const noexcept { return value; }
+
+private:
+    MusicNode* music;
+    juce::String name, displayName, column;
+    int64_t id;
+    lube::Value value;
+};
+
+/** "AllMusic" (id 5, "All Music"): the tracks whose "isSample" is no. */
+class AllTracksNode : public MusicViewNode
+{
+public:
+    AllTracksNode (stuff::Repository* repository, MusicNode* music);
+};
+
+/** "AllSamples" (id 4, "All Samples"): the tracks whose "isSample" is yes. */
+class AllSamplesNode : public MusicViewNode
+{
+public:
+    AllSamplesNode (stuff::Repository* repository, MusicNode* music);
+};
+
+/** "AllVideos" (id 3, "All Video"): the tracks whose "mediaType" is video. */
+class AllVideosNode : public MusicViewNode
+{
+public:
+    AllVideosNode (stuff::Repository* repository, MusicNode* music);
 };
 
 /** "Albums" (id 287): one row per album of the Albums table, read when the

@@ -282,10 +282,16 @@ bool CollectionTrack::storeValue (lube::Id column, const lube::Value& value)
     const auto it = findValue (column.get());
     if (it == values.end())
         return true; // no such column: the values stay as they are
-    if (changedValue (it->second, value))
+    // A yes/no value is kept in the type the table reads it back in, so that
+    // a flag set here equals the same flag read from the file.
+    MusicValue flag;
+    const auto kept = getStoredForm (column.get()) == StoredForm::flag && TrackRowValues::fromValue (column.get(), value, flag)
+                          ? TrackRowValues::toValue (column.get(), flag)
+                          : value;
+    if (changedValue (it->second, kept))
     {
-        it->second = value;
-        owner.onTrackValueChanged (*this, column, value);
+        it->second = kept;
+        owner.onTrackValueChanged (*this, column, kept);
     }
     return true;
 }

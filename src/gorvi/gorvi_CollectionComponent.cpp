@@ -1,8 +1,10 @@
 #include "gorvi_CollectionComponent.h"
 #include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_ColumnProfiles.h"
+#include "gorvi_DefaultSmartlists.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
+#include "gorvi_SpecificTracksHeader.h"
 #include "gorvi_ToolDock.h"
 #include "gorvi_TracksRack.h"
 
@@ -18,6 +20,8 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_BrowserSettings.h>
+#include <tracks/tracks_FilteredTracksEditor.h>
+#include <tracks_db/tracks_db_SpecificTracksEditors.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
@@ -122,7 +126,7 @@ juce::String getProfileOfNode (stuff::Node& node)
         return "Files";
     if (scheme == "itunes-tracks")
         return "ITunesPlaylist";
-    if (node.getName() == "Music")
+    if (node.getName() == "Music" || dynamic_cast<tracks_db::MusicViewNode*> (&node) != nullptr)
         return "Music";
     if (node.getName() == "Missing")
         return "Missing";
@@ -225,9 +229,16 @@ void TracksHeaderComponent::detachNode()
     profile.clear();
 }
 
+TracksContentEditor* TracksHeaderComponent::findTracksEditor (stuff::RepositoryNodeContentEditor* content)
+{
+    if (auto* filtered = dynamic_cast<tracks::FilteredTracksEditor*> (content))
+        return dynamic_cast<TracksContentEditor*> (&filtered->getSharedEditor());
+    return dynamic_cast<TracksContentEditor*> (content);
+}
+
 bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor& editorShowing, stuff::Node* newNode)
 {
-    auto* tracksEditor = dynamic_cast<TracksContentEditor*> (editorShowing.getContentEditor());
+    auto* tracksEditor = findTracksEditor (editorShowing.getContentEditor());
     if (tracksEditor == nullptr || newNode == nullptr)
         return false;
     node = newNode;
@@ -734,8 +745,12 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // The autoplay list has its own view, asked before the track lists'.
     autoPlaylist = new AutoPlaylistEditor (settingsManager);
     factory.addContentEditor (autoPlaylist);
+    // The Music node's views show the track list editor with their own stages.
+    factory.addContentEditor (new tracks_db::AllSamplesContentEditor (*trackList, trackList->getFilterPipeline()));
+    factory.addContentEditor (new tracks_db::AllVideosContentEditor (*trackList, trackList->getFilterPipeline()));
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
+    factory.addHeader (new tracks_db::SpecificTracksHeaderComponent (settingsManager));
     factory.addHeader (new TracksHeaderComponent (settingsManager));
     factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
 
@@ -1006,6 +1021,7 @@ void CollectionComponent::wire()
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
     autoPlaylist->followInstalledController();
+    createDefaultSmartlists (collection->getDatabaseKey());
 }
 
 void CollectionComponent::detach()

@@ -81,7 +81,7 @@ public:
     void setFilterPipeline (tracks::TracksFilterPipeline* pipeline);
     void paint (juce::Graphics& g) override;
     void resized() override;
-    juce::String getTitle() const;
+    virtual juce::String getTitle() const;
     juce::Rectangle<int> getTitleArea() const;
 
     juce::Button& getColumnToggle() noexcept { return *columnToggle; }
@@ -93,6 +93,16 @@ public:
     /** With m of the n tracks displayed: ", m displayed tracks" and the
         like before the ")" while m differs from n. */
     static juce::String titleFor (const juce::String& name, int64_t tracks, int64_t displayed);
+
+    /** The track list editor that shows the content: the editor itself, or
+        the shared one that a filtered editor shows; else null. */
+    static TracksContentEditor* findTracksEditor (stuff::RepositoryNodeContentEditor* content);
+
+protected:
+    stuff::Node* getNode() const noexcept { return node.get(); }
+    tracks::TracksFilterPipeline* getFilterPipeline() const noexcept { return pipeline.get(); }
+    /** Repaints the title on the next message-loop turn. */
+    void updateTitleLater() { triggerAsyncUpdate(); }
 
 private:
     void rowsChanged (stuff::Rows*) override {}

@@ -38,9 +38,8 @@ tracks::Track* trackAt (stuff::Rows& rows, int64_t index)
 
 bool boolOf (const lube::Value& value)
 {
-    if (value.is<lube::PrettyBoolType>() || value.is<lube::BoolType>())
-        return value.get<lube::BoolType>();
-    return false;
+    // Any yes/no type: the collection reads its flags back in its own.
+    return value.isLogic() && value.getLogic();
 }
 
 lube::Value prettyBool (bool b)

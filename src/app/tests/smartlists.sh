@@ -21,6 +21,9 @@ set_window_geometry 0 0 1280 720
 start_program
 stop_program
 [ -f "$collection_file" ] || fail "no collection was made"
+# The new collection came with the default smart playlists; this check
+# builds its own list in an empty "Smartlists" folder.
+sqlite3 "$collection_file" "DELETE FROM SmartPlaylists;" || fail "the default smart playlists could not be removed"
 titles=("Alpha" "Bravo" "Charlie" "DJ's Tool" "Echo" "Foxtrot" "Golf" "Hotel" "India" "Juliet")
 for i in "${!titles[@]}"; do
   file="$home/Music/tone$i.wav"
@@ -30,8 +33,9 @@ for i in "${!titles[@]}"; do
                               VALUES ('$sql_title', 'Tone', '$file', 'tone$i.wav');" || fail "track $i not stored"
 done
 
-# The tree's nodes: "Music" first, "Playlists", then "Smartlists", one line
-# each; the smart playlist shows right under its folder once that is chosen.
+# The tree's nodes: "Tracks" (the Music node) open over its three views,
+# "Playlists", then "Smartlists", one line each; the smart playlist shows
+# right under its folder once that is chosen.
 # A list's header band (25 pixels) stands over the tree; a folder such as
 # "Smartlists" has none, so the tree moves up while a folder is chosen.
 node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
@@ -48,9 +52,9 @@ shows_list() {
   start_program
   wait_for_layout || fail "the skin did not fill the window"
   wait_for_id collection || fail "no collection panel"
-  read -r sx sy <<<"$(node_point 2)"
+  read -r sx sy <<<"$(node_point 5)"
   click "$sx" "$sy" 1
-  read -r lx ly <<<"$(node_point 3 bare)"
+  read -r lx ly <<<"$(node_point 6 bare)"
   sleep 1
   click "$lx" "$ly" 1
   wait_until 20 shows_titles "$1" || fail "the smart playlist shows \"$(probe_titles)\", not \"$1\""
@@ -63,9 +67,9 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 10 || fail "the music list shows \"$(probe_titles)\""
-read -r sx sy <<<"$(node_point 2)"
+read -r sx sy <<<"$(node_point 5)"
 click "$sx" "$sy" 1
-read -r sx sy <<<"$(node_point 2 bare)"
+read -r sx sy <<<"$(node_point 5 bare)"
 sleep 1
 open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
@@ -75,7 +79,7 @@ wait_until 20 made || fail "no smart playlist was stored"
 # tree opens no name editor over it yet).
 rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM SmartPlaylists WHERE folder = 0"; }
 [ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
-read -r lx ly <<<"$(node_point 3 bare)"
+read -r lx ly <<<"$(node_point 6 bare)"
 click "$lx" "$ly" 1
 all_ten="Alpha Bravo Charlie DJ's_Tool Echo Foxtrot Golf Hotel India Juliet"
 wait_until 20 shows_titles "$all_ten" || fail "the new smart playlist shows \"$(probe_titles)\""

@@ -61,12 +61,12 @@ title_is() { awk -v id="tracksTitle:$1" '$1 == id { found = 1 } END { exit !foun
 middle_of() { probe_line "$1" | awk '{ print $2 + int($4 / 2), $3 + int($5 / 2) }'; }
 
 # 1. Two words in the search field.
-title_is "Music_(12_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
+title_is "Tracks_(12_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
 read -r sx sy <<<"$(middle_of tracksSearch)" || fail_kept "no search field"
 click "$sx" "$sy" 1
 type_text "deep house"
 wait_until 30 shows_titles "Night_Drive" || fail_kept "\"deep house\" shows $(probe_titles)"
-wait_until 10 title_is "Music_(12_tracks,_one_displayed_track)" || fail_kept "the header reads $(probe_line tracksTitle)"
+wait_until 10 title_is "Tracks_(12_tracks,_one_displayed_track)" || fail_kept "the header reads $(probe_line tracksTitle)"
 screenshot_window "$home/search.png" && keep_screenshot "$home/search.png" track_search_found
 choose_from_first_row_menu "Load in Player A"
 analysis="$home/Music/Quorvel/Peak/Night_Drive.wav.analysis"
@@ -79,7 +79,7 @@ click "$sx" "$sy" 1
 press_key ctrl+a
 press_key BackSpace
 wait_until 30 shows_rows 12 || fail_kept "the emptied field leaves $(probe_titles)"
-title_is "Music_(12_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
+title_is "Tracks_(12_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
 sort_by bpm backwards
 first_is() { [ "$(probe_titles | awk '{ print $1 }')" = "$1" ]; }
 wait_until 10 first_is Storm || fail_kept "sorted by BPM downwards the rows are $(probe_titles)"
@@ -93,7 +93,7 @@ wait_until 30 probe_line "columnEntry:genre:Techno" >/dev/null || fail_kept "the
 read -r gx gy <<<"$(middle_of "columnEntry:genre:Techno")"
 click "$gx" "$gy" 1
 wait_until 30 shows_titles "Storm Ocean_Floor Circuit Warehouse" || fail_kept "genre Techno shows $(probe_titles)"
-wait_until 10 title_is "Music_(12_tracks,_4_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
+wait_until 10 title_is "Tracks_(12_tracks,_4_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
 screenshot_window "$home/techno.png" && keep_screenshot "$home/techno.png" track_search_techno
 
 echo "searched, sorted and browsed"
