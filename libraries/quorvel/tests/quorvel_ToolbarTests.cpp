@@ -372,7 +372,7 @@ TEST (ToolbarChild, TheCommandsWhoseCapabilityComesLaterAreDisabled)
     const struct { juce::CommandID id; bool disabled; } cases[] = {
         { ids::importFile, false }, { ids::importDirectory, false }, { ids::importPlaylist, false },
         { ids::importXmlCollection, true }, { ids::newCollection, false }, { ids::openCollection, false },
-        { ids::saveCollectionAs, false }, { ids::resolveAllMissingTracks, true }, { ids::openRecentCollection, false },
+        { ids::saveCollectionAs, false }, { ids::resolveAllMissingTracks, false }, { ids::openRecentCollection, false },
         { ids::openRecentCollectionLast, false }, { ids::preferences, false }, { ids::pluginPreferences, false },
         { ids::closePreferences, false }, { ids::about, true }, { ids::optimizeCollection, false },
     };
