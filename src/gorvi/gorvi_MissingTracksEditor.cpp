@@ -2,6 +2,7 @@
 
 #include "gorvi_TracksCommandProvider.h"
 
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -39,6 +40,18 @@ void ExtractRowsId::process()
     }
     idsOut.setValue (ids);
 }
+
+namespace
+{
+lube::IdSelection idsOf (stuff::Rows* rows)
+{
+    core::Ref<ExtractRowsId> extract (new ExtractRowsId());
+    extract->rowsIn.setReference (rows);
+    const auto ids = extract->idsOut.getValue();
+    extract->rowsIn.setReference (nullptr);
+    return ids;
+}
+} // namespace
 
 //==============================================================================
 class MissingTracksEditor::TableEditor : public tracks::TableEditor
@@ -192,7 +205,10 @@ void MissingTracksEditor::showWindow()
 
 void MissingTracksEditor::refilter()
 {
+    // Every stage anew, so that the table is told even while a stage was
+    // still waiting to be read.
     missingFilter->invalidate();
+    sortFilter->invalidate();
     table->flushRowChanges();
     tableEditor->updateContent();
     toolbar->selectionChanged (tableEditor->getSourceSelection().getNumSelected().get());
@@ -245,10 +261,10 @@ void MissingTracksEditor::relocateSelected()
         return;
     if (! tracks_db::askAdditionalRelocations (newFolder.getFileName()))
         return;
-    auto* shown = getShownRows();
-    lube::IndexSelection all (shown != nullptr ? shown->getSize() : lube::Index (0));
-    all.selectAll();
-    const int found = tracks_db::attemptAdditionalRelocations (tableEditor->getUriOfIndices (all), oldFolder, newFolder);
+    // Every row the table lists, by id in the collection.
+    const auto listed = idsOf (getShownRows());
+    const auto listedUri = collectionTracks != nullptr ? stuff::makeIdSelectionUri (collectionTracks->getUri(), listed) : stuff::Uri();
+    const int found = tracks_db::attemptAdditionalRelocations (listedUri, oldFolder, newFolder);
     tracks_db::reportAdditionalRelocations (found);
     refresh();
 }
@@ -258,10 +274,7 @@ void MissingTracksEditor::removeSelected (const juce::ModifierKeys& modifiers)
     const auto selection = tableEditor->getSelectionUri();
     if (tableEditor->getSourceSelection().getNumSelected().get() == 0)
         return;
-    core::Ref<ExtractRowsId> extract (new ExtractRowsId());
-    extract->rowsIn.setReference (missingFilter->rowsIn.getReference());
-    const auto candidates = extract->idsOut.getValue();
-    extract->rowsIn.setReference (nullptr);
+    const auto candidates = idsOf (missingFilter->rowsIn.getPointer());
 
     tableEditor->setVisible (false);
     RemoveTracksCommand (selection, modifiers).execute();
