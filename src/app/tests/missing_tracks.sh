@@ -54,6 +54,13 @@ echo "resolver at $wx $wy, $ww x $wh; the check's window seen: $checking_seen"
 sleep 1
 screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh"
 keep_screenshot "$home/resolver.png" missing_tracks_resolver
+# resolver_row n: the title cell of the resolver's row n (from 0) holds letters.
+resolver_row() {
+  convert "$home/resolver.png" -crop "120x14+52+$((27 + $1 * 19))" +repage "$home/cell.png" \
+    && [ "$(convert "$home/cell.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+for n in 0 1 2 3; do resolver_row "$n" || fail "the resolver's row $n is empty"; done
+resolver_row 4 && fail "the resolver lists a fifth row"
 
 #------------------------------------------------------------------------------
 # 3. The first row (an Album track) relocated through the chooser.
@@ -98,8 +105,11 @@ sleep 0.5
 box_picture "$home/question.png" && keep_screenshot "$home/question.png" missing_tracks_question
 press_key Return
 box_closed() { ! box_open; }
-report_shown() { box_open && box_picture "$home/report.png"; }
-wait_until 30 box_closed || fail "the question stayed"
+# The report follows the question at once: a box whose picture differs.
+report_shown() {
+  box_open && box_picture "$home/report.png" \
+    && [ "$(compare -metric AE "$home/question.png" "$home/report.png" null: 2>&1 | sed 's/ .*//')" != 0 ]
+}
 wait_until 60 report_shown || fail "no report of the additional relocations"
 sleep 0.5
 box_picture "$home/report.png" && keep_screenshot "$home/report.png" missing_tracks_report
@@ -127,3 +137,19 @@ wait_until 30 gone || fail "the lost track is still in the collection"
 stop_program
 paths=$(collection_query "SELECT fullpath FROM Music ORDER BY fullpath" | sed "s|^$backup/Old/Album/||" | paste -sd '|')
 [ "$paths" = "Drei Töne.wav|One Tone.wav|Two Tone.wav" ] || fail "the collection's paths after the resolution: $paths"
+
+#------------------------------------------------------------------------------
+# 5. After a restart the first row, found again, plays on deck A.
+start_program
+load_on_deck_a
+start_recording "$home/played.wav"
+start_playing A
+sleep 4
+stop_recording
+levels=$(tone_levels "$home/played.wav" 1 3.5 440 550 660)
+echo "$levels"
+loudest=$(printf '%s\n' "$levels" | awk '$1 == "tone" { if (best == "" || $3 > best) best = $3 } END { print best }')
+awk -v l="$loudest" 'BEGIN { exit !(l != "" && l > -30) }' || fail "deck A played none of the Album's tones: $levels"
+assert_log_lacks "JUCE Assertion" "ThreadSanitizer" "runtime error"
+stop_program
+echo "four missing tracks: one relocated, two found again, one removed; the first row plays ($loudest dB)"
