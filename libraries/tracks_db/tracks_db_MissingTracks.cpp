@@ -109,8 +109,12 @@ void setMissing (tracks::Track& track, bool missing)
 
 bool isSourceMissing (tracks::Track& track)
 {
+    // Read in place: the resolver's filter asks this of every row.
     auto* source = track.getSourceTrack();
-    return source != nullptr && source->getStatus().contains (tracks::Track::missingFileKind);
+    if (source == nullptr)
+        return false;
+    const auto& status = source->getStatusValue();
+    return status.is<tracks::TrackStatusType>() && status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind);
 }
 
 bool checkFileExists (tracks::Track& track)

@@ -4,6 +4,7 @@
 
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 namespace gorvi
@@ -18,10 +19,25 @@ void MissingFilter::process()
     }
     const auto n = rows->getSize().get();
     lube::IndexSelection keep { lube::Index (n) };
-    for (int64_t i = 0; i < n; ++i)
-        if (auto* track = dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (i)).get()))
-            if (tracks_db::isSourceMissing (*track))
-                keep.add (lube::Index (i));
+    // The status column read in place: a row shows its source track's
+    // status, which holds the missing mark.
+    // Added a run at a time: the missing tracks of a moved folder lie together.
+    int64_t runStart = -1, runEnd = -1;
+    rows->forEachValue (lube::Id (tracks::property::status), [&] (int64_t i, const lube::Value& status)
+    {
+        if (! status.is<tracks::TrackStatusType>() || ! status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind))
+            return;
+        if (runEnd == i - 1 && runStart >= 0)
+        {
+            runEnd = i;
+            return;
+        }
+        if (runStart >= 0)
+            keep.addRange (lube::Index (runStart), lube::Index (runEnd));
+        runStart = runEnd = i;
+    });
+    if (runStart >= 0)
+        keep.addRange (lube::Index (runStart), lube::Index (runEnd));
     core::Ref<stuff::FilteredRows> view (new stuff::FilteredRows (rows.get()));
     view->getFilter().setSelection (keep);
     rowsOut.setReference (view.get());
