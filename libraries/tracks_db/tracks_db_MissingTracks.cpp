@@ -4,6 +4,9 @@
 
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackStatus.h>
+
+#include <lube/types/lube_StringType.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
