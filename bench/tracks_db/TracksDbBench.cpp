@@ -3,12 +3,15 @@
 // 20 µs, REGEXP over "name" under 200 ms; opening a collection of 100,000
 // tracks (its music rows read) under 3 s, a pass of the record update thread
 // over 1,000 edited tracks under 100 ms, the analysis status of 10,000
-// tracks in bulk under 200 ms; the Music node's views below.
+// tracks in bulk under 200 ms; the missing-track scan of 100,000 tracks
+// (a warm cache, the file tests and the marks) under 1 s; the Music node's
+// views below.
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_MissingTracks.h>
 #include <tracks_db/tracks_db_SpecificTracksEditors.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackQuality.h>
@@ -305,6 +308,20 @@ void bulkAnalysisStatus (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 10000);
 }
 BENCHMARK (bulkAnalysisStatus)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The scan marks every track: the first run fills the cache, each run after
+// tests the files again and finds the marks already set.
+void missingTrackScan (benchmark::State& state)
+{
+    OpenCollection open;
+    if (open.tracks == nullptr)
+        return state.SkipWithError ("open failed");
+    findMissingTracks (*open.rows, skarn::SilentProgressReporter::getInstance());
+    for (auto _ : state)
+        findMissingTracks (*open.rows, skarn::SilentProgressReporter::getInstance());
+    state.SetItemsProcessed (state.iterations() * numTracks);
+}
+BENCHMARK (missingTrackScan)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // update of one smart playlist over the open collection: the view made
 // again from the rules, the rows read from it.

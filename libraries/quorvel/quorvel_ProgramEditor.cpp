@@ -322,9 +322,8 @@ bool ProgramEditor::isCommandBuilt (juce::CommandID id) const
     using namespace CommandIds;
     switch (id)
     {
-        // The import of other programs' collections and the missing-track
-        // resolver come later.
-        case importXmlCollection: case resolveAllMissingTracks:
+        // The import of other programs' collections comes later.
+        case importXmlCollection:
             return false;
         case about:
             return aboutWindow != nullptr;
@@ -702,9 +701,10 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
         case preferences: togglePreferences(); return true;
         case pluginPreferences: showPreferencesPage ("Video"); return true;
         case closePreferences: closePreferencesWindow(); return true;
-        case importXmlCollection: case resolveAllMissingTracks:
-            // Shown disabled: their capability comes later.
+        case importXmlCollection:
+            // Shown disabled: its capability comes later.
             return true;
+        case resolveAllMissingTracks: return gorvi::CollectionDocument::resolveAllMissingTracks();
         default:
             break;
     }

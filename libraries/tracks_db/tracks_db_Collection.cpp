@@ -1,5 +1,6 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_SmartPlaylists.h>
+#include <tracks_db/tracks_db_MissingTrackSteps.h>
 
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_FileExplorer.h>
@@ -371,6 +372,11 @@ stuff::Uri Collection::getSampleBanksUri() const { return stuff::Uri (getDatabas
 stuff::Uri Collection::getPrepareListUri() const { return stuff::Uri (getPrepareKey(), homePath()); }
 stuff::Uri Collection::getMemoryListUri() const { return stuff::Uri (getMemoryKey(), homePath()); }
 stuff::Uri Collection::getAutoPlayListUri() const { return stuff::Uri (getAutoPlayKey(), homePath()); }
+
+std::unique_ptr<lube::CommandResult> Collection::runMusicNodeCommand (std::unique_ptr<MissingTracksResolver> resolver)
+{
+    return createResolveMissingLibraryTracksCommand (getMusicUri(), std::move (resolver))->execute();
+}
 
 core::Ref<stuff::Node> Collection::getRootNode() const
 {

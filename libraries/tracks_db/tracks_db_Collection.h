@@ -7,6 +7,9 @@
 
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
+#include <tracks_db/tracks_db_MissingTracks.h>
+
+#include <lube/objects/lube_Command.h>
 
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_RepositoryRoot.h>
@@ -156,6 +159,11 @@ public:
     stuff::Uri getPrepareListUri() const;
     stuff::Uri getMemoryListUri() const;
     stuff::Uri getAutoPlayListUri() const;
+
+    /** Checks every track of the music node for its file (in a progress
+        window), then hands the collection's rows to the resolver, which the
+        command owns from here on; answers the command's result. */
+    std::unique_ptr<lube::CommandResult> runMusicNodeCommand (std::unique_ptr<MissingTracksResolver> resolver);
 
     core::Ref<stuff::Node> getRootNode() const;
     core::Ref<stuff::Node> getHistoryNode() const;

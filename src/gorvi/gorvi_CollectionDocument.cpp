@@ -1,5 +1,6 @@
 #include "gorvi_CollectionDocument.h"
 #include "gorvi_ChoiceWindows.h"
+#include "gorvi_MissingTracksEditor.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -623,8 +624,14 @@ bool CollectionDocument::importPlaylist()
     return true;
 }
 
-// The import of other programs' collections and the missing-track resolver
-// are not in the program yet: these two commands do nothing for now.
+// The import of other programs' collections is not in the program yet: this
+// command does nothing for now.
 bool CollectionDocument::importThirdPartyDatabase() { return true; }
-bool CollectionDocument::resolveAllMissingTracks() { return true; }
+
+bool CollectionDocument::resolveAllMissingTracks()
+{
+    if (auto* collection = openCollection())
+        collection->runMusicNodeCommand (std::make_unique<MissingTracksEditor> (documentSettings));
+    return true;
+}
 } // namespace gorvi

@@ -1,6 +1,7 @@
 #include "gorvi_NodeCommandProvider.h"
 
 #include "gorvi_CommandMenu.h"
+#include "gorvi_MissingTracksEditor.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
@@ -11,6 +12,8 @@
 #include <tracks/tracks_TrackListKinds.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
+#include <tracks_db/tracks_db_MissingTrackSteps.h>
+#include <services/services_Services.h>
 
 namespace gorvi
 {
@@ -480,9 +483,12 @@ bool PlaylistNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
         menu.add (TRANS ("Export as") + "...", std::make_unique<tracks::SavePlaylistAsCommand> (uri));
     }
     menu.separator();
-    // The missing-tracks resolver comes with its editor; until then the entry
-    // shows disabled.
-    menu.add (TRANS ("Resolve Missing Tracks") + "...", nullptr);
+    {
+        auto* collection = druvo::getCollectionPort().getPointer();
+        const auto music = collection != nullptr ? collection->getMusicUri() : stuff::Uri();
+        menu.add (TRANS ("Resolve Missing Tracks") + "...",
+                  tracks_db::createResolveAllMissingTracksCommand (music, uri, std::make_unique<MissingTracksEditor> (program::getSettings())));
+    }
     menu.separator();
     const juce::String deleteText = kind == ListKind::playlist ? TRANS ("Delete Playlist")
                                     : kind == ListKind::smart  ? TRANS ("Delete Smartlist")

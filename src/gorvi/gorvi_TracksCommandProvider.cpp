@@ -3,6 +3,7 @@
 #include "gorvi_CollectionComponent.h"
 #include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_CommandMenu.h"
+#include "gorvi_MissingTracksEditor.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
@@ -18,6 +19,8 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_ListCommands.h>
+#include <tracks_db/tracks_db_MissingTrackSteps.h>
+#include <services/services_Services.h>
 
 #include <lube/types/lube_PrettyBoolType.h>
 
@@ -227,15 +230,15 @@ public:
 
     void missing (const char* several)
     {
-        // Relocating and resolving come with the missing-tracks resolver.
         if (summary.isSingle())
         {
             explorer();
-            menu.add (TRANS ("Relocate"), nullptr);
+            menu.add (TRANS ("Relocate"), tracks_db::createRelocateTrackCommand (targets.music, sel));
         }
         else
         {
-            menu.add (TRANS (several) + "...", nullptr);
+            menu.add (TRANS (several) + "...",
+                      tracks_db::createResolveMissingTracksCommand (targets.music, sel, std::make_unique<MissingTracksEditor> (program::getSettings())));
         }
     }
 

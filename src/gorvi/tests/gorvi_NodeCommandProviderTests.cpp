@@ -322,19 +322,19 @@ TEST_F (NodeProviderTest, TheMenusOfTheCollectionsStoredListsAndTheirEntries)
     EXPECT_EQ (menuOf ("/Playlists/Sets"),
                juce::StringArray ({ "Create New Playlist", "Create New Folder", "-", "Import Playlist", "-", "Delete Folder" }));
     EXPECT_EQ (menuOf ("/Playlists/List"),
-               juce::StringArray ({ "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Playlist" }));
+               juce::StringArray ({ "Export as...", "-", "Resolve Missing Tracks...", "-", "Delete Playlist" }));
     EXPECT_EQ (menuOf ("/Smartlists/"), juce::StringArray ({ "Create New Smartlist", "Create New Folder" }));
     EXPECT_EQ (menuOf ("/SampleBanks/"), juce::StringArray ({ "Create New Sample Bank" }));
 
     ASSERT_NE (make ("/Smartlists/", "Hot", false), nullptr);
     EXPECT_EQ (menuOf ("/Smartlists/Hot"),
-               juce::StringArray ({ "Edit", "-", "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Smartlist" }));
+               juce::StringArray ({ "Edit", "-", "Export as...", "-", "Resolve Missing Tracks...", "-", "Delete Smartlist" }));
     // Banks are one flat list: no folder is made among them.
     EXPECT_EQ (make ("/SampleBanks/", "Drums", true), nullptr);
     ASSERT_NE (make ("/SampleBanks/", "Kicks", false), nullptr);
     EXPECT_EQ (menuOf ("/SampleBanks/Kicks"),
                juce::StringArray ({ "Copy Sample Bank", "(x) Load to Sampler C", "(x) Load to Sampler D", "-",
-                                    "(x) Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
+                                    "Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
 
     // "Create New Playlist" makes a stored playlist with the default name.
     tracks::setRenameRequest ([] (stuff::Node&) {});
@@ -643,14 +643,14 @@ TEST_F (ListTree, RootFolderAndListMenusByKind)
     EXPECT_EQ (menuOf (*world.node ("/SampleBanks/Drums")),
                juce::StringArray ({ "Create New Sample Bank", "Create New Folder", "-", "Delete Folder" }));
     EXPECT_EQ (menuOf (*world.node ("/Playlists/Sets/Friday")),
-               juce::StringArray ({ "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Playlist" }));
+               juce::StringArray ({ "Export as...", "-", "Resolve Missing Tracks...", "-", "Delete Playlist" }));
     EXPECT_EQ (menuOf (*world.node ("/Smartlists/Hot")),
-               juce::StringArray ({ "Edit", "-", "Export as...", "-", "(x) Resolve Missing Tracks...", "-", "Delete Smartlist" }));
+               juce::StringArray ({ "Edit", "-", "Export as...", "-", "Resolve Missing Tracks...", "-", "Delete Smartlist" }));
 
     // The sampler entries come through their hook.
     EXPECT_EQ (menuOf (*world.node ("/SampleBanks/Kicks")),
                juce::StringArray ({ "Copy Sample Bank", "(x) Load to Sampler C", "(x) Load to Sampler D", "-",
-                                    "(x) Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
+                                    "Resolve Missing Tracks...", "-", "Delete Sample Bank" }));
     std::vector<int> samplers;
     druvo::LoadSampleBankCommandFactory::getInstance().setCreator ([&] (const stuff::Uri&, int sampler) -> std::unique_ptr<lube::Command> {
         samplers.push_back (sampler);

@@ -292,7 +292,7 @@ TEST_F (TrackMenuTest, TheCollectionMenuOfOnePresentTrack)
     expected.addArray ({ "-", "Analyze >", "  Analyze All", "  Analyze Beatgrid/BPM only", "  Analyze Gain only", "  Analyze Peak only",
                          "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "Add to New Sample Bank",
                          "Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
-                         "(x) Relocate", "-", "Remove from Collection" });
+                         "Relocate", "-", "Remove from Collection" });
     EXPECT_EQ (lines, expected);
 }
 
@@ -300,12 +300,12 @@ TEST_F (TrackMenuTest, EntriesFollowTheSelectionTheFileAutoplayAndAnalysis)
 {
     const struct { std::initializer_list<int> rows; bool busy; bool queued; const char* load; const char* pad; const char* analyze;
                    const char* cancel; const char* prepare; const char* explorer; const char* relocate; const char* resolve; } cases[] = {
-        { { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent" },
-        { { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent" },
-        { { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "off", "absent" },
-        { { 0 }, false, true, "on", "on", "absent", "on", "on", "on", "off", "absent" },
-        { { 0, 2 }, false, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "off" },
-        { { 0, 1, 2 }, true, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off" },
+        { { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "on", "absent" },
+        { { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "on", "absent" },
+        { { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "on", "absent" },
+        { { 0 }, false, true, "on", "on", "absent", "on", "on", "on", "on", "absent" },
+        { { 0, 2 }, false, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "on" },
+        { { 0, 1, 2 }, true, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "on" },
     };
     for (const auto& c : cases)
     {
@@ -459,21 +459,20 @@ TEST_F (TrackMenuTest, EveryProvidersMenuFollowsTheSelectionTheFileAutoplayAndAn
         const char* load; const char* pad; const char* analyze; const char* cancel; const char* prepare; const char* explorer;
         const char* relocate; const char* resolve; const char* removeFromList; const char* type;
     };
-    // Entries of unbuilt commands ("Relocate", "Resolve Missing ...") show disabled.
     const Row cases[] = {
-        { "/Music", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent", "absent", "Set as Sample" },
-        { "/Music", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent", "absent", "Set as Sample" },
-        { "/Music", { 0, 2 }, true, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "absent", "Set as Samples" },
-        { "/Playlists/List", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "off", "absent", "on", "Set as Sample" },
-        { "/Playlists/List", { 0 }, true, true, "off", "on", "absent", "on", "on", "on", "off", "absent", "on", "Set as Sample" },
-        { "/Playlists/List", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "off", "absent", "on", "Set as Sample" },
-        { "/Playlists/List", { 0, 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "on", "Set as Samples" },
-        { "/Smartlists/Hot", { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "off", "absent", "absent", "Set as Sample" },
-        { "/Smartlists/Hot", { 2 }, false, true, "off", "off", "absent", "off", "off", "off", "off", "absent", "absent", "Set as Sample" },
-        { "/Smartlists/Hot", { 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "off", "absent", "Set as Samples" },
-        { "/SampleBanks/Bank", { 0 }, true, true, "off", "on", "absent", "absent", "on", "on", "off", "absent", "on", "Set as Sample" },
-        { "/SampleBanks/Bank", { 2 }, false, false, "off", "off", "absent", "absent", "off", "off", "off", "absent", "on", "Set as Sample" },
-        { "/SampleBanks/Bank", { 0, 1 }, false, false, "absent", "absent", "absent", "absent", "on", "absent", "absent", "off", "on", "Set as Samples" },
+        { "/Music", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "on", "absent", "absent", "Set as Sample" },
+        { "/Music", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "on", "absent", "absent", "Set as Sample" },
+        { "/Music", { 0, 2 }, true, true, "absent", "absent", "on", "absent", "on", "absent", "absent", "on", "absent", "Set as Samples" },
+        { "/Playlists/List", { 0 }, false, false, "on", "on", "on", "absent", "on", "on", "on", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 0 }, true, true, "off", "on", "absent", "on", "on", "on", "on", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 2 }, false, false, "off", "off", "off", "absent", "off", "off", "on", "absent", "on", "Set as Sample" },
+        { "/Playlists/List", { 0, 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "on", "on", "Set as Samples" },
+        { "/Smartlists/Hot", { 0 }, true, false, "off", "on", "on", "absent", "on", "on", "on", "absent", "absent", "Set as Sample" },
+        { "/Smartlists/Hot", { 2 }, false, true, "off", "off", "absent", "off", "off", "off", "on", "absent", "absent", "Set as Sample" },
+        { "/Smartlists/Hot", { 1, 2 }, false, false, "absent", "absent", "on", "absent", "on", "absent", "absent", "on", "absent", "Set as Samples" },
+        { "/SampleBanks/Bank", { 0 }, true, true, "off", "on", "absent", "absent", "on", "on", "on", "absent", "on", "Set as Sample" },
+        { "/SampleBanks/Bank", { 2 }, false, false, "off", "off", "absent", "absent", "off", "off", "on", "absent", "on", "Set as Sample" },
+        { "/SampleBanks/Bank", { 0, 1 }, false, false, "absent", "absent", "absent", "absent", "on", "absent", "absent", "on", "on", "Set as Samples" },
     };
     const std::map<juce::String, juce::String> removeEntry {
         { "/Music", "" }, { "/Playlists/List", "Remove from Playlist" }, { "/Smartlists/Hot", "" }, { "/SampleBanks/Bank", "Remove from Sample Bank" },
@@ -534,17 +533,17 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
     const struct { const char* name; stuff::Uri list; std::initializer_list<int> rows; bool busy; bool sample; juce::StringArray expected; } cases[] = {
         { "prepare, one present track", prepare, { 0 }, false, false,
           lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Sample", "-",
-                   "Show in Explorer", "(x) Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+                   "Show in Explorer", "Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, one sample", prepare, { 0 }, true, true,
           lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Track", "-",
-                   "Show in Explorer", "(x) Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+                   "Show in Explorer", "Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, one missing track", prepare, { 1 }, false, false,
           lines ({ loadAndPadLines (false, false), { "-" }, analyzeLines (false), { "(x) Reload Tags", "-" }, lists,
-                   { "(x) Add to Autoplay", "-", "Set as Sample", "-", "(x) Show in Explorer", "(x) Relocate", "-", "Remove from Prepare",
+                   { "(x) Add to Autoplay", "-", "Set as Sample", "-", "(x) Show in Explorer", "Relocate", "-", "Remove from Prepare",
                      "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, two tracks", prepare, { 0, 1 }, true, false,
           lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Samples", "Set as Tracks", "-",
-                   "(x) Resolve Missing Tracks...", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
+                   "Resolve Missing Tracks...", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "autoplay, one present track", autoplay, { 0 }, false, false,
           lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",

@@ -1,0 +1,348 @@
+// Missing tracks over real files in a temporary folder: the scan, the
+// relocation of one track with its dialogs answered by a script, the move of
+// the other tracks' paths, and the steps and commands that run them.
+
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_MissingTrackSteps.h>
+#include <tracks_db/tracks_db_SampleBanks.h>
+#include <tracks_db/tracks_db_TrackLists.h>
+
+#include <lube/types/lube_StringType.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
+
+#include "../../../tests/support/CaseTable.h"
+#include "../../../tests/support/TestSupport.h"
+#include "TracksDbTestSupport.h"
+
+#include <tracks_db/tracks_db_TrackStatusItems.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace tracks_db;
+namespace p = tracks::property;
+
+namespace
+{
+/** Answers the dialogs from a script and writes down what they showed. */
+struct ScriptedDialogs : RelocationDialogs
+{
+    juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern) override
+    {
+        shown.add ("choose " + title + " | " + pattern);
+        folders.add (folder.getFullPathName());
+        if (choices.empty())
+            return {};
+        auto next = choices.front();
+        choices.pop_front();
+        return next;
+    }
+    void showWarning (const juce::String& title, const juce::String& message) override { shown.add ("warning " + title + " | " + message); }
+    bool askYesNo (const juce::String& title, const juce::String& message) override
+    {
+        shown.add ("ask " + title + " | " + message);
+        return yes;
+    }
+    void showInfo (const juce::String& title, const juce::String& message) override { shown.add ("info " + title + " | " + message); }
+
+    std::deque<juce::File> choices;
+    bool yes = true;
+    juce::StringArray shown, folders;
+};
+
+/** Records what it was given. */
+struct RecordingResolver : MissingTracksResolver
+{
+    explicit RecordingResolver (juce::StringArray& seen) : log (seen) {}
+    bool resolveMissingTracks (stuff::Rows* collectionRows, stuff::Rows* rows) override
+    {
+        juce::StringArray missing;
+        for (int64_t i = 0; rows != nullptr && i < rows->getSize().get(); ++i)
+            if (auto* track = dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (i)).get()); track != nullptr && isSourceMissing (*track))
+                missing.add (juce::File (track->getFilePath()).getFileName());
+        log.add (juce::String (collectionRows != nullptr ? collectionRows->getSize().get() : -1) + " rows, "
+                 + juce::String (rows != nullptr ? rows->getSize().get() : -1) + " given, missing " + missing.joinIntoString (","));
+        return true;
+    }
+    juce::StringArray& log;
+};
+
+struct MissingTracks : ::testing::Test
+{
+    MissingTracks()
+    {
+        tracks::registerTrackPropertyNames();
+        initialise();
+        if (auto* factory = tracks::TrackStatusFactory::getInstance(); factory != nullptr && ! factory->isRegistered (tracks::Track::missingFileKind))
+            factory->addItem (new MissingTrackStatusItem());
+        collection = Collection::create (folder.getChildFile ("main.tandrodb"));
+        RelocationDialogs::set (&dialogs);
+    }
+    ~MissingTracks() override
+    {
+        RelocationDialogs::set (nullptr);
+        tracks.clear();
+        collection->close();
+    }
+
+    stuff::NodeRows& music() { return dynamic_cast<stuff::NodeRows&> (*collection->getMusicRows()); }
+    CollectionTracks& collectionTracks() { return dynamic_cast<CollectionTracks&> (*collection->getMusicRows()); }
+    juce::File file (const juce::String& relative) const { return folder.getChildFile (relative); }
+    juce::File touch (const juce::String& relative) const
+    {
+        auto f = file (relative);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText ("sound");
+        return f;
+    }
+    CollectionTrack& add (const juce::File& f)
+    {
+        core::Ref<test::HeldTrack> source (new test::HeldTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (f.getFullPathName());
+        source->values[p::fileName] = lube::Value::of<lube::StringType> (f.getFileName());
+        tracks.push_back (music().getRowById (music().insertRow (source.get(), true).rowId));
+        return dynamic_cast<CollectionTrack&> (*tracks.back());
+    }
+    stuff::Uri musicUri() { return stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(); }
+    stuff::Uri allRows()
+    {
+        lube::IdSelection ids;
+        for (auto& t : tracks)
+            ids.add (t->getId());
+        return stuff::makeIdSelectionUri (musicUri(), ids);
+    }
+    juce::StringArray storedPaths()
+    {
+        collectionTracks().getRecordUpdateThread().runPass();
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        sqlite_wrapper::Statement s (db, "SELECT id, fullpath || ' ' || fileName FROM Music ORDER BY id;");
+        juce::StringArray out;
+        if (db.prepare (s))
+            while (s.step() && s.hasRow())
+                out.add (rel (s.columnText()));
+        return out;
+    }
+    juce::String rel (const juce::String& path) const { return path.replace (folder.getFile().getFullPathName() + "/", ""); }
+
+    tandro::test::TempFolder folder;
+    core::Ref<Collection> collection;
+    std::vector<core::Ref<stuff::Row>> tracks;
+    ScriptedDialogs dialogs;
+};
+} // namespace
+
+TEST (AdditionalRelocations, TheCommonTailIsKeptAndWhatChangedBeforeItIsReplaced)
+{
+    const struct { const char* oldFolder; const char* newFolder; const char* track; const char* candidate; } cases[] = {
+        // The folder moved under another one of the same root.
+        { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/R/Music/Old/Other/x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
+        { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/R/Music/Old/Album/y.mp3", "/R/Backup/Music/Old/Album/y.mp3" },
+        // A path that does not start with the old folder keeps its own tail.
+        { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/Z/Elsewhere/y.mp3", "/R/Backup/Elsewhere/y.mp3" },
+        // Letter case counts: a folder renamed only in case is what changed.
+        { "/R/music/Album", "/R/Music/Album", "/R/music/B/z.mp3", "/R/Music/B/z.mp3" },
+        // Spaces and letters beyond ASCII.
+        { "/R/Mü sic/Old/Al bum", "/R/Bäck up/Mü sic/Old/Al bum", "/R/Mü sic/Old/Öther/ü é.flac", "/R/Bäck up/Mü sic/Old/Öther/ü é.flac" },
+        // A path shorter than the old keep index gives the new leading part alone.
+        { "/R/a/b/c/d/Album", "/S/Album", "/x.mp3", "/S" },
+        // Nothing in common: the whole folder is replaced.
+        { "/A/B", "/C/D", "/A/B/t.wav", "/C/D/t.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        AdditionalRelocationsAttemptStep step ({}, juce::File (juce::CharPointer_UTF8 (c.oldFolder)), juce::File (juce::CharPointer_UTF8 (c.newFolder)));
+        EXPECT_EQ (step.candidateFor (juce::CharPointer_UTF8 (c.track)), juce::String (juce::CharPointer_UTF8 (c.candidate)));
+        EXPECT_EQ (step.getName(), "Attempting Additional Relocations");
+        EXPECT_TRUE (step.isRunInProgressWindow());
+    }
+}
+
+TEST (AdditionalRelocations, TheCountsAreSaidInWords)
+{
+    EXPECT_EQ (additionalRelocationsText (0), "No additional tracks were found.");
+    EXPECT_EQ (additionalRelocationsText (1), "One additional track was found.");
+    EXPECT_EQ (additionalRelocationsText (2), "2 additional tracks were found.");
+    EXPECT_EQ (additionalRelocationsText (37), "37 additional tracks were found.");
+}
+
+TEST_F (MissingTracks, TheScanMarksTheSourceTracksWhoseFilesAreGoneAndClearsThoseThatCameBack)
+{
+    auto& here = add (touch ("Music/here.mp3"));
+    auto& gone = add (file ("Music/gone.mp3"));
+    auto& folderTrack = add (file ("Music"));
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    EXPECT_FALSE (here.isSourceMissing());
+    EXPECT_TRUE (gone.isSourceMissing());
+    EXPECT_TRUE (folderTrack.isSourceMissing()) << "a folder is no track file";
+
+    touch ("Music/gone.mp3");
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    EXPECT_FALSE (gone.isSourceMissing());
+}
+
+TEST_F (MissingTracks, TheCheckStepTestsOnItsWorkerAndMarksOnTheMessageThread)
+{
+    add (touch ("a.mp3"));
+    auto& gone = add (file ("b.mp3"));
+    CheckMissingLibraryTracksStep step (musicUri());
+    EXPECT_EQ (step.getName(), "Checking Missing Collection Tracks...");
+    EXPECT_TRUE (step.isRunInProgressWindow());
+    EXPECT_TRUE (step.run());
+    EXPECT_TRUE (gone.isSourceMissing());
+    EXPECT_FALSE (dynamic_cast<CollectionTrack&> (*tracks[0]).isSourceMissing());
+}
+
+TEST_F (MissingTracks, ARowUriWithoutTracksIsNeitherPresentNorMissing)
+{
+    EXPECT_FALSE (checkRowFileExists (stuff::makeIdSelectionUri (musicUri(), lube::IdSelection())));
+    EXPECT_FALSE (isRowSourceMissing (stuff::makeIdSelectionUri (musicUri(), lube::IdSelection())));
+    auto& gone = add (file ("gone.flac"));
+    lube::IdSelection one;
+    one.add (gone.getId());
+    EXPECT_FALSE (checkRowFileExists (stuff::makeIdSelectionUri (musicUri(), one)));
+    EXPECT_TRUE (isRowSourceMissing (stuff::makeIdSelectionUri (musicUri(), one)));
+}
+
+TEST_F (MissingTracks, TheChooserOffersTheOldExtensionAndRefusesAbsentFoldersAndCollectionFiles)
+{
+    auto& track = add (file ("Old/a.flac"));
+    add (touch ("Taken/b.flac"));
+    const auto target = touch ("New/a.flac");
+    touch ("New/sub/x").deleteFile();
+    dialogs.choices = { file ("New/none.flac"), file ("New/sub"), file ("Taken/b.flac"), target };
+    juce::String chosen;
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), track, track.getFilePath(), &chosen));
+    EXPECT_EQ (chosen, target.getFullPathName());
+    const char* const choose = "choose Choose a new path for : a.flac | *.flac";
+    EXPECT_EQ (dialogs.shown, juce::StringArray ({ choose, "warning Track Relocation Error | This track file does not exist.",
+                                                    choose, "warning Track Relocation Error | This track file does not exist.",
+                                                    choose, "warning Track Relocation Error | This track is already part of the library.\nPlease select another file.",
+                                                    choose }));
+    EXPECT_EQ (relocationFolder(), target.getParentDirectory());
+    EXPECT_EQ (storedPaths()[0], "New/a.flac a.flac");
+
+    // The next chooser opens where the last choice was; a name without an
+    // extension offers every file; cancelling changes nothing.
+    auto& plain = add (file ("Old/noext"));
+    dialogs.shown.clear();
+    EXPECT_FALSE (relocateTrack (&collectionTracks(), plain, plain.getFilePath()));
+    EXPECT_EQ (dialogs.shown, juce::StringArray (juce::String ("choose Choose a new path for : noext | *")));
+    EXPECT_EQ (dialogs.folders[dialogs.folders.size() - 1], target.getParentDirectory().getFullPathName());
+    EXPECT_EQ (rel (plain.getFilePath()), "Old/noext");
+}
+
+TEST_F (MissingTracks, AMovedFolderBringsBackTheOtherMissingTracksAndSkipsCollectionFiles)
+{
+    for (auto* name : { "Music/Old/Album/one.mp3", "Music/Old/Album/two é.mp3", "Music/Old/Album/three.mp3", "Music/Old/Other/four.mp3",
+                        "Music/Old/Other/five.mp3" })
+        add (touch (name));
+    // Old moves to Backup/Music/Old; four's file is lost; a track of the
+    // collection already has five's new path.
+    ASSERT_TRUE (file ("Backup/Music").createDirectory());
+    ASSERT_TRUE (file ("Music/Old").moveFileTo (file ("Backup/Music/Old")));
+    file ("Backup/Music/Old/Other/four.mp3").deleteFile();
+    auto& holder = add (file ("Backup/Music/Old/Other/five.mp3"));
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    EXPECT_FALSE (holder.isSourceMissing());
+
+    dialogs.choices = { file ("Backup/Music/Old/Album/one.mp3") };
+    auto& first = dynamic_cast<CollectionTrack&> (*tracks[0]);
+    const auto oldPath = first.getFilePath();
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), first, oldPath));
+    setMissing (first, false);
+    EXPECT_TRUE (askAdditionalRelocations ("Album"));
+    EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1],
+               "ask Missing Tracks Resolver | Would you like to attempt additional missing tracks relocations using this folder?\n\n'Album'");
+
+    const int found = attemptAdditionalRelocations (allRows(), juce::File (oldPath).getParentDirectory(), file ("Backup/Music/Old/Album"));
+    EXPECT_EQ (found, 2) << "two and three; four's file is gone and five's new path is another track's";
+    reportAdditionalRelocations (found);
+    EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1], "info Missing Tracks Resolver | 2 additional tracks were found.");
+    EXPECT_EQ (storedPaths(), juce::StringArray ({ "Backup/Music/Old/Album/one.mp3 one.mp3", "Backup/Music/Old/Album/two é.mp3 two é.mp3",
+                                            "Backup/Music/Old/Album/three.mp3 three.mp3", "Music/Old/Other/four.mp3 four.mp3",
+                                            "Music/Old/Other/five.mp3 five.mp3", "Backup/Music/Old/Other/five.mp3 five.mp3" }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (dynamic_cast<CollectionTrack&> (*tracks[(size_t) i]).isSourceMissing());
+    EXPECT_TRUE (dynamic_cast<CollectionTrack&> (*tracks[3]).isSourceMissing());
+    EXPECT_TRUE (dynamic_cast<CollectionTrack&> (*tracks[4]).isSourceMissing());
+}
+
+TEST_F (MissingTracks, RelocatingATrackWhoseFileCameBackClearsItsMarkAndSaysSo)
+{
+    auto& track = add (file ("back.mp3"));
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    ASSERT_TRUE (track.isSourceMissing());
+    touch ("back.mp3");
+    lube::IdSelection one;
+    one.add (track.getId());
+    auto command = createRelocateTrackCommand (musicUri(), stuff::makeIdSelectionUri (musicUri(), one));
+    EXPECT_EQ (command->getName(), "Relocating Track...");
+    const auto result = command->execute();
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getCode(), 1);
+    EXPECT_FALSE (track.isSourceMissing());
+    EXPECT_EQ (dialogs.shown, juce::StringArray (juce::String ("warning Track Relocation Error | The track is not missing. It cannot be relocated.")));
+
+    // Missing again: the chooser's file becomes the track's and the command succeeds.
+    file ("back.mp3").deleteFile();
+    dialogs.choices = { touch ("elsewhere/back.mp3") };
+    EXPECT_EQ (command->execute(), nullptr);
+    EXPECT_FALSE (track.isSourceMissing());
+    EXPECT_EQ (rel (track.getFilePath()), "elsewhere/back.mp3");
+    // Cancelled: the command fails and the track keeps its mark.
+    file ("elsewhere/back.mp3").deleteFile();
+    EXPECT_EQ (command->execute()->getCode(), 1);
+    EXPECT_TRUE (track.isSourceMissing());
+}
+
+TEST_F (MissingTracks, ResolvingTheCollectionChecksEveryTrackThenHandsAllRowsToTheResolver)
+{
+    add (touch ("a.mp3"));
+    add (file ("b.mp3"));
+    add (file ("c.mp3"));
+    juce::StringArray seen;
+    auto result = collection->runMusicNodeCommand (std::make_unique<RecordingResolver> (seen));
+    EXPECT_EQ (result, nullptr);
+    EXPECT_EQ (seen, juce::StringArray (juce::String ("3 rows, 3 given, missing b.mp3,c.mp3")));
+
+    ResolveMissingLibraryTracksStep step (musicUri(), std::make_unique<RecordingResolver> (seen));
+    EXPECT_EQ (step.getName(), "Resolving Missing Collection Tracks...");
+    ASSERT_EQ (step.getNumSteps(), 2);
+    EXPECT_EQ (step.getStep (0)->getName(), "Checking Missing Collection Tracks...");
+    EXPECT_EQ (step.getStep (1)->getName(), "Resolving Missing Collection Tracks...");
+}
+
+TEST_F (MissingTracks, ASelectionIsUsedAsItIsAndASampleBankIsMappedOntoTheCollection)
+{
+    add (touch ("a.mp3"));
+    add (file ("b.mp3"));
+    add (file ("c.mp3"));
+    juce::StringArray seen;
+    lube::IdSelection two;
+    two.add (tracks[0]->getId());
+    two.add (tracks[1]->getId());
+    EXPECT_EQ (createResolveMissingTracksCommand (musicUri(), stuff::makeIdSelectionUri (musicUri(), two),
+                                                  std::make_unique<RecordingResolver> (seen))->execute(), nullptr);
+
+    auto root = collection->getRootNode()->findChild ("SampleBanks");
+    auto model = tracks::trackListFolderModelOf (root.get())->createChild ("Bank", false, {});
+    ASSERT_NE (model, nullptr);
+    auto bankRows = model->createRows (root.get());
+    ASSERT_NE (bankRows, nullptr);
+    auto& bank = dynamic_cast<stuff::NodeRows&> (*bankRows);
+    EXPECT_TRUE (bank.insertRow (tracks[2].get(), false).accepted);
+    EXPECT_TRUE (bank.insertRow (tracks[0].get(), false).accepted);
+    auto mapped = mapOntoCollection (music(), bankRows.get());
+    ASSERT_NE (mapped, nullptr);
+    EXPECT_EQ (mapped->getSize().get(), 2);
+    EXPECT_NE (dynamic_cast<CollectionTrack*> (mapped->getRow (lube::Index (0)).get()), nullptr);
+    EXPECT_EQ (mapOntoCollection (music(), &music()).get(), &music());
+    EXPECT_EQ (mapOntoCollection (music(), nullptr), nullptr);
+    EXPECT_EQ (seen, juce::StringArray (juce::String ("3 rows, 2 given, missing b.mp3")));
+}

@@ -1,0 +1,344 @@
+#include "tracks_db_MissingTracks.h"
+
+#include "tracks_db_CollectionTrack.h"
+
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackStatus.h>
+
+#include <lube/types/lube_StringType.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tracks_db
+{
+namespace
+{
+namespace p = tracks::property;
+
+class WindowRelocationDialogs final : public RelocationDialogs
+{
+public:
+    juce::File chooseFile (const juce::String& title, const juce::File& folder, const juce::String& pattern) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::FileChooser chooser (title, folder, pattern, true);
+        return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+#else
+        juce::ignoreUnused (title, folder, pattern);
+        return {};
+#endif
+    }
+
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, TRANS ("OK"));
+#else
+        juce::ignoreUnused (title, message);
+#endif
+    }
+
+    bool askYesNo (const juce::String& title, const juce::String& message) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, TRANS ("Yes"), TRANS ("No"));
+#else
+        juce::ignoreUnused (title, message);
+        return false;
+#endif
+    }
+
+    void showInfo (const juce::String& title, const juce::String& message) override
+    {
+#if JUCE_MODAL_LOOPS_PERMITTED
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title, message);
+#else
+        juce::ignoreUnused (title, message);
+#endif
+    }
+};
+
+RelocationDialogs* installedDialogs = nullptr;
+
+tracks::Track* sourceOf (stuff::Row* row)
+{
+    auto* track = dynamic_cast<tracks::Track*> (row);
+    return track != nullptr ? track->getSourceTrack() : nullptr;
+}
+
+core::Ref<tracks::Track> firstTrackOf (const stuff::Uri& uri)
+{
+    auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
+    if (rows == nullptr || rows->getSize().get() == 0)
+        return {};
+    return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (0)).get()));
+}
+
+juce::StringArray partsOf (const juce::String& path)
+{
+    juce::StringArray parts;
+    parts.addTokens (path, juce::File::getSeparatorString(), "");
+    return parts;
+}
+} // namespace
+
+void RelocationDialogs::set (RelocationDialogs* dialogs) { installedDialogs = dialogs; }
+
+RelocationDialogs& RelocationDialogs::get()
+{
+    static WindowRelocationDialogs windows;
+    return installedDialogs != nullptr ? *installedDialogs : windows;
+}
+
+bool fileExists (const juce::File& file) { return file.existsAsFile(); }
+
+bool fileExists (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+void setMissing (tracks::Track& track, bool missing)
+{
+    auto* source = track.getSourceTrack();
+    if (source == nullptr)
+        return;
+    const bool marked = source->getStatus().contains (tracks::Track::missingFileKind);
+    if (missing && ! marked)
+        source->addStatusItem (tracks::Track::missingFileKind);
+    else if (! missing && marked)
+        source->removeStatusItem (tracks::Track::missingFileKind);
+}
+
+bool isSourceMissing (tracks::Track& track)
+{
+    // Read in place: the resolver's filter asks this of every row.
+    auto* source = track.getSourceTrack();
+    if (source == nullptr)
+        return false;
+    const auto& status = source->getStatusValue();
+    return status.is<tracks::TrackStatusType>() && status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind);
+}
+
+bool checkFileExists (tracks::Track& track)
+{
+    auto* source = track.getSourceTrack();
+    const bool exists = source != nullptr && fileExists (source->getFilePath());
+    setMissing (track, ! exists);
+    return exists;
+}
+
+bool checkRowFileExists (const stuff::Uri& uri)
+{
+    auto track = firstTrackOf (uri);
+    return track != nullptr && checkFileExists (*track);
+}
+
+bool isRowSourceMissing (const stuff::Uri& uri)
+{
+    auto track = firstTrackOf (uri);
+    return track != nullptr && isSourceMissing (*track);
+}
+
+juce::File& relocationFolder()
+{
+    static juce::File folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return folder;
+}
+
+//==============================================================================
+TrackPaths TrackPaths::of (const stuff::Rows& rows)
+{
+    TrackPaths gathered;
+    const auto n = rows.getSize().get();
+    gathered.tracks.reserve ((size_t) juce::jmax ((int64_t) 0, n));
+    for (int64_t i = 0; i < n; ++i)
+        if (auto* source = sourceOf (rows.getRow (lube::Index (i)).get()))
+        {
+            gathered.tracks.emplace_back (source);
+            gathered.paths.add (source->getFilePath());
+        }
+    return gathered;
+}
+
+std::vector<bool> testFiles (const juce::StringArray& paths, skarn::ProgressReporter& progress)
+{
+    progress.setStatus (TRANS ("Finding missing tracks") + "...");
+    const int n = paths.size();
+    std::vector<bool> exists ((size_t) n, false);
+    for (int i = 0; i < n; ++i)
+    {
+        progress.setProgress ((int64_t) i, (int64_t) n);
+        exists[(size_t) i] = fileExists (paths[i]);
+    }
+    return exists;
+}
+
+void applyMissingMarks (const TrackPaths& gathered, const std::vector<bool>& exists)
+{
+    for (size_t i = 0; i < gathered.tracks.size() && i < exists.size(); ++i)
+        setMissing (*gathered.tracks[i], ! exists[i]);
+}
+
+void findMissingTracks (const stuff::Rows& rows, skarn::ProgressReporter& progress)
+{
+    const auto gathered = TrackPaths::of (rows);
+    applyMissingMarks (gathered, testFiles (gathered.paths, progress));
+}
+
+void setTrackFile (tracks::Track& track, const juce::File& file)
+{
+    track.setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (file.getFullPathName()));
+    track.setValue (lube::Id (p::fileName), lube::Value::of<lube::StringType> (file.getFileName()));
+}
+
+//==============================================================================
+bool checkRelocationTarget (const juce::File& file, CollectionTracks* collection)
+{
+    const auto title = TRANS ("Track Relocation Error");
+    if (! fileExists (file))
+    {
+        RelocationDialogs::get().showWarning (title, TRANS ("This track file does not exist."));
+        return false;
+    }
+    if (collection != nullptr && collection->containsFile (file.getFullPathName()))
+    {
+        RelocationDialogs::get().showWarning (title, TRANS ("This track is already part of the library.\nPlease select another file."));
+        return false;
+    }
+    return true;
+}
+
+bool relocateTrack (CollectionTracks* collection, tracks::Track& track, const juce::String& oldPath, juce::String* chosenPath)
+{
+    auto& folder = relocationFolder();
+    if (! folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+
+    // The last component of the old path, whichever way it was written.
+    const auto oldName = oldPath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    const auto title = TRANS ("Choose a new path for") + " : " + oldName;
+    const auto dot = oldName.lastIndexOfChar ('.');
+    const auto pattern = "*" + (dot > 0 ? oldName.substring (dot) : juce::String());
+
+    for (;;)
+    {
+        const auto chosen = RelocationDialogs::get().chooseFile (title, folder, pattern);
+        if (chosen == juce::File())
+            return false;
+        if (! checkRelocationTarget (chosen, collection))
+            continue;
+        folder = chosen.getParentDirectory();
+        setTrackFile (track, chosen);
+        if (chosenPath != nullptr)
+            *chosenPath = chosen.getFullPathName();
+        return true;
+    }
+}
+
+bool askAdditionalRelocations (const juce::String& folderText)
+{
+    return RelocationDialogs::get().askYesNo (TRANS ("Missing Tracks Resolver"),
+                                              TRANS ("Would you like to attempt additional missing tracks relocations using this folder?")
+                                                  + "\n\n'" + folderText + "'");
+}
+
+juce::String additionalRelocationsText (int count)
+{
+    if (count == 0)
+        return TRANS ("No additional tracks were found.");
+    if (count == 1)
+        return TRANS ("One additional track was found.");
+    return juce::String (count) + " " + TRANS ("additional tracks were found.");
+}
+
+void reportAdditionalRelocations (int count)
+{
+    RelocationDialogs::get().showInfo (TRANS ("Missing Tracks Resolver"), additionalRelocationsText (count));
+}
+
+int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::File& oldFolder, const juce::File& newFolder)
+{
+    AdditionalRelocationsAttemptStep step (rows, oldFolder, newFolder);
+    step.run();
+    return step.getCount();
+}
+
+//==============================================================================
+AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff::Uri& rowsUri, const juce::File& oldDir,
+                                                                    const juce::File& newDir)
+    : skarn::Step (TRANS ("Attempting Additional Relocations"), true), rows (rowsUri), oldFolder (oldDir), newFolder (newDir)
+{
+    const auto oldParts = partsOf (oldFolder.getFullPathName());
+    newParts = partsOf (newFolder.getFullPathName());
+    oldKeepIndex = oldParts.size() - 1;
+    newKeepIndex = newParts.size() - 1;
+    // The common tail moved unchanged; what lies before it changed.
+    while (oldKeepIndex > 0 && newKeepIndex > 0 && oldParts[oldKeepIndex] == newParts[newKeepIndex])
+    {
+        --oldKeepIndex;
+        --newKeepIndex;
+    }
+}
+
+juce::String AdditionalRelocationsAttemptStep::candidateFor (const juce::String& trackPath) const
+{
+    const auto own = partsOf (trackPath);
+    juce::String candidate;
+    const auto separator = juce::File::getSeparatorString();
+    for (int i = 0; i <= newKeepIndex && i < newParts.size(); ++i)
+        candidate << newParts[i] << separator;
+    for (int i = juce::jmax (0, oldKeepIndex + 1); i < own.size(); ++i)
+        candidate << own[i] << separator;
+    return candidate.dropLastCharacters (separator.length());
+}
+
+bool AdditionalRelocationsAttemptStep::takeCandidate (tracks::Track& track, const juce::String& candidate)
+{
+    // A file the collection holds already stays with its own track.
+    auto* collection = dynamic_cast<CollectionTracks*> (track.getSourceTrack() != nullptr ? track.getSourceTrack()->getRows() : nullptr);
+    if (collection != nullptr && collection->containsFile (candidate))
+        return false;
+    setTrackFile (track, juce::File (candidate));
+    setMissing (track, false);
+    return true;
+}
+
+bool AdditionalRelocationsAttemptStep::relocate (tracks::Track& track)
+{
+    auto* source = track.getSourceTrack();
+    if (source == nullptr)
+        return false;
+    const auto candidate = candidateFor (source->getFilePath());
+    return fileExists (candidate) && takeCandidate (*source, candidate);
+}
+
+bool AdditionalRelocationsAttemptStep::run()
+{
+    auto list = stuff::RepositoryRegistry::getQueriedRows (rows, true);
+    gathered = list != nullptr ? TrackPaths::of (*list) : TrackPaths();
+    candidates.clear();
+    for (const auto& path : gathered.paths)
+        candidates.add (candidateFor (path));
+    candidateExists.clear();
+    const bool ok = skarn::Step::run();
+    for (size_t i = 0; i < gathered.tracks.size() && i < candidateExists.size(); ++i)
+        if (candidateExists[i] && takeCandidate (*gathered.tracks[i], candidates[(int) i]))
+            ++count;
+    gathered = TrackPaths();
+    return ok;
+}
+
+bool AdditionalRelocationsAttemptStep::perform (skarn::ProgressReporter& progress)
+{
+    const int n = candidates.size();
+    std::vector<bool> exists ((size_t) n, false);
+    for (int i = 0; i < n; ++i)
+    {
+        progress.setProgress ((int64_t) i, (int64_t) n);
+        exists[(size_t) i] = fileExists (candidates[i]);
+    }
+    candidateExists = std::move (exists);
+    return true;
+}
+}
