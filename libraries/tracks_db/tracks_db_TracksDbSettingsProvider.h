@@ -41,4 +41,9 @@ public:
 private:
     std::function<juce::File()> applicationDataFolder;
 };
+
+/** The history naming pattern made safe to format with: empty gives "%c"; a
+    "%" that starts no date or time field (a stray one, a trailing one) is
+    doubled, so it shows as itself. */
+juce::String cleanHistoryNamingPattern (const juce::String& pattern);
 }
