@@ -20,6 +20,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
+#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <functional>
@@ -728,6 +729,12 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // collection's prepare list.
     prepareListener.deckAInput.connect (&deckPorts[0], false);
     prepareListener.deckBInput.connect (&deckPorts[1], false);
+    // The history recorder follows the same decks, the collection's
+    // "History" node and the naming pattern.
+    historyListener.deckAInput.connect (&deckPorts[0], false);
+    historyListener.deckBInput.connect (&deckPorts[1], false);
+    if (settingsManager != nullptr && settingsManager->findSetting (tracks_db::TracksDbSettingsProvider::historyNamingPattern) != nullptr)
+        historyListener.namingPatternInput.setValue (settingsManager->getValue (tracks_db::TracksDbSettingsProvider::historyNamingPattern).getString());
     if (auto* registry = PlayerRegistry::getInstance())
         for (int k = 0; k < 2; ++k)
             deckPorts[k].setReference (registry->getPlayer (k));
@@ -981,16 +988,21 @@ void CollectionComponent::wire()
         collection->addDefaultDocks (links);
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
+    historyListener.historyRootInput.setReference (collection->getHistoryNode());
 }
 
 void CollectionComponent::detach()
 {
     prepareListener.nodeInput.setReference (nullptr);
+    historyListener.clearPending();
+    historyListener.historyRootInput.setReference (nullptr);
     nodeDock.clear();
 }
 
 void CollectionComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
+    if (id == tracks_db::TracksDbSettingsProvider::historyNamingPattern)
+        historyListener.namingPatternInput.setValue (manager.getValue (id).getString());
     if (id != resizerBarPositionSetting)
         return;
     const int v = manager.getValue (id).getInt();
