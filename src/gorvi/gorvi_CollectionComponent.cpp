@@ -13,6 +13,7 @@
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -531,6 +532,24 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
     out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
         << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
 }
+
+/** "treeNode:<name>" for each item of the node tree in view, open ones with their children. */
+void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::TreeView& tree)
+{
+    if (auto* nodeItem = dynamic_cast<stuff::NodeTreeItem*> (&item))
+        if (auto node = nodeItem->getNode())
+        {
+            const auto shown = tree.getScreenBounds();
+            // The item's own line, without its open children.
+            const auto r = item.getItemPosition (true).withHeight (item.getItemHeight()) + tree.getScreenPosition();
+            const bool hiddenRoot = &item == tree.getRootItem() && ! tree.isRootItemVisible();
+            if (! hiddenRoot && shown.intersects (r))
+                probeLine (out, "treeNode:" + node->getDisplayName(), r.getIntersection (shown), true);
+        }
+    if (item.isOpen())
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+            probeTreeItems (out, *item.getSubItem (i), tree);
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -546,6 +565,9 @@ juce::String CollectionComponent::describeForTestProbe() const
                 probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
                            toggle->isEnabled());
     }
+    auto& tree = editor->getTree();
+    if (tree.isShowing() && tree.getRootItem() != nullptr)
+        probeTreeItems (out, *tree.getRootItem(), tree);
     if (trackList == nullptr)
         return out;
     auto& browser = trackList->getColumnBrowser();
@@ -767,7 +789,12 @@ CollectionComponent::~CollectionComponent()
         rack->removeBrowsable (&editor->getTreeWrapper());
     }
     if (collection != nullptr)
+    {
         collection->saveDocks (nodeDock.getEntries());
+        // At the end of the program the playing entries get their stop time
+        // and those never played go, while the collection is still open.
+        historyListener.closeSession();
+    }
     detach();
     editor->browserInput.disconnect();
     editor->rootPathInput.disconnect();

@@ -88,6 +88,12 @@ protected:
                      "|| '/' || (t.stopTime - t.startTime) || '/' || t.playDuration || '/' || h.name AS e FROM HistoryTracks t "
                      "JOIN History h ON h.id = t.playlistID ORDER BY t.id)");
     }
+    /** The answer once the record writer has stored it (the track rows write in the background). */
+    juce::String stored (const juce::String& sql, const juce::String& expected) const
+    {
+        tandro::test::runMessageLoopUntil ([&] { return text (sql) == expected; }, 20000);
+        return text (sql);
+    }
     juce::String trackId (int track) const { return juce::String ((int) tracks[(size_t) track]->getId().get()); }
 
     std::unique_ptr<gorvi_test::CollectionHome> env;
@@ -114,7 +120,7 @@ TEST_F (HistoryWorld, APlayedTrackGetsItsEntryWithDeckMixModeAndPlayTime)
     play (*deckA); // later reports change nothing
     unload (*deckA);
     EXPECT_EQ (entries(), trackId (0) + "/A/Auto/3/3.0/2026-12-19 21-05-07");
-    EXPECT_EQ (text ("SELECT counter || '/' || (lastPlayedDate > 0) FROM Music WHERE id = " + trackId (0)), "1/1");
+    EXPECT_EQ (stored ("SELECT counter || '/' || (lastPlayedDate > 0) FROM Music WHERE id = " + trackId (0), "1/1"), "1/1");
     EXPECT_EQ (recorder->getNumOpenEntries(), 0);
 }
 
@@ -127,7 +133,7 @@ TEST_F (HistoryWorld, ATrackUnloadedUnplayedLeavesNoEntryButCountsAPlay)
     unload (*deckB);
     unload (*deckA);
     EXPECT_EQ (text ("SELECT count(*) FROM HistoryTracks WHERE trackID = " + trackId (1)), "0");
-    EXPECT_EQ (text ("SELECT group_concat (counter) FROM (SELECT counter FROM Music ORDER BY id)"), "1,1,0");
+    EXPECT_EQ (stored ("SELECT group_concat (counter) FROM (SELECT counter FROM Music ORDER BY id)", "1,1,0"), "1,1,0");
     EXPECT_EQ (entries(), trackId (0) + "/A/NULL/5/5.0/2026-12-19 21-05-07") << "no requester: no mix mode";
 
     // Not a collection track: nothing recorded.
