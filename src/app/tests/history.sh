@@ -4,7 +4,7 @@
 # "Alpha" goes onto deck A from its row's menu and plays 3 s, then "Beta"
 # replaces it on deck A and stays unplayed. The collection file then holds
 # the History rows of the year, the month and one session named by the
-# pattern, one entry (Alpha, deck "A", a play time of about 3 s that is its
+# pattern, one entry (Alpha, deck "A" loaded by hand, a play time of about 3 s that is its
 # stop minus start time), and a play count of 1 on both tracks. "New Session"
 # from the History node's menu ends the session (Beta's unplayed entry goes)
 # and starts a second one, which the next load fills. "Export to Playlists"
@@ -106,9 +106,10 @@ first=$(collection_query "SELECT name FROM History WHERE folder = 0")
 [[ "$first" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}-[0-9]{2}$ ]] || fail "the session is named \"$first\""
 closed() { [ "$(collection_query "SELECT count(*) FROM HistoryTracks WHERE stopTime > 0")" = 1 ]; }
 wait_until 20 closed || fail "Alpha's entry has no stop time"
-read -r player took duration <<<"$(collection_query "SELECT t.player, t.stopTime - t.startTime, t.playDuration FROM HistoryTracks t
+read -r player mode took duration <<<"$(collection_query "SELECT t.player, t.mixMode, t.stopTime - t.startTime, t.playDuration FROM HistoryTracks t
                                                   JOIN Music m ON m.id = t.trackID WHERE m.name = 'Alpha'" | tr '|' ' ')"
 [ "$player" = A ] || fail "Alpha's entry names the deck \"$player\""
+[ "$mode" = Manual ] || fail "Alpha's entry names the mix mode \"$mode\""
 awk -v t="$took" -v d="$duration" 'BEGIN { exit !(t >= 2 && t <= 12 && d - t > -1.01 && d - t < 1.01) }' \
   || fail "Alpha played $duration s, its stop minus start time is $took s"
 [ "$(collection_query "SELECT group_concat(counter) FROM (SELECT counter FROM Music ORDER BY id)")" = "1,1" ] || fail "the play counts are not 1 and 1"
