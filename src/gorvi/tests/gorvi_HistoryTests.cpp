@@ -209,6 +209,12 @@ TEST_F (HistoryWorld, DeletingTheCurrentSessionClosesItAndAStrayPercentNamesTheN
     recorder->clearPending();
     unload (*deckB);
     EXPECT_EQ (text ("SELECT stopTime FROM HistoryTracks"), "0");
+
+    // The whole history deleted: the session closes with it.
+    stuff::DeleteChildrenCommand everything (collection->getHistoryNode()->getUri(), false, {});
+    EXPECT_EQ (everything.execute()->getCode(), 0);
+    EXPECT_EQ (recorder->getCurrentList(), nullptr);
+    EXPECT_EQ (text ("SELECT count(*) FROM History") + "/" + text ("SELECT count(*) FROM HistoryTracks"), "0/0");
 }
 
 //==============================================================================
