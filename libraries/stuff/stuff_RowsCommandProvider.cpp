@@ -58,7 +58,13 @@ std::unique_ptr<lube::CommandResult> RemoveRowsCommand::execute()
     return std::make_unique<lube::Status> (0, juce::String (count) + " row(s) removed");
 }
 
-std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()
+namespace
+{
+/** Resolves the Uri's rows and gives the rows that arrange() lists, in that
+    list's order, the order values 1 .. n. A list without an order column is
+    left as it is. */
+template <typename Arrange>
+std::unique_ptr<lube::CommandResult> numberRows (const Uri& uri, Arrange&& arrange)
 {
     core::Ref<Node> node;
     core::Ref<Rows> rows;
@@ -69,21 +75,50 @@ std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()
     if (orderColumn.isNull())
         return lube::Status::ok();
 
-    core::Ref<SortedRows> sorted (new SortedRows (rows.get(), column, ascending));
-    const auto n = sorted->getSize().get();
-    std::vector<core::Ref<Row>> inOrder;
-    for (int64_t i = 0; i < n; ++i)
-        inOrder.push_back (sorted->getRow (i));
-
+    const std::vector<core::Ref<Row>> inOrder = arrange (*rows);
     rows->beginUpdate();
-    for (int64_t i = 0; i < n; ++i)
-        if (inOrder[(size_t) i] != nullptr)
-            inOrder[(size_t) i]->setValue (orderColumn, lube::Value ((int) (i + 1)));
+    for (size_t i = 0; i < inOrder.size(); ++i)
+        if (inOrder[i] != nullptr)
+            inOrder[i]->setValue (orderColumn, lube::Value ((int) (i + 1)));
     rows->endUpdate();
 
     if (auto* list = dynamic_cast<NodeRows*> (rows.get()))
         list->notifyChanged();
     return lube::Status::ok();
+}
+}
+
+std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()
+{
+    return numberRows (uri, [this] (Rows& rows)
+    {
+        core::Ref<SortedRows> sorted (new SortedRows (&rows, column, ascending));
+        std::vector<core::Ref<Row>> inOrder;
+        for (int64_t i = 0; i < sorted->getSize().get(); ++i)
+            inOrder.push_back (sorted->getRow (i));
+        return inOrder;
+    });
+}
+
+std::unique_ptr<lube::CommandResult> ShuffleRowsCommand::execute()
+{
+    return numberRows (uri, [] (Rows& rows)
+    {
+        // Draws the numbers 0 .. n-1 one by one without putting them back.
+        const auto n = (size_t) rows.getSize().get();
+        std::vector<size_t> left (n);
+        for (size_t i = 0; i < n; ++i)
+            left[i] = i;
+        juce::Random random (juce::Time::currentTimeMillis());
+        std::vector<core::Ref<Row>> inOrder (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto at = (size_t) random.nextInt ((int) left.size());
+            inOrder[left[at]] = rows.getRow ((int64_t) i);
+            left.erase (left.begin() + (std::ptrdiff_t) at);
+        }
+        return inOrder;
+    });
 }
 
 //==============================================================================

@@ -54,6 +54,20 @@ private:
     bool ascending;
 };
 
+/** "shuffle": gives the list's rows the order values 1 .. n in a random
+    order. */
+class ShuffleRowsCommand : public Command
+{
+public:
+    explicit ShuffleRowsCommand (const Uri& rowsUri) : uri (rowsUri) {}
+    juce::String getName() const override { return "shuffle"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+    const Uri& getUri() const noexcept { return uri; }
+
+private:
+    Uri uri;
+};
+
 /** Offers the commands of one kind of rows. */
 class SingleRowsCommandProvider
 {

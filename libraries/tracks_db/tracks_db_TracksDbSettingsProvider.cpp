@@ -2,6 +2,7 @@
 
 #include <program/program_Program.h>
 #include <settings/settings_PropertyEditor.h>
+#include <skarn/skarn_TimeFormatter.h>
 
 namespace tracks_db
 {
@@ -55,30 +56,6 @@ void TracksDbSettingsProvider::describeSetting (int32_t id, settings::Setting& r
 
 juce::String cleanHistoryNamingPattern (const juce::String& pattern)
 {
-    if (pattern.isEmpty())
-        return "%c";
-    // The fields juce::Time::formatted knows; "%%" is a percent sign.
-    static const juce::String fields ("aAbBcdHIjmMpSUwWxXyYZ%");
-    juce::String out;
-    for (int i = 0; i < pattern.length(); ++i)
-    {
-        const auto c = pattern[i];
-        if (c != '%')
-        {
-            out << juce::String::charToString (c);
-            continue;
-        }
-        const auto next = pattern[i + 1];
-        if (next != 0 && fields.containsChar (next))
-        {
-            out << "%" << juce::String::charToString (next);
-            ++i;
-        }
-        else
-        {
-            out << "%%";
-        }
-    }
-    return out;
+    return skarn::TimeFormatter::cleanFormat (pattern);
 }
 }

@@ -42,8 +42,8 @@ private:
     std::function<juce::File()> applicationDataFolder;
 };
 
-/** The history naming pattern made safe to format with: empty gives "%c"; a
-    "%" that starts no date or time field (a stray one, a trailing one) is
-    doubled, so it shows as itself. */
+/** The "History Naming Pattern" as the time formatting may use it: an empty
+    pattern becomes "%c", and a "%" before a letter other than c y Y m b B d a
+    A H I M S (or at the end) becomes "%%", the letter dropped. */
 juce::String cleanHistoryNamingPattern (const juce::String& pattern);
 }

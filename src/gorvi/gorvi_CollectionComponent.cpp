@@ -1,4 +1,5 @@
 #include "gorvi_CollectionComponent.h"
+#include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_ColumnProfiles.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
@@ -568,6 +569,23 @@ juce::String CollectionComponent::describeForTestProbe() const
     auto& tree = editor->getTree();
     if (tree.isShowing() && tree.getRootItem() != nullptr)
         probeTreeItems (out, *tree.getRootItem(), tree);
+    if (autoPlaylist->isShowing())
+    {
+        // The autoplay bar: each button with its toggle state, the fade
+        // time's label and slider.
+        auto& bar = autoPlaylist->getControlBar();
+        probeLine (out, "autoplayBar", bar.getScreenBounds(), bar.isEnabled());
+        for (int i = 0; i < tracks_db::AutoPlaylistContentEditor::ControlBar::numButtons; ++i)
+            if (auto* b = bar.getButton (i))
+                probeLine (out, "autoplayButton:" + b->getName() + (b->getToggleState() ? ":on" : ":off"), b->getScreenBounds(),
+                           b->isEnabled());
+        probeLine (out, "autoplayLabel:" + bar.getLabel().getText(), bar.getLabel().getScreenBounds(), bar.getLabel().isEnabled());
+        probeLine (out, "autoplaySlider:" + juce::String (bar.getSlider().getValue()), bar.getSlider().getScreenBounds(),
+                   bar.getSlider().isEnabled());
+        if (auto* controller = autoPlaylist->getController())
+            probeLine (out, "autoplayFadeTime:" + juce::String (controller->getFadeTimeMs()), bar.getScreenBounds(), true);
+        out << autoPlaylist->getTracks().describeForTestProbe();
+    }
     if (trackList == nullptr)
         return out;
     auto& browser = trackList->getColumnBrowser();
@@ -736,6 +754,9 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 {
     addAndMakeVisible (nodeDock);
     trackList = new TracksContentEditor (settingsManager);
+    // The autoplay list has its own view, asked before the track lists'.
+    autoPlaylist = new AutoPlaylistEditor (settingsManager);
+    factory.addContentEditor (autoPlaylist);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new TracksHeaderComponent (settingsManager));
@@ -799,6 +820,9 @@ CollectionComponent::~CollectionComponent()
     editor->browserInput.disconnect();
     editor->rootPathInput.disconnect();
     editor.reset();
+    // The autoplay view outlives this body (the factory owns it): it lets go
+    // of the controller before the controller goes.
+    autoPlaylist->setController (nullptr);
     AutoPlayController::setInstance (nullptr);
     collection = nullptr;
 }
@@ -1016,6 +1040,7 @@ void CollectionComponent::wire()
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
     historyListener.historyRootInput.setReference (collection->getHistoryNode());
+    autoPlaylist->followInstalledController();
 }
 
 void CollectionComponent::detach()

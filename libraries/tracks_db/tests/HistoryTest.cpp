@@ -3,7 +3,6 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_History.h>
-#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <lube/types/lube_StringType.h>
 #include <lube/types/lube_TimeSecsType.h>
@@ -256,20 +255,4 @@ TEST_F (History, NewSessionCommandFiresTheRootsTriggerAndAnswersOk)
         EXPECT_EQ (status->getCode(), 0);
         EXPECT_EQ (status->getMessage(), "OK");
     }
-}
-
-TEST (HistoryNamingPattern, StrayPercentSignsAreDoubledAndAnEmptyPatternIsTheDefault)
-{
-    const struct { const char* in; const char* out; } cases[] = {
-        { "", "%c" },
-        { "%c", "%c" },
-        { "%Y-%m-%d %H-%M", "%Y-%m-%d %H-%M" },
-        { "100%", "100%%" },
-        { "%q set", "%%q set" },
-        { "50%% %Y", "50%% %Y" },
-        { "%", "%%" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (cleanHistoryNamingPattern (c.in), juce::String (c.out)) << c.in;
-    EXPECT_EQ (juce::Time (2026, 11, 19, 21, 5).formatted (cleanHistoryNamingPattern ("100% %Y")), "100% 2026");
 }

@@ -1,3 +1,4 @@
+#include <tracks_db/tracks_db_AutoPlaylistController.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
@@ -322,4 +323,90 @@ TEST_F (Playlists, LinksAreNumberedFromOneAndTheirTracksShowThePlayedItem)
 
     tracks::TrackListTrackModel entry;
     EXPECT_EQ (TrackListTrackUpdatePositionRecord (entry).getColumnName(), "trackNo");
+}
+
+namespace
+{
+/** The engine's half, keeping what it was asked. */
+struct HeardController : AutoPlaylistController
+{
+    void play (tracks::Track*, int) override {}
+    void stop() override {}
+    void previous() override {}
+    void next() override {}
+    void fadeTimeChanged() override { ++fadeTimeChanges; }
+    int fadeTimeChanges = 0;
+};
+} // namespace
+
+TEST_F (Playlists, TheAutoplayControllerReadsTheListInOrderAndShufflesIt)
+{
+    auto playlistsNode = collection->getRootNode()->findChild ("Playlists");
+    auto* rootModel = dynamic_cast<PlaylistRootModel*> (tracks::trackListFolderModelOf (playlistsNode.get()));
+    ASSERT_NE (rootModel, nullptr);
+    auto list = rootModel->createChild ("Auto", false, {});
+    ASSERT_NE (list, nullptr);
+    auto node = playlistsNode->findChild ("Auto");
+    ASSERT_NE (node, nullptr);
+    auto* rows = dynamic_cast<PlaylistTracks*> (node->getRows().get());
+    ASSERT_NE (rows, nullptr);
+    rows->beginInsert();
+    for (int i = 0; i < 6; ++i)
+        rows->insertRow (tracks[(size_t) i].get(), false);
+    rows->endInsert();
+    // The stored positions run against the insertion order.
+    ASSERT_TRUE (collection->getCollectionRepository()->getDatabase().execute (
+        "UPDATE PlaylistsTracks SET trackNo = 7 - trackNo WHERE playlistID = " + juce::String (list->getId()) + ";"));
+    auto reread = node->getRows();
+    for (int64_t i = 0; i < reread->getSize().get(); ++i)
+        reread->getRow (lube::Index (i))->setValue (lube::Id (p::trackNo), lube::Value ((int) (6 - i)));
+
+    HeardController controller;
+    EXPECT_FALSE (controller.ready.getValue());
+    EXPECT_EQ (controller.getNumTracks(), 0);
+    EXPECT_EQ (controller.getTrackAt (1), nullptr);
+    controller.list.setReference (reread.get());
+    ASSERT_EQ (controller.getNumTracks(), 6);
+    EXPECT_EQ (controller.getTrackAt (0), nullptr);
+    EXPECT_EQ (controller.getTrackAt (7), nullptr);
+    const auto pathAt = [&controller] (int position)
+    { return controller.getTrackAt (position)->getValue (lube::Id (p::fullpath)).getPresentationText(); };
+    EXPECT_EQ (pathAt (1), "/music/s5.wav") << "position 1 is the lowest trackNo";
+    EXPECT_EQ (pathAt (6), "/music/s0.wav");
+
+    controller.shuffle();
+    juce::StringArray positions;
+    for (int i = 1; i <= 6; ++i)
+        positions.add (controller.getTrackAt (i)->getValue (lube::Id (p::trackNo)).getPresentationText());
+    EXPECT_EQ (positions.joinIntoString (","), "1,2,3,4,5,6") << "a permutation, read in its new order";
+    EXPECT_EQ (trackNumbers (juce::String (list->getId())), "1,2,3,4,5,6");
+}
+
+TEST (AutoPlaylistController, TheFadeTimeIsClampedAndReportedInMilliseconds)
+{
+    HeardController controller;
+    EXPECT_EQ (controller.getFadeTime(), 7.0);
+    EXPECT_EQ (controller.getFadeTimeMs(), 7000);
+    controller.setFadeTime (7.0);
+    EXPECT_EQ (controller.fadeTimeChanges, 0) << "the same value changes nothing";
+    const struct { double given, kept; int ms; } cases[] = {
+        { 25.0, 20.0, 20000 }, { -3.0, 0.0, 0 }, { 0.0015, 0.0015, 2 }, { 0.0025, 0.0025, 2 }, { 12.0, 12.0, 12000 },
+    };
+    for (const auto& c : cases)
+    {
+        controller.setFadeTime (c.given);
+        EXPECT_EQ (controller.getFadeTime(), c.kept) << c.given;
+        EXPECT_EQ (controller.getFadeTimeMs(), c.ms) << c.given;
+    }
+    EXPECT_EQ (controller.fadeTimeChanges, 5);
+    controller.setFadeTime (40.0);
+    EXPECT_EQ (controller.fadeTimeChanges, 6);
+    controller.setFadeTime (30.0);
+    EXPECT_EQ (controller.fadeTimeChanges, 6) << "both clamp to the maximum";
+
+    tracks_db::AutoPlaylistControllerListeners shared;
+    controller.useListeners (&shared);
+    EXPECT_EQ (&controller.getListeners(), &shared);
+    controller.useListeners (nullptr);
+    EXPECT_NE (&controller.getListeners(), &shared);
 }

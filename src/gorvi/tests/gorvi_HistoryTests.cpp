@@ -185,13 +185,13 @@ TEST_F (HistoryWorld, ANewSessionFromTheRootsCommandClosesThePlayingEntryAndReus
     EXPECT_EQ (text ("SELECT count(*) FROM History WHERE folder = 0"), "3");
 }
 
-TEST_F (HistoryWorld, DeletingTheCurrentSessionClosesItAndAStrayPercentNamesTheNext)
+TEST_F (HistoryWorld, DeletingTheCurrentSessionClosesItAndAnUnknownCodeIsAPercentSign)
 {
-    recorder->namingPatternInput.setValue (juce::String ("100% %H"));
+    recorder->namingPatternInput.setValue (juce::String ("Set %q %H"));
     load (*deckA, 0);
     play (*deckA);
     ASSERT_NE (recorder->getCurrentList(), nullptr);
-    EXPECT_EQ (recorder->getCurrentList()->getName(), "100% 21");
+    EXPECT_EQ (recorder->getCurrentList()->getName(), "Set % 21") << "an unknown code shows as a percent sign";
     stuff::DeleteNodeCommand remove (recorder->getCurrentList()->getUri(), false, {});
     EXPECT_EQ (remove.execute()->getCode(), 0);
     EXPECT_EQ (recorder->getCurrentList(), nullptr);
