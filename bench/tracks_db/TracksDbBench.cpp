@@ -4,13 +4,16 @@
 // tracks (its music rows read) under 3 s, a pass of the record update thread
 // over 1,000 edited tracks under 100 ms, the analysis status of 10,000
 // tracks in bulk under 200 ms; the missing-track scan of 100,000 tracks
-// (a warm cache, the file tests and the marks) under 1 s; the Music node's
-// views below.
+// (a warm cache, the file tests and the marks) under 1 s; loading a history
+// session of 2,000 entries over the 100,000 tracks under 20 ms, the writes of
+// one recorded load (play count, last-played date, the entry with its deck
+// and mix mode) under 2 ms; the Music node's views below.
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_History.h>
 #include <tracks_db/tracks_db_MissingTracks.h>
 #include <tracks_db/tracks_db_SpecificTracksEditors.h>
 #include <tracks_db/tracks_db_TrackLists.h>
@@ -19,7 +22,10 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_PrettyBoolType.h>
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 
 #include <juce_events/juce_events.h>
@@ -351,6 +357,81 @@ BENCHMARK_CAPTURE (smartPlaylistUpdate, bpm115to135, "ALL;ON;ON;bpmAsc;OFF;25;LT
     ->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK_CAPTURE (smartPlaylistUpdate, titleContains, "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,19,\"song 12\",\"\";")
     ->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// A history session under the open collection's History node.
+struct HistorySession
+{
+    OpenCollection open;
+    core::Ref<stuff::Node> session;
+    HistorySession()
+    {
+        tracks::registerTrackPropertyNames();
+        tracks::registerHistoryTrackPropertyNames();
+        if (open.tracks == nullptr)
+            return;
+        auto* root = dynamic_cast<HistoryFolderNode*> (open.collection->getHistoryNode().get());
+        core::Ref<stuff::Node> prototype (new stuff::EmptyReferenceNode());
+        prototype->setRenamable (true);
+        prototype->rename ("Bench");
+        prototype->setFolder (false);
+        session = root != nullptr ? root->addHistoryChild (*prototype) : nullptr;
+    }
+    HistoryTracks* freshRows() const
+    {
+        auto* model = session != nullptr ? tracks::trackListModelOf (session.get()) : nullptr;
+        made = model != nullptr ? model->createRows (session.get()) : nullptr;
+        return dynamic_cast<HistoryTracks*> (made.get());
+    }
+    mutable core::Ref<stuff::Rows> made;
+};
+
+void loadHistorySession (benchmark::State& state)
+{
+    HistorySession history;
+    if (history.open.tracks == nullptr)
+        return state.SkipWithError ("open failed");
+    auto* rows = history.freshRows();
+    if (rows == nullptr)
+        return state.SkipWithError (history.session == nullptr ? "no session" : "no rows");
+    rows->beginInsert();
+    for (int i = 0; i < 2000; ++i)
+        rows->insertRow (history.open.tracks->getRow (lube::Index ((int64_t) i * 50)).get(), false);
+    rows->endInsert();
+    for (auto _ : state)
+    {
+        auto* loaded = history.freshRows();
+        if (loaded == nullptr || loaded->getSize().get() != 2000)
+            return state.SkipWithError ("the session did not load");
+    }
+    state.SetItemsProcessed (state.iterations() * 2000);
+}
+BENCHMARK (loadHistorySession)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+void recordOneLoad (benchmark::State& state)
+{
+    HistorySession history;
+    auto* rows = history.freshRows();
+    if (rows == nullptr)
+        return state.SkipWithError ("no session");
+    int64_t i = 0;
+    for (auto _ : state)
+    {
+        auto track = history.open.tracks->getRow (lube::Index ((i++ * 37) % numTracks));
+        const auto plays = (int32_t) track->getValue (lube::Id (p::counter)).getNumeric();
+        track->setValue (lube::Id (p::counter), lube::Value::of<tracks::PlayCountType> (plays + 1));
+        track->setValue (lube::Id (p::lastPlayedDate), lube::Value::of<lube::DateAndTimeType> (juce::Time::currentTimeMillis()));
+        rows->beginInsert();
+        const auto inserted = rows->insertRow (track.get(), true);
+        auto entry = rows->getRowById (inserted.rowId);
+        if (entry == nullptr)
+            return state.SkipWithError ("no entry");
+        entry->setValue (lube::Id (p::player), lube::Value (juce::String ("A")));
+        entry->setValue (lube::Id (p::mixMode), lube::Value (juce::String ("Manual")));
+        rows->endInsert();
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (recordOneLoad)->Unit (benchmark::kMillisecond)->Iterations (200);
 }
 
 //==============================================================================

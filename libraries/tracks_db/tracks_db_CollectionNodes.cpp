@@ -4,6 +4,7 @@
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_History.h>
 #include <tracks_db/tracks_db_SampleBanks.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
@@ -55,11 +56,13 @@ void CollectionNode::loadChildren()
     core::Ref<tracks::TrackListModel> playlists (new PlaylistRootModel (database, "Playlists"));
     core::Ref<tracks::TrackListModel> smartlists (new SmartPlaylistRootModel (database, "Smartlists"));
     core::Ref<SampleBanksRootModel> sampleBanks (new SampleBanksRootModel (database, "SampleBanks"));
+    core::Ref<HistoryRootModel> history (new HistoryRootModel (database, "History"));
     if (iconSet != nullptr)
     {
         setModelIcons (*playlists, iconSet->getListModelIcon(), iconSet->getPlaylistItemIcon());
         setModelIcons (*smartlists, iconSet->getListModelIcon(), iconSet->getSmartlistItemIcon());
         setModelIcons (*sampleBanks, iconSet->getListModelIcon(), iconSet->getSampleBankItemIcon());
+        setModelIcons (*history, iconSet->getListModelIcon(), iconSet->getPlaylistItemIcon());
     }
 
     core::Ref<stuff::Node> made[] = {
@@ -67,10 +70,9 @@ void CollectionNode::loadChildren()
         core::Ref<stuff::Node> (new tracks::TrackListRootNode (repo, playlists.get())),
         core::Ref<stuff::Node> (new tracks::TrackListRootNode (repo, smartlists.get())),
         core::Ref<stuff::Node> (new SampleBankRootNode (repo, sampleBanks.get())),
-        core::Ref<stuff::Node> (new NamedNode (repo, "History", historyId)),
+        core::Ref<stuff::Node> (new HistoryFolderNode (repo, history.get())),
         core::Ref<stuff::Node> (new AlbumsNode (repo, database)),
     };
-    made[4]->setFolder (true);
     made[5]->setFolder (false);
     for (auto& child : made)
         addChild (child.get(), true);

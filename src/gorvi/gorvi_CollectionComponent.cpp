@@ -16,6 +16,7 @@
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -25,6 +26,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
+#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <functional>
@@ -542,6 +544,24 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
     out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
         << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
 }
+
+/** "treeNode:<name>" for each item of the node tree in view, open ones with their children. */
+void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::TreeView& tree)
+{
+    if (auto* nodeItem = dynamic_cast<stuff::NodeTreeItem*> (&item))
+        if (auto node = nodeItem->getNode())
+        {
+            const auto shown = tree.getScreenBounds();
+            // The item's own line, without its open children.
+            const auto r = item.getItemPosition (true).withHeight (item.getItemHeight()) + tree.getScreenPosition();
+            const bool hiddenRoot = &item == tree.getRootItem() && ! tree.isRootItemVisible();
+            if (! hiddenRoot && shown.intersects (r))
+                probeLine (out, "treeNode:" + node->getDisplayName(), r.getIntersection (shown), true);
+        }
+    if (item.isOpen())
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+            probeTreeItems (out, *item.getSubItem (i), tree);
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -557,6 +577,9 @@ juce::String CollectionComponent::describeForTestProbe() const
                 probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
                            toggle->isEnabled());
     }
+    auto& tree = editor->getTree();
+    if (tree.isShowing() && tree.getRootItem() != nullptr)
+        probeTreeItems (out, *tree.getRootItem(), tree);
     if (autoPlaylist->isShowing())
     {
         // The autoplay bar: each button with its toggle state, the fade
@@ -764,6 +787,12 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // collection's prepare list.
     prepareListener.deckAInput.connect (&deckPorts[0], false);
     prepareListener.deckBInput.connect (&deckPorts[1], false);
+    // The history recorder follows the same decks, the collection's
+    // "History" node and the naming pattern.
+    historyListener.deckAInput.connect (&deckPorts[0], false);
+    historyListener.deckBInput.connect (&deckPorts[1], false);
+    if (settingsManager != nullptr && settingsManager->findSetting (tracks_db::TracksDbSettingsProvider::historyNamingPattern) != nullptr)
+        historyListener.namingPatternInput.setValue (settingsManager->getValue (tracks_db::TracksDbSettingsProvider::historyNamingPattern).getString());
     if (auto* registry = PlayerRegistry::getInstance())
         for (int k = 0; k < 2; ++k)
             deckPorts[k].setReference (registry->getPlayer (k));
@@ -796,7 +825,12 @@ CollectionComponent::~CollectionComponent()
         rack->removeBrowsable (&editor->getTreeWrapper());
     }
     if (collection != nullptr)
+    {
         collection->saveDocks (nodeDock.getEntries());
+        // At the end of the program the playing entries get their stop time
+        // and those never played go, while the collection is still open.
+        historyListener.closeSession();
+    }
     detach();
     editor->browserInput.disconnect();
     editor->rootPathInput.disconnect();
@@ -1020,6 +1054,7 @@ void CollectionComponent::wire()
         collection->addDefaultDocks (links);
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
+    historyListener.historyRootInput.setReference (collection->getHistoryNode());
     autoPlaylist->followInstalledController();
     createDefaultSmartlists (collection->getDatabaseKey());
 }
@@ -1027,11 +1062,15 @@ void CollectionComponent::wire()
 void CollectionComponent::detach()
 {
     prepareListener.nodeInput.setReference (nullptr);
+    historyListener.clearPending();
+    historyListener.historyRootInput.setReference (nullptr);
     nodeDock.clear();
 }
 
 void CollectionComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
+    if (id == tracks_db::TracksDbSettingsProvider::historyNamingPattern)
+        historyListener.namingPatternInput.setValue (manager.getValue (id).getString());
     if (id != resizerBarPositionSetting)
         return;
     const int v = manager.getValue (id).getInt();

@@ -4,6 +4,7 @@
 // buttons, the repository editor (node tree and content) and, once attached,
 // the tool dock; the controllable target of the browser's controls.
 
+#include <gorvi/gorvi_HistoryPlayerListener.h>
 #include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
@@ -298,6 +299,8 @@ public:
 
     /** The deck listener that keeps the prepare list short. */
     PreparePlayerListener& getPrepareListener() noexcept { return prepareListener; }
+    /** The deck listener that writes the play history. */
+    HistoryPlayerListener& getHistoryListener() noexcept { return historyListener; }
     /** Deck A (index 0) or B (1) as the deck listeners follow it; set from
         the deck registry when the panel is made. */
     PreparePlayerListener::PlayerPort& getDeckPort (int deckIndex) noexcept { return deckPorts[deckIndex == 1 ? 1 : 0]; }
@@ -327,5 +330,6 @@ private:
     int wirings = 0;
     PreparePlayerListener::PlayerPort deckPorts[2];
     PreparePlayerListener prepareListener;
+    HistoryPlayerListener historyListener;
 };
 } // namespace gorvi

@@ -12,6 +12,7 @@
 #include <tracks/tracks_TrackListKinds.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
+#include <tracks_db/tracks_db_HistoryCommands.h>
 #include <tracks_db/tracks_db_MissingTrackSteps.h>
 #include <services/services_Services.h>
 
@@ -564,6 +565,9 @@ bool ExternalNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
 core::Ref<NodeCommandProvider> createNodeCommandProvider()
 {
     core::Ref<NodeCommandProvider> provider (new NodeCommandProvider());
+    provider->addProvider (std::make_unique<tracks_db::HistoryRootNodeCommandProvider>());
+    provider->addProvider (std::make_unique<tracks_db::HistoryFolderCommandProvider>());
+    provider->addProvider (std::make_unique<tracks_db::HistoryNodeCommandProvider>());
     provider->addProvider (std::make_unique<PlaylistRootCommandProvider>());
     provider->addProvider (std::make_unique<PlaylistFolderCommandProvider>());
     provider->addProvider (std::make_unique<PlaylistNodeCommandProvider>());

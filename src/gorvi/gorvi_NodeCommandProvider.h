@@ -99,7 +99,7 @@ public:
     bool addMenuItems (stuff::Node& node, lube::CommandPopupMenu& menu) override;
 };
 
-/** The node provider with its sub-providers in order (the history
-    providers, registered first, come with the history lists). */
+/** The node provider with its sub-providers in order: the three history
+    providers first, then the list providers. */
 core::Ref<NodeCommandProvider> createNodeCommandProvider();
 } // namespace gorvi
