@@ -16,7 +16,8 @@ source "$(dirname "$0")/collection_checks.sh"
 kept_prefix=history
 source "$(dirname "$0")/deck_checks.sh"
 start_dummy_jack
-set_window_geometry 0 0 1280 720
+# Tall enough for the tree with the default smart playlists open above History.
+set_window_geometry 0 0 1280 1040
 set_setting "History Naming Pattern" "%Y-%m-%d %H-%M"
 # A playing deck takes the next track (the safety that refuses it is off).
 set_setting "Security Mode" 0
@@ -120,7 +121,7 @@ node_menu History "New Session"
 two() { [ "$(sessions)" = 2 ]; }
 wait_until 20 two || fail "\"New Session\" gave $(sessions) sessions"
 [ "$(collection_query "SELECT count(*) FROM HistoryTracks")" = 1 ] || fail "Beta's unplayed entry stayed"
-select_node Music
+select_node Tracks
 wait_until 30 shows_rows 2 || fail "the music list shows \"$(probe_titles)\" again"
 load_on_a Alpha
 second_holds() {
