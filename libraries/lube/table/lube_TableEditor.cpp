@@ -1,5 +1,7 @@
 #include <lube/table/lube_TableEditor.h>
 
+#include <lube/types/lube_Style.h>
+
 namespace lube
 {
 //==============================================================================
@@ -456,9 +458,26 @@ public:
         const auto ownColour = rowTextColour (row);
         // A table that gives its own colour (played rows) overrides the row's.
         const auto colour = cellColour == lf.findColour (labelTextColourId) ? ownColour : cellColour;
-        g.setColour (colour);
-        g.setFont (juce::Font ((float) juce::jmax (1, height - 2)));
-        g.drawText (value.getPresentationText(), 2, 1, width - 4, height - 2, juce::Justification::centredLeft, true);
+        const juce::Font font ((float) juce::jmax (1, height - 2));
+        if (value.isPresentable())
+        {
+            // Values with a picture of their own (ratings, status, covers) draw it.
+            Style style;
+            style.setFont (font);
+            style.setTextColour (colour);
+            style.setJustification (juce::Justification::centredLeft);
+            style.setHighlighted (owner.selection.contains (row));
+            style.setLookAndFeel (&lf);
+            juce::Graphics::ScopedSaveState kept (g);
+            g.reduceClipRegion (0, 0, width - 1, height);
+            value.paint (g, { 2, 1, width - 4, height - 2 }, style);
+        }
+        else
+        {
+            g.setColour (colour);
+            g.setFont (font);
+            g.drawText (value.getPresentationText(), 2, 1, width - 4, height - 2, juce::Justification::centredLeft, true);
+        }
         g.setColour (owner.findColour (TableColourIds::lines));
         g.fillRect (width - 1, 0, 1, height);
     }
