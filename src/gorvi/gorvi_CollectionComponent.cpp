@@ -226,7 +226,7 @@ void TracksHeaderComponent::detachNode()
 
 bool TracksHeaderComponent::setNode (stuff::AtomicRepositoryEditor& editorShowing, stuff::Node* newNode)
 {
-    auto* tracksEditor = dynamic_cast<TracksContentEditor*> (editorShowing.getContentEditor());
+    auto* tracksEditor = dynamic_cast<tracks::FilteredTracksEditor*> (editorShowing.getContentEditor());
     if (tracksEditor == nullptr || newNode == nullptr)
         return false;
     node = newNode;
@@ -713,6 +713,10 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 {
     addAndMakeVisible (nodeDock);
     trackList = new TracksContentEditor (settingsManager);
+    // Smart playlists are offered to their editor first; it shows the same
+    // track list editor with the criteria panel under it.
+    smartList = new tracks::SmartPlaylistContentEditor (*trackList);
+    factory.addContentEditor (smartList);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new TracksHeaderComponent (settingsManager));
@@ -853,7 +857,7 @@ void CollectionComponent::resized()
 
 stuff::Uri CollectionComponent::getSelectionUri()
 {
-    if (editor->getContentEditor() != trackList)
+    if (editor->getContentEditor() != trackList && editor->getContentEditor() != smartList)
         return {};
     auto rows = trackList->getTable().getRows();
     if (rows == nullptr || rows->getSize().get() == 0)

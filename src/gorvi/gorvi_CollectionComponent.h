@@ -17,6 +17,7 @@
 #include <stuff/stuff_ColumnNavigationBrowser.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks/tracks_SmartPlaylistContentEditor.h>
 #include <tracks/tracks_TracksFilterPipeline.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -118,7 +119,7 @@ private:
     snapshot) in the collection's track table with the node's column
     profile. Above the table, while open, the column browser and the bar
     that sizes it; the bar's position is kept per profile. */
-class TracksContentEditor : public stuff::RepositoryNodeContentEditor,
+class TracksContentEditor : public tracks::FilteredTracksEditor,
                             private lube::ColumnsViewListener,
                             private pipes::ConnectionPortBaseListener,
                             private stuff::RowsListener,
@@ -134,7 +135,7 @@ public:
 
     TableEditor& getTable() noexcept { return table; }
     const juce::String& getProfile() const noexcept { return profile; }
-    tracks::TracksFilterPipeline& getFilterPipeline() noexcept { return *pipeline; }
+    tracks::TracksFilterPipeline& getFilterPipeline() noexcept override { return *pipeline; }
     stuff::ColumnNavigationBrowser& getColumnBrowser() noexcept { return columnBrowser; }
     juce::StretchableLayoutResizerBar& getResizerBar() noexcept { return resizerBar; }
     /** Where the bar below the column browser sits now. */
@@ -264,6 +265,8 @@ public:
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
+    /** The smart playlists' editor around the track list editor. */
+    tracks::SmartPlaylistContentEditor& getSmartPlaylistEditor() noexcept { return *smartList; }
     /** The track lists' lines for the program's test probe: the header's
         title, search field and toggles, the column browser's lists and the
         track table. */
@@ -308,6 +311,7 @@ private:
     NodeDockColumn nodeDock;
     stuff::NodeEditorFactory factory;
     TracksContentEditor* trackList = nullptr;
+    tracks::SmartPlaylistContentEditor* smartList = nullptr;
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;
