@@ -288,16 +288,24 @@ SmartPlaylistCriterionComponent::~SmartPlaylistCriterionComponent()
 
 void SmartPlaylistCriterionComponent::makeLayout()
 {
+    if (madeWith != &getLookAndFeel())
+    {
+        madeWith = &getLookAndFeel();
+        if (layout != nullptr && removeButton != nullptr)
+            layout->removeComponent (removeButton.get());
+        removeButton.reset();
+        if (auto* lf = dynamic_cast<RepositoryLookAndFeel*> (madeWith))
+            removeButton = lf->createRemoveCriterionButton();
+        if (removeButton == nullptr)
+            removeButton = std::make_unique<juce::TextButton> ("-");
+        removeButton->setName ("removeCriterion");
+        addAndMakeVisible (*removeButton);
+        removeButton->addListener (this);
+        if (layout != nullptr)
+            layout->insertComponent (removeButton.get(), 0, 18);
+    }
     if (layout != nullptr)
         return;
-    if (auto* lf = dynamic_cast<RepositoryLookAndFeel*> (&getLookAndFeel()))
-        removeButton = lf->createRemoveCriterionButton();
-    if (removeButton == nullptr)
-        removeButton = std::make_unique<juce::TextButton> ("-");
-    removeButton->setName ("removeCriterion");
-    addAndMakeVisible (*removeButton);
-    removeButton->addListener (this);
-
     layout = std::make_unique<skarn::HorizontalLayoutManager>();
     layout->setBorders (10, 0);
     layout->setSpacing (10, 0);
@@ -321,8 +329,15 @@ void SmartPlaylistCriterionComponent::resized()
 void SmartPlaylistCriterionComponent::lookAndFeelChanged()
 {
     makeLayout();
+    resized();
     if (criterion != nullptr)
         updateEditors();
+}
+
+void SmartPlaylistCriterionComponent::parentHierarchyChanged()
+{
+    if (madeWith != &getLookAndFeel())
+        lookAndFeelChanged();
 }
 
 void SmartPlaylistCriterionComponent::setCriterion (SmartPlaylistCriterion* c)
@@ -543,8 +558,15 @@ SmartPlaylistComponent::~SmartPlaylistComponent()
     match.setLookAndFeel (nullptr);
 }
 
+void SmartPlaylistComponent::parentHierarchyChanged()
+{
+    if (madeWith != &getLookAndFeel())
+        lookAndFeelChanged();
+}
+
 void SmartPlaylistComponent::lookAndFeelChanged()
 {
+    madeWith = &getLookAndFeel();
     const bool enabled = model != nullptr;
     for (auto* b : { &addButton, &clearButton, &validateButton })
         if (*b != nullptr)
@@ -556,13 +578,17 @@ void SmartPlaylistComponent::lookAndFeelChanged()
     addButton = lf != nullptr ? lf->createAddCriterionButton() : nullptr;
     clearButton = lf != nullptr ? lf->createClearCriteriaButton() : nullptr;
     validateButton = lf != nullptr ? lf->createValidateButton() : nullptr;
-    const struct { std::unique_ptr<juce::Button>& button; const char* text; int width; } made[] = {
-        { addButton, "+", 25 }, { clearButton, "x", 25 }, { validateButton, "OK", 44 }
+    // Without the browser's look-and-feel the buttons are plain text buttons.
+    const struct { std::unique_ptr<juce::Button>& button; const char* name; const char* text; int width; } made[] = {
+        { addButton, "addCriterion", "+", 25 }, { clearButton, "clearCriteria", "x", 25 }, { validateButton, "validate", "OK", 44 }
     };
     for (const auto& m : made)
     {
         if (m.button == nullptr)
+        {
             m.button = std::make_unique<juce::TextButton> (m.text);
+            m.button->setName (m.name);
+        }
         m.button->setEnabled (enabled);
         m.button->addListener (this);
         addAndMakeVisible (*m.button);
@@ -570,7 +596,10 @@ void SmartPlaylistComponent::lookAndFeelChanged()
     }
     for (auto id : { skarn::SkarnBaseLookAndFeel::headerHighlightColourId, skarn::SkarnBaseLookAndFeel::headerTextColourId,
                      skarn::SkarnBaseLookAndFeel::headerTopLineColourId })
-        match.setColour (id, getLookAndFeel().findColour (id));
+        if (getLookAndFeel().isColourSpecified (id))
+            match.setColour (id, getLookAndFeel().findColour (id));
+        else
+            match.removeColour (id); // the match button's own look-and-feel has them
     resized();
 }
 

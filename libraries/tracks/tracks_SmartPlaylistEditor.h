@@ -154,6 +154,7 @@ public:
 
     void resized() override;
     void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     juce::ComboBox& getPropertyChoice() noexcept { return property; }
     juce::ComboBox& getOperatorChoice() noexcept { return op; }
@@ -185,6 +186,7 @@ private:
     lube::ValueRef value1, value2;
     SmartPlaylistCriterion* criterion = nullptr;
     std::unique_ptr<skarn::HorizontalLayoutManager> layout;
+    juce::LookAndFeel* madeWith = nullptr;
     bool filling = false;
 };
 
@@ -239,6 +241,8 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
     void lookAndFeelChanged() override;
+    /** A look-and-feel that came with a new parent counts as a change. */
+    void parentHierarchyChanged() override;
 
 private:
     void setModel (SmartPlaylistModel* newModel);
@@ -255,5 +259,6 @@ private:
     juce::TextButton match;
     skarn::VerticalLayoutManager layout;
     skarn::HorizontalLayoutManager* header = nullptr;
+    juce::LookAndFeel* madeWith = nullptr;
 };
 }

@@ -530,6 +530,49 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
     out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
         << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
 }
+/** The criteria panel's buttons and, row by row, the fields a DJ edits:
+    "smartLimit:toggle|count|unit", "smartSort:toggle|choice",
+    "smartProperty:<criterion>:<label>", "smartOperator:<criterion>:<label>",
+    "smartValue1:<criterion>:<text>" and "smartValue2:...". */
+juce::String describeCriteriaPanel (tracks::SmartPlaylistComponent& panel)
+{
+    juce::String out;
+    if (! panel.isShowing())
+        return out;
+    auto line = [&out] (const juce::String& id, juce::Component& c)
+    {
+        if (c.isShowing())
+            probeLine (out, id, c.getScreenBounds(), c.isEnabled());
+    };
+    line ("smartMatch:" + panel.getMatchButton().getButtonText(), panel.getMatchButton());
+    for (auto* b : { panel.getAddButton(), panel.getClearButton(), panel.getValidateButton() })
+        if (b != nullptr)
+            line ("smart:" + b->getName(), *b);
+    auto& list = panel.getList();
+    for (int row = 0; row < (list.getModel() != nullptr ? list.getModel()->getNumRows() : 0); ++row)
+    {
+        auto* c = list.getComponentForRowNumber (row);
+        if (auto* limit = dynamic_cast<tracks::SmartPlaylistLimitCriterionComponent*> (c))
+        {
+            line (juce::String ("smartLimit:toggle:") + (limit->getToggle().getToggleState() ? "on" : "off"), limit->getToggle());
+            line ("smartLimit:count:" + limit->getCount().getText(), limit->getCount());
+            line ("smartLimit:unit:" + limit->getUnit().getText(), limit->getUnit());
+        }
+        else if (auto* criterion = dynamic_cast<tracks::SmartPlaylistCriterionComponent*> (c))
+        {
+            const juce::String n (row - 3);
+            line ("smartProperty:" + n + ":" + criterion->getPropertyChoice().getText(), criterion->getPropertyChoice());
+            line ("smartOperator:" + n + ":" + criterion->getOperatorChoice().getText(), criterion->getOperatorChoice());
+            for (int i = 0; i < 2; ++i)
+            {
+                auto& e = criterion->getEditor (i);
+                auto* text = dynamic_cast<juce::TextEditor*> (e.getShownComponent());
+                line ("smartValue" + juce::String (i + 1) + ":" + n + ":" + (text != nullptr ? text->getText() : juce::String()), e);
+            }
+        }
+    }
+    return out;
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -547,6 +590,8 @@ juce::String CollectionComponent::describeForTestProbe() const
     }
     if (trackList == nullptr)
         return out;
+    if (smartList != nullptr)
+        out << describeCriteriaPanel (smartList->getCriteriaPanel());
     auto& browser = trackList->getColumnBrowser();
     if (browser.isShowing())
         for (int i = 0; i < browser.getNumColumns(); ++i)
