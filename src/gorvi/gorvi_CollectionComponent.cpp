@@ -17,6 +17,7 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_BrowserSettings.h>
+#include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
@@ -791,12 +792,19 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     rack->addBrowsable (&editor->getTreeWrapper());
 
     registerControls();
+    // A list made without a name opens its name for typing in the tree.
+    tracks::setRenameRequest ([safe = juce::Component::SafePointer<CollectionComponent> (this)] (stuff::Node& node)
+    {
+        core::Ref<stuff::Node> made (&node);
+        juce::MessageManager::callAsync ([safe, made] { if (safe != nullptr) safe->openNameEditor (made, 20); });
+    });
     if (settingsManager != nullptr)
         settingsManager->addListener (this);
 }
 
 CollectionComponent::~CollectionComponent()
 {
+    tracks::setRenameRequest (nullptr);
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     removePort (&collectionInput);
@@ -1014,6 +1022,25 @@ void CollectionComponent::portsChanged()
     collection = next;
     if (collection != nullptr)
         wire();
+}
+
+void CollectionComponent::openNameEditor (const core::Ref<stuff::Node>& node, int triesLeft)
+{
+    auto& tree = editor->getTree();
+    auto* item = dynamic_cast<stuff::NodeTreeItem*> (tree.getSelectedItem (0));
+    if (item != nullptr && item->getNode().get() == node.get() && tree.isShowing())
+    {
+        tree.scrollToKeepItemVisible (item);
+        tree.showRenameEditor (*item);
+        return;
+    }
+    if (item == nullptr || item->getNode().get() != node.get())
+        if (auto* browser = tree.getBrowser())
+            browser->setCurrentNode (node);
+    // The tree shows the new node once its folder has read it again.
+    if (triesLeft > 0)
+        juce::Timer::callAfterDelay (50, [safe = juce::Component::SafePointer<CollectionComponent> (this), node, triesLeft]
+                                     { if (safe != nullptr) safe->openNameEditor (node, triesLeft - 1); });
 }
 
 void CollectionComponent::wire()

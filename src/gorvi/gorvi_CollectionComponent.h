@@ -301,6 +301,9 @@ public:
 
 private:
     void registerControls();
+    /** Selects the node in the tree and opens its name editor, trying again
+        for a while until the tree shows the node. */
+    void openNameEditor (const core::Ref<stuff::Node>& node, int triesLeft);
     void wire();
     void detach();
 

@@ -6,7 +6,7 @@
 # opens the criteria panel under the list, where the range typed as 120 to
 # 125 and Validate store "bpm,15,120,125" and the list shrinks to that range
 # within two seconds. A new smartlist with the criterion Genre is House and
-# a limit of 2 tracks shows two House tracks. The panel's screenshot is kept.
+# a limit of 2 tracks, named as it is made, shows two House tracks. The panel's screenshot is kept.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
@@ -106,9 +106,13 @@ open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 2 ]; }
 wait_until 20 made || fail "no second smart playlist was stored"
-press_key Escape
+# Its name opens for typing in the tree.
 sleep 1
-read -r lx ly <<<"$(node_point 4 bare)"
+type_text "House Two"
+press_key Return
+named() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE name = 'House Two'")" = 1 ]; }
+wait_until 10 named || fail "the new list's name was not typed: $(collection_query "SELECT name FROM SmartPlaylists" | paste -sd '|')"
+read -r lx ly <<<"$(node_point 4)"
 click "$lx" "$ly" 1
 wait_until 20 shows_rows 20 || fail "the new smart playlist shows \"$(probe_titles)\""
 read -r lx ly <<<"$(node_point 4)"
