@@ -3,7 +3,8 @@
 // 20 µs, REGEXP over "name" under 200 ms; opening a collection of 100,000
 // tracks (its music rows read) under 3 s, a pass of the record update thread
 // over 1,000 edited tracks under 100 ms, the analysis status of 10,000
-// tracks in bulk under 200 ms.
+// tracks in bulk under 200 ms, refreshing the smart playlist "115-135 BPM"
+// (its view made again and its rows read) under 50 ms.
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
