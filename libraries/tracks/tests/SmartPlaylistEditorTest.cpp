@@ -158,6 +158,18 @@ TEST (SmartPlaylistEditor, APanelWithoutCriteriaShowsThreeRowsAndClearsOnlyWhenC
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 2; }));
     EXPECT_EQ (panel.getList().getModel()->getNumRows(), 5);
 
+    // A row's remove button takes its criterion out; the row goes with it.
+    auto* row = dynamic_cast<tracks::SmartPlaylistCriterionComponent*> (panel.getList().getComponentForRowNumber (4));
+    ASSERT_NE (row, nullptr);
+    ASSERT_NE (row->getRemoveButton(), nullptr);
+    EXPECT_EQ (row->getCriterion(), model->getCriterion (1));
+    row->getRemoveButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 1; }));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panel.getList().getModel()->getNumRows(), 4);
+    panel.getAddButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 2; }));
+
     bool answer = false;
     int asked = 0;
     tracks::SmartPlaylistComponent::setClearQuestion ([&] (std::function<void (bool)> reply) { ++asked; reply (answer); });
