@@ -1,4 +1,5 @@
 #include <tracks/tracks_SmartPlaylistContentEditor.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include "GuiTestSupport.h"
