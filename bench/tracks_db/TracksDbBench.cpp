@@ -3,11 +3,12 @@
 // 20 µs, REGEXP over "name" under 200 ms; opening a collection of 100,000
 // tracks (its music rows read) under 3 s, a pass of the record update thread
 // over 1,000 edited tracks under 100 ms, the analysis status of 10,000
-// tracks in bulk under 200 ms; the missing-track scan of 100,000 tracks
-// (a warm cache, the file tests and the marks) under 1 s; loading a history
-// session of 2,000 entries over the 100,000 tracks under 20 ms, the writes of
-// one recorded load (play count, last-played date, the entry with its deck
-// and mix mode) under 2 ms; the Music node's views below.
+// tracks in bulk under 200 ms, refreshing the smart playlist "115-135 BPM"
+// (its view made again and its rows read) under 50 ms; the missing-track scan
+// of 100,000 tracks (a warm cache, the file tests and the marks) under 1 s;
+// loading a history session of 2,000 entries over the 100,000 tracks under
+// 20 ms, the writes of one recorded load (play count, last-played date, the
+// entry with its deck and mix mode) under 2 ms; the Music node's views below.
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>

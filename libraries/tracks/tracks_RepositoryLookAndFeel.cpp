@@ -13,6 +13,7 @@ RepositoryLookAndFeelColourCatalog::RepositoryLookAndFeelColourCatalog()
     add (AlbumBrowserColourIds::gradientStop, "AlbumBrowser", "GradientStopColour");
     add (AlbumBrowserColourIds::title, "AlbumBrowser", "TitleColour");
     add (AlbumBrowserColourIds::artist, "AlbumBrowser", "ArtistColour");
+    add (SmartPlaylistColourIds::background, "SmartPlaylistComponent", "BackgroundColour");
 }
 
 const lube::LubeLookAndFeelColourCatalog& RepositoryLookAndFeel::getColourCatalog() const
@@ -34,4 +35,5 @@ juce::Drawable* RepositoryLookAndFeel::getQualityIcon (int) { return nullptr; }
 std::unique_ptr<juce::Button> RepositoryLookAndFeel::createAddCriterionButton() { return {}; }
 std::unique_ptr<juce::Button> RepositoryLookAndFeel::createClearCriteriaButton() { return {}; }
 std::unique_ptr<juce::Button> RepositoryLookAndFeel::createValidateButton() { return {}; }
+std::unique_ptr<juce::Button> RepositoryLookAndFeel::createRemoveCriterionButton() { return {}; }
 }

@@ -20,6 +20,15 @@ enum : int
 };
 }
 
+/** The colour the rows are painted in: ("SmartPlaylistComponent", "BackgroundColour"). */
+namespace SmartPlaylistColourIds
+{
+enum : int
+{
+    background = 0x20800300
+};
+}
+
 /** The repository catalogue with the album browser's names. */
 class RepositoryLookAndFeelColourCatalog : public stuff::RepositoryLookAndFeelColourCatalog
 {
@@ -56,5 +65,7 @@ public:
     virtual std::unique_ptr<juce::Button> createAddCriterionButton();
     virtual std::unique_ptr<juce::Button> createClearCriteriaButton();
     virtual std::unique_ptr<juce::Button> createValidateButton();
+    /** A criterion row's remove button; null in the base. */
+    virtual std::unique_ptr<juce::Button> createRemoveCriterionButton();
 };
 }

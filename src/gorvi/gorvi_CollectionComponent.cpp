@@ -23,6 +23,7 @@
 #include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_FilteredTracksEditor.h>
 #include <tracks_db/tracks_db_SpecificTracksEditors.h>
+#include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
@@ -235,6 +236,8 @@ TracksContentEditor* TracksHeaderComponent::findTracksEditor (stuff::RepositoryN
 {
     if (auto* filtered = dynamic_cast<tracks::FilteredTracksEditor*> (content))
         return dynamic_cast<TracksContentEditor*> (&filtered->getSharedEditor());
+    if (auto* smart = dynamic_cast<tracks::SmartPlaylistContentEditor*> (content))
+        return dynamic_cast<TracksContentEditor*> (&smart->getTrackListEditor());
     return dynamic_cast<TracksContentEditor*> (content);
 }
 
@@ -562,6 +565,50 @@ void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::Tr
         for (int i = 0; i < item.getNumSubItems(); ++i)
             probeTreeItems (out, *item.getSubItem (i), tree);
 }
+
+/** The criteria panel's buttons and, row by row, the fields a DJ edits:
+    "smartLimit:toggle|count|unit", "smartSort:toggle|choice",
+    "smartProperty:<criterion>:<label>", "smartOperator:<criterion>:<label>",
+    "smartValue1:<criterion>:<text>" and "smartValue2:...". */
+juce::String describeCriteriaPanel (tracks::SmartPlaylistComponent& panel)
+{
+    juce::String out;
+    if (! panel.isShowing())
+        return out;
+    auto line = [&out] (const juce::String& id, juce::Component& c)
+    {
+        if (c.isShowing())
+            probeLine (out, id, c.getScreenBounds(), c.isEnabled());
+    };
+    line ("smartMatch:" + panel.getMatchButton().getButtonText(), panel.getMatchButton());
+    for (auto* b : { panel.getAddButton(), panel.getClearButton(), panel.getValidateButton() })
+        if (b != nullptr)
+            line ("smart:" + b->getName(), *b);
+    auto& list = panel.getList();
+    for (int row = 0; row < (list.getModel() != nullptr ? list.getModel()->getNumRows() : 0); ++row)
+    {
+        auto* c = list.getComponentForRowNumber (row);
+        if (auto* limit = dynamic_cast<tracks::SmartPlaylistLimitCriterionComponent*> (c))
+        {
+            line (juce::String ("smartLimit:toggle:") + (limit->getToggle().getToggleState() ? "on" : "off"), limit->getToggle());
+            line ("smartLimit:count:" + limit->getCount().getText(), limit->getCount());
+            line ("smartLimit:unit:" + limit->getUnit().getText(), limit->getUnit());
+        }
+        else if (auto* criterion = dynamic_cast<tracks::SmartPlaylistCriterionComponent*> (c))
+        {
+            const juce::String n (row - 3);
+            line ("smartProperty:" + n + ":" + criterion->getPropertyChoice().getText(), criterion->getPropertyChoice());
+            line ("smartOperator:" + n + ":" + criterion->getOperatorChoice().getText(), criterion->getOperatorChoice());
+            for (int i = 0; i < 2; ++i)
+            {
+                auto& e = criterion->getEditor (i);
+                auto* text = dynamic_cast<juce::TextEditor*> (e.getShownComponent());
+                line ("smartValue" + juce::String (i + 1) + ":" + n + ":" + (text != nullptr ? text->getText() : juce::String()), e);
+            }
+        }
+    }
+    return out;
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -599,6 +646,8 @@ juce::String CollectionComponent::describeForTestProbe() const
     }
     if (trackList == nullptr)
         return out;
+    if (smartList != nullptr)
+        out << describeCriteriaPanel (smartList->getCriteriaPanel());
     auto& browser = trackList->getColumnBrowser();
     if (browser.isShowing())
         for (int i = 0; i < browser.getNumColumns(); ++i)
@@ -771,6 +820,10 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // The Music node's views show the track list editor with their own stages.
     factory.addContentEditor (new tracks_db::AllSamplesContentEditor (*trackList, trackList->getFilterPipeline()));
     factory.addContentEditor (new tracks_db::AllVideosContentEditor (*trackList, trackList->getFilterPipeline()));
+    // Smart playlists are offered to their editor first; it shows the same
+    // track list editor with the criteria panel under it.
+    smartList = new tracks::SmartPlaylistContentEditor (*trackList);
+    factory.addContentEditor (smartList);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new tracks_db::SpecificTracksHeaderComponent (settingsManager));
@@ -807,12 +860,19 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     rack->addBrowsable (&editor->getTreeWrapper());
 
     registerControls();
+    // A list made without a name opens its name for typing in the tree.
+    tracks::setRenameRequest ([safe = juce::Component::SafePointer<CollectionComponent> (this)] (stuff::Node& node)
+    {
+        core::Ref<stuff::Node> made (&node);
+        juce::MessageManager::callAsync ([safe, made] { if (safe != nullptr) safe->openNameEditor (made, 20); });
+    });
     if (settingsManager != nullptr)
         settingsManager->addListener (this);
 }
 
 CollectionComponent::~CollectionComponent()
 {
+    tracks::setRenameRequest (nullptr);
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     removePort (&collectionInput);
@@ -926,7 +986,7 @@ void CollectionComponent::resized()
 
 stuff::Uri CollectionComponent::getSelectionUri()
 {
-    if (editor->getContentEditor() != trackList)
+    if (editor->getContentEditor() != trackList && editor->getContentEditor() != smartList)
         return {};
     auto rows = trackList->getTable().getRows();
     if (rows == nullptr || rows->getSize().get() == 0)
@@ -1038,6 +1098,25 @@ void CollectionComponent::portsChanged()
     collection = next;
     if (collection != nullptr)
         wire();
+}
+
+void CollectionComponent::openNameEditor (const core::Ref<stuff::Node>& node, int triesLeft)
+{
+    auto& tree = editor->getTree();
+    auto* item = dynamic_cast<stuff::NodeTreeItem*> (tree.getSelectedItem (0));
+    if (item != nullptr && item->getNode().get() == node.get() && tree.isShowing())
+    {
+        tree.scrollToKeepItemVisible (item);
+        tree.showRenameEditor (*item);
+        return;
+    }
+    if (item == nullptr || item->getNode().get() != node.get())
+        if (auto* browser = tree.getBrowser())
+            browser->setCurrentNode (node);
+    // The tree shows the new node once its folder has read it again.
+    if (triesLeft > 0)
+        juce::Timer::callAfterDelay (50, [safe = juce::Component::SafePointer<CollectionComponent> (this), node, triesLeft]
+                                     { if (safe != nullptr) safe->openNameEditor (node, triesLeft - 1); });
 }
 
 void CollectionComponent::wire()

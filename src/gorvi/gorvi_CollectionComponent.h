@@ -18,6 +18,7 @@
 #include <stuff/stuff_ColumnNavigationBrowser.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks/tracks_SmartPlaylistContentEditor.h>
 #include <tracks/tracks_TracksFilterPipeline.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -130,7 +131,7 @@ private:
     snapshot) in the collection's track table with the node's column
     profile. Above the table, while open, the column browser and the bar
     that sizes it; the bar's position is kept per profile. */
-class TracksContentEditor : public stuff::RepositoryNodeContentEditor,
+class TracksContentEditor : public tracks::TrackListContentEditor,
                             private lube::ColumnsViewListener,
                             private pipes::ConnectionPortBaseListener,
                             private stuff::RowsListener,
@@ -146,7 +147,7 @@ public:
 
     TableEditor& getTable() noexcept { return table; }
     const juce::String& getProfile() const noexcept { return profile; }
-    tracks::TracksFilterPipeline& getFilterPipeline() noexcept { return *pipeline; }
+    tracks::TracksFilterPipeline& getFilterPipeline() noexcept override { return *pipeline; }
     stuff::ColumnNavigationBrowser& getColumnBrowser() noexcept { return columnBrowser; }
     juce::StretchableLayoutResizerBar& getResizerBar() noexcept { return resizerBar; }
     /** Where the bar below the column browser sits now. */
@@ -278,6 +279,8 @@ public:
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
     /** The autoplay list's view (its bar and table). */
     AutoPlaylistEditor& getAutoPlaylistEditor() noexcept { return *autoPlaylist; }
+    /** The smart playlists' editor around the track list editor. */
+    tracks::SmartPlaylistContentEditor& getSmartPlaylistEditor() noexcept { return *smartList; }
     /** The track lists' lines for the program's test probe: the header's
         title, search field and toggles, the column browser's lists and the
         track table. */
@@ -314,6 +317,9 @@ public:
 
 private:
     void registerControls();
+    /** Selects the node in the tree and opens its name editor, trying again
+        for a while until the tree shows the node. */
+    void openNameEditor (const core::Ref<stuff::Node>& node, int triesLeft);
     void wire();
     void detach();
 
@@ -325,6 +331,7 @@ private:
     stuff::NodeEditorFactory factory;
     TracksContentEditor* trackList = nullptr;
     AutoPlaylistEditor* autoPlaylist = nullptr;
+    tracks::SmartPlaylistContentEditor* smartList = nullptr;
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;

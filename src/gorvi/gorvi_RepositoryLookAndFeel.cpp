@@ -651,6 +651,11 @@ std::unique_ptr<juce::Button> RepositoryLookAndFeel::createValidateButton()
     return makeBarButton ("validate", "criteria-validate.svg", {});
 }
 
+std::unique_ptr<juce::Button> RepositoryLookAndFeel::createRemoveCriterionButton()
+{
+    return makeBarButton ("removeCriterion", "criterion-remove.svg", TRANS ("Remove criterion"));
+}
+
 std::unique_ptr<juce::DrawableButton> RepositoryLookAndFeel::createAutoplayPlayButton()
 {
     return makeDrawableButton ("Autoplay-Play", "autoplay-play.svg", true);

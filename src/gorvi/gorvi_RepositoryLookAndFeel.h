@@ -89,6 +89,7 @@ public:
     std::unique_ptr<juce::Button> createAddCriterionButton() override;
     std::unique_ptr<juce::Button> createClearCriteriaButton() override;
     std::unique_ptr<juce::Button> createValidateButton() override;
+    std::unique_ptr<juce::Button> createRemoveCriterionButton() override;
 
     // tracks_db::RepositoryLookAndFeel
     std::unique_ptr<juce::DrawableButton> createAutoplayPlayButton() override;

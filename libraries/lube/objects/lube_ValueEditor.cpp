@@ -2,23 +2,23 @@
 
 namespace lube
 {
-ValueEditor::~ValueEditor()
+ValueHolder::~ValueHolder()
 {
     if (value != nullptr)
         value->removeListener (this);
 }
 
-void ValueEditor::valueTypeChanged (Value*)
+void ValueHolder::valueTypeChanged (Value*)
 {
     const ValueRef keep (value);
     setValue (keep);
 }
 
-bool ValueEditor::setValue (const ValueRef& v)
+bool ValueHolder::setValue (const ValueRef& v)
 {
     const ValueRef keep (v);
     clearValue();
-    if (keep == nullptr || ! canEdit (*keep))
+    if (keep == nullptr || ! accepts (*keep))
         return false;
     value = keep;
     value->addListener (this);
@@ -26,7 +26,7 @@ bool ValueEditor::setValue (const ValueRef& v)
     return true;
 }
 
-void ValueEditor::clearValue()
+void ValueHolder::clearValue()
 {
     if (value == nullptr)
         return;
@@ -35,7 +35,7 @@ void ValueEditor::clearValue()
     valueDetached();
 }
 
-Value& ValueEditor::getValue() const
+Value& ValueHolder::getValue() const
 {
     if (value != nullptr)
         return *value;
@@ -47,8 +47,12 @@ Value& ValueEditor::getValue() const
 
 void ValueEditor::notifyEditFinished()
 {
-    if (value == nullptr)
-        return;
+    if (hasValue())
+        notifyEditFinishedAlways();
+}
+
+void ValueEditor::notifyEditFinishedAlways()
+{
     editorListeners.call ([this] (ValueEditorListener& l) { l.editFinished (this); });
 }
 }

@@ -20,42 +20,64 @@ public:
     virtual void editFinished (ValueEditor*) {}
 };
 
-class ValueEditor : public ValueListener
+/** What viewers and editors share: a counted reference to the one value
+    they show, listened to while held, with a hook on each edge. */
+class ValueHolder : public ValueListener
 {
 public:
-    ValueEditor() = default;
-    ~ValueEditor() override;
+    ValueHolder() = default;
+    ~ValueHolder() override;
 
     /** The value's type changed: the value is taken again. */
     void valueTypeChanged (Value* value) override;
     void valueChanged (Value*) override {}
 
-    /** Lets go of the held value; then holds and listens to the new one when
-        canEdit accepts it. Returns whether it was accepted. */
+    /** Lets go of the held value (valueDetached); then holds and listens to
+        the new one when accepts() takes it (valueAttached). Returns whether
+        it was taken. */
     virtual bool setValue (const ValueRef& value);
     virtual void clearValue();
-    virtual bool canEdit (const Value&) const { return false; }
     virtual void valueAttached() {}
     virtual void valueDetached() {}
-    /** Called by the owner when editing begins. */
-    virtual void grabEditFocus() {}
 
     /** The held value, or a shared void value. */
     Value& getValue() const;
     bool hasValue() const noexcept { return value != nullptr; }
 
+    const Style& getStyle() const noexcept { return style; }
+    void setStyle (const Style& s) { style = s; }
+
+protected:
+    virtual bool accepts (const Value&) const = 0;
+
+private:
+    ValueRef value;
+    Style style;
+};
+
+class ValueEditor : public ValueHolder
+{
+public:
+    ValueEditor() = default;
+    ~ValueEditor() override = default;
+
+    virtual bool canEdit (const Value&) const { return false; }
+    /** Called by the owner when editing begins. */
+    virtual void grabEditFocus() {}
+
     void addEditorListener (ValueEditorListener* l) { editorListeners.add (l); }
     void removeEditorListener (ValueEditorListener* l) { editorListeners.remove (l); }
     /** Tells every listener that an edit finished (nothing without a value). */
     void notifyEditFinished();
+    /** Tells every listener that an edit finished, with or without a value:
+        for editors that hand their value to an inner editor. */
+    void notifyEditFinishedAlways();
 
-    const Style& getStyle() const noexcept { return style; }
-    void setStyle (const Style& s) { style = s; }
+protected:
+    bool accepts (const Value& v) const override { return canEdit (v); }
 
 private:
-    ValueRef value;
     juce::ListenerList<ValueEditorListener> editorListeners;
-    Style style;
 };
 
 /** A framework component class made a value editor: its paint draws

@@ -7,6 +7,7 @@
 #include <lube/types/lube_RelativeTimeType.h>
 #include <lube/types/lube_StringType.h>
 #include <stuff/stuff_NodeRows.h>
+#include <tracks/tracks_SmartPlaylistContentEditor.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
@@ -408,4 +409,49 @@ TEST_F (SmartPlaylists, RulesAreStoredAsTheirUtf8BytesAndReadBack)
     EXPECT_FALSE (dynamic_cast<SmartPlaylistModel*> (box.get())->isEditing());
     ASSERT_TRUE (box->moveChild (broken, 5));
     EXPECT_EQ (test::text (db(), "SELECT parentID FROM SmartPlaylists WHERE name = 'Still broken'"), juce::String (box->getId()));
+}
+
+namespace
+{
+/** The track list editor the smart playlists' editor wraps. */
+class ContentEditorStandIn : public tracks::TrackListContentEditor
+{
+public:
+    bool setNode (stuff::Node*) override { return true; }
+    void detachNode() override {}
+    tracks::TracksFilterPipeline& getFilterPipeline() override { return *pipeline; }
+    core::Ref<tracks::TracksFilterPipeline> pipeline { new tracks::TracksFilterPipeline (nullptr, nullptr) };
+};
+} // namespace
+
+TEST_F (SmartPlaylists, TheEditorRefreshesAStoredListASecondAfterItsRulesChange)
+{
+    addTrack ("Kept", 120.0);
+    addTrack ("Slow", 90.0);
+    core::Ref<SmartPlaylistModel> reread (scratch ("ALL;ON;ON;bpmAsc;OFF;25;LTR;nosuch,15,1,2;"));
+    EXPECT_EQ (reread->getNumCriteria(), 0) << "a criterion on a property the collection lacks is dropped";
+
+    list ({}, "Edited");
+    auto node = root->findChild ("Edited");
+    ASSERT_NE (node, nullptr);
+    ContentEditorStandIn standIn;
+    tracks::SmartPlaylistContentEditor editor (standIn);
+    ASSERT_TRUE (editor.setNode (node.get()));
+    ASSERT_NE (editor.getModel(), nullptr);
+    auto& model = *editor.getModel();
+    EXPECT_EQ (node->getRows()->getSize().get(), 2);
+
+    auto* criterion = model.addCriterion();
+    criterion->setColumn (lube::Id (p::bpm));
+    criterion->setOperator (14);
+    criterion->setValue (lube::Value::of<tracks::TempoType> (100.0));
+    EXPECT_TRUE (editor.isRefreshPending());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.isRefreshPending(); }));
+    EXPECT_EQ (node->getRows()->getSize().get(), 1);
+    EXPECT_TRUE (test::text (db(), "SELECT CAST(rules AS TEXT) FROM SmartPlaylists WHERE name = 'Edited'").contains ("bpm,14,100"));
+
+    model.clearCriteria();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.isRefreshPending(); }));
+    EXPECT_EQ (node->getRows()->getSize().get(), 2);
+    editor.detachNode();
 }

@@ -75,12 +75,20 @@ open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 1 ]; }
 wait_until 20 made || fail "no smart playlist was stored"
-# The new list stands under its open folder with the default name (the
-# tree opens no name editor over it yet).
+# The new list stands under its open folder with the default name, chosen,
+# its name open for typing; Escape keeps the default name.
 rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM SmartPlaylists WHERE folder = 0"; }
 [ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
+sleep 1
+press_key Escape
 read -r lx ly <<<"$(node_point 6 bare)"
 click "$lx" "$ly" 1
+# A new smartlist opens with its criteria panel under the tracks; its
+# validate button closes it.
+validate_shown() { awk '$1 == "smart:validate" && $4 > 0 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"; }
+wait_until 20 validate_shown || fail "the new list's criteria panel did not open"
+read -r vx vy <<<"$(validate_shown)"
+click "$vx" "$vy" 1
 all_ten="Alpha Bravo Charlie DJ's_Tool Echo Foxtrot Golf Hotel India Juliet"
 wait_until 20 shows_titles "$all_ten" || fail "the new smart playlist shows \"$(probe_titles)\""
 screenshot_window "$home/all.png"

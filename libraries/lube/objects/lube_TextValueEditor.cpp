@@ -1,0 +1,114 @@
+#include <lube/objects/lube_TextValueEditor.h>
+
+namespace lube
+{
+TextValueEditor::TextValueEditor()
+{
+    addListener (this);
+    setMultiLine (true, true);
+    setIndents (2, 0);
+    setSelectAllWhenFocused (true);
+}
+
+TextValueEditor::~TextValueEditor()
+{
+    removeListener (this);
+    clearValue();
+}
+
+bool TextValueEditor::isValidText (const juce::String&) const { return true; }
+
+void TextValueEditor::showValueText()
+{
+    ignoreNextTextChange = true;
+    setText (formatValue (getValue()), juce::dontSendNotification);
+    ignoreNextTextChange = false;
+    moveCaretToEnd();
+}
+
+void TextValueEditor::valueAttached()
+{
+    applyFontToAllText (getStyle().getFont());
+    setFont (getStyle().getFont());
+    showValueText();
+}
+
+void TextValueEditor::valueChanged (Value* v)
+{
+    if (v != nullptr && acceptsValue (*v))
+        showValueText();
+}
+
+void TextValueEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        ignoreNextFocusLoss = true;
+    juce::TextEditor::mouseDown (e);
+}
+
+void TextValueEditor::textEditorTextChanged (juce::TextEditor&) { ignoreNextTextChange = false; }
+
+void TextValueEditor::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        if (dynamic_cast<juce::TableListBox*> (p) != nullptr)
+        {
+            for (auto* q = getParentComponent(); q != nullptr; q = q->getParentComponent())
+                if (q->getWantsKeyboardFocus())
+                {
+                    q->grabKeyboardFocus();
+                    return;
+                }
+            return;
+        }
+    }
+    moveKeyboardFocusToSibling (true);
+    // Nothing further takes the focus: the typed text is written all the same.
+    if (hasKeyboardFocus (true))
+        commit();
+}
+
+void TextValueEditor::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    if (! hasValue())
+        return;
+    showValueText();
+    notifyEditFinished();
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (p->getWantsKeyboardFocus())
+        {
+            p->grabKeyboardFocus();
+            return;
+        }
+    giveAwayKeyboardFocus();
+}
+
+void TextValueEditor::textEditorFocusLost (juce::TextEditor&)
+{
+    if (ignoreNextFocusLoss)
+    {
+        ignoreNextFocusLoss = false;
+        return;
+    }
+    commit();
+}
+
+void TextValueEditor::commit()
+{
+    if (! hasValue())
+        return;
+    const ValueRef keep (&getValue());
+    const auto text = getText();
+    if (text != formatValue (*keep) && ! (isValidText (text) && parseText (text, *keep)))
+        showValueText();
+    setHighlightedRegion ({});
+    notifyEditFinished();
+}
+
+//==============================================================================
+InlineTextValueEditor::InlineTextValueEditor()
+{
+    setMultiLine (false, true);
+}
+}

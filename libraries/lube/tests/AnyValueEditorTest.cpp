@@ -1,0 +1,291 @@
+#include <lube/objects/lube_AnyValueEditor.h>
+#include <lube/types/lube_EmptyType.h>
+#include <lube/types/lube_Range.h>
+
+#include "CountedTestType.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A number in the open range ]0, 10[, written with one decimal.
+struct OpenTenType : lube::EmptyType
+{
+    LUBE_DECLARE_TYPE_INSTANCE (OpenTenType)
+    using Payload = double;
+    void store (Data& d, double v) const { d.setDouble (v); }
+    void assign (Data& d, double v) const { d.setDouble (v); }
+    double read (const Data& d) const { return d.getDouble(); }
+    void copy (const Data& s, Data& d) const override { d = s; }
+    void destroy (Data& d) const override { d.clear(); }
+    bool isComparable (const Data&) const override { return true; }
+    bool canCompare (const Data&, const Data&) const override { return true; }
+    int32_t compare (const Data& a, const Data& b) const override { return read (a) < read (b) ? -1 : (read (a) > read (b) ? 1 : 0); }
+    bool isNumeric (const Data&) const override { return true; }
+    double getNumeric (const Data& d) const override { return read (d); }
+    bool setNumeric (Data& d, double x) const override
+    {
+        d.setDouble (x);
+        return true;
+    }
+    void getNumericRange (const Data&, lube::NumericRange& r) const override
+    {
+        r = lube::NumericRange (lube::NumberRange (0.0, true, 10.0, true), 1.0, 0.1);
+    }
+    std::unique_ptr<lube::NumberFormatter> createNumberFormatter (const Data&) const override
+    {
+        return std::make_unique<lube::DecimalNumberFormatter> (1, juce::String(), false);
+    }
+    juce::String prettyPrint (const Data& d) const override { return juce::String (read (d)); }
+    juce::String serialize (const Data& d) const override { return juce::String (read (d)); }
+};
+
+struct ChangeCount : lube::ValueListener
+{
+    void valueTypeChanged (lube::Value*) override {}
+    void valueChanged (lube::Value*) override { ++changes; }
+    int changes = 0;
+};
+
+struct FinishLog : lube::ValueEditorListener
+{
+    void editFinished (lube::ValueEditor* e) override { editors.push_back (e); }
+    std::vector<lube::ValueEditor*> editors;
+};
+
+lube::ValueRef refOf (const lube::Value& v) { return new lube::Value (v); }
+
+// A value of no interface at all.
+struct BareType : lube::EmptyType
+{
+    LUBE_DECLARE_TYPE_INSTANCE (BareType)
+    using Payload = int32_t;
+    void store (Data& d, int32_t v) const { d.setInt32 (v); }
+    void assign (Data& d, int32_t v) const { d.setInt32 (v); }
+    int32_t read (const Data& d) const { return d.getInt32(); }
+    void copy (const Data& s, Data& d) const override { d = s; }
+    void destroy (Data& d) const override { d.clear(); }
+    bool isPrettyPrintable (const Data&) const override { return false; }
+    bool isSerializable (const Data&) const override { return false; }
+    juce::String prettyPrint (const Data&) const override { return {}; }
+    juce::String serialize (const Data&) const override { return {}; }
+};
+} // namespace
+
+TEST (AnyValueEditor, ChoosesTheFirstInnerEditorThatTakesTheValue)
+{
+    lube::AnyValueEditor editor;
+    editor.setSize (100, 20);
+    const struct { lube::Value value; lube::ValueEditor* expected; } cases[] = {
+        { lube::Value (true), &editor.getLogicEditor() },
+        { lube::Value::of<CountedType<3>> (1), &editor.getEnumerableEditor() },
+        { lube::Value (2.5), &editor.getNumericEditor() },
+        { lube::Value (juce::String ("House")), &editor.getSerializableEditor() },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE (editor.setValue (refOf (c.value)));
+        EXPECT_EQ (editor.getShownEditor(), c.expected);
+        auto* shown = editor.getShownComponent();
+        ASSERT_NE (shown, nullptr);
+        EXPECT_TRUE (shown->isVisible());
+        EXPECT_EQ (shown->getBounds(), editor.getLocalBounds());
+        int visible = 0;
+        for (auto* child : editor.getChildren())
+            visible += child->isVisible() ? 1 : 0;
+        EXPECT_EQ (visible, 1);
+    }
+    EXPECT_TRUE (editor.getValue().isVoid());
+}
+
+TEST (AnyValueEditor, KeepsTheSameInnerEditorShownAndShowsNothingForAValueNoneTakes)
+{
+    lube::AnyValueEditor editor;
+    editor.setSize (100, 20);
+    ASSERT_TRUE (editor.setValue (refOf (lube::Value (1.5))));
+    auto* shown = editor.getShownComponent();
+    shown->setBounds (1, 1, 10, 10); // a second value of the same editor leaves it where it is
+    EXPECT_TRUE (editor.setValue (refOf (lube::Value (3.5))));
+    EXPECT_EQ (editor.getShownComponent(), shown);
+    EXPECT_EQ (shown->getBounds(), juce::Rectangle<int> (1, 1, 10, 10));
+    EXPECT_EQ (editor.getNumericEditor().getText(), "3.500");
+
+    EXPECT_FALSE (editor.setValue (refOf (lube::Value::of<BareType> (1))));
+    EXPECT_EQ (editor.getShownEditor(), nullptr);
+    for (auto* child : editor.getChildren())
+        EXPECT_FALSE (child->isVisible());
+    EXPECT_FALSE (editor.getNumericEditor().hasValue());
+    EXPECT_FALSE (editor.setValue (refOf (lube::Value::of<BareType> (2))));
+    EXPECT_FALSE (editor.setValue (nullptr));
+}
+
+TEST (AnyValueEditor, ListenersHearTheAnyValueEditorFinish)
+{
+    lube::AnyValueEditor editor;
+    FinishLog log;
+    editor.addEditorListener (&log);
+    auto value = refOf (lube::Value (juce::String ("Deep")));
+    ASSERT_TRUE (editor.setValue (value));
+    auto& text = editor.getSerializableEditor();
+    text.setText ("Techno", juce::dontSendNotification);
+    text.commit();
+    EXPECT_EQ (value->serialize(), "Techno");
+    ASSERT_EQ (log.editors.size(), 1u);
+    EXPECT_EQ (log.editors[0], &editor);
+    editor.removeEditorListener (&log);
+}
+
+TEST (EnumerableValueEditor, EditsUpTo256ItemsAndRefuses257)
+{
+    lube::EnumerableValueEditor editor;
+    EXPECT_FALSE (editor.isEnabled());
+    EXPECT_TRUE (editor.setValue (refOf (lube::Value::of<CountedType<256>> (255))));
+    EXPECT_EQ (editor.getNumChoices(), 256);
+    EXPECT_EQ (editor.getNumItems(), 256);
+    EXPECT_EQ (editor.getItemId (0), 1);
+    EXPECT_EQ (editor.getItemId (255), 256);
+    EXPECT_EQ (editor.getSelectedItemIndex(), 255);
+    EXPECT_EQ (editor.getChoiceValue (7).getItemIndex().get(), 7);
+    EXPECT_TRUE (editor.isEnabled());
+
+    EXPECT_TRUE (editor.setValue (refOf (lube::Value::of<CountedType<3>> (0))));
+    EXPECT_EQ (editor.getNumChoices(), 3);
+    EXPECT_EQ (editor.getNumItems(), 3);
+    EXPECT_EQ (editor.getItemText (2), "item 2");
+
+    EXPECT_FALSE (editor.setValue (refOf (lube::Value::of<CountedType<257>> (0))));
+    EXPECT_EQ (editor.getNumChoices(), 0);
+    EXPECT_EQ (editor.getNumItems(), 0);
+    EXPECT_FALSE (editor.isEnabled());
+}
+
+TEST (EnumerableValueEditor, ChoosingAnItemSetsTheValueAndTheCurrentOneSendsNothing)
+{
+    lube::EnumerableValueEditor editor;
+    auto value = refOf (lube::Value::of<CountedType<4>> (1));
+    ChangeCount count;
+    value->addListener (&count);
+    ASSERT_TRUE (editor.setValue (value));
+
+    editor.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (count.changes, 0);
+    editor.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (count.changes, 1);
+    EXPECT_EQ (value->getItemIndex().get(), 3);
+
+    value->setItemIndex (lube::Index (2));
+    EXPECT_EQ (editor.getSelectedItemIndex(), 2);
+    value->removeListener (&count);
+}
+
+TEST (PopupValueViewer, ShowsAValueThroughItsViewerAndTriggersThoughItTakesNoClicks)
+{
+    lube::EnumerableValueEditor editor;
+    ASSERT_TRUE (editor.setValue (refOf (lube::Value::of<CountedType<2>> (0))));
+    auto* viewer = editor.getChoiceViewer (1);
+    ASSERT_NE (viewer, nullptr);
+    EXPECT_TRUE (viewer->isTriggeredAutomatically());
+    bool selfClicks = true, childClicks = true;
+    viewer->getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    EXPECT_FALSE (childClicks);
+    EXPECT_EQ (viewer->getChild().getShownViewer(), &viewer->getChild().getPrettyPrintableViewer());
+    EXPECT_EQ (viewer->getChild().getPrettyPrintableViewer().getText(), "item 1");
+
+    // The popup lists every choice by its viewer, with the choice's id.
+    auto menu = editor.createPopup();
+    int items = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        ++items;
+        EXPECT_EQ (it.getItem().customComponent.get(), editor.getChoiceViewer (it.getItem().itemID - 1));
+    }
+    EXPECT_EQ (items, 2);
+
+    lube::PopupValueViewer empty;
+    EXPECT_FALSE (empty.setValue (refOf (lube::Value::of<BareType> (0))));
+    EXPECT_EQ (empty.getChild().getShownViewer(), nullptr);
+    EXPECT_EQ (empty.getChild().getNumChildComponents(), 0);
+}
+
+TEST (AnyValueViewer, ShowsTheFirstViewerThatTakesTheValue)
+{
+    lube::AnyValueViewer viewer;
+    EXPECT_TRUE (viewer.setValue (refOf (lube::Value::of<CountedType<2>> (1))));
+    EXPECT_EQ (viewer.getShownViewer(), &viewer.getPrettyPrintableViewer());
+    EXPECT_EQ (viewer.getNumChildComponents(), 1);
+    EXPECT_TRUE (viewer.setValue (refOf (lube::Value (juce::String ("Title")))));
+    EXPECT_EQ (viewer.getShownViewer(), &viewer.getPrettyPrintableViewer());
+    EXPECT_FALSE (viewer.setValue (refOf (lube::Value::of<BareType> (1))));
+    EXPECT_EQ (viewer.getShownViewer(), nullptr);
+    EXPECT_EQ (viewer.getNumChildComponents(), 0);
+    EXPECT_TRUE (viewer.getPrettyPrintableViewer().getText().isEmpty());
+}
+
+TEST (NumericValueEditor, RefusedTextKeepsTheValueAndPutsItsTextBack)
+{
+    lube::NumericValueEditor editor;
+    auto value = refOf (lube::Value::of<OpenTenType> (4.0));
+    ChangeCount count;
+    value->addListener (&count);
+    ASSERT_TRUE (editor.setValue (value));
+    EXPECT_EQ (editor.getText(), "4.0");
+
+    const struct { const char* typed; double kept; juce::String shown; int changes; } cases[] = {
+        { "4.0", 4.0, "4.0", 0 },   // the same number sets nothing
+        { "abc", 4.0, "4.0", 0 },   // no number
+        { "0", 4.0, "4.0", 0 },     // the open lower limit
+        { "10", 4.0, "4.0", 0 },    // the open upper limit
+        { "12.5", 4.0, "4.0", 0 },  // outside
+        { "7.5", 7.5, "7.5", 1 },   // taken
+    };
+    for (const auto& c : cases)
+    {
+        count.changes = 0;
+        editor.setText (c.typed, juce::dontSendNotification);
+        editor.commit();
+        EXPECT_EQ (value->getNumeric(), c.kept) << c.typed;
+        EXPECT_EQ (editor.getText(), c.shown) << c.typed;
+        EXPECT_EQ (count.changes, c.changes) << c.typed;
+    }
+    value->removeListener (&count);
+}
+
+TEST (NumericValueEditor, DefaultFormatterWritesThreeDecimals)
+{
+    EXPECT_EQ (lube::NumericValueEditor::getDefaultFormatter().format (1.5), "1.500");
+}
+
+TEST (TextValueEditor, EscapePutsTheValueTextBackAndReturnWritesIt)
+{
+    juce::Component holder;
+    holder.setSize (200, 60);
+    lube::SerializableValueEditor editor;
+    juce::TextButton next ("next");
+    holder.addAndMakeVisible (editor);
+    holder.addAndMakeVisible (next);
+    editor.setBounds (0, 0, 200, 24);
+    next.setBounds (0, 30, 50, 24);
+    next.setWantsKeyboardFocus (true);
+    tandro::test::TestWindow window (holder);
+    auto value = refOf (lube::Value (juce::String ("House")));
+    ChangeCount count;
+    value->addListener (&count);
+    ASSERT_TRUE (editor.setValue (value));
+
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (editor));
+    editor.setText ("Trance", juce::dontSendNotification);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getText() == "House"; }));
+    EXPECT_EQ (value->serialize(), "House");
+    EXPECT_EQ (count.changes, 0);
+
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (editor));
+    editor.setText ("Trance", juce::dontSendNotification);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return value->serialize() == "Trance"; }));
+    EXPECT_EQ (count.changes, 1);
+    value->removeListener (&count);
+}

@@ -1,0 +1,236 @@
+#include <tracks/tracks_SmartPlaylistContentEditor.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace p = tracks::property;
+
+/** Title (text), Genre (text), BPM (number) and Date Added (date). */
+struct PanelColumns
+{
+    PanelColumns()
+    {
+        columns.add (lube::Id (p::name), lube::Value (juce::String()));
+        columns.add (lube::Id (p::genre), lube::Value::of<tracks::GenreType> (juce::String()));
+        columns.add (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (120.0));
+        view.addColumn (std::make_unique<lube::ViewableColumn> (lube::Id (p::name), "Title"));
+        view.addColumn (std::make_unique<lube::ViewableColumn> (lube::Id (p::genre), "Genre"));
+        view.addColumn (std::make_unique<lube::ViewableColumn> (lube::Id (p::bpm), "BPM"));
+        sort.add (new tracks::SmartPlaylistSortInfoItem ("Title", "titleAsc"));
+        sort.add (new tracks::SmartPlaylistSortInfoItem ("Lowest BPM", "bpmAsc"));
+    }
+    lube::Columns columns;
+    lube::ColumnsView view;
+    tracks::SmartPlaylistSortInfo sort;
+};
+
+class PanelModel : public tracks::SmartPlaylistModel
+{
+public:
+    explicit PanelModel (PanelColumns& c) : tracks::SmartPlaylistModel ("Smart", lube::Id (7), &c.columns), shared (c) {}
+    tracks::SmartPlaylistSortInfo& getSortInfo() override { return shared.sort; }
+    const lube::ColumnsView& getCriteriaColumns (bool) override { return shared.view; }
+    void update() override { ++updates; }
+    bool saveRules() override
+    {
+        ++saves;
+        return true;
+    }
+    int updates = 0, saves = 0;
+
+private:
+    PanelColumns& shared;
+};
+
+juce::StringArray itemsOf (juce::ComboBox& box)
+{
+    juce::StringArray items;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (juce::String (box.getItemId (i)) + "=" + box.getItemText (i));
+    return items;
+}
+} // namespace
+
+TEST (SmartPlaylistEditor, EditorVisibilityFollowsEveryOperatorCode)
+{
+    for (int code = 1; code <= 28; ++code)
+    {
+        const bool hidden = code == 7 || code == 8 || code == 17 || code == 18 || code >= 25;
+        const bool range = code == 5 || code == 6 || code == 15 || code == 16;
+        EXPECT_EQ (tracks::showsFirstValue (code), ! hidden) << code;
+        EXPECT_EQ (tracks::showsSecondValue (code), range) << code;
+    }
+}
+
+TEST (SmartPlaylistEditor, LimitCountsAreClampedToZeroOrMore)
+{
+    const struct { const char* text; int32_t count; } cases[] = {
+        { "60", 60 }, { "  +12x", 12 }, { "-5", 0 }, { "abc", 0 }, { "", 0 }, { "12345678901234567890", 2147483647 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tracks::parseLimitCount (c.text), c.count) << c.text;
+}
+
+TEST (SmartPlaylistEditor, ACriterionRowOffersItsFamilysOperatorsAndShowsItsEditors)
+{
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    auto* criterion = model->addCriterion();
+    tracks::SmartPlaylistCriterionComponent row;
+    row.setSize (700, 22);
+    row.setCriterion (criterion);
+
+    EXPECT_EQ (itemsOf (row.getPropertyChoice()).joinIntoString ("|"), "10=BPM|5=Genre|2=Title");
+    EXPECT_EQ (row.getPropertyChoice().getSelectedId(), (int) p::name);
+    EXPECT_EQ (itemsOf (row.getOperatorChoice()).joinIntoString ("|"),
+               "19=contains|20=does not contain|21=is|22=is not|23=starts with|24=ends with|25=is defined|26=is not defined");
+    EXPECT_EQ (row.getOperatorChoice().getSelectedId(), 19);
+
+    // Title to BPM: the numeric "is" and a number editor.
+    row.getPropertyChoice().setSelectedId ((int) p::bpm, juce::sendNotificationSync);
+    EXPECT_EQ (criterion->getOperator(), 11);
+    EXPECT_EQ (row.getOperatorChoice().getItemText (0), "is");
+    EXPECT_EQ (row.getOperatorChoice().getNumItems(), 8);
+    EXPECT_EQ (row.getEditor (0).getShownEditor(), &row.getEditor (0).getNumericEditor());
+
+    const struct { int code; bool first, second; } shown[] = { { 15, true, true }, { 17, false, false }, { 13, true, false } };
+    for (const auto& s : shown)
+    {
+        row.getOperatorChoice().setSelectedId (s.code, juce::sendNotificationSync);
+        EXPECT_EQ (criterion->getOperator(), s.code);
+        EXPECT_EQ (row.getEditor (0).isVisible(), s.first) << s.code;
+        EXPECT_EQ (row.getEditor (1).isVisible(), s.second) << s.code;
+        EXPECT_EQ (row.getToLabel().isVisible(), s.second) << s.code;
+    }
+}
+
+TEST (SmartPlaylistEditor, TypedValuesGoIntoTheCriterion)
+{
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    auto* criterion = model->addCriterion();
+    criterion->setColumn (lube::Id (p::genre));
+    criterion->setOperator (21);
+    tracks::SmartPlaylistCriterionComponent row;
+    row.setBounds (0, 0, 700, 22);
+    row.setCriterion (criterion);
+    tandro::test::TestWindow window (row);
+    auto* text = dynamic_cast<juce::TextEditor*> (row.getEditor (0).getShownComponent());
+    ASSERT_NE (text, nullptr);
+
+    // A click into the field and typing, as a DJ does it.
+    tandro::test::PeerInput input (row);
+    input.click (text->getBounds().getCentre() + row.getEditor (0).getPosition());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return text->hasKeyboardFocus (true); }));
+    for (auto c : juce::String ("House"))
+        input.key (juce::KeyPress (0, {}, c));
+    input.key (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return criterion->getValue1().serialize() == "House"; }));
+    EXPECT_TRUE (model->writeRules().contains ("genre,21,\"House\""));
+}
+
+TEST (SmartPlaylistEditor, APanelWithoutCriteriaShowsThreeRowsAndClearsOnlyWhenConfirmed)
+{
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    tracks::RepositoryLookAndFeel lf;
+    tracks::SmartPlaylistComponent panel;
+    panel.setLookAndFeel (&lf);
+    panel.setSize (700, 200);
+    tandro::test::TestWindow window (panel);
+    ASSERT_NE (panel.getAddButton(), nullptr);
+    EXPECT_FALSE (panel.getAddButton()->isEnabled());
+    EXPECT_EQ (panel.getList().getModel()->getNumRows(), 0);
+
+    panel.modelInput.setReference (model.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return panel.getModel() == model.get(); }));
+    EXPECT_TRUE (panel.getAddButton()->isEnabled());
+    EXPECT_EQ (panel.getList().getModel()->getNumRows(), 3);
+    EXPECT_EQ (panel.getMatchButton().getButtonText(), "Match ALL of the following search criteria");
+
+    panel.getAddButton()->triggerClick();
+    panel.getAddButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 2; }));
+    EXPECT_EQ (panel.getList().getModel()->getNumRows(), 5);
+
+    // A row's remove button takes its criterion out; the row goes with it.
+    auto* row = dynamic_cast<tracks::SmartPlaylistCriterionComponent*> (panel.getList().getComponentForRowNumber (4));
+    ASSERT_NE (row, nullptr);
+    ASSERT_NE (row->getRemoveButton(), nullptr);
+    EXPECT_EQ (row->getCriterion(), model->getCriterion (1));
+    row->getRemoveButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 1; }));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panel.getList().getModel()->getNumRows(), 4);
+    panel.getAddButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getNumCriteria() == 2; }));
+
+    bool answer = false;
+    int asked = 0;
+    tracks::SmartPlaylistComponent::setClearQuestion ([&] (std::function<void (bool)> reply) { ++asked; reply (answer); });
+    panel.getClearButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return asked == 1; }));
+    EXPECT_EQ (model->getNumCriteria(), 2);
+    answer = true;
+    panel.getClearButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return asked == 2; }));
+    EXPECT_EQ (model->getNumCriteria(), 0);
+    tracks::SmartPlaylistComponent::setClearQuestion (nullptr);
+
+    panel.getMatchButton().triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->isMatchAny(); }));
+    EXPECT_EQ (panel.getMatchButton().getButtonText(), "Match ANY of the following search criteria");
+    model->setEditing (true);
+    panel.getValidateButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! model->isEditing(); }));
+    panel.setLookAndFeel (nullptr);
+}
+
+TEST (SmartPlaylistEditor, TheLimitRowStoresTypedCountsClampedAndEscapeRestores)
+{
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    tracks::SmartPlaylistLimitCriterionComponent row;
+    row.setModel (model.get());
+    EXPECT_FALSE (row.getCount().isEnabled());
+    row.getToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (model->isLimited());
+    EXPECT_TRUE (row.getCount().isEnabled());
+
+    const struct { const char* typed; int32_t stored; } cases[] = { { "60", 60 }, { "-5", 0 }, { "12345678901234567890", 2147483647 } };
+    for (const auto& c : cases)
+    {
+        row.getCount().setText (c.typed, juce::dontSendNotification);
+        row.getCount().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return model->getLimitValue() == c.stored; })) << c.typed;
+        EXPECT_EQ (row.getCount().getText(), juce::String (c.stored)) << c.typed;
+    }
+    row.getCount().setText ("7", juce::dontSendNotification);
+    row.getCount().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return row.getCount().getText() == "2147483647"; }));
+    EXPECT_EQ (model->getLimitValue(), 2147483647);
+
+    row.getUnit().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (model->getLimitUnit(), 4);
+    EXPECT_EQ (row.getUnit().getText(), "Minutes");
+}
+
+TEST (SmartPlaylistEditor, TheSortRowShowsTheFirstChoiceWhenNoneIsStored)
+{
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    tracks::SmartPlaylistSortCriterionComponent row;
+    row.setModel (model.get());
+    EXPECT_EQ (row.getChoice().getText(), "Title");
+    EXPECT_FALSE (row.getChoice().isEnabled());
+    row.getToggle().setToggleState (true, juce::sendNotificationSync);
+    row.getChoice().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_TRUE (model->isSorted());
+    EXPECT_EQ (model->getSortIndex(), 2);
+}

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The smart playlist editor in the running program, watched from outside:
+# twenty tracks tagged 100 to 140 BPM (every other one "House") and the
+# smart playlist "115-135 BPM" in a fresh collection. Chosen, it lists
+# exactly the tracks the database holds in that range; its menu's "Edit"
+# opens the criteria panel under the list, where the range typed as 120 to
+# 125 and Validate store "bpm,15,120,125" and the list shrinks to that range
+# within two seconds. A new smartlist with the criterion Genre is House and
+# a limit of 2 tracks, named as it is made, shows two House tracks. The panel's screenshot is kept.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/collection_checks.sh"
+start_dummy_jack
+set_window_geometry 0 0 1400 1060
+
+start_program
+stop_program
+[ -f "$collection_file" ] || fail "no collection was made"
+for i in $(seq 0 19); do
+  bpm=$((100 + i * 2)); [ "$i" = 19 ] && bpm=140
+  genre=Techno; [ $((i % 2)) = 0 ] && genre=House
+  title=$(printf 'Track%02d' "$i")
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, genre, bpm, fullpath, fileName)
+                              VALUES ('$title', 'Tester', '$genre', $bpm, '$home/Music/$title.wav', '$title.wav');" \
+    || fail "track $i not stored"
+done
+# Only this check's own smartlist stands under "Smartlists".
+sqlite3 "$collection_file" "DELETE FROM SmartPlaylists;
+  INSERT INTO SmartPlaylists (folder, parentID, name, rules)
+  VALUES (0, 1879048192, '115-135 BPM', CAST('ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;' AS BLOB));" \
+  || fail "the smart playlist was not stored"
+
+# The tree: "Music", "Playlists", "Smartlists", one line each; a list's
+# header band (25 pixels) stands over the tree, a folder has none.
+node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
+  local cx cy top=35
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  [ "${2:-}" = bare ] && top=10
+  echo "$((cx + 100)) $((cy + top + $1 * 22))"
+}
+in_db() {   # low high: the titles of that range, by tempo
+  collection_query "SELECT name FROM Music WHERE bpm BETWEEN $1 AND $2 ORDER BY bpm" | paste -sd ' '
+}
+probe_point() {   # probe id prefix: "x y" of its middle
+  awk -v id="$1" 'index($1, id) == 1 && $4 > 0 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit } END { exit !found }' "$probe_file"
+}
+click_probe() {   # probe id prefix
+  local px py
+  read -r px py <<<"$(probe_point "$1")"
+  [ -n "$px" ] || fail "no \"$1\" on screen: $(grep '^smart' "$probe_file" | paste -sd '|')"
+  click "$px" "$py" 1
+}
+shows_probe() { grep -q "^$1 " "$probe_file" 2>/dev/null; }
+type_into() {   # probe id prefix, text: the field's text replaced by typing, then Return
+  click_probe "$1"
+  sleep 0.3
+  press_key ctrl+a
+  type_text "$2"
+  press_key Return
+}
+choose_in() {   # probe id prefix, entry: a combo box's entry chosen from its popup
+  click_probe "$1"
+  wait_until 10 menu_entries_hold "$2" || fail "\"$2\" is not offered by \"$1\": $(menu_entries | paste -sd '|')"
+  click_menu_entry "$2"
+  wait_until 10 no_menu || fail "the popup of \"$1\" stayed open"
+  sleep 0.5
+}
+menu_entries_hold() { menu_entries | grep -qx "$1"; }
+no_menu() { ! has_window_named menu; }
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+wait_until 30 shows_rows 20 || fail "the music list shows \"$(probe_titles)\""
+read -r sx sy <<<"$(node_point 2)"
+click "$sx" "$sy" 1
+sleep 1
+read -r lx ly <<<"$(node_point 3 bare)"
+click "$lx" "$ly" 1
+range=$(in_db 115 135)
+[ "$(echo "$range" | wc -w)" = 10 ] || fail "the database holds \"$range\" in range"
+wait_until 20 shows_titles "$range" || fail "\"115-135 BPM\" shows \"$(probe_titles)\", not \"$range\""
+
+# "Edit" opens the panel under the tracks.
+read -r lx ly <<<"$(node_point 3)"
+open_menu "$lx" "$ly" 3 || fail "the smart playlist's menu did not open"
+click_menu_entry "Edit"
+wait_until 10 shows_probe "smartProperty:0:BPM" || fail "the criteria panel did not open with the BPM criterion"
+shows_probe "smartOperator:0:is_in_the_range" || fail "the criterion's operator: $(grep smartOperator "$probe_file")"
+type_into "smartValue1:0:" 120
+type_into "smartValue2:0:" 125
+rules() { collection_query "SELECT CAST(rules AS TEXT) FROM SmartPlaylists WHERE name = '115-135 BPM'"; }
+stored_range() { rules | grep -q "bpm,15,120,125;"; }
+wait_until 10 stored_range || fail "the rules read \"$(rules)\""
+screenshot_window "$home/panel.png"
+keep_screenshot "$home/panel.png" smart_playlist_editor_panel
+click_probe "smart:validate"
+narrow=$(in_db 120 125)
+[ "$(echo "$narrow" | wc -w)" = 3 ] || fail "the database holds \"$narrow\" from 120 to 125"
+wait_until 2 shows_titles "$narrow" || fail "after Validate the list shows \"$(probe_titles)\", not \"$narrow\""
+panel_closed() { ! shows_probe "smartProperty:0:BPM"; }
+wait_until 5 panel_closed || fail "Validate left the panel open"
+
+# A new smartlist: Genre is House, limited to 2 tracks.
+read -r sx sy <<<"$(node_point 2)"
+open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
+click_menu_entry "Create New Smartlist"
+made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 2 ]; }
+wait_until 20 made || fail "no second smart playlist was stored"
+# Its name opens for typing in the tree.
+sleep 1
+type_text "House Two"
+press_key Return
+named() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE name = 'House Two'")" = 1 ]; }
+wait_until 10 named || fail "the new list's name was not typed: $(collection_query "SELECT name FROM SmartPlaylists" | paste -sd '|')"
+read -r lx ly <<<"$(node_point 4)"
+click "$lx" "$ly" 1
+wait_until 20 shows_rows 20 || fail "the new smart playlist shows \"$(probe_titles)\""
+read -r lx ly <<<"$(node_point 4)"
+open_menu "$lx" "$ly" 3 || fail "the new smart playlist's menu did not open"
+click_menu_entry "Edit"
+wait_until 10 shows_probe "smart:addCriterion" || fail "the criteria panel of the new list did not open"
+click_probe "smart:addCriterion"
+wait_until 10 shows_probe "smartProperty:0:Title" || fail "Add made no Title criterion: $(grep smart "$probe_file" | head -5)"
+choose_in "smartProperty:0:" Genre
+wait_until 10 shows_probe "smartProperty:0:Genre" || fail "the criterion did not become Genre"
+choose_in "smartOperator:0:" is
+wait_until 10 shows_probe "smartOperator:0:is" || fail "the operator did not become \"is\""
+# The first click after a combo box's popup closed does not reach the field
+# under it (the framework's menu takes it); the second gives it the focus.
+click_probe "smartValue1:0:"
+sleep 1
+type_into "smartValue1:0:" House
+click_probe "smartLimit:toggle:off"
+wait_until 10 shows_probe "smartLimit:toggle:on" || fail "the limit did not turn on"
+type_into "smartLimit:count:" 2
+new_rules() { collection_query "SELECT CAST(rules AS TEXT) FROM SmartPlaylists WHERE name <> '115-135 BPM'"; }
+house_two() { new_rules | grep -q "^ALL;ON;OFF;titleAsc;ON;2;LTR;genre,21,\"House\",\"\";$"; }
+wait_until 10 house_two || fail "the new rules read \"$(new_rules)\""
+two_house() {
+  local t n=0
+  for t in $(probe_titles); do
+    [ "$(collection_query "SELECT genre FROM Music WHERE name = '$t'")" = House ] || return 1
+    n=$((n + 1))
+  done
+  [ "$n" = 2 ]
+}
+wait_until 5 two_house || fail "the new list shows \"$(probe_titles)\", not two House tracks"
+screenshot_window "$home/house.png"
+keep_screenshot "$home/house.png" smart_playlist_editor_house
+stop_program
+[ "$(collection_query "PRAGMA integrity_check")" = ok ] || fail "the collection file is damaged"
+echo "smart playlist editor: the range listed, edited to 120-125 and validated, a House list limited to two"
