@@ -1,0 +1,74 @@
+#include <tracks_db/tracks_db_AlbumsContentEditor.h>
+
+#include <tracks_db/tracks_db_CollectionNodes.h>
+
+#include <stuff/stuff_ColumnKinds.h>
+
+#include <tracks/tracks_TrackProperties.h>
+
+namespace tracks_db
+{
+namespace p = tracks::property;
+
+AlbumsContentEditor::AlbumsContentEditor()
+{
+    table.setBrowseColumnId (lube::Id (p::album));
+    columns = std::make_unique<stuff::TableHeaderColumnsView> (table);
+    columns->columnsViewInput.connect (&columnsSource, false);
+    columnsSource.setReference (makeColumnsView());
+    rowsTable->rowsInput.connect (&extraction->rows, false);
+    // Read once, so that the stages are clean and tell the next node on.
+    extraction->rows.getReference();
+    profile->profile.getValue();
+    table.setRowHeight (rowHeight);
+    addAndMakeVisible (table);
+}
+
+AlbumsContentEditor::~AlbumsContentEditor()
+{
+    detachNode();
+    table.setTable (nullptr);
+    columns.reset();
+    rowsTable->rowsInput.disconnect();
+}
+
+core::Ref<lube::ColumnsView> AlbumsContentEditor::makeColumnsView()
+{
+    core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
+    struct Shown { uint64_t id; const char* label; int width; };
+    const Shown shown[] = { { p::artist, "Artist", 200 }, { p::album, "Album", 240 }, { p::artwork, "Artwork", rowHeight + 8 }, { p::rating, "Rating", 90 } };
+    for (const auto& column : shown)
+        view->addColumn (std::make_unique<stuff::TableHeaderColumn> (lube::Id (column.id), column.label, column.width, true));
+    return view;
+}
+
+bool AlbumsContentEditor::setNode (stuff::Node* newNode)
+{
+    if (dynamic_cast<AlbumsNode*> (newNode) == nullptr)
+        return false;
+    node = newNode;
+    extraction->node.setReference (newNode);
+    profile->node.setReference (newNode);
+    table.setTable (rowsTable.get());
+    rowsInput.setReference (extraction->rows.getReference());
+    resized();
+    return true;
+}
+
+void AlbumsContentEditor::detachNode()
+{
+    table.setTable (nullptr);
+    table.setSelection (lube::IndexSelection());
+    extraction->node.setReference (nullptr);
+    profile->node.setReference (nullptr);
+    extraction->node.trigger();
+    profile->node.trigger();
+    rowsInput.setReference (nullptr);
+    node = nullptr;
+}
+
+void AlbumsContentEditor::resized()
+{
+    table.setBounds (getLocalBounds());
+}
+}
