@@ -144,6 +144,9 @@ Albums::Albums (stuff::Node* nodeToUse, stuff::Rows* trackRows, std::shared_ptr<
 {
     reload();
     stuff::hearListBeneath (tracksListener, heard, trackRows);
+    // A file whose tracks came in while nothing kept its albums (an older
+    // file, a copy) is brought in step once.
+    triggerAsyncUpdate();
 }
 
 Albums::~Albums()

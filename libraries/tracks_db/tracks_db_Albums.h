@@ -76,7 +76,8 @@ juce::String deleteUnusedAlbumsSql();
 class Albums : public tracks::AlbumRows, private juce::AsyncUpdater
 {
 public:
-    /** Reads the table, then hears the track rows (held until destruction). */
+    /** Reads the table, then hears the track rows (held until destruction);
+        one synchronise follows on the message loop. */
     Albums (stuff::Node* node, stuff::Rows* trackRows, std::shared_ptr<CollectionDatabase> database);
     ~Albums() override;
 

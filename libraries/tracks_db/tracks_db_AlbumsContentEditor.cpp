@@ -4,11 +4,29 @@
 
 #include <stuff/stuff_ColumnKinds.h>
 
+#include <lube/types/lube_Style.h>
+
 #include <tracks/tracks_TrackProperties.h>
 
 namespace tracks_db
 {
 namespace p = tracks::property;
+
+bool AlbumsTableEditor::paintCellValue (juce::Graphics& g, const lube::Value& value, lube::Id column, int width, int height, juce::Colour colour)
+{
+    const auto area = juce::Rectangle<int> (width, height).reduced (2);
+    if (column.get() == p::artwork || column.get() == p::rating)
+    {
+        lube::Style style;
+        style.setLookAndFeel (&getLookAndFeel());
+        style.setTextColour (colour);
+        value.paint (g, area, style);
+        return true;
+    }
+    g.setFont (juce::Font (fontHeight));
+    g.drawText (value.getPresentationText(), area, juce::Justification::centredLeft, true);
+    return true;
+}
 
 AlbumsContentEditor::AlbumsContentEditor()
 {
@@ -36,7 +54,7 @@ core::Ref<lube::ColumnsView> AlbumsContentEditor::makeColumnsView()
 {
     core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
     struct Shown { uint64_t id; const char* label; int width; };
-    const Shown shown[] = { { p::artist, "Artist", 200 }, { p::album, "Album", 240 }, { p::artwork, "Artwork", rowHeight + 8 }, { p::rating, "Rating", 90 } };
+    const Shown shown[] = { { p::artist, "Artist", 200 }, { p::album, "Album", 240 }, { p::artwork, "Artwork", rowHeight + 8 }, { p::rating, "Rating", 130 } };
     for (const auto& column : shown)
         view->addColumn (std::make_unique<stuff::TableHeaderColumn> (lube::Id (column.id), column.label, column.width, true));
     return view;

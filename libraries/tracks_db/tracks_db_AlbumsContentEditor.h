@@ -13,6 +13,15 @@
 
 namespace tracks_db
 {
+/** The albums' table: covers and ratings drawn as pictures, texts in a
+    font of their own (the rows are as high as the covers). */
+class AlbumsTableEditor : public stuff::TableEditor
+{
+public:
+    static constexpr float fontHeight = 15.0f;
+    bool paintCellValue (juce::Graphics& g, const lube::Value& value, lube::Id column, int width, int height, juce::Colour colour) override;
+};
+
 /** Shows only the albums node; the table names its rows by the album (4). */
 class AlbumsContentEditor : public stuff::RepositoryNodeContentEditor
 {
@@ -29,7 +38,7 @@ public:
     void detachNode() override;
     void resized() override;
 
-    stuff::TableEditor& getTable() noexcept { return table; }
+    AlbumsTableEditor& getTable() noexcept { return table; }
     stuff::RowsTable& getRowsTable() noexcept { return *rowsTable; }
     stuff::Node* getNode() const noexcept { return node.get(); }
     /** The profile the node's settings are kept under. */
@@ -41,7 +50,7 @@ public:
 private:
     core::Ref<stuff::ExtractNodeRows> extraction { new stuff::ExtractNodeRows() };
     core::Ref<stuff::NodeSettingsProfile> profile { new stuff::NodeSettingsProfile() };
-    stuff::TableEditor table;
+    AlbumsTableEditor table;
     pipes::RefConnectionPort<lube::ColumnsView> columnsSource;
     std::unique_ptr<stuff::TableHeaderColumnsView> columns;
     core::Ref<stuff::RowsTable> rowsTable { new stuff::RowsTable() };

@@ -18,6 +18,8 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Albums.h>
+#include <tracks_db/tracks_db_AlbumsContentEditor.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
@@ -262,9 +264,9 @@ void TracksHeaderComponent::setFilterPipeline (tracks::TracksFilterPipeline* new
         columnToggle->setToggleState (pipeline->columnBrowserOn.getValue(), juce::dontSendNotification);
         albumToggle->setToggleState (pipeline->albumBrowserOn.getValue(), juce::dontSendNotification);
         // Lists that may be browsed by album show the toggle; it works once
-        // the collection gives the pipeline its album stage.
+        // the pipeline has its album stage and the editor the album strip.
         albumToggle->setVisible (pipeline->albumsAvailable.getValue());
-        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr);
+        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr && TracksContentEditor::hasAlbumBrowser);
         pipeline->getSearchStage().searchText.connect (&search.searchTextInput, true);
         pipeline->getSearchStage().searchColumns.connect (&search.searchColumnsInput, true);
         pipeline->rowsOutput.addListener (this);
@@ -340,7 +342,7 @@ TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) :
     if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
         header->addColumnsViewListener (this);
 
-    pipeline = new tracks::TracksFilterPipeline (&table.getHeader(), nullptr);
+    pipeline = new tracks::TracksFilterPipeline (&table.getHeader(), new tracks_db::AlbumFilterPipeline());
     rowsTable = new stuff::RowsTable();
     rowsTable->rowsInput.connect (&pipeline->rowsOutput, false);
     pipeline->columnBrowserOn.addListener (this);
@@ -530,6 +532,37 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
     out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
         << r.getHeight() << ' ' << 1 << ' ' << (enabled ? 1 : 0) << '\n';
 }
+
+/** The albums table: "albumColumn:<property>" per header cell and
+    "albumRow:<n>:<title>" per row in view. */
+juce::String describeAlbumsForTestProbe (tracks_db::AlbumsContentEditor& albums)
+{
+    juce::String out;
+    auto& table = albums.getTable();
+    auto& header = table.getHeader();
+    const auto shown = table.getScreenBounds();
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        const auto columnId = header.getColumnIdOfIndex (i, true);
+        const auto cell = (header.getColumnPosition (i) + header.getScreenPosition()).getIntersection (shown);
+        probeLine (out, "albumColumn:" + lube::getPropertyName (lube::Id ((uint64_t) (uint32_t) columnId)), cell, true);
+    }
+    auto* list = table.getViewport();
+    const int rowHeight = table.getRowHeight();
+    if (list == nullptr || rowHeight <= 0)
+        return out;
+    const auto& rows = albums.getRowsTable().getRows();
+    const auto area = list->getViewArea();
+    const auto origin = list->getScreenPosition();
+    for (int64_t r = 0; r < rows.getSize().get() && r < 200; ++r)
+    {
+        const juce::Rectangle<int> bounds (origin.x, origin.y + (int) r * rowHeight - area.getY(), list->getWidth(), rowHeight);
+        if (bounds.getBottom() > origin.y && bounds.getY() < origin.y + list->getHeight())
+            probeLine (out, "albumRow:" + juce::String (r) + ":" + rows.getRowValue (lube::Index (r), lube::Id (tracks::property::album)).getPresentationText(),
+                       bounds, true);
+    }
+    return out;
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -545,6 +578,8 @@ juce::String CollectionComponent::describeForTestProbe() const
                 probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
                            toggle->isEnabled());
     }
+    if (albumsEditor != nullptr && albumsEditor->isShowing())
+        out << describeAlbumsForTestProbe (*albumsEditor);
     if (trackList == nullptr)
         return out;
     auto& browser = trackList->getColumnBrowser();
@@ -713,6 +748,8 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 {
     addAndMakeVisible (nodeDock);
     trackList = new TracksContentEditor (settingsManager);
+    albumsEditor = new tracks_db::AlbumsContentEditor();
+    factory.addContentEditor (albumsEditor);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new TracksHeaderComponent (settingsManager));
@@ -979,12 +1016,15 @@ void CollectionComponent::wire()
             links.add (stored[i]);
     if (links.isEmpty())
         collection->addDefaultDocks (links);
+    // The album stage of the track lists finds its albums in the "Albums" rows.
+    trackList->getFilterPipeline().albumRowsInput.setReference (collection->getAlbumsRows());
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
 }
 
 void CollectionComponent::detach()
 {
+    trackList->getFilterPipeline().albumRowsInput.setReference (nullptr);
     prepareListener.nodeInput.setReference (nullptr);
     nodeDock.clear();
 }

@@ -24,6 +24,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace druvo { class DeckAccess; }
+namespace tracks_db { class AlbumsContentEditor; }
 
 namespace gorvi
 {
@@ -127,6 +128,10 @@ class TracksContentEditor : public stuff::RepositoryNodeContentEditor,
 public:
     explicit TracksContentEditor (settings::SettingsManager* settings);
     ~TracksContentEditor() override;
+
+    /** Whether the strip of album tiles shows above the table; until it
+        does, the header's album toggle stays disabled. */
+    static constexpr bool hasAlbumBrowser = false;
 
     bool setNode (stuff::Node* node) override;
     void detachNode() override;
@@ -308,6 +313,7 @@ private:
     NodeDockColumn nodeDock;
     stuff::NodeEditorFactory factory;
     TracksContentEditor* trackList = nullptr;
+    tracks_db::AlbumsContentEditor* albumsEditor = nullptr;
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;

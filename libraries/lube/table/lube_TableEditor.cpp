@@ -457,8 +457,11 @@ public:
         // A table that gives its own colour (played rows) overrides the row's.
         const auto colour = cellColour == lf.findColour (labelTextColourId) ? ownColour : cellColour;
         g.setColour (colour);
-        g.setFont (juce::Font ((float) juce::jmax (1, height - 2)));
-        g.drawText (value.getPresentationText(), 2, 1, width - 4, height - 2, juce::Justification::centredLeft, true);
+        if (! owner.paintCellValue (g, value, Id ((uint64_t) (uint32_t) columnId), width, height, colour))
+        {
+            g.setFont (juce::Font ((float) juce::jmax (1, height - 2)));
+            g.drawText (value.getPresentationText(), 2, 1, width - 4, height - 2, juce::Justification::centredLeft, true);
+        }
         g.setColour (owner.findColour (TableColourIds::lines));
         g.fillRect (width - 1, 0, 1, height);
     }

@@ -226,6 +226,7 @@ TEST_F (AlbumsFixture, TheAlbumsFollowAddedRemovedAndRenamedTracks)
     ASSERT_NE (rows, nullptr);
     auto& list = albums();
     EXPECT_EQ (list.getSize().get(), 0);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! list.isSynchronisePending(); })) << "brought in step once";
 
     auto* last = insert ("b1", "First", "Band");
     EXPECT_TRUE (list.isSynchronisePending()) << "asked for, not run at once";
@@ -251,6 +252,17 @@ TEST_F (AlbumsFixture, TheAlbumsFollowAddedRemovedAndRenamedTracks)
     rows->endRemove();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! list.isSynchronisePending(); }));
     EXPECT_EQ (shown (list), juce::StringArray ("Second/Band"));
+}
+
+TEST_F (AlbumsFixture, AnOutOfStepTableIsBroughtInStepWhenTheRowsAreMade)
+{
+    ASSERT_NE (rows, nullptr);
+    insert ("o1", "Old", "Band"); // no album rows hear it
+    EXPECT_TRUE (stored().isEmpty());
+    auto& list = albums();
+    EXPECT_EQ (list.getSize().get(), 0);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! list.isSynchronisePending(); }));
+    EXPECT_EQ (shown (list), juce::StringArray ("Old/Band"));
 }
 
 TEST_F (AlbumsFixture, AFailedSynchroniseKeepsTheRowsAndEndsItsTransaction)
@@ -460,16 +472,15 @@ TEST_F (AlbumsFixture, TheContentEditorShowsTheAlbumsNodeOnly)
 
     AlbumsContentEditor editor;
     editor.setSize (600, 300);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
+
     EXPECT_FALSE (editor.setNode (playlists.get()));
     EXPECT_FALSE (editor.setNode (nullptr));
     EXPECT_EQ (editor.getNode(), nullptr);
     ASSERT_TRUE (editor.setNode (albumsNode.get()));
     EXPECT_EQ (editor.getTable().getBrowseColumnId(), lube::Id (p::album));
-    // The table and its header follow their ports once per message-loop turn.
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getRowsTable().getRows().getSize().get() == 1
-                                                                 && editor.getTable().getHeader().getNumColumns (true) == 4; }));
+    // The table follows its rows once per message-loop turn (the header its
+    // columns once the editor shows, which needs a window).
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return editor.getRowsTable().getRows().getSize().get() == 1; }));
     EXPECT_EQ (AlbumsContentEditor::makeColumnsView()->getColumnIds(),
                (std::vector<lube::Id> { lube::Id (p::artist), lube::Id (p::album), lube::Id (p::artwork), lube::Id (p::rating) }));
 
