@@ -131,6 +131,14 @@ juce::String insertMissingAlbumsSql()
            + " WHERE Albums.title IS NULL AND Albums.artist IS NULL;";
 }
 
+juce::String copyTrackCoversSql()
+{
+    const auto music = juce::String (musicTableName);
+    const auto withCover = " FROM " + music + " WHERE " + albumMatchesMusic() + " AND " + music + ".artwork IS NOT NULL";
+    return "UPDATE Albums SET artwork = (SELECT " + music + ".artwork" + withCover + " LIMIT 1), artworkStatus = 1"
+           " WHERE Albums.artworkStatus IS NULL AND EXISTS (SELECT 1" + withCover + ");";
+}
+
 juce::String deleteUnusedAlbumsSql()
 {
     return "DELETE FROM Albums WHERE id IN (SELECT Albums.id FROM Albums LEFT JOIN " + juce::String (musicTableName) + " ON "
@@ -201,11 +209,14 @@ bool Albums::synchronise()
     if (! database->beginTransaction (true))
         return false;
     const bool inserted = database->execute (insertMissingAlbumsSql());
+    // A track whose picture was stored before its album had a row gives the
+    // album its cover now.
+    const bool covered = database->execute (copyTrackCoversSql());
     const bool deleted = database->execute (deleteUnusedAlbumsSql());
     const bool committed = database->commit();
     reload();
     notifyChanged();
-    return inserted && deleted && committed;
+    return inserted && covered && deleted && committed;
 }
 
 void Albums::TracksListener::rowsRemoved (stuff::Rows*, const lube::IdSelection& ids)

@@ -67,6 +67,8 @@ private:
 /** The statements that bring "Albums" in step with "Music": every pair of a
     title and album artist gets a row, rows no track names go. */
 juce::String insertMissingAlbumsSql();
+/** An album without a cover yet takes the stored picture of one of its tracks. */
+juce::String copyTrackCoversSql();
 juce::String deleteUnusedAlbumsSql();
 
 /** The rows of the "Albums" node: read from the table and kept in step with

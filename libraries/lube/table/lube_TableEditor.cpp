@@ -121,6 +121,10 @@ void CellEditor::load()
 
 void CellEditor::cellValueChanged (Cell*)
 {
+    // The value the editor committed itself leaves the text being typed
+    // alone (its own text form may differ: "2" typed shows as ".....").
+    if (isVisible() && cell != nullptr && cell->getValue() == *working)
+        return;
     load();
 }
 

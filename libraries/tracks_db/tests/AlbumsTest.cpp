@@ -258,11 +258,17 @@ TEST_F (AlbumsFixture, AnOutOfStepTableIsBroughtInStepWhenTheRowsAreMade)
 {
     ASSERT_NE (rows, nullptr);
     insert ("o1", "Old", "Band"); // no album rows hear it
+    insert ("o2", "Old", "Band");
+    insert ("o3", "Bare", "Band");
+    // The second track's picture was stored before the album had a row.
+    ASSERT_TRUE (db().execute ("UPDATE Music SET artwork = x'89504e47', artworkStatus = 1 WHERE name = 'o2';"));
     EXPECT_TRUE (stored().isEmpty());
     auto& list = albums();
     EXPECT_EQ (list.getSize().get(), 0);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! list.isSynchronisePending(); }));
-    EXPECT_EQ (shown (list), juce::StringArray ("Old/Band"));
+    EXPECT_EQ (shown (list), juce::StringArray ({ "Old/Band", "Bare/Band" }));
+    EXPECT_EQ (sql ("SELECT title, hex(artwork), ifnull(artworkStatus, 'NULL') FROM Albums ORDER BY id;", 3),
+               juce::StringArray ({ "Old|89504E47|1", "Bare||NULL" })) << "the stored picture becomes the cover";
 }
 
 TEST_F (AlbumsFixture, AFailedSynchroniseKeepsTheRowsAndEndsItsTransaction)

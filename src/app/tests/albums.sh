@@ -58,11 +58,14 @@ albums_now() { collection_query "SELECT title || '|' || artist FROM Albums ORDER
 albums_are() { [ "$(albums_now)" = "$1" ]; }
 wait_until 30 albums_are "Blue|Band Loose| Red|The Others" || fail "the Albums table holds \"$(albums_now)\""
 
-# The tree's nodes, one line each from "Music": "Albums" is the sixth.
-node_point() {   # line (from 0): "x y" of the node's name in the tree
-  local cx cy
+# The tree's nodes, one line each from "Music": "Albums" is the sixth. A
+# track list's header band (25 pixels) stands over the tree; the albums
+# have none, so the tree moves up while they are shown.
+node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
+  local cx cy top=35
   read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  echo "$((cx + 100)) $((cy + 35 + $1 * 22))"
+  [ "${2:-}" = bare ] && top=10
+  echo "$((cx + 100)) $((cy + top + $1 * 22))"
 }
 probe_albums() { awk '$1 ~ /^albumRow:/ { split($1, f, ":"); print f[3] }' "$probe_file" 2>/dev/null | paste -sd ' '; }
 shows_albums() { [ "$(probe_albums)" = "$1" ]; }
@@ -99,17 +102,19 @@ read -r rx ry rw rh <<<"$(album_cell Blue rating)" || fail "no rating cell for B
 rating_now() { collection_query "SELECT ifnull(rating, 'NULL') FROM Albums WHERE title = 'Blue'"; }
 rated() { [ "$(rating_now)" = 255 ]; }
 for try in 1 2 3; do
-  xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)); sleep 0.3
-  xdotool click --repeat 2 --delay 120 1
+  # A click on the chosen row's cell again opens its editor.
+  click $((rx + rw / 2)) $((ry + rh / 2)) 1
+  sleep 0.5
+  xdotool click 1
   sleep 0.8
-  click $((rx + rw - 4)) $((ry + rh / 2)) 1
+  type_text 255
   press_key Return
   wait_until 10 rated && break
 done
 rated || fail "the Blue album's rating is \"$(rating_now)\" after choosing five stars, 255 expected"
 
 # The last track of an album removed: its row goes.
-read -r mx my <<<"$(node_point 0)"
+read -r mx my <<<"$(node_point 0 bare)"
 click "$mx" "$my" 1
 wait_until 20 shows_rows 6 || fail "the music list shows \"$(probe_titles)\""
 remove_track() {
