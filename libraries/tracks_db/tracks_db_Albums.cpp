@@ -20,11 +20,11 @@ namespace p = tracks::property;
 
 namespace
 {
-juce::String nameOf (uint64_t property) { return tracks::getTrackPropertyName (property); }
+juce::String propertyColumn (uint64_t property) { return tracks::getTrackPropertyName (property); }
 
 /** "Music.album", and the album artist with "" for none. */
-juce::String musicAlbum() { return juce::String (musicTableName) + "." + nameOf (p::album); }
-juce::String musicAlbumArtist() { return "COALESCE(" + juce::String (musicTableName) + "." + nameOf (p::albumArtist) + ", '')"; }
+juce::String musicAlbum() { return juce::String (musicTableName) + "." + propertyColumn (p::album); }
+juce::String musicAlbumArtist() { return "COALESCE(" + juce::String (musicTableName) + "." + propertyColumn (p::albumArtist) + ", '')"; }
 
 /** The join of a track's row with its album's row. */
 juce::String albumMatchesMusic()
@@ -101,7 +101,7 @@ bool AlbumRecord::read (sqlite_wrapper::Statement& statement)
 }
 
 AlbumUpdateRecord::AlbumUpdateRecord (tracks::AlbumModel& modelToUse, uint64_t propertyToUse)
-    : model (modelToUse), property (propertyToUse), column (nameOf (propertyToUse))
+    : model (modelToUse), property (propertyToUse), column (propertyColumn (propertyToUse))
 {
 }
 
@@ -133,17 +133,18 @@ juce::String insertMissingAlbumsSql()
 
 juce::String copyTrackCoversSql()
 {
+    // One pass over the tracks with pictures, each album found by its pair.
     const auto music = juce::String (musicTableName);
-    const auto withCover = " FROM " + music + " WHERE " + albumMatchesMusic() + " AND " + music + ".artwork IS NOT NULL";
-    return "UPDATE Albums SET artwork = (SELECT " + music + ".artwork" + withCover + " LIMIT 1), artworkStatus = 1"
-           " WHERE Albums.artworkStatus IS NULL AND EXISTS (SELECT 1" + withCover + ");";
+    return "UPDATE Albums SET artwork = covers.artwork, artworkStatus = 1 FROM (SELECT " + musicAlbum() + " AS title, " + musicAlbumArtist()
+           + " AS artist, " + music + ".artwork AS artwork FROM " + music + " WHERE " + music + ".artwork IS NOT NULL) AS covers"
+           + " WHERE Albums.artworkStatus IS NULL AND covers.title = Albums.title AND covers.artist = Albums.artist;";
 }
 
 juce::String deleteUnusedAlbumsSql()
 {
-    return "DELETE FROM Albums WHERE id IN (SELECT Albums.id FROM Albums LEFT JOIN " + juce::String (musicTableName) + " ON "
-           + albumMatchesMusic() + " WHERE " + musicAlbum() + " IS NULL AND " + juce::String (musicTableName) + "."
-           + nameOf (p::albumArtist) + " IS NULL);";
+    // The albums some track names, found by one pass over the tracks.
+    return "DELETE FROM Albums WHERE id NOT IN (SELECT Albums.id FROM " + juce::String (musicTableName) + " JOIN Albums ON "
+           + albumMatchesMusic() + ");";
 }
 
 //==============================================================================
