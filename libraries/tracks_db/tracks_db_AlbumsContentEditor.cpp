@@ -54,7 +54,7 @@ core::Ref<lube::ColumnsView> AlbumsContentEditor::makeColumnsView()
 {
     core::Ref<lube::ColumnsView> view (new lube::ColumnsView());
     struct Shown { uint64_t id; const char* label; int width; };
-    const Shown shown[] = { { p::artist, "Artist", 200 }, { p::album, "Album", 240 }, { p::artwork, "Artwork", rowHeight + 8 }, { p::rating, "Rating", 150 } };
+    const Shown shown[] = { { p::artist, "Artist", 170 }, { p::album, "Album", 200 }, { p::artwork, "Artwork", rowHeight + 8 }, { p::rating, "Rating", 150 } };
     for (const auto& column : shown)
         view->addColumn (std::make_unique<stuff::TableHeaderColumn> (lube::Id (column.id), column.label, column.width, true));
     return view;

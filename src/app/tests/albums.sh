@@ -5,8 +5,8 @@
 # two of "Loose" without an album artist (nor an artist). The collection
 # file's "Albums" table then holds the three albums, "Loose" with the empty
 # album artist; the tree's "Albums" node lists them, the blue cover drawn in
-# the "Blue" row; a double click on the "Blue" row's rating and a click on
-# its fifth star store rating 255 for the album; removing the two "Red"
+# the "Blue" row; a click on the chosen "Blue" row's rating cell opens its
+# editor, and 255 typed there (five stars) is stored for the album; removing the two "Red"
 # tracks (Ctrl+Delete in the track table) removes the "Red" album with the
 # second of them.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -97,7 +97,7 @@ wait_until 30 cover_drawn || {
 }
 screenshot_window "$home/albums.png" && keep_screenshot "$home/albums.png" albums_with_cover
 
-# The rating: the cell's editor opens on a double click; its fifth star.
+# The rating: a second click on the chosen row's cell opens its editor.
 read -r rx ry rw rh <<<"$(album_cell Blue rating)" || fail "no rating cell for Blue: $(grep album "$probe_file" | paste -sd '|')"
 rating_now() { collection_query "SELECT ifnull(rating, 'NULL') FROM Albums WHERE title = 'Blue'"; }
 rated() { [ "$(rating_now)" = 255 ]; }
@@ -111,7 +111,8 @@ for try in 1 2 3; do
   press_key Return
   wait_until 10 rated && break
 done
-rated || fail "the Blue album's rating is \"$(rating_now)\" after choosing five stars, 255 expected"
+rated || fail "the Blue album's rating is \"$(rating_now)\" after typing 255, 255 expected"
+screenshot_window "$home/rated.png" && keep_screenshot "$home/rated.png" albums_rated
 
 # The last track of an album removed: its row goes.
 read -r mx my <<<"$(node_point 0 bare)"
