@@ -1,8 +1,16 @@
 #include <stuff/stuff_Rows.h>
 
+#include <stuff/stuff_NodeRows.h>
+
 namespace stuff
 {
 Rows::~Rows() = default;
+
+Node* Rows::getNode() const
+{
+    const auto* list = getNotifyingList (this);
+    return list != nullptr ? list->getNode() : nullptr;
+}
 
 void Rows::rowChanged (Row*, lube::Id) {}
 

@@ -12,6 +12,7 @@
 
 namespace stuff
 {
+class Node;
 class Rows;
 
 /** Hears about changes of a list of rows. rowsChanged always comes first. */
@@ -67,6 +68,8 @@ public:
 
     /** The list at the bottom of a chain of views. */
     virtual const Rows* getSourceRows() const { return this; }
+    /** The node of the list at the bottom; null when that list is no node's. */
+    Node* getNode() const;
 
     virtual lube::Index getSize() const = 0;
     /** The words for the kind of item ("Tracks" and "Track"). */

@@ -98,6 +98,8 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     lube::Id getBrowseColumnId() const override { return browseColumn; }
+    /** The column that names a row (its title), passed with browsing. */
+    void setBrowseColumnId (lube::Id column) noexcept { browseColumn = column; }
     void selectionReset (lube::IndexSelection& viewSelection) override;
     bool isReady() const override;
     void cursorMoved (lube::Index row) override;

@@ -28,6 +28,9 @@ public:
     /** Connects the form's stages between the pipeline's input and its
         terminal. */
     virtual void connectAlbumStages() = 0;
+    /** The albums found in the rows, which the album browser lists; none
+        while the form finds none. */
+    virtual lube::ValuesPort* getAlbumsPort() { return nullptr; }
 
     stuff::RowsPort albumRowsPort;
     pipes::Input<pipes::BoolPort> enabled;

@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_Albums.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -172,42 +173,6 @@ AllVideosNode::AllVideosNode (stuff::Repository* repositoryToUse, MusicNode* mus
 {
 }
 
-//==============================================================================
-namespace
-{
-/** The album rows of the collection, as the Albums table holds them. */
-class AlbumRowsOfTable : public tracks::AlbumRows
-{
-public:
-    AlbumRowsOfTable (stuff::Node* nodeToUse, std::shared_ptr<CollectionDatabase> db) : AlbumRows (nodeToUse), database (std::move (db))
-    {
-    }
-
-    void read()
-    {
-        if (database == nullptr)
-            return;
-        auto held = database->lockConnection();
-        sqlite_wrapper::Statement s (*database, "SELECT id, title, artist, artworkStatus, rating FROM Albums;");
-        if (! database->prepare (s))
-            return;
-        while (s.step() && s.hasRow())
-        {
-            core::Ref<AlbumModel> model (new AlbumModel (database));
-            model->id = lube::Id ((uint64_t) s.firstColumnInt64());
-            model->title = lube::Value (s.columnText());
-            model->artist = lube::Value (s.columnText());
-            model->artworkStatus = lube::Value (s.columnInt());
-            model->rating = lube::Value (s.columnInt());
-            indexRow (new tracks::AlbumRow (this, tracks::AlbumModelRef (model.get())));
-        }
-    }
-
-private:
-    std::shared_ptr<CollectionDatabase> database;
-};
-}
-
 AlbumsNode::AlbumsNode (stuff::Repository* repositoryToUse, std::shared_ptr<CollectionDatabase> db)
     : NamedNode (repositoryToUse, "Albums", CollectionNode::albumsId), database (std::move (db))
 {
@@ -215,9 +180,11 @@ AlbumsNode::AlbumsNode (stuff::Repository* repositoryToUse, std::shared_ptr<Coll
 
 core::Ref<stuff::Rows> AlbumsNode::createRows()
 {
-    core::Ref<AlbumRowsOfTable> albumRows (new AlbumRowsOfTable (this, database));
-    albumRows->read();
-    return core::Ref<stuff::Rows> (albumRows.get());
+    // The albums follow the tracks of the collection's "Music" node.
+    auto* root = getRepository() != nullptr ? getRepository()->getRootNodePointer() : nullptr;
+    auto music = root != nullptr ? root->findChildAt (lube::Id ((uint64_t) CollectionNode::musicId)) : core::Ref<stuff::Node>();
+    auto tracks = music != nullptr ? music->getRows() : core::Ref<stuff::Rows>();
+    return core::Ref<stuff::Rows> (new Albums (this, tracks.get(), database));
 }
 
 //==============================================================================

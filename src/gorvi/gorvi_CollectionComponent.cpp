@@ -25,6 +25,8 @@
 #include <tracks_db/tracks_db_SpecificTracksEditors.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Albums.h>
+#include <tracks_db/tracks_db_AlbumsContentEditor.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <task/task_TaskManager.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
@@ -279,9 +281,9 @@ void TracksHeaderComponent::setFilterPipeline (tracks::TracksFilterPipeline* new
         columnToggle->setToggleState (pipeline->columnBrowserOn.getValue(), juce::dontSendNotification);
         albumToggle->setToggleState (pipeline->albumBrowserOn.getValue(), juce::dontSendNotification);
         // Lists that may be browsed by album show the toggle; it works once
-        // the collection gives the pipeline its album stage.
+        // the pipeline has its album stage and the editor the album strip.
         albumToggle->setVisible (pipeline->albumsAvailable.getValue());
-        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr);
+        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr && TracksContentEditor::hasAlbumBrowser);
         pipeline->getSearchStage().searchText.connect (&search.searchTextInput, true);
         pipeline->getSearchStage().searchColumns.connect (&search.searchColumnsInput, true);
         pipeline->rowsOutput.addListener (this);
@@ -357,7 +359,7 @@ TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) :
     if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
         header->addColumnsViewListener (this);
 
-    pipeline = new tracks::TracksFilterPipeline (&table.getHeader(), nullptr);
+    pipeline = new tracks::TracksFilterPipeline (&table.getHeader(), new tracks_db::AlbumFilterPipeline());
     rowsTable = new stuff::RowsTable();
     rowsTable->rowsInput.connect (&pipeline->rowsOutput, false);
     pipeline->columnBrowserOn.addListener (this);
@@ -609,6 +611,37 @@ juce::String describeCriteriaPanel (tracks::SmartPlaylistComponent& panel)
     }
     return out;
 }
+
+/** The albums table: "albumColumn:<property>" per header cell and
+    "albumRow:<n>:<title>" per row in view. */
+juce::String describeAlbumsForTestProbe (tracks_db::AlbumsContentEditor& albums)
+{
+    juce::String out;
+    auto& table = albums.getTable();
+    auto& header = table.getHeader();
+    const auto shown = table.getScreenBounds();
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        const auto columnId = header.getColumnIdOfIndex (i, true);
+        const auto cell = (header.getColumnPosition (i) + header.getScreenPosition()).getIntersection (shown);
+        probeLine (out, "albumColumn:" + lube::getPropertyName (lube::Id ((uint64_t) (uint32_t) columnId)), cell, true);
+    }
+    auto* list = table.getViewport();
+    const int rowHeight = table.getRowHeight();
+    if (list == nullptr || rowHeight <= 0)
+        return out;
+    const auto& rows = albums.getRowsTable().getRows();
+    const auto area = list->getViewArea();
+    const auto origin = list->getScreenPosition();
+    for (int64_t r = 0; r < rows.getSize().get() && r < 200; ++r)
+    {
+        const juce::Rectangle<int> bounds (origin.x, origin.y + (int) r * rowHeight - area.getY(), list->getWidth(), rowHeight);
+        if (bounds.getBottom() > origin.y && bounds.getY() < origin.y + list->getHeight())
+            probeLine (out, "albumRow:" + juce::String (r) + ":" + rows.getRowValue (lube::Index (r), lube::Id (tracks::property::album)).getPresentationText(),
+                       bounds, true);
+    }
+    return out;
+}
 } // namespace
 
 juce::String CollectionComponent::describeForTestProbe() const
@@ -644,6 +677,8 @@ juce::String CollectionComponent::describeForTestProbe() const
             probeLine (out, "autoplayFadeTime:" + juce::String (controller->getFadeTimeMs()), bar.getScreenBounds(), true);
         out << autoPlaylist->getTracks().describeForTestProbe();
     }
+    if (albumsEditor != nullptr && albumsEditor->isShowing())
+        out << describeAlbumsForTestProbe (*albumsEditor);
     if (trackList == nullptr)
         return out;
     if (smartList != nullptr)
@@ -824,6 +859,8 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // track list editor with the criteria panel under it.
     smartList = new tracks::SmartPlaylistContentEditor (*trackList);
     factory.addContentEditor (smartList);
+    albumsEditor = new tracks_db::AlbumsContentEditor();
+    factory.addContentEditor (albumsEditor);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new tracks_db::SpecificTracksHeaderComponent (settingsManager));
@@ -1131,6 +1168,8 @@ void CollectionComponent::wire()
             links.add (stored[i]);
     if (links.isEmpty())
         collection->addDefaultDocks (links);
+    // The album stage of the track lists finds its albums in the "Albums" rows.
+    trackList->getFilterPipeline().albumRowsInput.setReference (collection->getAlbumsRows());
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
     historyListener.historyRootInput.setReference (collection->getHistoryNode());
@@ -1140,6 +1179,7 @@ void CollectionComponent::wire()
 
 void CollectionComponent::detach()
 {
+    trackList->getFilterPipeline().albumRowsInput.setReference (nullptr);
     prepareListener.nodeInput.setReference (nullptr);
     historyListener.clearPending();
     historyListener.historyRootInput.setReference (nullptr);

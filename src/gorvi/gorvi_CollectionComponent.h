@@ -26,6 +26,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace druvo { class DeckAccess; }
+namespace tracks_db { class AlbumsContentEditor; }
 
 namespace gorvi
 {
@@ -140,6 +141,10 @@ class TracksContentEditor : public tracks::TrackListContentEditor,
 public:
     explicit TracksContentEditor (settings::SettingsManager* settings);
     ~TracksContentEditor() override;
+
+    /** Whether the strip of album tiles shows above the table; until it
+        does, the header's album toggle stays disabled. */
+    static constexpr bool hasAlbumBrowser = false;
 
     bool setNode (stuff::Node* node) override;
     void detachNode() override;
@@ -332,6 +337,7 @@ private:
     TracksContentEditor* trackList = nullptr;
     AutoPlaylistEditor* autoPlaylist = nullptr;
     tracks::SmartPlaylistContentEditor* smartList = nullptr;
+    tracks_db::AlbumsContentEditor* albumsEditor = nullptr;
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;

@@ -123,6 +123,10 @@ void CellEditor::load()
 
 void CellEditor::cellValueChanged (Cell*)
 {
+    // The value the editor committed itself leaves the text being typed
+    // alone (its own text form may differ: "2" typed shows as ".....").
+    if (isVisible() && cell != nullptr && cell->getValue() == *working)
+        return;
     load();
 }
 
@@ -459,7 +463,10 @@ public:
         // A table that gives its own colour (played rows) overrides the row's.
         const auto colour = cellColour == lf.findColour (labelTextColourId) ? ownColour : cellColour;
         const juce::Font font ((float) juce::jmax (1, height - 2));
-        if (value.isPresentable())
+        g.setColour (colour);
+        // The table may draw the value its own way.
+        const bool paintedByTable = owner.paintCellValue (g, value, Id ((uint64_t) (uint32_t) columnId), width, height, colour);
+        if (! paintedByTable && value.isPresentable())
         {
             // Values with a picture of their own (ratings, status, covers) draw it.
             Style style;
@@ -472,9 +479,8 @@ public:
             g.reduceClipRegion (0, 0, width - 1, height);
             value.paint (g, { 2, 1, width - 4, height - 2 }, style);
         }
-        else
+        else if (! paintedByTable)
         {
-            g.setColour (colour);
             g.setFont (font);
             g.drawText (value.getPresentationText(), 2, 1, width - 4, height - 2, juce::Justification::centredLeft, true);
         }

@@ -161,6 +161,9 @@ public:
     virtual void cursorMoved (Index) {}
     /** The description of a drag of the selected rows. */
     virtual juce::String getDragDescription();
+    /** Paints a cell's value in its own way (the colour is set); false leaves
+        it to the default, its text in a font as high as the row. */
+    virtual bool paintCellValue (juce::Graphics&, const Value&, Id /*column*/, int /*width*/, int /*height*/, juce::Colour) { return false; }
 
     //==============================================================================
     // Operations of the states.

@@ -307,8 +307,10 @@ TEST_F (ArtworkFixture, AnAlbumFetchesItsCoverOnceThenShowsItFromTheCache)
     ASSERT_TRUE (db().execute ("INSERT INTO Albums (title, artist) VALUES ('Bare', 'Nobody');"));
     const auto coverId = (uint64_t) single ("id FROM Albums WHERE title = 'Album';").getLargeIntValue();
     const auto bareId = (uint64_t) single ("id FROM Albums WHERE title = 'Bare';").getLargeIntValue();
-    // The track's task stores the album's cover, as a retrieval does.
+    // The track's task stores the album's cover, as a retrieval does; the
+    // bare album has a track too, so that the albums keep it.
     auto* track = insert ("cover.flac");
+    insert ("bare.flac", "Bare", "Nobody");
     PictureTagger::width = 1000;
     PictureTagger::height = 500;
     core::Ref<TrackArtworkRetrievalTask> store (new TrackArtworkRetrievalTask (rows->getDatabasePointer(), track->getFilePath()));
