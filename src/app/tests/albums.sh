@@ -58,18 +58,12 @@ albums_now() { collection_query "SELECT title || '|' || artist FROM Albums ORDER
 albums_are() { [ "$(albums_now)" = "$1" ]; }
 wait_until 30 albums_are "Blue|Band Loose| Red|The Others" || fail "the Albums table holds \"$(albums_now)\""
 
-# The tree's nodes, one line each from "Music": "Albums" is the sixth. A
-# track list's header band (25 pixels) stands over the tree; the albums
-# have none, so the tree moves up while they are shown.
-node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
-  local cx cy top=35
-  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  [ "${2:-}" = bare ] && top=10
-  echo "$((cx + 100)) $((cy + top + $1 * 22))"
-}
+# The tree's nodes are found by name (a track list's header band moves the
+# tree, and the albums have none).
 probe_albums() { awk '$1 ~ /^albumRow:/ { split($1, f, ":"); print f[3] }' "$probe_file" 2>/dev/null | paste -sd ' '; }
 shows_albums() { [ "$(probe_albums)" = "$1" ]; }
-read -r ax ay <<<"$(node_point 5)"
+wait_until 20 tree_node_point Albums >/dev/null || fail "the tree shows no \"Albums\""
+read -r ax ay <<<"$(tree_node_point Albums)"
 click "$ax" "$ay" 1
 wait_until 20 shows_albums "Blue Loose Red" || {
   screenshot_window "$home/no_albums.png" && keep_screenshot "$home/no_albums.png" albums_not_shown
@@ -115,7 +109,7 @@ rated || fail "the Blue album's rating is \"$(rating_now)\" after typing 255, 25
 screenshot_window "$home/rated.png" && keep_screenshot "$home/rated.png" albums_rated
 
 # The last track of an album removed: its row goes.
-read -r mx my <<<"$(node_point 0 bare)"
+read -r mx my <<<"$(tree_node_point Tracks)" || fail "the tree shows no \"Tracks\""
 click "$mx" "$my" 1
 wait_until 20 shows_rows 6 || fail "the music list shows \"$(probe_titles)\""
 remove_track() {

@@ -16,6 +16,15 @@
 #                                File > Import Directory; its progress
 #                                window; the "Files Not Added" warning
 #                                looked at and closed
+#   tree_node_point name [last]  "x y" of the named node in the browser's
+#                                tree (the last of that name when asked)
+
+# The probe's lines of the browser's tree, "treeNode:<name>" for each node
+# in view; the point is on the name.
+tree_node_point() {
+  awk -v id="treeNode:${1// /_}" -v last="${2:-}" '$1 == id { p = ($2 + 30) " " ($3 + int($5 / 2)); found = 1; if (last == "") exit }
+                                                  END { if (found) print p; exit !found }' "$probe_file"
+}
 
 # The probe's lines of the track table (see quorvel_TestProbe.h).
 probe_titles() { awk '$1 ~ /^trackRow:/ { split($1, f, ":"); print f[3] }' "$probe_file" 2>/dev/null | paste -sd ' '; }

@@ -29,13 +29,11 @@ sqlite3 "$collection_file" "DELETE FROM SmartPlaylists;
   VALUES (0, 1879048192, '115-135 BPM', CAST('ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;' AS BLOB));" \
   || fail "the smart playlist was not stored"
 
-# The tree: "Music", "Playlists", "Smartlists", one line each; a list's
-# header band (25 pixels) stands over the tree, a folder has none.
-node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
-  local cx cy top=35
-  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  [ "${2:-}" = bare ] && top=10
-  echo "$((cx + 100)) $((cy + top + $1 * 22))"
+# The tree's nodes are found by name, read just before each click (a list's
+# header band moves the tree).
+node_point() {   # name: "x y" of the node's name in the tree
+  wait_until 10 tree_node_point "$1" >/dev/null || fail "the tree shows no \"$1\""
+  tree_node_point "$1"
 }
 in_db() {   # low high: the titles of that range, by tempo
   collection_query "SELECT name FROM Music WHERE bpm BETWEEN $1 AND $2 ORDER BY bpm" | paste -sd ' '
@@ -71,17 +69,17 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 20 || fail "the music list shows \"$(probe_titles)\""
-read -r sx sy <<<"$(node_point 2)"
+read -r sx sy <<<"$(node_point Smartlists)"
 click "$sx" "$sy" 1
 sleep 1
-read -r lx ly <<<"$(node_point 3 bare)"
+read -r lx ly <<<"$(node_point "115-135 BPM")"
 click "$lx" "$ly" 1
 range=$(in_db 115 135)
 [ "$(echo "$range" | wc -w)" = 10 ] || fail "the database holds \"$range\" in range"
 wait_until 20 shows_titles "$range" || fail "\"115-135 BPM\" shows \"$(probe_titles)\", not \"$range\""
 
 # "Edit" opens the panel under the tracks.
-read -r lx ly <<<"$(node_point 3)"
+read -r lx ly <<<"$(node_point "115-135 BPM")"
 open_menu "$lx" "$ly" 3 || fail "the smart playlist's menu did not open"
 click_menu_entry "Edit"
 wait_until 10 shows_probe "smartProperty:0:BPM" || fail "the criteria panel did not open with the BPM criterion"
@@ -101,7 +99,7 @@ panel_closed() { ! shows_probe "smartProperty:0:BPM"; }
 wait_until 5 panel_closed || fail "Validate left the panel open"
 
 # A new smartlist: Genre is House, limited to 2 tracks.
-read -r sx sy <<<"$(node_point 2)"
+read -r sx sy <<<"$(node_point Smartlists)"
 open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 2 ]; }
@@ -112,10 +110,10 @@ type_text "House Two"
 press_key Return
 named() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE name = 'House Two'")" = 1 ]; }
 wait_until 10 named || fail "the new list's name was not typed: $(collection_query "SELECT name FROM SmartPlaylists" | paste -sd '|')"
-read -r lx ly <<<"$(node_point 4)"
+read -r lx ly <<<"$(node_point "House Two")"
 click "$lx" "$ly" 1
 wait_until 20 shows_rows 20 || fail "the new smart playlist shows \"$(probe_titles)\""
-read -r lx ly <<<"$(node_point 4)"
+read -r lx ly <<<"$(node_point "House Two")"
 open_menu "$lx" "$ly" 3 || fail "the new smart playlist's menu did not open"
 click_menu_entry "Edit"
 wait_until 10 shows_probe "smart:addCriterion" || fail "the criteria panel of the new list did not open"

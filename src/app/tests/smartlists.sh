@@ -36,28 +36,30 @@ done
 # The tree's nodes: "Tracks" (the Music node) open over its three views,
 # "Playlists", then "Smartlists", one line each; the smart playlist shows
 # right under its folder once that is chosen.
-# A list's header band (25 pixels) stands over the tree; a folder such as
-# "Smartlists" has none, so the tree moves up while a folder is chosen.
-node_point() {   # line (from 0) [bare]: "x y" of the node's name in the tree
-  local cx cy top=35
-  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-  [ "${2:-}" = bare ] && top=10
-  echo "$((cx + 100)) $((cy + top + $1 * 22))"
+# The tree's nodes are found by name, read just before each click (a list's
+# header band moves the tree).
+node_point() {   # name: "x y" of the node's name in the tree
+  wait_until 10 tree_node_point "$1" >/dev/null || fail "the tree shows no \"$1\""
+  tree_node_point "$1"
 }
 
 # shows_list titles: a start, the list chosen in the tree, its table showing
 # exactly these titles (spaces as "_") in this order.
 shows_list() {
-  local sx sy lx ly
+  local sx sy lx ly try
   start_program
   wait_for_layout || fail "the skin did not fill the window"
   wait_for_id collection || fail "no collection panel"
-  read -r sx sy <<<"$(node_point 5)"
+  read -r sx sy <<<"$(node_point Smartlists)"
   click "$sx" "$sy" 1
-  read -r lx ly <<<"$(node_point 6 bare)"
   sleep 1
-  click "$lx" "$ly" 1
-  wait_until 20 shows_titles "$1" || fail "the smart playlist shows \"$(probe_titles)\", not \"$1\""
+  # A click that lands while the tree still moves is made again.
+  for try in 1 2 3; do
+    read -r lx ly <<<"$(node_point "Untitled Smartlist")"
+    click "$lx" "$ly" 1
+    wait_until 10 shows_titles "$1" && break
+  done
+  shows_titles "$1" || fail "the smart playlist shows \"$(probe_titles)\", not \"$1\""
 }
 set_rules() {
   sqlite3 "$collection_file" "UPDATE SmartPlaylists SET rules = CAST('$1' AS BLOB) WHERE folder = 0;" || fail "the rules were not stored"
@@ -67,10 +69,10 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 10 || fail "the music list shows \"$(probe_titles)\""
-read -r sx sy <<<"$(node_point 5)"
+read -r sx sy <<<"$(node_point Smartlists)"
 click "$sx" "$sy" 1
-read -r sx sy <<<"$(node_point 5 bare)"
 sleep 1
+read -r sx sy <<<"$(node_point Smartlists)"
 open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 1 ]; }
@@ -81,7 +83,8 @@ rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM S
 [ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
 sleep 1
 press_key Escape
-read -r lx ly <<<"$(node_point 6 bare)"
+sleep 1
+read -r lx ly <<<"$(node_point "Untitled Smartlist")"
 click "$lx" "$ly" 1
 # A new smartlist opens with its criteria panel under the tracks; its
 # validate button closes it.
