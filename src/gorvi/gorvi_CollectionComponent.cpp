@@ -29,9 +29,6 @@ namespace gorvi
 {
 namespace
 {
-std::mutex autoPlayLock;
-std::unique_ptr<AutoPlayController> autoPlay;
-
 class TriggerCall final : public control::TriggerInputControl
 {
 public:
@@ -73,38 +70,6 @@ core::Ref<lube::ColumnsView> defaultColumnsOf (const juce::String& profile)
 } // namespace
 
 //==============================================================================
-AutoPlayController* AutoPlayController::instance()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    if (autoPlay == nullptr)
-        autoPlay = std::make_unique<AutoPlayController>();
-    return autoPlay.get();
-}
-
-void AutoPlayController::setInstance (AutoPlayController* controller)
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    autoPlay.reset (controller);
-}
-
-bool AutoPlayController::isInstalledBusy()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    return autoPlay != nullptr && autoPlay->isBusy();
-}
-
-bool AutoPlayController::isInstalledEnabled()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    return autoPlay != nullptr && autoPlay->isEnabled();
-}
-
-tracks_db::AutoPlaylistControllerListeners& AutoPlayController::listeners()
-{
-    static tracks_db::AutoPlaylistControllerListeners list;
-    return list;
-}
-
 juce::String getProfileOfNode (stuff::Node& node)
 {
     const auto uri = node.getUri();
@@ -732,6 +697,18 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
         for (int k = 0; k < 2; ++k)
             deckPorts[k].setReference (registry->getPlayer (k));
 
+    // Autoplay plays the collection's autoplay list on decks A and B; its
+    // controls live on in the proxy whichever content editor is shown.
+    AutoPlayController::setInstance (getAutoPlayController());
+    if (auto* autoplay = AutoPlayController::instance())
+    {
+        autoplay->deckAInput.connect (&deckPorts[0], true);
+        autoplay->deckBInput.connect (&deckPorts[1], true);
+    }
+    autoPlayProxy = std::make_unique<AutoPlayProxy>();
+    if (auto* centre = program::getControlCenter())
+        centre->registerGlobalControls (*autoPlayProxy);
+
     addPort (&collectionInput);
     addPort (&editor->selectionUriInput);
     editor->selectionUriInput.setValue (stuff::Uri());
@@ -748,6 +725,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 
 CollectionComponent::~CollectionComponent()
 {
+    autoPlayProxy.reset();
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     removePort (&collectionInput);
@@ -943,6 +921,14 @@ bool CollectionComponent::getControlValue (const control::ControlAddress& addres
     return control::Controlled::getControlValue (address, value);
 }
 
+control::Controllable* CollectionComponent::getNextControllable()
+{
+    if (autoPlayProxy == nullptr)
+        return control::Controlled::getNextControllable();
+    autoPlayProxy->setNextControllable (control::Controlled::getNextControllable());
+    return autoPlayProxy.get();
+}
+
 void CollectionComponent::portsChanged()
 {
     if (hasChanged (&editor->selectionUriInput))
@@ -981,11 +967,18 @@ void CollectionComponent::wire()
         collection->addDefaultDocks (links);
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
+    if (auto* autoplay = AutoPlayController::instance())
+        autoplay->list.setReference (collection->getAutoPlayRows());
+    autoPlayProxy->collectionInput.setReference (collection.get());
 }
 
 void CollectionComponent::detach()
 {
     prepareListener.nodeInput.setReference (nullptr);
+    if (auto* autoplay = AutoPlayController::instance())
+        autoplay->list.setReference (nullptr);
+    if (autoPlayProxy != nullptr) // the proxy goes first when the panel goes
+        autoPlayProxy->collectionInput.setReference (nullptr);
     nodeDock.clear();
 }
 

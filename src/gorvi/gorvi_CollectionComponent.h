@@ -4,6 +4,8 @@
 // buttons, the repository editor (node tree and content) and, once attached,
 // the tool dock; the controllable target of the browser's controls.
 
+#include <gorvi/gorvi_AutoPlayController.h>
+#include <gorvi/gorvi_AutoPlayProxy.h>
 #include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
@@ -27,30 +29,6 @@ namespace druvo { class DeckAccess; }
 
 namespace gorvi
 {
-/** Autoplay as the browser sees it: whether it runs or has a transition
-    pending, and whether it is enabled. The one here is neither; the
-    autoplay controller replaces it. */
-class AutoPlayController
-{
-public:
-    virtual ~AutoPlayController() = default;
-    virtual bool isBusy() const { return false; }
-    virtual bool isEnabled() const { return false; }
-
-    /** The process-wide controller, made on first use. */
-    static AutoPlayController* instance();
-    /** Replaces the controller (the old one is deleted); none deletes it. */
-    static void setInstance (AutoPlayController* controller);
-    /** Whether the installed controller is busy, or enabled; false when none
-        is installed (makes none). */
-    static bool isInstalledBusy();
-    static bool isInstalledEnabled();
-    /** Who hears autoplay start, stop and fall in sync (the mixer panel). One
-        list for the whole run, whichever controller is installed, so that a
-        listener is never left on a controller that was replaced. */
-    static tracks_db::AutoPlaylistControllerListeners& listeners();
-};
-
 /** The profile of the columns a node shows ("Music", "Playlist", ...). */
 juce::String getProfileOfNode (stuff::Node& node);
 
@@ -295,6 +273,10 @@ public:
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     bool getControlValue (const control::ControlAddress& address, control::ControlValue& value) override;
+    /** The autoplay proxy comes right behind the panel, then the panel's
+        next target. */
+    control::Controllable* getNextControllable() override;
+    AutoPlayProxy& getAutoPlayProxy() noexcept { return *autoPlayProxy; }
 
 private:
     void registerControls();
@@ -313,5 +295,6 @@ private:
     int wirings = 0;
     PreparePlayerListener::PlayerPort deckPorts[2];
     PreparePlayerListener prepareListener;
+    std::unique_ptr<AutoPlayProxy> autoPlayProxy;
 };
 } // namespace gorvi
