@@ -90,7 +90,8 @@ AutoPlayProxy::AutoPlayProxy (AutoPlayController* controllerToDrive)
         else
             control = new ProxyInteger (*this, row.id);
         addresses[(size_t) (row.id - firstControlId)]
-            = addControl (row.id, control, row.name, row.label, control::ControlInfo::Input, false);
+            = addControl (row.id, control, row.name, row.label,
+                          row.readable ? control::ControlInfo::InputOutput : control::ControlInfo::Input, false);
     }
 }
 

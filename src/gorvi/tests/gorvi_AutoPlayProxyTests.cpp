@@ -93,6 +93,7 @@ TEST (AutoPlayProxy, RegistersTheEightControlsUnderTheTracksRack)
         EXPECT_EQ (info.name, c.name);
         EXPECT_EQ (info.label, c.label);
         EXPECT_EQ (info.valueType, c.type);
+        EXPECT_EQ (info.isOutput(), c.type != ControlValue::triggerType) << "the readable ones answer their value";
     }
     juce::uint8 family = 0, index = 0;
     juce::String group;
