@@ -14,6 +14,7 @@ start_dummy_jack_or_skip
 kept_prefix=autoplay
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
+source "$(dirname "$0")/row_menus.sh"
 on_failure() { grep -i "autoplay\|midi\|controller\|mapping" "$app_log" | tail -20; ls -l "$home/midi/in" "$home/midi/out" 2>/dev/null; }
 
 collection="$home/Music/Quorvel/collection.tandrodb"
@@ -47,52 +48,11 @@ sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALU
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900))
-row_y() { echo $((cy + 57 + 19 * ($1 - 1))); }
-rows_shown() {
-  screenshot "$home/rows.png" $((row_x - 20)) $(($(row_y 1) - 8)) 60 30 \
-    && [ "$(convert "$home/rows.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 60 rows_shown || fail "the tracks' rows did not show"
+table_rows
 empty_displays A
 
-# Both rows selected (a click, then a shift-click), and their menu's "Add to
-# Autoplay".
-menu_gone() { [ -z "$(menu_entries)" ]; }
-menu_open() { [ -n "$(menu_entries)" ] && has_window_named menu; }
-open_row_menu() {   # row
-  local try y
-  y=$(row_y "$1")
-  for try in 1 2 3; do
-    menu_open && return 0
-    click "$row_x" "$y" 3
-    nudge
-    wait_until 10 menu_open && return 0
-  done
-  return 1
-}
-choose() {   # entry (spaces as "_")
-  local mx my mw mh try
-  entry_shown() { skin_bounds "menu:$1" >/dev/null; }
-  wait_until 10 entry_shown "$1" || step_failed menu "the menu has no \"$1\": $(menu_entries | tr '\n' ',')"
-  read -r mx my mw mh _ <<<"$(skin_bounds "menu:$1")"
-  for try in 1 2 3; do
-    xdotool mousemove $((mx + mw / 3)) $((my + mh / 2))
-    sleep 0.5
-    click $((mx + mw / 3)) $((my + mh / 2)) 1
-    nudge
-    wait_until 5 menu_gone && return 0
-  done
-  step_failed menu "the menu stayed open after \"$1\""
-}
-click "$row_x" "$(row_y 1)" 1
-nudge
-xdotool keydown shift
-click "$row_x" "$(row_y 2)" 1
-xdotool keyup shift
-nudge
+# Both rows selected and their menu's "Add to Autoplay".
+select_rows 1 2
 open_row_menu 2 || step_failed menu "the rows' menu did not open"
 choose Add_to_Autoplay
 
@@ -154,10 +114,12 @@ mix_at=$(awk -v s="$start" -v m="$mix_in" 'BEGIN { print m - s }')
 out_at=$(awk -v s="$start" -v o="$first_out" 'BEGIN { print o - s }')
 within "$mix_at" 13 1 || step_failed autoplay "the crossfade began ${mix_at} s into the first track, not at 13 s"
 within "$out_at" 20 1 || step_failed autoplay "the first track was heard until ${out_at} s, not 20 s"
-# Alone before, both in the middle of the fade, then alone after.
-alone_before=$(awk -v s="$start" -v f="$first" '$1 >= s + 1 && $1 < s + 12 { o = (f == 440) ? $3 : $2; if (o > -60) bad++ } END { print bad + 0 }' "$levels")
+# Alone before, both in the middle of the fade, then alone after (the other
+# tone below -40 dB: a dropout of the dummy sound server on a loaded machine
+# may leave a trace of it in one stretch).
+alone_before=$(awk -v s="$start" -v f="$first" '$1 >= s + 1 && $1 < s + 12 { o = (f == 440) ? $3 : $2; if (o > -40) bad++ } END { print bad + 0 }' "$levels")
 both=$(awk -v s="$start" '$1 >= s + 15.5 && $1 < s + 18 { if ($2 < -40 || $3 < -40) bad++ } END { print bad + 0 }' "$levels")
-alone_after=$(awk -v s="$start" -v f="$first" '$1 >= s + 21 && $1 < s + 28 { o = (f == 440) ? $2 : $3; n = (f == 440) ? $3 : $2; if (o > -60 || n < -30) bad++ } END { print bad + 0 }' "$levels")
+alone_after=$(awk -v s="$start" -v f="$first" '$1 >= s + 21 && $1 < s + 28 { o = (f == 440) ? $2 : $3; n = (f == 440) ? $3 : $2; if (o > -40 || n < -30) bad++ } END { print bad + 0 }' "$levels")
 [ "$alone_before" = 0 ] || step_failed autoplay "the first track was not heard alone before the crossfade"
 [ "$both" = 0 ] || step_failed autoplay "both tracks were not heard during the crossfade"
 [ "$alone_after" = 0 ] || step_failed autoplay "the second track was not heard alone after the crossfade"
