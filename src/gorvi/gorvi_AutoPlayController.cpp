@@ -480,8 +480,9 @@ void AutoPlayController::positionChanged (Player* deck, const PlayerListener*)
         return;
     if (pending != nullptr)
         return;
+    // A deck that does not know its track's length yet tells nothing.
     const double fadeLength = fader->getDurationPort().getValue();
-    if (deck->getLengthMs() > deck->getPosition() + fadeLength)
+    if (deck->getLengthMs() <= 0.0 || deck->getLengthMs() > deck->getPosition() + fadeLength)
         return;
     if (auto following = getAdjacentTrack (true))
     {

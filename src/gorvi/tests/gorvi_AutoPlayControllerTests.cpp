@@ -187,6 +187,11 @@ TEST_F (AutoPlayWorld, StartingWithTheOtherDeckIdlePutsTheCrossfaderOnTheTarget)
     EXPECT_EQ (item (1, gorvi::AutoPlayController::autoPlayingKind), 1.0f);
     EXPECT_EQ (item (1, gorvi::AutoPlayController::autoMixingKind), -1.0f);
     EXPECT_EQ (engine.chooseTargetDeck(), 2);
+
+    deckA->lengthMs = 0.0; // not known yet
+    deckA->setPosition (nullptr, 100.0);
+    settle();
+    EXPECT_EQ (engine.getPendingTrack(), nullptr) << "an unknown length opens no transition";
 }
 
 TEST_F (AutoPlayWorld, ATenSecondTrackWithASevenSecondFadeIsMixedInOverFiveSeconds)
