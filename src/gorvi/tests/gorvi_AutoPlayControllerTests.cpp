@@ -74,10 +74,14 @@ public:
     {
         position = p;
         moves.push_back (p);
+        if (clock != nullptr)
+            times.push_back ((double) clock->time.getValue().toMilliseconds());
         notifyChanged();
     }
     double position = 0.5;
-    std::vector<double> moves;
+    std::vector<double> moves, times;
+    /** The fader's clock: each move is noted with the time the ramp is at. */
+    lube::PermanentClock* clock = nullptr;
 };
 
 struct AutoPlayWorld : ::testing::Test
@@ -233,6 +237,30 @@ TEST_F (AutoPlayWorld, TheCrossfadeMovesTheMixerToTheNewDeckAndEmptiesTheOldOne)
     EXPECT_EQ (item (2, gorvi::AutoPlayController::autoMixingKind), -1.0f);
     EXPECT_EQ (item (2, gorvi::AutoPlayController::autoPlayingKind), 2.0f);
     EXPECT_TRUE (engine.isBusy());
+}
+
+TEST_F (AutoPlayWorld, TheCrossfaderFollowsAStraightLineInTheRampsTime)
+{
+    addTracks (2);
+    deckA->lengthMs = deckB->lengthMs = 4000.0; // a 2000 ms fade
+    startOnA();
+    mixer->position = 0.2; // the DJ left the crossfader here
+    mixer->moves.clear();
+    mixer->clock = &engine.getFader().getClock();
+    reachTheEnd (*deckA);
+    ASSERT_TRUE (waitUntilNotTransitioning());
+    settle();
+    mixer->clock = nullptr;
+    ASSERT_GE (mixer->times.size(), 10u);
+    // From 0.2 to 1 in 2000 ms of the ramp's clock, counted from its first
+    // tick: every move lies within 1 % of the full travel from that line.
+    const double t0 = mixer->times.front() - (mixer->moves.front() - 0.2) / 0.8 * 2000.0;
+    for (size_t i = 0; i < mixer->moves.size(); ++i)
+    {
+        const double expected = juce::jlimit (0.2, 1.0, 0.2 + 0.8 * (mixer->times[i] - t0) / 2000.0);
+        EXPECT_NEAR (mixer->moves[i], expected, 0.01) << "move " << i << " at " << mixer->times[i] - t0 << " ms";
+    }
+    EXPECT_DOUBLE_EQ (mixer->moves.back(), 1.0);
 }
 
 TEST_F (AutoPlayWorld, AFadeTimeOfZeroCutsAtTheEnd)
