@@ -29,6 +29,7 @@
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>
+#include <druvo/settings/druvo_DisplaySettings.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_MidiMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
@@ -305,8 +306,10 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 8, "MIDI mapping slots");
     midi::setMidiDeviceCount (8);
     traceStep (providersPhase, 9, "MIDI settings");
-    manager->setMidiSettings (new druvo::MidiSettings(), getMidiSettingsMode());
+    if (getMidiSettingsMode() != 3)
+        manager->setMidiSettings (new druvo::MidiSettings(), getMidiSettingsMode());
     traceStep (providersPhase, 10, "display settings");
+    manager->setDisplaySettings (new druvo::DisplaySettings (*manager));
     traceStep (providersPhase, 11, "recording page");
     if (hasRecordingPage())
         manager->enableRecordingPage (getRecordingPageOption());

@@ -177,7 +177,7 @@ juce::String TestProbe::describeOpenMenus()
         // a disabled one is ignored there but keeps its text; separators
         // have none.
         // Then the key the entry shows ("-" for none) and 1 when it opens a
-        // sub-menu, read from what it draws.
+        // sub-menu, read from what it draws, and 1 when it shows a tick.
         ProbeMenuItemReader reader;
         for (auto* entry : window->getChildren())
             if (auto* handler = entry->getAccessibilityHandler())
@@ -187,7 +187,8 @@ juce::String TestProbe::describeOpenMenus()
                     describeProbeLine ("menu:" + title, *entry, handler->getRole() == juce::AccessibilityRole::menuItem, line);
                     reader.read (*entry);
                     const auto key = reader.keyText.isEmpty() ? juce::String ("-") : reader.keyText.replaceCharacters (" \t\r\n", "____");
-                    out << line.trimEnd() << ' ' << key << ' ' << (reader.opensSubMenu ? 1 : 0) << '\n';
+                    out << line.trimEnd() << ' ' << key << ' ' << (reader.opensSubMenu ? 1 : 0) << ' '
+                        << (handler->getCurrentState().isChecked() ? 1 : 0) << '\n';
                 }
     }
     return out;

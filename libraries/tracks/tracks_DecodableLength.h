@@ -1,9 +1,11 @@
 #pragma once
 
-// How much of a WAV or AIFF file can really be decoded. The framework's
-// readers take the length from the header's data-chunk size; a file cut
-// short (an interrupted copy or download) then claims more samples than it
-// holds, and the missing ones read as silence.
+// How much of a file can really be decoded. The framework's readers take the
+// length from the header's data-chunk size; a file cut short (an interrupted
+// copy or download) then claims more samples than it holds, and the missing
+// ones read as silence. A compressed file's header (an MP3's frame count, an
+// Ogg's last granule, a FLAC's sample count) can claim hours that its bytes
+// cannot hold at any bit rate its format allows.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,4 +16,14 @@ namespace tracks
     up to the end of the file. Other files, and files whose chunks cannot be
     walked, keep the reader's length. */
 juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioFormatReader& reader);
+
+/** The longest a compressed file can play: its size at the lowest bit rate
+    its format allows (8 kbit/s for MPEG audio, 2 kbit/s for the others, which
+    code silence smaller still). Negative for the PCM files (WAV, AIFF), whose
+    length decodableLengthInSamples reads exactly. */
+double longestPlausibleSeconds (const juce::File& file);
+
+/** The duration (milliseconds) when the file can hold it, else 0: a length
+    that is not known. */
+double plausibleDurationMs (const juce::File& file, double durationMs);
 }

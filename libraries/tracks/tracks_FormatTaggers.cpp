@@ -252,7 +252,7 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     if (properties == nullptr || properties->sampleRate() <= 0)
         return false;
     info.sampleRate = properties->sampleRate();
-    info.duration = properties->lengthInMilliseconds();
+    info.duration = plausibleDurationMs (info.file, properties->lengthInMilliseconds());
     info.channelMode = modeName (properties->channelMode());
     info.mpegVersion = versionName (properties->version());
     const auto* xing = properties->xingHeader();
@@ -522,7 +522,7 @@ bool XiphTagger::readAll (bool readArtworkToo)
     bool variable = false;
     if (auto* vorbis = dynamic_cast<TagLib::Vorbis::Properties*> (properties))
         variable = vorbis->bitrateMaximum() != vorbis->bitrateNominal() || vorbis->bitrateMinimum() != vorbis->bitrateNominal();
-    info.duration = properties->lengthInSeconds() * 1000.0;
+    info.duration = plausibleDurationMs (info.file, properties->lengthInSeconds() * 1000.0);
     info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
     info.sampleRate = properties->sampleRate();
     info.channelMode = properties->channels() == 1 ? "Mono" : "Stereo";
@@ -673,7 +673,7 @@ bool M4aTagger::readAll (bool readArtworkToo)
         info.artwork = readArtwork ({});
     if (rate == 0)
         return false;
-    info.duration = (double) properties->lengthInMilliseconds();
+    info.duration = plausibleDurationMs (info.file, (double) properties->lengthInMilliseconds());
     return true;
 }
 
@@ -840,5 +840,28 @@ juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioF
         return length;
     const auto held = juce::jmax ((juce::int64) 0, in.getTotalLength() - start) / frameBytes;
     return juce::jmin (length, held);
+}
+
+double longestPlausibleSeconds (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav" || extension == ".wave" || extension == ".aif" || extension == ".aiff" || extension == ".aifc")
+        return -1.0;
+    const bool mpeg = extension == ".mp3" || extension == ".mp2" || extension == ".mpa";
+    const double lowestBytesPerSecond = mpeg ? 1000.0 : 250.0;
+    return (double) juce::jmax ((juce::int64) 0, file.getSize()) / lowestBytesPerSecond;
+}
+
+double plausibleDurationMs (const juce::File& file, double durationMs)
+{
+    if (! std::isfinite (durationMs) || durationMs < 0.0)
+        return 0.0;
+    const auto longest = longestPlausibleSeconds (file);
+    if (longest >= 0.0 && durationMs > longest * 1000.0)
+    {
+        DBG ("The length " << durationMs / 1000.0 << " s is more than " << file.getFileName() << " can hold; taken as unknown");
+        return 0.0;
+    }
+    return durationMs;
 }
 }

@@ -23,9 +23,11 @@ public:
     AutoPlaylistController();
     virtual ~AutoPlaylistController();
 
-    /** Starts the mix with the track (none: the list's first track), or makes
-        it the next one blended in when the mix already runs. */
-    virtual void play (tracks::Track* track) = 0;
+    /** Starts the mix with the track (none: the list's first track) on the
+        player, 1 (deck A) or 2 (deck B), or makes it the next one blended in
+        when the mix already runs (the engine then chooses the deck; 0 asks
+        for that alone). */
+    virtual void play (tracks::Track* track, int player) = 0;
     virtual void stop() = 0;
     virtual void previous() = 0;
     virtual void next() = 0;

@@ -180,9 +180,15 @@ bool ListRootNode::appendToPath (stuff::Path& path) const
     return false;
 }
 
+PrepareRootNode::PrepareRootNode (stuff::Repository* repositoryToUse)
+    : ListRootNode (repositoryToUse, druvo::TrackStatusIcons::prepareList) {}
+
+MemoryRootNode::MemoryRootNode (stuff::Repository* repositoryToUse)
+    : ListRootNode (repositoryToUse, druvo::TrackStatusIcons::prepareList) {}
+
 bool ListRepository::doOpen (const juce::String&)
 {
-    auto* root = new ListRootNode (this, rootIconSlot);
+    auto* root = createRootNode();
     setRootNode (root);
     auto model = createListModel (root->getModel());
     model->rename (getListName(), false);
@@ -195,7 +201,7 @@ bool ListRepository::doOpen (const juce::String&)
     return true;
 }
 
-AutoPlayRepository::AutoPlayRepository() : ListRepository ("Autoplay", druvo::TrackStatusIcons::autoplayList, -1) {}
+AutoPlayRepository::AutoPlayRepository() : ListRepository ("Autoplay", druvo::TrackStatusIcons::autoplayList) {}
 
 core::Ref<tracks::TrackListModel> AutoPlayRepository::createListModel (tracks::TrackListModel* rootModel) const
 {
@@ -203,7 +209,7 @@ core::Ref<tracks::TrackListModel> AutoPlayRepository::createListModel (tracks::T
 }
 
 PrepareRepository::PrepareRepository()
-    : ListRepository ("Prepare", druvo::TrackStatusIcons::prepareList, druvo::TrackStatusIcons::prepareList) {}
+    : ListRepository ("Prepare", druvo::TrackStatusIcons::prepareList) {}
 
 core::Ref<tracks::TrackListModel> PrepareRepository::createListModel (tracks::TrackListModel* rootModel) const
 {
@@ -245,7 +251,7 @@ core::Ref<stuff::Rows> MemoryListModel::createRows (stuff::Node* node)
 }
 
 MemoryRepository::MemoryRepository()
-    : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList, druvo::TrackStatusIcons::prepareList) {}
+    : ListRepository ("Memory", druvo::TrackStatusIcons::prepareList) {}
 
 core::Ref<tracks::TrackListModel> MemoryRepository::createListModel (tracks::TrackListModel* rootModel) const
 {

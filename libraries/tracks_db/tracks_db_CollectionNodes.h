@@ -119,27 +119,48 @@ public:
     bool appendToPath (stuff::Path& path) const override;
 };
 
+/** The roots of the three working lists: the autoplay list's without icon,
+    the prepare and memory lists' with the list icon. */
+class AutoPlaylistRootNode : public ListRootNode
+{
+public:
+    explicit AutoPlaylistRootNode (stuff::Repository* repositoryToUse) : ListRootNode (repositoryToUse, -1) {}
+};
+
+class PrepareRootNode : public ListRootNode
+{
+public:
+    explicit PrepareRootNode (stuff::Repository* repositoryToUse);
+};
+
+class MemoryRootNode : public ListRootNode
+{
+public:
+    explicit MemoryRootNode (stuff::Repository* repositoryToUse);
+};
+
 /** A repository holding one list node under its root: "/Autoplay",
     "/Prepare" or "/Memory". The list's model takes the root's id + 1 (1).
     The list starts empty in every run. */
 class ListRepository : public stuff::Repository
 {
 public:
-    ListRepository (const juce::String& listNameToUse, int iconSlotToUse, int rootIconSlotToUse)
-        : listName (listNameToUse), iconSlot (iconSlotToUse), rootIconSlot (rootIconSlotToUse) {}
+    ListRepository (const juce::String& listNameToUse, int iconSlotToUse)
+        : listName (listNameToUse), iconSlot (iconSlotToUse) {}
     stuff::Path getDefaultPath() const override { return stuff::Path ("/" + listName); }
     const juce::String& getListName() const noexcept { return listName; }
 
 protected:
     bool doOpen (const juce::String& authority) override;
     void doClose() override { setRootNode (nullptr); }
+    virtual ListRootNode* createRootNode() = 0;
     /** The list's model, a child of the root's. */
     virtual core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const = 0;
-    virtual stuff::Node* createListNode (tracks::TrackListModel* model) { return new tracks::TrackListNode (this, model); }
+    virtual stuff::Node* createListNode (tracks::TrackListModel* model) = 0;
 
 private:
     juce::String listName;
-    int iconSlot, rootIconSlot;
+    int iconSlot;
 };
 
 /** The autoplay list's node answers 8192 as its type. */
@@ -150,6 +171,19 @@ public:
     uint32_t getTypeFlags() const override { return 8192; }
 };
 
+/** The prepare and memory lists' nodes: plain track lists. */
+class PrepareNode : public tracks::TrackListNode
+{
+public:
+    using TrackListNode::TrackListNode;
+};
+
+class MemoryNode : public tracks::TrackListNode
+{
+public:
+    using TrackListNode::TrackListNode;
+};
+
 class AutoPlayRepository : public ListRepository
 {
 public:
@@ -157,6 +191,7 @@ public:
     AutoPlayRepository* clone() const override { return new AutoPlayRepository (*this); }
 
 protected:
+    ListRootNode* createRootNode() override { return new AutoPlaylistRootNode (this); }
     core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
     stuff::Node* createListNode (tracks::TrackListModel* model) override { return new AutoPlaylistNode (this, model); }
 };
@@ -168,7 +203,9 @@ public:
     PrepareRepository* clone() const override { return new PrepareRepository (*this); }
 
 protected:
+    ListRootNode* createRootNode() override { return new PrepareRootNode (this); }
     core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
+    stuff::Node* createListNode (tracks::TrackListModel* model) override { return new PrepareNode (this, model); }
 };
 
 /** Makes the row of a memory-list entry over a source track; the model
@@ -212,7 +249,9 @@ public:
     MemoryRepository* clone() const override { return new MemoryRepository (*this); }
 
 protected:
+    ListRootNode* createRootNode() override { return new MemoryRootNode (this); }
     core::Ref<tracks::TrackListModel> createListModel (tracks::TrackListModel* rootModel) const override;
+    stuff::Node* createListNode (tracks::TrackListModel* model) override { return new MemoryNode (this, model); }
 };
 
 /** A repository with an empty root node, for the schemes whose own

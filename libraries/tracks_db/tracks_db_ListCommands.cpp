@@ -1,9 +1,12 @@
 #include <tracks_db/tracks_db_ListCommands.h>
 
+#include <tracks_db/tracks_db_AutoPlaylistController.h>
+
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <tracks/tracks_Track.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -111,5 +114,23 @@ AddToNewSampleBankCommand::AddToNewSampleBankCommand (const stuff::Uri& selectio
                            { "Untitled Sample Bank", "Please enter a name for the new sample bank", "Create New Sample Bank",
                              "There is already a sample bank with the given name. Please enter a different name." })
 {
+}
+
+//==============================================================================
+AutoBlendTrackCommand::AutoBlendTrackCommand (AutoPlaylistController* controllerToUse, const stuff::Uri& rowsToUse, int playerToUse)
+    : controller (controllerToUse), rows (rowsToUse), player (playerToUse)
+{
+}
+
+std::unique_ptr<lube::CommandResult> AutoBlendTrackCommand::execute()
+{
+    auto selected = stuff::RepositoryRegistry::getQueriedRows (rows, true);
+    if (controller != nullptr && selected != nullptr && selected->getSize().get() > 0)
+    {
+        auto first = selected->getRow (lube::Index (0));
+        if (auto* track = dynamic_cast<tracks::Track*> (first.get()))
+            controller->play (track, player);
+    }
+    return lube::Status::ok();
 }
 } // namespace tracks_db

@@ -52,4 +52,22 @@ public:
     AddToNewSampleBankCommand (const stuff::Uri& selection, const stuff::Uri& parent, const juce::String& proposedName);
     juce::String getName() const override { return "add-new-samplebank"; }
 };
+class AutoPlaylistController;
+
+/** "auto-blend-track": the first track of the rows goes to the autoplay
+    controller with the player (0: the next one blended in, 1: deck A,
+    2: deck B), which starts the mix with it or, while the mix runs, makes it
+    the next one. Status 0 "OK" in every case; nothing on an empty selection. */
+class AutoBlendTrackCommand : public stuff::Command
+{
+public:
+    AutoBlendTrackCommand (AutoPlaylistController* controller, const stuff::Uri& rows, int player);
+    juce::String getName() const override { return "auto-blend-track"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+private:
+    AutoPlaylistController* controller;
+    stuff::Uri rows;
+    int player;
+};
 } // namespace tracks_db

@@ -631,6 +631,26 @@ bool AutoTracks::storePosition (const tracks::TrackListTrackModel& entry)
     return storeEntryPosition (getDatabase(), database->getAutoTracksTable(), entry);
 }
 
+tracks::TrackListTrack* AutoTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
+{
+    return new AutoTrack (this, sourceTrack, std::move (entry));
+}
+
+AutoTrack::AutoTrack (AutoTracks* rowsToUse, tracks::Track* sourceToUse, Entry entryToUse)
+    : TrackListTrack (rowsToUse, sourceToUse, std::move (entryToUse)), rows (rowsToUse)
+{
+}
+
+bool AutoTrack::isPlayed() const
+{
+    return getStatus().contains (PlaylistTrack::playedKind);
+}
+
+void AutoTrack::positionChanged (int32_t)
+{
+    rows->storePosition (getEntry());
+}
+
 //==============================================================================
 namespace
 {

@@ -345,7 +345,23 @@ public:
 
     tracks::TrackListTrack* createListTrack (tracks::Track* sourceTrack, int32_t position) override;
     bool removeListTrack (tracks::TrackListTrack* track) override;
+    /** UPDATE AutoTracks SET trackNo=? WHERE id=<row id>; */
     bool storePosition (const tracks::TrackListTrackModel& entry) override;
+    tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry) override;
+};
+
+/** A track of the autoplay list: played when its status (its collection
+    track's merged in) holds the played item, as autoplay leaves it; a new
+    position is written at once. */
+class AutoTrack : public tracks::TrackListTrack
+{
+public:
+    AutoTrack (AutoTracks* rows, tracks::Track* source, std::unique_ptr<tracks::TrackListTrackModel> entry);
+    bool isPlayed() const override;
+    void positionChanged (int32_t newPosition) override;
+
+private:
+    AutoTracks* rows;
 };
 
 /** The prepare list's rows: each collection track at most once (the

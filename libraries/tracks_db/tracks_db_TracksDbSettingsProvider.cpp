@@ -2,6 +2,7 @@
 
 #include <program/program_Program.h>
 #include <settings/settings_PropertyEditor.h>
+#include <skarn/skarn_TimeFormatter.h>
 
 namespace tracks_db
 {
@@ -51,5 +52,10 @@ void TracksDbSettingsProvider::describeSetting (int32_t id, settings::Setting& r
         default:
             break;
     }
+}
+
+juce::String cleanHistoryNamingPattern (const juce::String& pattern)
+{
+    return skarn::TimeFormatter::cleanFormat (pattern);
 }
 }

@@ -41,4 +41,9 @@ public:
 private:
     std::function<juce::File()> applicationDataFolder;
 };
+
+/** The "History Naming Pattern" as the time formatting may use it: an empty
+    pattern becomes "%c", and a "%" before a letter other than c y Y m b B d a
+    A H I M S (or at the end) becomes "%%", the letter dropped. */
+juce::String cleanHistoryNamingPattern (const juce::String& pattern);
 }

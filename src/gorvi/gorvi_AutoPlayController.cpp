@@ -8,7 +8,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace gorvi
 {
@@ -16,6 +18,12 @@ namespace
 {
 std::mutex autoPlayLock;
 std::unique_ptr<AutoPlayController> autoPlay;
+
+std::vector<std::pair<const void*, std::function<void()>>>& instanceFollowers()
+{
+    static std::vector<std::pair<const void*, std::function<void()>>> followers;
+    return followers;
+}
 
 AutoPlayController::AlertShower& alertShower()
 {
@@ -78,8 +86,24 @@ void AutoPlayController::setInstance (AutoPlayController* controller)
         old = std::move (autoPlay);
         autoPlay.reset (controller);
     }
-    // Deleted outside the lock: its stop may ask who is busy.
+    // Deleted outside the lock (its stop may ask who is busy), once who
+    // follows the controller has moved to the new one.
+    for (const auto& follower : std::vector<std::pair<const void*, std::function<void()>>> (instanceFollowers()))
+        follower.second();
     old.reset();
+}
+
+void AutoPlayController::addInstanceFollower (const void* owner, std::function<void()> follower)
+{
+    removeInstanceFollower (owner);
+    instanceFollowers().emplace_back (owner, std::move (follower));
+}
+
+void AutoPlayController::removeInstanceFollower (const void* owner)
+{
+    auto& followers = instanceFollowers();
+    followers.erase (std::remove_if (followers.begin(), followers.end(), [owner] (const auto& f) { return f.first == owner; }),
+                     followers.end());
 }
 
 bool AutoPlayController::isInstalledBusy()
@@ -209,8 +233,6 @@ AutoPlayController::LoadResult AutoPlayController::loadIntoDeck (int deckNumber,
 }
 
 //==============================================================================
-void AutoPlayController::play (tracks::Track* track) { play (track, chooseTargetDeck()); }
-
 void AutoPlayController::play (tracks::Track* track, int deckNumber)
 {
     core::Ref<tracks::Track> chosen (track);
@@ -223,7 +245,7 @@ void AutoPlayController::play (tracks::Track* track, int deckNumber)
     }
     if (! isBusy())
     {
-        startAutoplay (chosen.get(), deckNumber == 2 ? 2 : 1);
+        startAutoplay (chosen.get(), deckNumber == 1 || deckNumber == 2 ? deckNumber : chooseTargetDeck());
         return;
     }
     removeItem (pending.get(), autoPlayingKind);

@@ -52,11 +52,10 @@ public:
     ~AutoPlayController() override;
 
     // tracks_db::AutoPlaylistController
-    /** Starts with the track (none: the list's first) on the deck that
-        chooseTargetDeck() names; while busy mixes into it now. */
-    void play (tracks::Track* track) override;
-    /** The same on the given deck (1 or 2); while busy the deck is chosen. */
-    void play (tracks::Track* track, int deckNumber);
+    /** Starts with the track (none: the list's first) on the deck, 1 or 2
+        (0: the one chooseTargetDeck() names); while busy mixes into the
+        track now, on the deck chooseTargetDeck() names. */
+    void play (tracks::Track* track, int deckNumber) override;
     /** Ends autoplay; the decks keep playing what they play. */
     void stop() override;
     void previous() override;
@@ -70,8 +69,14 @@ public:
 
     /** The process-wide controller, made on first use. */
     static AutoPlayController* instance();
-    /** Replaces the controller (the old one is deleted); none deletes it. */
+    /** Replaces the controller (the old one is deleted); none deletes it.
+        The followers hear of it while the old one still lives. */
     static void setInstance (AutoPlayController* controller);
+    /** Who follows the installed controller (an autoplay list's view), under
+        its owner: told after every replacement, before the old controller
+        goes. */
+    static void addInstanceFollower (const void* owner, std::function<void()> follower);
+    static void removeInstanceFollower (const void* owner);
     /** Whether the installed controller is busy, or enabled; false when none
         is installed (makes none). */
     static bool isInstalledBusy();

@@ -165,7 +165,7 @@ void AutoPlayProxy::drive (int controlId, const ControlValue& value)
             if (! value.getLogic())
                 engine->stop();
             else if (! engine->isBusy())
-                engine->play (nullptr);
+                engine->play (nullptr, 0);
             break;
         case autoplayNext: engine->next(); break;
         case autoplayPrevious: engine->previous(); break;

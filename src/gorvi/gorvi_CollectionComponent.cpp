@@ -1,4 +1,5 @@
 #include "gorvi_CollectionComponent.h"
+#include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_ColumnProfiles.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
@@ -510,6 +511,23 @@ juce::String CollectionComponent::describeForTestProbe() const
                 probeLine (out, "tracksToggle:" + toggle->getName() + (toggle->getToggleState() ? ":on" : ":off"), toggle->getScreenBounds(),
                            toggle->isEnabled());
     }
+    if (autoPlaylist->isShowing())
+    {
+        // The autoplay bar: each button with its toggle state, the fade
+        // time's label and slider.
+        auto& bar = autoPlaylist->getControlBar();
+        probeLine (out, "autoplayBar", bar.getScreenBounds(), bar.isEnabled());
+        for (int i = 0; i < tracks_db::AutoPlaylistContentEditor::ControlBar::numButtons; ++i)
+            if (auto* b = bar.getButton (i))
+                probeLine (out, "autoplayButton:" + b->getName() + (b->getToggleState() ? ":on" : ":off"), b->getScreenBounds(),
+                           b->isEnabled());
+        probeLine (out, "autoplayLabel:" + bar.getLabel().getText(), bar.getLabel().getScreenBounds(), bar.getLabel().isEnabled());
+        probeLine (out, "autoplaySlider:" + juce::String (bar.getSlider().getValue()), bar.getSlider().getScreenBounds(),
+                   bar.getSlider().isEnabled());
+        if (auto* controller = autoPlaylist->getController())
+            probeLine (out, "autoplayFadeTime:" + juce::String (controller->getFadeTimeMs()), bar.getScreenBounds(), true);
+        out << autoPlaylist->getTracks().describeForTestProbe();
+    }
     if (trackList == nullptr)
         return out;
     auto& browser = trackList->getColumnBrowser();
@@ -673,11 +691,28 @@ void NodeDockColumn::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+/** The autoplay proxy's way to the autoplay list's view: its bar, and the
+    list shown (the view ignores a node it shows and any other kind). */
+struct CollectionComponent::ProxyEditor final : AutoPlayProxy::Editor
+{
+    explicit ProxyEditor (AutoPlaylistEditor& view) : editor (view) {}
+    control::Controllable* getControlBar() override { return &editor.getControlBar(); }
+    void showList (stuff::Node* node) override
+    {
+        if (node != nullptr)
+            editor.setNode (node);
+    }
+    AutoPlaylistEditor& editor;
+};
+
 CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settings::SettingsManager* settings)
     : decks (decksToLoad), menuContext (decksToLoad), settingsManager (settings != nullptr ? settings : program::getSettings())
 {
     addAndMakeVisible (nodeDock);
     trackList = new TracksContentEditor (settingsManager);
+    // The autoplay list has its own view, asked before the track lists'.
+    autoPlaylist = new AutoPlaylistEditor (settingsManager);
+    factory.addContentEditor (autoPlaylist);
     factory.addContentEditor (trackList);
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new TracksHeaderComponent (settingsManager));
@@ -700,12 +735,15 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     // Autoplay plays the collection's autoplay list on decks A and B; its
     // controls live on in the proxy whichever content editor is shown.
     AutoPlayController::setInstance (getAutoPlayController());
+    AutoPlayController::addInstanceFollower (this, [this] { autoPlaylist->followInstalledController(); });
     if (auto* autoplay = AutoPlayController::instance())
     {
         autoplay->deckAInput.connect (&deckPorts[0], true);
         autoplay->deckBInput.connect (&deckPorts[1], true);
     }
     autoPlayProxy = std::make_unique<AutoPlayProxy>();
+    proxyEditor = std::make_unique<ProxyEditor> (*autoPlaylist);
+    autoPlayProxy->setEditor (proxyEditor.get());
     if (auto* centre = program::getControlCenter())
         centre->registerGlobalControls (*autoPlayProxy);
 
@@ -743,6 +781,10 @@ CollectionComponent::~CollectionComponent()
     editor->browserInput.disconnect();
     editor->rootPathInput.disconnect();
     editor.reset();
+    // The autoplay view outlives this body (the factory owns it): it lets go
+    // of the controller before the controller goes.
+    autoPlaylist->setController (nullptr);
+    AutoPlayController::removeInstanceFollower (this);
     AutoPlayController::setInstance (nullptr);
     collection = nullptr;
 }
@@ -970,6 +1012,7 @@ void CollectionComponent::wire()
     if (auto* autoplay = AutoPlayController::instance())
         autoplay->list.setReference (collection->getAutoPlayRows());
     autoPlayProxy->collectionInput.setReference (collection.get());
+    autoPlaylist->followInstalledController();
 }
 
 void CollectionComponent::detach()

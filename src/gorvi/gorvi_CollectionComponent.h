@@ -33,6 +33,7 @@ namespace gorvi
 juce::String getProfileOfNode (stuff::Node& node);
 
 class TracksContentEditor;
+class AutoPlaylistEditor;
 
 /** The header of track lists: on the left the node's name with its track
     counts, "name (n tracks[, m displayed tracks])"; on the right the toggles
@@ -242,6 +243,8 @@ public:
     NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
+    /** The autoplay list's view (its bar and table). */
+    AutoPlaylistEditor& getAutoPlaylistEditor() noexcept { return *autoPlaylist; }
     /** The track lists' lines for the program's test probe: the header's
         title, search field and toggles, the column browser's lists and the
         track table. */
@@ -290,11 +293,14 @@ private:
     NodeDockColumn nodeDock;
     stuff::NodeEditorFactory factory;
     TracksContentEditor* trackList = nullptr;
+    AutoPlaylistEditor* autoPlaylist = nullptr;
     std::unique_ptr<stuff::AtomicRepositoryEditor> editor;
     juce::Component* toolDock = nullptr;
     int wirings = 0;
     PreparePlayerListener::PlayerPort deckPorts[2];
     PreparePlayerListener prepareListener;
+    struct ProxyEditor;
+    std::unique_ptr<ProxyEditor> proxyEditor;
     std::unique_ptr<AutoPlayProxy> autoPlayProxy;
 };
 } // namespace gorvi

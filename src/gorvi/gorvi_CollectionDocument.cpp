@@ -312,6 +312,10 @@ private:
     }
 };
 
+void dropOnMusicNode (const juce::Array<juce::File>& items);
+
+// Tells about an import stopped before it ended and offers to import the
+// files it did not reach, once the collection is open.
 void tellAboutAStoppedImport (tracks_db::Collection& collection)
 {
     const auto list = importingListOf (collection.getFile());
@@ -324,14 +328,15 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
     auto* tracks = dynamic_cast<tracks_db::CollectionTracks*> (rows.get());
     if (tracks == nullptr)
         return;
-    int dropped = 0, missing = 0;
+    int dropped = 0;
+    juce::Array<juce::File> missing;
     const auto count = [&] (const juce::File& file)
     {
         if (! tracks::isTrackFile (file))
             return;
         ++dropped;
         if (! tracks->containsFile (file.getFullPathName()))
-            ++missing;
+            missing.add (file);
     };
     for (const auto& item : items)
     {
@@ -344,11 +349,20 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
         else
             count (file);
     }
-    if (missing > 0)
-        dialogs().showWarning (TRANS ("Import stopped"),
-                               TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing) + " "
-                                   + TRANS ("of") + " " + juce::String (dropped) + " "
-                                   + TRANS ("dropped files were not imported. Drop them again to import them."));
+    if (missing.isEmpty())
+        return;
+    const auto message = TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing.size()) + " "
+                         + TRANS ("of") + " " + juce::String (dropped) + " "
+                         + TRANS ("dropped files were not imported. Import them now?");
+    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
+        return;
+    // Into the collection that was asked about, once its opening has ended.
+    const auto path = collection.getFile();
+    juce::MessageManager::callAsync ([missing, path]
+    {
+        if (auto* open = openCollection(); open != nullptr && open->getFile() == path)
+            dropOnMusicNode (missing);
+    });
 }
 
 bool openDatabase (const juce::File& file)

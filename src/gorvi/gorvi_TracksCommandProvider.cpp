@@ -1,6 +1,7 @@
 #include "gorvi_TracksCommandProvider.h"
 
 #include "gorvi_CollectionComponent.h"
+#include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_CommandMenu.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -249,13 +250,19 @@ public:
 
     void autoplayEntries()
     {
-        // The autoplay controller's blend command comes with the controller.
+        // Without the collection's kind of controller there is nothing to
+        // blend into: the entries show disabled.
+        auto* controller = AutoPlaylistEditor::installedController();
+        const auto blend = [&] (int player)
+        {
+            return controller != nullptr ? std::make_unique<tracks_db::AutoBlendTrackCommand> (controller, sel, player) : nullptr;
+        };
         if (TrackMenuContext::isAutoPlayBusy())
-            menu.add (TRANS ("Autoplay"), nullptr, summary.isPresent() && TrackMenuContext::isAutoPlayEnabled());
+            menu.add (TRANS ("Autoplay"), blend (0), controller != nullptr && summary.isPresent() && TrackMenuContext::isAutoPlayEnabled());
         else
         {
-            menu.add (TRANS ("Autoplay in Player A"), nullptr, summary.isPresent());
-            menu.add (TRANS ("Autoplay in Player B"), nullptr, summary.isPresent());
+            menu.add (TRANS ("Autoplay in Player A"), blend (1), controller != nullptr && summary.isPresent());
+            menu.add (TRANS ("Autoplay in Player B"), blend (2), controller != nullptr && summary.isPresent());
         }
     }
 

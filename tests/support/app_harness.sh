@@ -15,7 +15,7 @@
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
 #                    start_recording, stop_recording, audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
-#                    menu_entries (the program's test probe, TANDRO_TEST_PROBE)
+#                    menu_entries, menu_items, menu_ticked (the program's test probe, TANDRO_TEST_PROBE)
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
@@ -309,6 +309,12 @@ menu_items() {
   [ -f "$probe_file" ] || return 0
   awk '$1 ~ /^menu:/ { t = substr($1, 6); gsub("_", " ", t); k = $8; gsub("_", " ", k)
                        print t (k != "" && k != "-" ? "  [" k "]" : "") ($9 == 1 ? " >" : "") ($7 == 1 ? "" : " (disabled)") }' "$probe_file"
+}
+
+# menu_ticked text: the open popup menu's entry with that text shows a tick.
+menu_ticked() {
+  [ -f "$probe_file" ] || return 1
+  awk -v id="menu:${1// /_}" '$1 == id { found = 1; ticked = ($10 == 1) } END { exit !(found && ticked) }' "$probe_file"
 }
 
 is_id_shown() {   # id: visible with a size

@@ -376,6 +376,12 @@ TEST (StartupSequence, ChildRun)
         manager.setValue (druvo::SettingIds::refreshRate, settings::PropertyValue (60.0));
         ASSERT_NE (druvo::RefreshManager::getInstanceIfExists(), nullptr);
         EXPECT_FLOAT_EQ (druvo::RefreshManager::getInstanceIfExists()->getRefreshRate(), 60.0f);
+        // The preference pages: the display group, the MIDI group without a page
+        // (this edition's MIDI mode is 1) and the recording page.
+        EXPECT_TRUE (manager.hasDisplayPage());
+        EXPECT_NE (manager.getMidiSettings(), nullptr);
+        EXPECT_FALSE (manager.hasMidiPage());
+        EXPECT_TRUE (manager.hasRecordingPage());
         skarn::Window window ("main", juce::Colours::black, 0, false);
         skarn::FullScreenState fullScreen (window);
         EXPECT_NE (program.createMainComponent (fullScreen, window), nullptr);

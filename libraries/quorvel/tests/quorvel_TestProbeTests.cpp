@@ -152,7 +152,7 @@ TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
     juce::PopupMenu menu;
     menu.addItem (1, "First");
     menu.addSeparator();
-    menu.addItem (2, "Second item");
+    menu.addItem (2, "Second item", true, true);
     menu.addItem (3, "Third", false);
     menu.addSubMenu ("More", sub);
     menu.addCommandItem (&commands, 10);
@@ -163,15 +163,15 @@ TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
     for (const auto& line : juce::StringArray::fromLines (quorvel::TestProbe::describeOpenMenus().trimEnd()))
     {
         const auto fields = juce::StringArray::fromTokens (line, " ", {});
-        ASSERT_EQ (fields.size(), 9) << line;
+        ASSERT_EQ (fields.size(), 10) << line;
         EXPECT_GT (fields[3].getIntValue(), 0) << line;
         EXPECT_EQ (fields[5], "1") << line;
-        entries.add (fields[0] + " " + fields[6] + " " + fields[7] + " " + fields[8]);
+        entries.add (fields[0] + " " + fields[6] + " " + fields[7] + " " + fields[8] + " " + fields[9]);
     }
     // The disabled entries are there, not enabled (no target takes the
-    // command), the command with the key it shows, the sub-menu marked.
+    // command), the command with the key it shows, the sub-menu and the ticked entry marked.
     EXPECT_EQ (entries.joinIntoString (", "),
-               "menu:First 1 - 0, menu:Second_item 1 - 0, menu:Third 0 - 0, menu:More 1 - 1, menu:Tenth 0 alt_+_F4 0");
+               "menu:First 1 - 0 0, menu:Second_item 1 - 0 1, menu:Third 0 - 0 0, menu:More 1 - 1 0, menu:Tenth 0 alt_+_F4 0 0");
 
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isEmpty(); }));

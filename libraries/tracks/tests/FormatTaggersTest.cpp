@@ -14,7 +14,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <tracks/tracks_DecodableLength.h>
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace tracks;
 
@@ -206,6 +210,52 @@ TEST_F (FormatTaggers, WaveAndAiffCutShortListTheLengthTheyHold)
         const TrackFileInfo info (file, false);
         ASSERT_TRUE (info.wasRead());
         EXPECT_EQ (info.duration, c.ms);
+    }
+}
+
+TEST_F (FormatTaggers, ALengthTheFileCannotHoldIsUnknown)
+{
+    // A FLAC whose header claims the most samples its field holds (2^36 - 1,
+    // about 18 days at 44.1 kHz) for two seconds of sound.
+    juce::FlacAudioFormat flac;
+    const auto file = writeSine (folder.getChildFile ("claims.flac"), flac, 1, 88200, 44100.0, 16);
+    ASSERT_EQ (TrackFileInfo (file, false).duration, 2000.0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    ASSERT_EQ (juce::String (reinterpret_cast<const char*> (b), 4), "fLaC");
+    b[21] = (juce::uint8) (b[21] | 0x0f);
+    for (int i = 22; i < 26; ++i)
+        b[i] = 0xff;
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    const TrackFileInfo info (file, false);
+    ASSERT_TRUE (info.wasRead());
+    EXPECT_EQ (info.duration, 0.0) << "shown as unknown, not as 18 days";
+
+    // The bound: the file's size at its format's lowest bit rate.
+    const auto sized = [this] (const char* name, size_t size)
+    {
+        const auto f = folder.getChildFile (name);
+        juce::MemoryBlock zeros (size, true);
+        f.replaceWithData (zeros.getData(), zeros.getSize());
+        return f;
+    };
+    const auto mp3 = sized ("half.mp3", 500000), ogg = sized ("half.ogg", 500000), wav = sized ("half.wav", 500000);
+    const struct { const juce::File* file; double claimedMs, shownMs; } cases[] = {
+        { &mp3, 30000.0, 30000.0 },          // 133 kbit/s
+        { &mp3, 1753077000.0, 0.0 },         // 486:57:57 in 500 KB
+        { &mp3, 500000.0, 500000.0 },        // exactly 8 kbit/s
+        { &mp3, 500001.0, 0.0 },
+        { &ogg, 1999000.0, 1999000.0 },      // 2 kbit/s and a little more
+        { &ogg, 2001000.0, 0.0 },
+        { &wav, 1.0e9, 1.0e9 },              // PCM lengths are read exactly elsewhere
+        { &mp3, -5.0, 0.0 },
+        { &mp3, std::numeric_limits<double>::quiet_NaN(), 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (plausibleDurationMs (*c.file, c.claimedMs), c.shownMs);
     }
 }
 

@@ -330,7 +330,7 @@ namespace
 /** The engine's half, keeping what it was asked. */
 struct HeardController : AutoPlaylistController
 {
-    void play (tracks::Track*) override {}
+    void play (tracks::Track*, int) override {}
     void stop() override {}
     void previous() override {}
     void next() override {}

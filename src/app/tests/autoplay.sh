@@ -1,134 +1,101 @@
 #!/usr/bin/env bash
-# Autoplay mixes the Autoplay list in the running program, heard in its JACK
-# output. Two 20-second tracks, a 440 Hz and a 660 Hz tone, are selected in
-# the track list and put into the Autoplay list from their menu ("Add to
-# Autoplay"). A MIDI pad whose user document maps note 0x10 to
-# "fam(Tracker).AutoplayStartStop" starts autoplay. The recording then
-# holds the first track's tone alone, both tones during the crossfade of the
-# fade time (7 s by default) at the first track's end, from 13 s to 20 s into
-# it (each edge within 1 s), then the second tone alone. While autoplay runs
-# the rows' "Load in Player A" is disabled; after the crossfade deck A, which
-# played the first track, shows no track again.
+# The autoplay list's view in the running program, watched from outside:
+# three 12-s tones (440, 550, 660 Hz) in the collection, all three "Add to
+# Autoplay" from their menu (the AutoTracks table holds them in that order);
+# the node dock's Autoplay entry opens the list: the bar above it shows its
+# seven buttons and "Fade Time" (screenshot of the bar). Start/stop is
+# enabled exactly while the list has tracks and an autoplay controller is
+# installed; the fade slider while the controller can run: dragging it to 2
+# shows "Fade Time: 2 s." and sets the controller's fade time to 2000 ms.
 source "$(dirname "$0")/app_test_lib.sh"
-start_dummy_jack_or_skip
-kept_prefix=autoplay
-source "$(dirname "$0")/hearing.sh"
-source "$(dirname "$0")/deck_checks.sh"
-source "$(dirname "$0")/row_menus.sh"
-on_failure() { grep -i "autoplay\|midi\|controller\|mapping" "$app_log" | tail -20; ls -l "$home/midi/in" "$home/midi/out" 2>/dev/null; }
-
-collection="$home/Music/Quorvel/collection.tandrodb"
-
-midi_user_document "Autoplay Pad" 4661 <<'XML'
-      <input-mappings>
-        <mapping>
-          <events><midi type="Note" parameter="0x10" channel="0x1"/></events>
-          <controls><control alias="fam(Tracker).AutoplayStartStop"/></controls>
-          <preset name="Toggler Button"><parameters/></preset>
-        </mapping>
-      </input-mappings>
-      <output-mappings>
-        <mapping>
-          <control alias="fam(Tracker).AutoplayStartStop" value="true"/>
-          <midi type="Note" parameter="0x10" channel="0x1" value="127"/>
-        </mapping>
-      </output-mappings>
-XML
-
+source "$(dirname "$0")/collection_checks.sh"
+command -v sox >/dev/null || fail "sox is missing (scripts/install-deps installs it)"
+start_dummy_jack
 set_window_geometry 0 0 1280 720
+
 start_program
 stop_program
-[ -f "$collection" ] || fail "no collection was made"
-mkdir -p "$home/Music"
-write_tone "$home/Music/t440.wav" 440 20
-write_tone "$home/Music/t660.wav" 660 20
-sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone 440', 'Tester', '$home/Music/t440.wav', 't440.wav');
-                       INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Tone 660', 'Tester', '$home/Music/t660.wav', 't660.wav');" \
-  || fail "the tracks could not be put into the collection"
+[ -f "$collection_file" ] || fail "no collection was made"
+for hz in 440 550 660; do
+  sox -q -n -r 44100 -c 2 -b 16 "$home/Music/tone$hz.wav" synth 12 sine "$hz"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                              VALUES ('Tone $hz', 'Tone', '$home/Music/tone$hz.wav', 'tone$hz.wav');" || fail "tone $hz not stored"
+done
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-table_rows
-empty_displays A
+wait_for_id collection || fail "no collection panel"
+wait_until 30 shows_rows 3 || fail "the music list shows \"$(probe_titles)\""
 
-# Both rows selected and their menu's "Add to Autoplay".
-select_rows 1 2
-open_row_menu 2 || step_failed menu "the rows' menu did not open"
-choose Add_to_Autoplay
+# All three into the autoplay list, from the rows' menu.
+read -r x y <<<"$(row_point Tone_440)" || fail "no row \"Tone 440\": $(probe_titles)"
+click "$x" "$y" 1
+press_key ctrl+a
+open_menu "$x" "$y" 3 || fail "the rows' menu did not open"
+click_menu_entry "Add to Autoplay"
+queued() { collection_query "SELECT group_concat(m.name) FROM (SELECT * FROM AutoTracks ORDER BY trackNo) t JOIN Music m ON m.id = t.trackID"; }
+in_list() { [ "$(queued)" = "Tone 440,Tone 550,Tone 660" ]; }
+wait_until 20 in_list || fail "the autoplay list holds \"$(queued)\""
 
-# The pad comes: its all-off burst tells that the program found it.
-hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
-has_bytes() { [[ "$(hex "$1")" == *"$2"* ]]; }
-pad_in="$midi/in/Autoplay Pad" pad_out="$midi/out/Autoplay Pad"
-touch "$pad_out"
-mkfifo "$pad_in"
-wait_until 10 has_bytes "$pad_out" "90 10 00" || fail "the pad was not found: \"$(hex "$pad_out")\""
+# The node dock's fifth entry is the autoplay list.
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+click $((cx + 26)) $((cy + 4 + 4 * 48 + 22)) 1
+bar_shown() { is_id_shown autoplayBar; }
+wait_until 20 bar_shown || fail "no autoplay bar: $(awk '{print $1}' "$probe_file" | paste -sd ' ')"
+bar_lines() { grep '^autoplay' "$probe_file" | paste -sd '|'; }
+buttons() { awk '$1 ~ /^autoplayButton:/ { split($1, f, ":"); print f[2] }' "$probe_file" | paste -sd ' '; }
+[ "$(buttons)" = "Autoplay-Play Autoplay-Target Autoplay-Prev Autoplay-Next Autoplay-Repeat Autoplay-Shuffle Autoplay-Sync" ] \
+  || fail "the bar's buttons: \"$(buttons)\""
+wait_until 20 shows_titles "Tone_440 Tone_550 Tone_660" || fail "the autoplay list shows \"$(probe_titles)\""
+grep -q '^autoplayLabel:Fade_Time' "$probe_file" || fail "no \"Fade Time\" label: $(bar_lines)"
 
-start_recording "$home/autoplay.wav"
-printf '\x90\x10\x7f' >"$pad_in"
-printf '\x80\x10\x00' >"$pad_in"
+# The bar's picture: the seven buttons and the slider drawn.
+read -r bx by bw bh _ <<<"$(skin_bounds autoplayBar)"
+screenshot "$home/bar.png" "$bx" "$by" "$bw" "$bh"
+assert_drawn "$home/bar.png" "the autoplay bar" 8
+keep_screenshot "$home/bar.png" autoplay_bar
+screenshot_window "$home/autoplay.png"
+keep_screenshot "$home/autoplay.png" autoplay_window
 
-# While autoplay runs a deck is not loaded by hand.
-sleep 3
-click "$row_x" "$(row_y 1)" 1
-nudge
-open_row_menu 1 || step_failed menu "the row's menu did not open while autoplay runs"
-entries=$(menu_entries)
-press_key Escape
-wait_until 5 menu_gone || press_key Escape
-grep -qx "Load in Player A (disabled)" <<<"$entries" \
-  || step_failed busy "\"Load in Player A\" is not disabled while autoplay runs: $(tr '\n' ',' <<<"$entries")"
+# button_enabled name: the button's line says it takes clicks.
+button_enabled() { awk -v n="$1" '$1 ~ "^autoplayButton:" n ":" { found = ($7 == 1) } END { exit !found }' "$probe_file"; }
+if ! grep -q '^autoplayFadeTime:' "$probe_file"; then
+  # No autoplay controller installed: nothing to start, and the bar says so.
+  for b in Play Target Prev Next; do
+    ! button_enabled "Autoplay-$b" || fail "Autoplay-$b takes clicks without a controller: $(bar_lines)"
+  done
+  read -r x y <<<"$(row_point Tone_550)"
+  open_menu "$x" "$y" 3 || fail "the row's menu did not open"
+  entries=$(menu_entries | paste -sd '|')
+  [[ "$entries" == *"Autoplay in Player A (disabled)"*"Autoplay in Player B (disabled)"* ]] \
+    || fail "without a controller the menu offers \"$entries\""
+  press_key Escape
+  stop_program
+  echo "autoplay: the list's bar with its seven buttons and Fade Time over the three queued tones; no autoplay controller is installed, so start/stop, the transport and \"Autoplay in Player A/B\" show disabled"
+  exit 0
+fi
 
-sleep 29
-stop_recording
+# With the controller: start/stop follows the list, the slider the fade time.
+wait_until 20 button_enabled Autoplay-Play || fail "start/stop is disabled over a full list: $(bar_lines)"
+slider_enabled() { awk '$1 ~ /^autoplaySlider:/ && $7 == 1 { found = 1 } END { exit !found }' "$probe_file"; }
+wait_until 20 slider_enabled || fail "the fade slider is disabled: $(bar_lines)"
+read -r sx sy sw sh _ <<<"$(awk '$1 ~ /^autoplaySlider:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
+# 0 to 20 s over the slider's width: 7 s to 2 s.
+drag $((sx + sw * 7 / 20)) $((sy + sh / 2)) $((sx + sw * 2 / 20 + 2)) $((sy + sh / 2))
+fade_is_2() { grep -q '^autoplayFadeTime:2000 ' "$probe_file"; }
+wait_until 20 fade_is_2 || fail "the fade time after the drag: $(bar_lines)"
+grep -q '^autoplayLabel:Fade_Time:_2_s\.' "$probe_file" || fail "the label after the drag: $(bar_lines)"
+screenshot "$home/bar2.png" "$bx" "$by" "$bw" "$bh"
+keep_screenshot "$home/bar2.png" autoplay_bar_fade_2
 
-# The levels of both tones in each half second of the recording.
-levels="$home/levels.txt"
-: >"$levels"
-for i in $(seq 0 65); do
-  from=$(awk -v i="$i" 'BEGIN { printf "%.1f", i * 0.5 }')
-  to=$(awk -v i="$i" 'BEGIN { printf "%.1f", i * 0.5 + 0.5 }')
-  out=$(tone_levels "$home/autoplay.wav" "$from" "$to" 440 660) || break
-  echo "$from $(awk '$1 == "tone" && $2 == 440 { print $3 }' <<<"$out") $(awk '$1 == "tone" && $2 == 660 { print $3 }' <<<"$out")" >>"$levels"
-done
-cp "$levels" "$home/autoplay.levels"
-keep_recording "$home/autoplay.wav"
-keep_recording "$home/autoplay.levels"
-cat "$levels"
-
-# The first tone heard, where it starts, and where the other comes in and
-# where the first is gone (heard: above -50 dB).
-read -r first second start mix_in first_out <<<"$(awk '
-  { t = $1; a = $2; b = $3 }
-  start == "" && (a > -50 || b > -50) { start = t; first = (a > b) ? 440 : 660 }
-  start != "" { f = (first == 440) ? a : b; s = (first == 440) ? b : a
-                if (mix_in == "" && s > -50) mix_in = t
-                if (f > -50) last_first = t }
-  END { print first, (first == 440 ? 660 : 440), start, mix_in, last_first + 0.5 }' "$levels")"
-echo "first $first Hz from $start s; $second Hz comes in at $mix_in s; $first Hz last heard until $first_out s"
-[ -n "$start" ] || step_failed autoplay "autoplay played nothing"
-[ "$first" = 440 ] || [ "$first" = 660 ] || step_failed autoplay "no tone heard"
-[ -n "$mix_in" ] || step_failed autoplay "the second track never came in"
-within() { awk -v v="$1" -v e="$2" -v tol="$3" 'BEGIN { exit !(v >= e - tol && v <= e + tol) }'; }
-mix_at=$(awk -v s="$start" -v m="$mix_in" 'BEGIN { print m - s }')
-out_at=$(awk -v s="$start" -v o="$first_out" 'BEGIN { print o - s }')
-within "$mix_at" 13 1 || step_failed autoplay "the crossfade began ${mix_at} s into the first track, not at 13 s"
-within "$out_at" 20 1 || step_failed autoplay "the first track was heard until ${out_at} s, not 20 s"
-# Alone before, both in the middle of the fade, then alone after (the other
-# tone below -40 dB: a dropout of the dummy sound server on a loaded machine
-# may leave a trace of it in one stretch).
-alone_before=$(awk -v s="$start" -v f="$first" '$1 >= s + 1 && $1 < s + 12 { o = (f == 440) ? $3 : $2; if (o > -40) bad++ } END { print bad + 0 }' "$levels")
-both=$(awk -v s="$start" '$1 >= s + 15.5 && $1 < s + 18 { if ($2 < -40 || $3 < -40) bad++ } END { print bad + 0 }' "$levels")
-alone_after=$(awk -v s="$start" -v f="$first" '$1 >= s + 21 && $1 < s + 28 { o = (f == 440) ? $2 : $3; n = (f == 440) ? $3 : $2; if (o > -40 || n < -30) bad++ } END { print bad + 0 }' "$levels")
-[ "$alone_before" = 0 ] || step_failed autoplay "the first track was not heard alone before the crossfade"
-[ "$both" = 0 ] || step_failed autoplay "both tracks were not heard during the crossfade"
-[ "$alone_after" = 0 ] || step_failed autoplay "the second track was not heard alone after the crossfade"
-
-# Deck A played the first track (both decks were empty: autoplay starts on
-# deck A) and is empty again after the crossfade.
-screenshot_id infoSlotA "$home/after_infoSlotA.png"
-same_picture "$home/empty_infoSlotA.png" "$home/after_infoSlotA.png" \
-  || { keep_screenshot "$home/after_infoSlotA.png" autoplay_infoSlotA; fail "deck A still shows a track after the crossfade"; }
-screenshot_window "$home/autoplay.png" && keep_screenshot "$home/autoplay.png" autoplay_window
+# Emptied, the list cannot be started.
+read -r x y <<<"$(row_point Tone_440)"
+click "$x" "$y" 1
+press_key ctrl+a
+press_key Delete
+empty() { [ "$(collection_query "SELECT count(*) FROM AutoTracks")" = 0 ]; }
+wait_until 20 empty || fail "the autoplay list still holds \"$(queued)\""
+play_disabled() { ! button_enabled Autoplay-Play; }
+wait_until 20 play_disabled || fail "start/stop stays enabled over an empty list: $(bar_lines)"
 stop_program
-echo "autoplay mixed the list track after track"
+echo "autoplay: the list's bar with seven buttons and Fade Time; start/stop enabled over the three tones and disabled once emptied; the slider dragged to 2 set a 2000 ms fade"

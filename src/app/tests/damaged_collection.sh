@@ -2,7 +2,8 @@
 # A collection with a damaged page and another program's database in the
 # collection's place, each through a real start of the program: it answers
 # SIGTERM, stays small, says what is wrong, offers a repaired copy, and keeps
-# the damaged bytes.
+# the damaged bytes; a new collection offered after a refusal can be
+# cancelled, and File > "Create collection..." then makes one.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 
@@ -75,7 +76,8 @@ has_window_named "Damaged Collection" && fail "the repaired copy was said to be 
 stop_program
 
 # 4. Another program's database in the collection's place is refused with
-#    what it is, and never written.
+#    what it is, and never written; the new collection offered then can be
+#    cancelled and made later from the File menu.
 rm -f "$folder"/*.tandrodb
 sqlite3 "$collection_file" "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);
                             INSERT INTO moz_places (url) VALUES ('https://example.org/');"
@@ -85,17 +87,54 @@ foreign_message() { has_window_named "Collection opening failed"; }
 pid=$!
 wait_until 120 foreign_message || { cat "$app_log"; fail "no word about the foreign file"; }
 [ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while telling"
+# Then a new collection is offered; Cancel there still leaves File >
+# "Create collection..." to make one.
+foreign_told() { foreign_message && press_key Return; ! foreign_message; }
+wait_until 60 foreign_told || fail "the word about the foreign file stayed"
+naming() { has_window_named "Create New Collection"; }
+wait_until 60 naming || { cat "$app_log"; fail "no new collection offered after the foreign file"; }
+cancelled() { naming && press_key Escape; ! naming; }
+wait_until 60 cancelled || fail "Escape did not cancel the new collection"
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the cancel"; }
+wait_for_layout || fail "the skin does not fill the window after the cancel"
+wait_for_id menuBar || fail "no menu bar after the cancel"
+drawn() { screenshot_window "$home/cancelled.png" && [ "$(colour_count "$home/cancelled.png")" -ge 16 ]; }
+wait_until 30 drawn || fail "the window is not drawn after the cancel"
+keep_screenshot "$home/cancelled.png" damaged_collection_cancelled
+read -r mx my _ mh _ <<<"$(skin_bounds menuBar)" || fail "no menu bar after the cancel"
+open_menu $((mx + 15)) $((my + mh / 2)) || fail "\"File\" opened no menu after the cancel"
+menu_entries | grep -qx "Create collection..." || fail "no enabled \"Create collection...\" after the cancel: $(menu_entries | paste -sd '|')"
+menu_entries | grep -qx "Open collection..." || fail "no enabled \"Open collection...\" after the cancel: $(menu_entries | paste -sd '|')"
+click_menu_entry "Create collection..."
+wait_until 60 naming || fail "\"Create collection...\" asked for no name"
+wait_until 20 is_id_shown "part:NameEditor" || fail "the name window has no \"NameEditor\""
+read -r nx ny nw nh _ <<<"$(skin_bounds "part:NameEditor")"
+click $((nx + nw / 2)) $((ny + nh / 2)) 1
+press_key ctrl+a
+type_text "Rescue"
+named() { naming && press_key Return; ! naming; }
+wait_until 60 named || fail "the name was not taken"
+wait_until 60 test -f "$folder/Rescue.tandrodb" || fail "no Rescue collection made: $(ls "$folder")"
+wait_until 30 is_id_shown collection || fail "no collection panel with the new collection"
+screenshot_window "$home/rescue.png"; keep_screenshot "$home/rescue.png" damaged_collection_rescue
 quit_program "$pid"
 cmp -s "$collection_file" "$home/foreign" || fail "the foreign database was written"
+rm -f "$folder/Rescue.tandrodb"
 
 # 5. An import killed in the middle: the next start says how many of the
-#    dropped files were not imported, and keeps every batch committed before.
+#    dropped files were not imported and, asked to, imports them.
 rm -f "$folder"/*.tandrodb*
 crate="$home/Big Crate"
 mkdir -p "$crate"
 sox -q -n -r 44100 -c 2 -b 16 "$home/short.wav" synth 0.05 sine 220 || fail "sox made no file"
 for n in $(seq -w 1 600); do cp "$home/short.wav" "$crate/short $n.wav"; done
 set_window_geometry 0 0 1280 720
+# A run that ends normally makes the default collection the recent one, as
+# the killed run below cannot.
+start_program
+wait_for_id collection || fail "no collection panel"
+stop_program
+[ -f "$collection_file" ] || fail "no default collection made: $(ls "$folder")"
 start_program
 wait_for_id collection || fail "no collection panel"
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
@@ -110,12 +149,21 @@ stopped_message() { has_window_named "Import stopped"; }
 "$app" >"$app_log" 2>&1 &
 pid=$!
 wait_until 120 stopped_message || { cat "$app_log"; fail "no word about the stopped import"; }
-told() { stopped_message && press_key Return; ! stopped_message; }
-wait_until 60 told || fail "the word about the stopped import stayed"
+# One Return takes the offer; a second one would reach the import's own
+# window (and cancel it), so the key is pressed again only when the question
+# stays a while.
+not_stopped_message() { ! stopped_message; }
+for try in 1 2 3; do
+  stopped_message || break
+  press_key Return
+  wait_until 10 not_stopped_message && break
+done
+stopped_message && fail "the word about the stopped import stayed"
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the word about the import"; }
 wait_for_id collection || fail "no collection panel after the word about the import"
+# Return took the offer: the files the stopped import did not reach come in.
+all_in() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 600 ] && [ ! -e "$collection_file.importing" ]; }
+wait_until 180 all_in || fail "$(collection_query "SELECT count(*) FROM Music;") of 600 tracks after the offer to import the rest"
 stop_program
-kept_tracks=$(collection_query "SELECT count(*) FROM Music;")
-[ "$kept_tracks" -lt 600 ] && [ $((kept_tracks % 100)) = 0 ] || fail "$kept_tracks tracks kept of a stopped import"
 [ ! -e "$collection_file.importing" ] || fail "the stopped import was told again"
 echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"

@@ -8,7 +8,8 @@
 # shows the new rows without the node being chosen again; the progress
 # window moves with no input at all; a "Files Not Added" warning names what
 # was left out; the collection holds the tags and, for the cut file, the
-# length it really holds. WAV files carry no tags the program reads: their
+# length it really holds; a FLAC whose header claims 18 days is of unknown
+# length. WAV files carry no tags the program reads: their
 # title is the file name.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
@@ -109,5 +110,27 @@ many_rows() { [ "$(rows_shown)" -ge 15 ]; }
 wait_until 30 many_rows || fail "the table shows $(rows_shown) rows after the second import"
 screenshot_window "$home/after_directory.png"
 keep_screenshot "$home/after_directory.png" import_after_directory
+
+#------------------------------------------------------------------------------
+# 3. A damaged FLAC whose header claims 2^36 - 1 samples (18 days) for four
+#    seconds of sound: its length is unknown, not 18 days, and its analysis
+#    stays small.
+third="$home/Third Crate"
+mkdir -p "$third"
+flac --silent -T TITLE="Claims Days" -o "$third/claims.flac" "$work/b.wav"
+python3 - "$third/claims.flac" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as f:
+    data = bytearray(f.read())
+    assert data[:4] == b"fLaC"
+    data[21] |= 0x0F
+    data[22:26] = b"\xff\xff\xff\xff"
+    f.seek(0); f.write(data)
+PY
+drop_files "$music_x" "$music_y" "$third"
+third_in() { [ "$(count)" = 408 ]; }
+wait_until 60 third_in || fail "the damaged FLAC was not imported: $(count) tracks"
+length=$(collection_query "SELECT coalesce(duration, 0) FROM Music WHERE fileName = 'claims.flac'")
+awk -v d="$length" 'BEGIN { exit !(d < 1) }' || fail "the damaged FLAC is listed as $length s long"
 stop_program
-echo "imported: 6 of the dropped folder's 8 files, 401 through Import Directory; the bar moved $bars times"
+echo "imported: 6 of the dropped folder's 8 files, 401 through Import Directory, a damaged FLAC of unknown length; the bar moved $bars times"

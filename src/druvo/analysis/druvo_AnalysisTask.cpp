@@ -1,5 +1,7 @@
 #include <druvo/analysis/druvo_AnalysisTask.h>
 
+#include <tracks/tracks_DecodableLength.h>
+
 #include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <core/core_AtShutdown.h>
@@ -82,6 +84,17 @@ void destroyAnalysisQueue()
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
 
 //==============================================================================
+namespace
+{
+// The reader's length, unless a damaged header claims more than the file's
+// bytes can hold: then only what they can (the analysis and its peaks follow).
+juce::int64 lengthOf (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto longest = tracks::longestPlausibleSeconds (file);
+    return longest >= 0.0 ? juce::jmin (reader.lengthInSamples, (juce::int64) (longest * reader.sampleRate)) : reader.lengthInSamples;
+}
+} // namespace
+
 AnalysisSlot::AnalysisSlot() : sampleBuffer (2, bufferSize), result (new tracks_db::AnalysisResult()) {}
 
 AnalysisSlot::~AnalysisSlot() { release(); }
@@ -101,7 +114,7 @@ bool AnalysisSlot::open (const juce::String& path, uint32_t parts)
     reader = newReader.get();
     source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
     // The analysis counts in 32 bits: a longer file is analysed up to 2^31 - 1 samples.
-    length = (int32_t) juce::jlimit ((juce::int64) 0, (juce::int64) INT32_MAX, reader->lengthInSamples);
+    length = (int32_t) juce::jlimit ((juce::int64) 0, (juce::int64) INT32_MAX, lengthOf (file, *reader));
 
     peakAnalyser.reset();
     if ((parts & AnalysePeaks) != 0)
@@ -251,7 +264,7 @@ void AnalysisTask::writeResult()
 void AnalysisTask::storeLength()
 {
     if (auto* reader = slot->getReader())
-        slot->result->setLengthSeconds ((double) reader->lengthInSamples / reader->sampleRate);
+        slot->result->setLengthSeconds ((double) lengthOf (slot->file, *reader) / reader->sampleRate);
 }
 
 void AnalysisTask::storePeaks()

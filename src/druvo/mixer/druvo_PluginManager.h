@@ -49,6 +49,8 @@ public:
     void forwardFxReset (bool /*dualMode*/) noexcept {}
 
     int getNumLoadedPlugins() const noexcept { return 0; }
+    /** Switches every loaded plug-in on (after each layout load). */
+    void activateAll() noexcept {}
 
 private:
     friend class Engine;

@@ -1,7 +1,10 @@
 #include <druvo/panels/druvo_SettingsPanel.h>
 
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_MediaSettingsComponent.h>
 #include <druvo/panels/druvo_PageSlots.h>
+#include <druvo/panels/druvo_RecSettingsComponent.h>
+#include <druvo/recorder/druvo_Recorder.h>
 
 #include <settings/settings_SettingsGroup.h>
 #include <settings/settings_PropertyPage.h>
@@ -167,9 +170,9 @@ std::unique_ptr<juce::Component> SettingsPanel::buildPage (const juce::String& n
     if (name == "Search")
         return settings.createSearchablePage();
     if (name == "General")
-        return wrapInAudioSlot (std::unique_ptr<juce::Component> (settings.createGroupPage ("General")));
+        return wrapInAudioSlot (std::make_unique<MediaSettingsComponent> (settings));
     if (name == "Recording")
-        return wrapInCentreSlot (std::unique_ptr<juce::Component> (settings.createGroupPage ("Recording")));
+        return wrapInCentreSlot (std::make_unique<RecSettingsComponent> (settings, Recorder::getInstance()));
     if (name == "Limiter")
         return wrapInCentreSlot (nullptr);
     if (name == "Remote")

@@ -97,8 +97,8 @@ public:
                               void (*callback) (void*), void* argument);
     /** Requests waiting for the next block (message thread). */
     int getQueuedAlignmentCount();
-    void setLeftInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (leftInput, display); }
-    void setRightInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (rightInput, display); }
+    void setLeftInputMeter (VuMeterListener* display) { setInputMeterDisplay (leftInput, display); }
+    void setRightInputMeter (VuMeterListener* display) { setInputMeterDisplay (rightInput, display); }
     void setAuxInputMeterDisplay (VuMeterListener* display) { setInputMeterDisplay (auxInput, display); }
     /** Which deck's colour the input's meter shows: it follows the "deck
         controls" settings (the mixer panel turns it into the colour). */

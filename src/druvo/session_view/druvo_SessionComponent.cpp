@@ -3,6 +3,7 @@
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/panels/druvo_FxComponent.h>
+#include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/panels/druvo_MixerComponent.h>
@@ -10,6 +11,10 @@
 #include <druvo/panels/druvo_DeckAnswers.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/panels/druvo_QuantizeWrapper.h>
+#include <druvo/panels/druvo_SystemMonitor.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
@@ -253,7 +258,30 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         mapper.addDevice (mixerPanel, control::MixerFamily, 1);
     }
 
-    // Quantize binding and input meters: their own panels.
+    // The quantize toggle and size of the skin, bound to their settings.
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+    {
+        DefaultMixerSkin quantizeSkin;
+        quantize = std::make_unique<QuantizeWrapper> (quantizeSkin, options.settings, *layout);
+    }
+
+    // The input meters show the two input pairs' levels.
+    {
+        auto* meterLook = new DruvoLookAndFeelDeletedAtShutdown();
+        meterLook->setColour (DruvoLookAndFeel::meterUnlitColourId, juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 0));
+        for (size_t side = 0; side < inputMeters.size(); ++side)
+        {
+            inputMeters[side] = std::make_unique<ContinuousStereoVuMeter> (1.0, false, false, 2);
+            inputMeters[side]->setLookAndFeel (meterLook);
+        }
+        sessionAudio->setLeftInputMeter (inputMeters[0].get());
+        sessionAudio->setRightInputMeter (inputMeters[1].get());
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+        {
+            layout->registerComponentPlugin (inputMeters[0].get(), "leftInputMeter");
+            layout->registerComponentPlugin (inputMeters[1].get(), "rightInputMeter");
+        }
+    }
 
     for (int k = 0; k < numPlayers; ++k)
         makeUnit (SessionUnit::deckPanel, k);
@@ -271,7 +299,9 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     for (int s = 0; s < numSamplers; ++s)
         makeUnit (SessionUnit::samplerPanel, s);
 
-    // System monitor: its own panel.
+    systemMonitor = std::make_unique<SystemMonitor>();
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->registerComponentPlugin (systemMonitor.get(), "systemMonitor");
 
     for (auto id : { (juce::CommandID) SessionCommandIds::activateNextPlayer, (juce::CommandID) SessionCommandIds::activatePreviousPlayer })
     {
@@ -317,6 +347,21 @@ SessionComponent::~SessionComponent()
             layout->getFactory().unregisterNativeComponent (beatMatcher.get());
     }
     beatMatcher.reset();
+
+    // The graph and the skin let go of the meters, the clock and the
+    // quantize toggle before they go.
+    sessionAudio->setLeftInputMeter (nullptr);
+    sessionAudio->setRightInputMeter (nullptr);
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+    {
+        for (auto& meter : inputMeters)
+            layout->getFactory().unregisterNativeComponent (meter.get());
+        layout->getFactory().unregisterNativeComponent (systemMonitor.get());
+    }
+    quantize.reset();
+    for (auto& meter : inputMeters)
+        meter.reset();
+    systemMonitor.reset();
     previewPlayer->stopPreview();
     previewPlayer.reset();
 
@@ -438,11 +483,27 @@ void SessionComponent::finishStartup()
 void SessionComponent::restoreLayout()
 {
     beatMatcher->refreshOutputs();
-    // Deck blocks, auto-play and the browser's deck ports: their panels' steps.
+    for (int k = 0; k < numPlayers; ++k)
+        if (auto* deckUnit = dynamic_cast<PlayerPanelUnit*> (unitAt (SessionUnit::deckPanel, k)))
+            deckUnit->getPanel().updateDeckBlock();
     if (mixerPanel != nullptr)
         mixerPanel->bindSkin();
     resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
     recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
+    if (auto* plugins = PluginManager::getInstance())
+        plugins->activateAll();
+}
+
+void SessionComponent::attachPlugin (VideoPluginHost* plugin)
+{
+    if (auto* target = plugin != nullptr ? plugin->getVideoTarget() : nullptr)
+        mapper.addDevice (target, control::VideoFamily, 1);
+}
+
+void SessionComponent::detachPlugin (VideoPluginHost* plugin)
+{
+    if (auto* target = plugin != nullptr ? plugin->getVideoTarget() : nullptr)
+        mapper.removeDevice (target, control::VideoFamily);
 }
 
 bool SessionComponent::holdsFocus (SessionUnit& unit) const

@@ -52,6 +52,18 @@ class SamplePlayerListener;
 class BeatMatcherComponent;
 class DeckAnswers;
 class PreviewPlayer;
+class QuantizeWrapper;
+class SystemMonitor;
+class ContinuousStereoVuMeter;
+
+/** What a loaded video plug-in offers the session: its control target, if
+    it has one. */
+class VideoPluginHost
+{
+public:
+    virtual ~VideoPluginHost() = default;
+    virtual control::Controllable* getVideoTarget() = 0;
+};
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess
 {
@@ -101,6 +113,11 @@ public:
     /** After every layout (re)load. */
     void restoreLayout();
 
+    /** A video plug-in's control target joins (or leaves) the session's
+        devices as Video 1; nothing for none. */
+    void attachPlugin (VideoPluginHost* plugin);
+    void detachPlugin (VideoPluginHost* plugin);
+
     /** The body of finishStartup and of both session commands. */
     void switchActivePlayer();
 
@@ -117,6 +134,11 @@ public:
     static BeatMatcherComponent* getBeatMatcher() noexcept;
     /** The browser's pre-listening on the monitor output. */
     static PreviewPlayer* getPreviewPlayer() noexcept;
+    /** The skin's quantize toggle and size binding; null without a layout manager. */
+    QuantizeWrapper* getQuantizeWrapper() const noexcept { return quantize.get(); }
+    /** The input meters: 0 left ("leftInputMeter"), 1 right. */
+    ContinuousStereoVuMeter* getInputMeter (int side) const noexcept { return side == 0 || side == 1 ? inputMeters[(size_t) side].get() : nullptr; }
+    SystemMonitor* getSystemMonitor() const noexcept { return systemMonitor.get(); }
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
     static SamplePlayer* getSamplePlayer (int sampler, int pad) noexcept;
@@ -172,6 +194,9 @@ private:
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
     std::unique_ptr<PreviewPlayer> previewPlayer;
+    std::unique_ptr<QuantizeWrapper> quantize;
+    std::array<std::unique_ptr<ContinuousStereoVuMeter>, 2> inputMeters;
+    std::unique_ptr<SystemMonitor> systemMonitor;
     // The deck panels' answers to the controllers, read through
     // PlayerComponent::getOutputs; made before the panels, destroyed after.
     std::unique_ptr<DeckAnswers> deckAnswers;

@@ -10,6 +10,7 @@
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <tracks/tracks_DecodableLength.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -693,6 +694,41 @@ TEST_F (AnalysisFixture, TwoTasksUseTwoSlotsAndAFreedSlotIsReused)
     EXPECT_EQ (c, a);
     EXPECT_EQ (getAnalysisQueue().back(), a);
     b->release();
+}
+
+TEST_F (AnalysisFixture, AHeaderClaimingMoreThanTheFileHoldsIsAnalysedOnlyAsFarAsItCan)
+{
+    // Two seconds of FLAC whose header claims 2^36 - 1 samples (18 days).
+    const auto file = folder.getChildFile ("claims.flac");
+    {
+        juce::AudioBuffer<float> sine (1, 88200);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 44100.0f));
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples()));
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+    b[21] = (juce::uint8) (b[21] | 0x0f);
+    for (int i = 22; i < 26; ++i)
+        b[i] = 0xff;
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto* track = add (file.getFullPathName());
+    AnalysisTask task (nullptr, track, AnalyseLength | AnalysePeaks);
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    auto* slot = acquireAnalysisSlot();
+    ASSERT_TRUE (slot->prepare (task));
+    ASSERT_NE (slot->getReader(), nullptr);
+    const auto longest = tracks::longestPlausibleSeconds (file);
+    EXPECT_GT (slot->getReader()->lengthInSamples, (juce::int64) 1000000000) << "the reader believes the header";
+    EXPECT_LE (slot->length, (int32_t) (longest * 44100.0) + 1);
+    EXPECT_GE (slot->length, 88200) << "the sound itself is analysed";
+    slot->release();
 }
 
 TEST_F (AnalysisFixture, ADeckLoadOfAnUnanalysedTrackAnalysesItAtOnce)

@@ -234,6 +234,45 @@ TEST (DefaultPlayerSkin, ButtonRows)
     EXPECT_TRUE (looksRed (dynamic_cast<druvo::DruvoButton&> (*playB).getImageAt (1).getPixelAt (20, 15)));
 }
 
+TEST (DefaultPlayerSkin, ButtonsWithoutPicturesStillShowTheirCaptions)
+{
+    druvo::DefaultPlayerSkin skin;
+    druvo::DruvoLookAndFeel look;
+    struct Case { const char* what; std::unique_ptr<juce::Button> button; };
+    std::vector<Case> cases;
+    cases.push_back ({ "cue play", skin.createCuePlayButton (true) });
+    cases.push_back ({ "reverse", skin.createReverseButton (false) });
+    cases.push_back ({ "match", skin.createMatchButton (true) });
+    cases.push_back ({ "loop size", skin.createAutoLoopSizeButton ("4", true) });
+    // The button drawn with its caption and with none: the caption must
+    // change pixels.
+    const auto draw = [&look] (juce::Button& button)
+    {
+        button.setLookAndFeel (&look);
+        button.setBounds (0, 0, 47, 31);
+        auto picture = button.createComponentSnapshot (button.getLocalBounds(), false);
+        button.setLookAndFeel (nullptr);
+        return picture;
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* b = dynamic_cast<druvo::DruvoButton*> (c.button.get());
+        ASSERT_NE (b, nullptr);
+        EXPECT_TRUE (b->getImageAt (0).isNull()) << "the skin gives it a picture after all";
+        const auto caption = b->getCurrentText();
+        EXPECT_TRUE (caption.isNotEmpty());
+        const auto withCaption = draw (*b);
+        b->setStateText ({}, b->getState());
+        const auto without = draw (*b);
+        int differing = 0;
+        for (int y = 0; y < withCaption.getHeight(); ++y)
+            for (int x = 0; x < withCaption.getWidth(); ++x)
+                differing += withCaption.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (differing, 10) << "\"" << caption << "\" draws nothing";
+    }
+}
+
 TEST (DefaultPlayerSkin, SyncAndMatchNameTheOtherPlayer)
 {
     druvo::DefaultPlayerSkin skin;

@@ -24,6 +24,10 @@
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/panels/druvo_QuantizeWrapper.h>
+#include <druvo/panels/druvo_SystemMonitor.h>
+#include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+#include <druvo/widgets/druvo_LevelMeter.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
@@ -389,6 +393,55 @@ TEST (SessionComponent, TwoLayoutRestoresSubscribeTheRecorderOnce)
     EXPECT_EQ (f.recorder.getNumListeners(), 1);
     SessionComponent::deleteInstance();
     EXPECT_EQ (f.recorder.getNumListeners(), 0);
+}
+
+TEST (SessionComponent, TheInputMetersQuantizeAndClockWaitUnderTheirSkinIds)
+{
+    SessionComponentFixture f;
+    auto& factory = maquillage::LayoutManager::getInstance()->getFactory();
+    auto& session = f.session();
+    for (int side : { 0, 1 })
+    {
+        auto* meter = session.getInputMeter (side);
+        ASSERT_NE (meter, nullptr);
+        EXPECT_EQ (factory.findNativeComponent (side == 0 ? "leftInputMeter" : "rightInputMeter"), meter);
+        // One decibel above full scale at the top, two bars two pixels apart.
+        EXPECT_NEAR (meter->getFullScale(), std::pow (10.0, 1.0 / 20.0), 1.0e-9);
+        EXPECT_EQ (meter->getGap(), 2);
+        EXPECT_FALSE (meter->showsPeaks());
+        auto* look = dynamic_cast<druvo::DruvoLookAndFeel*> (&meter->getLookAndFeel());
+        ASSERT_NE (look, nullptr);
+        EXPECT_EQ (look->getColour (druvo::DruvoLookAndFeel::meterUnlitColourId), juce::Colour (0x00ffffff));
+    }
+    EXPECT_EQ (session.getInputMeter (2), nullptr);
+    ASSERT_NE (session.getQuantizeWrapper(), nullptr);
+    EXPECT_EQ (factory.findNativeComponent ("toggleQuantize"), session.getQuantizeWrapper()->getButton());
+    EXPECT_EQ (factory.findNativeComponent ("systemMonitor"), session.getSystemMonitor());
+
+    SessionComponent::deleteInstance();
+    for (const auto* id : { "leftInputMeter", "rightInputMeter", "toggleQuantize", "systemMonitor" })
+        EXPECT_EQ (factory.findNativeComponent (id), nullptr) << id << " outlives the session";
+}
+
+TEST (SessionComponent, AVideoPluginsTargetJoinsTheDevicesAsVideoOne)
+{
+    SessionComponentFixture f;
+    auto& mapper = f.session().getDeviceMapper();
+    const int before = mapper.getNumControls();
+    f.session().attachPlugin (nullptr);
+    f.session().detachPlugin (nullptr);
+    EXPECT_EQ (mapper.getNumControls(), before) << "no plug-in, no change";
+
+    struct Plugin : druvo::VideoPluginHost
+    {
+        Plugin() { target.addControlWithoutAccessor (1, "Fade", "Fade", false); }
+        control::Controllable* getVideoTarget() override { return &target; }
+        control::Controlled target;
+    } plugin;
+    f.session().attachPlugin (&plugin);
+    EXPECT_EQ (mapper.getNumControls(), before + 1);
+    f.session().detachPlugin (&plugin);
+    EXPECT_EQ (mapper.getNumControls(), before);
 }
 
 TEST (SessionComponent, DeclaresTheModifierChannelsOfTheMappings)

@@ -52,8 +52,7 @@ struct ProxyTestEditor final : gorvi::AutoPlayProxy::Editor
 /** An engine that notes the inputs the proxy drives it with. */
 struct ProxyTestEngine final : gorvi::AutoPlayController
 {
-    using AutoPlayController::play;
-    void play (tracks::Track*) override { calls.add ("play"); }
+    void play (tracks::Track*, int) override { calls.add ("play"); }
     void stop() override { calls.add ("stop"); }
     void next() override { calls.add ("next"); }
     void previous() override { calls.add ("previous"); }

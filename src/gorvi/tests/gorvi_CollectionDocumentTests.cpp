@@ -77,6 +77,17 @@ public:
     juce::StringArray questions, warnings, prompts, proposals, importTitles;
 };
 
+// A tenth of a second of silence as a mono WAV file.
+bool writeTone (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    juce::AudioBuffer<float> tone (1, 4410);
+    tone.clear();
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+}
+
 class ScriptedDecks final : public gorvi::DeckEmptyingCheck
 {
 public:
@@ -429,16 +440,40 @@ TEST_F (CollectionDocumentTest, AnImportStoppedBeforeItsEndIsToldAtTheNextOpenin
     const auto list = folder().getChildFile ("gig.tandrodb.importing");
     ASSERT_TRUE (list.replaceWithText (dropped.getFullPathName() + "\n" + single.getFullPathName()));
 
+    // Declined: nothing is imported.
+    dialogs.okAnswer = false;
     ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
-    ASSERT_EQ (dialogs.warnings.size(), 1);
-    EXPECT_EQ (dialogs.warnings[0], "Import stopped|The last import was stopped before it ended: 3 of 3 dropped files were not "
-                                    "imported. Drop them again to import them.");
+    ASSERT_EQ (dialogs.questions.size(), 1);
+    EXPECT_EQ (dialogs.questions[0], "Import stopped|The last import was stopped before it ended: 3 of 3 dropped files were not "
+                                     "imported. Import them now?");
     EXPECT_FALSE (list.exists());
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (dialogs.warnings.isEmpty());
 
-    // Said once.
+    // Asked once.
     ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
     ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
-    EXPECT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.questions.size(), 1);
+
+    // Accepted: the files the import did not reach go into the collection
+    // once it is open.
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto late = home.getChildFile ("late/tone.wav");
+    ASSERT_TRUE (writeTone (late));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    ASSERT_TRUE (list.replaceWithText (late.getParentDirectory().getFullPathName()));
+    dialogs.okAnswer = true;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_EQ (dialogs.questions.size(), 2);
+    EXPECT_TRUE (dialogs.questions[1].contains (": 1 of 1 dropped files")) << dialogs.questions[1];
+    auto* tracks = dynamic_cast<tracks_db::CollectionTracks*> (druvo::getCollectionPort().getPointer()->getMusicRows().get());
+    ASSERT_NE (tracks, nullptr);
+    EXPECT_FALSE (tracks->containsFile (late.getFullPathName())) << "nothing is imported while the collection opens";
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (tracks->containsFile (late.getFullPathName()));
+    EXPECT_TRUE (dialogs.warnings.isEmpty());
+    stuff::NodeCommandProvider::setInstance (nullptr);
 }
 
 TEST_F (CollectionDocumentTest, AStaleRecentEntryIsReportedAndLeavesTheList)
@@ -545,15 +580,6 @@ TEST_F (CollectionDocumentTest, ImportDirectoriesSaysWhichFilesItDidNotAddAndWhy
     // The program's drop rules, which turn the chosen folders into an import.
     auto provider = gorvi::createNodeCommandProvider();
     stuff::NodeCommandProvider::setInstance (provider.get());
-    const auto writeTone = [] (const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-        juce::AudioBuffer<float> tone (1, 4410);
-        tone.clear();
-        return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-    };
     const auto crate = home.getChildFile ("crate");
     ASSERT_TRUE (writeTone (crate.getChildFile ("good.wav")));
     ASSERT_TRUE (crate.getChildFile ("notes.mp3").replaceWithText ("liner notes, not sound"));

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The General, Display and Recording pages of the preferences as a DJ uses
+# them. The window opens on "General" with the buttons General, Audio,
+# Display, Recording (Keyboard shows too, greyed until its page comes), and
+# the quit question's row greyed while Security Mode is on. Clicking the
+# Security Mode toggle enables that row; "%Y-%q" and Return in the history
+# naming field store "%Y-%%". On "Display", switching "Show Beatgrids" off
+# takes the grid lines off deck A's waveform. On "Recording", choosing
+# "FLAC" and clicking "A" (Mix was on) and then recording while deck A plays
+# greys the page and leaves one "... Channel A.flac" and one
+# "... Master Mix.flac" in the recordings folder. After the quit the
+# settings file holds "Security Mode" 0, "History Naming Pattern" "%Y-%%",
+# "Show BeatGrid" 0, "recAudioFormat" 3 and "recInput" 5. The pages and the
+# waveform before and after are kept as pictures in the build's
+# app-screenshots folder.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/deck_checks.sh"
+start_dummy_jack_or_skip
+
+recordings="$home/Recordings"
+set_window_geometry 0 0 1280 720
+set_setting recBasePath "$recordings"
+set_setting recInput 4
+set_setting recAudioFormat 0
+mkdir -p "$home/Music"
+write_beat_wav "$home/Music/kicks.wav" 120 60 440
+
+title="Tandro DJ Kv Preferences"
+probe_id="window:${title// /_}"
+shown() { is_id_shown "$probe_id"; }
+enabled() {   # part: the probe says it is enabled
+  local e
+  read -r _ _ _ _ _ e <<<"$(skin_bounds "part:$1")" && [ "$e" = 1 ]
+}
+disabled() { is_id_shown "part:$1" && ! enabled "$1"; }
+# page_point label dx dy: the screen point dx, dy from the page's corner,
+# found from a label the page places at (10, label_y).
+page_point() {
+  local x y
+  read -r x y _ <<<"$(skin_bounds "part:$1")"
+  echo $((x - 10 + $2)) $((y - $3 + $4))
+}
+keep_page() {   # name: the preferences window as a picture
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds "$probe_id")"
+  screenshot "$home/$1.png" "$x" "$y" "$w" "$h"
+  keep_screenshot "$home/$1.png" "preference_pages_$1"
+}
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+drop_on_deck A "$home/Music/kicks.wav" || fail "deck A took no drop"
+wait_until 60 test -e "$home/Music/Quorvel/Peak/kicks.wav.analysis" || fail "deck A's track was not analysed"
+# The waveform with its grid.
+sleep 2
+screenshot_id waveformZoneA "$home/grid_on.png"
+keep_screenshot "$home/grid_on.png" preference_pages_grid_on
+
+click_id preferences
+wait_until 30 shown || fail "the \"preferences\" button opened no window \"$title\""
+# Out of the main window's way, so that its record button can be clicked.
+wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
+xdotool windowmove "$wid" 1300 200
+probe_moved() { local x y; read -r x y _ <<<"$(skin_bounds "$probe_id")"; [ "$x $y" = "1300 200" ]; }
+wait_until 30 probe_moved || fail "the preferences window did not move: $(window_origin "$title")"
+
+#------------------------------------------------------------------------------
+# General
+wait_for_id part:securityModeLabel 30 || fail "the window does not open on the General page"
+for page in General Audio Display Recording; do
+  is_id_shown "part:$page" || problem "no \"$page\" button"
+done
+read -r gx _ <<<"$(skin_bounds part:General)"
+read -r ax _ <<<"$(skin_bounds part:Audio)"
+read -r dx _ <<<"$(skin_bounds part:Display)"
+read -r rx _ <<<"$(skin_bounds part:Recording)"
+[ "$gx" -lt "$ax" ] && [ "$ax" -lt "$dx" ] && [ "$dx" -lt "$rx" ] || problem "the buttons are not General, Audio, Display, Recording"
+disabled askQuitLabel || fail "the quit question's row is not greyed while Security Mode is on"
+keep_page general_security_on
+
+# The Security Mode toggle stands at the row's right end (W - 30, 1 of a 600-wide page).
+read -r x y <<<"$(page_point securityModeLabel 580 5 11)"
+click "$x" "$y"
+wait_until 10 enabled askQuitLabel || fail "turning Security Mode off did not enable the quit question's row"
+echo "General: Security Mode off enables the quit question's row"
+
+# The history naming field: 110 pixels right of its label.
+read -r hx hy hw _ <<<"$(skin_bounds part:historyNodeNamePattern)"
+click $((hx + hw + 55)) $((hy + 10))
+sleep 0.5
+press_key ctrl+a
+type_text "%Y-%q"
+press_key Return
+sleep 0.5
+keep_page general_after
+
+#------------------------------------------------------------------------------
+# Display
+click_id part:Display
+wait_for_id part:showBeatGridLabel 30 || fail "the Display page did not show"
+is_id_shown part:languageLabel || problem "the Display page shows no language row"
+keep_page display_before
+# The toggle: W - 30, 51 of a 540-wide page.
+read -r x y <<<"$(page_point showBeatGridLabel 520 55 61)"
+click "$x" "$y"
+sleep 1
+keep_page display_after
+grid_gone() {
+  screenshot_id waveformZoneA "$home/grid_off.png"
+  [ "$(differing_pixels "$home/grid_on.png" "$home/grid_off.png")" -gt 20 ]
+}
+wait_until 20 grid_gone || fail "deck A's waveform did not change when \"Show Beatgrids\" was turned off"
+keep_screenshot "$home/grid_off.png" preference_pages_grid_off
+echo "Display: \"Show Beatgrids\" off takes the grid off deck A's waveform ($(differing_pixels "$home/grid_on.png" "$home/grid_off.png") pixels)"
+
+#------------------------------------------------------------------------------
+# Recording
+click_id part:Recording
+wait_for_id part:recAudioFormat 30 || fail "the Recording page did not show"
+disabled part:Channel_A && fail "the input buttons are greyed before any recording"
+is_id_shown part:recQuality && problem "the quality row shows for WAV"
+# The format box: H wide, right-aligned at W - 10, 4 pixels above its label.
+read -r x y <<<"$(page_point recAudioFormat 400 184 180)"
+open_menu "$x" $((y + 10)) || fail "the format box opened no menu"
+click_menu_entry FLAC
+sleep 0.5
+click_id part:Channel_A
+sleep 0.5
+keep_page recording_before
+
+click_id playPauseSlotA
+sleep 1
+click_id toggleRecord
+locked() { disabled Channel_A && disabled recAudioFormat && disabled recBasePath; }
+wait_until 10 locked || fail "the Recording page is not greyed while recording"
+keep_page recording_locked
+sleep 2
+click_id toggleRecord
+unlocked() { enabled Channel_A && enabled recAudioFormat; }
+wait_until 20 unlocked || fail "the Recording page stayed greyed after the recording"
+flac_files() { find "$recordings" -maxdepth 1 -name '*.flac' -printf '%f\n' 2>/dev/null | sort; }
+two_stems() { [ "$(flac_files | wc -l)" = 2 ]; }
+wait_until 20 two_stems || fail "the recordings folder holds: $(ls "$recordings" 2>/dev/null | tr '\n' ' ')"
+flac_files | grep -q ' Channel A\.flac$' || fail "no \"... Channel A.flac\" among $(flac_files | tr '\n' ' ')"
+flac_files | grep -q ' Master Mix\.flac$' || fail "no \"... Master Mix.flac\" among $(flac_files | tr '\n' ' ')"
+echo "Recording: FLAC with A and Mix gives $(flac_files | tr '\n' ',' | sed 's/,$//')"
+
+sleep 1.5   # a changed setting reaches the stored properties a second later
+stop_program
+for pair in "Security Mode=0" "History Naming Pattern=%Y-%%" "Show BeatGrid=0" "recAudioFormat=3" "recInput=5"; do
+  key=${pair%%=*} want=${pair#*=}
+  [ "$(setting "$key")" = "$want" ] || problem "the settings file holds \"$(setting "$key")\" for \"$key\", not \"$want\""
+done
+fail_on_problems
+echo "the settings file holds what the pages changed"
