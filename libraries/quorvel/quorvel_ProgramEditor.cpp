@@ -19,6 +19,7 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
@@ -280,6 +281,13 @@ ProgramEditor::~ProgramEditor()
     clearCommandCreators();
     if (tracksRack != nullptr)
         tracksRack->setNextControllable (nullptr);
+    // Autoplay lets go of the session's mixer before the session goes.
+    if (auto* autoplay = gorvi::getAutoPlayController())
+    {
+        autoplay->stop();
+        autoplay->mixerInput.setReference (nullptr);
+        autoplay->setMixer (nullptr);
+    }
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
     traceStep (editorEndPhase, 8, "plug-in manager");
@@ -636,7 +644,12 @@ void ProgramEditor::enableSkinCommandButtons()
 void ProgramEditor::restoreSessionLayout()
 {
     if (sessionComponent != nullptr)
+    {
         sessionComponent->restoreLayout();
+        // Autoplay moves the session's crossfader.
+        if (auto* autoplay = gorvi::getAutoPlayController())
+            autoplay->mixerInput.setReference (static_cast<gorvi::Mixer*> (sessionComponent->getMixerPanel()));
+    }
 }
 
 void ProgramEditor::showAboutWindow()

@@ -39,9 +39,6 @@ namespace gorvi
 {
 namespace
 {
-std::mutex autoPlayLock;
-std::unique_ptr<AutoPlayController> autoPlay;
-
 class TriggerCall final : public control::TriggerInputControl
 {
 public:
@@ -83,38 +80,6 @@ core::Ref<lube::ColumnsView> defaultColumnsOf (const juce::String& profile)
 } // namespace
 
 //==============================================================================
-AutoPlayController* AutoPlayController::instance()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    if (autoPlay == nullptr)
-        autoPlay = std::make_unique<AutoPlayController>();
-    return autoPlay.get();
-}
-
-void AutoPlayController::setInstance (AutoPlayController* controller)
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    autoPlay.reset (controller);
-}
-
-bool AutoPlayController::isInstalledBusy()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    return autoPlay != nullptr && autoPlay->isBusy();
-}
-
-bool AutoPlayController::isInstalledEnabled()
-{
-    const std::lock_guard<std::mutex> held (autoPlayLock);
-    return autoPlay != nullptr && autoPlay->isEnabled();
-}
-
-tracks_db::AutoPlaylistControllerListeners& AutoPlayController::listeners()
-{
-    static tracks_db::AutoPlaylistControllerListeners list;
-    return list;
-}
-
 juce::String getProfileOfNode (stuff::Node& node)
 {
     const auto uri = node.getUri();
@@ -844,6 +809,20 @@ void NodeDockColumn::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+/** The autoplay proxy's way to the autoplay list's view: its bar, and the
+    list shown (the view ignores a node it shows and any other kind). */
+struct CollectionComponent::ProxyEditor final : AutoPlayProxy::Editor
+{
+    explicit ProxyEditor (AutoPlaylistEditor& view) : editor (view) {}
+    control::Controllable* getControlBar() override { return &editor.getControlBar(); }
+    void showList (stuff::Node* node) override
+    {
+        if (node != nullptr)
+            editor.setNode (node);
+    }
+    AutoPlaylistEditor& editor;
+};
+
 CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settings::SettingsManager* settings)
     : decks (decksToLoad), menuContext (decksToLoad), settingsManager (settings != nullptr ? settings : program::getSettings())
 {
@@ -887,6 +866,21 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
         for (int k = 0; k < 2; ++k)
             deckPorts[k].setReference (registry->getPlayer (k));
 
+    // Autoplay plays the collection's autoplay list on decks A and B; its
+    // controls live on in the proxy whichever content editor is shown.
+    AutoPlayController::setInstance (getAutoPlayController());
+    AutoPlayController::addInstanceFollower (this, [this] { autoPlaylist->followInstalledController(); });
+    if (auto* autoplay = AutoPlayController::instance())
+    {
+        autoplay->deckAInput.connect (&deckPorts[0], true);
+        autoplay->deckBInput.connect (&deckPorts[1], true);
+    }
+    autoPlayProxy = std::make_unique<AutoPlayProxy>();
+    proxyEditor = std::make_unique<ProxyEditor> (*autoPlaylist);
+    autoPlayProxy->setEditor (proxyEditor.get());
+    if (auto* centre = program::getControlCenter())
+        centre->registerGlobalControls (*autoPlayProxy);
+
     addPort (&collectionInput);
     addPort (&editor->selectionUriInput);
     editor->selectionUriInput.setValue (stuff::Uri());
@@ -910,6 +904,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 CollectionComponent::~CollectionComponent()
 {
     tracks::setRenameRequest (nullptr);
+    autoPlayProxy.reset();
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
     removePort (&collectionInput);
@@ -935,6 +930,7 @@ CollectionComponent::~CollectionComponent()
     // The autoplay view outlives this body (the factory owns it): it lets go
     // of the controller before the controller goes.
     autoPlaylist->setController (nullptr);
+    AutoPlayController::removeInstanceFollower (this);
     AutoPlayController::setInstance (nullptr);
     collection = nullptr;
 }
@@ -1113,6 +1109,14 @@ bool CollectionComponent::getControlValue (const control::ControlAddress& addres
     return control::Controlled::getControlValue (address, value);
 }
 
+control::Controllable* CollectionComponent::getNextControllable()
+{
+    if (autoPlayProxy == nullptr)
+        return control::Controlled::getNextControllable();
+    autoPlayProxy->setNextControllable (control::Controlled::getNextControllable());
+    return autoPlayProxy.get();
+}
+
 void CollectionComponent::portsChanged()
 {
     if (hasChanged (&editor->selectionUriInput))
@@ -1173,6 +1177,9 @@ void CollectionComponent::wire()
     nodeDock.setEntries (links);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
     historyListener.historyRootInput.setReference (collection->getHistoryNode());
+    if (auto* autoplay = AutoPlayController::instance())
+        autoplay->list.setReference (collection->getAutoPlayRows());
+    autoPlayProxy->collectionInput.setReference (collection.get());
     autoPlaylist->followInstalledController();
     createDefaultSmartlists (collection->getDatabaseKey());
 }
@@ -1183,6 +1190,10 @@ void CollectionComponent::detach()
     prepareListener.nodeInput.setReference (nullptr);
     historyListener.clearPending();
     historyListener.historyRootInput.setReference (nullptr);
+    if (auto* autoplay = AutoPlayController::instance())
+        autoplay->list.setReference (nullptr);
+    if (autoPlayProxy != nullptr) // the proxy goes first when the panel goes
+        autoPlayProxy->collectionInput.setReference (nullptr);
     nodeDock.clear();
 }
 

@@ -5,6 +5,8 @@
 // the tool dock; the controllable target of the browser's controls.
 
 #include <gorvi/gorvi_HistoryPlayerListener.h>
+#include <gorvi/gorvi_AutoPlayController.h>
+#include <gorvi/gorvi_AutoPlayProxy.h>
 #include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
@@ -30,30 +32,6 @@ namespace tracks_db { class AlbumsContentEditor; }
 
 namespace gorvi
 {
-/** Autoplay as the browser sees it: whether it runs or has a transition
-    pending, and whether it is enabled. The one here is neither; the
-    autoplay controller replaces it. */
-class AutoPlayController
-{
-public:
-    virtual ~AutoPlayController() = default;
-    virtual bool isBusy() const { return false; }
-    virtual bool isEnabled() const { return false; }
-
-    /** The process-wide controller, made on first use. */
-    static AutoPlayController* instance();
-    /** Replaces the controller (the old one is deleted); none deletes it. */
-    static void setInstance (AutoPlayController* controller);
-    /** Whether the installed controller is busy, or enabled; false when none
-        is installed (makes none). */
-    static bool isInstalledBusy();
-    static bool isInstalledEnabled();
-    /** Who hears autoplay start, stop and fall in sync (the mixer panel). One
-        list for the whole run, whichever controller is installed, so that a
-        listener is never left on a controller that was replaced. */
-    static tracks_db::AutoPlaylistControllerListeners& listeners();
-};
-
 /** The profile of the columns a node shows ("Music", "Playlist", ...). */
 juce::String getProfileOfNode (stuff::Node& node);
 
@@ -319,6 +297,10 @@ public:
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     bool getControlValue (const control::ControlAddress& address, control::ControlValue& value) override;
+    /** The autoplay proxy comes right behind the panel, then the panel's
+        next target. */
+    control::Controllable* getNextControllable() override;
+    AutoPlayProxy& getAutoPlayProxy() noexcept { return *autoPlayProxy; }
 
 private:
     void registerControls();
@@ -344,5 +326,8 @@ private:
     PreparePlayerListener::PlayerPort deckPorts[2];
     PreparePlayerListener prepareListener;
     HistoryPlayerListener historyListener;
+    struct ProxyEditor;
+    std::unique_ptr<ProxyEditor> proxyEditor;
+    std::unique_ptr<AutoPlayProxy> autoPlayProxy;
 };
 } // namespace gorvi

@@ -20,19 +20,19 @@ namespace gorvi
 {
 namespace
 {
-tracks_db::Collection* openCollection() { return druvo::getCollectionPort().getPointer(); }
+tracks_db::Collection* collectionOpenNow() { return druvo::getCollectionPort().getPointer(); }
 
 stuff::Uri canonicalOf (const stuff::Uri& uri) { return stuff::Uri::canonical (uri); }
 
 stuff::Uri musicUri()
 {
-    auto* c = openCollection();
+    auto* c = collectionOpenNow();
     return c != nullptr ? canonicalOf (c->getMusicUri()) : stuff::Uri();
 }
 
 stuff::Uri playlistsUri()
 {
-    auto* c = openCollection();
+    auto* c = collectionOpenNow();
     return c != nullptr ? c->getPlaylistsUri() : stuff::Uri();
 }
 
@@ -543,7 +543,7 @@ bool ExternalNodeCommandProvider::addMenuItems (stuff::Node& node, lube::Command
     if (! liesWithin (uri, itunesPlaylists) || uri.getPath().getNumComponents() < 2)
         return false;
 
-    auto* collection = openCollection();
+    auto* collection = collectionOpenNow();
     if (collection == nullptr)
         return false;
     const auto music = musicUri();

@@ -232,9 +232,11 @@ TEST (ProgramEditorChild, TheSessionRunsFromConstructionToTheEndOfTheEditor)
         ASSERT_NE (session, nullptr);
         EXPECT_EQ (f.editor->getSession(), session);
 
-        // The chain: collection panel -> tool dock -> tracks rack -> session -> device mapper -> editor.
+        // The chain: collection panel -> autoplay proxy -> tool dock -> tracks rack -> session
+        // -> device mapper -> editor.
         control::Controllable* rack = f.editor->getCollectionPanel();
-        for (int i = 0; i < 2 && rack != nullptr; ++i)
+        EXPECT_EQ (rack->getNextControllable(), &f.editor->getCollectionPanel()->getAutoPlayProxy());
+        for (int i = 0; i < 3 && rack != nullptr; ++i)
             rack = rack->getNextControllable();
         ASSERT_NE (rack, nullptr);
         EXPECT_EQ (rack->getNextControllable(), session);

@@ -39,7 +39,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <typeinfo>
 
 using namespace quorvel::test;
 
@@ -160,8 +159,7 @@ std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
           "read by no piece: the menus make the command through druvo::LoadSampleBankCommandFactory" },
         { "gorvi::TrackMenuContext, loaded in a busy deck", [rowsOf] { auto rows = rowsOf(); return rows != nullptr && gorvi::TrackMenuContext::isLoadedInBusyDeck (*rows); } },
         { "gorvi::TrackMenuContext, autoplay busy", [] { return gorvi::TrackMenuContext::isAutoPlayBusy(); } },
-        { "gorvi::AutoPlayController::setInstance", [autoplayBuilt] { return autoplayBuilt; },
-          "to be replaced by the autoplay controller; until then autoplay is never busy nor enabled" },
+        { "gorvi::AutoPlayController::setInstance (decks and mixer bound)", [autoplayBuilt] { return autoplayBuilt; } },
         { "druvo::setAutoplayBusyQuestion (the decks' drop zones)", [] { return druvo::isAutoplayBusy(); } },
         { "druvo::LoadedDeckMarks::install", [] { return dynamic_cast<gorvi::PlayingDeckMarks*> (&druvo::LoadedDeckMarks::current()) != nullptr; } },
         { "gorvi::PlayerRegistry (the collection document's deck check)", []
@@ -192,7 +190,10 @@ TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
     ASSERT_TRUE (deckA->loadTrackWithDefaults (tone.track));
     deckA->play();
     ASSERT_FALSE (deckA->canUnload());
-    const bool autoplayBuilt = typeid (*gorvi::AutoPlayController::instance()) != typeid (gorvi::AutoPlayController);
+    auto* autoplay = gorvi::AutoPlayController::instance();
+    const bool autoplayBuilt = autoplay->deckAInput.getPointer() == druvo::SessionComponent::getPlayer (0)
+                               && autoplay->deckBInput.getPointer() == druvo::SessionComponent::getPlayer (1)
+                               && autoplay->mixerInput.getPointer() != nullptr;
     gorvi::AutoPlayController::setInstance (new RunningAutoplay());
 
     for (const auto& slot : programSlots (tone.selection, autoplayBuilt))

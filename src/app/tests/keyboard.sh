@@ -17,22 +17,6 @@ collection="$home/Music/Quorvel/collection.tandrodb"
 kept="${TANDRO_APP_SCREENSHOTS:-}"
 tones=(330 390 450 510 570 630 690 750 810 870 930 990)
 
-# write_tone file hz seconds: a 16-bit stereo 44.1 kHz WAV file of a sine of
-# peak 0.25, a whole number of periods long so that a loop never clicks.
-write_tone() {
-  python3 - "$@" <<'PY'
-import math, struct, sys, wave
-path, hz, seconds, rate = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), 44100
-period = bytearray()
-for i in range(rate):
-    s = int(round(0.25 * math.sin(2 * math.pi * hz * i / rate) * 32767))
-    period += struct.pack("<hh", s, s)
-with wave.open(path, "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
-    w.writeframes(bytes(period) * int(seconds))
-PY
-}
-
 set_window_geometry 0 0 1280 720
 mkdir -p "$home/Music"
 files=()

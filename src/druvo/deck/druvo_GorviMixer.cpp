@@ -17,11 +17,11 @@ void MixerListener::setMixer (Mixer* newMixer)
     if (newMixer == mixer.get())
         return;
     if (mixer != nullptr)
-        mixer->removeListener (this);
+        removeMixer (*mixer, this);
     core::Ref<Mixer> old (std::move (mixer));
     mixer = newMixer;
     old = nullptr;
     if (mixer != nullptr)
-        mixer->addListener (this);
+        addMixer (*mixer, this);
 }
 }

@@ -46,6 +46,12 @@ public:
 
     virtual void mixerChanged (Mixer*) {}
 
+    /** Registers the listener with the mixer's notifier, or removes it;
+        while a notification runs the change waits until it ends, so that a
+        listener added from mixerChanged hears the next one. */
+    static void addMixer (Mixer& mixer, MixerListener* listener) { mixer.addListener (listener); }
+    static void removeMixer (Mixer& mixer, MixerListener* listener) { mixer.removeListener (listener); }
+
     /** Moves the listener to another mixer (null: to none). */
     void setMixer (Mixer* mixer);
     Mixer* getMixer() const noexcept { return mixer.get(); }

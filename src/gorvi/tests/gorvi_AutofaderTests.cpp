@@ -30,7 +30,7 @@ struct FaderTestListener : gorvi::MixerListener
         ++heard;
         if (joinOnNotify != nullptr)
         {
-            m->addListener (joinOnNotify);
+            gorvi::MixerListener::addMixer (*m, joinOnNotify);
             joinOnNotify = nullptr;
         }
     }
@@ -70,7 +70,8 @@ TEST (MixerInterface, AListenerAddedDuringANotificationHearsOnlyTheNextOne)
     EXPECT_EQ (late.heard, 0);
     mixer->notifyChanged();
     EXPECT_EQ (late.heard, 1);
-    mixer->removeListener (&late);
+    gorvi::MixerListener::removeMixer (*mixer, &late);
+    EXPECT_EQ (mixer->getNumListeners(), 1);
 }
 
 TEST (MixerInterface, SetMixerHoldsOneMixerAndLetsGoOfIt)

@@ -547,7 +547,7 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
         { "autoplay, one present track", autoplay, { 0 }, false, false,
           lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
-                     "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
+                     "Autoplay in Player A", "Autoplay in Player B" } }) },
         { "autoplay busy, one present track", autoplay, { 0 }, true, false,
           lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
@@ -560,7 +560,7 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
         { "autoplay, two tracks", autoplay, { 0, 1 }, false, false,
           lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Samples", "Set as Tracks", "-", "Reset Played State",
-                     "Duplicate", "-", "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
+                     "Duplicate", "-", "Autoplay in Player A", "Autoplay in Player B" } }) },
     };
     for (const auto& c : cases)
     {
