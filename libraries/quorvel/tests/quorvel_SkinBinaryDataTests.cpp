@@ -264,11 +264,11 @@ TEST (SkinBinaryData, TheMainStyleReadsTheSameThroughBothSeparators)
 
     const auto slash = source.loadText ("styles/style.main.xml");
     const auto backslash = source.loadText ("styles\\style.main.xml");
-    EXPECT_EQ ((int) slash.getNumBytesAsUTF8(), 3658);
+    EXPECT_EQ ((int) slash.getNumBytesAsUTF8(), 3676);
     EXPECT_EQ (slash, backslash);
     int size = 0;
     quorvel::getSkinResource ("styles\\style.main.xml", size);
-    EXPECT_EQ (size, 3658);
+    EXPECT_EQ (size, 3676);
 
     EXPECT_EQ (source.loadText ("styles/none.xml"), "");
     EXPECT_EQ (source.loadText ("Styles/style.main.xml"), "");

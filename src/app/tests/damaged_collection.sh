@@ -13,8 +13,8 @@ kept="$folder/collection (damaged).tandrodb"
 # rss_mb pid: the program's resident memory in MB.
 rss_mb() { echo $(( $(ps -o rss= -p "$1") / 1024 )); }
 
-# A first start makes the default collection; 200 tracks go in, then one of
-# their pages is zeroed.
+# A first start makes the default collection; 200 tracks go in, then one
+# page of their rows is zeroed.
 start_program
 stop_program
 python3 - "$collection_file" <<'PY'
@@ -27,8 +27,13 @@ db.commit()
 PY
 python3 - "$collection_file" <<'PY'
 import sys
+# One page of the Music table's rows (the one holding "Title 100"), wherever
+# the collection's tables put it.
 with open(sys.argv[1], "r+b") as f:
-    f.seek(20 * 4096); f.write(b"\0" * 4096)   # page 21
+    data = f.read()
+    at = data.find(b"Title 100")
+    assert at > 4096, "no page of music rows found"
+    f.seek((at // 4096) * 4096); f.write(b"\0" * 4096)
 PY
 sqlite3 "$collection_file" "PRAGMA quick_check;" 2>&1 | grep -qv '^ok$' || fail "the zeroed page is not seen as damage"
 cp "$collection_file" "$home/damaged"
