@@ -18,7 +18,7 @@ namespace tracks
 juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioFormatReader& reader);
 
 /** The longest a compressed file can play: its size at the lowest bit rate
-    its format allows (8 kbit/s for MPEG audio, 2 kbit/s for the others, which
+    its format allows (8 kbit/s for MP3, 2 kbit/s for the others, which
     code silence smaller still). Negative for the PCM files (WAV, AIFF), whose
     length decodableLengthInSamples reads exactly. */
 double longestPlausibleSeconds (const juce::File& file);

@@ -844,11 +844,10 @@ juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioF
 
 double longestPlausibleSeconds (const juce::File& file)
 {
-    const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".wav" || extension == ".wave" || extension == ".aif" || extension == ".aiff" || extension == ".aifc")
+    const auto kind = isSupportedTrackFile (file.getFullPathName());
+    if (kind == 3 || kind == 4) // WAV, AIFF
         return -1.0;
-    const bool mpeg = extension == ".mp3" || extension == ".mp2" || extension == ".mpa";
-    const double lowestBytesPerSecond = mpeg ? 1000.0 : 250.0;
+    const double lowestBytesPerSecond = kind == 1 ? 1000.0 : 250.0; // MP3: 8 kbit/s
     return (double) juce::jmax ((juce::int64) 0, file.getSize()) / lowestBytesPerSecond;
 }
 

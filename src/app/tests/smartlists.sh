@@ -33,10 +33,8 @@ for i in "${!titles[@]}"; do
                               VALUES ('$sql_title', 'Tone', '$file', 'tone$i.wav');" || fail "track $i not stored"
 done
 
-# The tree's nodes: "Tracks" (the Music node) open over its three views,
-# "Playlists", then "Smartlists", one line each; the smart playlist shows
-# right under its folder once that is chosen.
-# The tree's nodes are found by name, read just before each click (a list's
+# The tree's nodes ("Tracks" over its three views, "Playlists",
+# "Smartlists" with the new list under it) are found by name, read just before each click (a list's
 # header band moves the tree).
 node_point() {   # name: "x y" of the node's name in the tree
   wait_until 10 tree_node_point "$1" >/dev/null || fail "the tree shows no \"$1\""
