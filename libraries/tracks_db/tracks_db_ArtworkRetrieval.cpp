@@ -195,13 +195,8 @@ bool TrackArtworkRetrievalTask::run()
         return false;
 
     juce::MemoryBlock png;
-    int64_t albumId = 0;
-    bool albumFound = false;
     if (image.isValid())
-    {
         tracks::ArtworkObject (image).writePng (png);
-        albumFound = findAlbumWithoutArtwork (albumId);
-    }
     if (! shouldContinue())
         return false;
 
@@ -221,7 +216,11 @@ bool TrackArtworkRetrievalTask::run()
     storeInto ("UPDATE Music SET artwork=?, artworkStatus=? WHERE id IS ?;", trackId);
     if (image.isValid())
         publishPicture (image, artworkKey());
-    if (albumFound)
+    // The album is looked for once the track's picture is stored: an album
+    // row made in between copies the stored picture itself, one made before
+    // is found here, so no album misses the cover.
+    int64_t albumId = 0;
+    if (image.isValid() && findAlbumWithoutArtwork (albumId))
     {
         storeInto ("UPDATE Albums SET artwork=?, artworkStatus=? WHERE id IS ?;", albumId);
         setProperty (albumIdKey(), lube::Value ((int32_t) albumId));
