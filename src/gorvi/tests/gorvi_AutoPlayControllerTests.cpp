@@ -6,6 +6,7 @@
 #include <gorvi/gorvi_Module.h>
 
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include "../../druvo/tests/ScopedEngine.h"
 
 #include <lube/lube_Library.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -16,9 +17,15 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/panels/druvo_Skin.h>
+
+#include <OfflineAudioDevice.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 namespace
 {
@@ -523,4 +530,142 @@ TEST_F (AutoPlayWorld, TheListenersHearTheStartTheStopAndTheSyncRequest)
     engine.stop();
     gorvi::AutoPlayController::listeners().removeListener (&heard);
     EXPECT_EQ (heard.events.joinIntoString (","), "running,sync 2,stopped");
+}
+
+//==============================================================================
+// The crossfade as it is heard: the engine moves the real mixer panel, whose
+// mixer is rendered through an audio device callback on this thread.
+namespace
+{
+/** Deck A's inputs (2 and 3) carry one sine, deck B's (6 and 7) another; each fits a whole
+    number of periods in a block, so a block's projection on one does not
+    see the other. */
+struct HeardCrossfade
+{
+    static constexpr int block = 512;
+    static constexpr double rate = 44100.0;
+    static constexpr int periodsA = 8, periodsB = 24;
+
+    HeardCrossfade()
+    {
+        tandro::test::OfflineDeviceSpec spec;
+        spec.inputChannelNames.clear();
+        spec.outputChannelNames.clear();
+        for (int c = 0; c < druvo::DJMixerAudioProcessor::numInputs; ++c)
+            spec.inputChannelNames.add ("In " + juce::String (c + 1));
+        for (int c = 0; c < druvo::DJMixerAudioProcessor::numOutputs; ++c)
+            spec.outputChannelNames.add ("Out " + juce::String (c + 1));
+        type = std::make_unique<tandro::test::OfflineAudioIODeviceType> ("Offline", std::vector<tandro::test::OfflineDeviceSpec> { spec });
+        device.reset (dynamic_cast<tandro::test::OfflineAudioIODevice*> (type->createDevice (spec.name, spec.name)));
+        juce::BigInteger ins, outs;
+        ins.setRange (0, druvo::DJMixerAudioProcessor::numInputs, true);
+        outs.setRange (0, druvo::DJMixerAudioProcessor::numOutputs, true);
+        EXPECT_TRUE (device->open (ins, outs, rate, block).isEmpty());
+        device->setInputGenerator ([] (int channel, float* samples, int n, juce::int64 position)
+        {
+            const int periods = channel == 2 || channel == 3 ? periodsA : channel == 6 || channel == 7 ? periodsB : 0;
+            for (int i = 0; i < n; ++i)
+                samples[i] = periods == 0 ? 0.0f : 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * periods * (double) (position + i) / block);
+        });
+        player.setProcessor (&mixer);
+        device->start (&player);
+    }
+
+    ~HeardCrossfade()
+    {
+        device->stop();
+        player.setProcessor (nullptr);
+        device->close();
+    }
+
+    /** The amplitude of one deck's sine in the master's left channel of the last block. */
+    double heard (int periods) const
+    {
+        const float* out = device->getLastOutput().getReadPointer (2);
+        double s = 0.0, c = 0.0;
+        for (int i = 0; i < block; ++i)
+        {
+            const double phase = juce::MathConstants<double>::twoPi * periods * i / block;
+            s += out[i] * std::sin (phase);
+            c += out[i] * std::cos (phase);
+        }
+        return 2.0 / block * std::sqrt (s * s + c * c);
+    }
+
+    druvo::test::ScopedEngine engine;
+    druvo::DJMixerAudioProcessor mixer;
+    juce::AudioProcessorPlayer player;
+    std::unique_ptr<tandro::test::OfflineAudioIODeviceType> type;
+    std::unique_ptr<tandro::test::OfflineAudioIODevice> device;
+};
+} // namespace
+
+TEST_F (AutoPlayWorld, TheCrossfadeHeardThroughTheDeviceFollowsTheCurveOfAStraightLine)
+{
+    HeardCrossfade sound;
+    druvo::DefaultMixerSkin skin;
+    core::Ref<druvo::MixerComponent> panel (new druvo::MixerComponent (sound.mixer, (juce::uint8) 1, skin));
+    settle();
+    engine.mixerInput.setReference (panel.get());
+    // The engine lets go of the panel before the panel's mixer and skin go.
+    const auto restore = [this] (druvo::MixerComponent*) { engine.stop(); engine.mixerInput.setReference (mixer.get()); settle(); };
+    std::unique_ptr<druvo::MixerComponent, decltype (restore)> released (panel.get(), restore);
+    const auto curve = [&panel] (double x)
+    {
+        std::pair<double, double> gains;
+        panel->getCrossfaderCurves().compute (x, gains.first, gains.second, panel->getCrossfaderCurveValue());
+        return gains;
+    };
+
+    addTracks (2);
+    deckA->lengthMs = deckB->lengthMs = 4000.0; // a 2000 ms fade
+    startOnA();
+    ASSERT_DOUBLE_EQ (panel->getCrossfader(), 0.0);
+    for (int b = 0; b < 8; ++b)
+        ASSERT_TRUE (sound.device->render (HeardCrossfade::block));
+    // Deck A's sine as heard with the crossfader on its side gives the scale.
+    const double scale = sound.heard (HeardCrossfade::periodsA) / curve (0.0).first;
+    ASSERT_GT (scale, 0.05);
+    EXPECT_LT (sound.heard (HeardCrossfade::periodsB), 0.001);
+
+    struct Heard { double clockMs, position, a, b; };
+    std::vector<Heard> blocks;
+    auto& clock = engine.getFader().getClock();
+    reachTheEnd (*deckA);
+    ASSERT_TRUE (engine.transitioning.getValue());
+    double lastPosition = -1.0;
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 8000.0;
+    while (engine.transitioning.getValue() && juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        tandro::test::runMessageLoopFor (5);
+        // A block rendered just after a move may carry the move's ramp: only
+        // blocks of a position that stood since the block before are kept.
+        const double position = panel->getCrossfader();
+        ASSERT_TRUE (sound.device->render (HeardCrossfade::block));
+        if (position == lastPosition && position > 0.0 && position < 1.0)
+            blocks.push_back ({ (double) clock.time.getValue().toMilliseconds(), position, sound.heard (HeardCrossfade::periodsA),
+                                sound.heard (HeardCrossfade::periodsB) });
+        lastPosition = position;
+    }
+    ASSERT_FALSE (engine.transitioning.getValue());
+    ASSERT_GE (blocks.size(), 20u);
+
+    // The positions lie on the line from 0 to 1 in 2000 ms of the ramp's
+    // clock, and what is heard of each deck is the curve at the position:
+    // both within 1 % of full scale.
+    const double t0 = blocks.front().clockMs - blocks.front().position * 2000.0;
+    for (const auto& h : blocks)
+    {
+        SCOPED_TRACE (juce::String (h.clockMs - t0) + " ms into the ramp, position " + juce::String (h.position));
+        EXPECT_NEAR (h.position, (h.clockMs - t0) / 2000.0, 0.01);
+        const auto [left, right] = curve (h.position);
+        EXPECT_NEAR (h.a / scale, left, 0.01);
+        EXPECT_NEAR (h.b / scale, right, 0.01);
+    }
+    // At the end deck B alone is heard, as the curve has it at 1.
+    ASSERT_DOUBLE_EQ (panel->getCrossfader(), 1.0);
+    for (int b = 0; b < 2; ++b)
+        ASSERT_TRUE (sound.device->render (HeardCrossfade::block));
+    EXPECT_NEAR (sound.heard (HeardCrossfade::periodsB) / scale, curve (1.0).second, 0.01);
+    EXPECT_NEAR (sound.heard (HeardCrossfade::periodsA) / scale, curve (1.0).first, 0.01);
 }
