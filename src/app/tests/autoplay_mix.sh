@@ -5,8 +5,8 @@
 # Autoplay"). A MIDI pad whose user document maps note 0x10 to
 # "fam(Tracker).AutoplayStartStop" starts autoplay. The recording then
 # holds the first track's tone alone, both tones during the crossfade of the
-# fade time (7 s by default) at the first track's end, from 13 s to 20 s into
-# it (each edge within 1 s), then the second tone alone. While autoplay runs
+# fade time (set to 4 s on the list's bar) at the first track's end, from
+# 16 s to 20 s into it (each edge within 0.5 s), then the second tone alone. While autoplay runs
 # the rows' "Load in Player A" is disabled; after the crossfade deck A, which
 # played the first track, shows no track again.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -15,6 +15,7 @@ kept_prefix=autoplay
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/row_menus.sh"
+source "$(dirname "$0")/collection_checks.sh"
 on_failure() { grep -i "autoplay\|midi\|controller\|mapping" "$app_log" | tail -20; ls -l "$home/midi/in" "$home/midi/out" 2>/dev/null; }
 
 collection="$home/Music/Quorvel/collection.tandrodb"
@@ -56,6 +57,11 @@ select_rows 1 2
 open_row_menu 2 || step_failed menu "the rows' menu did not open"
 choose Add_to_Autoplay
 
+# The list's bar: a 4-s fade.
+open_autoplay_list
+wait_until 20 shows_titles "Tone_440 Tone_660" || fail "the autoplay list shows \"$(probe_titles)\""
+set_fade_time 4
+
 # The pad comes: its all-off burst tells that the program found it.
 hex() { od -An -v -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 has_bytes() { [[ "$(hex "$1")" == *"$2"* ]]; }
@@ -70,9 +76,8 @@ printf '\x80\x10\x00' >"$pad_in"
 
 # While autoplay runs a deck is not loaded by hand.
 sleep 3
-click "$row_x" "$(row_y 1)" 1
-nudge
-open_row_menu 1 || step_failed menu "the row's menu did not open while autoplay runs"
+read -r x y <<<"$(row_point Tone_660)" || fail "no row \"Tone 660\": $(probe_titles)"
+open_menu "$x" "$y" 3 || step_failed menu "the row's menu did not open while autoplay runs"
 entries=$(menu_entries)
 press_key Escape
 wait_until 5 menu_gone || press_key Escape
@@ -82,44 +87,30 @@ grep -qx "Load in Player A (disabled)" <<<"$entries" \
 sleep 29
 stop_recording
 
-# The levels of both tones in each half second of the recording.
-levels="$home/levels.txt"
-: >"$levels"
-for i in $(seq 0 65); do
-  from=$(awk -v i="$i" 'BEGIN { printf "%.1f", i * 0.5 }')
-  to=$(awk -v i="$i" 'BEGIN { printf "%.1f", i * 0.5 + 0.5 }')
-  out=$(tone_levels "$home/autoplay.wav" "$from" "$to" 440 660) || break
-  echo "$from $(awk '$1 == "tone" && $2 == 440 { print $3 }' <<<"$out") $(awk '$1 == "tone" && $2 == 660 { print $3 }' <<<"$out")" >>"$levels"
-done
-cp "$levels" "$home/autoplay.levels"
+# The levels of both tones in each quarter second of the recording; where
+# the first tone starts, where the other comes in and where the first is gone
+# (heard: above -50 dB).
+levels="$home/autoplay.levels"
+level_table "$home/autoplay.wav" 33 440 660 >"$levels"
 keep_recording "$home/autoplay.wav"
-keep_recording "$home/autoplay.levels"
-cat "$levels"
-
-# The first tone heard, where it starts, and where the other comes in and
-# where the first is gone (heard: above -50 dB).
-read -r first second start mix_in first_out <<<"$(awk '
-  { t = $1; a = $2; b = $3 }
-  start == "" && (a > -50 || b > -50) { start = t; first = (a > b) ? 440 : 660 }
-  start != "" { f = (first == 440) ? a : b; s = (first == 440) ? b : a
-                if (mix_in == "" && s > -50) mix_in = t
-                if (f > -50) last_first = t }
-  END { print first, (first == 440 ? 660 : 440), start, mix_in, last_first + 0.5 }' "$levels")"
-echo "first $first Hz from $start s; $second Hz comes in at $mix_in s; $first Hz last heard until $first_out s"
+keep_recording "$levels"
+first=440 fc=2 sc=3
+awk '$2 > -50 || $3 > -50 { exit !($3 > $2) }' "$levels" && first=660 fc=3 sc=2
+read -r start mix_in first_out <<<"$(heard_edges "$levels" "$fc" "$sc")"
+echo "first $first Hz from $start s; the other comes in at $mix_in s; $first Hz last heard until $first_out s"
 [ -n "$start" ] || step_failed autoplay "autoplay played nothing"
-[ "$first" = 440 ] || [ "$first" = 660 ] || step_failed autoplay "no tone heard"
 [ -n "$mix_in" ] || step_failed autoplay "the second track never came in"
 within() { awk -v v="$1" -v e="$2" -v tol="$3" 'BEGIN { exit !(v >= e - tol && v <= e + tol) }'; }
 mix_at=$(awk -v s="$start" -v m="$mix_in" 'BEGIN { print m - s }')
 out_at=$(awk -v s="$start" -v o="$first_out" 'BEGIN { print o - s }')
-within "$mix_at" 13 1 || step_failed autoplay "the crossfade began ${mix_at} s into the first track, not at 13 s"
-within "$out_at" 20 1 || step_failed autoplay "the first track was heard until ${out_at} s, not 20 s"
+within "$mix_at" 16 0.5 || step_failed autoplay "the crossfade began ${mix_at} s into the first track, not at 16 s"
+within "$out_at" 20 0.5 || step_failed autoplay "the first track was heard until ${out_at} s, not 20 s"
 # Alone before, both in the middle of the fade, then alone after (the other
 # tone below -40 dB: a dropout of the dummy sound server on a loaded machine
 # may leave a trace of it in one stretch).
-alone_before=$(awk -v s="$start" -v f="$first" '$1 >= s + 1 && $1 < s + 12 { o = (f == 440) ? $3 : $2; if (o > -40) bad++ } END { print bad + 0 }' "$levels")
-both=$(awk -v s="$start" '$1 >= s + 15.5 && $1 < s + 18 { if ($2 < -40 || $3 < -40) bad++ } END { print bad + 0 }' "$levels")
-alone_after=$(awk -v s="$start" -v f="$first" '$1 >= s + 21 && $1 < s + 28 { o = (f == 440) ? $2 : $3; n = (f == 440) ? $3 : $2; if (o > -40 || n < -30) bad++ } END { print bad + 0 }' "$levels")
+alone_before=$(awk -v s="$start" -v c="$sc" '$1 >= s + 1 && $1 < s + 15 { if ($c > -40) bad++ } END { print bad + 0 }' "$levels")
+both=$(awk -v s="$start" '$1 >= s + 17 && $1 < s + 19 { if ($2 < -40 || $3 < -40) bad++ } END { print bad + 0 }' "$levels")
+alone_after=$(awk -v s="$start" -v f="$fc" -v c="$sc" '$1 >= s + 21 && $1 < s + 28 { if ($f > -40 || $c < -30) bad++ } END { print bad + 0 }' "$levels")
 [ "$alone_before" = 0 ] || step_failed autoplay "the first track was not heard alone before the crossfade"
 [ "$both" = 0 ] || step_failed autoplay "both tracks were not heard during the crossfade"
 [ "$alone_after" = 0 ] || step_failed autoplay "the second track was not heard alone after the crossfade"

@@ -18,6 +18,9 @@
 #                                looked at and closed
 #   tree_node_point name [last]  "x y" of the named node in the browser's
 #                                tree (the last of that name when asked)
+#   open_autoplay_list, set_fade_time seconds, autoplay_button_enabled name
+#                                the node dock's Autoplay list with its bar,
+#                                the fade slider dragged from 7 s
 
 # The probe's lines of the browser's tree, "treeNode:<name>" for each node
 # in view; the point is on the name.
@@ -212,4 +215,27 @@ close_not_added() {
   assert_drawn "$home/not_added.png" "the \"Files Not Added\" warning" 8 0.05
   click $((ax + aw / 2)) $((ay + ah - 40)) 1   # its "OK" button
   wait_until 20 not_added_gone || fail "the warning did not close on OK"
+}
+
+# open_autoplay_list: the node dock's fifth entry shows the Autoplay list
+# with its bar above it.
+open_autoplay_list() {
+  local cx cy
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  click $((cx + 26)) $((cy + 4 + 4 * 48 + 22)) 1
+  wait_until 20 is_id_shown autoplayBar || fail "no autoplay bar: $(awk '{print $1}' "$probe_file" | paste -sd ' ')"
+}
+autoplay_slider_enabled() { awk '$1 ~ /^autoplaySlider:/ && $7 == 1 { found = 1 } END { exit !found }' "$probe_file"; }
+# autoplay_button_enabled name: the bar's button (e.g. Autoplay-Play) takes clicks.
+autoplay_button_enabled() { awk -v n="$1" '$1 ~ "^autoplayButton:" n ":" { found = ($7 == 1) } END { exit !found }' "$probe_file"; }
+
+# set_fade_time seconds: the bar's slider (0 to 20 s over its width) dragged
+# from the default 7 s; waits until the controller's fade time is that long.
+set_fade_time() {
+  local sx sy sw sh
+  wait_until 20 autoplay_slider_enabled || fail "the fade slider is disabled: $(grep '^autoplay' "$probe_file" | paste -sd '|')"
+  read -r sx sy sw sh <<<"$(awk '$1 ~ /^autoplaySlider:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
+  drag $((sx + sw * 7 / 20)) $((sy + sh / 2)) $((sx + sw * $1 / 20 + 2)) $((sy + sh / 2))
+  wait_until 20 grep -q "^autoplayFadeTime:$(($1 * 1000)) " "$probe_file" \
+    || fail "the fade time after the drag to $1 s: $(grep '^autoplay' "$probe_file" | paste -sd '|')"
 }

@@ -10,6 +10,9 @@
 #   crossfade left|right|centre, fader_a down|up
 #                                the mixer's controls moved as a DJ does
 #   lit file                     a meter picture's brightness (0 to 1)
+#   level_table file secs hz...  the tones' levels in each quarter second
+#   heard_edges table col col    where a tone starts, another comes in and
+#                                the first is gone
 #
 # A check sets kept_prefix (its name, "mix") before a step fails: what it
 # keeps goes to the build's app-screenshots folder as <kept_prefix>_<name>.*.
@@ -132,3 +135,33 @@ fader_a() {
 
 # lit file: the mean brightness (0 to 1) of a meter's picture.
 lit() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
+
+# level_table file seconds hz...: one line a quarter second of the recording's
+# first seconds, "<from> <dB of the first hz> <dB of the next>..."; it ends
+# early where the recording does.
+level_table() {
+  local file=$1 seconds=$2 i from out line hz; shift 2
+  for i in $(seq 0 $((seconds * 4 - 1))); do
+    from=$(awk -v i="$i" 'BEGIN { printf "%.2f", i * 0.25 }')
+    out=$(tone_levels "$file" "$from" "$(awk -v f="$from" 'BEGIN { printf "%.2f", f + 0.25 }')" "$@") || break
+    line=$from
+    for hz in "$@"; do
+      line+=" $(awk -v hz="$hz" '$1 == "tone" && $2 == hz { print $3 }' <<<"$out")"
+    done
+    echo "$line"
+  done
+}
+
+# heard_edges table first other [from]: in a level table, "start mix_in
+# gone" of the tones in columns first and other (2 for the first frequency
+# given to level_table): where the first tone is first heard (above -50 dB,
+# from the given second on), where the other then comes in, and where the
+# first is last heard (the end of that quarter second).
+heard_edges() {
+  awk -v fc="$2" -v sc="$3" -v from="${4:-0}" '
+    $1 < from { next }
+    start == "" && $fc > -50 { start = $1 }
+    start != "" && mix_in == "" && $sc > -50 { mix_in = $1 }
+    start != "" && $fc > -50 { last = $1 }
+    END { print start, mix_in, last + 0.25 }' "$1"
+}
