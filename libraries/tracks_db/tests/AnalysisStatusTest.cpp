@@ -131,6 +131,9 @@ TEST (TrackStatusIcons, EachIconIsBuiltOnce)
 
 TEST (TrackStatusIcons, NoSetAfterShutDown)
 {
+    // Earlier tests of the same run leave threads behind: the child starts
+    // afresh rather than from a fork that may hold their locks.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (
         {
             druvo::TrackStatusIcons::getInstance();
