@@ -1019,14 +1019,20 @@ void CollectionComponent::resized()
 
 stuff::Uri CollectionComponent::getSelectionUri()
 {
-    if (editor->getContentEditor() != trackList && editor->getContentEditor() != smartList)
+    // The track list shows the tracks of plain and smart lists; the autoplay
+    // list has a track table of its own.
+    const auto* shown = editor->getContentEditor();
+    TracksContentEditor* tracks = shown == trackList || shown == smartList ? trackList
+                                  : autoPlaylist != nullptr && shown == autoPlaylist ? &autoPlaylist->getTracks()
+                                                                                     : nullptr;
+    if (tracks == nullptr)
         return {};
-    auto rows = trackList->getTable().getRows();
+    auto rows = tracks->getTable().getRows();
     if (rows == nullptr || rows->getSize().get() == 0)
         return {};
-    if (trackList->getTable().getSourceSelection().getNumSelected().get() == 0)
+    if (tracks->getTable().getSourceSelection().getNumSelected().get() == 0)
         return {};
-    return trackList->getTable().getSelectionUri();
+    return tracks->getTable().getSelectionUri();
 }
 
 void CollectionComponent::loadSelectionInPlayer (int deckIndex, bool force, bool withAudio, bool withVideo)

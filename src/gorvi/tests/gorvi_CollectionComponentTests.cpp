@@ -1,3 +1,4 @@
+#include <gorvi/gorvi_AutoPlaylistEditor.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TracksRack.h>
@@ -496,6 +497,31 @@ TEST_F (CollectionPanelTest, AddToPrepareAndAddToAutoplayPutTheSelectionIntoTheL
     ASSERT_NE (first, nullptr);
     ASSERT_NE (first->getSourceTrack(), nullptr);
     EXPECT_EQ (first->getSourceTrack()->getValue (lube::Id (p::fullpath)).serialize(), "/music/0.mp3");
+}
+
+// While the Autoplay list shows, the load controls take its table's selection.
+TEST_F (CollectionPanelTest, TheShownAutoplayListsSelectionIsWhatTheLoadControlsLoad)
+{
+    showMusicAndSelectFirstRow();
+    selectRows ({ 1, 3 });
+    perform (41, control::ControlAction (control::ControlAction::Trigger));
+    settle();
+    auto* browser = panel->getNodeDock().browserOutput.getPointer();
+    ASSERT_TRUE (browser->cd (panel->getCollection()->getAutoPlayListUri()));
+    settle();
+    ASSERT_EQ (panel->getRepositoryEditor().getContentEditor(), &panel->getAutoPlaylistEditor());
+    auto& table = panel->getAutoPlaylistEditor().getTracks().getTable();
+    ASSERT_EQ (table.getNumRows(), 2);
+    EXPECT_TRUE (panel->getSelectionUri().isNull()) << "nothing chosen in the list yet";
+    lube::IndexSelection second { lube::Index (2) };
+    second.add (lube::Index (1));
+    table.setSelection (second);
+    settle();
+    const auto selection = table.getSelectionUri().toString();
+    ASSERT_FALSE (selection.isEmpty());
+    EXPECT_EQ (panel->getSelectionUri().toString(), selection);
+    perform (11, control::ControlAction (control::ControlAction::Trigger));
+    EXPECT_EQ (loads, juce::StringArray ("0 " + selection));
 }
 
 // A click on a header orders the rows; the header's sort and the columns
