@@ -1594,6 +1594,10 @@ TEST (DeckAnswersThreads, AQuestionFromAnotherThreadReadsOneWholeSnapshot)
             ++asked;
         }
     });
+    // The publishing starts once the other thread asks: on a loaded machine
+    // it may otherwise first run after the last publish.
+    while (asked.load() == 0)
+        std::this_thread::yield();
     for (int i = 1; i <= 20000; ++i)
     {
         DeckAnswers::Snapshot s;
