@@ -408,6 +408,11 @@ void loadHistorySession (benchmark::State& state)
 }
 BENCHMARK (loadHistorySession)->Unit (benchmark::kMillisecond)->Iterations (20);
 
+// As the history listener records a load on the message thread: the play
+// count and last-played date queued for the record update thread, the entry
+// with its deck and mix mode written in one transaction that the update
+// thread waits for. That thread's own write of the two values goes on behind
+// and is let finish untimed: loads come minutes apart.
 void recordOneLoad (benchmark::State& state)
 {
     HistorySession history;
@@ -418,10 +423,10 @@ void recordOneLoad (benchmark::State& state)
     for (auto _ : state)
     {
         auto track = history.open.tracks->getRow (lube::Index ((i++ * 37) % numTracks));
+        rows->beginInsert();
         const auto plays = (int32_t) track->getValue (lube::Id (p::counter)).getNumeric();
         track->setValue (lube::Id (p::counter), lube::Value::of<tracks::PlayCountType> (plays + 1));
         track->setValue (lube::Id (p::lastPlayedDate), lube::Value::of<lube::DateAndTimeType> (juce::Time::currentTimeMillis()));
-        rows->beginInsert();
         const auto inserted = rows->insertRow (track.get(), true);
         auto entry = rows->getRowById (inserted.rowId);
         if (entry == nullptr)
@@ -429,6 +434,11 @@ void recordOneLoad (benchmark::State& state)
         entry->setValue (lube::Id (p::player), lube::Value (juce::String ("A")));
         entry->setValue (lube::Id (p::mixMode), lube::Value (juce::String ("Manual")));
         rows->endInsert();
+        state.PauseTiming();
+        const auto& thread = history.open.tracks->getRecordUpdateThread();
+        for (int waited = 0; thread.getNumPending() > 0 && waited < 5000; ++waited)
+            juce::Thread::sleep (1);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed (state.iterations());
 }

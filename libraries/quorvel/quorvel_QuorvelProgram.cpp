@@ -34,6 +34,7 @@
 #include <druvo/settings/druvo_MidiMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
+#include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/lube_Library.h>
@@ -261,7 +262,7 @@ int QuorvelProgram::initialiseBeforeInterface()
     traceStep (preInterfacePhase, 11, "application modules");
     druvo::initialiseModules();
     traceStep (preInterfacePhase, 12, "collection look-and-feel");
-    collectionLookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    collectionLookAndFeel = std::make_unique<gorvi::CollectionRepositoryLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (collectionLookAndFeel.get());
     traceStep (preInterfacePhase, 13, "peak-file folders");
     traceStep (preInterfacePhase, 14, "settings listener");

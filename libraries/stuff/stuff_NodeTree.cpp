@@ -2,6 +2,7 @@
 
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Repository.h>
+#include <stuff/stuff_RepositoryLookAndFeel.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
 #include <lube/table/lube_CommandPopupMenu.h>
@@ -137,6 +138,17 @@ NodeTreeComponent* NodeTreeItem::getTree() const
 
 void NodeTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    auto* tree = getOwnerView();
+    if (auto* lf = tree != nullptr ? dynamic_cast<RepositoryLookAndFeel*> (&tree->getLookAndFeel()) : nullptr)
+    {
+        // The browser's drawing: the selection while the tree has the keyboard
+        // focus (or not), then the node's icon (its second one while selected) and label.
+        lf->drawTreeItemSelection (g, width, height, isSelected(), tree->hasKeyboardFocus (true));
+        auto* icon = isSelected() && node->getIcon (1) != nullptr ? node->getIcon (1) : node->getIcon (0);
+        lf->drawTreeItem (g, width, height, getLabel(), icon != nullptr ? icon->getDrawable() : nullptr, isSelected(),
+                          tree->isEnabled());
+        return;
+    }
     if (isSelected())
         g.fillAll (juce::Colour (0xFF3A6EA5));
     g.setColour (juce::Colours::white);

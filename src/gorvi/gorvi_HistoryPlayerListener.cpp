@@ -178,15 +178,25 @@ void HistoryPlayerListener::trackLoaded (Player* deck, const PlayerListener* req
         return;
 
     const auto now = clock();
-    const auto plays = (int32_t) source->getValue (lube::Id (tp::counter)).getNumeric();
-    track->setValue (lube::Id (tp::counter), lube::Value::of<tracks::PlayCountType> (plays + 1));
-    track->setValue (lube::Id (tp::lastPlayedDate), lube::Value::of<lube::DateAndTimeType> ((int64_t) now.toMilliseconds()));
+    const auto countPlay = [&]
+    {
+        const auto plays = (int32_t) source->getValue (lube::Id (tp::counter)).getNumeric();
+        track->setValue (lube::Id (tp::counter), lube::Value::of<tracks::PlayCountType> (plays + 1));
+        track->setValue (lube::Id (tp::lastPlayedDate), lube::Value::of<lube::DateAndTimeType> ((int64_t) now.toMilliseconds()));
+    };
 
     auto rowsRef = currentList->getRows();
     auto* rows = dynamic_cast<stuff::NodeRows*> (rowsRef.get());
     if (rows == nullptr)
+    {
+        countPlay();
         return;
+    }
+    // The list's update opens its transaction first: the record update
+    // thread, woken by the two values, then writes them after the entry
+    // instead of making the message thread wait for its commit.
     rows->beginInsert();
+    countPlay();
     const auto inserted = rows->insertRow (track.get(), true);
     core::Ref<tracks::Track> entry;
     if (inserted.added)

@@ -1,4 +1,6 @@
 #include <tracks/tracks_SmartPlaylistContentEditor.h>
+
+#include <babylon/babylon_Localisation.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
@@ -233,4 +235,80 @@ TEST (SmartPlaylistEditor, TheSortRowShowsTheFirstChoiceWhenNoneIsStored)
     row.getChoice().setSelectedId (2, juce::sendNotificationSync);
     EXPECT_TRUE (model->isSorted());
     EXPECT_EQ (model->getSortIndex(), 2);
+}
+
+namespace
+{
+/** The text of the row's first label. */
+juce::String labelOf (juce::Component* row)
+{
+    if (row != nullptr)
+        for (auto* child : row->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label->getText();
+    return "<no label>";
+}
+
+/** Every text the panel shows, with the chosen item of each choice. */
+juce::String panelTexts (tracks::SmartPlaylistComponent& panel)
+{
+    auto& list = panel.getList();
+    auto* limit = dynamic_cast<tracks::SmartPlaylistLimitCriterionComponent*> (list.getComponentForRowNumber (1));
+    auto* sort = dynamic_cast<tracks::SmartPlaylistSortCriterionComponent*> (list.getComponentForRowNumber (2));
+    auto* criterion = dynamic_cast<tracks::SmartPlaylistCriterionComponent*> (list.getComponentForRowNumber (3));
+    if (limit == nullptr || sort == nullptr || criterion == nullptr)
+        return "<rows missing>";
+    return juce::StringArray { panel.getMatchButton().getButtonText(), labelOf (list.getComponentForRowNumber (0)),
+                               labelOf (limit), itemsOf (limit->getUnit()).joinIntoString (","), limit->getUnit().getText(),
+                               labelOf (sort), itemsOf (sort->getChoice()).joinIntoString (","), sort->getChoice().getText(),
+                               criterion->getOperatorChoice().getText(), criterion->getToLabel().getText() }
+        .joinIntoString (" | ");
+}
+} // namespace
+
+TEST (SmartPlaylistEditor, ASwitchOfLanguageRebuildsThePanelsTextsAndKeepsItsChoices)
+{
+    babylon::Localisation::deleteInstance();
+    PanelColumns columns;
+    core::Ref<PanelModel> model (new PanelModel (columns));
+    model->setLimit (true, 60, 4);
+    model->setSort (true, 2);
+    auto* criterion = model->addCriterion();
+    criterion->setColumn (lube::Id (p::bpm));
+    criterion->setOperator (15);
+    tracks::RepositoryLookAndFeel lf;
+    tracks::SmartPlaylistComponent panel;
+    panel.setLookAndFeel (&lf);
+    panel.setSize (700, 200);
+    tandro::test::TestWindow window (panel);
+    panel.modelInput.setReference (model.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return panel.getList().getModel()->getNumRows() == 4; }));
+    tandro::test::runPendingMessages();
+    const juce::String english = "Match ALL of the following search criteria | Auto Refresh | Limit to | 1=Tracks,2=MB,3=GB,4=Minutes,5=Hours | "
+                                 "Minutes | Ordered by | 1=Title,2=Lowest BPM | Lowest BPM | is in the range | to";
+    EXPECT_EQ (panelTexts (panel), english);
+
+    static const char german[] = "language: German\ncountries: de\n\n"
+                                 "\"Match ALL of the following search criteria\" = \"Alle folgenden Suchkriterien erfuellen\"\n"
+                                 "\"Auto Refresh\" = \"Automatisch aktualisieren\"\n\"Limit to\" = \"Begrenzen auf\"\n"
+                                 "\"Tracks\" = \"Titel\"\n\"Minutes\" = \"Minuten\"\n\"Hours\" = \"Stunden\"\n"
+                                 "\"Ordered by\" = \"Sortiert nach\"\n\"Title\" = \"Titel\"\n\"Lowest BPM\" = \"Niedrigste BPM\"\n"
+                                 "\"is in the range\" = \"liegt im Bereich\"\n\"to\" = \"bis\"\n";
+    auto& localisation = *babylon::Localisation::getInstance();
+    localisation.registerLanguage (7, german, (int32_t) sizeof (german) - 1);
+    localisation.setLanguage (7);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panelTexts (panel), "Alle folgenden Suchkriterien erfuellen | Automatisch aktualisieren | Begrenzen auf | "
+                                   "1=Titel,2=MB,3=GB,4=Minuten,5=Stunden | Minuten | Sortiert nach | 1=Titel,2=Niedrigste BPM | "
+                                   "Niedrigste BPM | liegt im Bereich | bis");
+    EXPECT_EQ (model->getLimitUnit(), 4) << "a translation changes no rule";
+    EXPECT_EQ (model->getSortIndex(), 2);
+    EXPECT_EQ (criterion->getOperator(), 15);
+
+    localisation.setLanguage (0);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panelTexts (panel), english);
+    panel.setLookAndFeel (nullptr);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    babylon::Localisation::deleteInstance();
 }

@@ -276,6 +276,13 @@ namespace
 /** The same collection of ten tracks, for the playlists beside the banks. */
 struct Playlists : SampleBanks
 {
+    /** A new top-level playlist, or null. */
+    tracks::TrackListModelRef newPlaylist (const juce::String& name)
+    {
+        auto* rootModel = dynamic_cast<PlaylistRootModel*> (tracks::trackListFolderModelOf (playlistsNode.get()));
+        return rootModel != nullptr ? rootModel->createChild (name, false, {}) : nullptr;
+    }
+    core::Ref<stuff::Node> playlistsNode = collection->getRootNode()->findChild ("Playlists");
     juce::String trackNumbers (const juce::String& listId)
     {
         return stored ("SELECT group_concat(trackNo) FROM (SELECT trackNo FROM PlaylistsTracks WHERE playlistID = " + listId
@@ -286,7 +293,6 @@ struct Playlists : SampleBanks
 
 TEST_F (Playlists, LinksAreNumberedFromOneAndTheirTracksShowThePlayedItem)
 {
-    auto playlistsNode = collection->getRootNode()->findChild ("Playlists");
     auto* rootModel = dynamic_cast<PlaylistRootModel*> (tracks::trackListFolderModelOf (playlistsNode.get()));
     ASSERT_NE (rootModel, nullptr);
     EXPECT_EQ (rootModel->getId(), 1342177280);
@@ -327,6 +333,54 @@ TEST_F (Playlists, LinksAreNumberedFromOneAndTheirTracksShowThePlayedItem)
 
 namespace
 {
+/** Keeps the writing statements the connection runs, in order. */
+int keepWritingStatement (unsigned, void* context, void* statement, void*)
+{
+    const juce::String sql (sqlite3_sql (static_cast<sqlite3_stmt*> (statement)));
+    for (const char* verb : { "BEGIN", "COMMIT", "END", "ROLLBACK", "INSERT", "UPDATE", "DELETE" })
+        if (sql.startsWithIgnoreCase (verb))
+            static_cast<juce::StringArray*> (context)->add (sql.trim());
+    return 0;
+}
+} // namespace
+
+TEST_F (Playlists, ThreeTracksAddedToFiveTakePositionsSixToEightInOneTransaction)
+{
+    auto list = newPlaylist ("Five");
+    ASSERT_NE (list, nullptr);
+    const auto id = juce::String (list->getId());
+    auto listRows = list->createRows (playlistsNode.get());
+    auto* rows = dynamic_cast<PlaylistTracks*> (listRows.get());
+    ASSERT_NE (rows, nullptr);
+    rows->beginInsert();
+    for (int i = 0; i < 5; ++i)
+        rows->insertRow (tracks[(size_t) i].get(), false);
+    rows->endInsert();
+    ASSERT_EQ (trackNumbers (id), "1,2,3,4,5");
+
+    auto* connection = collection->getCollectionRepository()->getDatabase().getConnection();
+    ASSERT_NE (connection, nullptr);
+    juce::StringArray statements;
+    sqlite3_trace_v2 (connection, SQLITE_TRACE_STMT, keepWritingStatement, &statements);
+    rows->beginInsert();
+    for (int i = 7; i < 10; ++i)
+        EXPECT_TRUE (rows->insertRow (tracks[(size_t) i].get(), false).accepted);
+    rows->endInsert();
+    sqlite3_trace_v2 (connection, 0, nullptr, nullptr);
+
+    const juce::String insert ("INSERT INTO PlaylistsTracks VALUES (NULL, ?, ?, ?);");
+    EXPECT_EQ (statements.joinIntoString (" / "), "BEGIN EXCLUSIVE; / " + insert + " / " + insert + " / " + insert + " / COMMIT;");
+    EXPECT_EQ (trackNumbers (id), "1,2,3,4,5,6,7,8");
+    EXPECT_EQ (stored ("SELECT group_concat(trackID) FROM (SELECT trackID FROM PlaylistsTracks WHERE playlistID = " + id
+                       + " AND trackNo > 5 ORDER BY trackNo)"),
+               juce::String (tracks[7]->getId().get()) + "," + juce::String (tracks[8]->getId().get()) + ","
+                   + juce::String (tracks[9]->getId().get()));
+    ASSERT_EQ (rows->getSize().get(), 8);
+    EXPECT_EQ (rows->getRow (lube::Index (7))->getValue (lube::Id (p::trackNo)).getNumeric(), 8.0);
+}
+
+namespace
+{
 /** The engine's half, keeping what it was asked. */
 struct HeardController : AutoPlaylistController
 {
@@ -341,10 +395,7 @@ struct HeardController : AutoPlaylistController
 
 TEST_F (Playlists, TheAutoplayControllerReadsTheListInOrderAndShufflesIt)
 {
-    auto playlistsNode = collection->getRootNode()->findChild ("Playlists");
-    auto* rootModel = dynamic_cast<PlaylistRootModel*> (tracks::trackListFolderModelOf (playlistsNode.get()));
-    ASSERT_NE (rootModel, nullptr);
-    auto list = rootModel->createChild ("Auto", false, {});
+    auto list = newPlaylist ("Auto");
     ASSERT_NE (list, nullptr);
     auto node = playlistsNode->findChild ("Auto");
     ASSERT_NE (node, nullptr);

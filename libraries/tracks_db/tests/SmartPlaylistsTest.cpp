@@ -455,3 +455,45 @@ TEST_F (SmartPlaylists, TheEditorRefreshesAStoredListASecondAfterItsRulesChange)
     EXPECT_EQ (node->getRows()->getSize().get(), 2);
     editor.detachNode();
 }
+
+TEST_F (SmartPlaylists, AChangedRowRestartsTheRefreshOnlyWhenACriterionOrTheOrderUsesItsProperty)
+{
+    addTrack ("Alpha", 110.0);
+    addTrack ("Beta", 120.0);
+    list ({}, "Watched");
+    auto node = root->findChild ("Watched");
+    ASSERT_NE (node, nullptr);
+    ContentEditorStandIn standIn;
+    tracks::SmartPlaylistContentEditor editor (standIn);
+    ASSERT_TRUE (editor.setNode (node.get()));
+    editor.getModel()->parseRules ("ALL;ON;ON;titleAsc;OFF;25;LTR;bpm,15,100,130;");
+    ASSERT_EQ (editor.getModel()->getNumCriteria(), 1);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.isRefreshPending(); }));
+    ASSERT_EQ (node->getRows()->getSize().get(), 2);
+
+    const struct
+    {
+        const char* what;
+        uint64_t property;
+        lube::Value value;
+        bool restarts;
+    } cases[] = {
+        { "genre: in no criterion, not the order", p::genre, lube::Value::of<lube::StringType> ("House"), false },
+        { "bpm: the criterion's", p::bpm, lube::Value::of<tracks::TempoType> (112.0), true },
+        { "title: the order's", p::name, lube::Value::of<lube::StringType> ("Gamma"), true },
+        { "artist: in no criterion, not the order", p::artist, lube::Value::of<lube::StringType> ("Someone"), false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.isRefreshPending(); })) << c.what;
+        const int before = editor.getNumRefreshes();
+        auto row = node->getRows()->getRow (lube::Index (0));
+        ASSERT_NE (row, nullptr) << c.what;
+        ASSERT_TRUE (row->setValue (lube::Id (c.property), c.value)) << c.what;
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (editor.isRefreshPending(), c.restarts) << c.what;
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.isRefreshPending(); })) << c.what;
+        EXPECT_EQ (editor.getNumRefreshes(), before + (c.restarts ? 1 : 0)) << c.what;
+    }
+    editor.detachNode();
+}

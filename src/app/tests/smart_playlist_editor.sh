@@ -6,7 +6,9 @@
 # opens the criteria panel under the list, where the range typed as 120 to
 # 125 and Validate store "bpm,15,120,125" and the list shrinks to that range
 # within two seconds. A new smartlist with the criterion Genre is House and
-# a limit of 2 tracks, named as it is made, shows two House tracks. The panel's screenshot is kept.
+# a limit of 2 tracks, named as it is made, shows two House tracks. The
+# panel's buttons are the browser's drawn glyphs and the chosen list is lit
+# in the browser's grey; the panel's and the tree's screenshots are kept.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
@@ -91,6 +93,33 @@ stored_range() { rules | grep -q "bpm,15,120,125;"; }
 wait_until 10 stored_range || fail "the rules read \"$(rules)\""
 screenshot_window "$home/panel.png"
 keep_screenshot "$home/panel.png" smart_playlist_editor_panel
+
+# The browser's look: the panel's Add, Clear and Validate are drawn glyphs on
+# the panel's header (a text button would fill most of its box with its
+# face), and the chosen list's row in the tree is lit grey, not in the
+# framework's blue.
+probe_rect() { awk -v id="$1" 'index($1, id) == 1 && $4 > 0 { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$probe_file"; }
+pixel_rgb() {   # file x y: "r g b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+read -r ax ay aw ah <<<"$(probe_rect smart:addCriterion)" || fail "no Add button on screen"
+screenshot "$home/header_bg.png" $((ax - 8)) $((ay + ah / 2)) 1 1
+read -r br bg bb <<<"$(pixel_rgb "$home/header_bg.png" 0 0)"
+for button in addCriterion clearCriteria validate; do
+  read -r bx by bw bh <<<"$(probe_rect "smart:$button")" || fail "no \"$button\" button on screen"
+  screenshot "$home/button_$button.png" "$bx" "$by" "$bw" "$bh"
+  drawn=$(convert "$home/button_$button.png" -fuzz 8% -fill black -opaque "rgb($br,$bg,$bb)" -fill white +opaque black \
+            -colorspace Gray -format '%[fx:int(100*mean)]' info:)
+  [ "$drawn" -ge 10 ] && [ "$drawn" -le 65 ] \
+    || fail "the \"$button\" button covers $drawn% of its box: not a glyph on the header ($br $bg $bb)"
+done
+read -r tx ty tw th <<<"$(probe_rect "treeNode:115-135_BPM")" || fail "the tree shows no \"115-135 BPM\""
+screenshot "$home/tree.png" "$tx" "$ty" "$tw" "$th"
+read -r sr sg sb <<<"$(pixel_rgb "$home/tree.png" $((tw - 4)) $((th / 2)))"
+[ $((sb - sr)) -lt 16 ] && [ $((sr - sb)) -lt 16 ] && [ "$sr" -ge 50 ] \
+  || fail "the chosen list's row is lit in $sr $sg $sb, not the browser's grey"
+screenshot "$home/tree_panel.png" $((tx - 60)) $((ty - 140)) 420 240
+keep_screenshot "$home/tree_panel.png" smart_playlist_editor_tree
 click_probe "smart:validate"
 narrow=$(in_db 120 125)
 [ "$(echo "$narrow" | wc -w)" = 3 ] || fail "the database holds \"$narrow\" from 120 to 125"

@@ -19,6 +19,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <mutex>
 
 namespace
 {
@@ -122,6 +125,50 @@ TEST_F (HistoryWorld, APlayedTrackGetsItsEntryWithDeckMixModeAndPlayTime)
     EXPECT_EQ (entries(), trackId (0) + "/A/Auto/3/3.0/2026-12-19 21-05-07");
     EXPECT_EQ (stored ("SELECT counter || '/' || (lastPlayedDate > 0) FROM Music WHERE id = " + trackId (0), "1/1"), "1/1");
     EXPECT_EQ (recorder->getNumOpenEntries(), 0);
+}
+
+namespace
+{
+/** The writing statements a connection runs, from any thread, in order. */
+struct WritingStatements
+{
+    static int keep (unsigned, void* context, void* statement, void*)
+    {
+        const juce::String sql (sqlite3_sql (static_cast<sqlite3_stmt*> (statement)));
+        auto& self = *static_cast<WritingStatements*> (context);
+        const std::lock_guard<std::mutex> held (self.lock);
+        if (! sql.startsWithIgnoreCase ("SELECT"))
+            self.seen.add (juce::StringArray::fromTokens (sql, false).joinIntoString (" ", 0, 4));
+        return 0;
+    }
+    juce::String text()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return seen.joinIntoString (" / ");
+    }
+    std::mutex lock;
+    juce::StringArray seen;
+};
+} // namespace
+
+// The entry is written in one transaction; the record writer stores the play
+// count after it, so that the load never waits for a second commit.
+TEST_F (HistoryWorld, ALoadWritesItsEntryInOneTransactionAndThePlayCountAfterIt)
+{
+    const gorvi::PlayerController autoplay ("Auto");
+    load (*deckA, 0, &autoplay);
+    ASSERT_EQ (stored ("SELECT counter FROM Music WHERE id = " + trackId (0), "1"), "1");
+    auto* connection = collection->getCollectionRepository()->getDatabase().getConnection();
+    ASSERT_NE (connection, nullptr);
+    WritingStatements statements;
+    sqlite3_trace_v2 (connection, SQLITE_TRACE_STMT, WritingStatements::keep, &statements);
+    load (*deckB, 1, &autoplay);
+    const auto counted = stored ("SELECT counter FROM Music WHERE id = " + trackId (1), "1");
+    sqlite3_trace_v2 (connection, 0, nullptr, nullptr);
+    EXPECT_EQ (counted, "1");
+    EXPECT_EQ (statements.text(), "BEGIN EXCLUSIVE; / INSERT INTO HistoryTracks VALUES / UPDATE HistoryTracks SET player=? / "
+                                  "UPDATE HistoryTracks SET mixMode=? / COMMIT; / BEGIN; / UPDATE Music SET counter=?, / COMMIT;");
+    EXPECT_EQ (text ("SELECT player || '/' || mixMode FROM HistoryTracks WHERE trackID = " + trackId (1)), "B/Auto");
 }
 
 TEST_F (HistoryWorld, ATrackUnloadedUnplayedLeavesNoEntryButCountsAPlay)
