@@ -275,7 +275,9 @@ void ButtonPreset::saveParameters (mapping::PresetParameters& parameters)
     if (hasTwin)
         parameters.setObject ("dispatch", { { "interpretCCasNote", interpretAsNote ? "on" : "off" } });
     for (const auto& [object, ports] : fixedEntries)
-        parameters.setObject (object, ports);
+        for (const auto& [key, value] : ports)
+            parameters.setValue (object, key, value);
+    addDerived (parameters);
 }
 
 void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
@@ -292,8 +294,13 @@ mapping::PresetParameters ButtonPreset::withDefaults (const mapping::PresetParam
         for (const auto& [key, value] : editor.defaults)
             if (parameters.getObject (editor.object).count (key) == 0)
                 filled.setValue (editor.object, key, value);
+    // The class decides how a twin reads a controller, whatever was stored.
+    if (hasTwin)
+        filled.setValue ("dispatch", "interpretCCasNote", interpretAsNote ? "on" : "off");
     for (const auto& [object, ports] : fixedEntries)
-        filled.setObject (object, ports);
+        for (const auto& [key, value] : ports)
+            filled.setValue (object, key, value);
+    addDerived (filled);
     return filled;
 }
 
@@ -333,7 +340,7 @@ NormalAsLogicModifierHolderButtonPreset::NormalAsLogicModifierHolderButtonPreset
     : ModifierHolderButtonPresetBase ("Modifier Holder Button (as Note)", idToUse, doc ('G'), ControllerOrPitchWheelEvent, ModifierValue,
                                       { E { "modifier-value" }, E { "invert" } }, true, true) {}
 TriggerButtonPreset::TriggerButtonPreset (juce::int64 idToUse)
-    : ButtonPreset ("Trigger Button", idToUse, doc ('H'), NoteEvent, TriggerValue, { E { "metronom" } }, false, false) {}
+    : ButtonPreset ("Trigger Button", idToUse, doc ('H'), NoteEvent, TriggerValue, { autoRepeatOff() }, false, false) {}
 
 //==============================================================================
 namespace

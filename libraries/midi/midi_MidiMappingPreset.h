@@ -72,6 +72,12 @@ public:
         const char* object; // the object the editor's values are stored under
         mapping::PortMap defaults {}; // what the editor stores before its options were ever shown
     };
+    /** The AUTO-REPEAT editor of a metronome chip as it starts: off (no
+        repeat), first repeat 500 ms, acceleration 0.1. */
+    static Editor autoRepeatOff (const char* object = "metronom")
+    {
+        return { object, { { "Repeat Time", "0" }, { "Start Time", "500" }, { "Repeat Acceleration", "0.1" } } };
+    }
 
     ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind,
                   std::vector<Editor> editors, bool hasTwin, bool interpretAsNote);
@@ -88,8 +94,12 @@ public:
 
 protected:
     /** Entries always stored after the editors' maps and always set on the
-        circuit: the switches that choose a shared circuit's branch. */
+        circuit (each key added to its object's map): the switches that
+        choose a shared circuit's branch, the jog handler's fixed settings. */
     void setFixedEntries (mapping::PresetParameters::Objects entries) { fixedEntries = std::move (entries); }
+    /** Adds the values that follow from the edited ones (stored and set on
+        the circuit with them). */
+    virtual void addDerived (mapping::PresetParameters&) const {}
 
 private:
     std::vector<Editor> editors;
@@ -159,6 +169,62 @@ TANDRO_BUTTON_PRESET_CLASS (PolarIncDecTriggerPreset, ButtonPreset)
 
 /** Adds the trigger presets the same way. */
 void registerTriggerPresets();
+
+// The button presets that step a value on press and repeat while held.
+class IncDecPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+class IncDecModifierPresetBase : public ButtonPreset { public: using ButtonPreset::ButtonPreset; };
+class NormalIncDecButtonPreset : public ButtonPreset
+{
+public:
+    NormalIncDecButtonPreset (const juce::String& name, juce::int64 id, bool decrement);
+    const bool decrement;
+};
+TANDRO_BUTTON_PRESET_CLASS (IncDecPreset, IncDecPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicIncDecPreset, IncDecPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (IncDecModifierPreset, IncDecModifierPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (NormalAsLogicIncDecModifierPreset, IncDecModifierPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (IncButtonPreset, NormalIncDecButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (DecButtonPreset, NormalIncDecButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (PolarIncDecButtonPreset, ButtonPreset)
+
+/** Adds the repeating step button presets the same way. */
+void registerStepButtonPresets();
+
+// The wheel presets: a pitch wheel or centred controller onto a polar value.
+TANDRO_BUTTON_PRESET_CLASS (PitchWheelPreset, ButtonPreset)
+TANDRO_BUTTON_PRESET_CLASS (PolarWheelPreset, ButtonPreset)
+
+/** A jog preset: a sequence of one to three events with fixed roles onto a
+    deck's scratch control, through the jog handler chip "jog". */
+class JogPreset : public ButtonPreset
+{
+public:
+    JogPreset (const juce::String& name, juce::int64 id, const juce::String& document, std::vector<Editor> editors,
+               juce::StringArray eventRoles, bool tickHandler);
+
+    bool isEventSequencePreset() const override { return true; }
+    bool acceptsControlCategory (const juce::String& category) const override;
+    int getNumNamedEvents() const override { return roles.size(); }
+    juce::String getNamedEventName (int index) const override { return roles[index]; }
+
+protected:
+    /** The tick handlers' increment ranges: from "a b" of a value range, 1 to
+        n forward and -1 to -n backward, n = |a - b| + 1 held to 127. */
+    void addDerived (mapping::PresetParameters& parameters) const override;
+
+private:
+    const juce::StringArray roles;
+    const bool tick;
+};
+TANDRO_BUTTON_PRESET_CLASS (TickJogPreset, JogPreset)
+TANDRO_BUTTON_PRESET_CLASS (Tick2EventsJogPreset, JogPreset)
+TANDRO_BUTTON_PRESET_CLASS (PositionJogPreset, JogPreset)
+TANDRO_BUTTON_PRESET_CLASS (TouchTickJogPreset, JogPreset)
+TANDRO_BUTTON_PRESET_CLASS (TouchTick2EventsJogPreset, JogPreset)
+TANDRO_BUTTON_PRESET_CLASS (TouchPositionJogPreset, JogPreset)
+
+/** Adds the wheel and jog presets the same way. */
+void registerWheelAndJogPresets();
 
 #undef TANDRO_BUTTON_PRESET_CLASS
 }

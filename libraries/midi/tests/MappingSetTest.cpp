@@ -8,6 +8,7 @@ using namespace midi;
 using miditest::cc;
 using miditest::noteOff;
 using miditest::noteOn;
+using miditest::parameters;
 
 namespace
 {
@@ -29,13 +30,6 @@ protected:
     core::Ref<MidiEventMappingSet> set { new MidiEventMappingSet (c.centre) };
 };
 
-mapping::PresetParameters parameters (std::initializer_list<std::tuple<const char*, const char*, const char*>> entries)
-{
-    mapping::PresetParameters p;
-    for (const auto& [object, key, value] : entries)
-        p.setValue (object, key, value);
-    return p;
-}
 }
 
 TEST_F (MappingSetTest, ButtonPresetsDriveTheirControls)

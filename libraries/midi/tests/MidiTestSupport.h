@@ -30,6 +30,8 @@ struct PluginScope
         midi::registerButtonPresets();
         midi::registerFaderPresets();
         midi::registerTriggerPresets();
+        midi::registerStepButtonPresets();
+        midi::registerWheelAndJogPresets();
     }
     ~PluginScope() { mapped::setPlugin (previous); }
     core::Ref<mapped::Plugin> plugin;
@@ -63,6 +65,26 @@ struct Normal : control::NormalValueControl
 struct Trigger : control::TriggerInputControl
 {
     void trigger() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
+    std::vector<double> times;
+};
+
+struct Polar : control::PolarValueControl
+{
+    void setPolar (double d) override { value = d; values.push_back (d); }
+    double getPolar() override { return value; }
+    double value = 0;
+    std::vector<double> values;
+};
+
+struct Scratch : control::InputControl
+{
+    Scratch() noexcept : control::Control (control::ControlValue::scratchType), control::InputControl (control::ControlValue::scratchType) {}
+    void set (const control::ControlValue& v) override
+    {
+        records.push_back (v.getScratch());
+        times.push_back (juce::Time::getMillisecondCounterHiRes());
+    }
+    std::vector<control::ControlValue::ScratchRecord> records;
     std::vector<double> times;
 };
 
@@ -113,7 +135,13 @@ struct Deck : control::Controlled
         addControl (2, loop, "Loop", "Loop", control::ControlInfo::InputOutput, false);
         addControl (3, volume, "Volume", "Volume", control::ControlInfo::InputOutput, false);
         addControl (4, cue, "Cue", "Cue", control::ControlInfo::Input, false);
+        bend = new Polar;
+        scratch = new Scratch;
+        addControl (5, bend, "PitchBend", "Pitch Bend", control::ControlInfo::InputOutput, false);
+        addControl (6, scratch, "ScratchJog", "Scratch Jog", control::ControlInfo::Input, false);
     }
+    core::Ref<Polar> bend;
+    core::Ref<Scratch> scratch;
     core::Ref<Logic> play;
     core::Ref<Integer> loop;
     core::Ref<Normal> volume;
@@ -124,6 +152,8 @@ const control::ControlAddress playAddress (control::PlayerFamily, 1, 1);
 const control::ControlAddress loopAddress (control::PlayerFamily, 1, 2);
 const control::ControlAddress volumeAddress (control::PlayerFamily, 1, 3);
 const control::ControlAddress cueAddress (control::PlayerFamily, 1, 4);
+const control::ControlAddress bendAddress (control::PlayerFamily, 1, 5);
+const control::ControlAddress scratchAddress (control::PlayerFamily, 1, 6);
 
 /** Aliases of a fixed table; more can be added later (as a skin would). */
 struct Aliases : control::AliasTranslator
@@ -193,6 +223,20 @@ inline midi::MidiEvent mappingEvent (const midi::MidiEvent& e)
 {
     auto m = midi::MidiEvent::fromId (e.getId());
     return m;
+}
+
+inline midi::MidiEvent pitchWheel (int value, int channel = 1)
+{
+    return midi::MidiEvent (juce::MidiMessage::pitchWheel (channel, value));
+}
+
+/** Parameters from (object, key, value) entries. */
+inline mapping::PresetParameters parameters (std::initializer_list<std::tuple<const char*, const char*, const char*>> entries)
+{
+    mapping::PresetParameters p;
+    for (const auto& [object, key, value] : entries)
+        p.setValue (object, key, value);
+    return p;
 }
 
 inline mapping::MappingPresetRef presetRef (const juce::String& name, const mapping::PresetParameters& p = {})

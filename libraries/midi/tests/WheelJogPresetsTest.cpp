@@ -1,0 +1,235 @@
+#include "MidiTestSupport.h"
+#include "TimerBarrier.h"
+
+#include <gtest/gtest.h>
+
+using namespace midi;
+using miditest::cc;
+using miditest::noteOff;
+using miditest::noteOn;
+using miditest::parameters;
+using miditest::pitchWheel;
+
+namespace
+{
+class PresetCircuitTest : public ::testing::Test
+{
+protected:
+    void add (const MidiEvent& e, const control::ControlAddress& a, const juce::String& preset, const mapping::PresetParameters& p = {})
+    {
+        set->addMapping (miditest::eventMapping (e, a), miditest::presetRef (preset, p), -1);
+    }
+
+    void addSequence (std::vector<MidiEvent> events, const control::ControlAddress& a, const juce::String& preset,
+                      const mapping::PresetParameters& p = {})
+    {
+        control::EventMapping m;
+        for (const auto& e : events)
+            m.addEvent (miditest::mappingEvent (e));
+        m.addCommand (a, control::ControlAction());
+        set->addMapping (m, miditest::presetRef (preset, p), -1);
+    }
+
+    /** The event as the device's reader stamps it: now, in seconds. */
+    static MidiEvent stamped (const MidiEvent& e)
+    {
+        auto m = e.getMessage();
+        m.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+        return MidiEvent (m);
+    }
+
+    miditest::PluginScope plugin;
+    miditest::Centre c;
+    core::Ref<MidiEventMappingSet> set { new MidiEventMappingSet (c.centre) };
+};
+
+
+mapping::PresetParameters savedBy (const char* name)
+{
+    mapping::PresetParameters p;
+    miditest::presetRef (name).preset->saveParameters (p);
+    return p;
+}
+}
+
+TEST_F (PresetCircuitTest, StepButtonsActOnThePressAndRepeatWhileHeld)
+{
+    add (noteOn (1), miditest::loopAddress, "Inc.-Dec. Button", parameters ({ { "action-0", "integer", "-5" } }));
+    set->handleEvent (noteOn (1));
+    set->handleEvent (noteOff (1));
+    set->handleEvent (noteOn (1));
+    EXPECT_EQ (c.deck.loop->values, (std::vector<int> { -5, -10 })); // once per press, nothing on release
+
+    add (cc (20, 0), miditest::loopAddress, "Inc.-Dec. Button (as Note)");
+    for (int v : { 64, 100, 0, 5 })
+        set->handleEvent (cc (20, v));
+    EXPECT_EQ (c.deck.loop->values, (std::vector<int> { -5, -10, -9, -8 })); // 0 to another value is a press
+
+    c.deck.bend->value = 0.0;
+    add (noteOn (2), miditest::bendAddress, "Polar Inc.-Dec. Button", parameters ({ { "polar-action", "polar", "-0.25" } }));
+    set->handleEvent (noteOn (2));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, -0.25);
+
+    c.deck.volume->value = 1.0;
+    add (noteOn (3), miditest::volumeAddress, "Normal Dec. Button",
+         parameters ({ { "sub-normal-action", "normal", "0.25" }, { "metronom", "Repeat Time", "100" },
+                       { "metronom", "Start Time", "500" }, { "metronom", "Repeat Acceleration", "0" } }));
+    auto* metronom = dynamic_cast<mapping::Metronom*> (set->findMappingOf (noteOn (3))->getCircuit()->findChip ("metronom"));
+    ASSERT_NE (metronom, nullptr);
+    miditest::RepeatSchedule schedule;
+    metronom->currentRepeatTime->addListener (&schedule);
+    set->handleEvent (noteOn (3));
+    EXPECT_DOUBLE_EQ (c.deck.volume->value, 0.75);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.deck.volume->values.size() >= 4; }, 5000));
+    set->handleEvent (noteOff (3));
+    metronom->currentRepeatTime->removeListener (&schedule);
+    EXPECT_EQ (std::vector<double> (schedule.periods.begin(), schedule.periods.begin() + 3), (std::vector<double> { 500, 100, 100 }));
+    EXPECT_DOUBLE_EQ (c.deck.volume->values[1], 0.5);
+}
+
+TEST_F (PresetCircuitTest, StepButtonsStoreTheirBranchAndRepeatOffByDefault)
+{
+    const auto inc = savedBy ("Normal Inc. Button"), dec = savedBy ("Normal Dec. Button"), polar = savedBy ("Polar Inc.-Dec. Button");
+    EXPECT_EQ (inc.getObject ("sub-normal")["on"], "off");
+    EXPECT_EQ (dec.getObject ("sub-normal")["on"], "on");
+    EXPECT_EQ (polar.getObject ("use-polar")["on"], "on");
+    EXPECT_TRUE (inc.hasObject ("add-normal-action"));
+    EXPECT_TRUE (dec.hasObject ("sub-normal-action"));
+    for (const auto* name : { "Inc.-Dec. Button", "Inc.-Dec. Modifier Button", "Normal Inc. Button", "Trigger Button" })
+    {
+        SCOPED_TRACE (name);
+        const auto m = savedBy (name).getObject ("metronom");
+        EXPECT_EQ (m.at ("Repeat Time"), "0");
+        EXPECT_EQ (m.at ("Start Time"), "500");
+        EXPECT_EQ (m.at ("Repeat Acceleration"), "0.1");
+    }
+    EXPECT_EQ (savedBy ("Inc.-Dec. Modifier Button (as Note)").getObject ("dispatch")["interpretCCasNote"], "on");
+}
+
+TEST_F (PresetCircuitTest, PitchWheelSetsTheBendAndReturnsToTheCentreAfterItsTimeOut)
+{
+    add (pitchWheel (0), miditest::bendAddress, "Pitch Wheel");
+    set->handleEvent (pitchWheel (16383));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, 1.0);
+    set->handleEvent (pitchWheel (0));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, -1.0);
+    set->handleEvent (pitchWheel (8192));
+    EXPECT_NEAR (c.deck.bend->value, 0.00006, 0.00001);
+
+    set->handleEvent (pitchWheel (16383));
+    const auto last = juce::Time::getMillisecondCounterHiRes();
+    const auto sent = c.deck.bend->values.size();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return c.deck.bend->values.size() > sent; }, 5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - last, 99.0);
+    EXPECT_EQ (c.deck.bend->value, 0.0);
+    // Once: the time-out stopped itself.
+    ASSERT_TRUE (tandro::test::runTimersDueWithin (200));
+    EXPECT_EQ (c.deck.bend->values.size(), sent + 1);
+
+    add (pitchWheel (0, 2), miditest::bendAddress, "Pitch Wheel", parameters ({ { "factor", "factor", "2" } }));
+    set->handleEvent (pitchWheel (10240, 2)); // 0.625 of the way
+    EXPECT_NEAR (c.deck.bend->value, 0.5, 0.001);
+    set->handleEvent (pitchWheel (12288, 2));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, 1.0); // held
+}
+
+TEST_F (PresetCircuitTest, PolarWheelAddsOutsideItsDeadZone)
+{
+    add (cc (30, 0), miditest::bendAddress, "Polar Wheel",
+         parameters ({ { "map", "negativeNormalRange", "0 0.4" }, { "map", "positiveNormalRange", "0.6 1" } }));
+    c.deck.bend->value = 0.0;
+    set->handleEvent (cc (30, 64));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, 0.0);
+    set->handleEvent (cc (30, 127));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, 1.0);
+    set->handleEvent (cc (30, 0));
+    EXPECT_DOUBLE_EQ (c.deck.bend->value, 0.0);
+}
+
+TEST_F (PresetCircuitTest, TouchJogScratchesWhileTouchedAndStopsAfterItsTimer)
+{
+    addSequence ({ noteOn (0x20), cc (0x21, 0) }, miditest::scratchAddress, "Touch");
+    auto& records = c.deck.scratch->records;
+    set->handleEvent (stamped (noteOn (0x20)));
+    ASSERT_EQ (records.size(), 1u);
+    EXPECT_TRUE (records.back().touch);
+    EXPECT_FALSE (records.back().move);
+
+    set->handleEvent (stamped (cc (0x21, 70))); // forward
+    ASSERT_EQ (records.size(), 2u);
+    EXPECT_TRUE (records.back().move);
+    EXPECT_GT (records.back().position, 0.0);
+    const auto forward = records.back().position;
+    set->handleEvent (stamped (cc (0x21, 1))); // backward
+    EXPECT_LT (records.back().position, forward);
+
+    set->handleEvent (stamped (noteOff (0x20)));
+    EXPECT_FALSE (records.back().touch);
+    EXPECT_FALSE (records.back().move); // no free spin: released means stopped
+}
+
+TEST_F (PresetCircuitTest, FreeSpinningJogStopsItsTimeAfterTheLastMovement)
+{
+    addSequence ({ cc (0x22, 0) }, miditest::scratchAddress, "Basic");
+    auto& records = c.deck.scratch->records;
+    auto& times = c.deck.scratch->times;
+    set->handleEvent (stamped (cc (0x22, 70)));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - times.back() >= 50; }, 1000));
+    set->handleEvent (stamped (cc (0x22, 70)));
+    const auto second = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (records.back().move);
+    const auto moving = records.size();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return records.size() > moving && ! records.back().move; }, 5000));
+    EXPECT_GE (times.back() - second, 99.0); // 100 ms after the second movement, not the first
+}
+
+TEST_F (PresetCircuitTest, JogPresetsStoreTheirFixedAndDerivedSettings)
+{
+    struct Row
+    {
+        const char* name;
+        int events;
+        const char* moveTillStop; // fixed for the presets without touch, else FREE SPIN?'s "off"
+        bool tick;
+    };
+    const Row rows[] = { { "Basic", 1, "on", true },  { "Bidirectional", 2, "on", true },      { "Position", 1, "on", false },
+                         { "Touch", 2, "off", true }, { "Bidirectional Touch", 3, "off", true }, { "Touch Position", 2, "off", false } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto* preset = dynamic_cast<MidiMappingPreset*> (miditest::presetRef (row.name).preset);
+        ASSERT_NE (preset, nullptr);
+        EXPECT_TRUE (preset->isEventSequencePreset());
+        EXPECT_EQ (preset->getNumNamedEvents(), row.events);
+        for (const auto* category : { "ScratchJog", "CdJog", "ComboJog" })
+            EXPECT_TRUE (preset->acceptsControlCategory (category));
+        EXPECT_FALSE (preset->acceptsControlCategory ("Pitch"));
+        mapping::Circuit circuit;
+        ASSERT_TRUE (circuit.load (preset->getGraphDocument())) << circuit.getError();
+        for (int i = 0; i < row.events; ++i)
+            EXPECT_NE (circuit.findChip ("event-" + juce::String (i)), nullptr);
+
+        const auto jog = savedBy (row.name).getObject ("jog");
+        EXPECT_EQ (jog.at ("Has Null Value"), "off");
+        EXPECT_EQ (jog.at ("Built-in Period"), "0");
+        EXPECT_EQ (jog.at ("Move till Stop"), row.moveTillStop);
+        EXPECT_EQ (savedBy (row.name).getObject ("stop timer").at ("Repeat Time"), "100");
+        if (row.tick)
+        {
+            EXPECT_EQ (jog.at ("Ms Per Turn"), "1800");
+            EXPECT_EQ (jog.at ("Backward Tick Increment Range"), "-1 -64"); // from "0 63"
+            EXPECT_EQ (jog.at ("Forward Tick Increment Range"), "1 63");    // from "65 127"
+        }
+        else
+            EXPECT_EQ (jog.count ("Ms Per Turn"), 0u);
+    }
+    EXPECT_EQ (miditest::presetRef ("Touch").preset->getNamedEventName (0), "Touch");
+    EXPECT_EQ (miditest::presetRef ("Bidirectional Touch").preset->getNamedEventName (2), "Move Backward");
+    EXPECT_EQ (miditest::presetRef ("Touch").preset->getNamedEventName (2), "");
+
+    // The tick ranges follow a stored value range, held to 127 ticks.
+    auto* basic = dynamic_cast<MidiMappingPreset*> (miditest::presetRef ("Basic").preset);
+    const auto filled = basic->withDefaults (parameters ({ { "jog", "Forward Value Range", "0 16383" } }));
+    EXPECT_EQ (filled.getObject ("jog").at ("Forward Tick Increment Range"), "1 127");
+    EXPECT_EQ (filled.getObject ("jog").at ("Ms Per Turn"), "1800");
+}
