@@ -2,6 +2,8 @@
 
 #include <mapped/mapped_MappingPreset.h>
 
+#include <functional>
+
 namespace midi
 {
 /** What kind of event a preset is offered for. */
@@ -63,31 +65,36 @@ public:
 
 /** A button preset: one event, a fixed circuit, its option editors stored
     under their objects and, for presets with an "(as Note)" twin, the fixed
-    "dispatch" entry "interpretCCasNote". */
-class ButtonPreset : public MidiMappingPreset
+    "dispatch" entry "interpretCCasNote". The other preset families share it. */
+class ButtonPreset : public MidiMappingPreset, private mapping::MappingOptionEditorListener
 {
 public:
+    using EditorMaker = std::function<std::unique_ptr<mapping::MappingOptionEditor>()>;
+    using Conversion = std::function<void (mapping::PortMap&)>;
+
     struct Editor
     {
         const char* object; // the object the editor's values are stored under
-        mapping::PortMap defaults {}; // what the editor stores before its options were ever shown
+        mapping::PortMap defaults {}; // what is stored before its options were ever shown
+        EditorMaker make {};
+        mapping::PortMap initial {}; // handed to a new editor instead of the defaults
+        Conversion toStored {}, fromStored {}; // between the editor's values and the stored ones
     };
-    /** The AUTO-REPEAT editor of a metronome chip as it starts: off (no
-        repeat), first repeat 500 ms, acceleration 0.1. */
-    static Editor autoRepeatOff (const char* object = "metronom")
-    {
-        return { object, { { "Repeat Time", "0" }, { "Start Time", "500" }, { "Repeat Acceleration", "0.1" } } };
-    }
 
     ButtonPreset (const juce::String& name, juce::int64 id, const juce::String& document, int eventKind, int valueKind,
                   std::vector<Editor> editors, bool hasTwin, bool interpretAsNote);
+    ~ButtonPreset() override;
+
+    /** The AUTO-REPEAT editor of a metronome chip as it starts: off (no
+        repeat), first repeat 500 ms, acceleration 0.1. */
+    static Editor autoRepeatOff (const char* object = "metronom");
 
     int getNumOptionEditors() const override { return (int) editors.size(); }
     void saveParameters (mapping::PresetParameters& parameters) override;
     void loadParameters (const mapping::PresetParameters& parameters) override;
     mapping::PresetParameters withDefaults (const mapping::PresetParameters& parameters) const override;
-    /** The option editors are not built yet: none is made. */
-    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int) override { return nullptr; }
+    /** The index-th editor of the table, given its first values. */
+    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int index) override;
 
     const bool hasTwin;
     const bool interpretAsNote;
@@ -100,10 +107,19 @@ protected:
     /** Adds the values that follow from the edited ones (stored and set on
         the circuit with them). */
     virtual void addDerived (mapping::PresetParameters&) const {}
+    /** The editor at the second index is enabled exactly while the first
+        one's value of the key reads "on". */
+    void setEnabledBy (int switchingEditor, int switchedEditor, const char* key);
+    const std::vector<Editor>& getEditorRows() const noexcept { return editors; }
 
 private:
+    void optionChanged (mapping::MappingOptionEditor* editor) override;
+    void applyEnabling();
+
     std::vector<Editor> editors;
     mapping::PresetParameters::Objects fixedEntries;
+    int switching = -1, switched = -1;
+    juce::String switchKey;
 };
 
 #define TANDRO_BUTTON_PRESET_CLASS(Name, Base)          \
@@ -140,8 +156,18 @@ TANDRO_BUTTON_PRESET_CLASS (TogglerFaderKnobPreset, ButtonPreset)
 TANDRO_BUTTON_PRESET_CLASS (TriggerFaderKnobPreset, ButtonPreset)
 TANDRO_BUTTON_PRESET_CLASS (IntegerMapFaderKnobPreset, ButtonPreset)
 TANDRO_BUTTON_PRESET_CLASS (RelativeIntegerFaderKnobPreset, ButtonPreset)
-TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerFaderKnobPreset, ButtonPreset)
-TANDRO_BUTTON_PRESET_CLASS (IncDecFaderKnobPreset, ButtonPreset)
+/** The encoder presets: their two sides' MIDI values stored as normal
+    ranges, with the integer ranges that follow from them. */
+class IncDecEncoderPresetBase : public ButtonPreset
+{
+public:
+    using ButtonPreset::ButtonPreset;
+
+protected:
+    void addDerived (mapping::PresetParameters& parameters) const override;
+};
+TANDRO_BUTTON_PRESET_CLASS (IncDecIntegerFaderKnobPreset, IncDecEncoderPresetBase)
+TANDRO_BUTTON_PRESET_CLASS (IncDecFaderKnobPreset, IncDecEncoderPresetBase)
 
 
 /** The circuit documents of the button presets, by circuit letter A to H. */

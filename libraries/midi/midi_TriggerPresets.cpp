@@ -1,5 +1,6 @@
 #include "midi_CircuitDocument.h"
 #include "midi_MidiMappingPreset.h"
+#include "midi_PresetEditors.h"
 
 namespace midi
 {
@@ -148,9 +149,13 @@ const juce::String& incDecModifierButtonDocument()
 }
 
 using E = ButtonPreset::Editor;
-const E integerValue { "action-0", { { "integer", "1" } } };
-const E modifierValue { "action-0", { { "modifier", "1" } } };
-E valueOf (const char* object, const char* key) { return { object, { { key, "1" } } }; }
+const E integerValue { "action-0", { { "integer", "1" } }, editors::integer ("VALUE", "integer", -100, 100) };
+const E modifierValue { "action-0", { { "modifier", "1" } }, editors::integer ("VALUE", "modifier", -7, 7) };
+/** VALUE of a normal (0 to 1) or polar (-1 to 1) step, 1 at first. */
+E valueOf (const char* object, const char* key)
+{
+    return { object, { { key, "1" } }, editors::value ("VALUE", key, juce::String (key) == "polar" ? -1.0 : 0.0, 1.0, 0.01) };
+}
 mapping::PresetParameters::Objects normalBranch (bool decrement)
 {
     return { { "sub-normal", { { "on", decrement ? "on" : "off" } } }, { "use-polar", { { "on", "off" } } } };

@@ -1,5 +1,6 @@
 #include "midi_CircuitDocument.h"
 #include "midi_MidiMappingPreset.h"
+#include "midi_PresetEditors.h"
 
 #include <cstdlib>
 
@@ -144,15 +145,15 @@ const juce::String& documentOf (Jog j)
 
 //==============================================================================
 using E = ButtonPreset::Editor;
-E jogValue (const char* key, const char* value) { return { "jog", { { key, value } } }; }
-const E backward = jogValue ("Backward Value Range", "0 63");
-const E forward = jogValue ("Forward Value Range", "65 127");
-const E ticksPerTurn = jogValue ("Ticks Per Turn", "300");
-const E msPerTick = jogValue ("Ms Per Tick", "1");
-const E sensitivity = jogValue ("Sensitivity", "1");
-const E freeSpin = jogValue ("Move till Stop", "off");
-const E noTouchBend = jogValue ("Pitch Bend when No Touch", "off");
-const E stopTimer { "stop timer", { { "Repeat Time", "100" } } };
+E jogValue (const char* key, const char* value, ButtonPreset::EditorMaker make) { return { "jog", { { key, value } }, std::move (make) }; }
+const E backward = jogValue ("Backward Value Range", "0 63", editors::hexa2 ("BACKWARD", "Backward Value Range", 0, 16383));
+const E forward = jogValue ("Forward Value Range", "65 127", editors::hexa2 ("FORWARD", "Forward Value Range", 0, 16383));
+const E ticksPerTurn = jogValue ("Ticks Per Turn", "300", editors::value ("TICKS / TURN", "Ticks Per Turn", 1, 5000, 1));
+const E msPerTick = jogValue ("Ms Per Tick", "1", editors::value ("MS / TICK", "Ms Per Tick", 0.001, 100, 0.001));
+const E sensitivity = jogValue ("Sensitivity", "1", editors::value ("SENSITIVITY", "Sensitivity", 0.1, 10, 0.1));
+const E freeSpin = jogValue ("Move till Stop", "off", editors::logic ("FREE SPIN?", "Move till Stop"));
+const E noTouchBend = jogValue ("Pitch Bend when No Touch", "off", editors::logic ("NO TOUCH = BEND", "Pitch Bend when No Touch"));
+const E stopTimer { "stop timer", { { "Repeat Time", "100" } }, editors::value ("STOP TIMER", "Repeat Time", 1, 500, 1) };
 
 /** What every jog preset stores whatever its editors say. */
 mapping::PresetParameters::Objects jogFixed (Jog j)
@@ -163,6 +164,11 @@ mapping::PresetParameters::Objects jogFixed (Jog j)
     if (! hasTouch (j))
         jog["Move till Stop"] = "on"; // no touch: the platter always spins on
     return { { "jog", jog } };
+}
+
+E wheelInput (const char* title, const char* key, const char* range)
+{
+    return { "map", { { key, range } }, editors::value2 (title, key, 0, 1, 0.01) };
 }
 
 juce::String rangeOfTicks (const juce::String& valueRange, int sign)
@@ -176,18 +182,31 @@ juce::String rangeOfTicks (const juce::String& valueRange, int sign)
 
 PitchWheelPreset::PitchWheelPreset (juce::int64 idToUse)
     : ButtonPreset ("Pitch Wheel", idToUse, pitchWheelDocument(), ControllerOrPitchWheelEvent, PolarValue,
-                    { E { "map", { { "negativeNormalRange", "0 0.5" } } }, E { "map", { { "positiveNormalRange", "0.5 1" } } },
-                      E { "factor", { { "factor", "1" } } }, E { "timeout", { { "Repeat Time", "100" } } } },
+                    { wheelInput ("- INPUT", "negativeNormalRange", "0 0.5"), wheelInput ("+ INPUT", "positiveNormalRange", "0.5 1"),
+                      E { "factor", { { "factor", "1" } }, editors::value ("SENSITIVITY", "factor", 0.1, 10, 0.1) },
+                      E { "timeout", { { "Repeat Time", "100" } }, editors::value ("TIMEOUT (ms)", "Repeat Time", 1, 500, 1) } },
                     false, false) {}
 PolarWheelPreset::PolarWheelPreset (juce::int64 idToUse)
     : ButtonPreset ("Polar Wheel", idToUse, polarWheelDocument(), ControllerOrPitchWheelEvent, PolarValue,
-                    { E { "map", { { "negativeNormalRange", "0 0.5" } } }, E { "map", { { "positiveNormalRange", "0.5 1" } } } },
+                    { wheelInput ("- INPUT", "negativeNormalRange", "0 0.5"), wheelInput ("+ INPUT", "positiveNormalRange", "0.5 1") },
                     false, false) {}
 
 JogPreset::JogPreset (const juce::String& nameToUse, juce::int64 idToUse, const juce::String& documentToUse, std::vector<Editor> e,
                       juce::StringArray eventRoles, bool tickHandler)
     : ButtonPreset (nameToUse, idToUse, documentToUse, 0, 0, std::move (e), false, false), roles (std::move (eventRoles)), tick (tickHandler)
 {
+    // FREE SPIN? enables STOP TIMER.
+    int freeSpinAt = -1, stopTimerAt = -1;
+    const auto& rows = getEditorRows();
+    for (int i = 0; i < (int) rows.size(); ++i)
+    {
+        if (rows[(size_t) i].defaults.count ("Move till Stop") != 0)
+            freeSpinAt = i;
+        if (juce::String (rows[(size_t) i].object) == "stop timer")
+            stopTimerAt = i;
+    }
+    if (freeSpinAt >= 0)
+        setEnabledBy (freeSpinAt, stopTimerAt, "Move till Stop");
 }
 
 bool JogPreset::acceptsControlCategory (const juce::String& category) const

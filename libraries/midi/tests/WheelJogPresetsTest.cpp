@@ -1,6 +1,8 @@
 #include "MidiTestSupport.h"
 #include "TimerBarrier.h"
 
+#include <mapped/mapped_OptionEditors.h>
+
 #include <gtest/gtest.h>
 
 using namespace midi;
@@ -232,4 +234,82 @@ TEST_F (PresetCircuitTest, JogPresetsStoreTheirFixedAndDerivedSettings)
     const auto filled = basic->withDefaults (parameters ({ { "jog", "Forward Value Range", "0 16383" } }));
     EXPECT_EQ (filled.getObject ("jog").at ("Forward Tick Increment Range"), "1 127");
     EXPECT_EQ (filled.getObject ("jog").at ("Ms Per Turn"), "1800");
+}
+
+TEST_F (PresetCircuitTest, OptionEditorsEnableWhatTheirSwitchesAllow)
+{
+    auto* touchPosition = miditest::presetRef ("Touch Position").preset;
+    touchPosition->loadParameters (parameters ({ { "jog", "Move till Stop", "off" } }));
+    auto* freeSpin = dynamic_cast<mapping::LogicOptionEditor*> (touchPosition->getOrCreateOptionEditor (2));
+    auto* stopTimer = touchPosition->getOrCreateOptionEditor (3);
+    ASSERT_NE (freeSpin, nullptr);
+    ASSERT_NE (stopTimer, nullptr);
+    EXPECT_EQ (freeSpin->getTitle(), "FREE SPIN?");
+    EXPECT_EQ (stopTimer->getTitle(), "STOP TIMER");
+    EXPECT_FALSE (stopTimer->isEnabled());
+    freeSpin->getToggle().getButton().triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return stopTimer->isEnabled(); }, 5000));
+
+    // A document without "Pitch Bend when No Touch" shows NO TOUCH = BEND off.
+    auto* touch = miditest::presetRef ("Bidirectional Touch").preset;
+    touch->loadParameters (parameters ({ { "jog", "Move till Stop", "on" } }));
+    auto* bend = dynamic_cast<mapping::LogicOptionEditor*> (touch->getOrCreateOptionEditor (6));
+    ASSERT_NE (bend, nullptr);
+    EXPECT_EQ (bend->getTitle(), "NO TOUCH = BEND");
+    EXPECT_FALSE (bend->getToggle().getValue());
+
+    // Without an "action-0" object the fader shows TAKE-OVER on; CENTER
+    // enables CENTER-VALUES.
+    auto* fader = miditest::presetRef ("Direct Fader/Knob").preset;
+    fader->loadParameters (parameters ({ { "dispatch", "useCenteredCCandPW", "off" } }));
+    auto* takeOver = dynamic_cast<mapping::TakeOverOptionEditor*> (fader->getOrCreateOptionEditor (3));
+    ASSERT_NE (takeOver, nullptr);
+    EXPECT_TRUE (takeOver->getToggle().getValue());
+    EXPECT_FALSE (fader->getOrCreateOptionEditor (2)->isEnabled());
+    fader->loadParameters (parameters ({ { "dispatch", "useCenteredCCandPW", "on" }, { "dispatch", "centerCCandPWvalueRange", "60 68" } }));
+    EXPECT_TRUE (fader->getOrCreateOptionEditor (2)->isEnabled());
+    mapping::PresetParameters p;
+    fader->saveParameters (p);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (p.getObject ("dispatch"), (mapping::PortMap { { "centerCCandPWvalueRange", "60 68" }, { "useCenteredCCandPW", "on" } }));
+    EXPECT_EQ (p.getObject ("action-0").at ("action"), "SetNormalTakeOver");
+}
+
+TEST_F (PresetCircuitTest, EditedEncoderAndSensitivityValuesAreStoredAsTheCircuitsReadThem)
+{
+    // The user's MIDI values, stored as normal ranges with the integer ranges that follow.
+    auto* encoder = miditest::presetRef ("Inc.-Dec. Integer Fader/Knob").preset;
+    encoder->loadParameters ({});
+    dynamic_cast<mapping::Value2OptionEditorBase*> (encoder->getOrCreateOptionEditor (0))->loadFrom ({ { "backwardNormalRange", "127 65" } });
+    dynamic_cast<mapping::Value2OptionEditorBase*> (encoder->getOrCreateOptionEditor (1))->loadFrom ({ { "forwardNormalRange", "1 63" } });
+    mapping::PresetParameters p;
+    encoder->saveParameters (p);
+    const auto map = p.getObject ("map");
+    EXPECT_EQ (map.at ("forwardIntegerRange"), "1 63");
+    EXPECT_EQ (map.at ("backwardIntegerRange"), "-1 -63");
+    EXPECT_EQ (map.at ("backwardNormalRange"), "1 " + mapping::MappingOptionEditor::numberText (65.0 / 127.0));
+    EXPECT_EQ (p.getObject ("step").at ("factor"), "1");
+    // Loaded back, the editors show MIDI values again.
+    encoder->loadParameters (p);
+    mapping::PresetParameters again;
+    encoder->saveParameters (again);
+    EXPECT_EQ (again, p);
+
+    add (cc (40, 0), miditest::loopAddress, "Inc.-Dec. Integer Fader/Knob", p);
+    c.deck.loop->value = 0;
+    for (int v : { 1, 3, 127, 65, 0, 64 })
+        set->handleEvent (cc (40, v));
+    EXPECT_EQ (c.deck.loop->values, (std::vector<int> { 1, 4, 3, -60, -60, -60 }));
+
+    auto* relative = miditest::presetRef ("Relative Integer Fader/Knob").preset;
+    relative->loadParameters (parameters ({ { "sensitivity-gate", "gateValue", "50" }, { "sensitivity-gate", "flushValue", "3" } }));
+    auto* sensitivity = dynamic_cast<mapping::ValueOptionEditor*> (relative->getOrCreateOptionEditor (1));
+    ASSERT_NE (sensitivity, nullptr);
+    EXPECT_EQ (sensitivity->getSlider().getValue(), 0.5);
+    mapping::PresetParameters gate;
+    relative->saveParameters (gate);
+    EXPECT_EQ (gate.getObject ("sensitivity-gate"), (mapping::PortMap { { "flushValue", "3" }, { "gateValue", "50" } }));
+    sensitivity->getSlider().setValue (1.0);
+    relative->saveParameters (gate);
+    EXPECT_EQ (gate.getObject ("sensitivity-gate").at ("gateValue"), "0");
 }
