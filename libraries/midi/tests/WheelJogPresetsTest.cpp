@@ -313,3 +313,19 @@ TEST_F (PresetCircuitTest, EditedEncoderAndSensitivityValuesAreStoredAsTheCircui
     relative->saveParameters (gate);
     EXPECT_EQ (gate.getObject ("sensitivity-gate").at ("gateValue"), "0");
 }
+
+TEST_F (PresetCircuitTest, AnEncoderSendsOneCommandPerEventWithItsOwnAmount)
+{
+    // The amount must reach the command switch before the sign: the map's
+    // output feeds them in the document's order of connections.
+    add (cc (41, 0), miditest::volumeAddress, "Inc.-Dec. Normal Fader/Knob",
+         parameters ({ { "step", "factor", "0.01" }, { "invert", "on", "off" } }));
+    c.deck.volume->value = 0.5;
+    set->handleEvent (cc (41, 3));   // forward: 3 steps
+    set->handleEvent (cc (41, 10));  // 10 steps
+    set->handleEvent (cc (41, 127)); // backward: 1 step
+    ASSERT_EQ (c.deck.volume->values.size(), 3u);
+    EXPECT_NEAR (c.deck.volume->values[0], 0.53, 1e-6);
+    EXPECT_NEAR (c.deck.volume->values[1], 0.63, 1e-6);
+    EXPECT_NEAR (c.deck.volume->values[2], 0.62, 1e-6);
+}
