@@ -602,8 +602,25 @@ void MidiEventMappingSet::readMapping (const juce::XmlElement& element, control:
         return;
     auto* registry = MidiPresetRegistry::getInstance();
     ref.preset = registry != nullptr ? registry->findByName (presetName) : nullptr;
+    const auto leftOut = [&] (const juce::String& why) {
+        juce::Logger::writeToLog ("MIDI mapping document \"" + getDocumentName() + "\": " + why + "; the mapping of "
+                                  + aliases.translate (commands.front().address) + " is left out");
+    };
     if (ref.preset == nullptr)
+    {
+        leftOut ("no preset is named \"" + presetName + "\"");
         return;
+    }
+    // A jog preset drives a jog's scratch control only.
+    if (auto* sequence = dynamic_cast<MidiMappingPreset*> (ref.preset); sequence != nullptr && sequence->isEventSequencePreset())
+    {
+        control::ControlInfo info;
+        if (! getControlCenter().findControlInfo (commands.front().address, info) || ! sequence->acceptsControlCategory (info.category))
+        {
+            leftOut ("\"" + presetName + "\" drives a jog, not that control");
+            return;
+        }
+    }
     const int id = addMappingInternal (events, commands, ref, -1);
     if (auto* selected = findMappingOf (reused))
         selected->setName (name);

@@ -494,6 +494,8 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
         { "events that fail", R"x(<mapping><events><midi type="X"/><midi/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters/></preset></mapping>)x" },
         { "no controls", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/></events><preset name="Toggler Button"><parameters/></preset></mapping>)x" },
         { "huge numbers", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="999999999999999999999" value="-99999999999999"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters><parameter object="invert" key="on" value="999999999999999999"/><parameter object="nothing" key="x"/><parameter/></parameters></preset></mapping>)x" },
+        { "jog preset on a button's control", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/><midi type="CC" parameter="0x21" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Touch"><parameters/></preset></mapping>)x" },
+        { "jog preset on the jog", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/><midi type="CC" parameter="0x21" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].ScratchJog"/></controls><preset name="Touch"><parameters/></preset></mapping>)x" },
         { "unknown object and chip", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters><parameter object="command" key="prototype" value="x"/></parameters></preset></mapping>)x" },
     };
     for (const auto& k : cases)
@@ -502,7 +504,8 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
         const auto document = "<input-mappings>" + valid + k.mapping + "</input-mappings>";
         ASSERT_TRUE (set->loadFromText (document, aliases));
         EXPECT_NE (set->findMappingOf (noteOn (1)), nullptr);
-        const bool loadsToo = juce::String (k.what) == "huge numbers" || juce::String (k.what) == "unknown object and chip";
+        const bool loadsToo = juce::String (k.what) == "huge numbers" || juce::String (k.what) == "unknown object and chip"
+                              || juce::String (k.what) == "jog preset on the jog";
         EXPECT_EQ (set->getNumMappings(), loadsToo ? 2 : 1);
         press (2);
         press (1);

@@ -140,6 +140,23 @@ struct Deck : control::Controlled
         addControl (5, bend, "PitchBend", "Pitch Bend", control::ControlInfo::InputOutput, false);
         addControl (6, scratch, "ScratchJog", "Scratch Jog", control::ControlInfo::Input, false);
     }
+    /** The jog's control is in the category of scratch jogs, as a deck's is. */
+    bool findControlInfo (const control::ControlAddress& address, control::ControlInfo& info) override
+    {
+        if (! control::Controlled::findControlInfo (address, info))
+            return false;
+        if (info.name == "ScratchJog")
+            info.category = "ScratchJog";
+        return true;
+    }
+    bool getControlInfo (int position, control::ControlInfo& info) override
+    {
+        if (! control::Controlled::getControlInfo (position, info))
+            return false;
+        if (info.name == "ScratchJog")
+            info.category = "ScratchJog";
+        return true;
+    }
     core::Ref<Polar> bend;
     core::Ref<Scratch> scratch;
     core::Ref<Logic> play;
@@ -164,6 +181,8 @@ struct Aliases : control::AliasTranslator
         addAlias ("fam(Player)[0x1].Loop", loopAddress);
         addAlias ("fam(Player)[0x1].Volume", volumeAddress);
         addAlias ("fam(Player)[0x1].Cue", cueAddress);
+        addAlias ("fam(Player)[0x1].PitchBend", bendAddress);
+        addAlias ("fam(Player)[0x1].ScratchJog", scratchAddress);
         addAlias ("mod(ShiftLogic1)", control::ControlAddress::modifier (1));
         addAlias ("mod(Selector2)", control::ControlAddress::modifier (2));
     }
