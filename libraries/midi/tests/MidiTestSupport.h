@@ -33,7 +33,14 @@ struct PluginScope
         midi::registerStepButtonPresets();
         midi::registerWheelAndJogPresets();
     }
-    ~PluginScope() { mapped::setPlugin (previous); }
+    ~PluginScope()
+    {
+        mapped::setPlugin (previous);
+        // The presets outlive the tests; their editors (components) do not.
+        if (auto* registry = midi::MidiPresetRegistry::getInstance())
+            for (int i = 0; i < registry->size(); ++i)
+                registry->getAt (i)->deleteOptionEditors();
+    }
     core::Ref<mapped::Plugin> plugin;
     mapped::Plugin* previous = nullptr;
 };

@@ -14,6 +14,14 @@ using miditest::pitchWheel;
 
 namespace
 {
+/** The presets live in their registry for the process; it goes before the
+    framework does, with the documents the circuits parsed and the editors. */
+struct PresetRegistryShutdown : ::testing::Environment
+{
+    void TearDown() override { MidiPresetRegistry::shutdown(); }
+};
+[[maybe_unused]] const auto* const registryShutdown = ::testing::AddGlobalTestEnvironment (new PresetRegistryShutdown);
+
 class PresetCircuitTest : public ::testing::Test
 {
 protected:
