@@ -282,13 +282,11 @@ std::unique_ptr<mapping::MappingOptionEditor> ButtonPreset::createOptionEditor (
     if (! first.empty())
         editor->loadFrom (first);
     editor->addListener (this);
+    // Whichever of the switch and the editor it enables comes second applies the rule.
     if (index == switched)
-        if (auto* s = getOptionEditor (switching))
-        {
-            mapping::PortMap ports;
-            s->saveTo (ports);
-            editor->setEnabled (ports[switchKey] == "on");
-        }
+        enable (getOptionEditor (switching), editor.get());
+    else if (index == switching)
+        enable (editor.get(), getOptionEditor (switched));
     return editor;
 }
 
@@ -352,14 +350,14 @@ void ButtonPreset::optionChanged (mapping::MappingOptionEditor* editor)
         applyEnabling();
 }
 
-void ButtonPreset::applyEnabling()
+void ButtonPreset::applyEnabling() { enable (getOptionEditor (switching), getOptionEditor (switched)); }
+
+void ButtonPreset::enable (const mapping::MappingOptionEditor* switchEditor, mapping::MappingOptionEditor* target) const
 {
-    auto* s = getOptionEditor (switching);
-    auto* target = getOptionEditor (switched);
-    if (s == nullptr || target == nullptr)
+    if (switchEditor == nullptr || target == nullptr)
         return;
     mapping::PortMap ports;
-    s->saveTo (ports);
+    switchEditor->saveTo (ports);
     target->setEnabled (ports[switchKey] == "on");
 }
 

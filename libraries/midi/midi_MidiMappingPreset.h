@@ -115,6 +115,7 @@ protected:
 private:
     void optionChanged (mapping::MappingOptionEditor* editor) override;
     void applyEnabling();
+    void enable (const mapping::MappingOptionEditor* switchEditor, mapping::MappingOptionEditor* target) const;
 
     std::vector<Editor> editors;
     mapping::PresetParameters::Objects fixedEntries;

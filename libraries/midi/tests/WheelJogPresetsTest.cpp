@@ -258,6 +258,14 @@ TEST_F (PresetCircuitTest, OptionEditorsEnableWhatTheirSwitchesAllow)
     freeSpin->getToggle().getButton().triggerClick();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return stopTimer->isEnabled(); }, 5000));
 
+    // Made in the table's order (STOP TIMER before FREE SPIN?), as the options view does.
+    auto* plainTouch = miditest::presetRef ("Touch").preset;
+    plainTouch->deleteOptionEditors();
+    for (int i = 0; i < plainTouch->getNumOptionEditors(); ++i)
+        plainTouch->getOrCreateOptionEditor (i);
+    EXPECT_EQ (plainTouch->getOptionEditor (4)->getTitle(), "STOP TIMER");
+    EXPECT_FALSE (plainTouch->getOptionEditor (4)->isEnabled());
+
     // A document without "Pitch Bend when No Touch" shows NO TOUCH = BEND off.
     auto* touch = miditest::presetRef ("Bidirectional Touch").preset;
     touch->loadParameters (parameters ({ { "jog", "Move till Stop", "on" } }));
