@@ -112,7 +112,13 @@ ParameterSliderBase::ParameterSliderBase (const juce::String& name, bool hexadec
 {
     setName (name);
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 100, 15);
+    // The value box leaves the knob room in the 90 pixels it has.
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 50, 15);
+    slider.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::grey);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::darkorange);
+    slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::grey);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::black);
     slider.setHexadecimal (hexadecimal);
     slider.addListener (this);
     addAndMakeVisible (slider);
@@ -152,6 +158,9 @@ void HexaParameterSlider::setRange (double minimum, double maximum, double) { Pa
 ParameterToggleButton::ParameterToggleButton (const juce::String& text) : toggle (text)
 {
     setName (text);
+    toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    toggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+    toggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
     toggle.addListener (this);
     addAndMakeVisible (toggle);
 }
@@ -172,6 +181,7 @@ ParameterComponent::ParameterComponent (std::unique_ptr<ParameterEditor> e, cons
         label = std::make_unique<juce::Label> (juce::String(), labelText + TRANS (":"));
         label->setJustificationType (juce::Justification::centred);
         label->setFont (juce::Font (10.0f, juce::Font::italic));
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
         addAndMakeVisible (*label);
     }
 }

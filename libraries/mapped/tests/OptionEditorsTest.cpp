@@ -1,5 +1,6 @@
 #include <mapped/mapped_OptionEditors.h>
 
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -155,4 +156,21 @@ TEST (OptionEditors, TheColumnStacksTheLabelledWidgets)
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Repeat time:");
     EXPECT_EQ (dynamic_cast<ParameterComponent*> (toggleHolder)->getLabel(), nullptr);
+}
+
+TEST (OptionEditors, PaintedWithTheirTitleOverTheWidgets)
+{
+    AutoRepeatOptionEditor repeat;
+    repeat.setSize (150, 160);
+    repeat.loadFrom ({ { "Repeat Time", "120" }, { "Start Time", "300" }, { "Repeat Acceleration", "0.5" } });
+    const auto image = tandro::test::paintToImage (repeat);
+    tandro::test::saveSnapshot (image);
+    EXPECT_EQ (image.getPixelAt (3, 140).getARGB(), 0xFFD3D3D3u); // light grey
+    EXPECT_EQ (image.getPixelAt (75, 20).getARGB(), 0xFF000000u); // the line under the title
+    EXPECT_EQ (image.getPixelAt (0, 80).getARGB(), 0xFF000000u);  // the frame
+    int titleInk = 0;
+    for (int x = 30; x < 120; ++x)
+        for (int y = 3; y < 18; ++y)
+            titleInk += image.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+    EXPECT_GT (titleInk, 40); // "AUTO-REPEAT"
 }
