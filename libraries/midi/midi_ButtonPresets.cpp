@@ -265,6 +265,15 @@ ButtonPreset::~ButtonPreset()
             editor->removeListener (this);
 }
 
+bool ButtonPreset::isRange (const juce::String& text)
+{
+    const auto tokens = juce::StringArray::fromTokens (text, " ", "");
+    auto isNumber = [] (const juce::String& t) {
+        return t.isNotEmpty() && t.trimCharactersAtStart ("-").containsOnly ("0123456789.") && t.trimCharactersAtStart ("-").isNotEmpty();
+    };
+    return tokens.size() == 2 && isNumber (tokens[0]) && isNumber (tokens[1]);
+}
+
 ButtonPreset::Editor ButtonPreset::autoRepeatOff (const char* object)
 {
     return { object, { { "Repeat Time", "0" }, { "Start Time", "500" }, { "Repeat Acceleration", "0.1" } }, editors::autoRepeat() };
@@ -327,9 +336,11 @@ void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
         {
             const auto& row = editors[(size_t) i];
             auto ports = parameters.getObject (row.object);
-            // A key the stored map lacks keeps what the editor would store for it.
+            // A key the stored map lacks, or a range that is not two numbers
+            // ("64", "a b", empty), takes what the editor would store for it.
             for (const auto& [key, value] : row.defaults)
-                ports.insert ({ key, value });
+                if (ports.count (key) == 0 || (value.containsChar (' ') && ! isRange (ports[key])))
+                    ports[key] = value;
             if (row.fromStored)
                 row.fromStored (ports);
             editor->loadFrom (ports);

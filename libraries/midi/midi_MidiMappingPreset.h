@@ -88,6 +88,8 @@ public:
     /** The AUTO-REPEAT editor of a metronome chip as it starts: off (no
         repeat), first repeat 500 ms, acceleration 0.1. */
     static Editor autoRepeatOff (const char* object = "metronom");
+    /** Two decimal numbers separated by one blank. */
+    static bool isRange (const juce::String& text);
 
     int getNumOptionEditors() const override { return (int) editors.size(); }
     void saveParameters (mapping::PresetParameters& parameters) override;

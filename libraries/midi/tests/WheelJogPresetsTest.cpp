@@ -345,3 +345,20 @@ TEST_F (PresetCircuitTest, AnEncoderSendsOneCommandPerEventWithItsOwnAmount)
     EXPECT_NEAR (c.deck.volume->values[1], 0.63, 1e-6);
     EXPECT_NEAR (c.deck.volume->values[2], 0.62, 1e-6);
 }
+
+TEST_F (PresetCircuitTest, MalformedStoredRangesLoadAsTheDefault)
+{
+    auto* wheel = miditest::presetRef ("Pitch Wheel").preset;
+    for (const auto* bad : { "64", "a b", "", "1 2 3" })
+    {
+        SCOPED_TRACE (bad);
+        wheel->loadParameters (parameters ({ { "map", "negativeNormalRange", bad }, { "map", "positiveNormalRange", "0.6 1" } }));
+        tandro::test::runPendingMessages();
+        mapping::PresetParameters p;
+        wheel->saveParameters (p);
+        EXPECT_EQ (p.getObject ("map").at ("negativeNormalRange"), "0 0.5");
+        EXPECT_EQ (p.getObject ("map").at ("positiveNormalRange"), "0.6 1");
+    }
+    EXPECT_TRUE (ButtonPreset::isRange ("-1 -64"));
+    EXPECT_FALSE (ButtonPreset::isRange ("- 1"));
+}
