@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RealtimeCheck.h"
+
 namespace
 {
 /** A queue whose events are counted and never delivered (no message loop). */
@@ -132,6 +134,81 @@ void BM_QueueToControlCentre (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (BM_QueueToControlCentre);
+}
+
+namespace
+{
+struct Scratch : control::InputControl
+{
+    Scratch() noexcept : control::Control (control::ControlValue::scratchType), control::InputControl (control::ControlValue::scratchType) {}
+    void set (const control::ControlValue& v) override { position = v.getScratch().position; }
+    double position = 0;
+};
+
+struct JogDeck : control::Controlled
+{
+    JogDeck()
+    {
+        setIdentity (control::PlayerFamily, 1, "Player");
+        addControl (3, new Volume, "Volume", "Volume", control::ControlInfo::InputOutput, false);
+        addControl (6, new Scratch, "ScratchJog", "Scratch Jog", control::ControlInfo::Input, false);
+    }
+};
+
+// One controller event through a built preset circuit to the control centre:
+// a fader through "Direct Fader/Knob" (argument 0), a touched jog's turn
+// through "Touch" (argument 1). Goal: under 20 us an event, and no heap
+// allocation once the mapping is built ("allocations" is per event).
+void BM_PresetCircuitToCommand (benchmark::State& state)
+{
+    core::Ref<mapped::Plugin> plugin (new mapped::Plugin);
+    midi::registerChips (*plugin);
+    mapped::setPlugin (plugin.get());
+    midi::registerFaderPresets();
+    midi::registerWheelAndJogPresets();
+    auto* registry = midi::MidiPresetRegistry::getInstance();
+
+    JogDeck deck;
+    control::ControlCenter centre;
+    centre.setRootTarget (&deck);
+    centre.registerGlobalControls (deck);
+    core::Ref<midi::MidiEventMappingSet> set (new midi::MidiEventMappingSet (centre));
+    const bool jog = state.range (0) == 1;
+    control::EventMapping mapping;
+    if (jog)
+        mapping.addEvent (midi::MidiEvent::fromId (midi::MidiEvent (juce::MidiMessage::noteOn (1, 0x20, (juce::uint8) 1)).getId()));
+    mapping.addEvent (midi::MidiEvent::fromId (midi::MidiEvent (juce::MidiMessage::controllerEvent (1, 0x21, 0)).getId()));
+    mapping.addCommand (control::ControlAddress (control::PlayerFamily, 1, (juce::uint8) (jog ? 6 : 3)), control::ControlAction());
+    mapping::MappingPresetRef ref;
+    ref.preset = registry->findByName (jog ? "Touch" : "Direct Fader/Knob");
+    set->addMapping (mapping, ref, -1);
+
+    auto stamped = [] (juce::MidiMessage m, double seconds) {
+        m.setTimeStamp (seconds);
+        return midi::MidiEvent (m);
+    };
+    double t = 1.0;
+    if (jog)
+        set->handleEvent (stamped (juce::MidiMessage::noteOn (1, 0x20, (juce::uint8) 127), t));
+    midi::MidiEvent events[2] = { stamped (juce::MidiMessage::controllerEvent (1, 0x21, 70), t),
+                                  stamped (juce::MidiMessage::controllerEvent (1, 0x21, jog ? 66 : 20), t) };
+    // Built: the first events warm the chips' values up.
+    set->handleEvent (events[0]);
+    set->handleEvent (events[1]);
+
+    long allocations = 0, n = 0;
+    for (auto _ : state)
+    {
+        tandro::test::ScopedRealtimeCheck check;
+        set->handleEvent (events[n++ & 1]);
+        allocations += check.allocations();
+    }
+    state.counters["allocations"] = benchmark::Counter ((double) allocations / (double) std::max (1L, n));
+    set = nullptr;
+    mapped::setPlugin (nullptr);
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_PresetCircuitToCommand)->Arg (0)->Arg (1);
 }
 
 namespace

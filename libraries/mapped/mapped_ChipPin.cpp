@@ -24,7 +24,7 @@ void ChipPin::detach()
     for (auto* input : connections)
         input->sources.erase (this);
     for (auto* output : sources)
-        output->connections.erase (this);
+        output->connections.erase (std::remove (output->connections.begin(), output->connections.end(), this), output->connections.end());
     connections.clear();
     sources.clear();
     chip = nullptr;
@@ -32,17 +32,18 @@ void ChipPin::detach()
 
 bool ChipPin::connect (ChipPin* input)
 {
-    if (input == nullptr || ! accepts (*input) || connections.count (input) != 0)
+    if (input == nullptr || ! accepts (*input) || isConnectedTo (input))
         return false;
-    connections.insert (input);
+    connections.push_back (input);
     input->sources.insert (this);
     return true;
 }
 
 bool ChipPin::disconnect (ChipPin* input)
 {
-    if (input == nullptr || connections.erase (input) == 0)
+    if (input == nullptr || ! isConnectedTo (input))
         return false;
+    connections.erase (std::find (connections.begin(), connections.end(), input));
     input->sources.erase (this);
     return true;
 }
@@ -68,11 +69,10 @@ void ChipPin::notifyValueChanged()
     }
     else if (role == Output)
     {
-        // A copy: a chip may connect or disconnect while it runs.
-        const std::vector<ChipPin*> targets (connections.begin(), connections.end());
-        for (auto* input : targets)
-            if (connections.count (input) != 0)
-                input->copyValueFrom (*this);
+        // By index: a chip may connect or disconnect while it runs (an input
+        // taken away meanwhile is not fed; one added is fed too).
+        for (size_t i = 0; i < connections.size(); ++i)
+            connections[i]->copyValueFrom (*this);
     }
     announcing = false;
 }

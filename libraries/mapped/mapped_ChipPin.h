@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -47,10 +48,15 @@ public:
     /** The text of the type's neutral value. */
     virtual juce::String getDefaultText() const = 0;
 
-    /** Connects this output to an input; false for null, refused or duplicate. */
+    /** Connects this output to an input; false for null, refused or
+        duplicate. A new value reaches the inputs in the order they were
+        connected (a document's order of connections). */
     bool connect (ChipPin* input);
     bool disconnect (ChipPin* input);
-    bool isConnectedTo (const ChipPin* input) const { return connections.count (const_cast<ChipPin*> (input)) != 0; }
+    bool isConnectedTo (const ChipPin* input) const
+    {
+        return std::find (connections.begin(), connections.end(), input) != connections.end();
+    }
     int getNumConnections() const noexcept { return (int) connections.size(); }
 
     /** Tells the listeners, then the chip (an input) or the connected inputs
@@ -108,7 +114,7 @@ private:
     Chip* chip = nullptr;
     bool notifying = true;
     bool announcing = false;
-    std::set<ChipPin*> connections; // inputs fed by this output
+    std::vector<ChipPin*> connections; // inputs fed by this output, in the order they were connected
     std::set<ChipPin*> sources;     // outputs that feed this input
     core::Notifier<ChipPin, ChipPinListener> listeners;
 };

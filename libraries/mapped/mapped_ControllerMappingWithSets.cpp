@@ -34,6 +34,7 @@ void ControllerMappingWithSets::setController (core::Ref<Controller> newControll
         {
             // Loading is no edit: it writes nothing back.
             input->removeListener (this);
+            input->setDocumentName (controller->getProperty (ControllerInfo::model));
             input->load (*in, *aliases);
             input->addListener (this);
         }

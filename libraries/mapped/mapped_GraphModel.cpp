@@ -315,6 +315,10 @@ bool GraphDocumentReader::findLoop (const GraphModel& target, juce::String& desc
     for (int i = 0; i < target.getNumFlowConnections(); ++i)
     {
         auto* c = target.getFlowConnection (i);
+        // A timer that stops itself when it fires (its trigger wired into its
+        // own stop input) ends the series instead of running round.
+        if (c->sourceObjectId == c->destinationObjectId && c->destinationName == "Stop")
+            continue;
         next[c->sourceObjectId].push_back (c->destinationObjectId);
     }
 

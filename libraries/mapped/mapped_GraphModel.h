@@ -175,7 +175,8 @@ private:
 };
 
 /** Reads a graph document. A document that cannot be read as a whole (not
-    XML, no plug-in or engine, connections that form a loop) gives no model
+    XML, no plug-in or engine, connections that form a loop; a chip's own
+    output wired into its own "Stop" input is no loop) gives no model
     at all and a clear error; objects of classes the plug-in does not offer
     are left out and reported, and the rest of the document is read. */
 class GraphDocumentReader

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mapped_OptionEditor.h"
+
 #include <core/core_RefCounted.h>
 
 #include <juce_core/juce_core.h>
@@ -11,9 +13,6 @@
 
 namespace mapping
 {
-/** Port name to value text, for one object of a circuit. */
-using PortMap = std::map<juce::String, juce::String>;
-
 /** The option values of one use of a preset: per object name of the circuit,
     the values of its ports. */
 class PresetParameters
@@ -53,17 +52,6 @@ public:
 
 private:
     Objects objects;
-};
-
-/** What edits one option of a preset; the option viewer shows it. */
-class MappingOptionEditor
-{
-public:
-    virtual ~MappingOptionEditor() = default;
-    /** Writes the edited values into the map. */
-    virtual void saveTo (PortMap& ports) const = 0;
-    /** Takes the values it edits from the map. */
-    virtual void loadFrom (const PortMap& ports) = 0;
 };
 
 /** A named recipe of one kind of mapping: the graph document of its circuit,

@@ -30,6 +30,13 @@ public:
     /** The callback that every circuit of an event set gets for its "command"
         chip; userData is the EventMappingSet. */
     static void commandCallback (const ControlCommand& command, void* userData);
+
+    /** The document being loaded, for the messages about what it holds. */
+    void setDocumentName (const juce::String& name) { documentName = name; }
+    const juce::String& getDocumentName() const noexcept { return documentName; }
+
+private:
+    juce::String documentName;
 };
 
 class EventMappingSet;
@@ -95,12 +102,8 @@ public:
     explicit OutputMappingSet (ControlCenter& c) : centre (c) {}
     virtual void playSequence (const juce::String& /*name*/, int /*argument*/) {}
     ControlCenter& getControlCenter() const noexcept { return centre; }
-    /** The document being loaded, for the messages about what it holds. */
-    void setDocumentName (const juce::String& name) { documentName = name; }
-    const juce::String& getDocumentName() const noexcept { return documentName; }
 
 private:
     ControlCenter& centre;
-    juce::String documentName;
 };
 }

@@ -1,4 +1,5 @@
 #include "midi_MidiMappingPreset.h"
+#include "midi_PresetEditors.h"
 
 #include <juce_events/juce_events.h>
 
@@ -257,32 +258,118 @@ ButtonPreset::ButtonPreset (const juce::String& nameToUse, juce::int64 idToUse, 
 {
 }
 
+ButtonPreset::~ButtonPreset()
+{
+    for (int i = 0; i < getNumOptionEditors(); ++i)
+        if (auto* editor = getOptionEditor (i))
+            editor->removeListener (this);
+}
+
+bool ButtonPreset::isRange (const juce::String& text)
+{
+    const auto tokens = juce::StringArray::fromTokens (text, " ", "");
+    auto isNumber = [] (const juce::String& t) {
+        return t.isNotEmpty() && t.trimCharactersAtStart ("-").containsOnly ("0123456789.") && t.trimCharactersAtStart ("-").isNotEmpty();
+    };
+    return tokens.size() == 2 && isNumber (tokens[0]) && isNumber (tokens[1]);
+}
+
+ButtonPreset::Editor ButtonPreset::autoRepeatOff (const char* object)
+{
+    return { object, { { "Repeat Time", "0" }, { "Start Time", "500" }, { "Repeat Acceleration", "0.1" } }, editors::autoRepeat() };
+}
+
+std::unique_ptr<mapping::MappingOptionEditor> ButtonPreset::createOptionEditor (int index)
+{
+    if (index < 0 || index >= getNumOptionEditors() || ! editors[(size_t) index].make)
+        return nullptr;
+    const auto& row = editors[(size_t) index];
+    auto editor = row.make();
+    auto first = row.initial.empty() ? row.defaults : row.initial;
+    if (row.initial.empty() && row.fromStored)
+        row.fromStored (first);
+    if (! first.empty())
+        editor->loadFrom (first);
+    editor->addListener (this);
+    // Whichever of the switch and the editor it enables comes second applies the rule.
+    if (index == switched)
+        enable (getOptionEditor (switching), editor.get());
+    else if (index == switching)
+        enable (editor.get(), getOptionEditor (switched));
+    return editor;
+}
+
 void ButtonPreset::saveParameters (mapping::PresetParameters& parameters)
 {
     std::map<juce::String, mapping::PortMap> maps;
     for (int i = 0; i < (int) editors.size(); ++i)
     {
-        // Editors are made on demand; one that cannot be made is skipped.
-        auto* editor = getOrCreateOptionEditor (i);
-        auto& ports = maps[editors[(size_t) i].object];
-        if (editor != nullptr)
+        // Editors are made on demand; one that cannot be made stores its defaults.
+        const auto& row = editors[(size_t) i];
+        mapping::PortMap ports;
+        if (auto* editor = getOrCreateOptionEditor (i))
+        {
             editor->saveTo (ports);
+            if (row.toStored)
+                row.toStored (ports);
+        }
         else
-            ports.insert (editors[(size_t) i].defaults.begin(), editors[(size_t) i].defaults.end());
+            ports = row.defaults;
+        auto& stored = maps[row.object];
+        for (const auto& [key, value] : ports)
+            stored[key] = value;
     }
     for (const auto& [object, ports] : maps)
         parameters.setObject (object, ports);
     if (hasTwin)
         parameters.setObject ("dispatch", { { "interpretCCasNote", interpretAsNote ? "on" : "off" } });
     for (const auto& [object, ports] : fixedEntries)
-        parameters.setObject (object, ports);
+        for (const auto& [key, value] : ports)
+            parameters.setValue (object, key, value);
+    addDerived (parameters);
 }
 
 void ButtonPreset::loadParameters (const mapping::PresetParameters& parameters)
 {
     for (int i = 0; i < (int) editors.size(); ++i)
         if (auto* editor = getOrCreateOptionEditor (i))
-            editor->loadFrom (parameters.getObject (editors[(size_t) i].object));
+        {
+            const auto& row = editors[(size_t) i];
+            auto ports = parameters.getObject (row.object);
+            // A key the stored map lacks, or a range that is not two numbers
+            // ("64", "a b", empty), takes what the editor would store for it.
+            for (const auto& [key, value] : row.defaults)
+                if (ports.count (key) == 0 || (value.containsChar (' ') && ! isRange (ports[key])))
+                    ports[key] = value;
+            if (row.fromStored)
+                row.fromStored (ports);
+            editor->loadFrom (ports);
+        }
+    applyEnabling();
+}
+
+void ButtonPreset::setEnabledBy (int switchingEditor, int switchedEditor, const char* key)
+{
+    switching = switchingEditor;
+    switched = switchedEditor;
+    switchKey = key;
+}
+
+void ButtonPreset::optionChanged (mapping::MappingOptionEditor* editor)
+{
+    if (switching >= 0 && editor == getOptionEditor (switching))
+        applyEnabling();
+}
+
+void ButtonPreset::applyEnabling() { enable (getOptionEditor (switching), getOptionEditor (switched)); }
+
+void ButtonPreset::enable (const mapping::MappingOptionEditor* switchEditor, mapping::MappingOptionEditor* target) const
+{
+    if (switchEditor == nullptr || target == nullptr)
+        return;
+    mapping::PortMap ports;
+    switchEditor->saveTo (ports);
+    target->setEnabled (ports[switchKey] == "on");
 }
 
 mapping::PresetParameters ButtonPreset::withDefaults (const mapping::PresetParameters& parameters) const
@@ -292,8 +379,13 @@ mapping::PresetParameters ButtonPreset::withDefaults (const mapping::PresetParam
         for (const auto& [key, value] : editor.defaults)
             if (parameters.getObject (editor.object).count (key) == 0)
                 filled.setValue (editor.object, key, value);
+    // The class decides how a twin reads a controller, whatever was stored.
+    if (hasTwin)
+        filled.setValue ("dispatch", "interpretCCasNote", interpretAsNote ? "on" : "off");
     for (const auto& [object, ports] : fixedEntries)
-        filled.setObject (object, ports);
+        for (const auto& [key, value] : ports)
+            filled.setValue (object, key, value);
+    addDerived (filled);
     return filled;
 }
 
@@ -302,38 +394,45 @@ namespace
 {
 using E = ButtonPreset::Editor;
 const juce::String& doc (char c) { return getButtonCircuitDocument (c); }
+const E integerValue { "action-0", { { "integer", "1" } }, editors::integer ("VALUE", "integer", -100, 100) };
+E modifierValue (const char* object, const char* key, int minimum)
+{
+    return { object, { { key, "1" } }, editors::integer ("VALUE", key, minimum, 7) };
+}
+const E normalValue { "action-0", {}, editors::normalValue() };
+const E invert { "invert", { { "on", "off" } }, editors::invert() };
 }
 
 DirectIntegerButtonPreset::DirectIntegerButtonPreset (juce::int64 idToUse)
-    : DirectIntegerButtonPresetBase ("Direct Integer Button", idToUse, doc ('A'), NoteEvent, IntegerValue, { E { "action-0" } }, true, false) {}
+    : DirectIntegerButtonPresetBase ("Direct Integer Button", idToUse, doc ('A'), NoteEvent, IntegerValue, { integerValue }, true, false) {}
 NormalAsLogicDirectIntegerButtonPreset::NormalAsLogicDirectIntegerButtonPreset (juce::int64 idToUse)
     : DirectIntegerButtonPresetBase ("Direct Integer Button (as Note)", idToUse, doc ('A'), ControllerOrPitchWheelEvent, IntegerValue,
-                                     { E { "action-0" } }, true, true) {}
+                                     { integerValue }, true, true) {}
 DirectModifierButtonPreset::DirectModifierButtonPreset (juce::int64 idToUse)
-    : DirectModifierButtonPresetBase ("Direct Modifier Button", idToUse, doc ('B'), NoteEvent, ModifierValue, { E { "action-0" } }, true, false) {}
+    : DirectModifierButtonPresetBase ("Direct Modifier Button", idToUse, doc ('B'), NoteEvent, ModifierValue, { modifierValue ("action-0", "modifier", 0) }, true, false) {}
 NormalAsLogicDirectModifierButtonPreset::NormalAsLogicDirectModifierButtonPreset (juce::int64 idToUse)
     : DirectModifierButtonPresetBase ("Direct Modifier Button (as Note)", idToUse, doc ('B'), ControllerOrPitchWheelEvent, ModifierValue,
-                                      { E { "action-0" } }, true, true) {}
+                                      { modifierValue ("action-0", "modifier", 0) }, true, true) {}
 DirectNormalButtonPreset::DirectNormalButtonPreset (juce::int64 idToUse)
-    : ButtonPreset ("Direct Normal Button", idToUse, doc ('C'), NoteEvent, NormalValue, { E { "action-0" } }, false, false) {}
+    : ButtonPreset ("Direct Normal Button", idToUse, doc ('C'), NoteEvent, NormalValue, { normalValue }, false, false) {}
 TogglerButtonPreset::TogglerButtonPreset (juce::int64 idToUse)
-    : ButtonPreset ("Toggler Button", idToUse, doc ('D'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+    : ButtonPreset ("Toggler Button", idToUse, doc ('D'), NoteEvent, LogicValue, { invert }, false, false) {}
 HolderButtonPreset::HolderButtonPreset (juce::int64 idToUse)
-    : ButtonPreset ("Holder Button", idToUse, doc ('F'), NoteEvent, LogicValue, { E { "invert" } }, false, false) {}
+    : ButtonPreset ("Holder Button", idToUse, doc ('F'), NoteEvent, LogicValue, { invert }, false, false) {}
 ModifierTogglerButtonPreset::ModifierTogglerButtonPreset (juce::int64 idToUse)
     : ModifierTogglerButtonPresetBase ("Modifier Toggler Button", idToUse, doc ('E'), NoteEvent, ModifierValue,
-                                       { E { "action-0" }, E { "invert" } }, true, false) {}
+                                       { modifierValue ("action-0", "modifier", 1), invert }, true, false) {}
 NormalAsLogicModifierTogglerButtonPreset::NormalAsLogicModifierTogglerButtonPreset (juce::int64 idToUse)
     : ModifierTogglerButtonPresetBase ("Modifier Toggler Button (as Note)", idToUse, doc ('E'), ControllerOrPitchWheelEvent, ModifierValue,
-                                       { E { "action-0" }, E { "invert" } }, true, true) {}
+                                       { modifierValue ("action-0", "modifier", 1), invert }, true, true) {}
 ModifierHolderButtonPreset::ModifierHolderButtonPreset (juce::int64 idToUse)
     : ModifierHolderButtonPresetBase ("Modifier Holder Button", idToUse, doc ('G'), NoteEvent, ModifierValue,
-                                      { E { "modifier-value" }, E { "invert" } }, true, false) {}
+                                      { modifierValue ("modifier-value", "incoming", 1), invert }, true, false) {}
 NormalAsLogicModifierHolderButtonPreset::NormalAsLogicModifierHolderButtonPreset (juce::int64 idToUse)
     : ModifierHolderButtonPresetBase ("Modifier Holder Button (as Note)", idToUse, doc ('G'), ControllerOrPitchWheelEvent, ModifierValue,
-                                      { E { "modifier-value" }, E { "invert" } }, true, true) {}
+                                      { modifierValue ("modifier-value", "incoming", 1), invert }, true, true) {}
 TriggerButtonPreset::TriggerButtonPreset (juce::int64 idToUse)
-    : ButtonPreset ("Trigger Button", idToUse, doc ('H'), NoteEvent, TriggerValue, { E { "metronom" } }, false, false) {}
+    : ButtonPreset ("Trigger Button", idToUse, doc ('H'), NoteEvent, TriggerValue, { autoRepeatOff() }, false, false) {}
 
 //==============================================================================
 namespace

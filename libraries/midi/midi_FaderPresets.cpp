@@ -1,5 +1,9 @@
 #include "midi_CircuitDocument.h"
 #include "midi_MidiMappingPreset.h"
+#include "midi_PresetEditors.h"
+
+#include <cmath>
+#include <tuple>
 
 #include <utility>
 #include <vector>
@@ -175,37 +179,102 @@ const juce::String& incDecNormalDocument()
 
 using E = ButtonPreset::Editor;
 // INVERT, CENTER and ON-THE-EDGE start off, TAKE-OVER on.
-const E invertOff { "invert", { { "on", "off" } } };
+const E invertOff { "invert", { { "on", "off" } }, editors::invert() };
+
+double halvesToEven (double x) { return std::nearbyint (x); }
+
+// An encoder side: the user's MIDI values "a b", stored as normal values a/127, b/127.
+E encoderSide (const char* title, const char* key, const char* initial)
+{
+    const juce::String k (key);
+    return { "map", {}, editors::hexa2 (title, key, 0, 127), { { k, initial } },
+             [k] (mapping::PortMap& ports) {
+                 const auto t = ports[k];
+                 ports[k] = mapping::MappingOptionEditor::numberText (t.upToFirstOccurrenceOf (" ", false, false).getDoubleValue() / 127.0)
+                            + " " + mapping::MappingOptionEditor::numberText (t.fromFirstOccurrenceOf (" ", false, false).getDoubleValue() / 127.0);
+             },
+             [k] (mapping::PortMap& ports) {
+                 const auto t = ports[k];
+                 ports[k] = juce::String ((int) halvesToEven (t.upToFirstOccurrenceOf (" ", false, false).getDoubleValue() * 127.0)) + " "
+                            + juce::String ((int) halvesToEven (t.fromFirstOccurrenceOf (" ", false, false).getDoubleValue() * 127.0));
+             } };
 }
+
+// SENSITIVITY s is stored as the gate's "gateValue" (1 - s) x 100.
+const E sensitivityGate { "sensitivity-gate", {}, editors::value ("SENSITIVITY", "value", 0.01, 1, 0.01), {},
+                          [] (mapping::PortMap& ports) {
+                              const auto s = ports["value"].getDoubleValue();
+                              ports.erase ("value");
+                              ports["gateValue"] = juce::String ((int) halvesToEven ((1.0 - s) * 100.0));
+                          },
+                          [] (mapping::PortMap& ports) {
+                              const auto found = ports.find ("gateValue");
+                              const double g = found != ports.end() ? found->second.getDoubleValue() : 0.0;
+                              ports["value"] = mapping::MappingOptionEditor::numberText (1.0 - g / 100.0);
+                          } };
+
+/** The integer range of an encoder side stored by its editor: 1 to n (or -1
+    to -n), n the number of MIDI values of the side, at most 100. */
+void addIntegerRanges (mapping::PresetParameters& parameters)
+{
+    const auto map = parameters.getObject ("map");
+    for (const auto& [normal, integer, sign] : { std::tuple<const char*, const char*, int> { "forwardNormalRange", "forwardIntegerRange", 1 },
+                                                 std::tuple<const char*, const char*, int> { "backwardNormalRange", "backwardIntegerRange", -1 } })
+    {
+        const auto found = map.find (normal);
+        if (found == map.end())
+            continue;
+        const auto a = halvesToEven (found->second.upToFirstOccurrenceOf (" ", false, false).getDoubleValue() * 127.0);
+        const auto b = halvesToEven (found->second.fromFirstOccurrenceOf (" ", false, false).getDoubleValue() * 127.0);
+        const int n = juce::jmin (100, (int) std::abs (a - b) + 1);
+        parameters.setValue ("map", integer, juce::String (sign) + " " + juce::String (sign * n));
+    }
+}
+}
+
+void IncDecEncoderPresetBase::addDerived (mapping::PresetParameters& parameters) const { addIntegerRanges (parameters); }
 
 DirectFaderKnobPreset::DirectFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Direct Fader/Knob", idToUse, directDocument(), ControllerOrPitchWheelEvent, NormalValue,
-                    { invertOff, E { "dispatch", { { "useCenteredCCandPW", "off" } } }, E { "dispatch", { { "centerCCandPWvalueRange", "64 64" } } },
-                      E { "action-0", { { "action", "SetNormalTakeOver" } } } }, false, false) {}
+                    { invertOff, E { "dispatch", { { "useCenteredCCandPW", "off" } }, editors::logic ("CENTER", "useCenteredCCandPW") },
+                      E { "dispatch", { { "centerCCandPWvalueRange", "64 64" } }, editors::hexa2 ("CENTER-VALUES", "centerCCandPWvalueRange", 0, 16383) },
+                      E { "action-0", { { "action", "SetNormalTakeOver" } }, editors::takeOver() } }, false, false)
+{
+    setEnabledBy (1, 2, "useCenteredCCandPW");
+}
 LogicFaderKnobPreset::LogicFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Logic Fader/Knob", idToUse, logicDocument(), ControllerOrPitchWheelEvent, LogicValue,
-                    { invertOff, E { "range" } }, false, false) {}
+                    { invertOff, E { "range", {}, editors::range ("ON-RANGE") } }, false, false) {}
 HolderFaderKnobPreset::HolderFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Holder Fader/Knob", idToUse, holderDocument(), ControllerOrPitchWheelEvent, LogicValue,
-                    { invertOff, E { "range" } }, false, false) {}
+                    { invertOff, E { "range", {}, editors::range ("ON-RANGE") } }, false, false) {}
 TogglerFaderKnobPreset::TogglerFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Toggler Fader/Knob", idToUse, togglerDocument(), ControllerOrPitchWheelEvent, LogicValue,
-                    { invertOff, E { "range" } }, false, false) {}
+                    { invertOff, E { "range", {}, editors::range ("ON-RANGE") } }, false, false) {}
 TriggerFaderKnobPreset::TriggerFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Trigger Fader/Knob", idToUse, triggerDocument(), ControllerOrPitchWheelEvent, TriggerValue,
-                    { invertOff, E { "range" }, E { "on-the-edge", { { "on", "off" } } } }, false, false) {}
+                    { invertOff, E { "range", {}, editors::range ("RANGE") }, E { "on-the-edge", { { "on", "off" } }, editors::onTheEdge() } },
+                    false, false) {}
 IntegerMapFaderKnobPreset::IntegerMapFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Integer Map Fader/Knob", idToUse, integerMapDocument(), ControllerOrPitchWheelEvent, IntegerValue,
-                    { E { "map" } }, false, false) {}
+                    { E { "map", {}, editors::value2 ("Output", "forwardIntegerRange", 0, 127, 1), { { "forwardIntegerRange", "0 127" } } } },
+                    false, false)
+{
+    setFixedEntries ({ { "map", { { "backwardNormalRange", "0 0" }, { "backwardIntegerRange", "0 0" }, { "forwardNormalRange", "0 1" } } } });
+}
 RelativeIntegerFaderKnobPreset::RelativeIntegerFaderKnobPreset (juce::int64 idToUse)
     : ButtonPreset ("Relative Integer Fader/Knob", idToUse, relativeIntegerDocument(), ControllerOrPitchWheelEvent, IntegerValue,
-                    { E { "sensitivity-gate" }, invertOff }, false, false) {}
+                    { E { "sensitivity-gate", { { "flushValue", "1" } }, editors::integer ("STEP", "flushValue", 1, 100) }, sensitivityGate,
+                      invertOff }, false, false) {}
 IncDecIntegerFaderKnobPreset::IncDecIntegerFaderKnobPreset (juce::int64 idToUse)
-    : ButtonPreset ("Inc.-Dec. Integer Fader/Knob", idToUse, incDecIntegerDocument(), ControllerOrPitchWheelEvent, IntegerValue,
-                    { E { "map" }, E { "map" }, E { "step" } }, false, false) {}
+    : IncDecEncoderPresetBase ("Inc.-Dec. Integer Fader/Knob", idToUse, incDecIntegerDocument(), ControllerOrPitchWheelEvent, IntegerValue,
+                     { encoderSide ("BACKWARD", "backwardNormalRange", "64 127"), encoderSide ("FORWARD", "forwardNormalRange", "0 63"),
+                       E { "step", { { "factor", "1" } }, editors::integer ("STEP", "factor", 1, 100) } }, false, false) {}
 IncDecFaderKnobPreset::IncDecFaderKnobPreset (juce::int64 idToUse)
-    : ButtonPreset ("Inc.-Dec. Normal Fader/Knob", idToUse, incDecNormalDocument(), ControllerOrPitchWheelEvent, NormalValue,
-                    { E { "map" }, E { "map" }, E { "step" }, invertOff }, false, false) {}
+    : IncDecEncoderPresetBase ("Inc.-Dec. Normal Fader/Knob", idToUse, incDecNormalDocument(), ControllerOrPitchWheelEvent, NormalValue,
+                     { encoderSide ("BACKWARD", "backwardNormalRange", "64 127"), encoderSide ("FORWARD", "forwardNormalRange", "0 63"),
+                       E { "step", {}, editors::value ("STEP", "factor", 0.01, 100, 0.01, 0.01), { { "factor", "0.01" } } }, invertOff },
+                     false, false) {}
 
 void registerFaderPresets()
 {

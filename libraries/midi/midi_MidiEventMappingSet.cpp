@@ -47,6 +47,8 @@ bool MidiMapping::buildCircuit (const mapping::MappingPresetRef& ref, control::C
 {
     const auto keptName = getName();
     preset = ref;
+    sources.clear();
+    actionPin = nullptr;
     circuit = std::make_unique<mapping::Circuit>();
     circuit->setName (keptName);
     if (! circuit->loadPreset (ref))
@@ -54,8 +56,13 @@ bool MidiMapping::buildCircuit (const mapping::MappingPresetRef& ref, control::C
     applyParameters();
 
     for (size_t i = 0; i < events.size(); ++i)
-        if (auto* source = dynamic_cast<MidiEventSource*> (circuit->findChip ("event-" + juce::String ((int) i))))
+    {
+        auto* source = dynamic_cast<MidiEventSource*> (circuit->findChip ("event-" + juce::String ((int) i)));
+        if (source != nullptr)
             source->prototype->setEvent (events[i]);
+        sources.push_back (source);
+    }
+    actionPin = commandPinOf (circuit.get(), "action-0");
 
     // The callback is installed last, so that storing the commands performs nothing.
     for (size_t k = 0; k < commands.size(); ++k)
@@ -96,8 +103,8 @@ void MidiMapping::setName (const juce::String& n)
 
 control::ControlAddress MidiMapping::getAddress() const
 {
-    if (auto* pin = commandPinOf (circuit.get(), "action-0"))
-        return pin->getCommand().address;
+    if (actionPin != nullptr)
+        return actionPin->getCommand().address;
     return commands.empty() ? control::ControlAddress() : commands.front().address;
 }
 
@@ -115,14 +122,14 @@ void MidiMapping::setEvent (const MidiEvent& event)
         if (position < 0)
             return;
     }
-    if (auto* pin = commandPinOf (circuit.get(), "action-0"))
+    if (actionPin != nullptr)
     {
-        auto command = pin->getCommand();
+        auto command = actionPin->getCommand();
         command.action = control::ControlAction (command.action.getKind(), command.action.getArgument(), (int) event.getId());
-        pin->setCommand (command, false);
+        actionPin->setCommand (command, false);
     }
-    if (auto* source = dynamic_cast<MidiEventSource*> (circuit->findChip ("event-" + juce::String (position))))
-        source->input->setEvent (event);
+    if (position < (int) sources.size() && sources[(size_t) position] != nullptr)
+        sources[(size_t) position]->input->setEvent (event);
 }
 
 //==============================================================================
@@ -370,22 +377,21 @@ void MidiEventMappingSet::handleEvent (const control::Event& event)
     }
 
     const auto low = e->getId() & 0xFFFFFu;
-    std::vector<core::Ref<MidiMapping>> related;
+    bool sharedAddress = false; // found without a list, so that an event allocates nothing
     for (const auto& [identity, ids] : eventIndex)
         if ((identity & 0xFFFFFu) == low && ! ids.empty())
         {
             auto it = directory.find (ids.back());
-            if (it != directory.end())
-                related.push_back (it->second);
+            if (it != directory.end() && it->second != mapping && it->second->getAddress() == address)
+                sharedAddress = true;
         }
     // The mapping that took the event has just left its own number as the
     // address's take-over token; clearing it would make each move of a fader
     // count as another sender's, and the value would stop following wherever
     // two messages are more than one take-over step apart. Only the other
     // mappings of the same gesture on that address clear it.
-    for (const auto& m : related)
-        if (m != mapping && m->getAddress() == address)
-            takeOver (address);
+    if (sharedAddress)
+        takeOver (address);
 }
 
 //==============================================================================
@@ -596,8 +602,25 @@ void MidiEventMappingSet::readMapping (const juce::XmlElement& element, control:
         return;
     auto* registry = MidiPresetRegistry::getInstance();
     ref.preset = registry != nullptr ? registry->findByName (presetName) : nullptr;
+    const auto leftOut = [&] (const juce::String& why) {
+        juce::Logger::writeToLog ("MIDI mapping document \"" + getDocumentName() + "\": " + why + "; the mapping of "
+                                  + aliases.translate (commands.front().address) + " is left out");
+    };
     if (ref.preset == nullptr)
+    {
+        leftOut ("no preset is named \"" + presetName + "\"");
         return;
+    }
+    // A jog preset drives a jog's scratch control only.
+    if (auto* sequence = dynamic_cast<MidiMappingPreset*> (ref.preset); sequence != nullptr && sequence->isEventSequencePreset())
+    {
+        control::ControlInfo info;
+        if (! getControlCenter().findControlInfo (commands.front().address, info) || ! sequence->acceptsControlCategory (info.category))
+        {
+            leftOut ("\"" + presetName + "\" drives a jog, not that control");
+            return;
+        }
+    }
     const int id = addMappingInternal (events, commands, ref, -1);
     if (auto* selected = findMappingOf (reused))
         selected->setName (name);

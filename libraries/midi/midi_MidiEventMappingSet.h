@@ -47,6 +47,9 @@ private:
     mapping::MappingPresetRef preset;
     std::unique_ptr<mapping::Circuit> circuit;
     juce::String name;
+    // Found once per circuit, so that an event looks no chip up by name.
+    std::vector<class MidiEventSource*> sources;
+    control::ControlCommandPin* actionPin = nullptr;
 };
 
 /** The input half of a MIDI controller mapping: finds the mapping of each

@@ -66,6 +66,21 @@ MidiMaker findMaker (const juce::String& className)
         { "IncNormalTriggerPreset", maker<midi::IncNormalTriggerPreset>() },
         { "DecNormalTriggerPreset", maker<midi::DecNormalTriggerPreset>() },
         { "PolarIncDecTriggerPreset", maker<midi::PolarIncDecTriggerPreset>() },
+        { "IncDecPreset", maker<midi::IncDecPreset>() },
+        { "IncButtonPreset", maker<midi::IncButtonPreset>() },
+        { "DecButtonPreset", maker<midi::DecButtonPreset>() },
+        { "PolarIncDecButtonPreset", maker<midi::PolarIncDecButtonPreset>() },
+        { "NormalAsLogicIncDecPreset", maker<midi::NormalAsLogicIncDecPreset>() },
+        { "IncDecModifierPreset", maker<midi::IncDecModifierPreset>() },
+        { "NormalAsLogicIncDecModifierPreset", maker<midi::NormalAsLogicIncDecModifierPreset>() },
+        { "TickJogPreset", maker<midi::TickJogPreset>() },
+        { "Tick2EventsJogPreset", maker<midi::Tick2EventsJogPreset>() },
+        { "PositionJogPreset", maker<midi::PositionJogPreset>() },
+        { "TouchTickJogPreset", maker<midi::TouchTickJogPreset>() },
+        { "TouchTick2EventsJogPreset", maker<midi::TouchTick2EventsJogPreset>() },
+        { "TouchPositionJogPreset", maker<midi::TouchPositionJogPreset>() },
+        { "PitchWheelPreset", maker<midi::PitchWheelPreset>() },
+        { "PolarWheelPreset", maker<midi::PolarWheelPreset>() },
     };
     const auto found = makers.find (className);
     return found != makers.end() ? found->second : MidiMaker();

@@ -393,4 +393,49 @@ TEST (GraphDocuments, LoopsAreRefusedAndBadConnectionsLeftOutWithAReport)
             EXPECT_TRUE (problems.contains (c.reported)) << problems;
     }
 }
+
+TEST (GraphDocuments, OnlyAChipStoppingItselfIsAllowedToFeedItsOwnInput)
+{
+    core::Ref<mapped::Plugin> plugin { new mapped::Plugin };
+    SingleGraphPluginFactory factory { plugin.get() };
+    auto metronoms = [] (int count, const char* connections) {
+        juce::String text ("<graph plugin=\"mapped\" name=\"g\"><objects>");
+        for (int i = 1; i <= count; ++i)
+            text << "<object id=\"" << i << "\" name=\"m" << i << "\" classname=\"Metronom\"/>";
+        return text + "</objects><flow-connections>" + connections + "</flow-connections></graph>";
+    };
+    struct Case
+    {
+        const char* name;
+        int objects;
+        const char* connections;
+        bool reads;
+    };
+    const Case cases[] = {
+        { "stopsItself", 1,
+          R"(<connection id="9" source-object-id="1" source-name="Trigger" destination-object-id="1" destination-name="Stop"/>)", true },
+        { "startsItself", 1,
+          R"(<connection id="9" source-object-id="1" source-name="Trigger" destination-object-id="1" destination-name="Start"/>)", false },
+        { "stopsEachOther", 2,
+          R"(<connection id="8" source-object-id="1" source-name="Trigger" destination-object-id="2" destination-name="Stop"/>
+             <connection id="9" source-object-id="2" source-name="Trigger" destination-object-id="1" destination-name="Stop"/>)", false },
+        { "stopsItselfInsideALoop", 2,
+          R"(<connection id="7" source-object-id="1" source-name="Trigger" destination-object-id="1" destination-name="Stop"/>
+             <connection id="8" source-object-id="1" source-name="Trigger" destination-object-id="2" destination-name="Start"/>
+             <connection id="9" source-object-id="2" source-name="Trigger" destination-object-id="1" destination-name="Start"/>)", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GraphDocumentReader reader (factory);
+        EXPECT_EQ (reader.read (metronoms (c.objects, c.connections)), c.reads) << reader.getError();
+        if (c.reads)
+        {
+            ASSERT_NE (reader.getModel(), nullptr);
+            EXPECT_EQ (reader.getModel()->getNumFlowConnections(), 1);
+        }
+        else
+            EXPECT_TRUE (reader.getError().contains ("loop")) << reader.getError();
+    }
+}
 }

@@ -132,29 +132,32 @@ TEST (Pins, InitialValuesAreSilentAndConnectionsAreUnique)
     b->input->removeListener (&listener);
 }
 
-TEST (Pins, PushIsDepthFirst)
+TEST (Pins, PushIsDepthFirstInTheOrderOfConnection)
 {
-    // a feeds b and c; b feeds d. d runs before c.
-    core::Ref<Relay> a (new Relay), b (new Relay), c (new Relay), d (new Relay);
-    std::vector<Relay*> log;
-    for (auto* r : { a.get(), b.get(), c.get(), d.get() })
-        r->log = &log;
-    a->output->connect (b->input);
-    a->output->connect (c->input);
-    b->output->connect (d->input);
+    // a feeds c, then b (whatever their addresses); b feeds d. c runs first,
+    // then b with its whole downstream graph.
+    for (const bool cFirst : { true, false })
+    {
+        SCOPED_TRACE (cFirst);
+        core::Ref<Relay> a (new Relay), b (new Relay), c (new Relay), d (new Relay);
+        std::vector<Relay*> log;
+        for (auto* r : { a.get(), b.get(), c.get(), d.get() })
+            r->log = &log;
+        a->output->connect (cFirst ? c->input : b->input);
+        a->output->connect (cFirst ? b->input : c->input);
+        b->output->connect (d->input);
 
-    a->input->setValue (true);
-    ASSERT_EQ (log.size(), 4u);
-    EXPECT_EQ (log[0], a.get());
-    // The inputs of b and c are served in set order; whichever comes first
-    // runs its whole downstream graph before the other.
-    const auto bAt = std::find (log.begin(), log.end(), b.get()) - log.begin();
-    const auto cAt = std::find (log.begin(), log.end(), c.get()) - log.begin();
-    const auto dAt = std::find (log.begin(), log.end(), d.get()) - log.begin();
-    if (bAt < cAt)
-        EXPECT_EQ (dAt, bAt + 1);
-    else
-        EXPECT_EQ (dAt, 3);
+        a->input->setValue (false);
+        const auto expected = cFirst ? std::vector<Relay*> { a.get(), c.get(), b.get(), d.get() }
+                                     : std::vector<Relay*> { a.get(), b.get(), d.get(), c.get() };
+        EXPECT_EQ (log, expected);
+        // Disconnected and connected again: last.
+        a->output->disconnect (cFirst ? c->input : b->input);
+        a->output->connect (cFirst ? c->input : b->input);
+        log.clear();
+        a->input->setValue (true);
+        EXPECT_EQ (log.back(), cFirst ? c.get() : d.get());
+    }
 }
 
 TEST (Pins, ALoopOfConnectionsEndsWithoutOverflow)

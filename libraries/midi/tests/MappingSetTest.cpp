@@ -8,6 +8,7 @@ using namespace midi;
 using miditest::cc;
 using miditest::noteOff;
 using miditest::noteOn;
+using miditest::parameters;
 
 namespace
 {
@@ -29,13 +30,6 @@ protected:
     core::Ref<MidiEventMappingSet> set { new MidiEventMappingSet (c.centre) };
 };
 
-mapping::PresetParameters parameters (std::initializer_list<std::tuple<const char*, const char*, const char*>> entries)
-{
-    mapping::PresetParameters p;
-    for (const auto& [object, key, value] : entries)
-        p.setValue (object, key, value);
-    return p;
-}
 }
 
 TEST_F (MappingSetTest, ButtonPresetsDriveTheirControls)
@@ -500,6 +494,8 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
         { "events that fail", R"x(<mapping><events><midi type="X"/><midi/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters/></preset></mapping>)x" },
         { "no controls", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/></events><preset name="Toggler Button"><parameters/></preset></mapping>)x" },
         { "huge numbers", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="999999999999999999999" value="-99999999999999"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters><parameter object="invert" key="on" value="999999999999999999"/><parameter object="nothing" key="x"/><parameter/></parameters></preset></mapping>)x" },
+        { "jog preset on a button's control", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/><midi type="CC" parameter="0x21" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Touch"><parameters/></preset></mapping>)x" },
+        { "jog preset on the jog", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/><midi type="CC" parameter="0x21" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].ScratchJog"/></controls><preset name="Touch"><parameters/></preset></mapping>)x" },
         { "unknown object and chip", R"x(<mapping><events><midi type="Note" parameter="0x2" channel="0x1"/></events><controls><control alias="fam(Player)[0x1].PlayPause"/></controls><preset name="Toggler Button"><parameters><parameter object="command" key="prototype" value="x"/></parameters></preset></mapping>)x" },
     };
     for (const auto& k : cases)
@@ -508,7 +504,8 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
         const auto document = "<input-mappings>" + valid + k.mapping + "</input-mappings>";
         ASSERT_TRUE (set->loadFromText (document, aliases));
         EXPECT_NE (set->findMappingOf (noteOn (1)), nullptr);
-        const bool loadsToo = juce::String (k.what) == "huge numbers" || juce::String (k.what) == "unknown object and chip";
+        const bool loadsToo = juce::String (k.what) == "huge numbers" || juce::String (k.what) == "unknown object and chip"
+                              || juce::String (k.what) == "jog preset on the jog";
         EXPECT_EQ (set->getNumMappings(), loadsToo ? 2 : 1);
         press (2);
         press (1);
@@ -547,40 +544,94 @@ TEST_F (MappingSetTest, BadDocumentsLoadWhatIsValid)
 
 TEST_F (MappingSetTest, PresetCatalogue)
 {
-    const std::pair<int, const char*> rows[] = {
-        { 2, "Trigger Button" }, { 3, "Holder Button" }, { 4, "Toggler Button" }, { 6, "Direct Normal Button" },
-        { 9, "Direct Integer Button" }, { 42, "Direct Integer Button (as Note)" }, { 45, "Direct Modifier Button" },
-        { 46, "Modifier Holder Button" }, { 47, "Modifier Toggler Button" }, { 49, "Direct Modifier Button (as Note)" },
-        { 50, "Modifier Holder Button (as Note)" }, { 51, "Modifier Toggler Button (as Note)" },
+    struct Row
+    {
+        int id;
+        const char* name;
+        int editors;
+        std::vector<const char*> objects; // what its saved parameters hold
+    };
+    const std::vector<const char*> button { "metronom", "action-0", "dispatch" }, modifier { "action-0", "invert", "dispatch" },
+        jog { "jog", "stop timer" }, range { "invert", "range" };
+    const Row rows[] = {
+        { 1, "Trigger", 0, {} }, { 2, "Trigger Button", 1, { "metronom" } }, { 3, "Holder Button", 1, { "invert" } },
+        { 4, "Toggler Button", 1, { "invert" } }, { 5, "Inc.-Dec. Button", 2, button }, { 6, "Direct Normal Button", 1, { "action-0" } },
+        { 7, "Normal Inc. Button", 2, { "add-normal-action", "metronom", "sub-normal", "use-polar" } },
+        { 8, "Normal Dec. Button", 2, { "sub-normal-action", "metronom", "sub-normal", "use-polar" } },
+        { 9, "Direct Integer Button", 1, { "action-0", "dispatch" } }, { 10, "Direct Fader/Knob", 4, { "invert", "dispatch", "action-0" } },
+        { 11, "Trigger Fader/Knob", 3, { "invert", "range", "on-the-edge" } }, { 12, "Logic Fader/Knob", 2, range },
+        { 13, "Basic", 5, jog }, { 14, "Bidirectional", 5, jog }, { 15, "Position", 3, jog }, { 16, "Touch", 7, jog },
+        { 17, "Bidirectional Touch", 7, jog }, { 18, "Touch Position", 5, jog },
+        { 19, "Inc.-Dec. Normal Fader/Knob", 4, { "map", "step", "invert" } }, { 20, "Holder Fader/Knob", 2, range },
+        { 21, "Toggler Fader/Knob", 2, range }, { 22, "Trigger Note", 0, {} }, { 23, "Pitch Wheel", 4, { "map", "factor", "timeout" } },
+        { 24, "Polar Inc.-Dec. Button", 2, { "polar-action", "metronom", "use-polar" } }, { 33, "Polar Wheel", 2, { "map" } },
+        { 34, "Inc.-Dec. Integer Trigger", 1, { "action-0" } }, { 35, "Direct Integer Trigger", 1, { "action-0" } },
+        { 36, "Inc.-Dec. Integer Fader/Knob", 3, { "map", "step" } },
+        { 37, "Normal Inc. Trigger", 1, { "add-normal-action", "sub-normal", "use-polar" } },
+        { 38, "Normal Dec. Trigger", 1, { "sub-normal-action", "sub-normal", "use-polar" } },
+        { 39, "Polar Inc.-Dec. Trigger", 1, { "polar-action", "use-polar" } },
+        { 40, "Relative Integer Fader/Knob", 3, { "sensitivity-gate", "invert" } }, { 41, "Inc.-Dec. Button (as Note)", 2, button },
+        { 42, "Direct Integer Button (as Note)", 1, { "action-0", "dispatch" } }, { 43, "Integer Map Fader/Knob", 1, { "map" } },
+        { 44, "Inc.-Dec. Modifier Button", 2, button }, { 45, "Direct Modifier Button", 1, { "action-0", "dispatch" } },
+        { 46, "Modifier Holder Button", 2, { "modifier-value", "invert", "dispatch" } }, { 47, "Modifier Toggler Button", 2, modifier },
+        { 48, "Inc.-Dec. Modifier Button (as Note)", 2, button }, { 49, "Direct Modifier Button (as Note)", 1, { "action-0", "dispatch" } },
+        { 50, "Modifier Holder Button (as Note)", 2, { "modifier-value", "invert", "dispatch" } },
+        { 51, "Modifier Toggler Button (as Note)", 2, modifier },
     };
     MidiPresetListAdaptor adaptor;
-    for (const auto& [id, name] : rows)
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE (name);
-        auto* preset = adaptor.getPreset (id);
+        SCOPED_TRACE (row.name);
+        auto* preset = adaptor.getPreset (row.id);
         ASSERT_NE (preset, nullptr);
-        EXPECT_EQ (preset->getName(), juce::String (name));
+        EXPECT_EQ (preset->getName(), juce::String (row.name));
         // Every circuit builds and has its roles.
         mapping::Circuit circuit;
         ASSERT_TRUE (circuit.load (preset->getGraphDocument())) << circuit.getError();
-        for (const auto* role : { "event-0", "dispatch", "action-0", "command" })
+        for (const auto* role : { "action-0", "command" })
             EXPECT_NE (circuit.findChip (role), nullptr) << role;
         graph::SingleGraphPluginFactory factory (plugin.plugin.get());
         graph::GraphDocumentReader reader (factory);
         ASSERT_TRUE (reader.read (preset->getGraphDocument()));
         EXPECT_EQ (reader.getProblems().joinIntoString ("; "), juce::String());
-        // Parameters: the twins store their dispatch entry even without editors.
-        mapping::PresetParameters p;
-        preset->saveParameters (p);
-        const bool twin = juce::String (name).contains ("Integer") || juce::String (name).contains ("Modifier");
-        EXPECT_EQ (p.hasObject ("dispatch"), twin);
-        if (twin)
+
+        // Its editors, made on demand, and a save and load round trip.
+        EXPECT_EQ (preset->getNumOptionEditors(), row.editors);
+        for (int i = 0; i < row.editors; ++i)
         {
-            EXPECT_EQ (p.getObject ("dispatch")["interpretCCasNote"],
-                       juce::String (juce::String (name).contains ("(as Note)") ? "on" : "off"));
+            auto* editor = preset->getOrCreateOptionEditor (i);
+            ASSERT_NE (editor, nullptr) << i;
+            EXPECT_TRUE (editor->getTitle().isNotEmpty());
         }
-        preset->loadParameters (p);
-        EXPECT_EQ (preset->getOptionEditor (0), nullptr);
+        EXPECT_EQ (preset->getOrCreateOptionEditor (row.editors), nullptr);
+        mapping::PresetParameters saved;
+        preset->saveParameters (saved);
+        juce::StringArray objects;
+        for (const auto& [object, ports] : saved.getObjects())
+            objects.add (object);
+        juce::StringArray expected;
+        for (const auto* object : row.objects)
+            expected.add (object);
+        objects.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (objects.joinIntoString (", "), expected.joinIntoString (", "));
+        if (saved.getObject ("dispatch").count ("interpretCCasNote") != 0)
+        {
+            EXPECT_EQ (saved.getObject ("dispatch")["interpretCCasNote"],
+                       juce::String (juce::String (row.name).contains ("(as Note)") ? "on" : "off"));
+        }
+
+        preset->loadParameters (saved);
+        tandro::test::runPendingMessages();
+        mapping::PresetParameters again;
+        preset->saveParameters (again);
+        EXPECT_EQ (again, saved);
+        // Through a document's "parameters" element.
+        juce::XmlElement holder ("preset");
+        holder.addChildElement (saved.writeXml().release());
+        mapping::PresetParameters read;
+        ASSERT_TRUE (read.readXml (holder));
+        EXPECT_EQ (read, saved);
     }
     EXPECT_EQ (adaptor.getPreset (25), nullptr);
     EXPECT_EQ (adaptor.getPreset (-1), nullptr);

@@ -30,8 +30,17 @@ struct PluginScope
         midi::registerButtonPresets();
         midi::registerFaderPresets();
         midi::registerTriggerPresets();
+        midi::registerStepButtonPresets();
+        midi::registerWheelAndJogPresets();
     }
-    ~PluginScope() { mapped::setPlugin (previous); }
+    ~PluginScope()
+    {
+        mapped::setPlugin (previous);
+        // The presets outlive the tests; their editors (components) do not.
+        if (auto* registry = midi::MidiPresetRegistry::getInstance())
+            for (int i = 0; i < registry->size(); ++i)
+                registry->getAt (i)->deleteOptionEditors();
+    }
     core::Ref<mapped::Plugin> plugin;
     mapped::Plugin* previous = nullptr;
 };
@@ -63,6 +72,26 @@ struct Normal : control::NormalValueControl
 struct Trigger : control::TriggerInputControl
 {
     void trigger() override { times.push_back (juce::Time::getMillisecondCounterHiRes()); }
+    std::vector<double> times;
+};
+
+struct Polar : control::PolarValueControl
+{
+    void setPolar (double d) override { value = d; values.push_back (d); }
+    double getPolar() override { return value; }
+    double value = 0;
+    std::vector<double> values;
+};
+
+struct Scratch : control::InputControl
+{
+    Scratch() noexcept : control::Control (control::ControlValue::scratchType), control::InputControl (control::ControlValue::scratchType) {}
+    void set (const control::ControlValue& v) override
+    {
+        records.push_back (v.getScratch());
+        times.push_back (juce::Time::getMillisecondCounterHiRes());
+    }
+    std::vector<control::ControlValue::ScratchRecord> records;
     std::vector<double> times;
 };
 
@@ -113,7 +142,30 @@ struct Deck : control::Controlled
         addControl (2, loop, "Loop", "Loop", control::ControlInfo::InputOutput, false);
         addControl (3, volume, "Volume", "Volume", control::ControlInfo::InputOutput, false);
         addControl (4, cue, "Cue", "Cue", control::ControlInfo::Input, false);
+        bend = new Polar;
+        scratch = new Scratch;
+        addControl (5, bend, "PitchBend", "Pitch Bend", control::ControlInfo::InputOutput, false);
+        addControl (6, scratch, "ScratchJog", "Scratch Jog", control::ControlInfo::Input, false);
     }
+    /** The jog's control is in the category of scratch jogs, as a deck's is. */
+    bool findControlInfo (const control::ControlAddress& address, control::ControlInfo& info) override
+    {
+        if (! control::Controlled::findControlInfo (address, info))
+            return false;
+        if (info.name == "ScratchJog")
+            info.category = "ScratchJog";
+        return true;
+    }
+    bool getControlInfo (int position, control::ControlInfo& info) override
+    {
+        if (! control::Controlled::getControlInfo (position, info))
+            return false;
+        if (info.name == "ScratchJog")
+            info.category = "ScratchJog";
+        return true;
+    }
+    core::Ref<Polar> bend;
+    core::Ref<Scratch> scratch;
     core::Ref<Logic> play;
     core::Ref<Integer> loop;
     core::Ref<Normal> volume;
@@ -124,6 +176,8 @@ const control::ControlAddress playAddress (control::PlayerFamily, 1, 1);
 const control::ControlAddress loopAddress (control::PlayerFamily, 1, 2);
 const control::ControlAddress volumeAddress (control::PlayerFamily, 1, 3);
 const control::ControlAddress cueAddress (control::PlayerFamily, 1, 4);
+const control::ControlAddress bendAddress (control::PlayerFamily, 1, 5);
+const control::ControlAddress scratchAddress (control::PlayerFamily, 1, 6);
 
 /** Aliases of a fixed table; more can be added later (as a skin would). */
 struct Aliases : control::AliasTranslator
@@ -134,6 +188,8 @@ struct Aliases : control::AliasTranslator
         addAlias ("fam(Player)[0x1].Loop", loopAddress);
         addAlias ("fam(Player)[0x1].Volume", volumeAddress);
         addAlias ("fam(Player)[0x1].Cue", cueAddress);
+        addAlias ("fam(Player)[0x1].PitchBend", bendAddress);
+        addAlias ("fam(Player)[0x1].ScratchJog", scratchAddress);
         addAlias ("mod(ShiftLogic1)", control::ControlAddress::modifier (1));
         addAlias ("mod(Selector2)", control::ControlAddress::modifier (2));
     }
@@ -193,6 +249,20 @@ inline midi::MidiEvent mappingEvent (const midi::MidiEvent& e)
 {
     auto m = midi::MidiEvent::fromId (e.getId());
     return m;
+}
+
+inline midi::MidiEvent pitchWheel (int value, int channel = 1)
+{
+    return midi::MidiEvent (juce::MidiMessage::pitchWheel (channel, value));
+}
+
+/** Parameters from (object, key, value) entries. */
+inline mapping::PresetParameters parameters (std::initializer_list<std::tuple<const char*, const char*, const char*>> entries)
+{
+    mapping::PresetParameters p;
+    for (const auto& [object, key, value] : entries)
+        p.setValue (object, key, value);
+    return p;
 }
 
 inline mapping::MappingPresetRef presetRef (const juce::String& name, const mapping::PresetParameters& p = {})

@@ -109,3 +109,7 @@ XML
     printf '    </mappings>\n  </controller>\n</main>\n'
   } >"$folder/$1.mappings"
 }
+
+# midi_bytes fifo hex...: writes the bytes to a stand-in input port's FIFO in
+# one go, as one burst of the device.
+midi_bytes() { local f=$1; shift; local s=""; for b in "$@"; do s+="\\x$b"; done; printf "$s" >"$f"; }

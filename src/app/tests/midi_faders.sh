@@ -32,8 +32,6 @@ set_window_geometry 0 0 1280 720
 mkdir -p "$home/Music"
 write_beat_wav "$home/Music/tone.wav" 120 120 440
 
-# bytes file hex...: writes the bytes to the FIFO in one go.
-bytes() { local f=$1; shift; local s=""; for b in "$@"; do s+="\\x$b"; done; printf "$s" >"$f"; }
 rms_of() { audio_stats "$1" | awk '{ for (i = 1; i < NF; i++) if ($i == "rms") print $(i + 1) }'; }
 
 start_program
@@ -47,7 +45,7 @@ fader_in="$midi/in/Test Fader"
 touch "$midi/out/Test Fader"
 mkfifo "$fader_in"
 # The FIFO is open once the program's reader holds it: the first note plays deck A.
-bytes "$fader_in" 90 10 7f 80 10 00
+midi_bytes "$fader_in" 90 10 7f 80 10 00
 level=""
 loud() {
   record_output 1.5 "$home/level.wav"
@@ -61,7 +59,7 @@ echo "deck A plays at rms $full"
 # Down from 127 to 0, one controller message after another.
 sweep() {
   local v
-  for v in "$@"; do bytes "$fader_in" b0 07 "$(printf %02x "$v")"; sleep 0.005; done
+  for v in "$@"; do midi_bytes "$fader_in" b0 07 "$(printf %02x "$v")"; sleep 0.005; done
 }
 sweep $(seq 127 -1 0)
 silent() {

@@ -115,7 +115,7 @@ juce::String escaped (const char* text)
 // browser on channel 3.
 struct InputRow
 {
-    const char* type;   // "Note" or "CC"
+    const char* type;   // "Note", "CC" or "PW" (the pitch wheel)
     int parameter;
     const char* control; // the deck's control; "Mixer:" or "Tracker:" for those families, "%" the deck letter
     const char* preset;
@@ -151,6 +151,7 @@ const InputRow deckInputs[] = {
     { "CC", 0x0a, "Mixer:MidGain%", "Direct Fader/Knob" },
     { "CC", 0x0b, "Mixer:TrebleGain%", "Direct Fader/Knob" },
     { "CC", 0x0c, "Mixer:Gain%", "Direct Fader/Knob" },
+    { "PW", 0x00, "PitchBend", "Pitch Wheel" },
 };
 
 const InputRow masterInputs[] = {

@@ -126,6 +126,10 @@ TEST (BuiltInLayout, EveryEditionDocumentLoadsWithoutADroppedAlias)
     auto* previous = mapped::getPlugin();
     mapped::setPlugin (plugin.get());
     midi::registerButtonPresets();
+    midi::registerFaderPresets();
+    midi::registerTriggerPresets();
+    midi::registerStepButtonPresets();
+    midi::registerWheelAndJogPresets();
 
     std::vector<druvo::BuiltInMappingDocument> edition;
     druvo::appendEditionMappings (edition);
@@ -150,12 +154,12 @@ TEST (BuiltInLayout, EveryEditionDocumentLoadsWithoutADroppedAlias)
         ASSERT_TRUE (out->load (*document->getOutputMappings(), aliases)) << name;
         EXPECT_TRUE (aliases.unknown.isEmpty()) << name << ": " << aliases.unknown.joinIntoString (", ");
         EXPECT_TRUE (in->getPendingControls().empty()) << name;
-        // The buttons of both decks (the faders and the jog take the presets
-        // of their own kinds).
+        // Both decks' 23 buttons, 6 faders and knobs, jog and pitch wheel,
+        // and the master section's 4.
         juce::StringArray mapped;
         for (const auto* m : in->getMappings())
             mapped.add (m->getAddress().toString());
-        EXPECT_EQ (in->getNumMappings(), 2 * 23) << name << ": " << mapped.joinIntoString (" ");
+        EXPECT_EQ (in->getNumMappings(), 2 * 31 + 4) << name << ": " << mapped.joinIntoString (" ");
         // 12 lights, the blinking end-of-track light and the meter, per deck.
         EXPECT_EQ (out->getNumStateMappings(), 2 * 14) << name;
         auto* allOff = out->getAllOff();

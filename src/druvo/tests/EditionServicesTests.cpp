@@ -261,7 +261,11 @@ TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)
             EXPECT_EQ (preset->getName(), row.name);
         }
     }
-    EXPECT_EQ (built, 36); // 12 button, 9 fader, 7 trigger and 8 keyboard presets
+    EXPECT_EQ (built, 51); // all 43 MIDI presets and the 8 keyboard presets
+    // In catalogue order: ids 1 to 24, then 33 to 51.
+    ASSERT_EQ (registry->size(), 43);
+    for (int i = 0; i < registry->size(); ++i)
+        EXPECT_EQ (registry->getAt (i)->getId(), i < 24 ? i + 1 : i + 9);
     // The eight keyboard presets, in their order.
     ASSERT_EQ (keyboard->size(), 8);
     EXPECT_EQ (keyboard->getAt (0)->getName(), "Trigger Button");
