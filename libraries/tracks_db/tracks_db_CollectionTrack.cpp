@@ -1059,7 +1059,44 @@ bool CollectionTracks::removeAnyRow (stuff::Row* row)
     if (! attached || track == nullptr || ! database->getTracksTable().remove (track->getRowId()))
         return false;
     unindexRow (track);
+    {
+        const std::lock_guard<std::mutex> held (missingLock);
+        missingIds.erase (track->getId().get());
+    }
     return true;
+}
+
+void CollectionTracks::rowChanged (stuff::Row* row, lube::Id column)
+{
+    if (column.get() == p::status)
+        if (auto* track = dynamic_cast<CollectionTrack*> (row))
+        {
+            const auto id = track->getId().get();
+            // A track that is no longer (or not yet) in the list is not counted.
+            const bool listed = getRowById (lube::Id (id)).get() == row;
+            const std::lock_guard<std::mutex> held (missingLock);
+            if (listed && track->isSourceMissing())
+                missingIds.insert (id);
+            else
+                missingIds.erase (id);
+        }
+    NodeRows::rowChanged (row, column);
+}
+
+std::vector<int64_t> CollectionTracks::getMissingTrackPositions() const
+{
+    std::vector<uint64_t> ids;
+    {
+        const std::lock_guard<std::mutex> held (missingLock);
+        ids.assign (missingIds.begin(), missingIds.end());
+    }
+    std::vector<int64_t> positions;
+    positions.reserve (ids.size());
+    for (const auto id : ids)
+        if (const auto index = indexOfId (lube::Id (id)).get(); index >= 0)
+            positions.push_back (index);
+    std::sort (positions.begin(), positions.end());
+    return positions;
 }
 
 bool CollectionTracks::containsFile (const juce::String& path)
