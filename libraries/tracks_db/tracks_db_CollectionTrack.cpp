@@ -19,6 +19,8 @@
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <array>
+
 namespace tracks_db
 {
 namespace p = tracks::property;
@@ -214,6 +216,14 @@ CollectionTrack::Values::iterator CollectionTrack::findValue (uint64_t id)
 CollectionTrack::Values::const_iterator CollectionTrack::findValue (uint64_t id) const
 {
     return findIn (values, id);
+}
+
+void CollectionTrack::prefetchValue (uint64_t property) const noexcept
+{
+    const auto& ids = prototypeIds();
+    const auto place = (size_t) (std::lower_bound (ids.begin(), ids.end(), property) - ids.begin());
+    if (place < values.size())
+        __builtin_prefetch (values.data() + place);
 }
 
 CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)
@@ -1097,6 +1107,30 @@ std::vector<int64_t> CollectionTracks::getMissingTrackPositions() const
             positions.push_back (index);
     std::sort (positions.begin(), positions.end());
     return positions;
+}
+
+void CollectionTracks::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
+{
+    // The tracks come fetched some rows ahead; their values lie apart from
+    // them and are fetched here, a few visits before they are read.
+    constexpr size_t depth = 8;
+    std::array<std::pair<int64_t, const stuff::Row*>, depth> waiting {};
+    size_t seen = 0;
+    const auto read = [&] (const std::pair<int64_t, const stuff::Row*>& entry)
+    { visit (entry.first, entry.second != nullptr ? entry.second->getValue (column) : stuff::Row::getEmptyValue()); };
+    forEachRow ([&] (int64_t i, const stuff::Row* row)
+    {
+        // Only collection tracks are indexed here.
+        if (row != nullptr)
+            static_cast<const CollectionTrack*> (row)->prefetchValue (column.get());
+        auto& slot = waiting[seen % depth];
+        if (seen >= depth)
+            read (slot);
+        slot = { i, row };
+        ++seen;
+    });
+    for (size_t k = seen > depth ? seen - depth : 0; k < seen; ++k)
+        read (waiting[k % depth]);
 }
 
 bool CollectionTracks::containsFile (const juce::String& path)

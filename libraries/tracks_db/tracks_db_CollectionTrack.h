@@ -218,6 +218,10 @@ public:
 
     CollectionTracks& getCollectionTracks() const noexcept { return owner; }
 
+    /** Asks the processor for the memory of the property's value, ahead of
+        a read of many tracks; nothing for a property without a stored value. */
+    void prefetchValue (uint64_t property) const noexcept;
+
 private:
     class Trasher;
     void cueSetChanged();
@@ -333,6 +337,10 @@ public:
     void rowChanged (stuff::Row* row, lube::Id column) override;
     /** The positions of the tracks that carry the missing mark, ascending. */
     std::vector<int64_t> getMissingTrackPositions() const;
+
+    /** In row order, as the rows' getValue gives them; each track's value is
+        fetched a few tracks before its visit. */
+    void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
 
     /** From a track's storeValue. */
     void onTrackValueChanged (CollectionTrack& track, lube::Id column, const lube::Value& value);
