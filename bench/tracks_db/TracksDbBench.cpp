@@ -331,8 +331,9 @@ void missingTrackScan (benchmark::State& state)
 BENCHMARK (missingTrackScan)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // update of one smart playlist over the open collection: the view made
-// again from the rules, the rows read from it.
-void smartPlaylistUpdate (benchmark::State& state, const char* rules)
+// again from the rules, the rows read from it. With a second rule text the
+// rules change before each update, in turn, so the rows change too.
+void smartPlaylistUpdate (benchmark::State& state, const char* rules, const char* otherRules = nullptr)
 {
     tracks::registerTrackPropertyNames();
     OpenCollection open;
@@ -348,13 +349,31 @@ void smartPlaylistUpdate (benchmark::State& state, const char* rules)
     auto rows = model->createRows (node.get());
     if (rows == nullptr || rows->getSize().get() == 0)
         return state.SkipWithError ("the list is empty");
+    const auto firstSize = rows->getSize().get();
+    bool other = false;
     for (auto _ : state)
+    {
+        if (otherRules != nullptr)
+        {
+            state.PauseTiming();
+            other = ! other;
+            while (model->getNumCriteria() > 0)
+                model->removeCriterion (model->getCriterion (0));
+            model->parseRules (other ? otherRules : rules);
+            state.ResumeTiming();
+        }
         model->update();
-    state.counters["rows"] = (double) rows->getSize().get();
+        if (otherRules != nullptr && (rows->getSize().get() == firstSize) == other)
+            return state.SkipWithError ("the rows did not follow the rules");
+    }
+    state.counters["rows"] = (double) firstSize;
     rows = nullptr;
     root->removeChild (model);
 }
 BENCHMARK_CAPTURE (smartPlaylistUpdate, bpm115to135, "ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;")
+    ->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK_CAPTURE (smartPlaylistUpdate, bpmRangeChanging, "ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;",
+                   "ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,121,135;")
     ->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK_CAPTURE (smartPlaylistUpdate, titleContains, "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,19,\"song 12\",\"\";")
     ->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -152,14 +152,29 @@ void CQ::ColumnValuesQuery::doSelect (const Rows* rows, lube::IndexFilter& filte
 
     // Rows that pass are gathered as ranges and the rest hidden in one step.
     lube::IndexSelection kept (n);
-    for (int64_t i = 0; i < n; ++i)
+    if (columns.size() == 1 && decidesByOneValue())
     {
-        if (filter.contains (i))
-            continue;
+        // One column: its values read in bulk, as the list serves them.
+        const auto& column = columns.front();
+        const auto* empty = &Row::getEmptyValue();
+        rows->forEachValue (column.id, [&] (int64_t i, const lube::Value& value)
+        {
+            // The empty value also stands for a missing row, which passes not.
+            if (i < n && ! filter.contains (i) && valuePasses (value, column) && (&value != empty || rows->getRow (i) != nullptr))
+                kept.add (i);
+        });
+    }
+    else
+    {
+        for (int64_t i = 0; i < n; ++i)
+        {
+            if (filter.contains (i))
+                continue;
 
-        auto row = rows->getRow (i);
-        if (row != nullptr && matchesColumns (*row, columns))
-            kept.add (i);
+            auto row = rows->getRow (i);
+            if (row != nullptr && matchesColumns (*row, columns))
+                kept.add (i);
+        }
     }
 
     lube::IndexFilter others (n);
@@ -167,20 +182,18 @@ void CQ::ColumnValuesQuery::doSelect (const Rows* rows, lube::IndexFilter& filte
     filter.addSelection (others);
 }
 
+bool CQ::ColumnValuesQuery::valuePasses (const lube::Value& value, const SelectedColumn& column)
+{
+    if (column.search != nullptr)
+        return column.search->matches (value);
+    return column.criterion != nullptr && column.criterion->matches (value);
+}
+
 bool CQ::AnyColumnValuesQuery::matchesColumns (const Row& row, const std::vector<SelectedColumn>& columns) const
 {
     for (const auto& column : columns)
-    {
-        if (column.search != nullptr)
-        {
-            if (column.search->matches (row.getValue (column.id)))
-                return true;
-        }
-        else if (column.criterion != nullptr && column.criterion->matches (row.getValue (column.id)))
-        {
+        if (valuePasses (row.getValue (column.id), column))
             return true;
-        }
-    }
     return false;
 }
 

@@ -179,6 +179,11 @@ struct ComposedQuery
 
         /** Whether the row passes, given the prepared columns. */
         virtual bool matchesColumns (const Row& row, const std::vector<SelectedColumn>& columns) const = 0;
+        /** True when, with one selected column, the row passes exactly when
+            that column's value does: the rows' values are then read in bulk. */
+        virtual bool decidesByOneValue() const { return false; }
+        /** Whether the value passes the column's test. */
+        static bool valuePasses (const lube::Value& value, const SelectedColumn& column);
 
     private:
         std::unique_ptr<ColumnsSelector> selector;
@@ -198,6 +203,7 @@ struct ComposedQuery
 
     protected:
         bool matchesColumns (const Row& row, const std::vector<SelectedColumn>& columns) const override;
+        bool decidesByOneValue() const override { return true; }
     };
 
     /** An equality criterion whose value is still text: each selected column

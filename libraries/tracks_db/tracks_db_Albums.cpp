@@ -26,6 +26,10 @@ juce::String propertyColumn (uint64_t property) { return tracks::getTrackPropert
 juce::String musicAlbum() { return juce::String (musicTableName) + "." + propertyColumn (p::album); }
 juce::String musicAlbumArtist() { return "COALESCE(" + juce::String (musicTableName) + "." + propertyColumn (p::albumArtist) + ", '')"; }
 
+/** The tracks read in row order, whatever index the file has: new albums
+    are numbered in the order their first tracks were added. */
+juce::String musicInRowOrder() { return juce::String (musicTableName) + " NOT INDEXED"; }
+
 /** The join of a track's row with its album's row. */
 juce::String albumMatchesMusic()
 {
@@ -127,7 +131,7 @@ bool AlbumUpdateRecord::bind (sqlite_wrapper::Statement& statement)
 juce::String insertMissingAlbumsSql()
 {
     return "INSERT INTO Albums (title, artist) SELECT DISTINCT " + musicAlbum() + ", " + musicAlbumArtist() + " COLLATE NOCASE FROM "
-           + juce::String (musicTableName) + " LEFT JOIN Albums ON " + albumMatchesMusic()
+           + musicInRowOrder() + " LEFT JOIN Albums ON " + albumMatchesMusic()
            + " WHERE Albums.title IS NULL AND Albums.artist IS NULL;";
 }
 
@@ -136,7 +140,7 @@ juce::String copyTrackCoversSql()
     // One pass over the tracks with pictures, each album found by its pair.
     const auto music = juce::String (musicTableName);
     return "UPDATE Albums SET artwork = covers.artwork, artworkStatus = 1 FROM (SELECT " + musicAlbum() + " AS title, " + musicAlbumArtist()
-           + " AS artist, " + music + ".artwork AS artwork FROM " + music + " WHERE " + music + ".artwork IS NOT NULL) AS covers"
+           + " AS artist, " + music + ".artwork AS artwork FROM " + musicInRowOrder() + " WHERE " + music + ".artwork IS NOT NULL) AS covers"
            + " WHERE Albums.artworkStatus IS NULL AND covers.title = Albums.title AND covers.artist = Albums.artist;";
 }
 

@@ -19,7 +19,9 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -554,16 +556,35 @@ bool createTemporaryIdTable (CollectionDatabase& database, const juce::String& n
 {
     if (! database.execute ("CREATE TEMPORARY TABLE " + name + " (id INTEGER PRIMARY KEY);"))
         return false;
-    sqlite_wrapper::Statement insert (database, "INSERT OR IGNORE INTO " + name + " VALUES (?);");
-    if (! database.prepare (insert))
-        return false;
-    for (const auto id : ids)
+    // The table is a set: the ids go in ascending, each once, many a
+    // statement, so every row lands at the end of the table.
+    auto sorted = ids;
+    std::sort (sorted.begin(), sorted.end());
+    sorted.erase (std::unique (sorted.begin(), sorted.end()), sorted.end());
+    constexpr size_t perStatement = 500;
+    const auto statementFor = [&name] (size_t count)
     {
-        insert.reset();
-        insert.bindInt64 (id);
-        insert.step();
+        juce::String sql ("INSERT OR IGNORE INTO " + name + " VALUES (?)");
+        for (size_t i = 1; i < count; ++i)
+            sql << ",(?)";
+        return sql + ";";
+    };
+    sqlite_wrapper::Statement full (database, statementFor (perStatement));
+    for (size_t start = 0; start < sorted.size(); start += perStatement)
+    {
+        const auto count = std::min (perStatement, sorted.size() - start);
+        std::unique_ptr<sqlite_wrapper::Statement> rest;
+        auto* insert = &full;
+        if (count < perStatement)
+            insert = (rest = std::make_unique<sqlite_wrapper::Statement> (database, statementFor (count))).get();
+        if (! insert->isPrepared() && ! database.prepare (*insert))
+            return false;
+        insert->reset();
+        for (size_t i = 0; i < count; ++i)
+            insert->bindInt64 (sorted[start + i]);
+        insert->step();
     }
-    insert.finalize();
+    full.finalize();
     return true;
 }
 }

@@ -300,6 +300,9 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     bool ok = database.getInfoTable().create() && database.touch (isNew);
     for (auto* table : tables)
         ok = ok && table->create();
+    // Only a speed-up: a file whose indexes cannot be made still opens.
+    if (ok)
+        database.getTracksTable().createIndexes();
 
     if (ok)
         ok = database.commit();

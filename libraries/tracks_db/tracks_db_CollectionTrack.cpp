@@ -19,6 +19,8 @@
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <array>
+
 namespace tracks_db
 {
 namespace p = tracks::property;
@@ -214,6 +216,14 @@ CollectionTrack::Values::iterator CollectionTrack::findValue (uint64_t id)
 CollectionTrack::Values::const_iterator CollectionTrack::findValue (uint64_t id) const
 {
     return findIn (values, id);
+}
+
+void CollectionTrack::prefetchValue (uint64_t property) const noexcept
+{
+    const auto& ids = prototypeIds();
+    const auto place = (size_t) (std::lower_bound (ids.begin(), ids.end(), property) - ids.begin());
+    if (place < values.size())
+        __builtin_prefetch (values.data() + place);
 }
 
 CollectionTrack* CollectionTrack::fromRow (stuff::Row* row)
@@ -1059,7 +1069,68 @@ bool CollectionTracks::removeAnyRow (stuff::Row* row)
     if (! attached || track == nullptr || ! database->getTracksTable().remove (track->getRowId()))
         return false;
     unindexRow (track);
+    {
+        const std::lock_guard<std::mutex> held (missingLock);
+        missingIds.erase (track->getId().get());
+    }
     return true;
+}
+
+void CollectionTracks::rowChanged (stuff::Row* row, lube::Id column)
+{
+    if (column.get() == p::status)
+        if (auto* track = dynamic_cast<CollectionTrack*> (row))
+        {
+            const auto id = track->getId().get();
+            // A track that is no longer (or not yet) in the list is not counted.
+            const bool listed = getRowById (lube::Id (id)).get() == row;
+            const std::lock_guard<std::mutex> held (missingLock);
+            if (listed && track->isSourceMissing())
+                missingIds.insert (id);
+            else
+                missingIds.erase (id);
+        }
+    NodeRows::rowChanged (row, column);
+}
+
+std::vector<int64_t> CollectionTracks::getMissingTrackPositions() const
+{
+    std::vector<uint64_t> ids;
+    {
+        const std::lock_guard<std::mutex> held (missingLock);
+        ids.assign (missingIds.begin(), missingIds.end());
+    }
+    std::vector<int64_t> positions;
+    positions.reserve (ids.size());
+    for (const auto id : ids)
+        if (const auto index = indexOfId (lube::Id (id)).get(); index >= 0)
+            positions.push_back (index);
+    std::sort (positions.begin(), positions.end());
+    return positions;
+}
+
+void CollectionTracks::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
+{
+    // The tracks come fetched some rows ahead; their values lie apart from
+    // them and are fetched here, a few visits before they are read.
+    constexpr size_t depth = 8;
+    std::array<std::pair<int64_t, const stuff::Row*>, depth> waiting {};
+    size_t seen = 0;
+    const auto read = [&] (const std::pair<int64_t, const stuff::Row*>& entry)
+    { visit (entry.first, entry.second != nullptr ? entry.second->getValue (column) : stuff::Row::getEmptyValue()); };
+    forEachRow ([&] (int64_t i, const stuff::Row* row)
+    {
+        // Only collection tracks are indexed here.
+        if (row != nullptr)
+            static_cast<const CollectionTrack*> (row)->prefetchValue (column.get());
+        auto& slot = waiting[seen % depth];
+        if (seen >= depth)
+            read (slot);
+        slot = { i, row };
+        ++seen;
+    });
+    for (size_t k = seen > depth ? seen - depth : 0; k < seen; ++k)
+        read (waiting[k % depth]);
 }
 
 bool CollectionTracks::containsFile (const juce::String& path)

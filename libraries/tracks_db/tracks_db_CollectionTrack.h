@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace tracks_db
@@ -217,6 +218,10 @@ public:
 
     CollectionTracks& getCollectionTracks() const noexcept { return owner; }
 
+    /** Asks the processor for the memory of the property's value, ahead of
+        a read of many tracks; nothing for a property without a stored value. */
+    void prefetchValue (uint64_t property) const noexcept;
+
 private:
     class Trasher;
     void cueSetChanged();
@@ -327,6 +332,16 @@ public:
     bool removeAnyRow (stuff::Row* row) override;
     bool containsFile (const juce::String& path);
 
+    /** Keeps the set of marked missing tracks with each status change, then
+        tells the listeners. */
+    void rowChanged (stuff::Row* row, lube::Id column) override;
+    /** The positions of the tracks that carry the missing mark, ascending. */
+    std::vector<int64_t> getMissingTrackPositions() const;
+
+    /** In row order, as the rows' getValue gives them; each track's value is
+        fetched a few tracks before its visit. */
+    void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
+
     /** From a track's storeValue. */
     void onTrackValueChanged (CollectionTrack& track, lube::Id column, const lube::Value& value);
     bool isQuiet() const noexcept { return quiet; }
@@ -355,6 +370,10 @@ private:
     bool inInsertBracket = false;
     int insertedInBatch = 0;
     RecordUpdateThread recordThread;
+    // The ids of the tracks with the missing mark; the marks may be set on a
+    // task's thread.
+    mutable std::mutex missingLock;
+    std::unordered_set<uint64_t> missingIds;
 };
 
 /** "DROP TABLE IF EXISTS name;" and "DELETE FROM name;" for the program's own tables. */

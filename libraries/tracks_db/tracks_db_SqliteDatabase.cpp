@@ -275,7 +275,9 @@ bool Statement::step()
         return false;
     }
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + database.getRetryLimitMs();
+    // The clock is read only once a step has to be tried again: a query
+    // steps once a row. The retries then have the whole limit.
+    double deadline = -1.0;
     for (;;)
     {
         const int rc = sqlite3_step (handle);
@@ -302,7 +304,10 @@ bool Statement::step()
                     database.reportWriteRefused();
                 return false;
         }
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (deadline < 0.0)
+            deadline = now + database.getRetryLimitMs();
+        if (now >= deadline)
             return false;
         juce::Thread::sleep (Database::retryPauseMs);
     }

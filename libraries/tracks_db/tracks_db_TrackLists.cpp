@@ -8,6 +8,8 @@
 
 #include <stuff/stuff_FilteredRows.h>
 
+#include <unordered_map>
+
 namespace tracks_db
 {
 namespace
@@ -568,7 +570,30 @@ tracks::TrackListTrack* SmartPlaylistTracks::createListTrack (tracks::Track* sou
 
 void SmartPlaylistTracks::refill()
 {
-    clearIndex();
+    // The rows shown keep standing for their tracks while the view still
+    // names them: the head of the list that comes back as it was stays
+    // indexed as it is, and past the first difference a track keeps its row.
+    // A refresh that finds much the same tracks thus makes few rows, and a
+    // row a table holds stays the one it shows.
+    std::vector<core::Ref<tracks::TrackListTrack>> before;
+    before.reserve ((size_t) getSize().get());
+    forEachRow ([&before] (int64_t, const stuff::Row* row)
+                { before.emplace_back (dynamic_cast<tracks::TrackListTrack*> (const_cast<stuff::Row*> (row))); });
+    size_t same = 0;
+    bool rebuilt = false;
+    std::unordered_map<int32_t, core::Ref<tracks::TrackListTrack>> shown;
+    const auto rebuild = [&]
+    {
+        shown.reserve (before.size() - same);
+        for (size_t i = same; i < before.size(); ++i)
+            if (before[i] != nullptr)
+                shown.emplace (before[i]->getEntry().trackId, before[i]);
+        clearIndex();
+        for (size_t i = 0; i < same; ++i)
+            indexRow (before[i].get());
+        rebuilt = true;
+    };
+
     auto sourceRows = getSource();
     auto held = database->lockConnection();
     const auto view = "SmartPlaylistView_" + juce::String (model->getId());
@@ -587,18 +612,46 @@ void SmartPlaylistTracks::refill()
             int32_t position = 1;
             for (ids.step(); ids.hasRow(); ids.step())
             {
-                auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) ids.firstColumnInt64())) : nullptr;
+                const auto id = (int32_t) ids.firstColumnInt64();
+                auto row = sourceRows != nullptr ? sourceRows->getRowById (lube::Id ((uint64_t) (int64_t) id)) : nullptr;
                 auto* track = dynamic_cast<tracks::Track*> (row.get());
                 if (track == nullptr)
                     continue;
                 if (! limiter->accept (*track))
                     break;
-                indexRow (createListTrack (track, position++));
+                const auto stands = [&] (tracks::TrackListTrack* listTrack)
+                { return listTrack != nullptr && listTrack->getEntry().trackId == id && listTrack->getSourceTrack() == track; };
+                tracks::TrackListTrack* listTrack = nullptr;
+                if (! rebuilt && same < before.size() && stands (before[same].get()))
+                {
+                    listTrack = before[same++].get();
+                }
+                else
+                {
+                    if (! rebuilt)
+                        rebuild();
+                    auto kept = shown.find (id);
+                    if (kept == shown.end() || ! stands (kept->second.get()))
+                    {
+                        indexRow (createListTrack (track, position++));
+                        continue;
+                    }
+                    listTrack = kept->second.get();
+                    indexRow (listTrack);
+                    shown.erase (kept);
+                }
+                auto& entry = listTrack->getEntry();
+                if (entry.position.getNumeric() != (double) position)
+                    entry.position.set<lube::Int32Type> (position);
+                ++position;
             }
             ids.finalize();
         }
         database->commit();
     }
+    // Fewer tracks than before, all of them at the head.
+    if (! rebuilt && same != before.size())
+        rebuild();
     notifyChanged();
 }
 

@@ -256,6 +256,21 @@ bool TracksTable::prepareExtraStatements()
            && getDatabase().prepare (pathStatement);
 }
 
+bool TracksTable::createIndexes()
+{
+    const auto index = [this] (const char* indexName, std::initializer_list<uint64_t> properties)
+    {
+        juce::StringArray columns;
+        for (auto property : properties)
+            columns.add (tracks::getTrackPropertyName (property));
+        return getDatabase().execute ("CREATE INDEX IF NOT EXISTS " + juce::String (indexName) + " ON " + getName() + " ("
+                                      + columns.joinIntoString (", ") + ");");
+    };
+    const bool tempo = index ("MusicBpmIndex", { p::bpm });
+    const bool album = index ("MusicAlbumIndex", { p::album, p::albumArtist });
+    return tempo && album;
+}
+
 bool TracksTable::findIdByPath (const juce::String& path, int32_t& id)
 {
     pathStatement.reset();

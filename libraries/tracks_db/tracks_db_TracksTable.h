@@ -118,6 +118,12 @@ public:
     /** The property of a declared column, 0 for adopted ones. */
     uint64_t getColumnProperty (int index) const;
 
+    /** Makes the look-up indexes the browser's queries use when the file
+        lacks them: tempo (the tempo-range lists read it in order) and album
+        title with album artist (the album filters join on them). Changes no
+        table; false when one cannot be made. */
+    bool createIndexes();
+
 protected:
     bool finalizeExtraStatements() override;
     bool prepareExtraStatements() override;

@@ -19,14 +19,10 @@ void MissingFilter::process()
     }
     const auto n = rows->getSize().get();
     lube::IndexSelection keep { lube::Index (n) };
-    // The status column read in place: a row shows its source track's
-    // status, which holds the missing mark.
     // Added a run at a time: the missing tracks of a moved folder lie together.
     int64_t runStart = -1, runEnd = -1;
-    rows->forEachValue (lube::Id (tracks::property::status), [&] (int64_t i, const lube::Value& status)
+    const auto add = [&] (int64_t i)
     {
-        if (! status.is<tracks::TrackStatusType>() || ! status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind))
-            return;
         if (runEnd == i - 1 && runStart >= 0)
         {
             runEnd = i;
@@ -35,7 +31,23 @@ void MissingFilter::process()
         if (runStart >= 0)
             keep.addRange (lube::Index (runStart), lube::Index (runEnd));
         runStart = runEnd = i;
-    });
+    };
+    if (auto* collection = dynamic_cast<tracks_db::CollectionTracks*> (rows.get()))
+    {
+        // The collection keeps its marked tracks.
+        for (const auto i : collection->getMissingTrackPositions())
+            add (i);
+    }
+    else
+    {
+        // The status column read in place: a row shows its source track's
+        // status, which holds the missing mark.
+        rows->forEachValue (lube::Id (tracks::property::status), [&] (int64_t i, const lube::Value& status)
+        {
+            if (status.is<tracks::TrackStatusType>() && status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind))
+                add (i);
+        });
+    }
     if (runStart >= 0)
         keep.addRange (lube::Index (runStart), lube::Index (runEnd));
     core::Ref<stuff::FilteredRows> view (new stuff::FilteredRows (rows.get()));

@@ -272,6 +272,44 @@ TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
     EXPECT_EQ (number (c.db, "SELECT padIndex FROM SampleTracks"), 3);
 }
 
+// The look-up indexes come to a file without them at its opening; its
+// tables stay as they are.
+TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
+{
+    DatabaseFile c;
+    ASSERT_TRUE (c.open());
+    const auto tablesSql = [&c] { return text (c.db, "SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"); };
+    const auto indexes = [&c] { return text (c.db, "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)"); };
+    const juce::String made ("MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)");
+    EXPECT_EQ (indexes(), made);
+    const auto tables = tablesSql();
+    ASSERT_TRUE (c.db.execute ("DROP INDEX MusicBpmIndex;"));
+    ASSERT_TRUE (c.db.execute ("DROP INDEX MusicAlbumIndex;"));
+    c.db.close();
+
+    ASSERT_TRUE (c.open());
+    EXPECT_FALSE (c.isNew);
+    EXPECT_EQ (indexes(), made);
+    EXPECT_EQ (tablesSql(), tables);
+    const auto plan = [&c] (const juce::String& sql)
+    {
+        // Columns id, parent, notused, detail.
+        Statement explain (c.db, "EXPLAIN QUERY PLAN " + sql + ";");
+        juce::String details;
+        if (c.db.prepare (explain))
+            while (explain.step() && explain.hasRow())
+            {
+                explain.skip();
+                explain.skip();
+                details << explain.columnText() << "|";
+            }
+        return details;
+    };
+    EXPECT_TRUE (plan ("SELECT id FROM Music WHERE bpm >= 114.995 AND bpm < 135.005 ORDER BY bpm ASC").contains ("MusicBpmIndex"));
+    EXPECT_TRUE (plan ("SELECT Music.id FROM Albums LEFT JOIN Music ON Music.album = Albums.title AND COALESCE(Music.albumArtist, '') = Albums.artist")
+                     .contains ("MusicAlbumIndex"));
+}
+
 //==============================================================================
 TEST (CollectionDatabase, BadFilesAreRefusedAndKeptAsTheyAre)
 {

@@ -16,6 +16,8 @@
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sqlite3.h>
 
 using namespace tracks_db;
@@ -326,6 +328,28 @@ TEST_F (CollectionFixture, TemporaryIdTables)
     count.finalize();
     EXPECT_FALSE (createTemporaryIdTable (db, "SomeIds", {})) << "already there";
     EXPECT_TRUE (db.execute ("DROP TABLE SomeIds;"));
+
+    // Each id once, whatever their order, number and repetitions.
+    for (const int size : { 0, 1, 499, 500, 501, 1234 })
+    {
+        SCOPED_TRACE (size);
+        std::vector<int64_t> ids;
+        for (int i = 0; i < size; ++i)
+            ids.push_back ((int64_t) ((i * 7919) % (size + 1)) - 3);
+        ids.insert (ids.end(), ids.begin(), ids.begin() + size / 3);
+        const std::set<int64_t> distinct (ids.begin(), ids.end());
+        ASSERT_TRUE (createTemporaryIdTable (db, "SomeIds", ids));
+        sqlite_wrapper::Statement stored (db, "SELECT id FROM SomeIds ORDER BY id;");
+        std::set<int64_t> read;
+        int rows = 0;
+        if (db.prepare (stored))
+            for (; stored.step() && stored.hasRow(); ++rows)
+                read.insert (stored.firstColumnInt64());
+        stored.finalize();
+        EXPECT_EQ (rows, (int) distinct.size());
+        EXPECT_EQ (read, distinct);
+        EXPECT_TRUE (db.execute ("DROP TABLE SomeIds;"));
+    }
 }
 
 TEST (CollectionSchemes, NamesFlagsAndKeys)

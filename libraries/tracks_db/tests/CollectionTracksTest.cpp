@@ -3,6 +3,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_PrettyBoolType.h>
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_TaskManager.h>
 #include <tracks/tracks_TrackListTrack.h>
@@ -655,4 +656,41 @@ TEST_F (CollectionTracksFixture, TheDecksHoldingATrackShowInItsFlags)
     }
     track->removeStatusItem (CollectionTrack::playingInDeckKind);
     EXPECT_EQ (track->getFlags() & 3u, 0u);
+}
+
+// The values read in bulk are the rows' own, each row once and in order,
+// whatever the number of rows against the tracks fetched ahead.
+TEST_F (CollectionTracksFixture, ValuesReadInBulkAreEachRowsOwnInRowOrder)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    int made = 0;
+    for (const int size : { 0, 1, 7, 8, 9, 20 })
+    {
+        SCOPED_TRACE (size);
+        while (made < size)
+        {
+            auto* track = insert (*rows, "/music/bulk" + juce::String (made) + ".mp3", made % 3 == 0 ? juce::String() : "Artist " + juce::String (made));
+            if (made % 2 == 0)
+                track->setValue (lube::Id (p::isSample), lube::Value::of<lube::PrettyBoolType> (true));
+            ++made;
+        }
+        for (const auto column : { p::artist, p::isSample, p::status, p::trackNo })
+        {
+            std::vector<int64_t> order;
+            std::vector<const lube::Value*> seen;
+            rows->forEachValue (lube::Id (column), [&] (int64_t i, const lube::Value& value)
+            {
+                order.push_back (i);
+                seen.push_back (&value);
+            });
+            ASSERT_EQ ((int) order.size(), size) << column;
+            for (int i = 0; i < size; ++i)
+            {
+                EXPECT_EQ (order[(size_t) i], i);
+                EXPECT_EQ (seen[(size_t) i], &rows->getRow (lube::Index (i))->getValue (lube::Id (column))) << column << " row " << i;
+            }
+        }
+    }
 }

@@ -186,6 +186,44 @@ TEST_F (MissingTracks, TheScanMarksTheSourceTracksWhoseFilesAreGoneAndClearsThos
     EXPECT_FALSE (gone.isSourceMissing());
 }
 
+// The collection keeps the positions of its marked tracks through every way
+// a mark comes and goes; they are the rows whose status shows the mark.
+TEST_F (MissingTracks, TheCollectionKnowsThePositionsOfItsMarkedTracks)
+{
+    for (int i = 0; i < 6; ++i)
+        add (i % 2 == 0 ? file ("Music/gone " + juce::String (i) + ".mp3") : touch ("Music/here " + juce::String (i) + ".mp3"));
+    const auto scanned = [this]
+    {
+        std::vector<int64_t> marked;
+        music().forEachValue (lube::Id (p::status), [&marked] (int64_t i, const lube::Value& status)
+        {
+            if (status.get<tracks::TrackStatusType>().contains (tracks::Track::missingFileKind))
+                marked.push_back (i);
+        });
+        return marked;
+    };
+    EXPECT_TRUE (collectionTracks().getMissingTrackPositions().empty());
+
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions(), (std::vector<int64_t> { 0, 2, 4 }));
+
+    setMissing (dynamic_cast<tracks::Track&> (*tracks[1]), true);
+    dynamic_cast<tracks::Track&> (*tracks[2]).removeStatusItem (tracks::Track::missingFileKind);
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions(), (std::vector<int64_t> { 0, 1, 4 }));
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions(), scanned());
+
+    // A removed track leaves the set, and the positions after it move up;
+    // its later marks count for nothing.
+    auto removed = tracks[0];
+    music().beginRemove();
+    ASSERT_TRUE (music().removeRow (removed.get(), true));
+    music().endRemove();
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions(), (std::vector<int64_t> { 0, 3 }));
+    setMissing (dynamic_cast<tracks::Track&> (*removed), false);
+    setMissing (dynamic_cast<tracks::Track&> (*removed), true);
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions(), scanned());
+}
+
 TEST_F (MissingTracks, TheCheckStepTestsOnItsWorkerAndMarksOnTheMessageThread)
 {
     add (touch ("a.mp3"));

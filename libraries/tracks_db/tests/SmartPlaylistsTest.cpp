@@ -497,3 +497,87 @@ TEST_F (SmartPlaylists, AChangedRowRestartsTheRefreshOnlyWhenACriterionOrTheOrde
     }
     editor.detachNode();
 }
+
+// A refresh reads the view again: the list shows what a list made afresh
+// shows, in its order and numbering, and the tracks that stay keep their rows.
+TEST_F (SmartPlaylists, ARefreshKeepsTheRowsOfTheTracksThatStayAndShowsWhatAFreshListShows)
+{
+    auto a = addTrack ("a", 120.0), b = addTrack ("b", 125.0), c = addTrack ("c", 130.0), e = addTrack ("e", 140.0);
+    auto d = addTrack ("d", 0.0);
+    auto& tracks = dynamic_cast<CollectionTracks&> (*collection->getMusicRows());
+    ASSERT_TRUE (db().execute ("UPDATE Music SET bpm = NULL, name = NULL WHERE id = " + juce::String ((int64_t) d->getId().get()) + ";"));
+    d->setValue (lube::Id (p::name), lube::Value::of<lube::StringType> (juce::String()));
+
+    const juce::String rules ("ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,115,135;");
+    auto& model = list (rules, "Range");
+    auto rows = model.createRows (root.get());
+    ASSERT_NE (rows, nullptr);
+    const auto shown = [&rows]
+    {
+        std::vector<stuff::Row*> out;
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+            out.push_back (rows->getRow (lube::Index (i)).get());
+        return out;
+    };
+    const auto sourcesOf = [] (const std::vector<stuff::Row*>& listed)
+    {
+        std::vector<stuff::Row*> out;
+        for (auto* row : listed)
+            out.push_back (dynamic_cast<tracks::TrackListTrack&> (*row).getSourceRow());
+        return out;
+    };
+    const auto numbers = [] (const std::vector<stuff::Row*>& listed)
+    {
+        juce::StringArray out;
+        for (auto* row : listed)
+            out.add (row->getValue (lube::Id (p::trackNo)).serialize());
+        return out;
+    };
+    // The list after a refresh, checked against a list made afresh.
+    const auto refreshed = [&] (const juce::String& rulesNow)
+    {
+        model.clearCriteria();
+        model.parseRules (rulesNow);
+        tracks.getRecordUpdateThread().runPass();
+        model.update();
+        const auto now = shown();
+        auto& fresh = list (rulesNow, "Fresh");
+        auto freshRows = fresh.createRows (root.get());
+        std::vector<stuff::Row*> freshSources;
+        for (int64_t i = 0; freshRows != nullptr && i < freshRows->getSize().get(); ++i)
+            freshSources.push_back (dynamic_cast<tracks::TrackListTrack&> (*freshRows->getRow (lube::Index (i))).getSourceRow());
+        EXPECT_EQ (sourcesOf (now), freshSources) << rulesNow;
+        smartRoot->removeChild (&fresh);
+        return now;
+    };
+
+    const auto first = shown();
+    EXPECT_EQ (sourcesOf (first), (std::vector<stuff::Row*> { a.get(), b.get(), c.get() }));
+
+    const auto same = refreshed (rules);
+    EXPECT_EQ (same, first) << "an unchanged view keeps every row";
+    EXPECT_EQ (numbers (same), juce::StringArray ("1", "2", "3"));
+
+    // A track changed while the list is open leaves it; another comes in.
+    b->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (150.0));
+    const auto without = refreshed (rules);
+    EXPECT_EQ (without, (std::vector<stuff::Row*> { first[0], first[2] }));
+    EXPECT_EQ (numbers (without), juce::StringArray ("1", "2"));
+
+    d->setValue (lube::Id (p::bpm), lube::Value::of<tracks::TempoType> (118.0));
+    const auto within = refreshed (rules);
+    ASSERT_EQ (within.size(), 3u);
+    EXPECT_EQ (sourcesOf ({ within[0] }), std::vector<stuff::Row*> { d.get() }) << "the track without a title or tempo before";
+    EXPECT_EQ (within[1], first[0]);
+    EXPECT_EQ (within[2], first[2]);
+    EXPECT_EQ (numbers (within), juce::StringArray ("1", "2", "3"));
+
+    // Another order renumbers the same rows; an empty view empties the list.
+    const auto reversed = refreshed ("ALL;ON;ON;bpmDesc;OFF;25;LTR;bpm,15,115,135;");
+    EXPECT_EQ (reversed, (std::vector<stuff::Row*> { within[2], within[1], within[0] }));
+    EXPECT_EQ (numbers (reversed), juce::StringArray ("1", "2", "3"));
+    EXPECT_TRUE (refreshed ("ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,200,210;").empty());
+    EXPECT_EQ (sourcesOf (refreshed ("ALL;ON;ON;bpmAsc;ON;2;LTR;")), (std::vector<stuff::Row*> { d.get(), a.get() }))
+        << "a limit cuts the list at the head";
+    EXPECT_EQ (sourcesOf (refreshed ("ALL;ON;ON;bpmAsc;OFF;25;LTR;bpm,15,130,140;")), (std::vector<stuff::Row*> { c.get(), e.get() }));
+}
