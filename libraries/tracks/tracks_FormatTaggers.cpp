@@ -1,5 +1,7 @@
 #include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_DateText.h>
 #include <tracks/tracks_DecodableLength.h>
+#include <tracks/tracks_Mp3InfoReader.h>
 
 #include <cstring>
 
@@ -123,25 +125,6 @@ std::optional<TagLib::ByteVector> pictureReplacing (Tagger& tagger, const juce::
     return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
 }
 
-/** A date text of an ID3v2 time frame ("2012-05-17T20:30:15", shorter
-    forms allowed: characters 0-3 the year, 5-6 the month, 8-9 the day, 11-12
-    the hour, 14-15 the minute, 17-18 the second); an empty or yearless text
-    gives the zero time. */
-juce::Time dateOfText (const juce::String& text)
-{
-    const auto number = [&text] (int from, int length, int otherwise)
-    {
-        const auto part = text.substring (from, from + length);
-        return part.length() == length && part.containsOnly ("0123456789") ? part.getIntValue() : otherwise;
-    };
-    const int year = number (0, 4, 0);
-    if (year <= 0)
-        return {};
-    return juce::Time (year, juce::jlimit (1, 12, number (5, 2, 1)) - 1, juce::jlimit (1, 31, number (8, 2, 1)),
-                       juce::jlimit (0, 23, number (11, 2, 0)), juce::jlimit (0, 59, number (14, 2, 0)),
-                       juce::jlimit (0, 59, number (17, 2, 0)), 0, true);
-}
-
 /** The program's popularimeter as a TagLib frame. */
 class PopularimeterOfTheProgram : public TagLib::ID3v2::Frame
 {
@@ -196,27 +179,25 @@ std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
     return found;
 }
 
-const char* modeName (TagLib::MPEG::Header::ChannelMode mode)
+/** The four identifier bytes of the VBR header in the MPEG frame at the
+    offset ("Xing", or "Info" for lame's header of a constant-rate stream);
+    empty when the frame holds none. TagLib takes both for "Xing". */
+juce::String vbrHeaderIdentifier (const juce::File& file, juce::int64 frameOffset)
 {
-    switch (mode)
-    {
-        case TagLib::MPEG::Header::Stereo: return "Stereo";
-        case TagLib::MPEG::Header::JointStereo: return "Joint Stereo";
-        case TagLib::MPEG::Header::DualChannel: return "Dual Channel";
-        case TagLib::MPEG::Header::SingleChannel: return "Single Channel";
-    }
-    return "";
-}
-
-const char* versionName (TagLib::MPEG::Header::Version version)
-{
-    switch (version)
-    {
-        case TagLib::MPEG::Header::Version1: return "1.0";
-        case TagLib::MPEG::Header::Version2: return "2.0";
-        case TagLib::MPEG::Header::Version2_5: return "2.5";
-    }
-    return "";
+    juce::FileInputStream in (file);
+    uint8_t header[4] = {};
+    if (frameOffset < 0 || ! in.openedOk() || ! in.setPosition (frameOffset) || in.read (header, 4) != 4 || header[0] != 0xff
+        || (header[1] & 0xe0) != 0xe0)
+        return {};
+    const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
+    const bool mono = (header[3] >> 6) == 3;
+    const bool crc = (header[1] & 1) == 0;
+    const int sideInformation = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    char id[4] = {};
+    if (! in.setPosition (frameOffset + 4 + (crc ? 2 : 0) + sideInformation) || in.read (id, 4) != 4)
+        return {};
+    const juce::String text (id, 4);
+    return text == "Xing" || text == "Info" ? text : juce::String();
 }
 }
 
@@ -248,16 +229,27 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
         info.year = (int) tag->year();
     }
 
-    auto* properties = mpeg.audioProperties();
-    if (properties == nullptr || properties->sampleRate() <= 0)
+    // The stream's properties as mpg123 reads them; the bit rate of a
+    // variable stream as TagLib derives it from the Xing header.
+    std::unique_ptr<juce::AudioFormatReader> reader (MP3AudioFormatMPG123().createReaderFor (info.file.createInputStream().release(), true));
+    if (reader == nullptr)
         return false;
-    info.sampleRate = properties->sampleRate();
-    info.duration = plausibleDurationMs (info.file, properties->lengthInMilliseconds());
-    info.channelMode = modeName (properties->channelMode());
-    info.mpegVersion = versionName (properties->version());
-    const auto* xing = properties->xingHeader();
-    const bool variable = xing != nullptr && xing->isValid() && xing->type() == TagLib::MPEG::XingHeader::Xing && xing->totalFrames() > 0;
-    info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
+    info.sampleRate = (int) reader->sampleRate;
+    info.duration = plausibleDurationMs (info.file, (double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
+    const auto& stream = reader->metadataValues;
+    info.channelMode = stream["mode"];
+    info.mpegVersion = stream["version"];
+    const auto* properties = mpeg.audioProperties();
+    const int taglibBitRate = properties != nullptr ? properties->bitrate() : 0;
+    const auto* xing = properties != nullptr ? properties->xingHeader() : nullptr;
+    if (xing != nullptr && xing->isValid() && xing->type() == TagLib::MPEG::XingHeader::Xing && xing->totalFrames() > 0
+        && vbrHeaderIdentifier (info.file, mpeg.firstFrameOffset()) == "Xing")
+        info.bitRate = -taglibBitRate;
+    else if (stream["is_cbr"] == "true")
+        info.bitRate = stream["bitrate"].getIntValue();
+    else
+        info.bitRate = -taglibBitRate;
+    reader.reset();
 
     auto* tag = mpeg.ID3v2Tag (false);
     if (tag == nullptr)
@@ -298,7 +290,7 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     info.disc = textOf ("TPOS").getIntValue();
     info.mixName = textOf ("TIT3");
     info.originalArtist = textOf ("TOPE");
-    info.dateReleased = dateOfText (textOf ("TDRL"));
+    info.dateReleased = parseDateTime (textOf ("TDRL"));
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});
