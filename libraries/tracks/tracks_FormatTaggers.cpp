@@ -587,6 +587,104 @@ std::pair<TagLib::String, juce::String> programItemOf (const TagLib::MP4::Tag& t
     return {};
 }
 
+/** Walks the atoms of the stream between its position and end, by their
+    headers only, and calls visit (type, body start, body end) for each; stops
+    when visit returns true (the answer then) or at a header that does not
+    fit. */
+template <class Visit>
+bool walkAtoms (juce::InputStream& in, juce::int64 end, Visit&& visit)
+{
+    for (int atoms = 0; atoms < 10000; ++atoms)
+    {
+        const auto start = in.getPosition();
+        uint8_t header[8] = {};
+        if (start + 8 > end || in.read (header, 8) != 8)
+            return false;
+        juce::int64 size = (juce::int64) juce::ByteOrder::bigEndianInt (header);
+        juce::int64 body = start + 8;
+        if (size == 1)
+        {
+            uint8_t large[8] = {};
+            if (in.read (large, 8) != 8)
+                return false;
+            size = (juce::int64) juce::ByteOrder::bigEndianInt64 (large);
+            body += 8;
+        }
+        else if (size == 0)
+            size = end - start;
+        if (size < body - start || size > end - start)
+            return false;
+        const juce::String type (reinterpret_cast<const char*> (header + 4), 4);
+        if (visit (type, body, start + size))
+            return true;
+        if (! in.setPosition (start + size))
+            return false;
+    }
+    return false;
+}
+
+/** The data texts of the file's "----" items (moov, udta, meta, ilst) that
+    have no "name" atom, in their order: older files hold the program's item
+    so, and TagLib lists no item without a name. */
+juce::StringArray namelessFreeformTexts (const juce::File& file)
+{
+    juce::StringArray texts;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return texts;
+    // Each level: find the child atom of that type, then walk inside it.
+    const auto inside = [&in] (const char* type, juce::int64 end, juce::int64 skip, auto&& next)
+    {
+        return walkAtoms (in, end, [&] (const juce::String& found, juce::int64 body, juce::int64 stop)
+        {
+            if (found != type || ! in.setPosition (body + skip))
+                return false;
+            next (stop);
+            return true;
+        });
+    };
+    constexpr juce::int64 longestItem = 1 << 16;
+    inside ("moov", in.getTotalLength(), 0, [&] (juce::int64 moovEnd) {
+        inside ("udta", moovEnd, 0, [&] (juce::int64 udtaEnd) {
+            inside ("meta", udtaEnd, 4, [&] (juce::int64 metaEnd) {   // a full atom: version and flags first
+                inside ("ilst", metaEnd, 0, [&] (juce::int64 ilstEnd) {
+                    walkAtoms (in, ilstEnd, [&] (const juce::String& item, juce::int64 body, juce::int64 stop)
+                    {
+                        juce::MemoryBlock bytes;
+                        if (item != "----" || stop - body > longestItem || ! in.setPosition (body)
+                            || in.readIntoMemoryBlock (bytes, (ssize_t) (stop - body)) != (size_t) (stop - body))
+                            return false;
+                        juce::MemoryInputStream parts (bytes, false);
+                        bool named = false;
+                        juce::String text;
+                        walkAtoms (parts, (juce::int64) bytes.getSize(), [&] (const juce::String& part, juce::int64 from, juce::int64 to)
+                        {
+                            named = named || part == "name";
+                            if (part == "data" && text.isEmpty() && to - from >= 8) // type and locale, then the text
+                                text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + from + 8, (int) (to - from - 8));
+                            return false;
+                        });
+                        if (! named && text.isNotEmpty())
+                            texts.add (text);
+                        return false;
+                    });
+                });
+            });
+        });
+    });
+    return texts;
+}
+
+/** The data text of the file's program item that TagLib does not list: the
+    first nameless "----" item that holds the tempo or the gain key. */
+juce::String namelessProgramText (const juce::File& file)
+{
+    for (const auto& text : namelessFreeformTexts (file))
+        if (text.contains (bpmDescription) || text.contains (gainDescription))
+            return text;
+    return {};
+}
+
 /** Opens the MPEG-4 file, makes the change and saves it; false when the file
     is no MPEG-4 file, the change refuses or the save fails. */
 template <class Change>
@@ -640,7 +738,9 @@ bool M4aTagger::readAll (bool readArtworkToo)
         const bool hasTempo = tag->contains ("tmpo");
         if (hasTempo)
             info.bpm = tag->item ("tmpo").toInt();
-        const auto program = programItemOf (*tag).second;
+        auto program = programItemOf (*tag).second;
+        if (program.isEmpty())
+            program = namelessProgramText (info.file);
         if (program.contains (bpmDescription))
         {
             const auto precise = program.fromFirstOccurrenceOf (bpmDescription, false, false).getDoubleValue();
