@@ -10,6 +10,7 @@
 #include <tracks/tracks_TrackFileInfo.h>
 
 #include <skarn_text/skarn_TextHelpers.h>
+#include <lube/objects/lube_ImageLoading.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -69,7 +70,7 @@ juce::Image imageOf (const TagLib::ByteVector& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    return juce::ImageFileFormat::loadFrom (bytes.data(), (size_t) bytes.size());
+    return lube::loadImage (bytes.data(), (size_t) bytes.size());
 }
 
 TagLib::ID3v2::CommentsFrame* describedComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description)

@@ -1,3 +1,4 @@
+#include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
@@ -328,6 +329,54 @@ TEST_F (M4aTags, videosGiveTheirPicturePropertiesThroughMediaInfo)
         EXPECT_TRUE (info.videoCodec.isNotEmpty());
         EXPECT_FALSE (info.makeTagger().setTitle ("Changed")) << "it writes nothing";
     }
+}
+
+TEST_F (M4aTags, videoCoversThatMediaInfoCannotHandOverComeFromTheExtractors)
+{
+    struct CountingExtractor : ArtworkExtractor
+    {
+        juce::Image extract (const juce::File&) override
+        {
+            ++asked;
+            return juce::Image (juce::Image::RGB, 3, 3, true);
+        }
+        int asked = 0;
+    } extractor;
+    ArtworkExtractors::getInstance()->add (&extractor);
+
+    juce::Image red (juce::Image::RGB, 8, 8, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, png));
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock cover; // empty: none
+        int width, asked;
+    } cases[] = {
+        { "picture", png.getMemoryBlock(), 8, 0 },
+        { "broken", juce::MemoryBlock ("\x89PNG but nothing after it", 26), 3, 1 },
+        { "broken-jpeg", juce::MemoryBlock ("\xff\xd8\xff\xe0\0\x10JFIF and then no picture at all", 37), 3, 1 },
+        { "none", {}, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = m4a (juce::String (c.name) + ".mp4", { "--video-only", "--size", "64x48" });
+        if (! c.cover.isEmpty())
+            otherProgram (file, [&] (TagLib::MP4::Tag& t) {
+                TagLib::MP4::CoverArtList pictures;
+                pictures.append (TagLib::MP4::CoverArt (TagLib::MP4::CoverArt::PNG,
+                                                        TagLib::ByteVector (static_cast<const char*> (c.cover.getData()), (unsigned int) c.cover.getSize())));
+                t.setItem ("covr", pictures);
+            });
+        extractor.asked = 0;
+        const TrackFileInfo info (file, true);
+        EXPECT_EQ (info.artwork.isValid() ? info.artwork.getWidth() : 0, c.width);
+        EXPECT_EQ (extractor.asked, c.asked);
+        EXPECT_EQ (readArtworkFromFile (file, {}).isValid(), c.width > 0);
+    }
+    ArtworkExtractors::getInstance()->remove (&extractor);
 }
 
 TEST (MediaInfoCovers, decodeStandardBase64Only)
