@@ -197,8 +197,10 @@ juce::String vbrHeaderIdentifier (const juce::File& file, juce::int64 frameOffse
     char id[4] = {};
     if (! in.setPosition (frameOffset + 4 + (crc ? 2 : 0) + sideInformation) || in.read (id, 4) != 4)
         return {};
-    const juce::String text (id, 4);
-    return text == "Xing" || text == "Info" ? text : juce::String();
+    for (const char* known : { "Xing", "Info" })
+        if (std::memcmp (id, known, 4) == 0)
+            return known;
+    return {};
 }
 }
 
@@ -588,6 +590,14 @@ std::pair<TagLib::String, juce::String> programItemOf (const TagLib::MP4::Tag& t
     return {};
 }
 
+/** An atom's four type bytes (which may lie outside ASCII, as in "\xa9nam"). */
+struct AtomType
+{
+    char bytes[4];
+    bool operator== (const char* type) const noexcept { return std::memcmp (bytes, type, 4) == 0; }
+    bool operator!= (const char* type) const noexcept { return ! (*this == type); }
+};
+
 /** Walks the atoms of the stream between its position and end, by their
     headers only, and calls visit (type, body start, body end) for each; stops
     when visit returns true (the answer then) or at a header that does not
@@ -615,7 +625,8 @@ bool walkAtoms (juce::InputStream& in, juce::int64 end, Visit&& visit)
             size = end - start;
         if (size < body - start || size > end - start)
             return false;
-        const juce::String type (reinterpret_cast<const char*> (header + 4), 4);
+        AtomType type;
+        std::memcpy (type.bytes, header + 4, 4);
         if (visit (type, body, start + size))
             return true;
         if (! in.setPosition (start + size))
@@ -636,7 +647,7 @@ juce::StringArray namelessFreeformTexts (const juce::File& file)
     // Each level: find the child atom of that type, then walk inside it.
     const auto inside = [&in] (const char* type, juce::int64 end, juce::int64 skip, auto&& next)
     {
-        return walkAtoms (in, end, [&] (const juce::String& found, juce::int64 body, juce::int64 stop)
+        return walkAtoms (in, end, [&] (const AtomType& found, juce::int64 body, juce::int64 stop)
         {
             if (found != type || ! in.setPosition (body + skip))
                 return false;
@@ -649,7 +660,7 @@ juce::StringArray namelessFreeformTexts (const juce::File& file)
         inside ("udta", moovEnd, 0, [&] (juce::int64 udtaEnd) {
             inside ("meta", udtaEnd, 4, [&] (juce::int64 metaEnd) {   // a full atom: version and flags first
                 inside ("ilst", metaEnd, 0, [&] (juce::int64 ilstEnd) {
-                    walkAtoms (in, ilstEnd, [&] (const juce::String& item, juce::int64 body, juce::int64 stop)
+                    walkAtoms (in, ilstEnd, [&] (const AtomType& item, juce::int64 body, juce::int64 stop)
                     {
                         juce::MemoryBlock bytes;
                         if (item != "----" || stop - body > longestItem || ! in.setPosition (body)
@@ -658,11 +669,14 @@ juce::StringArray namelessFreeformTexts (const juce::File& file)
                         juce::MemoryInputStream parts (bytes, false);
                         bool named = false;
                         juce::String text;
-                        walkAtoms (parts, (juce::int64) bytes.getSize(), [&] (const juce::String& part, juce::int64 from, juce::int64 to)
+                        walkAtoms (parts, (juce::int64) bytes.getSize(), [&] (const AtomType& part, juce::int64 from, juce::int64 to)
                         {
                             named = named || part == "name";
-                            if (part == "data" && text.isEmpty() && to - from >= 8) // type and locale, then the text
-                                text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + from + 8, (int) (to - from - 8));
+                            if (part != "data" || text.isNotEmpty() || to - from <= 8)
+                                return false;
+                            const auto* data = static_cast<const char*> (bytes.getData()) + from + 8; // type and locale, then the text
+                            if (juce::CharPointer_UTF8::isValidString (data, (int) (to - from - 8)))
+                                text = juce::String::fromUTF8 (data, (int) (to - from - 8));
                             return false;
                         });
                         if (! named && text.isNotEmpty())
