@@ -2,8 +2,6 @@
 
 #include <lube/objects/lube_ImageLoading.h>
 
-#include <vector>
-
 namespace control
 {
 namespace
