@@ -84,6 +84,34 @@ struct CollectionTracksFixture : ::testing::Test
 };
 }
 
+TEST_F (CollectionTracksFixture, TagWritesFollowTheSettingAsItIsBeforeEachWrite)
+{
+    // The settings file is read after the rows are made, and its reading
+    // tells no listener: the rows ask before each write.
+    tandro::test::TempFolder appData;
+    settings::SettingsManager manager;
+    TracksDbSettingsProvider provider ([&] { return appData.getFile(); });
+    manager.addProvider (provider);
+    CollectionTracks::setSettingsManager (&manager);
+    {
+        auto collection = open();
+        auto* rows = rowsOf (*collection);
+        ASSERT_NE (rows, nullptr);
+        for (const char* stored : { "0", "1", "0" })
+        {
+            SCOPED_TRACE (stored);
+            juce::PropertySet settingsFile;
+            settingsFile.setValue ("Write in files tags", stored);
+            manager.loadFrom (settingsFile);
+            rows->followWriteTagsSetting();
+            EXPECT_EQ (CollectionTrackTagger::isWriteTagsEnabled(), juce::String (stored) == "1");
+        }
+    }
+    CollectionTracks::setSettingsManager (nullptr);
+    CollectionTrackTagger::setWriteTagsEnabled (true);
+    manager.removeProvider (provider);
+}
+
 TEST_F (CollectionTracksFixture, InsertingCopiesTheRowAndAKnownPathGivesItsId)
 {
     auto collection = open();
@@ -659,32 +687,4 @@ TEST_F (CollectionTracksFixture, TheDecksHoldingATrackShowInItsFlags)
     }
     track->removeStatusItem (CollectionTrack::playingInDeckKind);
     EXPECT_EQ (track->getFlags() & 3u, 0u);
-}
-
-TEST_F (CollectionTracksFixture, TagWritesFollowTheSettingAsItIsBeforeEachWrite)
-{
-    // The settings file is read after the rows are made, and its reading
-    // tells no listener: the rows ask before each write.
-    tandro::test::TempFolder appData;
-    settings::SettingsManager manager;
-    TracksDbSettingsProvider provider ([&] { return appData.getFile(); });
-    manager.addProvider (provider);
-    CollectionTracks::setSettingsManager (&manager);
-    {
-        auto collection = open();
-        auto* rows = rowsOf (*collection);
-        ASSERT_NE (rows, nullptr);
-        for (const char* stored : { "0", "1", "0" })
-        {
-            SCOPED_TRACE (stored);
-            juce::PropertySet settingsFile;
-            settingsFile.setValue ("Write in files tags", stored);
-            manager.loadFrom (settingsFile);
-            rows->followWriteTagsSetting();
-            EXPECT_EQ (CollectionTrackTagger::isWriteTagsEnabled(), juce::String (stored) == "1");
-        }
-    }
-    CollectionTracks::setSettingsManager (nullptr);
-    CollectionTrackTagger::setWriteTagsEnabled (true);
-    manager.removeProvider (provider);
 }
