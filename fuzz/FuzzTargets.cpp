@@ -8,6 +8,8 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TracksTable.h>
+#include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_TrackFileInfo.h>
 
 #include <cstring>
 
@@ -163,6 +165,7 @@ void setUp()
     scratchFolder.createDirectory();
     std::atexit ([] { scratchFolder.deleteRecursively(); });
     engine() = std::make_unique<druvo::Engine>();
+    tracks::registerFormatTaggers();
 }
 
 void tearDown()
@@ -698,6 +701,21 @@ int fuzzMediaFile (const uint8_t* data, size_t size)
     return accepted;
 }
 
+int fuzzTagFiles (const uint8_t* data, size_t size)
+{
+    // The first byte picks the extension, so every tagger sees every input;
+    // the record is read with its picture, then the picture alone.
+    static const char* const extensions[] = { ".mp3", ".m4a", ".flac", ".ogg", ".mp4", ".wav" };
+    const auto* ext = extensions[size > 0 ? data[0] % 6 : 0];
+    const auto file = writeScratch ((juce::String ("tags") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    const tracks::TrackFileInfo info (file, true);
+    require (std::isfinite (info.duration) && info.duration >= 0.0, "a length that is negative or not a number");
+    require (info.rating >= 0 && info.rating <= 255, "a rating outside 0 to 255");
+    require (info.playCount >= 0, "a negative play count");
+    tracks::readArtworkFromFile (file, {});
+    return info.wasRead() ? 1 : 0;
+}
+
 //==============================================================================
 const std::vector<Target>& getTargets()
 {
@@ -737,6 +755,11 @@ const std::vector<Target>& getTargets()
           { "RIFF", "WAVE", "fmt ", "data", "FORM", "AIFF", "COMM", "SSND", "fLaC", "OggS", "\x01vorbis", "ID3", "\xFF\xFB",
             "\xFF\xF3", "Xing", "Info", std::string ("\0\0\0\0", 4), "\xFF\xFF\xFF\x7F", "ftyp", "moov", "mdat", "trak",
             "mdia", "minf", "stbl", "stsd", "mp4a", "esds", "stts", "stsz", "stco", "edts", "elst", "\xFF\xF1", "iTunSMPB" } },
+        { "tags", &fuzzTagFiles,
+          { "ID3", std::string ("\x03\0\0", 3), "POPM", "APIC", "COMM", "TBPM", "TDRL", "TPOS", "Quorvel", "Quorvel_BPM",
+            "Quorvel_Gain", "image/png", "\x89PNG\r\n\x1a\n", "IHDR", "\xff\xd8\xff", "\xFF\xFB", "Xing", "Info",
+            "ftyp", "moov", "udta", "meta", "ilst", "----", "mean", "name", "data", "covr", "tmpo", "trkn", "fLaC",
+            "OggS", "\x03vorbis", "DISCNUMBER=", std::string ("\xff\xff\xff\x7f", 4) } },
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },

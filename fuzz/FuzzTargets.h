@@ -50,5 +50,6 @@ int fuzzColumnsViewSettings (const uint8_t*, size_t);
 int fuzzControllerDocument (const uint8_t*, size_t);
 int fuzzCollectionFile (const uint8_t*, size_t);
 int fuzzMediaFile (const uint8_t*, size_t);
+int fuzzTagFiles (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);
 } // namespace tandro::fuzz

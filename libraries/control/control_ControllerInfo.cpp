@@ -1,8 +1,6 @@
 #include "control_ControllerInfo.h"
 
-#include <png.h>
-
-#include <vector>
+#include <lube/objects/lube_ImageLoading.h>
 
 namespace control
 {
@@ -119,34 +117,6 @@ juce::Image ControllerInfo::getDefaultIcon()
 }
 juce::Image ControllerInfo::readPngIcon (const void* data, size_t size)
 {
-    // libpng's simplified reader reports a damaged file as an error instead
-    // of leaving its error handler.
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (data == nullptr || size == 0 || ! png_image_begin_read_from_memory (&image, data, size))
-        return {};
-    constexpr png_uint_32 largest = 4096;
-    if (image.width == 0 || image.height == 0 || image.width > largest || image.height > largest)
-    {
-        png_image_free (&image);
-        return {};
-    }
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<png_byte> pixels (PNG_IMAGE_SIZE (image));
-    if (! png_image_finish_read (&image, nullptr, pixels.data(), 0, nullptr))
-    {
-        png_image_free (&image);
-        return {};
-    }
-    const int w = (int) image.width, h = (int) image.height;
-    juce::Image out (juce::Image::ARGB, w, h, true);
-    juce::Image::BitmapData bits (out, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto* p = &pixels[(size_t) (y * w + x) * 4];
-            bits.setPixelColour (x, y, juce::Colour (p[2], p[1], p[0], p[3]));
-        }
-    return out;
+    return lube::loadPng (data, size, 4096);
 }
 } // namespace control

@@ -1,4 +1,5 @@
 #include <tracks/tracks_Artwork.h>
+#include <lube/objects/lube_ImageLoading.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
 #include <functional>
@@ -130,7 +131,7 @@ bool ArtworkValueEditor::canEdit (const lube::Value& valueToUse) const
 
 bool ArtworkValueEditor::loadArtworkFile (const juce::File& file)
 {
-    const auto image = juce::ImageFileFormat::loadFrom (file);
+    const auto image = lube::loadImage (file);
     if (! image.isValid())
     {
         const auto title = juce::translate ("Format not supported");

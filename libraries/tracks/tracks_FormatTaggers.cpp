@@ -1,5 +1,7 @@
 #include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_DateText.h>
 #include <tracks/tracks_DecodableLength.h>
+#include <tracks/tracks_Mp3InfoReader.h>
 
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include <tracks/tracks_TrackFileInfo.h>
 
 #include <skarn_text/skarn_TextHelpers.h>
+#include <lube/objects/lube_ImageLoading.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -67,7 +70,7 @@ juce::Image imageOf (const TagLib::ByteVector& bytes)
 {
     if (bytes.isEmpty())
         return {};
-    return juce::ImageFileFormat::loadFrom (bytes.data(), (size_t) bytes.size());
+    return lube::loadImage (bytes.data(), (size_t) bytes.size());
 }
 
 TagLib::ID3v2::CommentsFrame* describedComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description)
@@ -121,25 +124,6 @@ std::optional<TagLib::ByteVector> pictureReplacing (Tagger& tagger, const juce::
     if (! image.loadFileAsData (bytes))
         return {};
     return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
-}
-
-/** A date text of an ID3v2 time frame ("2012-05-17T20:30:15", shorter
-    forms allowed: characters 0-3 the year, 5-6 the month, 8-9 the day, 11-12
-    the hour, 14-15 the minute, 17-18 the second); an empty or yearless text
-    gives the zero time. */
-juce::Time dateOfText (const juce::String& text)
-{
-    const auto number = [&text] (int from, int length, int otherwise)
-    {
-        const auto part = text.substring (from, from + length);
-        return part.length() == length && part.containsOnly ("0123456789") ? part.getIntValue() : otherwise;
-    };
-    const int year = number (0, 4, 0);
-    if (year <= 0)
-        return {};
-    return juce::Time (year, juce::jlimit (1, 12, number (5, 2, 1)) - 1, juce::jlimit (1, 31, number (8, 2, 1)),
-                       juce::jlimit (0, 23, number (11, 2, 0)), juce::jlimit (0, 59, number (14, 2, 0)),
-                       juce::jlimit (0, 59, number (17, 2, 0)), 0, true);
 }
 
 /** The program's popularimeter as a TagLib frame. */
@@ -196,27 +180,27 @@ std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
     return found;
 }
 
-const char* modeName (TagLib::MPEG::Header::ChannelMode mode)
+/** The four identifier bytes of the VBR header in the MPEG frame at the
+    offset ("Xing", or "Info" for lame's header of a constant-rate stream);
+    empty when the frame holds none. TagLib takes both for "Xing". */
+juce::String vbrHeaderIdentifier (const juce::File& file, juce::int64 frameOffset)
 {
-    switch (mode)
-    {
-        case TagLib::MPEG::Header::Stereo: return "Stereo";
-        case TagLib::MPEG::Header::JointStereo: return "Joint Stereo";
-        case TagLib::MPEG::Header::DualChannel: return "Dual Channel";
-        case TagLib::MPEG::Header::SingleChannel: return "Single Channel";
-    }
-    return "";
-}
-
-const char* versionName (TagLib::MPEG::Header::Version version)
-{
-    switch (version)
-    {
-        case TagLib::MPEG::Header::Version1: return "1.0";
-        case TagLib::MPEG::Header::Version2: return "2.0";
-        case TagLib::MPEG::Header::Version2_5: return "2.5";
-    }
-    return "";
+    juce::FileInputStream in (file);
+    uint8_t header[4] = {};
+    if (frameOffset < 0 || ! in.openedOk() || ! in.setPosition (frameOffset) || in.read (header, 4) != 4 || header[0] != 0xff
+        || (header[1] & 0xe0) != 0xe0)
+        return {};
+    const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
+    const bool mono = (header[3] >> 6) == 3;
+    const bool crc = (header[1] & 1) == 0;
+    const int sideInformation = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    char id[4] = {};
+    if (! in.setPosition (frameOffset + 4 + (crc ? 2 : 0) + sideInformation) || in.read (id, 4) != 4)
+        return {};
+    for (const char* known : { "Xing", "Info" })
+        if (std::memcmp (id, known, 4) == 0)
+            return known;
+    return {};
 }
 }
 
@@ -248,16 +232,27 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
         info.year = (int) tag->year();
     }
 
-    auto* properties = mpeg.audioProperties();
-    if (properties == nullptr || properties->sampleRate() <= 0)
+    // The stream's properties as mpg123 reads them; the bit rate of a
+    // variable stream as TagLib derives it from the Xing header.
+    std::unique_ptr<juce::AudioFormatReader> reader (MP3AudioFormatMPG123().createReaderFor (info.file.createInputStream().release(), true));
+    if (reader == nullptr)
         return false;
-    info.sampleRate = properties->sampleRate();
-    info.duration = plausibleDurationMs (info.file, properties->lengthInMilliseconds());
-    info.channelMode = modeName (properties->channelMode());
-    info.mpegVersion = versionName (properties->version());
-    const auto* xing = properties->xingHeader();
-    const bool variable = xing != nullptr && xing->isValid() && xing->type() == TagLib::MPEG::XingHeader::Xing && xing->totalFrames() > 0;
-    info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
+    info.sampleRate = (int) reader->sampleRate;
+    info.duration = plausibleDurationMs (info.file, (double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
+    const auto& stream = reader->metadataValues;
+    info.channelMode = stream["mode"];
+    info.mpegVersion = stream["version"];
+    const auto* properties = mpeg.audioProperties();
+    const int taglibBitRate = properties != nullptr ? properties->bitrate() : 0;
+    const auto* xing = properties != nullptr ? properties->xingHeader() : nullptr;
+    if (xing != nullptr && xing->isValid() && xing->type() == TagLib::MPEG::XingHeader::Xing && xing->totalFrames() > 0
+        && vbrHeaderIdentifier (info.file, mpeg.firstFrameOffset()) == "Xing")
+        info.bitRate = -taglibBitRate;
+    else if (stream["is_cbr"] == "true")
+        info.bitRate = stream["bitrate"].getIntValue();
+    else
+        info.bitRate = -taglibBitRate;
+    reader.reset();
 
     auto* tag = mpeg.ID3v2Tag (false);
     if (tag == nullptr)
@@ -298,7 +293,7 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     info.disc = textOf ("TPOS").getIntValue();
     info.mixName = textOf ("TIT3");
     info.originalArtist = textOf ("TOPE");
-    info.dateReleased = dateOfText (textOf ("TDRL"));
+    info.dateReleased = parseDateTime (textOf ("TDRL"));
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});
@@ -595,6 +590,116 @@ std::pair<TagLib::String, juce::String> programItemOf (const TagLib::MP4::Tag& t
     return {};
 }
 
+/** An atom's four type bytes (which may lie outside ASCII, as in "\xa9nam"). */
+struct AtomType
+{
+    char bytes[4];
+    bool operator== (const char* type) const noexcept { return std::memcmp (bytes, type, 4) == 0; }
+    bool operator!= (const char* type) const noexcept { return ! (*this == type); }
+};
+
+/** Walks the atoms of the stream between its position and end, by their
+    headers only, and calls visit (type, body start, body end) for each; stops
+    when visit returns true (the answer then) or at a header that does not
+    fit. */
+template <class Visit>
+bool walkAtoms (juce::InputStream& in, juce::int64 end, Visit&& visit)
+{
+    for (int atoms = 0; atoms < 10000; ++atoms)
+    {
+        const auto start = in.getPosition();
+        uint8_t header[8] = {};
+        if (start + 8 > end || in.read (header, 8) != 8)
+            return false;
+        juce::int64 size = (juce::int64) juce::ByteOrder::bigEndianInt (header);
+        juce::int64 body = start + 8;
+        if (size == 1)
+        {
+            uint8_t large[8] = {};
+            if (in.read (large, 8) != 8)
+                return false;
+            size = (juce::int64) juce::ByteOrder::bigEndianInt64 (large);
+            body += 8;
+        }
+        else if (size == 0)
+            size = end - start;
+        if (size < body - start || size > end - start)
+            return false;
+        AtomType type;
+        std::memcpy (type.bytes, header + 4, 4);
+        if (visit (type, body, start + size))
+            return true;
+        if (! in.setPosition (start + size))
+            return false;
+    }
+    return false;
+}
+
+/** The data texts of the file's "----" items (moov, udta, meta, ilst) that
+    have no "name" atom, in their order: older files hold the program's item
+    so, and TagLib lists no item without a name. */
+juce::StringArray namelessFreeformTexts (const juce::File& file)
+{
+    juce::StringArray texts;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return texts;
+    // Each level: find the child atom of that type, then walk inside it.
+    const auto inside = [&in] (const char* type, juce::int64 end, juce::int64 skip, auto&& next)
+    {
+        return walkAtoms (in, end, [&] (const AtomType& found, juce::int64 body, juce::int64 stop)
+        {
+            if (found != type || ! in.setPosition (body + skip))
+                return false;
+            next (stop);
+            return true;
+        });
+    };
+    constexpr juce::int64 longestItem = 1 << 16;
+    inside ("moov", in.getTotalLength(), 0, [&] (juce::int64 moovEnd) {
+        inside ("udta", moovEnd, 0, [&] (juce::int64 udtaEnd) {
+            inside ("meta", udtaEnd, 4, [&] (juce::int64 metaEnd) {   // a full atom: version and flags first
+                inside ("ilst", metaEnd, 0, [&] (juce::int64 ilstEnd) {
+                    walkAtoms (in, ilstEnd, [&] (const AtomType& item, juce::int64 body, juce::int64 stop)
+                    {
+                        juce::MemoryBlock bytes;
+                        if (item != "----" || stop - body > longestItem || ! in.setPosition (body)
+                            || in.readIntoMemoryBlock (bytes, (ssize_t) (stop - body)) != (size_t) (stop - body))
+                            return false;
+                        juce::MemoryInputStream parts (bytes, false);
+                        bool named = false;
+                        juce::String text;
+                        walkAtoms (parts, (juce::int64) bytes.getSize(), [&] (const AtomType& part, juce::int64 from, juce::int64 to)
+                        {
+                            named = named || part == "name";
+                            if (part != "data" || text.isNotEmpty() || to - from <= 8)
+                                return false;
+                            const auto* data = static_cast<const char*> (bytes.getData()) + from + 8; // type and locale, then the text
+                            if (juce::CharPointer_UTF8::isValidString (data, (int) (to - from - 8)))
+                                text = juce::String::fromUTF8 (data, (int) (to - from - 8));
+                            return false;
+                        });
+                        if (! named && text.isNotEmpty())
+                            texts.add (text);
+                        return false;
+                    });
+                });
+            });
+        });
+    });
+    return texts;
+}
+
+/** The data text of the file's program item that TagLib does not list: the
+    first nameless "----" item that holds the tempo or the gain key. */
+juce::String namelessProgramText (const juce::File& file)
+{
+    for (const auto& text : namelessFreeformTexts (file))
+        if (text.contains (bpmDescription) || text.contains (gainDescription))
+            return text;
+    return {};
+}
+
 /** Opens the MPEG-4 file, makes the change and saves it; false when the file
     is no MPEG-4 file, the change refuses or the save fails. */
 template <class Change>
@@ -648,7 +753,9 @@ bool M4aTagger::readAll (bool readArtworkToo)
         const bool hasTempo = tag->contains ("tmpo");
         if (hasTempo)
             info.bpm = tag->item ("tmpo").toInt();
-        const auto program = programItemOf (*tag).second;
+        auto program = programItemOf (*tag).second;
+        if (program.isEmpty())
+            program = namelessProgramText (info.file);
         if (program.contains (bpmDescription))
         {
             const auto precise = program.fromFirstOccurrenceOf (bpmDescription, false, false).getDoubleValue();

@@ -174,8 +174,9 @@ public:
     using MediaTagger::MediaTagger;
     bool readAll (bool readArtwork) override;
     juce::Image readArtwork (const juce::String&) override { return readCover(); }
-    /** The general stream's "Cover_Data" (Base64) when "Cover" is "Yes"; a
-        null image when it is missing or no picture. */
+    /** The general stream's "Cover_Data" (Base64) when "Cover" is "Yes" (in
+        any case); when that gives no picture, the first of the artwork
+        extractors'. A null image when the file has no cover. */
     juce::Image readCover();
 };
 

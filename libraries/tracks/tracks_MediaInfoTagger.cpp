@@ -1,9 +1,11 @@
 // The one unit that includes MediaInfoLib: its build flags define UNICODE,
 // which no other unit of the library sees (CMakeLists.txt).
 
+#include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
+#include <lube/objects/lube_ImageLoading.h>
 
 #include <MediaInfo/MediaInfo.h>
 #include <ZenLib/Ztring.h>
@@ -103,12 +105,17 @@ juce::Image MediaInfoTagger::readCover()
     if (! fileInfo.file.existsAsFile())
         return {};
     MediaInfoLib::MediaInfo media;
+    // MediaInfoLib hands the cover's bytes over only when asked to.
+    media.Option (L"Cover_Data", L"base64");
     media.Open (ZenLib::Ztring().From_UTF8 (toMediaLibraryPath (fileInfo.file)));
-    if (parameter (media, MediaInfoLib::Stream_General, L"Cover") != "Yes")
+    if (! parameter (media, MediaInfoLib::Stream_General, L"Cover").equalsIgnoreCase ("yes"))
         return {};
     juce::MemoryBlock bytes;
-    if (! decodeBase64 (parameter (media, MediaInfoLib::Stream_General, L"Cover_Data"), bytes) || bytes.isEmpty())
-        return {};
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    if (decodeBase64 (parameter (media, MediaInfoLib::Stream_General, L"Cover_Data"), bytes) && ! bytes.isEmpty())
+        if (auto image = lube::loadImage (bytes.getData(), bytes.getSize()); image.isValid())
+            return image;
+    // A cover MediaInfo cannot hand over as a picture: the artwork extractors
+    // (a loaded video plug-in) may read it.
+    return ArtworkExtractors::getInstance()->extract (fileInfo.file);
 }
 } // namespace tracks

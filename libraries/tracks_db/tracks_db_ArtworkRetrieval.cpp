@@ -2,6 +2,7 @@
 
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
+#include <lube/objects/lube_ImageLoading.h>
 #include <program/program_Program.h>
 #include <task/task_AsyncThreadedTask.h>
 #include <tracks/tracks_Artwork.h>
@@ -53,7 +54,7 @@ juce::Image decodeStored (const void* bytes, int size)
 {
     if (bytes == nullptr || size <= 0)
         return {};
-    return juce::ImageFileFormat::loadFrom (bytes, (size_t) size);
+    return lube::loadImage (bytes, (size_t) size);
 }
 }
 

@@ -10,6 +10,8 @@
 #include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_ObjectType.h>
+#include <program/program_Program.h>
+#include <settings/settings_SettingsFile.h>
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_SequenceNumber.h>
 
@@ -746,6 +748,7 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
 
 void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
 {
+    owner.followWriteTagsSetting();
     if (! tagWritingEnabled || ! CollectionTrackTagger::isWriteTagsEnabled())
         return;
     const auto& tagged = CollectionTrackTagger::tagProperties();
@@ -1200,6 +1203,20 @@ void CollectionTracks::setPeakFilesDirectory (const juce::File& folder)
 {
     const std::lock_guard<std::mutex> held (folderLock);
     peakFolder = folder;
+}
+
+void CollectionTracks::followWriteTagsSetting() const
+{
+    // Rows made without a settings manager (the program's collection nodes
+    // make them so) ask the program's settings, which the settings file may
+    // have filled after the rows were made without telling any listener.
+    auto* manager = settingsManager;
+    if (manager == nullptr)
+        if (auto* program = program::Program::getInstance())
+            manager = program->getSettings();
+    if (manager != nullptr)
+        if (const auto& write = manager->getValue (TracksDbSettingsProvider::writeTagsInFiles); write.isBool())
+            CollectionTrackTagger::setWriteTagsEnabled (write.getBool());
 }
 
 void CollectionTracks::settingChanged (settings::SettingsManager& manager, int32_t id)

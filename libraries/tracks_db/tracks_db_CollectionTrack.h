@@ -309,6 +309,11 @@ public:
     static void setSettingsManager (settings::SettingsManager* manager);
     ~CollectionTracks() override;
 
+    /** Sets the taggers' process-wide switch from "Write in files tags" as
+        the settings hold it now (those given, else the program's); called
+        before each tag write. */
+    void followWriteTagsSetting() const;
+
     /** Reads every track quietly and starts the record update thread. */
     void attach();
 

@@ -1,4 +1,5 @@
 #include <lube/objects/lube_ImageObject.h>
+#include <lube/objects/lube_ImageLoading.h>
 #include <lube/objects/lube_ImageValueEditor.h>
 #include <lube/types/lube_StringType.h>
 #include <lube/text/lube_TokenReaders.h>
@@ -9,14 +10,14 @@ namespace lube
 ImageObject::ImageObject (const juce::Image& i) : image (i) {}
 
 ImageObject::ImageObject (const juce::File& file)
-    : image (juce::ImageFileFormat::loadFrom (file)), name (file.getFullPathName())
+    : image (loadImage (file)), name (file.getFullPathName())
 {
 }
 
 ImageObject::ImageObject (const juce::String& n, const void* data, size_t size) : name (n)
 {
     if (data != nullptr && size > 4)
-        image = juce::ImageFileFormat::loadFrom (data, size);
+        image = loadImage (data, size);
 }
 
 ImageObject::ImageObject (const ImageObject& other)
@@ -65,7 +66,7 @@ bool ImageObject::parse (TokenStream& stream)
     juce::String token;
     stream.next (token);
     name = StringType::decodeQuoted (token);
-    image = juce::ImageFileFormat::loadFrom (juce::File::isAbsolutePath (name) ? juce::File (name) : juce::File());
+    image = juce::File::isAbsolutePath (name) ? loadImage (juce::File (name)) : juce::Image();
     return true;
 }
 

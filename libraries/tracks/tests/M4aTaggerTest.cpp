@@ -1,3 +1,4 @@
+#include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
@@ -59,6 +60,62 @@ struct M4aTags : ::testing::Test
                 out.add (juce::String::fromUTF8 (key.toCString (true)) + "="
                          + juce::String::fromUTF8 (item.toStringList().toString (",").toCString (true)));
         return out;
+    }
+
+    /** A "----" item holding only a data atom with the text, as older files
+        hold the program's item. */
+    static juce::MemoryBlock namelessItem (const juce::String& text)
+    {
+        juce::MemoryOutputStream data;
+        data.writeIntBigEndian (16 + (int) text.getNumBytesAsUTF8());
+        data.write ("data", 4);
+        data.writeIntBigEndian (1); // UTF-8 text
+        data.writeIntBigEndian (0);
+        data.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        juce::MemoryOutputStream item;
+        item.writeIntBigEndian (8 + (int) data.getDataSize());
+        item.write ("----", 4);
+        item << data.getMemoryBlock();
+        return item.getMemoryBlock();
+    }
+
+    /** Puts the item atom at the end of the file's item list, growing the
+        atoms around it (moov, udta, meta, ilst), which follow the sound data. */
+    static void appendToItemList (const juce::File& file, const juce::MemoryBlock& item)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* b = static_cast<uint8_t*> (bytes.getData());
+        std::vector<size_t> parents;
+        size_t at = 0, end = bytes.getSize(), insertAt = 0;
+        for (const char* type : { "moov", "udta", "meta", "ilst" })
+        {
+            bool found = false;
+            while (at + 8 <= end)
+            {
+                const auto size = (size_t) juce::ByteOrder::bigEndianInt (b + at);
+                ASSERT_GE (size, 8u);
+                if (std::memcmp (b + at + 4, type, 4) == 0)
+                {
+                    parents.push_back (at);
+                    end = at + size;
+                    insertAt = end;
+                    at += std::strcmp (type, "meta") == 0 ? 12 : 8;
+                    found = true;
+                    break;
+                }
+                at += size;
+            }
+            ASSERT_TRUE (found) << type;
+        }
+        for (const auto parent : parents)
+        {
+            const auto grown = juce::ByteOrder::bigEndianInt (b + parent) + (uint32_t) item.getSize();
+            for (int i = 0; i < 4; ++i)
+                b[parent + (size_t) i] = (uint8_t) (grown >> (24 - 8 * i));
+        }
+        bytes.insert (item.getData(), item.getSize(), insertAt);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
     }
 
     static int itemNumber (const juce::File& file, const char* key)
@@ -143,6 +200,45 @@ TEST_F (M4aTags, theProgramsTempoAndGainShareOneItemBesideOtherPrograms)
         t.setItem ("tmpo", TagLib::MP4::Item (100));
     });
     EXPECT_EQ (TrackFileInfo (file, false).bpm, 100.0);
+}
+
+TEST_F (M4aTags, theProgramsItemWithoutANameIsReadAndTakenOver)
+{
+    const struct
+    {
+        const char* text;
+        double bpm;
+        float gain;
+    } cases[] = { { "Quorvel_BPM127.96", 127.96, 0.0f }, { "Quorvel_Gain-3.5", 128.0, -3.5f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto file = m4a ("nameless.m4a");
+        otherProgram (file, [] (TagLib::MP4::Tag& t) {
+            t.setItem ("tmpo", TagLib::MP4::Item (128));
+            t.setItem ("----:com.apple.iTunes:iTunNORM", TagLib::StringList (" 0000 1111"));
+        });
+        appendToItemList (file, namelessItem ("an older program's note"));
+        appendToItemList (file, namelessItem (c.text));
+        ASSERT_FALSE (freeformItems (file).joinIntoString (",").contains ("Quorvel")) << "TagLib lists no item without a name";
+        {
+            const TrackFileInfo info (file, false);
+            EXPECT_DOUBLE_EQ (info.bpm, c.bpm);
+            EXPECT_FLOAT_EQ (info.gain, c.gain);
+        }
+
+        // Written back as an item of the program's own name: one program item.
+        tag (file, [] (TrackFileInfo& info) { EXPECT_TRUE (info.setBpm (120.0)); });
+        juce::StringArray expected;
+        expected.add ("----:com.apple.iTunes:iTunNORM= 0000 1111");
+        expected.add ("----:com.quorvel:Quorvel=Quorvel_BPM120.00");
+        EXPECT_EQ (freeformItems (file), expected);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        EXPECT_EQ (bytes.toString().indexOf (c.text), -1) << "the old item is gone";
+        EXPECT_EQ (TrackFileInfo (file, false).bpm, 120.0);
+        file.deleteFile();
+    }
 }
 
 TEST_F (M4aTags, coversAreJpegOrPngFilesAndReplacedWhole)
@@ -233,6 +329,54 @@ TEST_F (M4aTags, videosGiveTheirPicturePropertiesThroughMediaInfo)
         EXPECT_TRUE (info.videoCodec.isNotEmpty());
         EXPECT_FALSE (info.makeTagger().setTitle ("Changed")) << "it writes nothing";
     }
+}
+
+TEST_F (M4aTags, videoCoversThatMediaInfoCannotHandOverComeFromTheExtractors)
+{
+    struct CountingExtractor : ArtworkExtractor
+    {
+        juce::Image extract (const juce::File&) override
+        {
+            ++asked;
+            return juce::Image (juce::Image::RGB, 3, 3, true);
+        }
+        int asked = 0;
+    } extractor;
+    ArtworkExtractors::getInstance()->add (&extractor);
+
+    juce::Image red (juce::Image::RGB, 8, 8, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, png));
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock cover; // empty: none
+        int width, asked;
+    } cases[] = {
+        { "picture", png.getMemoryBlock(), 8, 0 },
+        { "broken", juce::MemoryBlock ("\x89PNG but nothing after it", 26), 3, 1 },
+        { "broken-jpeg", juce::MemoryBlock ("\xff\xd8\xff\xe0\0\x10JFIF and then no picture at all", 37), 3, 1 },
+        { "none", {}, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = m4a (juce::String (c.name) + ".mp4", { "--video-only", "--size", "64x48" });
+        if (! c.cover.isEmpty())
+            otherProgram (file, [&] (TagLib::MP4::Tag& t) {
+                TagLib::MP4::CoverArtList pictures;
+                pictures.append (TagLib::MP4::CoverArt (TagLib::MP4::CoverArt::PNG,
+                                                        TagLib::ByteVector (static_cast<const char*> (c.cover.getData()), (unsigned int) c.cover.getSize())));
+                t.setItem ("covr", pictures);
+            });
+        extractor.asked = 0;
+        const TrackFileInfo info (file, true);
+        EXPECT_EQ (info.artwork.isValid() ? info.artwork.getWidth() : 0, c.width);
+        EXPECT_EQ (extractor.asked, c.asked);
+        EXPECT_EQ (readArtworkFromFile (file, {}).isValid(), c.width > 0);
+    }
+    ArtworkExtractors::getInstance()->remove (&extractor);
 }
 
 TEST (MediaInfoCovers, decodeStandardBase64Only)

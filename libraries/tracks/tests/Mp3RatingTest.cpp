@@ -152,7 +152,14 @@ TEST_F (Mp3Ratings, frontCoversFromJpegGifOrPngFiles)
     const auto jpeg = folder.getChildFile ("cover.jpeg");
     const auto noImage = folder.getChildFile ("notes.jpg");
     png.copyFileTo (jpeg);
-    noImage.replaceWithText ("not a picture");
+    {
+        // A PNG cut short in its header, which the framework's PNG reader
+        // over the system's libpng crashes on.
+        juce::MemoryBlock cut;
+        ASSERT_TRUE (png.loadFileAsData (cut));
+        cut.setSize (40);
+        noImage.replaceWithData (cut.getData(), cut.getSize());
+    }
     EXPECT_EQ (Mp3Tagger::mimeTypeForImage (png), "image/png");
     EXPECT_EQ (Mp3Tagger::mimeTypeForImage (folder.getChildFile ("a.GIF")), "image/gif");
     EXPECT_EQ (Mp3Tagger::mimeTypeForImage (jpeg), "");

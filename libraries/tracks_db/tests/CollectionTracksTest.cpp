@@ -1,6 +1,10 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
+
+#include <settings/settings_SettingsManager.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_PrettyBoolType.h>
@@ -79,6 +83,34 @@ struct CollectionTracksFixture : ::testing::Test
     tandro::test::TempFolder folder;
     juce::File file { folder.getChildFile ("main.tandrodb") };
 };
+}
+
+TEST_F (CollectionTracksFixture, TagWritesFollowTheSettingAsItIsBeforeEachWrite)
+{
+    // The settings file is read after the rows are made, and its reading
+    // tells no listener: the rows ask before each write.
+    tandro::test::TempFolder appData;
+    settings::SettingsManager manager;
+    TracksDbSettingsProvider provider ([&] { return appData.getFile(); });
+    manager.addProvider (provider);
+    CollectionTracks::setSettingsManager (&manager);
+    {
+        auto collection = open();
+        auto* rows = rowsOf (*collection);
+        ASSERT_NE (rows, nullptr);
+        for (const char* stored : { "0", "1", "0" })
+        {
+            SCOPED_TRACE (stored);
+            juce::PropertySet settingsFile;
+            settingsFile.setValue ("Write in files tags", stored);
+            manager.loadFrom (settingsFile);
+            rows->followWriteTagsSetting();
+            EXPECT_EQ (CollectionTrackTagger::isWriteTagsEnabled(), juce::String (stored) == "1");
+        }
+    }
+    CollectionTracks::setSettingsManager (nullptr);
+    CollectionTrackTagger::setWriteTagsEnabled (true);
+    manager.removeProvider (provider);
 }
 
 TEST_F (CollectionTracksFixture, InsertingCopiesTheRowAndAKnownPathGivesItsId)

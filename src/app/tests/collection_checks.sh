@@ -4,7 +4,7 @@
 #
 #   probe_titles, probe_sort, probe_columns, shows_titles, shows_sort,
 #   shows_rows, row_point title  the track table as the test probe tells it
-#   header_cell, sort_by, hide_column, choose_entry, menu_entry
+#   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
 #   analyse_all count, check_tempi title=bpm...
 #                                "Analyze All" of every row, the tempi found
@@ -76,18 +76,22 @@ choose_entry() {   # text (spaces as "_") [hover: open its submenu only]
 # hide_column label property: the header's menu, "Visible Properties", that
 # column, until the table no longer shows it (three tries: a click can be
 # lost on a loaded machine).
-hide_column() {
+hide_column() { toggle_column_until "$1" "$2" lacks_column "is still shown"; }
+# show_column label property: the same menu and entry, until the table shows it.
+shows_column() { probe_columns | grep -qw "$1"; }
+show_column() { toggle_column_until "$1" "$2" shows_column "is not shown"; }
+toggle_column_until() {   # label property predicate failure-text
   local x y try
   for try in 1 2 3; do
-    lacks_column "$2" && return 0
+    "$3" "$2" && return 0
     wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
     read -r x y <<<"$(header_cell name)" || fail "no title header"
     open_menu "$x" "$y" 3 || fail "the header's menu did not open"
     choose_entry "$1"
     wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
-    wait_until 5 lacks_column "$2" && return 0
+    wait_until 5 "$3" "$2" && return 0
   done
-  fail "the $2 column is still shown: $(probe_columns)"
+  fail "the $2 column $4: $(probe_columns)"
 }
 has_no_menu() { ! has_window_named menu; }
 

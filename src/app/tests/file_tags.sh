@@ -6,7 +6,8 @@
 # and the video written by our AAC file writer).
 # The collection lists the tracks' titles and artists, the video's resolution
 # (through MediaInfo), the MP3's rating (the first popularimeter's, whatever
-# its owner) and its cover.
+# its owner) and its cover, which its artwork cell draws (and draws again
+# from the collection after a restart).
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -53,6 +54,32 @@ rating=$(collection_query "SELECT rating FROM Music WHERE fileName = 'Covered.mp
 # The MP3's cover is in the collection (the artwork column's picture).
 [ "$(collection_query "SELECT length(artwork) > 0 FROM Music WHERE fileName = 'Covered.mp3'")" = 1 ] \
   || fail "the collection holds no cover for the MP3"
+# and its artwork cell draws it: most of the cell is the cover's red, as
+# the track lists it and again after a restart (read from the collection).
+track_cell() {   # title property: "x y w h" of that cell of the row
+  awk -v row="$1" -v column="trackColumn:$2" '
+    $1 == column && $4 > 0 { x = $2; w = $4 }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == row) { y = $3; h = $5 } }
+    END { if (x == "" || y == "") exit 1; print x, y, w, h }' "$probe_file"
+}
+cover_drawn() {
+  local x y w h
+  read -r x y w h <<<"$(track_cell Covered_Song artwork)" || return 1
+  screenshot "$home/cover_cell.png" "$x" "$y" "$w" "$h" || return 1
+  [ "$(convert "$home/cover_cell.png" -fuzz 15% -fill white -opaque '#e00000' -fill black +opaque white -format '%[fx:mean > 0.5]' info:)" = 1 ]
+}
+wait_until 30 cover_drawn || {
+  screenshot_window "$home/no_cover.png" && keep_screenshot "$home/no_cover.png" file_tags_no_cover
+  fail "the MP3's artwork cell does not draw its cover"
+}
 screenshot_window "$home/table.png" && keep_screenshot "$home/table.png" file_tags_table
+stop_program
+start_program
+wait_for_layout || fail "the skin did not fill the window after the restart"
+wait_until 30 shows_rows 3 || fail "after the restart the table shows \"$(probe_titles)\""
+wait_until 30 cover_drawn || {
+  screenshot_window "$home/no_cover.png" && keep_screenshot "$home/no_cover.png" file_tags_no_cover_restart
+  fail "after a restart the MP3's artwork cell does not draw its stored cover"
+}
 stop_program
 echo "the tracks' tags, the MP3's rating and its cover came from the files"

@@ -34,40 +34,24 @@ void releaseLibrary()
         mpg123_exit();
 }
 
-// Diagnostics for a failing step: composed for a debugger, shown to nobody.
-bool checkResult (const char* step, long result, mpg123_handle* mh)
-{
-    if (result == MPG123_ERR || result > 0)
-    {
-        [[maybe_unused]] const auto text = juce::String (step) + (mh != nullptr ? mpg123_strerror (mh) : "");
-        return false;
-    }
-    return true;
-}
+constexpr auto checkResult = &tracks::checkMpg123Result;
 } // namespace
 
 MP3AudioFormatMPG123::MP3AudioFormatMPG123() : juce::AudioFormat (mp3FormatName, ".mp3") {}
 
 juce::Array<int> MP3AudioFormatMPG123::getPossibleSampleRates()
 {
-    return { 22050, 32000, 44100, 48000 };
+    return tracks::mpg123SampleRates();
 }
 
 juce::Array<int> MP3AudioFormatMPG123::getPossibleBitDepths()
 {
-    return { 16 };
+    return tracks::mpg123BitDepths();
 }
 
 juce::AudioFormatReader* MP3AudioFormatMPG123::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)
 {
-    if (sourceStream == nullptr)
-        return nullptr;
-    auto reader = std::make_unique<Mpg123MP3Reader> (sourceStream);
-    if (reader->sampleRate > 0)
-        return reader.release();
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
+    return tracks::makeMpg123Reader<Mpg123MP3Reader> (sourceStream, deleteStreamIfOpeningFails);
 }
 
 int Mpg123MP3Reader::liveReaders()
@@ -78,19 +62,7 @@ int Mpg123MP3Reader::liveReaders()
 
 off_t Mpg123MP3Reader::streamSeek (void* h, off_t offset, int whence)
 {
-    auto* in = static_cast<juce::InputStream*> (h);
-    if (in == nullptr)
-        return -1;
-    juce::int64 target = 0;
-    switch (whence)
-    {
-        case SEEK_SET: target = offset; break;
-        case SEEK_CUR: target = in->getPosition() + offset; break;
-        case SEEK_END: target = in->getTotalLength() + offset; break;
-        default: return -1;
-    }
-    in->setPosition (target);
-    return (off_t) in->getPosition();
+    return tracks::mpg123StreamSeek (h, offset, whence);
 }
 
 Mpg123MP3Reader::Mpg123MP3Reader (juce::InputStream* in) : juce::AudioFormatReader (in, mp3FormatName), stream (in)
@@ -102,14 +74,10 @@ Mpg123MP3Reader::Mpg123MP3Reader (juce::InputStream* in) : juce::AudioFormatRead
 
     retainLibrary();
 
-    int error = MPG123_OK;
-    handle = mpg123_new (nullptr, &error);
-    checkResult ("Mpg123 handle creation: ", error, handle);
+    handle = tracks::newMpg123StreamHandle();
     if (handle == nullptr)
         return;
 
-    checkResult ("Mpg123 callbacks replacement: ",
-                 mpg123_replace_reader_handle (handle, &tracks::mpg123StreamRead, &Mpg123MP3Reader::streamSeek, nullptr), handle);
     // The flag call replaces the whole set: quiet only, so gapless decoding is
     // off and stored cue points keep their places.
     checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_VERBOSE, 2, 0.0), handle);
