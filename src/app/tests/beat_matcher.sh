@@ -8,7 +8,9 @@
 # half, apart (120 against 126 BPM). Decks A and B play: the main sync meter
 # ("mainSyncMeter") shows their phases apart; then deck B's "sync": a second
 # later both halves' beat marks stand at the same columns (within 2 pixels)
-# and the meter shows the in-sync picture (green alone). The zoom dragged to
+# and the meter shows the in-sync picture (green alone). Deck A's grid
+# editor colours the beat at its play head in the upper half, whose peaks
+# are grey otherwise. The zoom dragged to
 # its top is 10 in the settings file after a quit. Screenshots of the view and
 # the meter go to the build's app-screenshots folder (beat_matcher_*).
 source "$(dirname "$0")/app_test_lib.sh"
@@ -144,6 +146,21 @@ wait_until 10 synced || fail "after sync the halves' beat marks stand apart: abo
 keep_screenshot "$home/synced.png" beat_matcher_synced
 wait_until 10 meter_shows in_sync || fail "after sync the main sync meter does not show the decks in sync (green, others: $(meter_colours "$home/meter.png"))"
 keep_screenshot "$home/meter.png" beat_matcher_meter_synced
+
+# Deck A's beat-grid editor shown ("hideShowGridEditA"): the upper half's
+# peaks, grey so far, show the beat around the play head in deck A's colour.
+warm_pixels() {   # file: the pixels of the upper half, the zoom left out, in a warm colour
+  convert "$1" -crop "$((bw - 40))x$((half - 2))+0+0" +repage -depth 8 txt:- \
+    | sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' \
+    | awk '$1 > $2 + 30 && $1 > $3 + 60 { n++ } END { print n + 0 }'
+}
+screenshot "$home/grey.png" "$bx" "$by" "$bw" "$bh"
+[ "$(warm_pixels "$home/grey.png")" -le 10 ] || fail "deck A's peaks are coloured before its grid editor shows ($(warm_pixels "$home/grey.png") pixels)"
+click_id hideShowGridEditA
+segment_coloured() { screenshot "$home/segment.png" "$bx" "$by" "$bw" "$bh" && [ "$(warm_pixels "$home/segment.png")" -ge 100 ]; }
+wait_until 10 segment_coloured || fail "with deck A's grid editor shown, the upper half shows no beat in deck A's colour ($(warm_pixels "$home/segment.png") pixels)"
+keep_screenshot "$home/segment.png" beat_matcher_grid_segment
+click_id hideShowGridEditA
 
 # The zoom (20 by 50 pixels, 8 from the view's right edge, 4 from its top)
 # dragged to its top is kept.
