@@ -18,6 +18,7 @@ start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
 kept_prefix=beat_matcher
 source "$here/deck_checks.sh"
+source "$here/matcher_checks.sh"
 
 write_track() { python3 "$here/cue_kicks.py" write "$@" --kick-ms 20 --no-tags || fail "writing $1 failed"; }
 
@@ -44,30 +45,8 @@ row_x=$((cx + 900))
 load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
 
 # View > Beatmatcher shows the hud block with the view.
-is_id_shown beatMatcher && fail "the beat matcher shows before View > Beatmatcher"
-read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-open_menu $((mx + 15)) $((my + mh / 2)) || fail "\"File\" opened no menu"
-press_key Right
-click_menu_entry Beatmatcher
-wait_until 10 no_menu || press_key Escape
-nudge
-wait_for_id beatMatcher 30 || fail "View > Beatmatcher shows no beat matcher"
-read -r bx by bw bh _ <<<"$(skin_bounds beatMatcher)"
-echo "the beat matcher at $bx $by, $bw by $bh"
-half=$(( (bh + 1) / 2 ))
+show_beat_matcher
 
-# peak_columns file top rows: how many columns of the region hold a lit pixel
-# (grey above 15 %) in those rows, the play head in the middle left out. The
-# peaks meet at the middle: deck A's stand on the upper half's lower edge,
-# deck B's hang from the lower half's upper edge.
-peak_columns() {
-  convert "$1" -crop "$((bw - 40))x$3+0+$2" +repage -colorspace Gray -depth 8 txt:- \
-    | awk -F'[,:]' -v mid=$((bw / 2)) 'NR > 1 { split($0, f, "gray\\("); g = f[2] + 0
-             if (g > 38 && ($1 < mid - 4 || $1 > mid + 4)) lit[$1] = 1 }
-           END { n = 0; for (x in lit) n++; print n }'
-}
-upper_peaks() { peak_columns "$1" $((half - 12)) 10; }
-lower_peaks() { peak_columns "$1" $((half + 2)) 10; }
 shows_upper_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(upper_peaks "$home/peaks.png")" -ge 100 ]; }
 wait_until 30 shows_upper_peaks || fail "deck A's peaks do not show in the upper half ($(upper_peaks "$home/peaks.png") columns)"
 [ "$(lower_peaks "$home/peaks.png")" -le 10 ] || fail "the lower half shows peaks before deck B holds a track ($(lower_peaks "$home/peaks.png") columns)"
