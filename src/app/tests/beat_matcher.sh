@@ -2,8 +2,9 @@
 # The beat matcher ("Sync Tools") as a DJ sees it: two kick tracks at 120 and
 # 126 BPM; the first loaded from its row's menu on deck A; View > Beatmatcher
 # shows the "hud" block with the view, deck A's peaks in its upper half and
-# none in the lower half; the second file dropped from the desktop on the
-# view's lower half loads deck B (and is analysed): its peaks fill the lower
+# none in the lower half; the second track's row dragged from the track
+# table onto the view's lower half loads deck B (and is analysed; the table
+# lies lower once the hud shows, so its rows are found again): its peaks fill the lower
 # half; deck A's beat marks show in the upper half and deck B's in the lower
 # half, apart (120 against 126 BPM). Decks A and B play: the main sync meter
 # ("mainSyncMeter") shows their phases apart; then deck B's "sync": a second
@@ -52,14 +53,17 @@ wait_until 30 shows_upper_peaks || fail "deck A's peaks do not show in the upper
 [ "$(lower_peaks "$home/peaks.png")" -le 10 ] || fail "the lower half shows peaks before deck B holds a track ($(lower_peaks "$home/peaks.png") columns)"
 keep_screenshot "$home/peaks.png" beat_matcher_deck_a
 
-# The 126 BPM file dropped on the lower half loads deck B.
+# The 126 BPM track's row dragged onto the lower half loads deck B.
 screenshot_id infoSlotB "$home/info_before.png"
-drop_files $((bx + bw / 2)) $((by + bh * 3 / 4)) "$home/Music/kicks126.wav"
+# The hud pushed the track table down: its rows are found again.
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+drag "$row_x" $((cy + 57 + 19)) $((bx + bw / 2)) $((by + bh * 3 / 4))
+nudge
 info_changed() {
   screenshot_id infoSlotB "$home/info_after.png" || return 1
   differs "$home/info_before.png" "$home/info_after.png"
 }
-wait_until 60 info_changed || fail "a file dropped on the beat matcher's lower half did not load deck B"
+wait_until 60 info_changed || fail "a row dragged onto the beat matcher's lower half did not load deck B"
 wait_until 60 shows_tempo bpmDisplayB || fail "deck B shows no tempo after the drop"
 shows_lower_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(lower_peaks "$home/peaks.png")" -ge 100 ]; }
 wait_until 30 shows_lower_peaks || fail "deck B's peaks do not show in the lower half ($(lower_peaks "$home/peaks.png") columns)"
