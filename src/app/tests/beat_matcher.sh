@@ -2,13 +2,16 @@
 # The beat matcher ("Sync Tools") as a DJ sees it: two kick tracks at 120 and
 # 126 BPM; the first loaded from its row's menu on deck A; View > Beatmatcher
 # shows the "hud" block with the view, deck A's peaks in its upper half and
-# none in the lower half; the second file dropped from the desktop on the
-# view's lower half loads deck B (and is analysed): its peaks fill the lower
+# none in the lower half; the second track's row dragged from the track
+# table onto the view's lower half loads deck B (and is analysed; the table
+# lies lower once the hud shows, so its rows are found again): its peaks fill the lower
 # half; deck A's beat marks show in the upper half and deck B's in the lower
 # half, apart (120 against 126 BPM). Decks A and B play: the main sync meter
 # ("mainSyncMeter") shows their phases apart; then deck B's "sync": a second
 # later both halves' beat marks stand at the same columns (within 2 pixels)
-# and the meter shows the in-sync picture (green alone). The zoom dragged to
+# and the meter shows the in-sync picture (green alone). Deck A's grid
+# editor colours the beat at its play head in the upper half, whose peaks
+# are grey otherwise. The zoom dragged to
 # its top is 10 in the settings file after a quit. Screenshots of the view and
 # the meter go to the build's app-screenshots folder (beat_matcher_*).
 source "$(dirname "$0")/app_test_lib.sh"
@@ -16,6 +19,7 @@ start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
 kept_prefix=beat_matcher
 source "$here/deck_checks.sh"
+source "$here/matcher_checks.sh"
 
 write_track() { python3 "$here/cue_kicks.py" write "$@" --kick-ms 20 --no-tags || fail "writing $1 failed"; }
 
@@ -42,43 +46,24 @@ row_x=$((cx + 900))
 load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
 
 # View > Beatmatcher shows the hud block with the view.
-is_id_shown beatMatcher && fail "the beat matcher shows before View > Beatmatcher"
-read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-open_menu $((mx + 15)) $((my + mh / 2)) || fail "\"File\" opened no menu"
-press_key Right
-click_menu_entry Beatmatcher
-wait_until 10 no_menu || press_key Escape
-nudge
-wait_for_id beatMatcher 30 || fail "View > Beatmatcher shows no beat matcher"
-read -r bx by bw bh _ <<<"$(skin_bounds beatMatcher)"
-echo "the beat matcher at $bx $by, $bw by $bh"
-half=$(( (bh + 1) / 2 ))
+show_beat_matcher
 
-# peak_columns file top rows: how many columns of the region hold a lit pixel
-# (grey above 15 %) in those rows, the play head in the middle left out. The
-# peaks meet at the middle: deck A's stand on the upper half's lower edge,
-# deck B's hang from the lower half's upper edge.
-peak_columns() {
-  convert "$1" -crop "$((bw - 40))x$3+0+$2" +repage -colorspace Gray -depth 8 txt:- \
-    | awk -F'[,:]' -v mid=$((bw / 2)) 'NR > 1 { split($0, f, "gray\\("); g = f[2] + 0
-             if (g > 38 && ($1 < mid - 4 || $1 > mid + 4)) lit[$1] = 1 }
-           END { n = 0; for (x in lit) n++; print n }'
-}
-upper_peaks() { peak_columns "$1" $((half - 12)) 10; }
-lower_peaks() { peak_columns "$1" $((half + 2)) 10; }
 shows_upper_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(upper_peaks "$home/peaks.png")" -ge 100 ]; }
 wait_until 30 shows_upper_peaks || fail "deck A's peaks do not show in the upper half ($(upper_peaks "$home/peaks.png") columns)"
 [ "$(lower_peaks "$home/peaks.png")" -le 10 ] || fail "the lower half shows peaks before deck B holds a track ($(lower_peaks "$home/peaks.png") columns)"
 keep_screenshot "$home/peaks.png" beat_matcher_deck_a
 
-# The 126 BPM file dropped on the lower half loads deck B.
+# The 126 BPM track's row dragged onto the lower half loads deck B.
 screenshot_id infoSlotB "$home/info_before.png"
-drop_files $((bx + bw / 2)) $((by + bh * 3 / 4)) "$home/Music/kicks126.wav"
+# The hud pushed the track table down: its rows are found again.
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+drag "$row_x" $((cy + 57 + 19)) $((bx + bw / 2)) $((by + bh * 3 / 4))
+nudge
 info_changed() {
   screenshot_id infoSlotB "$home/info_after.png" || return 1
   differs "$home/info_before.png" "$home/info_after.png"
 }
-wait_until 60 info_changed || fail "a file dropped on the beat matcher's lower half did not load deck B"
+wait_until 60 info_changed || fail "a row dragged onto the beat matcher's lower half did not load deck B"
 wait_until 60 shows_tempo bpmDisplayB || fail "deck B shows no tempo after the drop"
 shows_lower_peaks() { screenshot "$home/peaks.png" "$bx" "$by" "$bw" "$bh" && [ "$(lower_peaks "$home/peaks.png")" -ge 100 ]; }
 wait_until 30 shows_lower_peaks || fail "deck B's peaks do not show in the lower half ($(lower_peaks "$home/peaks.png") columns)"
@@ -144,6 +129,21 @@ wait_until 10 synced || fail "after sync the halves' beat marks stand apart: abo
 keep_screenshot "$home/synced.png" beat_matcher_synced
 wait_until 10 meter_shows in_sync || fail "after sync the main sync meter does not show the decks in sync (green, others: $(meter_colours "$home/meter.png"))"
 keep_screenshot "$home/meter.png" beat_matcher_meter_synced
+
+# Deck A's beat-grid editor shown ("hideShowGridEditA"): the upper half's
+# peaks, grey so far, show the beat around the play head in deck A's colour.
+warm_pixels() {   # file: the pixels of the upper half, the zoom left out, in a warm colour
+  convert "$1" -crop "$((bw - 40))x$((half - 2))+0+0" +repage -depth 8 txt:- \
+    | sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' \
+    | awk '$1 > $2 + 30 && $1 > $3 + 60 { n++ } END { print n + 0 }'
+}
+screenshot "$home/grey.png" "$bx" "$by" "$bw" "$bh"
+[ "$(warm_pixels "$home/grey.png")" -le 10 ] || fail "deck A's peaks are coloured before its grid editor shows ($(warm_pixels "$home/grey.png") pixels)"
+click_id hideShowGridEditA
+segment_coloured() { screenshot "$home/segment.png" "$bx" "$by" "$bw" "$bh" && [ "$(warm_pixels "$home/segment.png")" -ge 100 ]; }
+wait_until 10 segment_coloured || fail "with deck A's grid editor shown, the upper half shows no beat in deck A's colour ($(warm_pixels "$home/segment.png") pixels)"
+keep_screenshot "$home/segment.png" beat_matcher_grid_segment
+click_id hideShowGridEditA
 
 # The zoom (20 by 50 pixels, 8 from the view's right edge, 4 from its top)
 # dragged to its top is kept.

@@ -3,9 +3,14 @@
 # changes every 10 seconds (220, 440, 660, 880 Hz) is loaded on deck A from
 # its row's menu; "infoSlotA" changes from the invitation to the track's
 # title, the overview "peakviewA" draws the track's peaks once its analysis
-# is done, and while deck A plays, a click at three quarters of the overview
-# moves it there: the master output plays the fourth tone. The overview is
-# kept as a picture in the build's app-screenshots folder.
+# is done,
+# and while deck A plays, a click at three quarters of the overview moves it
+# there: the master output plays the fourth tone. Then hot cue 1 set at the
+# paused position ("locator1-A") shows as a marker in the overview, and a
+# loop set while it plays dims the overview after the loop. The overview is
+# kept as pictures in the build's app-screenshots folder. Last a 15-minute
+# track on deck B analysed again from the tool dock shows the analysis's
+# progress bar in deck B's overview.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 start_dummy_jack_or_skip
@@ -16,6 +21,11 @@ track="$home/Music/steps.wav"
 set_window_geometry 0 0 1280 720
 collection_holding "$track" "Four Steps" "Step Artist"
 write_tone_steps_wav "$track"
+# A 15-minute silent track, long enough for its analysis to be seen.
+long="$home/Music/long.wav"
+write_silent_wav "$long" 900
+sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Long Silence', 'Step Artist', '$long', 'long.wav');" \
+  || fail "the long track could not be put into the collection"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -46,5 +56,63 @@ hears_fourth() {
   awk -v a="$low" -v b="$high" 'BEGIN { exit !(b > -30 && a < b - 20) }'
 }
 wait_until 20 hears_fourth || step_failed master "a click at three quarters of the overview did not move deck A there"
+
+# Hot cue 1 at the paused position: its marker shows at the play head.
+pause A
+sleep 0.5
+screenshot_id peakviewA "$home/no_cue.png"
+show_locators
+click_id locator1-A
+cue_drawn() { screenshot_id peakviewA "$home/cue.png" && differs "$home/no_cue.png" "$home/cue.png"; }
+wait_until 20 cue_drawn || fail "hot cue 1 shows no marker in the overview"
+keep_screenshot "$home/cue.png" deck_overview_hot_cue
+
+# A loop of a second set at a quarter of the track while deck A plays: the
+# overview is dimmed after the loop's end, which it was not before (the part
+# still to play is the loop).
+read -r x y w h _ <<<"$(skin_bounds peakviewA)"
+click $((x + w / 4)) $((y + h / 2)) 1
+start_playing A
+after_loop() {   # file: the mean brightness from 40 pixels after a quarter to 5 pixels before the end
+  convert "$1" -crop "$((w * 3 / 4 - 45))x$h+$((w / 4 + 40))+0" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+screenshot_id peakviewA "$home/no_loop.png"
+click_id loopInA
+sleep 1
+click_id loopOutA
+loop_dims() {
+  screenshot_id peakviewA "$home/loop.png" || return 1
+  awk -v a="$(after_loop "$home/no_loop.png")" -v b="$(after_loop "$home/loop.png")" 'BEGIN { exit !(b < a * 0.8) }'
+}
+wait_until 20 loop_dims || { keep_screenshot "$home/loop.png" deck_overview_no_loop; fail "the loop does not dim the overview after its end ($(after_loop "$home/no_loop.png") before, $(after_loop "$home/loop.png") after)"; }
+keep_screenshot "$home/loop.png" deck_overview_loop
+# The long track loaded on deck B (analysed by the load), then analysed
+# again from the tool dock ("Analyze", confirmed): while that analysis runs
+# in the background, deck B's overview shows its progress bar in deck B's
+# colour over its top 5 pixels.
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+row_x=$((cx + 900))
+load_row $((cy + 57 + 19)) Load_in_Player_B bpmDisplayB
+click "$row_x" $((cy + 57 + 19)) 1
+read -r px py pw ph _ <<<"$(skin_bounds peakviewB)"
+click_id Analyze
+wait_until 20 has_window_named Analyze || fail "\"Analyze\" asked nothing"
+( for i in $(seq 1 300); do screenshot "$home/bar_$i.png" "$px" "$py" "$pw" 8 || true; done ) &
+watcher=$!
+press_key Return
+bar_frame=""
+bar_shown() {
+  local f
+  for f in "$home"/bar_*.png; do
+    [ -s "$f" ] && convert "$f" -crop "${pw}x3+0+1" +repage "$home/top.png" 2>/dev/null || continue
+    if awk -v t="$(deck_share "$home/top.png" B)" 'BEGIN { exit !(t > 0.02) }'; then bar_frame=$f; return 0; fi
+  done
+  return 1
+}
+wait_until 30 bar_shown
+kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null
+[ -n "$bar_frame" ] || fail "deck B's overview showed no progress bar while the long track was analysed ($(ls "$home"/bar_*.png | wc -l) frames)"
+keep_screenshot "$bar_frame" deck_overview_progress
+
 stop_program
-echo "the overview shows the track and a click moves the deck"
+echo "the overview shows the analysis, the track, a hot cue and a loop, and a click moves the deck"

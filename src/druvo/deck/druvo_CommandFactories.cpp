@@ -12,6 +12,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace druvo
 {
@@ -59,7 +60,7 @@ core::Ref<tracks::Track> collectionTrackToLoad (const stuff::Uri& selection)
     return importFirstTrack (stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (selection)), "tracks loaded into a deck");
 }
 
-core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const juce::String& reason)
+core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const juce::String& reason, bool pauseJobs)
 {
     auto* collection = getCollectionPort().getPointer();
     if (collection == nullptr)
@@ -72,7 +73,9 @@ core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const
     // The wait is bounded: past it the drop runs beside a job that did not
     // pause (the collection's connection lock keeps their writes apart), and
     // the pool is resumed in every case.
-    const task::TaskManager::ScopedBoundedSuspend suspended (program::getTaskManager(), reason);
+    std::optional<task::TaskManager::ScopedBoundedSuspend> suspended;
+    if (pauseJobs)
+        suspended.emplace (program::getTaskManager(), reason);
     auto command = provider->getDropCommand (music.get(), payloadKey, forcedDropOnMusic, -1);
     if (command == nullptr || ! lube::succeeded (command->execute().get()))
         return {};

@@ -107,9 +107,10 @@ core::Ref<tracks::Track> collectionTrackToLoad (const stuff::Uri& selection);
 /** Drops the payload (a key of the drag-and-drop pool) on the open
     collection's music, as a forced drop at the end, while the background
     jobs that write to the collection pause (for a bounded time, the reason
-    is logged when one does not pause); the first track it brought there, or
-    null. */
-core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const juce::String& reason);
+    is logged when one does not pause; unless pauseJobs is false, when they
+    run on and the collection's connection lock keeps their writes apart);
+    the first track it brought there, or null. */
+core::Ref<tracks::Track> importFirstTrack (const juce::String& payloadKey, const juce::String& reason, bool pauseJobs = true);
 
 /** Imports the dropped files into the open collection's music; the first
     track the import brought there, or null when it failed (the import

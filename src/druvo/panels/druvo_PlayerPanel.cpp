@@ -145,12 +145,14 @@ void PlayerPanel::createBeatGridController (PlayerSkin* skin)
             widgets->gridButtons[(size_t) i] = gridController->getButton (i);
         if (widgets->waveform != nullptr)
             widgets->waveform->getTimeLine().setBeatGridController (gridController.get());
-        // The overview draws the current beat segment in the deck's colour.
+        // The overview draws the current beat segment in the deck's colour
+        // and the grid's section marks.
         if (widgets->peakView != nullptr)
         {
-            auto& overview = widgets->peakView->getPeakTimeLine();
-            overview.setController (gridController.get());
-            gridController->addListener (&overview);
+            widgets->peakView->getPeakTimeLine().setController (gridController.get());
+            widgets->peakView->getSubGridMarkers().setController (gridController.get());
+            for (auto* listener : widgets->peakView->getBeatGridListeners())
+                gridController->addListener (listener);
         }
     }
     // A deck that holds a track already has its grid edited from the start.
@@ -168,8 +170,10 @@ void PlayerPanel::releaseBeatGridController()
             widgets->waveform->getTimeLine().setBeatGridController (nullptr);
         if (widgets->peakView != nullptr)
         {
-            gridController->removeListener (&widgets->peakView->getPeakTimeLine());
+            for (auto* listener : widgets->peakView->getBeatGridListeners())
+                gridController->removeListener (listener);
             widgets->peakView->getPeakTimeLine().setController (nullptr);
+            widgets->peakView->getSubGridMarkers().setController (nullptr);
         }
         widgets->gridButtons.fill (nullptr);
     }

@@ -12,23 +12,82 @@
 #include <services/services_Services.h>
 #include <tracks/tracks_Track.h>
 
+#include <cmath>
+
 namespace druvo
 {
 namespace
 {
-/** A 40 x 18 face of the ON/OFF button. */
-juce::Image buttonFace (juce::Colour fill, juce::Colour text)
+const juce::Colour remoteBlueColour (PreviewComponent::remoteBlue);
+
+/** A face of the ON/OFF button (40 or 22 pixels wide, 18 high); the label is its overlay. */
+juce::Image onOffFace (juce::Colour fill, int width = 40)
+{
+    juce::Image image (juce::Image::ARGB, width, 18, true);
+    juce::Graphics g (image);
+    g.setColour (fill);
+    g.fillRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, 17.0f, 3.0f);
+    g.setColour (fill.brighter (0.4f));
+    g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, 17.0f, 3.0f, 1.0f);
+    return image;
+}
+
+/** The "ON/OFF" label over a face. */
+juce::Image onOffLabel (juce::Colour text)
 {
     juce::Image image (juce::Image::ARGB, 40, 18, true);
     juce::Graphics g (image);
-    g.setColour (fill);
-    g.fillRoundedRectangle (0.5f, 0.5f, 39.0f, 17.0f, 3.0f);
-    g.setColour (fill.brighter (0.4f));
-    g.drawRoundedRectangle (0.5f, 0.5f, 39.0f, 17.0f, 3.0f, 1.0f);
     g.setColour (text);
     g.setFont (juce::Font (10.0f, juce::Font::bold));
     g.drawText ("ON/OFF", 0, 0, 40, 18, juce::Justification::centred);
     return image;
+}
+
+/** Each channel c becomes 255 - (255 - c) / (1 + k). */
+juce::Colour brightenedBy (juce::Colour c, float k)
+{
+    auto lift = [k] (juce::uint8 v) { return (juce::uint8) std::lround (255.0f - (255.0f - v) / (1.0f + k)); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()));
+}
+
+/** Each channel c becomes c / (1 + k). */
+juce::Colour darkenedBy (juce::Colour c, float k)
+{
+    auto drop = [k] (juce::uint8 v) { return (juce::uint8) std::lround (v / (1.0f + k)); };
+    return juce::Colour (drop (c.getRed()), drop (c.getGreen()), drop (c.getBlue()));
+}
+
+/** The strip's pixels in the colour's hue, their lightness and alpha kept: the remote look's knob. */
+juce::Image inHueOf (const juce::Image& strip, juce::Colour colour)
+{
+    if (strip.isNull())
+        return {};
+    auto copy = strip.createCopy().convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData data (copy, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            if (c.getSaturation() > 0.2f)
+                data.setPixelColour (x, y, colour.withBrightness (c.getBrightness()).withAlpha (c.getFloatAlpha()));
+        }
+    return copy;
+}
+
+/** The gain knob's strips and the meter's colours of one look. */
+void dressLook (DruvoLookAndFeel& look, juce::Colour start, juce::Colour middle, juce::Colour end, juce::Colour tooltip,
+                const juce::Image& arc, const juce::Image& pointer)
+{
+    look.setColour (DruvoLookAndFeel::meterStartColourId, start);
+    look.setColour (DruvoLookAndFeel::meterMiddleColourId, middle);
+    look.setColour (DruvoLookAndFeel::meterEndColourId, end);
+    look.setColour (DruvoLookAndFeel::meterGapColourId, juce::Colours::black);
+    look.setColour (juce::Label::textColourId, juce::Colour (204, 204, 204));
+    look.setColour (skin::tooltipTextColourId, tooltip);
+    skarn::ImageMap frames;
+    look.setFilmStripForSlot9 (frames, arc, 29, 30);
+    look.setFilmStripForSlot74 (frames, pointer, 29, 30);
+    look.setImage (DruvoLookAndFeel::ringMaskSlot, {});
 }
 
 void broadcast (int controlId, const control::ControlValue& value)
@@ -41,10 +100,16 @@ void broadcast (int controlId, const control::ControlValue& value)
 
 PreviewComponent::PreviewComponent (PreviewPlayer* previewPlayer)
     : pipes::ComponentPortHolder (static_cast<juce::Component&> (*this)), player (previewPlayer),
-      look (std::make_unique<DruvoLookAndFeel>())
+      normalLook (new DruvoLookAndFeelDeletedAtShutdown()), remoteLookAndFeel (new DruvoLookAndFeelDeletedAtShutdown())
 {
     setName ("PreviewComponent");
-    setLookAndFeel (look.get());
+    // The normal look is the orange one; the remote look is in the remote blue.
+    const auto arc = skin::picture ("knob_master_arc"), pointer = skin::picture ("knob_master_pointer");
+    dressLook (*normalLook, juce::Colour (255, 30, 0), juce::Colour (254, 146, 22), juce::Colour (250, 250, 124), skin::masterOrange,
+               arc, pointer);
+    dressLook (*remoteLookAndFeel, brightenedBy (remoteBlueColour, 0.5f), remoteBlueColour, darkenedBy (remoteBlueColour, 1.0f),
+               remoteBlueColour, inHueOf (arc, remoteBlueColour), inHueOf (pointer, remoteBlueColour));
+    setLookAndFeel (normalLook);
     addPort (&selectionRows);
     addPort (&remoteRows);
     if (player != nullptr)
@@ -75,10 +140,6 @@ PreviewComponent::PreviewComponent (PreviewPlayer* previewPlayer)
 
     meter = std::make_unique<SegmentedStereoVuMeter> (3.0, 2, 3, 1, true, juce::Image(), skin::picture ("meter_channel"), true, 9);
     meter->setName ("previewMeter");
-    meter->setColour (DruvoLookAndFeel::meterStartColourId, juce::Colour (255, 30, 0));
-    meter->setColour (DruvoLookAndFeel::meterMiddleColourId, juce::Colour (254, 146, 22));
-    meter->setColour (DruvoLookAndFeel::meterEndColourId, juce::Colour (250, 250, 124));
-    meter->setColour (DruvoLookAndFeel::meterGapColourId, juce::Colours::black);
     if (auto* previewer = player != nullptr ? &player->getPreviewer() : nullptr)
         previewer->setMeterListener (meter.get());
     addAndMakeVisible (*meter);
@@ -86,6 +147,9 @@ PreviewComponent::PreviewComponent (PreviewPlayer* previewPlayer)
     gainKnob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     gainKnob.setRange (0.0, 1.0, 0.01);
+    // The knob turns through its frames: a whole turn less one frame's step.
+    const int lastFrame = juce::jmax (1, normalLook->getFrameCount() - 1);
+    gainKnob.setRotaryParameters (0.0f, juce::MathConstants<float>::twoPi * (float) lastFrame / (float) (lastFrame + 1), true);
     gainKnob.setDoubleClickReturnValue (true, 0.5);
     gainKnob.setTooltip (TRANS ("Preview Gain"));
     gainKnob.addListener (this);
@@ -110,6 +174,8 @@ PreviewComponent::~PreviewComponent()
     onOff.removeListener (static_cast<DruvoButtonListener*> (this));
     seekSlider.removeListener (this);
     gainKnob.removeListener (this);
+    for (auto* c : std::initializer_list<juce::Component*> { &gainKnob, &seekSlider, &onOff, &caption, meter.get() })
+        c->setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -129,33 +195,64 @@ void PreviewComponent::resized()
     seekSlider.setBounds (w - 23, 72, 20, juce::jmax (0, h - 76));
 }
 
-void PreviewComponent::updateLook()
+void PreviewComponent::updateButtonFaces (bool toggled, bool previewOn)
 {
     // Value 0 unlit, value 1 lit; value 2 (the blink's other phase) draws as 0.
-    const auto accent = remote ? juce::Colour (remoteBlue) : skin::masterOrange;
-    const juce::Image faces[2][3] = {
-        { buttonFace (juce::Colour (0xff2a2a2a), juce::Colour (0xffa0a0a0)), buttonFace (juce::Colour (0xff3a3a3a), juce::Colour (0xffd0d0d0)),
-          buttonFace (juce::Colour (0xff1c1c1c), juce::Colour (0xff909090)) },
-        { buttonFace (accent, juce::Colours::black), buttonFace (accent.brighter (0.2f), juce::Colours::black),
-          buttonFace (accent.darker (0.3f), juce::Colours::black) }
-    };
-    for (int value = 0; value < 2; ++value)
+    const auto accent = remote ? remoteBlueColour : skin::masterOrange;
+    const auto unlit = onOffFace (juce::Colour (0xff2a2a2a));
+    juce::Image faces[2][3];
+    if (toggled)
     {
-        onOff.setImage (DruvoButton::faceNormal + value, faces[value][0]);
-        onOff.setImage (DruvoButton::faceOver + value, faces[value][1]);
-        onOff.setImage (DruvoButton::facePressed + value, faces[value][2]);
-        onOff.setImage (DruvoButton::faceOverPressed + value, faces[value][2]);
+        // Toggled: A and B while previewing is off, C and D while it is on;
+        // value 1 shows D, pressed C.
+        const auto a = onOffFace (juce::Colour (0xff3a3a3a)), b = onOffFace (juce::Colour (0xff1c1c1c));
+        const auto c = onOffFace (accent.darker (0.3f)), d = onOffFace (accent);
+        faces[0][0] = faces[0][1] = previewOn ? c : a;
+        faces[0][2] = previewOn ? d : b;
+        faces[1][0] = faces[1][1] = d;
+        faces[1][2] = c;
     }
-    for (int slot : { DruvoButton::faceNormal, DruvoButton::faceOver, DruvoButton::facePressed, DruvoButton::faceOverPressed })
-        onOff.setImage (slot + 2, onOff.getImageAt (slot));
-    for (auto* c : std::initializer_list<juce::Component*> { &gainKnob, &seekSlider })
+    else if (remote)
     {
-        c->setColour (juce::Slider::rotarySliderFillColourId, accent);
-        c->setColour (juce::Slider::thumbColourId, accent);
-        c->setColour (juce::Slider::trackColourId, juce::Colour (0xff404040));
-        c->setColour (skin::tooltipTextColourId, accent);
+        // The remote set: value 0's normal picture as in the normal set, the others 22 wide.
+        faces[0][0] = unlit;
+        faces[0][1] = onOffFace (juce::Colour (0xff2a3a48), 22);
+        faces[0][2] = onOffFace (juce::Colour (0xff1c2630), 22);
+        faces[1][0] = onOffFace (accent, 22);
+        faces[1][1] = onOffFace (brightenedBy (accent, 0.2f), 22);
+        faces[1][2] = onOffFace (darkenedBy (accent, 0.3f), 22);
     }
-    setColour (skin::tooltipTextColourId, accent);
+    else
+    {
+        faces[0][0] = unlit;
+        faces[0][1] = onOffFace (juce::Colour (0xff3a3a3a));
+        faces[0][2] = onOffFace (juce::Colour (0xff1c1c1c));
+        faces[1][0] = onOffFace (accent);
+        faces[1][1] = onOffFace (accent.brighter (0.2f));
+        faces[1][2] = onOffFace (accent.darker (0.3f));
+    }
+    const juce::Image labels[2] = { onOffLabel (juce::Colour (0xffc0c0c0)), onOffLabel (juce::Colours::black) };
+    for (int value = 0; value < 3; ++value)
+    {
+        const int shown = value == 1 ? 1 : 0;
+        onOff.setImage (DruvoButton::faceNormal + value, faces[shown][0]);
+        onOff.setImage (DruvoButton::faceOver + value, faces[shown][1]);
+        onOff.setImage (DruvoButton::facePressed + value, faces[shown][2]);
+        onOff.setImage (DruvoButton::faceOverPressed + value, faces[shown][2]);
+        for (int slot : { DruvoButton::overlayNormal, DruvoButton::overlayOver, DruvoButton::overlayPressed, DruvoButton::overlayOverPressed })
+            onOff.setImage (slot + value, labels[shown]);
+    }
+}
+
+void PreviewComponent::updateLook()
+{
+    updateButtonFaces (onOff.getToggleState(), player != nullptr && player->isPreviewOn());
+    auto* look = remote ? remoteLookAndFeel : normalLook;
+    for (auto* c : std::initializer_list<juce::Component*> { &gainKnob, &seekSlider, &onOff, &caption, meter.get() })
+        c->setLookAndFeel (look);
+    if (meter != nullptr)
+        meter->resized();
+    setColour (skin::tooltipTextColourId, remote ? remoteBlueColour : skin::masterOrange);
     repaint();
 }
 
@@ -197,6 +294,7 @@ void PreviewComponent::switchPreview (bool on)
             player->stop();
     }
     onOff.setToggleState (on, juce::dontSendNotification);
+    updateButtonFaces (on, on);
     updateState (player != nullptr && player->isPreviewOn(), player != nullptr && player->isPlaying(), true);
 }
 

@@ -75,6 +75,8 @@ public:
     DruvoSlider& getGainKnob() noexcept { return gainKnob; }
     ReversibleSlider<DruvoSlider>& getSeekSlider() noexcept { return seekSlider; }
     juce::Label& getCaption() noexcept { return caption; }
+    /** The look of the remote mode (its blue) or of the normal one (the orange). */
+    DruvoLookAndFeel& getLook (bool remoteLook) noexcept { return remoteLook ? *remoteLookAndFeel : *normalLook; }
 
     /** Previewing on or off, as the button does. */
     void switchPreview (bool on);
@@ -98,12 +100,16 @@ public:
 private:
     void updateState (bool on, bool isPlaying, bool publish);
     void updateLook();
+    /** The ON/OFF button's pictures for the look, its toggle state and whether previewing is on. */
+    void updateButtonFaces (bool toggled, bool previewOn);
     tracks::Track* getSelectedTrack (bool fromRemote);
     void selectTrack();
 
     PreviewPlayer* player;
-    // The panel's own look: the browser around it draws with another.
-    std::unique_ptr<DruvoLookAndFeel> look;
+    // The panel's own looks (the browser around it draws with another):
+    // made by the panel, deleted with the framework's other singletons.
+    DruvoLookAndFeel* normalLook;
+    DruvoLookAndFeel* remoteLookAndFeel;
     juce::Label caption { "previewLabel", "Preview" };
     DruvoButton onOff { "ON/OFF", 3 };
     BlinkingDruvoButton blinking { onOff, 1, 2 };

@@ -152,6 +152,14 @@ public:
     /** The side's beat-grid timeline and matcher timeline, which the deck
         panel keeps informed of beat-grid edits; side true is deck A. */
     std::vector<TimeLine*> getBeatGridTargets (bool firstSide);
+    /** Has side 0 or 1 follow its deck's beat-grid controller (not owned;
+        null lets go of it): the peaks are drawn grey but for the controller's
+        beat range, in the side's colour, and the beat grid shown is the
+        controller's working grid. The view registers its timelines with the
+        controller and lets go of it when it goes; bind null before the
+        controller is deleted. */
+    void setBeatGridController (int side, BeatGridController* controller);
+    BeatGridController* getBeatGridController (int side) const noexcept;
     /** The deck a pointer at that height is over: 0 above half the view's height, else 1. */
     int deckUnder (int y) const noexcept;
     /** Zoom times 1000 over the width (1 below a width of 1), times each deck's rate. */

@@ -9,6 +9,7 @@
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/panels/druvo_PlayerDropZone.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
+#include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/waveform/druvo_PlayerWaveformDeck.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 
@@ -104,8 +105,30 @@ struct BeatMatcherComponent::Side : private juce::Timer
         }
     }
 
+    void follow (BeatGridController* next)
+    {
+        if (next == controller)
+            return;
+        if (controller != nullptr)
+        {
+            controller->removeListener (&timeline.getPeakTimeLine());
+            controller->removeListener (&grid);
+        }
+        controller = next;
+        if (controller != nullptr)
+        {
+            controller->addListener (&grid);
+            controller->addListener (&timeline.getPeakTimeLine());
+            grid.editorShownChanged (controller, controller->isEditorShown());
+        }
+        else
+            grid.setController (nullptr);
+        timeline.getPeakTimeLine().setController (controller);
+    }
+
     ~Side() override
     {
+        follow (nullptr);
         stopTimer();
         player.setTimeLine (nullptr);
         timeline.removeTimeLine (&grid);
@@ -122,6 +145,7 @@ struct BeatMatcherComponent::Side : private juce::Timer
     std::unique_ptr<TimedMessage> message;
     int shownMode = -1;
     const tracks::BeatGridBase* shownGrid = nullptr;
+    BeatGridController* controller = nullptr;
 };
 
 // What the main sync meter hears of one side: the clock the view routes to
@@ -314,6 +338,16 @@ void BeatMatcherComponent::sliderValueChanged (juce::Slider*)
     store (SettingIds::beatMatchZoom, settings::PropertyValue (zoomSlider.getValue()));
 }
 
+void BeatMatcherComponent::setBeatGridController (int side, BeatGridController* controller)
+{
+    sides[side == 0 ? 0 : 1]->follow (controller);
+}
+
+BeatGridController* BeatMatcherComponent::getBeatGridController (int side) const noexcept
+{
+    return sides[side == 0 ? 0 : 1]->controller;
+}
+
 //==============================================================================
 // The decks.
 
@@ -474,7 +508,8 @@ void BeatMatcherComponent::loadIntoDeck (int deckIndex, core::Ref<tracks::Track>
 
 void BeatMatcherComponent::itemDroppedOnZone (const juce::String& description, juce::Component*, int, int y)
 {
-    loadIntoDeck (deckUnder (y), importFirstTrack (description, "tracks dropped on the beat matcher"));
+    // The background jobs run on through this drop.
+    loadIntoDeck (deckUnder (y), importFirstTrack (description, "tracks dropped on the beat matcher", false));
 }
 
 void BeatMatcherComponent::filesDroppedOnZone (const juce::StringArray& files, int, int y)

@@ -293,7 +293,13 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     deckAnswers->setActiveDeck (activePlayerIndex + 1);
     for (int k = 0; k < numPlayers; ++k)
         if (auto* deckUnit = dynamic_cast<PlayerPanelUnit*> (units[(size_t) SessionUnit::deckPanel][(size_t) k].get()))
+        {
             deckUnit->getPanel().setAnswers (deckAnswers.get());
+            // The beat matcher's half of the deck follows the deck's grid edits
+            // (the view goes first, letting go of the controller).
+            if (beatMatcher != nullptr && k < 2)
+                beatMatcher->setBeatGridController (k, &deckUnit->getPanel().getBeatGridController());
+        }
     PlayerComponent::setOutputs (deckAnswers.get());
 
     for (int s = 0; s < numSamplers; ++s)

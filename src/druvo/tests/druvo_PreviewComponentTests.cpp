@@ -3,6 +3,7 @@
 // and the seek slider's mute and stored position.
 
 #include <druvo/panels/druvo_PreviewComponent.h>
+#include <druvo/panels/druvo_SkinDressing.h>
 
 #include "EngineTestSupport.h"
 #include "PreviewTestSupport.h"
@@ -124,4 +125,51 @@ TEST_F (PreviewPanelFixture, DraggingTheSeekSliderMutesAndItsReleaseStoresThePos
     EXPECT_FLOAT_EQ (player->getGain(), 0.3f);
     panel->previewPositionChanged (0.25);
     EXPECT_DOUBLE_EQ (panel->getSeekSlider().getValue(), 2.5);
+}
+
+TEST_F (PreviewPanelFixture, TheTwoLooksAndTheButtonsPictureSets)
+{
+    // The normal look is orange, the remote one in the remote blue (7, 132,
+    // 201): the meter's colours brightened by 0.5, plain and darkened by 1.
+    auto& normal = panel->getLook (false);
+    auto& remote = panel->getLook (true);
+    EXPECT_EQ (normal.findColour (DruvoLookAndFeel::meterStartColourId), juce::Colour (255, 30, 0));
+    EXPECT_EQ (normal.findColour (DruvoLookAndFeel::meterEndColourId), juce::Colour (250, 250, 124));
+    EXPECT_EQ (remote.findColour (DruvoLookAndFeel::meterStartColourId), juce::Colour (90, 173, 219));
+    EXPECT_EQ (remote.findColour (DruvoLookAndFeel::meterMiddleColourId), juce::Colour (7, 132, 201));
+    EXPECT_EQ (remote.findColour (DruvoLookAndFeel::meterEndColourId), juce::Colour (4, 66, 101));
+    // The knob turns through the 65 frames of 29 x 30 of its look.
+    EXPECT_EQ (normal.getFrameCount(), 65);
+    EXPECT_EQ (remote.getFrameCount(), 65);
+    EXPECT_EQ (&panel->getGainKnob().getLookAndFeel(), &normal);
+    EXPECT_FLOAT_EQ (panel->getGainKnob().getRotaryParameters().endAngleRadians, juce::MathConstants<float>::twoPi * 64.0f / 65.0f);
+
+    // Untoggled, the 40 x 18 faces of the normal set; switched on, the
+    // toggled value 0 face is C and value 1's D (lit both).
+    auto& button = panel->getOnOffButton();
+    const auto unlit = button.getImage (0, false, false, false);
+    ASSERT_TRUE (unlit.isValid());
+    EXPECT_EQ (unlit.getWidth(), 40);
+    EXPECT_EQ (unlit.getHeight(), 18);
+    auto lit = [] (const juce::Image& face) { return face.getPixelAt (20, 9).getSaturation() > 0.5f; };
+    EXPECT_FALSE (lit (unlit));
+    EXPECT_TRUE (lit (button.getImage (1, false, false, false)));
+    panel->switchPreview (true);
+    EXPECT_TRUE (lit (button.getImage (0, false, false, false)));
+    EXPECT_TRUE (lit (button.getImage (1, false, false, false)));
+    panel->switchPreview (false);
+    EXPECT_FALSE (lit (button.getImage (0, false, false, false)));
+
+    // Remote mode: the remote set (value 1 22 pixels wide, blue) on every part.
+    panel->setRemoteMode (true);
+    EXPECT_EQ (&panel->getGainKnob().getLookAndFeel(), &remote);
+    EXPECT_EQ (&panel->getSeekSlider().getLookAndFeel(), &remote);
+    EXPECT_EQ (&panel->getCaption().getLookAndFeel(), &remote);
+    const auto remoteLit = button.getImage (1, false, false, false);
+    EXPECT_EQ (remoteLit.getWidth(), 22);
+    EXPECT_GT (remoteLit.getPixelAt (11, 9).getBlue(), remoteLit.getPixelAt (11, 9).getRed() + 100);
+    EXPECT_EQ (button.getImage (0, false, false, false).getWidth(), 40);
+    EXPECT_EQ (panel->findColour (skin::tooltipTextColourId), juce::Colour (7, 132, 201));
+    panel->setRemoteMode (false);
+    EXPECT_EQ (&panel->getGainKnob().getLookAndFeel(), &normal);
 }

@@ -14,13 +14,18 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/analysis/druvo_BeatTracker.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/panels/druvo_PeakView.h>
 #include <druvo/panels/druvo_PlayerPanelUnit.h>
+#include <druvo/panels/druvo_PlayerPanelWidgets.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/session_view/druvo_BeatMatcherComponent.h>
+#include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
@@ -38,6 +43,7 @@
 #include <services/services_Services.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <stuff/stuff_RowsCommandProvider.h>
 #include <task/task_TaskManager.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -721,4 +727,176 @@ TEST (SessionComponent, SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
         deck->pause();
         deck->unloadTrack ({ .silent = true, .announce = false });
     }
+}
+
+//==============================================================================
+namespace
+{
+/** Drops go through a provider whose drop command brings the chosen track
+    "into" the music and notes whether the background jobs were paused while
+    it ran. */
+class NotingDropProvider final : public stuff::NodeCommandProvider
+{
+public:
+    struct Transfer final : stuff::MoveCommand
+    {
+        Transfer (NotingDropProvider& o) : owner (o) {}
+        juce::String getName() const override { return "transfer"; }
+        std::unique_ptr<lube::CommandResult> execute() override
+        {
+            auto* manager = program::getTaskManager();
+            owner.pausedDuringDrop = manager != nullptr && manager->getPool().isSuspended();
+            transferredIds.add (owner.track->getId());
+            return nullptr;
+        }
+        NotingDropProvider& owner;
+    };
+
+    std::unique_ptr<lube::Command> getDropCommand (stuff::Node*, const juce::String&, int, int) override
+    {
+        return track != nullptr ? std::make_unique<Transfer> (*this) : nullptr;
+    }
+
+    tracks_db::CollectionTrack* track = nullptr;
+    bool pausedDuringDrop = false;
+};
+} // namespace
+
+// Rows dropped on the beat matcher: on the upper half they load deck A, on
+// the lower half deck B, while the background jobs run on; each half follows
+// its deck panel's beat-grid controller.
+TEST_F (SessionDecks, RowsDroppedOnTheBeatMatcherLoadTheDeckOfTheirHalfWhileTheJobsRunOn)
+{
+    auto* matcher = SessionComponent::getBeatMatcher();
+    ASSERT_NE (matcher, nullptr);
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, k));
+        ASSERT_NE (unit, nullptr);
+        EXPECT_EQ (matcher->getBeatGridController (k), &unit->getPanel().getBeatGridController()) << k;
+        EXPECT_EQ (matcher->getTimeLine (k).getPeakTimeLine().getController(), matcher->getBeatGridController (k)) << k;
+    }
+
+    core::Ref<NotingDropProvider> provider (new NotingDropProvider());
+    auto previous = stuff::NodeCommandProvider::getInstance();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    auto* previousManager = program::getTaskManager();
+    program::setTaskManager (&music.manager);
+    druvo::getCollectionPort().setReference (music.collection);
+
+    matcher->setSize (400, 120);
+    const auto key = stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (music.selectionOf ({ first.get() })));
+    const struct { tracks_db::CollectionTrack* track; int y; int deck; } drops[] = {
+        { first.get(), 20, 0 },
+        { second.get(), 100, 1 },
+    };
+    for (const auto& drop : drops)
+    {
+        TANDRO_TRACE_ROW (drops, drop);
+        provider->track = drop.track;
+        provider->pausedDuringDrop = true;
+        matcher->itemDroppedOnZone (key, nullptr, 200, drop.y);
+        tandro::test::runPendingMessages();
+        EXPECT_EQ (SessionComponent::getPlayer (drop.deck)->getLoadedTrack().get(), drop.track);
+        EXPECT_FALSE (provider->pausedDuringDrop);
+    }
+    // A drop that brings nothing leaves the deck as it was.
+    provider->track = nullptr;
+    matcher->itemDroppedOnZone (key, nullptr, 200, 100);
+    EXPECT_EQ (SessionComponent::getPlayer (1)->getLoadedTrack().get(), second.get());
+
+    for (int k = 0; k < 2; ++k)
+        SessionComponent::getPlayer (k)->unloadTrack ({ .silent = true, .announce = false });
+    druvo::getCollectionPort().setReference (nullptr);
+    program::setTaskManager (previousManager);
+    stuff::NodeCommandProvider::setInstance (previous.get());
+}
+
+namespace
+{
+/** How many pixels of the picture's area are strongly coloured (neither grey nor black). */
+int colouredPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getSaturation() > 0.5f && c.getBrightness() > 0.3f)
+                ++n;
+    return n;
+}
+} // namespace
+
+// Deck A's analysed track rendered through the offline device: the beat
+// matcher's upper half draws its peaks grey until deck A's grid editor
+// shows, then the beat range in deck A's colour; deck A's overview draws the
+// cue point and a hot cue over its peaks in their colours.
+TEST_F (SessionDecks, TheBeatMatcherAndTheOverviewDrawWhatTheDeckShows)
+{
+    auto* deckA = SessionComponent::getPlayer (0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (first.get())));
+    tandro::test::runPendingMessages();
+    ASSERT_TRUE (music.audio.device().renderBlocks (8));
+    tandro::test::runPendingMessages();
+
+    auto* matcher = SessionComponent::getBeatMatcher();
+    matcher->setSize (400, 120);
+    matcher->getTimeLinePlayer (0).refresh (0.0);
+    const juce::Rectangle<int> upperHalf (4, 4, 360, 56);
+    const auto grey = matcher->createComponentSnapshot (matcher->getLocalBounds(), false);
+    EXPECT_EQ (colouredPixels (grey, upperHalf), 0);
+
+    auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, 0));
+    ASSERT_NE (unit, nullptr);
+    auto& grid = unit->getPanel().getBeatGridController();
+    grid.runGridCommand (druvo::BeatGridController::hideShowGridEdit);
+    ASSERT_TRUE (grid.isEditorShown());
+    ASSERT_GT (grid.getBeatRangeEnd(), grid.getBeatRangeStart());
+    matcher->getTimeLinePlayer (0).refresh (0.0);
+    const auto shown = matcher->createComponentSnapshot (matcher->getLocalBounds(), false);
+    EXPECT_GT (colouredPixels (shown, upperHalf), 100);
+    grid.runGridCommand (druvo::BeatGridController::hideShowGridEdit);
+
+    // The overview: a hot cue at the track's middle is drawn there in its colour.
+    auto* widgets = unit->getPanel().getWidgets();
+    ASSERT_TRUE (widgets != nullptr && widgets->peakView != nullptr);
+    auto& overview = *widgets->peakView;
+    overview.setSize (400, 40);
+    const double middle = deckA->getTrackLengthMs() / 2.0;
+    const auto before = overview.createComponentSnapshot (overview.getLocalBounds(), false);
+    ASSERT_TRUE (deckA->storeLocator (0, false, tracks::CueLoop (middle, middle), false));
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (overview.getCueMarker (1).getMarker().valid);
+    const auto after = overview.createComponentSnapshot (overview.getLocalBounds(), false);
+    EXPECT_EQ (colouredPixels (before, { 195, 0, 14, 40 }), 0);
+    EXPECT_GT (colouredPixels (after, { 195, 0, 14, 40 }), 10);
+    EXPECT_EQ (colouredPixels (after, { 0, 0, 150, 40 }), colouredPixels (before, { 0, 0, 150, 40 }));
+    deckA->unloadTrack ({ .silent = true, .announce = false });
+}
+
+// The overview's progress bar: the top 5 pixels with "Analyzing..." under
+// it while the track's analysis reports, gone when it ends.
+TEST_F (SessionDecks, TheOverviewShowsTheAnalysisProgressOverItsTopFivePixels)
+{
+    auto* unit = dynamic_cast<druvo::PlayerPanelUnit*> (&f.session().getUnit (SessionUnit::deckPanel, 0));
+    ASSERT_TRUE (unit != nullptr && unit->getPanel().getWidgets() != nullptr);
+    auto& overview = *unit->getPanel().getWidgets()->peakView;
+    overview.setSize (400, 40);
+    EXPECT_FALSE (overview.isAnalyzing());
+    EXPECT_EQ (overview.getStripBounds(), juce::Rectangle<int> (0, 0, 400, 40));
+    overview.taskProgressChanged (nullptr, 40.0f);
+    EXPECT_TRUE (overview.isAnalyzing());
+    EXPECT_EQ (overview.getLoadingBar().getBounds(), juce::Rectangle<int> (0, 0, 400, 5));
+    EXPECT_DOUBLE_EQ (overview.getLoadingBar().getProgress(), 0.4);
+    EXPECT_EQ (overview.getStripBounds(), juce::Rectangle<int> (0, 5, 400, 35));
+    const auto image = overview.createComponentSnapshot (overview.getLocalBounds(), false);
+    EXPECT_GT (colouredPixels (image, { 0, 0, 160, 5 }), 500);
+    EXPECT_EQ (colouredPixels (image, { 170, 0, 230, 5 }), 0);
+    int light = 0;
+    for (int x = 150; x < 250; ++x)
+        for (int y = 5; y < 35; ++y)
+            light += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (light, 20); // "Analyzing..."
+    overview.taskFinished (nullptr);
+    EXPECT_FALSE (overview.isAnalyzing());
+    EXPECT_EQ (overview.getStripBounds(), juce::Rectangle<int> (0, 0, 400, 40));
 }

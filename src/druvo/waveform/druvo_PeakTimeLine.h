@@ -56,6 +56,7 @@ public:
 
     /** The deck's beat-grid controller whose current segment is emphasised (null: none). */
     void setController (BeatGridController* c);
+    BeatGridController* getController() const noexcept { return controller; }
 
     void setMediaLength (double ms) noexcept { mediaLength = ms; }
     void setPeakStep (double ms) noexcept { peakStep = ms; }

@@ -1,31 +1,15 @@
 #include <druvo/waveform/druvo_PlayerWaveformDeck.h>
 
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck/druvo_QuietPlayerListener.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
 namespace druvo
 {
-namespace
-{
-// The notifications the waveform does not show, heard and let go.
-template <class Listener>
-class Quiet : public Listener
-{
-public:
-    void trackChanged (Player*) override {}
-    void positionChanged (Player*, double) override {}
-    void playbackStateChanged (Player*, int, bool) override {}
-    void pitchChanged (Player*, double, double, bool) override {}
-    void pitchModeChanged (Player*, int) override {}
-    void vinylModeChanged (Player*, int) override {}
-    void tempoChanged (Player*, double) override {}
-};
-} // namespace
-
 //==============================================================================
 // The deck's general notifications: track, position, direction, lead-in and
 // -out, loop adjusting, grid edits.
-class PlayerWaveformDeck::Events final : public Quiet<PlayerListener>
+class PlayerWaveformDeck::Events final : public QuietPlayerListener<PlayerListener>
 {
 public:
     explicit Events (PlayerWaveformDeck& o) : owner (o) {}
@@ -71,7 +55,7 @@ private:
 
 //==============================================================================
 // The cue point and the hot cues, with the deck's direction.
-class PlayerWaveformDeck::Cues final : public Quiet<CueListener>
+class PlayerWaveformDeck::Cues final : public QuietPlayerListener<CueListener>
 {
 public:
     explicit Cues (PlayerWaveformDeck& o) : owner (o) {}
@@ -97,7 +81,7 @@ private:
 
 //==============================================================================
 // The active loop, with the deck's direction.
-class PlayerWaveformDeck::Loop final : public Quiet<ActiveLoopListener>
+class PlayerWaveformDeck::Loop final : public QuietPlayerListener<ActiveLoopListener>
 {
 public:
     explicit Loop (PlayerWaveformDeck& o) : owner (o) {}
