@@ -338,6 +338,11 @@ SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUs
     registerControls();
     if (! pads.empty())
         activePad = 0;
+    controlBar->setPadLookup ([this] (int p) -> SamplePlayer*
+    {
+        auto* pad = getPad (p);
+        return pad != nullptr ? &pad->getSamplePlayer() : nullptr;
+    });
 }
 
 SamplerComponent::~SamplerComponent()
@@ -349,6 +354,7 @@ SamplerComponent::~SamplerComponent()
 
 void SamplerComponent::attach()
 {
+    controlBar->setControlTarget (this);
     for (auto* pad : pads)
         pad->setOwner (this);
     if (auto* first = getPad (activePad))
@@ -458,13 +464,8 @@ void SamplerComponent::selectActivePad (int value)
 
 void SamplerComponent::clickSaveButton()
 {
-    auto* layout = maquillage::LayoutManager::getInstance();
-    if (layout == nullptr)
-        return;
-    if (auto* found = layout->findComponentById ("saveButton" + juce::String (samplerIndex + 1)))
-        if (found->getNumChildComponentsThroughProxies() > 0)
-            if (auto* button = dynamic_cast<juce::Button*> (found->getChildComponentThroughProxies (0)); button != nullptr && button->isEnabled())
-                button->triggerClick();
+    if (auto* button = findSkinWidget<juce::Button> ("saveButton" + juce::String (samplerIndex + 1)); button != nullptr && button->isEnabled())
+        button->triggerClick();
 }
 
 // The clock, through the control bar's editor

@@ -156,6 +156,10 @@ public:
 
     void setCaptureMode (int mode);
     bool isCaptureArmed() const noexcept { return captureMode != 0; }
+    /** The mode of the bank chosen for the pads (0 a sample bank, 1 hot
+        slicing, 5 hot chromatic). */
+    void setBankMode (int mode) noexcept { bankMode = mode; }
+    int getBankMode() const noexcept { return bankMode; }
 
     // SessionUnit
     void updateFocus (bool active, bool focused) override;
@@ -222,6 +226,7 @@ private:
     const int samplerIndex;
     SamplerAudioProcessor* sampler;
     int captureMode = 0;
+    int bankMode = 0;
     std::vector<std::unique_ptr<PadBinding>> bindings;
     std::unique_ptr<SamplerControlComponent> controlBar;
 

@@ -1,6 +1,8 @@
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_BankBoxModel.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -263,6 +265,7 @@ SamplerControlComponent::~SamplerControlComponent()
 {
     stopTimer();
     layoutAboutToLoad (nullptr);
+    bankList.reset();
     linkButton->removeListener (this);
     unregisterBarWidget (*linkButton);
 }
@@ -270,6 +273,17 @@ SamplerControlComponent::~SamplerControlComponent()
 void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 {
     editor->findSkinButtons();
+    bankList.reset();
+    maquillage::StylableImageButtonComponent* selector = nullptr;
+    if (lookupSkinComponent (selector, sampled ("sampleBankSelector", samplerIndex))
+        || (selector = findSkinWidget<maquillage::StylableImageButtonComponent> (sampled ("sampleBankSelector", samplerIndex))) != nullptr)
+    {
+        selector->setTooltip (TRANS ("Select a Sample Bank"));
+        auto* save = findSkinWidget<juce::Button> (sampled ("saveButton", samplerIndex));
+        if (save != nullptr)
+            save->setTooltip (TRANS ("Save Sample Bank"));
+        bankList = std::make_unique<BankBoxModel> (*selector, save, (juce::uint8) (samplerIndex + 1), this, padLookup);
+    }
     if ((syncButton = findSkinWidget<juce::Button> (sampled ("syncSamplerButton", samplerIndex))) != nullptr)
     {
         syncButton->setTooltip (TRANS ("Sync with Player"));
@@ -280,10 +294,17 @@ void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 
 void SamplerControlComponent::layoutAboutToLoad (maquillage::LayoutManager*)
 {
+    bankList.reset();
     editor->forgetSkinButtons();
     if (syncButton != nullptr)
         syncButton->removeListener (this);
     syncButton = nullptr;
+}
+
+void SamplerControlComponent::setBankMode (int mode)
+{
+    if (controlTarget != nullptr)
+        controlTarget->setBankMode (mode);
 }
 
 void SamplerControlComponent::buttonClicked (juce::Button* button)

@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace druvo
@@ -25,6 +26,9 @@ namespace druvo
 class SamplerAudioProcessor;
 class SamplerBeatClock;
 class DruvoButton;
+class BankBoxModel;
+class SamplePlayer;
+class SamplerComponent;
 
 class BeatClockEditor : private TriggerButtonListener, private juce::Label::Listener, private juce::MultiTimer
 {
@@ -111,6 +115,15 @@ public:
     /** The sampler's clock controls (1 to 6) as they stand now, broadcast. */
     void broadcastClockControls();
 
+    /** The sampler panel that takes the bank mode of a chosen bank. */
+    void setControlTarget (SamplerComponent* target) noexcept { controlTarget = target; }
+    /** The sampler's pad 0 to 7 (null for none), for the bank list. */
+    void setPadLookup (std::function<SamplePlayer* (int)> lookup) { padLookup = std::move (lookup); }
+    /** The mode of the newly chosen bank, for the sampler panel. */
+    void setBankMode (int mode);
+    /** The bank list of the skin's "sampleBankSelector" n, or null without one. */
+    BankBoxModel* getBankList() const noexcept { return bankList.get(); }
+
     void layoutLoaded (maquillage::LayoutManager*) override;
     void layoutAboutToLoad (maquillage::LayoutManager*) override;
 
@@ -124,6 +137,9 @@ private:
     std::unique_ptr<DruvoButton> linkButton;
     juce::Button* syncButton = nullptr;
     bool syncFeedback = false;
+    SamplerComponent* controlTarget = nullptr;
+    std::function<SamplePlayer* (int)> padLookup;
+    std::unique_ptr<BankBoxModel> bankList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerControlComponent)
 };

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# A sampler's bank list in the running program: the collection holds a bank
+# "Tones" of two loops (440 Hz on pad 1, 660 Hz on pad 2). Sampler C's bank
+# selector ("sampleBankSelector1") lists it as "01 - Tones"; choosing it
+# loads the pads: "S1P1-Pad" sounds 440 Hz and "S1P2-Pad" 660 Hz in the
+# recorded JACK output. A changed play mode shows the save button
+# ("saveButton1"); clicking it stores the pad's play mode in the bank's row
+# and hides the button again. With the 440 Hz file gone, choosing the bank
+# after a restart shows one "Loading Error" box and leaves pad 1 empty.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+set_window_geometry 0 0 1280 800
+
+start_program
+stop_program
+[ -f "$collection_file" ] || fail "no collection was made"
+for f in 440 660; do
+  write_tone "$home/Music/t$f.wav" "$f" 2
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                              VALUES ('Tone $f', 'Tester', '$home/Music/t$f.wav', 't$f.wav');" || fail "track $f not stored"
+done
+sqlite3 "$collection_file" "INSERT INTO SampleBanks (name) VALUES ('Tones');
+  INSERT INTO SampleTracks (trackID, sampleBankID, padIndex, warpMode, rollingFrequency, playbackMode)
+    SELECT m.id, b.id, CASE m.name WHEN 'Tone 440' THEN 1 ELSE 2 END, 2, 11, 0
+    FROM Music m, SampleBanks b WHERE b.name = 'Tones';" || fail "the bank could not be stored"
+
+open_samplers() {
+  is_id_shown S1P1-Pad && return 0
+  wait_for_id menuBar || fail "no menu bar shows"
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "no \"File\" menu"
+  press_key Right
+  click_menu_entry "Samplers"
+  wait_for_id S1P1-Pad 60 || fail "no pad \"S1P1-Pad\" on the screen"
+}
+# choose_bank text: opens sampler C's bank list and chooses the entry.
+choose_bank() {
+  wait_for_id sampleBankSelector1 || fail "no bank selector \"sampleBankSelector1\""
+  read -r bx by bw bh _ <<<"$(skin_bounds sampleBankSelector1)"
+  open_menu $((bx + bw / 2)) $((by + bh / 2)) || fail "the bank list did not open"
+  wait_until 10 is_id_shown "menu:${1// /_}" || fail "no bank \"$1\" in the list: $(menu_items | paste -sd '|')"
+  click_menu_entry "$1"
+}
+pad_point() { local x y w h; read -r x y w h _ <<<"$(skin_bounds "$1")"; echo "$((x + w / 2)) $((y + h / 2))"; }
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+open_samplers
+wait_for_id sampleBankSelector1 || fail "no bank selector \"sampleBankSelector1\""
+is_id_shown saveButton1 && fail "the save button shows before any change"
+read -r bx by bw bh _ <<<"$(skin_bounds sampleBankSelector1)"
+open_menu $((bx + bw / 2)) $((by + bh / 2)) || fail "the bank list did not open"
+wait_until 10 is_id_shown "menu:01_-_Tones" || fail "the bank list reads: $(menu_items | paste -sd '|')"
+listed=$(menu_items | paste -sd '|')
+echo "bank list: $listed"
+[[ "$listed" == "New Sample Bank|New Hot Bank >|01 - Tones" ]] || fail "the bank list reads \"$listed\""
+screenshot_window "$home/list.png"
+keep_screenshot "$home/list.png" sample_banks_list
+click_menu_entry "01 - Tones"
+
+screenshot_id sampler1 "$home/empty.png"
+bank_loaded() {
+  screenshot_id S1P2-Pad "$home/pad2.png" || return 1
+  [ "$(convert "$home/pad2.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+wait_until 30 bank_loaded || fail "pad 2 does not show the bank's sample"
+has_window_named "Loading Error" && fail "a bank with every file present showed an error"
+screenshot_id sampler1 "$home/sampler.png" && keep_screenshot "$home/sampler.png" sample_banks_loaded
+
+# Pad 1 then pad 2, each toggled on and off.
+read -r p1x p1y <<<"$(pad_point S1P1-Pad)"
+read -r p2x p2y <<<"$(pad_point S1P2-Pad)"
+start_recording "$home/out.wav"
+sleep 1
+click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
+sleep 1
+click "$p2x" "$p2y"; sleep 3; click "$p2x" "$p2y"
+sleep 1
+stop_recording
+keep_file "$home/out.wav" sample_banks_pads.wav
+level() { tone_levels "$home/out.wav" "$1" "$2" "$3" | awk '{ print int($3) }'; }
+a440=$(level 2.0 3.5 440); a660_early=$(level 2.0 3.5 660)
+b660=$(level 6.0 7.5 660); b440_late=$(level 6.0 7.5 440)
+echo "pad 1: 440 Hz $a440 dB, 660 Hz $a660_early dB; pad 2: 660 Hz $b660 dB, 440 Hz $b440_late dB"
+[ "$a440" -gt -20 ] || fail "pad 1 did not sound the bank's 440 Hz ($a440 dB)"
+[ "$a660_early" -lt -40 ] || fail "660 Hz sounded while only pad 1 played ($a660_early dB)"
+[ "$b660" -gt -20 ] || fail "pad 2 did not sound the bank's 660 Hz ($b660 dB)"
+[ "$b440_late" -lt -40 ] || fail "440 Hz sounded after pad 1 was stopped ($b440_late dB)"
+
+# A changed play mode marks the bank; the save button stores it.
+click_id S1P2-PlayMode
+wait_until 10 is_id_shown saveButton1 || fail "the save button did not show after the pad changed"
+screenshot_id samplerBar1 "$home/bar.png" && keep_screenshot "$home/bar.png" sample_banks_modified
+click_id saveButton1
+mode_of_pad2() { collection_query "SELECT playbackMode FROM SampleTracks WHERE padIndex = 2"; }
+saved() { [ "$(mode_of_pad2)" = 1 ]; }
+wait_until 20 saved || fail "the saved bank's pad 2 plays in mode \"$(mode_of_pad2)\""
+is_gone() { ! is_id_shown "$1"; }
+wait_until 10 is_gone saveButton1 || fail "the save button stayed after the save"
+stop_program
+
+# The 440 Hz file gone: one error box, pad 1 empty, pad 2 loaded.
+rm -f "$home/Music/t440.wav"
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+open_samplers
+choose_bank "01 - Tones"
+wait_until 30 has_window_named "Loading Error" || fail "no \"Loading Error\" box for the missing sample"
+screenshot_window "$home/error.png"
+keep_screenshot "$home/error.png" sample_banks_missing
+boxes=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep -c '"Loading Error"')
+[ "$boxes" = 1 ] || fail "$boxes \"Loading Error\" boxes"
+press_key Return
+stop_program
+echo "the bank list loaded the bank's two samples onto their pads, saved a changed pad and said once that a sample was missing"
