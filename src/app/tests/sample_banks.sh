@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # A sampler's bank list in the running program: the collection holds a bank
-# "Tones" of two loops (440 Hz on pad 1, 660 Hz on pad 2). Sampler C's bank
-# selector ("sampleBankSelector1") lists it as "01 - Tones"; choosing it
-# loads the pads: "S1P1-Pad" sounds 440 Hz and "S1P2-Pad" 660 Hz in the
-# recorded JACK output. A changed play mode shows the save button
-# ("saveButton1"); clicking it stores the pad's play mode in the bank's row
-# and hides the button again. With the 440 Hz file gone, choosing the bank
-# after a restart shows one "Loading Error" box and leaves pad 1 empty.
+# "Tones" of two 120 BPM samples: a 440 Hz loop on pad 1, synced with the
+# sampler clock by speed, and a 660 Hz burst of a quarter second (then
+# silence) on pad 2, unsynced, rolling every beat. Sampler C's bank selector
+# ("sampleBankSelector1") lists it as "01 - Tones"; choosing it loads the
+# pads: "S1P1-Pad" sounds 440 Hz and "S1P2-Pad" 660 Hz in the recorded JACK
+# output, pad 2's burst repeating with each beat of the sampler's clock (a
+# whole-sample loop would leave the second after the burst silent). A
+# changed play mode shows the save button ("saveButton1"); clicking it
+# stores the pad's play mode in the bank's row and hides the button again.
+# With the clock's tempo typed down to 60 BPM, the synced pad 1 plays at half
+# speed: 220 Hz. With the 440 Hz file gone, choosing the bank after a
+# restart shows one "Loading Error" box and leaves pad 1 empty.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 800
@@ -14,14 +19,27 @@ set_window_geometry 0 0 1280 800
 start_program
 stop_program
 [ -f "$collection_file" ] || fail "no collection was made"
+write_tone "$home/Music/t440.wav" 440 2
+python3 - "$home/Music/t660.wav" <<'PY'
+import math, struct, sys, wave
+rate = 44100
+frames = bytearray()
+for i in range(2 * rate):
+    s = int(round(0.25 * math.sin(2 * math.pi * 660 * i / rate) * 32767)) if i < rate // 4 else 0
+    frames += struct.pack("<hh", s, s)
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
+PY
 for f in 440 660; do
-  write_tone "$home/Music/t$f.wav" "$f" 2
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
-                              VALUES ('Tone $f', 'Tester', '$home/Music/t$f.wav', 't$f.wav');" || fail "track $f not stored"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, bpm, fullpath, fileName)
+                              VALUES ('Tone $f', 'Tester', 120, '$home/Music/t$f.wav', 't$f.wav');" || fail "track $f not stored"
 done
+# Pad 1: warp mode 0 (synced, by speed), the whole sample; pad 2: warp mode
+# 2 (unsynced), rolling frequency 5 (one beat).
 sqlite3 "$collection_file" "INSERT INTO SampleBanks (name) VALUES ('Tones');
   INSERT INTO SampleTracks (trackID, sampleBankID, padIndex, warpMode, rollingFrequency, playbackMode)
-    SELECT m.id, b.id, CASE m.name WHEN 'Tone 440' THEN 1 ELSE 2 END, 2, 11, 0
+    SELECT m.id, b.id, CASE m.name WHEN 'Tone 440' THEN 1 ELSE 2 END, CASE m.name WHEN 'Tone 440' THEN 0 ELSE 2 END,
+           CASE m.name WHEN 'Tone 440' THEN 11 ELSE 5 END, 0
     FROM Music m, SampleBanks b WHERE b.name = 'Tones';" || fail "the bank could not be stored"
 
 open_samplers() {
@@ -67,7 +85,10 @@ wait_until 30 bank_loaded || fail "pad 2 does not show the bank's sample"
 has_window_named "Loading Error" && fail "a bank with every file present showed an error"
 screenshot_id sampler1 "$home/sampler.png" && keep_screenshot "$home/sampler.png" sample_banks_loaded
 
-# Pad 1 then pad 2, each toggled on and off.
+# Pad 1 then pad 2, each toggled on and off. Pad 2's start may wait for the
+# running clock's next beat (at most half a second); from then on its burst
+# comes back every half second, so the stretch from 0.8 s to 1.9 s after the
+# click holds bursts, where a whole-sample loop (2 s) would be silent.
 read -r p1x p1y <<<"$(pad_point S1P1-Pad)"
 read -r p2x p2y <<<"$(pad_point S1P2-Pad)"
 start_recording "$home/out.wav"
@@ -80,12 +101,32 @@ stop_recording
 keep_file "$home/out.wav" sample_banks_pads.wav
 level() { tone_levels "$home/out.wav" "$1" "$2" "$3" | awk '{ print int($3) }'; }
 a440=$(level 2.0 3.5 440); a660_early=$(level 2.0 3.5 660)
-b660=$(level 6.0 7.5 660); b440_late=$(level 6.0 7.5 440)
-echo "pad 1: 440 Hz $a440 dB, 660 Hz $a660_early dB; pad 2: 660 Hz $b660 dB, 440 Hz $b440_late dB"
+b660=$(level 6.4 7.5 660); b440_late=$(level 6.0 7.5 440)
+echo "pad 1: 440 Hz $a440 dB, 660 Hz $a660_early dB; pad 2 a second after its start: 660 Hz $b660 dB, 440 Hz $b440_late dB"
 [ "$a440" -gt -20 ] || fail "pad 1 did not sound the bank's 440 Hz ($a440 dB)"
 [ "$a660_early" -lt -40 ] || fail "660 Hz sounded while only pad 1 played ($a660_early dB)"
-[ "$b660" -gt -20 ] || fail "pad 2 did not sound the bank's 660 Hz ($b660 dB)"
+[ "$b660" -gt -25 ] || fail "pad 2's burst did not come back with the clock's beat ($b660 dB)"
 [ "$b440_late" -lt -40 ] || fail "440 Hz sounded after pad 1 was stopped ($b440_late dB)"
+
+# The clock at 60 BPM: the synced pad 1 plays its 120 BPM sample at half
+# speed, an octave down.
+click_id bpmEditor1
+sleep 0.5
+press_key ctrl+a
+type_text 60
+press_key Return
+sleep 1
+start_recording "$home/slow.wav"
+sleep 1
+click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
+sleep 1
+stop_recording
+keep_file "$home/slow.wav" sample_banks_slow.wav
+slow_level() { tone_levels "$home/slow.wav" "$1" "$2" "$3" | awk '{ print int($3) }'; }
+s220=$(slow_level 2.0 3.5 220); s440=$(slow_level 2.0 3.5 440)
+echo "pad 1 at 60 BPM: 220 Hz $s220 dB, 440 Hz $s440 dB"
+[ "$s220" -gt -25 ] || fail "the synced pad did not follow the clock down to half speed (220 Hz at $s220 dB)"
+[ "$s440" -lt -40 ] || fail "the synced pad kept its own speed at 60 BPM (440 Hz at $s440 dB)"
 
 # A changed play mode marks the bank; the save button stores it.
 click_id S1P2-PlayMode
@@ -112,4 +153,4 @@ boxes=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep -c '"Loading Error"')
 [ "$boxes" = 1 ] || fail "$boxes \"Loading Error\" boxes"
 press_key Return
 stop_program
-echo "the bank list loaded the bank's two samples onto their pads, saved a changed pad and said once that a sample was missing"
+echo "the bank list loaded the bank's two samples onto their pads, which followed the sampler clock; it saved a changed pad and said once that a sample was missing"

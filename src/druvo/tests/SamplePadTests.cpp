@@ -176,6 +176,53 @@ TEST_F (PadFixture, LoopSizesFollowTheClockTempoAndFullIsTheWholeSample)
     pad->removeListener (&heard);
 }
 
+TEST_F (PadFixture, APadOfASamplerFollowsItsClocksTempoUntilItLeavesTheSampler)
+{
+    SamplerAudioProcessor sampler;
+    sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+    auto& slot = *sampler.getSamplePlayerProcessor (0);
+    core::Ref<SamplePlayer> onSampler (new SamplePlayer (samplerNumber, 1));
+    onSampler->setAudioProcessor (&slot);
+    auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
+    druvo::test::loadSample (slot, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
+    onSampler->addListener (&heard);
+    onSampler->setSync (false);
+    onSampler->setLoopSize (5); // one beat
+    EXPECT_NEAR (heard.loop.range.length, 1000.0, 1e-6) << "no clock yet: the whole sample";
+
+    onSampler->setSampler (&sampler);
+    EXPECT_EQ (onSampler->getClockTempo(), 120.0);
+    EXPECT_NEAR (heard.loop.range.length, 500.0, 1e-6);
+
+    // A tempo typed for the clock reaches the pad at its next refresh, the
+    // new loop the audio at its next block.
+    struct Case { double bpm; double beatMs; };
+    for (auto c : { Case { 100.0, 600.0 }, Case { 150.0, 400.0 } })
+    {
+        SCOPED_TRACE (c.bpm);
+        sampler.getClock().requestTempo (c.bpm);
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        sampler.processBlock (out, midi);
+        onSampler->refresh (20.0);
+        EXPECT_EQ (onSampler->getClockTempo(), c.bpm);
+        sampler.processBlock (out, midi);
+        onSampler->refresh (20.0);
+        EXPECT_NEAR (heard.loop.range.length, c.beatMs, 1e-6);
+        EXPECT_NEAR (slot.getSource()->getLoopRange().length, c.beatMs, 1e-6);
+    }
+
+    onSampler->setSampler (nullptr);
+    sampler.getClock().requestTempo (120.0);
+    juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+    sampler.processBlock (out, midi);
+    sampler.getClock().dispatchTempoChange (120.0);
+    EXPECT_EQ (onSampler->getClockTempo(), 150.0) << "a pad that left the sampler hears its clock no more";
+    onSampler->removeListener (&heard);
+    onSampler->setAudioProcessor (nullptr);
+    onSampler = nullptr;
+    sampler.releaseResources();
+}
+
 //==============================================================================
 namespace
 {
