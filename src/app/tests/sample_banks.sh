@@ -10,7 +10,9 @@
 # changed play mode shows the save button ("saveButton1"); clicking it
 # stores the pad's play mode in the bank's row and hides the button again.
 # With the clock's tempo typed down to 60 BPM, the synced pad 1 plays at half
-# speed: 220 Hz. With the 440 Hz file gone, choosing the bank after a
+# speed: 220 Hz; with its "MT" (master tempo) on it keeps 440 Hz. Pad 2's
+# "-Sync" and its loop-size selector ("-RollFqcy": "FULL") are saved into
+# the bank with pad 1's master tempo. With the 440 Hz file gone, choosing the bank after a
 # restart shows one "Loading Error" box and leaves pad 1 empty.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -99,7 +101,8 @@ click "$p2x" "$p2y"; sleep 3; click "$p2x" "$p2y"
 sleep 1
 stop_recording
 keep_file "$home/out.wav" sample_banks_pads.wav
-level() { tone_levels "$home/out.wav" "$1" "$2" "$3" | awk '{ print int($3) }'; }
+# level from to hz [file]: the tone's level (dB) in the recording.
+level() { tone_levels "${4:-$home/out.wav}" "$1" "$2" "$3" | awk '{ print int($3) }'; }
 a440=$(level 2.0 3.5 440); a660_early=$(level 2.0 3.5 660)
 b660=$(level 6.4 7.5 660); b440_late=$(level 6.0 7.5 440)
 echo "pad 1: 440 Hz $a440 dB, 660 Hz $a660_early dB; pad 2 a second after its start: 660 Hz $b660 dB, 440 Hz $b440_late dB"
@@ -116,28 +119,44 @@ press_key ctrl+a
 type_text 60
 press_key Return
 sleep 1
-start_recording "$home/slow.wav"
-sleep 1
-click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
-sleep 1
-stop_recording
-keep_file "$home/slow.wav" sample_banks_slow.wav
-slow_level() { tone_levels "$home/slow.wav" "$1" "$2" "$3" | awk '{ print int($3) }'; }
-s220=$(slow_level 2.0 3.5 220); s440=$(slow_level 2.0 3.5 440)
-echo "pad 1 at 60 BPM: 220 Hz $s220 dB, 440 Hz $s440 dB"
-[ "$s220" -gt -25 ] || fail "the synced pad did not follow the clock down to half speed (220 Hz at $s220 dB)"
-[ "$s440" -lt -40 ] || fail "the synced pad kept its own speed at 60 BPM (440 Hz at $s440 dB)"
+# pad_1_sounds name heard-hz silent-hz what: pad 1 clicked on a second into
+# a recording (kept as sample_banks_<name>.wav) and off three seconds later;
+# in between the first tone sounds and the second does not.
+pad_1_sounds() {
+  local file="$home/$1.wav" on off
+  start_recording "$file"
+  sleep 1
+  click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
+  sleep 1
+  stop_recording
+  keep_file "$file" "sample_banks_$1.wav"
+  on=$(level 2.0 3.5 "$2" "$file"); off=$(level 2.0 3.5 "$3" "$file")
+  echo "pad 1, $4: $2 Hz $on dB, $3 Hz $off dB"
+  [ "$on" -gt -25 ] && [ "$off" -lt -40 ] || fail "pad 1, $4, did not sound $2 Hz alone ($2 Hz $on dB, $3 Hz $off dB)"
+}
+pad_1_sounds slow 220 440 "synced at 60 BPM"
 
-# A changed play mode marks the bank; the save button stores it.
-click_id S1P2-PlayMode
-wait_until 10 is_id_shown saveButton1 || fail "the save button did not show after the pad changed"
-screenshot_id samplerBar1 "$home/bar.png" && keep_screenshot "$home/bar.png" sample_banks_modified
+# Pad 1's "MT": at 60 BPM it keeps its key (440 Hz) at half tempo.
+click_id S1P1-MT
+sleep 1
+pad_1_sounds master_tempo 440 220 "synced at 60 BPM with MT"
+
+# Pad 2's sync on and its loop the whole sample (its "-RollFqcy" selector);
+# the save keeps pad 1's master tempo (warp mode 1), pad 2's sync (its pitch
+# mode, not 2) and its whole-sample loop (rolling frequency 11).
+click_id S1P2-Sync
+read -r rx ry rw rh _ <<<"$(skin_bounds S1P2-RollFqcy)" || fail "no loop-size selector \"S1P2-RollFqcy\""
+open_menu $((rx + rw / 2)) $((ry + rh / 2)) || fail "the loop-size selector did not open"
+wait_until 10 is_id_shown "menu:FULL" || fail "the loop sizes read: $(menu_items | paste -sd '|')"
+sizes=$(menu_items | paste -sd ' ')
+[ "$sizes" = "1/32 1/16 1/8 1/4 1/2 1 2 4 8 16 32 FULL" ] || fail "the loop sizes read \"$sizes\""
+click_menu_entry "FULL"
+screenshot_id sampler1 "$home/strip.png" && keep_screenshot "$home/strip.png" sample_banks_pad_controls
+wait_until 10 is_id_shown saveButton1 || fail "the save button did not show after the pads changed"
 click_id saveButton1
-mode_of_pad2() { collection_query "SELECT playbackMode FROM SampleTracks WHERE padIndex = 2"; }
-saved() { [ "$(mode_of_pad2)" = 1 ]; }
-wait_until 20 saved || fail "the saved bank's pad 2 plays in mode \"$(mode_of_pad2)\""
-is_gone() { ! is_id_shown "$1"; }
-wait_until 10 is_gone saveButton1 || fail "the save button stayed after the save"
+settings_of() { collection_query "SELECT group_concat(padIndex || '/' || warpMode || '/' || rollingFrequency, ' ') FROM (SELECT * FROM SampleTracks ORDER BY padIndex)"; }
+kept() { [ "$(settings_of)" = "1/1/11 2/1/11" ]; }
+wait_until 20 kept || fail "the saved pads are \"$(settings_of)\" (pad/warp mode/rolling frequency)"
 stop_program
 
 # The 440 Hz file gone: one error box, pad 1 empty, pad 2 loaded.

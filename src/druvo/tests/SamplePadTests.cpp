@@ -223,6 +223,46 @@ TEST_F (PadFixture, APadOfASamplerFollowsItsClocksTempoUntilItLeavesTheSampler)
     sampler.releaseResources();
 }
 
+TEST_F (PadFixture, ThePadsSyncMasterTempoAndPitchControlsDriveItAndShowItsState)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    pad->setSync (true);
+    pad->setPitchMode (1);
+    SamplePlayerComponent panel (*pad, 1, 0);
+    EXPECT_TRUE (panel.getSyncButton().getToggleState());
+    EXPECT_TRUE (panel.getMasterTempoButton().getToggleState());
+    EXPECT_EQ (panel.getMasterTempoButton().getButtonText(), "MT");
+    EXPECT_EQ (panel.getSyncButton().getName(), "Sync");
+    EXPECT_EQ (panel.getPitchSlider().getName(), "pitchSlider");
+    EXPECT_EQ (panel.skinId ("-Sync"), "S1P1-Sync");
+
+    struct Case { juce::Button* button; bool sync; int pitchMode; };
+    const Case cases[] = { { &panel.getSyncButton(), false, 1 }, { &panel.getMasterTempoButton(), false, 0 },
+                           { &panel.getSyncButton(), true, 0 }, { &panel.getMasterTempoButton(), true, 1 } };
+    for (const auto& c : cases)
+    {
+        c.button->triggerClick();
+        tandro::test::runPendingMessages();
+        render();
+        pad->refresh (20.0);
+        EXPECT_EQ (pad->getSyncState(), c.sync);
+        EXPECT_EQ (pad->getPitchMode(), c.pitchMode);
+        EXPECT_EQ (panel.getSyncButton().getToggleState(), c.sync);
+        EXPECT_EQ (panel.getMasterTempoButton().getToggleState(), c.pitchMode == 1);
+    }
+
+    panel.getPitchSlider().setValue (0.7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.getParameter (SamplePlayerAudioProcessor::pitchValue), 0.7f);
+
+    maquillage::StylableImageButtonComponent menu;
+    SamplePlayerComponent::fillLoopSizeBox (menu);
+    juce::StringArray texts;
+    for (const auto& option : menu.getOptions())
+        texts.add (juce::String (option->id) + ":" + option->text);
+    EXPECT_EQ (texts.joinIntoString (" "), "1:1/32 2:1/16 3:1/8 4:1/4 5:1/2 6:1 7:2 8:4 9:8 10:16 11:32 12:FULL");
+}
+
 //==============================================================================
 namespace
 {
