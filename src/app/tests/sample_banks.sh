@@ -13,7 +13,8 @@
 # speed: 220 Hz; with its "MT" (master tempo) on it keeps 440 Hz. Pad 2's
 # "-Sync" and its loop-size selector ("-RollFqcy": "FULL") are saved into
 # the bank with pad 1's master tempo. With the 440 Hz file gone, choosing the bank after a
-# restart shows one "Loading Error" box and leaves pad 1 empty.
+# restart from a MIDI controller's browse and load controls shows one
+# "Loading Error" box.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 800
@@ -52,14 +53,6 @@ open_samplers() {
   press_key Right
   click_menu_entry "Samplers"
   wait_for_id S1P1-Pad 60 || fail "no pad \"S1P1-Pad\" on the screen"
-}
-# choose_bank text: opens sampler C's bank list and chooses the entry.
-choose_bank() {
-  wait_for_id sampleBankSelector1 || fail "no bank selector \"sampleBankSelector1\""
-  read -r bx by bw bh _ <<<"$(skin_bounds sampleBankSelector1)"
-  open_menu $((bx + bw / 2)) $((by + bh / 2)) || fail "the bank list did not open"
-  wait_until 10 is_id_shown "menu:${1// /_}" || fail "no bank \"$1\" in the list: $(menu_items | paste -sd '|')"
-  click_menu_entry "$1"
 }
 pad_point() { local x y w h; read -r x y w h _ <<<"$(skin_bounds "$1")"; echo "$((x + w / 2)) $((y + h / 2))"; }
 
@@ -159,12 +152,48 @@ kept() { [ "$(settings_of)" = "1/1/11 2/1/11" ]; }
 wait_until 20 kept || fail "the saved pads are \"$(settings_of)\" (pad/warp mode/rolling frequency)"
 stop_program
 
-# The 440 Hz file gone: one error box, pad 1 empty, pad 2 loaded.
+# The 440 Hz file gone, the bank chosen from a MIDI controller: note 0x20
+# moves the bank list's highlight one entry down (opening its menu), note
+# 0x21 loads the highlighted bank. One error box, pad 1 empty.
+midi_user_document "Test Banks" 4662 <<'XML'
+      <input-mappings>
+        <mapping>
+          <events><midi type="Note" parameter="0x20" channel="0x1"/></events>
+          <controls><control alias="fam(Sampler)[0x1].BrowseSampleBankList"/></controls>
+          <preset name="Direct Integer Button"><parameters><parameter object="action-0" key="integer" value="1"/></parameters></preset>
+        </mapping>
+        <mapping>
+          <events><midi type="Note" parameter="0x21" channel="0x1"/></events>
+          <controls><control alias="fam(Sampler)[0x1].LoadSelectedSampleBank"/></controls>
+          <preset name="Trigger Button"><parameters/></preset>
+        </mapping>
+      </input-mappings>
+      <output-mappings/>
+XML
+# bytes file hex...: writes the bytes to the FIFO in one go.
+bytes() { local f=$1; shift; local s=""; for b in "$@"; do s+="\\x$b"; done; printf "$s" >"$f"; }
 rm -f "$home/Music/t440.wav"
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 open_samplers
-choose_bank "01 - Tones"
+banks_in="$midi/in/Test Banks"
+touch "$midi/out/Test Banks"
+mkfifo "$banks_in"
+# One move opens the list; it closes by itself two seconds after the last move.
+bytes "$banks_in" 90 20 7f 80 20 00
+wait_until 20 has_window_named menu || fail "the controller's browse did not open the bank list"
+no_menu() { ! has_window_named menu; }
+sleep 1
+has_window_named menu || fail "the bank list closed within a second of the move"
+wait_until 10 no_menu || fail "the bank list stayed open after the browse"
+# Three moves (New Sample Bank, New Hot Bank, 01 - Tones), then the load.
+bytes "$banks_in" 90 20 7f 80 20 00
+wait_until 20 has_window_named menu || fail "the controller's browse did not open the bank list again"
+bytes "$banks_in" 90 20 7f 80 20 00 90 20 7f 80 20 00
+sleep 0.5
+screenshot_window "$home/browse.png"
+keep_screenshot "$home/browse.png" sample_banks_browsed
+bytes "$banks_in" 90 21 7f 80 21 00
 wait_until 30 has_window_named "Loading Error" || fail "no \"Loading Error\" box for the missing sample"
 screenshot_window "$home/error.png"
 keep_screenshot "$home/error.png" sample_banks_missing

@@ -468,12 +468,12 @@ void SamplerComponent::registerControls()
     addControl (5, logic (&C::isClockBentUp, &C::setClockBendUp), "ClockBendUp", "Clock Bend Up", io, false);
     addControl (6, logic (&C::isClockBentDown, &C::setClockBendDown), "ClockBendDown", "Clock Bend Down", io, false);
     addControl (8, new control::TriggerMethodInputControl<C> (*this, &C::syncWithPlayer), "SamplerSync", "Sync with Player", in, false);
-    addControl (7, logic (&C::getFalse, &C::doNothingWith), "ClockMeterMode", "Clock Meter Mode", io, false);
+    addControl (7, logic (&C::getClockMeterMode, &C::setClockMeterMode), "ClockMeterMode", "Clock Meter Mode", io, false);
     addControl (10, new control::IntegerMethodValueControl<C> (*this, &C::getSelectedPadNumber, &C::selectActivePad),
                 "SelectActivePad", "Select Active Pad", io, false);
-    addControl (11, new control::IntegerMethodValueControl<C> (*this, &C::getZero, &C::doNothingWithInt),
+    addControl (11, new control::IntegerMethodValueControl<C> (*this, &C::getZero, &C::browseBankList),
                 "BrowseSampleBankList", "Browse Sample Bank List", io, false);
-    addControl (12, new control::TriggerMethodInputControl<C> (*this, &C::doNothing), "LoadSelectedSampleBank",
+    addControl (12, new control::TriggerMethodInputControl<C> (*this, &C::loadSelectedBank), "LoadSelectedSampleBank",
                 "Load Selected Sample Bank", in, false);
     addControl (9, new control::TriggerMethodInputControl<C> (*this, &C::clickSaveButton), "SaveSampleBank", "Save Sample Bank", in, false);
 
@@ -604,6 +604,10 @@ void SamplerComponent::setClockBendDown (bool on)
         controlBar->getEditor().endBend();
 }
 void SamplerComponent::syncWithPlayer() { controlBar->syncWithPlayer(); }
+bool SamplerComponent::getClockMeterMode() const { return controlBar->getMeterMode(); }
+void SamplerComponent::setClockMeterMode (bool cycle) { controlBar->setMeterMode (cycle); }
+void SamplerComponent::browseBankList (int steps) { controlBar->browseBankList (steps); }
+void SamplerComponent::loadSelectedBank() { controlBar->loadSelectedBank(); }
 
 //==============================================================================
 SamplePlayerComponent* SamplerComponent::PadBinding::target() const

@@ -202,14 +202,17 @@ public:
     void setClockBendUp (bool on);
     void setClockBendDown (bool on);
     void syncWithPlayer();
+    /** The bar's clock meter mode: the 16-beat cycle (true) or the bar. */
+    bool getClockMeterMode() const;
+    void setClockMeterMode (bool cycle);
+    /** Through the bar: scrolls the bank list's menu; chooses its highlighted entry. */
+    void browseBankList (int steps);
+    void loadSelectedBank();
     bool getFalse() const noexcept { return false; }
     int getZero() const noexcept { return 0; }
     int getSelectedPadNumber() const noexcept { return activePad + 1; }
     void selectActivePad (int value);
     void clickSaveButton();
-    void doNothing() {}
-    void doNothingWith (bool) {}
-    void doNothingWithInt (int) {}
 
     /** The pad control of one pad (0 to 7) or the active pad (-1). */
     struct PadBinding

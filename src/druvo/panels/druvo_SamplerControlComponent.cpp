@@ -7,6 +7,7 @@
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session/druvo_SessionDeck.h>
+#include <druvo/waveform/druvo_RotaryClockMeter.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 
 #include <control/control_ControlAddress.h>
@@ -33,6 +34,10 @@ void unregisterBarWidget (juce::Component& c)
 }
 
 enum EditorTimers { stepUpTimer = 0, stepDownTimer = 1, tempoTimer = 2 };
+enum BarTimers { bankMenuTimer = 1, syncFlashTimer = 2 };
+
+/** "samplerASyncMeterToggleMode" for the first sampler, "samplerBSyncMeterToggleMode" for the second. */
+std::int32_t meterSettingId (int samplerIndex) { return (std::int32_t) (0xff02004bu + (unsigned) samplerIndex); }
 } // namespace
 
 //==============================================================================
@@ -263,7 +268,8 @@ SamplerControlComponent::SamplerControlComponent (int index, SamplerAudioProcess
 
 SamplerControlComponent::~SamplerControlComponent()
 {
-    stopTimer();
+    stopTimer (syncFlashTimer);
+    stopTimer (bankMenuTimer);
     layoutAboutToLoad (nullptr);
     bankList.reset();
     linkButton->removeListener (this);
@@ -274,9 +280,9 @@ void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 {
     editor->findSkinButtons();
     bankList.reset();
-    maquillage::StylableImageButtonComponent* selector = nullptr;
-    if (lookupSkinComponent (selector, sampled ("sampleBankSelector", samplerIndex))
-        || (selector = findSkinWidget<maquillage::StylableImageButtonComponent> (sampled ("sampleBankSelector", samplerIndex))) != nullptr)
+    auto* selector = findSkinWidget<maquillage::StylableImageButtonComponent> (sampled ("sampleBankSelector", samplerIndex));
+    bankSelector = selector;
+    if (selector != nullptr)
     {
         selector->setTooltip (TRANS ("Select a Sample Bank"));
         auto* save = findSkinWidget<juce::Button> (sampled ("saveButton", samplerIndex));
@@ -294,12 +300,71 @@ void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 
 void SamplerControlComponent::layoutAboutToLoad (maquillage::LayoutManager*)
 {
+    stopTimer (bankMenuTimer);
     bankList.reset();
+    bankSelector = nullptr;
     editor->forgetSkinButtons();
     if (syncButton != nullptr)
         syncButton->removeListener (this);
     syncButton = nullptr;
 }
+
+bool SamplerControlComponent::isBankMenuOpen() const
+{
+    return bankSelector != nullptr && bankSelector->isMenuShowing();
+}
+
+namespace
+{
+/** The open pop-up menu's window takes the key as a press on it. */
+void pressOnOpenMenu (const juce::KeyPress& key)
+{
+    if (auto* menu = juce::Component::getCurrentlyModalComponent())
+        menu->keyPressed (key);
+}
+} // namespace
+
+bool SamplerControlComponent::browseMenu (maquillage::StylableImageButtonComponent& selector, int steps)
+{
+    if (! selector.isShowing())
+        return false;
+    if (! selector.isMenuShowing())
+        selector.showPopupMenu();
+    if (! selector.isMenuShowing())
+        return false;
+    const juce::KeyPress key (steps < 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey);
+    for (int i = 0; i < std::abs (steps); ++i)
+        pressOnOpenMenu (key);
+    return true;
+}
+
+bool SamplerControlComponent::chooseHighlighted (maquillage::StylableImageButtonComponent& selector)
+{
+    if (! selector.isShowing() || ! selector.isMenuShowing())
+        return false;
+    pressOnOpenMenu (juce::KeyPress (juce::KeyPress::returnKey));
+    return true;
+}
+
+void SamplerControlComponent::browseBankList (int steps)
+{
+    if (bankSelector != nullptr && browseMenu (*bankSelector, steps))
+        startTimer (bankMenuTimer, bankMenuMs);
+}
+
+void SamplerControlComponent::loadSelectedBank()
+{
+    if (bankSelector != nullptr && chooseHighlighted (*bankSelector))
+        stopTimer (bankMenuTimer);
+}
+
+void SamplerControlComponent::setMeterMode (bool cycle)
+{
+    SettingChoice (meterSettingId (samplerIndex)).setSix (cycle);
+    broadcast (7, cycle);
+}
+
+bool SamplerControlComponent::getMeterMode() const { return SettingChoice (meterSettingId (samplerIndex)).equalsSix(); }
 
 void SamplerControlComponent::setBankMode (int mode)
 {
@@ -323,12 +388,19 @@ void SamplerControlComponent::syncWithPlayer()
     broadcast (112, true);
     if (syncButton != nullptr)
         syncButton->setToggleState (true, juce::dontSendNotification);
-    startTimer (100);
+    startTimer (syncFlashTimer, 100);
 }
 
-void SamplerControlComponent::timerCallback()
+void SamplerControlComponent::timerCallback (int id)
 {
-    stopTimer();
+    if (id == bankMenuTimer)
+    {
+        stopTimer (bankMenuTimer);
+        if (isBankMenuOpen())
+            juce::PopupMenu::dismissAllActiveMenus();
+        return;
+    }
+    stopTimer (syncFlashTimer);
     syncFeedback = false;
     if (syncButton != nullptr)
         syncButton->setToggleState (false, juce::dontSendNotification);
@@ -344,6 +416,7 @@ void SamplerControlComponent::broadcastClockControls()
     broadcast (4, editor->getStepDirection() < 0);
     broadcast (5, editor->getBendDirection() > 0);
     broadcast (6, editor->getBendDirection() < 0);
+    broadcast (7, getMeterMode());
 }
 
 void SamplerControlComponent::broadcast (int controlId, bool state)

@@ -14,6 +14,7 @@
 
 #include <control/control_ControlValue.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <maquillage/maquillage_StylableImageButtonComponent.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,7 +98,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatClockEditor)
 };
 
-class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::Timer
+class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::MultiTimer
 {
 public:
     SamplerControlComponent (int samplerIndex, SamplerAudioProcessor* sampler, settings::SettingsManager* settings);
@@ -121,6 +122,26 @@ public:
     void setPadLookup (std::function<SamplePlayer* (int)> lookup) { padLookup = std::move (lookup); }
     /** The mode of the newly chosen bank, for the sampler panel. */
     void setBankMode (int mode);
+    /** A controller's browse of the bank list: while the skin's bank
+        selector shows, opens its menu (unless open), moves the menu's
+        highlight by that many entries and closes the menu without a choice
+        2000 ms after the last move. */
+    void browseBankList (int steps);
+    /** While the bank menu is open: chooses its highlighted entry. */
+    void loadSelectedBank();
+    bool isBankMenuOpen() const;
+    /** A selector's pop-up menu opened (unless open) with its highlight
+        moved by that many entries; false while the selector is hidden. */
+    static bool browseMenu (maquillage::StylableImageButtonComponent& selector, int steps);
+    /** The open menu's highlighted entry chosen as if clicked; false
+        without an open menu. */
+    static bool chooseHighlighted (maquillage::StylableImageButtonComponent& selector);
+    /** The bar's clock meter shows the 16-beat cycle (true) or the bar:
+        the meter setting of this sampler, 6 or 5. */
+    void setMeterMode (bool cycle);
+    bool getMeterMode() const;
+    static constexpr int bankMenuMs = 2000;
+
     /** The bank list of the skin's "sampleBankSelector" n, or null without one. */
     BankBoxModel* getBankList() const noexcept { return bankList.get(); }
 
@@ -129,7 +150,7 @@ public:
 
 private:
     void buttonClicked (juce::Button* button) override;
-    void timerCallback() override;
+    void timerCallback (int id) override;
     void broadcast (int controlId, bool state);
 
     const int samplerIndex;
@@ -140,6 +161,7 @@ private:
     SamplerComponent* controlTarget = nullptr;
     std::function<SamplePlayer* (int)> padLookup;
     std::unique_ptr<BankBoxModel> bankList;
+    maquillage::StylableImageButtonComponent* bankSelector = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerControlComponent)
 };

@@ -9,6 +9,7 @@
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/panels/druvo_BankBoxModel.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 
@@ -329,4 +330,30 @@ TEST_F (BankList, ABankRowMovedToAnotherPadMovesItsSampleThere)
     rowsOf (drums).findByPadIndex (2)->setValue (lube::Id (prop::playbackMode), lube::Value::of<tracks::PlaybackModeType> (2));
     EXPECT_EQ (pads[1]->getPlayMode(), SamplePlayer::hold);
     EXPECT_FALSE (model->isModified());
+}
+
+TEST (BankMenuBrowse, AControllerMovesTheMenusHighlightAndChoosesTheEntry)
+{
+    juce::Component holder;
+    maquillage::StylableImageButtonComponent selector;
+    holder.setBounds (0, 0, 200, 40);
+    selector.setBounds (0, 0, 200, 20);
+    holder.addAndMakeVisible (selector);
+    EXPECT_FALSE (SamplerControlComponent::browseMenu (selector, 1)) << "a hidden selector opens nothing";
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    selector.addItem ("New Sample Bank", BankBoxModel::newSampleBank);
+    selector.addItem ("01 - Drums", 1);
+    selector.addItem ("02 - Loops", 2);
+    selector.setSelectedId (BankBoxModel::newSampleBank, true);
+
+    EXPECT_FALSE (SamplerControlComponent::chooseHighlighted (selector)) << "no open menu";
+    ASSERT_TRUE (SamplerControlComponent::browseMenu (selector, 2));
+    EXPECT_TRUE (selector.isMenuShowing());
+    ASSERT_TRUE (SamplerControlComponent::browseMenu (selector, 1));
+    ASSERT_TRUE (SamplerControlComponent::browseMenu (selector, -1));
+    EXPECT_TRUE (SamplerControlComponent::chooseHighlighted (selector));
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { tandro::test::runPendingMessages(); return ! selector.isMenuShowing(); }, 5000));
+    EXPECT_EQ (selector.getSelectedId(), 1);
+    holder.removeFromDesktop();
 }

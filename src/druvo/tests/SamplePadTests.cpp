@@ -9,6 +9,7 @@
 #include <druvo/session_view/druvo_SamplerCommands.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerBeatClock.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
 #include "ScopedEngine.h"
 #include "SessionTestSupport.h"
@@ -18,6 +19,7 @@
 #include <RealtimeCheck.h>
 
 #include <control/control_Control.h>
+#include <services/services_Services.h>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,24 @@ TEST (SamplerComponent, TheControlTableHoldsItsHundredAndTwelveControlsInOrder)
         EXPECT_EQ (s.entry (c.id).info.label, juce::String (c.label));
     }
     EXPECT_FALSE (s.read (112).getLogic());
+}
+
+TEST (SamplerComponent, TheClockMeterModeControlWritesTheSamplersMeterSetting)
+{
+    SamplerControls s;
+    settings::SettingsManager manager;
+    QuorvelSettingsProvider provider (1, true, {});
+    manager.addProvider (provider);
+    program::setSettings (&manager);
+    EXPECT_TRUE (s.read (7).getLogic()) << "the cycle by default";
+    for (bool cycle : { false, true, false })
+    {
+        s.write (7, control::ControlValue::logic (cycle));
+        EXPECT_EQ (program::getSettings()->getValue ((std::int32_t) 0xff02004c).getInt(), cycle ? 6 : 5);
+        EXPECT_EQ (s.read (7).getLogic(), cycle);
+    }
+    program::setSettings (nullptr);
+    manager.removeProvider (provider);
 }
 
 TEST (SamplerComponent, PadControlsWrapTheirValuesAndActOnTheirPad)
