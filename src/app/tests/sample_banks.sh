@@ -14,8 +14,10 @@
 # "-Sync" and its loop-size selector ("-RollFqcy": "FULL") are saved into
 # the bank with pad 1's master tempo. With the 440 Hz file gone, choosing the bank after a
 # restart from a MIDI controller's browse and load controls shows one
-# "Loading Error" box.
+# "Loading Error" box; once pad 2's sample is analysed its strip shows its
+# peaks.
 source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 800
 
@@ -200,5 +202,25 @@ keep_screenshot "$home/error.png" sample_banks_missing
 boxes=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep -c '"Loading Error"')
 [ "$boxes" = 1 ] || fail "$boxes \"Loading Error\" boxes"
 press_key Return
+
+# Pad 2's strip stays empty until its sample is analysed ("Analyze" >
+# "Analyze All" on its row); then the sample's peaks stretch across it.
+wait_until 10 has_no_menu || press_key Escape
+screenshot_id S1P2-Pad "$home/unanalysed.png"
+keep_screenshot "$home/unanalysed.png" sample_banks_strip_empty
+read -r tx ty <<<"$(row_point Tone_660)" || fail "no row \"Tone 660\": $(probe_titles)"
+click "$tx" "$ty" 1
+open_menu "$tx" "$ty" 3 || fail "the row's menu did not open"
+choose_entry Analyze hover
+choose_entry Analyze_All
+strip_drawn() {
+  screenshot_id S1P2-Pad "$home/analysed.png" || return 1
+  compare -metric AE "$home/unanalysed.png" "$home/analysed.png" null: 2>/dev/null
+  [ $? = 1 ]
+}
+wait_until 120 strip_drawn || fail "pad 2's strip shows no peaks after the analysis"
+sleep 1
+screenshot_id S1P2-Pad "$home/analysed.png"
+keep_screenshot "$home/analysed.png" sample_banks_strip
 stop_program
 echo "the bank list loaded the bank's two samples onto their pads, which followed the sampler clock; it saved a changed pad and said once that a sample was missing"

@@ -2,6 +2,7 @@
 // thread, the values kept before a processor is bound, the loop sizes and
 // the play modes over a rendered processor.
 
+#include <druvo/panels/druvo_SampleStripView.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
@@ -223,6 +224,54 @@ TEST_F (PadFixture, APadOfASamplerFollowsItsClocksTempoUntilItLeavesTheSampler)
     onSampler->setAudioProcessor (nullptr);
     onSampler = nullptr;
     sampler.releaseResources();
+}
+
+TEST_F (PadFixture, TheStripStretchesTheWholeSampleAcrossItAndMarksTheActiveLoop)
+{
+    pad->setAudioProcessor (&processor);
+    StripView strip (pad.get(), juce::Colours::yellow);
+    strip.setSize (100, 20);
+    EXPECT_FALSE (strip.arePeaksShown()) << "nothing loaded: no peaks";
+    EXPECT_FALSE (strip.getLoopMarker().getShownRange().valid);
+
+    loadOneSecond();
+    strip.sampleChanged (pad.get());
+    EXPECT_TRUE (strip.arePeaksShown());
+    EXPECT_DOUBLE_EQ (strip.getTimeScale(), 10.0) << "1000 ms in 100 pixels";
+    strip.setSize (200, 20);
+    EXPECT_DOUBLE_EQ (strip.getTimeScale(), 5.0);
+    EXPECT_FALSE (strip.isProgressShown());
+
+    struct Case { const char* what; std::function<void()> act; bool shown; double length; };
+    LoopRange loop;
+    loop.set (0.0, 250.0);
+    loop.active = true;
+    LoopRange invalid;
+    const Case cases[] = { { "a loop", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), loop); }, true, 250.0 },
+                           { "switched off", [&] { strip.getLoopMarker().loopSwitchedOff (pad.get()); }, false, 0.0 },
+                           { "again", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), loop); }, true, 250.0 },
+                           { "an invalid range", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), invalid); }, false, 0.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        EXPECT_EQ (strip.getLoopMarker().getShownRange().valid, c.shown);
+        if (c.shown)
+        {
+            EXPECT_DOUBLE_EQ (strip.getLoopMarker().getShownRange().range.length, c.length);
+        }
+    }
+    EXPECT_FLOAT_EQ (strip.getLoopMarker().getMarker().opacity, 0.7f);
+
+    strip.taskProgressChanged (nullptr, 40.0f);
+    EXPECT_TRUE (strip.isProgressShown());
+    EXPECT_EQ (strip.getProgressBar().getHeight(), 3);
+    EXPECT_DOUBLE_EQ (strip.getProgressBar().getProgress(), 0.4);
+    strip.taskFinished (nullptr);
+    EXPECT_FALSE (strip.isProgressShown());
+    juce::Image image (juce::Image::ARGB, 200, 20, true);
+    juce::Graphics g (image);
+    strip.paintEntireComponent (g, false);
 }
 
 TEST_F (PadFixture, ThePadsSyncMasterTempoAndPitchControlsDriveItAndShowItsState)
