@@ -3,6 +3,8 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_BankBoxModel.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -92,8 +94,26 @@ void BeatClockEditor::setLinked (bool link)
 {
     if (sampler == nullptr || isClockRunning() == link)
         return;
+    // A link made while the deck stands and a pad plays brings the deck to
+    // the sampler's tempo first.
+    auto* deck = Session::deckProcessorAt (samplerIndex);
+    if (link && deck != nullptr && ! deck->isPlaying() && isAnyPadPlaying())
+    {
+        if (auto* player = dynamic_cast<PlayerSessionDeck*> (deck))
+            player->getPlayer().requestClockResync();
+        if (matchDeckToSampler)
+            matchDeckToSampler (samplerIndex);
+    }
     sampler->setClockRunning (link, link);
     changed();
+}
+
+bool BeatClockEditor::isAnyPadPlaying() const
+{
+    for (int p = 0; sampler != nullptr && p < SamplerAudioProcessor::numPlayers; ++p)
+        if (auto* pad = sampler->getSamplePlayerProcessor (p); pad != nullptr && pad->isPlaying())
+            return true;
+    return false;
 }
 
 bool BeatClockEditor::syncWithPlayer()

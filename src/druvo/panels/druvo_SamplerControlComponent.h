@@ -40,6 +40,10 @@ public:
 
     /** Called after every change of the clock's state, bend or step. */
     std::function<void()> onChange;
+    /** Brings the deck of this sampler's side to the sampler clock's tempo
+        (the session's beat-clock matcher, tempo only); asked by a link made
+        while that deck stands and a pad plays. */
+    std::function<void (int samplerIndex)> matchDeckToSampler;
 
     bool isClockRunning() const;
     bool isBeatClockRunning() const;
@@ -48,6 +52,8 @@ public:
     void setLinked (bool link);
     /** Brings a starting, linked clock into phase with its deck; true when it asked. */
     bool syncWithPlayer();
+    /** Whether one of the sampler's pads plays. */
+    bool isAnyPadPlaying() const;
     /** Clamped to 0 ... 999; shown with two decimals. */
     void setTempo (double bpm);
     double getTempo() const;

@@ -8,7 +8,9 @@
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session/druvo_SamplerBeatClock.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
@@ -628,4 +630,49 @@ TEST_F (ClockEditorFixture, AStepMovesOneBpmAndRepeatsWhileHeldAndTheLinkRunsThe
     editor.setLinked (false);
     EXPECT_FALSE (editor.isClockRunning());
     EXPECT_FALSE (editor.syncWithPlayer()); // a clock that is not starting is not synced
+}
+
+TEST (SamplerClockLink, ALinkMadeWhileTheDeckStandsAndAPadPlaysMatchesTheDeckToTheSampler)
+{
+    druvo::test::ScopedEngine engine;
+    druvo::test::EngineSettings settings;
+    SessionAudioProcessor session (PlayerSessionDeck::createFactory(), &settings.manager);
+    session.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+    auto* sampler = session.getSampler (0);
+    ASSERT_NE (sampler, nullptr);
+    juce::AudioBuffer<float> block (12, druvo::test::blockSize);
+    juce::MidiBuffer midi;
+    auto render = [&] (int blocks) { for (int i = 0; i < blocks; ++i) { block.clear(); session.processBlock (block, midi); } };
+
+    std::vector<int> matched;
+    struct Case { const char* what; bool padPlays; std::vector<int> expected; };
+    for (const auto& c : { Case { "no pad plays", false, {} }, Case { "a pad plays, the deck stands", true, { 0 } } })
+    {
+        SCOPED_TRACE (c.what);
+        auto& slot = *sampler->getSamplePlayerProcessor (0);
+        int samplerNumber = 1;
+        core::Ref<SamplePlayer> pad (new SamplePlayer (samplerNumber, 1));
+        pad->setAudioProcessor (&slot);
+        auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
+        druvo::test::loadSample (slot, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
+        if (c.padPlays)
+        {
+            pad->triggerPad();
+            render (4);
+            ASSERT_TRUE (slot.isPlaying());
+        }
+        BeatClockEditor editor (0, sampler, nullptr);
+        editor.matchDeckToSampler = [&] (int side) { matched.push_back (side); };
+        matched.clear();
+        editor.setLinked (true);
+        EXPECT_EQ (matched, c.expected);
+        render (2);
+        editor.setLinked (false);
+        render (2);
+        pad->stop();
+        render (2);
+        pad->unloadSample (nullptr, true, false);
+        pad->setAudioProcessor (nullptr);
+    }
+    session.releaseResources();
 }
