@@ -2,7 +2,8 @@
 # A sampler's bank list in the running program: the collection holds a bank
 # "Tones" of two 120 BPM samples: a 440 Hz loop on pad 1, synced with the
 # sampler clock by speed, and a 660 Hz burst of a quarter second (then
-# silence) on pad 2, unsynced, rolling every beat. Sampler C's bank selector
+# silence) on pad 2, unsynced, rolling every beat. The bank's "Load to
+# Sampler D" in the browser's tree loads sampler D's pads. Sampler C's bank selector
 # ("sampleBankSelector1") lists it as "01 - Tones"; choosing it loads the
 # pads: "S1P1-Pad" sounds 440 Hz and "S1P2-Pad" 660 Hz in the recorded JACK
 # output, pad 2's burst repeating with each beat of the sampler's clock (a
@@ -19,7 +20,7 @@
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack_or_skip
-set_window_geometry 0 0 1280 800
+set_window_geometry 0 0 1280 1060
 
 start_program
 stop_program
@@ -61,6 +62,25 @@ pad_point() { local x y w h; read -r x y w h _ <<<"$(skin_bounds "$1")"; echo "$
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 open_samplers
+# The bank's own "Load to Sampler D" in the browser's tree: sampler D's bank
+# list takes it and its pad 2 shows the bank's second sample.
+tree_nodes() { awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' '; }
+# The window is tall enough for the tree to show "Sample Banks" under the
+# default smart playlists; a closed "Sample Banks" is opened by a double click.
+if ! tree_node_point Tones >/dev/null && tree_node_point Sample_Banks >/dev/null; then
+  read -r sx sy <<<"$(tree_node_point Sample_Banks)"
+  xdotool mousemove "$sx" "$sy"; sleep 0.3; xdotool click --repeat 2 1
+fi
+wait_until 20 tree_node_point Tones >/dev/null || fail "the tree shows no bank \"Tones\": $(tree_nodes)"
+read -r nx ny <<<"$(tree_node_point Tones)"
+open_menu "$nx" "$ny" 3 || fail "the bank's menu did not open"
+click_menu_entry "Load to Sampler D"
+d_loaded() {
+  screenshot_id S2P2-Pad "$home/d2.png" || return 1
+  [ "$(convert "$home/d2.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+wait_until 30 d_loaded || fail "sampler D's pad 2 does not show the bank's sample after \"Load to Sampler D\""
+screenshot_id sampler2 "$home/sampler_d.png" && keep_screenshot "$home/sampler_d.png" sample_banks_tree_to_d
 wait_for_id sampleBankSelector1 || fail "no bank selector \"sampleBankSelector1\""
 is_id_shown saveButton1 && fail "the save button shows before any change"
 read -r bx by bw bh _ <<<"$(skin_bounds sampleBankSelector1)"
