@@ -10,3 +10,11 @@ function handlePadVolumeChange(value, id) {
     if (icon !== undefined)
         icon.backgroundImage = padVolumeIcon(value);
 }
+
+// The save button of a sampler's bank list shows while its pads differ from
+// the chosen bank.
+function toggleSaveButton(samplerNo, visible) {
+    var c = getComponent('saveButton' + samplerNo);
+    if (c !== undefined)
+        c.visible = visible == 1;
+}

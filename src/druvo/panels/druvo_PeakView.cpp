@@ -176,22 +176,7 @@ void PeakView::analysisResultChanged (tracks_db::AnalysisResult* result, uint32_
 
 void PeakView::loadPeaks (tracks_db::AnalysisResult* result, double completeness)
 {
-    AudioPeakSampleBuffer* buffer = nullptr;
-    int valid = 0;
-    if (result != nullptr && result->hasPeaks())
-    {
-        tracks_db::AnalysisPeaks copied;
-        result->copyPeaks (copied);
-        if (const int count = copied.getCount(); count > 0)
-        {
-            buffer = new AudioPeakSampleBuffer (2, count);
-            std::copy_n (copied.getLeft().data(), count, buffer->getRow (0));
-            std::copy_n (copied.getRight().data(), count, buffer->getRow (1));
-            peaks.setPeakStep (copied.getGrainMs());
-            valid = (int) std::lround (juce::jlimit (0.0, 1.0, completeness) * count);
-        }
-    }
-    peaks.setPeaks (buffer, valid);
+    auto* buffer = loadResultPeaks (peaks, result, completeness);
     if (completeness >= 1.0)
         sendRemotePeaks (buffer);
 }

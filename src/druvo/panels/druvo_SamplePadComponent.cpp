@@ -1,6 +1,7 @@
 #include <druvo/panels/druvo_SamplePadComponent.h>
 
 #include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/panels/druvo_SampleStripView.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>
@@ -173,6 +174,8 @@ SamplePadComponent::SamplePadComponent (SamplePlayer& p, juce::Colour colour, in
     : juce::Button ("SamplePad"), player (p), padColour (colour), padIndex (index), panel (owner)
 {
     setWantsKeyboardFocus (false);
+    strip = std::make_unique<StripView> (&player, padColour);
+    addAndMakeVisible (*strip);
     position = std::make_unique<PositionDisplay> (player, padColour);
     addAndMakeVisible (*position);
     nameDisplay = std::make_unique<ScrollingTextDisplay> (0, juce::Justification::centred);
@@ -205,6 +208,7 @@ bool SamplePadComponent::isActive() const noexcept { return focus->isActive(); }
 void SamplePadComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
+    strip->setBounds (30, 5, w - 32, h - 32);
     nameDisplay->setBounds (30, 7, w - 32, h - 32);
     position->setBounds (30, h - 22, w - 30, 2);
     focus->setBounds (0, 0, 30, h - 20);
@@ -222,14 +226,14 @@ void SamplePadComponent::paintButton (juce::Graphics& g, bool over, bool down)
         g.setColour (player.getTrack() != nullptr ? lightGrey : grey);
     g.drawRoundedRectangle (area, 1.5f, down || getToggleState() ? 4.0f : over ? 3.0f : 2.0f);
 
-    const juce::Rectangle<int> strip (3, 3, 24, getHeight() - 24);
+    const juce::Rectangle<int> focusStrip (3, 3, 24, getHeight() - 24);
     if (focus->isDragOver())
         g.setColour (padColour);
     else if (focus->isActive())
         g.setColour (padColour.withAlpha (0.4f));
     else
         return;
-    g.fillRect (strip);
+    g.fillRect (focusStrip);
 }
 
 void SamplePadComponent::paintOverChildren (juce::Graphics& g) { paintOverlay (g); }

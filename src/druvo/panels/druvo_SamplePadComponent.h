@@ -24,6 +24,7 @@ class SamplePlayer;
 class SamplePlayerComponent;
 class ScrollingTextDisplay;
 class LoadingBar;
+class StripView;
 
 /** A thin bar that fills as the sample plays; empty while it stands. */
 class PositionDisplay : public juce::Component, public PartialSamplePlayerListener
@@ -88,6 +89,7 @@ public:
     juce::Component& getFocusIndicator() noexcept;
     juce::TextEditor& getNameEditor() noexcept;
     PositionDisplay& getPositionDisplay() noexcept { return *position; }
+    StripView& getStripView() noexcept { return *strip; }
     SamplePlayer& getSamplePlayer() const noexcept { return player; }
 
     void resized() override;
@@ -111,6 +113,7 @@ private:
     juce::Colour padColour;
     const int padIndex;
     SamplePlayerComponent& panel;
+    std::unique_ptr<StripView> strip;
     std::unique_ptr<ScrollingTextDisplay> nameDisplay;
     std::unique_ptr<PositionDisplay> position;
     std::unique_ptr<FocusIndicator> focus;

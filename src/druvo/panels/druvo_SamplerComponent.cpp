@@ -2,6 +2,7 @@
 
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
@@ -37,11 +38,32 @@ SamplePlayerComponent::SamplePlayerComponent (SamplePlayer& p, int deckNumber, i
     playModeButton.setName ("PlayModeButton");
     playModeButton.setButtonText (playModeTexts[0]);
     playModeButton.setTooltip (TRANS ("Select Play Mode"));
+    syncButton.setClickingTogglesState (false);
+    syncButton.setTooltip (TRANS ("Sync with the sampler clock"));
+    masterTempoButton.setButtonText ("MT");
+    masterTempoButton.setTooltip (TRANS ("Master Tempo"));
+    pitchSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    pitchSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    pitchSlider.setRange (0.0, 1.0, 0.001);
+    pitchSlider.setValue (0.5, juce::dontSendNotification);
+    pitchSlider.setDoubleClickReturnValue (true, 0.5);
+    pitchSlider.setTooltip (TRANS ("Pitch"));
+    for (auto* b : { &syncButton, &masterTempoButton })
+    {
+        b->setColour (juce::TextButton::buttonOnColourId, bank == 2 ? juce::Colour (0xffF04630) : juce::Colour (0xffF0C830));
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+    }
     registerInLayout (&pad, skinId ("-Pad"));
     registerInLayout (&playModeButton, skinId ("-PlayMode"));
+    registerInLayout (&syncButton, skinId ("-Sync"));
+    registerInLayout (&pitchSlider, skinId ("-Pitch"));
+    registerInLayout (&masterTempoButton, skinId ("-MT"));
     triggers.addButton (&pad);
     triggers.addListener (this);
     playModeButton.addListener (this);
+    syncButton.addListener (this);
+    masterTempoButton.addListener (this);
+    pitchSlider.addListener (this);
     if ((listenedCentre = program::getControlCenter()) != nullptr)
         listenedCentre->addTakeOverListener (this);
     player.addListener (this);
@@ -53,6 +75,15 @@ void SamplePlayerComponent::fillLoopSizeBox (juce::ComboBox& selector)
     const char* sizes[] = { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "Full" };
     for (int i = 0; i < (int) std::size (sizes); ++i)
         selector.addItem (juce::String (sizes[i]).toUpperCase(), i + 1);
+}
+
+void SamplePlayerComponent::fillLoopSizeBox (maquillage::StylableImageButtonComponent& selector)
+{
+    juce::ComboBox texts;
+    fillLoopSizeBox (texts);
+    selector.clear (false);
+    for (int i = 0; i < texts.getNumItems(); ++i)
+        selector.addItem (texts.getItemText (i), texts.getItemId (i));
 }
 
 void SamplePlayerComponent::findSkinParts()
@@ -77,6 +108,12 @@ void SamplePlayerComponent::findSkinParts()
         loopSizeBox->setTooltip (TRANS ("Pad Rolling Frequency"));
         loopSizeBox->addListener (this);
     }
+    else if ((loopSizeMenu = findSkinWidget<maquillage::StylableImageButtonComponent> (skinId ("-RollFqcy"))) != nullptr)
+    {
+        fillLoopSizeBox (*loopSizeMenu);
+        loopSizeMenu->setTooltip (TRANS ("Pad Rolling Frequency"));
+        loopSizeMenu->addListener (static_cast<maquillage::StylableImageButtonComponent::Listener*> (this));
+    }
     player.sendCurrentState (this);
 }
 
@@ -88,6 +125,9 @@ void SamplePlayerComponent::forgetSkinParts()
         volumeSlider->removeListener (this);
     if (loopSizeBox != nullptr)
         loopSizeBox->removeListener (this);
+    if (loopSizeMenu != nullptr)
+        loopSizeMenu->removeListener (static_cast<maquillage::StylableImageButtonComponent::Listener*> (this));
+    loopSizeMenu = nullptr;
     muteButton = nullptr;
     volumeSlider = nullptr;
     loopSizeBox = nullptr;
@@ -115,12 +155,52 @@ void SamplePlayerComponent::sliderValueChanged (juce::Slider* slider)
 {
     if (slider == volumeSlider)
         player.setVolume ((float) slider->getValue());
+    else if (slider == &pitchSlider)
+        player.setPitchValue (slider->getValue(), false);
 }
 
 void SamplePlayerComponent::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == loopSizeBox && box->getSelectedId() > 0)
         player.setLoopSize (box->getSelectedId() - 1);
+}
+
+void SamplePlayerComponent::selectedOptionChanged (maquillage::StylableImageButtonComponent* menu)
+{
+    if (menu == loopSizeMenu && menu->getSelectedId() > 0)
+        player.setLoopSize (menu->getSelectedId() - 1);
+}
+
+void SamplePlayerComponent::sliderDragStarted (juce::Slider* slider)
+{
+    if (slider == &pitchSlider)
+        pitchDragging = true;
+}
+
+void SamplePlayerComponent::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider != &pitchSlider)
+        return;
+    pitchDragging = false;
+    auto* processor = player.getAudioProcessor();
+    pitchSlider.setValue (processor != nullptr ? processor->getParameter (SamplePlayerAudioProcessor::resultantPitch) : 0.5,
+                          juce::dontSendNotification);
+}
+
+void SamplePlayerComponent::pitchChanged (SamplePlayer*, float resultantPitch, double)
+{
+    if (! pitchDragging)
+        pitchSlider.setValue (resultantPitch, juce::dontSendNotification);
+}
+
+void SamplePlayerComponent::pitchModeChanged (SamplePlayer*, int mode)
+{
+    masterTempoButton.setToggleState (mode == 1, juce::dontSendNotification);
+}
+
+void SamplePlayerComponent::syncChanged (SamplePlayer*, bool on)
+{
+    syncButton.setToggleState (on, juce::dontSendNotification);
 }
 
 SamplePlayerComponent::~SamplePlayerComponent()
@@ -132,13 +212,17 @@ SamplePlayerComponent::~SamplePlayerComponent()
     // The layout forgets the widgets before they go.
     if (auto* layout = maquillage::LayoutManager::getInstance())
     {
-        layout->getFactory().unregisterNativeComponent (&pad);
-        layout->getFactory().unregisterNativeComponent (&playModeButton);
+        for (juce::Component* c : { (juce::Component*) &pad, (juce::Component*) &playModeButton, (juce::Component*) &syncButton,
+                                    (juce::Component*) &pitchSlider, (juce::Component*) &masterTempoButton })
+            layout->getFactory().unregisterNativeComponent (c);
     }
     player.removeListener (this);
     triggers.removeListener (this);
     triggers.removeButton (&pad);
     playModeButton.removeListener (this);
+    syncButton.removeListener (this);
+    masterTempoButton.removeListener (this);
+    pitchSlider.removeListener (this);
 }
 
 juce::String SamplePlayerComponent::skinId (const juce::String& part) const
@@ -180,6 +264,10 @@ void SamplePlayerComponent::buttonClicked (juce::Button* button)
         player.setPlayMode ((player.getPlayMode() + 1) % 3);
     else if (button == muteButton)
         player.setMute (! player.isMuted());
+    else if (button == &masterTempoButton)
+        player.setPitchMode (player.getPitchMode() == 1 ? 0 : 1);
+    else if (button == &syncButton)
+        player.setSync (! player.getSyncState());
 }
 
 void SamplePlayerComponent::broadcastControl (int controlId, const control::ControlValue& value)
@@ -309,6 +397,8 @@ void SamplePlayerComponent::loopSizeChanged (SamplePlayer*, int size)
     const int id = (size < 0 ? SamplePlayer::fullLoop : size) + 1;
     if (loopSizeBox != nullptr && loopSizeBox->getSelectedId() != id)
         loopSizeBox->setSelectedId (id, juce::dontSendNotification);
+    if (loopSizeMenu != nullptr && loopSizeMenu->getSelectedId() != id)
+        loopSizeMenu->setSelectedId (id, true);
     broadcastControl (17, control::ControlValue::integer (size));
 }
 
@@ -322,6 +412,8 @@ void SamplePlayerComponent::playModeChanged (SamplePlayer*, int mode)
     }
     if (loopSizeBox != nullptr)
         loopSizeBox->setEnabled (m != 1);
+    if (loopSizeMenu != nullptr)
+        loopSizeMenu->setEnabled (m != 1);
     broadcastControl (17, control::ControlValue::integer (m == 1 ? -1 : player.getLoopSize()));
 }
 
@@ -338,6 +430,11 @@ SamplerComponent::SamplerComponent (std::vector<SamplePlayerComponent*> padsToUs
     registerControls();
     if (! pads.empty())
         activePad = 0;
+    controlBar->setPadLookup ([this] (int p) -> SamplePlayer*
+    {
+        auto* pad = getPad (p);
+        return pad != nullptr ? &pad->getSamplePlayer() : nullptr;
+    });
 }
 
 SamplerComponent::~SamplerComponent()
@@ -349,6 +446,7 @@ SamplerComponent::~SamplerComponent()
 
 void SamplerComponent::attach()
 {
+    controlBar->setControlTarget (this);
     for (auto* pad : pads)
         pad->setOwner (this);
     if (auto* first = getPad (activePad))
@@ -370,12 +468,12 @@ void SamplerComponent::registerControls()
     addControl (5, logic (&C::isClockBentUp, &C::setClockBendUp), "ClockBendUp", "Clock Bend Up", io, false);
     addControl (6, logic (&C::isClockBentDown, &C::setClockBendDown), "ClockBendDown", "Clock Bend Down", io, false);
     addControl (8, new control::TriggerMethodInputControl<C> (*this, &C::syncWithPlayer), "SamplerSync", "Sync with Player", in, false);
-    addControl (7, logic (&C::getFalse, &C::doNothingWith), "ClockMeterMode", "Clock Meter Mode", io, false);
+    addControl (7, logic (&C::getClockMeterMode, &C::setClockMeterMode), "ClockMeterMode", "Clock Meter Mode", io, false);
     addControl (10, new control::IntegerMethodValueControl<C> (*this, &C::getSelectedPadNumber, &C::selectActivePad),
                 "SelectActivePad", "Select Active Pad", io, false);
-    addControl (11, new control::IntegerMethodValueControl<C> (*this, &C::getZero, &C::doNothingWithInt),
+    addControl (11, new control::IntegerMethodValueControl<C> (*this, &C::getZero, &C::browseBankList),
                 "BrowseSampleBankList", "Browse Sample Bank List", io, false);
-    addControl (12, new control::TriggerMethodInputControl<C> (*this, &C::doNothing), "LoadSelectedSampleBank",
+    addControl (12, new control::TriggerMethodInputControl<C> (*this, &C::loadSelectedBank), "LoadSelectedSampleBank",
                 "Load Selected Sample Bank", in, false);
     addControl (9, new control::TriggerMethodInputControl<C> (*this, &C::clickSaveButton), "SaveSampleBank", "Save Sample Bank", in, false);
 
@@ -458,13 +556,8 @@ void SamplerComponent::selectActivePad (int value)
 
 void SamplerComponent::clickSaveButton()
 {
-    auto* layout = maquillage::LayoutManager::getInstance();
-    if (layout == nullptr)
-        return;
-    if (auto* found = layout->findComponentById ("saveButton" + juce::String (samplerIndex + 1)))
-        if (found->getNumChildComponentsThroughProxies() > 0)
-            if (auto* button = dynamic_cast<juce::Button*> (found->getChildComponentThroughProxies (0)); button != nullptr && button->isEnabled())
-                button->triggerClick();
+    if (auto* button = findSkinWidget<juce::Button> ("saveButton" + juce::String (samplerIndex + 1)); button != nullptr && button->isEnabled())
+        button->triggerClick();
 }
 
 // The clock, through the control bar's editor
@@ -511,6 +604,10 @@ void SamplerComponent::setClockBendDown (bool on)
         controlBar->getEditor().endBend();
 }
 void SamplerComponent::syncWithPlayer() { controlBar->syncWithPlayer(); }
+bool SamplerComponent::getClockMeterMode() const { return controlBar->getMeterMode(); }
+void SamplerComponent::setClockMeterMode (bool cycle) { controlBar->setMeterMode (cycle); }
+void SamplerComponent::browseBankList (int steps) { controlBar->browseBankList (steps); }
+void SamplerComponent::loadSelectedBank() { controlBar->loadSelectedBank(); }
 
 //==============================================================================
 SamplePlayerComponent* SamplerComponent::PadBinding::target() const

@@ -16,6 +16,7 @@
 #include <settings/settings_SettingsManager.h>
 #include <control/control_Controlled.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <maquillage/maquillage_StylableImageButtonComponent.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,6 +38,7 @@ class SamplePlayerComponent : private TriggerButtonListener,
                               private juce::Button::Listener,
                               private juce::Slider::Listener,
                               private juce::ComboBox::Listener,
+                              private maquillage::StylableImageButtonComponent::Listener,
                               private juce::Timer,
                               public SamplePlayerListener,
                               private maquillage::LayoutManagerListener,
@@ -45,6 +47,8 @@ class SamplePlayerComponent : private TriggerButtonListener,
 public:
     /** The twelve loop sizes "1/32" ... "32", "FULL" with ids 1 to 12. */
     static void fillLoopSizeBox (juce::ComboBox& selector);
+    /** The same twelve as the options of a skin's pop-up selector. */
+    static void fillLoopSizeBox (maquillage::StylableImageButtonComponent& selector);
 
     SamplePlayerComponent (SamplePlayer& player, int deckNumber, int padIndex);
     ~SamplePlayerComponent() override;
@@ -67,6 +71,14 @@ public:
 
     SamplePadComponent& getPad() noexcept { return pad; }
     juce::TextButton& getPlayModeButton() noexcept { return playModeButton; }
+    /** The pad's own sync button, pitch slider and "MT" (master tempo)
+        button, registered in the layout as "-Sync", "-Pitch" and "-MT". */
+    juce::TextButton& getSyncButton() noexcept { return syncButton; }
+    juce::Slider& getPitchSlider() noexcept { return pitchSlider; }
+    juce::TextButton& getMasterTempoButton() noexcept { return masterTempoButton; }
+    /** The skin's pop-up loop-size selector "-RollFqcy", when the skin has
+        that kind rather than a combo box. */
+    maquillage::StylableImageButtonComponent* getLoopSizeMenu() const noexcept { return loopSizeMenu; }
     /** The skin's mute button, volume slider and loop-size selector of the
         pad ("-Mute", "-Volume", "-RollFqcy"), found when a layout loads;
         null while the layout has none. */
@@ -82,8 +94,9 @@ public:
     void sampleChanged (SamplePlayer*) override;
     void playPositionChanged (SamplePlayer*, double) override;
     void playbackStateChanged (SamplePlayer*, int state, bool hasSource) override;
-    void pitchChanged (SamplePlayer*, float, double) override {}
-    void pitchModeChanged (SamplePlayer*, int) override {}
+    void pitchChanged (SamplePlayer*, float resultantPitch, double) override;
+    void pitchModeChanged (SamplePlayer*, int mode) override;
+    void syncChanged (SamplePlayer*, bool on) override;
     void loopSwitchedOn (SamplePlayer*) override;
     void loopSwitchedOff (SamplePlayer*) override;
     void activeLoopChanged (SamplePlayer*, LoopRange) override {}
@@ -101,6 +114,9 @@ private:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void comboBoxChanged (juce::ComboBox* box) override;
+    void selectedOptionChanged (maquillage::StylableImageButtonComponent* menu) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
     void layoutLoaded (maquillage::LayoutManager*) override { findSkinParts(); }
     void layoutAboutToLoad (maquillage::LayoutManager*) override { forgetSkinParts(); }
     void takeOverChanged (const control::ControlAddress& address, const control::ControlValue& controllerValue,
@@ -118,6 +134,11 @@ private:
     const int padIndex;
     SamplePadComponent pad;
     juce::TextButton playModeButton;
+    juce::TextButton syncButton { "Sync" };
+    juce::Slider pitchSlider { "pitchSlider" };
+    juce::TextButton masterTempoButton { "Master Tempo" };
+    bool pitchDragging = false;
+    maquillage::StylableImageButtonComponent* loopSizeMenu = nullptr;
     juce::Button* muteButton = nullptr;
     juce::Slider* volumeSlider = nullptr;
     juce::ComboBox* loopSizeBox = nullptr;
@@ -156,6 +177,10 @@ public:
 
     void setCaptureMode (int mode);
     bool isCaptureArmed() const noexcept { return captureMode != 0; }
+    /** The mode of the bank chosen for the pads (0 a sample bank, 1 hot
+        slicing, 5 hot chromatic). */
+    void setBankMode (int mode) noexcept { bankMode = mode; }
+    int getBankMode() const noexcept { return bankMode; }
 
     // SessionUnit
     void updateFocus (bool active, bool focused) override;
@@ -177,14 +202,17 @@ public:
     void setClockBendUp (bool on);
     void setClockBendDown (bool on);
     void syncWithPlayer();
+    /** The bar's clock meter mode: the 16-beat cycle (true) or the bar. */
+    bool getClockMeterMode() const;
+    void setClockMeterMode (bool cycle);
+    /** Through the bar: scrolls the bank list's menu; chooses its highlighted entry. */
+    void browseBankList (int steps);
+    void loadSelectedBank();
     bool getFalse() const noexcept { return false; }
     int getZero() const noexcept { return 0; }
     int getSelectedPadNumber() const noexcept { return activePad + 1; }
     void selectActivePad (int value);
     void clickSaveButton();
-    void doNothing() {}
-    void doNothingWith (bool) {}
-    void doNothingWithInt (int) {}
 
     /** The pad control of one pad (0 to 7) or the active pad (-1). */
     struct PadBinding
@@ -222,6 +250,7 @@ private:
     const int samplerIndex;
     SamplerAudioProcessor* sampler;
     int captureMode = 0;
+    int bankMode = 0;
     std::vector<std::unique_ptr<PadBinding>> bindings;
     std::unique_ptr<SamplerControlComponent> controlBar;
 

@@ -1,10 +1,15 @@
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_BankBoxModel.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session/druvo_SessionDeck.h>
+#include <druvo/waveform/druvo_RotaryClockMeter.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 
 #include <control/control_ControlAddress.h>
@@ -31,6 +36,10 @@ void unregisterBarWidget (juce::Component& c)
 }
 
 enum EditorTimers { stepUpTimer = 0, stepDownTimer = 1, tempoTimer = 2 };
+enum BarTimers { bankMenuTimer = 1, syncFlashTimer = 2 };
+
+/** "samplerASyncMeterToggleMode" for the first sampler, "samplerBSyncMeterToggleMode" for the second. */
+std::int32_t meterSettingId (int samplerIndex) { return (std::int32_t) (0xff02004bu + (unsigned) samplerIndex); }
 } // namespace
 
 //==============================================================================
@@ -85,8 +94,26 @@ void BeatClockEditor::setLinked (bool link)
 {
     if (sampler == nullptr || isClockRunning() == link)
         return;
+    // A link made while the deck stands and a pad plays brings the deck to
+    // the sampler's tempo first.
+    auto* deck = Session::deckProcessorAt (samplerIndex);
+    if (link && deck != nullptr && ! deck->isPlaying() && isAnyPadPlaying())
+    {
+        if (auto* player = dynamic_cast<PlayerSessionDeck*> (deck))
+            player->getPlayer().requestClockResync();
+        if (matchDeckToSampler)
+            matchDeckToSampler (samplerIndex);
+    }
     sampler->setClockRunning (link, link);
     changed();
+}
+
+bool BeatClockEditor::isAnyPadPlaying() const
+{
+    for (int p = 0; sampler != nullptr && p < SamplerAudioProcessor::numPlayers; ++p)
+        if (auto* pad = sampler->getSamplePlayerProcessor (p); pad != nullptr && pad->isPlaying())
+            return true;
+    return false;
 }
 
 bool BeatClockEditor::syncWithPlayer()
@@ -261,8 +288,10 @@ SamplerControlComponent::SamplerControlComponent (int index, SamplerAudioProcess
 
 SamplerControlComponent::~SamplerControlComponent()
 {
-    stopTimer();
+    stopTimer (syncFlashTimer);
+    stopTimer (bankMenuTimer);
     layoutAboutToLoad (nullptr);
+    bankList.reset();
     linkButton->removeListener (this);
     unregisterBarWidget (*linkButton);
 }
@@ -270,6 +299,17 @@ SamplerControlComponent::~SamplerControlComponent()
 void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 {
     editor->findSkinButtons();
+    bankList.reset();
+    auto* selector = findSkinWidget<maquillage::StylableImageButtonComponent> (sampled ("sampleBankSelector", samplerIndex));
+    bankSelector = selector;
+    if (selector != nullptr)
+    {
+        selector->setTooltip (TRANS ("Select a Sample Bank"));
+        auto* save = findSkinWidget<juce::Button> (sampled ("saveButton", samplerIndex));
+        if (save != nullptr)
+            save->setTooltip (TRANS ("Save Sample Bank"));
+        bankList = std::make_unique<BankBoxModel> (*selector, save, (juce::uint8) (samplerIndex + 1), this, padLookup);
+    }
     if ((syncButton = findSkinWidget<juce::Button> (sampled ("syncSamplerButton", samplerIndex))) != nullptr)
     {
         syncButton->setTooltip (TRANS ("Sync with Player"));
@@ -280,10 +320,76 @@ void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 
 void SamplerControlComponent::layoutAboutToLoad (maquillage::LayoutManager*)
 {
+    stopTimer (bankMenuTimer);
+    bankList.reset();
+    bankSelector = nullptr;
     editor->forgetSkinButtons();
     if (syncButton != nullptr)
         syncButton->removeListener (this);
     syncButton = nullptr;
+}
+
+bool SamplerControlComponent::isBankMenuOpen() const
+{
+    return bankSelector != nullptr && bankSelector->isMenuShowing();
+}
+
+namespace
+{
+/** The open pop-up menu's window takes the key as a press on it. */
+void pressOnOpenMenu (const juce::KeyPress& key)
+{
+    if (auto* menu = juce::Component::getCurrentlyModalComponent())
+        menu->keyPressed (key);
+}
+} // namespace
+
+bool SamplerControlComponent::browseMenu (maquillage::StylableImageButtonComponent& selector, int steps)
+{
+    if (! selector.isShowing())
+        return false;
+    if (! selector.isMenuShowing())
+        selector.showPopupMenu();
+    if (! selector.isMenuShowing())
+        return false;
+    const juce::KeyPress key (steps < 0 ? juce::KeyPress::upKey : juce::KeyPress::downKey);
+    for (int i = 0; i < std::abs (steps); ++i)
+        pressOnOpenMenu (key);
+    return true;
+}
+
+bool SamplerControlComponent::chooseHighlighted (maquillage::StylableImageButtonComponent& selector)
+{
+    if (! selector.isShowing() || ! selector.isMenuShowing())
+        return false;
+    pressOnOpenMenu (juce::KeyPress (juce::KeyPress::returnKey));
+    return true;
+}
+
+void SamplerControlComponent::browseBankList (int steps)
+{
+    if (bankSelector != nullptr && browseMenu (*bankSelector, steps))
+        startTimer (bankMenuTimer, bankMenuMs);
+}
+
+void SamplerControlComponent::loadSelectedBank()
+{
+    if (bankSelector != nullptr && chooseHighlighted (*bankSelector))
+        stopTimer (bankMenuTimer);
+}
+
+void SamplerControlComponent::setMeterMode (bool cycle)
+{
+    SettingChoice (meterSettingId (samplerIndex)).setSix (cycle);
+    broadcast (7, cycle);
+}
+
+bool SamplerControlComponent::getMeterMode() const { return SettingChoice (meterSettingId (samplerIndex)).equalsSix(); }
+
+void SamplerControlComponent::setBankMode (int mode)
+{
+    if (controlTarget != nullptr)
+        controlTarget->setBankMode (mode);
 }
 
 void SamplerControlComponent::buttonClicked (juce::Button* button)
@@ -302,12 +408,19 @@ void SamplerControlComponent::syncWithPlayer()
     broadcast (112, true);
     if (syncButton != nullptr)
         syncButton->setToggleState (true, juce::dontSendNotification);
-    startTimer (100);
+    startTimer (syncFlashTimer, 100);
 }
 
-void SamplerControlComponent::timerCallback()
+void SamplerControlComponent::timerCallback (int id)
 {
-    stopTimer();
+    if (id == bankMenuTimer)
+    {
+        stopTimer (bankMenuTimer);
+        if (isBankMenuOpen())
+            juce::PopupMenu::dismissAllActiveMenus();
+        return;
+    }
+    stopTimer (syncFlashTimer);
     syncFeedback = false;
     if (syncButton != nullptr)
         syncButton->setToggleState (false, juce::dontSendNotification);
@@ -323,6 +436,7 @@ void SamplerControlComponent::broadcastClockControls()
     broadcast (4, editor->getStepDirection() < 0);
     broadcast (5, editor->getBendDirection() > 0);
     broadcast (6, editor->getBendDirection() < 0);
+    broadcast (7, getMeterMode());
 }
 
 void SamplerControlComponent::broadcast (int controlId, bool state)

@@ -14,10 +14,12 @@
 
 #include <control/control_ControlValue.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <maquillage/maquillage_StylableImageButtonComponent.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace druvo
@@ -25,6 +27,9 @@ namespace druvo
 class SamplerAudioProcessor;
 class SamplerBeatClock;
 class DruvoButton;
+class BankBoxModel;
+class SamplePlayer;
+class SamplerComponent;
 
 class BeatClockEditor : private TriggerButtonListener, private juce::Label::Listener, private juce::MultiTimer
 {
@@ -35,6 +40,10 @@ public:
 
     /** Called after every change of the clock's state, bend or step. */
     std::function<void()> onChange;
+    /** Brings the deck of this sampler's side to the sampler clock's tempo
+        (the session's beat-clock matcher, tempo only); asked by a link made
+        while that deck stands and a pad plays. */
+    std::function<void (int samplerIndex)> matchDeckToSampler;
 
     bool isClockRunning() const;
     bool isBeatClockRunning() const;
@@ -43,6 +52,8 @@ public:
     void setLinked (bool link);
     /** Brings a starting, linked clock into phase with its deck; true when it asked. */
     bool syncWithPlayer();
+    /** Whether one of the sampler's pads plays. */
+    bool isAnyPadPlaying() const;
     /** Clamped to 0 ... 999; shown with two decimals. */
     void setTempo (double bpm);
     double getTempo() const;
@@ -93,7 +104,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatClockEditor)
 };
 
-class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::Timer
+class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::MultiTimer
 {
 public:
     SamplerControlComponent (int samplerIndex, SamplerAudioProcessor* sampler, settings::SettingsManager* settings);
@@ -111,12 +122,41 @@ public:
     /** The sampler's clock controls (1 to 6) as they stand now, broadcast. */
     void broadcastClockControls();
 
+    /** The sampler panel that takes the bank mode of a chosen bank. */
+    void setControlTarget (SamplerComponent* target) noexcept { controlTarget = target; }
+    /** The sampler's pad 0 to 7 (null for none), for the bank list. */
+    void setPadLookup (std::function<SamplePlayer* (int)> lookup) { padLookup = std::move (lookup); }
+    /** The mode of the newly chosen bank, for the sampler panel. */
+    void setBankMode (int mode);
+    /** A controller's browse of the bank list: while the skin's bank
+        selector shows, opens its menu (unless open), moves the menu's
+        highlight by that many entries and closes the menu without a choice
+        2000 ms after the last move. */
+    void browseBankList (int steps);
+    /** While the bank menu is open: chooses its highlighted entry. */
+    void loadSelectedBank();
+    bool isBankMenuOpen() const;
+    /** A selector's pop-up menu opened (unless open) with its highlight
+        moved by that many entries; false while the selector is hidden. */
+    static bool browseMenu (maquillage::StylableImageButtonComponent& selector, int steps);
+    /** The open menu's highlighted entry chosen as if clicked; false
+        without an open menu. */
+    static bool chooseHighlighted (maquillage::StylableImageButtonComponent& selector);
+    /** The bar's clock meter shows the 16-beat cycle (true) or the bar:
+        the meter setting of this sampler, 6 or 5. */
+    void setMeterMode (bool cycle);
+    bool getMeterMode() const;
+    static constexpr int bankMenuMs = 2000;
+
+    /** The bank list of the skin's "sampleBankSelector" n, or null without one. */
+    BankBoxModel* getBankList() const noexcept { return bankList.get(); }
+
     void layoutLoaded (maquillage::LayoutManager*) override;
     void layoutAboutToLoad (maquillage::LayoutManager*) override;
 
 private:
     void buttonClicked (juce::Button* button) override;
-    void timerCallback() override;
+    void timerCallback (int id) override;
     void broadcast (int controlId, bool state);
 
     const int samplerIndex;
@@ -124,6 +164,10 @@ private:
     std::unique_ptr<DruvoButton> linkButton;
     juce::Button* syncButton = nullptr;
     bool syncFeedback = false;
+    SamplerComponent* controlTarget = nullptr;
+    std::function<SamplePlayer* (int)> padLookup;
+    std::unique_ptr<BankBoxModel> bankList;
+    maquillage::StylableImageButtonComponent* bankSelector = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerControlComponent)
 };

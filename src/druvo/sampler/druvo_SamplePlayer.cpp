@@ -143,6 +143,7 @@ SamplePlayer::SamplePlayer (const int& samplerNumber, int pad, settings::Setting
 
 SamplePlayer::~SamplePlayer()
 {
+    setSampler (nullptr);
     setAudioProcessor (nullptr);
     tempoTapper.removeListener (this);
     if (settings != nullptr)
@@ -1033,6 +1034,27 @@ void SamplePlayer::beatClockChanged (BeatClock& clock, int)
 {
     clockTempo = clock.getTempo (false);
     applyLoopSize();
+}
+
+void SamplePlayer::beatClockValue (BeatClock&, double bpm)
+{
+    if (bpm == clockTempo)
+        return;
+    clockTempo = bpm;
+    applyLoopSize();
+}
+
+void SamplePlayer::setSampler (SamplerAudioProcessor* sampler)
+{
+    if (sampler == owningSampler)
+        return;
+    if (owningSampler != nullptr)
+        owningSampler->getClock().removeListener (this);
+    owningSampler = sampler;
+    if (owningSampler == nullptr)
+        return;
+    owningSampler->getClock().addListener (this);
+    beatClockChanged (owningSampler->getClock(), 0);
 }
 
 void SamplePlayer::settingChanged (settings::SettingsManager& manager, int32_t id)

@@ -104,8 +104,13 @@ public:
     // Binding
     void setAudioProcessor (SamplePlayerAudioProcessor* processor);
     SamplePlayerAudioProcessor* getAudioProcessor() const noexcept { return processor; }
-    /** The sampler whose clock this pad follows and which it may give a clock reference. */
-    void setSampler (SamplerAudioProcessor* sampler) noexcept { owningSampler = sampler; }
+    /** The sampler whose clock this pad follows and which it may give a
+        clock reference: the pad hears the clock's changes and tempo from
+        then on (null: none). */
+    void setSampler (SamplerAudioProcessor* sampler);
+    SamplerAudioProcessor* getSampler() const noexcept { return owningSampler; }
+    /** The tempo of the clock the pad follows, as it last heard it. */
+    double getClockTempo() const noexcept { return clockTempo; }
     int getPadNumber() const noexcept { return padNumber; }
     int getSamplerNumber() const noexcept { return getDeckNumber(); }
 
@@ -224,6 +229,8 @@ public:
     void tempoTapped (double bpm) override;
     void beatClockChanged (BeatClock& clock, int sourceId) override;
     void beatClockTicked (BeatClock&, int, double, double) override {}
+    /** The sampler clock's new tempo: as a change. */
+    void beatClockValue (BeatClock& clock, double bpm) override;
 
     /** The notification kinds, numbered as the listener's operations. */
     enum Kind

@@ -2,8 +2,9 @@
 
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/widgets/druvo_SkinLookup.h>
 
-#include <maquillage/maquillage_LayoutManager.h>
+#include <maquillage/maquillage_StylableImageButtonComponent.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackListKinds.h>
 #include <tracks/tracks_TrackListModel.h>
@@ -74,14 +75,13 @@ std::unique_ptr<LoadSampleBankCommand> LoadSampleBankCommand::create (const stuf
 std::unique_ptr<lube::CommandResult> LoadSampleBankCommand::execute()
 {
     auto node = stuff::RepositoryRegistry::getNode (uri);
-    auto* layout = maquillage::LayoutManager::getInstance();
-    auto* holder = node != nullptr && layout != nullptr
-                       ? layout->findComponentById ("sampleBankSelector" + juce::String (samplerIndex + 1)) : nullptr;
-    auto* selector = holder != nullptr && holder->getNumChildComponentsThroughProxies() > 0
-                         ? dynamic_cast<juce::ComboBox*> (holder->getChildComponentThroughProxies (0)) : nullptr;
+    auto* selector = node != nullptr ? findSkinWidget<maquillage::StylableImageButtonComponent> (
+                                           "sampleBankSelector" + juce::String (samplerIndex + 1))
+                                     : nullptr;
     if (selector != nullptr)
     {
-        selector->setSelectedId ((int) node->getId().get());
+        // The selector's bank list loads the bank a turn of the message loop later.
+        selector->setSelectedId ((int) node->getId().get(), false);
         return lube::Status::ok();
     }
     // Without the skin's bank selector the bank's rows go straight into the
@@ -97,7 +97,8 @@ std::unique_ptr<lube::CommandResult> LoadSampleBankCommand::execute()
         if (row == nullptr)
             continue;
         const auto& kept = row->getValue (lube::Id (tracks::property::padIndex));
-        const int pad = kept.isDefined() && kept.getNumeric() >= 0 && kept.getNumeric() < pads ? (int) kept.getNumeric() : (int) i;
+        // Pads are kept as 1 to 8; 0 is on no pad.
+        const int pad = kept.isDefined() && kept.getNumeric() >= 1 && kept.getNumeric() <= pads ? (int) kept.getNumeric() - 1 : (int) i;
         if (auto* player = pad < pads ? SessionComponent::getSamplePlayer (samplerIndex, pad) : nullptr)
         {
             player->setPortLoadOptions (true, nullptr);

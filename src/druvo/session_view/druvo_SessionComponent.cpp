@@ -17,6 +17,7 @@
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
@@ -227,6 +228,12 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
             auto sampler = std::make_unique<SamplerComponent> (samplerPads[(size_t) unitIndex], unitIndex,
                                                                sessionAudio->getSampler (unitIndex), options.settings);
             sampler->attach();
+            // A link made while the deck stands matches the deck to the sampler, tempo only.
+            sampler->getControlBar().getEditor().matchDeckToSampler = [this] (int side)
+            {
+                matcher.request (side == 0 ? BeatClockMatcher::deckA : BeatClockMatcher::deckB,
+                                 side == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB, true, true);
+            };
             unit = std::move (sampler);
         }
         if (unit == nullptr)

@@ -2,13 +2,17 @@
 // thread, the values kept before a processor is bound, the loop sizes and
 // the play modes over a rendered processor.
 
+#include <druvo/panels/druvo_SampleStripView.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session/druvo_SamplerBeatClock.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
 #include "ScopedEngine.h"
 #include "SessionTestSupport.h"
@@ -18,6 +22,7 @@
 #include <RealtimeCheck.h>
 
 #include <control/control_Control.h>
+#include <services/services_Services.h>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +181,141 @@ TEST_F (PadFixture, LoopSizesFollowTheClockTempoAndFullIsTheWholeSample)
     pad->removeListener (&heard);
 }
 
+TEST_F (PadFixture, APadOfASamplerFollowsItsClocksTempoUntilItLeavesTheSampler)
+{
+    SamplerAudioProcessor sampler;
+    sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+    auto& slot = *sampler.getSamplePlayerProcessor (0);
+    core::Ref<SamplePlayer> onSampler (new SamplePlayer (samplerNumber, 1));
+    onSampler->setAudioProcessor (&slot);
+    auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
+    druvo::test::loadSample (slot, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
+    onSampler->addListener (&heard);
+    onSampler->setSync (false);
+    onSampler->setLoopSize (5); // one beat
+    EXPECT_NEAR (heard.loop.range.length, 1000.0, 1e-6) << "no clock yet: the whole sample";
+
+    onSampler->setSampler (&sampler);
+    EXPECT_EQ (onSampler->getClockTempo(), 120.0);
+    EXPECT_NEAR (heard.loop.range.length, 500.0, 1e-6);
+
+    // A tempo typed for the clock reaches the pad at its next refresh, the
+    // new loop the audio at its next block.
+    struct Case { double bpm; double beatMs; };
+    for (auto c : { Case { 100.0, 600.0 }, Case { 150.0, 400.0 } })
+    {
+        SCOPED_TRACE (c.bpm);
+        sampler.getClock().requestTempo (c.bpm);
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        sampler.processBlock (out, midi);
+        onSampler->refresh (20.0);
+        EXPECT_EQ (onSampler->getClockTempo(), c.bpm);
+        sampler.processBlock (out, midi);
+        onSampler->refresh (20.0);
+        EXPECT_NEAR (heard.loop.range.length, c.beatMs, 1e-6);
+        EXPECT_NEAR (slot.getSource()->getLoopRange().length, c.beatMs, 1e-6);
+    }
+
+    onSampler->setSampler (nullptr);
+    sampler.getClock().requestTempo (120.0);
+    juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+    sampler.processBlock (out, midi);
+    sampler.getClock().dispatchTempoChange (120.0);
+    EXPECT_EQ (onSampler->getClockTempo(), 150.0) << "a pad that left the sampler hears its clock no more";
+    onSampler->removeListener (&heard);
+    onSampler->setAudioProcessor (nullptr);
+    onSampler = nullptr;
+    sampler.releaseResources();
+}
+
+TEST_F (PadFixture, TheStripStretchesTheWholeSampleAcrossItAndMarksTheActiveLoop)
+{
+    pad->setAudioProcessor (&processor);
+    StripView strip (pad.get(), juce::Colours::yellow);
+    strip.setSize (100, 20);
+    EXPECT_FALSE (strip.arePeaksShown()) << "nothing loaded: no peaks";
+    EXPECT_FALSE (strip.getLoopMarker().getShownRange().valid);
+
+    loadOneSecond();
+    strip.sampleChanged (pad.get());
+    EXPECT_TRUE (strip.arePeaksShown());
+    EXPECT_DOUBLE_EQ (strip.getTimeScale(), 10.0) << "1000 ms in 100 pixels";
+    strip.setSize (200, 20);
+    EXPECT_DOUBLE_EQ (strip.getTimeScale(), 5.0);
+    EXPECT_FALSE (strip.isProgressShown());
+
+    struct Case { const char* what; std::function<void()> act; bool shown; double length; };
+    LoopRange loop;
+    loop.set (0.0, 250.0);
+    loop.active = true;
+    LoopRange invalid;
+    const Case cases[] = { { "a loop", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), loop); }, true, 250.0 },
+                           { "switched off", [&] { strip.getLoopMarker().loopSwitchedOff (pad.get()); }, false, 0.0 },
+                           { "again", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), loop); }, true, 250.0 },
+                           { "an invalid range", [&] { strip.getLoopMarker().activeLoopChanged (pad.get(), invalid); }, false, 0.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        EXPECT_EQ (strip.getLoopMarker().getShownRange().valid, c.shown);
+        if (c.shown)
+        {
+            EXPECT_DOUBLE_EQ (strip.getLoopMarker().getShownRange().range.length, c.length);
+        }
+    }
+    EXPECT_FLOAT_EQ (strip.getLoopMarker().getMarker().opacity, 0.7f);
+
+    strip.taskProgressChanged (nullptr, 40.0f);
+    EXPECT_TRUE (strip.isProgressShown());
+    EXPECT_EQ (strip.getProgressBar().getHeight(), 3);
+    EXPECT_DOUBLE_EQ (strip.getProgressBar().getProgress(), 0.4);
+    strip.taskFinished (nullptr);
+    EXPECT_FALSE (strip.isProgressShown());
+    juce::Image image (juce::Image::ARGB, 200, 20, true);
+    juce::Graphics g (image);
+    strip.paintEntireComponent (g, false);
+}
+
+TEST_F (PadFixture, ThePadsSyncMasterTempoAndPitchControlsDriveItAndShowItsState)
+{
+    pad->setAudioProcessor (&processor);
+    loadOneSecond();
+    pad->setSync (true);
+    pad->setPitchMode (1);
+    SamplePlayerComponent panel (*pad, 1, 0);
+    EXPECT_TRUE (panel.getSyncButton().getToggleState());
+    EXPECT_TRUE (panel.getMasterTempoButton().getToggleState());
+    EXPECT_EQ (panel.getMasterTempoButton().getButtonText(), "MT");
+    EXPECT_EQ (panel.getSyncButton().getName(), "Sync");
+    EXPECT_EQ (panel.getPitchSlider().getName(), "pitchSlider");
+    EXPECT_EQ (panel.skinId ("-Sync"), "S1P1-Sync");
+
+    struct Case { juce::Button* button; bool sync; int pitchMode; };
+    const Case cases[] = { { &panel.getSyncButton(), false, 1 }, { &panel.getMasterTempoButton(), false, 0 },
+                           { &panel.getSyncButton(), true, 0 }, { &panel.getMasterTempoButton(), true, 1 } };
+    for (const auto& c : cases)
+    {
+        c.button->triggerClick();
+        tandro::test::runPendingMessages();
+        render();
+        pad->refresh (20.0);
+        EXPECT_EQ (pad->getSyncState(), c.sync);
+        EXPECT_EQ (pad->getPitchMode(), c.pitchMode);
+        EXPECT_EQ (panel.getSyncButton().getToggleState(), c.sync);
+        EXPECT_EQ (panel.getMasterTempoButton().getToggleState(), c.pitchMode == 1);
+    }
+
+    panel.getPitchSlider().setValue (0.7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.getParameter (SamplePlayerAudioProcessor::pitchValue), 0.7f);
+
+    maquillage::StylableImageButtonComponent menu;
+    SamplePlayerComponent::fillLoopSizeBox (menu);
+    juce::StringArray texts;
+    for (const auto& option : menu.getOptions())
+        texts.add (juce::String (option->id) + ":" + option->text);
+    EXPECT_EQ (texts.joinIntoString (" "), "1:1/32 2:1/16 3:1/8 4:1/4 5:1/2 6:1 7:2 8:4 9:8 10:16 11:32 12:FULL");
+}
+
 //==============================================================================
 namespace
 {
@@ -240,6 +380,24 @@ TEST (SamplerComponent, TheControlTableHoldsItsHundredAndTwelveControlsInOrder)
         EXPECT_EQ (s.entry (c.id).info.label, juce::String (c.label));
     }
     EXPECT_FALSE (s.read (112).getLogic());
+}
+
+TEST (SamplerComponent, TheClockMeterModeControlWritesTheSamplersMeterSetting)
+{
+    SamplerControls s;
+    settings::SettingsManager manager;
+    QuorvelSettingsProvider provider (1, true, {});
+    manager.addProvider (provider);
+    program::setSettings (&manager);
+    EXPECT_TRUE (s.read (7).getLogic()) << "the cycle by default";
+    for (bool cycle : { false, true, false })
+    {
+        s.write (7, control::ControlValue::logic (cycle));
+        EXPECT_EQ (program::getSettings()->getValue ((std::int32_t) 0xff02004c).getInt(), cycle ? 6 : 5);
+        EXPECT_EQ (s.read (7).getLogic(), cycle);
+    }
+    program::setSettings (nullptr);
+    manager.removeProvider (provider);
 }
 
 TEST (SamplerComponent, PadControlsWrapTheirValuesAndActOnTheirPad)
@@ -472,4 +630,49 @@ TEST_F (ClockEditorFixture, AStepMovesOneBpmAndRepeatsWhileHeldAndTheLinkRunsThe
     editor.setLinked (false);
     EXPECT_FALSE (editor.isClockRunning());
     EXPECT_FALSE (editor.syncWithPlayer()); // a clock that is not starting is not synced
+}
+
+TEST (SamplerClockLink, ALinkMadeWhileTheDeckStandsAndAPadPlaysMatchesTheDeckToTheSampler)
+{
+    druvo::test::ScopedEngine engine;
+    druvo::test::EngineSettings settings;
+    SessionAudioProcessor session (PlayerSessionDeck::createFactory(), &settings.manager);
+    session.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+    auto* sampler = session.getSampler (0);
+    ASSERT_NE (sampler, nullptr);
+    juce::AudioBuffer<float> block (12, druvo::test::blockSize);
+    juce::MidiBuffer midi;
+    auto render = [&] (int blocks) { for (int i = 0; i < blocks; ++i) { block.clear(); session.processBlock (block, midi); } };
+
+    std::vector<int> matched;
+    struct Case { const char* what; bool padPlays; std::vector<int> expected; };
+    for (const auto& c : { Case { "no pad plays", false, {} }, Case { "a pad plays, the deck stands", true, { 0 } } })
+    {
+        SCOPED_TRACE (c.what);
+        auto& slot = *sampler->getSamplePlayerProcessor (0);
+        int samplerNumber = 1;
+        core::Ref<SamplePlayer> pad (new SamplePlayer (samplerNumber, 1));
+        pad->setAudioProcessor (&slot);
+        auto* source = druvo::test::memorySource (new druvo::test::RampReader (44100, druvo::test::testRate)).release();
+        druvo::test::loadSample (slot, source, tracks::StraightBeatGrid (120.0, 0.0, 1000.0, 0.0), druvo::test::blockSize);
+        if (c.padPlays)
+        {
+            pad->triggerPad();
+            render (4);
+            ASSERT_TRUE (slot.isPlaying());
+        }
+        BeatClockEditor editor (0, sampler, nullptr);
+        editor.matchDeckToSampler = [&] (int side) { matched.push_back (side); };
+        matched.clear();
+        editor.setLinked (true);
+        EXPECT_EQ (matched, c.expected);
+        render (2);
+        editor.setLinked (false);
+        render (2);
+        pad->stop();
+        render (2);
+        pad->unloadSample (nullptr, true, false);
+        pad->setAudioProcessor (nullptr);
+    }
+    session.releaseResources();
 }

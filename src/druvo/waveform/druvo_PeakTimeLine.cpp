@@ -304,26 +304,25 @@ void MatcherTimeLine::analysisResultChanged (tracks_db::AnalysisResult* result, 
         loadPeaks (result);
 }
 
-void MatcherTimeLine::loadPeaks (tracks_db::AnalysisResult* result)
+void MatcherTimeLine::loadPeaks (tracks_db::AnalysisResult* result) { loadResultPeaks (peakLine, result); }
+
+AudioPeakSampleBuffer* loadResultPeaks (PeakTimeLine& line, tracks_db::AnalysisResult* result, double completeness)
 {
-    if (result == nullptr || ! result->hasPeaks())
-    {
-        peakLine.setPeaks (nullptr, 0);
-        return;
-    }
     tracks_db::AnalysisPeaks copied;
-    result->copyPeaks (copied);
+    if (result != nullptr && result->hasPeaks())
+        result->copyPeaks (copied);
     const int count = copied.getCount();
     if (count <= 0)
     {
-        peakLine.setPeaks (nullptr, 0);
-        return;
+        line.setPeaks (nullptr, 0);
+        return nullptr;
     }
-    auto buffer = std::make_unique<AudioPeakSampleBuffer> (2, count);
+    auto* buffer = new AudioPeakSampleBuffer (2, count);
     std::copy_n (copied.getLeft().data(), count, buffer->getRow (0));
     std::copy_n (copied.getRight().data(), count, buffer->getRow (1));
-    peakLine.setPeakStep (copied.getGrainMs());
-    peakLine.setPeaks (buffer.release(), count);
+    line.setPeakStep (copied.getGrainMs());
+    line.setPeaks (buffer, (int) std::lround (juce::jlimit (0.0, 1.0, completeness) * count));
+    return buffer;
 }
 
 void MatcherTimeLine::paint (juce::Graphics& g, juce::Rectangle<int> area, double start, double length)

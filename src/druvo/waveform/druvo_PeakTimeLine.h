@@ -119,6 +119,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PeakTimeLine)
 };
 
+/** Gives the line a copy of the result's peaks and their grain, of which
+    the share completeness (0 to 1) counts as ready; no peaks without a
+    result or peaks. Answers the buffer handed over (null: none). */
+AudioPeakSampleBuffer* loadResultPeaks (PeakTimeLine& line, tracks_db::AnalysisResult* result, double completeness = 1.0);
+
 /** The beat matcher's timeline of one deck: the peaks of the deck's track,
     both channels, anchored at one edge, reloaded while its analysis runs. */
 class MatcherTimeLine : public TrackChangeListener, public ComposedTimeLine, public tracks_db::AnalysisResultListener
