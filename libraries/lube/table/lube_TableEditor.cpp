@@ -152,9 +152,9 @@ void CellEditor::updateStyle()
     text.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
 }
 
-void CellEditor::textEditorTextChanged (juce::TextEditor&)
+void CellEditor::commit()
 {
-    if (loading || cell == nullptr)
+    if (loading || cell == nullptr || ! isVisible())
         return;
 
     // The text is read as the value's own type; a text the type does not
@@ -162,6 +162,11 @@ void CellEditor::textEditorTextChanged (juce::TextEditor&)
     Value edited (cell->getValue());
     const auto typed = text.getText();
     if (! edited.parseText (typed) && ! edited.parseText (typed.quoted()))
+    {
+        load();
+        return;
+    }
+    if (edited == cell->getValue())
         return;
 
     *working = edited;
@@ -171,6 +176,8 @@ void CellEditor::textEditorTextChanged (juce::TextEditor&)
 
 void CellEditor::beginEditing()
 {
+    // Above the list's row components, which the list adds after it.
+    toFront (false);
     setVisible (true);
     updateStyle();
     text.grabKeyboardFocus();
@@ -807,7 +814,10 @@ juce::Rectangle<int> TableEditor::getCurrentCellBounds() const
 void TableEditor::followCellEditor()
 {
     if (cellEditor.isVisible())
+    {
         cellEditor.setBounds (getCurrentCellBounds());
+        cellEditor.toFront (false);
+    }
 }
 
 void TableEditor::adjustRowHeight (int delta)

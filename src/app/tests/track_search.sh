@@ -11,6 +11,9 @@
 #  3. The column browser opened with its header toggle: picking "Techno" in
 #     its genre list leaves the four Techno tracks, still sorted by tempo,
 #     and the header counts "12 tracks, 4 displayed tracks".
+#  4. A title and a tempo typed into their cells are stored in the
+#     collection file; the tempo moves its row to the top; the title is
+#     there after a restart.
 # Rows, title and lists as the program's test probe reports them; a failure
 # keeps a screenshot (track_search_*).
 source "$(dirname "$0")/app_test_lib.sh"
@@ -96,5 +99,55 @@ wait_until 30 shows_titles "Storm Ocean_Floor Circuit Warehouse" || fail_kept "g
 wait_until 10 title_is "Tracks_(12_tracks,_4_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
 screenshot_window "$home/techno.png" && keep_screenshot "$home/techno.png" track_search_techno
 
-echo "searched, sorted and browsed"
+# 4. Cells edited: a second click on the chosen row's cell opens the cell's
+# editor; the typed text is stored in the collection once Return ends the
+# edit, and the sorted rows follow. The title is there at the next start.
+# track_cell row property: "x y" of the middle of that cell of the row.
+track_cell() {
+  awk -v row="$1" -v column="trackColumn:$2" '
+    $1 == column { x = $2 + int($4 / 2) }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == row) y = $3 + int($5 / 2) }
+    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
+# edit_cell row property text stored-test screenshot-name: types the text
+# into the cell (three tries) until the test holds.
+edit_cell() {
+  local x y try
+  read -r x y <<<"$(track_cell "$1" "$2")" || fail_kept "no $2 cell of \"$1\": $(probe_titles)"
+  for try in 1 2 3; do
+    click "$x" "$y" 1
+    sleep 0.5
+    xdotool click 1
+    sleep 0.8
+    press_key ctrl+a
+    type_text "$3"
+    sleep 0.5
+    screenshot_window "$home/$5.png"
+    press_key Return
+    wait_until 10 "$4" && break
+  done
+  keep_screenshot "$home/$5.png" "$5"
+}
+stored_title() { collection_query "SELECT name FROM Music WHERE bpm = 145"; }
+title_stored() { [ "$(stored_title)" = "Thunder" ]; }
+edit_cell Storm name Thunder title_stored track_search_editing
+title_stored || fail_kept "the edited title is stored as \"$(stored_title)\""
+wait_until 10 shows_titles "Thunder Ocean_Floor Circuit Warehouse" || fail_kept "after the edit the rows are $(probe_titles)"
+
+# The tempo of "Warehouse" typed into its cell: sorted by BPM downwards, its
+# row moves to the top.
+stored_tempo() { collection_query "SELECT bpm FROM Music WHERE name = 'Warehouse'"; }
+tempo_stored() { [ "$(stored_tempo | cut -d. -f1)" = 150 ]; }
+edit_cell Warehouse bpm 150 tempo_stored track_search_tempo
+tempo_stored || fail_kept "the edited tempo is stored as \"$(stored_tempo)\""
+wait_until 10 shows_titles "Warehouse Thunder Ocean_Floor Circuit" || fail_kept "after the tempo edit the rows are $(probe_titles)"
+stop_program
+
+start_program
+wait_for_layout || fail "the skin did not fill the window after the restart"
+wait_until 60 shows_rows 12 || fail_kept "after the restart the music list shows $(probe_titles)"
+probe_titles | grep -qw Thunder || fail_kept "after the restart the rows are $(probe_titles)"
+probe_titles | grep -qw Storm && fail_kept "after the restart \"Storm\" is still listed: $(probe_titles)"
+
+echo "searched, sorted, browsed and a title edited in its cell"
 stop_program

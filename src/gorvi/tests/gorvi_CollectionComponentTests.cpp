@@ -614,3 +614,31 @@ TEST_F (CollectionPanelTest, TheColumnBrowserToggleIsKeptPerProfileAndItsBarStar
     ASSERT_NE (header, nullptr);
     EXPECT_TRUE (header->getColumnToggle().getToggleState());
 }
+
+TEST_F (CollectionPanelTest, ATitleTypedIntoItsCellIsStoredWholeAndTheSortedRowsFollow)
+{
+    showMusicAndSelectFirstRow();
+    auto& table = panel->getTrackListEditor().getTable();
+    const int nameColumn = (int) (uint32_t) p::name;
+    table.getHeader().setSortColumnId (nameColumn, true);
+    settle();
+    const lube::Id name (p::name);
+    auto title = [&table, name] (int row) { return table.getTable()->getValue (lube::Index (row), name).getPresentationText(); };
+    ASSERT_EQ (title (0), "Title 0");
+
+    // A second click on the chosen row's title cell opens its editor.
+    table.sendCellClick (lube::Index (0), name, {}, 1000);
+    table.sendCellClick (lube::Index (0), name, {}, 1500);
+    ASSERT_STREQ (table.getState().getName(), "cell edition");
+    auto& text = table.getCellEditor().getTextEditor();
+    for (const char* typed : { "Z", "Zu", "Zulu" })
+        text.setText (typed, true);
+    settle();
+    // Nothing is stored, and nothing re-sorted, while the title is typed.
+    EXPECT_STREQ (table.getState().getName(), "cell edition");
+    EXPECT_EQ (title (0), "Title 0");
+    text.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return title (4) == "Zulu"; })) << title (4);
+    EXPECT_EQ (title (0), "Title 1");
+    EXPECT_FALSE (table.getCellEditor().isVisible());
+}
