@@ -14,6 +14,9 @@
 #  4. A title and a tempo typed into their cells are stored in the
 #     collection file; the tempo moves its row to the top; the title is
 #     there after a restart.
+#  5. The album strip, opened with its header toggle, lists the albums of
+#     the tracks; choosing one leaves its tracks; the strip's open state is
+#     in the settings file.
 # Rows, title and lists as the program's test probe reports them; a failure
 # keeps a screenshot (track_search_*).
 source "$(dirname "$0")/app_test_lib.sh"
@@ -26,26 +29,26 @@ start_program
 stop_program
 [ -f "$collection" ] || fail "no collection was made"
 tracks=(
-  "Morning_Run|Kai|House|124"
-  "Ocean_Floor|Deep_Crew|Techno|132"
-  "Night_Drive|Lena|Deep_House|120"
-  "Warehouse|Miro|Techno|127"
-  "Storm|Vega|Techno|145"
-  "Slow_Burn|Ana|Ambient|90"
-  "Deep_Blue|Ori|Trance|138"
-  "Sunrise|Kai|Disco|118"
-  "Circuit|Tomo|Techno|130"
-  "Glasshouse|Pia|Disco|110"
-  "Low_Tide|Deep_State|Ambient|100"
-  "Afterglow|Lena|Ambient|96"
+  "Morning_Run|Kai|House|124|Daylight"
+  "Ocean_Floor|Deep_Crew|Techno|132|Night_Moves"
+  "Night_Drive|Lena|Deep_House|120|Night_Moves"
+  "Warehouse|Miro|Techno|127|Concrete"
+  "Storm|Vega|Techno|145|Concrete"
+  "Slow_Burn|Ana|Ambient|90|Quiet"
+  "Deep_Blue|Ori|Trance|138|Night_Moves"
+  "Sunrise|Kai|Disco|118|Daylight"
+  "Circuit|Tomo|Techno|130|Concrete"
+  "Glasshouse|Pia|Disco|110|Daylight"
+  "Low_Tide|Deep_State|Ambient|100|Quiet"
+  "Afterglow|Lena|Ambient|96|Quiet"
 )
 for entry in "${tracks[@]}"; do
-  IFS='|' read -r title artist genre bpm <<<"$entry"
-  title=${title//_/ } artist=${artist//_/ } genre=${genre//_/ }
+  IFS='|' read -r title artist genre bpm album <<<"$entry"
+  title=${title//_/ } artist=${artist//_/ } genre=${genre//_/ } album=${album//_/ }
   file="$home/Music/${title// /_}.wav"
   write_silent_wav "$file" 2
-  sqlite3 "$collection" "INSERT INTO Music (name, artist, genre, bpm, fullpath, fileName)
-                         VALUES ('$title', '$artist', '$genre', $bpm, '$file', '$(basename "$file")');" \
+  sqlite3 "$collection" "INSERT INTO Music (name, artist, genre, bpm, album, fullpath, fileName)
+                         VALUES ('$title', '$artist', '$genre', $bpm, '$album', '$file', '$(basename "$file")');" \
     || fail "the track $title could not be put into the collection"
 done
 
@@ -149,5 +152,23 @@ wait_until 60 shows_rows 12 || fail_kept "after the restart the music list shows
 probe_titles | grep -qw Thunder || fail_kept "after the restart the rows are $(probe_titles)"
 probe_titles | grep -qw Storm && fail_kept "after the restart \"Storm\" is still listed: $(probe_titles)"
 
-echo "searched, sorted, browsed and a title edited in its cell"
+# 5. The album strip, opened with its header toggle, lists the four albums;
+# choosing "Concrete" leaves its three tracks (still sorted by tempo), and
+# the strip's title names the album. The strip's open state is stored.
+strip_title_is() { probe_line "albumStripTitle:$1" >/dev/null; }
+read -r ax ay <<<"$(middle_of tracksToggle:ArtworkFilter:off)" || fail_kept "no album browser toggle: $(probe_line tracksToggle)"
+probe_line tracksToggle:ArtworkFilter:off | awk '{ exit $7 != 1 }' || fail_kept "the album browser toggle is disabled"
+click "$ax" "$ay" 1
+wait_until 30 strip_title_is "All_Albums_(4)" || fail_kept "the album strip reads $(probe_line albumStripTitle)"
+wait_until 30 probe_line "albumTile:0:Concrete" >/dev/null || fail_kept "the strip shows no \"Concrete\": $(grep albumTile "$probe_file" | paste -sd ' ')"
+read -r tx ty <<<"$(middle_of "albumTile:0:Concrete")"
+click "$tx" "$ty" 1
+wait_until 30 shows_titles "Warehouse Thunder Circuit" || fail_kept "the album Concrete shows $(probe_titles)"
+wait_until 10 strip_title_is "Album:_Concrete" || fail_kept "the album strip reads $(probe_line albumStripTitle)"
+wait_until 10 title_is "Tracks_(12_tracks,_3_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
+sleep 1
+screenshot_window "$home/album.png" && keep_screenshot "$home/album.png" track_search_album
+
+echo "searched, sorted, browsed, cells edited and an album chosen in the strip"
 stop_program
+[ "$(setting AlbumBrowserOpenness-Music)" = Opened ] || fail "the settings hold AlbumBrowserOpenness-Music \"$(setting AlbumBrowserOpenness-Music)\""
