@@ -18,6 +18,7 @@
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RepositoryHeaders.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_BrowserSettings.h>
@@ -892,6 +893,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new tracks_db::SpecificTracksHeaderComponent (settingsManager));
     factory.addHeader (new TracksHeaderComponent (settingsManager));
+    factory.addHeader (new stuff::DefaultCollectionRepositoryNodeHeaderComponent (juce::Image()));
     factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
 
     editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);
