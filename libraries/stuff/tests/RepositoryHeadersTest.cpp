@@ -14,7 +14,7 @@ namespace
 using namespace stuff;
 using namespace stuff::test;
 
-class ListNode : public TestNode
+class HeadedListNode : public TestNode
 {
 public:
     using TestNode::TestNode;
@@ -29,7 +29,7 @@ TEST (RepositoryHeaders, TheNodeHeaderCountsTheRowsAndFollowsTheName)
 
     NodeEditorFactory factory;
     AtomicRepositoryEditor editor (factory);
-    core::Ref<ListNode> node (new ListNode (nullptr, "Intro"));
+    core::Ref<HeadedListNode> node (new HeadedListNode (nullptr, "Intro"));
     auto rows = node->getRows();
     auto* list = dynamic_cast<TestRows*> (rows.get());
     ASSERT_NE (list, nullptr);
