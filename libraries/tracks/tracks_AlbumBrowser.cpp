@@ -1,6 +1,7 @@
 #include <tracks/tracks_AlbumBrowser.h>
 
 #include <tracks/tracks_Albums.h>
+#include <tracks/tracks_TrackProperties.h>
 
 namespace tracks
 {
@@ -55,6 +56,7 @@ AlbumBrowser::AlbumBrowser() : pipes::ComponentPortHolder (static_cast<juce::Com
     chosenInput.setValue ({});
     addPort (&albumsInput);
     addPort (&chosenInput);
+    addPort (&tracksInput);
     addAndMakeVisible (header);
     retitle();
 }
@@ -64,12 +66,15 @@ AlbumBrowser::~AlbumBrowser()
     detach();
     removePort (&albumsInput);
     removePort (&chosenInput);
+    removePort (&tracksInput);
 }
 
 void AlbumBrowser::detach()
 {
     albumsInput.disconnect();
     chosenInput.disconnect();
+    tracksInput.disconnect();
+    stuff::hearListBeneath (artworkListener, heardTracks, nullptr);
     if (pipeline != nullptr)
     {
         pipeline->selection->listSelection.disconnect();
@@ -109,6 +114,8 @@ void AlbumBrowser::setPipeline (AlbumFilterPipeline* newPipeline)
             list->selectionInput.connect (&chosen.shownSelection, true);
             albumsInput.connect (albums, true);
             chosenInput.connect (&chosen.shownSelection, true);
+            tracksInput.connect (&pipeline->rowsInput, true);
+            stuff::hearListBeneath (artworkListener, heardTracks, tracksInput.getPointer());
             addAndMakeVisible (*list);
         }
     retitle();
@@ -144,8 +151,22 @@ void AlbumBrowser::retitle()
 
 void AlbumBrowser::portsChanged()
 {
+    if (hasChanged (&tracksInput))
+        stuff::hearListBeneath (artworkListener, heardTracks, tracksInput.getPointer());
     retitle();
     repaint();
+}
+
+void AlbumBrowser::ArtworkListener::rowChanged (stuff::Rows*, stuff::Row*, lube::Id column)
+{
+    if (column.get() == property::artwork)
+        triggerAsyncUpdate();
+}
+
+void AlbumBrowser::ArtworkListener::handleAsyncUpdate()
+{
+    if (auto* tiles = browser.getList())
+        tiles->getStrip().repaint();
 }
 
 void AlbumBrowser::resized()

@@ -9,6 +9,7 @@
 #include <lube/table/lube_ValuesListBoxModel.h>
 #include <pipes/pipes_ComponentPortHolder.h>
 #include <skarn/skarn_HeaderComponent.h>
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_ValueSelectors.h>
 
 #include <memory>
@@ -76,6 +77,19 @@ public:
     juce::String getPortHolderName() const override { return "AlbumBrowser"; }
 
 private:
+    /** A cover of a listed track changed: the tiles are drawn again (on the
+        message thread). */
+    struct ArtworkListener : public stuff::RowsListener, private juce::AsyncUpdater
+    {
+        explicit ArtworkListener (AlbumBrowser& b) : browser (b) {}
+        ~ArtworkListener() override { cancelPendingUpdate(); }
+        void rowsChanged (stuff::Rows*) override {}
+        void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override {}
+        void rowChanged (stuff::Rows*, stuff::Row*, lube::Id column) override;
+        void handleAsyncUpdate() override;
+        AlbumBrowser& browser;
+    };
+
     void detach();
     void retitle();
 
@@ -85,5 +99,8 @@ private:
     std::unique_ptr<stuff::HorizontalValueSelector> list;
     pipes::Input<lube::ValuesPort> albumsInput;
     pipes::Input<pipes::SelectionPort> chosenInput;
+    pipes::Input<stuff::RowsPort> tracksInput;
+    ArtworkListener artworkListener { *this };
+    core::Ref<stuff::NodeRows> heardTracks;
 };
 }
