@@ -372,6 +372,8 @@ struct CellEditionState : TableEditor::State
             e.setCurrentCell (c);
             return;
         }
+        // A click elsewhere ends the edit with what was typed.
+        e.getCellEditor().commit();
         goTo (e, TableEditor::rowSelectionState());
         if (kind == context)
         {
@@ -383,7 +385,14 @@ struct CellEditionState : TableEditor::State
             e.contextMenuRequested (e.getCurrentRow());
         }
     }
-    void dismissEvent (TableEditor& e) const override { goTo (e, TableEditor::rowSelectionState()); }
+    void dismissEvent (TableEditor& e) const override
+    {
+        // A background click ends the edit with what was typed (the editor's
+        // own end has written it already).
+        e.getCellEditor().commit();
+        goTo (e, TableEditor::rowSelectionState());
+    }
+    // The rows under the editor moved: what was typed is not written.
     void rowsChangedEvent (TableEditor& e) const override { goTo (e, TableEditor::rowSelectionState()); }
 };
 }

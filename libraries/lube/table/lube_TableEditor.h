@@ -95,6 +95,10 @@ public:
     bool setCell (Cell* newCell);
     void beginEditing();
     juce::TextEditor& getTextEditor() noexcept { return text; }
+    /** While editing: the text read as the cell's type and stored when it
+        differs from the cell's value; a text the type does not read is put
+        back. */
+    void commit();
     const Value& getWorkingValue() const noexcept { return *working; }
 
     void cellValueChanged (Cell*) override;
@@ -110,9 +114,6 @@ private:
     void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); finish(); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { load(); finish(); }
     void textEditorFocusLost (juce::TextEditor&) override { commit(); finish(); }
-    /** The text read as the cell's type and stored when it differs from the
-        cell's value; a text the type does not read is put back. */
-    void commit();
     void finish();
 
     TableEditor& owner;

@@ -260,12 +260,25 @@ TEST_F (Editor, SecondSlowClickEditsAndTheTextIsWrittenWhenTheEditEnds)
         EXPECT_FALSE (editor.getCellEditor().isVisible());
     }
 
-    // A background click while editing only ends the edit.
+    // A click on another row ends the edit with the typed text.
+    editor.deactivate();
+    editor.sendCellClick (2, 2, {}, 6500);
+    editor.sendCellClick (2, 2, {}, 6600);
+    ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    text.setText ("clicked away", true);
+    editor.sendCellClick (0, 1, {}, 6700);
+    EXPECT_EQ (table->cells[2][1].getPresentationText(), "clicked away");
+    EXPECT_EQ (table->writes, 2);
+    EXPECT_FALSE (editor.getCellEditor().isVisible());
+
+    // A background click while editing only ends the edit, with the typed text.
     editor.deactivate();
     editor.sendCellClick (3, 2, {}, 7000);
     editor.sendCellClick (3, 2, {}, 7100);
     ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    text.setText ("in the background", true);
     editor.sendBackgroundClick();
+    EXPECT_EQ (table->cells[3][1].getPresentationText(), "in the background");
     EXPECT_STREQ (editor.getState().getName(), "row selection");
     EXPECT_FALSE (editor.getCellEditor().isVisible());
     editor.sendBackgroundClick();
