@@ -18,6 +18,8 @@
 // they opened, enabled 0 for an entry that cannot be chosen, and two more
 // fields: the shortcut key the entry shows ("alt_+_F4", "-" for none) and 1
 // when it opens a sub-menu, else 0, then 1 when it shows a tick, else 0. After the collection panel's line come
+// the album strip's, while it shows: "albumStripTitle:<title>" for its title
+// bar and "albumTile:<place>:<album>" for each tile in view; then
 // its track table's: "trackColumn:<property>" for each visible column (its
 // header cell, clipped to the table), "trackSort:<property>:forwards" (or
 // ":backwards") for the sort column, and "trackRow:<place>:<title>" for each

@@ -27,6 +27,20 @@ juce::String escapeText (const juce::String& text)
     return text.replaceCharacters ("\r\n", "  ");
 }
 
+bool isIdentifier (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    if (p.isEmpty() || ! juce::CharacterFunctions::isLetter (p.getAndAdvance()))
+        return false;
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (! juce::CharacterFunctions::isLetterOrDigit (c) && c != '_' && c != '-')
+            return false;
+    }
+    return true;
+}
+
 juce::String collapseWhitespace (const juce::String& text)
 {
     juce::String result;

@@ -22,6 +22,11 @@ juce::String escapeText (const juce::String& text);
 /** Every run of white space (leading and trailing runs too) made one blank. */
 juce::String collapseWhitespace (const juce::String& text);
 
+/** True for a letter followed by letters, digits, "_" or "-" (letters and
+    digits as the C library's wide-character tests classify them); false for
+    the empty text. */
+bool isIdentifier (const juce::String& text);
+
 /** Splits the text at blanks, tabs, carriage returns and line feeds outside
     double quotes and appends the tokens (quoted ones without their quotes).
     Every separator ends a token, so two in a row give an empty token; an empty

@@ -24,13 +24,26 @@ RepositoryRegistry::~RepositoryRegistry()
 {
     (void) repositoryRegistryHolder().release();
 
+    // Closed and detached before the references go: a repository that
+    // someone else still holds must not call back into a deleted registry.
+    closeAll();
+    for (int i = table.size(); --i >= 0;)
+        table.remove (table.getAt (i).get());
+}
+
+void RepositoryRegistry::closeAll()
+{
     for (int i = table.size(); --i >= 0;)
     {
         auto repository = table.getAt (i);
         repository->setOwner (nullptr);
         repository->close();
-        table.remove (repository.get());
     }
+}
+
+void RepositoryRegistry::repositoryReleased (Repository& repository)
+{
+    repository.close();
 }
 
 RepositoryRegistry* RepositoryRegistry::getInstance()
@@ -49,7 +62,7 @@ bool RepositoryRegistry::onlyOwnerLeft (core::RefCounted* object)
     if (repository == nullptr || table.getId (repository) == 0)
         return false;
 
-    repository->close();
+    repositoryReleased (*repository);
     return true;
 }
 

@@ -25,8 +25,7 @@ class RepositoryRegistry : public core::RefCountedOwner, public juce::DeletedAtS
 public:
     using Table = core::Registry<Repository, RepositoryRoot, int64_t>;
 
-    /** Closes every repository (last registered first), detaches itself as
-        their owner and releases them. */
+    /** closeAll, then lets every repository go, last registered first. */
     ~RepositoryRegistry() override;
 
     static RepositoryRegistry* getInstance();
@@ -55,6 +54,17 @@ public:
     void getRoots (std::vector<RepositoryRoot>& roots) const { table.getKeys (roots); }
     const Table& getTable() const noexcept { return table; }
 
+    /** Closes every listed repository (last registered first) and stops
+        being their owner; they stay listed. For shut-down: a repository
+        held elsewhere is no longer closed when let go. */
+    void closeAll();
+
+    /** Only the registry holds the repository now: it is closed (flushed,
+        its listeners told) and stays listed, to be opened again by the next
+        request that asks for it open. */
+    virtual void repositoryReleased (Repository& repository);
+
+    /** Passes a listed repository to repositoryReleased. */
     bool onlyOwnerLeft (core::RefCounted* object) override;
 
 private:

@@ -1,6 +1,7 @@
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
 #include <core/core_Singleton.h>
+#include <skarn_text/skarn_Strings.h>
 
 namespace stuff
 {
@@ -35,7 +36,7 @@ void RepositorySchemeRegistry::deleteInstance()
 RepositoryScheme* RepositorySchemeRegistry::registerScheme (const juce::String& name, RepositoryScheme* scheme)
 {
     const core::Ref<RepositoryScheme> keep (scheme);
-    if (scheme == nullptr || ! isValidName (name) || add (scheme, name) == 0)
+    if (scheme == nullptr || ! isValidKey (name, keep) || add (scheme, name) == 0)
         return nullptr;
     return scheme;
 }
@@ -48,19 +49,8 @@ void RepositorySchemeRegistry::getNames (juce::StringArray& names) const
         names.add (k);
 }
 
-bool RepositorySchemeRegistry::isValidName (const juce::String& name) const
+bool RepositorySchemeRegistry::isValidKey (const juce::String& name, const core::Ref<RepositoryScheme>&) const
 {
-    auto p = name.getCharPointer();
-    const auto first = p.getAndAdvance();
-    if (! ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
-        return false;
-
-    while (! p.isEmpty())
-    {
-        const auto c = p.getAndAdvance();
-        if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-            return false;
-    }
-    return true;
+    return skarn::isIdentifier (name);
 }
 }

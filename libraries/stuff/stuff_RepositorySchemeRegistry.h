@@ -30,8 +30,10 @@ public:
     /** Every registered name, in name order. */
     void getNames (juce::StringArray& names) const;
 
-    /** A letter, then letters, digits, "_" or "-". */
-    virtual bool isValidName (const juce::String& name) const;
+    /** Whether the scheme may be registered under the name: a letter, then
+        letters, digits, "_" or "-" (skarn::isIdentifier). The scheme is not
+        looked at. */
+    virtual bool isValidKey (const juce::String& name, const core::Ref<RepositoryScheme>& scheme) const;
 
 private:
     RepositorySchemeRegistry();

@@ -80,6 +80,8 @@ public:
     void buttonClicked (juce::Button*) override;
 
     void deselectAllRows();
+    /** An ancestor was shown or hidden: changes that waited arrive now. */
+    void recheckShowing() { checkShowing(); }
 
     skarn::HorizontalScrollBox& getStrip() noexcept { return strip; }
     juce::TextButton* getTitleButton() const noexcept { return titleButton; }

@@ -18,6 +18,7 @@
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RepositoryHeaders.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_BrowserSettings.h>
@@ -245,10 +246,10 @@ void TracksHeaderComponent::setFilterPipeline (tracks::TracksFilterPipeline* new
         opened (*tracks::AlbumBrowserSettingsProvider::getInstance(), pipeline->albumBrowserOn);
         columnToggle->setToggleState (pipeline->columnBrowserOn.getValue(), juce::dontSendNotification);
         albumToggle->setToggleState (pipeline->albumBrowserOn.getValue(), juce::dontSendNotification);
-        // Lists that may be browsed by album show the toggle; it works once
-        // the pipeline has its album stage and the editor the album strip.
+        // Lists that may be browsed by album show the toggle; it works when
+        // the pipeline has an album stage.
         albumToggle->setVisible (pipeline->albumsAvailable.getValue());
-        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr && TracksContentEditor::hasAlbumBrowser);
+        albumToggle->setEnabled (pipeline->getAlbumFilterPipeline() != nullptr);
         pipeline->getSearchStage().searchText.connect (&search.searchTextInput, true);
         pipeline->getSearchStage().searchColumns.connect (&search.searchColumnsInput, true);
         pipeline->rowsOutput.addListener (this);
@@ -334,7 +335,9 @@ TracksContentEditor::TracksContentEditor (settings::SettingsManager* settings) :
     columnBrowser.columnsViewInput.connect (&navigatorColumns, false);
     table.onSelectionChanged = [this] { publishSelection(); };
     addChildComponent (columnBrowser);
+    addChildComponent (albumBrowser);
     addAndMakeVisible (table);
+    addChildComponent (albumSeparator);
     addChildComponent (resizerBar);
     setLayoutItems();
 }
@@ -348,6 +351,7 @@ TracksContentEditor::~TracksContentEditor()
     pipeline->albumBrowserOn.removeListener (this);
     pipeline->albumsAvailable.removeListener (this);
     columnBrowser.setPipeline (nullptr);
+    albumBrowser.setPipeline (nullptr);
     columnBrowser.columnsViewInput.disconnect();
     if (auto* header = dynamic_cast<stuff::TableEditorHeader*> (&table.getHeader()))
         header->removeColumnsViewListener (this);
@@ -363,7 +367,14 @@ void TracksContentEditor::setLayoutItems()
     layout.clearAllItems();
     layout.setItemLayout (0, -0.1, -0.4, -0.2);
     layout.setItemLayout (1, 1, 1, 1);
-    layout.setItemLayout (2, -0.2, -0.8, -0.6);
+    int next = 2;
+    if (isAlbumBrowserShown())
+    {
+        layout.setItemLayout (next++, tracks::AlbumBrowser::preferredHeight, tracks::AlbumBrowser::preferredHeight,
+                              tracks::AlbumBrowser::preferredHeight);
+        layout.setItemLayout (next++, 1, 1, 1);
+    }
+    layout.setItemLayout (next, -0.2, -0.8, -0.6);
 }
 
 void TracksContentEditor::handleAsyncUpdate()
@@ -400,6 +411,7 @@ bool TracksContentEditor::setNode (stuff::Node* newNode)
     followSortOf (*view);
     navigatorColumns.setReference (storedColumnsView (getColumnNavigationSettings(), settingsManager, profile, getDefaultNavigatorColumns (profile)));
     columnBrowser.setPipeline (&pipeline->getColumnNavigationPipeline());
+    albumBrowser.setPipeline (pipeline->getAlbumFilterPipeline());
     table.setTable (rowsTable.get());
     rowsInput.setReference (rows);
     positionPending = true;
@@ -414,6 +426,7 @@ void TracksContentEditor::detachNode()
     node = nullptr;
     pipeline->setRows (nullptr);
     columnBrowser.setPipeline (nullptr);
+    albumBrowser.setPipeline (nullptr);
     navigatorColumns.setReference (nullptr);
     rowsInput.setReference (nullptr);
     selectionUriInput.setValue (stuff::Uri());
@@ -433,6 +446,10 @@ void TracksContentEditor::portChanged (pipes::ConnectionPortBase*)
     const bool open = pipeline->columnBrowserOn.getValue();
     columnBrowser.setVisible (open);
     resizerBar.setVisible (open);
+    const bool albums = isAlbumBrowserShown();
+    albumBrowser.setVisible (albums);
+    albumSeparator.setVisible (albums);
+    setLayoutItems();
     resized();
 }
 
@@ -449,9 +466,16 @@ void TracksContentEditor::resized()
     const int w = getWidth(), h = getHeight();
     if (w <= 0 || h <= 0)
         return;
+    const bool albums = isAlbumBrowserShown();
     if (! pipeline->columnBrowserOn.getValue())
     {
-        table.setBounds (getLocalBounds());
+        auto area = getLocalBounds();
+        if (albums)
+        {
+            albumBrowser.setBounds (area.removeFromTop (tracks::AlbumBrowser::preferredHeight));
+            albumSeparator.setBounds (0, albumBrowser.getBottom() - 1, w, 1);
+        }
+        table.setBounds (area);
         return;
     }
     // The stored position is taken once a node is shown; a text that is no
@@ -461,10 +485,13 @@ void TracksContentEditor::resized()
     if (positionPending && tracks::findBrowserSetting (*tracks::ColumnBrowserPositionSettingsProvider::getInstance(), settingsManager, profile, id))
         wantedPosition = settingsManager->getValue (id).getString().getIntValue();
     positionPending = false;
-    juce::Component* parts[] = { &columnBrowser, &resizerBar, &table };
-    layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
+    juce::Component* withAlbums[] = { &columnBrowser, &resizerBar, &albumBrowser, &albumSeparator, &table };
+    juce::Component* withoutAlbums[] = { &columnBrowser, &resizerBar, &table };
+    auto** parts = albums ? withAlbums : withoutAlbums;
+    const int count = albums ? 5 : 3;
+    layout.layOutComponents (parts, count, 0, 0, w, h, true, true);
     layout.setItemPosition (1, wantedPosition);
-    layout.layOutComponents (parts, 3, 0, 0, w, h, true, true);
+    layout.layOutComponents (parts, count, 0, 0, w, h, true, true);
 }
 
 void TracksContentEditor::followSortOf (const lube::ColumnsView& view)
@@ -667,6 +694,28 @@ juce::String CollectionComponent::describeForTestProbe() const
                                    true);
                 }
             }
+    auto& albums = trackList->getAlbumBrowser();
+    if (albums.isShowing())
+    {
+        auto& bar = albums.getHeader();
+        probeLine (out, "albumStripTitle:" + bar.getTitle(), bar.getScreenBounds(), true);
+        if (auto* list = albums.getList())
+        {
+            // The tiles in view, each with its album's title.
+            auto& strip = list->getStrip();
+            const auto shown = strip.getScreenBounds();
+            const auto values = albums.getAlbums();
+            for (int i = 0; i < values.size() && i < 200; ++i)
+            {
+                auto* content = strip.getViewport().getViewedComponent();
+                const auto tile = strip.getItemBounds (i) + (content != nullptr ? content->getScreenPosition() : strip.getScreenPosition());
+                const auto* album = values.get (i).is<tracks::AlbumType>() ? values.get (i).get<tracks::AlbumType>() : nullptr;
+                if (album != nullptr && shown.intersects (tile))
+                    probeLine (out, "albumTile:" + juce::String (i) + ":" + album->getModel().title.getPresentationText(),
+                               tile.getIntersection (shown), true);
+            }
+        }
+    }
     return out + trackList->describeForTestProbe();
 }
 
@@ -844,6 +893,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     factory.addContentEditor (new stuff::DefaultRepositoryNodeContentEditor());
     factory.addHeader (new tracks_db::SpecificTracksHeaderComponent (settingsManager));
     factory.addHeader (new TracksHeaderComponent (settingsManager));
+    factory.addHeader (new stuff::DefaultCollectionRepositoryNodeHeaderComponent (juce::Image()));
     factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
 
     editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);

@@ -18,8 +18,10 @@
 #include <stuff/stuff_RepositoryEditor.h>
 #include <stuff/stuff_AdvancedSpotlightEditor.h>
 #include <stuff/stuff_ColumnNavigationBrowser.h>
+#include <stuff/stuff_RepositoryLookAndFeel.h>
 #include <stuff/stuff_RowsTable.h>
 #include <stuff/stuff_TableHeaderColumnsView.h>
+#include <tracks/tracks_AlbumBrowser.h>
 #include <tracks/tracks_SmartPlaylistContentEditor.h>
 #include <tracks/tracks_TracksFilterPipeline.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
@@ -106,10 +108,11 @@ private:
 };
 
 /** The track lists' content editor: any node with rows of its own, shown
-    through one filter pipeline (search, column browser, header sort,
-    snapshot) in the collection's track table with the node's column
+    through one filter pipeline (search, column browser, album stage, header
+    sort, snapshot) in the collection's track table with the node's column
     profile. Above the table, while open, the column browser and the bar
-    that sizes it; the bar's position is kept per profile. */
+    that sizes it (the bar's position is kept per profile), then the album
+    strip, 161 pixels, over a 1-pixel separator. */
 class TracksContentEditor : public tracks::TrackListContentEditor,
                             private lube::ColumnsViewListener,
                             private pipes::ConnectionPortBaseListener,
@@ -120,10 +123,6 @@ public:
     explicit TracksContentEditor (settings::SettingsManager* settings);
     ~TracksContentEditor() override;
 
-    /** Whether the strip of album tiles shows above the table; until it
-        does, the header's album toggle stays disabled. */
-    static constexpr bool hasAlbumBrowser = false;
-
     bool setNode (stuff::Node* node) override;
     void detachNode() override;
     void resized() override;
@@ -132,6 +131,10 @@ public:
     const juce::String& getProfile() const noexcept { return profile; }
     tracks::TracksFilterPipeline& getFilterPipeline() noexcept override { return *pipeline; }
     stuff::ColumnNavigationBrowser& getColumnBrowser() noexcept { return columnBrowser; }
+    /** The strip of album tiles between the column browser and the table,
+        shown while the list may be browsed by album and its toggle is on. */
+    tracks::AlbumBrowser& getAlbumBrowser() noexcept { return albumBrowser; }
+    bool isAlbumBrowserShown() const { return pipeline->albumBrowserOn.getValue() && pipeline->albumsAvailable.getValue(); }
     juce::StretchableLayoutResizerBar& getResizerBar() noexcept { return resizerBar; }
     /** Where the bar below the column browser sits now. */
     int getColumnBrowserPosition() { return layout.getItemCurrentPosition (1); }
@@ -178,6 +181,8 @@ private:
         TracksContentEditor& owner;
     };
 
+    tracks::AlbumBrowser albumBrowser;
+    stuff::SeparatorBar albumSeparator { false };
     juce::StretchableLayoutManager layout;
     PositionBar resizerBar { *this, &layout };
     core::Ref<stuff::Node> node;

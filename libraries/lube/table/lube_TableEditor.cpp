@@ -152,9 +152,9 @@ void CellEditor::updateStyle()
     text.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
 }
 
-void CellEditor::textEditorTextChanged (juce::TextEditor&)
+void CellEditor::commit()
 {
-    if (loading || cell == nullptr)
+    if (loading || cell == nullptr || ! isVisible())
         return;
 
     // The text is read as the value's own type; a text the type does not
@@ -162,6 +162,11 @@ void CellEditor::textEditorTextChanged (juce::TextEditor&)
     Value edited (cell->getValue());
     const auto typed = text.getText();
     if (! edited.parseText (typed) && ! edited.parseText (typed.quoted()))
+    {
+        load();
+        return;
+    }
+    if (edited == cell->getValue())
         return;
 
     *working = edited;
@@ -171,6 +176,8 @@ void CellEditor::textEditorTextChanged (juce::TextEditor&)
 
 void CellEditor::beginEditing()
 {
+    // Above the list's row components, which the list adds after it.
+    toFront (false);
     setVisible (true);
     updateStyle();
     text.grabKeyboardFocus();
@@ -365,6 +372,8 @@ struct CellEditionState : TableEditor::State
             e.setCurrentCell (c);
             return;
         }
+        // A click elsewhere ends the edit with what was typed.
+        e.getCellEditor().commit();
         goTo (e, TableEditor::rowSelectionState());
         if (kind == context)
         {
@@ -376,7 +385,14 @@ struct CellEditionState : TableEditor::State
             e.contextMenuRequested (e.getCurrentRow());
         }
     }
-    void dismissEvent (TableEditor& e) const override { goTo (e, TableEditor::rowSelectionState()); }
+    void dismissEvent (TableEditor& e) const override
+    {
+        // A background click ends the edit with what was typed (the editor's
+        // own end has written it already).
+        e.getCellEditor().commit();
+        goTo (e, TableEditor::rowSelectionState());
+    }
+    // The rows under the editor moved: what was typed is not written.
     void rowsChangedEvent (TableEditor& e) const override { goTo (e, TableEditor::rowSelectionState()); }
 };
 }
@@ -807,7 +823,10 @@ juce::Rectangle<int> TableEditor::getCurrentCellBounds() const
 void TableEditor::followCellEditor()
 {
     if (cellEditor.isVisible())
+    {
         cellEditor.setBounds (getCurrentCellBounds());
+        cellEditor.toFront (false);
+    }
 }
 
 void TableEditor::adjustRowHeight (int delta)

@@ -82,7 +82,10 @@ private:
 };
 
 /** The in-place editor of the current cell: a text editor over the value's
-    text form; every change is written to the table at once. */
+    text form. The typed text is written to the table once, when the edit
+    ends with Return or the focus leaves; Escape puts the value's text back
+    and writes nothing. (A value written at each key would re-sort or
+    re-filter rows under a half-typed text and end the edit.) */
 class CellEditor : public juce::Component, public CellListener, private juce::TextEditor::Listener
 {
 public:
@@ -92,6 +95,10 @@ public:
     bool setCell (Cell* newCell);
     void beginEditing();
     juce::TextEditor& getTextEditor() noexcept { return text; }
+    /** While editing: the text read as the cell's type and stored when it
+        differs from the cell's value; a text the type does not read is put
+        back. */
+    void commit();
     const Value& getWorkingValue() const noexcept { return *working; }
 
     void cellValueChanged (Cell*) override;
@@ -104,10 +111,9 @@ private:
     void load();
     void updateStyle();
     bool isOddRow() const;
-    void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { finish(); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { finish(); }
-    void textEditorFocusLost (juce::TextEditor&) override { finish(); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); finish(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { load(); finish(); }
+    void textEditorFocusLost (juce::TextEditor&) override { commit(); finish(); }
     void finish();
 
     TableEditor& owner;

@@ -198,7 +198,7 @@ TEST_F (Editor, KeysMoveWrapExtendAndSelectAll)
     }
 }
 
-TEST_F (Editor, SecondSlowClickEditsAndEachEditIsWrittenAtOnce)
+TEST_F (Editor, SecondSlowClickEditsAndTheTextIsWrittenWhenTheEditEnds)
 {
     useRows (4);
     struct Case
@@ -225,20 +225,60 @@ TEST_F (Editor, SecondSlowClickEditsAndEachEditIsWrittenAtOnce)
     editor.sendCellClick (2, 2, {}, 5000);
     editor.sendCellClick (2, 2, {}, 5100);
     ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    // Shown over the list's rows, not behind them.
+    auto* content = editor.getViewport()->getViewedComponent();
+    EXPECT_EQ (content->getChildComponent (content->getNumChildComponents() - 1), &editor.getCellEditor());
     auto& text = editor.getCellEditor().getTextEditor();
     EXPECT_EQ (text.getText(), "note 2");
+    // Typing writes nothing; Return writes the text once and ends the edit.
     text.setText ("fresh", true);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return table->cells[2][1].getPresentationText() == "fresh"; }));
     text.setText ("fresher", true);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return table->cells[2][1].getPresentationText() == "fresher"; }));
-    EXPECT_EQ (table->writes, 2);
+    EXPECT_EQ (table->writes, 0);
+    EXPECT_EQ (table->cells[2][1].getPresentationText(), "note 2");
+    text.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getCellEditor().isVisible(); }));
+    EXPECT_EQ (table->cells[2][1].getPresentationText(), "fresher");
+    EXPECT_EQ (table->writes, 1);
+    EXPECT_STREQ (editor.getState().getName(), "row selection");
+    EXPECT_FALSE (editor.getCellEditor().isVisible());
 
-    // A background click while editing only ends the edit.
+    // Escape puts the value's text back and writes nothing; the text left
+    // unchanged writes nothing either.
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+    {
+        editor.deactivate();
+        editor.sendCellClick (2, 2, {}, 6000);
+        editor.sendCellClick (2, 2, {}, 6100);
+        ASSERT_STREQ (editor.getState().getName(), "cell edition");
+        EXPECT_EQ (text.getText(), "fresher");
+        if (key.getKeyCode() == juce::KeyPress::escapeKey)
+            text.setText ("thrown away", true);
+        text.keyPressed (key);
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getCellEditor().isVisible(); }));
+        EXPECT_EQ (table->cells[2][1].getPresentationText(), "fresher");
+        EXPECT_EQ (table->writes, 1);
+        EXPECT_FALSE (editor.getCellEditor().isVisible());
+    }
+
+    // A click on another row ends the edit with the typed text.
+    editor.deactivate();
+    editor.sendCellClick (2, 2, {}, 6500);
+    editor.sendCellClick (2, 2, {}, 6600);
+    ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    text.setText ("clicked away", true);
+    editor.sendCellClick (0, 1, {}, 6700);
+    EXPECT_EQ (table->cells[2][1].getPresentationText(), "clicked away");
+    EXPECT_EQ (table->writes, 2);
+    EXPECT_FALSE (editor.getCellEditor().isVisible());
+
+    // A background click while editing only ends the edit, with the typed text.
     editor.deactivate();
     editor.sendCellClick (3, 2, {}, 7000);
     editor.sendCellClick (3, 2, {}, 7100);
     ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    text.setText ("in the background", true);
     editor.sendBackgroundClick();
+    EXPECT_EQ (table->cells[3][1].getPresentationText(), "in the background");
     EXPECT_STREQ (editor.getState().getName(), "row selection");
     EXPECT_FALSE (editor.getCellEditor().isVisible());
     editor.sendBackgroundClick();

@@ -44,6 +44,14 @@ TEST (SkarnStrings, EscapeAndCollapse)
     EXPECT_EQ (skarn::collapseWhitespace ("ab"), juce::String ("ab"));
 }
 
+TEST (SkarnStrings, Identifiers)
+{
+    for (const char* bad : { "", "1abc", "_a", "-a", "a b", "a.b", "ab " })
+        EXPECT_FALSE (skarn::isIdentifier (bad)) << bad;
+    for (const char* good : { "a", "a-b_1", "database-tracks", "X_1-y" })
+        EXPECT_TRUE (skarn::isIdentifier (good)) << good;
+}
+
 TEST (SkarnStrings, TokenizeQuoted)
 {
     struct Case { const char* in; std::vector<juce::String> tokens; };

@@ -290,10 +290,10 @@ TEST (SchemeRegistryTest, NamesAndRegistration)
     ASSERT_NE (schemes, nullptr);
     EXPECT_EQ (schemes, RepositorySchemeRegistry::getInstance());
 
-    for (const char* bad : { "", "1abc", "a b", "a.b" })
-        EXPECT_FALSE (schemes->isValidName (bad)) << bad;
+    for (const char* bad : { "", "1abc", "a b", "a.b", "_a" })
+        EXPECT_FALSE (schemes->isValidKey (bad, nullptr)) << bad;
     for (const char* good : { "a", "database-tracks", "x_1-Y" })
-        EXPECT_TRUE (schemes->isValidName (good)) << good;
+        EXPECT_TRUE (schemes->isValidKey (good, nullptr)) << good;
 
     core::Ref<TestScheme> s (new TestScheme ("names-a"));
     EXPECT_EQ (schemes->registerScheme ("names-a", s.get()), s.get());
@@ -307,6 +307,30 @@ TEST (SchemeRegistryTest, NamesAndRegistration)
     auto sorted = names;
     sorted.sort (false);
     EXPECT_EQ (names, sorted);
+}
+
+TEST (RegistryShutdownTest, CloseAllClosesAndDetachesEveryListedRepository)
+{
+    EXPECT_EXIT (
+        {
+            core::Ref<TestScheme> s (new TestScheme ("close-all-scheme"));
+            RepositorySchemeRegistry::getInstance()->registerScheme ("close-all-scheme", s.get());
+            auto held = RepositoryRegistry::getRepository (RepositoryRoot ("close-all-scheme", "held"), true);
+            auto* raw = static_cast<TestRepository*> (held.get());
+            (void) RepositoryRegistry::getRepository (RepositoryRoot ("close-all-scheme", "free"), true);
+            auto* registry = RepositoryRegistry::getInstance();
+            registry->closeAll();
+            bool allClosed = true;
+            for (int i = 0; i < registry->getTable().size(); ++i)
+                allClosed = allClosed && ! registry->getTable().getAt (i)->isOpen() && registry->getTable().getAt (i)->getOwner() == nullptr;
+            const bool listed = registry->getTable().contains (RepositoryRoot ("close-all-scheme", "held"))
+                                && registry->getTable().contains (RepositoryRoot ("close-all-scheme", "free"));
+            // Let go after closeAll: no second close through the owner.
+            held = nullptr;
+            const bool closedOnce = raw->closes == 1 && raw->flushes == 1;
+            std::_Exit (allClosed && listed && closedOnce ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST (RegistryShutdownTest, NothingAfterShutdown)

@@ -11,6 +11,12 @@
 #  3. The column browser opened with its header toggle: picking "Techno" in
 #     its genre list leaves the four Techno tracks, still sorted by tempo,
 #     and the header counts "12 tracks, 4 displayed tracks".
+#  4. A title and a tempo typed into their cells are stored in the
+#     collection file; the tempo moves its row to the top; the title is
+#     there after a restart.
+#  5. The album strip, opened with its header toggle, lists the albums of
+#     the tracks; choosing one leaves its tracks; the strip's open state is
+#     in the settings file.
 # Rows, title and lists as the program's test probe reports them; a failure
 # keeps a screenshot (track_search_*).
 source "$(dirname "$0")/app_test_lib.sh"
@@ -23,26 +29,26 @@ start_program
 stop_program
 [ -f "$collection" ] || fail "no collection was made"
 tracks=(
-  "Morning_Run|Kai|House|124"
-  "Ocean_Floor|Deep_Crew|Techno|132"
-  "Night_Drive|Lena|Deep_House|120"
-  "Warehouse|Miro|Techno|127"
-  "Storm|Vega|Techno|145"
-  "Slow_Burn|Ana|Ambient|90"
-  "Deep_Blue|Ori|Trance|138"
-  "Sunrise|Kai|Disco|118"
-  "Circuit|Tomo|Techno|130"
-  "Glasshouse|Pia|Disco|110"
-  "Low_Tide|Deep_State|Ambient|100"
-  "Afterglow|Lena|Ambient|96"
+  "Morning_Run|Kai|House|124|Daylight"
+  "Ocean_Floor|Deep_Crew|Techno|132|Night_Moves"
+  "Night_Drive|Lena|Deep_House|120|Night_Moves"
+  "Warehouse|Miro|Techno|127|Concrete"
+  "Storm|Vega|Techno|145|Concrete"
+  "Slow_Burn|Ana|Ambient|90|Quiet"
+  "Deep_Blue|Ori|Trance|138|Night_Moves"
+  "Sunrise|Kai|Disco|118|Daylight"
+  "Circuit|Tomo|Techno|130|Concrete"
+  "Glasshouse|Pia|Disco|110|Daylight"
+  "Low_Tide|Deep_State|Ambient|100|Quiet"
+  "Afterglow|Lena|Ambient|96|Quiet"
 )
 for entry in "${tracks[@]}"; do
-  IFS='|' read -r title artist genre bpm <<<"$entry"
-  title=${title//_/ } artist=${artist//_/ } genre=${genre//_/ }
+  IFS='|' read -r title artist genre bpm album <<<"$entry"
+  title=${title//_/ } artist=${artist//_/ } genre=${genre//_/ } album=${album//_/ }
   file="$home/Music/${title// /_}.wav"
   write_silent_wav "$file" 2
-  sqlite3 "$collection" "INSERT INTO Music (name, artist, genre, bpm, fullpath, fileName)
-                         VALUES ('$title', '$artist', '$genre', $bpm, '$file', '$(basename "$file")');" \
+  sqlite3 "$collection" "INSERT INTO Music (name, artist, genre, bpm, album, fullpath, fileName)
+                         VALUES ('$title', '$artist', '$genre', $bpm, '$album', '$file', '$(basename "$file")');" \
     || fail "the track $title could not be put into the collection"
 done
 
@@ -96,5 +102,73 @@ wait_until 30 shows_titles "Storm Ocean_Floor Circuit Warehouse" || fail_kept "g
 wait_until 10 title_is "Tracks_(12_tracks,_4_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
 screenshot_window "$home/techno.png" && keep_screenshot "$home/techno.png" track_search_techno
 
-echo "searched, sorted and browsed"
+# 4. Cells edited: a second click on the chosen row's cell opens the cell's
+# editor; the typed text is stored in the collection once Return ends the
+# edit, and the sorted rows follow. The title is there at the next start.
+# track_cell row property: "x y" of the middle of that cell of the row.
+track_cell() {
+  awk -v row="$1" -v column="trackColumn:$2" '
+    $1 == column { x = $2 + int($4 / 2) }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == row) y = $3 + int($5 / 2) }
+    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
+# edit_cell row property text stored-test screenshot-name: types the text
+# into the cell (three tries) until the test holds.
+edit_cell() {
+  local x y try
+  read -r x y <<<"$(track_cell "$1" "$2")" || fail_kept "no $2 cell of \"$1\": $(probe_titles)"
+  for try in 1 2 3; do
+    click "$x" "$y" 1
+    sleep 0.5
+    xdotool click 1
+    sleep 0.8
+    press_key ctrl+a
+    type_text "$3"
+    sleep 0.5
+    screenshot_window "$home/$5.png"
+    press_key Return
+    wait_until 10 "$4" && break
+  done
+  keep_screenshot "$home/$5.png" "$5"
+}
+stored_title() { collection_query "SELECT name FROM Music WHERE bpm = 145"; }
+title_stored() { [ "$(stored_title)" = "Thunder" ]; }
+edit_cell Storm name Thunder title_stored track_search_editing
+title_stored || fail_kept "the edited title is stored as \"$(stored_title)\""
+wait_until 10 shows_titles "Thunder Ocean_Floor Circuit Warehouse" || fail_kept "after the edit the rows are $(probe_titles)"
+
+# The tempo of "Warehouse" typed into its cell: sorted by BPM downwards, its
+# row moves to the top.
+stored_tempo() { collection_query "SELECT bpm FROM Music WHERE name = 'Warehouse'"; }
+tempo_stored() { [ "$(stored_tempo | cut -d. -f1)" = 150 ]; }
+edit_cell Warehouse bpm 150 tempo_stored track_search_tempo
+tempo_stored || fail_kept "the edited tempo is stored as \"$(stored_tempo)\""
+wait_until 10 shows_titles "Warehouse Thunder Ocean_Floor Circuit" || fail_kept "after the tempo edit the rows are $(probe_titles)"
 stop_program
+
+start_program
+wait_for_layout || fail "the skin did not fill the window after the restart"
+wait_until 60 shows_rows 12 || fail_kept "after the restart the music list shows $(probe_titles)"
+probe_titles | grep -qw Thunder || fail_kept "after the restart the rows are $(probe_titles)"
+probe_titles | grep -qw Storm && fail_kept "after the restart \"Storm\" is still listed: $(probe_titles)"
+
+# 5. The album strip, opened with its header toggle, lists the four albums;
+# choosing "Concrete" leaves its three tracks (still sorted by tempo), and
+# the strip's title names the album. The strip's open state is stored.
+strip_title_is() { probe_line "albumStripTitle:$1" >/dev/null; }
+read -r ax ay <<<"$(middle_of tracksToggle:ArtworkFilter:off)" || fail_kept "no album browser toggle: $(probe_line tracksToggle)"
+probe_line tracksToggle:ArtworkFilter:off | awk '{ exit $7 != 1 }' || fail_kept "the album browser toggle is disabled"
+click "$ax" "$ay" 1
+wait_until 30 strip_title_is "All_Albums_(4)" || fail_kept "the album strip reads $(probe_line albumStripTitle)"
+wait_until 30 probe_line "albumTile:0:Concrete" >/dev/null || fail_kept "the strip shows no \"Concrete\": $(grep albumTile "$probe_file" | paste -sd ' ')"
+read -r tx ty <<<"$(middle_of "albumTile:0:Concrete")"
+click "$tx" "$ty" 1
+wait_until 30 shows_titles "Warehouse Thunder Circuit" || fail_kept "the album Concrete shows $(probe_titles)"
+wait_until 10 strip_title_is "Album:_Concrete" || fail_kept "the album strip reads $(probe_line albumStripTitle)"
+wait_until 10 title_is "Tracks_(12_tracks,_3_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
+sleep 1
+screenshot_window "$home/album.png" && keep_screenshot "$home/album.png" track_search_album
+
+echo "searched, sorted, browsed, cells edited and an album chosen in the strip"
+stop_program
+[ "$(setting AlbumBrowserOpenness-Music)" = Opened ] || fail "the settings hold AlbumBrowserOpenness-Music \"$(setting AlbumBrowserOpenness-Music)\""

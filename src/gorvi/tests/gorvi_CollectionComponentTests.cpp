@@ -70,6 +70,7 @@ bool writeCollectionWithTracks (const juce::File& file, int count)
         tracks_db::PlainMusicTrack t;
         t.setMusicValue (p::name, tracks_db::MusicValue::ofText ("Title " + juce::String (i)));
         t.setMusicValue (p::artist, tracks_db::MusicValue::ofText ("Artist " + juce::String (i % 7)));
+        t.setMusicValue (p::album, tracks_db::MusicValue::ofText ("Album " + juce::String (i % 2)));
         t.setMusicValue (p::fullpath, tracks_db::MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
         tracks_db::TracksRecord record (t);
         if (! db.getTracksTable().insert (record))
@@ -571,9 +572,9 @@ TEST_F (CollectionPanelTest, TheHeadersSearchNarrowsTheRowsAndItsTitleCountsThos
     EXPECT_EQ (header->getSearchField().getY(), 3);
     EXPECT_EQ (header->getColumnToggle().getName(), "ColumnFilter");
     EXPECT_EQ (header->getColumnToggle().getTooltip(), "Column Browser");
-    // The collection's lists may be browsed by album; the browser comes with the album stage.
+    // The collection's lists may be browsed by album.
     EXPECT_TRUE (header->getAlbumToggle().isVisible());
-    EXPECT_FALSE (header->getAlbumToggle().isEnabled());
+    EXPECT_TRUE (header->getAlbumToggle().isEnabled());
     EXPECT_EQ (header->getAlbumToggle().getRight() + 5, header->getSearchField().getX());
 
     // The field's text reaches the search stage after its delay.
@@ -639,4 +640,90 @@ TEST_F (CollectionPanelTest, TheColumnBrowserToggleIsKeptPerProfileAndItsBarStar
     header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
     ASSERT_NE (header, nullptr);
     EXPECT_TRUE (header->getColumnToggle().getToggleState());
+}
+
+TEST_F (CollectionPanelTest, ATitleTypedIntoItsCellIsStoredWholeAndTheSortedRowsFollow)
+{
+    showMusicAndSelectFirstRow();
+    auto& table = panel->getTrackListEditor().getTable();
+    const int nameColumn = (int) (uint32_t) p::name;
+    table.getHeader().setSortColumnId (nameColumn, true);
+    settle();
+    const lube::Id name (p::name);
+    auto title = [&table, name] (int row) { return table.getTable()->getValue (lube::Index (row), name).getPresentationText(); };
+    ASSERT_EQ (title (0), "Title 0");
+
+    // A second click on the chosen row's title cell opens its editor.
+    table.sendCellClick (lube::Index (0), name, {}, 1000);
+    table.sendCellClick (lube::Index (0), name, {}, 1500);
+    ASSERT_STREQ (table.getState().getName(), "cell edition");
+    auto& text = table.getCellEditor().getTextEditor();
+    for (const char* typed : { "Z", "Zu", "Zulu" })
+        text.setText (typed, true);
+    settle();
+    // Nothing is stored, and nothing re-sorted, while the title is typed.
+    EXPECT_STREQ (table.getState().getName(), "cell edition");
+    EXPECT_EQ (title (0), "Title 0");
+    text.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return title (4) == "Zulu"; })) << title (4);
+    EXPECT_EQ (title (0), "Title 1");
+    EXPECT_FALSE (table.getCellEditor().isVisible());
+}
+
+TEST_F (CollectionPanelTest, TheAlbumStripNarrowsTheListToTheChosenAlbumsAndItsToggleIsKept)
+{
+    int32_t openness = 0;
+    ASSERT_TRUE (tracks::AlbumBrowserSettingsProvider::getInstance()->findProfile ("Music", openness));
+    showMusicAndSelectFirstRow();
+    auto* header = dynamic_cast<gorvi::TracksHeaderComponent*> (panel->getRepositoryEditor().getHeader());
+    ASSERT_NE (header, nullptr);
+    auto& editor = panel->getTrackListEditor();
+    auto& strip = editor.getAlbumBrowser();
+    auto& table = editor.getTable();
+    EXPECT_FALSE (strip.isVisible());
+    EXPECT_EQ (table.getY(), 0);
+
+    header->getAlbumToggle().triggerClick();
+    settle();
+    EXPECT_EQ (settingsFile->getValue (openness).getString(), "Opened");
+    ASSERT_TRUE (strip.isVisible());
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, editor.getWidth(), tracks::AlbumBrowser::preferredHeight));
+    EXPECT_EQ (table.getY(), tracks::AlbumBrowser::preferredHeight);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return strip.getHeader().getTitle() == "All Albums (2)"; }))
+        << strip.getHeader().getTitle();
+    ASSERT_NE (strip.getList(), nullptr);
+    EXPECT_EQ (strip.getList()->getStrip().getNumRows(), 2);
+
+    // Choosing the second album leaves its two tracks.
+    strip.getList()->getStrip().selectRow (1, false, false);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return table.getNumRows() == 2; })) << table.getNumRows();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return strip.getHeader().getTitle() == "Album: Album 1"; }))
+        << strip.getHeader().getTitle();
+    EXPECT_TRUE (header->getTitle().endsWith ("(5 tracks, 2 displayed tracks)")) << header->getTitle();
+    for (int i = 0; i < table.getNumRows(); ++i)
+        EXPECT_EQ (table.getTable()->getValue (lube::Index (i), lube::Id (p::album)).getPresentationText(), "Album 1");
+
+    // A click on the strip's title bar shows every album's tracks again.
+    strip.getHeader().mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 &strip.getHeader(), &strip.getHeader(), juce::Time::getCurrentTime(), {},
+                                                 juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return table.getNumRows() == 5; })) << table.getNumRows();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return strip.getHeader().getTitle() == "All Albums (2)"; }));
+
+    // The next start opens the strip again.
+    restartPanel();
+    showMusicAndSelectFirstRow();
+    EXPECT_TRUE (panel->getTrackListEditor().getAlbumBrowser().isVisible());
+
+    struct Case { int albums; std::initializer_list<int> chosen; const char* title; };
+    lube::Values two;
+    two.add (lube::Value (juce::String ("x")));
+    two.add (lube::Value (juce::String ("y")));
+    for (const auto& c : { Case { 2, {}, "All Albums (2)" }, Case { 2, { 0, 1 }, "Multiple Albums (2)" }, Case { 2, { 0 }, "before" } })
+    {
+        juce::SparseSet<int> chosen;
+        for (int i : c.chosen)
+            chosen.addRange ({ i, i + 1 });
+        EXPECT_EQ (tracks::AlbumBrowser::titleFor (two, chosen, "before"), c.title);
+    }
 }
