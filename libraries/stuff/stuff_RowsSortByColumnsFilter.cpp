@@ -1,3 +1,4 @@
+#include <stuff/stuff_RadixSort.h>
 #include <stuff/stuff_RowsSortByColumnsFilter.h>
 
 #include <lube/objects/lube_PropertyNames.h>
@@ -39,7 +40,8 @@ void RowsSortByColumnsFilter::sortOrder (const Rows& rows, const std::vector<lub
         SortedRows::rankValues (rows, ids[k], next);
         for (size_t i = 0; i < n; ++i)
             keyed[i] = { ((uint64_t) combined[i] << 32) | next[i], (uint32_t) i };
-        std::sort (keyed.begin(), keyed.end());
+        // Stable by the pair's key: equal pairs stay in position order.
+        radixSortByKey (keyed.data(), n, [] (const std::pair<uint64_t, uint32_t>& e) { return e.first; });
         if (k + 1 == ids.size())
             break;
         uint32_t rank = 0;

@@ -1,4 +1,6 @@
 #include <stuff/stuff_SortedRows.h>
+#include <stuff/stuff_RadixSort.h>
+#include <stuff/stuff_RowValuesAhead.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,29 +131,32 @@ struct SortEntry
     uint32_t position;
 };
 
-void appendUtf8 (juce::juce_wchar c, std::vector<uint8_t>& out)
+/** Writes the code point as UTF-8 at out (room for four bytes); the end of
+    what it wrote. */
+uint8_t* writeUtf8 (juce::juce_wchar c, uint8_t* out) noexcept
 {
     const auto u = (uint32_t) c;
     if (u < 0x80)
-        out.push_back ((uint8_t) u);
+        *out++ = (uint8_t) u;
     else if (u < 0x800)
     {
-        out.push_back ((uint8_t) (0xC0 | (u >> 6)));
-        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+        *out++ = (uint8_t) (0xC0 | (u >> 6));
+        *out++ = (uint8_t) (0x80 | (u & 0x3F));
     }
     else if (u < 0x10000)
     {
-        out.push_back ((uint8_t) (0xE0 | (u >> 12)));
-        out.push_back ((uint8_t) (0x80 | ((u >> 6) & 0x3F)));
-        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+        *out++ = (uint8_t) (0xE0 | (u >> 12));
+        *out++ = (uint8_t) (0x80 | ((u >> 6) & 0x3F));
+        *out++ = (uint8_t) (0x80 | (u & 0x3F));
     }
     else
     {
-        out.push_back ((uint8_t) (0xF0 | (u >> 18)));
-        out.push_back ((uint8_t) (0x80 | ((u >> 12) & 0x3F)));
-        out.push_back ((uint8_t) (0x80 | ((u >> 6) & 0x3F)));
-        out.push_back ((uint8_t) (0x80 | (u & 0x3F)));
+        *out++ = (uint8_t) (0xF0 | (u >> 18));
+        *out++ = (uint8_t) (0x80 | ((u >> 12) & 0x3F));
+        *out++ = (uint8_t) (0x80 | ((u >> 6) & 0x3F));
+        *out++ = (uint8_t) (0x80 | (u & 0x3F));
     }
+    return out;
 }
 }
 
@@ -195,10 +200,12 @@ bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, 
         entries[i] = { 0, 0, voidMark, voidType, (uint32_t) i };
 
     bool keyed = true;
-    rows.forEachValue (column, [&] (int64_t position, const lube::Value& v) {
+    RowValuesAhead ahead (rows, { column });
+    ahead.forEach ([&] (int64_t position, const lube::Value* const* values) {
         const auto i = (size_t) position;
         if (! keyed || i >= n)
             return;
+        const auto& v = *values[0];
         auto& entry = entries[i];
         entry.length = 0;
 
@@ -240,6 +247,8 @@ bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, 
         kind = Kind::textual;
 
         const auto begin = text.size();
+        text.resize (begin + 4 * codePoints.size());
+        auto* out = text.data() + begin;
         for (auto c : codePoints)
         {
             if ((uint32_t) c > 0x1FFFFF)
@@ -247,9 +256,10 @@ bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, 
                 keyed = false; // no four-byte form keeps its order
                 return;
             }
-            appendUtf8 (c, text);
+            out = writeUtf8 (c, out);
         }
-        const auto length = text.size() - begin;
+        const auto length = (size_t) (out - (text.data() + begin));
+        text.resize (begin + length);
         if (text.size() > std::numeric_limits<uint32_t>::max())
         {
             keyed = false;
@@ -305,13 +315,29 @@ bool SortedRows::sortByKeys (const Rows& rows, lube::Id column, bool ascending, 
         const auto c = std::memcmp (bytes + a.start, bytes + b.start, common);
         return c != 0 ? c < 0 : a.length < b.length;
     };
-    if (ascending)
-        std::sort (entries.get(), entries.get() + n, less);
-    else
-        std::sort (entries.get(), entries.get() + n, [&] (const SortEntry& a, const SortEntry& b) { return less (b, a); });
+    // By key, then by type, each pass keeping the order of the one before,
+    // so equal entries stay in the order of their positions. Entries whose
+    // keys tie and that have more text are then sorted by that text.
+    auto* first = entries.get();
+    radixSortByKey (first, n, [] (const SortEntry& e) { return e.key; });
+    if (types.size() > 1)
+        radixSortByKey (first, n, [] (const SortEntry& e) { return (uint64_t) e.typeRank; });
+    for (size_t start = 0; start < n;)
+    {
+        auto end = start + 1;
+        bool tails = first[start].length != 0;
+        for (; end < n && first[end].key == first[start].key && first[end].typeRank == first[start].typeRank; ++end)
+            tails = tails || first[end].length != 0;
+        if (tails && end - start > 1)
+            std::sort (first + start, first + end, [&] (const SortEntry& a, const SortEntry& b) {
+                return less (a, b) || (! less (b, a) && a.position < b.position);
+            });
+        start = end;
+    }
 
+    // Descending is the ascending order backwards.
     for (size_t place = 0; place < n; ++place)
-        order[place] = (int64_t) entries[place].position;
+        order[ascending ? place : n - 1 - place] = (int64_t) first[place].position;
     if (ranks != nullptr && ascending)
     {
         // Equal keys and texts share a rank.

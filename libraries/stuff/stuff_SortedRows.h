@@ -74,7 +74,10 @@ private:
 
 /** The source rows ordered by one column, ascending or descending, with the
     column type's comparison. The order is taken at construction and again
-    by sort(); the sort is unstable and has no tie-break. */
+    by sort(). Where the column's values have keys (texts, whole numbers),
+    rows whose values are equal keep their source order ascending and come
+    in reverse order descending; values of other types sort unstably,
+    without a tie-break. */
 class SortedRows : public RowsView
 {
 public:
@@ -129,9 +132,10 @@ public:
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
 
 private:
-    /** Sorts the positions by keys read once a value; false, with the order
-        untouched, when some value's type has no keys. An ascending sort also
-        gives each position its value's rank when asked. */
+    /** Sorts the positions by keys read once a value, equal ones in position
+        order (descending: the ascending order backwards); false, with the
+        order untouched, when some value's type has no keys. An ascending
+        sort also gives each position its value's rank when asked. */
     static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order,
                             std::vector<uint32_t>* ranks = nullptr);
 
