@@ -112,6 +112,8 @@ public:
         column's distinct values, from 0 for the least; values that compare
         equal share one. */
     static void rankValues (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks);
+    /** ranks[k][position] for each of the columns, the rows read once. */
+    static void rankValues (const Rows& rows, const std::vector<lube::Id>& columns, std::vector<std::vector<uint32_t>>& ranks);
 
     /** The source position shown at a view place; -1 outside the view. */
     int64_t sourcePositionOf (int64_t place) const noexcept
@@ -134,10 +136,10 @@ public:
 private:
     /** Sorts the positions by keys read once a value, equal ones in position
         order (descending: the ascending order backwards); false, with the
-        order untouched, when some value's type has no keys. An ascending
-        sort also gives each position its value's rank when asked. */
-    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order,
-                            std::vector<uint32_t>* ranks = nullptr);
+        order untouched, when some value's type has no keys. */
+    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order);
+    /** The ranks of a column's values from their own comparison. */
+    static void rankByComparison (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks);
 
     lube::Id column;
     bool ascending;
