@@ -2,7 +2,7 @@
 
 namespace stuff
 {
-RowValuesAhead::RowValuesAhead (const Rows& rows, const std::vector<lube::Id>& c) : columns (c), types (c.size())
+RowValuesAhead::RowValuesAhead (const Rows& rows, const std::vector<lube::Id>& c) : columns (c), types (c.size()), distances (c.size(), 0)
 {
     const auto n = std::max<int64_t> (rows.getSize().get(), 0);
     pointers.reserve ((size_t) n);

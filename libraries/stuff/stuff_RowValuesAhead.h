@@ -7,6 +7,7 @@
 
 #include <lube/types/lube_StringType.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace stuff
@@ -41,19 +42,19 @@ public:
         slots.assign (valuesAhead * std::max<size_t> (m, 1), &Row::getEmptyValue());
         for (size_t i = 0; i < std::min (n, rowsAhead); ++i)
             fetchRow (i);
+        for (size_t i = 0; i < std::min (n, guessAhead); ++i)
+            guessValues (i);
         for (size_t i = 0; i < std::min (n, valuesAhead); ++i)
             fetchValues (i);
-        for (size_t i = 0; i < std::min (n, textsAhead); ++i)
-            fetchTexts (i);
         for (size_t i = 0; i < n; ++i)
         {
             if (i + rowsAhead < n)
                 fetchRow (i + rowsAhead);
+            if (i + guessAhead < n)
+                guessValues (i + guessAhead);
             visit ((int64_t) i, (const lube::Value* const*) &slots[(i % valuesAhead) * m]);
             if (i + valuesAhead < n)
                 fetchValues (i + valuesAhead);
-            if (i + textsAhead < n)
-                fetchTexts (i + textsAhead);
         }
     }
 
@@ -71,9 +72,11 @@ public:
 private:
     // The steps, each some positions ahead of the visit: the row object
     // (a track of the collection spans several cache lines, its values
-    // reached through members near its end), then its values, then the
-    // characters of their texts.
-    static constexpr size_t rowsAhead = 12, valuesAhead = 6, textsAhead = 3;
+    // reached through members near its end); then its first column's value
+    // and, at the distances from it where the row before held them, the
+    // other columns' values; then all its values and the characters of
+    // their texts.
+    static constexpr size_t rowsAhead = 12, guessAhead = 6, valuesAhead = 3;
     static constexpr size_t rowBytes = 640;
 
     void fetchRow (size_t i)
@@ -83,20 +86,30 @@ private:
                 __builtin_prefetch (bytes + offset);
     }
 
+    void guessValues (size_t i)
+    {
+        const auto* row = pointers[i];
+        if (row == nullptr || columns.size() < 2)
+            return;
+        // Only a guess: a prefetch never faults, and the values are read
+        // through the row in the next step.
+        const auto first = reinterpret_cast<uintptr_t> (&row->getValue (columns[0]));
+        for (size_t k = 1; k < columns.size(); ++k)
+            __builtin_prefetch (reinterpret_cast<const void*> (first + distances[k]));
+    }
+
     void fetchValues (size_t i)
     {
         const auto* row = pointers[i];
         auto* slot = &slots[(i % valuesAhead) * columns.size()];
         for (size_t k = 0; k < columns.size(); ++k)
             slot[k] = row != nullptr ? &row->getValue (columns[k]) : &Row::getEmptyValue();
-    }
-
-    void fetchTexts (size_t i)
-    {
-        const auto* slot = &slots[(i % valuesAhead) * columns.size()];
         for (size_t k = 0; k < columns.size(); ++k)
+        {
+            distances[k] = reinterpret_cast<uintptr_t> (slot[k]) - reinterpret_cast<uintptr_t> (slot[0]); // modulo 2^64
             if (const auto* text = textOf (k, *slot[k]))
                 __builtin_prefetch (text->getCharPointer().getAddress());
+        }
     }
 
     struct KnownType
@@ -110,5 +123,6 @@ private:
     std::vector<core::Ref<Row>> held; // a view's rows
     std::vector<const lube::Value*> slots;
     std::vector<KnownType> types;
+    std::vector<uintptr_t> distances; // of each column's value from the first column's, in the row before
 };
 }
