@@ -7,6 +7,7 @@
 
 #include <lube/types/lube_StringType.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
