@@ -59,17 +59,6 @@ public:
         }
     }
 
-    /** The text a value holds in place when its type is a text type (the
-        text it also shows); null for other values. */
-    const juce::String* textOf (size_t column, const lube::Value& value) noexcept
-    {
-        auto& known = types[column];
-        const auto* type = &value.getType();
-        if (type != known.type)
-            known = { type, dynamic_cast<const lube::StringType*> (type) };
-        return known.text != nullptr ? &known.text->read (value.getData()) : nullptr;
-    }
-
 private:
     // The steps, each some positions ahead of the visit: the row object
     // (a track of the collection spans several cache lines, its values
@@ -79,6 +68,17 @@ private:
     // their texts.
     static constexpr size_t rowsAhead = 12, guessAhead = 6, valuesAhead = 3;
     static constexpr size_t rowBytes = 640;
+
+    /** The text that a value of a text type holds in place, read to fetch
+        its characters early; null for other values. */
+    const juce::String* textOf (size_t column, const lube::Value& value) noexcept
+    {
+        auto& known = types[column];
+        const auto* type = &value.getType();
+        if (type != known.type)
+            known = { type, dynamic_cast<const lube::StringType*> (type) };
+        return known.text != nullptr ? &known.text->read (value.getData()) : nullptr;
+    }
 
     void fetchRow (size_t i)
     {
