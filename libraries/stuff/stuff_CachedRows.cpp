@@ -67,7 +67,20 @@ CachedRows::CachedRows (Rows* s) : RowsView (s)
     rootIndex = rootPositionsOf (*source);
     rows.reserve (rootIndex.size());
     const bool isBottom = bottom == source.get();
-    if (! isBottom || ! source->forEachRow ([this] (int64_t, const Row* row) { rows.emplace_back (const_cast<Row*> (row)); }))
+    if (const auto* held = isBottom ? source->getHeldRows() : nullptr; held != nullptr)
+    {
+        // Taking a reference writes to the row; the rows lie apart in memory,
+        // so the next ones are fetched while one is taken.
+        constexpr size_t ahead = 16;
+        const auto n = rootIndex.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (i + ahead < n && held[i + ahead] != nullptr)
+                __builtin_prefetch (held[i + ahead].get(), 1);
+            rows.push_back (held[i]);
+        }
+    }
+    else if (! isBottom || ! source->forEachRow ([this] (int64_t, const Row* row) { rows.emplace_back (const_cast<Row*> (row)); }))
         for (size_t i = 0; i < rootIndex.size(); ++i)
         {
             const auto r = rootIndex[i];
@@ -82,7 +95,18 @@ CachedRows::CachedRows (Rows* s) : RowsView (s)
             placeOfRoot[(size_t) rootIndex[i]] = (int64_t) i;
 }
 
-CachedRows::~CachedRows() = default;
+CachedRows::~CachedRows()
+{
+    // Releasing a reference writes to the row; the rows lie apart in memory,
+    // so the next ones are fetched while one is released.
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (i + ahead < rows.size() && rows[i + ahead] != nullptr)
+            __builtin_prefetch (rows[i + ahead].get(), 1);
+        rows[i] = nullptr;
+    }
+}
 
 core::Ref<Row> CachedRows::getRow (lube::Index index) const
 {

@@ -28,6 +28,7 @@ public:
     core::Ref<Row> findRow (lube::Id id) const override { return getRowById (id); }
     bool containsId (lube::Id id) const override { return indexOfId (id).isValid(); }
     bool forEachRow (const std::function<void (int64_t, const Row*)>& visit) const override;
+    const core::Ref<Row>* getHeldRows() const override { return rows.data(); }
     void fromSourceIndices (const lube::IndexSelection& root, lube::IndexSelection& out) const override;
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& root) const override;
 

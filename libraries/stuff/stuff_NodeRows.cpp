@@ -372,6 +372,11 @@ bool NodeRows::forEachRow (const std::function<void (int64_t, const Row*)>& visi
     return true;
 }
 
+const core::Ref<Row>* NodeRows::getHeldRows() const
+{
+    return store->rows.data();
+}
+
 void NodeRows::fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const
 {
     out = source;

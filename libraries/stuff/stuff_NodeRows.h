@@ -36,6 +36,7 @@ public:
     bool containsId (lube::Id id) const override;
     void forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const override;
     bool forEachRow (const std::function<void (int64_t, const Row*)>& visit) const override;
+    const core::Ref<Row>* getHeldRows() const override;
     void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const override;
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
     /** Fills the column set on the first call and answers it. */

@@ -1,4 +1,5 @@
 #include <stuff/stuff_RowFilterStages.h>
+#include <stuff/stuff_RowValuesAhead.h>
 
 #include <string>
 
@@ -316,27 +317,28 @@ struct SpotlightPattern
     object serves row after row. */
 struct RowTexts
 {
-    RowTexts (const Row& r, const std::vector<lube::Id>& c) : row (&r), columns (c), texts (c.size()), made (c.size(), 0) {}
+    explicit RowTexts (size_t numColumns) : texts (numColumns), made (numColumns, 0) {}
 
-    /** Moves on to another row. */
-    void reset (const Row& r)
+    /** Moves on to another row's values, one for each column. */
+    void reset (const lube::Value* const* rowValues)
     {
-        row = &r;
+        values = rowValues;
         std::fill (made.begin(), made.end(), (uint8_t) 0);
     }
+
+    size_t size() const noexcept { return texts.size(); }
 
     const juce::String& get (size_t k)
     {
         if (made[k] == 0)
         {
-            texts[k] = row->getValue (columns[k]).getPresentationText();
+            texts[k] = values[k]->getPresentationText();
             made[k] = 1;
         }
         return texts[k];
     }
 
-    const Row* row;
-    const std::vector<lube::Id>& columns;
+    const lube::Value* const* values = nullptr;
     std::vector<juce::String> texts;
     std::vector<uint8_t> made;
 };
@@ -346,7 +348,7 @@ bool matchesEveryPattern (RowTexts& texts, const std::vector<SpotlightPattern>& 
     for (const auto& pattern : patterns)
     {
         bool found = false;
-        for (size_t k = 0; k < texts.columns.size() && ! found; ++k)
+        for (size_t k = 0; k < texts.size() && ! found; ++k)
             found = pattern.matches (texts.get (k));
         if (! found)
             return false;
@@ -365,7 +367,11 @@ std::vector<SpotlightPattern> compiled (const juce::StringArray& patterns)
 
 bool SpotlightFilter::matchesRow (const Row& row, const juce::StringArray& patterns, const std::vector<lube::Id>& columns)
 {
-    RowTexts texts (row, columns);
+    std::vector<const lube::Value*> values;
+    for (const auto column : columns)
+        values.push_back (&row.getValue (column));
+    RowTexts texts (columns.size());
+    texts.reset (values.data());
     return matchesEveryPattern (texts, compiled (patterns));
 }
 
@@ -387,20 +393,15 @@ void SpotlightFilter::process()
     core::Ref<FilteredRows> view (new FilteredRows (rows.get()));
     auto& filter = view->getFilter();
     const auto compiledPatterns = compiled (patterns);
-    std::unique_ptr<RowTexts> texts;
-    const auto visit = [&] (int64_t i, const Row* row) {
-        if (row == nullptr)
+    RowTexts texts (columns.size());
+    RowValuesAhead ahead (*rows, columns);
+    ahead.forEach ([&] (int64_t i, const lube::Value* const* values) {
+        if (ahead.rowAt (i) == nullptr)
             return filter.add (lube::Index (i));
-        if (texts == nullptr)
-            texts = std::make_unique<RowTexts> (*row, columns);
-        else
-            texts->reset (*row);
-        if (! matchesEveryPattern (*texts, compiledPatterns))
+        texts.reset (values);
+        if (! matchesEveryPattern (texts, compiledPatterns))
             filter.add (lube::Index (i));
-    };
-    if (! rows->forEachRow (visit))
-        for (int64_t i = 0; i < rows->getSize().get(); ++i)
-            visit (i, rows->getRow (lube::Index (i)).get());
+    });
     rowsOut.setReference (view.get());
 }
 }

@@ -92,6 +92,10 @@ public:
         False, and nothing visited, when the list does not hold its rows (the
         default): read those with forEachValue. */
     virtual bool forEachRow (const std::function<void (int64_t, const Row*)>& visit) const;
+    /** The list's rows in order, where it holds them in one array of getSize()
+        entries (null where there is none); valid until the list changes.
+        Null for a list that does not (the default). */
+    virtual const core::Ref<Row>* getHeldRows() const { return nullptr; }
 
     /** Positions of the bottom list into positions of this list. */
     virtual void fromSourceIndices (const lube::IndexSelection& source, lube::IndexSelection& out) const = 0;

@@ -1,3 +1,4 @@
+#include <stuff/stuff_RadixSort.h>
 #include <stuff/stuff_RowsSortByColumnsFilter.h>
 
 #include <lube/objects/lube_PropertyNames.h>
@@ -31,15 +32,17 @@ void RowsSortByColumnsFilter::sortOrder (const Rows& rows, const std::vector<lub
     // Each column's values become ranks; the columns are folded in from the
     // first, each fold sorting (rank so far, next rank) pairs into new ranks.
     const auto n = (size_t) std::max<int64_t> (rows.getSize().get(), 0);
-    std::vector<uint32_t> combined, next;
-    SortedRows::rankValues (rows, ids.front(), combined);
+    std::vector<std::vector<uint32_t>> ranks;
+    SortedRows::rankValues (rows, ids, ranks);
+    auto& combined = ranks.front();
     std::vector<std::pair<uint64_t, uint32_t>> keyed (n);
     for (size_t k = 1; k < ids.size(); ++k)
     {
-        SortedRows::rankValues (rows, ids[k], next);
+        const auto& next = ranks[k];
         for (size_t i = 0; i < n; ++i)
             keyed[i] = { ((uint64_t) combined[i] << 32) | next[i], (uint32_t) i };
-        std::sort (keyed.begin(), keyed.end());
+        // Stable by the pair's key: equal pairs stay in position order.
+        radixSortByKey (keyed.data(), n, [] (const std::pair<uint64_t, uint32_t>& e) { return e.first; });
         if (k + 1 == ids.size())
             break;
         uint32_t rank = 0;

@@ -74,7 +74,10 @@ private:
 
 /** The source rows ordered by one column, ascending or descending, with the
     column type's comparison. The order is taken at construction and again
-    by sort(); the sort is unstable and has no tie-break. */
+    by sort(). Where the column's values have keys (texts, whole numbers),
+    rows whose values are equal keep their source order ascending and come
+    in reverse order descending; values of other types sort unstably,
+    without a tie-break. */
 class SortedRows : public RowsView
 {
 public:
@@ -109,6 +112,8 @@ public:
         column's distinct values, from 0 for the least; values that compare
         equal share one. */
     static void rankValues (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks);
+    /** ranks[k][position] for each of the columns, the rows read once. */
+    static void rankValues (const Rows& rows, const std::vector<lube::Id>& columns, std::vector<std::vector<uint32_t>>& ranks);
 
     /** The source position shown at a view place; -1 outside the view. */
     int64_t sourcePositionOf (int64_t place) const noexcept
@@ -129,11 +134,12 @@ public:
     void toSourceIndices (const lube::IndexSelection& selection, lube::IndexSelection& out) const override;
 
 private:
-    /** Sorts the positions by keys read once a value; false, with the order
-        untouched, when some value's type has no keys. An ascending sort also
-        gives each position its value's rank when asked. */
-    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order,
-                            std::vector<uint32_t>* ranks = nullptr);
+    /** Sorts the positions by keys read once a value, equal ones in position
+        order (descending: the ascending order backwards); false, with the
+        order untouched, when some value's type has no keys. */
+    static bool sortByKeys (const Rows& rows, lube::Id column, bool ascending, std::vector<int64_t>& order);
+    /** The ranks of a column's values from their own comparison. */
+    static void rankByComparison (const Rows& rows, lube::Id column, std::vector<uint32_t>& ranks);
 
     lube::Id column;
     bool ascending;

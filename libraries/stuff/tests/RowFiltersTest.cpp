@@ -386,6 +386,44 @@ TEST_F (RowFilters, OneColumnSortsByNameOrAsTheHeaderSays)
     EXPECT_EQ (ids->rowsOut.getPointer(), nullptr);
 }
 
+// Over many rows, some without a comment, some with letters beyond ASCII,
+// over the list and over a view of it: the rows shown are those that match
+// one by one, in their order.
+TEST_F (RowFilters, TheSpotlightOverManyRowsShowsTheRowsThatMatchOneByOne)
+{
+    static const char* words[] = { "Deep", "house", "H\xc3\x94USE", "t\xc3\xa9" "chno", "deeper", "", "mix" };
+    core::Ref<TestRows> rows (new TestRows (node.get()));
+    for (uint64_t id = 1; id <= 90; ++id)
+    {
+        auto* row = rows->addRow (id, juce::String::fromUTF8 (words[id % 7]) + " " + juce::String::fromUTF8 (words[(id / 7) % 7]));
+        if (id % 3 != 0)
+            row->storeValue (lube::Id (commentColumn), lube::Value (juce::String::fromUTF8 (words[(id / 3) % 7])));
+    }
+    core::Ref<SortedRows> view (new SortedRows (rows.get(), lube::Id (titleColumn), false));
+    const std::vector<lube::Id> columns { lube::Id (titleColumn), lube::Id (commentColumn) };
+    core::Ref<SpotlightFilter> spotlight (new SpotlightFilter());
+    spotlight->searchColumns.setValue ({ "title", "comment" });
+    for (const Rows* list : { (const Rows*) rows.get(), (const Rows*) view.get() })
+        for (const char* text : { "deep house", "h\xc3\x94use", "T?CHNO mix", "deeper mix", "mix deep" })
+        {
+            SCOPED_TRACE (::testing::Message() << (list == rows.get() ? "list, " : "view, ") << text);
+            const auto search = juce::String::fromUTF8 (text);
+            spotlight->rowsIn.setReference (const_cast<Rows*> (list));
+            spotlight->searchText.setValue (search);
+            const auto patterns = SpotlightFilter::makePatterns (SpotlightFilter::splitWords (search));
+            std::vector<uint64_t> expected, shown;
+            for (int64_t i = 0; i < list->getSize().get(); ++i)
+                if (SpotlightFilter::matchesRow (*list->getRow (i), patterns, columns))
+                    expected.push_back (list->getRow (i)->getId().get());
+            auto* out = spotlight->rowsOut.getPointer();
+            ASSERT_NE (out, nullptr);
+            for (int64_t i = 0; i < out->getSize().get(); ++i)
+                shown.push_back (out->getRow (i)->getId().get());
+            EXPECT_EQ (shown, expected);
+            EXPECT_FALSE (expected.empty());
+        }
+}
+
 TEST_F (RowFilters, TheSpotlightFindsEveryWordInSomeSearchedColumn)
 {
     auto rows = make ({ { "Deep Blue", 1, "house mix" },
