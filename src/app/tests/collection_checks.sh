@@ -217,7 +217,10 @@ close_not_added() {
   screenshot "$home/not_added.png" "$ax" "$ay" "$aw" "$ah"
   keep_screenshot "$home/not_added.png" "$1"
   assert_drawn "$home/not_added.png" "the \"Files Not Added\" warning" 8 0.05
-  click $((ax + aw / 2)) $((ay + ah - 40)) 1   # its "OK" button
+  # Its "OK" button, centred 22 px above the bottom edge in the program's
+  # look-and-feel; Return (the default button) if a click missed it.
+  click $((ax + aw / 2)) $((ay + ah - 22)) 1
+  wait_until 5 not_added_gone || press_key Return
   wait_until 20 not_added_gone || fail "the warning did not close on OK"
 }
 
