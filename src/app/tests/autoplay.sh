@@ -82,7 +82,7 @@ status_cell() {
 status_cell Tone_440 "$home/unplayed_status.png" || fail "no Status cell of \"Tone 440\": $(probe_columns)"
 empty_displays A
 empty_displays B
-start_recording "$home/autoplay.wav"
+start_recording "$home/list_play.wav"
 read -r px py pw ph _ <<<"$(awk '$1 ~ /^autoplayButton:Autoplay-Play:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
 click $((px + pw / 2)) $((py + ph / 2)) 1
 deck_empty() { screenshot_id "infoSlot$1" "$home/now_infoSlot$1.png" && same_picture "$home/empty_infoSlot$1.png" "$home/now_infoSlot$1.png"; }
@@ -96,11 +96,11 @@ open_menu "$x" "$y" 3 || fail "the 660 Hz row's menu did not open"
 choose_entry Autoplay
 sleep 5
 stop_recording
-keep_recording "$home/autoplay.wav"
-level_table "$home/autoplay.wav" 30 440 550 660 >"$home/autoplay.levels"
-keep_recording "$home/autoplay.levels"
-read -r start mix550 gone440 <<<"$(heard_edges "$home/autoplay.levels" 2 3)"
-read -r from550 mix660 gone550 <<<"$(heard_edges "$home/autoplay.levels" 3 4 "$mix550")"
+keep_recording "$home/list_play.wav"
+level_table "$home/list_play.wav" 30 440 550 660 >"$home/list_play.levels"
+keep_recording "$home/list_play.levels"
+read -r start mix550 gone440 <<<"$(heard_edges "$home/list_play.levels" 2 3)"
+read -r from550 mix660 gone550 <<<"$(heard_edges "$home/list_play.levels" 3 4 "$mix550")"
 echo "440 Hz from $start s, 550 Hz in at $mix550 s, 440 Hz gone at $gone440 s; 660 Hz in at $mix660 s, 550 Hz gone at $gone550 s"
 within() { [ -n "$1" ] && awk -v v="$1" -v e="$2" -v tol="$3" 'BEGIN { exit !(v >= e - tol && v <= e + tol) }'; }
 after() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }

@@ -155,13 +155,15 @@ level_table() {
 # heard_edges table first other [from]: in a level table, "start mix_in
 # gone" of the tones in columns first and other (2 for the first frequency
 # given to level_table): where the first tone is first heard (above -50 dB,
-# from the given second on), where the other then comes in, and where the
-# first is last heard (the end of that quarter second).
+# from the given second on), where the other then comes in (half a second
+# later at the soonest: the first tone's onset spreads over every frequency
+# of its quarter second), and where the first is last heard (the end of that
+# quarter second).
 heard_edges() {
   awk -v fc="$2" -v sc="$3" -v from="${4:-0}" '
     $1 < from { next }
     start == "" && $fc > -50 { start = $1 }
-    start != "" && mix_in == "" && $sc > -50 { mix_in = $1 }
+    start != "" && $1 >= start + 0.5 && mix_in == "" && $sc > -50 { mix_in = $1 }
     start != "" && $fc > -50 { last = $1 }
     END { print start, mix_in, last + 0.25 }' "$1"
 }
