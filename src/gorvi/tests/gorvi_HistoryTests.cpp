@@ -166,8 +166,14 @@ TEST_F (HistoryWorld, ALoadWritesItsEntryInOneTransactionAndThePlayCountAfterIt)
     const auto counted = stored ("SELECT counter FROM Music WHERE id = " + trackId (1), "1");
     sqlite3_trace_v2 (connection, 0, nullptr, nullptr);
     EXPECT_EQ (counted, "1");
-    EXPECT_EQ (statements.text(), "BEGIN EXCLUSIVE; / INSERT INTO HistoryTracks VALUES / UPDATE HistoryTracks SET player=? / "
-                                  "UPDATE HistoryTracks SET mixMode=? / COMMIT; / BEGIN; / UPDATE Music SET counter=?, / COMMIT;");
+    // The first load's counter write may still end its transaction once the
+    // trace is on: what the second load runs starts at its own BEGIN.
+    const auto ran = statements.text();
+    EXPECT_EQ (ran.fromFirstOccurrenceOf ("BEGIN EXCLUSIVE;", true, false), "BEGIN EXCLUSIVE; / INSERT INTO HistoryTracks VALUES / UPDATE HistoryTracks SET player=? / "
+                                  "UPDATE HistoryTracks SET mixMode=? / COMMIT; / BEGIN; / UPDATE Music SET counter=?, / COMMIT;")
+        << ran;
+    const auto before = ran.upToFirstOccurrenceOf ("BEGIN EXCLUSIVE;", false, false);
+    EXPECT_TRUE (before.isEmpty() || before == "COMMIT; / ") << "before the load's own transaction only the earlier one's end: " << ran;
     EXPECT_EQ (text ("SELECT player || '/' || mixMode FROM HistoryTracks WHERE trackID = " + trackId (1)), "B/Auto");
 }
 
