@@ -3,7 +3,8 @@
 # app_test_lib.sh:
 #
 #   probe_titles, probe_sort, probe_columns, shows_titles, shows_sort,
-#   shows_rows, row_point title  the track table as the test probe tells it
+#   shows_rows, row_point title, cell_point title property
+#                                the track table as the test probe tells it
 #   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
 #   analyse_all count, check_tempi title=bpm...
@@ -94,6 +95,15 @@ toggle_column_until() {   # label property predicate failure-text
   fail "the $2 column $4: $(probe_columns)"
 }
 has_no_menu() { ! has_window_named menu; }
+
+# cell_point title property: "x y" of the middle of that cell of the row
+# with that title (spaces as "_"), when both are in view.
+cell_point() {
+  awk -v t="$1" -v column="trackColumn:$2" '
+    $1 == column && $4 > 0 { x = $2 + int($4 / 2) }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
+    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
 
 # row_point title: "x y" of a point in the title cell of the row with that
 # title (spaces as "_"), when it is in view.

@@ -76,13 +76,6 @@ mp3_has() { id3_frames "$mp3" | grep -qxF "$1"; }
 flac_comment() { metaflac --show-tag=COMMENT "$flac" | sed 's/^COMMENT=//'; }
 flac_says() { [ "$(flac_comment)" = "$1" ]; }
 
-# cell_point title property: "x y" of the middle of that cell of the row.
-cell_point() {
-  awk -v t="$1" -v column="trackColumn:$2" '
-    $1 == column && $4 > 0 { x = $2 + int($4 / 2) }
-    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
-    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
-}
 # edit_cell title property text: the row chosen, a second click on its cell
 # opens the cell's editor, the text typed and Return pressed; until the
 # collection holds it (three tries: a click can be lost on a loaded machine).

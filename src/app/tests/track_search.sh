@@ -105,18 +105,11 @@ screenshot_window "$home/techno.png" && keep_screenshot "$home/techno.png" track
 # 4. Cells edited: a second click on the chosen row's cell opens the cell's
 # editor; the typed text is stored in the collection once Return ends the
 # edit, and the sorted rows follow. The title is there at the next start.
-# track_cell row property: "x y" of the middle of that cell of the row.
-track_cell() {
-  awk -v row="$1" -v column="trackColumn:$2" '
-    $1 == column { x = $2 + int($4 / 2) }
-    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == row) y = $3 + int($5 / 2) }
-    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
-}
 # edit_cell row property text stored-test screenshot-name: types the text
 # into the cell (three tries) until the test holds.
 edit_cell() {
   local x y try
-  read -r x y <<<"$(track_cell "$1" "$2")" || fail_kept "no $2 cell of \"$1\": $(probe_titles)"
+  read -r x y <<<"$(cell_point "$1" "$2")" || fail_kept "no $2 cell of \"$1\": $(probe_titles)"
   for try in 1 2 3; do
     click "$x" "$y" 1
     sleep 0.5
