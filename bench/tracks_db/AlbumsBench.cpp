@@ -10,6 +10,8 @@
 
 #include <tracks/tracks_TrackProperties.h>
 
+#include "BenchCollection.h"
+
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
@@ -31,27 +33,19 @@ struct AlbumsCollection
 
     AlbumsCollection()
     {
+        const bool written = bench::writeCollectionFile (file, numTracks, [] (int i)
         {
-            CollectionDatabase db;
-            bool isNew = false;
-            if (! openCollectionDatabase (db, file, isNew) || ! db.beginTransaction (true))
-                return;
-            for (int i = 0; i < numTracks; ++i)
-            {
-                PlainMusicTrack t;
-                const int album = i % numAlbums;
-                t.setMusicValue (p::name, MusicValue::ofText ("Song " + juce::String (i)));
-                t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String (album)));
-                if (album % 10 != 0) // some albums without an album artist
-                    t.setMusicValue (p::albumArtist, MusicValue::ofText ("Artist " + juce::String (album % 997)));
-                t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
-                TracksRecord record (t);
-                if (! db.getTracksTable().insert (record))
-                    return;
-            }
-            db.commit();
-            db.close();
-        }
+            PlainMusicTrack t;
+            const int album = i % numAlbums;
+            t.setMusicValue (p::name, MusicValue::ofText ("Song " + juce::String (i)));
+            t.setMusicValue (p::album, MusicValue::ofText ("Album " + juce::String (album)));
+            if (album % 10 != 0) // some albums without an album artist
+                t.setMusicValue (p::albumArtist, MusicValue::ofText ("Artist " + juce::String (album % 997)));
+            t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+            return t;
+        });
+        if (! written)
+            return;
         tracks_db::initialise();
         collection = Collection::create (file);
         tracks = collection != nullptr ? collection->getMusicRows() : nullptr;
@@ -65,10 +59,7 @@ struct AlbumsCollection
 
     static AlbumsCollection& get()
     {
-        // Kept to the end of the process: the framework is not torn down
-        // under the benchmark library's own exit.
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
+        bench::keepFrameworkForTheRun();
         static auto* one = new AlbumsCollection();
         return *one;
     }
