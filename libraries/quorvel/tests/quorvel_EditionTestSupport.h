@@ -17,6 +17,8 @@
 #include <skarn/skarn_FullScreenState.h>
 
 #include "TestSupport.h"
+// The benchmarks' deviceless audio interface.
+#include "../../../bench/quorvel/quorvel_DevicelessProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -153,12 +155,23 @@ int runTestInChildProcess (const juce::String& testName);
 /** True inside the child process of runTestInChildProcess. */
 inline bool isChildProcess() { return std::getenv ("TANDRO_QUORVEL_CHILD") != nullptr; }
 
+/** The program with the deviceless audio interface: the editor tests look at
+    windows and settings, and a sound-server client opened and closed at each
+    start only adds the server's timing (its client library can hang in
+    closing a client while other clients come and go). */
+template <class Program>
+struct Deviceless : Program
+{
+    using Program::Program;
+    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<quorvel::bench::DevicelessAudioFactory>(); }
+};
+
 /** A program with its settings, a window and an editor over the built-in
     skin; beforeInterface runs between the start-up steps before the
     interface and the interface's. The skin engine is a process-wide object
     that the editor deletes with itself: a test that builds one runs in a
     child process of its own. */
-template <class Program = TandroDjKvReleaseProgram>
+template <class Program = Deviceless<TandroDjKvReleaseProgram>>
 struct ProgramEditorFixture
 {
     explicit ProgramEditorFixture (bool kiosk = false, const std::function<void (quorvel::QuorvelProgram&)>& beforeInterface = {})

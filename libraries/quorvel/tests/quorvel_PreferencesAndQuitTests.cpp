@@ -90,7 +90,7 @@ juce::StringArray buttonTexts (juce::AlertWindow& box)
 const juce::String shown = "toggleComponentState('preferences', true);";
 const juce::String hidden = "toggleComponentState('preferences', false);";
 
-struct TandroProgram final : TandroDjKvProgram
+struct TandroProgram : TandroDjKvProgram
 {
     TandroProgram() : TandroDjKvProgram ("Tandro", program::Version (2, 3, 0, "Release")) {}
 };
@@ -375,7 +375,7 @@ TEST (QuitChild, AQuitFromASignalAsksNothing)
 TEST (QuitChild, TheAnsweredQuestionCarriesTheProgramsName)
 {
     TANDRO_CHILD_ONLY();
-    ProgramEditorFixture<TandroProgram> f;
+    ProgramEditorFixture<Deviceless<TandroProgram>> f;
     registerQuitSettings (*f.program.getSettings());
     juce::String title;
     f.editor->setQuitQuestionRunner ([&title] (juce::AlertWindow& box) { title = box.getName(); return 1; });

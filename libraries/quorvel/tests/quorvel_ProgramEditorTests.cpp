@@ -37,13 +37,13 @@ namespace ids = quorvel::CommandIds;
 namespace
 {
 // Counts the window-title refreshes of the program.
-class TitledProgram final : public TandroDjKvReleaseProgram
+class TitledProgram final : public Deviceless<TandroDjKvReleaseProgram>
 {
 public:
     juce::String getWindowTitle() const override
     {
         ++titleRefreshes;
-        return TandroDjKvReleaseProgram::getWindowTitle();
+        return Deviceless<TandroDjKvReleaseProgram>::getWindowTitle();
     }
     mutable int titleRefreshes = 0;
 };
