@@ -78,11 +78,29 @@ lube::Value albumValueOf (tracks::AlbumRow& row)
     return lube::Value::of<tracks::AlbumType> (core::Ref<tracks::AlbumObject> (new tracks::AlbumObject (tracks::AlbumModelRef (&row.getModel()))));
 }
 
-/** The albums of the tracks whose ids fill the temporary table; each id once. */
-juce::String albumsOfTracksSql (const juce::String& table)
+/** The number of rows of the Music table; -1 when it cannot be read. */
+int64_t countMusicRows (CollectionDatabase& database)
 {
-    return "SELECT DISTINCT Albums.id FROM " + table + " LEFT JOIN " + juce::String (musicTableName) + " ON " + table + ".id = "
-           + juce::String (musicTableName) + ".id LEFT JOIN Albums ON " + albumMatchesMusic() + " WHERE Albums.id IS NOT NULL";
+    sqlite_wrapper::Statement count (database, "SELECT COUNT(*) FROM " + juce::String (musicTableName) + ";");
+    if (! database.prepare (count) || ! count.step() || ! count.hasRow())
+        return -1;
+    return count.firstColumnInt64();
+}
+
+/** The albums of the tracks whose ids fill the temporary table; each id once.
+    Both forms find the same albums. Joining each listed track to its album
+    costs a look-up per track; once the list holds a good part of the
+    collection, asking each album whether one of its tracks is listed (its
+    tracks found through the album index) is many times faster. */
+juce::String albumsOfTracksSql (CollectionDatabase& database, const juce::String& table, size_t numIds)
+{
+    const juce::String music (musicTableName);
+    const auto numTracks = countMusicRows (database);
+    if (numTracks > 0 && (int64_t) numIds * 8 >= numTracks)
+        return "SELECT Albums.id FROM Albums WHERE EXISTS (SELECT 1 FROM " + music + " JOIN " + table + " ON " + table + ".id = "
+               + music + ".id WHERE " + albumMatchesMusic() + ")";
+    return "SELECT DISTINCT Albums.id FROM " + table + " LEFT JOIN " + music + " ON " + table + ".id = " + music
+           + ".id LEFT JOIN Albums ON " + albumMatchesMusic() + " WHERE Albums.id IS NOT NULL";
 }
 
 /** The temporary table of the ids, made anew in the running transaction. */
@@ -277,8 +295,10 @@ void DatabaseSelectAlbumsFilter::process()
     if (database != nullptr && trackList != nullptr && trackList->getSize().get() > 0 && database->beginTransaction (true))
     {
         const juce::String table ("DatabaseSelectAlbumsFilterTable");
-        fillIdTable (*database, table, trackIdsOf (*trackList));
-        sqlite_wrapper::Statement query (*database, albumsOfTracksSql (table) + " ORDER BY Albums.title ASC, Albums.artist ASC ;");
+        const auto ids = trackIdsOf (*trackList);
+        fillIdTable (*database, table, ids);
+        sqlite_wrapper::Statement query (*database, albumsOfTracksSql (*database, table, ids.size())
+                                                        + " ORDER BY Albums.title ASC, Albums.artist ASC ;");
         if (database->prepare (query))
             while (query.step() && query.hasRow())
                 if (auto* album = dynamic_cast<tracks::AlbumRow*> (albumList->getRowById (lube::Id ((uint64_t) query.firstColumnInt64())).get()))
@@ -407,10 +427,11 @@ void SelectAlbumFilter::process()
         return;
     }
     const juce::String table ("SelectAlbumsFilterTable");
-    fillIdTable (*database, table, trackIdsOf (*trackList));
+    const auto ids = trackIdsOf (*trackList);
+    fillIdTable (*database, table, ids);
     core::Ref<stuff::FilteredRows> view (new stuff::FilteredRows (albumList.get()));
     lube::IndexSelection shown (albumList->getSize());
-    sqlite_wrapper::Statement query (*database, albumsOfTracksSql (table) + ";");
+    sqlite_wrapper::Statement query (*database, albumsOfTracksSql (*database, table, ids.size()) + ";");
     if (database->prepare (query))
         while (query.step() && query.hasRow())
             if (const auto index = albumList->indexOfId (lube::Id ((uint64_t) query.firstColumnInt64())); index.get() >= 0)

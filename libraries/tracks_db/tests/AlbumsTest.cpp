@@ -100,7 +100,8 @@ struct AlbumsFixture : ::testing::Test
     juce::StringArray stored() { return sql ("SELECT title, artist FROM Albums ORDER BY id;", 2); }
 
     /** The music rows at these positions. */
-    core::Ref<stuff::Rows> some (std::initializer_list<int64_t> positions)
+    core::Ref<stuff::Rows> some (std::initializer_list<int64_t> positions) { return some (std::vector<int64_t> (positions)); }
+    core::Ref<stuff::Rows> some (const std::vector<int64_t>& positions)
     {
         core::Ref<stuff::FilteredRows> view (new stuff::FilteredRows (rows));
         lube::IndexSelection keep (rows->getSize());
@@ -320,6 +321,55 @@ TEST_F (AlbumsFixture, TheSelectFilterListsTheAlbumsOfTheRowsByTitleThenArtist)
     on.setValue (false);
     EXPECT_TRUE (filter->albums.getValue().isEmpty()) << "switched off";
     EXPECT_EQ (filter->getFilterName(), "DatabaseSelectAlbumsFilter");
+}
+
+TEST_F (AlbumsFixture, TheAlbumsOfAFewTracksAndOfMostTracksAreFoundAlike)
+{
+    // A few tracks of a large collection are joined to their albums one by
+    // one, most of them are looked for album by album: both find the same.
+    ASSERT_NE (rows, nullptr);
+    insert ("a1", "Apple", "Band");
+    insert ("a2", "Zebra", "Band");
+    insert ("a3", "apple", "Band");
+    insert ("a4", "Pear", "");
+    constexpr int64_t fillers = 40;
+    for (int i = 0; i < fillers; ++i)
+        insert ("none" + juce::String (i), "", "Band");
+    ASSERT_TRUE (albums().synchronise());
+
+    core::Ref<DatabaseSelectAlbumsFilter> select (new DatabaseSelectAlbumsFilter());
+    core::Ref<SelectAlbumFilter> rowsOf (new SelectAlbumFilter());
+    stuff::RowsPort albumSource, trackSource;
+    select->albumRows.connect (&albumSource, false);
+    select->trackRows.connect (&trackSource, false);
+    rowsOf->albums.connect (&albumSource, false);
+    rowsOf->tracks.connect (&trackSource, false);
+    albumSource.setReference (&albums());
+    select->enabled.setValue (true);
+    rowsOf->enabled.setValue (true);
+
+    const auto withFillers = [] (std::vector<int64_t> positions)
+    {
+        for (int64_t i = 0; i < fillers; ++i)
+            positions.push_back (4 + i);
+        return positions;
+    };
+    struct Case { std::vector<int64_t> tracks; juce::StringArray expected, inRowOrder; };
+    const Case cases[] = {
+        { { 2 }, { "Apple/Band" }, { "Apple/Band" } },
+        { { 3, 1 }, { "Pear/", "Zebra/Band" }, { "Zebra/Band", "Pear/" } },
+        { { 4, 5 }, {}, {} },
+        { withFillers ({ 0, 1, 2, 3 }), { "Apple/Band", "Pear/", "Zebra/Band" }, { "Apple/Band", "Zebra/Band", "Pear/" } },
+        { withFillers ({ 2 }), { "Apple/Band" }, { "Apple/Band" } },
+        { withFillers ({}), {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tracks.size());
+        trackSource.setReference (some (c.tracks));
+        EXPECT_EQ (titlesOf (select->albums.getValue()), c.expected);
+        EXPECT_EQ (shown (*rowsOf->result.getReference()), c.inRowOrder);
+    }
 }
 
 TEST_F (AlbumsFixture, TheFilterByAlbumsKeepsTheTracksOfTheChosenAlbumsInRowOrder)
