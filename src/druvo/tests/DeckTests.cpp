@@ -12,6 +12,7 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck/druvo_QuietPlayerListener.h>
 #include <druvo/panels/druvo_DeckAnswers.h>
 #include <druvo/panels/druvo_PlayerPanel.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
@@ -433,18 +434,11 @@ TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
 
 TEST (DeckAnnouncing, UnityAndAdapters)
 {
-    struct Cues : CueListener
+    struct Cues : QuietPlayerListener<CueListener>
     {
-        void trackChanged (Player*) override {}
-        void positionChanged (Player*, double) override {}
-        void playbackStateChanged (Player*, int, bool) override {}
-        void pitchChanged (Player*, double, double, bool) override {}
-        void pitchModeChanged (Player*, int) override {}
-        void vinylModeChanged (Player*, int) override {}
         void loopEngaged (Player*) override {}
         void loopDisengaged (Player*) override {}
         void activeLoopChanged (Player*, LoopRange) override {}
-        void tempoChanged (Player*, double) override {}
         void cueChanged (double pos, bool isReversed, bool valid) override { calls.add ("cue " + juce::String (pos) + juce::String ((int) isReversed) + juce::String ((int) valid)); }
         void locatorPositionChanged (double, int n, bool, bool) override { calls.add ("locator " + juce::String (n)); }
         juce::StringArray calls;
