@@ -62,6 +62,7 @@ wait_until 30 shown extendedLineA || problem "the locator line is not shown agai
 hidden fxLine || problem "the effect line shows again after a restart"
 keep restarted
 view_menu
+wait_until 10 menu_has "FXs" || problem "the \"View\" menu has no \"FXs\": $(menu_items | paste -sd '|')"
 menu_ticked "FXs" && problem "\"FXs\" is ticked with the effect line hidden"
 menu_ticked "Beatmatcher" && problem "\"Beatmatcher\" is ticked with the beat matcher hidden"
 close_menus
@@ -76,7 +77,9 @@ click_id toggleQuantize
 wait_until 10 grep -q 'name="quantizeActive" val="0"' "$settings_file" || true
 read -r qx qy qw qh _ <<<"$(skin_bounds quantizeSelector)"
 open_menu $((qx + qw / 2)) $((qy + qh / 2)) || fail "\"quantizeSelector\" opened no list"
-[ "$(menu_entries | paste -sd '|')" = "1/8|1/4|1/2|1|2|4|16" ] || problem "the quantize sizes are: $(menu_entries | paste -sd '|')"
+# The list's window can show before the probe has seen all its entries.
+sizes_listed() { [ "$(menu_entries | paste -sd '|')" = "1/8|1/4|1/2|1|2|4|16" ]; }
+wait_until 10 sizes_listed || problem "the quantize sizes are: $(menu_entries | paste -sd '|')"
 click_menu_entry "1/2"
 wait_until 10 no_menu || close_menus
 keep quantize

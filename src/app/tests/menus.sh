@@ -54,7 +54,8 @@ press_key Right
 view_open() { menu_items | grep -qx "Beatmatcher"; }
 wait_until 10 view_open || fail "the right arrow key did not open \"View\": $(menu_items | paste -sd '|')"
 expected_view=$(printf '%s\n' "Beatmatcher" "FXs" "Sync Zone" "Players >" "Samplers" "Collection View Expanded  [spacebar]" "Full Screen  [F11]")
-[ "$(menu_items)" = "$expected_view" ] || problem "the \"View\" menu shows: $(menu_items | paste -sd '|')"
+view_listed() { [ "$(menu_items)" = "$expected_view" ]; }
+wait_until 10 view_listed || problem "the \"View\" menu shows: $(menu_items | paste -sd '|')"
 
 # "Players" opens its sub-menu under the mouse, else on a click.
 players_open() { [ "$(menu_items | tail -n 2 | paste -sd '|')" = "Locators|Covers / External Control" ]; }
