@@ -78,6 +78,8 @@ printf '\x80\x10\x00' >"$pad_in"
 sleep 3
 read -r x y <<<"$(row_point Tone_660)" || fail "no row \"Tone 660\": $(probe_titles)"
 open_menu "$x" "$y" 3 || step_failed menu "the row's menu did not open while autoplay runs"
+load_a_listed() { menu_entries | grep -q "^Load in Player A"; }
+wait_until 10 load_a_listed || true
 entries=$(menu_entries)
 press_key Escape
 wait_until 5 menu_gone || press_key Escape
