@@ -202,8 +202,10 @@ if mount -t tmpfs -o size=2m tmpfs "$small" 2>/dev/null; then
   wait_until 30 alerted || { umount -l "$small"; step_failed full "no alert when the disk filled"; }
   press_key Return
   # The record button takes the click only once the alert has gone (a busy
-  # machine closes it late).
+  # machine closes it late); a key pressed while the alert was still taking
+  # the focus goes to no window, so Return is pressed again.
   alert_gone() { ! alerted; }
+  wait_until 5 alert_gone || press_key Return
   wait_until 20 alert_gone || { umount -l "$small"; step_failed full "the alert did not close"; }
   click_id toggleRecord
   file="$small/$(wav_files "$small" | head -n 1)"
