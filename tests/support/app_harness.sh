@@ -19,7 +19,8 @@
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
-#                    window_origin, has_window_named, wait_for_window_drawn
+#                    window_origin, has_window_named, wait_for_window_drawn,
+#                    has_focus_named, answer_window
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -495,6 +496,23 @@ window_drawn() {
 wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+
+# has_focus_named name: the top-level window with that name has the keyboard
+# focus. A window takes the focus a moment after it shows; a key pressed
+# before goes to the window that had it.
+has_focus_named() {
+  local named focused
+  named=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 | awk '{print $1}')
+  focused=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ -n "$named" ] && [ "$(printf '0x%x' "$focused")" = "$named" ]
+}
+
+# answer_window name key: once the window with that name has the focus (at
+# most 10 s), presses the key there.
+answer_window() {
+  wait_until 10 has_focus_named "$1" || echo "the \"$1\" window did not take the focus; pressing $2 anyway"
+  press_key "$2"
+}
 
 #==============================================================================
 # The collection

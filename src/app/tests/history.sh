@@ -155,7 +155,7 @@ keep_screenshot "$home/tree.png" history_exported
 # "Delete History", answered "OK": the session's row and its entry go.
 node_menu "$first_node" "Delete History" last
 wait_until 20 has_window_named Delete || fail "no question before the deletion"
-press_key Return
+answer_window Delete Return
 gone() { [ "$(collection_query "SELECT count(*) FROM History WHERE name = '$first' AND folder = 0")" = 0 ]; }
 wait_until 20 gone || fail "the session is still stored"
 [ "$(collection_query "SELECT count(*) FROM HistoryTracks")" = 1 ] || fail "the deleted session's entry stayed"

@@ -125,7 +125,7 @@ wait_until 10 has_no_menu || fail "the menu did not close"
 click_deck A
 press_key ctrl+i
 wait_until 30 has_window_named "Import Files" || step_failed ctrl_i "ctrl + I opened no file chooser"
-press_key Escape
+answer_window "Import Files" Escape
 wait_until 10 chooser_gone || fail "the file chooser did not close"
 stop_program
 

@@ -70,7 +70,7 @@ wait_for_id Analyze || fail "the tool dock shows no \"Analyze\""
 [ "$(collection_query "SELECT analysisStatus FROM Music")" = EX ] && fail "the track was analysed before \"Analyze\""
 click_id Analyze
 wait_until 20 has_window_named Analyze || fail "\"Analyze\" asked nothing"
-press_key Return
+answer_window Analyze Return
 analysed() { [ "$(collection_query "SELECT analysisStatus FROM Music")" = EX ]; }
 wait_until 120 analysed || fail "the track was not analysed after \"Analyze\""
 badge_hidden() { ! is_id_shown AnalysisToolBadge; }
