@@ -33,7 +33,7 @@ struct AlbumsCollection
 
     AlbumsCollection()
     {
-        const bool written = bench::writeCollectionFile (file, numTracks, [] (int i)
+        collection = bench::openNewCollection (file, numTracks, [] (int i)
         {
             PlainMusicTrack t;
             const int album = i % numAlbums;
@@ -44,10 +44,6 @@ struct AlbumsCollection
             t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
             return t;
         });
-        if (! written)
-            return;
-        tracks_db::initialise();
-        collection = Collection::create (file);
         tracks = collection != nullptr ? collection->getMusicRows() : nullptr;
         auto made = collection != nullptr ? collection->getAlbumsRows() : nullptr;
         albums = dynamic_cast<Albums*> (made.get());

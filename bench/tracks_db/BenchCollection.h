@@ -1,8 +1,9 @@
 #pragma once
 
-// What the collection benchmarks share: a collection file written at once,
-// and the framework started once for the whole run.
+// What the collection benchmarks share: a collection file written at once
+// and opened, and the framework started once for the whole run.
 
+#include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -29,6 +30,16 @@ inline bool writeCollectionFile (const juce::File& file, int numTracks, const st
     const bool written = db.commit();
     db.close();
     return written;
+}
+
+/** A collection opened on a new file of the tracks the function makes; none
+    when the file cannot be written. */
+inline core::Ref<Collection> openNewCollection (const juce::File& file, int numTracks, const std::function<PlainMusicTrack (int)>& makeTrack)
+{
+    if (! writeCollectionFile (file, numTracks, makeTrack))
+        return nullptr;
+    tracks_db::initialise();
+    return Collection::create (file);
 }
 
 /** Starts the framework on first use and keeps it to the end of the

@@ -35,7 +35,7 @@ struct BankCollection
         bench::keepFrameworkForTheRun();
         tracks::registerTrackPropertyNames();
         tracks::registerSampleTrackPropertyNames();
-        const bool written = bench::writeCollectionFile (file, numTracks, [] (int i)
+        collection = bench::openNewCollection (file, numTracks, [] (int i)
         {
             PlainMusicTrack t;
             t.setMusicValue (p::name, MusicValue::ofText ("Sample " + juce::String (i)));
@@ -43,10 +43,6 @@ struct BankCollection
             t.setMusicValue (p::isSample, MusicValue::ofInteger (1));
             return t;
         });
-        if (! written)
-            return;
-        tracks_db::initialise();
-        collection = Collection::create (file);
         tracks = collection != nullptr ? collection->getMusicRows() : nullptr;
         banksNode = collection != nullptr ? collection->getRootNode()->findChild ("SampleBanks") : nullptr;
         auto* banks = tracks::trackListFolderModelOf (banksNode.get());
