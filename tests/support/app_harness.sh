@@ -470,18 +470,16 @@ assert_drawn() {
   awk -v s="$spread" -v m="${4:-0}" 'BEGIN { exit !(s >= m) }' || fail "$what: spread $spread, at least ${4:-0} expected"
 }
 
+# window_line name: xwininfo's line of the top-level window with exactly that
+# name (its id, name, size and place), empty when there is none.
+window_line() { timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1; }
+
 # window_origin name: "x y" of the top-level window with exactly that name
 # (the program's popup menus are named "menu"), empty when there is none.
-window_origin() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
-    | sed 's/.*  [0-9]*x[0-9]*+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2/'
-}
+window_origin() { window_line "$1" | sed 's/.*  [0-9]*x[0-9]*+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2/'; }
 
 # window_size name: "width height" of that top-level window, empty when none.
-window_size() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 \
-    | sed 's/.*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  .*/\1 \2/'
-}
+window_size() { window_line "$1" | sed 's/.*  \([0-9]*\)x\([0-9]*\)+[0-9-]*+[0-9-]*  .*/\1 \2/'; }
 
 # window_drawn name: the top-level window with that name is painted (its
 # picture spreads over more than one grey); wait_for_window_drawn name
@@ -502,7 +500,7 @@ has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
 # before goes to the window that had it.
 has_focus_named() {
   local named focused
-  named=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1 | awk '{print $1}')
+  named=$(window_line "$1" | awk '{print $1}')
   focused=$(xdotool getwindowfocus 2>/dev/null) || return 1
   [ -n "$named" ] && [ "$(printf '0x%x' "$focused")" = "$named" ]
 }
