@@ -5,6 +5,9 @@
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tandro::bench
 {
 /** Plays the loaded deck from 1 s inside a 40 s loop at +10 % (pitch range
@@ -22,6 +25,17 @@ inline void playInLoop (druvo::PlayerAudioProcessor& deck, bool keyLock)
     deck.setLoop (loop);
     deck.requestSeek (1000.0, true, false, false);
     deck.setParameter (P::playbackStateParam, 0.0f);
+}
+
+/** Waits until the source's first second is in memory, at most `boundMs`:
+    false when it never comes (no engine's reader threads, or a broken
+    reader), so that a benchmark reports the error instead of waiting for
+    ever or timing a deck with nothing loaded. */
+inline bool waitForFirstSecond (druvo::MediaSource& source, int boundMs = 20000)
+{
+    for (int i = 0; i < boundMs && source.getLoadedRange().length < 1.0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return source.getLoadedRange().length >= 1.0;
 }
 
 /** Hands the deck a source by the load hand-shake, around one block that

@@ -8,6 +8,7 @@
 // float table: BM_RubberBandAloneOn16BitAudio is the stretcher alone on such
 // samples.
 
+#include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
@@ -67,8 +68,7 @@ struct Deck
         lunet::Library::initialise();
         deck.prepareToPlay (sampleRate, blockSize);
         source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new ToneReader()), nullptr);
-        for (int i = 0; i < 20000 && source->getLoadedRange().length < 1.0; ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        loaded = tandro::bench::waitForFirstSecond (*source);
         tandro::bench::handOver (deck, source, [this] { render(); });
         tandro::bench::playInLoop (deck, keyLock);
         for (int i = 0; i < 64; ++i)
@@ -82,7 +82,10 @@ struct Deck
     }
     void render() { deck.processBlock (block, midi); }
 
+    // The reader threads that fill the source's memory copy.
+    druvo::Engine engine;
     druvo::PlayerAudioProcessor deck;
+    bool loaded = false;
     druvo::MediaSource* source = nullptr;
     juce::AudioSampleBuffer block { 2, blockSize };
     juce::MidiBuffer midi;
@@ -90,7 +93,13 @@ struct Deck
 
 void BM_DeckBlock (benchmark::State& state)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     Deck d (state.range (0) != 0);
+    if (! d.loaded || ! d.deck.isPlaying())
+    {
+        state.SkipWithError (d.loaded ? "the deck does not play" : "the track's first second never loaded");
+        return;
+    }
     int n = 0;
     for (auto _ : state)
     {

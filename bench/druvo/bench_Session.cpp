@@ -116,12 +116,12 @@ struct PadReader : juce::AudioFormatReader
     }
 };
 
-/** A memory-resident source once its first second is loaded (the player owns it). */
-druvo::MediaSource* loadedSource (int seconds)
+/** A memory-resident source once its first second is loaded (the player
+    owns it); `loaded` turns false when that second never comes. */
+druvo::MediaSource* loadedSource (int seconds, bool& loaded)
 {
     auto* source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader (seconds)), nullptr);
-    while (source->getLoadedRange().length < 1.0)
-        juce::Thread::sleep (5);
+    loaded = tandro::bench::waitForFirstSecond (*source) && loaded;
     return source;
 }
 
@@ -152,7 +152,7 @@ struct Bench
             for (int d = 0; d < 2; ++d)
                 playKeyLocked (dynamic_cast<druvo::PlayerSessionDeck&> (*session->getDeck (d)).getPlayer(), decksPlaying);
 
-        auto* pad = loadedSource (2);
+        auto* pad = loadedSource (2, loaded);
         auto& sampler = *session->getSampler (0);
         auto& player = *sampler.getSamplePlayerProcessor (0);
         player.processingEnabled = false;
@@ -178,7 +178,7 @@ struct Bench
         inside a 40 s loop (or, when not playing, stopped at its start). */
     void playKeyLocked (druvo::PlayerAudioProcessor& deck, bool playing)
     {
-        tandro::bench::handOver (deck, loadedSource (60), [this] { render(); });
+        tandro::bench::handOver (deck, loadedSource (60, loaded), [this] { render(); });
         if (playing)
             tandro::bench::playInLoop (deck, true);
     }
@@ -220,12 +220,18 @@ struct Bench
     juce::File previewFile;
     juce::AudioSampleBuffer block { 12, blockSize };
     juce::MidiBuffer midi;
+    bool loaded = true;
 };
 
 void runSession (benchmark::State& state, bool realDecks, bool decksPlaying)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     Bench bench (realDecks, decksPlaying);
+    if (! bench.loaded)
+    {
+        state.SkipWithError ("a track's first second never loaded");
+        return;
+    }
     for (int d = 0; d < 2; ++d)
         if (bench.session->getDeck (d)->isPlaying() != decksPlaying)
         {
@@ -270,7 +276,7 @@ struct RealDecksAlone
         }
         for (size_t d = 0; d < decks.size(); ++d)
         {
-            sources[d] = loadedSource (60);
+            sources[d] = loadedSource (60, loaded);
             tandro::bench::handOver (player (d), sources[d], [this] { render(); });
             tandro::bench::playInLoop (player (d), true);
         }
@@ -293,8 +299,12 @@ struct RealDecksAlone
             decks[d]->getProcessor().processBlock (buffers[d], midi);
     }
 
+    // The reader threads that fill the sources' memory copies: first, so
+    // that they outlive the decks and sources.
+    druvo::Engine engine;
     std::array<std::unique_ptr<druvo::SessionDeck>, 2> decks;
     std::array<druvo::MediaSource*, 2> sources {};
+    bool loaded = true;
     std::array<juce::AudioSampleBuffer, 2> buffers { juce::AudioSampleBuffer (2, blockSize), juce::AudioSampleBuffer (2, blockSize) };
     juce::MidiBuffer midi;
 };
@@ -303,6 +313,11 @@ void BM_TwoRealDecksAlone (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     RealDecksAlone decks;
+    if (! decks.loaded)
+    {
+        state.SkipWithError ("a track's first second never loaded");
+        return;
+    }
     for (auto& d : decks.decks)
         if (! d->isPlaying())
         {
