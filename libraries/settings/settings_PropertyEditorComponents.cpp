@@ -243,8 +243,12 @@ void FilePropertyEditorComponent::resized()
 ListPropertyEditorComponent::ListPropertyEditorComponent (const ListPropertyEditor& e, PropertyValue& v)
     : PropertyComponent (v), textMode (v.isString())
 {
+    // An empty text is a choice nobody can name (a list filled before its
+    // names exist): the box cannot show it, so it is left out, its id unused,
+    // and the other choices keep their ids.
     for (int i = 0; i < e.items.size(); ++i)
-        comboBox.addItem (juce::translate (e.items[i]), i + 1);
+        if (e.items[i].isNotEmpty())
+            comboBox.addItem (juce::translate (e.items[i]), i + 1);
 
     comboBox.addListener (this);
     addAndMakeVisible (comboBox);

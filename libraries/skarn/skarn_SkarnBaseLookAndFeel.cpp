@@ -1,5 +1,7 @@
 #include <skarn/skarn_SkarnBaseLookAndFeel.h>
 
+#include <iterator>
+
 namespace skarn
 {
 SkarnLookAndFeelColourCatalog::SkarnLookAndFeelColourCatalog (const Register& add)
@@ -14,15 +16,29 @@ SkarnLookAndFeelColourCatalog::SkarnLookAndFeelColourCatalog (const Register& ad
     add (scrollBoxTextColourId, "ScrollBox", "TextColour");
 }
 
+namespace
+{
+// The "SkarnHeader" defaults, in the order of the ids from the background on.
+constexpr juce::uint32 headerDefaults[] = { 0xFF3A3B3D, 0xFFE0E0E0, 0xFF1E1F20, 0xFF4A4B4E, 0xFF2E2F31, 0xFF151617, 0xFF5A6A80 };
+}
+
 SkarnBaseLookAndFeel::SkarnBaseLookAndFeel()
 {
-    setColour (headerBackgroundColourId, juce::Colour (0xFF3A3B3D));
-    setColour (headerTextColourId, juce::Colour (0xFFE0E0E0));
-    setColour (headerTopLineColourId, juce::Colour (0xFF1E1F20));
-    setColour (headerGradientStartColourId, juce::Colour (0xFF4A4B4E));
-    setColour (headerGradientStopColourId, juce::Colour (0xFF2E2F31));
-    setColour (headerBottomLineColourId, juce::Colour (0xFF151617));
-    setColour (headerHighlightColourId, juce::Colour (0xFF5A6A80));
+    for (int i = 0; i < (int) std::size (headerDefaults); ++i)
+        setColour (headerBackgroundColourId + i, juce::Colour (headerDefaults[i]));
+}
+
+juce::Colour SkarnBaseLookAndFeel::findHeaderColour (const juce::Component& component, int colourId)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->isColourSpecified (colourId))
+            return c->findColour (colourId);
+    auto& lf = component.getLookAndFeel();
+    if (lf.isColourSpecified (colourId))
+        return lf.findColour (colourId);
+    const int index = colourId - headerBackgroundColourId;
+    jassert (index >= 0 && index < (int) std::size (headerDefaults));
+    return juce::Colour (index >= 0 && index < (int) std::size (headerDefaults) ? headerDefaults[index] : 0xFF000000);
 }
 
 void SkarnBaseLookAndFeel::drawHeaderBackground (juce::Graphics& g, int, int, bool highlighted)

@@ -50,6 +50,12 @@ public:
 
     /** Gives the header colours their defaults (a grey header, light text). */
     SkarnBaseLookAndFeel();
+
+    /** A "SkarnHeader" colour as `component` draws it: the one set on it or
+        a parent, else its look-and-feel's, else the default above (a header
+        inside a window drawn by another look-and-feel, which knows no header
+        colours). Message thread. */
+    static juce::Colour findHeaderColour (const juce::Component& component, int colourId);
     ~SkarnBaseLookAndFeel() override = default;
 
     /** The whole area in the highlight colour when highlighted, else in the

@@ -17,7 +17,7 @@ void paintHeaderBand (juce::Component& header, juce::Graphics& g)
         lf->drawRepositoryHeaderBackground (g, header.getWidth(), header.getHeight());
     else
         g.fillAll (juce::Colours::darkgrey);
-    g.setColour (header.findColour (skarn::SkarnBaseLookAndFeel::headerTextColourId));
+    g.setColour (skarn::SkarnBaseLookAndFeel::findHeaderColour (header, skarn::SkarnBaseLookAndFeel::headerTextColourId));
     g.setFont (juce::Font ((float) header.getHeight() * 0.6f, juce::Font::bold));
 }
 } // namespace
@@ -123,7 +123,7 @@ void DefaultRepositoryNodeHeaderComponent::paint (juce::Graphics& g)
                                    .withCentre ({ (float) x + side / 2.0f, 2.0f + side / 2.0f });
             drawable->drawWithin (g, shown, juce::RectanglePlacement::centred, 1.0f);
             x = r.getX() + r.getHeight();
-            g.setColour (findColour (skarn::SkarnBaseLookAndFeel::headerTextColourId));
+            g.setColour (skarn::SkarnBaseLookAndFeel::findHeaderColour (*this, skarn::SkarnBaseLookAndFeel::headerTextColourId));
         }
     g.drawText (title, x, 0, r.getWidth() - x, r.getHeight(), juce::Justification::centredLeft, true);
 }

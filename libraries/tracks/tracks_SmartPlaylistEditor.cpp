@@ -70,15 +70,15 @@ void SmartPlaylistLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
     if (! over)
         return;
     const int w = button.getWidth(), h = button.getHeight();
-    g.setColour (button.findColour (skarn::SkarnBaseLookAndFeel::headerHighlightColourId));
+    g.setColour (skarn::SkarnBaseLookAndFeel::findHeaderColour (button, skarn::SkarnBaseLookAndFeel::headerHighlightColourId));
     g.fillRect (0, 0, w - 1, h - 1);
-    g.setColour (button.findColour (skarn::SkarnBaseLookAndFeel::headerTopLineColourId));
+    g.setColour (skarn::SkarnBaseLookAndFeel::findHeaderColour (button, skarn::SkarnBaseLookAndFeel::headerTopLineColourId));
     g.drawVerticalLine (w - 1, 0.0f, (float) (h - 1));
 }
 
 void SmartPlaylistLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour (button.findColour (skarn::SkarnBaseLookAndFeel::headerTextColourId));
+    g.setColour (skarn::SkarnBaseLookAndFeel::findHeaderColour (button, skarn::SkarnBaseLookAndFeel::headerTextColourId));
     g.setFont (juce::Font ((float) button.getHeight() * 0.5f, juce::Font::bold));
     g.drawFittedText (button.getButtonText(), 4, 0, button.getWidth() - 8, button.getHeight(), juce::Justification::centredLeft, 1);
 }

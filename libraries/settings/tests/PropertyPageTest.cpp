@@ -139,6 +139,23 @@ TEST (PropertyEditors, ListInTextModeKeepsTheSelectionForAnUnknownString)
     EXPECT_EQ (index.getInt(), 2);
 }
 
+TEST (PropertyEditors, AListWithAnUnnamedChoiceLeavesItOutAndKeepsTheOtherIds)
+{
+    // The framework's box refuses an empty text (an assertion in checked builds).
+    ListPropertyEditor editor (juce::StringArray ("Low", "", "High"));
+    PropertyValue index ((int32_t) 2);
+    auto i = make<ListPropertyEditorComponent> (editor, index);
+    EXPECT_EQ (i->getComboBox().getNumItems(), 2);
+    EXPECT_EQ (i->getComboBox().getSelectedId(), 3);
+    EXPECT_EQ (i->getComboBox().getText(), "High");
+    i->getComboBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (index.getInt(), 0);
+
+    PropertyValue text ("High");
+    auto t = make<ListPropertyEditorComponent> (editor, text);
+    EXPECT_EQ (t->getComboBox().getSelectedId(), 3);
+}
+
 TEST (PropertyEditors, FileChooserShowsAndWritesThePath)
 {
     FilePropertyEditor editor ("Browse...", true, "", "*");

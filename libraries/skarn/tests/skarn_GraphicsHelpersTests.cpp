@@ -348,3 +348,29 @@ TEST (SkarnGraphicsHelpers, ArialStandIn)
     EXPECT_TRUE (font.isBold());
     EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);
 }
+
+#include <skarn/skarn_SkarnBaseLookAndFeel.h>
+
+TEST (SkarnHeaderColours, AHeaderDrawnByAnotherLookAndFeelTakesTheDefaultAndASetColourWins)
+{
+    using L = skarn::SkarnBaseLookAndFeel;
+    juce::Component parent, header;
+    parent.addChildComponent (header);
+    juce::LookAndFeel_V4 other;
+    parent.setLookAndFeel (&other);
+    // The framework's own look-and-feel knows no header colour: asking it
+    // would assert; the header's default stands in.
+    EXPECT_EQ (L::findHeaderColour (header, L::headerTextColourId), juce::Colour (0xFFE0E0E0));
+    EXPECT_EQ (L::findHeaderColour (header, L::headerHighlightColourId), juce::Colour (0xFF5A6A80));
+
+    L skarnLook;
+    skarnLook.setColour (L::headerTextColourId, juce::Colours::red);
+    parent.setLookAndFeel (&skarnLook);
+    EXPECT_EQ (L::findHeaderColour (header, L::headerTextColourId), juce::Colours::red);
+
+    parent.setColour (L::headerTextColourId, juce::Colours::blue);
+    EXPECT_EQ (L::findHeaderColour (header, L::headerTextColourId), juce::Colours::blue);
+    header.setColour (L::headerTextColourId, juce::Colours::green);
+    EXPECT_EQ (L::findHeaderColour (header, L::headerTextColourId), juce::Colours::green);
+    parent.setLookAndFeel (nullptr);
+}

@@ -277,9 +277,10 @@ TEST_F (MissingTracks, TheChooserOffersTheOldExtensionAndRefusesAbsentFoldersAnd
 
 TEST_F (MissingTracks, AMovedFolderBringsBackTheOtherMissingTracksAndSkipsCollectionFiles)
 {
+    // The names are UTF-8 ("two é"): made into strings as such, not as ASCII.
     for (auto* name : { "Music/Old/Album/one.mp3", "Music/Old/Album/two é.mp3", "Music/Old/Album/three.mp3", "Music/Old/Other/four.mp3",
                         "Music/Old/Other/five.mp3" })
-        add (touch (name));
+        add (touch (juce::String (juce::CharPointer_UTF8 (name))));
     // Old moves to Backup/Music/Old; four's file is lost; a track of the
     // collection already has five's new path.
     ASSERT_TRUE (file ("Backup/Music").createDirectory());
@@ -302,9 +303,12 @@ TEST_F (MissingTracks, AMovedFolderBringsBackTheOtherMissingTracksAndSkipsCollec
     EXPECT_EQ (found, 2) << "two and three; four's file is gone and five's new path is another track's";
     reportAdditionalRelocations (found);
     EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1], "info Missing Tracks Resolver | 2 additional tracks were found.");
-    EXPECT_EQ (storedPaths(), juce::StringArray ({ "Backup/Music/Old/Album/one.mp3 one.mp3", "Backup/Music/Old/Album/two é.mp3 two é.mp3",
-                                            "Backup/Music/Old/Album/three.mp3 three.mp3", "Music/Old/Other/four.mp3 four.mp3",
-                                            "Music/Old/Other/five.mp3 five.mp3", "Backup/Music/Old/Other/five.mp3 five.mp3" }));
+    juce::StringArray expected;
+    for (auto* path : { "Backup/Music/Old/Album/one.mp3 one.mp3", "Backup/Music/Old/Album/two é.mp3 two é.mp3",
+                        "Backup/Music/Old/Album/three.mp3 three.mp3", "Music/Old/Other/four.mp3 four.mp3",
+                        "Music/Old/Other/five.mp3 five.mp3", "Backup/Music/Old/Other/five.mp3 five.mp3" })
+        expected.add (juce::CharPointer_UTF8 (path));
+    EXPECT_EQ (storedPaths(), expected);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (dynamic_cast<CollectionTrack&> (*tracks[(size_t) i]).isSourceMissing());
     EXPECT_TRUE (dynamic_cast<CollectionTrack&> (*tracks[3]).isSourceMissing());
