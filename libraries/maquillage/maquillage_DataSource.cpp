@@ -194,7 +194,7 @@ bool DataSourceRegistry::registerDataSource (DataSource* source)
 
     sources[name] = source;
     if (source->isPersistent())
-        source->restoreState (savedStates.getValue (name));
+        source->restoreState (getSavedState (name));
     return true;
 }
 
@@ -222,23 +222,41 @@ void DataSourceRegistry::setSettings (settings::SettingsManager* manager, int id
     load();
 }
 
+juce::String DataSourceRegistry::getSavedState (const juce::String& name) const
+{
+    auto found = savedStates.find (name);
+    return found != savedStates.end() ? found->second : juce::String();
+}
+
 void DataSourceRegistry::load()
 {
-    detail::loadStoredPropertySet (settingsManager, settingId, rootElementName, savedStates);
+    if (settingsManager == nullptr)
+        return;
+
+    juce::PropertySet stored;
+    detail::loadStoredPropertySet (settingsManager, settingId, rootElementName, stored);
+    savedStates.clear();
+    const auto& values = stored.getAllProperties();
+    for (int i = 0; i < values.size(); ++i)
+        savedStates[values.getAllKeys()[i]] = values.getAllValues()[i];
+
     for (auto& [name, source] : sources)
         if (source->isPersistent())
-            source->restoreState (savedStates.getValue (name));
+            source->restoreState (getSavedState (name));
 }
 
 void DataSourceRegistry::storePersistentStates()
 {
     for (auto& [name, source] : sources)
         if (source->isPersistent() && name.isNotEmpty())
-            savedStates.setValue (name, source->getState());
+            savedStates[name] = source->getState();
 }
 
 void DataSourceRegistry::save()
 {
-    detail::saveStoredPropertySet (settingsManager, settingId, rootElementName, savedStates);
+    juce::PropertySet stored;
+    for (const auto& [name, state] : savedStates)
+        stored.setValue (name, state);
+    detail::saveStoredPropertySet (settingsManager, settingId, rootElementName, stored);
 }
 }

@@ -144,11 +144,14 @@ public:
     /** Writes the saved states into the setting. */
     void save();
 
-    const juce::PropertySet& getSavedStates() const noexcept { return savedStates; }
+    /** The saved state under the name; empty when none. */
+    juce::String getSavedState (const juce::String& name) const;
 
 private:
     std::map<juce::String, DataSource*> sources;
-    juce::PropertySet savedStates;
+    // Kept without framework containers: the process-wide registry may
+    // outlive the framework's leak checks in programs that never delete it.
+    std::map<juce::String, juce::String> savedStates;
     settings::SettingsManager* settingsManager = nullptr;
     int settingId = -1;
 

@@ -30,7 +30,7 @@ void loadStoredPropertySet (settings::SettingsManager* settingsManager, int sett
         return;
 
     for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
-        if (value->hasAttribute ("name") && value->hasAttribute ("val"))
+        if (value->hasAttribute ("val") && value->getStringAttribute ("name").isNotEmpty())
             target.setValue (value->getStringAttribute ("name"), value->getStringAttribute ("val"));
 }
 

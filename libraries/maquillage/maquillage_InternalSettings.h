@@ -31,7 +31,12 @@ public:
     /** Keeps each component's saved window state under its id. */
     void storeComponentStates (const juce::Array<LayoutComponent*>& components);
 
-    void setValue (const juce::String& key, const juce::String& text) { properties.setValue (key, text); }
+    /** Keeps the text under the key (an empty key keeps nothing). */
+    void setValue (const juce::String& key, const juce::String& text)
+    {
+        if (key.isNotEmpty())
+            properties.setValue (key, text);
+    }
     /** Empty text for an absent key. */
     juce::String getValue (const juce::String& key) const { return properties.getValue (key); }
     /** The value parsed as an XML element; null when absent or not XML. */

@@ -99,6 +99,13 @@ bool deliverPosted()
 {
     return tandro::test::runPendingMessages();
 }
+
+// The registry is process-wide: it goes at the end of the test program, as at shut-down.
+struct RegistryShutdown : ::testing::Environment
+{
+    void TearDown() override { DataSourceRegistry::deleteInstance(); }
+};
+const auto* const registryShutdown = ::testing::AddGlobalTestEnvironment (new RegistryShutdown());
 }
 
 //==============================================================================
@@ -393,6 +400,20 @@ TEST (InternalSettings, AStoreThatIsNoPropertySetLeavesItEmptyAndTheSettingAsItW
         EXPECT_TRUE (store.text (internalId).contains ("<VALUE name=\"probe\" val=\"new\"/>")) << broken.what;
         EXPECT_EQ (store.text (neighbourId), "10 10 300 200") << broken.what;
     }
+}
+
+TEST (InternalSettings, EntriesWithoutANameOrValueAreLeftOut)
+{
+    StoreSettings store;
+    store.set (internalId, "<maquillageInternalSettings><VALUE name=\"\" val=\"nameless\"/><VALUE val=\"no name\"/>"
+                           "<VALUE name=\"noValue\"/><VALUE name=\"probe\" val=\"kept\"/><other name=\"x\" val=\"y\"/>"
+                           "</maquillageInternalSettings>");
+    InternalSettings internal;
+    internal.setSettings (&store.manager, internalId);
+    EXPECT_EQ (internal.getValue ("probe"), "kept");
+    EXPECT_EQ (internal.getProperties().createXml ("store")->getNumChildElements(), 1);
+    internal.setValue ({}, "nothing");
+    EXPECT_EQ (internal.getProperties().createXml ("store")->getNumChildElements(), 1);
 }
 
 TEST (InternalSettings, ValuesReachTheSettingOnlyWhenSaved)
