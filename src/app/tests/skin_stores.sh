@@ -9,7 +9,7 @@
 # "maquillageInternalSettings" store. Started again, with the same skin
 # opened, the mark shows before anything is clicked (screenshot). A start
 # that changes the choice and is killed with SIGKILL leaves the file as it
-# was.
+# was. Without the switch, Ctrl+F5 opens no chooser.
 source "$(dirname "$0")/app_test_lib.sh"
 export TANDRO_SKIN_DEBUG=1
 # A sound server, so that no alert about the output device stands over the
@@ -164,3 +164,14 @@ pid=""
 cmp -s "$settings_file" "$home/before_kill.settings" || fail "a killed start changed the settings file"
 [ "$(stored_probe)" = kept ] || fail "after the kill the file keeps \"$(stored_probe)\""
 echo "a start killed with SIGKILL left the settings file as it was"
+
+# Without the switch the program opens no other skin: Ctrl+F5 does nothing.
+unset TANDRO_SKIN_DEBUG
+start_program
+wait_for_layout || fail "the built-in skin did not fill the window without the switch"
+click_id collection
+press_key ctrl+F5
+# Nothing comes: the wait gives a chooser the time it took with the switch.
+wait_until 10 has_window_named "$chooser" && fail "Ctrl+F5 opened the chooser without the switch"
+stop_program
+echo "without the switch Ctrl+F5 opens nothing"
