@@ -5,6 +5,8 @@
 
 #include <core/core_Singleton.h>
 
+#include <utility>
+
 namespace maquillage
 {
 namespace
