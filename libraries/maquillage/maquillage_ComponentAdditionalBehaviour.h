@@ -18,7 +18,8 @@ struct LayoutComponentDescribedStyle;
 class DataSourceListener
 {
 public:
-    virtual ~DataSourceListener() = default;
+    /** Leaves the source it listens to. */
+    virtual ~DataSourceListener();
     virtual void dataSourceChanged (DataSource*) {}
     virtual void dataSourceSelectionChanged (DataSource*) {}
 

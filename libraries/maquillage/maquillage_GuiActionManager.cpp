@@ -809,14 +809,18 @@ void GuiActionManager::setControlCenter (control::ControlCenter* centre)
         controlCenter->addStateChangeListener (this);
 }
 
-juce::String GuiActionManager::getSettingValue (const juce::String&) const
+juce::String GuiActionManager::getSettingValue (const juce::String& key) const
 {
-    // The engine's persisted settings are not kept yet: every key reads empty.
-    return {};
+    if (layoutManager == nullptr || key.isEmpty())
+        return {};
+    return layoutManager->getInternalSettings().getValue (key);
 }
 
-void GuiActionManager::setSettingValue (const juce::String&, const juce::String&)
+void GuiActionManager::setSettingValue (const juce::String& key, const juce::String& value)
 {
+    // The value reaches the settings file when the engine saves its state.
+    if (layoutManager != nullptr && key.isNotEmpty())
+        layoutManager->getInternalSettings().setValue (key, value);
 }
 
 //==============================================================================

@@ -85,7 +85,8 @@ public:
     bool isMouseOver (const juce::String& id);
     void switchCase (const juce::String& switchId, const juce::String& caseId);
 
-    /** The stored text of a skin setting; empty until the engine keeps settings. */
+    /** The text a skin script stored under the key in the engine's internal
+        settings; empty when none (or without a layout manager). */
     juce::String getSettingValue (const juce::String& key) const;
     void setSettingValue (const juce::String& key, const juce::String& value);
 

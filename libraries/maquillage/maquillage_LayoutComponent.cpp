@@ -1,5 +1,6 @@
 #include "maquillage_LayoutComponent.h"
 
+#include "maquillage_DataSource.h"
 #include "maquillage_GuiActionManager.h"
 #include "maquillage_XmlReader.h"
 
@@ -60,13 +61,6 @@ const ScriptTarget scriptAttributes[] = {
     { "canDrag", LayoutComponent::canDrag, -1, false },
 };
 
-juce::XmlElement::TextFormat makeStateFormat()
-{
-    juce::XmlElement::TextFormat format;
-    format.customEncoding = "UTF-8";
-    format.lineWrapLength = 60;
-    return format;
-}
 }
 
 //==============================================================================
@@ -105,6 +99,7 @@ LayoutComponent::LayoutComponent (ProxyTag, const LayoutComponentDescribedStyle&
 
 LayoutComponent::~LayoutComponent()
 {
+    disconnectDataSource();
     if (content != nullptr)
         content->removeMouseListener (this);
     listeners.clear();
@@ -334,7 +329,39 @@ void LayoutComponent::applyBehaviourAttributes (const juce::XmlElement& element)
         }
 
     if (auto* value = detail::findAttribute (element, "dataSource"))
+    {
+        disconnectDataSource();
         dataSourceName = *value;
+        connectDataSource();
+    }
+}
+
+void LayoutComponent::connectDataSource()
+{
+    auto* behaviour = getBehaviour();
+    auto* registry = DataSourceRegistry::getInstance();
+    if (behaviour == nullptr || registry == nullptr || dataSourceName.isEmpty())
+        return;
+    auto* source = registry->findDataSource (dataSourceName);
+    if (source == nullptr || behaviour->listenedSource == source)
+        return;
+
+    if (behaviour->listenedSource != nullptr)
+        behaviour->listenedSource->removeListener (behaviour);
+    source->addListener (behaviour);
+    // The content shows what the source holds from the start, not only
+    // after its next change.
+    behaviour->dataSourceChanged (source);
+}
+
+void LayoutComponent::disconnectDataSource()
+{
+    auto* behaviour = getBehaviour();
+    auto* registry = DataSourceRegistry::getInstance();
+    if (behaviour == nullptr || registry == nullptr || dataSourceName.isEmpty())
+        return;
+    if (auto* source = registry->findDataSource (dataSourceName))
+        source->removeListener (behaviour);
 }
 
 void LayoutComponent::removeBehaviourAttributes (const juce::XmlElement& element)
@@ -771,7 +798,7 @@ juce::String LayoutComponent::saveDesktopState()
         element.setAttribute ("describedStyle.desktopFlags", describedStyle.desktopFlags.get());
     }
 
-    return element.toString (makeStateFormat());
+    return element.toString (detail::storedDocumentFormat());
 }
 
 void LayoutComponent::restoreDesktopState (const juce::XmlElement& element)

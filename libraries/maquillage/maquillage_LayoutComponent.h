@@ -142,6 +142,12 @@ public:
     const juce::String& getDataSourceName() const noexcept { return dataSourceName; }
     void setDataSourceName (const juce::String& d) { dataSourceName = d; }
 
+    /** Adds the content to, or takes it from, the listeners of the data
+        source its "dataSource" attribute names, when one of that name is
+        registered. */
+    void connectDataSource();
+    void disconnectDataSource();
+
     /** Reads commandId, the control-address, event and dataSource attributes. */
     void applyBehaviourAttributes (const juce::XmlElement& element);
     /** Clears commandId and every address or script whose attribute the element carries. */

@@ -1,6 +1,7 @@
 #include "maquillage_LayoutManager.h"
 
 #include "maquillage_ApplicationMainWindow.h"
+#include "maquillage_DataSource.h"
 #include "maquillage_GuiActionManager.h"
 #include "maquillage_XmlReader.h"
 
@@ -178,9 +179,17 @@ LayoutComponentFactory& LayoutManager::getFactory()
 }
 
 //==============================================================================
-void LayoutManager::initialise (juce::Component* window, settings::SettingsManager*, int, int, bool, bool withScripting)
+void LayoutManager::initialise (juce::Component* window, settings::SettingsManager* settingsManager, int internalSettingsId,
+                                int dataSourceSettingsId, bool, bool withScripting)
 {
     getFactory();
+
+    if (settingsManager != nullptr)
+    {
+        internalSettings->setSettings (settingsManager, internalSettingsId);
+        if (auto* registry = DataSourceRegistry::getInstance())
+            registry->setSettings (settingsManager, dataSourceSettingsId);
+    }
 
     scripting = withScripting;
     if (withScripting)
@@ -469,7 +478,12 @@ void LayoutManager::setAliasRegistry (control::AliasTranslator* registry)
 
 void LayoutManager::saveState()
 {
-    // The engine's persisted stores are not kept yet.
+    internalSettings->save (persistentComponents);
+    if (auto* registry = DataSourceRegistry::getInstance())
+    {
+        registry->storePersistentStates();
+        registry->save();
+    }
 }
 
 //==============================================================================
@@ -679,6 +693,9 @@ void LayoutManager::buildComponents (const juce::XmlElement& element, LayoutComp
         component->setSwitch (switchId, caseId);
         component->setName (id);
         component->setDescribedStyle (style);
+        if (style.persistantState.get() && id.isNotEmpty())
+            if (auto saved = internalSettings->getXmlValue (id))
+                component->restoreDesktopState (*saved);
         component->applyBehaviourAttributes (*child);
         if (scriptEngine != nullptr)
         {

@@ -5,6 +5,7 @@
 // find components, switches cases, changes the tree at run time, lays it out
 // and tells its listeners when a layout is (re)loaded.
 
+#include "maquillage_InternalSettings.h"
 #include "maquillage_LayoutComponent.h"
 #include "maquillage_LayoutComponentFactory.h"
 #include "maquillage_SkinSource.h"
@@ -123,6 +124,8 @@ public:
     const juce::Array<LayoutComponent*>& getPersistentComponents() const noexcept { return persistentComponents; }
     const juce::Array<juce::Component*>& getDesktopWindows() const noexcept { return desktopWindows; }
     LayoutComponentFactory& getFactory();
+    /** The engine's persisted store of script values and window states. */
+    InternalSettings& getInternalSettings() noexcept { return *internalSettings; }
     juce::ApplicationCommandManager* getCommandManager() const noexcept { return commandManager.get(); }
 
     //==============================================================================
@@ -218,6 +221,7 @@ private:
     juce::StringArray evaluatedScripts;
     juce::HashMap<juce::String, LayoutComponent*> aliasTables[4];
     juce::Array<LayoutComponent*> persistentComponents;
+    std::unique_ptr<InternalSettings> internalSettings { std::make_unique<InternalSettings>() };
     std::unique_ptr<SkinSource> skinSource;
     control::AliasTranslator* aliasRegistry = nullptr;
     juce::LookAndFeel* lookAndFeel = nullptr;

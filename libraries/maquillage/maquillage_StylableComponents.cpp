@@ -272,14 +272,83 @@ void StylableCanvasComponent::applyStyle (const LayoutComponentDescribedStyle&, 
         repaint();
 }
 
+StylableCanvasComponent::~StylableCanvasComponent()
+{
+    if (sampleSource == nullptr)
+        return;
+    if (auto* registry = DataSourceRegistry::getInstance())
+        registry->unregisterDataSource (sampleSource.get());
+    sampleSource.reset();
+}
+
 void StylableCanvasComponent::initialise (const LayoutComponentDescribedStyle& style, const juce::String&,
                                           SkinSource* provider, GuiActionManager*, const juce::XmlElement*)
 {
     applyStyle (style, provider, false);
+    if (sampleSource != nullptr)
+        return;
+
+    sampleSource = std::make_unique<DataSource> (sampleSourceName, 0);
+    struct Sample
+    {
+        const char* command;
+        const char* bounds;
+        juce::uint32 colour;
+    };
+    static constexpr Sample samples[] = {
+        { "fillRect", "100 100 100 100", 0xFFADFF2F },
+        { "fillEllipse", "200 200 120 80", 0xFF0000FF },
+        { "drawLine", "0 0 300 300", 0xFFFF0000 },
+    };
+    for (const auto& sample : samples)
+    {
+        juce::PropertySet item;
+        item.setValue ("default", sample.command);
+        item.setValue ("bounds", sample.bounds);
+        item.setValue ("colour", juce::String::toHexString ((int) sample.colour).toUpperCase());
+        sampleSource->addItem (item);
+    }
+    if (auto* registry = DataSourceRegistry::getInstance())
+        registry->registerDataSource (sampleSource.get());
 }
 
 void StylableCanvasComponent::paint (juce::Graphics& g)
 {
-    g.fillCheckerBoard (getLocalBounds().toFloat(), 40.0f, 40.0f, juce::Colours::black, juce::Colours::white);
+    auto* source = listenedSource;
+    if (source == nullptr)
+    {
+        g.fillCheckerBoard (getLocalBounds().toFloat(), 40.0f, 40.0f, juce::Colours::black, juce::Colours::white);
+        return;
+    }
+
+    g.fillAll (juce::Colours::black);
+    for (int i = 0; i < source->getNumItems(); ++i)
+    {
+        const auto command = source->getItemValue (i, "default");
+        const auto numbers = juce::StringArray::fromTokens (source->getItemValue (i, "bounds"), " ", {});
+        const auto number = [&numbers] (int n) { return numbers[n].getIntValue(); };
+        g.setColour (juce::Colour ((juce::uint32) source->getItemValue (i, "colour").getHexValue64()));
+        const juce::Rectangle<int> area (number (0), number (1), number (2), number (3));
+        if (command == "fillRect")
+            g.fillRect (area);
+        else if (command == "fillEllipse")
+            g.fillEllipse (area.toFloat());
+        else if (command == "drawLine")
+            g.drawLine ((float) number (0), (float) number (1), (float) number (2), (float) number (3));
+        else if (command == "drawVerticalLine")
+            g.drawVerticalLine (number (0), (float) number (1), (float) number (3));
+    }
+}
+
+void StylableCanvasComponent::dataSourceChanged (DataSource* source)
+{
+    if (source != nullptr && source == listenedSource)
+        repaint();
+}
+
+void StylableCanvasComponent::dataSourceSelectionChanged (DataSource* source)
+{
+    if (source != nullptr && source == listenedSource)
+        repaint();
 }
 }

@@ -3,10 +3,12 @@
 // The stylable contents of the generic skin tags: "empty", "debug-block" and "block".
 
 #include "maquillage_ComponentAdditionalBehaviour.h"
+#include "maquillage_DataSource.h"
 #include "maquillage_Painters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 
 namespace maquillage
@@ -190,10 +192,24 @@ class StylableCanvasComponent : public juce::Component,
                                 public ComponentAdditionalBehaviour
 {
 public:
+    /** The name of the sample drawing the canvas offers as a data source. */
+    static constexpr const char* sampleSourceName = "data://drawingSample";
+
+    StylableCanvasComponent() = default;
+    ~StylableCanvasComponent() override;
+
     juce::String getTagName() const override { return "canvas"; }
     void applyStyle (const LayoutComponentDescribedStyle&, SkinSource*, bool repaint) override;
+    /** Also makes and registers the sample drawing (once per canvas). */
     void initialise (const LayoutComponentDescribedStyle&, const juce::String&, SkinSource*, GuiActionManager*,
                      const juce::XmlElement*) override;
     void paint (juce::Graphics&) override;
+    void dataSourceChanged (DataSource*) override;
+    void dataSourceSelectionChanged (DataSource*) override;
+
+    DataSource* getSampleSource() const noexcept { return sampleSource.get(); }
+
+private:
+    std::unique_ptr<DataSource> sampleSource;
 };
 }

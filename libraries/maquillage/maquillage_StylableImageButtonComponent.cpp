@@ -1,5 +1,6 @@
 #include "maquillage_StylableImageButtonComponent.h"
 
+#include "maquillage_DataSource.h"
 #include "maquillage_GuiActionManager.h"
 #include "maquillage_SkinSource.h"
 #include "maquillage_XmlReader.h"
@@ -118,8 +119,40 @@ void StylableImageButtonComponent::setSelectedId (int id, bool dontNotify)
     shownId = selectedId = id;
     textPainter.setText (optionText);
     if (! dontNotify)
+    {
         triggerAsyncUpdate();
+        if (listenedSource != nullptr)
+            listenedSource->select (juce::jmax (id - 1, 0), 1);
+    }
     repaint();
+}
+
+void StylableImageButtonComponent::dataSourceChanged (DataSource* source)
+{
+    options.clear();
+    separatorPending = false;
+    sectionSeparatorPending.clear();
+    if (source == nullptr || source != listenedSource)
+        return;
+
+    for (int i = 0; i < source->getNumItems(); ++i)
+    {
+        const auto itemText = source->getItemValue (i, {});
+        if (itemText == "---")
+        {
+            addSeparator (0);
+            continue;
+        }
+        addItem (itemText, i + 1);
+        if (source->isSelected (i))
+            setSelectedId (i + 1, false);
+    }
+}
+
+void StylableImageButtonComponent::dataSourceSelectionChanged (DataSource* source)
+{
+    if (source != nullptr && source == listenedSource)
+        setSelectedId (source->getFirstSelected() + 1, true);
 }
 
 int StylableImageButtonComponent::getSelectedId() const

@@ -90,6 +90,10 @@ public:
     void setText (const juce::String&) override;
     void setControlValue (const control::ControlValue&) override;
     control::ControlValue getControlValue() override;
+    /** Makes the options out of the source's items ("---" a separator). */
+    void dataSourceChanged (DataSource*) override;
+    /** Shows the source's first selected item, telling nobody. */
+    void dataSourceSelectionChanged (DataSource*) override;
 
     void resized() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

@@ -370,4 +370,12 @@ juce::String getLeadingText (const juce::XmlElement& element)
             return first->getText();
     return {};
 }
+
+juce::XmlElement::TextFormat storedDocumentFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.customEncoding = "UTF-8";
+    format.lineWrapLength = 60;
+    return format;
+}
 }

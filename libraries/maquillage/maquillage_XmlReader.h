@@ -43,4 +43,9 @@ juce::XmlElement* getChildPath (const juce::XmlElement& element, const juce::Str
 
 /** The text of the element's first child when that child is text, else empty. */
 juce::String getLeadingText (const juce::XmlElement& element);
+
+/** How the engine writes the documents it keeps (stored states and
+    settings): an XML declaration naming UTF-8, lines wrapped at 60
+    characters, no DTD. */
+juce::XmlElement::TextFormat storedDocumentFormat();
 }

@@ -91,6 +91,25 @@ const CommandRow* findRow (juce::CommandID id)
 using Bit = druvo::MaquillageLayoutSettings::Bit;
 
 maquillage::LayoutManager* layout() { return maquillage::LayoutManager::getInstance(); }
+
+/** The switch of skin designers: with it set to 1 the program opens other
+    skins than its own. */
+constexpr const char* skinDesignSwitch = "TANDRO_SKIN_DEBUG";
+
+/** Under the skin designers' switch, Ctrl+F5 in the main window asks for a
+    skin to open (the skin engine's "Open layout"). */
+struct SkinDesignKeys final : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        if (key != juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::ctrlModifier, 0))
+            return false;
+        if (auto* engine = layout())
+            engine->invoke (juce::ApplicationCommandTarget::InvocationInfo (maquillage::LayoutManager::openLayoutCommand),
+                            true);
+        return true;
+    }
+};
 }
 
 //==============================================================================
@@ -245,6 +264,9 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
 
 ProgramEditor::~ProgramEditor()
 {
+    // The main window may be gone already (it goes first at shut-down).
+    if (skinDesignKeys != nullptr && skinDesignWindow != nullptr)
+        skinDesignWindow->removeKeyListener (skinDesignKeys.get());
     traceStep (editorEndPhase, 1, "preferences window");
     if (preferencesWindow != nullptr)
     {
@@ -440,6 +462,15 @@ void ProgramEditor::bindCollectionPanel() {}
 
 void ProgramEditor::refreshAfterStartup()
 {
+    // Added once the window has its own key listeners: the last one added
+    // hears a key first, and the keyboard mapping's takes every key.
+    if (skinDesignKeys == nullptr && juce::SystemStats::getEnvironmentVariable (skinDesignSwitch, {}) == "1")
+    {
+        skinDesignKeys = std::make_unique<SkinDesignKeys>();
+        skinDesignWindow = &window;
+        window.addKeyListener (skinDesignKeys.get());
+    }
+
     // Only an edition with the video plug-in feature has anything to do here.
     if (! buildFlags.videoPlugin)
         return;

@@ -149,6 +149,8 @@ private:
     std::unique_ptr<Toolbar> toolbar;
     std::unique_ptr<CollectionListener> collectionListener;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::KeyListener> skinDesignKeys; // only under the skin designers' switch
+    juce::Component::SafePointer<juce::Component> skinDesignWindow;
     ImportChooser importChooser;
     // The targets of the control chain: collection panel, tool dock, tracks
     // rack (the browser's process-wide rack of browsable elements), session,

@@ -39,6 +39,7 @@
 #include <hid_control/hid_control_HID.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
+#include <maquillage/maquillage_DataSource.h>
 #include <maquillage/maquillage_GuiActionManager.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
@@ -536,6 +537,9 @@ void QuorvelProgram::shutdown()
     // The skin's script engine went out of use with the editor's layout; it
     // goes now, while the control centre it listens to is still there.
     maquillage::GuiActionManager::deleteInstance();
+    // The skin's data sources went with its components; their saved states
+    // were written by the quit.
+    maquillage::DataSourceRegistry::deleteInstance();
     // The interface is gone: the screen saver, off since the interface was
     // made, is allowed again here rather than by the framework's desktop
     // when it is deleted, which would make the windowing system's object
