@@ -5,9 +5,12 @@
 #include <plugin_registrator/plugin_registrator_XmlRegistry.h>
 #include <settings/settings_SettingsFile.h>
 #include <skarn/skarn_WindowHelpers.h>
+#include <skarn/skarn_WindowManagerHints.h>
 
 #include <atomic>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace program
 {
@@ -72,9 +75,60 @@ void Program::Application::requestQuit (bool immediate)
         triggerAsyncUpdate();
 }
 
+// The message loop looks for its quit message only between two dispatches
+// that it counts as done, and it miscounts the one that ran a modal loop (the
+// quit question): the quit then waited in the loop's sleep for the next mouse
+// move or click, as no message can be posted once the quit is. A byte on a
+// descriptor of its own wakes the loop, which then sees the quit.
+struct Program::Application::LoopWaker
+{
+    LoopWaker()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (::pipe (fds) != 0)
+            fds[0] = fds[1] = -1;
+        else
+            juce::LinuxEventLoop::registerFdCallback (fds[0], [] (int fd) {
+                char bytes[16];
+                [[maybe_unused]] const auto n = ::read (fd, bytes, sizeof (bytes));
+            });
+#endif
+    }
+
+    ~LoopWaker()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (fds[0] < 0)
+            return;
+        juce::LinuxEventLoop::unregisterFdCallback (fds[0]);
+        ::close (fds[0]);
+        ::close (fds[1]);
+#endif
+    }
+
+    void wake()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        const char byte = 1;
+        if (fds[1] >= 0)
+            [[maybe_unused]] const auto n = ::write (fds[1], &byte, 1);
+#endif
+    }
+
+    int fds[2] { -1, -1 };
+};
+
+void Program::Application::wakeMessageLoop()
+{
+    if (loopWaker == nullptr)
+        loopWaker = std::make_unique<LoopWaker>();
+    loopWaker->wake();
+}
+
 void Program::Application::handleAsyncUpdate()
 {
     quit();
+    wakeMessageLoop();
     program.quitRequested();
 }
 
@@ -93,6 +147,8 @@ Program::MainWindowApplication::~MainWindowApplication()
 void Program::MainWindowApplication::initialise (const juce::String&)
 {
     installQuitSignals();
+    // Before any window: the windows then offer the window manager's close request.
+    skarn::announceCloseRequests();
     queuedXEvents = std::make_unique<skarn::QueuedXEventDispatcher>();
     setTaskManager (program.getTaskManager());
 
@@ -258,6 +314,7 @@ Program::MainWindowApplication::Window::Window (Program& p)
             addKeyListener (keys);
         if (auto* keys = program.getKeyListener())
             addKeyListener (keys);
+        addKeyListener (&quitKeys);   // the last one added is asked first
     }
 
     // The stored geometry.
@@ -322,6 +379,19 @@ void Program::MainWindowApplication::Window::closeButtonPressed()
 {
     if (auto* app = dynamic_cast<Application*> (juce::JUCEApplicationBase::getInstance()))
         app->requestQuit (false);
+}
+
+// The keyboard mapping does not hold the quit command: its keys are the
+// framework's own, shown in the File menu beside Quit, and live in the command
+// manager. Asked before the mapping's listener, which takes every key.
+bool Program::MainWindowApplication::Window::QuitKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    constexpr auto quitCommand = juce::StandardApplicationCommandIDs::quit;
+    if (auto* centre = program.getControlCenter())
+        if (auto* commands = program.getCommandManager (*centre))
+            if (commands->getKeyMappings()->containsMapping (quitCommand, key))
+                return commands->invokeDirectly (quitCommand, true);
+    return false;
 }
 
 void Program::MainWindowApplication::Window::moved()

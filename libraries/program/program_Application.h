@@ -56,6 +56,9 @@ protected:
 private:
     struct SignalWatcher;
     std::unique_ptr<SignalWatcher> signalWatcher;
+    struct LoopWaker;
+    std::unique_ptr<LoopWaker> loopWaker;
+    void wakeMessageLoop();
     bool quitFromSignal = false;
 };
 
@@ -110,7 +113,16 @@ private:
     juce::BorderSize<int> getFrameSize() const;
     juce::Rectangle<int> sizeLimits (juce::Point<int> size) const;
 
+    /** The keys the menu shows beside Quit quit as the menu entry does. */
+    struct QuitKeys final : juce::KeyListener
+    {
+        explicit QuitKeys (Program& p) : program (p) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        Program& program;
+    };
+
     Program& program;
+    QuitKeys quitKeys { program };
     std::unique_ptr<juce::MenuBarModel> menuBarModel;
     skarn::FullScreenState fullScreenState;
     skarn::WindowOptions options;

@@ -83,6 +83,9 @@ public:
         framework does not know its type); null: the program has none. */
     virtual control::ControlCenter* createControlCenter (juce::ApplicationCommandTarget& /*commands*/) { return nullptr; }
     virtual void deleteControlCenter (control::ControlCenter*) {}
+    /** The control centre's command manager, which holds the key presses the
+        menus show; null: the program has none. */
+    virtual juce::ApplicationCommandManager* getCommandManager (control::ControlCenter&) { return nullptr; }
     /** The key listener of the control centre's keyboard mapping, if any. */
     virtual juce::KeyListener* getControlCenterKeyListener() { return nullptr; }
     /** What a second start hands to the running instance: by default the

@@ -622,6 +622,11 @@ void QuorvelProgram::deleteControlCenter (control::ControlCenter* centre)
     delete centre;
 }
 
+juce::ApplicationCommandManager* QuorvelProgram::getCommandManager (control::ControlCenter& centre)
+{
+    return &centre.getCommandManager();
+}
+
 //==============================================================================
 bool QuorvelProgram::getShutdownMessage (juce::String&, juce::String&, juce::URL&, juce::Image&)
 {

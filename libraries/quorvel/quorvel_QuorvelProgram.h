@@ -56,6 +56,7 @@ public:
     void shutdown() override;
     control::ControlCenter* createControlCenter (juce::ApplicationCommandTarget& commands) override;
     void deleteControlCenter (control::ControlCenter*) override;
+    juce::ApplicationCommandManager* getCommandManager (control::ControlCenter& centre) override;
     juce::StringArray getHandOverArguments() const override;
     void argumentsHandedOver (const juce::StringArray& arguments) override;
 

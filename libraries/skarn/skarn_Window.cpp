@@ -1,5 +1,7 @@
 #include "skarn_Window.h"
 
+#include "skarn_WindowManagerHints.h"
+
 namespace skarn
 {
 namespace
@@ -44,6 +46,20 @@ Window::Window (const juce::String& title, juce::Colour backgroundColour, int re
     : DocumentWindow (title, backgroundColour, requiredButtonsToUse, addToDesktop)
 {
     addMouseListener (&mouseWatcher, true);
+    setWindowManagerName (*this);
+}
+
+void Window::setName (const juce::String& newName)
+{
+    DocumentWindow::setName (newName);
+    setWindowManagerName (*this);
+}
+
+// A native title bar switched on or off gives the window a new peer.
+void Window::parentHierarchyChanged()
+{
+    DocumentWindow::parentHierarchyChanged();
+    setWindowManagerName (*this);
 }
 
 Window::~Window()

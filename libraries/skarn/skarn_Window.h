@@ -62,6 +62,10 @@ public:
     int getMenuBarSideComponentWidth() const noexcept { return sideWidth; }
     int getMenuBarSideComponentHeight() const noexcept { return sideHeight; }
 
+    /** The title goes to the window manager's name of the window too. */
+    void setName (const juce::String& newName) override;
+    void parentHierarchyChanged() override;
+
     juce::BorderSize<int> getContentComponentBorder() override;
     void resized() override;
     void activeWindowStatusChanged() override;

@@ -8,8 +8,9 @@
 # press on the device box lists it, picking "system" brings the tone back
 # without a restart. A new start finds the same device, mode and order.
 # Input 1 on the second capture pair with both decks empty takes deck A. A
-# start without the server tells which device is missing, and the page then
-# has no device, no usable rate and no buffer size.
+# start without the server says once that no device opened (the log names the
+# missing one and what to do), and the page then has no device, no usable rate
+# and no buffer size.
 #
 # The page's parts are found by their names in the program's test probe
 # ("part:<name>"); pictures of the page are kept in the build's
@@ -123,15 +124,18 @@ stop_program
 [ "$(setting outputChannelOrder)" = 2 ] || problem "the second start lost outputChannelOrder"
 [ "$(setting inputRoutingMode)" = 0 ] || problem "inputRoutingMode is \"$(setting inputRoutingMode)\", not 0"
 
-# Without the server: the missing device is told, the page has none.
+# Without the server: one box says that no device opened, the page has none.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
 start_program
-wait_for_window_drawn "Audio device" || fail "a start without the server does not tell that the device is missing"
+wait_for_window_drawn "Tandro DJ Kv" || fail "a start without the server does not tell that no device opened"
 screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" audio_setup_missing
-dismiss "Audio device"
-# The audio layer's own word that it opened no device.
-dismiss "Tandro DJ Kv" || true
+dismiss "Tandro DJ Kv"
 wait_for_layout || fail "the skin did not fill the window without the server"
+# The stored device, missing for the same cause, brings no second box: its
+# text goes to the log, naming the device and what to do.
+told_in_log() { grep -qF 'The audio device "system" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio.' "$app_log"; }
+wait_until 30 told_in_log || problem "the log does not say which device is missing and what to do"
+has_window_named "Audio device" && problem "a second box tells of the missing device"
 open_audio_page
 keep_page without_server
 for rate in 44100Hz 48000Hz 88200Hz 96000Hz; do part_enabled "$rate" && problem "$rate is usable without a device"; done

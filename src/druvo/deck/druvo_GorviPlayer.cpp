@@ -150,19 +150,32 @@ juce::String Player::getLoadErrorText (int code) const
     return juce::translate ("Can't load track") + juce::translate (":") + " " + text + ".";
 }
 
+void Player::refuseFile (const juce::File& file, int code)
+{
+    refusedFile = file.getFullPathName();
+    setLoadError (code, true);
+}
+
 void Player::handleAsyncUpdate()
 {
     const auto code = loadError.load();
     if (code == getNoErrorCode())
         return;
 
-    showErrorWindow (getLoadErrorText (code));
+    auto message = getLoadErrorText (code);
+    if (refusedFile.isNotEmpty())
+        message << "\n\n" << refusedFile;
+    refusedFile.clear();
+    showErrorWindow (message);
     lastShownError = code;
     loadError.store (getNoErrorCode());
 }
 
 void Player::showErrorWindow (const juce::String& message)
 {
+    // A refused file is named under the code's text: two files refused for
+    // one code show different messages.
+    const bool otherFile = message != errorMessage;
     errorMessage = message;
     if (errorWindow == nullptr)
     {
@@ -170,7 +183,7 @@ void Player::showErrorWindow (const juce::String& message)
                                                            juce::MessageBoxIconType::WarningIcon, nullptr);
         errorWindow->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
     }
-    else if (lastShownError != loadError.load())
+    else if (lastShownError != loadError.load() || otherFile)
     {
         errorWindow->setMessage (message);
     }

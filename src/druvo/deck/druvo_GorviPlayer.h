@@ -153,6 +153,11 @@ public:
     int getLoadError() const noexcept { return loadError.load(); }
     int getLastShownError() const noexcept { return lastShownError; }
 
+    /** A file the deck was given could not become a track (a dropped file
+        the collection would not take): shows the load error of the code with
+        the file's path under it, and the deck keeps what it has. Message thread. */
+    void refuseFile (const juce::File& file, int code);
+
     /** Shows a pending load error. */
     void handleAsyncUpdate() override;
     /** Hides the error window when it is up but not in its modal loop. */
@@ -187,6 +192,7 @@ private:
     std::unique_ptr<juce::AlertWindow> errorWindow;
     bool errorWindowRunning = false;
     juce::String errorMessage;
+    juce::String refusedFile;   // named under the pending error, once
     ListenerList trackListeners;
     ListenerList parameterListeners;
 };

@@ -58,6 +58,8 @@ public:
     AudioDeviceSettings getCurrentSettings() const;
 
     void setAudioIO (AudioIO* audioIO);
+    /** The audio interface that plays through this manager, or null. */
+    AudioIO* getAudioIO() const noexcept { return audioIO; }
     void setAutoSelectDevices (bool shouldAutoSelect) noexcept { autoSelect = shouldAutoSelect; }
     bool getAutoSelectDevices() const noexcept { return autoSelect; }
 

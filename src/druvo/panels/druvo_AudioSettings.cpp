@@ -76,6 +76,12 @@ void AudioSettings::tell (const juce::String& message) const
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
+bool AudioSettings::interfaceWarnedAtStart() const
+{
+    auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO());
+    return io != nullptr && io->getInitialError().isNotEmpty();
+}
+
 juce::String AudioSettings::describeOpenDevice() const
 {
     if (auto* device = druvoManager.getCurrentAudioDevice())
@@ -119,8 +125,16 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
         druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
         const auto first = present ? TRANS ("The audio device \"%s\" could not be opened:").replace ("%s", wanted) + " " + error
                                    : TRANS ("The audio device \"%s\" is missing.").replace ("%s", wanted);
-        const auto message = first + " " + describeOpenDevice();
-        tell (message);
+        auto message = first + " " + describeOpenDevice();
+        const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
+        if (noneOpen)
+            message << " " << TRANS ("Start or connect it, then choose it in Preferences > Audio.");
+        // With nothing open the audio interface has already said at its start
+        // that it could open no device: one cause, one box.
+        if (noneOpen && interfaceWarnedAtStart())
+            juce::Logger::writeToLog (message);
+        else
+            tell (message);
         result = juce::Result::fail (message);
     }
     druvoManager.dispatchPendingMessages();

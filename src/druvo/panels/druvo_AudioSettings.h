@@ -40,6 +40,8 @@ public:
 private:
     void tell (const juce::String& message) const;
     juce::String describeOpenDevice() const;
+    /** The audio interface over this manager opened no device at its start, and said so. */
+    bool interfaceWarnedAtStart() const;
 
     DruvoAudioDeviceManager& druvoManager;
 

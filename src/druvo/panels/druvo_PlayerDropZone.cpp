@@ -138,7 +138,16 @@ void PlayerDropZone::itemDroppedOnZone (const juce::String& description, juce::C
 
 void PlayerDropZone::filesDroppedOnZone (const juce::StringArray& files, int, int)
 {
-    loadIntoDeck (importFirstDroppedFile (files));
+    auto track = importFirstDroppedFile (files);
+    if (track == nullptr && ! files.isEmpty())
+    {
+        // The collection takes no file it cannot read (empty, not audio, cut
+        // short): said here, or the drop would end in silence.
+        const juce::File file (files[0]);
+        deck.refuseFile (file, file.existsAsFile() ? Player::invalidFile : Player::fileNotFound);
+        return;
+    }
+    loadIntoDeck (std::move (track));
 }
 
 void PlayerDropZone::loadIntoDeck (core::Ref<tracks::Track> track)

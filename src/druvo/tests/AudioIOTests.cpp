@@ -141,6 +141,31 @@ TEST (ConcreteAudioIO, AFirstStartWithoutAnyDeviceIsReportedNotSilent)
     EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.");
 }
 
+TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldTwice)
+{
+    // No sound server at all: the interface says at its start that it opened
+    // nothing, and the stored device that is missing for the same reason
+    // brings no second box; its text, in the log, says what to do.
+    OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
+    ConcreteAudioIO io (audio.options);
+    ASSERT_EQ (audio.warnings.size(), 1);
+    druvo::test::EngineSettings settings;
+    druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
+    juce::StringArray notices;
+    druvo::AudioSettings::setNoticeShower ([&] (const juce::String&, const juce::String& text) { notices.add (text); });
+
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\"/>");
+    const auto result = group.loadFrom (stored);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "The audio device \"system\" is missing. No audio device is open. "
+                                         "Start or connect it, then choose it in Preferences > Audio.");
+    EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+    EXPECT_EQ (audio.warnings.size(), 1);
+    druvo::AudioSettings::setNoticeShower (nullptr);
+}
+
 TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
 {
     OfflineAudio audio;

@@ -489,6 +489,21 @@ TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
     ASSERT_EQ (shown.size(), 1);
     EXPECT_EQ (shown[0], juce::String ("Can't load track: File access is restricted, try relocating the track first."));
     EXPECT_FALSE (deck->hasLoadError());
+
+    // Refused files are named under the code's text, each in its own message,
+    // and the name does not stay for a later error.
+    const juce::File empty ("/music/empty.mp3"), random ("/music/random.mp3");
+    deck->refuseFile (empty, 3);
+    tandro::test::runPendingMessages();
+    deck->refuseFile (random, 3);
+    tandro::test::runPendingMessages();
+    deck->setLoadError (6, true);
+    tandro::test::runPendingMessages();
+    ASSERT_EQ (shown.size(), 4);
+    EXPECT_EQ (shown[1], "Can't load track: Invalid File.\n\n" + empty.getFullPathName());
+    EXPECT_EQ (shown[2], "Can't load track: Invalid File.\n\n" + random.getFullPathName());
+    EXPECT_EQ (shown[3], juce::String ("Can't load track: File not found."));
+    EXPECT_EQ (deck->getLoadErrorWindowMessage(), shown[3]);
     gorvi::Player::setErrorWindowRunner ({});
 }
 
