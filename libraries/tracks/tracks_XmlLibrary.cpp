@@ -90,8 +90,26 @@ bool isUsablePath (const juce::String& path)
 const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 {
     static const lube::Value empty;
-    const auto it = values.find (property);
-    return it == values.end() ? empty : it->second;
+    for (const auto& [key, value] : values)
+        if (key == property)
+            return value;
+    return empty;
+}
+
+void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
+{
+    for (auto& [key, held] : values)
+        if (key == property)
+        {
+            held = value;
+            return;
+        }
+    values.emplace_back (property, value);
+}
+
+bool XmlTrackModel::hasValue (uint64_t property) const
+{
+    return std::any_of (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; });
 }
 
 juce::String XmlTrackModel::getName() const { return getValue (p::name).serialize(); }

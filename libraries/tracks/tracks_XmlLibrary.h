@@ -46,8 +46,8 @@ public:
 
     /** The value of a track property (ids of tracks_TrackProperties.h); the shared empty value when unset. */
     const lube::Value& getValue (uint64_t property) const;
-    void setValue (uint64_t property, const lube::Value& value) { values[property] = value; }
-    bool hasValue (uint64_t property) const { return values.count (property) != 0; }
+    void setValue (uint64_t property, const lube::Value& value);
+    bool hasValue (uint64_t property) const;
 
     juce::String getName() const;
     /** The file path as the file names it (empty when it had none). */
@@ -69,7 +69,8 @@ public:
 private:
     int64_t id = 0;
     juce::String location;
-    std::map<uint64_t, lube::Value> values;
+    // A few dozen at most: a flat list costs far less memory than a tree per entry.
+    std::vector<std::pair<uint64_t, lube::Value>> values;
 };
 
 /** A playlist or folder of an imported collection. */
