@@ -347,6 +347,22 @@ void registerExplorerScheme()
         registerTracksScheme (*registry, makeExplorerScheme());
 }
 
+void registerXmlCollectionSchemes()
+{
+    auto* registry = stuff::RepositorySchemeRegistry::getInstance();
+    if (registry == nullptr)
+        return;
+    if (registry->find ("traktor-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("traktor-tracks", "Traktor", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new TraktorRepository()); }));
+    if (registry->find ("rekordbox-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("rekordbox-tracks", "Rkb", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new RkbRepository()); }));
+    if (registry->find ("vdj-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("vdj-tracks", "Vdj", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new VdjRepository()); }));
+}
+
 TrackQualityRegistry* initialise()
 {
     if (lube::Types::getInstance()->getType (lube::Id (3001)) == nullptr)
@@ -357,13 +373,8 @@ TrackQualityRegistry* initialise()
         registerTracksScheme (*registry, makeExplorerScheme());
         registerTracksScheme (*registry, new TracksScheme (importsTracksScheme, "Imports", true, true,
                                                            [] { return core::Ref<stuff::Repository> (new ImportRepository()); }));
-        registerTracksScheme (*registry, new TracksScheme ("traktor-tracks", "Traktor", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new TraktorRepository()); }));
-        registerTracksScheme (*registry, new TracksScheme ("rekordbox-tracks", "Rkb", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new RkbRepository()); }));
-        registerTracksScheme (*registry, new TracksScheme ("vdj-tracks", "Vdj", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new VdjRepository()); }));
     }
+    registerXmlCollectionSchemes();
     return TrackQualityRegistry::getInstance();
 }
 
