@@ -5,6 +5,8 @@
 
 #include "CollectionHome.h"
 
+#include <gorvi/gorvi_NodeCommandProvider.h>
+
 #include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -205,3 +207,26 @@ TEST_F (ImportXmlCollectionTest, AFileOfNoKnownKindOrABrokenOneIsToldAndImportsN
     EXPECT_EQ (result->getCode(), 0);
     EXPECT_TRUE (warnings.isEmpty());
 }
+
+TEST_F (ImportXmlCollectionTest, AVirtualDjDatabaseBringsTheListsOfItsPlaylistsFolder)
+{
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto folder = env->getChildFile ("vdj");
+    folder.getChildFile ("Playlists").createDirectory();
+    const auto t1 = env->getChildFile ("music/t1.wav").getFullPathName();
+    const auto t3 = env->getChildFile ("music/t3.wav").getFullPathName();
+    folder.getChildFile ("database.xml")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8\"><Song FilePath=\"" + t1
+                          + "\"><Display Title=\"Vee\"/><Infos SongLength=\"441000\"/></Song>"
+                            "<VirtualFolder Name=\"Crate\"><Song FilePath=\"" + t1 + "\"/></VirtualFolder></VirtualDJ_Database>");
+    folder.getChildFile ("Playlists/Night.m3u").replaceWithText ("#EXTM3U\n" + t1 + "\n" + t3 + "\n");
+    const auto result = import (folder.getChildFile ("database.xml"));
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    EXPECT_EQ (result->getCode(), 0);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (titles ("/Playlists/import-VirtualDJ/Virtual-Folders/Crate/Folder-Tracks"), juce::StringArray ("Vee"));
+    // The list of the ".m3u" beside the database is made in the imported folder.
+    EXPECT_NE (node ("/Playlists/import-VirtualDJ/Night"), nullptr);
+}
+
