@@ -24,14 +24,14 @@ ImportXmlCollectionDialogs& dialogHooks()
     return hooks;
 }
 
-const juce::String title() { return TRANS ("Import Third Party Database"); }
+const juce::String importTitle() { return TRANS ("Import Third Party Database"); }
 
 void warn (const juce::String& message)
 {
     if (dialogHooks().warn)
-        dialogHooks().warn (title(), message);
+        dialogHooks().warn (importTitle(), message);
     else
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title(), message, TRANS ("OK"));
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, importTitle(), message, TRANS ("OK"));
 }
 
 core::Ref<stuff::Node> childWithId (stuff::Node& node, uint64_t id)
@@ -301,7 +301,7 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::execute()
         file = dialogHooks().chooseFile();
     else
     {
-        juce::FileChooser chooser (title(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.xml;*.nml", true);
+        juce::FileChooser chooser (importTitle(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.xml;*.nml", true);
         if (chooser.browseForFileToOpen())
             file = chooser.getResult();
     }

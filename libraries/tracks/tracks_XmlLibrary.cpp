@@ -30,7 +30,7 @@ using AttributeMap = std::map<juce::String, juce::String>;
 
 // Numbers as other programs write them: leading blanks, a sign, the digits up
 // to the first other character; no digits read as 0.
-int64_t leadingInteger (const juce::String& text)
+int64_t integerOf (const juce::String& text)
 {
     return (int64_t) std::strtoll (text.toRawUTF8(), nullptr, 10);
 }
@@ -70,7 +70,7 @@ const juce::String* find (const AttributeMap& attributes, const char* name)
 }
 
 lube::Value shortText (const juce::String& s) { return lube::Value::of<lube::LimitedInsensitiveStringType> (s); }
-lube::Value dateTime (const juce::Time& t) { return lube::Value::of<lube::DateAndTimeType> ((int64_t) t.toMilliseconds()); }
+lube::Value dateValue (const juce::Time& t) { return lube::Value::of<lube::DateAndTimeType> ((int64_t) t.toMilliseconds()); }
 
 juce::String withPlatformSeparators (juce::String path)
 {
@@ -294,7 +294,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
         model.setValue (p::bpm, lube::Value::of<TempoType> (d));
         model.tempo = d;
     }
-    else if (attribute == "DateAdded") model.setValue (p::dateCreated, dateTime (parseDateTime (value)));
+    else if (attribute == "DateAdded") model.setValue (p::dateCreated, dateValue (parseDateTime (value)));
     else if (attribute == "BitRate" && readsAsInteger (value, i)) model.setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) i));
     else if (attribute == "SampleRate" && readsAsReal (value, d)) model.setValue (p::sampleRate, lube::Value::of<lube::SampleRateType> (d));
     else if (attribute == "Comments") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
@@ -342,7 +342,7 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
         }
         if (inCollection)
             if (const auto* v = find (attributes, "Entries"))
-                trackTotal = (int) leadingInteger (*v);
+                trackTotal = (int) integerOf (*v);
         return true;
     }
     if (inCollection)
@@ -518,7 +518,7 @@ juce::String traktorPath (const juce::String& text) { return text.replace ("/:",
 
 void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value)
 {
-    if (attribute == "BITRATE") model.setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) (leadingInteger (value) / 1000)));
+    if (attribute == "BITRATE") model.setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) (integerOf (value) / 1000)));
     else if (attribute == "GENRE") model.setValue (p::genre, lube::Value::of<GenreType> (value));
     else if (attribute == "LABEL") model.setValue (p::label, shortText (value));
     else if (attribute == "COMMENT") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
@@ -526,17 +526,17 @@ void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const 
     else if (attribute == "PRODUCER") model.setValue (p::producer, shortText (value));
     else if (attribute == "MIX") model.setValue (p::mixName, shortText (value));
     else if (attribute == "KEY") model.setValue (p::key, lube::Value::of<KeyType> (value));
-    else if (attribute == "PLAYCOUNT") model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) leadingInteger (value)));
-    else if (attribute == "RANKING") model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) leadingInteger (value)));
+    else if (attribute == "PLAYCOUNT") model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) integerOf (value)));
+    else if (attribute == "RANKING") model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) integerOf (value)));
     else if (attribute == "PLAYTIME")
     {
-        const auto seconds = (double) leadingInteger (value);
+        const auto seconds = (double) integerOf (value);
         model.setValue (p::duration, lube::Value::of<lube::RelativeTimeType> (seconds));
         model.durationMs = seconds * 1000.0;
     }
-    else if (attribute == "IMPORT_DATE") model.setValue (p::dateCreated, dateTime (parseDateTime (value)));
-    else if (attribute == "RELEASE_DATE") model.setValue (p::year, lube::Value::of<YearType> ((int32_t) leadingInteger (value)));
-    else if (attribute == "FILESIZE") model.setValue (p::size, lube::Value::of<lube::BytesType> (leadingInteger (value) * (int64_t) 1024));
+    else if (attribute == "IMPORT_DATE") model.setValue (p::dateCreated, dateValue (parseDateTime (value)));
+    else if (attribute == "RELEASE_DATE") model.setValue (p::year, lube::Value::of<YearType> ((int32_t) integerOf (value)));
+    else if (attribute == "FILESIZE") model.setValue (p::size, lube::Value::of<lube::BytesType> (integerOf (value) * (int64_t) 1024));
 }
 } // namespace
 
@@ -551,7 +551,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             collectionSeen = true;
             collectionDepth = depth;
             const auto* entries = find (attributes, "ENTRIES");
-            trackTotal = entries != nullptr ? (int) leadingInteger (*entries) : 0;
+            trackTotal = entries != nullptr ? (int) integerOf (*entries) : 0;
             if (trackTotal == 0)
                 collectionDepth = 0;
         }
@@ -590,7 +590,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             else if (name == "ALBUM")
             {
                 if (const auto* v = find (attributes, "TITLE")) current->setValue (p::album, shortText (*v));
-                if (const auto* v = find (attributes, "TRACK")) current->setValue (p::track, lube::Value::of<TrackIndexType> ((int32_t) leadingInteger (*v)));
+                if (const auto* v = find (attributes, "TRACK")) current->setValue (p::track, lube::Value::of<TrackIndexType> ((int32_t) integerOf (*v)));
             }
             else if (name == "INFO")
                 for (const auto& [attribute, value] : attributes)
@@ -611,7 +611,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             else if (name == "CUE_V2")
             {
                 if (const auto* v = find (attributes, "TYPE"))
-                    if (const auto t = leadingInteger (*v); t >= 0 && t <= 5)
+                    if (const auto t = integerOf (*v); t >= 0 && t <= 5)
                         cueType = (int) t;
                 if (const auto* v = find (attributes, "START")) cueStart = leadingReal (*v);
                 if (const auto* v = find (attributes, "LEN")) cueLength = leadingReal (*v);
@@ -682,7 +682,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
     if (name == "PLAYLIST" && ! openNodes.empty() && depth == openNodes.back().first + 1 && ! openNodes.back().second->isFolder())
     {
         const auto* entries = find (attributes, "ENTRIES");
-        if (entries != nullptr && leadingInteger (*entries) != 0)
+        if (entries != nullptr && integerOf (*entries) != 0)
         {
             playlistOfEntries = openNodes.back().second;
             playlistEntriesDepth = depth;
@@ -791,7 +791,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
             if (const auto* v = find (attributes, "FilePath"))
                 current->setLocation (*v);
             if (const auto* v = find (attributes, "FileSize"))
-                current->setValue (p::size, lube::Value::of<lube::BytesType> (leadingInteger (*v)));
+                current->setValue (p::size, lube::Value::of<lube::BytesType> (integerOf (*v)));
             current->setId (nextTrackId());
             setVdjTitle (*current, {});
         }
@@ -824,7 +824,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
         if (const auto* v = find (attributes, "Title")) setVdjTitle (*current, *v);
         if (const auto* v = find (attributes, "Genre")) current->setValue (p::genre, lube::Value::of<GenreType> (*v));
         if (const auto* v = find (attributes, "Album")) current->setValue (p::album, shortText (*v));
-        if (const auto* v = find (attributes, "Year")) current->setValue (p::year, lube::Value::of<YearType> ((int32_t) leadingInteger (*v)));
+        if (const auto* v = find (attributes, "Year")) current->setValue (p::year, lube::Value::of<YearType> ((int32_t) integerOf (*v)));
     }
     else if (name == "Infos")
     {
@@ -834,12 +834,12 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
             current->setValue (p::duration, lube::Value::of<lube::RelativeTimeType> (seconds));
             current->durationMs = seconds * 1000.0;
         }
-        if (const auto* v = find (attributes, "FirstSeen")) current->setValue (p::dateCreated, dateTime (parseDateTime (*v)));
-        if (const auto* v = find (attributes, "PlayCount")) current->setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) leadingInteger (*v)));
-        if (const auto* v = find (attributes, "Bitrate")) current->setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) leadingInteger (*v)));
-        if (const auto* v = find (attributes, "Stars")) current->setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) leadingInteger (*v)));
+        if (const auto* v = find (attributes, "FirstSeen")) current->setValue (p::dateCreated, dateValue (parseDateTime (*v)));
+        if (const auto* v = find (attributes, "PlayCount")) current->setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) integerOf (*v)));
+        if (const auto* v = find (attributes, "Bitrate")) current->setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) integerOf (*v)));
+        if (const auto* v = find (attributes, "Stars")) current->setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) integerOf (*v)));
         if (const auto* v = find (attributes, "Gain"); v != nullptr && v->isNotEmpty())
-            current->setValue (p::gainDb, lube::Value::of<GainType> ((float) std::max (-12.0, (double) leadingInteger (*v) * vdjGainStep - 30.0)));
+            current->setValue (p::gainDb, lube::Value::of<GainType> ((float) std::max (-12.0, (double) integerOf (*v) * vdjGainStep - 30.0)));
     }
     else if (name == "BPM")
     {

@@ -15,6 +15,8 @@
 
 #include <stuff/stuff_RepositoryRegistry.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace
