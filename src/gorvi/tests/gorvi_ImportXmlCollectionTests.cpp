@@ -63,7 +63,8 @@ protected:
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
         juce::AudioBuffer<float> buffer (1, 4410);
-        buffer.clear();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
 
@@ -231,4 +232,5 @@ TEST_F (ImportXmlCollectionTest, AVirtualDjDatabaseBringsTheListsOfItsPlaylistsF
     // The list of the ".m3u" beside the database is made in the imported folder.
     EXPECT_NE (node ("/Playlists/import-VirtualDJ/Night"), nullptr);
 }
+
 
