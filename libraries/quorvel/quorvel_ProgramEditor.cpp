@@ -352,9 +352,6 @@ bool ProgramEditor::isCommandBuilt (juce::CommandID id) const
     using namespace CommandIds;
     switch (id)
     {
-        // The import of other programs' collections comes later.
-        case importXmlCollection:
-            return false;
         case about:
             return aboutWindow != nullptr;
         default:
@@ -745,9 +742,7 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
         case preferences: togglePreferences(); return true;
         case pluginPreferences: showPreferencesPage ("Video"); return true;
         case closePreferences: closePreferencesWindow(); return true;
-        case importXmlCollection:
-            // Shown disabled: its capability comes later.
-            return true;
+        case importXmlCollection: return gorvi::CollectionDocument::importThirdPartyDatabase();
         case resolveAllMissingTracks: return gorvi::CollectionDocument::resolveAllMissingTracks();
         default:
             break;

@@ -4,6 +4,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks/tracks_XmlCollections.h>
 
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -327,34 +328,6 @@ private:
     const Factory factory;
 };
 
-/** The repository of an importer of another program's collection, until its reader is built: an empty root. */
-class EmptyImportRepository final : public stuff::Repository
-{
-public:
-    explicit EmptyImportRepository (juce::String rootName) : name (std::move (rootName)) {}
-    EmptyImportRepository* clone() const override { return new EmptyImportRepository (*this); }
-
-protected:
-    bool doOpen (const juce::String&) override
-    {
-        struct Root final : stuff::Node
-        {
-            Root (stuff::Repository* r, juce::String n) : stuff::Node (r), nodeName (std::move (n)) {}
-            juce::String getName() const override { return nodeName; }
-            lube::Id getId() const override { return lube::Id (1); }
-            core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
-            void loadChildren() override {}
-            const juce::String nodeName;
-        };
-        setRootNode (new Root (this, name));
-        return true;
-    }
-    void doClose() override { setRootNode (nullptr); }
-
-private:
-    juce::String name;
-};
-
 TracksScheme* makeExplorerScheme()
 {
     return new TracksScheme (fileTracksScheme, TRANS ("Explorer"), true, false,
@@ -374,6 +347,22 @@ void registerExplorerScheme()
         registerTracksScheme (*registry, makeExplorerScheme());
 }
 
+void registerXmlCollectionSchemes()
+{
+    auto* registry = stuff::RepositorySchemeRegistry::getInstance();
+    if (registry == nullptr)
+        return;
+    if (registry->find ("traktor-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("traktor-tracks", "Traktor", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new TraktorRepository()); }));
+    if (registry->find ("rekordbox-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("rekordbox-tracks", "Rkb", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new RkbRepository()); }));
+    if (registry->find ("vdj-tracks") == nullptr)
+        registerTracksScheme (*registry, new TracksScheme ("vdj-tracks", "Vdj", true, true,
+                                                           [] { return core::Ref<stuff::Repository> (new VdjRepository()); }));
+}
+
 TrackQualityRegistry* initialise()
 {
     if (lube::Types::getInstance()->getType (lube::Id (3001)) == nullptr)
@@ -384,13 +373,8 @@ TrackQualityRegistry* initialise()
         registerTracksScheme (*registry, makeExplorerScheme());
         registerTracksScheme (*registry, new TracksScheme (importsTracksScheme, "Imports", true, true,
                                                            [] { return core::Ref<stuff::Repository> (new ImportRepository()); }));
-        registerTracksScheme (*registry, new TracksScheme ("traktor-tracks", "Traktor", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new EmptyImportRepository ("import-traktor")); }));
-        registerTracksScheme (*registry, new TracksScheme ("rekordbox-tracks", "Rkb", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new EmptyImportRepository ("import-rekordbox")); }));
-        registerTracksScheme (*registry, new TracksScheme ("vdj-tracks", "Vdj", true, true,
-                                                           [] { return core::Ref<stuff::Repository> (new EmptyImportRepository ("import-vdj")); }));
     }
+    registerXmlCollectionSchemes();
     return TrackQualityRegistry::getInstance();
 }
 

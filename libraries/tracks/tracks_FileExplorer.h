@@ -136,6 +136,9 @@ juce::File getFileOfNode (const stuff::Uri& node);
 /** Registers the "file-tracks" scheme unless a scheme of that name is registered. */
 void registerExplorerScheme();
 
+/** Registers "rekordbox-tracks", "traktor-tracks" and "vdj-tracks" where they are not registered. */
+void registerXmlCollectionSchemes();
+
 /** Registers the value types, the track property names and the schemes of
     the track module; returns the track quality registry. */
 class TrackQualityRegistry;

@@ -9,6 +9,9 @@
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <services/services_Services.h>
+#include <task/task_TaskManager.h>
+#include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -17,6 +20,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <mutex>
+#include <optional>
 
 namespace gorvi
 {
@@ -624,9 +628,20 @@ bool CollectionDocument::importPlaylist()
     return true;
 }
 
-// The import of other programs' collections is not in the program yet: this
-// command does nothing for now.
-bool CollectionDocument::importThirdPartyDatabase() { return true; }
+bool CollectionDocument::importThirdPartyDatabase()
+{
+    auto* collection = openCollection();
+    if (collection == nullptr)
+        return true;
+    // No background job (analysis, tag writing) may touch the tracks while a
+    // whole collection is written into them.
+    std::optional<task::TaskManager::ScopedSuspend> quiet;
+    if (auto* tasks = program::getTaskManager())
+        quiet.emplace (*tasks);
+    tracks::ImportXmlCollectionCommand import (collection->getMusicUri(), collection->getPlaylistsUri());
+    import.execute();
+    return true;
+}
 
 bool CollectionDocument::resolveAllMissingTracks()
 {

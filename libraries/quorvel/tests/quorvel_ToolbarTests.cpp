@@ -284,7 +284,7 @@ TEST (ToolbarChild, TheMenusListTheCommandsInOrder)
 
     const std::vector<std::string> file {
         "0x20010 Import File...", "0x20011 Import Directory...", "0x20012 Import Playlist...",
-        "0x20013 Import Third Party Database... (disabled)", "-",
+        "0x20013 Import Third Party Database...", "-",
         "0x20020 Create collection...", "0x20021 Open collection...", "0x20025 Resolve all missing tracks...", "-",
         ">Recent collections", "-", "0x20040 Preferences...",
         // Two separators in a row show as one. The application that quits
@@ -371,7 +371,7 @@ TEST (ToolbarChild, TheCommandsWhoseCapabilityComesLaterAreDisabled)
     ProgramEditorFixture<> f;
     const struct { juce::CommandID id; bool disabled; } cases[] = {
         { ids::importFile, false }, { ids::importDirectory, false }, { ids::importPlaylist, false },
-        { ids::importXmlCollection, true }, { ids::newCollection, false }, { ids::openCollection, false },
+        { ids::importXmlCollection, false }, { ids::newCollection, false }, { ids::openCollection, false },
         { ids::saveCollectionAs, false }, { ids::resolveAllMissingTracks, false }, { ids::openRecentCollection, false },
         { ids::openRecentCollectionLast, false }, { ids::preferences, false }, { ids::pluginPreferences, false },
         { ids::closePreferences, false }, { ids::about, true }, { ids::optimizeCollection, false },

@@ -36,7 +36,7 @@ menu_region() {
 open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
 # The keyboard layout in use gives four of them their keys.
 expected_file=$(printf '%s\n' "Import File...  [ctrl + I]" "Import Directory..." "Import Playlist..." \
-  "Import Third Party Database... (disabled)" "Create collection...  [ctrl + N]" "Open collection...  [ctrl + O]" \
+  "Import Third Party Database..." "Create collection...  [ctrl + N]" "Open collection...  [ctrl + O]" \
   "Resolve all missing tracks..." "Recent collections >" "Preferences...  [ctrl + ,]")
 # Quitting last, with Alt+F4 among the keys it shows (the framework adds its own).
 file_listed() {

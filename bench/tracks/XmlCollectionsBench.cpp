@@ -1,0 +1,75 @@
+// Reading a large rekordbox collection: 100,000 entries and 1,000 playlists
+// of 100 location keys each, written once into a temporary file. The goal is
+// under 10 s for the whole read with the peak memory below three times the
+// file's size; the counters report the file size and the resident growth.
+
+#include <tracks/tracks_XmlLibrary.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace
+{
+const juce::File& collectionFile()
+{
+    static const juce::File file = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tandro_bench_rekordbox.xml");
+        std::ofstream out (f.getFullPathName().toStdString(), std::ios::binary);
+        const int tracks = 100000;
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DJ_PLAYLISTS Version=\"1.0.0\">\n"
+               "<PRODUCT Name=\"rekordbox\" Version=\"6\" Company=\"x\"/>\n<COLLECTION Entries=\""
+            << tracks << "\">\n";
+        for (int i = 1; i <= tracks; ++i)
+            out << "<TRACK TrackID=\"" << i << "\" Name=\"Track " << i << "\" Artist=\"Artist " << (i % 977)
+                << "\" Album=\"Album\" Genre=\"House\" Kind=\"MP3 File\" Size=\"8000000\" TotalTime=\"300\" AverageBpm=\"124.00\" "
+                   "DateAdded=\"2020-01-02\" BitRate=\"320\" SampleRate=\"44100\" Location=\"file://localhost/music/crate%20"
+                << (i % 50) << "/track%20" << i << ".mp3\">"
+                << "<TEMPO Inizio=\"0.100\" Bpm=\"124.00\" Metro=\"4/4\" Battito=\"1\"/>"
+                   "<POSITION_MARK Name=\"\" Type=\"0\" Start=\"1.5\" Num=\"0\"/></TRACK>\n";
+        out << "</COLLECTION>\n<PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1000\">\n";
+        for (int l = 0; l < 1000; ++l)
+        {
+            out << "<NODE Name=\"List " << l << "\" Type=\"1\" KeyType=\"1\" Entries=\"100\">";
+            for (int k = 0; k < 100; ++k)
+            {
+                const int i = 1 + (l * 100 + k * 7) % tracks;
+                out << "<TRACK Key=\"file://localhost/music/crate%20" << (i % 50) << "/track%20" << i << ".mp3\"/>";
+            }
+            out << "</NODE>\n";
+        }
+        out << "</NODE></PLAYLISTS>\n</DJ_PLAYLISTS>\n";
+        return f;
+    }();
+    return file;
+}
+
+int64_t residentBytes()
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("VmRSS:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.trim().getLargeIntValue() * 1024;
+}
+
+void readLargeRekordboxCollection (benchmark::State& state)
+{
+    const auto& file = collectionFile();
+    int64_t growth = 0;
+    for (auto _ : state)
+    {
+        const auto before = residentBytes();
+        tracks::XmlLibrary library;
+        tracks::RkbLibraryReader reader (library);
+        if (! reader.open (file) || ! reader.read())
+            state.SkipWithError (reader.getError().toRawUTF8());
+        growth = std::max (growth, residentBytes() - before);
+        benchmark::DoNotOptimize (library.getNumTracks());
+    }
+    state.counters["file_MB"] = (double) file.getSize() / 1e6;
+    state.counters["resident_growth_MB"] = (double) growth / 1e6;
+    state.counters["growth_per_file_size"] = (double) growth / (double) file.getSize();
+}
+BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace

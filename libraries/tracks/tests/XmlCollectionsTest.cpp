@@ -1,0 +1,413 @@
+// Other programs' collection files, written here from their formats: how a
+// file is recognised, how locations decode, what each reader makes of
+// entries, cue marks, grids and playlist trees, and that a broken or hostile
+// file leaves nothing behind.
+
+#include <tracks/tracks_FileExplorer.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_XmlCollections.h>
+
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include "../../../tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tracks;
+namespace p = tracks::property;
+
+namespace
+{
+juce::File write (const tandro::test::TempFolder& folder, const juce::String& name, const juce::String& text)
+{
+    auto file = folder.getChildFile (name);
+    file.replaceWithText (text, false, false, "\n");
+    return file;
+}
+
+struct Read
+{
+    XmlLibrary library;
+    bool ok = false;
+    juce::String error;
+    std::vector<std::pair<int64_t, juce::String>> announced;
+};
+
+class Recorder : public XmlLibraryReaderListener
+{
+public:
+    explicit Recorder (Read& r) : read (r) {}
+    void trackRead (int, int, XmlTrackModel&) override {}
+    void playlistRead (int64_t id, int, XmlPlaylistModel& model) override { read.announced.push_back ({ id, model.getName() }); }
+    Read& read;
+};
+
+template <class Reader>
+std::unique_ptr<Read> readFile (const juce::File& file)
+{
+    auto result = std::make_unique<Read>();
+    Reader reader (result->library);
+    Recorder recorder (*result);
+    reader.addListener (&recorder);
+    result->ok = reader.open (file) && reader.read();
+    result->error = reader.getError();
+    reader.removeListener (&recorder);
+    return result;
+}
+
+juce::String value (const XmlTrackModel& model, uint64_t property) { return model.getValue (property).serialize(); }
+
+const char* const rekordboxHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DJ_PLAYLISTS Version=\"1.0.0\">\n"
+                                  "  <PRODUCT Name=\"rekordbox\" Version=\"6.0\" Company=\"X\"/>\n";
+} // namespace
+
+TEST (XmlCollections, IdentifiesTheKindFromTheFirstBytes)
+{
+    tandro::test::TempFolder folder;
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* scheme;
+    };
+    const juce::String far (juce::String::repeatedString (" ", 70000));
+    const Case cases[] = {
+        { "rekordbox", juce::String (rekordboxHead) + "<COLLECTION Entries=\"0\"/></DJ_PLAYLISTS>", "rekordbox-tracks" },
+        { "rekordbox and VirtualDJ words: VirtualDJ wins",
+          juce::String (rekordboxHead) + "<COLLECTION/><!-- VirtualDJ_Database --></DJ_PLAYLISTS>", "vdj-tracks" },
+        { "Traktor", "<?xml version=\"1.0\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/></NML>", "traktor-tracks" },
+        { "PRODUCT without Name", "<?xml version=\"1.0\"?><DJ_PLAYLISTS><PRODUCT Version=\"6\"/><COLLECTION/></DJ_PLAYLISTS>", "" },
+        { "PRODUCT with an empty Name", "<?xml version=\"1.0\"?><DJ_PLAYLISTS><PRODUCT Name=\"\"/><COLLECTION/></DJ_PLAYLISTS>", "" },
+        { "words in lower case", "<?xml version=\"1.0\"?><dj_playlists><PRODUCT Name=\"r\"/><COLLECTION/></dj_playlists>", "" },
+        { "words beyond the first 65536 bytes", "<?xml version=\"1.0\"?>" + far + "<VirtualDJ_Database/>", "" },
+        { "text", "just some words, xml but nothing else", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (identifyXmlCollection (write (folder, "c.xml", c.text)), c.scheme);
+    }
+    EXPECT_EQ (identifyXmlCollection (folder.getChildFile ("missing.xml")), "");
+}
+
+TEST (XmlCollections, DecodesLocations)
+{
+    struct Case
+    {
+        const char* location;
+        bool ok;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "file://localhost/C:/Music/A%20B.mp3", true, "C:/Music/A B.mp3" },
+        { "file://localhost/home/dj/a.mp3", true, "/home/dj/a.mp3" },
+        { "file://localhost/home/dj/Caf%C3%A9.mp3", true, "/home/dj/Caf\xc3\xa9.mp3" },
+        { "file://localhost/home/dj/50%", true, "/home/dj/50%" },
+        { "file://localhost/home/dj/5%4", true, "/home/dj/5%4" },
+        { "file:///home/dj/a.mp3", false, "" },
+        { "file://localhost/home/dj/a b.mp3", false, "" },
+        { "file://localhost/home/dj/\xc3\xa9.mp3", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location);
+        juce::String path;
+        EXPECT_EQ (decodeLocation (juce::String::fromUTF8 (c.location), path), c.ok);
+        EXPECT_EQ (path, juce::String::fromUTF8 (c.path));
+    }
+    EXPECT_EQ (fileFormatOfFileKind ("/a/b.MP3"), 3);
+    EXPECT_EQ (fileFormatOfFileKind ("/a/b.flac"), 8);
+    EXPECT_EQ (fileFormatOfFileKind ("/a/b.txt"), 0);
+}
+
+TEST (XmlCollections, ReadsARekordboxCollectionWithMarksGridsAndPlaylists)
+{
+    tandro::test::TempFolder folder;
+    juce::String marks;
+    const int types[] = { 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (int i = 0; i < 17; ++i)
+        marks << "<POSITION_MARK Name=\"\" Type=\"" << types[i] << "\" Start=\"" << (i + 1) << ".5\" End=\"" << (i + 2) << ".25\" Num=\"-1\"/>";
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"3\">\n"
+                        "<TRACK TrackID=\"7\" Name=\"One\" Artist=\"A\" Kind=\"MP3 File\" Size=\"5000000000\" TotalTime=\"245\" "
+                        "AverageBpm=\"128.00\" Year=\"nope\" Location=\"file://localhost/home/dj/A%20B.mp3\">"
+                        "<TEMPO Inizio=\"0.150\" Bpm=\"128.00\" Metro=\"4/4\" Battito=\"1\"/><TEMPO Inizio=\"90.150\" Bpm=\"128\"/>"
+                        "<TEMPO Inizio=\"100\"/>"
+                      + marks
+                      + "</TRACK>\n"
+                        "<TRACK Name=\"Two\" Location=\"file://localhost/home/dj/two.wav\"/>\n"
+                        "<TRACK Name=\"Three\" Location=\"not a location\"/>\n"
+                        "</COLLECTION>\n<PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1\">"
+                        "<NODE Type=\"0\" Name=\"Sets\" Count=\"2\">"
+                        "<NODE Name=\"Warm\" Type=\"1\" KeyType=\"0\" Entries=\"3\"><TRACK Key=\"2\"/><TRACK Key=\"7\"/><TRACK Key=\"99\"/></NODE>"
+                        "<NODE Name=\"Peak\" Type=\"1\" KeyType=\"1\" Entries=\"1\"><TRACK Key=\"file://localhost/home/dj/A%20B.mp3\"/></NODE>"
+                        "</NODE></NODE></PLAYLISTS>\n</DJ_PLAYLISTS>\n";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    auto& library = read->library;
+    EXPECT_EQ (library.productName, "rekordbox");
+    ASSERT_EQ (library.getNumTracks(), 3);
+    const auto one = library.findTrackById (7);
+    ASSERT_NE (one, nullptr);
+    EXPECT_EQ (value (*one, p::name), "One");
+    EXPECT_EQ (one->getLocation(), "/home/dj/A B.mp3");
+    EXPECT_EQ (value (*one, p::fileName), "A B.mp3");
+    EXPECT_EQ (one->getValue (p::fileType).getNumeric(), 3.0);
+    EXPECT_EQ (one->getValue (p::size).getNumeric(), 5000000000.0); // 64 bits
+    EXPECT_FALSE (one->hasValue (p::year));                        // text where a number belongs
+    EXPECT_EQ (library.findTrackById (2)->getName(), "Two");         // the running number
+    EXPECT_EQ (library.findTrackById (3)->getLocation(), "");
+
+    // Sixteen marks in slots 9 to 24: cue, loop, nothing, cue ...; the 17th unused.
+    XmlCollectionTracks rows (nullptr);
+    XmlCollectionTrack track (&rows, one.get());
+    const auto& cues = track.getCueLoops();
+    double start = 0, end = 0;
+    ASSERT_TRUE (cues.getCueLoop (9, start, end));
+    EXPECT_DOUBLE_EQ (start, 1500.0);
+    EXPECT_DOUBLE_EQ (end, 1500.0);
+    ASSERT_TRUE (cues.getCueLoop (10, start, end));
+    EXPECT_DOUBLE_EQ (start, 2500.0);
+    EXPECT_DOUBLE_EQ (end, 3250.0);
+    EXPECT_FALSE (cues.contains (11));
+    EXPECT_TRUE (cues.contains (12));
+    EXPECT_TRUE (cues.contains (24));
+    EXPECT_EQ (cues.getNumOccupied(), 15);
+
+    // Two tempo marks with both values: a composed grid of two parts at 128.
+    const auto& grid = track.getBeatGrid();
+    ASSERT_FALSE (grid.isEmpty());
+    auto* composed = dynamic_cast<const ComposedBeatGrid*> (&grid);
+    ASSERT_NE (composed, nullptr);
+    EXPECT_EQ (composed->getNumSubGrids(), 2);
+    EXPECT_NEAR (composed->getFirstBeatPosition(), 150.0, 1e-6);
+    EXPECT_NEAR (composed->getTempoAt (95000.0), 128.0, 1e-9);
+
+    // ROOT holding one folder of two playlists: the folder is the top level.
+    const auto& top = library.getTopLevelPlaylists();
+    ASSERT_EQ (top.size(), 1u);
+    EXPECT_EQ (top[0]->getName(), "Sets");
+    ASSERT_EQ (top[0]->children.size(), 2u);
+    const auto& warm = *top[0]->children[0];
+    ASSERT_EQ (warm.tracks.size(), 2u); // 99 names no entry
+    EXPECT_EQ (warm.tracks[0]->getName(), "Two");
+    EXPECT_EQ (warm.tracks[1]->getName(), "One");
+    ASSERT_EQ (top[0]->children[1]->tracks.size(), 1u);
+    EXPECT_EQ (top[0]->children[1]->tracks[0]->getName(), "One");
+    // A folder comes after its playlists.
+    EXPECT_EQ (read->announced, (std::vector<std::pair<int64_t, juce::String>> { { 2, "Warm" }, { 3, "Peak" }, { 1, "Sets" } }));
+}
+
+TEST (XmlCollections, ReadsATraktorCollection)
+{
+    tandro::test::TempFolder folder;
+    juce::String entries;
+    entries << "<ENTRY TITLE=\"Kick\" ARTIST=\"DJ\"><LOCATION DIR=\"/:home/:dj/:\" FILE=\"a.mp3\" VOLUME=\"\"/>"
+               "<ALBUM TRACK=\"4\" TITLE=\"LP\"/>"
+               "<INFO BITRATE=\"320000\" KEY=\"Am\" PLAYTIME=\"245\" IMPORT_DATE=\"2011/07/04\" RELEASE_DATE=\"2009/11/3\" FILESIZE=\"3000000\"/>"
+               "<TEMPO BPM=\"128\"/><CUE_V2 NAME=\"g\" TYPE=\"4\" START=\"150\"/><CUE_V2 TYPE=\"4\" START=\"90150\"/>"
+               "<CUE_V2 TYPE=\"0\" START=\"1000\"/><CUE_V2 TYPE=\"5\" START=\"2000\" LEN=\"500\"/></ENTRY>"
+               "<ENTRY TITLE=\"Mac\"><LOCATION DIR=\"/:Users/:dj/:\" FILE=\"b.mp3\" VOLUME=\"Macintosh HD\"/>"
+               "<INFO BITRATE=\"999\"/><TEMPO BPM=\"\"/></ENTRY>";
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                      "<COLLECTION ENTRIES=\"2\">"
+                      + entries
+                      + "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"2\">"
+                        "<NODE TYPE=\"FOLDER\" NAME=\"F\"><SUBNODES COUNT=\"3\">"
+                        "<NODE TYPE=\"PLAYLIST\" NAME=\"P1\"><PLAYLIST ENTRIES=\"2\" TYPE=\"LIST\">"
+                        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:home/:dj/:a.mp3\"/></ENTRY>"
+                        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:nowhere/:x.mp3\"/></ENTRY></PLAYLIST></NODE>"
+                        "<NODE TYPE=\"PLAYLIST\" NAME=\"P2\"><PLAYLIST ENTRIES=\"0\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:home/:dj/:a.mp3\"/></ENTRY></PLAYLIST></NODE>"
+                        "<NODE TYPE=\"PLAYLIST\" NAME=\"_LOOPS\"/>"
+                        "</SUBNODES></NODE>"
+                        "<NODE TYPE=\"PLAYLIST\" NAME=\"$ROOT2\"/>"
+                        "</SUBNODES></NODE></PLAYLISTS></NML>";
+    const auto read = readFile<TraktorLibraryReader> (write (folder, "collection.nml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    auto& library = read->library;
+    ASSERT_EQ (library.getNumTracks(), 2);
+    auto kick = library.findTrackById (1);
+    EXPECT_EQ (kick->getLocation(), "/home/dj/a.mp3");
+    EXPECT_EQ (value (*kick, p::fileName), "a.mp3");
+    EXPECT_EQ (kick->getValue (p::bitrate).getNumeric(), 320.0);
+    EXPECT_EQ (kick->getValue (p::size).getNumeric(), 3000000.0 * 1024.0);
+    EXPECT_EQ (kick->getValue (p::year).getNumeric(), 2009.0);
+    EXPECT_EQ (kick->getValue (p::track).getNumeric(), 4.0);
+    EXPECT_EQ (kick->getValue (p::duration).getNumeric(), 245.0);
+    // A volume that is a name makes no path of this system.
+    EXPECT_EQ (library.findTrackById (2)->getLocation(), "");
+    EXPECT_EQ (library.findTrackById (2)->getValue (p::bitrate).getNumeric(), 0.0);
+    EXPECT_EQ (library.findTrackById (2)->getValue (p::bpm).getNumeric(), 0.0);
+
+    XmlCollectionTracks rows (nullptr);
+    XmlCollectionTrack track (&rows, kick.get());
+    auto* composed = dynamic_cast<const ComposedBeatGrid*> (&track.getBeatGrid());
+    ASSERT_NE (composed, nullptr);
+    EXPECT_EQ (composed->getNumSubGrids(), 2);
+    EXPECT_NEAR (composed->getFirstBeatPosition(), 150.0, 1e-6);
+    // The grid marks take slots 9 and 10 and stay empty; then the cue and the loop.
+    const auto& cues = track.getCueLoops();
+    double start = 0, end = 0;
+    EXPECT_FALSE (cues.contains (9));
+    ASSERT_TRUE (cues.getCueLoop (11, start, end));
+    EXPECT_DOUBLE_EQ (start, 1000.0);
+    ASSERT_TRUE (cues.getCueLoop (12, start, end));
+    EXPECT_DOUBLE_EQ (start, 2000.0);
+    EXPECT_DOUBLE_EQ (end, 2500.0);
+
+    // "$ROOT" holds F with P1 and P2; "$ROOT2" is skipped; ids parent first,
+    // announcements children first.
+    ASSERT_EQ (library.getTopLevelPlaylists().size(), 1u);
+    const auto& f = *library.getTopLevelPlaylists()[0];
+    EXPECT_EQ (f.getName(), "F");
+    EXPECT_EQ (f.getId(), 1);
+    ASSERT_EQ (f.children.size(), 3u);
+    EXPECT_EQ (f.children[0]->getId(), 2);
+    EXPECT_EQ (f.children[0]->tracks.size(), 1u);
+    EXPECT_EQ (f.children[1]->tracks.size(), 0u); // ENTRIES 0
+    EXPECT_EQ (f.children[2]->getName(), "All Samples");
+    EXPECT_EQ (read->announced,
+               (std::vector<std::pair<int64_t, juce::String>> { { 2, "P1" }, { 3, "P2" }, { 4, "All Samples" }, { 1, "F" } }));
+}
+
+TEST (XmlCollections, ReadsAVirtualDjDatabase)
+{
+    tandro::test::TempFolder folder;
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8\">"
+                      "<Song FilePath=\"/home/dj/Tune.mp3\" FileSize=\"123\">"
+                      "<Infos SongLength=\"13230000\" Gain=\"1024\" Bitrate=\"320\"/><BPM Bpm=\"20671.875\"/>"
+                      "<Comment>nice</Comment><Cue Num=\"1\" Pos=\"441000\"/><Cue Num=\"2\" Pos=\"-5\"/></Song>"
+                      "<Song FilePath=\"/home/dj/Other.mp3\"><Display Title=\"Named\" Author=\"Me\"/><Infos Gain=\"2048\"/>"
+                      "<BPM Bpm=\"0\"/><Cue Pos=\"100\"/></Song>"
+                      "<VirtualFolder Name=\"A\"><Song FilePath=\"/home/dj/Tune.mp3\"/><Song/><Song FilePath=\"/x.mp3\"/>"
+                      "<Song FilePath=\"/home/dj/Other.mp3\"/></VirtualFolder>"
+                      "<VirtualFolder Name=\"C\" Path=\"A/B\"/><VirtualFolder Name=\"B\" Path=\"A\"/><VirtualFolder Name=\"D\" Path=\"X\"/>"
+                      "<VirtualFolder Path=\"A\"/>"
+                      "</VirtualDJ_Database>";
+    const auto read = readFile<VdjLibraryReader> (write (folder, "database.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    auto& library = read->library;
+    ASSERT_EQ (library.getNumTracks(), 2);
+    auto tune = library.findTrackById (1);
+    EXPECT_EQ (tune->getName(), "Tune");
+    EXPECT_EQ (tune->getValue (p::duration).getNumeric(), 300.0);
+    EXPECT_NEAR (tune->getValue (p::bpm).getNumeric(), 128.0, 1e-9);
+    EXPECT_NEAR (tune->getValue (p::gainDb).getNumeric(), -12.0, 1e-6);
+    EXPECT_EQ (value (*tune, p::comments), "nice");
+    auto other = library.findTrackById (2);
+    EXPECT_EQ (other->getName(), "Named");
+    EXPECT_NEAR (other->getValue (p::gainDb).getNumeric(), 0.0, 1e-6);
+    EXPECT_FALSE (other->hasValue (p::bpm)); // a beat of no length gives no tempo
+
+    XmlCollectionTracks rows (nullptr);
+    XmlCollectionTrack tuneTrack (&rows, tune.get());
+    EXPECT_FALSE (tuneTrack.getBeatGrid().isEmpty());
+    double start = 0, end = 0;
+    ASSERT_TRUE (tuneTrack.getCueLoops().getCueLoop (9, start, end));
+    EXPECT_DOUBLE_EQ (start, 10000.0);
+    EXPECT_EQ (tuneTrack.getCueLoops().getNumOccupied(), 1); // the negative one is not kept
+    XmlCollectionTrack otherTrack (&rows, other.get());
+    EXPECT_TRUE (otherTrack.getBeatGrid().isEmpty());
+    EXPECT_EQ (otherTrack.getCueLoops().getNumOccupied(), 0); // no length
+
+    // Virtual-Folders > A (Folder-Tracks, B > (Folder-Tracks, C)), D.
+    ASSERT_EQ (library.getTopLevelPlaylists().size(), 1u);
+    const auto& top = *library.getTopLevelPlaylists()[0];
+    EXPECT_EQ (top.getName(), "Virtual-Folders");
+    ASSERT_EQ (top.children.size(), 2u);
+    const auto& a = *top.children[0];
+    EXPECT_EQ (a.getName(), "A");
+    ASSERT_EQ (a.children.size(), 2u);
+    EXPECT_EQ (a.children[0]->getName(), "Folder-Tracks");
+    EXPECT_EQ (a.children[0]->tracks.size(), 2u);
+    EXPECT_EQ (a.children[1]->getName(), "B");
+    ASSERT_EQ (a.children[1]->children.size(), 2u);
+    EXPECT_EQ (a.children[1]->children[1]->getName(), "C");
+    EXPECT_EQ (top.children[1]->getName(), "D");
+}
+
+TEST (XmlCollections, ABrokenOrHostileFileLeavesAnEmptyLibraryAndSaysWhy)
+{
+    tandro::test::TempFolder folder;
+    const auto whole = juce::String (rekordboxHead) + "<COLLECTION Entries=\"1\"><TRACK Name=\"One\"/></COLLECTION></DJ_PLAYLISTS>";
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* errorContains;
+    };
+    const Case cases[] = {
+        { "truncated", whole.substring (0, whole.length() - 20), "line" },
+        { "entity declarations", "<!DOCTYPE a [<!ENTITY x \"y\">]>" + whole, "entity declarations" },
+        { "another root", "<NML><COLLECTION/></NML>", "no DJ_PLAYLISTS" },
+        { "not XML", "DJ_PLAYLISTS PRODUCT COLLECTION xml", "line 1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = readFile<RkbLibraryReader> (write (folder, "bad.xml", c.text));
+        EXPECT_FALSE (read->ok);
+        EXPECT_EQ (read->library.getNumTracks(), 0);
+        EXPECT_TRUE (read->error.contains (c.errorContains)) << read->error;
+        EXPECT_TRUE (read->error.contains ("bad.xml")) << read->error;
+    }
+    // Not UTF-8 where UTF-8 is declared.
+    auto file = folder.getChildFile ("latin.xml");
+    const std::string bytes = std::string (rekordboxHead) + "<COLLECTION><TRACK Name=\"Caf\xe9\"/></COLLECTION></DJ_PLAYLISTS>";
+    file.replaceWithData (bytes.data(), bytes.size());
+    EXPECT_FALSE (readFile<RkbLibraryReader> (file)->ok);
+
+    // Over the size limit: refused unread.
+    Read read;
+    RkbLibraryReader reader (read.library);
+    reader.maxBytes = 16;
+    ASSERT_TRUE (reader.open (write (folder, "good.xml", whole)));
+    EXPECT_FALSE (reader.read());
+    EXPECT_TRUE (reader.getError().contains ("larger than 16 bytes")) << reader.getError();
+    // A VirtualDJ database without its Version reads nothing.
+    const auto noVersion = readFile<VdjLibraryReader> (write (folder, "v.xml", "<VirtualDJ_Database><Song FilePath=\"/a.mp3\"/></VirtualDJ_Database>"));
+    EXPECT_FALSE (noVersion->ok);
+    EXPECT_EQ (noVersion->library.getNumTracks(), 0);
+}
+
+TEST (XmlCollections, TheRepositoryShowsAllTracksAndThePlaylistTree)
+{
+    tracks::initialise();
+    tandro::test::TempFolder folder;
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"2\"><TRACK TrackID=\"1\" Name=\"One\" Location=\"file://localhost/m/one.wav\"/>"
+                        "<TRACK TrackID=\"2\" Name=\"Two\" Location=\"file://localhost/m/two.wav\"/></COLLECTION>"
+                        "<PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Type=\"0\" Name=\"Sets\">"
+                        "<NODE Name=\"Warm\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"2\"/><TRACK Key=\"1\"/></NODE>"
+                        "<NODE Name=\"Peak\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"1\"/></NODE></NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>";
+    const auto file = write (folder, "rekordbox.xml", text);
+    auto repository = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot ("rekordbox-tracks", file.getFullPathName()), true);
+    ASSERT_NE (repository, nullptr);
+    auto root = repository->getRootNode();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getName(), "import-rekordbox");
+    root->ensureChildrenLoaded();
+    ASSERT_EQ (root->getNumChildren(), 2);
+    auto all = root->findChildAt (lube::Id (2));
+    ASSERT_NE (all, nullptr);
+    EXPECT_EQ (all->getRows()->getSize().get(), 2);
+    auto playlists = root->findChildAt (lube::Id (3));
+    ASSERT_NE (playlists, nullptr);
+    EXPECT_EQ (playlists->getName(), "import-Rekordbox");
+    playlists->ensureChildrenLoaded();
+    ASSERT_EQ (playlists->getNumChildren(), 1);
+    auto sets = playlists->getChild (0);
+    EXPECT_TRUE (sets->isFolder());
+    sets->ensureChildrenLoaded();
+    ASSERT_EQ (sets->getNumChildren(), 2);
+    auto warm = sets->getChild (0);
+    auto rows = warm->getRows();
+    ASSERT_EQ (rows->getSize().get(), 2);
+    // Rows p + 1 ... p + n, in playlist order, with their positions.
+    auto first = rows->getRow (lube::Index (0));
+    EXPECT_EQ (first->getId().get(), (uint64_t) warm->getId().get() + 1);
+    EXPECT_EQ (first->getLabel(), "Two");
+    EXPECT_EQ (first->getValue (lube::Id (p::trackNo)).getNumeric(), 1.0);
+    repository->close();
+    tracks::shutdown();
+}

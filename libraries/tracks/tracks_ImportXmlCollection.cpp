@@ -1,0 +1,386 @@
+#include <tracks/tracks_ImportXmlCollection.h>
+
+#include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackProperties.h>
+
+#include <stuff/stuff_EmptyNode.h>
+#include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <lube/objects/lube_Command.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tracks
+{
+namespace p = property;
+
+namespace
+{
+ImportXmlCollectionDialogs& dialogHooks()
+{
+    static ImportXmlCollectionDialogs hooks;
+    return hooks;
+}
+
+const juce::String importTitle() { return TRANS ("Import Third Party Database"); }
+
+void warn (const juce::String& message)
+{
+    if (dialogHooks().warn)
+        dialogHooks().warn (importTitle(), message);
+    else
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, importTitle(), message, TRANS ("OK"));
+}
+
+core::Ref<stuff::Node> childWithId (stuff::Node& node, uint64_t id)
+{
+    node.ensureChildrenLoaded();
+    return node.findChildAt (lube::Id (id));
+}
+
+bool isBlank (const lube::Value& value) { return value.isVoid() || value.serialize().trim().isEmpty(); }
+} // namespace
+
+void setImportXmlCollectionDialogs (ImportXmlCollectionDialogs dialogs) { dialogHooks() = std::move (dialogs); }
+
+int askToLoadImportedTags (const juce::String& questionTitle)
+{
+    if (dialogHooks().askLoadTags)
+        return dialogHooks().askLoadTags (questionTitle);
+    juce::AlertWindow window (questionTitle,
+                              TRANS ("This track already exists in current collection.\n Do you want to load tags from the imported Library?"),
+                              juce::MessageBoxIconType::QuestionIcon);
+    juce::ToggleButton dontAsk (TRANS ("Don't ask me again."));
+    dontAsk.setName ({}); // the window would write a component's name above it
+    dontAsk.setSize (260, 24);
+    window.addCustomComponent (&dontAsk);
+    window.addButton (TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    const int answer = window.runModalLoop();
+    return (answer == 1 ? 2 : 0) + (dontAsk.getToggleState() ? 0 : 1);
+}
+
+void copyImportedTags (Track& imported, Track& collectionTrack)
+{
+    static constexpr uint64_t properties[] = { p::name,      p::artist,    p::album,       p::genre,       p::comments,     p::year,
+                                               p::rating,    p::bpm,       p::track,       p::remixedBy,   p::producer,     p::label,
+                                               p::key,       p::grouping,  p::dateCreated, p::dateModified, p::albumArtist, p::disc,
+                                               p::mixName,   p::originalArtist, p::dateReleased };
+    const auto* entry = dynamic_cast<XmlModelTrack*> (&imported);
+    for (const auto property : properties)
+    {
+        // What the file did not say, or left blank, keeps the collection's value.
+        if (entry != nullptr && ! entry->getModel().hasValue (property))
+            continue;
+        const auto& value = imported.getValue (lube::Id (property));
+        if (isBlank (value))
+            continue;
+        if (value != collectionTrack.getValue (lube::Id (property)))
+            collectionTrack.setValue (lube::Id (property), value);
+    }
+}
+
+//==============================================================================
+XmlImportProgressWindow::XmlImportProgressWindow (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget,
+                                                  stuff::Node& sourceRoot, bool replace)
+    : skarn::SkarnThreadWithProgressWindow (TRANS ("Importing Library"), true, 10000), tracksUri (tracksTarget),
+      playlistsUri (playlistsTarget), root (sourceRoot), replaceExisting (replace)
+{
+}
+
+void XmlImportProgressWindow::run()
+{
+    setStatusMessage (TRANS ("Importing tracks..."));
+    questionFlags = 1;
+    if (threadShouldExit())
+        return;
+    if (auto all = childWithId (root, 2))
+        importTracks (*all, tracksUri);
+    setProgress (1.0);
+}
+
+void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Uri& target)
+{
+    auto targetRows = stuff::RepositoryRegistry::getRows (target);
+    auto* rows = dynamic_cast<stuff::NodeRows*> (targetRows.get());
+    auto sourceRows = source.getRows();
+    if (rows == nullptr || sourceRows == nullptr)
+        return;
+    rows->beginUpdate();
+    const auto count = sourceRows->getSize().get();
+    for (int64_t i = 0; i < count; ++i)
+    {
+        if (threadShouldExit())
+            break;
+        setProgress ((double) i / (double) count);
+        if (auto row = sourceRows->getRow (lube::Index (i)))
+            importTrackRow (*row, *rows, true);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+            break;
+    }
+    rows->endUpdate();
+}
+
+bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues)
+{
+    auto* source = dynamic_cast<Track*> (&row);
+    // An entry that names no file of this system has nothing to play.
+    if (source == nullptr || ! target.canInsert (&row) || source->getSourceTrack()->getFilePath().isEmpty())
+    {
+        ++refused;
+        return false;
+    }
+    const auto path = source->getSourceTrack()->getFilePath();
+    const auto result = target.insertRow (&row, false);
+    if (! result.accepted)
+    {
+        ++refused;
+        return false;
+    }
+    if (result.added)
+    {
+        addedIds.add (result.rowId);
+        ++added;
+    }
+    auto* track = dynamic_cast<Track*> (target.getRowById (result.rowId).get());
+    if (track == nullptr)
+        return true;
+    if (! result.added)
+    {
+        if ((questionFlags & 1) != 0)
+        {
+            const auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
+            int answer = 0;
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                answer = askToLoadImportedTags (fileName);
+            else
+                juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+                    [] (void* context) -> void*
+                    {
+                        auto* args = static_cast<std::pair<juce::String, int*>*> (context);
+                        *args->second = askToLoadImportedTags (args->first);
+                        return nullptr;
+                    },
+                    new std::pair<juce::String, int*> (fileName, &answer));
+            questionFlags = answer;
+        }
+        if ((questionFlags & 2) == 0)
+            return true;
+        copyImportedTags (*source, *track);
+    }
+    if (auto* imported = dynamic_cast<XmlTrack*> (source); imported != nullptr && gridsAndCues)
+    {
+        track->setBeatGrid (imported->getBeatGrid());
+        track->setCueLoops (imported->getCueLoops());
+    }
+    return true;
+}
+
+void XmlImportProgressWindow::announceTracks()
+{
+    auto targetRows = stuff::RepositoryRegistry::getRows (tracksUri);
+    if (auto* rows = dynamic_cast<stuff::NodeRows*> (targetRows.get()))
+    {
+        rows->notifyChanged();
+        if (! addedIds.isEmpty())
+            rows->notifyRowsAdded (addedIds);
+    }
+}
+
+bool XmlImportProgressWindow::deleteNodeRecursively (stuff::Node& node)
+{
+    node.ensureChildrenLoaded();
+    for (int i = node.getNumChildren(); --i >= 0;)
+        if (auto child = node.getChild (i))
+            deleteNodeRecursively (*child);
+    if (auto* lists = dynamic_cast<TrackListTracks*> (node.getRows().get()))
+        lists->clearIndex();
+    stuff::DeleteNodeCommand command (node.getUri(), false, {});
+    return lube::succeeded (command.execute().get());
+}
+
+bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name)
+{
+    core::Ref<stuff::Node> parent;
+    if (! lube::succeeded (stuff::Command::resolveTarget (targetParent, parent).get()) || parent == nullptr)
+        return false;
+    const auto wanted = name.isNotEmpty() ? name : source.getName();
+    parent->ensureChildrenLoaded();
+    if (replaceExisting)
+        if (auto old = parent->findChild (wanted))
+            deleteNodeRecursively (*old);
+
+    core::Ref<stuff::Node> placeholder (new stuff::EmptyReferenceNode());
+    placeholder->setFolder (source.isFolder());
+    placeholder->setRenamable (true);
+    placeholder->rename (parent->makeUniqueChildName (wanted));
+    stuff::CreateNodeCommand create (placeholder, targetParent);
+    if (! lube::succeeded (create.execute().get()) || create.getCreatedNode() == nullptr)
+        return false;
+    auto made = create.getCreatedNode();
+
+    if (! source.isFolder())
+    {
+        auto madeRows = made->getRows();
+        auto* rows = dynamic_cast<stuff::NodeRows*> (madeRows.get());
+        auto sourceRows = source.getRows();
+        auto tracksRows = stuff::RepositoryRegistry::getRows (tracksUri);
+        auto* music = dynamic_cast<stuff::NodeRows*> (tracksRows.get());
+        if (rows != nullptr && sourceRows != nullptr && music != nullptr && rows->canInsertRows())
+        {
+            auto count = sourceRows->getSize().get();
+            if (const auto limit = made->getRowLimit().get(); limit >= 0 && limit < count)
+                count = limit;
+            rows->beginUpdate();
+            for (int64_t i = 0; i < count && ! wasCancelled(); ++i)
+            {
+                auto row = sourceRows->getRow (lube::Index (i));
+                if (row == nullptr)
+                    continue;
+                // An entry the collection has no track for (no file of this system) is left out.
+                const auto inMusic = music->insertRow (row.get(), false);
+                if (! inMusic.accepted)
+                    continue;
+                auto track = music->getRowById (inMusic.rowId);
+                if (inMusic.added)
+                    addedIds.add (inMusic.rowId);
+                if (track == nullptr || ! rows->canInsert (track.get()) || ! rows->insertRow (track.get(), false).accepted)
+                {
+                    rows->endUpdate();
+                    return false;
+                }
+            }
+            rows->endUpdate();
+            rows->notifyChanged();
+        }
+    }
+    if (! wasCancelled() && source.isFolder())
+    {
+        source.ensureChildrenLoaded();
+        for (int i = 0; i < source.getNumChildren(); ++i)
+            if (auto child = source.getChild (i))
+                importNode (*child, made->getUri());
+    }
+    return true;
+}
+
+//==============================================================================
+ImportXmlCollectionCommand::ImportXmlCollectionCommand (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget)
+    : tracksUri (tracksTarget), playlistsUri (playlistsTarget)
+{
+}
+
+int ImportXmlCollectionCommand::askReplaceOrAdd (stuff::Node& target, juce::String& name)
+{
+    target.ensureChildrenLoaded();
+    if (target.findChild (name) == nullptr)
+        return 3;
+    int answer = 0;
+    if (dialogHooks().askReplaceOrAdd)
+        answer = dialogHooks().askReplaceOrAdd (name);
+    else
+    {
+        juce::AlertWindow window (name, TRANS ("Do you want to replace this folder or to add a new one?"),
+                                  juce::MessageBoxIconType::QuestionIcon);
+        window.addButton (TRANS ("Replace"), 1, juce::KeyPress ('r'));
+        window.addButton (TRANS ("Add"), 2, juce::KeyPress ('a'));
+        window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        answer = window.runModalLoop();
+    }
+    if (answer == 2)
+        name = target.makeUniqueChildName (name);
+    return answer;
+}
+
+std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::execute()
+{
+    juce::File file;
+    if (dialogHooks().chooseFile)
+        file = dialogHooks().chooseFile();
+    else
+    {
+        juce::FileChooser chooser (importTitle(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.xml;*.nml", true);
+        if (chooser.browseForFileToOpen())
+            file = chooser.getResult();
+    }
+    if (file == juce::File() || ! file.existsAsFile())
+        return lube::Status::ok();
+    return importFile (file);
+}
+
+std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (const juce::File& file)
+{
+    const auto scheme = identifyXmlCollection (file);
+    if (scheme.isEmpty())
+    {
+        warn (TRANS ("The collection file could not be identified"));
+        return lube::Status::failure (3, "The collection file could not be identified: " + file.getFullPathName());
+    }
+    const stuff::RepositoryRoot key (scheme, file.getFullPathName());
+    auto repository = stuff::RepositoryRegistry::getRepository (key, true);
+    if (repository == nullptr || repository->getRootNode() == nullptr)
+        return lube::Status::failure (10, "The collection file could not be opened: " + file.getFullPathName());
+    struct Closer
+    {
+        stuff::Repository& r;
+        ~Closer() { r.close(); }
+    } closer { *repository };
+    // Refreshing makes a second import of the same file read it again.
+    auto sourceRoot = core::Ref<stuff::Node> (repository->getRootNode());
+    if (auto* collectionRoot = dynamic_cast<XmlCollectionRootNode*> (sourceRoot.get()); collectionRoot != nullptr)
+    {
+        if (collectionRoot->getLoadError().isNotEmpty())
+        {
+            warn (TRANS ("The collection file could not be read:") + "\n" + collectionRoot->getLoadError());
+            return lube::Status::failure (4, collectionRoot->getLoadError());
+        }
+    }
+
+    core::Ref<stuff::Node> playlistsTarget;
+    if (! lube::succeeded (resolveTarget (playlistsUri, playlistsTarget).get()) || playlistsTarget == nullptr)
+        return lube::Status::failure (2, "The collection has no playlists node");
+
+    auto sourcePlaylists = childWithId (*sourceRoot, 3);
+    bool replace = false;
+    juce::String folderName;
+    if (sourcePlaylists != nullptr)
+    {
+        folderName = sourcePlaylists->getName();
+        const int answer = askReplaceOrAdd (*playlistsTarget, folderName);
+        if (answer == 0)
+            return lube::Status::ok();
+        replace = answer == 1;
+    }
+
+    XmlImportProgressWindow window (tracksUri, playlistsUri, *sourceRoot, replace);
+    const bool shown = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                       && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr && ! dialogHooks().chooseFile;
+    if (shown)
+        window.runThread (juce::Thread::Priority::low);
+    else
+        window.run();
+    window.announceTracks();
+
+    if (sourcePlaylists != nullptr)
+        window.importNode (*sourcePlaylists, playlistsUri, folderName);
+
+    if (scheme == XmlCollectionKind::virtualDj.scheme)
+    {
+        const auto folder = file.getParentDirectory().getChildFile ("Playlists");
+        playlistsTarget->ensureChildrenLoaded();
+        if (auto imported = playlistsTarget->findChild (folderName))
+        {
+            ImportPlaylistDirectoryCommand directory (imported->getUri(), folder.getFullPathName());
+            const auto listed = directory.execute();
+            // The lists beside the database that did not come in are named.
+            if (auto* status = dynamic_cast<lube::Status*> (listed.get()); status != nullptr && ! status->isOk() && folder.isDirectory())
+                warn (status->getMessage());
+        }
+    }
+    if (window.wasCancelled())
+        return lube::Status::failure (5, "The import was cancelled");
+    return lube::Status::ok();
+}
+} // namespace tracks

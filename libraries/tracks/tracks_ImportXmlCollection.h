@@ -1,0 +1,84 @@
+#pragma once
+
+// Bringing another DJ program's collection into the open one: the file is
+// recognised (rekordbox, Traktor or VirtualDJ), opened as a repository of
+// its kind, its tracks go into the collection's tracks (with their grids and
+// hot cues) behind an "Importing Library" window, and its playlists and
+// folders are made again under the collection's playlists.
+
+#include <tracks/tracks_XmlCollections.h>
+
+#include <skarn/skarn_SkarnThreadWithProgressWindow.h>
+#include <stuff/stuff_Command.h>
+
+#include <functional>
+
+namespace tracks
+{
+/** The questions and messages of an import; tests and the program without a
+    display give their own. Unset members use the framework's windows. */
+struct ImportXmlCollectionDialogs
+{
+    /** The collection file, or no file when the user cancelled. */
+    std::function<juce::File()> chooseFile;
+    std::function<void (const juce::String& title, const juce::String& message)> warn;
+    /** 1 "Replace", 2 "Add", 0 "Cancel". */
+    std::function<int (const juce::String& folderName)> askReplaceOrAdd;
+    /** As askToLoadImportedTags answers. */
+    std::function<int (const juce::String& title)> askLoadTags;
+};
+void setImportXmlCollectionDialogs (ImportXmlCollectionDialogs dialogs);
+
+/** Bit 1 set when the user answered "Yes", bit 0 set when "Don't ask me again." was left unticked. */
+int askToLoadImportedTags (const juce::String& title);
+
+/** Writes into the collection track each of the 21 tag properties whose
+    imported value differs; an imported value that is empty never replaces one. */
+void copyImportedTags (Track& imported, Track& collectionTrack);
+
+/** The track phase: every row of the source's "All Tracks" into the tracks target. */
+class XmlImportProgressWindow : public skarn::SkarnThreadWithProgressWindow
+{
+public:
+    XmlImportProgressWindow (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget, stuff::Node& sourceRoot, bool replace);
+
+    void run() override;
+    /** The playlist phase of one node (message thread); false when it failed. */
+    bool importNode (stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name = {});
+    bool deleteNodeRecursively (stuff::Node& node);
+    void importTracks (stuff::Node& source, const stuff::Uri& target);
+    bool importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues);
+
+    int getNumAdded() const noexcept { return added; }
+    int getNumRefused() const noexcept { return refused; }
+
+    /** Tells the tracks target's listeners of the new rows (message thread, after the window). */
+    void announceTracks();
+
+private:
+    const stuff::Uri tracksUri, playlistsUri;
+    stuff::Node& root;
+    const bool replaceExisting;
+    int questionFlags = 1;
+    lube::IdSelection addedIds;
+    int added = 0, refused = 0;
+};
+
+/** "ImportXMLCollection": asks for a collection file and imports it. */
+class ImportXmlCollectionCommand : public stuff::Command
+{
+public:
+    ImportXmlCollectionCommand (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget);
+    juce::String getName() const override { return "ImportXMLCollection"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+    /** The import of a chosen file (what execute does after the chooser). */
+    std::unique_ptr<lube::CommandResult> importFile (const juce::File& file);
+
+    /** 3 when the target has no folder of that name, 1 replace, 2 add (name then the free name), 0 cancel. */
+    int askReplaceOrAdd (stuff::Node& target, juce::String& name);
+
+private:
+    stuff::Uri tracksUri, playlistsUri;
+};
+} // namespace tracks

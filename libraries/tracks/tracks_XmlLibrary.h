@@ -1,0 +1,308 @@
+#pragma once
+
+// The collections of other DJ programs (a rekordbox XML file, a Traktor NML
+// file, a VirtualDJ database) as models in memory: one track model per entry,
+// with its tags, beat-grid markers and cue marks already in this program's
+// units, and one playlist model per playlist or folder. The three readers
+// stream the file (never a whole tree: such files reach gigabytes) and fill a
+// library; a file that is not whole or not of its kind leaves the library
+// empty and the reader's error says why.
+
+#include <core/core_Dictionary.h>
+#include <core/core_RefCounted.h>
+
+#include <lube/types/lube_Value.h>
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace tracks
+{
+/** One cue slot of an imported entry (positions in milliseconds). */
+struct XmlCueMark
+{
+    enum class Kind
+    {
+        none,
+        cue,
+        loop
+    };
+    Kind kind = Kind::none;
+    double start = 0.0;
+    double end = 0.0;
+};
+
+/** One entry of an imported collection. */
+class XmlTrackModel : public core::RefCounted
+{
+public:
+    using Ptr = core::Ref<XmlTrackModel>;
+
+    int64_t getId() const noexcept { return id; }
+    void setId (int64_t newId) noexcept { id = newId; }
+
+    /** The value of a track property (ids of tracks_TrackProperties.h); the shared empty value when unset. */
+    const lube::Value& getValue (uint64_t property) const;
+    void setValue (uint64_t property, const lube::Value& value);
+    bool hasValue (uint64_t property) const;
+
+    juce::String getName() const;
+    /** The file path as the file names it (empty when it had none). */
+    const juce::String& getLocation() const noexcept { return location; }
+    /** The path, its file format from the extension and its file name. */
+    void setLocation (const juce::String& path);
+
+    /** The tempo the grid runs at (0: no grid). */
+    double tempo = 0.0;
+    /** The length of the track in milliseconds. */
+    double durationMs = 0.0;
+    /** Where the grid is drawn from (ms). */
+    double gridStart = 0.0;
+    /** Where the tempo marks of the file put a new grid section (ms, in file order); the first is the first beat. */
+    std::vector<double> gridMarkers;
+    /** The cue marks of the file in order; the first sixteen fill hot cue slots 9 to 24. */
+    std::vector<XmlCueMark> cueMarks;
+
+private:
+    int64_t id = 0;
+    juce::String location;
+    // A few dozen at most: a flat list costs far less memory than a tree per entry.
+    std::vector<std::pair<uint64_t, lube::Value>> values;
+};
+
+/** A playlist or folder of an imported collection. */
+class XmlPlaylistModel : public core::RefCounted
+{
+public:
+    using Ptr = core::Ref<XmlPlaylistModel>;
+
+    XmlPlaylistModel (int64_t id, bool folder, const juce::String& name);
+
+    int64_t getId() const noexcept { return id; }
+    bool isFolder() const noexcept { return folder; }
+    const juce::String& getName() const noexcept { return name; }
+
+    std::vector<XmlTrackModel::Ptr> tracks;
+    std::vector<Ptr> children;
+    /** VirtualDJ's folder path and full name ("path/name"). */
+    juce::String path, fullName;
+
+private:
+    int64_t id;
+    bool folder;
+    juce::String name;
+};
+
+/** What a repository of an imported collection holds once its file is read. */
+class XmlLibrary
+{
+public:
+    XmlLibrary() = default;
+
+    /** Stores the model under its id (a later model of the same id is found by id from then on). */
+    void addTrack (XmlTrackModel* model);
+    XmlTrackModel::Ptr findTrackById (int64_t id) const { return trackModels.find (id); }
+    /** The first model, in the order added, whose location is the path exactly. */
+    XmlTrackModel::Ptr findTrackByLocation (const juce::String& path) const;
+    int getNumTracks() const noexcept { return trackModels.size(); }
+    XmlTrackModel::Ptr getTrack (int index) const { return trackModels.getAt (index); }
+
+    /** False when a model of that id is stored already. */
+    bool addPlaylist (XmlPlaylistModel* model);
+    void addTopLevelPlaylist (XmlPlaylistModel* model) { topLevel.emplace_back (model); }
+    const std::vector<XmlPlaylistModel::Ptr>& getTopLevelPlaylists() const noexcept { return topLevel; }
+    XmlPlaylistModel::Ptr findPlaylistById (int64_t id) const { return playlistModels.find (id); }
+    int getNumPlaylists() const noexcept { return playlistModels.size(); }
+
+    void clear();
+
+    /** rekordbox's PRODUCT, when the file named one. */
+    juce::String productName, productVersion, productCompany;
+
+private:
+    core::Dictionary<XmlTrackModel, int64_t, int> trackModels;
+    core::Dictionary<XmlPlaylistModel, int64_t, int> playlistModels;
+    std::vector<XmlPlaylistModel::Ptr> topLevel;
+    std::unordered_map<juce::String, XmlTrackModel*> firstByLocation;
+};
+
+using RkbLibrary = XmlLibrary;
+using RkbTrackModel = XmlTrackModel;
+using TraktorTrackModel = XmlTrackModel;
+using VdjTrackModel = XmlTrackModel;
+using RkbPlaylistModel = XmlPlaylistModel;
+using TraktorPlaylistModel = XmlPlaylistModel;
+using VdjPlaylistModel = XmlPlaylistModel;
+
+/** Told of each model as a reader announces it (on the reader's thread). VirtualDJ gives no total (0). */
+class XmlLibraryReaderListener
+{
+public:
+    virtual ~XmlLibraryReaderListener() = default;
+    virtual void trackRead (int index, int total, XmlTrackModel& model) = 0;
+    virtual void playlistRead (int64_t id, int total, XmlPlaylistModel& model) = 0;
+    /** While the file is read (0 to 1); false stops the reading, which then keeps nothing. */
+    virtual bool readingProgress (double fraction)
+    {
+        juce::ignoreUnused (fraction);
+        return true;
+    }
+};
+
+/** The reading shared by the three formats: the file is streamed, the models
+    go into the library as they are read, playlist entries are looked up once
+    the whole file is known, and only then are the models announced. A file
+    that is not whole, not of the format, or over the size limit leaves the
+    library empty. */
+class XmlLibraryReader
+{
+public:
+    explicit XmlLibraryReader (XmlLibrary& library);
+    virtual ~XmlLibraryReader();
+
+    /** True when the file exists and can be read; nothing is read yet. */
+    bool open (const juce::File& file);
+    /** Reads the whole file into the (cleared) library; false, with getError(), when it could not. */
+    bool read();
+    void close();
+
+    void addListener (XmlLibraryReaderListener* listener) { listeners.add (listener); }
+    void removeListener (XmlLibraryReaderListener* listener) { listeners.remove (listener); }
+
+    /** Why the last open or read failed; empty after a success. */
+    const juce::String& getError() const noexcept { return error; }
+
+    /** The largest file read (the default is the stream reader's 2 GiB). */
+    juce::uint64 maxBytes = juce::uint64 (2) << 30;
+
+protected:
+    class Handler;
+    friend class Handler;
+
+    /** The format's reading of one element; depth 1 is the root. */
+    virtual bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) = 0;
+    virtual void endElement (const juce::String&, int) {}
+    virtual void text (const juce::String&, int) {}
+    /** After the whole file was read: links playlists; false (with a reason) when the file was not of the kind. */
+    virtual bool finish (juce::String& whyNot) = 0;
+
+    /** The playlists to announce, in order, once reading is done. */
+    void announcePlaylist (XmlPlaylistModel* model) { announced.emplace_back (model); }
+    int64_t nextTrackId() { return ++trackCounter; }
+    int64_t nextPlaylistId() { return ++playlistCounter; }
+    int playlistTotal = 0;
+    int trackTotal = 0;
+
+    XmlLibrary& library;
+    std::vector<XmlTrackModel::Ptr> readTracks;
+
+private:
+    juce::File file;
+    juce::String error;
+    juce::ListenerList<XmlLibraryReaderListener> listeners;
+    std::vector<XmlPlaylistModel::Ptr> announced;
+    int64_t trackCounter = 0, playlistCounter = 0;
+};
+
+/** A rekordbox collection ("DJ_PLAYLISTS"). */
+class RkbLibraryReader : public XmlLibraryReader
+{
+public:
+    using XmlLibraryReader::XmlLibraryReader;
+
+protected:
+    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    void endElement (const juce::String& name, int depth) override;
+    bool finish (juce::String& whyNot) override;
+
+private:
+    struct Pending
+    {
+        XmlPlaylistModel::Ptr model;
+        int keyType = -1;
+        juce::StringArray keys;
+    };
+    bool rootFound = false;
+    bool inCollection = false, inPlaylists = false;
+    XmlTrackModel::Ptr current;
+    std::vector<std::pair<double, double>> tempos;
+    int playlistsDepth = 0;
+    // The NODE elements open, each with the model it made (null when skipped).
+    std::vector<std::pair<int, XmlPlaylistModel::Ptr>> openNodes;
+    std::vector<XmlPlaylistModel::Ptr> topNodes;
+    std::vector<Pending> pending;
+    std::map<XmlPlaylistModel*, size_t> pendingOf;
+    bool firstNodeIsRoot = false;
+    int topNodeElements = 0;
+    std::vector<XmlPlaylistModel::Ptr> finishedOrder;
+};
+
+/** A Traktor collection ("NML"). */
+class TraktorLibraryReader : public XmlLibraryReader
+{
+public:
+    using XmlLibraryReader::XmlLibraryReader;
+
+protected:
+    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    void endElement (const juce::String& name, int depth) override;
+    bool finish (juce::String& whyNot) override;
+
+private:
+    bool rootFound = false, collectionSeen = false, playlistsSeen = false;
+    int collectionDepth = 0, playlistsDepth = 0;
+    XmlTrackModel::Ptr current;
+    juce::String volume, directory, fileName;
+    int cueType = -1;
+    double cueStart = 0.0, cueLength = 0.0;
+    int skipBelow = 0; // a skipped NODE's depth: nothing under it is read
+    int rootNodeDepth = 0;
+    bool rootNodeSeen = false;
+    std::vector<std::pair<int, XmlPlaylistModel::Ptr>> openNodes;
+    XmlPlaylistModel::Ptr playlistOfEntries;
+    int playlistEntriesDepth = 0;
+    std::vector<std::pair<XmlPlaylistModel::Ptr, juce::String>> pendingKeys;
+    std::vector<XmlPlaylistModel::Ptr> finishedOrder;
+    int nodeCount = 0;
+};
+
+/** A VirtualDJ database ("VirtualDJ_Database"). */
+class VdjLibraryReader : public XmlLibraryReader
+{
+public:
+    using XmlLibraryReader::XmlLibraryReader;
+
+protected:
+    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    void endElement (const juce::String& name, int depth) override;
+    void text (const juce::String& text, int depth) override;
+    bool finish (juce::String& whyNot) override;
+
+private:
+    struct Folder
+    {
+        XmlPlaylistModel::Ptr folder, songs;
+        juce::StringArray paths;
+    };
+    bool rootFound = false, versionFound = false;
+    XmlTrackModel::Ptr current;
+    double cuePosition = 0.0;
+    bool inComment = false;
+    juce::String comment;
+    std::vector<Folder> folders;
+    bool inFolder = false;
+};
+
+/** "rekordbox-tracks", "traktor-tracks" or "vdj-tracks" for the file, from its first 65536 bytes; empty when it is none of them. */
+juce::String identifyXmlCollection (const juce::File& file);
+/** Whether the first PRODUCT tag of the text carries a usable Name. */
+bool hasProductName (const char* text, size_t size);
+
+/** The file path of a "file://localhost/" location (percent-decoded, separators the platform's); false when it is not one. */
+bool decodeLocation (const juce::String& location, juce::String& path);
+/** The file-format code of a path's extension (0 when none is known). */
+int fileFormatOfFileKind (const juce::String& path);
+} // namespace tracks

@@ -1,0 +1,236 @@
+// The import of another program's collection into a real collection file:
+// the tracks with their hot cues, the playlist tree, a second import that
+// replaces the first (nested folders and all) or is added beside it, the
+// tag question answered once, and files of no known kind.
+
+#include "CollectionHome.h"
+
+#include <gorvi/gorvi_NodeCommandProvider.h>
+
+#include <tracks/tracks_FileExplorer.h>
+#include <tracks/tracks_ImportXmlCollection.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace p = tracks::property;
+
+class ImportXmlCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<gorvi_test::CollectionHome>();
+        collection = env->open();
+        ASSERT_NE (collection, nullptr);
+        // The program's start-up registers the other programs' schemes with the track module.
+        tracks::registerXmlCollectionSchemes();
+        tracks::ImportXmlCollectionDialogs dialogs;
+        dialogs.warn = [this] (const juce::String&, const juce::String& message) { warnings.add (message); };
+        dialogs.askReplaceOrAdd = [this] (const juce::String& name)
+        {
+            asked.add (name);
+            return replaceOrAdd;
+        };
+        dialogs.askLoadTags = [this] (const juce::String& title)
+        {
+            tagQuestions.add (title);
+            return tagAnswer;
+        };
+        dialogs.chooseFile = [this] { return chosen; };
+        tracks::setImportXmlCollectionDialogs (dialogs);
+        for (int i = 1; i <= 3; ++i)
+            writeWav (env->getChildFile ("music/t" + juce::String (i) + ".wav"));
+    }
+
+    void TearDown() override
+    {
+        tracks::setImportXmlCollectionDialogs ({});
+        env.reset();
+    }
+
+    static void writeWav (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (1, 4410);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    juce::String location (int i) const { return "file://localhost" + env->getChildFile ("music/t" + juce::String (i) + ".wav").getFullPathName(); }
+
+    juce::File writeRekordbox (const juce::String& secondName, const juce::String& secondArtist) const
+    {
+        auto file = env->getChildFile ("rekordbox.xml");
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DJ_PLAYLISTS Version=\"1\"><PRODUCT Name=\"rekordbox\"/>"
+                              "<COLLECTION Entries=\"3\">"
+                              "<TRACK TrackID=\"1\" Name=\"One\" Artist=\"A\" AverageBpm=\"124\" TotalTime=\"60\" Location=\"" + location (1) + "\">"
+                              "<TEMPO Inizio=\"0.1\" Bpm=\"124\"/><POSITION_MARK Type=\"0\" Start=\"1.5\"/>"
+                              "<POSITION_MARK Type=\"4\" Start=\"2\" End=\"4\"/></TRACK>"
+                              "<TRACK TrackID=\"2\" Name=\"" + secondName + "\" Artist=\"" + secondArtist + "\" Location=\"" + location (2) + "\"/>"
+                              "<TRACK TrackID=\"3\" Name=\"Three\" Location=\"file://localhost/elsewhere/gone.mp3\"/>"
+                              "<TRACK TrackID=\"4\" Name=\"Nowhere\" Location=\"C:/Music/x.mp3\"/>"
+                              "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Type=\"0\" Name=\"Sets\">"
+                              "<NODE Type=\"0\" Name=\"Inner\"><NODE Name=\"Deep\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"1\"/></NODE></NODE>"
+                              "<NODE Name=\"Warm\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"2\"/><TRACK Key=\"1\"/><TRACK Key=\"9\"/></NODE>"
+                              "</NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>");
+        return file;
+    }
+
+    std::unique_ptr<lube::CommandResult> import (const juce::File& file)
+    {
+        chosen = file;
+        tracks::ImportXmlCollectionCommand command (collection->getMusicUri(), collection->getPlaylistsUri());
+        return command.execute();
+    }
+
+    core::Ref<stuff::Node> node (const juce::String& path) const
+    {
+        return stuff::RepositoryRegistry::getNode (stuff::Uri (collection->getDatabaseKey(), stuff::Path (path)));
+    }
+
+    juce::StringArray titles (const juce::String& path) const
+    {
+        juce::StringArray out;
+        if (auto n = node (path))
+            if (auto rows = n->getRows())
+                for (int64_t i = 0; i < rows->getSize().get(); ++i)
+                    out.add (rows->getRow (lube::Index (i))->getValue (lube::Id (p::name)).serialize());
+        return out;
+    }
+
+    tracks_db::CollectionTrack* trackNamed (const juce::String& name) const
+    {
+        auto rows = collection->getMusicRows();
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+            if (auto* t = dynamic_cast<tracks_db::CollectionTrack*> (rows->getRow (lube::Index (i)).get()))
+                if (t->getValue (lube::Id (p::name)).serialize() == name)
+                    return t;
+        return nullptr;
+    }
+
+    std::unique_ptr<gorvi_test::CollectionHome> env;
+    tracks_db::Collection* collection = nullptr;
+    juce::File chosen;
+    juce::StringArray warnings, asked, tagQuestions;
+    int replaceOrAdd = 2, tagAnswer = 0;
+};
+} // namespace
+
+TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
+{
+    const auto result = import (writeRekordbox ("Two", "B"));
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getCode(), 0);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_TRUE (asked.isEmpty());
+    // An entry of another system is kept (shown missing); one with no path of any system is not.
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+    auto* one = trackNamed ("One");
+    ASSERT_NE (one, nullptr);
+    ASSERT_NE (one->getCueLoops(), nullptr);
+    double start = 0, end = 0;
+    ASSERT_TRUE (one->getCueLoops()->getCueLoop (9, start, end));
+    EXPECT_DOUBLE_EQ (start, 1500.0);
+    ASSERT_TRUE (one->getCueLoops()->getCueLoop (10, start, end));
+    EXPECT_DOUBLE_EQ (end, 4000.0);
+    EXPECT_NEAR (one->getValue (lube::Id (p::bpm)).getNumeric(), 124.0, 1e-9);
+    EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Warm"), juce::StringArray ("Two", "One"));
+    EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Inner/Deep"), juce::StringArray ("One"));
+    EXPECT_TRUE (tagQuestions.isEmpty());
+}
+
+TEST_F (ImportXmlCollectionTest, ReplaceDeletesTheNestedFoldersAndAddMakesASecondFolder)
+{
+    import (writeRekordbox ("Two", "B"));
+    replaceOrAdd = 2;
+    tagAnswer = 0; // "No", "Don't ask me again." ticked
+    import (writeRekordbox ("Renamed", "B"));
+    EXPECT_EQ (asked, juce::StringArray ("import-Rekordbox"));
+    EXPECT_EQ (tagQuestions.size(), 1);
+    EXPECT_NE (node ("/Playlists/import-Rekordbox (1)/Sets/Warm"), nullptr);
+    EXPECT_NE (trackNamed ("Two"), nullptr) << "the tags were taken after \"No\"";
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+
+    replaceOrAdd = 1;
+    tagAnswer = 2; // "Yes", not asked again
+    import (writeRekordbox ("Renamed", ""));
+    EXPECT_EQ (node ("/Playlists/import-Rekordbox/Sets/Inner/Deep") != nullptr, true);
+    auto playlists = node ("/Playlists/");
+    playlists->ensureChildrenLoaded();
+    int named = 0;
+    for (int i = 0; i < playlists->getNumChildren(); ++i)
+        named += playlists->getChild (i)->getName() == "import-Rekordbox" ? 1 : 0;
+    EXPECT_EQ (named, 1) << "Replace kept the old folder";
+    // "Yes" takes the file's name, and an empty artist in the file keeps the collection's.
+    auto* renamed = trackNamed ("Renamed");
+    ASSERT_NE (renamed, nullptr);
+    EXPECT_EQ (renamed->getValue (lube::Id (p::artist)).serialize(), "B");
+
+    replaceOrAdd = 0; // Cancel: nothing more
+    const auto before = collection->getMusicRows()->getSize().get();
+    import (writeRekordbox ("Other", "C"));
+    EXPECT_EQ (trackNamed ("Other"), nullptr);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), before);
+}
+
+TEST_F (ImportXmlCollectionTest, AFileOfNoKnownKindOrABrokenOneIsToldAndImportsNothing)
+{
+    auto text = env->getChildFile ("notes.xml");
+    text.replaceWithText ("xml, but a shopping list");
+    auto result = import (text);
+    EXPECT_NE (result->getCode(), 0);
+    EXPECT_EQ (warnings, juce::StringArray ("The collection file could not be identified"));
+
+    warnings.clear();
+    auto broken = writeRekordbox ("Two", "B");
+    const auto whole = broken.loadFileAsString();
+    broken.replaceWithText (whole.substring (0, whole.length() - 40));
+    result = import (broken);
+    EXPECT_NE (result->getCode(), 0);
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].contains ("rekordbox.xml")) << warnings[0];
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 0);
+    EXPECT_EQ (node ("/Playlists/import-Rekordbox"), nullptr);
+
+    // Cancelled chooser: nothing, and no message.
+    warnings.clear();
+    result = import (juce::File());
+    EXPECT_EQ (result->getCode(), 0);
+    EXPECT_TRUE (warnings.isEmpty());
+}
+
+TEST_F (ImportXmlCollectionTest, AVirtualDjDatabaseBringsTheListsOfItsPlaylistsFolder)
+{
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto folder = env->getChildFile ("vdj");
+    folder.getChildFile ("Playlists").createDirectory();
+    const auto t1 = env->getChildFile ("music/t1.wav").getFullPathName();
+    const auto t3 = env->getChildFile ("music/t3.wav").getFullPathName();
+    folder.getChildFile ("database.xml")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8\"><Song FilePath=\"" + t1
+                          + "\"><Display Title=\"Vee\"/><Infos SongLength=\"441000\"/></Song>"
+                            "<VirtualFolder Name=\"Crate\"><Song FilePath=\"" + t1 + "\"/></VirtualFolder></VirtualDJ_Database>");
+    folder.getChildFile ("Playlists/Night.m3u").replaceWithText ("#EXTM3U\n" + t1 + "\n" + t3 + "\n");
+    const auto result = import (folder.getChildFile ("database.xml"));
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    EXPECT_EQ (result->getCode(), 0);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (titles ("/Playlists/import-VirtualDJ/Virtual-Folders/Crate/Folder-Tracks"), juce::StringArray ("Vee"));
+    // The list of the ".m3u" beside the database is made in the imported folder.
+    EXPECT_NE (node ("/Playlists/import-VirtualDJ/Night"), nullptr);
+}
+
+
