@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 lube::ValueRef refOf (const lube::Value& v) { return lube::ValueRef (new lube::Value (v)); }
