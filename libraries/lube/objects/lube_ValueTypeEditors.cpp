@@ -40,8 +40,7 @@ bool PrettyBoolType::isOwnEditor (const Data&, const ValueEditor* e) const { ret
 
 void PrettyBoolType::getWidths (const Data& data, ColumnWidths& widths, const Style& style) const
 {
-    const auto w = (int32_t) std::ceil (style.getFont().getStringWidthFloat (serialize (data))) + 6;
-    widths.set (w, w, w);
+    style.getTextWidths (serialize (data), widths);
 }
 
 void PrettyBoolType::paint (const Data& data, juce::Graphics& g, const juce::Rectangle<int>& area, const Style&) const

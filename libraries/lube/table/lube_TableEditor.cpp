@@ -569,11 +569,11 @@ public:
     {
         if (owner.table == nullptr)
             return 0;
-        const juce::Font font ((float) juce::jmax (1, owner.getRowHeight() - 2));
-        int widest = 0;
-        const auto column = Id ((uint64_t) (uint32_t) columnId);
-        for (int64_t r = 0; r < owner.table->getNumRows().get(); ++r)
-            widest = juce::jmax (widest, font.getStringWidth (owner.table->getValue (Index (r), column).getPresentationText()));
+        // The values measured as the cells draw them: presentable types (stars,
+        // check boxes) by their own widths, others by their text.
+        Style style (Style::getDefault());
+        style.setFont (juce::Font ((float) juce::jmax (1, owner.getRowHeight() - 2)));
+        const auto widest = (int) owner.table->getPreferredColumnWidth (Id ((uint64_t) (uint32_t) columnId), style);
         const auto headerHeight = (float) owner.getHeader().getHeight();
         const juce::Font bold (headerHeight * 0.5f, juce::Font::bold);
         const auto nameWidth = bold.getStringWidth (owner.getHeader().getColumnName (columnId))
