@@ -265,6 +265,9 @@ int QuorvelProgram::initialiseBeforeInterface()
     traceStep (preInterfacePhase, 12, "collection look-and-feel");
     collectionLookAndFeel = std::make_unique<gorvi::CollectionRepositoryLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (collectionLookAndFeel.get());
+    // The style that surfaces without one of their own or an ancestor's use.
+    defaultStyle = std::make_unique<lube::Style>();
+    lube::Style::setDefault (defaultStyle.get());
     traceStep (preInterfacePhase, 13, "peak-file folders");
     traceStep (preInterfacePhase, 14, "settings listener");
     if (auto* programSettings = getSettings())
@@ -589,6 +592,8 @@ void QuorvelProgram::shutdown()
     traceStep (shutdownPhase, 17, "collection look-and-feel");
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     collectionLookAndFeel.reset();
+    lube::Style::setDefault (nullptr);
+    defaultStyle.reset();
     druvo::LayoutBuilder::deleteInstance();
     traceStep (shutdownPhase, 18, "alias translator");
 }

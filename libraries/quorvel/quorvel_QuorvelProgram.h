@@ -13,6 +13,7 @@
 
 #include <druvo/device/druvo_AudioDeviceSettings.h>
 #include <druvo/controllers/druvo_BuiltInMappings.h>
+#include <lube/types/lube_Style.h>
 
 #include <settings/settings_SettingsManager.h>
 
@@ -133,6 +134,7 @@ private:
     SettingsUpgrader settingsUpgrader;
     std::unique_ptr<AliasRegistry> aliasRegistry;
     std::unique_ptr<juce::LookAndFeel> collectionLookAndFeel;
+    std::unique_ptr<lube::Style> defaultStyle;
     std::unique_ptr<juce::Component> placeholder;
     juce::StringArray repositoriesToEdit;
     bool autoSelectDone = false;

@@ -5,6 +5,7 @@
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <skarn/skarn_CalendarComponent.h>
 
 namespace quorvel
 {
@@ -190,6 +191,17 @@ juce::String TestProbe::describeOpenMenus()
                     out << line.trimEnd() << ' ' << key << ' ' << (reader.opensSubMenu ? 1 : 0) << ' '
                         << (handler->getCurrentState().isChecked() ? 1 : 0) << '\n';
                 }
+        // A calendar shown in the menu: each day cell by its date.
+        std::function<void (juce::Component&)> visitDays = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* day = dynamic_cast<skarn::ColouredTextComponent*> (child); day != nullptr && day->getName() == "DayOfMonth")
+                    describeProbeLine ("calendarDay:" + day->getDate().formatted ("%Y-%m-%d"), *day, day->isEnabled(), out);
+                visitDays (*child);
+            }
+        };
+        visitDays (*window);
     }
     return out;
 }

@@ -120,9 +120,9 @@ void RatingStarsComponent::setStars (int count)
 
 int RatingStarsComponent::starsAt (int x) const noexcept
 {
-    if (x <= 0)
+    if (x <= 0 || getWidth() <= 0)
         return 0;
-    const int w = juce::jmax (1, getWidth());
+    const int w = getWidth();
     return juce::jmin (maximum, x * maximum / w + 1);
 }
 
@@ -162,7 +162,7 @@ void RatingStarsComponent::notify()
     }
 }
 
-void RatingTypeSlider::paint (juce::Graphics& g)
+void RatingTypeSlider::paintContent (juce::Graphics& g, const lube::Style& style)
 {
     drawRatingDots (g, getWidth(), getHeight(), style, getStars(), getMaximumStars());
 }
@@ -217,7 +217,7 @@ void RatingType::Editor::ratingChanged (RatingStarsComponent*)
 
 void RatingType::Editor::resized()
 {
-    slider.style = getStyle();
+    slider.setStyle (getStyle());
     // Worked out in the editor's own space, where the slider sits.
     slider.setBounds (getRatingEditorBounds (getLocalBounds(), getStyle().getJustification(), slider.getMaximumStars()));
 }

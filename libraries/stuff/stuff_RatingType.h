@@ -4,6 +4,7 @@
 // edited as zero to five stars picked with the mouse (rounded: the nearest
 // star); the editor writes 0, 51, 102, 153, 204 or 255.
 
+#include <lube/objects/lube_Surface.h>
 #include <lube/objects/lube_ValueEditor.h>
 #include <lube/types/lube_Int32Type.h>
 
@@ -88,7 +89,8 @@ public:
     bool isHoverTracking() const noexcept { return hoverTracking; }
     void setHoverTracking (bool on) noexcept { hoverTracking = on; }
 
-    /** The stars for an x position: 0 at or left of 0, M at or beyond the width. */
+    /** The stars for an x position: 0 at or left of 0, M at or beyond the
+        width; none while the component has no width. */
     int starsAt (int x) const noexcept;
 
     void mouseMove (const juce::MouseEvent& e) override;
@@ -109,13 +111,12 @@ private:
     bool touched = false;
 };
 
-/** Five stars drawn in the editor's style. */
-class RatingTypeSlider : public RatingStarsComponent
+/** Five stars drawn in the style in force: the editor gives it its own. */
+class RatingTypeSlider : public lube::CustomSurface<RatingStarsComponent>
 {
 public:
-    RatingTypeSlider() : RatingStarsComponent (5) {}
-    void paint (juce::Graphics& g) override;
-    lube::Style style;
+    RatingTypeSlider() : lube::CustomSurface<RatingStarsComponent> (5) {}
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
 };
 
 class RatingType::Editor : public lube::CustomValueEditor<juce::Component>, public RatingStarsListener

@@ -93,7 +93,7 @@ int ApplicationTitle::getPreferredWidth() const
     return width;
 }
 
-void ApplicationTitle::paintSurface (juce::Graphics& g)
+void ApplicationTitle::paintContent (juce::Graphics& g, const lube::Style&)
 {
     int x = 0;
     for (auto hash : getImageHashes())
@@ -142,7 +142,7 @@ void DefaultTitleBar::resized()
     label.setBounds (5, 0, right - 10, h);
 }
 
-void DefaultTitleBar::paintSurface (juce::Graphics& g)
+void DefaultTitleBar::paintContent (juce::Graphics& g, const lube::Style&)
 {
     g.fillAll (juce::Colour (backgroundColour));
 }
@@ -228,7 +228,7 @@ void DefaultNodeTitleBar::resized()
         title.setBounds (getLocalBounds());
 }
 
-void DefaultNodeTitleBar::paintSurface (juce::Graphics& g)
+void DefaultNodeTitleBar::paintContent (juce::Graphics& g, const lube::Style&)
 {
     g.fillAll (juce::Colour (DefaultTitleBar::backgroundColour));
 }

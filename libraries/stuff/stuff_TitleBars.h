@@ -69,7 +69,7 @@ public:
     static juce::Array<juce::int64>& getImageHashes();
 
     int getPreferredWidth() const;
-    void paintSurface (juce::Graphics& g) override;
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
 };
 
 /** A title bar: the label and the application title. The component name
@@ -86,7 +86,7 @@ public:
 
     void languageChanged (babylon::Localisation&) override;
     void resized() override;
-    void paintSurface (juce::Graphics& g) override;
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
 
     juce::Label& getLabel() noexcept { return label; }
     ApplicationTitle& getApplicationTitle() noexcept { return applicationTitle; }
@@ -116,7 +116,7 @@ public:
     void nameChanged (Node* node, const juce::String& newName) override;
     void nodeDeleted (Node* node) override;
     void resized() override;
-    void paintSurface (juce::Graphics& g) override;
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
 
     /** The width of the label's text in the label's font. */
     int getTitleWidth() const;

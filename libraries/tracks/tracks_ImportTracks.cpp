@@ -6,6 +6,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <stuff/stuff_RatingType.h>
 #include <stuff/stuff_RepositoryScheme.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
@@ -62,7 +63,7 @@ void FileTrack::fillValues()
     values[p::genre] = lube::Value::of<GenreType> (i.genre);
     values[p::comments] = lube::Value::of<lube::LimitedTextType> (i.comments);
     values[p::year] = lube::Value::of<YearType> (i.year);
-    values[p::rating] = lube::Value::of<lube::Int32Type> (i.rating);
+    values[p::rating] = lube::Value::of<stuff::RatingType> (i.rating);
     values[p::counter] = lube::Value::of<PlayCountType> (i.playCount);
     values[p::bpm] = lube::Value::of<TempoType> (i.bpm);
     values[p::track] = lube::Value::of<TrackIndexType> (i.trackNumber);

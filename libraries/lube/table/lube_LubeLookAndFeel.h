@@ -2,9 +2,10 @@
 
 // The object system's look-and-feel: the widget library's base with the
 // table editor's colours and the catalogue that names colour ids. The
-// containers that the object system's views are built of come with it: a
-// surface painted by its own operation and a switch box.
+// containers that the object system's views are built of come with it: the
+// surfaces (lube_Surface.h) and a switch box.
 
+#include <lube/objects/lube_Surface.h>
 #include <lube/table/lube_TableEditorHeader.h>
 
 #include <skarn/skarn_SkarnBaseLookAndFeel.h>
@@ -20,19 +21,6 @@ public:
 
     /** The catalogue naming this look-and-feel's colour ids. */
     virtual const LubeLookAndFeelColourCatalog& getColourCatalog() const;
-};
-
-/** A component whose painting is its surface's: paint() calls paintSurface(),
-    which draws nothing unless a class replaces it. */
-template <class ComponentClass>
-class CustomSurface : public ComponentClass
-{
-public:
-    using ComponentClass::ComponentClass;
-
-    void paint (juce::Graphics& g) override { paintSurface (g); }
-
-    virtual void paintSurface (juce::Graphics&) {}
 };
 
 /** A container that shows one of its children at a time, each filling it. */

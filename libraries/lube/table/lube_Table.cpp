@@ -1,5 +1,7 @@
 #include <lube/table/lube_Table.h>
 
+#include <lube/types/lube_ColumnWidths.h>
+
 namespace lube
 {
 using TableNotification = FunctionNotification<Table, TableListener>;
@@ -17,6 +19,18 @@ juce::Colour Table::getRowBackgroundColour (Index row, bool selected, bool focus
 juce::Colour Table::getCellTextColour (Index, juce::LookAndFeel& lookAndFeel) const
 {
     return lookAndFeel.findColour (labelTextColourId);
+}
+
+int32_t Table::getPreferredColumnWidth (Id column, const Style& style) const
+{
+    int32_t widest = 0;
+    for (int64_t r = 0; r < getNumRows().get(); ++r)
+    {
+        ColumnWidths widths;
+        measureValue (getValue (Index (r), column), widths, style);
+        widest = juce::jmax (widest, widths.getPreferred());
+    }
+    return widest;
 }
 
 void Table::getRowIds (const IndexSelection& rows, IdSelection& ids) const

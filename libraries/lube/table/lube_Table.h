@@ -6,6 +6,7 @@
 #include <lube/objects/lube_Columns.h>
 #include <lube/selections/lube_IdSelection.h>
 #include <lube/selections/lube_IndexSelection.h>
+#include <lube/types/lube_Style.h>
 
 #include <core/core_Notifier.h>
 #include <core/core_RefCounted.h>
@@ -162,6 +163,9 @@ public:
     void notifyCellChanged (Index row, Id column);
 
     bool isEmpty() const { return getNumRows().get() * getNumColumns().get() == 0; }
+    /** The largest preferred width measureValue gives the column's values in
+        the style, each into fresh widths; 0 without rows. */
+    int32_t getPreferredColumnWidth (Id column, const Style& style) const;
     bool hasCell (Index row, Id column) const;
     Id getFirstColumnId() const { return getColumns().getColumnId (0); }
     /** 0 when the table has no rows or the row has no id. */

@@ -85,13 +85,19 @@ void Cell::cellChanged (Table*, Index row, Id column)
 CellEditor::CellEditor (TableEditor& ownerEditor) : owner (ownerEditor), working (new Value())
 {
     addAndMakeVisible (text);
+    addChildComponent (valueEditor);
     setInterceptsMouseClicks (false, true);
     text.addListener (this);
     text.setBorder ({});
+    working->addListener (this);
+    valueEditor.addEditorListener (this);
 }
 
 CellEditor::~CellEditor()
 {
+    valueEditor.removeEditorListener (this);
+    valueEditor.setValue (nullptr);
+    working->removeListener (this);
     text.removeListener (this);
     if (cell != nullptr)
         cell->removeCellListener (this);
@@ -115,10 +121,29 @@ void CellEditor::load()
         return;
     const juce::ScopedValueSetter<bool> guard (loading, true);
     *working = cell->getValue();
+    updateStyle();
+    // Types with an editor of their own get it; every other value is typed
+    // as the text it shows.
+    usingValueEditor = working->isEditable() && valueEditor.setValue (working);
+    if (! usingValueEditor)
+        valueEditor.setValue (nullptr);
+    text.setVisible (! usingValueEditor);
+    valueEditor.setVisible (usingValueEditor);
     const auto shown = working->getPresentationText();
     if (text.getText() != shown)
         text.setText (shown, juce::dontSendNotification);
     updateStyle();
+}
+
+void CellEditor::valueChanged (Value*)
+{
+    // A change the value editor made is stored at once; the editor's own
+    // loading is not a change.
+    if (loading || cell == nullptr || ! usingValueEditor || *working == cell->getValue())
+        return;
+    const juce::ScopedValueSetter<bool> guard (loading, true);
+    const core::Ref<Value> keep (working);
+    cell->commitValue (*keep);
 }
 
 void CellEditor::cellValueChanged (Cell*)
@@ -150,11 +175,15 @@ void CellEditor::updateStyle()
     text.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     text.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     text.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    Style style (valueEditor.getStyle());
+    style.setFont (juce::Font ((float) height));
+    style.setTextColour (colour);
+    valueEditor.setStyle (style);
 }
 
 void CellEditor::commit()
 {
-    if (loading || cell == nullptr || ! isVisible())
+    if (loading || cell == nullptr || ! isVisible() || usingValueEditor)
         return;
 
     // The text is read as the value's own type; a text the type does not
@@ -180,6 +209,11 @@ void CellEditor::beginEditing()
     toFront (false);
     setVisible (true);
     updateStyle();
+    if (usingValueEditor)
+    {
+        valueEditor.grabEditFocus();
+        return;
+    }
     text.grabKeyboardFocus();
     text.selectAll();
 }
@@ -201,6 +235,7 @@ void CellEditor::resized()
 {
     updateStyle();
     text.setBounds (getLocalBounds());
+    valueEditor.setBounds (getLocalBounds());
 }
 
 //==============================================================================
@@ -534,11 +569,11 @@ public:
     {
         if (owner.table == nullptr)
             return 0;
-        const juce::Font font ((float) juce::jmax (1, owner.getRowHeight() - 2));
-        int widest = 0;
-        const auto column = Id ((uint64_t) (uint32_t) columnId);
-        for (int64_t r = 0; r < owner.table->getNumRows().get(); ++r)
-            widest = juce::jmax (widest, font.getStringWidth (owner.table->getValue (Index (r), column).getPresentationText()));
+        // The values measured as the cells draw them: presentable types (stars,
+        // check boxes) by their own widths, others by their text.
+        Style style (Style::getDefault());
+        style.setFont (juce::Font ((float) juce::jmax (1, owner.getRowHeight() - 2)));
+        const auto widest = (int) owner.table->getPreferredColumnWidth (Id ((uint64_t) (uint32_t) columnId), style);
         const auto headerHeight = (float) owner.getHeader().getHeight();
         const juce::Font bold (headerHeight * 0.5f, juce::Font::bold);
         const auto nameWidth = bold.getStringWidth (owner.getHeader().getColumnName (columnId))

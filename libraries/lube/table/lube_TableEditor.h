@@ -9,6 +9,7 @@
 // box changes its selection on its own, the editor puts its selection back at
 // once (before anybody hears of it) and then interprets the click.
 
+#include <lube/objects/lube_AnyValueEditor.h>
 #include <lube/table/lube_Table.h>
 #include <lube/table/lube_TableEditorHeader.h>
 
@@ -86,7 +87,11 @@ private:
     ends with Return or the focus leaves; Escape puts the value's text back
     and writes nothing. (A value written at each key would re-sort or
     re-filter rows under a half-typed text and end the edit.) */
-class CellEditor : public juce::Component, public CellListener, private juce::TextEditor::Listener
+class CellEditor : public juce::Component,
+                   public CellListener,
+                   private juce::TextEditor::Listener,
+                   private ValueListener,
+                   private ValueEditorListener
 {
 public:
     explicit CellEditor (TableEditor& owner);
@@ -95,9 +100,16 @@ public:
     bool setCell (Cell* newCell);
     void beginEditing();
     juce::TextEditor& getTextEditor() noexcept { return text; }
-    /** While editing: the text read as the cell's type and stored when it
-        differs from the cell's value; a text the type does not read is put
-        back. */
+    /** The editor of values whose type makes its own (a calendar for dates,
+        No/Yes for yes/no values, stars for ratings): it edits the working
+        value, and each change it makes is stored in the cell. */
+    AnyValueEditor& getValueEditor() noexcept { return valueEditor; }
+    /** Whether the cell's value is edited by its type's own editor rather
+        than as text. */
+    bool isUsingValueEditor() const noexcept { return usingValueEditor; }
+    /** While editing as text: the text read as the cell's type and stored
+        when it differs from the cell's value; a text the type does not read
+        is put back. A type's own editor has stored each change already. */
     void commit();
     const Value& getWorkingValue() const noexcept { return *working; }
 
@@ -114,13 +126,18 @@ private:
     void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); finish(); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { load(); finish(); }
     void textEditorFocusLost (juce::TextEditor&) override { commit(); finish(); }
+    void valueTypeChanged (Value* v) override { valueChanged (v); }
+    void valueChanged (Value*) override;
+    void editFinished (ValueEditor*) override { finish(); }
     void finish();
 
     TableEditor& owner;
     juce::TextEditor text;
+    AnyValueEditor valueEditor;
     core::Ref<Value> working;
     core::Ref<Cell> cell;
     bool loading = false;
+    bool usingValueEditor = false;
 };
 
 class TableEditor : public juce::TableListBox, public TableListener, public IndexSelector

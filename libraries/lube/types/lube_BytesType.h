@@ -13,6 +13,9 @@ class BytesType : public Int64Type
     LUBE_DECLARE_TYPE_INSTANCE (BytesType)
 
 public:
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const ValueEditor* editor) const override;
     juce::String prettyPrint (const Data& data) const override { return skarn::formatByteSize (read (data)); }
 
 protected:

@@ -9,6 +9,11 @@ class DateType : public TimeType
 {
     LUBE_DECLARE_TYPE_INSTANCE (DateType)
 
+public:
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const ValueEditor* editor) const override;
+
 protected:
     DateType() = default;
     juce::String formatTime (juce::Time t) const override { return t.formatted ("%x"); }

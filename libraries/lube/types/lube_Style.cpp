@@ -1,5 +1,8 @@
 #include <lube/types/lube_Style.h>
+#include <lube/types/lube_ColumnWidths.h>
 #include <lube/types/lube_Value.h>
+
+#include <cmath>
 
 namespace lube
 {
@@ -19,10 +22,55 @@ void Style::drawText (juce::Graphics& g, const juce::Rectangle<int>& area, const
     g.drawText (text, area, justification, true);
 }
 
+namespace
+{
+const Style* installedDefaultStyle = nullptr;
+
+int32_t textWidth (const juce::Font& font, const juce::String& text)
+{
+    return (int32_t) std::ceil (font.getStringWidthFloat (text));
+}
+} // namespace
+
+void Style::getTextWidths (const juce::String& text, ColumnWidths& widths) const
+{
+    const auto normal = textWidth (font, text);
+    if (normal == 0)
+        return;
+    const auto small = textWidth (font.withHeight (font.getHeight() * smallFactor), text);
+    const auto large = textWidth (font.withHeight (font.getHeight() * largeFactor), text);
+    widths.set (small, normal, large);
+}
+
+bool Style::operator== (const Style& other) const
+{
+    return font == other.font && smallFactor == other.smallFactor && largeFactor == other.largeFactor
+           && textColour == other.textColour && justification == other.justification && highlighted == other.highlighted
+           && lookAndFeel.get() == other.lookAndFeel.get();
+}
+
 const Style& Style::getDefault()
 {
-    static const Style style;
-    return style;
+    static const Style builtIn;
+    return installedDefaultStyle != nullptr ? *installedDefaultStyle : builtIn;
+}
+
+void Style::setDefault (const Style* style) noexcept
+{
+    installedDefaultStyle = style;
+}
+
+void measureValue (const Value& value, ColumnWidths& widths, const Style& style)
+{
+    // A void value has nothing to show, so it asks for no width.
+    if (value.isVoid())
+        return;
+    if (value.isPresentable())
+        value.getWidths (widths, style);
+    else if (value.isPrettyPrintable())
+        style.getTextWidths (value.getPresentationText(), widths);
+    else if (value.isSerializable())
+        style.getTextWidths (value.serialize(), widths);
 }
 
 void drawValue (const Value& value, juce::Graphics& g, const juce::Rectangle<int>& area, const Style& style)

@@ -24,6 +24,11 @@ public:
     void setJustification (juce::Justification j) noexcept { justification = j; }
     bool isHighlighted() const noexcept { return highlighted; }
     void setHighlighted (bool h) noexcept { highlighted = h; }
+    /** The font height factors of a column's smallest and largest widths. */
+    float getSmallFactor() const noexcept { return smallFactor; }
+    void setSmallFactor (float f) noexcept { smallFactor = f; }
+    float getLargeFactor() const noexcept { return largeFactor; }
+    void setLargeFactor (float f) noexcept { largeFactor = f; }
 
     /** The style's look-and-feel, or the framework's default one. */
     juce::LookAndFeel& getLookAndFeel() const;
@@ -33,11 +38,25 @@ public:
         ending it with an ellipsis when it does not fit. */
     void drawText (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& text) const;
 
-    /** The process-wide default style. */
+    /** The text's width in the font (rounded up) as the preferred width,
+        in the font scaled by the small and large factors as the minimum and
+        maximum; a text of width 0 leaves the widths as they are. */
+    void getTextWidths (const juce::String& text, ColumnWidths& widths) const;
+
+    /** Every field alike (the font by the framework's comparison). */
+    bool operator== (const Style& other) const;
+    bool operator!= (const Style& other) const { return ! operator== (other); }
+
+    /** The process-wide default style: the one installed at start-up, else
+        a built-in one. */
     static const Style& getDefault();
+    /** Installs the default style (not owned; null goes back to the built-in one). */
+    static void setDefault (const Style* style) noexcept;
 
 private:
     juce::Font font;
+    float smallFactor = 0.666f;
+    float largeFactor = 1.333f;
     juce::Colour textColour;
     juce::Justification justification;
     bool highlighted = false;
@@ -47,4 +66,9 @@ private:
 /** Draws a value into a cell: presentable types paint themselves, others
     show their display text, else their text form. */
 void drawValue (const Value& value, juce::Graphics& g, const juce::Rectangle<int>& area, const Style& style);
+
+/** The column widths a value proposes: presentable types fill them, others
+    measure their display text, else their text form, in the style; a void
+    value, or one with neither, leaves them unchanged. */
+void measureValue (const Value& value, ColumnWidths& widths, const Style& style);
 }

@@ -20,7 +20,7 @@ struct Element : skarn::BlinkingElement
     std::vector<const Element*>* log = nullptr;
 };
 
-void frame()
+void blinkerFrame()
 {
     auto* manager = skarn::RefreshManager::getInstance();
     const double before = juce::Time::getMillisecondCounterHiRes();
@@ -32,7 +32,7 @@ struct BlinkerTest : ::testing::Test
 {
     void SetUp() override
     {
-        frame(); // the first frame of the process starts the clock
+        blinkerFrame(); // the first frame of the process starts the clock
     }
 };
 }
@@ -60,7 +60,7 @@ TEST_F (BlinkerTest, ElementsJoinOnceAndTheTimerRunsWhileThereAreAny)
     blinker.addElement (&b);
     EXPECT_TRUE (blinker.getPhase()); // restarted in the on phase
     EXPECT_TRUE (blinker.isTimerRunning());
-    frame();
+    blinkerFrame();
     EXPECT_EQ (b.states, (std::vector<bool> { true }));
 }
 
@@ -74,17 +74,17 @@ TEST_F (BlinkerTest, ThePhaseReachesEveryElementLastToFirstAtTheNextFrame)
         e.log = &log;
         blinker.addElement (&e);
     }
-    frame();
+    blinkerFrame();
     ASSERT_EQ (log.size(), 4u);
     for (size_t i = 1; i < log.size(); ++i)
         EXPECT_GT ((const void*) log[i - 1], (const void*) log[i]);
 
     blinker.timerCallback();
     EXPECT_EQ (elements[0].states.size(), 1u); // nothing until the frame
-    frame();
+    blinkerFrame();
     for (auto& e : elements)
         EXPECT_EQ (e.states, (std::vector<bool> { true, false }));
-    frame(); // no expiry, no new phase
+    blinkerFrame(); // no expiry, no new phase
     EXPECT_EQ (elements[0].states.size(), 2u);
 }
 
@@ -121,14 +121,14 @@ TEST_F (BlinkerTest, HundredFramesOfTheThreeBlinkersAllocateNothing)
                                    skarn::SlowBlinker::getInstance() };
     for (size_t i = 0; i < elements.size(); ++i)
         blinkers[i % 3]->addElement (&elements[i]);
-    frame();
+    blinkerFrame();
 
     {
         tandro::test::ScopedRealtimeCheck check;
         for (int f = 0; f < 100; ++f)
         {
             blinkers[f % 3]->timerCallback();
-            frame();
+            blinkerFrame();
         }
         EXPECT_TRUE (check.allocationFree());
     }

@@ -121,4 +121,15 @@ TEST (RatingType, TheEditorPicksStarsWithTheMouse)
     EXPECT_TRUE (plain->is<RatingType>());
     EXPECT_EQ (plain->getNumeric(), 255.0);
     editor->removeEditorListener (&edits);
+
+    // The slider paints with the editor's style, which it keeps as its own.
+    lube::Style red;
+    red.setTextColour (juce::Colours::red);
+    editor->setStyle (red);
+    editor->resized();
+    EXPECT_EQ (slider.getStyle().getTextColour(), juce::Colours::red);
+
+    // Stars of no width pick none.
+    stuff::RatingStarsComponent flat (5);
+    EXPECT_EQ (flat.starsAt (3), 0);
 }

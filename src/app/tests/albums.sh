@@ -6,7 +6,7 @@
 # file's "Albums" table then holds the three albums, "Loose" with the empty
 # album artist; the tree's "Albums" node lists them, the blue cover drawn in
 # the "Blue" row; a click on the chosen "Blue" row's rating cell opens its
-# editor, and 255 typed there (five stars) is stored for the album; removing the two "Red"
+# editor, and its fifth star clicked (255) is stored for the album; removing the two "Red"
 # tracks (Ctrl+Delete in the track table) removes the "Red" album with the
 # second of them.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -95,17 +95,19 @@ screenshot_window "$home/albums.png" && keep_screenshot "$home/albums.png" album
 read -r rx ry rw rh <<<"$(album_cell Blue rating)" || fail "no rating cell for Blue: $(grep album "$probe_file" | paste -sd '|')"
 rating_now() { collection_query "SELECT ifnull(rating, 'NULL') FROM Albums WHERE title = 'Blue'"; }
 rated() { [ "$(rating_now)" = 255 ]; }
+# Its stars: five from 4 px in, each 2 + 0.6 × the row height wide; the fifth gives 255.
+star_x=$((rx + 4 + ((2 + rh * 6 / 10) * 5 - 2) * 9 / 10))
 for try in 1 2 3; do
   # A click on the chosen row's cell again opens its editor.
   click $((rx + rw / 2)) $((ry + rh / 2)) 1
   sleep 0.5
   xdotool click 1
   sleep 0.8
-  type_text 255
-  press_key Return
+  click "$star_x" $((ry + rh / 2)) 1
   wait_until 10 rated && break
+  press_key Escape
 done
-rated || fail "the Blue album's rating is \"$(rating_now)\" after typing 255, 255 expected"
+rated || fail "the Blue album's rating is \"$(rating_now)\" after its fifth star was clicked, 255 expected"
 screenshot_window "$home/rated.png" && keep_screenshot "$home/rated.png" albums_rated
 
 # The last track of an album removed: its row goes.

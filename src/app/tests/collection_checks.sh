@@ -5,6 +5,9 @@
 #   probe_titles, probe_sort, probe_columns, shows_titles, shows_sort,
 #   shows_rows, row_point title, cell_point title property
 #                                the track table as the test probe tells it
+#   open_cell_editor title property, rate_cell title stars predicate
+#                                a cell's editor opened by a slow second
+#                                click; a star of the rating editor clicked
 #   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
 #   analyse_all count, check_tempi title=bpm...
@@ -103,6 +106,43 @@ cell_point() {
     $1 == column && $4 > 0 { x = $2 + int($4 / 2) }
     $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
     END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
+
+# open_cell_editor title property: a click on that cell of the row, then a
+# second one after a pause (a slow second click) opens the cell's editor.
+open_cell_editor() {
+  local x y point
+  point=$(cell_point "$1" "$2") || fail "no $2 cell for \"$1\" in view: $(probe_columns) / $(probe_titles)"
+  read -r x y <<<"$point"
+  click "$x" "$y" 1
+  sleep 0.6
+  xdotool click 1
+  sleep 0.8
+}
+
+# star_point title stars: "x y" of that star of the rating editor over the
+# row's rating cell (five stars from 4 px in, each 2 + 0.6 × the row height wide).
+star_point() {
+  awk -v t="$1" -v n="$2" '
+    $1 == "trackColumn:rating" && $4 > 0 { x = $2 }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { y = $3; h = $5 } }
+    END { if (x == "" || y == "") exit 1; w = (2 + int(0.6 * h)) * 5 - 2; print x + 4 + int((n - 0.5) * w / 5), y + int(h / 2) }' "$probe_file"
+}
+
+# rate_cell title stars predicate: the row's rating editor opened and that
+# star clicked, until the predicate holds (three tries: a click can be lost
+# on a loaded machine).
+rate_cell() {
+  local x y try point
+  for try in 1 2 3; do
+    open_cell_editor "$1" rating
+    point=$(star_point "$1" "$2") || fail "no rating cell for \"$1\": $(probe_columns) / $(probe_titles)"
+    read -r x y <<<"$point"
+    click "$x" "$y" 1
+    wait_until 10 "$3" && return 0
+    press_key Escape
+  done
+  return 1
 }
 
 # row_point title: "x y" of a point in the title cell of the row with that

@@ -3,8 +3,8 @@
 # on "Music": an MP3 whose ID3v2 tag holds the popularimeter of another
 # program (rating 64, count 12), and a FLAC. In the track table (the rating
 # and comments columns shown from the header's menu) the MP3's row gets the
-# rating 204 and the tempo 127.96, the FLAC's row the comment "Warm up",
-# each typed into its cell (a click on the chosen row's cell opens its
+# rating 204 (the fourth star of its editor) and the tempo 127.96, the FLAC's row the comment "Warm up",
+# typed into its cell (a click on the chosen row's cell opens its
 # editor). Read from outside: the MP3's tag holds the program's
 # popularimeter "Quorvel" with rating 204 ahead of the other program's,
 # which is intact, TBPM 128 and the comment "Quorvel_BPM" 127.96; the FLAC's
@@ -109,7 +109,7 @@ drop_on_music "$crate" 2
 show_column Rating rating
 show_column Comments comments
 
-edit_cell Rated rating 204 rated_204 || fail "the MP3's rating is \"$(stored Rated.mp3 rating)\" after typing 204"
+rate_cell Rated 4 rated_204 || fail "the MP3's rating is \"$(stored Rated.mp3 rating)\" after the fourth star was clicked"
 popularimeters_written() { [ "$(id3_frames "$mp3" | grep '^POPM' | paste -sd '|')" = "POPM Quorvel 204 0|POPM other@example.org 64 12" ]; }
 wait_until 20 popularimeters_written \
   || fail "the MP3's popularimeters are \"$(id3_frames "$mp3" | grep '^POPM' | paste -sd '|')\", the program's with 204 ahead of the other program's intact expected"
@@ -132,8 +132,8 @@ start_program
 wait_for_layout || fail "the skin did not fill the window after the restart"
 wait_until 30 shows_rows 2 || fail "after the restart the table shows \"$(probe_titles)\""
 wait_until 10 shows_column rating || show_column Rating rating
-edit_cell Rated rating 51 rated_51 || fail "with tag writing off the MP3's rating is \"$(stored Rated.mp3 rating)\" after typing 51"
+rate_cell Rated 1 rated_51 || fail "with tag writing off the MP3's rating is \"$(stored Rated.mp3 rating)\" after the first star was clicked"
 sleep 3 # the tag writer writes a second after the last edit
 [ "$(md5sum "$mp3" "$flac")" = "$before" ] || fail "with \"Write in files tags\" off the files changed: $(id3_frames "$mp3" | paste -sd '|')"
 stop_program
-echo "a rating, a tempo and a comment typed in the program went into the files' tags, and with \"Write in files tags\" off into the collection only"
+echo "a rating picked, a tempo and a comment typed in the program went into the files' tags, and with \"Write in files tags\" off into the collection only"

@@ -1,0 +1,197 @@
+#include <lube/boxes/lube_Box.h>
+#include <lube/objects/lube_Surface.h>
+#include <lube/types/lube_ColumnWidths.h>
+#include <lube/types/lube_PrettyBoolType.h>
+#include <lube/types/lube_Value.h>
+
+#include "CaseTable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct CountingSurface : lube::CustomSurface<juce::Component>
+{
+    void surfaceResized() override { ++layouts; }
+    int layouts = 0;
+};
+
+struct WatchedComponent : juce::Component
+{
+    explicit WatchedComponent (bool& flag) : deleted (flag) {}
+    ~WatchedComponent() override { deleted = true; }
+    bool& deleted;
+};
+} // namespace
+
+TEST (Surface, NamesAreGeneratedInOrderUnlessTheComponentHasOne)
+{
+    lube::CustomSurface<juce::Component> first, second;
+    const auto number = first.getGeneratedName().fromFirstOccurrenceOf ("surface", false, false).getIntValue();
+    EXPECT_TRUE (first.getGeneratedName().startsWith ("surface"));
+    EXPECT_EQ (second.getGeneratedName(), "surface" + juce::String (number + 1));
+    EXPECT_EQ (first.getSurfaceName(), first.getGeneratedName());
+    EXPECT_EQ (static_cast<lube::Anchorable&> (first).getName(), first.getGeneratedName());
+    first.juce::Component::setName ("Filter");
+    EXPECT_EQ (first.getSurfaceName(), "Filter");
+    EXPECT_EQ (static_cast<lube::Anchorable&> (first).getName(), "Filter");
+}
+
+TEST (Surface, StylesAreInheritedFromTheNearestAncestorWithOne)
+{
+    lube::CustomSurface<juce::Component> parent, child;
+    juce::Component plainMiddle;
+    parent.addAndMakeVisible (plainMiddle);
+    plainMiddle.addAndMakeVisible (child);
+    EXPECT_EQ (&child.getStyle(), &lube::Style::getDefault());
+
+    lube::Style red;
+    red.setTextColour (juce::Colours::red);
+    parent.setStyle (red);
+    EXPECT_EQ (child.getStyle().getTextColour(), juce::Colours::red);
+    EXPECT_FALSE (child.hasOwnStyle());
+
+    // An equal style still becomes the surface's own.
+    child.setStyle (red);
+    EXPECT_TRUE (child.hasOwnStyle());
+    lube::Style blue (red);
+    blue.setTextColour (juce::Colours::blue);
+    parent.setStyle (blue);
+    EXPECT_EQ (child.getStyle().getTextColour(), juce::Colours::red);
+
+    lube::Style lit (red);
+    lit.setHighlighted (true);
+    EXPECT_NE (lit, red);
+    EXPECT_FLOAT_EQ (red.getSmallFactor(), 0.666f);
+    EXPECT_FLOAT_EQ (red.getLargeFactor(), 1.333f);
+
+    // An installed default style serves surfaces without an ancestor's.
+    lube::Style installed;
+    installed.setTextColour (juce::Colours::green);
+    lube::Style::setDefault (&installed);
+    lube::CustomSurface<juce::Component> lone;
+    EXPECT_EQ (lone.getStyle().getTextColour(), juce::Colours::green);
+    lube::Style::setDefault (nullptr);
+}
+
+TEST (Surface, OrientationChangesRelayTheSurfaceOutAndRotateWraps)
+{
+    CountingSurface s;
+    EXPECT_EQ (s.getOrientation().getCode(), 1);
+    s.setOrientation (lube::Orientation (1));
+    EXPECT_EQ (s.layouts, 0);
+    s.setOrientation (lube::Orientation (3));
+    EXPECT_EQ (s.layouts, 1);
+    s.rotate();
+    EXPECT_EQ (s.getOrientation().getCode(), 0);
+    EXPECT_EQ (s.layouts, 2);
+}
+
+TEST (ComponentSurface, APlainComponentHasOneSurfaceThatLivesAsLongAsIt)
+{
+    bool deleted = false;
+    auto* plain = new WatchedComponent (deleted);
+    auto* surface = lube::Surface::getSurface (plain);
+    ASSERT_NE (surface, nullptr);
+    EXPECT_EQ (lube::Surface::getSurface (plain), surface);
+    EXPECT_EQ (&surface->getComponent(), plain);
+    EXPECT_EQ (lube::Surface::getSurface (nullptr), nullptr);
+    delete plain;
+    EXPECT_EQ (lube::ComponentSurface::find (*plain), nullptr);
+
+    deleted = false;
+    auto* second = new WatchedComponent (deleted);
+    delete lube::Surface::getSurface (second);
+    EXPECT_TRUE (deleted);
+
+    lube::CustomSurface<juce::Component> own;
+    EXPECT_EQ (lube::Surface::getSurface (&own), &own);
+}
+
+TEST (LinearLayout, PlacesTheChildrenInTheOrientationsDirection)
+{
+    struct Case
+    {
+        int width, height, orientation;
+        juce::Rectangle<int> first, last;
+    };
+    const Case cases[] = {
+        { 100, 20, 2, { 4, 4, 28, 12 }, { 68, 4, 28, 12 } },
+        { 101, 20, 2, { 4, 4, 28, 12 }, { 68, 4, 28, 12 } },
+        { 100, 20, 3, { 68, 4, 28, 12 }, { 4, 4, 28, 12 } },
+        { 20, 100, 1, { 4, 4, 12, 28 }, { 4, 68, 12, 28 } },
+        { 20, 100, 0, { 4, 68, 12, 28 }, { 4, 4, 12, 28 } },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        juce::Component parent, a, b, m;
+        parent.addChildComponent (a);
+        parent.addChildComponent (m);
+        parent.addChildComponent (b);
+        parent.setSize (c.width, c.height);
+        lube::LinearLayout (4, 4).layOut (parent, lube::Orientation (c.orientation));
+        EXPECT_EQ (a.getBounds(), c.first);
+        EXPECT_EQ (b.getBounds(), c.last);
+        EXPECT_EQ (m.getX() == 36 || m.getY() == 36, true);
+    }
+    juce::Component empty, child;
+    empty.addChildComponent (child);
+    child.setBounds (1, 2, 3, 4);
+    empty.setSize (0, 20);
+    lube::LinearLayout().layOut (empty, lube::Orientation (2));
+    EXPECT_EQ (child.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
+}
+
+TEST (LayoutBox, StacksAddedChildrenAndHandsThemOver)
+{
+    lube::LayoutBox box, other;
+    box.setSize (20, 100);
+    other.setSize (100, 20);
+    other.setOrientation (lube::Orientation (2));
+    bool firstDeleted = false, secondDeleted = false;
+    auto* first = new WatchedComponent (firstDeleted);
+    auto* second = new WatchedComponent (secondDeleted);
+    box.addChild (*lube::Surface::getSurface (first));
+    box.addChild (*lube::Surface::getSurface (second));
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (4, 4, 12, 44));
+    EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (4, 52, 12, 44));
+    EXPECT_EQ (box.indexOfChild (*lube::Surface::getSurface (second)), 1);
+    EXPECT_EQ (box.getChild (5), nullptr);
+
+    box.moveChildrenTo (other);
+    EXPECT_EQ (box.getNumChildren(), 0);
+    EXPECT_EQ (other.getNumChildren(), 2);
+    EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (52, 4, 44, 12));
+
+    other.removeAllChildren();
+    EXPECT_TRUE (firstDeleted);
+    EXPECT_TRUE (secondDeleted);
+    EXPECT_TRUE (other.getChildren().empty());
+}
+
+TEST (MeasureValue, PresentableTypesMeasureThemselvesAndTextsByTheirWidth)
+{
+    lube::Style style;
+    lube::ColumnWidths widths (1, 2, 3);
+    style.getTextWidths ("", widths);
+    EXPECT_EQ (widths.getPreferred(), 2);
+
+    lube::ColumnWidths text;
+    lube::measureValue (lube::Value (juce::String ("Deep House")), text, style);
+    EXPECT_GT (text.getPreferred(), 0);
+    EXPECT_LT (text.getMinimum(), text.getPreferred());
+    EXPECT_GT (text.getMaximum(), text.getPreferred());
+
+    lube::ColumnWidths box;
+    const auto check = lube::Value::of<lube::PrettyBoolType> (true);
+    lube::measureValue (check, box, style);
+    lube::ColumnWidths own;
+    check.getWidths (own, style);
+    EXPECT_EQ (box.getPreferred(), own.getPreferred());
+
+    lube::ColumnWidths untouched (5, 6, 7);
+    lube::measureValue (lube::Value(), untouched, style);
+    EXPECT_EQ (untouched.getPreferred(), 6);
+}
