@@ -58,6 +58,12 @@ void RenderedText::setText (const juce::String& text)
     repaint();
 }
 
+void RenderedText::setTextColour (juce::Colour colour)
+{
+    textColour = colour;
+    repaint();
+}
+
 int RenderedText::getLineHeight() const
 {
     return (int) std::ceil (getFont (0).getHeight());
@@ -87,7 +93,7 @@ void RenderedText::fontChanged (int index, const juce::Font&)
 
 void RenderedText::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::black);
+    g.setColour (textColour);
     g.setFont (getFont (0));
     const int lineHeight = getLineHeight();
     skarn::TextLines::Iterator it (lines);

@@ -53,6 +53,10 @@ public:
     const juce::String& getText() const noexcept { return lines.getText(); }
     int getNumLines() const noexcept { return lines.getNumLines(); }
 
+    /** Black unless told. */
+    void setTextColour (juce::Colour colour);
+    juce::Colour getTextColour() const noexcept { return textColour; }
+
     void setAutoHeight (bool on) noexcept { autoHeight = on; }
     bool isAutoHeight() const noexcept { return autoHeight; }
 
@@ -68,6 +72,7 @@ public:
 private:
     bool autoHeight = true;
     bool fitting = false;
+    juce::Colour textColour { juce::Colours::black };
     skarn::TextLines lines;
 };
 }
