@@ -19,14 +19,6 @@ HyperlinkComponent::LinkOpener& linkOpener()
     return opener;
 }
 
-// The browser gets the address as its one argument: the address may come
-// from the network, and a shell would read its ";", "$" or "`".
-bool startBrowser (const juce::URL& url)
-{
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { "xdg-open", url.toString (true) }, 0);
-}
-
 juce::String programUpdateId()
 {
     return program::Program::getInstance() != nullptr ? program::getUpdateApplicationId() : juce::String();
@@ -80,7 +72,7 @@ void HyperlinkComponent::openLink()
         if (const auto& custom = linkOpener())
             custom (url);
         else
-            startBrowser (url);
+            program::openWebLink (url.toString (true));
     }
     if (self != nullptr)
         listeners.call ([this] (HyperlinkComponentListener& l) { l.hyperlinkClicked (*this); });
