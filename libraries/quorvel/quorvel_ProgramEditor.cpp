@@ -195,8 +195,8 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (aboutWindow != nullptr)
     {
         // On the desktop from now on, hidden until the About command: a
-        // temporary, semi-transparent window that every press in the
-        // program reaches (a press outside hides it).
+        // temporary window that every press in the program reaches (a press
+        // outside hides it).
         aboutWindow->setVisible (false);
         aboutWindow->addToDesktop (0x802);
         juce::Desktop::getInstance().addGlobalMouseListener (aboutWindow);

@@ -110,7 +110,7 @@ TEST (FramedSplashScreen, ShowsThePictureAsTheWindowSplashScreen)
     delete splash;
 }
 
-TEST (QuorvelAboutWindow, TheEditionsWindowAndItsContent)
+TEST (QuorvelAboutWindow, TheReleaseBuildsWindowAndItsContent)
 {
     TandroDjKvReleaseProgram release;
     std::unique_ptr<juce::Component> window (release.createAboutWindow());
@@ -138,7 +138,10 @@ TEST (QuorvelAboutWindow, TheEditionsWindowAndItsContent)
     EXPECT_EQ (content->getUpdateChecker().getLinkImage().getWidth(), 49);
     EXPECT_EQ (content->getUpdateChecker().getLinkImage().getHeight(), 100);
 
-    // The edition itself has none; the family's paints its own background.
+}
+
+TEST (QuorvelAboutWindow, TheEditionHasNoneAndTheFamilysPaintsItsOwnBackground)
+{
     TandroDjKvProgram edition ("Tandro DJ Kv", program::Version (2, 3, 0, "Release"));
     EXPECT_EQ (edition.createAboutWindow(), nullptr);
     quorvel::QuorvelAboutWindow plain ({}, noRegistry());

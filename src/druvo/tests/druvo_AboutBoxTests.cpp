@@ -361,6 +361,7 @@ TEST (AboutBox, TheWindowGoesOnAKeyOrAPressBesideItsButtons)
     EXPECT_EQ (painted.getPixelAt (0, 200), juce::Colour (0xFFD3D3D3));
     EXPECT_LT (painted.getPixelAt (200, 2).getBrightness(), painted.getPixelAt (200, 417).getBrightness());
 
+    EXPECT_EQ (druvo::AboutWindow::desktopStyle, 0x802);
     window.addToDesktop (0x802);
     juce::Desktop::getInstance().addGlobalMouseListener (&window);
     window.setVisible (true);

@@ -392,6 +392,8 @@ AboutComponent::AboutComponent (const juce::String& creditsText, juce::Rectangle
     updateChecker.setVisible (hasProgramCheck);
     addChildComponent (pluginUpdateChecker);
     addAndMakeVisible (*credits);
+    // Only its parts take presses: one on its empty area reaches the window.
+    setInterceptsMouseClicks (false, true);
 }
 
 AboutComponent::~AboutComponent() = default;

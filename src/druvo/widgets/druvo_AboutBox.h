@@ -253,6 +253,12 @@ public:
     /** Hides the window (leaving a modal state it is in). */
     void hide();
 
+    /** The style its program puts it on the desktop with (0x802): a
+        temporary window, painted synchronously where the platform asks. */
+    int getDesktopWindowStyleFlags() const override { return desktopStyle; }
+    static constexpr int desktopStyle = juce::ComponentPeer::windowIsTemporary
+                                        | juce::ComponentPeer::windowRequiresSynchronousCoreGraphicsRendering;
+
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
