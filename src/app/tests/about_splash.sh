@@ -13,6 +13,7 @@ start_update_server "$reply" "$portfile" "$requests"
 server=$update_server
 on_failure() {
   kill "$server" 2>/dev/null
+  tail -n 20 "$app_log"
   screenshot "$home/failure.png" && keep_screenshot "$home/failure.png" about_splash_failure
 }
 
@@ -29,6 +30,7 @@ set_setting updateCheckUrl "http://127.0.0.1:$(cat "$portfile")/request.php"
 
 now_ms() { date +%s%3N; }
 request_count() { [ -f "$requests" ] && wc -l <"$requests" || echo 0; }
+asked_more_than() { [ "$(request_count)" -gt "$1" ]; }   # count: polled by wait_until
 # mapped name: a window of that name is on the screen (a hidden window keeps
 # its place in the window tree, unmapped).
 mapped() {
@@ -78,7 +80,7 @@ echo "the splash showed for $((last_seen - shown)) ms"
 wait_for_layout || fail "the skin's body does not fill the window"
 
 # The start-up check asks once; each showing of About asks once more.
-wait_until 60 test "$(request_count)" -ge 1 || fail "the start-up update check asked nothing"
+wait_until 60 asked_more_than 0 || fail "the start-up update check asked nothing"
 
 #==============================================================================
 # Help > About.
@@ -97,7 +99,7 @@ open_about() {
   wait_until 30 mapped About || fail "Help > About showed no window"
   [ "$(window_size About)" = "400 400" ] || problem "the About window is $(window_size About), not 400 400"
   [ "${1:-ask}" = ask ] || return 0
-  wait_until 30 test "$(request_count)" -gt "$before" || problem "opening About asked the update server nothing"
+  wait_until 30 asked_more_than "$before" || problem "opening About asked the update server nothing"
 }
 shows() { grep -q "^$1" "$probe_file" 2>/dev/null; }
 
