@@ -7,19 +7,16 @@
 
 namespace druvo
 {
-DigitalClock::DigitalClock() : skarn::Refreshable ("DigitalClock")
+DigitalClock::DigitalClock() : Refreshable ("DigitalClock", true)
 {
     setColour (juce::Label::textColourId, juce::Colour (204, 204, 204));
     setOpaque (true);
     setFont (skarn::getArialFont (16.0f, juce::Font::bold));
     setJustificationType (juce::Justification::centred);
-    startTimer (refreshIntervalMs);
+    setRefreshInterval (refreshIntervalMs);
 }
 
-DigitalClock::~DigitalClock()
-{
-    stopTimer();
-}
+DigitalClock::~DigitalClock() = default;
 
 juce::String DigitalClock::formatTimeOfDay (juce::Time time, bool twentyFourHour)
 {
