@@ -7,6 +7,8 @@
 #include <skarn/skarn_WindowHelpers.h>
 #include <skarn/skarn_WindowManagerHints.h>
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -198,7 +200,10 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     settings.notifyAllSettings();
 
     // 12.-15.
-    if (splash != nullptr)
+    // A splash of the framework's kind goes by itself once its minimum
+    // display time has passed (it was told so when made): deleting it here
+    // would cut that time short on a quick start.
+    if (splash != nullptr && dynamic_cast<juce::SplashScreen*> (splash.getComponent()) == nullptr)
         delete splash.getComponent();
     window->setVisible (true);
     if (! existed)

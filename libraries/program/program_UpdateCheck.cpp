@@ -93,6 +93,15 @@ bool isWebLink (const juce::String& link)
     return host.isNotEmpty();
 }
 
+bool openWebLink (const juce::String& link)
+{
+    if (! isWebLink (link))
+        return false;
+    // The process object may go: the browser keeps running by itself.
+    juce::ChildProcess process;
+    return process.start (juce::StringArray { "xdg-open", link }, 0);
+}
+
 UpdateAnswer UpdateCheck::perform (const UpdateRequest& request)
 {
     UpdateAnswer failed;

@@ -45,6 +45,12 @@ juce::URL makeUpdateUrl (const UpdateRequest& request);
 /** True for an absolute http or https address with a host. */
 bool isWebLink (const juce::String& link);
 
+/** Opens a web address in the user's browser: "xdg-open" with the address as
+    its one argument, never through a shell (an address from the network may
+    hold ";", "$(" or "`"). False, and nothing started, for anything that is
+    not a web address. */
+bool openWebLink (const juce::String& link);
+
 /** A cancellable POST of one request. cancel() may be called from any thread,
     also before or during perform(); a cancelled request answers failed. */
 class UpdateCheck

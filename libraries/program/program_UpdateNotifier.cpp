@@ -147,7 +147,8 @@ bool UpdateNotifier::openLink (const juce::String& link)
 
 bool UpdateNotifier::launchBrowser (const juce::String& link)
 {
-    return juce::URL (link).launchInDefaultBrowser();
+    // The framework's launcher hands the address to a shell.
+    return openWebLink (link);
 }
 
 void UpdateNotifier::showError (const juce::String& text)

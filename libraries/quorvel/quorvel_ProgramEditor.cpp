@@ -211,6 +211,15 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
             runScript ("showSensitivZone();");
     traceStep (editorPhase, 16, "about window");
     aboutWindow = program.createAboutWindow();
+    if (aboutWindow != nullptr)
+    {
+        // On the desktop from now on, hidden until the About command: a
+        // temporary window that every press in the program reaches (a press
+        // outside hides it).
+        aboutWindow->setVisible (false);
+        aboutWindow->addToDesktop (0x802);
+        juce::Desktop::getInstance().addGlobalMouseListener (aboutWindow);
+    }
     traceStep (editorPhase, 17, "tooltips");
     if (mainLayout != nullptr)
     {
@@ -684,12 +693,17 @@ void ProgramEditor::showAboutWindow()
 {
     if (aboutWindow == nullptr)
         return;
-    aboutWindow->setVisible (true);
     if (mainLayout != nullptr)
         aboutWindow->setBounds (aboutWindow->getBounds().withCentre (mainLayout->getScreenBounds().getCentre()));
+    aboutWindow->setVisible (true);
     aboutWindow->setAlwaysOnTop (true);
     aboutWindow->toFront (true);
     aboutWindow->enterModalState (true);
+    // The window may still count as the focused one from its last showing;
+    // its native window asks for the focus all the same.
+    aboutWindow->grabKeyboardFocus();
+    if (auto* peer = aboutWindow->getPeer())
+        peer->grabFocus();
 }
 
 void ProgramEditor::toggleFullScreen()

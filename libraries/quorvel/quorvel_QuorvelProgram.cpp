@@ -1,8 +1,10 @@
 #include "quorvel_QuorvelProgram.h"
 
+#include "quorvel_AboutWindow.h"
 #include "quorvel_AliasRegistry.h"
 #include "quorvel_BuildFlags.h"
 #include "quorvel_BuiltInControllers.h"
+#include "quorvel_FramedSplashScreen.h"
 #include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_MessageMemoryPoolFactory.h"
 #include "quorvel_ProgramEditor.h"
@@ -327,6 +329,24 @@ void QuorvelProgram::registerSettingsProviders()
         manager->sendAllSettings (*refresh);
     }
     traceStep (providersPhase, 15, "recorder");
+}
+
+juce::Component* QuorvelProgram::createSplashScreen()
+{
+    const auto picture = getSplashImage();
+    if (! picture.isValid())
+        return nullptr;
+    const auto& running = getVersion();
+    auto* splash = new FramedSplashScreen (getMakerName(), getName(), running.toString (false, false),
+                                           running.getChannelName (true), picture);
+    splash->deleteAfterDelay (juce::RelativeTime::milliseconds (1500), true);
+    splash->paintNow();
+    return splash;
+}
+
+juce::Component* QuorvelProgram::createAboutWindow()
+{
+    return new QuorvelAboutWindow (juce::Image());
 }
 
 juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fullScreen, skarn::Window& window)

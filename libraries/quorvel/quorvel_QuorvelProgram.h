@@ -43,6 +43,9 @@ public:
     void declareCommandLineOptions (program::CommandLineParser&) const override;
     int startApplication (const program::CommandLineParser::Options&, const program::CommandLineParser::Values&) override;
     juce::Component* createMainComponent (skarn::FullScreenState&, skarn::Window&) override;
+    /** The framed splash over getSplashImage, shown at least 1500 ms and gone
+        on a click; null when the edition has no splash picture. */
+    juce::Component* createSplashScreen() override;
     std::unique_ptr<settings::SettingsFile> createSettings() override;
     task::TaskManager* getTaskManager() override { return taskManager.get(); }
     void applyFirstRunDefaults() override;
@@ -66,8 +69,9 @@ public:
     virtual juce::Image getSplashImage() = 0;
     virtual void getKnownAudioDevices (std::vector<druvo::KnownAudioDevice>& list) = 0;
     virtual bool isEditionControllerPresent() = 0;
-    /** The About window (owned by the caller), or null for none. */
-    virtual juce::Component* createAboutWindow() { return nullptr; }
+    /** The About window (owned by the caller), or null for none; the
+        family's own paints its own background. */
+    virtual juce::Component* createAboutWindow();
     virtual bool getShutdownMessage (juce::String& message, juce::String& linkText, juce::URL& link, juce::Image& image);
     virtual void getPreferencesWindowSize (int& width, int& height);
     virtual int getMidiSettingsMode() { return 0; }

@@ -1,6 +1,9 @@
 #include "quorvel_TandroDjKvProgram.h"
 
+#include "quorvel_EditionFiles.h"
 #include "quorvel_EmbeddedFiles.h"
+
+#include "quorvel_AboutWindow.h"
 
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
@@ -117,11 +120,36 @@ juce::Image TandroDjKvReleaseProgram::getAboutImage() { return getEditionPicture
 
 juce::Image TandroDjKvReleaseProgram::getEditionPicture (const char* name)
 {
-    for (int i = 0; i < quorvel::detail::editionPicturesCount; ++i)
+    return quorvel::getEditionFilePicture (name);
+}
+
+juce::Component* TandroDjKvReleaseProgram::createAboutWindow()
+{
+    return new quorvel::QuorvelAboutWindow (getAboutImage());
+}
+
+namespace quorvel
+{
+const void* findEditionFile (const char* name, int& size)
+{
+    for (int i = 0; i < detail::editionPicturesCount; ++i)
     {
-        const auto& entry = quorvel::detail::editionPictures[i];
+        const auto& entry = detail::editionPictures[i];
         if (std::strcmp (entry.name, name) == 0)
-            return juce::ImageCache::getFromMemory (entry.data, entry.size);
+        {
+            size = entry.size;
+            return entry.data;
+        }
     }
+    size = 0;
+    return nullptr;
+}
+
+juce::Image getEditionFilePicture (const char* name)
+{
+    int size = 0;
+    if (const auto* data = findEditionFile (name, size))
+        return juce::ImageCache::getFromMemory (data, size);
     return {};
+}
 }

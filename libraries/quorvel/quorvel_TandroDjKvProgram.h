@@ -41,6 +41,9 @@ public:
     /** The background of the edition's About window, 400 by 400 pixels. */
     juce::Image getAboutImage();
 
+    /** The family's About window over getAboutImage. */
+    juce::Component* createAboutWindow() override;
+
     /** A picture compiled in from resources/edition by its file name; a null
         image for a name that is not there. */
     static juce::Image getEditionPicture (const char* name);

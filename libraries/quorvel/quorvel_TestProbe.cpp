@@ -156,6 +156,8 @@ juce::String TestProbe::describeOtherWindows (const juce::Component* mainLayout)
             {
                 if (child->getName().isNotEmpty())
                     describeProbeLine ("part:" + child->getName(), *child, child->isEnabled(), out);
+                if (const auto* label = dynamic_cast<const juce::Label*> (child); label != nullptr && label->getText().isNotEmpty())
+                    describeProbeLine ("text:" + label->getText(), *child, child->isEnabled(), out);
                 visit (*child);
             }
         };

@@ -22,9 +22,50 @@ juce::String encodeString (const juce::String& text, juce::juce_wchar quote, juc
     return q + text.replace (e, e + e).replace (q, e + q) + q;
 }
 
-juce::String escapeText (const juce::String& text)
+juce::String lineBreaksToSpaces (const juce::String& text)
 {
     return text.replaceCharacters ("\r\n", "  ");
+}
+
+juce::String randomLowercaseString()
+{
+    auto& random = juce::Random::getSystemRandom();
+    const int length = 10 + random.nextInt (20);
+    juce::String result;
+    result.preallocateBytes ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        result << juce::String::charToString ((juce::juce_wchar) ('a' + random.nextInt (25)));
+    return result;
+}
+
+juce::String readTextFile (juce::InputStream& in)
+{
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes);
+    return stringFromUtf8 (bytes.getData(), bytes.getSize());
+}
+
+void splitLines (const juce::String& text, juce::StringArray& lines, const juce::String& separators, bool keepEmpty)
+{
+    const TextLines pieces (text, separators);
+    for (TextLines::Iterator it (pieces); it.hasNext();)
+        lines.add (it.next());
+    if (! keepEmpty)
+        lines.removeEmptyStrings (true);
+}
+
+void splitAtLineBreaks (const juce::String& text, juce::StringArray& lines, bool trim, bool keepEmpty)
+{
+    splitLines (text, lines, "\n\r", true);
+    if (trim)
+        lines.trim();
+    if (! keepEmpty)
+        lines.removeEmptyStrings (true);
+}
+
+void splitUtf8Lines (const void* bytes, size_t size, juce::StringArray& lines)
+{
+    splitAtLineBreaks (stringFromUtf8 (bytes, size), lines, true, false);
 }
 
 bool isIdentifier (const juce::String& text)

@@ -16,8 +16,13 @@ juce::String decodeString (const juce::String& text, juce::juce_wchar quote, juc
     whole in quotes. */
 juce::String encodeString (const juce::String& text, juce::juce_wchar quote, juce::juce_wchar escape);
 
-/** Every line feed and carriage return replaced by one blank. */
-juce::String escapeText (const juce::String& text);
+/** Every line feed and carriage return replaced by one blank each (a CR LF
+    pair gives two: the length stays). */
+juce::String lineBreaksToSpaces (const juce::String& text);
+
+/** 10 to 29 letters drawn from "a" to "y" ("z" never comes) with the
+    process-wide random generator: keys that are tried until one is unused. */
+juce::String randomLowercaseString();
 
 /** Every run of white space (leading and trailing runs too) made one blank. */
 juce::String collapseWhitespace (const juce::String& text);
@@ -43,6 +48,24 @@ juce::String stringFromUtf8 (const void* bytes, size_t size);
     constructors assert on invalid bytes and read past the end of a character
     cut short. */
 juce::String stringFromUtf8OrLatin1 (const void* bytes, size_t size);
+
+/** Everything from the stream's position to its end, read as UTF-8 (Latin-1
+    where the bytes are not UTF-8); a leading byte-order mark is skipped. */
+juce::String readTextFile (juce::InputStream& in);
+
+/** Appends the pieces of the text cut at any of the separator characters (as
+    TextLines cuts it). Without keepEmpty, every string of the array that is
+    empty or only white space is removed afterwards, the ones it held before
+    the call included. */
+void splitLines (const juce::String& text, juce::StringArray& lines, const juce::String& separators, bool keepEmpty);
+
+/** splitLines at line feeds and carriage returns; with trim, every string of
+    the array is trimmed before the empty ones go. */
+void splitAtLineBreaks (const juce::String& text, juce::StringArray& lines, bool trim, bool keepEmpty);
+
+/** The bytes read as stringFromUtf8 reads them, split at line breaks, each
+    line trimmed and no empty line kept. */
+void splitUtf8Lines (const void* bytes, size_t size, juce::StringArray& lines);
 
 /** A time span of seconds as minutes (at least two digits), ":", seconds (two
     digits), ":", milliseconds (three digits): 187.045 gives "03:07:045". */

@@ -1,7 +1,9 @@
-// Draws the edition's two pictures into a folder (once, by a person; the
+// Draws the edition's pictures into a folder (once, by a person; the
 // results are committed under resources/edition and compiled into the
-// program): the splash picture, 400 by 200, and the About background,
-// 400 by 400, whose middle band stays plain for the credits text.
+// program): the splash picture, 400 by 200, the About background, 400 by
+// 400, whose middle band stays plain for the credits text, and in "about"
+// the About box's link pictures: web site and forum, 116 by 116 each, and
+// the update link, 49 by 100.
 //     scripts/draw-edition-pictures [build folder]
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +67,57 @@ juce::Image drawPicture (int height, float titleTop, bool creditsBand)
 }
 }
 
+// A round badge for a picture link: a ring in the accent colour around a
+// symbol the caller draws into the inner square.
+template <class Symbol>
+juce::Image drawBadge (Symbol symbol)
+{
+    juce::Image image (juce::Image::ARGB, 116, 116, true);
+    Graphics g (image);
+    const auto r = image.getBounds().toFloat().reduced (6.0f);
+    g.setColour (bottom.withAlpha (0.85f));
+    g.fillEllipse (r);
+    g.setColour (accent);
+    g.drawEllipse (r, 5.0f);
+    symbol (g, r.reduced (26.0f));
+    return image;
+}
+
+void drawGlobe (Graphics& g, juce::Rectangle<float> r)
+{
+    g.setColour (lightGrey);
+    g.drawEllipse (r, 4.0f);
+    g.drawEllipse (r.reduced (r.getWidth() * 0.3f, 0.0f), 3.0f);
+    g.drawLine (r.getX(), r.getCentreY(), r.getRight(), r.getCentreY(), 3.0f);
+    g.drawLine (r.getCentreX(), r.getY(), r.getCentreX(), r.getBottom(), 3.0f);
+}
+
+void drawSpeechBubbles (Graphics& g, juce::Rectangle<float> r)
+{
+    g.setColour (lightGrey);
+    g.fillRoundedRectangle (r.getX(), r.getY(), r.getWidth() * 0.7f, r.getHeight() * 0.5f, 8.0f);
+    g.setColour (accent);
+    g.fillRoundedRectangle (r.getX() + r.getWidth() * 0.3f, r.getY() + r.getHeight() * 0.45f, r.getWidth() * 0.7f,
+                            r.getHeight() * 0.45f, 8.0f);
+}
+
+// The update link: an arrow pointing down over a bar, on a dark tile.
+juce::Image drawUpdateLink()
+{
+    juce::Image image (juce::Image::ARGB, 49, 100, true);
+    Graphics g (image);
+    g.setColour (bottom.withAlpha (0.9f));
+    g.fillRoundedRectangle (image.getBounds().toFloat().reduced (1.0f), 6.0f);
+    g.setColour (accent);
+    g.drawRoundedRectangle (image.getBounds().toFloat().reduced (1.5f), 6.0f, 2.0f);
+    juce::Path arrow;
+    arrow.addArrow ({ 24.5f, 18.0f, 24.5f, 72.0f }, 9.0f, 26.0f, 20.0f);
+    g.fillPath (arrow);
+    g.setColour (lightGrey);
+    g.fillRect (10.0f, 80.0f, 29.0f, 5.0f);
+    return image;
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -72,6 +125,11 @@ int main (int argc, char** argv)
     target.createDirectory();
     savePng (target.getChildFile ("Splash.png"), drawPicture (200, 50.0f, false));
     savePng (target.getChildFile ("About.png"), drawPicture (400, 52.0f, true));
-    std::cout << "2 pictures in " << target.getFullPathName() << "\n";
+    const auto about = target.getChildFile ("about");
+    about.createDirectory();
+    savePng (about.getChildFile ("Website.png"), drawBadge (drawGlobe));
+    savePng (about.getChildFile ("Forum.png"), drawBadge (drawSpeechBubbles));
+    savePng (about.getChildFile ("Update.png"), drawUpdateLink());
+    std::cout << "5 pictures in " << target.getFullPathName() << "\n";
     return 0;
 }

@@ -129,7 +129,7 @@ quit_program() {     # pid: SIGTERM, then the exit code must be 0
 # start_program [argument...]: starts the program in the background (its pid
 # in $pid, its stdout and stderr in $app_log, a new log each start, the one
 # before kept as $app_log.<n>) and waits for its main window; fails with the
-# log when none comes.
+# log when none comes, then for the start-up splash to go.
 start_count=0
 start_program() {
   [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
@@ -138,7 +138,11 @@ start_program() {
   "$app" "$@" >"$app_log" 2>&1 &
   pid=$!
   wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
+  # The splash stays over the main window a moment after it shows, and a
+  # click on it only takes it away: the check's input waits for it to go.
+  wait_until 30 has_no_splash || echo "the splash window stayed after start-up"
 }
+has_no_splash() { [ -z "$(window_line SplashScreen)" ]; }
 
 stop_program() { quit_program "$pid"; }   # the program start_program started
 

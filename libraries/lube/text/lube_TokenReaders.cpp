@@ -112,7 +112,7 @@ bool readStringToken (TokenStream& stream, juce::String& out)
     stream.next (text);
 
     if (kind == tokenkinds::string)
-        text = skarn::escapeText (skarn::decodeString (text, '"', '\\').trim());
+        text = skarn::lineBreaksToSpaces (skarn::decodeString (text, '"', '\\').trim());
 
     out = text;
     return true;

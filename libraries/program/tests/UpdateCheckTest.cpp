@@ -253,3 +253,29 @@ TEST (UpdateNotifier, RequestStillRunningIsAbortedAtStop)
     EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (server.getNumRequests(), 1);   // an aborted request is not repeated
 }
+
+TEST (UpdateCheck, AWebLinkReachesTheBrowserAsOneArgumentAndNothingElseDoes)
+{
+    // A stand-in browser first on the PATH notes the arguments it is given.
+    tandro::test::TempFolder folder;
+    const auto noted = folder.getFile().getChildFile ("noted");
+    const auto browser = folder.getFile().getChildFile ("xdg-open");
+    browser.replaceWithText ("#!/bin/sh\nprintf '%s|' \"$@\" >\"" + noted.getFullPathName() + "\"\n", false, false, "\n");
+    ASSERT_TRUE (browser.setExecutePermission (true));
+    const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", (folder.getFile().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    const juce::String tricky ("https://www.quorvel.example/get;touch${IFS}x$(id)`id`");
+    EXPECT_TRUE (program::openWebLink (tricky));
+    for (int i = 0; i < 500 && ! noted.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    juce::Thread::sleep (50);
+    EXPECT_EQ (noted.loadFileAsString(), tricky + "|");
+
+    noted.deleteFile();
+    for (const char* refused : { "file:///etc/passwd", "javascript:alert(1)", "-h", "", "https:// spaced.example" })
+        EXPECT_FALSE (program::openWebLink (refused)) << refused;
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (noted.existsAsFile());
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+}

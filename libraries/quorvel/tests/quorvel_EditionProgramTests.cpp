@@ -136,7 +136,11 @@ TEST (EditionProgram, TheReleaseBuildAnswersTheHooksOfItsEdition)
             EXPECT_EQ (p.image.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
     }
     EXPECT_FALSE (TandroDjKvReleaseProgram::getEditionPicture ("Missing.png").isValid());
-    EXPECT_EQ (release.createAboutWindow(), nullptr);
+    // The About window over the 400 by 400 picture (QuorvelAboutWindow tests tell its content).
+    const std::unique_ptr<juce::Component> about (release.createAboutWindow());
+    ASSERT_NE (about, nullptr);
+    EXPECT_EQ (about->getBounds().getWidth(), 400);
+    EXPECT_EQ (about->getBounds().getHeight(), 400);
     juce::String message, linkText;
     juce::URL link;
     juce::Image image;

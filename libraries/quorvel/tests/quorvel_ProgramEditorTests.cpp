@@ -91,8 +91,8 @@ TEST (ProgramEditorChild, TheFortyCommandsInOrder)
         { 0x20034, "OpenRecentCollection", "Open recent 4", "General", 64 + 8 },
         { 0x20042, "Close Preferences", "Close Preferences...", "General", 64 + 8 },
         { 0x20055, "FullScreen", "Full Screen", "View", 64 },
-        // No About window in this edition: disabled.
-        { 0x20060, "About", "About...", "", 64 + 1 },
+        // The release build's About window exists: enabled.
+        { 0x20060, "About", "About...", "", 64 },
         { 0x20080, "ReloadLayoutAndStyle", "Reload Layout And Style", "", 64 + 8 },
         { 0x20105, "131333 reserved", "131333 reserved", "Video", 64 + 8 },
         { 0x30000, "", "", "", 8 },

@@ -303,8 +303,8 @@ TEST (ToolbarChild, TheMenusListTheCommandsInOrder)
     ASSERT_NE (players, nullptr);
     EXPECT_EQ (describe (*players), (std::vector<std::string> { "0x20056 Locators", "0x20057 Covers / External Control" }));
 
-    // No About window in this edition: the entry is there, disabled.
-    EXPECT_EQ (describe (model.getMenuForIndex (2, "Help")), std::vector<std::string> { "0x20060 About... (disabled)" });
+    // The family's About window exists: the entry is enabled.
+    EXPECT_EQ (describe (model.getMenuForIndex (2, "Help")), std::vector<std::string> { "0x20060 About..." });
     EXPECT_TRUE (describe (model.getMenuForIndex (3, "")).empty());
 }
 
@@ -358,7 +358,7 @@ TEST (ToolbarChild, EachMenuIsWrittenAsAListThatAPluginMayEdit)
     });
     const auto file = describe (model.getMenuForIndex (0, "File"));
     ASSERT_FALSE (file.empty());
-    EXPECT_EQ (file.front(), "0x20060 About... (disabled)");
+    EXPECT_EQ (file.front(), "0x20060 About...");
     EXPECT_EQ (std::vector<std::string> (file.begin() + 1, file.end()), own[0]);
     EXPECT_EQ (describe (model.getMenuForIndex (1, "View")),
                (std::vector<std::string> { "0x20050 Beatmatcher", "0x20051 FXs", "0x20052 Sync Zone", "0x20054 Samplers",
@@ -374,7 +374,7 @@ TEST (ToolbarChild, TheCommandsWhoseCapabilityComesLaterAreDisabled)
         { ids::importXmlCollection, false }, { ids::newCollection, false }, { ids::openCollection, false },
         { ids::saveCollectionAs, false }, { ids::resolveAllMissingTracks, false }, { ids::openRecentCollection, false },
         { ids::openRecentCollectionLast, false }, { ids::preferences, false }, { ids::pluginPreferences, false },
-        { ids::closePreferences, false }, { ids::about, true }, { ids::optimizeCollection, false },
+        { ids::closePreferences, false }, { ids::about, false }, { ids::optimizeCollection, false },
     };
     for (const auto& c : cases)
     {

@@ -39,7 +39,7 @@ TEST (SkarnStrings, EncodeRoundTrips)
 
 TEST (SkarnStrings, EscapeAndCollapse)
 {
-    EXPECT_EQ (skarn::escapeText ("a\r\nb\nc"), juce::String ("a  b c"));
+    EXPECT_EQ (skarn::lineBreaksToSpaces ("a\r\nb\nc"), juce::String ("a  b c"));
     EXPECT_EQ (skarn::collapseWhitespace ("  a \t\n b  "), juce::String (" a b "));
     EXPECT_EQ (skarn::collapseWhitespace ("ab"), juce::String ("ab"));
 }
@@ -150,4 +150,113 @@ TEST (SkarnTextLines, SetTextSplitsAgainAndCountsCharacters)
     EXPECT_EQ (it.getIndex(), -1);
     lines.setText ("x");
     EXPECT_EQ (lines.getNumLines(), 1);
+}
+
+TEST (SkarnStrings, LineBreaksBecomeOneBlankEach)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        { "", "" },
+        { "plain", "plain" },
+        { "a\r\nb", "a  b" },   // a CR LF pair gives two blanks: the length stays
+        { "\n\r\n", "   " },
+        { "a\tb", "a\tb" },     // other white space stays
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (skarn::lineBreaksToSpaces (c.in), juce::String (c.out));
+        EXPECT_EQ (skarn::lineBreaksToSpaces (c.in).length(), juce::String (c.in).length());
+    }
+}
+
+TEST (SkarnStrings, RandomLowercaseStringsUseTwentyFiveLetters)
+{
+    bool lengths[30] = {};
+    juce::String letters;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto text = skarn::randomLowercaseString();
+        ASSERT_GE (text.length(), 10);
+        ASSERT_LE (text.length(), 29);
+        lengths[text.length()] = true;
+        ASSERT_TRUE (text.containsOnly ("abcdefghijklmnopqrstuvwxy")) << text;
+        for (auto c : { 'a', 'y' })
+            if (text.containsChar ((juce::juce_wchar) c) && ! letters.containsChar ((juce::juce_wchar) c))
+                letters << juce::String::charToString ((juce::juce_wchar) c);
+    }
+    // Every length from 10 to 29 comes up, and both ends of the alphabet.
+    for (int n = 10; n <= 29; ++n)
+        EXPECT_TRUE (lengths[n]) << n;
+    EXPECT_EQ (letters.length(), 2);
+}
+
+TEST (SkarnStrings, ReadTextFileFromTheStreamsPosition)
+{
+    struct Case { std::vector<unsigned char> bytes; int skip; const char* text; };
+    const Case cases[] = {
+        { { 0xef, 0xbb, 0xbf, 'a', 'b', 'c' }, 0, "abc" },
+        { { 'a', 'b', 'c' }, 0, "abc" },
+        { { 0xef, 0xbb, 0xbf }, 0, "" },
+        { {}, 0, "" },
+        { { 'x', 'y', 0xef, 0xbb, 0xbf, 'z' }, 2, "z" },   // a mark where reading starts is skipped too
+        { { 'c', 'a', 'f', 0xc3, 0xa9 }, 0, "caf\xc3\xa9" },
+        { { 'a', 0xe9 }, 0, "a\xc3\xa9" },                   // not UTF-8: read as Latin-1
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        in.skipNextBytes (c.skip);
+        EXPECT_EQ (skarn::readTextFile (in), juce::String::fromUTF8 (c.text));
+        EXPECT_TRUE (in.isExhausted());
+    }
+}
+
+TEST (SkarnStrings, SplittingIntoLines)
+{
+    struct Case { const char* text; const char* separators; bool keepEmpty; std::vector<juce::String> lines; };
+    const Case cases[] = {
+        { "a\r\nb", "\n\r", true, { "a", "", "b" } },
+        { "a\r\nb", "\n\r", false, { "a", "b" } },
+        { "", "\n", true, { "" } },
+        { "", "\n", false, {} },
+        { "a; ;b;", ";", true, { "a", " ", "b", "" } },
+        { "a; ;b;", ";", false, { "a", "b" } },   // white space alone counts as empty
+        { "x,y", ";", true, { "x,y" } },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        juce::StringArray lines;
+        skarn::splitLines (c.text, lines, c.separators, c.keepEmpty);
+        EXPECT_EQ (std::vector<juce::String> (lines.begin(), lines.end()), c.lines);
+    }
+
+    // The array's earlier strings take part in the trimming and the removal.
+    juce::StringArray lines { " kept ", "  " };
+    skarn::splitAtLineBreaks (" one \n\n two", lines, true, false);
+    EXPECT_EQ (lines, juce::StringArray ({ "kept", "one", "two" }));
+    juce::StringArray untrimmed;
+    skarn::splitAtLineBreaks (" one \r\r two", untrimmed, false, true);
+    EXPECT_EQ (untrimmed, juce::StringArray ({ " one ", "", " two" }));
+}
+
+TEST (SkarnStrings, SplitUtf8Lines)
+{
+    struct Case { std::vector<unsigned char> bytes; std::vector<juce::String> lines; };
+    const Case cases[] = {
+        { { 'a', '\r', '\n', 'b' }, { "a", "b" } },
+        { { 0xef, 0xbb, 0xbf, ' ', 'a', ' ', '\n', '\n', 'b' }, { "a", "b" } },
+        { { 0xef, 0xbb, 0xbf }, {} },
+        { { 0xef, 0xbb }, { juce::String::fromUTF8 ("\xc3\xaf\xc2\xbb") } },   // two bytes: no mark, read as Latin-1
+        { {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        juce::StringArray lines;
+        skarn::splitUtf8Lines (c.bytes.data(), c.bytes.size(), lines);
+        EXPECT_EQ (std::vector<juce::String> (lines.begin(), lines.end()), c.lines);
+    }
 }

@@ -56,6 +56,44 @@ with wave.open(sys.argv[1], "wb") as w:
 PY
 }
 
+# The update server
+
+# start_update_server replyfile portfile logfile: a local update-check server
+# on 127.0.0.1 (its port in portfile, its pid in $update_server) that answers
+# every POST with the text of replyfile, read at each request (the text
+# "hang": it never answers), and logs each request's path and body in
+# logfile, one a line.
+update_server=""
+start_update_server() {
+  python3 - "$@" <<'PY' &
+import http.server, socketserver, sys, time
+replyfile, portfile, logfile = sys.argv[1:4]
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        reply = open(replyfile, "rb").read()
+        with open(logfile, "a") as f:
+            f.write(self.path + " " + body + "\n")
+        if reply.strip() == b"hang":
+            time.sleep(60)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def log_message(self, *args):
+        pass
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+with Server(("127.0.0.1", 0), Handler) as server:
+    open(portfile, "w").write(str(server.server_address[1]))
+    server.serve_forever()
+PY
+  update_server=$!
+  wait_until 60 test -s "$2" || fail "test server did not start"
+}
+
 # The decks
 
 # drop_on_deck letter file: drops the file on deck A's or B's drop zone (the

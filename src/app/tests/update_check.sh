@@ -6,33 +6,9 @@ source "$(dirname "$0")/app_test_lib.sh"
 
 # serve MODE PORTFILE LOGFILE: answers "<answer/>" (MODE=answer) or never (MODE=hang).
 serve() {
-  python3 - "$@" <<'PY' &
-import http.server, socketserver, sys, time
-mode, portfile, logfile = sys.argv[1:4]
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
-        with open(logfile, "a") as f:
-            f.write(self.path + " " + body + "\n")
-        if mode == "hang":
-            time.sleep(60)
-            return
-        reply = b"<answer/>"
-        self.send_response(200)
-        self.send_header("Content-Type", "text/xml")
-        self.send_header("Content-Length", str(len(reply)))
-        self.end_headers()
-        self.wfile.write(reply)
-    def log_message(self, *args):
-        pass
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-with Server(("127.0.0.1", 0), Handler) as server:
-    open(portfile, "w").write(str(server.server_address[1]))
-    server.serve_forever()
-PY
-  server=$!
-  wait_until 60 test -s "$2" || fail "test server did not start"
+  echo "$1" | sed 's|^answer$|<answer/>|' >"$home/reply-$1"
+  start_update_server "$home/reply-$1" "$2" "$3"
+  server=$update_server
 }
 
 write_url() {

@@ -2,6 +2,7 @@
 #include "ScopedEngine.h"
 
 #include <druvo/widgets/druvo_DigitalClock.h>
+#include <druvo/widgets/druvo_RefreshManager.h>
 #include <skarn/skarn_GraphicsHelpers.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 // no elapsed time and refreshes nothing).
 void runFramesUntilShown (druvo::DigitalClock& clock)
 {
-    auto* manager = skarn::RefreshManager::getInstance();
+    auto* manager = druvo::RefreshManager::getInstance();
     ASSERT_NE (manager, nullptr);
     for (int i = 0; i < 1000 && clock.getText().isEmpty(); ++i)
         manager->runFrame();
@@ -21,6 +22,7 @@ void runFramesUntilShown (druvo::DigitalClock& clock)
 
 TEST (DigitalClock, KeepsTheUsersHourHabit)
 {
+    druvo::test::ScopedEngine engine;
     struct Case { int hours, minutes; const char* format; const char* text; };
     const Case cases[] = {
         { 13, 5, "%H:%M:%S", "13:05" },
@@ -41,7 +43,7 @@ TEST (DigitalClock, KeepsTheUsersHourHabit)
         clock.setTimeSource ([fixed] { return fixed; });
         const juce::String format (c.format);
         clock.setTimeFormatSource ([format] { return format; });
-        clock.refreshNow(); // what the clock's own timer does every 500 ms
+        clock.refreshNow(); // what the display refresh does every 500 ms
         runFramesUntilShown (clock);
         EXPECT_EQ (clock.getText(), juce::String (c.text));
     }
@@ -49,9 +51,13 @@ TEST (DigitalClock, KeepsTheUsersHourHabit)
 
 TEST (DigitalClock, Appearance)
 {
+    druvo::test::ScopedEngine engine;
     druvo::DigitalClock clock;
     EXPECT_EQ (clock.getRefreshableName(), juce::String ("DigitalClock"));
     EXPECT_EQ (druvo::DigitalClock::refreshIntervalMs, 500);
+    // One display clock drives it: it is the engine's refresh manager's, every 500 ms.
+    EXPECT_TRUE (engine->getRefreshManager().isRegistered (&clock));
+    EXPECT_EQ (clock.getRefreshInterval(), 500);
     EXPECT_EQ (clock.findColour (juce::Label::textColourId), juce::Colour (204, 204, 204));
     EXPECT_TRUE (clock.isOpaque());
     EXPECT_TRUE (clock.getFont().isBold());

@@ -7,19 +7,16 @@
 
 namespace druvo
 {
-DigitalClock::DigitalClock() : skarn::Refreshable ("DigitalClock")
+DigitalClock::DigitalClock() : Refreshable ("DigitalClock", true)
 {
     setColour (juce::Label::textColourId, juce::Colour (204, 204, 204));
     setOpaque (true);
     setFont (skarn::getArialFont (16.0f, juce::Font::bold));
     setJustificationType (juce::Justification::centred);
-    startTimer (refreshIntervalMs);
+    setRefreshInterval (refreshIntervalMs);
 }
 
-DigitalClock::~DigitalClock()
-{
-    stopTimer();
-}
+DigitalClock::~DigitalClock() = default;
 
 juce::String DigitalClock::formatTimeOfDay (juce::Time time, bool twentyFourHour)
 {
@@ -58,6 +55,12 @@ void RenderedText::setText (const juce::String& text)
     repaint();
 }
 
+void RenderedText::setTextColour (juce::Colour colour)
+{
+    textColour = colour;
+    repaint();
+}
+
 int RenderedText::getLineHeight() const
 {
     return (int) std::ceil (getFont (0).getHeight());
@@ -87,7 +90,7 @@ void RenderedText::fontChanged (int index, const juce::Font&)
 
 void RenderedText::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::black);
+    g.setColour (textColour);
     g.setFont (getFont (0));
     const int lineHeight = getLineHeight();
     skarn::TextLines::Iterator it (lines);

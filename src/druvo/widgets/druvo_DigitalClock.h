@@ -5,8 +5,8 @@
 // height follows its number of lines.
 
 #include <druvo/widgets/druvo_ExtendedComponent.h>
+#include <druvo/widgets/druvo_Refreshable.h>
 
-#include <skarn/skarn_RefreshManager.h>
 #include <skarn_text/skarn_Strings.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,10 +15,12 @@
 
 namespace druvo
 {
-class DigitalClock : public juce::Label, public skarn::Refreshable, private juce::Timer
+class DigitalClock : public juce::Label, public Refreshable
 {
 public:
-    /** Empty until the first refresh, which the clock's 500 ms timer asks for. */
+    /** Empty until the first refresh. The display refresh of the running
+        engine marks the clock due every 500 ms, so that one display clock
+        drives it with the program's other displays. */
     DigitalClock();
     ~DigitalClock() override;
 
@@ -36,8 +38,6 @@ public:
     static constexpr int refreshIntervalMs = 500;
 
 private:
-    void timerCallback() override { refreshNow(); }
-
     std::function<juce::Time()> timeSource;
     std::function<juce::String()> timeFormatSource;
 };
@@ -52,6 +52,10 @@ public:
     void setText (const juce::String& text);
     const juce::String& getText() const noexcept { return lines.getText(); }
     int getNumLines() const noexcept { return lines.getNumLines(); }
+
+    /** Black unless told. */
+    void setTextColour (juce::Colour colour);
+    juce::Colour getTextColour() const noexcept { return textColour; }
 
     void setAutoHeight (bool on) noexcept { autoHeight = on; }
     bool isAutoHeight() const noexcept { return autoHeight; }
@@ -68,6 +72,7 @@ public:
 private:
     bool autoHeight = true;
     bool fitting = false;
+    juce::Colour textColour { juce::Colours::black };
     skarn::TextLines lines;
 };
 }

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The splash at start and Help > About: the splash window shows the version
+# until the main window is up; the About window shows the version and the
+# answer of the update server (a local one here), opens its links through the
+# browser (a stand-in "xdg-open" that notes the address) and goes on Escape,
+# Return or a click outside it.
+source "$(dirname "$0")/app_test_lib.sh"
+
+# The update server answers with the text of $reply; $requests logs what it was asked.
+reply="$home/reply" requests="$home/requests" portfile="$home/port"
+echo '<answer/>' >"$reply"
+start_update_server "$reply" "$portfile" "$requests"
+server=$update_server
+on_failure() {
+  kill "$server" 2>/dev/null
+  tail -n 20 "$app_log"
+  screenshot "$home/failure.png" && keep_screenshot "$home/failure.png" about_splash_failure
+}
+
+# The browser: a stand-in first on the PATH.
+mkdir -p "$home/bin"
+opened="$home/opened"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$opened" >"$home/bin/xdg-open"
+chmod +x "$home/bin/xdg-open"
+export PATH="$home/bin:$PATH"
+
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+set_setting updateCheckUrl "http://127.0.0.1:$(cat "$portfile")/request.php"
+
+now_ms() { date +%s%3N; }
+request_count() { [ -f "$requests" ] && wc -l <"$requests" || echo 0; }
+asked_more_than() { [ "$(request_count)" -gt "$1" ]; }   # count: polled by wait_until
+# mapped name: a window of that name is on the screen (a hidden window keeps
+# its place in the window tree, unmapped).
+mapped() {
+  local id
+  id=$(window_line "$1" | awk '{print $1}')
+  [ -n "$id" ] && timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+not_mapped() { ! mapped "$1"; }
+# grey_pixels file: how many pixels are the version text's grey (204, 204, 204).
+grey_pixels() {
+  convert "$1" -fuzz 3% -fill red -opaque 'rgb(204,204,204)' -fill black +opaque red \
+    -format '%[fx:int(mean.r*w*h+0.5)]' info:
+}
+
+#==============================================================================
+# The splash.
+"$app" >"$app_log" 2>&1 &
+pid=$!
+# Its window is looked for without a pause, so that its time shows to a few
+# milliseconds: from the first look that finds it to the last.
+splash_listed() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -q '^ *0x[0-9a-f]* "SplashScreen":'; }
+deadline=$((SECONDS + 120))
+until splash_listed; do
+  [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { cat "$app_log"; fail "no splash window showed at start"; }
+done
+shown=$(now_ms)
+[ "$(window_size SplashScreen)" = "400 200" ] || problem "the splash is $(window_size SplashScreen), not 400 200"
+splash_version_drawn() {
+  local x y
+  read -r x y <<<"$(window_origin SplashScreen)"
+  [ -n "$x" ] && screenshot "$home/splash_corner.png" $((x + 250)) "$y" 150 50 && [ "$(grey_pixels "$home/splash_corner.png")" -ge 5 ]
+}
+if wait_until 2 splash_version_drawn; then
+  read -r sx sy <<<"$(window_origin SplashScreen)"
+  screenshot "$home/splash.png" "$sx" "$sy" 400 200 && keep_screenshot "$home/splash.png" about_splash
+else
+  problem "the splash's top right corner shows no version text in (204, 204, 204)"
+fi
+last_seen=$shown
+while splash_listed; do
+  last_seen=$(now_ms)
+  [ "$SECONDS" -lt "$deadline" ] || { problem "the splash stayed after start-up"; break; }
+done
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
+echo "the splash showed for $((last_seen - shown)) ms"
+[ $((last_seen - shown)) -ge 1500 ] || problem "the splash showed for $((last_seen - shown)) ms, less than 1500"
+wait_for_layout || fail "the skin's body does not fill the window"
+
+# The start-up check asks once; each showing of About asks once more.
+wait_until 60 asked_more_than 0 || fail "the start-up update check asked nothing"
+
+#==============================================================================
+# Help > About.
+open_about() {
+  local before mx my
+  before=$(request_count)
+  wait_for_id menuBar || fail "no menu bar shows"
+  read -r mx my _ _ _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + 8)) || fail "clicking \"File\" opened no menu"
+  press_key Right
+  wait_until 10 is_id_shown "menu:Beatmatcher" || fail "the right arrow key did not open \"View\": $(menu_items | paste -sd '|')"
+  press_key Right
+  wait_until 10 is_id_shown "menu:About..." || fail "no \"About...\" entry after two menus: $(menu_items | paste -sd '|')"
+  menu_entries | grep -qx "About..." || fail "\"About...\" is disabled"
+  click_menu_entry "About..."
+  wait_until 30 mapped About || fail "Help > About showed no window"
+  [ "$(window_size About)" = "400 400" ] || problem "the About window is $(window_size About), not 400 400"
+  [ "${1:-ask}" = ask ] || return 0
+  wait_until 30 asked_more_than "$before" || problem "opening About asked the update server nothing"
+}
+shows() { grep -q "^$1" "$probe_file" 2>/dev/null; }
+
+open_about
+tail -n 1 "$requests" | grep -qx "/request.php action=version&applicationId=TANDRO-DJ_KV&version=2.3.0.3" \
+  || problem "About asked: $(tail -n 1 "$requests")"
+wait_until 30 shows "text:2.3.0 " || problem "the About window shows no version label 2.3.0"
+wait_until 30 shows "text:I'm_up_to_date! " || problem "the About window does not say \"I'm up to date!\": $(grep '^text:' "$probe_file" | paste -sd '|')"
+read -r ax ay <<<"$(window_origin About)"
+screenshot "$home/about.png" "$ax" "$ay" 400 400 && keep_screenshot "$home/about.png" about_up_to_date
+answer_window About Escape
+wait_until 10 not_mapped About || problem "Escape left the About window open"
+
+# An offer: the link to the new version; then the maker's site. The window stays.
+cat >"$reply" <<'XML'
+<answer><update><version>2.4.0.3</version><description>New+decks</description><link>https://www.quorvel.example/download%3Fv%3D2.4</link></update></answer>
+XML
+open_about
+wait_until 30 shows "part:Update_to_2.4.0" || problem "no \"Update to 2.4.0\" link: $(grep '^part:\|^text:' "$probe_file" | paste -sd '|')"
+screenshot "$home/about_update.png" "$ax" "$ay" 400 400 && keep_screenshot "$home/about_update.png" about_update
+if read -r lx ly lw lh _ <<<"$(skin_bounds "$(awk '$1 ~ /^part:Update_to_2.4.0/ { print $1; exit }' "$probe_file")")"; then
+  click $((lx + lw / 2)) $((ly + lh / 2))
+  wait_until 20 grep -qx "https://www.quorvel.example/download?v=2.4" "$opened" \
+    || problem "the update link opened: $(cat "$opened" 2>/dev/null)"
+fi
+mapped About || problem "clicking the update link closed the About window"
+read -r wx wy ww wh _ <<<"$(skin_bounds part:WEBSITE)" || problem "no WEBSITE link in the About window"
+click $((wx + ww / 2)) $((wy + wh / 2))
+wait_until 20 grep -qx "https://www.quorvel.example" "$opened" || problem "WEBSITE opened: $(cat "$opened" 2>/dev/null)"
+mapped About || problem "clicking WEBSITE closed the About window"
+# A click beside the window closes it.
+click 100 650
+wait_until 10 not_mapped About || problem "a click outside left the About window open"
+
+# A link that is not a web address is dropped: nothing opens.
+cat >"$reply" <<'XML'
+<answer><update><version>2.5.0.3</version><link>file:///etc/passwd</link></update></answer>
+XML
+open_about
+wait_until 30 shows "part:Update_to_2.5.0" || problem "no \"Update to 2.5.0\" link"
+lines_before=$(wc -l <"$opened")
+if read -r lx ly lw lh _ <<<"$(skin_bounds "$(awk '$1 ~ /^part:Update_to_2.5.0/ { print $1; exit }' "$probe_file")")"; then
+  click $((lx + lw / 2)) $((ly + lh / 2))
+fi
+answer_window About Return
+wait_until 10 not_mapped About || problem "Return left the About window open"
+[ "$(wc -l <"$opened")" = "$lines_before" ] || problem "a file link was opened: $(tail -n 1 "$opened")"
+
+# Without a server: the window shows, says so, and nothing hangs.
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+start=$(now_ms)
+open_about offline
+wait_until 30 shows "text:Enable_your_internet_connection_to_check_for_new_version. " \
+  || problem "without a server About says: $(grep '^text:' "$probe_file" | paste -sd '|')"
+answer_window About Escape
+wait_until 10 not_mapped About || problem "Escape left the About window open"
+echo "About without a server: $(( $(now_ms) - start )) ms"
+quit_program "$pid"
+fail_on_problems
+echo "splash and About shown, the update answers and links as expected"
