@@ -34,6 +34,11 @@ DpkFinder* DpkFinder::getInstance()
     });
 }
 
+void DpkFinder::deleteInstance()
+{
+    finderHolder().deleteInstance();
+}
+
 DpkFinder::DpkFinder (settings::SettingsManager* manager, std::function<juce::File()> folder)
     : settings (manager), applicationDataFolder (std::move (folder))
 {

@@ -23,6 +23,9 @@ public:
     /** Made on first use (listening to the program's settings, its
         directories read then); null once deleted at shut-down. */
     static DpkFinder* getInstance();
+    /** Deletes the program's finder for good (the program's shut-down, while
+        the settings it listens to are still there). */
+    static void deleteInstance();
 
     /** A finder of its own, listening to the given settings (null: none);
         the application data folder is asked for at each refresh. */

@@ -37,6 +37,7 @@
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
+#include <legacy/legacy_DpkFinder.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
 #include <maquillage/maquillage_GuiActionManager.h>
@@ -265,6 +266,10 @@ int QuorvelProgram::initialiseBeforeInterface()
     collectionLookAndFeel = std::make_unique<gorvi::CollectionRepositoryLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (collectionLookAndFeel.get());
     traceStep (preInterfacePhase, 13, "peak-file folders");
+    // The earlier program's peak files are looked for in the application
+    // data's "Peak" folder first.
+    if (auto* finder = obsolete::DpkFinder::getInstance())
+        finder->refreshDirectories();
     traceStep (preInterfacePhase, 14, "settings listener");
     if (auto* programSettings = getSettings())
     {
@@ -572,6 +577,8 @@ void QuorvelProgram::shutdown()
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
     nolva::Module::deleteInstance();
+    // It listens to the settings, which outlive this.
+    obsolete::DpkFinder::deleteInstance();
     // The audio interface went with the engine.
     traceStep (shutdownPhase, 14, "audio interface");
     traceStep (shutdownPhase, 15, "sound-card manager and validator");
