@@ -38,6 +38,7 @@
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
 #include <legacy/legacy_DpkFinder.h>
+#include <quorvel/quorvel_InterfaceFonts.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
 #include <maquillage/maquillage_GuiActionManager.h>
@@ -342,7 +343,12 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     screenSaverOff = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     if (screenSaverOff)
         juce::Desktop::setScreenSaverEnabled (false);
-    traceStep (interfacePhase, 4, "interface fonts");
+    {
+        // The trace names the face the interface draws in.
+        const auto face = applyInterfaceFonts();
+        const auto line = "interface fonts, face " + (face.isEmpty() ? juce::String ("of the framework") : face);
+        traceStep (interfacePhase, 4, line.toRawUTF8());
+    }
     traceStep (interfacePhase, 5, "editor");
     createEditor (fullScreen, window);
     traceStep (interfacePhase, 6, "control set-up");
