@@ -2,6 +2,8 @@
 
 #include <skarn/skarn_GraphicsHelpers.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 
 namespace quorvel

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <thread>
 
 using namespace legacy;

@@ -2,6 +2,8 @@
 
 #include "CaseTable.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 TEST (InterfaceFonts, TheFourFamiliesByPriority)
