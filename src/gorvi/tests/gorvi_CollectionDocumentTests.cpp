@@ -721,6 +721,10 @@ TEST_F (CollectionDocumentTest, MigrateNowBringsTheEarlierLibraryIntoANewCollect
     peak.firstChannel = { 10, 20, 30, 40 };
     peak.secondChannel = { 1, 2, 3, 4 };
     ASSERT_TRUE (legacy::fixtures::writePeakFile (peaks.getChildFile ("two.wav.dpk"), peak));
+    // The third track's peak file has its analysis document already: kept.
+    ASSERT_TRUE (legacy::fixtures::writePeakFile (peaks.getChildFile ("three.wav.dpk"), peak));
+    const auto existing = peaks.getChildFile ("three.wav.analysis");
+    ASSERT_TRUE (existing.replaceWithText ("<Analysis kept=\"1\"/>"));
     auto* finder = obsolete::DpkFinder::getInstance();
     ASSERT_NE (finder, nullptr);
     finder->addDirectory (peaks);
@@ -779,6 +783,11 @@ TEST_F (CollectionDocumentTest, MigrateNowBringsTheEarlierLibraryIntoANewCollect
     EXPECT_EQ (start, 1500.0);
     EXPECT_TRUE (peaks.getChildFile ("two.wav.analysis").existsAsFile());
     EXPECT_EQ (secondTrack->getAnalysisStatusKind(), 5);
+
+    EXPECT_EQ (existing.loadFileAsString(), "<Analysis kept=\"1\"/>");
+    auto third = rowWithPath (*rows, three.getFullPathName());
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (tracks_db::CollectionTrack::fromRow (third.get())->getAnalysisStatusKind(), 5);
 
     // The playlist in the legacy order, each track once, the missing one left out.
     const stuff::Uri list (collection->getPlaylistsUri().getRoot(), stuff::Path ("/Playlists/Migrated/Warm Up"));
@@ -870,4 +879,43 @@ TEST (Migration, SavedCuesAndLoopsShareTheirSlots)
     double start = 0, end = 0;
     ASSERT_TRUE (cues.getCueLoop (8, start, end));
     EXPECT_EQ (start, 0.0);
+}
+
+TEST_F (CollectionDocumentTest, ABlankLibraryMigratesToAnEmptyCollectionWithoutMigratedFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = { { "blank.drux", "\n  \t\r\n" }, { "nolists.tlz", nullptr } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = home.getChildFile (juce::String ("old/") + c.name);
+        file.getParentDirectory().createDirectory();
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        }
+        else
+        {
+            // Tracks whose files are there, and no playlist.
+            const auto tone = home.getChildFile ("Old Music/lone.wav");
+            ASSERT_TRUE (writeTone (tone));
+            legacy::fixtures::TlzLibrary library;
+            library.tracks = { { { "TrackID", "1" }, { "Location", tone.getFullPathName() } } };
+            ASSERT_TRUE (legacy::fixtures::writeTlz (file, library));
+        }
+        dialogs.migrationAnswer = 1;
+        const auto target = folder().getChildFile (juce::String (c.name) + ".tandrodb");
+        dialogs.fileToChoose = target;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (file, true)) << dialogs.warnings.joinIntoString ("; ");
+        EXPECT_EQ (openFile(), target);
+        EXPECT_EQ (druvo::getCollectionPort().getPointer()->getMusicRows()->getSize().get(), c.text != nullptr ? 0 : 1);
+        core::Ref<stuff::Node> migrated;
+        const stuff::Uri folderUri (druvo::getCollectionPort().getPointer()->getPlaylistsUri().getRoot(), stuff::Path ("/Playlists/Migrated"));
+        (void) stuff::Command::resolveTarget (folderUri, migrated);
+        EXPECT_EQ (migrated, nullptr);
+    }
 }
