@@ -16,6 +16,8 @@ track="$home/Music/tone.wav"
 collection_holding "$track" "Quit Tone" "Tone Artist"
 write_tone "$track" 440 30
 set_setting routingMode 1
+# A failure keeps the trace file with the pictures.
+on_failure() { keep_file "$TANDRO_TRACE_FILE" quit_preview_trace.txt; }
 
 export TANDRO_TRACE_FILE="$home/trace.txt"
 start_program
