@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include <skarn/skarn_PlaylistFile.h>
+#include <legacy/legacy_LegacyLibrary.h>
+#include <legacy/legacy_Peak.h>
 #include <hid_control/hid_control_HID.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
@@ -720,6 +722,45 @@ int fuzzPlaylistFile (const uint8_t* data, size_t size)
     return read ? 1 : 0;
 }
 
+int fuzzLegacyFiles (const uint8_t* data, size_t size)
+{
+    // The first byte picks the extension: the earlier program's library in
+    // both forms under each of its names, and its peak files.
+    static const char* const extensions[] = { ".drux", ".tlz", ".dru", ".xml", ".dpk" };
+    const auto* ext = extensions[size > 0 ? data[0] % 5 : 0];
+    const auto file = writeScratch ((juce::String ("legacy") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+
+    if (juce::String (ext) == ".dpk")
+    {
+        legacy::PeakFileInfo info;
+        if (! info.read (file))
+            return 0;
+        require (info.numColumns == (int) info.peakPairs.size(), "a column count other than the peaks'");
+        require (info.numColumns <= (int) size, "more columns than the file holds");
+        require (std::isfinite (info.tempo) && std::isfinite (info.columnPeriodMs), "a tempo or period that is not a number");
+        for (const auto& cue : info.cues)
+            require (cue.index >= 0 && std::isfinite (cue.position) && cue.position >= 0.0, "a cue without a place");
+        return 1;
+    }
+
+    legacy::LegacyLibrary library (file.getFullPathName());
+    if (! library.load())
+    {
+        require (library.getTrackLocations().isEmpty() && library.getPlaylists().empty(), "a failed load that kept something");
+        return 0;
+    }
+    const auto& records = library.getState().getRecords();
+    require (library.getTrackLocations().size() == (int) records.size(), "locations and records differ");
+    for (const auto& record : records)
+    {
+        require (record.id != 0, "a record without an id");
+        require (library.findTrackById (record.id) != nullptr, "a record its id does not find");
+        require (library.findTrackIdByLocation (record.location) != 0, "a record its location does not find");
+        require (std::abs (record.gain) <= 12.0, "a gain beyond 12 dB");
+    }
+    return 1;
+}
+
 int fuzzMediaFile (const uint8_t* data, size_t size)
 {
     // The first byte's low three bits pick the extension, so every format's
@@ -830,6 +871,12 @@ const std::vector<Target>& getTargets()
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },
+        { "legacy", &fuzzLegacyFiles,
+          { "<TLZ version=\"1\">", "</TLZ>", "<Collection>", "</Collection>", "<Tracks>", "</Tracks>", "<Playlists>",
+            "</Playlists>", "<Groups>", "</Groups>", "<T TrackID=\"", "Location=\"file://localhost/", "BPM=\"", "\"/>",
+            "gainMedia=\"", "rating=\"", "%2", "%", "&amp;", "&amp", "<plist>", "</plist>", "<dict>", "</dict>", "<key>",
+            "</key>", "<array>", "</array>", "<string>", "</string>", "Track ID", "Date Added", "2009-03-15T12:34:56Z",
+            "ExtCuePositions", std::string ("\0", 1), std::string ("\x03\0", 2), "\xff\xff\xff\x7f", "\x01\0\0\0" } },
         { "playlist", &fuzzPlaylistFile,
           { "#EXTM3U", "#EXTINF:", "#EXTINF:-1,", ",", "\r\n", "\n", "[playlist]", "File1=", "Title1=", "Length1=",
             "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1" } },

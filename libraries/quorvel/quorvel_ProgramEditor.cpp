@@ -22,6 +22,7 @@
 #include <druvo/panels/druvo_MixerComponent.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_TracksRack.h>
 #include <gorvi/gorvi_CollectionComponent.h>
@@ -499,9 +500,11 @@ bool ProgramEditor::quit (bool ask)
         return false;
     }
 
+    traceStep (quitPhase, 3, "preferences closed");
     auto* centre = program.getControlCenter();
     if (centre == nullptr || ! centre->getCommandManager().invokeDirectly (CommandIds::closePreferences, false))
         closePreferencesWindow();
+    traceStep (quitPhase, 4, "shut-down message");
     {
         juce::String title, message;
         juce::URL link;
@@ -509,16 +512,31 @@ bool ProgramEditor::quit (bool ask)
         // No program of this system has anything to say at shut-down.
         program.getShutdownMessage (title, message, link, image);
     }
-    // No preview player in the session yet: nothing to stop there.
+    // The pre-listening stops first: it is heard on the headphones until the
+    // audio callback goes, after the decks.
+    if (auto* preview = druvo::SessionComponent::getPreviewPlayer())
+    {
+        const bool wasOn = preview->isPreviewOn() || preview->isPlaying();
+        preview->stopPreview();
+        traceStep (quitPhase, 5, wasOn ? "preview stopped" : "no preview was playing");
+    }
+    else
+        traceStep (quitPhase, 5, "no preview player");
+    traceStep (quitPhase, 6, "analysis queue");
     if (auto* analysis = druvo::AnalysisTaskOwner::getInstanceWithoutCreating())
         analysis->cancelAll();
+    traceStep (quitPhase, 7, "decks unloaded");
     for (int i = 0; i < druvo::SessionComponent::getNumPlayers(); ++i)
         if (auto* deck = druvo::SessionComponent::getPlayer (i))
             deck->unloadTrack (druvo::Player::UnloadOptions {});
+    traceStep (quitPhase, 8, "audio callback");
     if (auto* audio = druvo::AudioIO::getInstance())
         audio->setCallback (nullptr);
     // No video plug-ins are loaded yet: none to detach, and no plug-in
     // manager listens to the main window.
+    traceStep (quitPhase, 9, "video plug-ins");
+    traceStep (quitPhase, 10, "plug-in manager listener");
+    traceStep (quitPhase, 11, "quit");
     return true;
 }
 

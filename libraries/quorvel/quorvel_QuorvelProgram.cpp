@@ -39,6 +39,8 @@
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
+#include <legacy/legacy_DpkFinder.h>
+#include <quorvel/quorvel_InterfaceFonts.h>
 #include <lube/lube_Library.h>
 #include <lunet/lunet_Library.h>
 #include <maquillage/maquillage_DataSource.h>
@@ -271,6 +273,10 @@ int QuorvelProgram::initialiseBeforeInterface()
     defaultStyle = std::make_unique<lube::Style>();
     lube::Style::setDefault (defaultStyle.get());
     traceStep (preInterfacePhase, 13, "peak-file folders");
+    // The earlier program's peak files are looked for in the application
+    // data's "Peak" folder first.
+    if (auto* finder = obsolete::DpkFinder::getInstance())
+        finder->refreshDirectories();
     traceStep (preInterfacePhase, 14, "settings listener");
     if (auto* programSettings = getSettings())
     {
@@ -361,7 +367,12 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     screenSaverOff = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     if (screenSaverOff)
         juce::Desktop::setScreenSaverEnabled (false);
-    traceStep (interfacePhase, 4, "interface fonts");
+    {
+        // The trace names the face the interface draws in.
+        const auto face = applyInterfaceFonts();
+        const auto line = "interface fonts, face " + (face.isEmpty() ? juce::String ("of the framework") : face);
+        traceStep (interfacePhase, 4, line.toRawUTF8());
+    }
     traceStep (interfacePhase, 5, "editor");
     createEditor (fullScreen, window);
     traceStep (interfacePhase, 6, "control set-up");
@@ -599,6 +610,8 @@ void QuorvelProgram::shutdown()
     midi::MidiPresetRegistry::shutdown();
     control::KeyboardPresetRegistry::deleteInstance();
     nolva::Module::deleteInstance();
+    // It listens to the settings, which outlive this.
+    obsolete::DpkFinder::deleteInstance();
     // The audio interface went with the engine.
     traceStep (shutdownPhase, 14, "audio interface");
     traceStep (shutdownPhase, 15, "sound-card manager and validator");

@@ -16,6 +16,8 @@ inline constexpr const char* providersPhase = "providers";
 inline constexpr const char* interfacePhase = "interface";
 inline constexpr const char* controlPhase = "control";
 inline constexpr const char* firstRunPhase = "first-run";
+/** The quit procedure's steps 3 to 11, once the quit goes ahead. */
+inline constexpr const char* quitPhase = "quit";
 inline constexpr const char* shutdownPhase = "shutdown";
 inline constexpr const char* modulesPhase = "modules";
 inline constexpr const char* modulesEndPhase = "modules-end";

@@ -1,5 +1,6 @@
 #include "gorvi_CollectionDocument.h"
 #include "gorvi_ChoiceWindows.h"
+#include "gorvi_Migration.h"
 #include "gorvi_MissingTracksEditor.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -399,6 +400,46 @@ bool openDatabase (const juce::File& file)
     return true;
 }
 
+// "Migrate Now": the target is chosen (an existing one merged into or
+// overwritten), the library migrated into it, and the target opened in
+// place of the library on the recent list. An overwritten collection is
+// replaced only once the migration into a file beside it succeeded, so that
+// a failed run leaves it as it was.
+bool migrateAndOpen (const juce::File& legacyFile)
+{
+    auto chosen = dialogs().chooseFileToSave (TRANS ("Save migrated collection to") + "...",
+                                              CollectionDocument::suggestMigrationTarget (legacyFile), CollectionDocument::pattern, false);
+    if (chosen == juce::File())
+        return false;
+    chosen = chosen.withFileExtension (CollectionDocument::extension);
+    if (chosen.exists() && ! chosen.existsAsFile())
+        return false;
+    const bool overwrite = chosen.existsAsFile() && dialogs().askOverwriteChoice() == 2;
+    const auto into = overwrite ? getNonexistentFile (chosen.getSiblingFile (chosen.getFileNameWithoutExtension() + " (migrating)"
+                                                                             + CollectionDocument::extension))
+                                : chosen;
+
+    auto migrated = Migration::run (legacyFile, into, documentSettings);
+    if (migrated == nullptr)
+    {
+        if (overwrite)
+            into.deleteFile();
+        showOpeningFailure (legacyFile);
+        return false;
+    }
+    // Opened again as every collection is, with everything written.
+    migrated->close();
+    migrated = nullptr;
+    if (overwrite && ! (chosen.deleteFile() && into.moveFileTo (chosen)))
+    {
+        showOpeningFailure (legacyFile);
+        return false;
+    }
+    if (auto* recent = recentList())
+        recent->remove (legacyFile);
+    return openDatabase (chosen);
+}
+
 void dropOnMusicNode (const juce::Array<juce::File>& items)
 {
     auto* collection = openCollection();
@@ -486,10 +527,7 @@ bool CollectionDocument::openFile (const juce::File& file, bool skipDeckCheck)
         switch (dialogs().askMigrationChoice())
         {
             case 1:
-                // No migration of earlier-format libraries is built: the
-                // file is reported, nothing is chosen or deleted.
-                showOpeningFailure (file);
-                return false;
+                return migrateAndOpen (file);
             case 2:
                 return openDatabase (getDefaultCollectionFile());
             default:

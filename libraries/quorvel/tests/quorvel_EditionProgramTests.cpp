@@ -2,6 +2,9 @@
 // automatic device selection, the command-line paths and one whole start
 // and quit through the program's hooks.
 
+#include <crash/crash_CrashHandler.h>
+#include <legacy/legacy_DpkFinder.h>
+#include <druvo/druvo_Modules.h>
 #include <quorvel/quorvel_ProgramEditor.h>
 #include <quorvel/quorvel_StartupSteps.h>
 #include <quorvel/quorvel_TandroDjKvProgram.h>
@@ -89,6 +92,7 @@ juce::StringArray expectedSteps (bool firstRun)
     add ("interface", 7, 11);
     if (firstRun)
         add ("first-run", 1, 6);
+    add ("quit", 3, 11);
     add ("shutdown", 1, 6);
     add ("editor-end", 1, 10);
     add ("shutdown", 7, 9);
@@ -363,6 +367,19 @@ TEST (StartupSequence, ChildRun)
         TandroDjKvReleaseProgram program;
         giveSettings (program);
         EXPECT_EQ (program.initialiseBeforeInterface(), 0);
+        // A release build makes no crash folder and no crash writer.
+        EXPECT_FALSE (program.getApplicationDataDirectory().getChildFile ("Crashes").exists());
+        EXPECT_FALSE (crash::Dumper::exists());
+        // The earlier program's peak files are looked for in "Peak" first,
+        // listed once however often the folders are refreshed.
+        {
+            auto* finder = obsolete::DpkFinder::getInstance();
+            ASSERT_NE (finder, nullptr);
+            const auto peak = program.getApplicationDataDirectory().getChildFile ("Peak");
+            EXPECT_EQ (finder->getDirectories(), juce::Array<juce::File> ({ peak }));
+            finder->refreshDirectories();
+            EXPECT_EQ (finder->getDirectories(), juce::Array<juce::File> ({ peak }));
+        }
         // The program's engine runs, with the program's audio interface.
         ASSERT_NE (program.getEngine(), nullptr);
         EXPECT_EQ (druvo::Engine::current(), program.getEngine());
@@ -437,6 +454,27 @@ TEST (StartupSequence, ChildRun)
     EXPECT_EQ (druvo::Parvo44Validator::getInstance(), nullptr);
     EXPECT_EQ (druvo::BrastValidator::getInstance(), nullptr);
     EXPECT_EQ (druvo::FirstMIXValidator::getInstance(), nullptr);
+}
+
+// A beta build's modules make the crash folder and the crash writer.
+TEST (StartupSequence, ChildBetaModules)
+{
+    if (! isChildProcess())
+        GTEST_SKIP() << "runs only as a child process";
+    ScopedHome home;
+    TandroDjKvProgram beta ("Tandro DJ Kv", program::Version (2, 3, 0, "Beta2"));
+    ASSERT_FALSE (beta.getVersion().isRelease());
+    const auto crashes = beta.getApplicationDataDirectory().getChildFile ("Crashes");
+    EXPECT_FALSE (crashes.exists());
+    druvo::initialiseModules();
+    EXPECT_TRUE (crashes.isDirectory());
+    EXPECT_TRUE (crash::Dumper::exists());
+    druvo::shutdownModules();
+}
+
+TEST (StartupSequence, ABetaBuildMakesTheCrashFolderAndItsWriter)
+{
+    EXPECT_EQ (runTestInChildProcess ("StartupSequence.ChildBetaModules"), 0);
 }
 
 TEST (StartupSequence, OneStartAndQuitRunsEveryStepInOrderAndLeavesNoObject)

@@ -23,6 +23,7 @@ expected() { # first-run: 1 or 0
   seq_of control 10
   for i in $(seq 7 11); do echo "interface $i"; done
   [ "$1" = 1 ] && seq_of first-run 6
+  for i in $(seq 3 11); do echo "quit $i"; done
   seq_of shutdown 6
   seq_of editor-end 10
   for i in 7 8 9; do echo "shutdown $i"; done
@@ -62,6 +63,12 @@ wait_until 120 grep -q "handed over: .*$other/coll/Party.tandrodb" "$home/trace1
 
 quit_program "$pid"
 diff <(expected 1) <(steps_of "$home/trace1.txt") || fail "first run: steps out of order"
+# The interface draws in a face this machine has.
+face=$(sed -n 's/^qv_program 0 interface 4: interface fonts, face \(.*\)$/\1/p' "$home/trace1.txt")
+[ -n "$face" ] || fail "interface step 4 names no face: $(grep 'interface 4:' "$home/trace1.txt")"
+fc-list : family | tr ',' '\n' | grep -qxF "$face" || fail "the interface face \"$face\" is not installed"
+# A quit with no preview playing says so.
+grep -q "^qv_program 0 quit 5: no preview was playing$" "$home/trace1.txt" || fail "quit step 5: $(grep 'quit 5:' "$home/trace1.txt")"
 
 # Second run: no first-run defaults.
 run_once "$home/trace2.txt"

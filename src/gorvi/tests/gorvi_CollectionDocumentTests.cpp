@@ -12,6 +12,12 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 
+#include <gorvi/gorvi_Migration.h>
+#include <legacy/legacy_DpkFinder.h>
+#include <legacy/tests/fixtures/legacy_FixtureWriter.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
+
 #include "CaseTable.h"
 #include "TestDeck.h"
 #include "TestSupport.h"
@@ -42,7 +48,7 @@ public:
         warnings.add (title + "|" + message);
     }
     int askMigrationChoice() override { ++migrationQuestions; return migrationAnswer; }
-    int askOverwriteChoice() override { return 1; }
+    int askOverwriteChoice() override { return overwriteAnswer; }
     int askDamagedChoice (const juce::String& message) override
     {
         damagedMessages.add (message);
@@ -68,6 +74,7 @@ public:
 
     bool okAnswer = true;
     int migrationAnswer = 0;
+    int overwriteAnswer = 1;
     int migrationQuestions = 0;
     int damagedAnswer = 0;
     juce::StringArray damagedMessages;
@@ -243,15 +250,19 @@ TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
     library.getParentDirectory().createDirectory();
     ASSERT_TRUE (library.replaceWithText ("earlier library"));
 
-    const struct { const char* name; int answer; bool opened; bool warned; } cases[] = {
-        { "closed", 0, false, false },
-        { "migrate now, not possible yet", 1, false, true },
-        { "migrate later", 2, true, false },
+    // A file of another format under the right extension: the migration
+    // fails at its first step and the failure names the library file.
+    const struct { const char* name; int answer; const char* target; bool opened; bool warned; } cases[] = {
+        { "closed", 0, nullptr, false, false },
+        { "migrate now, no target chosen", 1, nullptr, false, false },
+        { "migrate now, not a library", 1, "target.tandrodb", false, true },
+        { "migrate later", 2, nullptr, true, false },
     };
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
         dialogs.warnings.clear();
+        dialogs.fileToChoose = c.target != nullptr ? folder().getChildFile (c.target) : juce::File();
         druvo::getCollectionPort().setReference (tracks_db::Collection::create (first));
         dialogs.migrationAnswer = c.answer;
         EXPECT_EQ (gorvi::CollectionDocument::openFile (library, true), c.opened);
@@ -646,5 +657,265 @@ TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
             EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&result] { return result != -1; }));
             EXPECT_EQ (result, key == juce::KeyPress::returnKey ? c.onReturn : c.onEscape);
         }
+    }
+}
+
+//==============================================================================
+namespace
+{
+namespace p = tracks::property;
+
+core::Ref<stuff::Row> rowWithPath (stuff::Rows& rows, const juce::String& path)
+{
+    for (int64_t i = 0; i < rows.getSize().get(); ++i)
+        if (auto row = rows.getRow (lube::Index (i)); row != nullptr && row->getValue (lube::Id (p::fullpath)).serialize() == path)
+            return row;
+    return {};
+}
+
+juce::StringArray pathsOf (const stuff::Uri& node)
+{
+    core::Ref<stuff::Node> resolved;
+    juce::StringArray paths;
+    if (! lube::succeeded (stuff::Command::resolveTarget (node, resolved).get()) || resolved == nullptr)
+        return paths;
+    if (auto rows = resolved->getRows())
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+            if (auto row = rows->getRow (lube::Index (i)))
+                paths.add (row->getValue (lube::Id (p::fullpath)).serialize());
+    return paths;
+}
+} // namespace
+
+TEST_F (CollectionDocumentTest, MigrateNowBringsTheEarlierLibraryIntoANewCollection)
+{
+    const auto music = home.getChildFile ("Old Music");
+    const auto one = music.getChildFile ("one.wav"), two = music.getChildFile ("two.wav"), three = music.getChildFile ("three.wav");
+    for (const auto& file : { one, two, three })
+        ASSERT_TRUE (writeTone (file));
+
+    legacy::fixtures::TlzLibrary library;
+    library.tracks = {
+        { { "TrackID", "1" }, { "Location", "file://localhost/" + one.getFullPathName().replace (" ", "%20") }, { "Name", "First" },
+          { "BPM", "120" }, { "rating", "3" }, { "gainMedia", "3" }, { "Bitrate", "16.9" }, { "startPosition", "250" },
+          { "locationSave", "1000\tIntro\n2000\tDrop\n" }, { "loopSave", "4000\t4.0\t\tFour beats\n6000\t7000\t\tFixed\n" } },
+        { { "TrackID", "2" }, { "Location", two.getFullPathName() }, { "Name", "Second" }, { "Artist", "Someone" } },
+        { { "TrackID", "3" }, { "Location", three.getFullPathName() }, { "Genre", "House" } },
+        { { "TrackID", "4" }, { "Location", music.getChildFile ("gone.wav").getFullPathName() } },
+        { { "TrackID", "5" }, { "Location", one.getFullPathName().toUpperCase() }, { "Name", "Not paired by case" } },
+    };
+    library.playlists = { { "Warm Up", "3", "1", "3", "4", "2" } };
+    const auto file = home.getChildFile ("old/library.drux");
+    ASSERT_TRUE (legacy::fixtures::writeTlz (file, library));
+
+    // The second track's peak file, in a folder the finder knows.
+    const auto peaks = home.getChildFile ("Old Peaks");
+    legacy::fixtures::PeakFile peak;
+    peak.columnCount = 4;
+    peak.duration = 2;
+    peak.tempo = 126.0f;
+    peak.gainField = 4;
+    peak.cues[1] = 1500.0;
+    peak.loopStart = 500.0;
+    peak.loopEnd = 900.0;
+    peak.firstChannel = { 10, 20, 30, 40 };
+    peak.secondChannel = { 1, 2, 3, 4 };
+    ASSERT_TRUE (legacy::fixtures::writePeakFile (peaks.getChildFile ("two.wav.dpk"), peak));
+    // The third track's peak file has its analysis document already: kept.
+    ASSERT_TRUE (legacy::fixtures::writePeakFile (peaks.getChildFile ("three.wav.dpk"), peak));
+    const auto existing = peaks.getChildFile ("three.wav.analysis");
+    ASSERT_TRUE (existing.replaceWithText ("<Analysis kept=\"1\"/>"));
+    auto* finder = obsolete::DpkFinder::getInstance();
+    ASSERT_NE (finder, nullptr);
+    finder->addDirectory (peaks);
+
+    recent().add (file);
+    dialogs.migrationAnswer = 1;
+    const auto target = folder().getChildFile ("migrated.tandrodb");
+    dialogs.fileToChoose = folder().getChildFile ("migrated.db"); // the extension is forced
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (file, true)) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (openFile(), target);
+    EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (recent().getItem (0), target);
+    for (int i = 0; i < recent().getNumItems(); ++i)
+        EXPECT_NE (recent().getItem (i), file);
+
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    auto rows = collection->getMusicRows();
+    ASSERT_NE (rows, nullptr);
+    EXPECT_EQ (rows->getSize().get(), 3);
+    auto first = rowWithPath (*rows, one.getFullPathName());
+    auto second = rowWithPath (*rows, two.getFullPathName());
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getValue (lube::Id (p::name)).serialize(), "First");
+    EXPECT_EQ (first->getValue (lube::Id (p::rating)).getNumeric(), 4.0);
+    EXPECT_NEAR (first->getValue (lube::Id (p::gainDb)).getNumeric(), 3.0, 1e-6);
+    EXPECT_EQ (first->getValue (lube::Id (p::bitdepth)).getNumeric(), 16.0);
+    EXPECT_EQ (second->getValue (lube::Id (p::artist)).serialize(), "Someone");
+
+    auto* firstTrack = tracks_db::CollectionTrack::fromRow (first.get());
+    ASSERT_NE (firstTrack, nullptr);
+    ASSERT_NE (firstTrack->getCueLoops(), nullptr);
+    const auto& cues = *firstTrack->getCueLoops();
+    double start = 0, end = 0;
+    ASSERT_TRUE (cues.getCueLoop (8, start, end));
+    EXPECT_EQ (start, 250.0);
+    ASSERT_TRUE (cues.getCueLoop (9, start, end));
+    EXPECT_EQ (start, 1000.0);
+    EXPECT_EQ (cues.getName (9), "Intro");
+    ASSERT_TRUE (cues.getCueLoop (11, start, end));
+    EXPECT_EQ (start, 4000.0);
+    EXPECT_EQ (end, 6000.0); // four beats at 120 BPM
+    ASSERT_TRUE (cues.getCueLoop (12, start, end));
+    EXPECT_EQ (end, 7000.0);
+
+    // The peak file: tempo, gain, loop in slot 0, cue 1 in slot 9, a document beside it.
+    EXPECT_NEAR (second->getValue (lube::Id (p::bpm)).getNumeric(), 126.0, 1e-9);
+    EXPECT_NEAR (second->getValue (lube::Id (p::gainDb)).getNumeric(), 3.0, 1e-6);
+    auto* secondTrack = tracks_db::CollectionTrack::fromRow (second.get());
+    ASSERT_NE (secondTrack->getCueLoops(), nullptr);
+    ASSERT_TRUE (secondTrack->getCueLoops()->getCueLoop (0, start, end));
+    EXPECT_EQ (start, 500.0);
+    EXPECT_EQ (end, 900.0);
+    ASSERT_TRUE (secondTrack->getCueLoops()->getCueLoop (9, start, end));
+    EXPECT_EQ (start, 1500.0);
+    EXPECT_TRUE (peaks.getChildFile ("two.wav.analysis").existsAsFile());
+    EXPECT_EQ (secondTrack->getAnalysisStatusKind(), 5);
+
+    EXPECT_EQ (existing.loadFileAsString(), "<Analysis kept=\"1\"/>");
+    auto third = rowWithPath (*rows, three.getFullPathName());
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (tracks_db::CollectionTrack::fromRow (third.get())->getAnalysisStatusKind(), 5);
+
+    // The playlist in the legacy order, each track once, the missing one left out.
+    const stuff::Uri list (collection->getPlaylistsUri().getRoot(), stuff::Path ("/Playlists/Migrated/Warm Up"));
+    EXPECT_EQ (pathsOf (list), juce::StringArray (three.getFullPathName(), one.getFullPathName(), two.getFullPathName()));
+}
+
+TEST_F (CollectionDocumentTest, AFailedOverwriteLeavesTheOldCollection)
+{
+    const auto target = folder().getChildFile ("kept.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (target, true));
+    druvo::getCollectionPort().setReference (nullptr);
+    const auto before = target.getSize();
+    ASSERT_GT (before, 0);
+
+    const auto file = home.getChildFile ("old/broken.drux");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText ("<TLZ><Collection><Tracks>"));
+    dialogs.migrationAnswer = 1;
+    dialogs.fileToChoose = target;
+    dialogs.overwriteAnswer = 2;
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (file, true));
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + file.getFullPathName() + "\n" + failureText);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+}
+
+TEST (Migration, SavedCuesAndLoopsShareTheirSlots)
+{
+    const auto lines = [] (int n, const char* form)
+    {
+        juce::String text;
+        for (int i = 0; i < n; ++i)
+            text << juce::String (form).replace ("N", juce::String ((i + 1) * 1000)) << "\n";
+        return text;
+    };
+    struct Case
+    {
+        int cues, loops;
+        int firstLoopSlot, lastSlot;
+    };
+    const Case cases[] = { { 6, 6, 13, 16 }, { 10, 2, 15, 16 }, { 2, 10, 11, 16 }, { 3, 2, 12, 13 }, { 0, 0, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        tracks::CueLoops cues;
+        gorvi::applySavedCuesAndLoops (cues, {}, lines (c.cues, "N\tcue"), lines (c.loops, "N\tN\t\tloop"), 120.0);
+        const int cueSlots = c.firstLoopSlot == 0 ? 0 : c.firstLoopSlot - 9;
+        for (int slot = 9; slot < 9 + cueSlots; ++slot)
+            EXPECT_EQ (cues.getName (slot), "cue") << slot;
+        if (c.firstLoopSlot != 0)
+        {
+            for (int slot = c.firstLoopSlot; slot <= c.lastSlot; ++slot)
+                EXPECT_EQ (cues.getName (slot), "loop") << slot;
+        }
+        EXPECT_EQ (cues.getNumOccupied(), c.firstLoopSlot == 0 ? 0 : c.lastSlot - 8);
+    }
+
+    struct LoopCase
+    {
+        const char* line;
+        double tempo;
+        bool present;
+        double end;
+    };
+    const LoopCase loops[] = { { "1000\t4.0\t\tA\n", 120.0, true, 3000.0 },
+                               { "1000\t4000\t\tA\n", 120.0, true, 4000.0 },
+                               { "1000\t4.0\t\tA\n", 0.0, false, 0.0 },
+                               { "1000\t4.0\t\tA", 120.0, false, 0.0 } }; // a line no newline ends
+    for (const auto& c : loops)
+    {
+        TANDRO_TRACE_ROW (loops, c);
+        tracks::CueLoops cues;
+        gorvi::applySavedCuesAndLoops (cues, {}, {}, c.line, c.tempo);
+        double start = 0, end = 0;
+        ASSERT_EQ (cues.getCueLoop (9, start, end), c.present);
+        if (c.present)
+        {
+            EXPECT_EQ (start, 1000.0);
+            EXPECT_EQ (end, c.end);
+        }
+    }
+
+    // A blank position still takes its slot.
+    tracks::CueLoops cues;
+    gorvi::applySavedCuesAndLoops (cues, "abc", " 5\tskipped\n7000\tkept\n", {}, 0.0);
+    EXPECT_FALSE (cues.contains (9));
+    EXPECT_TRUE (cues.contains (10));
+    double start = 0, end = 0;
+    ASSERT_TRUE (cues.getCueLoop (8, start, end));
+    EXPECT_EQ (start, 0.0);
+}
+
+TEST_F (CollectionDocumentTest, ABlankLibraryMigratesToAnEmptyCollectionWithoutMigratedFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = { { "blank.drux", "\n  \t\r\n" }, { "nolists.tlz", nullptr } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = home.getChildFile (juce::String ("old/") + c.name);
+        file.getParentDirectory().createDirectory();
+        if (c.text != nullptr)
+        {
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        }
+        else
+        {
+            // Tracks whose files are there, and no playlist.
+            const auto tone = home.getChildFile ("Old Music/lone.wav");
+            ASSERT_TRUE (writeTone (tone));
+            legacy::fixtures::TlzLibrary library;
+            library.tracks = { { { "TrackID", "1" }, { "Location", tone.getFullPathName() } } };
+            ASSERT_TRUE (legacy::fixtures::writeTlz (file, library));
+        }
+        dialogs.migrationAnswer = 1;
+        const auto target = folder().getChildFile (juce::String (c.name) + ".tandrodb");
+        dialogs.fileToChoose = target;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (file, true)) << dialogs.warnings.joinIntoString ("; ");
+        EXPECT_EQ (openFile(), target);
+        EXPECT_EQ (druvo::getCollectionPort().getPointer()->getMusicRows()->getSize().get(), c.text != nullptr ? 0 : 1);
+        core::Ref<stuff::Node> migrated;
+        const stuff::Uri folderUri (druvo::getCollectionPort().getPointer()->getPlaylistsUri().getRoot(), stuff::Path ("/Playlists/Migrated"));
+        (void) stuff::Command::resolveTarget (folderUri, migrated);
+        EXPECT_EQ (migrated, nullptr);
     }
 }

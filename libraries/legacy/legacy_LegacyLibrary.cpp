@@ -1,0 +1,559 @@
+#include <legacy/legacy_LegacyLibrary.h>
+
+#include <core/core_Singleton.h>
+#include <skarn_text/skarn_Strings.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <cstring>
+
+namespace legacy
+{
+namespace
+{
+// Past this a blank library file is not taken for an empty library: it is
+// read, and fails as XML.
+constexpr juce::int64 maxBlankFileSize = 16384;
+
+const char* const localhostPrefix = "file://localhost/";
+
+core::Singleton<DruvoMediaLibrary>& mediaLibraryHolder()
+{
+    static core::Singleton<DruvoMediaLibrary> holder (core::Singleton<DruvoMediaLibrary>::AfterDeletion::refuse);
+    return holder;
+}
+
+// The property-list keys that name a property differently; compared exactly.
+const std::map<juce::String, juce::String>& propertyListKeyTable()
+{
+    static const std::map<juce::String, juce::String> table {
+        { "Name", "Name" },
+        { "Artist", "Artist" },
+        { "Album", "Album" },
+        { "Genre", "Genre" },
+        { "Comments", "Comments" },
+        { "Year", "Year" },
+        { "Rating", "Rating" },
+        { "BPM", "BPM" },
+        { "Grouping", "Grouping" },
+        { "Kind", "File Type" },
+        { "Bit Rate", "Bitrate" },
+        { "Location", "Location" },
+        { "Date Added", "Add Time" },
+        { "Date Modified", "Modification Time" },
+        { "Size", "Size" },
+        { "Sample Rate", "Sample Rate" },
+        { "Track ID", "Track ID" },
+        { "Persistent ID", "PersistentID" },
+        { "Total Time", "Total Time" },
+        { "Track Number", "Track Number" },
+    };
+    return table;
+}
+
+// Elements only: text between elements is passed over.
+const juce::XmlElement* firstChildElement (const juce::XmlElement& parent)
+{
+    for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (! child->isTextElement())
+            return child;
+    return nullptr;
+}
+
+const juce::XmlElement* nextElement (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return nullptr;
+    for (auto* next = element->getNextElement(); next != nullptr; next = next->getNextElement())
+        if (! next->isTextElement())
+            return next;
+    return nullptr;
+}
+
+int numChildElements (const juce::XmlElement& parent)
+{
+    int n = 0;
+    for (auto* child = firstChildElement (parent); child != nullptr; child = nextElement (child))
+        ++n;
+    return n;
+}
+
+// Children are found by tag ignoring case, as the earlier program found them.
+const juce::XmlElement* childByTag (const juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child = firstChildElement (parent); child != nullptr; child = nextElement (child))
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+// The track id of each item (its second child); an item without one ends the members.
+void appendMembers (const juce::XmlElement& items, TextList& list)
+{
+    for (auto* item = firstChildElement (items); item != nullptr; item = nextElement (item))
+    {
+        const auto* id = nextElement (firstChildElement (*item));
+        if (id == nullptr)
+            break;
+        list.add (id->getAllSubText());
+    }
+}
+
+// The text after the first "file://localhost/" (ignoring case); all of it
+// when there is none.
+juce::String afterLocalhost (const juce::String& location)
+{
+    const auto at = location.indexOfIgnoreCase (localhostPrefix);
+    return at < 0 ? location : location.substring (at + (int) std::strlen (localhostPrefix));
+}
+
+// "2009-03-15T12:34:56Z": its last four characters dropped, the rest cut at
+// "-", "-", "T", ":", ":" and "Z", read as a local time.
+juce::String addTimeFromDate (const juce::String& text)
+{
+    auto rest = text.dropLastCharacters (4);
+    int parts[6] {};
+    const char* const separators[] = { "-", "-", "T", ":", ":", "Z" };
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto at = rest.indexOf (separators[i]);
+        const auto part = at < 0 ? rest : rest.substring (0, at);
+        rest = at < 0 ? juce::String() : rest.substring (at + 1);
+        // Held to a range the calendar functions take without overflow.
+        parts[i] = juce::jlimit (-1000000, 1000000, readDecimalInteger (part));
+    }
+    const juce::Time time (parts[0], parts[1] - 1, parts[2], parts[3], parts[4], parts[5], 0, true);
+    return juce::String (time.toMilliseconds());
+}
+} // namespace
+
+//==============================================================================
+juce::String decodeXmlEntities (const juce::String& text)
+{
+    struct Entity
+    {
+        const char* name;
+        juce::juce_wchar character;
+    };
+    static constexpr Entity entities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "gt", '>' }, { "lt", '<' } };
+
+    auto result = text;
+    int at = result.indexOfChar ('&');
+    while (at >= 0)
+    {
+        const auto end = result.indexOfChar (at + 1, ';');
+        if (end < 0)
+            break;
+        const auto between = result.substring (at + 1, end);
+        for (const auto& entity : entities)
+            if (between.startsWith (entity.name))
+            {
+                result = result.replaceSection (at, end - at + 1, juce::String::charToString (entity.character));
+                break;
+            }
+        at = result.indexOfChar (at + 1, '&');
+    }
+    return result;
+}
+
+juce::String decodeLocation (const juce::String& text)
+{
+    const auto entitiesDecoded = decodeXmlEntities (text).replaceCharacter ('+', ' ');
+    return percentDecode (entitiesDecoded);
+}
+
+//==============================================================================
+LegacyLibraryReader::LegacyLibraryReader (const juce::String& pathToRead) : path (pathToRead)
+{
+    DruvoMediaLibrary::getInstance();
+}
+
+bool LegacyLibraryReader::isLibraryFile() const
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return false;
+    const auto extension = file.getFileExtension();
+    return extension == ".xml" || extension == ".dru" || extension == ".drux" || extension == ".tlz";
+}
+
+std::unique_ptr<juce::XmlElement> LegacyLibraryReader::parse (const juce::File& file)
+{
+    auto result = xmlsafe::parseFile (file);
+    if (! result)
+        error = result.getErrorMessage();
+    return std::move (result.element);
+}
+
+bool LegacyLibraryReader::read()
+{
+    tracks.clear();
+    playlists.clear();
+    groups.clear();
+    error.clear();
+
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+    {
+        error = path + ": no such file";
+        return false;
+    }
+    const juce::File file (path);
+    const auto extension = file.getFileExtension();
+    if ((extension == ".tlz" || extension == ".drux") && readTlzXml (file))
+        return true;
+    return readPropertyList (file) == 1;
+}
+
+bool LegacyLibraryReader::readTlzXml (const juce::File& file)
+{
+    const auto document = parse (file);
+    if (document == nullptr)
+        return false;
+
+    const juce::XmlElement* collection = document.get();
+    if (document->getTagName() == "TLZ")
+        collection = firstChildElement (*document);
+    if (collection == nullptr || firstChildElement (*collection) == nullptr || collection->getTagName() != "Collection")
+    {
+        error = file.getFullPathName() + ": no \"Collection\"";
+        return false;
+    }
+    const auto* tracksElement = childByTag (*collection, "Tracks");
+    if (tracksElement == nullptr)
+    {
+        error = file.getFullPathName() + ": no \"Tracks\"";
+        return false;
+    }
+
+    tracks.clear();
+    groups.clear();
+    const auto attributeNames = buildAttributeNameTable();
+
+    tracks.reserve ((size_t) numChildElements (*tracksElement));
+    for (auto* element = firstChildElement (*tracksElement); element != nullptr; element = nextElement (element))
+    {
+        auto map = std::make_unique<TrackMap>();
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+        {
+            const auto key = attributeNames.keyFor (element->getAttributeName (i));
+            auto value = element->getAttributeValue (i);
+            if (key == "Location")
+                value = afterLocalhost (decodeLocation (value));
+            else if (key == "BPM")
+                value = juce::String (readDecimalNumber (value), 2);
+            map->set (key, value);
+        }
+        tracks.push_back (std::move (map));
+    }
+
+    if (const auto* playlistsElement = childByTag (*collection, "Playlists"))
+    {
+        for (auto* element = firstChildElement (*playlistsElement); element != nullptr; element = nextElement (element))
+        {
+            auto list = std::make_unique<TextList>();
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+            {
+                const auto& value = element->getAttributeValue (i);
+                if (i == 0 && value.isEmpty())
+                {
+                    list->clear();
+                    break;
+                }
+                list->add (value);
+            }
+            if (! list->isEmpty())
+                playlists.push_back (std::move (list));
+        }
+
+        if (const auto* groupsElement = childByTag (*collection, "Groups"))
+            for (auto* element = firstChildElement (*groupsElement); element != nullptr; element = nextElement (element))
+            {
+                auto list = std::make_unique<TextList>();
+                for (int i = 0; i < element->getNumAttributes(); ++i)
+                    list->add (i == 0 ? "group:" + element->getAttributeValue (i) : element->getAttributeValue (i));
+                playlists.push_back (std::move (list));
+            }
+    }
+    return true;
+}
+
+int LegacyLibraryReader::identifyPropertyList (const juce::XmlElement& documentElement) const
+{
+    if (! isLibraryFile() || documentElement.getTagName() != "plist")
+        return 0;
+    return path.contains ("iTunes Music Library.xml") ? 1 : 2;
+}
+
+int LegacyLibraryReader::readPropertyList (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return 0;
+    const auto document = parse (file);
+    if (document == nullptr)
+        return 0;
+
+    const auto* top = firstChildElement (*document);
+    const auto* tracksDictionary = top != nullptr ? childByTag (*top, "dict") : nullptr;
+    if (tracksDictionary == nullptr)
+    {
+        error = file.getFullPathName() + ": no tracks dictionary";
+        return 2;
+    }
+    const auto* playlistsArray = childByTag (*top, "array");
+    if (playlistsArray == nullptr)
+    {
+        error = file.getFullPathName() + ": no playlists array";
+        return 0;
+    }
+
+    switch (identifyPropertyList (*document))
+    {
+        case 1:
+            readPlistTracks (*tracksDictionary);
+            readPlistPlaylists (*playlistsArray);
+            return 1;
+        case 2:
+        {
+            const auto* afterPlaylists = nextElement (playlistsArray);
+            const auto* groupsArray = nextElement (afterPlaylists);
+            if (groupsArray == nullptr)
+            {
+                error = file.getFullPathName() + ": no groups array";
+                return 0;
+            }
+            groups.clear();
+            readPlistTracks (*tracksDictionary);
+            readPlistPlaylists (*playlistsArray);
+            readPlistGroups (firstChildElement (*groupsArray), numChildElements (*groupsArray));
+            return 1;
+        }
+        default:
+            error = file.getFullPathName() + ": not a library file";
+            return 0;
+    }
+}
+
+void LegacyLibraryReader::readPlistTracks (const juce::XmlElement& tracksDictionary)
+{
+    const int numTracks = numChildElements (tracksDictionary) / 2;
+    tracks.reserve ((size_t) numTracks);
+    const auto* trackDictionary = childByTag (tracksDictionary, "dict");
+    for (int i = 0; i < numTracks && trackDictionary != nullptr; ++i)
+    {
+        auto map = std::make_unique<TrackMap>();
+        const int numPairs = numChildElements (*trackDictionary) / 2;
+        if (numPairs > 0)
+        {
+            const auto* key = firstChildElement (*trackDictionary);
+            readPlistPairs (key, nextElement (key), numPairs, *map);
+        }
+        tracks.push_back (std::move (map));
+        trackDictionary = nextElement (nextElement (trackDictionary));
+    }
+}
+
+void LegacyLibraryReader::readPlistPairs (const juce::XmlElement* keyElement, const juce::XmlElement* valueElement, int pairsLeft,
+                                          TrackMap& map)
+{
+    const auto& keyTable = propertyListKeyTable();
+    // A dictionary shorter than its count ends the pairs where it ends.
+    for (; pairsLeft > 0 && keyElement != nullptr && valueElement != nullptr; --pairsLeft)
+    {
+        if (keyElement->getTagName() == "key")
+        {
+            auto key = keyElement->getAllSubText();
+            if (const auto found = keyTable.find (key); found != keyTable.end())
+                key = found->second;
+
+            juce::String value;
+            if (key == "Location")
+            {
+                value = afterLocalhost (decodeLocation (valueElement->getAllSubText()));
+                if (value.startsWithChar ('/'))
+                    value = "/" + value;
+            }
+            else if (key == "Add Time")
+                value = addTimeFromDate (valueElement->getAllSubText());
+            else
+                value = valueElement->getAllSubText();
+            map.set (key, value);
+        }
+        if (pairsLeft < 2)
+            break;
+        keyElement = nextElement (nextElement (keyElement));
+        valueElement = nextElement (nextElement (valueElement));
+    }
+}
+
+void LegacyLibraryReader::readPlistPlaylists (const juce::XmlElement& playlistsArray)
+{
+    const int count = numChildElements (playlistsArray);
+    const auto* dictionary = childByTag (playlistsArray, "dict");
+    for (int i = 0; i < count && dictionary != nullptr; ++i, dictionary = nextElement (dictionary))
+    {
+        // A playlist without a name ends the reading; those read stay.
+        const auto* name = childByTag (*dictionary, "string");
+        if (name == nullptr)
+            return;
+        auto list = std::make_unique<TextList>();
+        list->add (name->getAllSubText());
+        if (const auto* items = childByTag (*dictionary, "array"))
+            appendMembers (*items, *list);
+        playlists.push_back (std::move (list));
+    }
+}
+
+void LegacyLibraryReader::readPlistGroups (const juce::XmlElement* group, int count)
+{
+    for (int i = 0; i < count && group != nullptr; ++i, group = nextElement (group))
+    {
+        const auto* items = childByTag (*group, "array");
+        if (items == nullptr)
+            continue;
+        const auto* name = childByTag (*group, "string");
+        if (name == nullptr)
+            return;
+        auto list = std::make_unique<TextList>();
+        list->add (name->getAllSubText());
+        appendMembers (*items, *list);
+        groups.push_back (std::move (list));
+    }
+}
+
+//==============================================================================
+LegacyLibraryFile::LegacyLibraryFile (const juce::String& path)
+    : file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()), reader (path),
+      extended (juce::File::isAbsolutePath (path) && file.getFileExtension().equalsIgnoreCase (".drux"))
+{
+}
+
+bool LegacyLibraryFile::load()
+{
+    records.clear();
+    locations.clear();
+    playlists.clear();
+    idsByLocation.clear();
+    recordsById.clear();
+
+    if (file.existsAsFile() && file.getSize() <= maxBlankFileSize)
+    {
+        juce::MemoryBlock bytes;
+        if (file.loadFileAsData (bytes))
+        {
+            const auto* data = static_cast<const char*> (bytes.getData());
+            bool blank = true;
+            for (size_t i = 0; i < bytes.getSize() && blank; ++i)
+                blank = data[i] == ' ' || data[i] == '\n' || data[i] == '\r' || data[i] == '\t';
+            if (blank)
+                return true;
+        }
+    }
+
+    if (! reader.read())
+        return false;
+
+    buildTrackRecords();
+
+    for (const auto& list : reader.getPlaylists())
+    {
+        LegacyPlaylist playlist;
+        playlist.name = list->isEmpty() ? juce::String() : (*list)[0];
+        playlist.trackIds.reserve ((size_t) juce::jmax (0, list->size() - 1));
+        for (int i = 1; i < list->size(); ++i)
+            playlist.trackIds.push_back (readDecimalInteger ((*list)[i]));
+        playlists.push_back (std::move (playlist));
+    }
+
+    locations.ensureStorageAllocated ((int) records.size());
+    idsByLocation.reserve (records.size());
+    recordsById.reserve (records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        locations.add (records[i].location);
+        idsByLocation[records[i].location] = records[i].id;
+        recordsById[records[i].id] = i;
+    }
+    return true;
+}
+
+void LegacyLibraryFile::buildTrackRecords()
+{
+    records.clear();
+    records.reserve (reader.getTracks().size());
+    for (const auto& map : reader.getTracks())
+        if (auto record = buildTrackRecord (*map, extended))
+            records.push_back (std::move (*record));
+}
+
+int32_t LegacyLibraryFile::findTrackIdByLocation (const juce::String& location) const
+{
+    const auto found = idsByLocation.find (location);
+    return found != idsByLocation.end() ? found->second : 0;
+}
+
+const LegacyTrackRecord* LegacyLibraryFile::findTrackById (int32_t id) const
+{
+    const auto found = recordsById.find (id);
+    return found != recordsById.end() ? &records[found->second] : nullptr;
+}
+
+//==============================================================================
+LegacyLibrary::LegacyLibrary (const juce::String& path) : state (std::make_unique<LegacyLibraryFile> (path)) {}
+
+LegacyLibrary::~LegacyLibrary() = default;
+
+bool LegacyLibrary::load()
+{
+    return state->load();
+}
+
+//==============================================================================
+DruvoMediaLibrary* DruvoMediaLibrary::getInstance()
+{
+    return mediaLibraryHolder().get ([] { return new DruvoMediaLibrary(); });
+}
+
+DruvoMediaLibrary::DruvoMediaLibrary()
+{
+    entries.reserve (10000);
+}
+
+DruvoMediaLibrary::~DruvoMediaLibrary()
+{
+    (void) mediaLibraryHolder().release();
+    clear();
+    DruvoMediaPropertiesManager::deleteInstance();
+}
+
+MediaPropertiesManager* DruvoMediaLibrary::getPropertiesManager()
+{
+    return DruvoMediaPropertiesManager::getInstance();
+}
+
+std::optional<MediaLibrary::Entry> DruvoMediaLibrary::findEntry (int32_t id) const
+{
+    const juce::ScopedReadLock held (lock);
+    for (const auto& entry : entries)
+        if (entry.id == id)
+            return entry;
+    return std::nullopt;
+}
+
+int DruvoMediaLibrary::getNumEntries() const
+{
+    const juce::ScopedReadLock held (lock);
+    return (int) entries.size();
+}
+
+bool DruvoMediaLibrary::containsEntry (int32_t id) const
+{
+    return findEntry (id).has_value();
+}
+
+void DruvoMediaLibrary::clear()
+{
+    const juce::ScopedWriteLock held (lock);
+    entries.clear();
+}
+} // namespace legacy
