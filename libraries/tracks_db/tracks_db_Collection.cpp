@@ -16,6 +16,8 @@
 #include <tracks_db/tracks_db_TrackQuality.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
+#include <itracks/itracks_Repository.h>
+
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
@@ -119,7 +121,7 @@ void initialise()
     registerScheme (*registry, new Scheme (memoryTracksScheme, "Memory", true, false, true,
                                            [] { return core::Ref<stuff::Repository> (new AdmittedRepository<MemoryRepository>()); }));
     registerScheme (*registry, new Scheme (itunesTracksScheme, "iTunes", false, true, false,
-                                           [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("iTunes", true)); }));
+                                           [] { return core::Ref<stuff::Repository> (new itracks::ITunesRepository ("iTunes")); }));
     // The staging area of file imports and the computer's files, when the
     // track module has not registered them.
     tracks::registerImportsScheme();
