@@ -52,6 +52,7 @@
 #include <skarn_text/skarn_Strings.h>
 #include <tracks/tracks_BeatGrid.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+#include <xmlsafe/xmlsafe_XmlStream.h>
 
 #include <cmath>
 #include <cstdio>
@@ -178,16 +179,82 @@ void tearDown()
 }
 
 //==============================================================================
+namespace
+{
+// The events of a stream, and of a tree, as one comparable text.
+class StreamEventText : public xmlsafe::StreamHandler
+{
+public:
+    bool startElement (std::string_view name, const xmlsafe::Attributes& attributes, int depth) override
+    {
+        log << depth << "<" << juce::String::fromUTF8 (name.data(), (int) name.size());
+        for (int i = 0; i < attributes.size(); ++i)
+            log << " " << juce::String::fromUTF8 (attributes.getName (i).data(), (int) attributes.getName (i).size()) << "="
+                 << juce::String::fromUTF8 (attributes.getValue (i).data(), (int) attributes.getValue (i).size());
+        log << ">\n";
+        return true;
+    }
+
+    bool endElement (std::string_view, int depth) override
+    {
+        log << depth << "/\n";
+        return true;
+    }
+
+    bool text (std::string_view utf8, int depth) override
+    {
+        log << depth << "'" << juce::String::fromUTF8 (utf8.data(), (int) utf8.size()) << "'\n";
+        return true;
+    }
+
+    static void addTree (const juce::XmlElement& element, int depth, juce::String& out)
+    {
+        if (element.isTextElement())
+        {
+            out << (depth - 1) << "'" << element.getText() << "'\n";
+            return;
+        }
+        out << depth << "<" << element.getTagName();
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            out << " " << element.getAttributeName (i) << "=" << element.getAttributeValue (i);
+        out << ">\n";
+        for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            addTree (*child, depth + 1, out);
+        out << depth << "/\n";
+    }
+
+    juce::String log;
+};
+} // namespace
+
 int fuzzXml (const uint8_t* data, size_t size)
 {
     xmlsafe::Limits limits;
     limits.maxBytes = 1 << 20;
     const auto result = xmlsafe::parse (data, size, "fuzz", limits);
+
+    // The stream reader keeps the tree reader's rules: it accepts and refuses
+    // the same documents, and tells of the tree's content in its order,
+    // however the bytes are split.
+    xmlsafe::StreamLimits streamLimits;
+    streamLimits.maxBytes = limits.maxBytes;
+    streamLimits.blockBytes = 1 + size % 61;
+    StreamEventText events;
+    const auto streamed = xmlsafe::parseStream (data, size, "fuzz", events, streamLimits);
+    require (streamed.wasOk() == result.wasOk(), "the stream reader and the tree reader disagree: " + streamed.getErrorMessage()
+                                                     + " / " + result.getErrorMessage());
+
     if (! result.wasOk())
     {
         require (result.element == nullptr && result.what.isNotEmpty(), "a failure without a reason");
+        // Where the bytes are split can change which of two faults expat
+        // names first (an invalid token or junk after the root), not whether.
+        require (streamed.what.isNotEmpty() && ! streamed.stopped, "a stream failure without a reason");
         return 0;
     }
+    juce::String treeEvents;
+    StreamEventText::addTree (*result.element, 1, treeEvents);
+    require (events.log == treeEvents, "the stream tells of another tree:\n" + events.log + "\n" + treeEvents);
     // What the framework writes of the tree reads back as the same tree.
     const auto written = result.element->toString();
     const auto again = xmlsafe::parse (written, "rewritten");

@@ -1,38 +1,24 @@
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
+#include "XmlTestSupport.h"
+
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace
 {
-// Parses on a worker and gives up after a generous time, so that a parser
-// that hangs fails the test instead of stopping the run.
+using xmlsafe::test::nestedElements;
+
+// Parses on a worker, so that a parser that hangs fails the test.
 std::optional<xmlsafe::Result> parseWithin (const std::string& bytes, const xmlsafe::Limits& limits = {})
 {
-    auto task = std::make_shared<std::packaged_task<xmlsafe::Result()>> (
-        [bytes, limits] { return xmlsafe::parse (bytes.data(), bytes.size(), "test", limits); });
-    auto future = task->get_future();
-    std::thread ([task] { (*task)(); }).detach();
-    if (future.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
-        return std::nullopt;
-    return future.get();
+    return xmlsafe::test::finishWithin ([bytes, limits] { return xmlsafe::parse (bytes.data(), bytes.size(), "test", limits); });
 }
 
-std::string nested (int depth)
-{
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += "<a>";
-    for (int i = 0; i < depth; ++i)
-        text += "</a>";
-    return text;
-}
 } // namespace
 
 TEST (XmlReader, RefusesMalformedAndHostileDocumentsWithWhereAndWhat)
@@ -62,7 +48,7 @@ TEST (XmlReader, RefusesMalformedAndHostileDocumentsWithWhereAndWhat)
           "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;&x;&x;\">]><a>&y;</a>",
           "entity declarations", 1 },
         { "external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "entity declarations", 1 },
-        { "too deep", nested (300), "nested deeper than 256", 1 },
+        { "too deep", nestedElements (300), "nested deeper than 256", 1 },
         { "invalid UTF-8 in a name", "<a\xC3\x28/>", "", 1 },
     };
     for (const auto& c : cases)
@@ -150,8 +136,8 @@ TEST (XmlReader, KeepsToItsLimits)
 {
     xmlsafe::Limits limits;
     limits.maxDepth = 4;
-    EXPECT_TRUE (parseWithin (nested (4), limits)->wasOk());
-    EXPECT_FALSE (parseWithin (nested (5), limits)->wasOk());
+    EXPECT_TRUE (parseWithin (nestedElements (4), limits)->wasOk());
+    EXPECT_FALSE (parseWithin (nestedElements (5), limits)->wasOk());
 
     limits = {};
     limits.maxElements = 3;
@@ -171,7 +157,7 @@ TEST (XmlReader, KeepsToItsLimits)
     EXPECT_FALSE (parseWithin ("<a>01234</a>", limits)->wasOk());
 
     // A deep document within the default limit needs no deep recursion.
-    EXPECT_TRUE (parseWithin (nested (256))->wasOk());
+    EXPECT_TRUE (parseWithin (nestedElements (256))->wasOk());
 }
 
 TEST (XmlReader, ReadsFilesAndNamesThemInErrors)
