@@ -8,7 +8,7 @@
 #include <stuff/stuff_Path.h>
 #include <stuff/stuff_RatingType.h>
 
-#include <xmlsafe/xmlsafe_XmlReader.h>
+#include <xmlsafe/xmlsafe_XmlStream.h>
 
 #include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
@@ -52,55 +52,92 @@ double parseDecimal (const juce::String& text) { return text.getDoubleValue(); }
 
 lube::Value limitedText (const juce::String& s) { return lube::Value::of<lube::LimitedInsensitiveStringType> (s); }
 
-const juce::XmlElement* firstElement (const juce::XmlElement& parent)
+// Follows the frame of a library: the "plist" root (depth 1), its first
+// element, the top dictionary (2), and among the top dictionary's elements
+// (3) the first "dict", the tracks, and the first "array", the playlists.
+struct Frame
 {
-    for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        if (! child->isTextElement())
-            return child;
-    return nullptr;
-}
+    enum Part { none, tracks, playlists };
 
-const juce::XmlElement* nextElement (const juce::XmlElement& element)
-{
-    for (auto* next = element.getNextElement(); next != nullptr; next = next->getNextElement())
-        if (! next->isTextElement())
-            return next;
-    return nullptr;
-}
-
-const juce::XmlElement* firstElementNamed (const juce::XmlElement& parent, const char* name)
-{
-    for (auto* child = firstElement (parent); child != nullptr; child = nextElement (*child))
-        if (child->hasTagName (name))
-            return child;
-    return nullptr;
-}
-
-int countElements (const juce::XmlElement& parent)
-{
-    int n = 0;
-    for (auto* child = firstElement (parent); child != nullptr; child = nextElement (*child))
-        ++n;
-    return n;
-}
-
-juce::String textOf (const juce::XmlElement& element) { return element.getAllSubText(); }
-
-// Walks the alternating key / value children of a dictionary; a key without
-// a following element ends the walk. The visitor answers false to stop.
-template <class Visit>
-void forEachPair (const juce::XmlElement& dict, Visit&& visit)
-{
-    for (auto* key = firstElement (dict); key != nullptr;)
+    void start (std::string_view name, int depth)
     {
-        auto* value = nextElement (*key);
-        if (value == nullptr)
-            return;
-        if (! visit (*key, *value))
-            return;
-        key = nextElement (*value);
+        if (depth == 1)
+            inPlist = name == "plist";
+        else if (depth == 2)
+        {
+            inTop = inPlist && ! topSeen;
+            topSeen = topSeen || inPlist;
+        }
+        else if (depth == 3 && inTop)
+        {
+            if (name == "dict" && ! tracksSeen)
+            {
+                tracksSeen = true;
+                part = tracks;
+            }
+            else if (name == "array" && ! playlistsSeen)
+            {
+                playlistsSeen = true;
+                part = playlists;
+            }
+            else
+                part = none;
+        }
     }
-}
+
+    void end (int depth)
+    {
+        if (depth == 3)
+            part = none;
+        else if (depth == 2)
+            inTop = false;
+    }
+
+    Part part = none;
+    bool inPlist = false, inTop = false, topSeen = false, tracksSeen = false, playlistsSeen = false;
+};
+
+// The elements of one dictionary taken in pairs: a key, then its value.
+// A key without a following element makes no pair.
+struct Pairs
+{
+    void reset()
+    {
+        count = 0;
+        open = false;
+    }
+
+    void start (std::string_view name)
+    {
+        element.assign (name);
+        text.clear();
+        open = true;
+    }
+
+    void add (std::string_view run)
+    {
+        if (open)
+            text.append (run);
+    }
+
+    /** True when the element that ends is a value: key and value are then set. */
+    bool end()
+    {
+        open = false;
+        const bool isValue = (count++ % 2) == 1;
+        if (! isValue)
+            key.swap (text);
+        return isValue;
+    }
+
+    juce::String value() const { return juce::String::fromUTF8 (text.data(), (int) text.size()); }
+
+    int count = 0;
+    bool open = false;
+    std::string key, element, text;
+};
+
+int64_t parseHexText (const std::string& text) { return parseHex (juce::String::fromUTF8 (text.data(), (int) text.size())); }
 } // namespace
 
 //==============================================================================
@@ -113,6 +150,11 @@ int32_t hashKey (const char* text) noexcept
 }
 
 int32_t hashKey (const juce::String& text) { return hashKey (text.toRawUTF8()); }
+
+namespace
+{
+int32_t hashOf (const std::string& text) noexcept { return hashKey (text.c_str()); }
+}
 
 int32_t ratingFromITunes (int32_t rating) noexcept
 {
@@ -240,133 +282,306 @@ ITunesLibraryRapidXmlReader::ITunesLibraryRapidXmlReader (ITunesLibrary& library
 
 ITunesLibraryRapidXmlReader::~ITunesLibraryRapidXmlReader() = default;
 
+bool ITunesLibraryRapidXmlReader::handleTrackPair (ITunesTrackModel& model, const std::string& key, const juce::String& value)
+{
+    const auto hash = hashOf (key);
+    if (auto found = trackIdentityHandlers.find (hash); found != trackIdentityHandlers.end())
+        found->second (*this, model, value);
+    else if (auto field = trackFieldHandlers.find (hash); field != trackFieldHandlers.end())
+        field->second (model, value);
+    else
+        return false;
+    return true;
+}
+
+bool ITunesLibraryRapidXmlReader::handlePlaylistPair (ITunesPlaylistModel& model, const std::string& key, const std::string& element,
+                                                      const juce::String& value)
+{
+    const auto hash = hashOf (key);
+    if (auto found = playlistIdentityHandlers.find (hash); found != playlistIdentityHandlers.end())
+        return found->second (*this, model, value);
+    if (auto field = playlistFieldHandlers.find (hash); field != playlistFieldHandlers.end())
+        field->second (model, juce::String::fromUTF8 (element.data(), (int) element.size()), value);
+    return true;
+}
+
+//==============================================================================
+// Counts what a pass will walk, while the document is checked whole.
+struct ITunesLibraryRapidXmlReader::Walk : xmlsafe::StreamHandler
+{
+    bool startElement (std::string_view name, const xmlsafe::Attributes&, int depth) override
+    {
+        frame.start (name, depth);
+        if (depth == 4 && frame.part == Frame::tracks)
+            ++trackElements;
+        else if (depth == 4 && frame.part == Frame::playlists)
+            ++playlists;
+        return true;
+    }
+
+    bool endElement (std::string_view, int depth) override
+    {
+        frame.end (depth);
+        return true;
+    }
+
+    Frame frame;
+    int trackElements = 0, playlists = 0;
+};
+
 bool ITunesLibraryRapidXmlReader::open (const juce::File& file)
 {
-    document.reset();
-    // A library of a hundred thousand tracks runs to some hundred MiB and
-    // millions of elements; its depth stays small.
-    xmlsafe::Limits limits;
-    limits.maxBytes = size_t (1) << 30;
-    limits.maxElements = size_t (64) << 20;
-    limits.maxTextBytes = size_t (1) << 30;
-    limits.maxDepth = 64;
-    auto result = xmlsafe::parseFile (file, limits);
+    buffer.reset();
+    source = file.getFullPathName();
+    const xmlsafe::StreamLimits limits;
+    if (! file.existsAsFile() || (juce::uint64) file.getSize() > limits.maxBytes || ! file.loadFileAsData (buffer))
+    {
+        buffer.reset();
+        error = source + ": " + TRANS ("the file cannot be read");
+        return false;
+    }
+    Walk walk;
+    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, walk, limits);
     if (! result)
     {
+        buffer.reset();
         error = result.getErrorMessage();
         return false;
     }
     error = {};
-    document = std::move (result.element);
+    numTracks = walk.trackElements / 2;
+    numPlaylists = walk.playlists;
     return true;
 }
 
-const juce::XmlElement* ITunesLibraryRapidXmlReader::getTopDictionary() const
+//==============================================================================
+// The track pass: each track as its dictionary closes, then, once every
+// track is known, the items of each playlist in the order of the file.
+struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
 {
-    if (document == nullptr || ! document->hasTagName ("plist"))
-        return nullptr;
-    return firstElement (*document);
-}
+    explicit TrackPass (ITunesLibraryRapidXmlReader& r) : reader (r) {}
 
-core::Ref<ITunesTrackModel> ITunesLibraryRapidXmlReader::readTrack (const juce::XmlElement& dict)
-{
-    core::Ref<ITunesTrackModel> model (new ITunesTrackModel());
-    bool added = false;
-    forEachPair (dict, [&] (const juce::XmlElement& key, const juce::XmlElement& value)
+    struct Items
     {
-        const auto hash = hashKey (textOf (key));
-        if (auto found = trackIdentityHandlers.find (hash); found != trackIdentityHandlers.end())
+        int64_t persistentId = 0;
+        bool searching = true, hasItems = false;
+        std::vector<int32_t> trackIds;
+    };
+
+    bool startElement (std::string_view name, const xmlsafe::Attributes&, int depth) override
+    {
+        frame.start (name, depth);
+        if (frame.part == Frame::tracks)
         {
-            found->second (*this, *model, textOf (value));
-            added = added || hash == hashKey ("Track ID");
+            if (depth == 4)
+            {
+                inTrack = (trackElements++ % 2) == 1;
+                if (inTrack)
+                {
+                    model = new ITunesTrackModel();
+                    added = false;
+                    pairs.reset();
+                }
+            }
+            else if (depth == 5 && inTrack)
+                pairs.start (name);
         }
-        else if (auto field = trackFieldHandlers.find (hash); field != trackFieldHandlers.end())
-            field->second (*model, textOf (value));
+        else if (frame.part == Frame::playlists)
+        {
+            if (depth == 4)
+            {
+                playlists.emplace_back();
+                pairs.reset();
+            }
+            else if (depth == 5)
+            {
+                pairs.start (name);
+                inItems = name == "array" && ! playlists.back().hasItems;
+                if (inItems)
+                    playlists.back().hasItems = true;
+            }
+            else if (depth == 6 && inItems)
+            {
+                itemElements = 0;
+                itemKeySeen = false;
+                itemValue = false;
+            }
+            else if (depth == 7 && inItems)
+            {
+                // The item's first "key" and the element after it, whatever its key says.
+                itemValue = itemKeySeen && itemElements == itemKeyIndex + 1;
+                if (! itemKeySeen && name == "key")
+                {
+                    itemKeySeen = true;
+                    itemKeyIndex = itemElements;
+                }
+                ++itemElements;
+                itemText.clear();
+            }
+        }
         return true;
-    });
-    if (model->fileFormat.getNumeric() == 0 || model->trackId == 0)
-    {
-        if (added)
-            library.removeTrack (model.get());
-        return {};
     }
-    return model;
-}
+
+    bool text (std::string_view run, int depth) override
+    {
+        if (depth == 5)
+            pairs.add (run);
+        else if (depth == 7 && itemValue)
+            itemText.append (run);
+        return true;
+    }
+
+    bool endElement (std::string_view, int depth) override
+    {
+        bool goOn = true;
+        if (frame.part == Frame::tracks)
+        {
+            if (depth == 5 && inTrack && pairs.end())
+            {
+                const bool isTrackId = hashOf (pairs.key) == hashKey ("Track ID");
+                if (reader.handleTrackPair (*model, pairs.key, pairs.value()) && isTrackId)
+                    added = true;
+            }
+            else if (depth == 4 && inTrack)
+            {
+                goOn = finishTrack();
+                inTrack = false;
+            }
+        }
+        else if (frame.part == Frame::playlists)
+        {
+            auto& current = playlists.back();
+            if (depth == 5)
+            {
+                if (pairs.end() && current.searching && pairs.key == "Playlist Persistent ID")
+                {
+                    current.persistentId = parseHexText (pairs.text);
+                    current.searching = false;
+                }
+                inItems = false;
+            }
+            else if (depth == 7 && itemValue)
+            {
+                current.trackIds.push_back ((int32_t) core::parseLeadingInteger (itemText, std::numeric_limits<int32_t>::min(),
+                                                                                 std::numeric_limits<int32_t>::max()));
+                itemValue = false;
+            }
+        }
+        frame.end (depth);
+        return goOn;
+    }
+
+    bool finishTrack()
+    {
+        const int index = trackElements / 2 - 1;
+        if (model->fileFormat.getNumeric() == 0 || model->trackId == 0)
+        {
+            if (added)
+                reader.library.removeTrack (model.get());
+        }
+        else
+            reader.notifyTrack (index, reader.numTracks, *model);
+        model = nullptr;
+        return ! reader.isCancelled();
+    }
+
+    /** Every track is known now: the playlists take their items. */
+    void fillPlaylists()
+    {
+        for (const auto& p : playlists)
+        {
+            if (reader.isCancelled())
+                return;
+            if (p.persistentId == 0 || ! p.hasItems)
+                continue;
+            if (auto* playlist = reader.library.findPlaylist (p.persistentId))
+                for (auto id : p.trackIds)
+                    if (auto* track = reader.library.findTrack ((int64_t) id))
+                        playlist->items.push_back (track);
+        }
+    }
+
+    ITunesLibraryRapidXmlReader& reader;
+    Frame frame;
+    Pairs pairs;
+    core::Ref<ITunesTrackModel> model;
+    bool inTrack = false, added = false;
+    int trackElements = 0;
+    std::vector<Items> playlists;
+    bool inItems = false, itemKeySeen = false, itemValue = false;
+    int itemElements = 0, itemKeyIndex = 0;
+    std::string itemText;
+};
 
 void ITunesLibraryRapidXmlReader::read()
 {
-    const auto* top = getTopDictionary();
-    if (top == nullptr)
+    if (buffer.isEmpty())
         return;
-    if (const auto* tracksDict = firstElementNamed (*top, "dict"))
-    {
-        const int total = countElements (*tracksDict) / 2;
-        int index = 0;
-        for (auto* key = firstElement (*tracksDict); key != nullptr; ++index)
-        {
-            const auto* trackDict = nextElement (*key);
-            if (trackDict == nullptr)
-                break;
-            if (auto track = readTrack (*trackDict))
-                notifyTrack (index, total, *track);
-            if (isCancelled())
-                break;
-            key = nextElement (*trackDict);
-        }
-    }
-    if (isCancelled())
-        return;
-    const auto* playlists = firstElementNamed (*top, "array");
-    if (playlists == nullptr)
-        return;
-    for (auto* dict = firstElement (*playlists); dict != nullptr && ! isCancelled(); dict = nextElement (*dict))
-    {
-        int64_t persistentId = 0;
-        forEachPair (*dict, [&] (const juce::XmlElement& key, const juce::XmlElement& value)
-        {
-            if (textOf (key) != "Playlist Persistent ID")
-                return true;
-            persistentId = parseHex (textOf (value));
-            return false;
-        });
-        if (persistentId == 0)
-            continue;
-        auto* playlist = library.findPlaylist (persistentId);
-        const auto* items = firstElementNamed (*dict, "array");
-        if (playlist != nullptr && items != nullptr)
-            readPlaylistItems (*items, *playlist);
-    }
+    TrackPass pass (*this);
+    xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    if (! isCancelled())
+        pass.fillPlaylists();
 }
 
-void ITunesLibraryRapidXmlReader::readPlaylistItems (const juce::XmlElement& items, ITunesPlaylistModel& playlist)
+//==============================================================================
+// The playlist pass: each playlist as its dictionary closes, in file order.
+struct ITunesLibraryRapidXmlReader::PlaylistPass : xmlsafe::StreamHandler
 {
-    for (auto* item = firstElement (items); item != nullptr; item = nextElement (*item))
-    {
-        const auto* key = firstElementNamed (*item, "key");
-        const auto* value = key != nullptr ? nextElement (*key) : nullptr;
-        if (value == nullptr)
-            continue;
-        if (auto* track = library.findTrack ((int64_t) parseInt (textOf (*value))))
-            playlist.items.push_back (track);
-    }
-}
+    explicit PlaylistPass (ITunesLibraryRapidXmlReader& r) : reader (r) {}
 
-core::Ref<ITunesPlaylistModel> ITunesLibraryRapidXmlReader::readPlaylist (const juce::XmlElement& dict, bool withItems)
-{
-    core::Ref<ITunesPlaylistModel> model (new ITunesPlaylistModel());
-    bool refused = false;
-    forEachPair (dict, [&] (const juce::XmlElement& key, const juce::XmlElement& value)
+    bool startElement (std::string_view name, const xmlsafe::Attributes&, int depth) override
     {
-        const auto hash = hashKey (textOf (key));
-        if (auto found = playlistIdentityHandlers.find (hash); found != playlistIdentityHandlers.end())
+        frame.start (name, depth);
+        if (frame.part != Frame::playlists)
+            return true;
+        if (depth == 4)
         {
-            refused = ! found->second (*this, *model, textOf (value));
-            return ! refused;
+            model = new ITunesPlaylistModel();
+            refused = false;
+            pairs.reset();
         }
-        if (auto field = playlistFieldHandlers.find (hash); field != playlistFieldHandlers.end())
-            field->second (*model, value.getTagName(), textOf (value));
+        else if (depth == 5)
+            pairs.start (name);
         return true;
-    });
+    }
+
+    bool text (std::string_view run, int depth) override
+    {
+        if (depth == 5 && frame.part == Frame::playlists)
+            pairs.add (run);
+        return true;
+    }
+
+    bool endElement (std::string_view, int depth) override
+    {
+        bool goOn = true;
+        if (frame.part == Frame::playlists)
+        {
+            // Once refused, the playlist's later keys are not looked at.
+            if (depth == 5 && pairs.end() && ! refused)
+                refused = ! reader.handlePlaylistPair (*model, pairs.key, pairs.element, pairs.value());
+            else if (depth == 4)
+            {
+                reader.finishPlaylist (model, refused);
+                reader.notifyPlaylist (index++, reader.numPlaylists, model.get());
+                model = nullptr;
+                goOn = ! reader.isCancelled();
+            }
+        }
+        frame.end (depth);
+        return goOn;
+    }
+
+    ITunesLibraryRapidXmlReader& reader;
+    Frame frame;
+    Pairs pairs;
+    core::Ref<ITunesPlaylistModel> model;
+    bool refused = false;
+    int index = 0;
+};
+
+void ITunesLibraryRapidXmlReader::finishPlaylist (core::Ref<ITunesPlaylistModel>& model, bool refused)
+{
     if (refused)
     {
         // A model that the library does not keep must not stay among its
@@ -374,32 +589,18 @@ core::Ref<ITunesPlaylistModel> ITunesLibraryRapidXmlReader::readPlaylist (const 
         if (library.findPlaylist (model->persistentId) != model.get() && model->parentPersistentId != 0)
             if (auto* parent = library.findPlaylist (model->parentPersistentId))
                 parent->children.erase (std::remove (parent->children.begin(), parent->children.end(), model.get()), parent->children.end());
-        return {};
+        model = nullptr;
+        return;
     }
     if (model->parentPersistentId == 0)
         library.addTopLevelPlaylist (model.get());
-    if (withItems)
-        if (const auto* items = firstElementNamed (dict, "array"))
-            readPlaylistItems (*items, *model);
-    return model;
 }
 
 void ITunesLibraryRapidXmlReader::readPlaylists()
 {
-    const auto* top = getTopDictionary();
-    if (top == nullptr)
+    if (buffer.isEmpty())
         return;
-    const auto* array = firstElementNamed (*top, "array");
-    if (array == nullptr)
-        return;
-    const int total = countElements (*array);
-    int index = 0;
-    for (auto* dict = firstElement (*array); dict != nullptr; dict = nextElement (*dict), ++index)
-    {
-        auto playlist = readPlaylist (*dict, false);
-        notifyPlaylist (index, total, playlist.get());
-        if (isCancelled())
-            break;
-    }
+    PlaylistPass pass (*this);
+    xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
 }
 } // namespace itracks

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace itracks
 {
@@ -65,8 +66,11 @@ private:
     std::atomic<bool> cancelled { false };
 };
 
-/** The reader used throughout. The document is parsed by the program's
-    safe XML reader, within limits that fit a large library. */
+/** The reader used throughout. The file is held in memory and read as a
+    stream of events by the program's safe XML reader (no tree is built):
+    open checks the whole document once and counts the tracks and
+    playlists, so each pass knows its total and a broken file yields
+    nothing. */
 class ITunesLibraryRapidXmlReader : public ITunesLibraryReader
 {
 public:
@@ -81,13 +85,20 @@ public:
     /** What the last failed open said (empty after a good one). */
     const juce::String& getError() const noexcept { return error; }
 
-private:
-    core::Ref<ITunesTrackModel> readTrack (const juce::XmlElement& dict);
-    core::Ref<ITunesPlaylistModel> readPlaylist (const juce::XmlElement& dict, bool withItems);
-    void readPlaylistItems (const juce::XmlElement& items, ITunesPlaylistModel& playlist);
-    const juce::XmlElement* getTopDictionary() const;
+    /** Handlers of the passes; they live in the reader's source. */
+    struct Walk;
+    struct TrackPass;
+    struct PlaylistPass;
 
-    std::unique_ptr<juce::XmlElement> document;
-    juce::String error;
+private:
+    /** Runs the key's handler of the track tables; false when none knows the key. */
+    bool handleTrackPair (ITunesTrackModel& model, const std::string& key, const juce::String& value);
+    /** False when an identity handler refused the playlist. */
+    bool handlePlaylistPair (ITunesPlaylistModel& model, const std::string& key, const std::string& element, const juce::String& value);
+    void finishPlaylist (core::Ref<ITunesPlaylistModel>& model, bool refused);
+
+    juce::MemoryBlock buffer;
+    juce::String source, error;
+    int numTracks = 0, numPlaylists = 0;
 };
 } // namespace itracks

@@ -361,3 +361,44 @@ TEST_F (ITunesReaderFixture, DuplicateParentThenDuplicateIdLeavesNoDanglingChild
     ASSERT_EQ (folderModel->children.size(), 1u);
     EXPECT_EQ (folderModel->children[0]->name, "First");
 }
+
+TEST_F (ITunesReaderFixture, PlaylistsBeforeTracksStillGetTheirItems)
+{
+    // The tracks dictionary and the playlist array in the other order: the
+    // items are taken once every track is known.
+    const juce::String text = "<plist version=\"1.0\"><dict>"
+                              "<key>Playlists</key><array><dict><key>Name</key><string>Mix</string>"
+                              "<key>Playlist ID</key><integer>5</integer><key>Playlist Persistent ID</key><string>AB</string>"
+                              "<key>Playlist Items</key><array><dict><key>Track ID</key><integer>9</integer></dict></array></dict></array>"
+                              "<key>Tracks</key><dict><key>9</key><dict><key>Track ID</key><integer>9</integer>"
+                              "<key>Location</key><string>file:///m/a.mp3</string></dict></dict></dict></plist>";
+    const auto file = writeText (text);
+    playlistPass (file);
+    trackPass (file);
+    auto* mix = library.findPlaylist (0xAB);
+    ASSERT_NE (mix, nullptr);
+    ASSERT_EQ (mix->items.size(), 1u);
+    EXPECT_EQ (mix->items[0]->trackId, 9);
+}
+
+TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsAfterTheCurrentPlaylist)
+{
+    Library l;
+    for (int i = 1; i <= 4; ++i)
+        l.addPlaylist (i, "P" + juce::String (i), i, 0, {});
+    struct Canceller : Recorder
+    {
+        void playlistRead (ITunesLibraryReader& reader, int index, int total, ITunesPlaylistModel* playlist) override
+        {
+            Recorder::playlistRead (reader, index, total, playlist);
+            reader.cancel();
+        }
+    } canceller;
+    ITunesLibraryRapidXmlReader reader (library);
+    reader.addListener (&canceller);
+    ASSERT_TRUE (reader.open (write (l)));
+    reader.readPlaylists();
+    ASSERT_EQ (canceller.playlists.size(), 1u);
+    EXPECT_EQ (canceller.playlists[0].total, 4);
+    EXPECT_EQ (library.getNumPlaylists(), 1);
+}
