@@ -14,6 +14,8 @@
 #include <lube/types/lube_StringType.h>
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 namespace itracks
 {
@@ -63,31 +65,50 @@ const std::vector<ITunesPlaylistModel*>& ITunesPlaylistModel::getChildren (bool 
 void ITunesLibrary::addTrack (ITunesTrackModel* track)
 {
     tracks.emplace_back (track);
-    trackIndex[track->trackId] = track;
+    trackIndex[track->trackId].push_back (track);
 }
 
 void ITunesLibrary::removeTrack (ITunesTrackModel* track)
 {
     core::Ref<ITunesTrackModel> keep (track);
-    const auto found = trackIndex.find (track->trackId);
-    if (found != trackIndex.end() && found->second == track)
+    // An earlier model of the same id is found again afterwards.
+    if (auto found = trackIndex.find (track->trackId); found != trackIndex.end())
     {
-        trackIndex.erase (found);
-        // An earlier model of the same id is found again.
-        for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
-            if (it->get() != track && (*it)->trackId == track->trackId)
-            {
-                trackIndex[track->trackId] = it->get();
-                break;
-            }
+        auto& sameId = found->second;
+        sameId.erase (std::remove (sameId.begin(), sameId.end(), track), sameId.end());
+        if (sameId.empty())
+            trackIndex.erase (found);
     }
-    tracks.erase (std::remove_if (tracks.begin(), tracks.end(), [track] (const auto& t) { return t.get() == track; }), tracks.end());
+    // A dropped track is the one added last: found from the end at once.
+    for (auto it = tracks.rbegin(); it != tracks.rend(); ++it)
+        if (it->get() == track)
+        {
+            tracks.erase (std::next (it).base());
+            break;
+        }
+}
+
+void ITunesLibrary::removeTracks (const std::vector<core::Ref<ITunesTrackModel>>& taken)
+{
+    std::unordered_set<const ITunesTrackModel*> gone;
+    for (const auto& t : taken)
+        gone.insert (t.get());
+    tracks.erase (std::remove_if (tracks.begin(), tracks.end(), [&gone] (const auto& t) { return gone.count (t.get()) != 0; }), tracks.end());
+    trackIndex.clear();
+    for (const auto& t : tracks)
+        trackIndex[t->trackId].push_back (t.get());
 }
 
 ITunesTrackModel* ITunesLibrary::findTrack (int64_t trackId) const
 {
     const auto found = trackIndex.find (trackId);
-    return found != trackIndex.end() ? found->second : nullptr;
+    return found != trackIndex.end() && ! found->second.empty() ? found->second.back() : nullptr;
+}
+
+bool ITunesLibrary::holds (const ITunesTrackModel* track) const
+{
+    const auto found = trackIndex.find (track->trackId);
+    return found != trackIndex.end() && std::find (found->second.begin(), found->second.end(), track) != found->second.end();
 }
 
 bool ITunesLibrary::addPlaylist (ITunesPlaylistModel* playlist)

@@ -59,8 +59,14 @@ public:
         the one found from then on. */
     void addTrack (ITunesTrackModel* track);
     void removeTrack (ITunesTrackModel* track);
+    /** Takes out every one of the models at once. */
+    void removeTracks (const std::vector<core::Ref<ITunesTrackModel>>& models);
     ITunesTrackModel* findTrack (int64_t trackId) const;
+    /** Whether the model is kept (also when a later model of its id hides it). */
+    bool holds (const ITunesTrackModel* track) const;
     int getNumTracks() const noexcept { return (int) tracks.size(); }
+    /** Every track model, in the order read. */
+    const std::vector<core::Ref<ITunesTrackModel>>& getTracksInOrder() const noexcept { return tracks; }
 
     /** False when a playlist of that persistent id is already kept. */
     bool addPlaylist (ITunesPlaylistModel* playlist);
@@ -77,7 +83,7 @@ public:
 private:
     // Every model read stays here; the index finds the latest of an id.
     std::vector<core::Ref<ITunesTrackModel>> tracks;
-    std::map<int64_t, ITunesTrackModel*> trackIndex;
+    std::map<int64_t, std::vector<ITunesTrackModel*>> trackIndex;
     std::map<int64_t, core::Ref<ITunesPlaylistModel>> playlists;
     std::vector<ITunesPlaylistModel*> topLevel, visibleTopLevel;
     std::vector<core::Ref<ITunesPlaylistModel>> unindexed;

@@ -305,52 +305,19 @@ bool ITunesLibraryRapidXmlReader::handlePlaylistPair (ITunesPlaylistModel& model
     return true;
 }
 
-//==============================================================================
-// Counts what a pass will walk, while the document is checked whole.
-struct ITunesLibraryRapidXmlReader::Walk : xmlsafe::StreamHandler
-{
-    bool startElement (std::string_view name, const xmlsafe::Attributes&, int depth) override
-    {
-        frame.start (name, depth);
-        if (depth == 4 && frame.part == Frame::tracks)
-            ++trackElements;
-        else if (depth == 4 && frame.part == Frame::playlists)
-            ++playlists;
-        return true;
-    }
-
-    bool endElement (std::string_view, int depth) override
-    {
-        frame.end (depth);
-        return true;
-    }
-
-    Frame frame;
-    int trackElements = 0, playlists = 0;
-};
-
 bool ITunesLibraryRapidXmlReader::open (const juce::File& file)
 {
     buffer.reset();
     source = file.getFullPathName();
-    const xmlsafe::StreamLimits limits;
-    if (! file.existsAsFile() || (juce::uint64) file.getSize() > limits.maxBytes || ! file.loadFileAsData (buffer))
+    error = {};
+    // The document is checked by the pass that reads it: one reading of a
+    // large file instead of two.
+    if (! file.existsAsFile() || (juce::uint64) file.getSize() > xmlsafe::StreamLimits().maxBytes || ! file.loadFileAsData (buffer))
     {
         buffer.reset();
         error = source + ": " + TRANS ("the file cannot be read");
         return false;
     }
-    Walk walk;
-    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, walk, limits);
-    if (! result)
-    {
-        buffer.reset();
-        error = result.getErrorMessage();
-        return false;
-    }
-    error = {};
-    numTracks = walk.trackElements / 2;
-    numPlaylists = walk.playlists;
     return true;
 }
 
@@ -448,7 +415,7 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
                 inTrack = false;
             }
         }
-        else if (frame.part == Frame::playlists)
+        else if (frame.part == Frame::playlists && depth >= 5 && ! playlists.empty())
         {
             auto& current = playlists.back();
             if (depth == 5)
@@ -480,9 +447,35 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
                 reader.library.removeTrack (model.get());
         }
         else
-            reader.notifyTrack (index, reader.numTracks, *model);
+        {
+            kept.push_back (model.get());
+            reader.notifyTrack (index, estimateTotal (index), *model);
+        }
         model = nullptr;
         return ! reader.isCancelled();
+    }
+
+    /** The stream cannot count the tracks ahead: the total follows from the
+        share of the file read so far. */
+    int estimateTotal (int index) const
+    {
+        if (bytesRead == 0 || totalBytes == 0)
+            return index + 1;
+        return juce::jmax (index + 1, (int) ((double) (index + 1) * (double) totalBytes / (double) bytesRead));
+    }
+
+    bool progress (juce::uint64 read, juce::uint64 total) override
+    {
+        bytesRead = read;
+        totalBytes = total;
+        return true;
+    }
+
+    /** The document proved broken: what it gave is taken back. */
+    void undo()
+    {
+        reader.library.removeTracks (kept);
+        kept.clear();
     }
 
     /** Every track is known now: the playlists take their items. */
@@ -511,14 +504,25 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     bool inItems = false, itemKeySeen = false, itemValue = false;
     int itemElements = 0, itemKeyIndex = 0;
     std::string itemText;
+    std::vector<core::Ref<ITunesTrackModel>> kept;
+    juce::uint64 bytesRead = 0, totalBytes = 0;
 };
 
 void ITunesLibraryRapidXmlReader::read()
 {
     if (buffer.isEmpty())
+    {
+        error = source + ": " + TRANS ("no document");
         return;
+    }
     TrackPass pass (*this);
-    xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    if (! result && ! result.stopped)
+    {
+        error = result.getErrorMessage();
+        pass.undo();
+        return;
+    }
     if (! isCancelled())
         pass.fillPlaylists();
 }
@@ -563,9 +567,8 @@ struct ITunesLibraryRapidXmlReader::PlaylistPass : xmlsafe::StreamHandler
             else if (depth == 4)
             {
                 reader.finishPlaylist (model, refused);
-                reader.notifyPlaylist (index++, reader.numPlaylists, model.get());
+                results.push_back (model);
                 model = nullptr;
-                goOn = ! reader.isCancelled();
             }
         }
         frame.end (depth);
@@ -577,7 +580,8 @@ struct ITunesLibraryRapidXmlReader::PlaylistPass : xmlsafe::StreamHandler
     Pairs pairs;
     core::Ref<ITunesPlaylistModel> model;
     bool refused = false;
-    int index = 0;
+    // Told once the document proved whole, with its total.
+    std::vector<core::Ref<ITunesPlaylistModel>> results;
 };
 
 void ITunesLibraryRapidXmlReader::finishPlaylist (core::Ref<ITunesPlaylistModel>& model, bool refused)
@@ -599,8 +603,22 @@ void ITunesLibraryRapidXmlReader::finishPlaylist (core::Ref<ITunesPlaylistModel>
 void ITunesLibraryRapidXmlReader::readPlaylists()
 {
     if (buffer.isEmpty())
+    {
+        error = source + ": " + TRANS ("no document");
         return;
+    }
     PlaylistPass pass (*this);
-    xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    if (! result)
+    {
+        // The playlist pass runs on a library cleared for it: a broken
+        // document leaves it empty.
+        error = result.getErrorMessage();
+        library.clear();
+        return;
+    }
+    const int total = (int) pass.results.size();
+    for (int i = 0; i < total && ! isCancelled(); ++i)
+        notifyPlaylist (i, total, pass.results[(size_t) i].get());
 }
 } // namespace itracks

@@ -67,10 +67,10 @@ private:
 };
 
 /** The reader used throughout. The file is held in memory and read as a
-    stream of events by the program's safe XML reader (no tree is built):
-    open checks the whole document once and counts the tracks and
-    playlists, so each pass knows its total and a broken file yields
-    nothing. */
+    stream of events by the program's safe XML reader (no tree is built).
+    Each pass checks the document as it reads it; when it proves broken, the
+    pass takes back what it added: the playlist pass leaves the library
+    empty, the track pass removes its tracks and fills no playlist. */
 class ITunesLibraryRapidXmlReader : public ITunesLibraryReader
 {
 public:
@@ -82,11 +82,10 @@ public:
     /** The playlist pass. */
     virtual void readPlaylists();
 
-    /** What the last failed open said (empty after a good one). */
+    /** What the last failed open or pass said (empty after a good one). */
     const juce::String& getError() const noexcept { return error; }
 
     /** Handlers of the passes; they live in the reader's source. */
-    struct Walk;
     struct TrackPass;
     struct PlaylistPass;
 
@@ -99,6 +98,5 @@ private:
 
     juce::MemoryBlock buffer;
     juce::String source, error;
-    int numTracks = 0, numPlaylists = 0;
 };
 } // namespace itracks

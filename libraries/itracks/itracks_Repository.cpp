@@ -133,8 +133,10 @@ void ITunesLibraryProxy::handleAsyncUpdate()
     // The rows change here, on the message thread, once the reading is over.
     if (collectionTracks != nullptr)
     {
+        // A document that proved broken took its tracks back from the library.
         for (auto& track : read)
-            collectionTracks->addTrack (track.get());
+            if (library.holds (track.get()))
+                collectionTracks->addTrack (track.get());
         collectionTracks->notifyChanged();
     }
     if (auto updater = std::move (pendingUpdater))
@@ -162,7 +164,9 @@ stuff::Path ITunesRepository::getDefaultPath() const
 
 bool ITunesRepository::doOpen (const juce::String& authority)
 {
-    proxy = new ITunesLibraryProxy (authority.isNotEmpty() ? authority : itracks_settings::getDefaultLibraryFile());
+    // The library the browser addresses without an authority is the one the
+    // setting names, so that choosing a file in the header takes effect.
+    proxy = new ITunesLibraryProxy (authority.isNotEmpty() ? authority : itracks_settings::getCurrentLibraryFile());
     setRootNode (new ITunesRootNode (this, name));
     getRootNode()->ensureChildrenLoaded();
     return true;

@@ -3,8 +3,16 @@
 #include <settings/settings_PropertyEditor.h>
 #include <settings/settings_Setting.h>
 
+#include <mutex>
+
 namespace itracks_settings
 {
+namespace
+{
+std::mutex currentLock;
+juce::String currentFile;
+}
+
 void ItracksSettingsProvider::describeSetting (int32_t id, settings::Setting& record)
 {
     if (id != libraryFileSettingId)
@@ -20,5 +28,21 @@ juce::String getDefaultLibraryFile()
     if (folder.isSymbolicLink())
         folder = folder.getLinkedTarget();
     return folder.getChildFile ("iTunes Music Library.xml").getFullPathName().replaceCharacter ('\\', '/');
+}
+
+void setCurrentLibraryFile (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (currentLock);
+    currentFile = path;
+}
+
+juce::String getCurrentLibraryFile()
+{
+    {
+        const std::lock_guard<std::mutex> lock (currentLock);
+        if (currentFile.isNotEmpty())
+            return currentFile;
+    }
+    return getDefaultLibraryFile();
 }
 } // namespace itracks_settings

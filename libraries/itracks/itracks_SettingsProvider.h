@@ -21,4 +21,10 @@ public:
 /** "iTunes Music Library.xml" in the "iTunes" folder of the user's music
     folder (a link of that name followed to its target), with forward slashes. */
 juce::String getDefaultLibraryFile();
+
+/** The library file that setting 4096 names, as the collection last heard it
+    (any thread); empty until then. */
+void setCurrentLibraryFile (const juce::String& path);
+/** That file, or the default file while the setting has named none. */
+juce::String getCurrentLibraryFile();
 } // namespace itracks_settings

@@ -17,6 +17,7 @@
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 #include <itracks/itracks_Repository.h>
+#include <itracks/itracks_SettingsProvider.h>
 
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
@@ -518,6 +519,7 @@ void Collection::onITunesLibraryPathChanged (const juce::String& path)
         const std::lock_guard<std::mutex> lock (itunesPathLock);
         currentITunesLibraryPath = path;
     }
+    itracks_settings::setCurrentLibraryFile (path);
     auto old = getRepository (itunesId);
     if (old == nullptr || old->getAuthority() == path)
         return;

@@ -291,20 +291,42 @@ TEST_F (ITunesReaderFixture, CancellingTheTrackPassLeavesPlaylistsEmpty)
     EXPECT_TRUE (library.findPlaylist (0xA)->items.empty());
 }
 
-TEST_F (ITunesReaderFixture, BadFilesOpenFalseAndMakeNothing)
+TEST_F (ITunesReaderFixture, BadFilesMakeNothing)
 {
-    ITunesLibraryRapidXmlReader reader (library);
-    EXPECT_FALSE (reader.open (folder.getFile().getChildFile ("missing.xml")));
-    EXPECT_FALSE (reader.open (writeText ("<plist><dict><key>Tracks</key><dict>")));
-    EXPECT_FALSE (reader.getError().isEmpty());
-    // Entities declared in the document are refused, however small.
-    EXPECT_FALSE (reader.open (writeText ("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict>"
-                                          "<key>Tracks</key><dict></dict></dict></plist>")));
-    EXPECT_FALSE (reader.open (writeText ("")));
-    reader.read();
-    reader.readPlaylists();
-    EXPECT_EQ (library.getNumTracks(), 0);
-    EXPECT_EQ (library.getNumPlaylists(), 0);
+    {
+        ITunesLibraryRapidXmlReader reader (library);
+        EXPECT_FALSE (reader.open (folder.getFile().getChildFile ("missing.xml")));
+        EXPECT_FALSE (reader.open (folder.getFile()));
+    }
+    // A document that breaks off after whole tracks and playlists, one that
+    // declares an entity, and no document at all.
+    Library l;
+    l.addTrack (1, "a", "/m/a.mp3");
+    l.addPlaylist (100, "Party", 0xA, 0, { 1 });
+    const auto whole = l.toXml();
+    const juce::String texts[] = {
+        whole.substring (0, whole.indexOf ("</array>")),
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict>"
+        "<key>Tracks</key><dict></dict></dict></plist>",
+        "",
+    };
+    for (const auto& text : texts)
+    {
+        const auto file = writeText (text);
+        ITunesLibraryRapidXmlReader playlists (library);
+        ASSERT_TRUE (playlists.open (file));
+        playlists.readPlaylists();
+        EXPECT_FALSE (playlists.getError().isEmpty());
+        EXPECT_EQ (library.getNumPlaylists(), 0);
+        EXPECT_TRUE (recorder.playlists.empty());
+
+        ITunesLibraryRapidXmlReader tracks (library);
+        ASSERT_TRUE (tracks.open (file));
+        tracks.read();
+        EXPECT_FALSE (tracks.getError().isEmpty());
+        EXPECT_EQ (library.getNumTracks(), 0);
+        EXPECT_EQ (library.findTrack (1), nullptr);
+    }
 }
 
 TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)
@@ -314,6 +336,7 @@ TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)
         "<plist/>",
         "<plist><dict><key>Major Version</key><integer>1</integer></dict></plist>",
         "<plist><array/></plist>",
+        "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array/></dict></plist>",
     };
     for (auto* text : documents)
     {
@@ -381,7 +404,7 @@ TEST_F (ITunesReaderFixture, PlaylistsBeforeTracksStillGetTheirItems)
     EXPECT_EQ (mix->items[0]->trackId, 9);
 }
 
-TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsAfterTheCurrentPlaylist)
+TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsTellingAfterTheCurrentPlaylist)
 {
     Library l;
     for (int i = 1; i <= 4; ++i)
@@ -398,7 +421,9 @@ TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsAfterTheCurrentPlayli
     reader.addListener (&canceller);
     ASSERT_TRUE (reader.open (write (l)));
     reader.readPlaylists();
+    // The playlists are told once the document proved whole: the tree is
+    // read by then, the telling stops.
     ASSERT_EQ (canceller.playlists.size(), 1u);
     EXPECT_EQ (canceller.playlists[0].total, 4);
-    EXPECT_EQ (library.getNumPlaylists(), 1);
+    EXPECT_EQ (library.getNumPlaylists(), 4);
 }

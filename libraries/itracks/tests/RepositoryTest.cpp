@@ -203,7 +203,10 @@ TEST_F (ITunesRepositoryFixture, ReloadReadsTheChangedFileWithoutDoubling)
 
 TEST_F (ITunesRepositoryFixture, MissingOrBrokenFilesGiveEmptyNodes)
 {
-    for (const auto& text : { juce::String(), juce::String ("<plist><dict><key>Tracks"), juce::String ("not xml at all") })
+    const auto whole = library.toXml();
+    // The last one breaks off after every track: the tracks read are taken back.
+    for (const auto& text : { juce::String(), juce::String ("<plist><dict><key>Tracks"), juce::String ("not xml at all"),
+                              whole.substring (0, whole.lastIndexOf ("</array>")) })
     {
         if (text.isEmpty())
             file.deleteFile();
@@ -258,4 +261,17 @@ TEST (ITunesSettings, OneSettingWhoseDefaultIsInTheMusicFolder)
     settings::Setting untouched;
     provider.describeSetting (4097, untouched);
     EXPECT_TRUE (untouched.key.isEmpty());
+}
+
+TEST_F (ITunesRepositoryFixture, WithoutAnAuthorityTheSettingsFileIsRead)
+{
+    itracks_settings::setCurrentLibraryFile (file.getFullPathName());
+    open ({});
+    EXPECT_EQ (repository->getLibrary()->getPath(), file.getFullPathName());
+    EXPECT_EQ (childNames (node ("/Playlists")), juce::StringArray ("Party", "Crates", "Party (1)"));
+    repository->close();
+    // Until the setting names a file, the default one is read.
+    itracks_settings::setCurrentLibraryFile ({});
+    open ({});
+    EXPECT_EQ (repository->getLibrary()->getPath(), itracks_settings::getDefaultLibraryFile());
 }
