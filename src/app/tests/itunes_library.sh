@@ -3,10 +3,9 @@
 # the private home's Music/iTunes folder (three generated tracks, two
 # playlists named "Party", a hidden one and a folder), the node dock's
 # iTunes entry shows "Music" and "Playlists" with "Party", "Party (1)" and
-# the folder; "Music" shows the loading window once, then the three tracks;
-# "Load in Player A" on one plays it on deck A; the rating cell refuses a
-# typed value; once a track and a playlist are added to the file, the
-# header's refresh button reads it again and both show.
+# the folder; "Music" shows the three tracks and "Party" its two; "Load in
+# Player A" on one plays it on deck A; once a track and a playlist are added
+# to the file, the header's refresh button reads it again and both show.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/hearing.sh"
@@ -105,6 +104,14 @@ for line in 0 1 2 3 4 5; do tree_line_drawn $line || fail "the tree's line $line
 tree_line_drawn 6 && { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_seventh; keep_screenshot "$home/line6.png" itunes_line6; fail "the tree shows a seventh line: a hidden playlist shows"; }
 screenshot "$home/tree.png" $((cx + 50)) $((cy + 25)) 560 180 && keep_screenshot "$home/tree.png" itunes_tree
 screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" itunes_window
+
+# "Party" holds the first two tracks; back on "Music", the three.
+click $((cx + 117)) $((cy + 103))
+two_rows() { row_drawn 0 && row_drawn 1 && ! row_drawn 2; }
+wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_party; fail "the playlist Party did not show its two tracks"; }
+screenshot_window "$home/party.png" && keep_screenshot "$home/party.png" itunes_party
+click $((cx + 103)) $((cy + 59))
+wait_until 30 three_rows || fail "Music did not show its three tracks again"
 
 choose_from_first_row_menu "Load in Player A"
 wait_for_id playPauseSlotA || fail "no play button on deck A"
