@@ -459,10 +459,14 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
         share of the file read so far. */
     int estimateTotal (int index) const
     {
-        if (bytesRead == 0 || totalBytes == 0)
+        if (totalBytes == 0)
             return index + 1;
-        return juce::jmax (index + 1, (int) ((double) (index + 1) * (double) totalBytes / (double) bytesRead));
+        // Within a block the position is not known: taken as its middle.
+        const auto reached = juce::jmin ((double) totalBytes, (double) bytesRead + (double) blockBytes / 2.0);
+        return juce::jmax (index + 1, (int) ((double) (index + 1) * (double) totalBytes / reached));
     }
+
+    static constexpr size_t blockBytes = size_t (256) << 10;
 
     bool progress (juce::uint64 read, juce::uint64 total) override
     {
@@ -516,7 +520,10 @@ void ITunesLibraryRapidXmlReader::read()
         return;
     }
     TrackPass pass (*this);
-    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
+    pass.totalBytes = buffer.getSize();
+    xmlsafe::StreamLimits limits;
+    limits.blockBytes = TrackPass::blockBytes;
+    const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass, limits);
     if (! result && ! result.stopped)
     {
         error = result.getErrorMessage();

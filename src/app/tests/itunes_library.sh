@@ -5,7 +5,8 @@
 # iTunes entry shows "Music" and "Playlists" with "Party", "Party (1)" and
 # the folder; "Music" shows the three tracks and "Party" its two; "Load in
 # Player A" on one plays it on deck A; once a track and a playlist are added
-# to the file, the header's refresh button reads it again and both show.
+# to the file, the header's refresh button reads it again and both show; a
+# large library shows the "Loading iTunes Library." window while it is read.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/hearing.sh"
@@ -63,6 +64,13 @@ write_library() {
     track_entry 2 "Tone 660" "Tone 660.wav"
     track_entry 3 "Tone 880" "Tone 880.wav"
     [ "${1:-}" = extra ] && track_entry 4 "Tone 440 Again" "Tone 440.wav"
+    [ "${2:-}" = large ] && python3 - <<'PY'
+# Tracks enough that reading them takes a while: the loading window shows.
+for i in range(1000, 61000):
+    print("\t\t<key>%d</key><dict><key>Track ID</key><integer>%d</integer>"
+          "<key>Name</key><string>Filler %d</string><key>Artist</key><string>Nobody</string>"
+          "<key>Location</key><string>file:///nowhere/filler-%d.mp3</string></dict>" % (i, i, i, i))
+PY
     echo '	</dict>'
     echo '	<key>Playlists</key><array>'
     playlist_entry 10 "Library" "10" "" "<key>Visible</key><false/>" 1 2 3
@@ -129,5 +137,16 @@ wait_until 60 four_rows || { screenshot_window "$home/w.png"; keep_screenshot "$
 # "Late Night" joins the playlists: one tree line more.
 wait_until 30 tree_line_drawn 6 || fail "after the refresh the added playlist did not show"
 screenshot "$home/reloaded.png" $((cx + 50)) $((cy + 25)) 560 200 && keep_screenshot "$home/reloaded.png" itunes_reloaded
+# A library large enough that its reading shows "Loading iTunes Library."
+# for a while; the refresh brings it up and it goes once the tracks are read.
+write_library extra large
+click $((cx + 585)) $((cy + 36))
+loading_shown() { has_window_named "Loading iTunes Library."; }
+wait_until 60 loading_shown || fail "reading a large library showed no \"Loading iTunes Library.\" window"
+screenshot_window "$home/loading.png" && keep_screenshot "$home/loading.png" itunes_loading
+screenshot "$home/loading_window.png" 600 400 720 280 && keep_screenshot "$home/loading_window.png" itunes_loading_window
+loading_gone() { ! has_window_named "Loading iTunes Library."; }
+wait_until 120 loading_gone || fail "the loading window stayed"
+wait_until 30 four_rows || fail "after the large library was read Music showed no rows"
 stop_program
 echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again"
