@@ -275,3 +275,26 @@ TEST_F (ITunesRepositoryFixture, WithoutAnAuthorityTheSettingsFileIsRead)
     open ({});
     EXPECT_EQ (repository->getLibrary()->getPath(), itracks_settings::getDefaultLibraryFile());
 }
+
+TEST_F (ITunesRepositoryFixture, TheRootEditorsReloadButtonReadsTheFileAgain)
+{
+    open (file.getFullPathName());
+    auto root = repository->getRootNode();
+    auto component = root->createContentEditor();
+    ASSERT_TRUE (root->suitsEditor (component.get()));
+    EXPECT_FALSE (node ("/Music")->suitsEditor (component.get()));
+    auto* editor = dynamic_cast<ITunesRootNodeEditor*> (component.get());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (600, 300);
+    auto& bar = editor->getTitleBar();
+    bar.resized();
+    auto& reload = bar.getReloadButton();
+    EXPECT_EQ (reload.getBounds(), juce::Rectangle<int> (bar.getTitle().getX() + bar.getTitleWidth() + 20, 4, 31, 20));
+    EXPECT_EQ (reload.getTooltip(), "Reload");
+
+    library.addPlaylist (400, "Late Night", 0xD0, 0, {});
+    write();
+    reload.triggerClick();
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (childNames (node ("/Playlists")), juce::StringArray ("Party", "Crates", "Late Night", "Party (1)"));
+}
