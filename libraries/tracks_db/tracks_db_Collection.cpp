@@ -267,7 +267,13 @@ core::Ref<Collection> Collection::create (const juce::File& file, settings::Sett
 Collection::Collection (settings::SettingsManager* settings) : settingsManager (settings)
 {
     if (settingsManager != nullptr)
+    {
         settingsManager->addListener (this);
+        // A library file chosen in an earlier session is the one the browser
+        // reads from the start, not only after the next change.
+        if (settingsManager->findSetting (itunesLibraryPathSettingId) != nullptr)
+            itracks_settings::setCurrentLibraryFile (settingsManager->getValue (itunesLibraryPathSettingId).toString());
+    }
 }
 
 Collection::~Collection()
