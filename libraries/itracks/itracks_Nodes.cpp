@@ -1,5 +1,6 @@
 #include <itracks/itracks_Nodes.h>
 
+#include <itracks/itracks_Drawings.h>
 #include <itracks/itracks_Repository.h>
 
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -12,6 +13,7 @@ namespace itracks
 ITunesRootNode::ITunesRootNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse)
     : stuff::Node (repositoryToUse), name (nameToUse)
 {
+    setIcon (0, wrapDrawing (createITunesDrawing()));
 }
 
 void ITunesRootNode::loadChildren()
@@ -39,6 +41,7 @@ bool ITunesRootNode::suitsEditor (juce::Component* editor) const
 ITunesCollectionContentNode::ITunesCollectionContentNode (stuff::Repository* repositoryToUse) : tracks::TracksNode (repositoryToUse)
 {
     setFolder (false);
+    setIcon (0, wrapDrawing (createITunesDrawing()));
 }
 
 core::Ref<stuff::Rows> ITunesCollectionContentNode::createRows()
@@ -52,7 +55,10 @@ core::Ref<stuff::Rows> ITunesCollectionContentNode::createRows()
 }
 
 //==============================================================================
-ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse) {}
+ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse)
+{
+    setIcon (0, wrapDrawing (createPlaylistsDrawing()));
+}
 
 void ITunesPlaylistsRootNode::loadChildren()
 {
@@ -70,6 +76,8 @@ ITunesPlaylistNode::ITunesPlaylistNode (stuff::Repository* repositoryToUse, ITun
     : ITunesPlaylistBaseNode (repositoryToUse, modelToUse)
 {
     setFolder (false);
+    if (auto* drawings = IconPlaylistItem::getInstance())
+        setIcon (0, wrapDrawing (model->smart ? drawings->createSmartPlaylistIcon() : drawings->createPlaylistIcon()));
 }
 
 core::Ref<stuff::Rows> ITunesPlaylistNode::createRows()
@@ -84,6 +92,8 @@ ITunesPlaylistFolderNode::ITunesPlaylistFolderNode (stuff::Repository* repositor
     : ITunesPlaylistBaseNode (repositoryToUse, modelToUse)
 {
     setFolder (true);
+    if (auto* drawings = IconPlaylistItem::getInstance())
+        setIcon (0, wrapDrawing (drawings->createFolderIcon()));
 }
 
 void ITunesPlaylistFolderNode::loadChildren()

@@ -99,6 +99,13 @@ TEST_F (ITunesRepositoryFixture, TreeShowsMusicAndTheVisiblePlaylistsWithUniqueN
     EXPECT_TRUE (node ("/Playlists/Crates")->isFolder());
     EXPECT_EQ (node ("/Playlists/Party (1)")->getId().get(), 200u);
     EXPECT_EQ (repository->getDefaultPath().toString(), "/Music");
+    for (auto path : { "/Music", "/Playlists", "/Playlists/Party", "/Playlists/Crates", "/Playlists/Crates/Deep" })
+    {
+        auto* icon = node (path)->getIcon (0);
+        ASSERT_NE (icon, nullptr) << path;
+        EXPECT_NE (icon->getDrawable(), nullptr) << path;
+    }
+    EXPECT_NE (root->getIcon (0), nullptr);
 }
 
 TEST_F (ITunesRepositoryFixture, NamesTakenAreGivenAfterEveryFreeName)
