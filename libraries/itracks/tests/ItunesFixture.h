@@ -81,7 +81,8 @@ struct Library
 
     juce::String toXml() const
     {
-        juce::String out;
+        // A stream: a large library appended to one string would copy it again at each step.
+        juce::MemoryOutputStream out;
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             << "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
             << "<plist version=\"1.0\">\n<dict>\n"
@@ -89,7 +90,7 @@ struct Library
             << "\t<key>Minor Version</key><integer>1</integer>\n"
             << "\t<key>Tracks</key>\n\t<dict>\n";
         for (const auto& [id, entries] : tracks)
-            out << "\t\t<key>" << id << "</key>\n\t\t<dict>\n" << writeEntries (entries, "\t\t\t") << "\t\t</dict>\n";
+            out << "\t\t<key>" << juce::String (id) << "</key>\n\t\t<dict>\n" << writeEntries (entries, "\t\t\t") << "\t\t</dict>\n";
         out << "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n";
         for (const auto& p : playlists)
         {
@@ -98,13 +99,13 @@ struct Library
             {
                 out << "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
                 for (auto id : p.items)
-                    out << "\t\t\t\t<dict><key>Track ID</key><integer>" << id << "</integer></dict>\n";
+                    out << "\t\t\t\t<dict><key>Track ID</key><integer>" << juce::String (id) << "</integer></dict>\n";
                 out << "\t\t\t</array>\n";
             }
             out << "\t\t</dict>\n";
         }
         out << "\t</array>\n</dict>\n</plist>\n";
-        return out;
+        return out.toUTF8();
     }
 
     bool writeTo (const juce::File& file) const

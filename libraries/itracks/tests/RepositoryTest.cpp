@@ -305,3 +305,58 @@ TEST_F (ITunesRepositoryFixture, TheRootEditorsReloadButtonReadsTheFileAgain)
     tandro::test::runPendingMessages();
     EXPECT_EQ (childNames (node ("/Playlists")), juce::StringArray ("Party", "Crates", "Late Night", "Party (1)"));
 }
+
+namespace
+{
+/** Presses the loading window's "Cancel" as soon as the window shows. */
+struct CancelPresser : private juce::Timer
+{
+    CancelPresser() { startTimer (5); }
+    ~CancelPresser() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        {
+            auto* window = dynamic_cast<skarn::SkarnThreadWithProgressWindow::ProgressWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+            if (window == nullptr || window->getNumButtons() == 0)
+                continue;
+            if (auto* button = window->getButton (0); button != nullptr && button->getButtonText() == "Cancel")
+            {
+                button->triggerClick();
+                stopTimer();
+                pressed = true;
+                return;
+            }
+        }
+    }
+
+    bool pressed = false;
+};
+} // namespace
+
+TEST_F (ITunesRepositoryFixture, CancellingTheLoadingWindowStopsTheReadingAndFillsNoPlaylist)
+{
+    Library large;
+    std::vector<int64_t> items;
+    for (int i = 1; i <= 60000; ++i)
+        large.addTrack (i, "Track " + juce::String (i), "/music/" + juce::String (i) + ".mp3");
+    for (int i = 1; i <= 50; ++i)
+        items.push_back (i);
+    large.addPlaylist (100, "Party", 0xA0, 0, items);
+    ASSERT_TRUE (large.writeTo (file));
+    open (file.getFullPathName());
+    auto music = node ("/Music")->getRows();
+    auto party = node ("/Playlists/Party")->getRows();
+    // The rows asked for the pass; it runs from the message loop.
+    CancelPresser presser;
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return presser.pressed; }, 30000)) << "the loading window never showed";
+    tandro::test::runPendingMessages();
+    // However far the reading got (the press may come before the first
+    // track), it stopped short of the whole library.
+    EXPECT_LT (music->getSize().get(), 60000);
+    EXPECT_EQ (party->getSize().get(), 0) << "a cancelled pass fills no playlist";
+    // Later requests read nothing again.
+    repository->getLibrary()->load (nullptr, false);
+    EXPECT_LT (music->getSize().get(), 60000);
+}
