@@ -206,4 +206,22 @@ std::optional<int> parseInt (std::string_view text)
         return std::nullopt;
     return (int) *value;
 }
+
+int64_t parseLeadingInteger (std::string_view text, int64_t low, int64_t high)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    // Kept within one digit of INT64_MAX, so neither the sum nor the sign overflows.
+    int64_t value = 0;
+    constexpr int64_t cap = INT64_MAX / 10;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value < cap ? value * 10 + (text[i] - '0') : INT64_MAX;
+    if (negative)
+        value = value == INT64_MAX ? INT64_MIN : -value;
+    return value < low ? low : (value > high ? high : value);
+}
 } // namespace core

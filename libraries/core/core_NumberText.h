@@ -45,4 +45,9 @@ std::optional<int64_t> parseInteger (std::string_view text, int64_t low = INT64_
 
 /** parseInteger within the range of int. */
 std::optional<int> parseInt (std::string_view text);
+
+/** The leading decimal integer, as the C library's atol reads it: blanks,
+    an optional sign, then digits up to the first other character; 0 when
+    there are none. Clamped to low ... high instead of overflowing. */
+int64_t parseLeadingInteger (std::string_view text, int64_t low = INT64_MIN, int64_t high = INT64_MAX);
 } // namespace core

@@ -61,6 +61,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
+#include <itracks/itracks_SettingsProvider.h>
 
 #include <utility>
 
@@ -305,6 +306,10 @@ void QuorvelProgram::registerSettingsProviders()
     traceStep (providersPhase, 3, "collection providers");
     {
         tracks_db::TracksDbSettingsProvider provider;
+        manager->addProvider (provider);
+    }
+    {
+        itracks_settings::ItracksSettingsProvider provider;
         manager->addProvider (provider);
     }
     traceStep (providersPhase, 4, "application provider");

@@ -1,5 +1,7 @@
 #include <tracks/tracks_SmartPlaylistModel.h>
 
+#include <core/core_NumberText.h>
+
 #include <tracks/tracks_TrackProperties.h>
 
 #include <lube/objects/lube_PropertyNames.h>
@@ -112,18 +114,7 @@ juce::String takeField (juce::String& text, juce::juce_wchar separator)
 /** The leading decimal integer, clamped to 32 bits; 0 when none. */
 int32_t leadingRuleInteger (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-    int64_t value = 0;
-    for (; juce::CharacterFunctions::isDigit (*p); ++p)
-        value = std::min<int64_t> (value * 10 + (*p - '0'), (int64_t) std::numeric_limits<int32_t>::max() + 1);
-    if (negative)
-        value = -value;
-    return (int32_t) juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), value);
+    return (int32_t) core::parseLeadingInteger (text.toRawUTF8(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
 const char* unitCode (int32_t unit)

@@ -16,6 +16,9 @@
 #include <tracks_db/tracks_db_TrackQuality.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
+#include <itracks/itracks_Repository.h>
+#include <itracks/itracks_SettingsProvider.h>
+
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
@@ -119,7 +122,7 @@ void initialise()
     registerScheme (*registry, new Scheme (memoryTracksScheme, "Memory", true, false, true,
                                            [] { return core::Ref<stuff::Repository> (new AdmittedRepository<MemoryRepository>()); }));
     registerScheme (*registry, new Scheme (itunesTracksScheme, "iTunes", false, true, false,
-                                           [] { return core::Ref<stuff::Repository> (new EmptyRootRepository ("iTunes", true)); }));
+                                           [] { return core::Ref<stuff::Repository> (new itracks::ITunesRepository ("iTunes")); }));
     // The staging area of file imports and the computer's files, when the
     // track module has not registered them.
     tracks::registerImportsScheme();
@@ -264,7 +267,13 @@ core::Ref<Collection> Collection::create (const juce::File& file, settings::Sett
 Collection::Collection (settings::SettingsManager* settings) : settingsManager (settings)
 {
     if (settingsManager != nullptr)
+    {
         settingsManager->addListener (this);
+        // A library file chosen in an earlier session is the one the browser
+        // reads from the start, not only after the next change.
+        if (settingsManager->findSetting (itunesLibraryPathSettingId) != nullptr)
+            itracks_settings::setCurrentLibraryFile (settingsManager->getValue (itunesLibraryPathSettingId).toString());
+    }
 }
 
 Collection::~Collection()
@@ -516,6 +525,7 @@ void Collection::onITunesLibraryPathChanged (const juce::String& path)
         const std::lock_guard<std::mutex> lock (itunesPathLock);
         currentITunesLibraryPath = path;
     }
+    itracks_settings::setCurrentLibraryFile (path);
     auto old = getRepository (itunesId);
     if (old == nullptr || old->getAuthority() == path)
         return;

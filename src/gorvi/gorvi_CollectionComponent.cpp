@@ -3,6 +3,7 @@
 #include "gorvi_ColumnProfiles.h"
 #include "gorvi_DefaultSmartlists.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
+#include "gorvi_ITracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
 #include "gorvi_SpecificTracksHeader.h"
 #include "gorvi_ToolDock.h"
@@ -895,6 +896,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
     factory.addHeader (new TracksHeaderComponent (settingsManager));
     factory.addHeader (new stuff::DefaultCollectionRepositoryNodeHeaderComponent (juce::Image()));
     factory.addTreeViewHeader (new FileTracksTreeViewHeaderComponent());
+    factory.addTreeViewHeader (new ITracksTreeViewHeaderComponent (settingsManager));
 
     editor = std::make_unique<stuff::AtomicRepositoryEditor> (factory, settingsManager);
     editor->browserInput.connect (&nodeDock.browserOutput, false);

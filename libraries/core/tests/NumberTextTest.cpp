@@ -136,3 +136,27 @@ TEST (NumberText, FixedFormIsExactAtEveryMagnitude)
         }
     EXPECT_EQ (core::formatFixed (-HUGE_VAL, 2), "-inf");
 }
+
+TEST (NumberText, LeadingIntegerReadsLikeAtolAndClamps)
+{
+    const struct
+    {
+        const char* text;
+        int64_t low, high, expected;
+    } cases[] = {
+        { "42", INT64_MIN, INT64_MAX, 42 },
+        { "  -17abc", INT64_MIN, INT64_MAX, -17 },
+        { "+8", INT64_MIN, INT64_MAX, 8 },
+        { "\t\n 5 6", INT64_MIN, INT64_MAX, 5 },
+        { "x12", INT64_MIN, INT64_MAX, 0 },
+        { "", INT64_MIN, INT64_MAX, 0 },
+        { "-", INT64_MIN, INT64_MAX, 0 },
+        { "3000000000", INT32_MIN, INT32_MAX, INT32_MAX },
+        { "-3000000000", INT32_MIN, INT32_MAX, INT32_MIN },
+        { "3000000000", INT64_MIN, INT64_MAX, 3000000000LL },
+        { "99999999999999999999999", INT64_MIN, INT64_MAX, INT64_MAX },
+        { "-99999999999999999999999", INT64_MIN, INT64_MAX, INT64_MIN },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (core::parseLeadingInteger (c.text, c.low, c.high), c.expected) << c.text;
+}

@@ -224,9 +224,16 @@ TEST_F (CollectionFixture, ITunesLibraryChanges)
     collection->onITunesLibraryPathChanged (first->getAuthority());
     EXPECT_TRUE (heard.itunes.isEmpty()) << "same path: nothing";
 
-    collection->onITunesLibraryPathChanged (folder.getChildFile ("missing.xml").getFullPathName());
-    EXPECT_EQ (collection->getRepository (Collection::itunesId).get(), first.get()) << "cannot open: the old one stays";
-    EXPECT_TRUE (heard.itunes.isEmpty());
+    // The iTunes repository opens whether or not its file exists: a missing
+    // file is an empty library, and the collection switches to it.
+    const auto missing = folder.getChildFile ("missing.xml").getFullPathName();
+    collection->onITunesLibraryPathChanged (missing);
+    auto empty = collection->getRepository (Collection::itunesId);
+    ASSERT_NE (empty, nullptr);
+    EXPECT_NE (empty.get(), first.get());
+    EXPECT_EQ (empty->getAuthority(), missing);
+    EXPECT_TRUE (empty->isOpen());
+    ASSERT_EQ (heard.itunes.size(), 1);
 
     const auto library = folder.getChildFile ("Library.xml");
     ASSERT_TRUE (library.replaceWithText ("<plist/>"));
@@ -234,7 +241,7 @@ TEST_F (CollectionFixture, ITunesLibraryChanges)
     auto second = collection->getRepository (Collection::itunesId);
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getAuthority(), library.getFullPathName());
-    EXPECT_EQ (heard.itunes.size(), 1);
+    EXPECT_EQ (heard.itunes.size(), 2);
     EXPECT_EQ (itunesTracksKey().getAuthority(), library.getFullPathName());
 
     collection->close();

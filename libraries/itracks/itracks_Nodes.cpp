@@ -1,0 +1,181 @@
+#include <itracks/itracks_Nodes.h>
+
+#include <itracks/itracks_Drawings.h>
+#include <itracks/itracks_Repository.h>
+
+#include <stuff/stuff_RepositoryRegistry.h>
+
+#include <lube/objects/lube_Command.h>
+
+namespace itracks
+{
+//==============================================================================
+ITunesRootNode::ITunesRootNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse)
+    : stuff::Node (repositoryToUse), name (nameToUse)
+{
+    setIcon (0, wrapDrawing (createITunesDrawing()));
+}
+
+void ITunesRootNode::loadChildren()
+{
+    auto* music = addChild (new ITunesCollectionContentNode (getRepository()), false);
+    addChild (new ITunesPlaylistsRootNode (getRepository()), false);
+    if (auto* proxy = getProxyOf (*this))
+    {
+        proxy->setCollectionNode (music);
+        proxy->loadPlaylists();
+    }
+}
+
+std::unique_ptr<juce::Component> ITunesRootNode::createContentEditor()
+{
+    return std::make_unique<ITunesRootNodeEditor> (*this);
+}
+
+bool ITunesRootNode::suitsEditor (juce::Component* editor) const
+{
+    return dynamic_cast<ITunesRootNodeEditor*> (editor) != nullptr;
+}
+
+//==============================================================================
+ITunesCollectionContentNode::ITunesCollectionContentNode (stuff::Repository* repositoryToUse) : tracks::TracksNode (repositoryToUse)
+{
+    setFolder (false);
+    setIcon (0, wrapDrawing (createITunesDrawing()));
+}
+
+core::Ref<stuff::Rows> ITunesCollectionContentNode::createRows()
+{
+    auto* proxy = getProxyOf (*this);
+    if (proxy == nullptr || proxy->getCollectionTracks() == nullptr)
+        return stuff::Node::createRows();
+    core::Ref<stuff::Rows> made (proxy->getCollectionTracks());
+    proxy->load (nullptr, true);
+    return made;
+}
+
+//==============================================================================
+ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse)
+{
+    setIcon (0, wrapDrawing (createPlaylistsDrawing()));
+}
+
+void ITunesPlaylistsRootNode::loadChildren()
+{
+    if (auto* proxy = getProxyOf (*this))
+        addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+}
+
+//==============================================================================
+ITunesPlaylistBaseNode::ITunesPlaylistBaseNode (stuff::Repository* repositoryToUse, ITunesPlaylistModel* modelToUse)
+    : tracks::TracksNode (repositoryToUse), model (modelToUse)
+{
+}
+
+ITunesPlaylistNode::ITunesPlaylistNode (stuff::Repository* repositoryToUse, ITunesPlaylistModel* modelToUse)
+    : ITunesPlaylistBaseNode (repositoryToUse, modelToUse)
+{
+    setFolder (false);
+    if (auto* drawings = IconPlaylistItem::getInstance())
+        setIcon (0, wrapDrawing (model->smart ? drawings->createSmartPlaylistIcon() : drawings->createPlaylistIcon()));
+}
+
+core::Ref<stuff::Rows> ITunesPlaylistNode::createRows()
+{
+    core::Ref<ITunesPlaylistTracks> made (new ITunesPlaylistTracks (this, model));
+    if (auto* proxy = getProxyOf (*this))
+        proxy->load (new PlaylistTracksUpdater (made.get()), true);
+    return made;
+}
+
+ITunesPlaylistFolderNode::ITunesPlaylistFolderNode (stuff::Repository* repositoryToUse, ITunesPlaylistModel* modelToUse)
+    : ITunesPlaylistBaseNode (repositoryToUse, modelToUse)
+{
+    setFolder (true);
+    if (auto* drawings = IconPlaylistItem::getInstance())
+        setIcon (0, wrapDrawing (drawings->createFolderIcon()));
+}
+
+void ITunesPlaylistFolderNode::loadChildren()
+{
+    addPlaylistNodes (*this, model->getChildren (false));
+}
+
+//==============================================================================
+void addPlaylistNodes (stuff::Node& parent, const std::vector<ITunesPlaylistModel*>& playlists)
+{
+    const auto add = [&parent] (ITunesPlaylistModel* model)
+    {
+        auto* repository = parent.getRepository();
+        if (model->folder)
+            parent.addChild (new ITunesPlaylistFolderNode (repository, model), false);
+        else
+            parent.addChild (new ITunesPlaylistNode (repository, model), false);
+    };
+    std::vector<ITunesPlaylistModel*> taken;
+    for (auto* model : playlists)
+    {
+        if (parent.hasChildNamed (model->name))
+            taken.push_back (model);
+        else
+            add (model);
+    }
+    for (auto* model : taken)
+    {
+        model->name = parent.makeUniqueChildName (model->name);
+        add (model);
+    }
+}
+
+//==============================================================================
+ITunesRootNodeEditor::TitleBar::TitleBar()
+{
+    if (auto* skins = stuff::SkinManager::getInstance())
+        reload = skins->createRefreshButton();
+    if (reload == nullptr)
+        reload = std::make_unique<juce::TextButton> (TRANS ("Reload"));
+    reload->addListener (this);
+    reload->setTooltip (TRANS ("Reload"));
+    addAndMakeVisible (*reload);
+}
+
+ITunesRootNodeEditor::TitleBar::~TitleBar()
+{
+    reload->removeListener (this);
+}
+
+void ITunesRootNodeEditor::TitleBar::resized()
+{
+    stuff::DefaultNodeTitleBar::resized();
+    reload->setBounds (getTitle().getX() + getTitleWidth() + 20, 4, 31, 20);
+}
+
+void ITunesRootNodeEditor::TitleBar::buttonClicked (juce::Button*)
+{
+    // The root of the repository this editor shows is the one read again.
+    ReloadCommand (nodeInput.getReference().get()).execute();
+}
+
+ITunesRootNodeEditor::ITunesRootNodeEditor (ITunesRootNode& nodeToShow) : node (&nodeToShow)
+{
+    addAndMakeVisible (titleBar);
+    titleBar.nodeInput.setReference (&nodeToShow);
+}
+
+void ITunesRootNodeEditor::resized()
+{
+    titleBar.setBounds (0, 0, getWidth(), stuff::DefaultNodeTitleBar::barHeight);
+}
+
+//==============================================================================
+std::unique_ptr<lube::CommandResult> ReloadCommand::execute()
+{
+    auto root = target != nullptr ? target->getRootNode() : stuff::RepositoryRegistry::getRootNode (stuff::RepositoryRoot (itunesTracksScheme, {}));
+    if (root != nullptr)
+    {
+        root->refresh();
+        root->ensureChildrenLoaded();
+    }
+    return lube::Status::ok();
+}
+} // namespace itracks

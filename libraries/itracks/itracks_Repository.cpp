@@ -1,0 +1,186 @@
+#include <itracks/itracks_Repository.h>
+
+#include <itracks/itracks_Nodes.h>
+#include <itracks/itracks_SettingsProvider.h>
+
+namespace itracks
+{
+namespace
+{
+bool isReadableFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+} // namespace
+
+//==============================================================================
+ITunesLoadingProgressWindow::ITunesLoadingProgressWindow (const juce::String& pathToUse, ITunesLibrary& libraryToFill,
+                                                          ITunesLibraryReaderListener* extra, bool synchronousToUse)
+    : skarn::SkarnThreadWithProgressWindow (TRANS ("Loading iTunes Library."), true, -1),
+      path (pathToUse), library (libraryToFill), extraListener (extra), synchronous (synchronousToUse)
+{
+}
+
+juce::String ITunesLoadingProgressWindow::shortenName (const juce::String& name)
+{
+    return name.length() > 50 ? name.substring (0, 47) + "..." : name;
+}
+
+void ITunesLoadingProgressWindow::run()
+{
+    setStatusMessage (TRANS ("Preparing") + "...");
+    if (synchronous)
+        triggerWindowUpdate();
+    if (! isReadableFile (path))
+        return;
+    ITunesLibraryRapidXmlReader reader (library);
+    reader.addListener (this);
+    if (extraListener != nullptr)
+        reader.addListener (extraListener);
+    if (! reader.open (juce::File (path)) || threadShouldExit())
+        return;
+    reader.read();
+    setProgress (1.0);
+    if (synchronous)
+        stopTimerAndHide();
+}
+
+void ITunesLoadingProgressWindow::trackRead (ITunesLibraryReader& reader, int index, int total, ITunesTrackModel& track)
+{
+    if (threadShouldExit())
+        reader.cancel();
+    setProgress (total > 0 ? (double) index / (double) total : 0.0);
+    setStatusMessage (shortenName (track.name.getPresentationText()));
+    if (synchronous)
+        triggerWindowUpdate();
+}
+
+void ITunesLoadingProgressWindow::playlistRead (ITunesLibraryReader&, int index, int total, ITunesPlaylistModel* playlist)
+{
+    if (threadShouldExit())
+        return;
+    setProgress (total > 0 ? (double) index / (double) total : 0.0);
+    if (playlist != nullptr)
+        setStatusMessage (shortenName (playlist->name));
+    if (synchronous)
+        triggerWindowUpdate();
+}
+
+//==============================================================================
+ITunesLibraryProxy::ITunesLibraryProxy (const juce::String& libraryPath) : path (libraryPath) {}
+
+ITunesLibraryProxy::~ITunesLibraryProxy()
+{
+    cancelPendingUpdate();
+    pendingUpdater.reset();
+    collectionTracks = nullptr;
+    library.clear();
+}
+
+void ITunesLibraryProxy::setCollectionNode (stuff::Node* musicNode)
+{
+    collectionTracks = musicNode != nullptr ? new ITunesCollectionTracks (musicNode) : nullptr;
+}
+
+void ITunesLibraryProxy::loadPlaylists()
+{
+    // A new playlist tree needs a new track pass: the items of the old
+    // one point into the library that is cleared here.
+    cancelPendingUpdate();
+    pendingUpdater.reset();
+    loading = false;
+    library.clear();
+    if (! isReadableFile (path))
+        return;
+    ITunesLibraryRapidXmlReader reader (library);
+    if (reader.open (juce::File (path)))
+        reader.readPlaylists();
+}
+
+void ITunesLibraryProxy::load (Updater* updater, bool asynchronously)
+{
+    std::unique_ptr<Updater> taken (updater);
+    if (loading)
+        return;
+    loading = true;
+    pendingUpdater = std::move (taken);
+    synchronous = ! asynchronously;
+    if (asynchronously)
+        triggerAsyncUpdate();
+    else
+        handleAsyncUpdate();
+}
+
+void ITunesLibraryProxy::trackRead (ITunesLibraryReader&, int, int, ITunesTrackModel& track)
+{
+    const std::lock_guard<std::mutex> lock (readLock);
+    readTracks.emplace_back (&track);
+}
+
+void ITunesLibraryProxy::handleAsyncUpdate()
+{
+    core::Ref<ITunesLibraryProxy> keep (this);
+    {
+        ITunesLoadingProgressWindow window (path, library, this, synchronous);
+        window.runThread (juce::Thread::Priority::normal);
+        window.waitForThreadToExit (-1);
+    }
+    std::vector<core::Ref<ITunesTrackModel>> read;
+    {
+        const std::lock_guard<std::mutex> lock (readLock);
+        read.swap (readTracks);
+    }
+    // The rows change here, on the message thread, once the reading is over.
+    if (collectionTracks != nullptr)
+    {
+        // A document that proved broken took its tracks back from the library.
+        for (auto& track : read)
+            if (library.holds (track.get()))
+                collectionTracks->addTrack (track.get());
+        collectionTracks->notifyChanged();
+    }
+    if (auto updater = std::move (pendingUpdater))
+        updater->update();
+}
+
+//==============================================================================
+void PlaylistTracksUpdater::update()
+{
+    if (rows == nullptr)
+        return;
+    rows->fill();
+    rows->notifyChanged();
+}
+
+//==============================================================================
+ITunesRepository::ITunesRepository (const juce::String& nameToUse) : name (nameToUse) {}
+
+ITunesRepository::~ITunesRepository() = default;
+
+stuff::Path ITunesRepository::getDefaultPath() const
+{
+    return stuff::Path (juce::String ("/Music"));
+}
+
+bool ITunesRepository::doOpen (const juce::String& authority)
+{
+    // The library the browser addresses without an authority is the one the
+    // setting names, so that choosing a file in the header takes effect.
+    proxy = new ITunesLibraryProxy (authority.isNotEmpty() ? authority : itracks_settings::getCurrentLibraryFile());
+    setRootNode (new ITunesRootNode (this, name));
+    getRootNode()->ensureChildrenLoaded();
+    return true;
+}
+
+void ITunesRepository::doClose()
+{
+    setRootNode (nullptr);
+    proxy = nullptr;
+}
+
+ITunesLibraryProxy* getProxyOf (const stuff::Node& node)
+{
+    auto* repository = dynamic_cast<ITunesRepository*> (node.getRepository());
+    return repository != nullptr ? repository->getLibrary() : nullptr;
+}
+} // namespace itracks

@@ -1,0 +1,429 @@
+// The reader of iTunes library files: the key hash, the conversions of the
+// track values, both passes over generated files, the playlist rules
+// (parents first, one persistent id, hidden ones), cancelling, and files that
+// are missing, broken or hostile.
+
+#include <itracks/itracks_LibraryReader.h>
+
+#include <tracks/tracks_DateText.h>
+
+#include "ItunesFixture.h"
+
+#include "../../../tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace itracks;
+using namespace itunes_fixture;
+
+namespace
+{
+struct Recorder : ITunesLibraryReaderListener
+{
+    void trackRead (ITunesLibraryReader& reader, int index, int total, ITunesTrackModel& track) override
+    {
+        tracks.push_back ({ index, total, track.name.getPresentationText() });
+        if (cancelAfter >= 0 && (int) tracks.size() >= cancelAfter)
+            reader.cancel();
+    }
+    void playlistRead (ITunesLibraryReader&, int index, int total, ITunesPlaylistModel* playlist) override
+    {
+        playlists.push_back ({ index, total, playlist != nullptr ? playlist->name : juce::String ("(refused)") });
+    }
+
+    struct Seen
+    {
+        int index, total;
+        juce::String name;
+    };
+    std::vector<Seen> tracks, playlists;
+    int cancelAfter = -1;
+};
+
+struct ITunesReaderFixture : ::testing::Test
+{
+    juce::File write (const Library& written)
+    {
+        auto file = folder.getFile().getChildFile ("iTunes Music Library.xml");
+        EXPECT_TRUE (written.writeTo (file));
+        return file;
+    }
+
+    juce::File writeText (const juce::String& text)
+    {
+        auto file = folder.getFile().getChildFile ("broken.xml");
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    void playlistPass (const juce::File& file)
+    {
+        ITunesLibraryRapidXmlReader reader (library);
+        reader.addListener (&recorder);
+        ASSERT_TRUE (reader.open (file));
+        reader.readPlaylists();
+    }
+
+    void trackPass (const juce::File& file)
+    {
+        ITunesLibraryRapidXmlReader reader (library);
+        reader.addListener (&recorder);
+        ASSERT_TRUE (reader.open (file));
+        reader.read();
+    }
+
+    tandro::test::TempFolder folder;
+    ITunesLibrary library;
+    Recorder recorder;
+};
+} // namespace
+
+TEST (ITunesKeys, HashIsTimes31PlusEachSignedByte)
+{
+    EXPECT_EQ (hashKey ("A"), 65);
+    EXPECT_EQ (hashKey ("Aa"), 65 * 31 + 97);
+    EXPECT_EQ (hashKey ("Aa"), hashKey ("BB"));
+    EXPECT_EQ (hashKey ("\xc3\xa9"), (int32_t) ((uint32_t) (int32_t) (signed char) 0xc3 * 31u + (uint32_t) (int32_t) (signed char) 0xa9));
+    EXPECT_EQ (hashKey (""), 0);
+}
+
+TEST (ITunesValues, RatingsScaleTo255WithTiesToEven)
+{
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 10, 26 }, { 20, 51 }, { 30, 76 }, { 40, 102 }, { 50, 128 },
+                                          { 60, 153 }, { 70, 178 }, { 80, 204 }, { 90, 230 }, { 100, 255 } };
+    for (auto [itunes, ours] : cases)
+        EXPECT_EQ (ratingFromITunes (itunes), ours) << itunes;
+}
+
+TEST (ITunesValues, FormatComesFromTheExtension)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "file:///m/a.mp3", 3 }, { "file:///m/a.MP3", 3 }, { "file:///m/a.Mp4", 4 }, { "file:///m/a.AAC", 4 },
+        { "file:///m/a.m4a", 4 }, { "file:///m/a.wav", 1 },  { "file:///m/a.aif", 2 },  { "file:///m/a.AIFF", 2 },
+        { "file:///m/a.flac", 0 }, { "file:///m/a.ogg", 0 }, { "file:///m/noextension", 0 },
+    };
+    for (auto [location, format] : cases)
+        EXPECT_EQ (formatFromLocation (location), format) << location;
+}
+
+TEST (ITunesValues, LocationsBecomePaths)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "file://localhost/C:/My%20Music/a.mp3", "C:/My Music/a.mp3" },
+        { "file:///Users/x/a.mp3", "/Users/x/a.mp3" },
+        { "file://localhost/Users/x/a.mp3", "/Users/x/a.mp3" },
+        { "FILE://LOCALHOST/Users/x/a.mp3", "/Users/x/a.mp3" },
+        { "file://localhost//nas/music/a.m4a", "//nas/music/a.m4a" },
+        { "file:///home/dj/Caf%C3%A9/b%23.mp3", "/home/dj/Caf\xc3\xa9/b#.mp3" },
+        { "/plain/path.mp3", "/plain/path.mp3" },
+    };
+    for (auto [location, path] : cases)
+        EXPECT_EQ (pathFromLocation (location), juce::String::fromUTF8 (path)) << location;
+}
+
+TEST_F (ITunesReaderFixture, TrackPassReadsEveryValue)
+{
+    Library l;
+    l.addTrack (11, "First", "/m/one.mp3",
+                { str ("Album Artist", "AA"), str ("Composer", "Comp"), str ("Album", "Alb"), str ("Genre", "House"),
+                  str ("Comments", "note"), num ("Size", 3000000000LL), num ("Track Number", 4), num ("Disc Number", 2),
+                  num ("BPM", 124), num ("Rating", 90), num ("Total Time", 215040), num ("Year", 2009),
+                  str ("Grouping", "G"), date ("Release Date", "2009-05-21T07:00:00Z"), num ("Sample Rate", 44100),
+                  num ("Bit Rate", 320), date ("Date Added", "2010-01-02T03:04:05Z"), flag ("Has Video", false) });
+    trackPass (write (l));
+
+    auto* t = library.findTrack (11);
+    ASSERT_NE (t, nullptr);
+    EXPECT_EQ (t->persistentId, 0x1000 + 11);
+    EXPECT_EQ (t->name.getPresentationText(), "First");
+    EXPECT_EQ (t->artist.getPresentationText(), "Artist 11");
+    EXPECT_EQ (t->albumArtist.getPresentationText(), "AA");
+    EXPECT_EQ (t->composer.getPresentationText(), "Comp");
+    EXPECT_EQ (t->album.getPresentationText(), "Alb");
+    EXPECT_EQ (t->genre.getPresentationText(), "House");
+    // Sizes past 2 GiB are kept whole.
+    EXPECT_EQ ((int64_t) t->size.getNumeric(), 3000000000LL);
+    EXPECT_EQ ((int) t->trackNumber.getNumeric(), 4);
+    EXPECT_EQ ((int) t->discNumber.getNumeric(), 2);
+    EXPECT_DOUBLE_EQ (t->tempo.getNumeric(), 124.0);
+    EXPECT_EQ ((int) t->rating.getNumeric(), 230);
+    EXPECT_NEAR (t->duration.getNumeric(), 215.04, 1e-9);
+    EXPECT_EQ ((int) t->year.getNumeric(), 2009);
+    EXPECT_EQ ((int64_t) t->releaseDate.getNumeric(), tracks::parseDateTime ("2009-05-21T07:00:00Z").toMilliseconds());
+    const juce::Time released ((int64_t) t->releaseDate.getNumeric());
+    EXPECT_EQ (released.getYear(), 2009);
+    EXPECT_EQ (released.getMonth(), 4);
+    EXPECT_EQ (released.getDayOfMonth(), 21);
+    EXPECT_EQ (released.getHours(), 7);
+    EXPECT_DOUBLE_EQ (t->sampleRate.getNumeric(), 44100.0);
+    EXPECT_EQ ((int) t->bitRate.getNumeric(), 320);
+    EXPECT_EQ (t->location.getPresentationText(), "/m/one.mp3");
+    EXPECT_EQ (t->fileName.getPresentationText(), "one.mp3");
+    EXPECT_EQ ((int) t->fileFormat.getNumeric(), 3);
+    EXPECT_EQ ((int) t->mediaType.getNumeric(), 1); // "Has Video" counts whatever follows it
+    ASSERT_EQ (recorder.tracks.size(), 1u);
+    EXPECT_EQ (recorder.tracks[0].total, 1);
+}
+
+TEST_F (ITunesReaderFixture, UnknownFormatsAndMissingIdsAreDroppedButCounted)
+{
+    Library l;
+    l.addTrack (1, "kept", "/m/a.mp3");
+    l.addTrack (2, "lossless", "/m/b.flac");
+    l.tracks.push_back ({ 3, { str ("Name", "no id"), str ("Location", "file:///m/c.mp3") } });
+    l.addTrack (4, "also kept", "/m/d.Mp4");
+    trackPass (write (l));
+
+    ASSERT_EQ (recorder.tracks.size(), 2u);
+    EXPECT_EQ (recorder.tracks[0].index, 0);
+    EXPECT_EQ (recorder.tracks[1].index, 3);
+    EXPECT_EQ (recorder.tracks[1].total, 4);
+    EXPECT_EQ (library.findTrack (2), nullptr);
+    EXPECT_EQ (library.getNumTracks(), 2);
+}
+
+TEST_F (ITunesReaderFixture, OneTrackIdTwiceKeepsBothAndFindsTheLater)
+{
+    Library l;
+    l.addTrack (7, "earlier", "/m/a.mp3");
+    l.addTrack (7, "later", "/m/b.mp3");
+    l.addPlaylist (100, "Mix", 0xA1, 0, { 7 });
+    const auto file = write (l);
+    playlistPass (file);
+    trackPass (file);
+
+    EXPECT_EQ (library.getNumTracks(), 2);
+    ASSERT_NE (library.findTrack (7), nullptr);
+    EXPECT_EQ (library.findTrack (7)->name.getPresentationText(), "later");
+    auto* mix = library.findPlaylist (0xA1);
+    ASSERT_NE (mix, nullptr);
+    ASSERT_EQ (mix->items.size(), 1u);
+    EXPECT_EQ (mix->items[0]->name.getPresentationText(), "later");
+}
+
+TEST_F (ITunesReaderFixture, AKeyWithTheHashOfNameIsName)
+{
+    ASSERT_EQ (hashKey ("OBme"), hashKey ("Name"));
+    Library l;
+    l.tracks.push_back ({ 5, { num ("Track ID", 5), str ("OBme", "collided"), str ("Location", "file:///m/a.wav") } });
+    trackPass (write (l));
+    ASSERT_NE (library.findTrack (5), nullptr);
+    EXPECT_EQ (library.findTrack (5)->name.getPresentationText(), "collided");
+}
+
+TEST_F (ITunesReaderFixture, PlaylistPassBuildsTheTreeParentsFirst)
+{
+    Library l;
+    l.addTrack (1, "a", "/m/a.mp3");
+    l.addPlaylist (10, "Library", 0x10, 0, {}, { flag ("Visible", false) });
+    l.addPlaylist (20, "Crates", 0x20, 0, {}, { flag ("Folder", true) });
+    l.addPlaylist (30, "Warmup", 0x30, 0x20, { 1 });
+    l.addPlaylist (40, "Orphan", 0x40, 0x99, {});        // its parent is nowhere
+    l.addPlaylist (50, "Early child", 0x50, 0x60, {});   // its parent comes later
+    l.addPlaylist (60, "Late parent", 0x60, 0, {});
+    l.addPlaylist (70, "Twin", 0x30, 0, {});              // a persistent id already read
+    l.addPlaylist (80, "Smart", 0x80, 0, {}, { { "Smart Info", "data", "AQEA" } });
+    playlistPass (write (l));
+
+    ASSERT_EQ (recorder.playlists.size(), 8u);
+    const char* expected[] = { "Library", "Crates", "Warmup", "(refused)", "(refused)", "Late parent", "(refused)", "Smart" };
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ (recorder.playlists[i].name, expected[i]) << i;
+        EXPECT_EQ (recorder.playlists[i].index, (int) i);
+        EXPECT_EQ (recorder.playlists[i].total, 8);
+    }
+
+    auto visible = library.getTopLevelPlaylists (false);
+    std::vector<juce::String> names;
+    for (auto* p : visible)
+        names.push_back (p->name);
+    EXPECT_EQ (names, (std::vector<juce::String> { "Crates", "Late parent", "Smart" }));
+    EXPECT_EQ (library.getTopLevelPlaylists (true).size(), 4u);
+
+    auto* crates = library.findPlaylist (0x20);
+    ASSERT_NE (crates, nullptr);
+    EXPECT_TRUE (crates->folder);
+    ASSERT_EQ (crates->getChildren (false).size(), 1u);
+    EXPECT_EQ (crates->getChildren (false)[0]->name, "Warmup");
+    EXPECT_EQ (crates->getChildren (false)[0]->parentPersistentId, 0x20);
+    EXPECT_TRUE (library.findPlaylist (0x80)->smart);
+    EXPECT_FALSE (library.findPlaylist (0x10)->visible);
+    // Refused after its persistent id was read: still found by it, shown nowhere.
+    EXPECT_NE (library.findPlaylist (0x50), nullptr);
+    EXPECT_EQ (library.findPlaylist (0x30)->name, "Warmup");
+    // The playlist pass reads no items.
+    EXPECT_TRUE (library.findPlaylist (0x30)->items.empty());
+}
+
+TEST_F (ITunesReaderFixture, TrackPassFillsKnownPlaylistsSkippingUnknownTracks)
+{
+    Library l;
+    l.addTrack (1, "a", "/m/a.mp3");
+    l.addTrack (2, "b", "/m/b.flac");
+    l.addTrack (3, "c", "/m/c.wav");
+    l.addPlaylist (100, "Party", 0xA, 0, { 1, 2, 3, 1, 99 });
+    const auto file = write (l);
+    playlistPass (file);
+    trackPass (file);
+
+    auto* party = library.findPlaylist (0xA);
+    ASSERT_NE (party, nullptr);
+    ASSERT_EQ (party->items.size(), 3u);
+    EXPECT_EQ (party->items[0]->trackId, 1);
+    EXPECT_EQ (party->items[1]->trackId, 3);
+    EXPECT_EQ (party->items[2]->trackId, 1);
+}
+
+TEST_F (ITunesReaderFixture, CancellingTheTrackPassLeavesPlaylistsEmpty)
+{
+    Library l;
+    for (int i = 1; i <= 5; ++i)
+        l.addTrack (i, "t" + juce::String (i), "/m/" + juce::String (i) + ".mp3");
+    l.addPlaylist (100, "Party", 0xA, 0, { 1, 2, 3 });
+    const auto file = write (l);
+    playlistPass (file);
+    recorder.cancelAfter = 2;
+    trackPass (file);
+
+    EXPECT_EQ (recorder.tracks.size(), 2u);
+    EXPECT_EQ (library.getNumTracks(), 2);
+    EXPECT_TRUE (library.findPlaylist (0xA)->items.empty());
+}
+
+TEST_F (ITunesReaderFixture, BadFilesMakeNothing)
+{
+    {
+        ITunesLibraryRapidXmlReader reader (library);
+        EXPECT_FALSE (reader.open (folder.getFile().getChildFile ("missing.xml")));
+        EXPECT_FALSE (reader.open (folder.getFile()));
+    }
+    // A document that breaks off after whole tracks and playlists, one that
+    // declares an entity, and no document at all.
+    Library l;
+    l.addTrack (1, "a", "/m/a.mp3");
+    l.addPlaylist (100, "Party", 0xA, 0, { 1 });
+    const auto whole = l.toXml();
+    const juce::String texts[] = {
+        whole.substring (0, whole.indexOf ("</array>")),
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict>"
+        "<key>Tracks</key><dict></dict></dict></plist>",
+        "",
+    };
+    for (const auto& text : texts)
+    {
+        const auto file = writeText (text);
+        ITunesLibraryRapidXmlReader playlists (library);
+        ASSERT_TRUE (playlists.open (file));
+        playlists.readPlaylists();
+        EXPECT_FALSE (playlists.getError().isEmpty());
+        EXPECT_EQ (library.getNumPlaylists(), 0);
+        EXPECT_TRUE (recorder.playlists.empty());
+
+        ITunesLibraryRapidXmlReader tracks (library);
+        ASSERT_TRUE (tracks.open (file));
+        tracks.read();
+        EXPECT_FALSE (tracks.getError().isEmpty());
+        EXPECT_EQ (library.getNumTracks(), 0);
+        EXPECT_EQ (library.findTrack (1), nullptr);
+    }
+}
+
+TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)
+{
+    const char* documents[] = {
+        "<notplist><dict/></notplist>",
+        "<plist/>",
+        "<plist><dict><key>Major Version</key><integer>1</integer></dict></plist>",
+        "<plist><array/></plist>",
+        "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array/></dict></plist>",
+    };
+    for (auto* text : documents)
+    {
+        ITunesLibrary empty;
+        ITunesLibraryRapidXmlReader reader (empty);
+        ASSERT_TRUE (reader.open (writeText (text))) << text;
+        reader.readPlaylists();
+        reader.read();
+        EXPECT_EQ (empty.getNumTracks(), 0) << text;
+        EXPECT_EQ (empty.getNumPlaylists(), 0) << text;
+    }
+}
+
+TEST_F (ITunesReaderFixture, DictionariesThatDoNotAlternateStopThatItem)
+{
+    // The first track's keys lose step: its dictionary ends on a lone key.
+    // The second track is read as usual.
+    const juce::String text = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>"
+                              "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><key>Location</key>"
+                              "<string>file:///m/a.mp3</string><key>Artist</key></dict>"
+                              "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Location</key><string>file:///m/b.mp3</string></dict>"
+                              "<key>3</key>"
+                              "</dict><key>Playlists</key><array><dict><key>Name</key></dict><dict/><string>x</string></array></dict></plist>";
+    const auto file = writeText (text);
+    playlistPass (file);
+    trackPass (file);
+    ASSERT_NE (library.findTrack (2), nullptr);
+    EXPECT_EQ (library.findTrack (2)->location.getPresentationText(), "/m/b.mp3");
+    // The broken track never reached a "Location" value: no format, dropped.
+    EXPECT_EQ (library.findTrack (1), nullptr);
+}
+
+TEST_F (ITunesReaderFixture, DuplicateParentThenDuplicateIdLeavesNoDanglingChild)
+{
+    Library l;
+    l.addPlaylist (10, "Folder", 0x10, 0, {}, { flag ("Folder", true) });
+    l.addPlaylist (20, "First", 0x20, 0x10, {});
+    // The parent is named before the id, which is taken: refused, and not left among the children.
+    Playlist p;
+    p.entries = { str ("Name", "Second"), str ("Parent Persistent ID", "10"), str ("Playlist Persistent ID", "20") };
+    l.playlists.push_back (p);
+    playlistPass (write (l));
+    auto* folderModel = library.findPlaylist (0x10);
+    ASSERT_NE (folderModel, nullptr);
+    ASSERT_EQ (folderModel->children.size(), 1u);
+    EXPECT_EQ (folderModel->children[0]->name, "First");
+}
+
+TEST_F (ITunesReaderFixture, PlaylistsBeforeTracksStillGetTheirItems)
+{
+    // The tracks dictionary and the playlist array in the other order: the
+    // items are taken once every track is known.
+    const juce::String text = "<plist version=\"1.0\"><dict>"
+                              "<key>Playlists</key><array><dict><key>Name</key><string>Mix</string>"
+                              "<key>Playlist ID</key><integer>5</integer><key>Playlist Persistent ID</key><string>AB</string>"
+                              "<key>Playlist Items</key><array><dict><key>Track ID</key><integer>9</integer></dict></array></dict></array>"
+                              "<key>Tracks</key><dict><key>9</key><dict><key>Track ID</key><integer>9</integer>"
+                              "<key>Location</key><string>file:///m/a.mp3</string></dict></dict></dict></plist>";
+    const auto file = writeText (text);
+    playlistPass (file);
+    trackPass (file);
+    auto* mix = library.findPlaylist (0xAB);
+    ASSERT_NE (mix, nullptr);
+    ASSERT_EQ (mix->items.size(), 1u);
+    EXPECT_EQ (mix->items[0]->trackId, 9);
+}
+
+TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsTellingAfterTheCurrentPlaylist)
+{
+    Library l;
+    for (int i = 1; i <= 4; ++i)
+        l.addPlaylist (i, "P" + juce::String (i), i, 0, {});
+    struct Canceller : Recorder
+    {
+        void playlistRead (ITunesLibraryReader& reader, int index, int total, ITunesPlaylistModel* playlist) override
+        {
+            Recorder::playlistRead (reader, index, total, playlist);
+            reader.cancel();
+        }
+    } canceller;
+    ITunesLibraryRapidXmlReader reader (library);
+    reader.addListener (&canceller);
+    ASSERT_TRUE (reader.open (write (l)));
+    reader.readPlaylists();
+    // The playlists are told once the document proved whole: the tree is
+    // read by then, the telling stops.
+    ASSERT_EQ (canceller.playlists.size(), 1u);
+    EXPECT_EQ (canceller.playlists[0].total, 4);
+    EXPECT_EQ (library.getNumPlaylists(), 4);
+}

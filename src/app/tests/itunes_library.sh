@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The iTunes library in the browser. With an "iTunes Music Library.xml" in
+# the private home's Music/iTunes folder (three generated tracks, two
+# playlists named "Party", a hidden one and a folder), the node dock's
+# iTunes entry shows "Music" and "Playlists" with "Party", "Party (1)" and
+# the folder; "Music" shows the three tracks and "Party" its two; "Load in
+# Player A" on one plays it on deck A; once a track and a playlist are added
+# to the file, the header's refresh button reads it again and both show; a
+# large library shows the "Loading iTunes Library." window while it is read.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/deck_checks.sh"
+source "$(dirname "$0")/hearing.sh"
+kept_prefix=itunes_library
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+
+library="$home/Music/iTunes/iTunes Music Library.xml"
+mkdir -p "$home/Music/iTunes" "$home/Songs"
+write_beat_wav "$home/Songs/Tone 440.wav" 120 20 440
+write_beat_wav "$home/Songs/Tone 660.wav" 120 20 660
+write_beat_wav "$home/Songs/Tone 880.wav" 120 20 880
+
+# track id name file [rating]
+track_entry() {
+  cat <<TRACK
+		<key>$1</key>
+		<dict>
+			<key>Track ID</key><integer>$1</integer>
+			<key>Persistent ID</key><string>00000000000000A$1</string>
+			<key>Name</key><string>$2</string>
+			<key>Artist</key><string>Generator</string>
+			<key>Total Time</key><integer>20000</integer>
+			<key>Rating</key><integer>${4:-60}</integer>
+			<key>Location</key><string>file://localhost$(echo "$home/Songs/$3" | sed 's/ /%20/g')</string>
+		</dict>
+TRACK
+}
+# playlist id name persistent parent-or-empty extra items...
+playlist_entry() {
+  local id=$1 name=$2 persistent=$3 parent=$4 extra=$5; shift 5
+  echo "		<dict>"
+  echo "			<key>Name</key><string>$name</string>"
+  echo "			<key>Playlist ID</key><integer>$id</integer>"
+  echo "			<key>Playlist Persistent ID</key><string>$persistent</string>"
+  [ -n "$parent" ] && echo "			<key>Parent Persistent ID</key><string>$parent</string>"
+  [ -n "$extra" ] && echo "			$extra"
+  if [ $# -gt 0 ]; then
+    echo "			<key>Playlist Items</key><array>"
+    for item in "$@"; do echo "				<dict><key>Track ID</key><integer>$item</integer></dict>"; done
+    echo "			</array>"
+  fi
+  echo "		</dict>"
+}
+# write_library with-extra: the library file, with a fourth track and a
+# "Late Night" playlist when asked.
+write_library() {
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<!DOCTYPE plist PUBLIC "-//Apple Computer//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">'
+    echo '<plist version="1.0"><dict>'
+    echo '	<key>Major Version</key><integer>1</integer>'
+    echo '	<key>Tracks</key><dict>'
+    track_entry 1 "Tone 440" "Tone 440.wav"
+    track_entry 2 "Tone 660" "Tone 660.wav"
+    track_entry 3 "Tone 880" "Tone 880.wav"
+    [ "${1:-}" = extra ] && track_entry 4 "Tone 440 Again" "Tone 440.wav"
+    [ "${2:-}" = large ] && python3 - <<'PY'
+# Tracks enough that reading them takes a while: the loading window shows.
+for i in range(1000, 61000):
+    print("\t\t<key>%d</key><dict><key>Track ID</key><integer>%d</integer>"
+          "<key>Name</key><string>Filler %d</string><key>Artist</key><string>Nobody</string>"
+          "<key>Location</key><string>file:///nowhere/filler-%d.mp3</string></dict>" % (i, i, i, i))
+PY
+    echo '	</dict>'
+    echo '	<key>Playlists</key><array>'
+    playlist_entry 10 "Library" "10" "" "<key>Visible</key><false/>" 1 2 3
+    playlist_entry 100 "Party" "A0" "" "" 1 2
+    playlist_entry 200 "Party" "B0" "" "" 3
+    playlist_entry 300 "Crates" "C0" "" "<key>Folder</key><true/>"
+    playlist_entry 310 "Deep" "C1" "C0" "" 2
+    [ "${1:-}" = extra ] && playlist_entry 400 "Late Night" "D0" "" "" 4
+    echo '	</array>'
+    echo '</dict></plist>'
+  } > "$library"
+}
+write_library
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+# The node dock's third entry, under the collection's and the File tab's.
+click $((cx + 26)) $((cy + 122))
+read -r row_x row_y <<<"$(first_row_point)"
+# row_drawn n: the title cell of the n-th row (from 0) holds text.
+row_drawn() {
+  screenshot "$home/row$1.png" $((row_x - 260)) $((row_y + 19 * $1 - 8)) 120 16
+  [ "$(convert "$home/row$1.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+# tree_line_drawn n: the n-th line of the tree (from 0, "Music") holds text;
+# the tree starts under the header with the library file and its refresh button.
+tree_line_drawn() {
+  screenshot "$home/line$1.png" $((cx + 80)) $((cy + 51 + 22 * $1)) 120 16
+  [ "$(convert "$home/line$1.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+three_rows() { row_drawn 0 && row_drawn 1 && row_drawn 2; }
+wait_until 60 three_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_no_rows; fail "Music did not show the library's three tracks"; }
+row_drawn 3 && fail "Music shows a fourth row: the flac-less library has three tracks"
+# "Music", "Playlists", "Party", "Crates", "Deep", "Party (1)"; the hidden
+# "Library" is not among them.
+for line in 0 1 2 3 4 5; do tree_line_drawn $line || fail "the tree's line $line is empty"; done
+tree_line_drawn 6 && { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_seventh; keep_screenshot "$home/line6.png" itunes_line6; fail "the tree shows a seventh line: a hidden playlist shows"; }
+screenshot "$home/tree.png" $((cx + 50)) $((cy + 25)) 560 180 && keep_screenshot "$home/tree.png" itunes_tree
+screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" itunes_window
+
+# "Party" holds the first two tracks; back on "Music", the three.
+click $((cx + 117)) $((cy + 103))
+two_rows() { row_drawn 0 && row_drawn 1 && ! row_drawn 2; }
+wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_party; fail "the playlist Party did not show its two tracks"; }
+screenshot_window "$home/party.png" && keep_screenshot "$home/party.png" itunes_party
+click $((cx + 103)) $((cy + 59))
+wait_until 30 three_rows || fail "Music did not show its three tracks again"
+
+choose_from_first_row_menu "Load in Player A"
+wait_for_id playPauseSlotA || fail "no play button on deck A"
+imported() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fullpath = '$home/Songs/Tone 440.wav';")" = 1 ]; }
+wait_until 30 imported || fail "\"Load in Player A\" did not bring the iTunes track to deck A"
+start_playing A
+hear playing "t440 > -30" "deck A plays the iTunes library's 440 Hz track"
+
+# A track and a playlist more in the file; the header's refresh button reads it again.
+write_library extra
+screenshot_window "$home/before.png" && keep_screenshot "$home/before.png" itunes_before_reload
+click $((cx + 585)) $((cy + 36))
+four_rows() { row_drawn 3; }
+wait_until 60 four_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_no_reload; fail "after the refresh Music did not show the added track"; }
+# "Late Night" joins the playlists: one tree line more.
+wait_until 30 tree_line_drawn 6 || fail "after the refresh the added playlist did not show"
+screenshot "$home/reloaded.png" $((cx + 50)) $((cy + 25)) 560 200 && keep_screenshot "$home/reloaded.png" itunes_reloaded
+# A library large enough that its reading shows "Loading iTunes Library."
+# for a while; the refresh brings it up and it goes once the tracks are read.
+write_library extra large
+click $((cx + 585)) $((cy + 36))
+loading_shown() { has_window_named "Loading iTunes Library."; }
+wait_until 60 loading_shown || fail "reading a large library showed no \"Loading iTunes Library.\" window"
+screenshot_window "$home/loading.png" && keep_screenshot "$home/loading.png" itunes_loading
+screenshot "$home/loading_window.png" 600 400 720 280 && keep_screenshot "$home/loading_window.png" itunes_loading_window
+loading_gone() { ! has_window_named "Loading iTunes Library."; }
+wait_until 120 loading_gone || fail "the loading window stayed"
+wait_until 30 four_rows || fail "after the large library was read Music showed no rows"
+stop_program
+echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again"
