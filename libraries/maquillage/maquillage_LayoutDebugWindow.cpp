@@ -1,5 +1,6 @@
 #include "maquillage_LayoutDebugWindow.h"
 
+#include "maquillage_LayoutComponent.h"
 #include "maquillage_LayoutManager.h"
 #include "maquillage_SkinSource.h"
 
@@ -184,6 +185,7 @@ juce::Component* LayoutDebugWindow::getWindow() const { return layout != nullptr
 
 void LayoutDebugWindow::refreshAfterLoad()
 {
+    picked = nullptr;
     structureModel.setReady (true);
     styleModel.setReady (true);
     structureList.updateContent();
@@ -236,5 +238,111 @@ void LayoutDebugWindow::componentMovedOrResized (juce::Component& c, bool, bool 
     if (&c != &watchPanel || ! wasResized)
         return;
     debugMode.setBounds (1, 0, c.getWidth() - 2, 20);
+}
+}
+
+//==============================================================================
+namespace maquillage
+{
+DebugOverlayComponent::DebugOverlayComponent (LayoutDebugWindow* w) : window (w) { setName ("debugOverlay"); }
+
+void DebugOverlayComponent::setRootComponent (juce::Component* r)
+{
+    root = r;
+    highlight = {};
+    repaint();
+}
+
+juce::Component* DebugOverlayComponent::findDeepestAt (juce::Component& c, juce::Point<float> point)
+{
+    if (! c.isVisible() || point.x < 0.0f || point.y < 0.0f || point.x >= (float) c.getWidth()
+        || point.y >= (float) c.getHeight())
+        return nullptr;
+    for (int i = c.getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = c.getChildComponent (i);
+        // From the parent's coordinates into the child's, through its transform.
+        auto inChild = point;
+        if (child->isTransformed())
+            inChild = inChild.transformedBy (child->getTransform().inverted());
+        inChild -= child->getPosition().toFloat();
+        if (auto* found = findDeepestAt (*child, inChild))
+            return found;
+    }
+    return &c;
+}
+
+juce::Component* DebugOverlayComponent::findUnder (juce::Point<int> overlayPoint) const
+{
+    if (root == nullptr)
+        return nullptr;
+    return findDeepestAt (*root, root->getLocalPoint (this, overlayPoint.toFloat()));
+}
+
+void DebugOverlayComponent::paint (juce::Graphics& g)
+{
+    g.setColour (highlightColour);
+    g.fillRect (highlight);
+}
+
+void DebugOverlayComponent::mouseMove (const juce::MouseEvent& e)
+{
+    if (root == nullptr)
+        return;
+    auto* found = findUnder (e.getPosition());
+    highlight = found != nullptr ? getLocalArea (found, found->getLocalBounds()) : juce::Rectangle<int>();
+    repaint();
+}
+
+void DebugOverlayComponent::mouseDown (const juce::MouseEvent& e)
+{
+    auto* found = findUnder (e.getPosition());
+    if (found == nullptr || window == nullptr)
+        return;
+    if (auto* layoutComponent = dynamic_cast<LayoutComponent*> (found->getParentComponent()))
+        window->setPickedComponent (layoutComponent);
+}
+
+//==============================================================================
+DebugBodyProxyComponent::DebugBodyProxyComponent (LayoutDebugWindow* w) : overlay (w)
+{
+    setName ("debugBodyProxy");
+    addChildComponent (overlay);
+}
+
+DebugBodyProxyComponent::~DebugBodyProxyComponent() { clearBody(); }
+
+void DebugBodyProxyComponent::setBody (juce::Component* b)
+{
+    clearBody();
+    body = b;
+    if (body == nullptr)
+        return;
+    addAndMakeVisible (body);
+    overlay.setRootComponent (body);
+    overlay.toFront (false);
+    resized();
+}
+
+void DebugBodyProxyComponent::clearBody()
+{
+    overlay.setRootComponent (nullptr);
+    if (body != nullptr)
+        removeChildComponent (body);
+    body = nullptr;
+}
+
+void DebugBodyProxyComponent::setTracking (bool on)
+{
+    tracking = on;
+    overlay.setVisible (on);
+    repaint();
+}
+
+void DebugBodyProxyComponent::resized()
+{
+    if (body != nullptr)
+        body->setBounds (getLocalBounds());
+    overlay.setBounds (getLocalBounds());
 }
 }

@@ -13,8 +13,61 @@
 
 namespace maquillage
 {
+class LayoutComponent;
 class LayoutManager;
 class LayoutDebugWindow;
+
+/** The translucent layer over the body that shows the component under the
+    mouse and, on a press, hands its layout component to the debug window. */
+class DebugOverlayComponent : public juce::Component
+{
+public:
+    explicit DebugOverlayComponent (LayoutDebugWindow* window);
+
+    void setRootComponent (juce::Component* root);
+    const juce::Rectangle<int>& getHighlight() const noexcept { return highlight; }
+
+    /** The deepest visible component of root under a point of root's own
+        coordinates, the front-most child first, through the children's
+        transforms; null when the point is outside root. */
+    static juce::Component* findDeepestAt (juce::Component& root, juce::Point<float> point);
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+private:
+    juce::Component* findUnder (juce::Point<int> overlayPoint) const;
+
+    juce::Colour highlightColour { juce::Colours::lime.withAlpha (0.5f) };
+    juce::Rectangle<int> highlight;
+    juce::Component::SafePointer<juce::Component> root;
+    LayoutDebugWindow* window = nullptr;
+};
+
+/** Holds the main window's body beside the debug window, with the overlay
+    above it while debug tracking is on. */
+class DebugBodyProxyComponent : public juce::Component
+{
+public:
+    explicit DebugBodyProxyComponent (LayoutDebugWindow* window);
+    ~DebugBodyProxyComponent() override;
+
+    void setBody (juce::Component* body);
+    /** Lets go of the body (it is about to be deleted). */
+    void clearBody();
+    juce::Component* getBody() const noexcept { return body; }
+    void setTracking (bool on);
+    bool isTracking() const noexcept { return tracking; }
+    DebugOverlayComponent& getOverlay() noexcept { return overlay; }
+
+    void resized() override;
+
+private:
+    bool tracking = false;
+    juce::Component::SafePointer<juce::Component> body;
+    DebugOverlayComponent overlay;
+};
 
 /** One row of the debug window's lists: a document or style source key with
     its toggle. */
@@ -137,6 +190,10 @@ public:
 
     void setCommandManager (juce::ApplicationCommandManager* c) noexcept { commands = c; }
 
+    /** The layout component picked over the body (the property panel's). */
+    void setPickedComponent (LayoutComponent* c) noexcept { picked = c; }
+    LayoutComponent* getPickedComponent() const noexcept { return picked; }
+
     /** The window it lives in (made by its own layout manager). */
     juce::Component* getWindow() const;
     LayoutManager& getOwnLayoutManager() const noexcept { return *layout; }
@@ -166,6 +223,7 @@ private:
     juce::CodeDocument document;
     XmlCodeTokeniser tokeniser;
     juce::CodeEditorComponent editor { document, &tokeniser };
+    LayoutComponent* picked = nullptr;
     // Last: its layout holds the parts above and goes before them.
     std::unique_ptr<LayoutManager> layout;
 

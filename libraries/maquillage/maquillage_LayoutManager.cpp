@@ -143,7 +143,7 @@ LayoutManager::~LayoutManager()
     if (mainComponent != nullptr)
         mainComponent->removeComponentListener (this);
 
-    debugWindow.reset();
+    deleteDebugWindow();
     clearLayout (true, true, true);
     if (mainComponent != nullptr)
     {
@@ -232,10 +232,26 @@ void LayoutManager::initialise (juce::Component* window, settings::SettingsManag
         mainWindow->addKeyListener (scriptEngine);
     }
 
-    debugWindow.reset();
+    deleteDebugWindow();
     if (withDebugWindow)
+    {
         debugWindow = std::make_unique<LayoutDebugWindow> (*this, getCommandManager());
+        debugProxy = std::make_unique<DebugBodyProxyComponent> (debugWindow.get());
+    }
+    putMainComponentInWindow();
     updateDebugTitle();
+}
+
+void LayoutManager::deleteDebugWindow()
+{
+    if (debugProxy != nullptr)
+    {
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
+            if (window->getContentComponent() == debugProxy.get())
+                window->clearContentComponent();
+        debugProxy.reset();
+    }
+    debugWindow.reset();
 }
 
 void LayoutManager::setCommandManager (juce::ApplicationCommandManager* commands)
@@ -526,10 +542,19 @@ void LayoutManager::putMainComponentInWindow()
 {
     if (mainWindow == nullptr || mainComponent == nullptr)
         return;
+    juce::Component* content = mainComponent.get();
+    if (debugProxy != nullptr)
+    {
+        // The overlay over the body needs a parent of its own around it.
+        debugProxy->setSize (mainComponent->getWidth(), mainComponent->getHeight());
+        if (debugProxy->getBody() != mainComponent.get())
+            debugProxy->setBody (mainComponent.get());
+        content = debugProxy.get();
+    }
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
-        window->setContentNonOwned (mainComponent.get(), true);
+        window->setContentNonOwned (content, true);
     else
-        mainWindow->addAndMakeVisible (mainComponent.get());
+        mainWindow->addAndMakeVisible (content);
 }
 
 void LayoutManager::buildBody (const juce::XmlElement& body)
@@ -549,6 +574,8 @@ void LayoutManager::buildBody (const juce::XmlElement& body)
             delete window;
         desktopWindows.clear();
         desktopWindowParents.clear();
+        if (debugProxy != nullptr)
+            debugProxy->clearBody();
         if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
             if (window->getContentComponent() == mainComponent.get())
                 window->clearContentComponent();
@@ -1247,7 +1274,10 @@ bool LayoutManager::perform (const InvocationInfo& info)
             return true;
         }
         case enableDebugTrackingCommand:
-        case disableDebugTrackingCommand: return true;
+        case disableDebugTrackingCommand:
+            if (debugProxy != nullptr)
+                debugProxy->setTracking (info.commandID == enableDebugTrackingCommand);
+            return true;
         default: return false;
     }
 }

@@ -25,6 +25,7 @@ namespace maquillage
 {
 class LayoutManager;
 class LayoutDebugWindow;
+class DebugBodyProxyComponent;
 
 /** Hears when the process-wide manager (or the one given) loads a layout. */
 class LayoutManagerListener
@@ -138,6 +139,8 @@ public:
     void setCommandManager (juce::ApplicationCommandManager* commands);
     /** The layout debug window, while initialise was told to make one. */
     LayoutDebugWindow* getDebugWindow() const noexcept { return debugWindow.get(); }
+    /** What holds the body in the window while the debug window exists. */
+    DebugBodyProxyComponent* getDebugBodyProxy() const noexcept { return debugProxy.get(); }
 
     //==============================================================================
     void appendXml (const juce::String& id, const juce::String& xml);
@@ -211,6 +214,7 @@ private:
     void cancelAnimations (LayoutComponent& c);
     void sizeWindow (int width, int height);
     void putMainComponentInWindow();
+    void deleteDebugWindow();
     void updateDebugTitle();
     LayoutComponent* findSwitchCase (LayoutComponent& from, const juce::String& switchId, const juce::String& caseId);
     /** An empty slot of a native id whose component shows in another slot. */
@@ -249,6 +253,7 @@ private:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     juce::ApplicationCommandManager* windowCommands = nullptr;
     std::unique_ptr<LayoutDebugWindow> debugWindow;
+    std::unique_ptr<DebugBodyProxyComponent> debugProxy;
     std::unique_ptr<LayoutComponentFactory> factory;
     StyleSheet styles;
     juce::HashMap<juce::String, juce::String> switchTable;

@@ -257,3 +257,93 @@ TEST (XmlCodeTokeniser, ColoursASmallDocumentAsTheCppTokeniserSplitsIt)
     EXPECT_TRUE (tokens.contains (T::tokenType_string));
     EXPECT_TRUE (tokens.contains (T::tokenType_comment));
 }
+
+TEST (LayoutDebugWindow, TheBodyProxyHoldsTheBodyAndShowsTheOverlayWhileTracking)
+{
+    DebugFixture f;
+    ASSERT_EQ (f.load (styledFiles), 0);
+    auto* proxy = f.manager.getDebugBodyProxy();
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_EQ (proxy->getBody(), f.manager.getMainComponent());
+    EXPECT_EQ (f.manager.getMainComponent()->getParentComponent(), proxy);
+    EXPECT_EQ (proxy->getParentComponent(), &f.window);
+    EXPECT_FALSE (proxy->getOverlay().isVisible());
+
+    f.manager.invoke (juce::ApplicationCommandTarget::InvocationInfo (LayoutManager::enableDebugTrackingCommand), false);
+    EXPECT_TRUE (proxy->isTracking());
+    EXPECT_TRUE (proxy->getOverlay().isVisible());
+    EXPECT_EQ (proxy->getOverlay().getBounds(), proxy->getLocalBounds());
+    f.manager.invoke (juce::ApplicationCommandTarget::InvocationInfo (LayoutManager::disableDebugTrackingCommand), false);
+    EXPECT_FALSE (proxy->getOverlay().isVisible());
+
+    // A new body takes the old one's place; without the debug window the body is in the window again.
+    ASSERT_EQ (f.load (styledFiles), 0);
+    EXPECT_EQ (proxy->getBody(), f.manager.getMainComponent());
+    f.manager.initialise (&f.window, nullptr, 0, 0, false, false);
+    EXPECT_EQ (f.manager.getDebugBodyProxy(), nullptr);
+    EXPECT_EQ (f.manager.getMainComponent()->getParentComponent(), &f.window);
+}
+
+TEST (DebugOverlayComponent, PicksTheDeepestVisibleComponentThroughTransforms)
+{
+    juce::Component root, back, front, hidden, inner;
+    root.setBounds (0, 0, 200, 200);
+    root.setVisible (true);
+    back.setBounds (0, 0, 200, 200);
+    front.setBounds (100, 0, 50, 50);
+    // Moved 50 pixels down by its transform: it covers (100, 50) to (150, 100) of root.
+    front.setTransform (juce::AffineTransform::translation (0.0f, 50.0f));
+    inner.setBounds (10, 10, 10, 10);
+    hidden.setBounds (0, 0, 200, 200);
+    root.addAndMakeVisible (back);
+    root.addAndMakeVisible (front);
+    root.addChildComponent (hidden);
+    front.addAndMakeVisible (inner);
+
+    const struct
+    {
+        juce::Point<float> at;
+        juce::Component* found;
+    } cases[] = { { { 5.0f, 5.0f }, &back },       { { 120.0f, 20.0f }, &back }, { { 120.0f, 70.0f }, &front },
+                  { { 115.0f, 65.0f }, &inner },   { { 250.0f, 5.0f }, nullptr }, { { -1.0f, 5.0f }, nullptr } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.at.toString());
+        EXPECT_EQ (DebugOverlayComponent::findDeepestAt (root, c.at), c.found);
+    }
+}
+
+TEST (DebugOverlayComponent, APressPicksTheLayoutComponentOfTheContentUnderTheMouse)
+{
+    DebugFixture f;
+    ASSERT_EQ (f.load ({ { "application.xml", test::application ("<box width='100' height='100' x='10' y='10'/>",
+                                                                  "<button id='b' class='box'>b</button>") } }),
+               0);
+    auto* proxy = f.manager.getDebugBodyProxy();
+    proxy->setTracking (true);
+    auto& overlay = proxy->getOverlay();
+    auto* button = f.manager.findComponentById ("b");
+    ASSERT_NE (button, nullptr);
+    ASSERT_NE (button->getContentComponent(), nullptr);
+
+    auto event = [&] (juce::Point<int> at)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), {}, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &overlay, &overlay, juce::Time::getCurrentTime(), at.toFloat(),
+                                 juce::Time::getCurrentTime(), 1, false);
+    };
+    const auto centre = overlay.getLocalPoint (button, button->getLocalBounds().getCentre());
+    overlay.mouseMove (event (centre));
+    EXPECT_EQ (overlay.getHighlight(), overlay.getLocalArea (button->getContentComponent(),
+                                                              button->getContentComponent()->getLocalBounds()));
+    overlay.mouseDown (event (centre));
+    EXPECT_EQ (f.debug().getPickedComponent(), button);
+
+    // A part inside the button's content has no layout component as parent: nothing is picked.
+    juce::Component part;
+    button->getContentComponent()->addAndMakeVisible (part);
+    part.setBounds (button->getContentComponent()->getLocalBounds());
+    f.debug().setPickedComponent (nullptr);
+    overlay.mouseDown (event (centre));
+    EXPECT_EQ (f.debug().getPickedComponent(), nullptr);
+}
