@@ -2,6 +2,7 @@
 
 #include <maquillage/maquillage_LayoutDebugWindow.h>
 
+#include <GuiTestSupport.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -346,4 +347,29 @@ TEST (DebugOverlayComponent, APressPicksTheLayoutComponentOfTheContentUnderTheMo
     f.debug().setPickedComponent (nullptr);
     overlay.mouseDown (event (centre));
     EXPECT_EQ (f.debug().getPickedComponent(), nullptr);
+}
+
+namespace
+{
+struct QuitCounter final : juce::JUCEApplication
+{
+    const juce::String getApplicationName() override { return "debug window test"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    void initialise (const juce::String&) override {}
+    void shutdown() override {}
+    void systemRequestedQuit() override { ++quits; }
+    int quits = 0;
+};
+}
+
+TEST (LayoutDebugWindow, ClosingItsWindowAsksTheProgramToQuit)
+{
+    tandro::test::ScopedStandaloneProgram standalone;
+    QuitCounter application;
+    DebugFixture f;
+    auto* window = dynamic_cast<juce::DocumentWindow*> (f.debug().getWindow());
+    ASSERT_NE (window, nullptr);
+    window->closeButtonPressed();
+    EXPECT_EQ (application.quits, 1);
+    EXPECT_NE (f.manager.getDebugWindow(), nullptr);
 }
