@@ -1,6 +1,7 @@
 #include "maquillage_LayoutManager.h"
 
 #include "maquillage_ApplicationMainWindow.h"
+#include "maquillage_LayoutDebugWindow.h"
 #include "maquillage_DataSource.h"
 #include "maquillage_GuiActionManager.h"
 #include "maquillage_XmlReader.h"
@@ -142,6 +143,7 @@ LayoutManager::~LayoutManager()
     if (mainComponent != nullptr)
         mainComponent->removeComponentListener (this);
 
+    deleteDebugWindow();
     clearLayout (true, true, true);
     if (mainComponent != nullptr)
     {
@@ -180,7 +182,7 @@ LayoutComponentFactory& LayoutManager::getFactory()
 
 //==============================================================================
 void LayoutManager::initialise (juce::Component* window, settings::SettingsManager* settingsManager, int internalSettingsId,
-                                int dataSourceSettingsId, bool, bool withScripting)
+                                int dataSourceSettingsId, bool withDebugWindow, bool withScripting)
 {
     getFactory();
 
@@ -222,13 +224,43 @@ void LayoutManager::initialise (juce::Component* window, settings::SettingsManag
 
     if (scriptEngine != nullptr)
     {
-        scriptEngine->setLayoutManager (this, commandManager.get());
+        scriptEngine->setLayoutManager (this, getCommandManager());
         if (aliasRegistry != nullptr)
             scriptEngine->setAliasTranslator (aliasRegistry);
         // The skin's key-press handlers hear the keys typed in the window.
         mainWindow->removeKeyListener (scriptEngine);
         mainWindow->addKeyListener (scriptEngine);
     }
+
+    deleteDebugWindow();
+    if (withDebugWindow)
+    {
+        debugWindow = std::make_unique<LayoutDebugWindow> (*this, getCommandManager());
+        debugProxy = std::make_unique<DebugBodyProxyComponent> (debugWindow.get());
+    }
+    putMainComponentInWindow();
+    updateDebugTitle();
+}
+
+void LayoutManager::deleteDebugWindow()
+{
+    if (debugProxy != nullptr)
+    {
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
+            if (window->getContentComponent() == debugProxy.get())
+                window->clearContentComponent();
+        debugProxy.reset();
+    }
+    debugWindow.reset();
+}
+
+void LayoutManager::setCommandManager (juce::ApplicationCommandManager* commands)
+{
+    windowCommands = commands;
+    if (scriptEngine != nullptr && scriptEngine->getLayoutManager() == this)
+        scriptEngine->setLayoutManager (this, getCommandManager());
+    if (debugWindow != nullptr)
+        debugWindow->setCommandManager (getCommandManager());
 }
 
 void LayoutManager::registerNativeComponent (juce::Component* component, const juce::String& id)
@@ -317,6 +349,8 @@ int LayoutManager::loadApplication (SkinSource* source, bool shouldLoadStyles, b
         loadScripts (*head);
 
     updateDebugTitle();
+    if (debugWindow != nullptr)
+        debugWindow->refreshAfterLoad();
     notifyLoaded();
     state = 0;
     return loaded;
@@ -508,10 +542,19 @@ void LayoutManager::putMainComponentInWindow()
 {
     if (mainWindow == nullptr || mainComponent == nullptr)
         return;
+    juce::Component* content = mainComponent.get();
+    if (debugProxy != nullptr)
+    {
+        // The overlay over the body needs a parent of its own around it.
+        debugProxy->setSize (mainComponent->getWidth(), mainComponent->getHeight());
+        if (debugProxy->getBody() != mainComponent.get())
+            debugProxy->setBody (mainComponent.get());
+        content = debugProxy.get();
+    }
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
-        window->setContentNonOwned (mainComponent.get(), true);
+        window->setContentNonOwned (content, true);
     else
-        mainWindow->addAndMakeVisible (mainComponent.get());
+        mainWindow->addAndMakeVisible (content);
 }
 
 void LayoutManager::buildBody (const juce::XmlElement& body)
@@ -531,6 +574,8 @@ void LayoutManager::buildBody (const juce::XmlElement& body)
             delete window;
         desktopWindows.clear();
         desktopWindowParents.clear();
+        if (debugProxy != nullptr)
+            debugProxy->clearBody();
         if (auto* window = dynamic_cast<juce::ResizableWindow*> (mainWindow))
             if (window->getContentComponent() == mainComponent.get())
                 window->clearContentComponent();
@@ -1146,7 +1191,11 @@ void LayoutManager::restyleChildren (LayoutComponent& c)
 
 void LayoutManager::updateDebugTitle()
 {
-    // The title shows the body's size only while a layout debug window exists.
+    // A designer sees the size the skin is laid out for.
+    if (debugWindow == nullptr || mainComponent == nullptr)
+        return;
+    if (auto* top = mainComponent->getTopLevelComponent(); top != nullptr && top != mainComponent.get())
+        top->setName (juce::String (mainComponent->getWidth()) + "x" + juce::String (mainComponent->getHeight()));
 }
 
 //==============================================================================
@@ -1225,7 +1274,10 @@ bool LayoutManager::perform (const InvocationInfo& info)
             return true;
         }
         case enableDebugTrackingCommand:
-        case disableDebugTrackingCommand: return true;
+        case disableDebugTrackingCommand:
+            if (debugProxy != nullptr)
+                debugProxy->setTracking (info.commandID == enableDebugTrackingCommand);
+            return true;
         default: return false;
     }
 }
@@ -1246,6 +1298,14 @@ void LayoutManager::componentVisibilityChanged (juce::Component& c)
 {
     if (&c == mainWindow)
         relayout (false);
+}
+
+void LayoutManager::componentNameChanged (juce::Component& c)
+{
+    // The program names its window after its document: beside the debug
+    // window the size stays the title.
+    if (&c == mainWindow && debugWindow != nullptr)
+        updateDebugTitle();
 }
 
 void LayoutManager::componentBeingDeleted (juce::Component& c)

@@ -24,6 +24,8 @@ namespace settings { class SettingsManager; }
 namespace maquillage
 {
 class LayoutManager;
+class LayoutDebugWindow;
+class DebugBodyProxyComponent;
 
 /** Hears when the process-wide manager (or the one given) loads a layout. */
 class LayoutManagerListener
@@ -126,7 +128,19 @@ public:
     LayoutComponentFactory& getFactory();
     /** The engine's persisted store of script values and window states. */
     InternalSettings& getInternalSettings() noexcept { return *internalSettings; }
-    juce::ApplicationCommandManager* getCommandManager() const noexcept { return commandManager.get(); }
+    /** The manager's own command manager, or the one of the window it was given. */
+    juce::ApplicationCommandManager* getCommandManager() const noexcept
+    {
+        return commandManager != nullptr ? commandManager.get() : windowCommands;
+    }
+    /** The command manager of the window given to initialise: the script
+        engine and the debug window invoke this manager's commands through it,
+        so that the window's command target must lead to this manager. */
+    void setCommandManager (juce::ApplicationCommandManager* commands);
+    /** The layout debug window, while initialise was told to make one. */
+    LayoutDebugWindow* getDebugWindow() const noexcept { return debugWindow.get(); }
+    /** What holds the body in the window while the debug window exists. */
+    DebugBodyProxyComponent* getDebugBodyProxy() const noexcept { return debugProxy.get(); }
 
     //==============================================================================
     void appendXml (const juce::String& id, const juce::String& xml);
@@ -172,6 +186,7 @@ public:
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
+    void componentNameChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;
 
     /** The style properties of one axis of the layout pass. */
@@ -199,6 +214,7 @@ private:
     void cancelAnimations (LayoutComponent& c);
     void sizeWindow (int width, int height);
     void putMainComponentInWindow();
+    void deleteDebugWindow();
     void updateDebugTitle();
     LayoutComponent* findSwitchCase (LayoutComponent& from, const juce::String& switchId, const juce::String& caseId);
     /** An empty slot of a native id whose component shows in another slot. */
@@ -235,6 +251,9 @@ private:
     GuiActionManager* scriptEngine = nullptr;
     bool scripting = false;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    juce::ApplicationCommandManager* windowCommands = nullptr;
+    std::unique_ptr<LayoutDebugWindow> debugWindow;
+    std::unique_ptr<DebugBodyProxyComponent> debugProxy;
     std::unique_ptr<LayoutComponentFactory> factory;
     StyleSheet styles;
     juce::HashMap<juce::String, juce::String> switchTable;

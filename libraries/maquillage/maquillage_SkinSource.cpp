@@ -59,23 +59,23 @@ const char engineApplicationXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <application>
   <head>
     <style>
-      <debugBody width="100%" height="100%" background-color="ff202020"/>
-      <debugToolbar width="100%" height="30" yPositionning="top" background-color="ff303030"/>
-      <debugToolbarButton width="120" height="24" y="3" margin-left="4" xPositionning="left"/>
-      <debugPanels width="100%" height="auto" yPositionning="top"/>
-      <debugLeftPanel width="40%" height="100%" xPositionning="left"/>
-      <debugRightPanel width="auto" height="100%" xPositionning="left"/>
+      <body width="850" height="700" background-color="ff000000"/>
+      <toolbar width="100%" height="40" yPositionning="top"/>
+      <toolbarButton width="auto" height="100%" xPositionning="left"/>
+      <panelContainer width="100%" height="auto" yPositionning="top"/>
+      <leftPanel width="30%" height="100%" xPositionning="left"/>
+      <rightPanel width="auto" height="100%" xPositionning="left"/>
     </style>
   </head>
-  <body class="debugBody">
-    <block id="debugToolbar" class="debugToolbar">
-      <block id="reloadLayoutAndStyle" class="debugToolbarButton"/>
-      <block id="reloadLayout" class="debugToolbarButton"/>
-      <block id="reloadStyle" class="debugToolbarButton"/>
+  <body class="body">
+    <block class="toolbar">
+      <block id="reloadLayoutAndStyle" class="toolbarButton"/>
+      <block id="reloadLayout" class="toolbarButton"/>
+      <block id="reloadStyle" class="toolbarButton"/>
     </block>
-    <block id="debugPanels" class="debugPanels">
-      <block id="leftPanel" class="debugLeftPanel"/>
-      <block id="rightPanel" class="debugRightPanel"/>
+    <block class="panelContainer">
+      <block id="leftPanel" class="leftPanel"/>
+      <block id="rightPanel" class="rightPanel"/>
     </block>
   </body>
 </application>

@@ -106,11 +106,18 @@ struct SkinDesignKeys final : juce::KeyListener
         if (key != juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::ctrlModifier, 0))
             return false;
         if (auto* engine = layout())
-            engine->invoke (juce::ApplicationCommandTarget::InvocationInfo (maquillage::LayoutManager::openLayoutCommand),
-                            true);
+        {
+            const juce::ApplicationCommandTarget::InvocationInfo info (maquillage::LayoutManager::openLayoutCommand);
+            if (auto* commands = engine->getCommandManager())
+                commands->invoke (info, true);
+            else
+                engine->invoke (info, true);
+        }
         return true;
     }
 };
+
+bool skinDesignSwitchIsOn() { return juce::SystemStats::getEnvironmentVariable (skinDesignSwitch, {}) == "1"; }
 }
 
 //==============================================================================
@@ -175,7 +182,15 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (auto* engine = layout())
     {
         engine->initialise (&window, program.getSettings(), SettingIds::maquillageInternalSettings,
-                            SettingIds::maquillageDataSourcesSettings, false, true);
+                            SettingIds::maquillageDataSourcesSettings, skinDesignSwitchIsOn(), true);
+        // The engine's commands (reloads, "openLayout" of a skin button, the
+        // debug window's buttons) run through the window's command manager:
+        // the engine comes after the editor in its chain of targets.
+        if (centre != nullptr)
+        {
+            engine->setCommandManager (&centre->getCommandManager());
+            centre->registerCommandsOf (*engine);
+        }
         engine->setLookAndFeel (lookAndFeel.get());
     }
     traceStep (editorPhase, 12, "layout settings, body");
@@ -338,6 +353,8 @@ ProgramEditor::~ProgramEditor()
 
 juce::Component* ProgramEditor::getBodyComponent() const noexcept { return body.get(); }
 
+juce::ApplicationCommandTarget* ProgramEditor::getNextCommandTarget() { return layout(); }
+
 void ProgramEditor::installCommandCreators()
 {
     druvo::registerAnalysisCommandCreators();
@@ -471,7 +488,7 @@ void ProgramEditor::refreshAfterStartup()
 {
     // Added once the window has its own key listeners: the last one added
     // hears a key first, and the keyboard mapping's takes every key.
-    if (skinDesignKeys == nullptr && juce::SystemStats::getEnvironmentVariable (skinDesignSwitch, {}) == "1")
+    if (skinDesignKeys == nullptr && skinDesignSwitchIsOn())
     {
         skinDesignKeys = std::make_unique<SkinDesignKeys>();
         skinDesignWindow = &window;

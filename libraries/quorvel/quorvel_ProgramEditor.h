@@ -89,7 +89,8 @@ public:
     juce::Component* getMainLayoutComponent() const noexcept { return mainLayout; }
 
     // Commands
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    /** The skin engine: its reload and open commands follow the editor's. */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
     bool perform (const InvocationInfo& info) override;

@@ -4,6 +4,7 @@
 #include <druvo/panels/druvo_PreviewComponent.h>
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
+#include <maquillage/maquillage_ApplicationMainWindow.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <skarn/skarn_CalendarComponent.h>
 
@@ -146,10 +147,16 @@ juce::String TestProbe::describeOtherWindows (const juce::Component* mainLayout)
     for (int i = 0; i < desktop.getNumComponents(); ++i)
     {
         auto* window = desktop.getComponent (i);
-        if (window == nullptr || ! window->isShowing() || window->getName().isEmpty() || window->getName() == "menu"
+        if (window == nullptr || ! window->isShowing() || window->getName() == "menu"
             || dynamic_cast<maquillage::LayoutComponent*> (window) != nullptr || window->isParentOf (mainLayout))
             continue;
-        describeProbeLine ("window:" + window->getName(), *window, window->isEnabled(), out);
+        auto name = window->getName();
+        // The skin engine's own windows (the layout debug window's) have no title.
+        if (name.isEmpty() && dynamic_cast<maquillage::ApplicationMainWindow*> (window) != nullptr)
+            name = "layoutDebug";
+        if (name.isEmpty())
+            continue;
+        describeProbeLine ("window:" + name, *window, window->isEnabled(), out);
         std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
         {
             for (auto* child : parent.getChildren())

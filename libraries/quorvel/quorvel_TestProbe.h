@@ -13,7 +13,8 @@
 // layout tree, the main layout first, then the skin's desktop windows, then
 // the program's other windows ("window:<name>", with "part:<name>" for each
 // of their named components: "window:Quit_Tandro_DJ_Kv?", "part:No", and
-// "text:<what it shows>" after each label that shows a text), then
+// "text:<what it shows>" after each label that shows a text; the skin
+// engine's untitled layout debug window is "window:layoutDebug"), then
 // the entries of the open popup menus, each named "menu:<its text>" (spaces
 // as "_"; separators have no line), top to bottom, the menus in the order
 // they opened, enabled 0 for an entry that cannot be chosen, and two more

@@ -90,9 +90,12 @@ wait_until() {
 
 # window_id: the id of the program's main window, empty when there is none.
 # The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
-# a message box of the program has the bare name.
-window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep 'Tandro DJ Kv [0-9][^"]*"' | head -n 1 | awk '{print $1}'; }
-window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c 'Tandro DJ Kv [0-9][^"]*"'; }
+# a message box of the program has the bare name. Beside the skin designers'
+# debug window (TANDRO_SKIN_DEBUG=1) the main window is titled with its
+# size ("1280x720").
+main_window_title='Tandro DJ Kv [0-9][^"]*"\|"[0-9]\+x[0-9]\+"'
+window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep "$main_window_title" | head -n 1 | awk '{print $1}'; }
+window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "$main_window_title"; }
 
 has_no_window() { [ -z "$(window_id)" ]; }
 
@@ -498,6 +501,7 @@ window_drawn() {
 wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+
 
 # has_focus_named name: the top-level window with that name has the keyboard
 # focus. A window takes the focus a moment after it shows; a key pressed

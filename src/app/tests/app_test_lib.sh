@@ -151,3 +151,34 @@ XML
 # midi_bytes fifo hex...: writes the bytes to a stand-in input port's FIFO in
 # one go, as one burst of the device.
 midi_bytes() { local f=$1; shift; local s=""; for b in "$@"; do s+="\\x$b"; done; printf "$s" >"$f"; }
+
+# open_skin_with_chooser file: opens a skin under the skin designers' switch
+# (TANDRO_SKIN_DEBUG=1): a click on the collection panel (the main window
+# takes the keys), Ctrl+F5, the skin's "application.xml" typed into the
+# "Open" chooser. Returns once the chooser closed; the caller waits for
+# what the skin shows.
+skin_chooser="Open"
+skin_chooser_closed() { ! has_window_named "$skin_chooser"; }
+open_skin_with_chooser() {
+  local try
+  for try in 1 2 3; do
+    click_id collection
+    press_key ctrl+F5
+    wait_until 20 has_window_named "$skin_chooser" && break
+  done
+  has_window_named "$skin_chooser" || fail "Ctrl+F5 opened no \"$skin_chooser\" chooser"
+  wait_until 10 has_focus_named "$skin_chooser" || echo "the chooser did not take the focus; typing anyway"
+  # The chooser's "file:" box runs along its bottom, above the buttons.
+  local cx cy cw ch
+  read -r cx cy <<<"$(window_origin "$skin_chooser")"
+  read -r cw ch <<<"$(window_size "$skin_chooser")"
+  click $((cx + cw / 2)) $((cy + ch - 63))
+  type_text "$1"
+  # The first Return may only take the chooser into the folder, with the
+  # file's name in the box: the next one opens it.
+  for try in 1 2 3; do
+    press_key Return
+    wait_until 10 skin_chooser_closed && break
+  done
+  skin_chooser_closed || fail "the chooser did not take \"$1\""
+}

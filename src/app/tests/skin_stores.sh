@@ -71,33 +71,10 @@ for value in root.iter("VALUE"):
 PY
 }
 
-chooser="Open"
-chooser_closed() { ! has_window_named "$chooser"; }
-# open_test_skin: a click on the collection panel (the main window takes
-# the keys), Ctrl+F5, the folder's application.xml
-# typed into the chooser; waits for the skin's "keep" button.
+chooser="$skin_chooser"
+# open_test_skin: opens the test skin; waits for its "keep" button.
 open_test_skin() {
-  local try
-  for try in 1 2 3; do
-    click_id collection
-    press_key ctrl+F5
-    wait_until 20 has_window_named "$chooser" && break
-  done
-  has_window_named "$chooser" || fail "Ctrl+F5 opened no \"$chooser\" chooser"
-  wait_until 10 has_focus_named "$chooser" || echo "the chooser did not take the focus; typing anyway"
-  # The chooser's "file:" box runs along its bottom, above the buttons.
-  local cx cy cw ch
-  read -r cx cy <<<"$(window_origin "$chooser")"
-  read -r cw ch <<<"$(window_size "$chooser")"
-  click $((cx + cw / 2)) $((cy + ch - 63))
-  type_text "$skin/application.xml"
-  # The first Return may only take the chooser into the folder, with the
-  # file's name in the box: the next one opens it.
-  for try in 1 2 3; do
-    press_key Return
-    wait_until 10 chooser_closed && break
-  done
-  chooser_closed || fail "the chooser did not take \"$skin/application.xml\""
+  open_skin_with_chooser "$skin/application.xml"
   wait_until 30 is_id_shown keep || fail "the test skin did not show (no \"keep\" button)"
   wait_until 30 is_id_shown probeText || fail "the test skin shows no text block"
 }
