@@ -45,6 +45,7 @@ struct StemWriter
     std::unique_ptr<juce::OutputStream> stream;     // until the writer takes it
     AsynchronousOutputStream* output = nullptr;     // owned by the writer
     bool noWriter = false;                          // the format gave none: nothing is written
+    juce::int64 framesSinceHeader = 0;              // written since the header last told the length
 };
 
 class RecorderThread : public juce::ChangeBroadcaster, public BufferingAudioSinkThread

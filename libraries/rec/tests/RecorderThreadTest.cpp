@@ -286,3 +286,33 @@ TEST (RecorderThread, StoppingWhileTheWriterLagsLosesNothingThatArrived)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, frames);
 }
+
+TEST (RecorderThread, TheHeaderTellsTheLengthWhileRecording)
+{
+    // As a kill leaves it: the file read while the recording runs on.
+    Recording r;
+    ASSERT_TRUE (r.start (rec::Inputs::masterMix));
+    r.play (3 * 44100);
+    const auto files = r.files();
+    ASSERT_EQ (files.size(), 1);
+    juce::int64 told = 0;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (auto reader = open (files[0]); reader != nullptr)
+            told = reader->lengthInSamples;
+        if (told >= 2 * 44100)
+            break;
+        juce::Thread::sleep (20);
+    }
+    EXPECT_GE (told, 2 * 44100);
+    EXPECT_LE (told, 3 * 44100);
+    // What the header tells is on the disk.
+    if (auto reader = open (files[0]); reader != nullptr && told > 0)
+    {
+        juce::AudioBuffer<float> read (2, 4096);
+        EXPECT_TRUE (reader->read (&read, 0, 4096, told - 4096, true, true));
+        const auto f = told - 4096 + 100;
+        EXPECT_NEAR (read.getSample (0, 100), Tap::expected (4, f), 1.0 / 32767.0);
+    }
+    r.stop();
+}
