@@ -97,6 +97,8 @@ public:
     /** The last failure, for the alert ("" while none); it stays until the
         next startRecording. Any thread. */
     juce::String getProblem() const;
+    /** Tells the DJ what happened to the recordings, as a problem is told. */
+    void tell (const juce::String& message) { report (message); }
     int getOverflowCount() const noexcept { return overflows.load(); }
 
     void process (juce::AudioBuffer<float>& block) override;
