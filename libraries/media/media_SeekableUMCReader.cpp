@@ -327,6 +327,32 @@ bool SeekableUMCReader::open()
     else if (d.format->duration != AV_NOPTS_VALUE && d.format->duration > 0)
         length = av_rescale_rnd (d.format->duration, rate, AV_TIME_BASE, AV_ROUND_DOWN);
 
+    // An ADTS stream tells no length: the demuxer's guess from the bit rate
+    // is some percent off. Its units are counted instead (headers only, no
+    // decoding), each of one frame size, and reading starts again at the first.
+    if (d.countedPositions)
+    {
+        juce::int64 units = 0, firstUnit = -1;
+        if (auto* scan = av_packet_alloc())
+        {
+            while (av_read_frame (d.format, scan) == 0)
+            {
+                if (scan->stream_index == d.streamIndex)
+                {
+                    if (firstUnit < 0)
+                        firstUnit = scan->pos;
+                    ++units;
+                }
+                av_packet_unref (scan);
+            }
+            av_packet_free (&scan);
+        }
+        const juce::int64 framesPerUnit = d.codec->frame_size > 0 ? d.codec->frame_size : 1024;
+        if (units == 0 || firstUnit < 0 || av_seek_frame (d.format, d.streamIndex, firstUnit, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        length = units * framesPerUnit;
+    }
+
     // An edit list makes the demuxer hand the priming over as a unit before
     // time 0, which the decoder drops, and gives the length. Without one, an
     // "iTunSMPB" tag says both.

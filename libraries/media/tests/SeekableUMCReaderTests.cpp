@@ -393,4 +393,29 @@ TEST (SeekableUMCReader, aDamagedUnitIsSkippedAndTheRestPlays)
             EXPECT_GT (all.getMagnitude (0, second * 44100, 22050), 0.3f) << "second " << second;
     }
 }
+TEST (SeekableUMCReader, anAdtsStreamsLengthIsItsUnitsNotTheBitRatesGuess)
+{
+    // The encoder's units: the priming one, then one per 1024 frames begun.
+    const struct
+    {
+        const char* name;
+        juce::StringArray options;
+        juce::int64 frames;
+    } cases[] = {
+        { "tone.aac", {}, 441000 },
+        { "mono.aac", { "--channels", "1", "--rate", "22050", "--seconds", "2" }, 44100 },
+        { "48k.aac", { "--rate", "48000", "--seconds", "7" }, 336000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto reader = openReader (AacFiles::get (c.name, c.options));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, (c.frames + 1023) / 1024 * 1024 + 1024);
+        // The whole tone plays from the first unit after the count.
+        const auto all = readAll (*reader);
+        EXPECT_GT (all.getMagnitude (0, 4096, 4096), 0.3f);
+        EXPECT_GT (all.getMagnitude (0, (int) c.frames - 8192, 4096), 0.3f);
+    }
+}
 } // namespace
