@@ -106,9 +106,10 @@ bool isPcmCodec (AVCodecID id)
     return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+// Apple Lossless shares the ".m4a" files with AAC: the tracks list both alike.
 bool isPlayedCodec (AVCodecID id)
 {
-    return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AAC_LATM || isPcmCodec (id);
+    return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AAC_LATM || id == AV_CODEC_ID_ALAC || isPcmCodec (id);
 }
 
 // The priming and the length that an "iTunSMPB" tag gives (" 00000000

@@ -418,4 +418,19 @@ TEST (SeekableUMCReader, anAdtsStreamsLengthIsItsUnitsNotTheBitRatesGuess)
         EXPECT_GT (all.getMagnitude (0, (int) c.frames - 8192, 4096), 0.3f);
     }
 }
+TEST (SeekableUMCReader, playsAppleLosslessAsTheTracksListItSampleBySample)
+{
+    auto reader = openReader (AacFiles::get ("lossless.m4a", { "--alac", "--seconds", "3" }));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 3 * 44100);
+    EXPECT_EQ (reader->numChannels, 2u);
+    const auto all = readAll (*reader);
+    // Lossless: the sine of the writer, to its 16 bits.
+    const double peak = std::pow (10.0, -6.0 / 20.0);
+    for (int i = 0; i < all.getNumSamples(); i += 101)
+        ASSERT_NEAR (all.getSample (0, i), peak * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0), 2.0 / 32767.0) << i;
+    // A jump lands on the same samples.
+    const auto late = readRange (*reader, 100000, 4096);
+    EXPECT_EQ (firstDifference (late, 0, all, 100000, 4096), -1);
+}
 } // namespace
