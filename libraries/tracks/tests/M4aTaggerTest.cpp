@@ -465,3 +465,26 @@ TEST_F (M4aTags, mediaInfoReadsAVideoAndGivesUpOnOneThatWouldNotEnd)
         EXPECT_FALSE (tagger.readCover().isValid());
     }
 }
+
+TEST_F (M4aTags, theLengthAndRateAreThoseTheDecksPlay)
+{
+    // Without the encoder's priming (1,024 frames), at any rate the decoder reads.
+    const struct
+    {
+        const char* name;
+        const char* rate;
+        int expectedRate;
+    } cases[] = {
+        { "44k.m4a", "44100", 44100 }, { "48k.m4a", "48000", 48000 }, { "88k.m4a", "88200", 88200 }, { "96k.m4a", "96000", 96000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = m4a (c.name, { "--rate", c.rate, "--title", "Rated" });
+        TrackFileInfo info (file, false);
+        EXPECT_TRUE (info.wasRead());
+        EXPECT_EQ (info.title, "Rated");
+        EXPECT_EQ (info.sampleRate, c.expectedRate);
+        EXPECT_DOUBLE_EQ (info.duration, 2000.0);
+    }
+}
