@@ -239,6 +239,15 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     if (reader == nullptr)
         return false;
     info.sampleRate = (int) reader->sampleRate;
+    // A stream cut shorter than its Xing header's byte count (an interrupted
+    // copy) plays less than the header's frame count: its frames are counted.
+    if (const auto* props = mpeg.audioProperties(); props != nullptr && props->xingHeader() != nullptr && props->xingHeader()->isValid())
+    {
+        const auto audioBytes = info.file.getSize() - (juce::int64) mpeg.firstFrameOffset() - (mpeg.hasID3v1Tag() ? 128 : 0);
+        if (props->xingHeader()->totalSize() > 0 && audioBytes < (juce::int64) props->xingHeader()->totalSize())
+            if (auto* counting = dynamic_cast<Mpg123MP3InfoReader*> (reader.get()))
+                counting->countLength();
+    }
     info.duration = plausibleDurationMs (info.file, (double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
     const auto& stream = reader->metadataValues;
     info.channelMode = stream["mode"];
