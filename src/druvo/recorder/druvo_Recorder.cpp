@@ -104,7 +104,13 @@ void Recorder::applyChangedSettings()
     {
         const auto path = value (0).getString();
         if (juce::File::isAbsolutePath (path))
+        {
             thread.setFolder (juce::File (path));
+            // The settings name the folder after the recorder is made: its
+            // recordings are looked at once it is known.
+            if (! active)
+                repairCutRecordings();
+        }
     }
     if (std::exchange (changed[1], false))
         if (auto format = makeFormat (value (1).getInt())) // an unknown kind keeps the format
