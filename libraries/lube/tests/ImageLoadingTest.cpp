@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <vector>
 
 TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
 {
@@ -118,8 +118,10 @@ TEST (ImageLoading, AJpegOfNoiseIsAFailureNotACrash)
     for (const size_t noise : { (size_t) 10, (size_t) 5000, (size_t) 2 << 20 })
     {
         juce::MemoryBlock bytes (good.getData(), (size_t) scan + 14);
-        for (size_t i = 0; i < noise; ++i)
-            bytes.append (std::array<char, 1> { (char) random.nextInt (256) }.data(), 1);
+        std::vector<char> tail (noise);
+        for (auto& b : tail)
+            b = (char) random.nextInt (256);
+        bytes.append (tail.data(), tail.size());
         const auto image = lube::loadImage (bytes.getData(), bytes.getSize());
         EXPECT_TRUE (! image.isValid() || image.getWidth() == 256) << noise;
     }
