@@ -210,10 +210,6 @@ double BeatTrackingBpmEstimator::estimateTempo()
 
     engineUsed = true;
     engine->analyse();
-    // No beat: the fine search found no tempo that stands out (digital
-    // silence, a steady tone). The coarse search's fallback is no tempo.
-    if (engine->getFineTempo() == 0.0)
-        return tempo = 0.0;
     const auto& upper = engine->getResult (1);
     const auto& taken = upper.tempo >= minimum.load() && upper.tempo < maximum.load() ? upper : engine->getResult (0);
     tempo = taken.tempo;

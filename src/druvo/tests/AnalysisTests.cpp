@@ -23,8 +23,6 @@
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -414,38 +412,6 @@ TEST (BeatTracker, FindsTheTempoOfGeneratedPatterns)
         spec.seconds = 40.0;
         const double tempo = trackTempo (spec, c.low, c.high);
         EXPECT_NEAR (tempo, c.bpm, c.bpm * 0.04);
-    }
-}
-
-TEST (BeatTracker, NoBeatGivesNoTempo)
-{
-    initialiseMagnitudeTable();
-    RangeScope range (75, 150);
-    const double rate = 44100.0;
-    const int frames = 40 * 44100;
-    const struct
-    {
-        const char* name;
-        std::function<float (int)> sample;
-    } cases[] = {
-        { "digital silence", [] (int) { return 0.0f; } },
-        { "a steady sine", [] (int i) { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 44100.0f); } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        BpmAnalyser analyser (frames, 2, rate, 8192);
-        juce::AudioBuffer<float> block (2, 32768);
-        for (int start = 0; start < frames; start += 32768)
-        {
-            const int n = juce::jmin (32768, frames - start);
-            for (int i = 0; i < n; ++i)
-                block.setSample (0, i, c.sample (start + i)), block.setSample (1, i, c.sample (start + i));
-            analyser.process (juce::AudioSourceChannelInfo (&block, 0, n));
-        }
-        analyser.computeTempo();
-        EXPECT_EQ (analyser.getTempo(), 0.0);
-        EXPECT_FALSE (analyser.hasBeatGrid());
     }
 }
 
