@@ -21,6 +21,7 @@ pkg_check_modules(MEDIAINFO  REQUIRED IMPORTED_TARGET libmediainfo libzen)   # a
 pkg_check_modules(TINYXML    REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(EXPAT      REQUIRED IMPORTED_TARGET expat)     # the XML reader of libraries/xmlsafe
 pkg_check_modules(LIBPNG     REQUIRED IMPORTED_TARGET libpng)    # the safe PNG reader of lube (controller icons, covers)
+pkg_check_modules(LIBJPEG    REQUIRED IMPORTED_TARGET libjpeg)   # the safe JPEG reader of lube (covers)
 pkg_check_modules(MPG123     REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(FFMPEG     REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)

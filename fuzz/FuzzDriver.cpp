@@ -2,6 +2,7 @@
 //
 //   tandro_fuzz <target> [--runs N] [--seconds S] [--random-seed R]
 //                        [--max-length L] [--seeds DIR]... [--save DIR]
+//   tandro_fuzz --list   (the targets' names, one a line)
 //
 // The corpus starts with the seed files; each run takes one of its inputs,
 // changes it one to six times (bit flips, random bytes, insertions and
@@ -163,6 +164,13 @@ int main (int argc, char* argv[])
 {
     if (argc < 2)
         return usage();
+    // The names of every target, one a line (scripts/fuzz-long runs them all).
+    if (std::strcmp (argv[1], "--list") == 0)
+    {
+        for (const auto& t : tandro::fuzz::getTargets())
+            std::printf ("%s\n", t.name);
+        return 0;
+    }
 
     const tandro::fuzz::Target* target = nullptr;
     for (const auto& t : tandro::fuzz::getTargets())

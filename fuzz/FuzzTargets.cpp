@@ -527,7 +527,7 @@ int fuzzControllerDocument (const uint8_t* data, size_t size)
     // reads again.
     const auto text = textOf (data, size);
     control::XmlControllerDocument document (control::XmlControllerDocument::keyboardKind);
-    document.parse (text);
+    const bool read = document.parse (text);
     if (document.getMappings() == nullptr)
         std::abort();
     (void) document.getInputMappings();
@@ -542,7 +542,7 @@ int fuzzControllerDocument (const uint8_t* data, size_t size)
         if (! control::XmlControllerDocument::decodeBase64 (control::XmlControllerDocument::encodeBase64 (bytes), again) || again != bytes)
             std::abort();
     }
-    return 0;
+    return read ? 1 : 0;
 }
 
 int fuzzColumnsViewSettings (const uint8_t* data, size_t size)

@@ -117,17 +117,26 @@ core::Ref<Controller> ControllerFactory::createController (int kind, const Contr
     return controller;
 }
 
-void ControllerFactory::importControllers (int kind, ControllerListBase* list) const
+juce::Array<juce::File> ControllerFactory::importControllers (int kind, ControllerListBase* list) const
 {
+    juce::Array<juce::File> unreadable;
     const auto folder = getFolder (kind);
     if (list == nullptr || folder == juce::File())
-        return;
+        return unreadable;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.mappings;*.mappings.xml"))
     {
         auto controller = createCustomController (file, ControllerDocument::unknownKind);
-        if (controller->getDocument()->getKind() == kind)
+        const int found = controller->getDocument()->getKind();
+        if (found == kind)
             list->addController (controller, false, true, false);
+        else if (found == ControllerDocument::unknownKind)
+        {
+            // A document of no kind could not be read: it is kept, and said.
+            unreadable.add (file);
+            juce::Logger::writeToLog ("The controller document " + file.getFullPathName() + " cannot be read: it is left out");
+        }
     }
+    return unreadable;
 }
 
 bool ControllerFactory::deleteControllerFile (core::Ref<Controller> controller) const

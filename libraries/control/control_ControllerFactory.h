@@ -42,8 +42,9 @@ public:
     /** A new controller with a copy of the info and the mappings, saved at once. */
     core::Ref<Controller> createController (int kind, const ControllerInfo* info, const juce::XmlElement* mappings) const;
     /** Adds every document of the kind's folder whose kind matches to the
-        list; the others are skipped and stay on disk. */
-    void importControllers (int kind, ControllerListBase* list) const;
+        list; the others are skipped and stay on disk. Gives the files that
+        could not be read, each also logged. */
+    juce::Array<juce::File> importControllers (int kind, ControllerListBase* list) const;
     /** Deletes a custom controller's file and unbinds its document; false for
         a built-in controller or a file that cannot be deleted. */
     bool deleteControllerFile (core::Ref<Controller> controller) const;

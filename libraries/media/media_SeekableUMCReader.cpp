@@ -15,6 +15,7 @@ extern "C"
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -30,6 +31,11 @@ constexpr int ioBufferSize = 32768;
 constexpr juce::int64 seekPreroll = 4096;
 // Retries of a read the demuxer could not serve yet, 5 ms apart.
 constexpr int readRetries = 200;
+// No AAC unit codes more than 1024 frames in less than a byte, nor does PCM:
+// a longer claim (a crafted header says 2^56 frames) is not the file's.
+constexpr juce::int64 mostFramesPerByte = 1024;
+// Units in a row the decoder refuses before the rest counts as undecodable.
+constexpr int damagedUnitsInARow = 256;
 
 // FFmpeg's messages go to the program's log, warnings and worse only.
 void logFromFFmpeg (void* context, int level, const char* format, va_list args)
@@ -100,9 +106,10 @@ bool isPcmCodec (AVCodecID id)
     return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+// Apple Lossless shares the ".m4a" files with AAC: the tracks list both alike.
 bool isPlayedCodec (AVCodecID id)
 {
-    return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AAC_LATM || isPcmCodec (id);
+    return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AAC_LATM || id == AV_CODEC_ID_ALAC || isPcmCodec (id);
 }
 
 // The priming and the length that an "iTunSMPB" tag gives (" 00000000
@@ -207,6 +214,7 @@ struct SeekableUMCReader::Decoder
     juce::int64 runningPosition = 0;
     bool positionKnown = true;
     bool draining = false;
+    int refusedInARow = 0;
     // An ADTS stream has no time stamps of its own: positions are counted
     // from the start, and jumps land on the units decoded so far, by byte.
     bool countedPositions = false;
@@ -226,7 +234,16 @@ SeekableUMCReader::SeekableUMCReader (juce::InputStream* stream) : juce::AudioFo
     usesFloatingPointData = true;
     routeFFmpegLog();
     const InputStreamReaderParams params (stream, false);
-    if (dataReader.init (&params) != ok || ! open())
+    bool opened = false;
+    try
+    {
+        opened = dataReader.init (&params) == ok && open();
+    }
+    catch (const std::exception&)
+    {
+        // Memory for what the file claims could not be had: no reader.
+    }
+    if (! opened)
     {
         sampleRate = 0;
         numChannels = 0;
@@ -311,6 +328,32 @@ bool SeekableUMCReader::open()
     else if (d.format->duration != AV_NOPTS_VALUE && d.format->duration > 0)
         length = av_rescale_rnd (d.format->duration, rate, AV_TIME_BASE, AV_ROUND_DOWN);
 
+    // An ADTS stream tells no length: the demuxer's guess from the bit rate
+    // is some percent off. Its units are counted instead (headers only, no
+    // decoding), each of one frame size, and reading starts again at the first.
+    if (d.countedPositions)
+    {
+        juce::int64 units = 0, firstUnit = -1;
+        if (auto* scan = av_packet_alloc())
+        {
+            while (av_read_frame (d.format, scan) == 0)
+            {
+                if (scan->stream_index == d.streamIndex)
+                {
+                    if (firstUnit < 0)
+                        firstUnit = scan->pos;
+                    ++units;
+                }
+                av_packet_unref (scan);
+            }
+            av_packet_free (&scan);
+        }
+        const juce::int64 framesPerUnit = d.codec->frame_size > 0 ? d.codec->frame_size : 1024;
+        if (units == 0 || firstUnit < 0 || av_seek_frame (d.format, d.streamIndex, firstUnit, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        length = units * framesPerUnit;
+    }
+
     // An edit list makes the demuxer hand the priming over as a unit before
     // time 0, which the decoder drops, and gives the length. Without one, an
     // "iTunSMPB" tag says both.
@@ -335,9 +378,9 @@ bool SeekableUMCReader::open()
         unit.second = d.runningPosition;
 
     sampleRate = rate;
-    lengthInSamples = juce::jmax ((juce::int64) 0, length);
+    lengthInSamples = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, (juce::int64) dataReader.getSize()) * mostFramesPerByte, length);
     if (stream->nb_frames > 0)
-        preferredBlockSize = (int) juce::jlimit ((juce::int64) 0, (juce::int64) (1 << 20),
+        preferredBlockSize = (int) juce::jlimit ((juce::int64) 0, (juce::int64) largestPreferredBlockSize,
                                                  (juce::int64) std::llround ((double) lengthInSamples / (double) stream->nb_frames));
     const int decoderNeed = juce::jmax (0, d.codec->frame_size) * (int) numChannels * 2;
     bufferSize = juce::jmax (minimumBufferSize, decoderNeed);
@@ -389,6 +432,7 @@ bool SeekableUMCReader::reposition (juce::int64 target)
     av_packet_unref (d.pending);
     d.hasPending = false;
     d.draining = false;
+    d.refusedInARow = 0;
     endOfStream = false;
     leftoverFrames = 0;
     nextExpectedPosition = target;
@@ -454,16 +498,22 @@ int SeekableUMCReader::decodeNextUnit (juce::int64& position)
                 d.positionKnown = true;
             }
             av_frame_unref (d.frame);
+            d.refusedInARow = 0;
             position = d.runningPosition;
             d.runningPosition += juce::jmax (0, converted);
             if (converted <= 0)
                 continue;
             return converted;
         }
-        if (received == AVERROR_EOF)
+        if (received == AVERROR_EOF || received == AVERROR (ENOMEM))
             return -1;
         if (received != AVERROR (EAGAIN))
-            return -1;
+        {
+            // A unit the decoder could not decode: the next one decodes on its own.
+            if (++d.refusedInARow > damagedUnitsInARow)
+                return -1;
+            continue;
+        }
         if (d.draining)
             return -1;
 
@@ -500,8 +550,11 @@ int SeekableUMCReader::decodeNextUnit (juce::int64& position)
         d.noteUnitStart (*unit);
         const int sent = avcodec_send_packet (d.codec, unit);
         av_packet_unref (unit);
-        // A damaged unit is skipped; the next one decodes on its own.
-        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR (EAGAIN))
+        // A damaged unit is skipped (whatever the decoder calls the damage);
+        // the next one decodes on its own.
+        if (sent == AVERROR (ENOMEM) || sent == AVERROR_EOF)
+            return -1;
+        if (sent < 0 && sent != AVERROR (EAGAIN) && ++d.refusedInARow > damagedUnitsInARow)
             return -1;
     }
 }
@@ -522,7 +575,25 @@ bool SeekableUMCReader::readSamples (int* const* destChannels, int numDestChanne
 {
     if (numSamples <= 0 || destChannels == nullptr)
         return true;
+    try
+    {
+        return readOrThrow (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+    }
+    catch (const std::exception&)
+    {
+        // What cannot be decoded plays as silence, and the decoding ends there.
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destChannels[c] != nullptr)
+                std::memset (destChannels[c] + startOffsetInDestBuffer, 0, (size_t) numSamples * sizeof (int));
+        endOfStream = true;
+        nextExpectedPosition = -1;
+        return false;
+    }
+}
 
+bool SeekableUMCReader::readOrThrow (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                     juce::int64 startSampleInFile, int numSamples)
+{
     const auto zero = [&] (int from, int count) {
         if (count <= 0)
             return;

@@ -19,6 +19,8 @@ public:
     static constexpr const char* formatName = "Seekable UMC file";
     /** Samples every buffer holds at least. */
     static constexpr int minimumBufferSize = 131072;
+    /** The longest block a file's index may ask readers to keep whole. */
+    static constexpr int largestPreferredBlockSize = 1 << 16;
 
     /** Opens the stream, which the base reader owns; the sample rate stays 0
         when the stream holds no track this reader plays. */
@@ -45,6 +47,8 @@ private:
     bool allocateBuffers (int samples);
     void freeBuffers();
     bool reposition (juce::int64 target);
+    bool readOrThrow (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples);
     int decodeNextUnit (juce::int64& position);
     void deliver (int* const* destChannels, int numDestChannels, int offset, const int16_t* source, int frames);
 

@@ -269,6 +269,15 @@ void RecorderThread::process (juce::AudioBuffer<float>& block)
                 const int* pair[] = { l, r, nullptr };
                 stem->writer->write (pair, n);
             }
+            // The header tells the length written so far at least once a
+            // second: a recording cut by a crash or a kill still plays to
+            // within a second of its end.
+            stem->framesSinceHeader += n;
+            if ((double) stem->framesSinceHeader >= 0.5 * sampleRate.load())
+            {
+                stem->writer->flush();
+                stem->framesSinceHeader = 0;
+            }
             if (stem->output != nullptr && stem->output->hasFailed() && failedFile.isEmpty())
                 failedFile = stem->file.getFullPathName();
         }

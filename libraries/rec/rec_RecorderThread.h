@@ -45,6 +45,7 @@ struct StemWriter
     std::unique_ptr<juce::OutputStream> stream;     // until the writer takes it
     AsynchronousOutputStream* output = nullptr;     // owned by the writer
     bool noWriter = false;                          // the format gave none: nothing is written
+    juce::int64 framesSinceHeader = 0;              // written since the header last told the length
 };
 
 class RecorderThread : public juce::ChangeBroadcaster, public BufferingAudioSinkThread
@@ -96,6 +97,8 @@ public:
     /** The last failure, for the alert ("" while none); it stays until the
         next startRecording. Any thread. */
     juce::String getProblem() const;
+    /** Tells the DJ what happened to the recordings, as a problem is told. */
+    void tell (const juce::String& message) { report (message); }
     int getOverflowCount() const noexcept { return overflows.load(); }
 
     void process (juce::AudioBuffer<float>& block) override;

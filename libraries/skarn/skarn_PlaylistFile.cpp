@@ -119,7 +119,11 @@ void PlaylistFile::readExtendedM3u (juce::InputStream& in)
         if (line.isEmpty())
             return;
         if (! line.startsWith ("#EXTINF:"))
+        {
+            if (! line.startsWithChar ('#'))
+                ++skipped;
             continue;
+        }
 
         const auto info = afterFirst (line, ":");
         const auto duration = millisecondsOf (info.upToFirstOccurrenceOf (",", false, false));
@@ -163,19 +167,38 @@ void PlaylistFile::readPls (juce::InputStream& in)
         if (line.startsWith ("NumberOfEntries") || line.startsWith ("Version"))
             continue;
         if (! line.startsWith ("File"))
+        {
+            skipUntilEnd (in, line);
             return;
+        }
 
         Entry entry;
         entry.set ("location", resolveLocation (afterFirst (line, "=")));
         const auto title = nextNonEmptyLine (in);
         if (! title.startsWith ("Title"))
+        {
+            ++skipped;
+            skipUntilEnd (in, title);
             return;
+        }
         entry.set ("name", afterFirst (title, "="));
         const auto length = nextNonEmptyLine (in);
         if (! length.startsWith ("Length"))
+        {
+            ++skipped;
+            skipUntilEnd (in, length);
             return;
+        }
         entry.set ("duration", millisecondsOf (afterFirst (length, "=")));
         entries.push_back (entry);
     }
+}
+
+void PlaylistFile::skipUntilEnd (juce::InputStream& in, juce::String line)
+{
+    // Every entry after the first that is malformed is left out too.
+    for (; line.isNotEmpty(); line = nextNonEmptyLine (in))
+        if (line.startsWith ("File"))
+            ++skipped;
 }
 }

@@ -31,6 +31,10 @@ public:
     bool read();
 
     int getNumEntries() const noexcept { return (int) entries.size(); }
+    /** Entries the file holds that were left out: a path without its
+        "#EXTINF:" line in an extended M3U, a PLS entry without its "Title"
+        or "Length" line (and what follows it). */
+    int getNumSkipped() const noexcept { return skipped; }
     const Entry& getEntry (int index) const { return entries[(size_t) index]; }
     /** The location of the entry, empty when it has none. */
     juce::String getLocation (int index) const;
@@ -40,11 +44,13 @@ public:
     juce::String resolveLocation (const juce::String& text) const;
 
 private:
+    void skipUntilEnd (juce::InputStream& in, juce::String line);
     void readExtendedM3u (juce::InputStream& in);
     void readPlainM3u (juce::InputStream& in);
     void readPls (juce::InputStream& in);
 
     juce::File file;
     std::vector<Entry> entries;
+    int skipped = 0;
 };
 }

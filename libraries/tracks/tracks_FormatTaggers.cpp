@@ -1,4 +1,5 @@
 #include <tracks/tracks_FormatTaggers.h>
+#include <media/media_SeekableUMCAudioFormat.h>
 #include <tracks/tracks_DateText.h>
 #include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_Mp3InfoReader.h>
@@ -238,6 +239,15 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
     if (reader == nullptr)
         return false;
     info.sampleRate = (int) reader->sampleRate;
+    // A stream cut shorter than its Xing header's byte count (an interrupted
+    // copy) plays less than the header's frame count: its frames are counted.
+    if (const auto* props = mpeg.audioProperties(); props != nullptr && props->xingHeader() != nullptr && props->xingHeader()->isValid())
+    {
+        const auto audioBytes = info.file.getSize() - (juce::int64) mpeg.firstFrameOffset() - (mpeg.hasID3v1Tag() ? 128 : 0);
+        if (props->xingHeader()->totalSize() > 0 && audioBytes < (juce::int64) props->xingHeader()->totalSize())
+            if (auto* counting = dynamic_cast<Mpg123MP3InfoReader*> (reader.get()))
+                counting->countLength();
+    }
     info.duration = plausibleDurationMs (info.file, (double) reader->lengthInSamples * 1000.0 / reader->sampleRate);
     const auto& stream = reader->metadataValues;
     info.channelMode = stream["mode"];
@@ -778,6 +788,18 @@ bool M4aTagger::readAll (bool readArtworkToo)
 
     if (readArtworkToo)
         info.artwork = readArtwork ({});
+    // The rate and the length as the decks play them: the media reader follows
+    // the edit list (the encoder's priming and padding are no part of the
+    // track) and reads rates above 65,535 Hz, which the sample entry's 16-bit
+    // field the tag library reads cannot hold.
+    media::SeekableUMCAudioFormat format;
+    if (std::unique_ptr<juce::AudioFormatReader> played (format.createReaderFor (info.file.createInputStream().release(), true));
+        played != nullptr && played->sampleRate > 0 && played->lengthInSamples > 0)
+    {
+        info.sampleRate = (int) played->sampleRate;
+        info.duration = (double) played->lengthInSamples * 1000.0 / played->sampleRate;
+        return true;
+    }
     if (rate == 0)
         return false;
     info.duration = plausibleDurationMs (info.file, (double) properties->lengthInMilliseconds());

@@ -166,8 +166,14 @@ private:
     bool setProgramItem (const juce::String& text);
 };
 
+/** Memory MediaInfoLib may take for one file beyond what the program has
+    mapped, and the time it may take; past either the file counts as unreadable. */
+constexpr size_t mediaInfoMemoryLimit = (size_t) 768 << 20;
+constexpr double mediaInfoTimeLimitMs = 4000.0;
+
 /** Video containers and other media (kinds 15 to 25), through MediaInfoLib:
-    tags, audio and video properties and the cover; writes nothing. */
+    tags, audio and video properties and the cover; writes nothing.
+    MediaInfoLib reads each file in a child process held to the limits above. */
 class MediaInfoTagger : public MediaTagger
 {
 public:
@@ -178,6 +184,9 @@ public:
         any case); when that gives no picture, the first of the artwork
         extractors'. A null image when the file has no cover. */
     juce::Image readCover();
+
+private:
+    juce::Image coverOf (const juce::String& coverField, const juce::MemoryBlock& bytes);
 };
 
 /** The bytes of standard Base64 text; false for text that is none. */

@@ -159,6 +159,17 @@ bool Mpg123MP3InfoReader::open (bool ignoreInfoFrame)
     return true;
 }
 
+juce::int64 Mpg123MP3InfoReader::countLength()
+{
+    if (handle == nullptr || sampleRate <= 0)
+        return lengthInSamples = 0;
+    // A scan ignores the header's frame count once it has seen every frame.
+    checkResult ("Mpg123 parameter setting: ", mpg123_param (handle, MPG123_FLAGS, MPG123_QUIET | MPG123_IGNORE_INFOFRAME, 0.0), handle);
+    if (! checkResult ("Mpg123 stream scanning: ", mpg123_scan (handle), handle))
+        return lengthInSamples = 0;
+    return lengthInSamples = juce::jmax ((juce::int64) 0, (juce::int64) mpg123_length (handle));
+}
+
 Mpg123MP3InfoReader::~Mpg123MP3InfoReader()
 {
     if (handle != nullptr)

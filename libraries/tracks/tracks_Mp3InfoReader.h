@@ -71,6 +71,11 @@ public:
     /** Decodes nothing: false. */
     bool readSamples (int* const*, int, int, juce::int64, int) override { return false; }
 
+    /** The length counted frame by frame through the whole stream (which
+        reads all of it): for a stream cut shorter than its Xing or Info
+        header says. Also becomes lengthInSamples; 0 when it cannot be counted. */
+    juce::int64 countLength();
+
 private:
     bool open (bool ignoreInfoFrame);
 };

@@ -149,6 +149,11 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
     skarn::PlaylistFile reader (file);
     if (! reader.read())
         return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be read");
+    // Entries there were, none of them readable: no empty list in silence.
+    if (reader.getNumEntries() == 0 && reader.getNumSkipped() > 0)
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " holds " + juce::String (reader.getNumSkipped())
+                                             + " entries, none of them readable (an extended M3U needs an #EXTINF line before each "
+                                               "path, a PLS file a Title and a Length line after each File line)");
 
     CreatePlaylistCommand create (target, playlistNameOf (file));
     auto status = create.execute();

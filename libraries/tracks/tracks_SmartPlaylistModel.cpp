@@ -84,31 +84,24 @@ juce::String getLabel (int code)
 
 namespace
 {
-/** The text up to the separator, dropped from the text with the separator;
-    a backslash keeps the next character from separating. Without a
-    separator the whole rest is the field. */
-juce::String takeField (juce::String& text, juce::juce_wchar separator)
+/** The text from the cursor up to the separator; the cursor moves past the
+    separator. A backslash keeps the next character from separating. Without
+    a separator the whole rest is the field. The rest is never copied: a
+    stored text of many fields reads in time linear in its length. */
+juce::String takeField (SmartPlaylistCriterion::Cursor& p, juce::juce_wchar separator)
 {
-    auto p = text.getCharPointer();
-    int index = 0;
-    for (; ! p.isEmpty(); ++index)
+    const auto start = p;
+    for (;;)
     {
+        const auto before = p;
+        if (p.isEmpty())
+            return juce::String (start, p);
         const auto c = p.getAndAdvance();
         if (c == separator)
-        {
-            auto field = text.substring (0, index);
-            text = text.substring (index + 1);
-            return field;
-        }
+            return juce::String (start, before);
         if (c == '\\' && ! p.isEmpty())
-        {
             ++p;
-            ++index;
-        }
     }
-    auto field = text;
-    text = {};
-    return field;
 }
 
 /** The leading decimal integer, clamped to 32 bits; 0 when none. */
@@ -266,6 +259,15 @@ juce::String SmartPlaylistCriterion::write() const
 }
 
 bool SmartPlaylistCriterion::read (juce::String& text, juce::juce_wchar terminator)
+{
+    auto cursor = text.getCharPointer();
+    if (! read (cursor, terminator))
+        return false;
+    text = juce::String (cursor);
+    return true;
+}
+
+bool SmartPlaylistCriterion::read (Cursor& text, juce::juce_wchar terminator)
 {
     if (text.isEmpty())
         return false;
@@ -466,20 +468,21 @@ std::unique_ptr<SmartPlaylistLimiter> SmartPlaylistModel::createLimiter() const
 juce::String SmartPlaylistModel::writeRules()
 {
     const auto onOff = [] (bool b) { return juce::String (b ? "ON" : "OFF"); };
-    juce::String text;
+    // A stream grows by doubling: appending to a string copies all of it each time.
+    juce::MemoryOutputStream text;
     text << (matchAny ? "ANY" : "ALL") << ";" << onOff (autoRefresh) << ";" << onOff (sortOn) << ";";
     auto item = getSortInfo().getItem (getSortIndex());
     text << (item != nullptr ? item->key : juce::String()) << ";";
     text << onOff (limitOn) << ";" << juce::String (limitValue) << ";" << unitCode (limitUnit) << ";";
     for (const auto& c : criteria)
         text << c->write() << ";";
-    return text;
+    return text.toUTF8();
 }
 
 void SmartPlaylistModel::parseRules (const juce::String& stored)
 {
     loading = true;
-    auto rest = stored;
+    auto rest = stored.getCharPointer();
     matchAny = takeField (rest, ';') != "ALL";
     autoRefresh = takeField (rest, ';') == "ON";
     sortOn = takeField (rest, ';') == "ON";

@@ -97,6 +97,9 @@ public:
         front of the text and drops what it read; false (nothing kept) for an
         empty text, an unknown property name or an empty operator. */
     bool read (juce::String& text, juce::juce_wchar terminator = ';');
+    /** The same from a place in a text that outlives the cursor, which moves past what was read. */
+    using Cursor = juce::String::CharPointerType;
+    bool read (Cursor& text, juce::juce_wchar terminator = ';');
     /** The stored field without its terminator. */
     juce::String write() const;
 

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTables.h>
 
 #include <skarn_text/skarn_Strings.h>
@@ -309,6 +310,15 @@ bool copyReadableCollection (const juce::File& damaged, const juce::File& target
         }
 
         ok = ok && copy.execute ("COMMIT;");
+    }
+    // The copy is offered only once it opens as a collection does (a table
+    // another program shaped may copy, and then not open).
+    if (ok)
+    {
+        CollectionDatabase check;
+        bool isNew = false;
+        ok = openCollectionDatabase (check, target, isNew);
+        check.close();
     }
     if (! ok)
         target.deleteFile();

@@ -201,6 +201,8 @@ bool SmartPlaylistRecord::read (sqlite_wrapper::Statement& statement)
     {
         if (auto* stored = dynamic_cast<SmartPlaylistModel*> (&model))
             stored->unreadableRules.replaceAll (data, (size_t) size);
+        juce::Logger::writeToLog ("The rules of the smart playlist \"" + model.getName()
+                                  + "\" are no text: they are kept, and the list shows no track until its rules are changed");
         return true;
     }
     model.parseRules (juce::String::fromUTF8 (data, size));
@@ -317,6 +319,9 @@ juce::String SmartPlaylistModel::criterionToSql (const tracks::SmartPlaylistCrit
 
 juce::String SmartPlaylistModel::getSelection()
 {
+    // Rules that cannot be read would select every track: they select none.
+    if (unreadableRules.getSize() > 0)
+        return " WHERE 0;";
     juce::StringArray conditions;
     for (int i = 0; i < getNumCriteria(); ++i)
         if (const auto condition = criterionToSql (*getCriterion (i)); condition.trim().isNotEmpty())

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace xmlsafe
@@ -85,19 +86,23 @@ private:
             return;
 
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        // The framework looks through an element's attributes before adding
+        // one, and keeps every name in one sorted table: both are bounded, so
+        // that building stays linear in the document's size.
+        int attributeCount = 0;
         for (auto** a = attributes; a[0] != nullptr && a[1] != nullptr; a += 2)
         {
-            if (! count (std::char_traits<char>::length (a[1])))
+            if (++attributeCount > limits.maxAttributesPerElement)
+            {
+                fail ("an element has more than " + juce::String (limits.maxAttributesPerElement) + " attributes");
+                return;
+            }
+            if (! count (std::char_traits<char>::length (a[1])) || ! countName (a[0]))
                 return;
             element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
         }
 
-        auto* raw = element.get();
-        if (open.empty())
-            root = std::move (element);
-        else
-            open.back()->addChildElement (element.release());
-        open.push_back (raw);
+        open.push_back ({ std::move (element), {} });
     }
 
     void end()
@@ -105,7 +110,26 @@ private:
         if (! failure.isEmpty() || open.empty())
             return;
         flushText();
+        auto closed = std::move (open.back());
         open.pop_back();
+        // Appending walks the children before: they are put in front, last first.
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+        if (open.empty())
+            root = std::move (closed.element);
+        else
+            open.back().children.push_back (std::move (closed.element));
+    }
+
+    bool countName (const char* name)
+    {
+        if (names.size() < limits.maxAttributeNames || names.count (name) != 0)
+        {
+            names.emplace (name);
+            return true;
+        }
+        fail ("more than " + juce::String ((juce::int64) limits.maxAttributeNames) + " different attribute names");
+        return false;
     }
 
     void addText (const XML_Char* text, int length)
@@ -126,13 +150,21 @@ private:
         }
         const bool onlyBlanks = pendingText.find_first_not_of (" \t\r\n") == std::string::npos;
         if (! onlyBlanks && countElement())
-            open.back()->addTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()));
+            open.back().children.push_back (
+                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size()))));
         pendingText.clear();
     }
 
     const Limits& limits;
     XML_Parser parser;
-    std::vector<juce::XmlElement*> open;
+    // An open element and the children it has so far.
+    struct Open
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+    std::vector<Open> open;
+    std::unordered_set<std::string> names;
     std::string pendingText;
     size_t textTotal = 0;
     size_t elements = 0;

@@ -24,6 +24,11 @@ struct Limits
     size_t maxElements = 4'000'000;
     /** Characters of text and attribute values after entities are expanded. */
     size_t maxTextBytes = size_t (256) << 20;
+    /** Attributes of one element: each is added after a look at those before. */
+    int maxAttributesPerElement = 256;
+    /** Different attribute names in the document: each new one is kept for
+        the process's lifetime by the framework. */
+    size_t maxAttributeNames = 4096;
 };
 
 class Result

@@ -15,6 +15,7 @@
 //                      priming and the length instead
 //     --smpb           write the "iTunSMPB" tag
 //     --video-only     an MPEG-4 video of 64x48 pixels (--size WxH) and no audio
+//     --alac           Apple Lossless (16 bits) instead of AAC, in an MPEG-4 file
 //     --title T, --artist A   the file's title and artist items
 //
 // The container follows the name: ".m4a" and ".mp4" are MPEG-4 files, ".aac"
@@ -28,7 +29,9 @@ extern "C"
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +53,7 @@ struct Options
     bool editList = true;
     bool smpb = false;
     bool videoOnly = false;
+    bool alac = false;
     const char* input = nullptr;
     int width = 64, height = 48;
     const char* title = nullptr;
@@ -197,14 +201,15 @@ int writeVideoOnly (const Options& o, AVFormatContext* container)
 
 int writeAudio (const Options& o, AVFormatContext* container)
 {
-    const AVCodec* encoder = avcodec_find_encoder (AV_CODEC_ID_AAC);
+    const AVCodec* encoder = avcodec_find_encoder (o.alac ? AV_CODEC_ID_ALAC : AV_CODEC_ID_AAC);
     if (encoder == nullptr)
-        return failWith ("no AAC encoder");
+        return failWith ("no encoder");
     AVCodecContext* codec = avcodec_alloc_context3 (encoder);
-    codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    codec->sample_fmt = o.alac ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_FLTP;
     codec->sample_rate = o.rate;
     av_channel_layout_default (&codec->ch_layout, o.channels);
-    codec->bit_rate = 160000;
+    if (! o.alac)
+        codec->bit_rate = 160000;
     codec->time_base = AVRational { 1, o.rate };
     AVStream* stream = openStream (container, codec, encoder);
     if (stream == nullptr)
@@ -247,6 +252,13 @@ int writeAudio (const Options& o, AVFormatContext* container)
         frame->nb_samples = n;
         for (int c = 0; c < o.channels; ++c)
         {
+            if (o.alac)
+            {
+                auto* samples = reinterpret_cast<int16_t*> (frame->data[c]);
+                for (int i = 0; i < n; ++i)
+                    samples[i] = (int16_t) std::lrint (std::clamp (sampleAt (o, at + i, c), -1.0, 1.0) * 32767.0);
+                continue;
+            }
             auto* samples = reinterpret_cast<float*> (frame->data[c]);
             for (int i = 0; i < n; ++i)
                 samples[i] = (float) sampleAt (o, at + i, c);
@@ -294,6 +306,8 @@ int main (int argc, char** argv)
             o.faststart = true;
         else if (a == "--no-editlist")
             o.editList = false;
+        else if (a == "--alac")
+            o.alac = true;
         else if (a == "--smpb")
             o.smpb = true;
         else if (a == "--video-only")

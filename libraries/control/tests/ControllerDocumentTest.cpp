@@ -305,7 +305,8 @@ TEST (ControllerFactory, FoldersNewControllersAndImports)
     keyboard.getChildFile ("d.mappings").replaceWithText ("not XML");
     ControllerList list;
     factory->setList (0, &list);
-    factory->importControllers (0, &list);
+    EXPECT_EQ (factory->importControllers (0, &list), juce::Array<juce::File> { keyboard.getChildFile ("d.mappings") })
+        << "the file that is none is named";
     ASSERT_EQ (list.getNumControllers (false), 2);
     EXPECT_NE (list.getController (0)->getId(), list.getController (1)->getId());
     EXPECT_TRUE (keyboard.getChildFile ("c.mappings").loadFileAsString().contains ("midi")); // skipped and kept

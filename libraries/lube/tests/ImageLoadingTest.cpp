@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
 {
     juce::Image red (juce::Image::RGB, 6, 4, true);
@@ -38,4 +40,97 @@ TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
     EXPECT_FALSE (lube::loadImage (png.getData(), png.getDataSize(), 5).isValid()) << "wider than asked";
     EXPECT_FALSE (lube::loadImage (nullptr, 10).isValid());
     EXPECT_FALSE (lube::loadImage (juce::File ("/nonexistent/cover.png")).isValid());
+}
+
+namespace
+{
+// The offset of a JPEG marker (FF xx) in the bytes, or -1.
+int jpegMarkerAt (const juce::MemoryBlock& bytes, unsigned char marker)
+{
+    for (size_t i = 0; i + 1 < bytes.getSize(); ++i)
+        if ((unsigned char) bytes[i] == 0xFF && (unsigned char) bytes[i + 1] == marker)
+            return (int) i;
+    return -1;
+}
+
+juce::MemoryBlock jpegOf (int width, int height)
+{
+    juce::Image picture (juce::Image::RGB, width, height, true);
+    picture.clear (picture.getBounds(), juce::Colours::blue);
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, out));
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (ImageLoading, PicturesBeyondTheLimitsAreRefusedBeforeDecoding)
+{
+    // A JPEG whose frame header claims 65,500 by 65,500 pixels (16 GB as ARGB).
+    auto huge = jpegOf (16, 16);
+    const int frame = jpegMarkerAt (huge, 0xC0);
+    ASSERT_GT (frame, 0);
+    for (const int at : { frame + 5, frame + 7 })
+    {
+        huge[(size_t) at] = (char) 0xFF;
+        huge[(size_t) at + 1] = (char) 0xDC;
+    }
+    // One within each side's limit whose pixels are too many all the same.
+    auto wide = jpegOf (16, 16);
+    wide[(size_t) frame + 5] = (char) 0x3F; // 16,128 high
+    wide[(size_t) frame + 7] = (char) 0x3F; // and wide
+    wide[(size_t) frame + 6] = (char) 0;
+    wide[(size_t) frame + 8] = (char) 0;
+    // A GIF whose screen claims 65,000 by 65,000.
+    juce::MemoryBlock gif ("GIF89a\xE8\xFD\xE8\xFD\0\0\0;", 14);
+    // A PNG over the byte limit, and a JPEG over it.
+    juce::MemoryOutputStream smallPng;
+    juce::Image red (juce::Image::RGB, 4, 4, true);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, smallPng));
+    juce::MemoryBlock bigPng (smallPng.getData(), smallPng.getDataSize());
+    bigPng.setSize (lube::largestImageFileSize + 1, true);
+    auto bigJpeg = jpegOf (8, 8);
+    bigJpeg.setSize (lube::largestImageFileSize + 1, true);
+
+    const struct
+    {
+        const char* name;
+        const juce::MemoryBlock& bytes;
+    } cases[] = {
+        { "jpeg claiming 65,500 square", huge }, { "jpeg of 260 megapixels", wide }, { "gif claiming 65,000 square", gif },
+        { "png over the byte limit", bigPng },   { "jpeg over the byte limit", bigJpeg },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_FALSE (lube::loadImage (c.bytes.getData(), c.bytes.getSize()).isValid()) << c.name;
+    }
+    EXPECT_EQ (lube::loadImage (jpegOf (640, 480).getData(), jpegOf (640, 480).getSize()).getWidth(), 640);
+}
+
+TEST (ImageLoading, AJpegOfNoiseIsAFailureNotACrash)
+{
+    // A valid header, then entropy-coded data of noise, cut or whole; and
+    // noise in place of each of its header's segments.
+    const auto good = jpegOf (256, 256);
+    const int scan = jpegMarkerAt (good, 0xDA);
+    ASSERT_GT (scan, 0);
+    juce::Random random (11);
+    for (const size_t noise : { (size_t) 10, (size_t) 5000, (size_t) 2 << 20 })
+    {
+        juce::MemoryBlock bytes (good.getData(), (size_t) scan + 14);
+        std::vector<char> tail (noise);
+        for (auto& b : tail)
+            b = (char) random.nextInt (256);
+        bytes.append (tail.data(), tail.size());
+        const auto image = lube::loadImage (bytes.getData(), bytes.getSize());
+        EXPECT_TRUE (! image.isValid() || image.getWidth() == 256) << noise;
+    }
+    for (size_t at = 2; at < (size_t) scan; at += 7)
+    {
+        auto bytes = good;
+        for (size_t i = at; i < at + 6 && i < (size_t) scan; ++i)
+            bytes[i] = (char) random.nextInt (256);
+        const auto image = lube::loadImage (bytes.getData(), bytes.getSize());
+        EXPECT_TRUE (! image.isValid() || image.getWidth() * image.getHeight() <= lube::largestImagePixels);
+    }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 
 namespace tandro::test
@@ -310,5 +312,125 @@ TEST (SeekableUMCReader, anIndexAtTheEndThatIsMissingGivesNoReader)
     whole.loadFileAsData (data);
     cut.replaceWithData (data.getData(), data.getSize() * 3 / 4);
     EXPECT_EQ (openReader (cut), nullptr);
+}
+// The offset of a box's type in an MPEG-4 file's bytes, or -1.
+int boxAt (const juce::MemoryBlock& data, const char* type)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    for (size_t i = 4; i + 4 <= data.getSize(); ++i)
+        if (std::memcmp (bytes + i, type, 4) == 0)
+            return (int) i;
+    return -1;
+}
+
+void putBigEndian32 (juce::MemoryBlock& data, int at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        data[(size_t) (at + i)] = (char) (value >> (24 - 8 * i));
+}
+
+TEST (SeekableUMCReader, aLengthNoFileOfItsSizeCanHoldIsBoundedByTheFile)
+{
+    // The media header claims 2^32 - 1 frames (27 hours) in 160 KB.
+    const auto& whole = AacFiles::get ("tone.m4a", { "--faststart", "--no-editlist" });
+    juce::MemoryBlock data;
+    whole.loadFileAsData (data);
+    const int mdhd = boxAt (data, "mdhd");
+    ASSERT_GT (mdhd, 0);
+    ASSERT_EQ (data[(size_t) mdhd + 4], 0) << "a version 0 header";
+    putBigEndian32 (data, mdhd + 20, 0xFFFFFFFFu); // the duration, in frames of the 44.1 kHz time scale
+    tandro::test::TempFolder folder;
+    const auto claimed = folder.getChildFile ("claims-forever.m4a");
+    claimed.replaceWithData (data.getData(), data.getSize());
+
+    auto reader = openReader (claimed);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GT (reader->lengthInSamples, 0);
+    EXPECT_LE (reader->lengthInSamples, (juce::int64) data.getSize() * 1024);
+    EXPECT_LE (asUmc (*reader).getPreferredBlockSize(), media::SeekableUMCReader::largestPreferredBlockSize);
+    const auto start = readRange (*reader, 0, 44100);
+    EXPECT_GT (start.getMagnitude (0, 4096, 4096), 0.3f);
+}
+
+TEST (SeekableUMCReader, aDamagedUnitIsSkippedAndTheRestPlays)
+{
+    const auto& whole = AacFiles::get ("tone.m4a", { "--faststart" });
+    juce::MemoryBlock original;
+    whole.loadFileAsData (original);
+    const int mdat = boxAt (original, "mdat");
+    ASSERT_GT (mdat, 0);
+    // A third into the audio: some 3.3 s into the 10 s tone.
+    const auto audioStart = (size_t) mdat + 4;
+    const auto damageAt = audioStart + (original.getSize() - audioStart) / 3;
+    juce::Random random (3);
+    const struct
+    {
+        const char* name;
+        size_t length;
+        std::function<char (size_t)> byte;
+    } cases[] = {
+        { "ones", 64, [] (size_t) { return (char) 0xFF; } },
+        { "zeros", 400, [] (size_t) { return (char) 0; } },
+        { "noise", 600, [&random] (size_t) { return (char) random.nextInt (256); } },
+        { "noise over several units", 3000, [&random] (size_t) { return (char) random.nextInt (256); } },
+        { "a pattern", 300, [] (size_t i) { return (char) (i * 37 + 11); } },
+    };
+    tandro::test::TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto data = original;
+        for (size_t i = 0; i < c.length; ++i)
+            data[damageAt + i] = c.byte (i);
+        const auto damaged = folder.getChildFile (juce::String (c.name).replaceCharacter (' ', '-') + ".m4a");
+        damaged.replaceWithData (data.getData(), data.getSize());
+        auto reader = openReader (damaged);
+        ASSERT_NE (reader, nullptr);
+        const auto all = readAll (*reader);
+        // Before the damage, and from a second after it to the end, the tone plays.
+        EXPECT_GT (all.getMagnitude (0, 44100, 44100), 0.3f);
+        for (int second = 5; second < 10; ++second)
+            EXPECT_GT (all.getMagnitude (0, second * 44100, 22050), 0.3f) << "second " << second;
+    }
+}
+TEST (SeekableUMCReader, anAdtsStreamsLengthIsItsUnitsNotTheBitRatesGuess)
+{
+    // The encoder's units: the priming one, then one per 1024 frames begun.
+    const struct
+    {
+        const char* name;
+        juce::StringArray options;
+        juce::int64 frames;
+    } cases[] = {
+        { "tone.aac", {}, 441000 },
+        { "mono.aac", { "--channels", "1", "--rate", "22050", "--seconds", "2" }, 44100 },
+        { "48k.aac", { "--rate", "48000", "--seconds", "7" }, 336000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto reader = openReader (AacFiles::get (c.name, c.options));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, (c.frames + 1023) / 1024 * 1024 + 1024);
+        // The whole tone plays from the first unit after the count.
+        const auto all = readAll (*reader);
+        EXPECT_GT (all.getMagnitude (0, 4096, 4096), 0.3f);
+        EXPECT_GT (all.getMagnitude (0, (int) c.frames - 8192, 4096), 0.3f);
+    }
+}
+TEST (SeekableUMCReader, playsAppleLosslessAsTheTracksListItSampleBySample)
+{
+    auto reader = openReader (AacFiles::get ("lossless.m4a", { "--alac", "--seconds", "3" }));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 3 * 44100);
+    EXPECT_EQ (reader->numChannels, 2u);
+    const auto all = readAll (*reader);
+    // Lossless: the sine of the writer, to its 16 bits.
+    const double peak = std::pow (10.0, -6.0 / 20.0);
+    for (int i = 0; i < all.getNumSamples(); i += 101)
+        ASSERT_NEAR (all.getSample (0, i), peak * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0), 2.0 / 32767.0) << i;
+    // A jump lands on the same samples.
+    const auto late = readRange (*reader, 100000, 4096);
+    EXPECT_EQ (firstDifference (late, 0, all, 100000, 4096), -1);
 }
 } // namespace

@@ -1,10 +1,13 @@
 #include <rec/rec_RecorderCallback.h>
+#include <rec/rec_RecordingRepair.h>
 
 #include "CaseTable.h"
 #include "TestSupport.h"
 #include "RealtimeCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -285,4 +288,87 @@ TEST (RecorderThread, StoppingWhileTheWriterLagsLosesNothingThatArrived)
     auto reader = open (r.files()[0]);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, frames);
+}
+
+TEST (RecorderThread, TheHeaderTellsTheLengthWhileRecording)
+{
+    // As a kill leaves it: the file read while the recording runs on.
+    Recording r;
+    ASSERT_TRUE (r.start (rec::Inputs::masterMix));
+    r.play (3 * 44100);
+    const auto files = r.files();
+    ASSERT_EQ (files.size(), 1);
+    juce::int64 told = 0;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < deadline;)
+    {
+        if (auto reader = open (files[0]); reader != nullptr)
+            told = reader->lengthInSamples;
+        if (told >= 2 * 44100)
+            break;
+        juce::Thread::sleep (20);
+    }
+    EXPECT_GE (told, 2 * 44100);
+    EXPECT_LE (told, 3 * 44100);
+    // What the header tells is on the disk.
+    if (auto reader = open (files[0]); reader != nullptr && told > 0)
+    {
+        juce::AudioBuffer<float> read (2, 4096);
+        EXPECT_TRUE (reader->read (&read, 0, 4096, told - 4096, true, true));
+        const auto f = told - 4096 + 100;
+        EXPECT_NEAR (read.getSample (0, 100), Tap::expected (4, f), 1.0 / 32767.0);
+    }
+    r.stop();
+}
+
+TEST (RecordingRepair, ACutRecordingGetsTheLengthOfItsAudio)
+{
+    tandro::test::TempFolder temp;
+    const auto write = [&] (const juce::String& name, int frames) {
+        const auto file = temp.getFile().getChildFile (name);
+        juce::AudioBuffer<float> tone (2, frames);
+        for (int i = 0; i < frames; ++i)
+            tone.setSample (0, i, Tap::expected (0, i)), tone.setSample (1, i, Tap::expected (1, i));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (tone, 0, frames);
+        return file;
+    };
+    const auto claim = [] (const juce::File& file, uint32_t riff, uint32_t data, int extraBytes) {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        size_t dataChunk = 12;
+        while (std::memcmp (static_cast<const char*> (bytes.getData()) + dataChunk, "data", 4) != 0)
+            ++dataChunk;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            bytes[4 + i] = (char) ((riff + dataChunk - 36) >> (8 * i));
+            bytes[dataChunk + 4 + i] = (char) (data >> (8 * i));
+        }
+        bytes.setSize (bytes.getSize() + (size_t) extraBytes, true);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+    const auto killed = write ("killed.wav", 44100);
+    claim (killed, 36, 0, 0);       // as a kill left it before the header was kept up to date
+    const auto older = write ("older.wav", 44100);
+    claim (older, 36 + 8000, 8000, 3); // an older length, and a frame cut in the middle
+    const auto whole = write ("whole.wav", 1000);
+    const auto text = temp.getFile().getChildFile ("text.wav");
+    text.replaceWithText ("RIFF but no wave file, only text that is long enough to look at");
+
+    const auto before = text.loadFileAsString();
+    auto repaired = rec::repairCutRecordings (temp.getFile());
+    repaired.sort();
+    ASSERT_EQ (repaired, (juce::Array<juce::File> { killed, older }));
+    for (const auto& [file, frames] : { std::pair { killed, 44100 }, std::pair { older, 44100 }, std::pair { whole, 1000 } })
+    {
+        SCOPED_TRACE (file.getFileName());
+        auto reader = open (file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, frames);
+        juce::AudioBuffer<float> read (2, frames);
+        reader->read (&read, 0, frames, 0, true, true);
+        EXPECT_NEAR (read.getSample (1, frames - 1), Tap::expected (1, frames - 1), 1.0 / 32767.0);
+    }
+    EXPECT_EQ (text.loadFileAsString(), before);
+    EXPECT_TRUE (rec::repairCutRecordings (temp.getFile()).isEmpty()) << "once is enough";
 }

@@ -123,3 +123,30 @@ TEST (PlaylistFile, AMissingFileReadsAsEmptyAndASecondReadAppends)
     EXPECT_EQ (list.getNumEntries(), 4);
     EXPECT_EQ (list.getLocation (3), "/b.mp3");
 }
+
+TEST (PlaylistFile, CountsTheEntriesItLeavesOut)
+{
+    tandro::test::TempFolder folder;
+    const struct
+    {
+        const char* bytes;
+        int entries, skipped;
+    } cases[] = {
+        { "#EXTM3U\n/a.mp3\n/b.mp3\n", 0, 2 },
+        { "#EXTM3U\n/lost.mp3\n#EXTINF:2,n\n/kept.mp3\n# comment\n", 1, 1 },
+        { "[playlist]\nFile1=/a.mp3\nTitle1=A\nFile2=/b.mp3\nTitle2=B\n", 0, 2 },
+        { "[playlist]\nFile1=/a.mp3\nTitle1=A\nLength1=1\nFile2=/b.mp3\nLength2=1\nFile3=/c.mp3\nTitle3=C\nLength3=1\n", 1, 2 },
+        { "[playlist]\nGarbage\nFile1=/a.mp3\nTitle1=A\nLength1=1\n", 0, 1 },
+        { "#EXTM3U\n#EXTINF:1,x\n/a.mp3\n", 1, 0 },
+        { "/a.mp3\n# comment\n", 1, 0 },
+        { "#EXTM3U\n", 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        skarn::PlaylistFile list (writeList (folder, juce::String (c.bytes).startsWith ("[") ? "l.pls" : "l.m3u", c.bytes));
+        EXPECT_TRUE (list.read());
+        EXPECT_EQ (list.getNumEntries(), c.entries);
+        EXPECT_EQ (list.getNumSkipped(), c.skipped);
+    }
+}

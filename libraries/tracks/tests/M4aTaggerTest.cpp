@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace tandro::test
 {
 const char* writeAacToolPath() noexcept;
@@ -428,5 +430,61 @@ TEST (TaggerTable, everyKindHasItsTagger)
         EXPECT_EQ (dynamic_cast<FlacTagger*> (&tagger) != nullptr, expected == "FlacTagger");
         EXPECT_EQ (dynamic_cast<MediaInfoTagger*> (&tagger) != nullptr, expected == "MediaInfoTagger");
         EXPECT_EQ (dynamic_cast<UnsupportedMediaTagger*> (&tagger) != nullptr, expected == "Unsupported");
+    }
+}
+
+TEST_F (M4aTags, mediaInfoReadsAVideoAndGivesUpOnOneThatWouldNotEnd)
+{
+    const auto video = m4a ("clip.mp4", { "--video-only", "--size", "64x48" });
+    const TrackFileInfo read (video, true);
+    EXPECT_TRUE (read.wasRead());
+    EXPECT_EQ (read.videoResolution, "64x48");
+    EXPECT_NEAR (read.duration, 2000.0, 100.0);
+
+    // An edit list claiming four billion entries: MediaInfoLib loops over
+    // them and takes memory until it has none (gigabytes within seconds).
+    juce::MemoryBlock bytes;
+    video.loadFileAsData (bytes);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    int elst = -1;
+    for (size_t i = 0; i + 12 <= bytes.getSize() && elst < 0; ++i)
+        if (std::memcmp (data + i, "elst", 4) == 0)
+            elst = (int) i;
+    ASSERT_GT (elst, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[(size_t) elst + 8 + (size_t) i] = (char) (i < 3 ? 0xFF : 0x7F);
+    for (const auto* name : { "endless.mp4", "endless.mkv" })
+    {
+        SCOPED_TRACE (name);
+        const auto endless = folder.getChildFile (name);
+        endless.replaceWithData (bytes.getData(), bytes.getSize());
+        TrackFileInfo info (endless, true);
+        EXPECT_FALSE (info.wasRead());
+        EXPECT_FALSE (info.artwork.isValid());
+        MediaInfoTagger tagger (info);
+        EXPECT_FALSE (tagger.readCover().isValid());
+    }
+}
+
+TEST_F (M4aTags, theLengthAndRateAreThoseTheDecksPlay)
+{
+    // Without the encoder's priming (1,024 frames), at any rate the decoder reads.
+    const struct
+    {
+        const char* name;
+        const char* rate;
+        int expectedRate;
+    } cases[] = {
+        { "44k.m4a", "44100", 44100 }, { "48k.m4a", "48000", 48000 }, { "88k.m4a", "88200", 88200 }, { "96k.m4a", "96000", 96000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = m4a (c.name, { "--rate", c.rate, "--title", "Rated" });
+        TrackFileInfo info (file, false);
+        EXPECT_TRUE (info.wasRead());
+        EXPECT_EQ (info.title, "Rated");
+        EXPECT_EQ (info.sampleRate, c.expectedRate);
+        EXPECT_DOUBLE_EQ (info.duration, 2000.0);
     }
 }

@@ -198,6 +198,25 @@ TEST_F (Mp3InfoReader, AHeaderClaimingDaysGetsTheLengthTheFileHolds)
     }
 }
 
+TEST_F (Mp3InfoReader, AFileCutShortOfItsHeaderGetsTheLengthOfItsFrames)
+{
+    // Variable and constant bit rates, each header telling ten seconds.
+    registerFormatTaggers();
+    for (const auto& options : { juce::StringArray { "-V", "4" }, juce::StringArray { "-b", "128" } })
+    {
+        SCOPED_TRACE (options.joinIntoString (" "));
+        const auto whole = encode (folder.getFile(), options[0] == "-V" ? "variable" : "constant", 10.0, 44100.0, options);
+        ASSERT_TRUE (whole.existsAsFile());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto cut = folder.getChildFile ("cut.mp3");
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() * 4 / 10));
+        EXPECT_NEAR (TrackFileInfo (whole, false).duration, 10000.0, 100.0);
+        // Four tenths of the bytes: about four seconds (the bit rate varies), not ten.
+        EXPECT_NEAR (TrackFileInfo (cut, false).duration, 4000.0, 600.0);
+    }
+}
+
 TEST (Mp3InfoReaderStreams, AStreamThatIsNoMp3GivesNoReaderAndStaysTheCallers)
 {
     MP3AudioFormatMPG123 format;

@@ -245,6 +245,8 @@ TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadab
     empty.replaceWithText ("\n\n");
     const auto listed = folder.getChildFile ("Listed.m3u");
     listed.replaceWithText ("/music/a.mp3\n");
+    folder.getChildFile ("Bare.m3u8").replaceWithText ("#EXTM3U\n/music/a.mp3\n/music/b.mp3\n");
+    folder.getChildFile ("NoLength.pls").replaceWithText ("[playlist]\nFile1=/music/a.mp3\nTitle1=A\nFile2=/music/b.mp3\nTitle2=B\n");
     juce::File chosen;
     tracks::setPlaylistFileChooser ([&] (bool save, const juce::String& title, const juce::File&, const juce::String& patterns) {
         EXPECT_FALSE (save);
@@ -256,6 +258,8 @@ TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadab
 
     const struct { const char* name; const char* file; const char* target; bool failingDrop; int code; const char* list; bool listStays; } cases[] = {
         { "unreadable", "Empty.m3u", "/Playlists/", false, 2, "Empty", false },
+        { "paths without #EXTINF", "Bare.m3u8", "/Playlists/", false, 2, "Bare", false },
+        { "entries without Length", "NoLength.pls", "/Playlists/", false, 2, "NoLength", false },
         { "no such target", "Listed.m3u", "/Nowhere/", false, -1, "Listed", false },
         { "the drop fails", "Listed.m3u", "/Playlists/", true, 7, "Listed", true },
     };

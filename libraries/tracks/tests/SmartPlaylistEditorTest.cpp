@@ -312,3 +312,29 @@ TEST (SmartPlaylistEditor, ASwitchOfLanguageRebuildsThePanelsTextsAndKeepsItsCho
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     babylon::Localisation::deleteInstance();
 }
+
+TEST (SmartPlaylistEditor, RulesOfManyConditionsReadBackWhole)
+{
+    // Fields that escape their separators, in tens of thousands of conditions.
+    tracks::registerTrackPropertyNames();
+    PanelColumns columns;
+    PanelModel model (columns);
+    juce::MemoryOutputStream text;
+    text << "ANY;ON;ON;bpmAsc;ON;25;LMN;";
+    constexpr int count = 70'000;
+    for (int i = 0; i < count; ++i)
+        text << (i == 0 ? juce::String ("name,0,\"a\\,b\\;0\",\"\";")
+                        : i % 2 == 0 ? "name,0,\"a" + juce::String (i) + "\",\"\";" : "bpm,15," + juce::String (100 + i % 50) + ",130;");
+    const auto rules = text.toUTF8();
+    model.parseRules (rules);
+    ASSERT_EQ (model.getNumCriteria(), count);
+    EXPECT_EQ (model.getCriterion (0)->getValue1().serialize(), "a,b;0");
+    EXPECT_EQ (model.getCriterion (count - 1)->getColumn(), lube::Id (p::bpm));
+    // What is written reads back the same (compared whole, not printed).
+    model.getCriterion (0)->setValue (lube::Value (juce::String ("a0")));
+    const auto written = model.writeRules();
+    PanelModel again (columns);
+    again.parseRules (written);
+    EXPECT_EQ (again.getNumCriteria(), count);
+    EXPECT_TRUE (again.writeRules() == written);
+}

@@ -607,3 +607,35 @@ TEST (CollectionDatabase, TheDamagedNameIsFreeAndSaysSo)
     ASSERT_TRUE (folder.getChildFile ("collection (damaged).tandrodb").create());
     EXPECT_EQ (getDamagedCollectionName (file).getFileName(), "collection (damaged 2).tandrodb");
 }
+
+TEST (CollectionDatabase, ACopyThatWouldNotOpenIsNotOffered)
+{
+    // A collection whose track table another program made without the
+    // columns the collection's indexes need: its rows copy, but the copy
+    // would not open as a collection.
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("main.tandrodb");
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, file, isNew));
+        db.close();
+    }
+    {
+        sqlite_wrapper::Database other (file.getFullPathName());
+        ASSERT_TRUE (other.open());
+        ASSERT_TRUE (other.execute ("DROP TABLE Music;"));
+        ASSERT_TRUE (other.execute ("CREATE TABLE Music (id INTEGER PRIMARY KEY, junk TEXT);"));
+        ASSERT_TRUE (other.execute ("INSERT INTO Music (junk) VALUES ('x');"));
+    }
+    {
+        CollectionDatabase probe;
+        bool isNew = false;
+        if (openCollectionDatabase (probe, file, isNew))
+            GTEST_SKIP() << "such a table opens: no copy to refuse";
+    }
+    const auto copy = folder.getChildFile ("repaired.tandrodb");
+    int copied = 0;
+    EXPECT_FALSE (copyReadableCollection (file, copy, copied));
+    EXPECT_FALSE (copy.exists()) << "no copy that does not open is left to be offered";
+}

@@ -394,6 +394,10 @@ TEST_F (SmartPlaylists, RulesAreStoredAsTheirUtf8BytesAndReadBack)
     EXPECT_EQ (byName["Cut"]->writeRules(), "ANY;OFF;ON;titleAsc;OFF;0;LTR;");
 
     auto* broken = byName["Broken"];
+    // Rules that cannot be read select no track, not every track.
+    addTrack ("Any", 120.0);
+    EXPECT_EQ (titles (*byName["Null"]), juce::StringArray ("Any"));
+    EXPECT_EQ (titles (*broken), juce::StringArray());
     ASSERT_TRUE (broken->rename ("Still broken", true));
     EXPECT_EQ (test::text (db(), "SELECT hex(rules) FROM SmartPlaylists WHERE name = 'Still broken'"), "FFFE41")
         << "kept until new rules are saved";

@@ -4,6 +4,8 @@
 
 #include <TestSupport.h>
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -182,4 +184,63 @@ TEST (XmlReader, ReadsFilesAndNamesThemInErrors)
     xmlsafe::Limits small;
     small.maxBytes = 4;
     EXPECT_TRUE (xmlsafe::parseFile (good, small).what.contains ("larger than 4 bytes"));
+}
+
+TEST (XmlReader, BoundsWhatMakesBuildingSlowAndKeepsChildrenInOrder)
+{
+    const auto withAttributes = [] (int count, const char* prefix) {
+        std::string text = "<a";
+        for (int i = 0; i < count; ++i)
+            text += " " + std::string (prefix) + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+        return text + "/>";
+    };
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* what; // nullptr when it reads
+    } cases[] = {
+        { "256 attributes", withAttributes (256, "x"), nullptr },
+        { "257 attributes", withAttributes (257, "x"), "an element has more than 256 attributes" },
+        { "300,000 attributes", withAttributes (300'000, "x"), "an element has more than 256 attributes" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto result = parseWithin (c.text);
+        ASSERT_TRUE (result.has_value()) << "hangs";
+        EXPECT_EQ (result->wasOk(), c.what == nullptr) << result->getErrorMessage();
+        EXPECT_EQ (result->what, c.what != nullptr ? juce::String (c.what) : juce::String());
+    }
+
+    // Different names beyond the limit, spread over elements.
+    xmlsafe::Limits limits;
+    limits.maxAttributeNames = 100;
+    std::string names = "<r>";
+    for (int i = 0; i < 20; ++i)
+        names += "<e a" + std::to_string (i * 5) + "=\"1\" a" + std::to_string (i * 5 + 1) + "=\"1\" a" + std::to_string (i * 5 + 2)
+                 + "=\"1\" a" + std::to_string (i * 5 + 3) + "=\"1\" a" + std::to_string (i * 5 + 4) + "=\"1\"/>";
+    names += "<e a0=\"2\" a99=\"2\"/>"; // names seen before count once
+    EXPECT_TRUE (parseWithin (names + "</r>", limits)->wasOk());
+    const auto tooMany = parseWithin (names + "<e b=\"1\"/></r>", limits);
+    EXPECT_FALSE (tooMany->wasOk());
+    EXPECT_EQ (tooMany->what, "more than 100 different attribute names");
+
+    // Many children, elements and text mixed, keep their order.
+    std::string many = "<r>";
+    for (int i = 0; i < 300'000; ++i)
+        many += i % 3 == 2 ? "t" + std::to_string (i) : "<c i=\"" + std::to_string (i) + "\"/>";
+    const auto result = parseWithin (many + "</r>");
+    ASSERT_TRUE (result.has_value()) << "hangs";
+    ASSERT_TRUE (result->wasOk()) << result->getErrorMessage();
+    int index = 0;
+    for (const auto* child : result->element->getChildIterator())
+    {
+        if (index % 3 == 2)
+            ASSERT_EQ (child->getText(), "t" + juce::String (index));
+        else
+            ASSERT_EQ (child->getIntAttribute ("i"), index);
+        ++index;
+    }
+    EXPECT_EQ (index, 300'000);
 }

@@ -11,6 +11,7 @@
 #include <stuff/stuff_Machine.h>
 
 #include <atomic>
+#include <exception>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -252,15 +253,33 @@ juce::StringArray MediaFormatManager::getFormatNames() const
     return mainFormats->names();
 }
 
+// A file whose claims a reader cannot meet (memory for a length no file has)
+// is one the program cannot read: nothing a reader throws goes further.
 juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& file)
 {
-    return mainFormats->createReaderFor (file, nullptr);
+    try
+    {
+        return mainFormats->createReaderFor (file, nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Cannot read " + file.getFullPathName() + ": " + e.what());
+        return nullptr;
+    }
 }
 
 std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStreamedReader (const juce::File& file)
 {
-    auto* reader = previewFormats->createReaderFor (file, nullptr);
-    return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader) : nullptr;
+    try
+    {
+        auto* reader = previewFormats->createReaderFor (file, nullptr);
+        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader) : nullptr;
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Cannot read " + file.getFullPathName() + ": " + e.what());
+        return nullptr;
+    }
 }
 
 void MediaFormatManager::settingChanged (settings::SettingsManager& manager, int32_t id)
@@ -312,6 +331,20 @@ bool MediaFormatManager::isSupportedFormat (const juce::AudioFormat* format)
 }
 
 ExtendedAudioFormatReader* MediaFormatManager::openReader (const juce::String& path, int32_t& error)
+{
+    try
+    {
+        return openReaderOrThrow (path, error);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Cannot read " + path + ": " + e.what());
+        error = invalidFile;
+        return nullptr;
+    }
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::String& path, int32_t& error)
 {
     error = noError;
     if (path.isEmpty())

@@ -152,6 +152,8 @@ public:
     juce::StringArray getFormatNames() const;
 
 private:
+    ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
+
     class FormatList;
     std::unique_ptr<FormatList> mainFormats, previewFormats;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;

@@ -97,6 +97,13 @@ RecorderComponent::RecorderComponent (RecorderSkin& skin, Options o) : options (
     if (auto* audio = AudioIO::getInstance())
         audio->getDeviceManager().addChangeListener (this);
     updateAuxVisibility();
+    // What the recorder said before this panel listened (the recordings it
+    // repaired when it started) is shown once the window is up.
+    // (The button goes with this panel: it tells whether the panel is still there.)
+    juce::MessageManager::callAsync ([this, alive = juce::Component::SafePointer<juce::Component> (recordButton.get())] {
+        if (alive != nullptr)
+            alertOnNewProblem();
+    });
 }
 
 RecorderComponent::~RecorderComponent()

@@ -1,4 +1,5 @@
 #include <druvo/recorder/druvo_Recorder.h>
+#include <rec/rec_RecordingRepair.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/base/druvo_SettingIds.h>
@@ -40,6 +41,25 @@ Recorder::Recorder (settings::SettingsManager* s) : settings (s)
     if (inputs == 0)
         inputs = rec::Inputs::masterMix;
     thread.addChangeListener (this);
+    repairCutRecordings();
+}
+
+void Recorder::repairCutRecordings()
+{
+    // A recording cut short by a crash or a kill gets the length of the audio
+    // it holds, and the DJ is told which.
+    const auto repaired = rec::repairCutRecordings (thread.getFolder());
+    if (repaired.isEmpty())
+        return;
+    juce::StringArray paths;
+    for (const auto& file : repaired)
+    {
+        paths.add ("\"" + file.getFullPathName() + "\"");
+        juce::Logger::writeToLog ("Recording cut short, length repaired: " + file.getFullPathName());
+    }
+    thread.tell ((repaired.size() == 1 ? TRANS ("The recording %s was cut short; its length has been repaired.")
+                                       : TRANS ("The recordings %s were cut short; their lengths have been repaired."))
+                     .replace ("%s", paths.joinIntoString (", ")));
 }
 
 Recorder::~Recorder()
@@ -84,7 +104,13 @@ void Recorder::applyChangedSettings()
     {
         const auto path = value (0).getString();
         if (juce::File::isAbsolutePath (path))
+        {
             thread.setFolder (juce::File (path));
+            // The settings name the folder after the recorder is made: its
+            // recordings are looked at once it is known.
+            if (! active)
+                repairCutRecordings();
+        }
     }
     if (std::exchange (changed[1], false))
         if (auto format = makeFormat (value (1).getInt())) // an unknown kind keeps the format

@@ -102,6 +102,7 @@ public:
     void samplePlayerStateChanged (int samplerNumber, int state);
 
 private:
+    void repairCutRecordings();
     struct Tap final : RecorderTap
     {
         explicit Tap (Recorder& r) : owner (r) {}
