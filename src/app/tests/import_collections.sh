@@ -68,7 +68,7 @@ cat >"$lib/vdj/database.xml" <<EOF
  </Song>
 </VirtualDJ_Database>
 EOF
-printf '#EXTM3U\n%s\n' "$lib/Music/track 3.wav" >"$lib/vdj/Playlists/Night.m3u"
+printf '#EXTM3U\n#EXTINF:10,Gamma Tune\n%s\n' "$lib/Music/track 3.wav" >"$lib/vdj/Playlists/Night.m3u"
 printf 'Just a shopping list.\nxml\n' >"$lib/notes.xml"
 
 on_failure() {
@@ -184,6 +184,8 @@ wait_until 60 has_window_named "track 3.wav" && answer_window "track 3.wav" Esca
 vdj() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                     WHERE p.name = 'Night' AND q.name = 'import-VirtualDJ'")" = 1 ]; }
 wait_until 60 vdj || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
+night_filled() { [ "$(list_titles Night)" = "Gamma Tune" ]; }
+wait_until 30 night_filled || fail "\"Night\" holds $(list_titles Night)"
 [ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "the other programs' files duplicated tracks"
 
 #------------------------------------------------------------------------------

@@ -223,14 +223,16 @@ TEST_F (ImportXmlCollectionTest, AVirtualDjDatabaseBringsTheListsOfItsPlaylistsF
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8\"><Song FilePath=\"" + t1
                           + "\"><Display Title=\"Vee\"/><Infos SongLength=\"441000\"/></Song>"
                             "<VirtualFolder Name=\"Crate\"><Song FilePath=\"" + t1 + "\"/></VirtualFolder></VirtualDJ_Database>");
-    folder.getChildFile ("Playlists/Night.m3u").replaceWithText ("#EXTM3U\n" + t1 + "\n" + t3 + "\n");
+    // An extended list: each path after its "#EXTINF:" line.
+    folder.getChildFile ("Playlists/Night.m3u").replaceWithText ("#EXTM3U\n#EXTINF:10,Vee\n" + t1 + "\n#EXTINF:10,Three\n" + t3 + "\n");
     const auto result = import (folder.getChildFile ("database.xml"));
     stuff::NodeCommandProvider::setInstance (nullptr);
     EXPECT_EQ (result->getCode(), 0);
     EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
     EXPECT_EQ (titles ("/Playlists/import-VirtualDJ/Virtual-Folders/Crate/Folder-Tracks"), juce::StringArray ("Vee"));
     // The list of the ".m3u" beside the database is made in the imported folder.
-    EXPECT_NE (node ("/Playlists/import-VirtualDJ/Night"), nullptr);
+    ASSERT_NE (node ("/Playlists/import-VirtualDJ/Night"), nullptr);
+    EXPECT_EQ (titles ("/Playlists/import-VirtualDJ/Night").size(), 2);
 }
 
 
