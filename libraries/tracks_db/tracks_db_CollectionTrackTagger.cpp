@@ -127,8 +127,14 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
 
 bool CollectionTrackTagger::holdsField (uint64_t property) const
 {
-    const auto* tagger = info != nullptr ? info->getTagger() : nullptr;
-    return (tagger != nullptr && tagger->holdsField (property)) || tracks::GenericFieldsTagger::isGenericField (property);
+    if (info == nullptr)
+        return false;
+    if (const auto* tagger = info->getTagger(); tagger != nullptr && tagger->holdsField (property))
+        return true;
+    // The generic tag is the way in only for kinds without a tagger of their
+    // own: a format tagger that keeps no such field (WAV, AIFF) means the
+    // file has none.
+    return ! tracks::hasMediaTaggerFactory (info->kind) && tracks::GenericFieldsTagger::isGenericField (property);
 }
 
 bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)

@@ -223,12 +223,15 @@ TEST_F (TaggerFixture, FieldsAFormatHasNoPlaceForAreNotTriedAndNoFailure)
             EXPECT_TRUE (tagger->writeProperty (p::artist, taggerText ("Still Written")));
             EXPECT_EQ (taggedArtist (file), "Still Written");
         }
+        else
+        {
+            EXPECT_FALSE (tagger->writeProperty (p::artist, taggerText ("No Place")));
+            EXPECT_EQ (taggerBytes (file), before) << "no tags are written into WAV or AIFF files";
+        }
         std::map<uint64_t, lube::Value> values { { p::bpm, lube::Value::of<tracks::TempoType> (128.25) },
                                                  { p::key, lube::Value::of<tracks::KeyType> ("8A") } };
         EXPECT_TRUE (tagger->writeAllTags (values));
-        for (const auto& failure : tagger->getFailures())
-            EXPECT_FALSE (failure.startsWith ("property 10:") || failure.startsWith ("property 15:")
-                          || failure.startsWith ("property 16:")) << failure;
+        EXPECT_EQ (tagger->getFailures().size(), 0) << tagger->getFailures().joinIntoString ("; ");
     }
 }
 
