@@ -9,6 +9,7 @@
 #include <tracks/tracks_RatingFrame.h>
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
+#include <tracks/tracks_TrackProperties.h>
 
 #include <skarn_text/skarn_TextHelpers.h>
 #include <lube/objects/lube_ImageLoading.h>
@@ -213,6 +214,18 @@ bool GenericFieldsTagger::setGenre (const juce::String& v) { return setGenericTa
 bool GenericFieldsTagger::setComments (const juce::String& v) { return setGenericTag (fileInfo.file, GenericTagField::comment, v); }
 bool GenericFieldsTagger::setYear (int v) { return setGenericTag (fileInfo.file, GenericTagField::year, (unsigned int) juce::jmax (0, v)); }
 bool GenericFieldsTagger::setTrackNumber (int v) { return setGenericTag (fileInfo.file, GenericTagField::track, (unsigned int) juce::jmax (0, v)); }
+
+bool GenericFieldsTagger::isGenericField (uint64_t property) noexcept
+{
+    namespace p = property;
+    switch (property)
+    {
+        case p::name: case p::artist: case p::album: case p::genre: case p::comments: case p::year: case p::track: return true;
+        default: return false;
+    }
+}
+
+bool GenericFieldsTagger::holdsField (uint64_t property) const { return isGenericField (property); }
 
 //==============================================================================
 bool Mp3Tagger::readAll (bool readArtworkToo)
@@ -813,6 +826,13 @@ bool M4aTagger::setText (const char* item, const juce::String& text)
         tag.setItem (itemKey (item), TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
         return true;
     });
+}
+
+bool M4aTagger::holdsField (uint64_t property) const
+{
+    namespace p = property;
+    return GenericFieldsTagger::isGenericField (property) || property == p::producer || property == p::grouping
+           || property == p::bpm || property == p::gainDb;
 }
 
 bool M4aTagger::setTrackNumber (int number)

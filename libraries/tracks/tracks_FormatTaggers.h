@@ -22,6 +22,11 @@ public:
     bool setComments (const juce::String&) override;
     bool setYear (int) override;
     bool setTrackNumber (int) override;
+    /** The seven fields above; a format that keeps more says so. */
+    bool holdsField (uint64_t property) const override;
+
+    /** Whether the property is one of the fields of TagLib's generic tag. */
+    static bool isGenericField (uint64_t property) noexcept;
 };
 
 /** ".mp3" (kind 1): the generic tag and the ID3v2 frames the program edits;
@@ -66,6 +71,8 @@ public:
     bool incrementPlayCount() override;
     bool resetPlayCount() override { return storePlayCount (0); }
     bool setPlayCount (int count) override { return storePlayCount (count); }
+    /** Every field the program writes has a frame. */
+    bool holdsField (uint64_t) const override { return true; }
 
     /** A picture the tagger stores: a readable ".jpg", ".gif" or ".png" file (any case). */
     static bool isUsableImage (const juce::File& image);
@@ -121,6 +128,7 @@ class WaveTagger : public MediaTagger
 public:
     using MediaTagger::MediaTagger;
     bool readAll (bool readArtwork) override;
+    bool holdsField (uint64_t) const override { return false; }
 };
 
 /** ".m4a" and ".aac" (kind 2): the iTunes items of an MPEG-4 file through
@@ -157,6 +165,8 @@ public:
     bool setArtwork (const juce::File& image, const juce::String&) override;
     /** The "covr" item with all its pictures; false when there is none. */
     bool removeArtwork (const juce::String&) override;
+    /** The generic fields, the producer, the grouping, the tempo and the gain. */
+    bool holdsField (uint64_t property) const override;
 
     /** A picture the tagger stores: a readable ".jpg" or ".png" file (any case). */
     static bool isUsableImage (const juce::File& image);
@@ -180,6 +190,7 @@ public:
     using MediaTagger::MediaTagger;
     bool readAll (bool readArtwork) override;
     juce::Image readArtwork (const juce::String&) override { return readCover(); }
+    bool holdsField (uint64_t) const override { return false; }
     /** The general stream's "Cover_Data" (Base64) when "Cover" is "Yes" (in
         any case); when that gives no picture, the first of the artwork
         extractors'. A null image when the file has no cover. */

@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -49,6 +50,11 @@ public:
     virtual bool resetPlayCount() { return false; }
     virtual bool setPlayCount (int) { return false; }
 
+    /** Whether the format has a place for the field of the track property
+        (an id of tracks::property). A field the format cannot hold is not
+        written at all, so its refusal is no failure of the file. */
+    virtual bool holdsField (uint64_t property) const { (void) property; return true; }
+
 protected:
     TrackFileInfo& fileInfo;
 };
@@ -60,6 +66,7 @@ class UnsupportedMediaTagger : public MediaTagger
 public:
     using MediaTagger::MediaTagger;
     bool readAll (bool) override { return false; }
+    bool holdsField (uint64_t) const override { return false; }
 };
 
 /** Makes the tagger of one kind for a record. */

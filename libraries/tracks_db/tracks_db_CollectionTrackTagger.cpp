@@ -3,6 +3,7 @@
 #include <core/core_AtShutdown.h>
 
 #include <lube/types/lube_DoubleType.h>
+#include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_MediaTagger.h>
 #include <tracks/tracks_TagFields.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -108,6 +109,12 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
     const auto& known = tagProperties();
     if (std::find (known.begin(), known.end(), property) == known.end())
         return false;
+    // A field the file's format has no place for (the tempo of a FLAC file,
+    // any tag of a WAV file beyond the generic ones) is not attempted: each
+    // analysis writes tempo, key and gain, and their refusal is no fault of
+    // the file.
+    if (! holdsField (property))
+        return false;
     const bool written = write (property, value);
     if (! written)
     {
@@ -116,6 +123,18 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
         juce::Logger::writeToLog ("Tag write failed: " + failures[failures.size() - 1]);
     }
     return written;
+}
+
+bool CollectionTrackTagger::holdsField (uint64_t property) const
+{
+    if (info == nullptr)
+        return false;
+    if (const auto* tagger = info->getTagger(); tagger != nullptr && tagger->holdsField (property))
+        return true;
+    // The generic tag is the way in only for kinds without a tagger of their
+    // own: a format tagger that keeps no such field (WAV, AIFF) means the
+    // file has none.
+    return ! tracks::hasMediaTaggerFactory (info->kind) && tracks::GenericFieldsTagger::isGenericField (property);
 }
 
 bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)

@@ -40,7 +40,8 @@ public:
     int getNumPending() const noexcept { return (int) pending.size(); }
 
     /** One property into the file's tags; false when the file cannot be
-        tagged, the property is not a tag, or the write failed. */
+        tagged, the property is not a tag, the file's format has no field
+        for it (not tried, no failure), or the write failed. */
     bool writeProperty (uint64_t property, const lube::Value& value);
     /** Every tag property of the values (the tempo rounded); false only when
         the file cannot be tagged. */
@@ -63,6 +64,7 @@ public:
 
 private:
     bool write (uint64_t property, const lube::Value& value);
+    bool holdsField (uint64_t property) const;
 
     juce::String path;
     bool cannotTag = false;

@@ -341,3 +341,40 @@ TEST_F (FormatTaggers, FilesThatAreNoMp3AreRefusedAndKept)
         EXPECT_TRUE (bytesOf (file) == c.bytes) << "untouched";
     }
 }
+
+// Which tag fields each format keeps: the collection's tag writer tries only
+// these, so that a format without a tempo field logs no failed tempo.
+TEST_F (FormatTaggers, EachFormatSaysWhichFieldsItKeeps)
+{
+    namespace p = property;
+    juce::FlacAudioFormat flacFormat;
+    juce::OggVorbisAudioFormat oggFormat;
+    juce::WavAudioFormat wavFormat;
+    juce::AiffAudioFormat aiffFormat;
+    const auto flac = writeSine (folder.getChildFile ("k.flac"), flacFormat, 1, 4410, 44100.0, 16);
+    const auto ogg = writeSine (folder.getChildFile ("k.ogg"), oggFormat, 2, 44100, 44100.0, 16);
+    const auto wav = writeSine (folder.getChildFile ("k.wav"), wavFormat, 1, 4410, 44100.0, 16);
+    const auto aiff = writeSine (folder.getChildFile ("k.aiff"), aiffFormat, 1, 4410, 44100.0, 16);
+    const uint64_t generic[] = { p::name, p::artist, p::album, p::genre, p::comments, p::year, p::track };
+    const uint64_t analysis[] = { p::bpm, p::key, p::gainDb, p::rating, p::counter, p::label };
+
+    for (const auto& file : { flac, ogg, wav, aiff })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        TrackFileInfo info (file, false);
+        ASSERT_NE (info.getTagger(), nullptr);
+        const bool xiph = file == flac || file == ogg;
+        for (const auto property : generic)
+            EXPECT_EQ (info.getTagger()->holdsField (property), xiph) << property;
+        for (const auto property : analysis)
+            EXPECT_FALSE (info.getTagger()->holdsField (property)) << property;
+    }
+
+    TrackFileInfo none (folder.getChildFile ("k.xyz"), false);
+    if (auto* tagger = none.getTagger())
+    {
+        EXPECT_FALSE (tagger->holdsField (p::artist));
+    }
+    EXPECT_TRUE (GenericFieldsTagger::isGenericField (p::year));
+    EXPECT_FALSE (GenericFieldsTagger::isGenericField (p::bpm));
+}

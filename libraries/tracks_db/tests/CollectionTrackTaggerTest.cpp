@@ -169,6 +169,72 @@ TEST_F (TaggerFixture, RefusedWritesAndTheSwitch)
     EXPECT_FALSE (folder.getChildFile ("gone.flac").exists());
 }
 
+namespace
+{
+juce::File writeTaggerAudio (juce::AudioFormat& format, const juce::File& file)
+{
+    juce::AudioBuffer<float> buffer (2, 44100);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.06f));
+    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+    const int bits = format.getPossibleBitDepths().contains (16) ? 16 : format.getPossibleBitDepths().getFirst();
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, 2, bits, {}, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return file;
+}
+}
+
+// Each analysis writes tempo, key and gain: a format with no field for them
+// is not touched and records no failure; the fields it has are still written.
+TEST_F (TaggerFixture, FieldsAFormatHasNoPlaceForAreNotTriedAndNoFailure)
+{
+    juce::FlacAudioFormat flacFormat;
+    juce::OggVorbisAudioFormat oggFormat;
+    juce::WavAudioFormat wavFormat;
+    juce::AiffAudioFormat aiffFormat;
+    const struct
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        bool writesArtist;
+    } cases[] = { { &flacFormat, "a.flac", true }, { &oggFormat, "a.ogg", true }, { &wavFormat, "a.wav", false }, { &aiffFormat, "a.aiff", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeTaggerAudio (*c.format, folder.getChildFile (c.name));
+        ASSERT_TRUE (file.existsAsFile());
+        const auto before = taggerBytes (file);
+        core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (file.getFullPathName()));
+
+        EXPECT_FALSE (tagger->writeProperty (p::bpm, lube::Value::of<tracks::TempoType> (128.25)));
+        EXPECT_FALSE (tagger->writeProperty (p::key, lube::Value::of<tracks::KeyType> ("8A")));
+        EXPECT_FALSE (tagger->writeProperty (p::gainDb, lube::Value::of<tracks::GainType> (-3.5f)));
+        EXPECT_TRUE (tagger->queueTagWrite (p::counter, lube::Value::of<lube::Int32Type> (4), false));
+        EXPECT_EQ (tagger->getFailures().size(), 0) << tagger->getFailures().joinIntoString ("; ");
+        EXPECT_EQ (taggerBytes (file), before) << "a field with no place leaves the file as it was";
+
+        if (c.writesArtist)
+        {
+            EXPECT_TRUE (tagger->writeProperty (p::artist, taggerText ("Still Written")));
+            EXPECT_EQ (taggedArtist (file), "Still Written");
+        }
+        else
+        {
+            EXPECT_FALSE (tagger->writeProperty (p::artist, taggerText ("No Place")));
+            EXPECT_EQ (taggerBytes (file), before) << "no tags are written into WAV or AIFF files";
+        }
+        std::map<uint64_t, lube::Value> values { { p::bpm, lube::Value::of<tracks::TempoType> (128.25) },
+                                                 { p::key, lube::Value::of<tracks::KeyType> ("8A") } };
+        EXPECT_TRUE (tagger->writeAllTags (values));
+        EXPECT_EQ (tagger->getFailures().size(), 0) << tagger->getFailures().joinIntoString ("; ");
+    }
+}
+
 TEST_F (TaggerFixture, ATaggerGoneWithPendingEditsWritesThemFirst)
 {
     {

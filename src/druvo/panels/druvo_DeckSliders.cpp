@@ -12,6 +12,9 @@ AutoLoopDisplay::AutoLoopDisplay() : DruvoButton ("AutoLoopDisplay", 2)
 {
     setName ("AutoLoopDisplay");
     setLabelDrawn (false); // the size text is drawn over the face instead
+    // The label picture's letters sit in the middle of the face: they move to
+    // its lower edge, and the size is written above them.
+    setOverlayOffset ({ 0, valueLabelDrop });
 }
 AutoLoopDisplay::~AutoLoopDisplay() = default;
 
@@ -29,11 +32,9 @@ juce::Colour AutoLoopDisplay::getTextColour() const
 void AutoLoopDisplay::paintButton (juce::Graphics& g, bool over, bool down)
 {
     DruvoButton::paintButton (g, over, down);
-    const auto font = skarn::getArialFont (18.0f);
-    const int w = font.getStringWidth (text);
     g.setColour (getTextColour());
-    g.setFont (font);
-    g.drawFittedText (text, (getWidth() - w) / 2, 1, w, getHeight() - 3, juce::Justification::bottomLeft, 1, 0.7f);
+    g.setFont (skarn::getArialFont (valueFontHeight));
+    g.drawFittedText (text, 0, 0, getWidth(), valueAreaHeight (getHeight()), juce::Justification::centred, 1, 0.7f);
 }
 
 //==============================================================================
@@ -168,8 +169,9 @@ void SeekLengthSlider::resized()
         if (auto* label = dynamic_cast<juce::Label*> (child))
         {
             label->setBorderSize (juce::BorderSize<int> (0));
-            label->setBounds (0, 5, getWidth(), getHeight());
-            label->setFont (skarn::getArialFont (18.0f));
+            label->setBounds (0, 0, getWidth(), valueAreaHeight (getHeight()));
+            label->setFont (skarn::getArialFont (valueFontHeight));
+            label->setJustificationType (juce::Justification::centred);
             label->setInterceptsMouseClicks (false, false);
         }
 }

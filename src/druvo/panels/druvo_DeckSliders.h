@@ -12,6 +12,15 @@
 
 namespace druvo
 {
+/** The deck's value displays (auto-loop size, seek length) write their value
+    over a face that carries a label picture: the label is moved to the lower
+    edge and the value drawn in the space above it, so neither covers the
+    other. */
+inline constexpr int valueLabelDrop = 5;
+inline constexpr float valueFontHeight = 14.0f;
+/** The height, from the top of a face of that height, that the value takes. */
+constexpr int valueAreaHeight (int faceHeight) noexcept { return faceHeight - 10; }
+
 class AutoLoopDisplay : public DruvoButton
 {
 public:

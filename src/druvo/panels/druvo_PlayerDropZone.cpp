@@ -78,6 +78,19 @@ PlayerDropZone::PlayerDropZone (Player& player, juce::Component* waveformView)
     acceptCursor = makeDropCursor (true);
     refuseCursor = makeDropCursor (false);
     setTrackingMoves (true);
+    // Autoplay only answers when asked: an emptied deck draws nothing else
+    // that would clear "AUTO" once autoplay stops.
+    startTimer (250);
+}
+
+void PlayerDropZone::followAutoplay()
+{
+    const bool busy = isAutoplayBusy();
+    if (busy != showingAutoplay)
+    {
+        showingAutoplay = busy;
+        repaint();
+    }
 }
 
 juce::MouseCursor PlayerDropZone::makeDropCursor (bool accept)
@@ -87,6 +100,7 @@ juce::MouseCursor PlayerDropZone::makeDropCursor (bool accept)
 
 PlayerDropZone::~PlayerDropZone()
 {
+    stopTimer();
     detach();
 }
 
@@ -185,7 +199,8 @@ void PlayerDropZone::paint (juce::Graphics& g)
 
 void PlayerDropZone::paintOverChildren (juce::Graphics& g)
 {
-    if (isAutoplayBusy())
+    showingAutoplay = isAutoplayBusy();
+    if (showingAutoplay)
     {
         const auto area = getWaveformArea();
         g.setColour (deckColour().withAlpha (0.2f));

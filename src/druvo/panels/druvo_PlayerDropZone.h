@@ -27,7 +27,8 @@ class Player;
 class PlayerDropZone : public skarn::DropZone,
                        public maquillage::ComponentAdditionalBehaviour,
                        public juce::Component,
-                       public skarn::BlinkingElement
+                       public skarn::BlinkingElement,
+                       private juce::Timer
 {
 public:
     /** The deck whose drops the zone handles and its waveform view, whose
@@ -68,6 +69,12 @@ public:
     // skarn::BlinkingElement
     void blinkStateChanged (bool) override { repaint(); }
 
+    /** Whether the zone shows "AUTO" now: it follows autoplay within a few
+        tenths of a second, also on a deck that nothing else redraws. */
+    bool isShowingAutoplay() const noexcept { return showingAutoplay; }
+    /** Takes autoplay's state at once (the zone's timer does it by itself). */
+    void followAutoplay();
+
 private:
     /** Sets the track (one that a drop brought into the collection) into the
         deck; none sets nothing. */
@@ -77,6 +84,9 @@ private:
     Player& deck;
     juce::Component::SafePointer<juce::Component> waveform;
     juce::MouseCursor acceptCursor, refuseCursor;
+    bool showingAutoplay = false;
+
+    void timerCallback() override { followAutoplay(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerDropZone)
 };

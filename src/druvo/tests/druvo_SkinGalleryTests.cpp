@@ -2,6 +2,7 @@
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
+#include <druvo/panels/druvo_DeckSliders.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
@@ -204,4 +205,71 @@ TEST (SkinGallery, EveryWidgetOfBothDeckSkinsAndTheMixerSkin)
     const auto file = tandro::test::saveSnapshot (board);
     EXPECT_TRUE (file.existsAsFile());
     board.setLookAndFeel (nullptr);
+}
+
+namespace
+{
+// The rows from first to last that hold a pixel for which the test holds; {-1, -1} when none.
+template <class Test>
+std::pair<int, int> inkedRows (const juce::Image& image, Test test)
+{
+    std::pair<int, int> rows { -1, -1 };
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (test (x, y))
+            {
+                rows.first = rows.first < 0 ? y : rows.first;
+                rows.second = y;
+            }
+    return rows;
+}
+
+bool isLightInk (juce::Colour c) { return c.getAlpha() > 200 && c.getPerceivedBrightness() > 0.45f; }
+}
+
+// A deck's auto-loop size and seek length are written over a face that
+// carries the label "AUTO" or "SEEK": the value stays above the label's letters.
+TEST (SkinGallery, DeckValuesAreWrittenAboveTheirLabels)
+{
+    druvo::test::ScopedEngine engine;
+    druvo::DefaultPlayerSkin deck;
+    druvo::DruvoLookAndFeel programLook;
+    for (bool isA : { true, false })
+    {
+        SCOPED_TRACE (isA ? "deck A" : "deck B");
+        auto loop = deck.createAutoLoopDisplay (isA);
+        auto* display = dynamic_cast<druvo::AutoLoopDisplay*> (loop.get());
+        ASSERT_NE (display, nullptr);
+        display->setSize (44, 26);
+        display->setText ({});
+        const auto bare = tandro::test::paintToImage (*display);
+        display->setText ("1/4");
+        const auto written = tandro::test::paintToImage (*display);
+
+        auto seek = deck.createSeekLengthSlider (isA);
+        seek->setSize (62, 26);
+        seek->setValue (4.0, juce::dontSendNotification);
+        const auto seekWritten = tandro::test::paintToImage (*seek);
+        seek->setColour (juce::Slider::textBoxTextColourId, juce::Colours::transparentBlack);
+        seek->setValue (5.0, juce::dontSendNotification);
+        seek->setValue (4.0, juce::dontSendNotification);
+        const auto seekBare = tandro::test::paintToImage (*seek);
+
+        const struct
+        {
+            const char* name;
+            juce::Image bare, written;
+        } faces[] = { { "auto", bare, written }, { "seek", seekBare, seekWritten } };
+        for (const auto& f : faces)
+        {
+            SCOPED_TRACE (f.name);
+            const auto label = inkedRows (f.bare, [&] (int x, int y) { return isLightInk (f.bare.getPixelAt (x, y)); });
+            const auto value = inkedRows (f.written, [&] (int x, int y) { return f.written.getPixelAt (x, y) != f.bare.getPixelAt (x, y); });
+            ASSERT_GE (label.first, 0) << "the label is drawn";
+            ASSERT_GE (value.first, 0) << "the value is drawn";
+            EXPECT_LT (value.second, label.first) << "value rows " << value.first << ".." << value.second << ", label rows "
+                                                  << label.first << ".." << label.second;
+            EXPECT_LT (label.second, f.bare.getHeight()) << "the label stays on the face";
+        }
+    }
 }

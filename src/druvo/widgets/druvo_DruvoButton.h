@@ -79,6 +79,10 @@ public:
     /** Off for buttons that draw their own text over the face. */
     void setLabelDrawn (bool shouldDrawLabel) noexcept { labelDrawn = shouldDrawLabel; }
     bool isLabelDrawn() const noexcept { return labelDrawn; }
+    /** How far the overlay picture is moved from the middle of the face: a
+        button that writes a value over its face keeps its label clear of it. */
+    void setOverlayOffset (juce::Point<int> offset) noexcept { overlayOffset = offset; }
+    juce::Point<int> getOverlayOffset() const noexcept { return overlayOffset; }
     void setWheelEnabled (bool enabled) noexcept { wheelEnabled = enabled; }
     bool isWheelEnabled() const noexcept { return wheelEnabled; }
 
@@ -118,6 +122,7 @@ private:
     bool highlighted = false;
     bool wheelEnabled = false;
     bool labelDrawn = true;
+    juce::Point<int> overlayOffset;
     std::vector<DruvoButtonListener*> listeners;
     skarn::SlicedImage slicedBackground;
     juce::ModifierKeys releaseModifiers;

@@ -419,7 +419,9 @@ void SeekSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
     }
     else
         g.drawImageAt (background, 0, 0);
+    // The label's letters end nine rows above the foot of its picture: they go
+    // to the plate's lower edge, clear of the value written above them.
     if (label.isValid())
-        g.drawImageAt (label, 0, 0);
+        g.drawImageAt (label, 0, juce::jmax (0, height - label.getHeight() + 7));
 }
 }

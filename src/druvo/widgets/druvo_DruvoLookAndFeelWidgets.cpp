@@ -120,7 +120,10 @@ void DruvoLookAndFeel::drawDruvoButton (juce::Graphics& g, DruvoButton& button, 
             g.drawImage (face, 0, 0, w, h, 0, 0, face.getWidth(), face.getHeight());
 
         if (overlay.isValid())
-            g.drawImageWithin (overlay, 0, 0, w, h, juce::RectanglePlacement::centred);
+        {
+            const auto at = button.getOverlayOffset();
+            g.drawImageWithin (overlay, at.x, at.y, w, h, juce::RectanglePlacement::centred);
+        }
         return;
     }
 

@@ -293,6 +293,20 @@ TEST_F (DropZoneFixture, WhileAutoplayIsBusyTheZoneRefusesShowsAutoAndLoadsNothi
     EXPECT_EQ (image.getPixelAt (200, 5), tandro::test::paintToImage (content).getPixelAt (200, 5));
 }
 
+// Nothing else redraws an empty deck: when autoplay stops, the zone itself
+// notices and clears "AUTO".
+TEST_F (DropZoneFixture, AutoLeavesAnEmptyDeckWhenAutoplayStops)
+{
+    ASSERT_NE (collection, nullptr);
+    EXPECT_EQ (loadedName(), "");
+    gorvi::AutoPlayController::setInstance (new BusyAutoplay());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return zone->isShowingAutoplay(); }));
+    gorvi::AutoPlayController::setInstance (nullptr);
+    EXPECT_FALSE (druvo::isAutoplayBusy());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! zone->isShowingAutoplay(); }))
+        << "the zone still shows AUTO after autoplay stopped";
+}
+
 TEST_F (DropZoneFixture, PayloadsThatAreNoUriWithASchemeAreRefused)
 {
     auto& pool = stuff::DragAndDropDataPool::instance();
