@@ -226,7 +226,10 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         if (program::ProgramSettings (*settings).getBool (program::ProgramSettings::mainWindowKioskMode))
             runScript ("showSensitivZone();");
     traceStep (editorPhase, 16, "about window");
-    aboutWindow = program.createAboutWindow();
+    // Without a screen (no X display) there is no desktop to put the window
+    // on, and the framework's placing would dereference the missing display.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        aboutWindow = program.createAboutWindow();
     if (aboutWindow != nullptr)
     {
         // On the desktop from now on, hidden until the About command: a

@@ -345,7 +345,9 @@ void QuorvelProgram::registerSettingsProviders()
 juce::Component* QuorvelProgram::createSplashScreen()
 {
     const auto picture = getSplashImage();
-    if (! picture.isValid())
+    // Without a screen (no X display) the framework's splash window has no
+    // display to open on and would dereference the missing one.
+    if (! picture.isValid() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return nullptr;
     const auto& running = getVersion();
     auto* splash = new FramedSplashScreen (getMakerName(), getName(), running.toString (false, false),

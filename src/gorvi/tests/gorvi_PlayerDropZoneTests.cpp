@@ -12,6 +12,7 @@
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
 #include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/panels/druvo_PlayerDropZone.h>
 #include <druvo/panels/druvo_PlayerPanelWidgets.h>
@@ -87,6 +88,8 @@ struct DropZoneFixture : ::testing::Test
         deck = new druvo::Player (1);
         deck->setAudioProcessor (&dynamic_cast<druvo::PlayerSessionDeck*> (graph.getDeck (0))->getPlayer());
         druvo::Player::setHandOverWait ([this] (druvo::Player&, int) { render(); });
+        // A deck's error window is noted, not run: its modal loop would wait for a click.
+        gorvi::Player::setErrorWindowRunner ([this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); });
 
         widgets.createWaveform (*deck, juce::Colour (240, 200, 48));
         zone = widgets.dropZone.get();
@@ -115,6 +118,7 @@ struct DropZoneFixture : ::testing::Test
         ownedWidgets = nullptr; // its waveform deck lets go of the deck
         deck->setAudioProcessor (nullptr);
         druvo::Player::setHandOverWait ({});
+        gorvi::Player::setErrorWindowRunner ({});
         gorvi::AutoPlayController::setInstance (nullptr);
         program::setTaskManager (nullptr);
         deck = nullptr;
@@ -200,6 +204,7 @@ struct DropZoneFixture : ::testing::Test
     juce::Component content;
     Beneath beneath;
     std::unique_ptr<skarn::Window> window;
+    juce::StringArray shownErrors;
 };
 }
 
@@ -401,6 +406,9 @@ TEST_F (DropZoneFixture, ABrokenAudioFileDroppedOnTheDeckAddsNothingAndTheDeckKe
     EXPECT_EQ (rows()->getSize().get(), before);
     EXPECT_EQ (loadedName(), "kept.wav");
     EXPECT_TRUE (broken.existsAsFile());
+    // The deck says why, naming the file.
+    ASSERT_EQ (shownErrors.size(), 1);
+    EXPECT_TRUE (shownErrors[0].contains (broken.getFullPathName())) << shownErrors[0];
 }
 
 TEST_F (DropZoneFixture, SnapshotOfOneDecksWidgetsInARowWithTheZoneShowingAuto)
