@@ -6,6 +6,7 @@
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <tracks/tracks_BeatGrid.h>
+#include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_MediaTagger.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -192,6 +193,9 @@ juce::File writeTaggerAudio (juce::AudioFormat& format, const juce::File& file)
 // is not touched and records no failure; the fields it has are still written.
 TEST_F (TaggerFixture, FieldsAFormatHasNoPlaceForAreNotTriedAndNoFailure)
 {
+    // The format taggers as a collection installs them: alone in its
+    // process the test has no collection that did.
+    tracks::registerFormatTaggers();
     juce::FlacAudioFormat flacFormat;
     juce::OggVorbisAudioFormat oggFormat;
     juce::WavAudioFormat wavFormat;
