@@ -183,7 +183,10 @@ import_file "$lib/vdj/database.xml"
 wait_until 60 has_window_named "track 3.wav" && answer_window "track 3.wav" Escape
 vdj() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                     WHERE p.name = 'Night' AND q.name = 'import-VirtualDJ'")" = 1 ]; }
-wait_until 60 vdj || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
+# A key pressed as the question takes the focus can miss it: while the
+# question stays, it is answered again.
+vdj_answered() { if has_window_named "track 3.wav"; then answer_window "track 3.wav" Escape; fi; vdj; }
+wait_until 60 vdj_answered || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
 night_filled() { [ "$(list_titles Night)" = "Gamma Tune" ]; }
 wait_until 30 night_filled || fail "\"Night\" holds $(list_titles Night)"
 [ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "the other programs' files duplicated tracks"
