@@ -173,20 +173,26 @@ kept=$(query "SELECT name FROM Music ORDER BY name" | paste -sd '|')
 
 #------------------------------------------------------------------------------
 # 3. Traktor and VirtualDJ: their folders, and the ".m3u" beside the database.
+# answered_until name key condition...: a key pressed as a question takes
+# the focus can miss it, so while the question stays it is answered again,
+# until the condition holds.
+answered_until() {
+  local name=$1 key=$2
+  shift 2
+  if has_window_named "$name"; then answer_window "$name" "$key"; fi
+  "$@"
+}
 import_file "$lib/collection.nml"
-wait_until 60 has_window_named "track 1.wav" && answer_window "track 1.wav" Escape
+wait_until 60 has_window_named "track 1.wav" || true
 traktor() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                         WHERE p.name = 'Traktor List' AND q.name = 'import-Traktor'")" = 1 ]; }
-wait_until 60 traktor || fail "no \"import-Traktor\" > \"Traktor List\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
+wait_until 60 answered_until "track 1.wav" Escape traktor || fail "no \"import-Traktor\" > \"Traktor List\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
 [ "$(list_titles "Traktor List")" = "Alpha Tune" ] || fail "\"Traktor List\" holds $(list_titles "Traktor List")"
 import_file "$lib/vdj/database.xml"
-wait_until 60 has_window_named "track 3.wav" && answer_window "track 3.wav" Escape
+wait_until 60 has_window_named "track 3.wav" || true
 vdj() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                     WHERE p.name = 'Night' AND q.name = 'import-VirtualDJ'")" = 1 ]; }
-# A key pressed as the question takes the focus can miss it: while the
-# question stays, it is answered again.
-vdj_answered() { if has_window_named "track 3.wav"; then answer_window "track 3.wav" Escape; fi; vdj; }
-wait_until 60 vdj_answered || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
+wait_until 60 answered_until "track 3.wav" Escape vdj || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
 night_filled() { [ "$(list_titles Night)" = "Gamma Tune" ]; }
 wait_until 30 night_filled || fail "\"Night\" holds $(list_titles Night)"
 [ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "the other programs' files duplicated tracks"
