@@ -76,7 +76,12 @@ while splash_listed; do
 done
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
 echo "the splash showed for $((last_seen - shown)) ms"
-[ $((last_seen - shown)) -ge 1500 ] || problem "the splash showed for $((last_seen - shown)) ms, less than 1500"
+# The program's 1500 ms run from the splash's making, a moment before its
+# window maps, and each look takes a few milliseconds to answer: what is seen
+# from outside can fall short of the 1500 ms by that much (1499 was seen), so
+# a 100 ms margin is allowed; a splash gone with the main window (after about
+# 0.8 s here) stays far below it.
+[ $((last_seen - shown)) -ge 1400 ] || problem "the splash showed for $((last_seen - shown)) ms, less than 1500"
 wait_for_layout || fail "the skin's body does not fill the window"
 
 # The start-up check asks once; each showing of About asks once more.
