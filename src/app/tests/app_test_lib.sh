@@ -108,6 +108,21 @@ drop_on_deck() {
   "$TANDRO_XDND_DROP" --timeout 30 $((x + w / 2)) $((y + h / 2)) "$2"
 }
 
+# drop_and_see_loaded letter file: drops the file on the deck and waits (at
+# most 60 s) until the deck's information display changes; fails otherwise.
+drop_and_see_loaded() {
+  local slot="infoSlot$1"
+  wait_for_id "$slot" || fail "no information display on deck $1"
+  screenshot_id "$slot" "$home/info_before.png"
+  drop_on_deck "$1" "$2" || fail "deck $1 took no drop"
+  deck_info_changed() {
+    screenshot_id "$slot" "$home/info_after.png" || return 1
+    compare -metric AE "$home/info_before.png" "$home/info_after.png" null: 2>/dev/null
+    [ $? = 1 ]
+  }
+  wait_until 60 deck_info_changed || fail "deck $1 shows no track after the drop"
+}
+
 # screenshot_id id file: a screenshot of the skin component.
 screenshot_id() {
   local x y w h

@@ -70,15 +70,7 @@ run_deck() {
   start_program
   wait_for_layout || fail "the skin did not fill the window"
   wait_for_id toggleRecord || step_failed no_button "the toolbar shows no record button"
-  wait_for_id infoSlotA || fail "no information display on deck A"
-  screenshot_id infoSlotA "$home/info_before.png"
-  drop_on_deck A "$home/tone440.wav" || fail "deck A took no drop"
-  loaded() {
-    screenshot_id infoSlotA "$home/info_after.png" || return 1
-    compare -metric AE "$home/info_before.png" "$home/info_after.png" null: 2>/dev/null
-    [ $? = 1 ]
-  }
-  wait_until 60 loaded || fail "deck A shows no track after the drop"
+  drop_and_see_loaded A "$home/tone440.wav"
 }
 
 wav_files() { find "$1" -maxdepth 1 -name '*.wav' -printf '%f\n' 2>/dev/null | sort; }
