@@ -59,7 +59,7 @@ grep -q "^qv_program 0 quit 5: preview stopped$" "$TANDRO_TRACE_FILE" \
 five=$(line_of "quit 5") seven=$(line_of "quit 7")
 [ -n "$five" ] && [ -n "$seven" ] && [ "$five" -lt "$seven" ] || fail "quit step 5 (line $five) does not come before step 7 (line $seven)"
 
-# Without a preview playing, step 5 says there was none.
+# Without a preview playing, the quit trace's preview line says there was none.
 export TANDRO_TRACE_FILE="$home/trace2.txt"
 start_program
 wait_for_layout || fail "the skin did not fill the window at the second start"
