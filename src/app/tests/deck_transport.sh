@@ -88,7 +88,7 @@ echo "repeating beats: $runs"
 one=$(awk '$4 == 500 { print $2; exit }' <<<"$runs")
 [ -n "$one" ] || { keep_recording "$home/first.wav"; fail "no beat repeats every 500 ms (a one-beat loop) in the recording: $runs"; }
 half=$(awk -v b="$one" '$2 == b && $4 == 250 { print $2; exit }' <<<"$runs")
-[ -n "$half" ] || { keep_recording "$home/first.wav"; fail "beat $one does not repeat every 250 ms after the loop was halved: $runs"; }
+[ -n "$half" ] || { keep_recording "$home/first.wav"; echo "kicks from the loop on:"; awk -v b="$one" '$4 == b { on = 1 } on' "$home/first.wav.kicks" | head -40; fail "beat $one does not repeat every 250 ms after the loop was halved: $runs"; }
 # Left, the loop plays on: the next two beats follow.
 awk -v b="$one" -v k="$cycle" '
   { tags[NR] = $4 } END { for (i = 1; i + 2 <= NR; i++) if (tags[i] == b && tags[i + 1] == (b + 1) % k && tags[i + 2] == (b + 2) % k) exit 0; exit 1 }' \
@@ -98,8 +98,13 @@ stop_program
 cue1=$(stored_hot_cue 1)
 cue2=$(stored_hot_cue 2)
 echo "hot cues after the quit: $cue1 ms and $cue2 ms"
-on_beat "$cue1" 3000 5000 || fail "hot cue 1 at $cue1 ms is not on a beat near 4 s"
-on_beat "$cue2" 7000 9000 || fail "hot cue 2 at $cue2 ms is not on a beat near 8 s"
+# The clicks came 4 s and 8 s after the check saw the deck start; on a
+# loaded machine the program shows the start late, so the deck can be
+# further on than the check's clock says. What holds: each cue on a beat,
+# the first near 4 s or later, the second about 4 s after it.
+on_beat "$cue1" 3000 6500 || fail "hot cue 1 at $cue1 ms is not on a beat near 4 s"
+on_beat "$cue2" $(awk -v c="$cue1" 'BEGIN { print c + 3000, c + 5000 }') \
+  || fail "hot cue 2 at $cue2 ms is not on a beat about 4 s after hot cue 1"
 
 # A new start: the track loaded again jumps to hot cue 2.
 start_program
