@@ -13,9 +13,17 @@ namespace tracks
 {
 /** The reader's length in samples, cut to the whole frames that the file's
     sound data chunk ("data" of RIFF WAVE, "SSND" of AIFF and AIFF-C) holds
-    up to the end of the file. Other files, and files whose chunks cannot be
-    walked, keep the reader's length. */
+    up to the end of the file; a FLAC file's as flacDecodableLength finds it.
+    Other files, and files whose chunks cannot be walked, keep the reader's
+    length. */
 juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioFormatReader& reader);
+
+/** A FLAC stream's length as its frames show it: the claimed sample count
+    (the stream header's) when the last frame in the file reaches it; else
+    the end of that last frame when it ends the file whole, or its first
+    sample when its rest is missing. The claim when the stream is not FLAC or
+    no two frame headers that follow each other are found near its end. */
+juce::int64 flacDecodableLength (juce::InputStream& in, juce::int64 claimedSamples);
 
 /** The longest a compressed file can play: its size at the lowest bit rate
     its format allows (8 kbit/s for MP3, 2 kbit/s for the others, which

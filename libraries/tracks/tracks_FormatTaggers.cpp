@@ -541,6 +541,16 @@ bool XiphTagger::readAll (bool readArtworkToo)
     if (auto* vorbis = dynamic_cast<TagLib::Vorbis::Properties*> (properties))
         variable = vorbis->bitrateMaximum() != vorbis->bitrateNominal() || vorbis->bitrateMinimum() != vorbis->bitrateNominal();
     info.duration = plausibleDurationMs (info.file, properties->lengthInSeconds() * 1000.0);
+    // A FLAC file cut short claims its whole length in the stream header.
+    if (auto* flacProperties = dynamic_cast<TagLib::FLAC::Properties*> (properties);
+        flacProperties != nullptr && flacProperties->sampleRate() > 0)
+    {
+        juce::FileInputStream in (info.file);
+        const auto claimed = (juce::int64) flacProperties->sampleFrames();
+        if (in.openedOk() && claimed > 0)
+            if (const auto held = flacDecodableLength (in, claimed); held < claimed)
+                info.duration = (double) (int64_t) ((double) held * 1000.0 / flacProperties->sampleRate());
+    }
     info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
     info.sampleRate = properties->sampleRate();
     info.channelMode = properties->channels() == 1 ? "Mono" : "Stereo";
@@ -986,7 +996,7 @@ juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioF
         return length;
     const auto start = soundDataStartOf (in);
     if (start < 0)
-        return length;
+        return juce::jmin (length, flacDecodableLength (in, length));
     const auto held = juce::jmax ((juce::int64) 0, in.getTotalLength() - start) / frameBytes;
     return juce::jmin (length, held);
 }

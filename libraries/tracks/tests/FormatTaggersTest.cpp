@@ -213,6 +213,56 @@ TEST_F (FormatTaggers, WaveAndAiffCutShortListTheLengthTheyHold)
     }
 }
 
+TEST_F (FormatTaggers, FlacCutShortListsTheLengthItsFramesHold)
+{
+    // Ten seconds written, then the file cut at a share of its bytes: its
+    // stream header still claims ten seconds. The frames before the cut give
+    // the length: whole frames of 4,096 samples, about the share of the
+    // bytes (the first frames take a little more room than the later ones),
+    // and sound up to its end.
+    juce::FlacAudioFormat flac;
+    const auto whole = writeSine (folder.getChildFile ("whole.flac"), flac, 2, 441000, 44100.0, 16);
+    ASSERT_TRUE (whole.existsAsFile());
+    const auto bytes = bytesOf (whole);
+    const struct { double share; double lowMs, highMs; } cases[] = {
+        { 1.0, 10000.0, 10000.0 }, { 0.3, 2700.0, 3400.0 }, { 0.75, 7200.0, 8000.0 }, { 0.02, 0.0, 400.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = folder.getChildFile ("cut.flac");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * c.share)));
+        const TrackFileInfo info (file, false);
+        ASSERT_TRUE (info.wasRead());
+        EXPECT_GE (info.duration, c.lowMs);
+        EXPECT_LE (info.duration, c.highMs);
+
+        // The reader the decks use agrees, and what it reads up to there is sound.
+        std::unique_ptr<juce::AudioFormatReader> reader (flac.createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 441000) << "the stream header's claim";
+        const auto held = decodableLengthInSamples (file, *reader);
+        EXPECT_NEAR ((double) held * 1000.0 / 44100.0, info.duration, 1.0);
+        if (c.share < 1.0)
+        {
+            EXPECT_EQ (held % 4096, 0) << held;
+        }
+        if (held > 4096)
+        {
+            juce::AudioBuffer<float> tail (2, 4096);
+            ASSERT_TRUE (reader->read (&tail, 0, 4096, held - 4096, true, true));
+            EXPECT_GT (tail.getMagnitude (0, 4096), 0.2f) << "the last samples of the length are the sine, not silence";
+        }
+    }
+
+    // Bytes that are no FLAC stream keep the claim; so does a stream whose end
+    // holds no two frame headers (only the stream header is left).
+    juce::MemoryInputStream noise ("not a flac stream at all, just some text", 40, false);
+    EXPECT_EQ (flacDecodableLength (noise, 1234), 1234);
+    juce::MemoryInputStream headerOnly (bytes.getData(), 42, false);
+    EXPECT_EQ (flacDecodableLength (headerOnly, 441000), 441000);
+}
+
 TEST_F (FormatTaggers, ALengthTheFileCannotHoldIsUnknown)
 {
     // A FLAC whose header claims the most samples its field holds (2^36 - 1,
@@ -230,7 +280,7 @@ TEST_F (FormatTaggers, ALengthTheFileCannotHoldIsUnknown)
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
     const TrackFileInfo info (file, false);
     ASSERT_TRUE (info.wasRead());
-    EXPECT_EQ (info.duration, 0.0) << "shown as unknown, not as 18 days";
+    EXPECT_EQ (info.duration, 2000.0) << "the length its frames hold, not 18 days";
 
     // The bound: the file's size at its format's lowest bit rate.
     const auto sized = [this] (const char* name, size_t size)

@@ -167,9 +167,10 @@ public:
                     delete reader;
                     continue;
                 }
-                // A WAV or AIFF file cut short reads as long as it really is,
-                // not with the silent tail its header claims.
-                if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr)
+                // A WAV, AIFF or FLAC file cut short reads as long as it
+                // really is, not with the silent tail its header claims.
+                if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr
+                    || dynamic_cast<const juce::FlacAudioFormat*> (format) != nullptr)
                     reader->lengthInSamples = tracks::decodableLengthInSamples (file, *reader);
                 if (madeBy != nullptr)
                     *madeBy = format;

@@ -725,7 +725,7 @@ TEST_F (AnalysisFixture, AHeaderClaimingMoreThanTheFileHoldsIsAnalysedOnlyAsFarA
     ASSERT_TRUE (slot->prepare (task));
     ASSERT_NE (slot->getReader(), nullptr);
     const auto longest = tracks::longestPlausibleSeconds (file);
-    EXPECT_GT (slot->getReader()->lengthInSamples, (juce::int64) 1000000000) << "the reader believes the header";
+    EXPECT_EQ (slot->getReader()->lengthInSamples, 88200) << "the reader takes the length the frames hold, not the header's";
     EXPECT_LE (slot->length, (int32_t) (longest * 44100.0) + 1);
     EXPECT_GE (slot->length, 88200) << "the sound itself is analysed";
     slot->release();

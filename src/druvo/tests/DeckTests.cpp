@@ -120,12 +120,14 @@ struct BrowserLog : gorvi::PlayerController
     juce::StringArray log;
 };
 
-/** Writes a stereo sine of the given length. */
-juce::File writeSine (const juce::File& file, double seconds, double rate = 44100.0)
+/** Writes a stereo sine of the given length (a WAV unless told the format). */
+juce::File writeSine (const juce::File& file, double seconds, double rate = 44100.0, juce::AudioFormat* format = nullptr)
 {
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    if (format == nullptr)
+        format = &wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
     if (writer == nullptr)
         return {};
     const int frames = (int) (seconds * rate);
@@ -659,6 +661,25 @@ TEST_F (DeckFixture, FailedLoadsSayWhyAndKeepTheOldTrack)
         EXPECT_TRUE (deckA->isPlaying());
     }
     EXPECT_GT (deckPeak (processorOf (0), 20), 0.01f);
+}
+
+TEST_F (DeckFixture, AFlacCutShortPlaysAsLongAsItsAudio)
+{
+    // Ten seconds written, seven tenths of the bytes kept: the stream header
+    // still claims ten seconds, and the deck would play silence after the cut
+    // (that the samples up to the length decode is the tagger tests' part).
+    juce::FlacAudioFormat flac;
+    auto file = writeSine (folder.getChildFile ("cut.flac"), 10.0, 44100.0, &flac);
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize() * 7 / 10));
+    }
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (add (file)));
+    const double length = processorOf (0).getTrackLengthMs();
+    EXPECT_GT (length, 6000.0);
+    EXPECT_LT (length, 8000.0);
+    EXPECT_EQ (deckA->getLengthMs(), length);
 }
 
 TEST_F (DeckFixture, NoAudioThreadGivesUpWithErrorSeven)
