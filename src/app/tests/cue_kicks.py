@@ -2,11 +2,11 @@
 """Kicks that tell where in the track they are, for the cue point checks.
 
     cue_kicks.py write file.wav bpm seconds [--cycle N] [--kick-ms K]
-                 [--side L|R] [--tone HZ] [--no-tags]
+                 [--side L|R] [--tone HZ] [--no-tags] [--tag-ms T]
 
 writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a burst at 60 Hz,
 10 ms unless --kick-ms says) on every beat, each with a tag tone lasting
-20 ms past the kick whose pitch names its beat: 1000 Hz + 250 Hz * (n mod 8)
+20 ms past the kick (or --tag-ms) whose pitch names its beat: 1000 Hz + 250 Hz * (n mod 8)
 for beat n, the
 cycle N 8 unless --cycle says (at most 32; none with --no-tags). The kicks sound on both channels, or with
 --side on that one only and --tone's sine (peak 0.25) on the other.
@@ -20,7 +20,7 @@ start_s S first_beat B kicks K period_ms P" -- S where its first kick lies
 in the recording, B the beat (mod N) its first kick's tag names, K its kicks
 and P the median distance between them.
 
-    cue_kicks.py kicks recording.wav [--cycle N] [--channel C] [--kick-ms K]
+    cue_kicks.py kicks recording.wav [--cycle N] [--channel C] [--kick-ms K] [--tag-ms T]
 
 prints one line for each kick of a recording: "kick T beat B", T its onset
 in seconds, B the beat (mod N) its tag names.
@@ -49,9 +49,9 @@ def tag_frequency(beat, cycle=CYCLE):
     return TAG_BASE + TAG_STEP * (beat % cycle)
 
 
-def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycle=CYCLE, rate=44100):
+def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycle=CYCLE, rate=44100, tag_ms=20.0):
     beat = rate * 60.0 / bpm
-    kick, tag = kick_ms / 1000.0 * rate, (kick_ms + 20.0) / 1000.0 * rate
+    kick, tag = kick_ms / 1000.0 * rate, (kick_ms + tag_ms) / 1000.0 * rate
     # The sound repeats after a whole number of samples: a whole number of
     # beats (a whole cycle with tags), and of the tone's periods.
     exact = Fraction(rate * 60) / Fraction(str(bpm))
@@ -95,10 +95,13 @@ def one_channel(path, channel=0):
         return list(values[channel::channels]), rate
 
 
-def tagged_beat(samples, rate, onset, kick_ms=10.0, cycle=CYCLE):
+def tagged_beat(samples, rate, onset, kick_ms=10.0, cycle=CYCLE, tag_ms=20.0):
     """The beat a kick's tag names: its pitch from the zero crossings from
-    2 ms to 18 ms after the kick's end."""
-    a, b = int((onset + (kick_ms + 2.0) / 1000.0) * rate), int((onset + (kick_ms + 18.0) / 1000.0) * rate)
+    2 ms to 18 ms after the kick's end, or of a longer tag (one that a time
+    stretch smears at its ends) from 20 ms after the kick to 40 ms before
+    the tag's end."""
+    since, until = (2.0, 18.0) if tag_ms <= 20.0 else (20.0, tag_ms - 40.0)
+    a, b = int((onset + (kick_ms + since) / 1000.0) * rate), int((onset + (kick_ms + until) / 1000.0) * rate)
     part = samples[a:b]
     crossings = sum(1 for x, y in zip(part, part[1:]) if (x < 0.0) != (y < 0.0))
     frequency = crossings / 2.0 / ((b - a) / rate)
@@ -112,10 +115,10 @@ def kick_onsets(path, channel=None):
     return onsets(mix, rate, 0.0, len(mix) / rate, threshold=0.02), samples, rate
 
 
-def kicks(path, channel=None, kick_ms=10.0, cycle=CYCLE):
+def kicks(path, channel=None, kick_ms=10.0, cycle=CYCLE, tag_ms=20.0):
     times, samples, rate = kick_onsets(path, channel)
     for t in times:
-        print("kick %.4f beat %d" % (t, tagged_beat(samples, rate, t, kick_ms, cycle)))
+        print("kick %.4f beat %d" % (t, tagged_beat(samples, rate, t, kick_ms, cycle, tag_ms)))
 
 
 def segments(path, channel=None, kick_ms=10.0, cycle=CYCLE):
@@ -188,15 +191,16 @@ def main():
     parser.add_argument("--side", choices=("L", "R"))
     parser.add_argument("--tone", type=float, default=0.0)
     parser.add_argument("--no-tags", action="store_true")
+    parser.add_argument("--tag-ms", type=float, default=20.0)
     parser.add_argument("--channel", type=int)
     a = parser.parse_args()
     if a.mode == "write" and len(a.arguments) == 3:
         write(a.arguments[0], float(a.arguments[1]), float(a.arguments[2]), a.kick_ms, a.side, a.tone, not a.no_tags,
-              a.cycle)
+              a.cycle, tag_ms=a.tag_ms)
     elif a.mode == "segments" and len(a.arguments) == 1:
         segments(a.arguments[0], a.channel, a.kick_ms, a.cycle)
     elif a.mode == "kicks" and len(a.arguments) == 1:
-        kicks(a.arguments[0], a.channel, a.kick_ms, a.cycle)
+        kicks(a.arguments[0], a.channel, a.kick_ms, a.cycle, a.tag_ms)
     elif a.mode == "cue" and len(a.arguments) <= 2:
         cue(a.arguments[0] if a.arguments else "", int(a.arguments[1]) if len(a.arguments) > 1 else 8)
     else:
