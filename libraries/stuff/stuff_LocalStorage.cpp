@@ -229,6 +229,14 @@ std::mutex instanceLock;
 LocalStorage* instance = nullptr;
 bool creating = false, released = false;
 
+// A process that never calls releaseLocalStorage (a test program, a tool)
+// still lets the watcher go with the framework's other singletons, before
+// static destruction and the leak detector's count.
+struct LocalStorageReleaser final : juce::DeletedAtShutdown
+{
+    ~LocalStorageReleaser() override { releaseLocalStorage(); }
+};
+
 bool contains (const std::vector<int64_t>& ids, int64_t id) { return std::find (ids.begin(), ids.end(), id) != ids.end(); }
 
 std::vector<int64_t> idsOf (const Volumes& volumes)
@@ -277,6 +285,7 @@ LocalStorage* LocalStorage::getInstance()
     lock.lock();
     creating = false;
     instance = made;
+    new LocalStorageReleaser();
     return instance;
 }
 

@@ -46,5 +46,10 @@ void tandro::test::reportFrameworkAssertion (const juce::String& message)
     }
     std::fprintf (stderr, "%s (outside the tests)\n", message.toRawUTF8());
     std::fflush (stderr);
+    // For finding what the leak detector counts: the process goes on to its
+    // normal end, where LeakSanitizer (told not to look in the globals with
+    // LSAN_OPTIONS=use_globals=0) names where each object left was made.
+    if (std::getenv ("TANDRO_ASSERTIONS_AT_EXIT_GO_ON") != nullptr)
+        return;
     std::_Exit (3);
 }
