@@ -316,7 +316,6 @@ bool AnyValueEditor::setValue (const ValueRef& v)
     const Inner* chosen = nullptr;
     for (const auto& i : inner)
     {
-        i.editor->setStyle (getStyle());
         if (i.editor->setValue (keep))
         {
             chosen = &i;

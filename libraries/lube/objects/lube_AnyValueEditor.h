@@ -46,7 +46,6 @@ public:
     void valueAttached() override;
     void valueDetached() override;
     void valueChanged (Value*) override;
-    void paint (juce::Graphics& g) override { juce::ToggleButton::paint (g); }
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -87,7 +86,6 @@ public:
     void valueAttached() override;
     void valueDetached() override;
     void valueChanged (Value*) override;
-    void paint (juce::Graphics& g) override { juce::ComboBox::paint (g); }
 
     int getNumChoices() const noexcept { return (int) choices.size(); }
     const Value& getChoiceValue (int index) const { return *choices[(size_t) index].value; }

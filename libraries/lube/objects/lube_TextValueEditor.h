@@ -30,7 +30,6 @@ public:
     void valueChanged (Value* value) override;
     void grabEditFocus() override { grabKeyboardFocus(); }
 
-    void paint (juce::Graphics& g) override { juce::TextEditor::paint (g); }
     void mouseDown (const juce::MouseEvent& e) override;
 
     /** What leaving the editor does: the text is written into the value, or

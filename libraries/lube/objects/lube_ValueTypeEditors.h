@@ -36,7 +36,6 @@ public:
     void valueDetached() override;
     void valueChanged (Value*) override { valueAttached(); }
     void grabEditFocus() override { grabKeyboardFocus(); }
-    void paint (juce::Graphics& g) override { juce::ComboBox::paint (g); }
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;

@@ -224,6 +224,44 @@ TEST (AnyValueViewer, ShowsTheFirstViewerThatTakesTheValue)
     EXPECT_TRUE (viewer.getPrettyPrintableViewer().getText().isEmpty());
 }
 
+// Viewers and editors hold no style of their own: what they draw and the font
+// they type in follow the surface they sit in, and change with it.
+TEST (ValueViewersAndEditors, PaintWithTheStyleOfTheSurfaceTheySitIn)
+{
+    lube::CustomSurface<juce::Component> parent;
+    parent.setSize (200, 40);
+    lube::AnyValueViewer viewer;
+    lube::AnyValueEditor editor;
+    parent.addSurface (viewer);
+    parent.addSurface (editor);
+    viewer.setBounds (0, 0, 200, 20);
+    editor.setBounds (0, 20, 200, 20);
+
+    lube::Style red;
+    red.setTextColour (juce::Colour (0xffff0000));
+    red.setFont (juce::Font (17.0f));
+    parent.setStyle (red);
+
+    ASSERT_TRUE (viewer.setValue (refOf (lube::Value (juce::String ("Deep House")))));
+    ASSERT_TRUE (editor.setValue (refOf (lube::Value (juce::String ("Techno")))));
+    auto& inner = *viewer.getShownViewer();
+    EXPECT_FALSE (inner.hasOwnStyle());
+    EXPECT_EQ (inner.getStyle(), red);
+    EXPECT_EQ (editor.getSerializableEditor().getStyle(), red);
+    EXPECT_EQ (editor.getSerializableEditor().getFont().getHeight(), 17.0f);
+
+    const auto image = tandro::test::paintToImage (viewer);
+    EXPECT_GT (tandro::test::countPixelsOf (image, juce::Colour (0xffff0000)), 10);
+
+    lube::Style blue (red);
+    blue.setTextColour (juce::Colour (0xff0000ff));
+    parent.setStyle (blue);
+    EXPECT_EQ (inner.getStyle(), blue);
+    const auto repainted = tandro::test::paintToImage (viewer);
+    EXPECT_EQ (tandro::test::countPixelsOf (repainted, juce::Colour (0xffff0000)), 0);
+    EXPECT_GT (tandro::test::countPixelsOf (repainted, juce::Colour (0xff0000ff)), 10);
+}
+
 TEST (NumericValueEditor, RefusedTextKeepsTheValueAndPutsItsTextBack)
 {
     lube::NumericValueEditor editor;

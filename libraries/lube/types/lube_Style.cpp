@@ -49,10 +49,35 @@ bool Style::operator== (const Style& other) const
            && lookAndFeel.get() == other.lookAndFeel.get();
 }
 
+namespace
+{
+// The style in force when the program installed none. It goes with the
+// framework's shut-down objects, not with the statics: its font keeps the
+// typeface it was drawn with, and a typeface that outlives the framework is
+// reported as leaked by the framework's leak detector.
+class BuiltInStyle : private juce::DeletedAtShutdown
+{
+public:
+    static const Style& get()
+    {
+        if (instance == nullptr)
+            instance = new BuiltInStyle();
+        return instance->style;
+    }
+    ~BuiltInStyle() override { instance = nullptr; }
+
+private:
+    BuiltInStyle() = default;
+
+    Style style;
+    static BuiltInStyle* instance;
+};
+BuiltInStyle* BuiltInStyle::instance = nullptr;
+} // namespace
+
 const Style& Style::getDefault()
 {
-    static const Style builtIn;
-    return installedDefaultStyle != nullptr ? *installedDefaultStyle : builtIn;
+    return installedDefaultStyle != nullptr ? *installedDefaultStyle : BuiltInStyle::get();
 }
 
 void Style::setDefault (const Style* style) noexcept

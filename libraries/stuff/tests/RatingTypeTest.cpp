@@ -122,11 +122,12 @@ TEST (RatingType, TheEditorPicksStarsWithTheMouse)
     EXPECT_EQ (plain->getNumeric(), 255.0);
     editor->removeEditorListener (&edits);
 
-    // The slider paints with the editor's style, which it keeps as its own.
+    // The slider paints with the style it inherits from the editor and
+    // follows it without a copy of its own.
     lube::Style red;
     red.setTextColour (juce::Colours::red);
     editor->setStyle (red);
-    editor->resized();
+    EXPECT_FALSE (slider.hasOwnStyle());
     EXPECT_EQ (slider.getStyle().getTextColour(), juce::Colours::red);
 
     // Stars of no width pick none.
