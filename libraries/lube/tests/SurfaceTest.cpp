@@ -171,6 +171,36 @@ TEST (LayoutBox, StacksAddedChildrenAndHandsThemOver)
     EXPECT_TRUE (other.getChildren().empty());
 }
 
+// Each change of a box's children is told once to each of its listeners, with
+// the box that changed; a listener taken off hears nothing more.
+TEST (LayoutBox, ListenersHearEachChangeOfTheChildren)
+{
+    struct Log : lube::BoxListener
+    {
+        void boxChildrenChanged (lube::Box* b) override { boxes.push_back (b); }
+        std::vector<lube::Box*> boxes;
+    };
+    lube::LayoutBox box, other;
+    box.setSize (20, 100);
+    Log boxLog, otherLog;
+    box.addBoxListener (&boxLog);
+    other.addBoxListener (&otherLog);
+
+    box.addChild (*lube::Surface::getSurface (new juce::Component()));
+    box.addChild (*lube::Surface::getSurface (new juce::Component()));
+    EXPECT_EQ (boxLog.boxes, (std::vector<lube::Box*> { &box, &box }));
+    box.moveChildrenTo (other);
+    EXPECT_EQ (boxLog.boxes.size(), 3u);
+    EXPECT_EQ (boxLog.boxes.back(), &box);
+    EXPECT_EQ (otherLog.boxes, (std::vector<lube::Box*> { &other, &other }));
+
+    other.removeBoxListener (&otherLog);
+    other.removeAllChildren();
+    EXPECT_EQ (otherLog.boxes.size(), 2u);
+    EXPECT_EQ (other.getNumChildren(), 0);
+    box.removeBoxListener (&boxLog);
+}
+
 TEST (MeasureValue, PresentableTypesMeasureThemselvesAndTextsByTheirWidth)
 {
     lube::Style style;
