@@ -24,6 +24,8 @@ public:
     bool setValue (const ValueRef& value) override;
     void clearValue() override;
     void grabEditFocus() override;
+    void showValue (const Value& value) override;
+    void beginEditing() override;
     void resized() override;
 
     ValueEditor* getChildEditor() const noexcept { return child.get(); }
@@ -152,6 +154,9 @@ public:
         inner editor shown already stays shown when it takes it. */
     bool setValue (const ValueRef& value) override;
     void grabEditFocus() override;
+    /** Both handed to the inner editor shown. */
+    void showValue (const Value& value) override;
+    void beginEditing() override;
     void resized() override;
 
     /** The inner editor shown, or null. */

@@ -20,19 +20,23 @@ TextValueEditor::~TextValueEditor()
 
 bool TextValueEditor::isValidText (const juce::String&) const { return true; }
 
-void TextValueEditor::showValueText()
-{
-    ignoreNextTextChange = true;
-    setText (formatValue (getValue()), juce::dontSendNotification);
-    ignoreNextTextChange = false;
-    moveCaretToEnd();
-}
+void TextValueEditor::showValueText() { showValue (getValue()); }
 
 void TextValueEditor::valueAttached()
 {
     applyFontToAllText (getStyle().getFont());
     setFont (getStyle().getFont());
     showValueText();
+}
+
+void TextValueEditor::showValue (const Value& v)
+{
+    if (! acceptsValue (v))
+        return;
+    ignoreNextTextChange = true;
+    setText (formatValue (v), juce::dontSendNotification);
+    ignoreNextTextChange = false;
+    moveCaretToEnd();
 }
 
 void TextValueEditor::valueChanged (Value* v)

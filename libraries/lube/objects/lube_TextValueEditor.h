@@ -29,6 +29,9 @@ public:
     void valueAttached() override;
     void valueChanged (Value* value) override;
     void grabEditFocus() override { grabKeyboardFocus(); }
+    /** The value's text when the editor would edit the value. */
+    void showValue (const Value& value) override;
+    void beginEditing() override { grabEditFocus(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
 

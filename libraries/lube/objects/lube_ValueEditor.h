@@ -62,6 +62,12 @@ public:
     virtual bool canEdit (const Value&) const { return false; }
     /** Called by the owner when editing begins. */
     virtual void grabEditFocus() {}
+    /** Shows the value without taking it: what an owner calls when the value
+        it edits changed. Nothing in the base. */
+    virtual void showValue (const Value&) {}
+    /** Starts interactive editing (text editors take the keyboard focus, the
+        rating stars follow the mouse). Nothing in the base. */
+    virtual void beginEditing() {}
 
     void addEditorListener (ValueEditorListener* l) { editorListeners.add (l); }
     void removeEditorListener (ValueEditorListener* l) { editorListeners.remove (l); }

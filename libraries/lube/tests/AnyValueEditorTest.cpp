@@ -137,6 +137,37 @@ TEST (AnyValueEditor, ListenersHearTheAnyValueEditorFinish)
     editor.removeEditorListener (&log);
 }
 
+// An owner refreshes and starts the edit through the any-value editor; the
+// inner editor shown does both, and the value held stays as it was.
+TEST (AnyValueEditor, ShowValueAndBeginEditingReachTheInnerEditorShown)
+{
+    lube::AnyValueEditor empty;
+    empty.showValue (lube::Value (1.0)); // nothing shown: nothing to do
+    empty.beginEditing();
+
+    juce::Component window;
+    lube::AnyValueEditor editor;
+    window.addAndMakeVisible (editor);
+    window.setBounds (0, 0, 120, 30);
+    editor.setBounds (0, 0, 100, 20);
+    auto value = refOf (lube::Value (2.5));
+    ASSERT_TRUE (editor.setValue (value));
+    auto& numeric = editor.getNumericEditor();
+    ASSERT_EQ (numeric.getText(), "2.500");
+
+    editor.showValue (lube::Value (7.25));
+    EXPECT_EQ (numeric.getText(), "7.250");
+    EXPECT_EQ (value->getNumeric(), 2.5);
+    editor.showValue (lube::Value (juce::String ("text"))); // not a number: the text stays
+    EXPECT_EQ (numeric.getText(), "7.250");
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    editor.beginEditing();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return numeric.hasKeyboardFocus (false); }));
+    window.removeFromDesktop();
+}
+
 TEST (EnumerableValueEditor, EditsUpTo256ItemsAndRefuses257)
 {
     lube::EnumerableValueEditor editor;
