@@ -35,6 +35,21 @@ void giveFocusToAncestor (juce::Component& component)
     }
 }
 
+bool showTextEditorPopup (juce::Component* component)
+{
+    if (component == nullptr)
+        return false;
+    for (auto* ancestor = component->getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+    {
+        if (ancestor->getWantsKeyboardFocus())
+        {
+            ancestor->grabKeyboardFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool grabFocusIfShowing (juce::Component& component)
 {
     if (! component.isShowing())

@@ -17,6 +17,10 @@ void getLargestMonitorSize (int& width, int& height);
 /** The first ancestor of the component that wants the keyboard focus and is
     enabled gets it. */
 void giveFocusToAncestor (juce::Component& component);
+/** Ends a text editor's popup edit: the keyboard focus goes to the first
+    ancestor of the component that wants it. Nothing happens for null or when
+    no ancestor wants the focus; false then. */
+bool showTextEditorPopup (juce::Component* component);
 /** The component takes the keyboard focus when it is on the screen (a hidden
     one cannot; the framework would ignore the request). True when it asked. */
 bool grabFocusIfShowing (juce::Component& component);

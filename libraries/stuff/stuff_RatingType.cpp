@@ -217,7 +217,6 @@ void RatingType::Editor::ratingChanged (RatingStarsComponent*)
 
 void RatingType::Editor::resized()
 {
-    slider.setStyle (getStyle());
     // Worked out in the editor's own space, where the slider sits.
     slider.setBounds (getRatingEditorBounds (getLocalBounds(), getStyle().getJustification(), slider.getMaximumStars()));
 }

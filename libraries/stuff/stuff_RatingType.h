@@ -129,9 +129,9 @@ public:
     /** Takes the value and shows its stars; every value is accepted. */
     bool setValue (const lube::ValueRef& value) override;
     /** Shows the value unless the stars already stand for it. */
-    void showValue (const lube::Value& value);
+    void showValue (const lube::Value& value) override;
     /** The stars follow the mouse; a release or the focus lost writes. */
-    void beginEditing();
+    void beginEditing() override;
     void grabEditFocus() override { beginEditing(); }
     void valueChanged (lube::Value* value) override;
 

@@ -13,6 +13,9 @@ namespace tracks
 class WarpModeType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (WarpModeType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     static constexpr int speed = 0, masterTempo = 1, disabled = 2;
     juce::String prettyPrint (const Data& data) const override;
 
@@ -25,6 +28,9 @@ protected:
 class SamplePadIndexType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (SamplePadIndexType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     static constexpr int numPads = 8;
     bool canCompare (const Data&, const Data&) const override { return true; }
     int32_t compare (const Data& a, const Data& b) const override;
@@ -38,6 +44,9 @@ protected:
 class RollingFrequencyType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (RollingFrequencyType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     static constexpr int full = 11;
     juce::String prettyPrint (const Data& data) const override;
 
@@ -49,6 +58,9 @@ protected:
 class PlaybackModeType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (PlaybackModeType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     static constexpr int loop = 0, oneShot = 1, hold = 2;
     juce::String prettyPrint (const Data& data) const override;
 

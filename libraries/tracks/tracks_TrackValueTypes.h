@@ -162,6 +162,9 @@ protected:
 class GenreType : public lube::LimitedInsensitiveStringType
 {
     LUBE_DECLARE_TYPE_INSTANCE (GenreType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
 protected:
     GenreType() = default;
@@ -170,6 +173,9 @@ protected:
 class KeyType : public lube::AtomicStringType
 {
     LUBE_DECLARE_TYPE_INSTANCE (KeyType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
 protected:
     KeyType() = default;

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace gorvi
 {
@@ -561,10 +562,36 @@ void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::Tr
             probeTreeItems (out, *item.getSubItem (i), tree);
 }
 
+/** The text fields and choice boxes a value editor shows, in their order:
+    one for a plain text, hours, minutes and seconds for a duration, the
+    number and its unit for a byte count. */
+void collectValueFields (juce::Component& c, std::vector<juce::Component*>& out)
+{
+    if (! c.isVisible())
+        return;
+    if (dynamic_cast<juce::TextEditor*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr)
+    {
+        out.push_back (&c);
+        return;
+    }
+    for (auto* child : c.getChildren())
+        collectValueFields (*child, out);
+}
+
+juce::String valueFieldText (juce::Component& c)
+{
+    if (auto* text = dynamic_cast<juce::TextEditor*> (&c))
+        return text->getText();
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        return box->getText();
+    return {};
+}
+
 /** The criteria panel's buttons and, row by row, the fields a DJ edits:
     "smartLimit:toggle|count|unit", "smartSort:toggle|choice",
     "smartProperty:<criterion>:<label>", "smartOperator:<criterion>:<label>",
-    "smartValue1:<criterion>:<text>" and "smartValue2:...". */
+    "smartValue1:<criterion>:<texts>" and "smartValue2:..." (the texts of its
+    fields joined by "/"), and per field "smartField1:<criterion>:<k>:<text>". */
 juce::String describeCriteriaPanel (tracks::SmartPlaylistComponent& panel)
 {
     juce::String out;
@@ -597,8 +624,16 @@ juce::String describeCriteriaPanel (tracks::SmartPlaylistComponent& panel)
             for (int i = 0; i < 2; ++i)
             {
                 auto& e = criterion->getEditor (i);
-                auto* text = dynamic_cast<juce::TextEditor*> (e.getShownComponent());
-                line ("smartValue" + juce::String (i + 1) + ":" + n + ":" + (text != nullptr ? text->getText() : juce::String()), e);
+                std::vector<juce::Component*> fields;
+                if (auto* shown = e.getShownComponent())
+                    collectValueFields (*shown, fields);
+                juce::StringArray texts;
+                for (auto* f : fields)
+                    texts.add (valueFieldText (*f));
+                const auto v = juce::String (i + 1);
+                line ("smartValue" + v + ":" + n + ":" + texts.joinIntoString ("/"), e);
+                for (size_t k = 0; k < fields.size(); ++k)
+                    line ("smartField" + v + ":" + n + ":" + juce::String ((int) k) + ":" + texts[(int) k], *fields[k]);
             }
         }
     }

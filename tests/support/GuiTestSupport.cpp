@@ -167,6 +167,15 @@ juce::Image paintToImage (juce::Component& component)
     return image;
 }
 
+int countPixelsOf (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt (x, y) == colour ? 1 : 0;
+    return count;
+}
+
 const char* snapshotDirectoryPath() noexcept; // written by the build
 
 juce::File snapshotFolder()

@@ -80,6 +80,9 @@ private:
 /** The component painted (with its children) into a new ARGB image of its size. */
 juce::Image paintToImage (juce::Component& component);
 
+/** How many pixels of the image are exactly this colour. */
+int countPixelsOf (const juce::Image& image, juce::Colour colour);
+
 /** The build folder's snapshots/ folder. */
 juce::File snapshotFolder();
 

@@ -15,6 +15,12 @@ int Box::indexOfChild (const Surface& child) const
 void Box::addChild (Surface& child)
 {
     getComponent().addChildComponent (child.getComponent());
+    notifyChildrenChanged();
+}
+
+void Box::notifyChildrenChanged()
+{
+    boxListeners.notify (this, core::NullaryNotification<Box, BoxListener, &BoxListener::boxChildrenChanged>());
 }
 
 //==============================================================================
@@ -27,6 +33,7 @@ void LayoutBox::addChild (Surface& child)
     addAndMakeVisible (child.getComponent());
     children.push_back (&child);
     resized();
+    notifyChildrenChanged();
 }
 
 void LayoutBox::removeAllChildren()
@@ -39,6 +46,7 @@ void LayoutBox::removeAllChildren()
         // A plain child's surface goes with it.
         delete child;
     }
+    notifyChildrenChanged();
 }
 
 void LayoutBox::moveChildrenTo (Box& other)
@@ -48,6 +56,7 @@ void LayoutBox::moveChildrenTo (Box& other)
     for (auto* child : moving)
         other.addChild (*child);
     resized();
+    notifyChildrenChanged();
 }
 
 void LayoutBox::resized()

@@ -3,8 +3,10 @@
 // Boxes: surfaces that hold child surfaces. CustomBox joins a component
 // class made a surface with the box interface; LayoutBox stacks its
 // children in one row or column (margin 4, spacing 4) in the direction of
-// its orientation. Message thread only.
+// its orientation. A box tells its listeners when its children change.
+// Message thread only.
 
+#include <core/core_Notifier.h>
 #include <lube/objects/lube_Surface.h>
 
 #include <climits>
@@ -12,10 +14,23 @@
 
 namespace lube
 {
+class Box;
+
+class BoxListener
+{
+public:
+    virtual ~BoxListener() = default;
+    /** Children were added to the box, removed from it or moved out of it. */
+    virtual void boxChildrenChanged (Box*) = 0;
+};
+
 class Box : public virtual Surface
 {
 public:
     ~Box() override = default;
+
+    void addBoxListener (BoxListener* listener) { boxListeners.addListener (listener); }
+    void removeBoxListener (BoxListener* listener) { boxListeners.removeListener (listener); }
 
     virtual int getMaxChildren() const { return INT_MAX; }
     virtual int getNumChildren() const { return getComponent().getNumChildComponents(); }
@@ -27,6 +42,12 @@ public:
     virtual void addChild (Surface& child);
     virtual void removeAllChildren() = 0;
     virtual void moveChildrenTo (Box& other) = 0;
+
+protected:
+    void notifyChildrenChanged();
+
+private:
+    core::Notifier<Box, BoxListener> boxListeners;
 };
 
 template <class T>

@@ -51,6 +51,18 @@ void EditableValueEditor::grabEditFocus()
         child->grabEditFocus();
 }
 
+void EditableValueEditor::showValue (const Value& v)
+{
+    if (child != nullptr)
+        child->showValue (v);
+}
+
+void EditableValueEditor::beginEditing()
+{
+    if (child != nullptr)
+        child->beginEditing();
+}
+
 void EditableValueEditor::resized()
 {
     if (auto* c = dynamic_cast<juce::Component*> (child.get()))
@@ -316,7 +328,6 @@ bool AnyValueEditor::setValue (const ValueRef& v)
     const Inner* chosen = nullptr;
     for (const auto& i : inner)
     {
-        i.editor->setStyle (getStyle());
         if (i.editor->setValue (keep))
         {
             chosen = &i;
@@ -345,6 +356,18 @@ void AnyValueEditor::grabEditFocus()
 {
     if (shown != nullptr)
         shown->grabEditFocus();
+}
+
+void AnyValueEditor::showValue (const Value& v)
+{
+    if (shown != nullptr)
+        shown->showValue (v);
+}
+
+void AnyValueEditor::beginEditing()
+{
+    if (shown != nullptr)
+        shown->beginEditing();
 }
 
 void AnyValueEditor::resized()

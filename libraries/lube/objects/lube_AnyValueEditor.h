@@ -24,6 +24,8 @@ public:
     bool setValue (const ValueRef& value) override;
     void clearValue() override;
     void grabEditFocus() override;
+    void showValue (const Value& value) override;
+    void beginEditing() override;
     void resized() override;
 
     ValueEditor* getChildEditor() const noexcept { return child.get(); }
@@ -46,7 +48,6 @@ public:
     void valueAttached() override;
     void valueDetached() override;
     void valueChanged (Value*) override;
-    void paint (juce::Graphics& g) override { juce::ToggleButton::paint (g); }
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -87,7 +88,6 @@ public:
     void valueAttached() override;
     void valueDetached() override;
     void valueChanged (Value*) override;
-    void paint (juce::Graphics& g) override { juce::ComboBox::paint (g); }
 
     int getNumChoices() const noexcept { return (int) choices.size(); }
     const Value& getChoiceValue (int index) const { return *choices[(size_t) index].value; }
@@ -154,6 +154,9 @@ public:
         inner editor shown already stays shown when it takes it. */
     bool setValue (const ValueRef& value) override;
     void grabEditFocus() override;
+    /** Both handed to the inner editor shown. */
+    void showValue (const Value& value) override;
+    void beginEditing() override;
     void resized() override;
 
     /** The inner editor shown, or null. */

@@ -1,5 +1,7 @@
 #include <lube/objects/lube_TextValueEditor.h>
 
+#include <skarn/skarn_WindowHelpers.h>
+
 namespace lube
 {
 TextValueEditor::TextValueEditor()
@@ -18,19 +20,23 @@ TextValueEditor::~TextValueEditor()
 
 bool TextValueEditor::isValidText (const juce::String&) const { return true; }
 
-void TextValueEditor::showValueText()
-{
-    ignoreNextTextChange = true;
-    setText (formatValue (getValue()), juce::dontSendNotification);
-    ignoreNextTextChange = false;
-    moveCaretToEnd();
-}
+void TextValueEditor::showValueText() { showValue (getValue()); }
 
 void TextValueEditor::valueAttached()
 {
     applyFontToAllText (getStyle().getFont());
     setFont (getStyle().getFont());
     showValueText();
+}
+
+void TextValueEditor::showValue (const Value& v)
+{
+    if (! acceptsValue (v))
+        return;
+    ignoreNextTextChange = true;
+    setText (formatValue (v), juce::dontSendNotification);
+    ignoreNextTextChange = false;
+    moveCaretToEnd();
 }
 
 void TextValueEditor::valueChanged (Value* v)
@@ -50,18 +56,10 @@ void TextValueEditor::textEditorTextChanged (juce::TextEditor&) { ignoreNextText
 
 void TextValueEditor::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    if (findParentComponentOfClass<juce::TableListBox>() != nullptr)
     {
-        if (dynamic_cast<juce::TableListBox*> (p) != nullptr)
-        {
-            for (auto* q = getParentComponent(); q != nullptr; q = q->getParentComponent())
-                if (q->getWantsKeyboardFocus())
-                {
-                    q->grabKeyboardFocus();
-                    return;
-                }
-            return;
-        }
+        skarn::showTextEditorPopup (this);
+        return;
     }
     moveKeyboardFocusToSibling (true);
     // Nothing further takes the focus: the typed text is written all the same.
@@ -75,13 +73,8 @@ void TextValueEditor::textEditorEscapeKeyPressed (juce::TextEditor&)
         return;
     showValueText();
     notifyEditFinished();
-    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
-        if (p->getWantsKeyboardFocus())
-        {
-            p->grabKeyboardFocus();
-            return;
-        }
-    giveAwayKeyboardFocus();
+    if (! skarn::showTextEditorPopup (this))
+        giveAwayKeyboardFocus();
 }
 
 void TextValueEditor::textEditorFocusLost (juce::TextEditor&)

@@ -29,8 +29,10 @@ public:
     void valueAttached() override;
     void valueChanged (Value* value) override;
     void grabEditFocus() override { grabKeyboardFocus(); }
+    /** The value's text when the editor would edit the value. */
+    void showValue (const Value& value) override;
+    void beginEditing() override { grabEditFocus(); }
 
-    void paint (juce::Graphics& g) override { juce::TextEditor::paint (g); }
     void mouseDown (const juce::MouseEvent& e) override;
 
     /** What leaving the editor does: the text is written into the value, or

@@ -2,8 +2,10 @@
 
 // The base of components that edit one value: the editor holds a counted
 // reference to the value it edits and listens to it; a value it cannot edit
-// is refused. Its listeners hear when an edit has finished.
+// is refused. Its listeners hear when an edit has finished. Viewers and
+// editors are surfaces: they paint with the style their surface inherits.
 
+#include <lube/objects/lube_Surface.h>
 #include <lube/types/lube_Style.h>
 #include <lube/types/lube_Value.h>
 
@@ -22,7 +24,7 @@ public:
 
 /** What viewers and editors share: a counted reference to the one value
     they show, listened to while held, with a hook on each edge. */
-class ValueHolder : public ValueListener
+class ValueHolder : public ValueListener, public virtual Surface
 {
 public:
     ValueHolder() = default;
@@ -44,15 +46,11 @@ public:
     Value& getValue() const;
     bool hasValue() const noexcept { return value != nullptr; }
 
-    const Style& getStyle() const noexcept { return style; }
-    void setStyle (const Style& s) { style = s; }
-
 protected:
     virtual bool accepts (const Value&) const = 0;
 
 private:
     ValueRef value;
-    Style style;
 };
 
 class ValueEditor : public ValueHolder
@@ -64,6 +62,12 @@ public:
     virtual bool canEdit (const Value&) const { return false; }
     /** Called by the owner when editing begins. */
     virtual void grabEditFocus() {}
+    /** Shows the value without taking it: what an owner calls when the value
+        it edits changed. Nothing in the base. */
+    virtual void showValue (const Value&) {}
+    /** Starts interactive editing (text editors take the keyboard focus, the
+        rating stars follow the mouse). Nothing in the base. */
+    virtual void beginEditing() {}
 
     void addEditorListener (ValueEditorListener* l) { editorListeners.add (l); }
     void removeEditorListener (ValueEditorListener* l) { editorListeners.remove (l); }
@@ -80,15 +84,13 @@ private:
     juce::ListenerList<ValueEditorListener> editorListeners;
 };
 
-/** A framework component class made a value editor: its paint draws
-    paintContent with the editor's style. */
+/** A framework component class made a value editor: a surface over T, whose
+    paint draws paintContent with the style in force (T's own paint unless
+    overridden). */
 template <class T>
-class CustomValueEditor : public T, public ValueEditor
+class CustomValueEditor : public CustomSurface<T>, public ValueEditor
 {
 public:
-    using T::T;
-
-    virtual void paintContent (juce::Graphics& g, const Style& styleToUse) { juce::ignoreUnused (g, styleToUse); }
-    void paint (juce::Graphics& g) override { paintContent (g, getStyle()); }
+    using CustomSurface<T>::CustomSurface;
 };
 }

@@ -111,7 +111,7 @@ BytesEditor::BytesEditor()
     unitBox.setSelectedId (3, juce::dontSendNotification);
     unitBox.addListener (this);
     addAndMakeVisible (unitBox);
-    showValue();
+    showFields();
 }
 
 BytesEditor::~BytesEditor()
@@ -121,7 +121,7 @@ BytesEditor::~BytesEditor()
     clearValue();
 }
 
-void BytesEditor::showValue()
+void BytesEditor::showFields()
 {
     const bool ours = hasValue() && getValue().is<BytesType>();
     int64_t number = 0;
@@ -145,7 +145,7 @@ void BytesEditor::commit()
         return;
     if (! isWholeNumber (text))
     {
-        showValue();
+        showFields();
         return;
     }
     const auto unit = juce::jmax (1, unitBox.getSelectedId());
@@ -178,7 +178,7 @@ RelativeTimeEditor::RelativeTimeEditor()
     layout.addComponent (&minutesField);
     layout.addComponent (&secondsLabel, labelWidth);
     layout.addComponent (&secondsField);
-    showValue();
+    showFields();
 }
 
 RelativeTimeEditor::~RelativeTimeEditor()
@@ -193,7 +193,7 @@ juce::String RelativeTimeEditor::shownTexts() const
     return hoursField.getText() + ":" + minutesField.getText() + ":" + secondsField.getText();
 }
 
-void RelativeTimeEditor::showValue()
+void RelativeTimeEditor::showFields()
 {
     // Both duration types count seconds, so a value of either is shown.
     const bool ours = hasValue() && dynamic_cast<const RelativeTimeType*> (&getValue().getType()) != nullptr;

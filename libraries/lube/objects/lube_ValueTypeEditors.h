@@ -36,7 +36,6 @@ public:
     void valueDetached() override;
     void valueChanged (Value*) override { valueAttached(); }
     void grabEditFocus() override { grabKeyboardFocus(); }
-    void paint (juce::Graphics& g) override { juce::ComboBox::paint (g); }
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;
@@ -52,9 +51,9 @@ public:
     ~BytesEditor() override;
 
     bool canEdit (const Value&) const override { return true; }
-    void valueAttached() override { showValue(); }
-    void valueDetached() override { showValue(); }
-    void valueChanged (Value*) override { showValue(); }
+    void valueAttached() override { showFields(); }
+    void valueDetached() override { showFields(); }
+    void valueChanged (Value*) override { showFields(); }
     void grabEditFocus() override { numberField.grabKeyboardFocus(); }
     void resized() override;
 
@@ -66,10 +65,10 @@ public:
     juce::ComboBox& getUnitBox() noexcept { return unitBox; }
 
 private:
-    void showValue();
+    void showFields();
     void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); }
     void textEditorFocusLost (juce::TextEditor&) override { commit(); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { showValue(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { showFields(); }
     void comboBoxChanged (juce::ComboBox*) override { commit(); }
 
     juce::TextEditor numberField;
@@ -89,9 +88,9 @@ public:
     ~RelativeTimeEditor() override;
 
     bool canEdit (const Value&) const override { return true; }
-    void valueAttached() override { showValue(); }
-    void valueDetached() override { showValue(); }
-    void valueChanged (Value*) override { showValue(); }
+    void valueAttached() override { showFields(); }
+    void valueDetached() override { showFields(); }
+    void valueChanged (Value*) override { showFields(); }
     void grabEditFocus() override { hoursField.grabKeyboardFocus(); }
     void resized() override;
     void parentHierarchyChanged() override;
@@ -108,7 +107,7 @@ public:
     juce::Label& getSecondsLabel() noexcept { return secondsLabel; }
 
 private:
-    void showValue();
+    void showFields();
     juce::String shownTexts() const;
     void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); }
     void textEditorFocusLost (juce::TextEditor&) override { commit(); }

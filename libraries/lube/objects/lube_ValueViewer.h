@@ -26,16 +26,14 @@ protected:
     bool accepts (const Value& v) const override { return canView (v); }
 };
 
-/** A framework component class made a value viewer: its paint draws
-    paintContent with the viewer's style. */
+/** A framework component class made a value viewer: a surface over T, whose
+    paint draws paintContent with the style in force (T's own paint unless
+    overridden). */
 template <class T>
-class CustomValueViewer : public T, public ValueViewer
+class CustomValueViewer : public CustomSurface<T>, public ValueViewer
 {
 public:
-    using T::T;
-
-    virtual void paintContent (juce::Graphics& g, const Style& styleToUse) { juce::ignoreUnused (g, styleToUse); }
-    void paint (juce::Graphics& g) override { paintContent (g, getStyle()); }
+    using CustomSurface<T>::CustomSurface;
 };
 
 /** Values whose type draws itself: through the viewer the type makes, or

@@ -125,7 +125,9 @@ void CellEditor::load()
     // Types with an editor of their own get it; every other value is typed
     // as the text it shows.
     usingValueEditor = working->isEditable() && valueEditor.setValue (working);
-    if (! usingValueEditor)
+    if (usingValueEditor)
+        valueEditor.showValue (*working);
+    else
         valueEditor.setValue (nullptr);
     text.setVisible (! usingValueEditor);
     valueEditor.setVisible (usingValueEditor);
@@ -211,6 +213,7 @@ void CellEditor::beginEditing()
     updateStyle();
     if (usingValueEditor)
     {
+        valueEditor.beginEditing();
         valueEditor.grabEditFocus();
         return;
     }

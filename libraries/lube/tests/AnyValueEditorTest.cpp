@@ -137,6 +137,37 @@ TEST (AnyValueEditor, ListenersHearTheAnyValueEditorFinish)
     editor.removeEditorListener (&log);
 }
 
+// An owner refreshes and starts the edit through the any-value editor; the
+// inner editor shown does both, and the value held stays as it was.
+TEST (AnyValueEditor, ShowValueAndBeginEditingReachTheInnerEditorShown)
+{
+    lube::AnyValueEditor empty;
+    empty.showValue (lube::Value (1.0)); // nothing shown: nothing to do
+    empty.beginEditing();
+
+    juce::Component window;
+    lube::AnyValueEditor editor;
+    window.addAndMakeVisible (editor);
+    window.setBounds (0, 0, 120, 30);
+    editor.setBounds (0, 0, 100, 20);
+    auto value = refOf (lube::Value (2.5));
+    ASSERT_TRUE (editor.setValue (value));
+    auto& numeric = editor.getNumericEditor();
+    ASSERT_EQ (numeric.getText(), "2.500");
+
+    editor.showValue (lube::Value (7.25));
+    EXPECT_EQ (numeric.getText(), "7.250");
+    EXPECT_EQ (value->getNumeric(), 2.5);
+    editor.showValue (lube::Value (juce::String ("text"))); // not a number: the text stays
+    EXPECT_EQ (numeric.getText(), "7.250");
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    editor.beginEditing();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return numeric.hasKeyboardFocus (false); }));
+    window.removeFromDesktop();
+}
+
 TEST (EnumerableValueEditor, EditsUpTo256ItemsAndRefuses257)
 {
     lube::EnumerableValueEditor editor;
@@ -222,6 +253,44 @@ TEST (AnyValueViewer, ShowsTheFirstViewerThatTakesTheValue)
     EXPECT_EQ (viewer.getShownViewer(), nullptr);
     EXPECT_EQ (viewer.getNumChildComponents(), 0);
     EXPECT_TRUE (viewer.getPrettyPrintableViewer().getText().isEmpty());
+}
+
+// Viewers and editors hold no style of their own: what they draw and the font
+// they type in follow the surface they sit in, and change with it.
+TEST (ValueViewersAndEditors, PaintWithTheStyleOfTheSurfaceTheySitIn)
+{
+    lube::CustomSurface<juce::Component> parent;
+    parent.setSize (200, 40);
+    lube::AnyValueViewer viewer;
+    lube::AnyValueEditor editor;
+    parent.addSurface (viewer);
+    parent.addSurface (editor);
+    viewer.setBounds (0, 0, 200, 20);
+    editor.setBounds (0, 20, 200, 20);
+
+    lube::Style red;
+    red.setTextColour (juce::Colour (0xffff0000));
+    red.setFont (juce::Font (17.0f));
+    parent.setStyle (red);
+
+    ASSERT_TRUE (viewer.setValue (refOf (lube::Value (juce::String ("Deep House")))));
+    ASSERT_TRUE (editor.setValue (refOf (lube::Value (juce::String ("Techno")))));
+    auto& inner = *viewer.getShownViewer();
+    EXPECT_FALSE (inner.hasOwnStyle());
+    EXPECT_EQ (inner.getStyle(), red);
+    EXPECT_EQ (editor.getSerializableEditor().getStyle(), red);
+    EXPECT_EQ (editor.getSerializableEditor().getFont().getHeight(), 17.0f);
+
+    const auto image = tandro::test::paintToImage (viewer);
+    EXPECT_GT (tandro::test::countPixelsOf (image, juce::Colour (0xffff0000)), 10);
+
+    lube::Style blue (red);
+    blue.setTextColour (juce::Colour (0xff0000ff));
+    parent.setStyle (blue);
+    EXPECT_EQ (inner.getStyle(), blue);
+    const auto repainted = tandro::test::paintToImage (viewer);
+    EXPECT_EQ (tandro::test::countPixelsOf (repainted, juce::Colour (0xffff0000)), 0);
+    EXPECT_GT (tandro::test::countPixelsOf (repainted, juce::Colour (0xff0000ff)), 10);
 }
 
 TEST (NumericValueEditor, RefusedTextKeepsTheValueAndPutsItsTextBack)

@@ -40,14 +40,7 @@ std::vector<Rectangle<int>> boundsOf (const std::vector<juce::Component*>& child
 
 using Row = std::vector<Rectangle<int>>;
 
-int countPixelsOf (const juce::Image& image, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            count += image.getPixelAt (x, y) == colour ? 1 : 0;
-    return count;
-}
+using tandro::test::countPixelsOf;
 } // namespace
 
 TEST (ComponentBox, RowBoxesPlaceTheirChildrenByMarginShareAndSize)

@@ -171,6 +171,36 @@ TEST (LayoutBox, StacksAddedChildrenAndHandsThemOver)
     EXPECT_TRUE (other.getChildren().empty());
 }
 
+// Each change of a box's children is told once to each of its listeners, with
+// the box that changed; a listener taken off hears nothing more.
+TEST (LayoutBox, ListenersHearEachChangeOfTheChildren)
+{
+    struct Log : lube::BoxListener
+    {
+        void boxChildrenChanged (lube::Box* b) override { boxes.push_back (b); }
+        std::vector<lube::Box*> boxes;
+    };
+    lube::LayoutBox box, other;
+    box.setSize (20, 100);
+    Log boxLog, otherLog;
+    box.addBoxListener (&boxLog);
+    other.addBoxListener (&otherLog);
+
+    box.addChild (*lube::Surface::getSurface (new juce::Component()));
+    box.addChild (*lube::Surface::getSurface (new juce::Component()));
+    EXPECT_EQ (boxLog.boxes, (std::vector<lube::Box*> { &box, &box }));
+    box.moveChildrenTo (other);
+    EXPECT_EQ (boxLog.boxes.size(), 3u);
+    EXPECT_EQ (boxLog.boxes.back(), &box);
+    EXPECT_EQ (otherLog.boxes, (std::vector<lube::Box*> { &other, &other }));
+
+    other.removeBoxListener (&otherLog);
+    other.removeAllChildren();
+    EXPECT_EQ (otherLog.boxes.size(), 2u);
+    EXPECT_EQ (other.getNumChildren(), 0);
+    box.removeBoxListener (&boxLog);
+}
+
 TEST (MeasureValue, PresentableTypesMeasureThemselvesAndTextsByTheirWidth)
 {
     lube::Style style;
@@ -194,4 +224,60 @@ TEST (MeasureValue, PresentableTypesMeasureThemselvesAndTextsByTheirWidth)
     lube::ColumnWidths untouched (5, 6, 7);
     lube::measureValue (lube::Value(), untouched, style);
     EXPECT_EQ (untouched.getPreferred(), 6);
+}
+
+// A style draws its text with the layouts it keeps; the pixels are those of
+// the framework's own drawText, the first time and from the kept layout,
+// wherever the cell is and however the text is placed or cut.
+TEST (StyleText, DrawsTheSamePixelsAsTheFrameworksDrawText)
+{
+    using J = juce::Justification;
+    const struct
+    {
+        const char* text;
+        juce::Rectangle<int> area;
+        int justification;
+        float height;
+        bool bold;
+    } cases[] = {
+        { "A track title of some length", { 3, 2, 100, 19 }, J::centredLeft, 14.0f, false },
+        { "A track title of some length", { 307, 41, 100, 19 }, J::centredLeft, 14.0f, false },
+        { "Deep House", { 11, 5, 57, 13 }, J::centred, 11.5f, true },
+        { "Deep House", { 11, 5, 56, 13 }, J::centred, 11.5f, true },
+        { "128.00", { 200, 77, 60, 19 }, J::centredRight, 14.0f, false },
+        { "Am", { 17, 3, 30, 30 }, J::topLeft, 17.0f, false },
+        { "Producer", { 9, 9, 70, 31 }, J::bottomRight, 13.0f, true },
+        { "  spaced   words  ", { 1, 1, 150, 19 }, J::centredLeft, 14.0f, false },
+        { "Too long for the cell by far", { 40, 60, 24, 19 }, J::centredRight, 14.0f, false },
+        { "W", { 5, 5, 3, 19 }, J::centredLeft, 14.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        lube::Style style;
+        style.setFont (juce::Font (c.height, c.bold ? juce::Font::bold : juce::Font::plain));
+        style.setTextColour (juce::Colour (0xff20e040));
+        style.setJustification (juce::Justification (c.justification));
+
+        juce::Image expected (juce::Image::ARGB, 420, 110, true);
+        {
+            juce::Graphics g (expected);
+            g.setFont (style.getFont());
+            g.setColour (style.getTextColour());
+            g.drawText (c.text, c.area, style.getJustification(), true);
+        }
+        for (int round = 0; round < 2; ++round)
+        {
+            juce::Image drawn (juce::Image::ARGB, 420, 110, true);
+            {
+                juce::Graphics g (drawn);
+                style.drawText (g, c.area, c.text);
+            }
+            int differing = 0;
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                    differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << "round " << round;
+        }
+    }
 }

@@ -192,6 +192,35 @@ TEST (WindowHelpers, LargestMonitorAndFocus)
     EXPECT_FALSE (middle.hasKeyboardFocus (false));
 }
 
+TEST (WindowHelpers, TextEditorPopupHandsTheFocusToTheNearestAncestorThatWantsIt)
+{
+    EXPECT_FALSE (skarn::showTextEditorPopup (nullptr));
+
+    juce::Component outer, middle, inner;
+    juce::TextEditor editor;
+    outer.addAndMakeVisible (middle);
+    middle.addAndMakeVisible (inner);
+    inner.addAndMakeVisible (editor);
+    outer.setBounds (0, 0, 100, 100);
+    middle.setBounds (0, 0, 50, 50);
+    inner.setBounds (0, 0, 40, 40);
+    editor.setBounds (0, 0, 30, 20);
+    outer.addToDesktop (0);
+    outer.setVisible (true);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (editor));
+
+    // No ancestor wants the focus: the editor keeps it.
+    EXPECT_FALSE (skarn::showTextEditorPopup (&editor));
+    EXPECT_TRUE (editor.hasKeyboardFocus (false));
+
+    // Of two that want it, the nearer one takes it.
+    outer.setWantsKeyboardFocus (true);
+    middle.setWantsKeyboardFocus (true);
+    EXPECT_TRUE (skarn::showTextEditorPopup (&editor));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return middle.hasKeyboardFocus (false); }));
+    EXPECT_FALSE (editor.hasKeyboardFocus (false));
+}
+
 namespace
 {
 // A desktop window whose left half is its own area and whose right half is a

@@ -105,7 +105,7 @@ TEST (RatingType, TheEditorPicksStarsWithTheMouse)
     const int before = edits.count;
     slider.mouseMove (mouseAt (slider, 5, 10));
     EXPECT_EQ (slider.getStars(), 5);
-    editor->beginEditing();
+    made->beginEditing(); // the value-editor operation that the cell editor calls
     slider.mouseMove (mouseAt (slider, 5, 10));
     EXPECT_EQ (slider.getStars(), 1);
     EXPECT_EQ (value->getNumeric(), 255.0) << "a preview";
@@ -122,11 +122,18 @@ TEST (RatingType, TheEditorPicksStarsWithTheMouse)
     EXPECT_EQ (plain->getNumeric(), 255.0);
     editor->removeEditorListener (&edits);
 
-    // The slider paints with the editor's style, which it keeps as its own.
+    // An owner shows a value without handing it over: the stars follow, the
+    // value held does not.
+    made->showValue (rating (51));
+    EXPECT_EQ (slider.getStars(), 1);
+    EXPECT_EQ (plain->getNumeric(), 255.0);
+
+    // The slider paints with the style it inherits from the editor and
+    // follows it without a copy of its own.
     lube::Style red;
     red.setTextColour (juce::Colours::red);
     editor->setStyle (red);
-    editor->resized();
+    EXPECT_FALSE (slider.hasOwnStyle());
     EXPECT_EQ (slider.getStyle().getTextColour(), juce::Colours::red);
 
     // Stars of no width pick none.

@@ -6,8 +6,10 @@
 # opens the criteria panel under the list, where the range typed as 120 to
 # 125 and Validate store "bpm,15,120,125" and the list shrinks to that range
 # within two seconds. A new smartlist with the criterion Genre is House and
-# a limit of 2 tracks, named as it is made, shows two House tracks. The
-# panel's buttons are the browser's drawn glyphs and the chosen list is lit
+# a limit of 2 tracks, named as it is made, shows two House tracks; its
+# criterion made one on Duration shows hours, minutes and seconds, and 3
+# typed as the minutes stores 180 seconds; made one on Size it shows the
+# number and its unit, and 5 with "MB" stores 5242880 bytes. The panel's buttons are the browser's drawn glyphs and the chosen list is lit
 # in the browser's grey; the panel's and the tree's screenshots are kept.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
@@ -174,6 +176,34 @@ two_house() {
 wait_until 5 two_house || fail "the new list shows \"$(probe_titles)\", not two House tracks"
 screenshot_window "$home/house.png"
 keep_screenshot "$home/house.png" smart_playlist_editor_house
+
+# The criterion made one on Duration gets the duration editor: hours, minutes
+# and seconds; 3 typed as the minutes stores 180 seconds. Made one on Size, it
+# gets the number and its unit.
+choose_in "smartProperty:0:" Duration
+wait_until 10 shows_probe "smartProperty:0:Duration" || fail "the criterion did not become Duration"
+shows_probe "smartValue1:0:0/0/0" || fail "Duration shows no hours, minutes and seconds: $(grep '^smartValue1' "$probe_file")"
+click_probe "smartField1:0:1:"   # the click after a popup closed goes to the menu
+sleep 1
+type_into "smartField1:0:1:" 3
+three_minutes() { new_rules | grep -q ";duration,11,180,"; }
+wait_until 10 three_minutes || fail "3 minutes typed made the rules \"$(new_rules)\""
+wait_until 5 shows_probe "smartValue1:0:0/3/0" || fail "the duration editor shows $(grep '^smartValue1' "$probe_file")"
+read -r vx vy vw vh <<<"$(probe_rect "smartValue1:0:")"
+screenshot "$home/duration.png" $((vx - 360)) $((vy - 6)) $((vw + 380)) $((vh + 12))
+keep_screenshot "$home/duration.png" smart_playlist_editor_duration
+choose_in "smartProperty:0:" Size
+wait_until 10 shows_probe "smartProperty:0:Size" || fail "the criterion did not become Size"
+wait_until 5 shows_probe "smartField1:0:1:Bytes" || fail "Size shows no unit: $(grep '^smartValue1' "$probe_file")"
+click_probe "smartField1:0:0:"   # the click after a popup closed goes to the menu
+sleep 1
+type_into "smartField1:0:0:" 5
+five_bytes() { new_rules | grep -q ";size,11,5,"; }
+wait_until 10 five_bytes || fail "5 typed made the rules \"$(new_rules)\""
+choose_in "smartField1:0:1:" MB
+five_mb() { new_rules | grep -q ";size,11,5242880,"; }
+wait_until 10 five_mb || fail "5 MB made the rules \"$(new_rules)\""
+wait_until 5 shows_probe "smartValue1:0:5/MB" || fail "the size editor shows $(grep '^smartValue1' "$probe_file")"
 stop_program
 [ "$(collection_query "PRAGMA integrity_check")" = ok ] || fail "the collection file is damaged"
-echo "smart playlist editor: the range listed, edited to 120-125 and validated, a House list limited to two"
+echo "smart playlist editor: the range listed, edited to 120-125 and validated, a House list limited to two, its criterion made 3 minutes long and 5 MB big"

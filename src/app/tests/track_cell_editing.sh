@@ -10,7 +10,9 @@
 # fourth star of the rating editor gives rating 204; a typed comment and
 # Return is stored; "abc" typed under "BPM" and Return leaves bpm as it
 # was; Escape during a comment edit stores nothing; "Yes" chosen in the
-# Yes/No box of "Sample" gives isSample 1.
+# Yes/No box of "Sample" gives isSample 1. Then, with "Genre" and "Key"
+# shown, "Deep House" typed into the genre's box and Return, and "Am" into
+# the key's, are stored.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -122,6 +124,39 @@ sampled || fail "isSample of $file1 is \"$(stored "$file1" isSample)\" after \"Y
 [ "$(stored "$file1" bpm)" = "$bpm_before" ] || fail "\"abc\" typed under BPM changed bpm from \"$bpm_before\" to \"$(stored "$file1" bpm)\""
 [ "$(others_state)" = "$others_before" ] || fail "the other rows changed: \"$(others_state)\", \"$others_before\" before"
 screenshot_window "$home/edited.png" && keep_screenshot "$home/edited.png" track_cell_editing
+
+# Genre and key: their editors are boxes whose text is typed, with the usual
+# genres and keys in their lists. "Deep House" typed and Return is stored;
+# "Am" typed under "Key" is stored as it is typed.
+hide_column Released dateReleased
+hide_column Sample isSample
+show_column Genre genre
+show_column Key key
+deep_house() { [ "$(stored "$file1" genre)" = "Deep House" ]; }
+for try in 1 2 3; do
+  type_into "$row1" genre "Deep House" Return
+  wait_until 10 deep_house && break
+  press_key Escape
+done
+deep_house || fail "the genre of $file1 is \"$(stored "$file1" genre)\" after \"Deep House\" and Return"
+a_minor() { [ "$(stored "$file1" key)" = Am ]; }
+for try in 1 2 3; do
+  open_cell_editor "$row1" key
+  read -r kx ky <<<"$(cell_point "$row1" key)" || break
+  click "$kx" "$ky" 1   # the box's text opens for typing
+  sleep 0.5
+  press_key ctrl+a
+  type_text Am
+  press_key Return
+  if wait_until 10 a_minor; then
+    screenshot "$home/key.png" $((kx - 120)) $((ky - 20)) 240 40
+    break
+  fi
+  press_key Escape
+done
+a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was typed"
+[ -f "$home/key.png" ] && keep_screenshot "$home/key.png" track_cell_editing_key
+[ "$(others_state)" = "$others_before" ] || fail "the genre and key edits changed other rows: \"$(others_state)\""
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
-echo "a release date picked in the calendar, a rating, a comment and Yes under \"Sample\" went into the collection; a BPM that is no number and an Escaped comment did not"
+echo "a release date picked in the calendar, a rating, a comment, Yes under \"Sample\", a typed genre and key went into the collection; a BPM that is no number and an Escaped comment did not"

@@ -1,0 +1,198 @@
+#include <tracks/tracks_TrackValueEditors.h>
+
+#include <tracks/tracks_SamplePadTypes.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+namespace tracks
+{
+//==============================================================================
+FixedListEditor::FixedListEditor() : lube::CustomValueEditor<juce::ComboBox> (juce::String())
+{
+    setEditableText (false);
+    addListener (this);
+}
+
+FixedListEditor::~FixedListEditor()
+{
+    removeListener (this);
+    clearValue();
+}
+
+void FixedListEditor::selectCode()
+{
+    if (hasValue())
+        setSelectedId (codeOf (getValue()) + 1, juce::dontSendNotification);
+}
+
+void FixedListEditor::comboBoxChanged (juce::ComboBox*)
+{
+    if (! hasValue() || getSelectedId() == 0)
+        return;
+    storeCode (getValue(), getSelectedId() - 1);
+    notifyEditFinished();
+}
+
+//==============================================================================
+WarpModeEditor::WarpModeEditor()
+{
+    // "Master Tempo" comes first although it is stored as 1.
+    addItem (TRANS ("Master Tempo"), WarpModeType::masterTempo + 1);
+    addItem (TRANS ("Speed"), WarpModeType::speed + 1);
+    addItem (TRANS ("None (disabled)"), WarpModeType::disabled + 1);
+}
+
+bool WarpModeEditor::canEdit (const lube::Value& v) const { return v.is<WarpModeType>(); }
+int WarpModeEditor::codeOf (const lube::Value& v) const { return v.get<WarpModeType>(); }
+void WarpModeEditor::storeCode (lube::Value& v, int code) const { v.set<WarpModeType> (code); }
+
+RollingFrequencyEditor::RollingFrequencyEditor()
+{
+    int id = 1;
+    for (const char* text : { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "Full" })
+        addItem (text, id++);
+}
+
+bool RollingFrequencyEditor::canEdit (const lube::Value& v) const { return v.is<RollingFrequencyType>(); }
+int RollingFrequencyEditor::codeOf (const lube::Value& v) const { return v.get<RollingFrequencyType>(); }
+void RollingFrequencyEditor::storeCode (lube::Value& v, int code) const { v.set<RollingFrequencyType> (code); }
+
+PlaybackModeEditor::PlaybackModeEditor()
+{
+    int id = 1;
+    for (const char* text : { "Loop", "1-Shot", "Hold" })
+        addItem (text, id++);
+}
+
+bool PlaybackModeEditor::canEdit (const lube::Value& v) const { return v.is<PlaybackModeType>(); }
+int PlaybackModeEditor::codeOf (const lube::Value& v) const { return v.get<PlaybackModeType>(); }
+void PlaybackModeEditor::storeCode (lube::Value& v, int code) const { v.set<PlaybackModeType> (code); }
+
+SamplePadIndexEditor::SamplePadIndexEditor()
+{
+    addItem (TRANS ("No Index"), 1);
+    addSeparator();
+    for (int pad = 1; pad <= SamplePadIndexType::numPads; ++pad)
+        addItem (juce::String (pad), pad + 1);
+}
+
+bool SamplePadIndexEditor::canEdit (const lube::Value& v) const { return v.is<SamplePadIndexType>(); }
+int SamplePadIndexEditor::codeOf (const lube::Value& v) const { return v.get<SamplePadIndexType>(); }
+void SamplePadIndexEditor::storeCode (lube::Value& v, int code) const { v.set<SamplePadIndexType> (code); }
+
+void SamplePadIndexEditor::valueAttached()
+{
+    // A sample without a pad shows an empty box until one is picked, and so
+    // does a pad the bank cannot have.
+    const int pad = getValue().get<SamplePadIndexType>();
+    const bool onAPad = pad >= 1 && pad <= SamplePadIndexType::numPads;
+    setText (onAPad ? juce::String (pad) : juce::String(), juce::dontSendNotification);
+}
+
+//==============================================================================
+OfferedTextEditor::OfferedTextEditor (const juce::StringArray& offered) : lube::CustomValueEditor<juce::ComboBox> (juce::String())
+{
+    setEditableText (true);
+    for (const auto& text : offered)
+        addItem (text, getNumItems() + 1);
+    addListener (this);
+}
+
+OfferedTextEditor::~OfferedTextEditor()
+{
+    removeListener (this);
+    clearValue();
+}
+
+void OfferedTextEditor::showText()
+{
+    if (hasValue())
+        setText (getValue().serialize(), juce::dontSendNotification);
+}
+
+void OfferedTextEditor::comboBoxChanged (juce::ComboBox*)
+{
+    if (! hasValue())
+        return;
+    storeText (getValue(), getText());
+    if (endsOnChange())
+        notifyEditFinished();
+}
+
+//==============================================================================
+GenreEditor::GenreEditor() : OfferedTextEditor (getOfferedGenres()) {}
+
+bool GenreEditor::canEdit (const lube::Value& v) const { return v.is<GenreType>(); }
+void GenreEditor::storeText (lube::Value& v, const juce::String& text) const { v.set<GenreType> (text); }
+
+void GenreEditor::focusLost (FocusChangeType cause)
+{
+    OfferedTextEditor::focusLost (cause);
+    notifyEditFinished();
+}
+
+const juce::StringArray& GenreEditor::getOfferedGenres()
+{
+    static const juce::StringArray genres {
+        "A Cappella", "Acid", "Acid Jazz", "Acid Punk", "Acoustic", "Alternative", "Alternative Rock", "Ambient", "Anime",
+        "Avantgarde", "Ballad", "Bass", "Beat", "Bebob", "Big Band", "Black Metal", "Bluegrass", "Blues", "Booty Bass",
+        "BritPop", "Cabaret", "Celtic", "Chamber Music", "Chanson", "Chorus", "Christian Gangsta Rap", "Christian Rap",
+        "Christian Rock", "Classic Rock", "Classical", "Club", "Club-House", "Comedy", "Contemporary Christian", "Country",
+        "Crossover", "Cult", "Dance", "Dance Hall", "Darkwave", "Death Metal", "Disco", "Dream", "Drum & Bass", "Drum Solo",
+        "Duet", "Easy Listening", "Electronic", "Ethnic", "Euro-House", "Euro-Techno", "Eurodance", "Fast Fusion", "Folk",
+        "Folk/Rock", "Folklore", "Freestyle", "Funk", "Fusion", "Game", "Gangsta", "Goa", "Gospel", "Gothic", "Gothic Rock",
+        "Grunge", "Hard Rock", "Hardcore", "Heavy Metal", "Hip-Hop", "House", "Humour", "Indie", "Industrial",
+        "Instrumental", "Instrumental Pop", "Instrumental Rock", "Jazz", "Jazz+Funk", "Jpop", "Jungle", "Latin", "Lo-Fi",
+        "Meditative", "Merengue", "Metal", "Musical", "National Folk", "Native American", "Negerpunk", "New Age",
+        "New Wave", "Noise", "Oldies", "Opera", "Other", "Polka", "Polsk Punk", "Pop", "Pop-Folk", "Pop/Funk",
+        "Porn Groove", "Power Ballad", "Pranks", "Primus", "Progressive Rock", "Psychedelic", "Psychedelic Rock", "Punk",
+        "Punk Rock", "R&B", "Rap", "Rave", "Reggae", "Retro", "Revival", "Rhythmic Soul", "Rock", "Rock & Roll", "Salsa",
+        "Samba", "Satire", "Showtunes", "Ska", "Slow Jam", "Slow Rock", "Sonata", "Soul", "Sound Clip", "Soundtrack",
+        "Southern Rock", "Space", "Speech", "Swing", "Symphonic Rock", "Symphony", "Synthpop", "Tango", "Techno",
+        "Techno-Industrial", "Terror", "Thrash Metal", "Top 40", "Trailer", "Trance", "Tribal", "Trip-Hop", "Vocal",
+    };
+    return genres;
+}
+
+//==============================================================================
+KeyEditor::KeyEditor() : OfferedTextEditor (getOfferedKeys()) {}
+
+bool KeyEditor::canEdit (const lube::Value& v) const { return v.is<KeyType>(); }
+void KeyEditor::storeText (lube::Value& v, const juce::String& text) const { v.set<KeyType> (text); }
+
+const juce::StringArray& KeyEditor::getOfferedKeys()
+{
+    static const juce::StringArray keys = []
+    {
+        const juce::StringArray notes { "Ab", "A", "A#", "Bb", "B", "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#", "Gb", "G", "G#" };
+        juce::StringArray all { "off" };
+        all.addArray (notes);
+        for (const auto& note : notes)
+            all.add (note + "m");
+        return all;
+    }();
+    return keys;
+}
+
+//==============================================================================
+namespace
+{
+template <class E>
+bool isEditorOf (const lube::ValueEditor* editor)
+{
+    return dynamic_cast<const E*> (editor) != nullptr;
+}
+} // namespace
+
+std::unique_ptr<lube::ValueEditor> WarpModeType::createEditor (const Data&) const { return std::make_unique<WarpModeEditor>(); }
+bool WarpModeType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<WarpModeEditor> (e); }
+std::unique_ptr<lube::ValueEditor> SamplePadIndexType::createEditor (const Data&) const { return std::make_unique<SamplePadIndexEditor>(); }
+bool SamplePadIndexType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<SamplePadIndexEditor> (e); }
+std::unique_ptr<lube::ValueEditor> RollingFrequencyType::createEditor (const Data&) const { return std::make_unique<RollingFrequencyEditor>(); }
+bool RollingFrequencyType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<RollingFrequencyEditor> (e); }
+std::unique_ptr<lube::ValueEditor> PlaybackModeType::createEditor (const Data&) const { return std::make_unique<PlaybackModeEditor>(); }
+bool PlaybackModeType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<PlaybackModeEditor> (e); }
+std::unique_ptr<lube::ValueEditor> GenreType::createEditor (const Data&) const { return std::make_unique<GenreEditor>(); }
+bool GenreType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<GenreEditor> (e); }
+std::unique_ptr<lube::ValueEditor> KeyType::createEditor (const Data&) const { return std::make_unique<KeyEditor>(); }
+bool KeyType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<KeyEditor> (e); }
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+// The editors that the sample-pad types and the genre and key types make for
+// a table cell: combo boxes over a list fixed at construction (warp mode, pad
+// index, rolling frequency, playback mode), and combo boxes whose text is
+// typed freely with a list of usual texts offered (genre, key). Each takes
+// values of its own type only and writes through that type's setter.
+// Message thread.
+
+#include <lube/objects/lube_ValueEditor.h>
+
+namespace tracks
+{
+/** A list whose item ids are the stored codes plus one; a choice stores its
+    code and ends the edit. A code outside the list shows the empty text. */
+class FixedListEditor : public lube::CustomValueEditor<juce::ComboBox>, private juce::ComboBox::Listener
+{
+public:
+    ~FixedListEditor() override;
+
+    void valueAttached() override { selectCode(); }
+    void valueChanged (lube::Value*) override { selectCode(); }
+    void valueDetached() override { setText ({}, juce::dontSendNotification); }
+
+protected:
+    FixedListEditor();
+    /** The value's code, and the code stored through the type's setter. */
+    virtual int codeOf (const lube::Value& value) const = 0;
+    virtual void storeCode (lube::Value& value, int code) const = 0;
+    void selectCode();
+
+private:
+    void comboBoxChanged (juce::ComboBox*) override;
+};
+
+/** "Master Tempo", "Speed", "None (disabled)", in that order (ids 2, 1, 3). */
+class WarpModeEditor : public FixedListEditor
+{
+public:
+    WarpModeEditor();
+    bool canEdit (const lube::Value& v) const override;
+
+protected:
+    int codeOf (const lube::Value& v) const override;
+    void storeCode (lube::Value& v, int code) const override;
+};
+
+/** "1/32" ... "32", "Full". */
+class RollingFrequencyEditor : public FixedListEditor
+{
+public:
+    RollingFrequencyEditor();
+    bool canEdit (const lube::Value& v) const override;
+
+protected:
+    int codeOf (const lube::Value& v) const override;
+    void storeCode (lube::Value& v, int code) const override;
+};
+
+/** "Loop", "1-Shot", "Hold". */
+class PlaybackModeEditor : public FixedListEditor
+{
+public:
+    PlaybackModeEditor();
+    bool canEdit (const lube::Value& v) const override;
+
+protected:
+    int codeOf (const lube::Value& v) const override;
+    void storeCode (lube::Value& v, int code) const override;
+};
+
+/** "No Index", a separator, the pads 1 to 8; no pad shows empty when attached. */
+class SamplePadIndexEditor : public FixedListEditor
+{
+public:
+    SamplePadIndexEditor();
+    bool canEdit (const lube::Value& v) const override;
+    void valueAttached() override;
+
+protected:
+    int codeOf (const lube::Value& v) const override;
+    void storeCode (lube::Value& v, int code) const override;
+};
+
+/** A text typed freely, with usual texts offered in the list; what is typed
+    or picked is stored through the type's setter. */
+class OfferedTextEditor : public lube::CustomValueEditor<juce::ComboBox>, private juce::ComboBox::Listener
+{
+public:
+    ~OfferedTextEditor() override;
+
+    void valueAttached() override { showText(); }
+    void valueChanged (lube::Value*) override { showText(); }
+    void valueDetached() override { setText ({}, juce::dontSendNotification); }
+
+protected:
+    explicit OfferedTextEditor (const juce::StringArray& offered);
+    virtual void storeText (lube::Value& value, const juce::String& text) const = 0;
+    /** Whether storing a text ends the edit. */
+    virtual bool endsOnChange() const { return false; }
+
+private:
+    void showText();
+    void comboBoxChanged (juce::ComboBox*) override;
+};
+
+/** The 148 genre names offered; each change ends the edit, as does leaving it. */
+class GenreEditor : public OfferedTextEditor
+{
+public:
+    GenreEditor();
+    bool canEdit (const lube::Value& v) const override;
+    /** Opens the text for typing. */
+    void beginEditing() override { showEditor(); }
+    void focusLost (FocusChangeType cause) override;
+
+    static const juce::StringArray& getOfferedGenres();
+
+protected:
+    void storeText (lube::Value& v, const juce::String& text) const override;
+    bool endsOnChange() const override { return true; }
+};
+
+/** "off", the seventeen note names and the same in minor. */
+class KeyEditor : public OfferedTextEditor
+{
+public:
+    KeyEditor();
+    bool canEdit (const lube::Value& v) const override;
+
+    static const juce::StringArray& getOfferedKeys();
+
+protected:
+    void storeText (lube::Value& v, const juce::String& text) const override;
+};
+}
