@@ -20,7 +20,7 @@ void performTrackerControl (int controlId, const control::ControlAction& action)
 }
 } // namespace
 
-TableEditor::TableEditor() = default;
+TableEditor::TableEditor() : skarn::BrowsableComponent (static_cast<juce::Component&> (*this)) {}
 
 void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::IndexSelection& newSelection)
 {

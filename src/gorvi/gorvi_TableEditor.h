@@ -11,7 +11,7 @@
 
 namespace gorvi
 {
-class TableEditor : public tracks::TableEditor, public skarn::Browsable
+class TableEditor : public tracks::TableEditor, public skarn::BrowsableComponent
 {
 public:
     TableEditor();
