@@ -19,7 +19,7 @@ SkarnTreeView::DropTarget SkarnTreeView::findDropTarget (int y, const juce::var&
                                                          const juce::StringArray* files)
 {
     DropTarget result;
-    auto* item = dynamic_cast<SkarnTreeViewItem*> (getItemAt (y));
+    auto* item = dynamic_cast<SkarnTreeViewItem*> (getItemAtHeight (y));
     if (item == nullptr)
         return result;
     const auto asks = [&] (int mode) {
@@ -56,6 +56,20 @@ SkarnTreeView::DropTarget SkarnTreeView::findDropTarget (int y, const juce::var&
     result.insertIndex = index + (result.mode == dropAfter ? 1 : 0);
     result.indication = { row.getX(), result.mode == dropBefore ? row.getY() : row.getBottom(), row.getWidth(), 0 };
     return result;
+}
+
+juce::TreeViewItem* SkarnTreeView::getItemAtHeight (int y) const
+{
+    // By the rows' own extent: the framework's lookup asks at x 0, left of
+    // every indented item.
+    for (int row = 0; row < getNumRowsInTree(); ++row)
+        if (auto* item = getItemOnRow (row))
+        {
+            const auto r = item->getItemPosition (true);
+            if (y >= r.getY() && y < r.getY() + item->getItemHeight())
+                return item;
+        }
+    return nullptr;
 }
 
 void SkarnTreeView::showDrop (const DropTarget& target)

@@ -56,6 +56,8 @@ public:
         when files is null, else the files. */
     DropTarget findDropTarget (int y, const juce::var& description, juce::Component* source, const juce::StringArray* files);
     const DropTarget& getDropState() const noexcept { return drop; }
+    /** The item whose row spans y (tree view coordinates), whatever its indent. */
+    juce::TreeViewItem* getItemAtHeight (int y) const;
 
     /** From the first selected row (0 without), by delta rows: modulo the
         rows with wrap, else clamped; onwards past rows that cannot be

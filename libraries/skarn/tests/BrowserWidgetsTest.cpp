@@ -363,6 +363,8 @@ TEST (SkarnTreeView, DropQuartersAndTargets)
     TestTree t;
     ASSERT_EQ (t.tree.getNumRowsInTree(), 3) << "the hidden root takes no row";
     ASSERT_EQ (t.tree.getItemOnRow (0), &t.a);
+    t.tree.setIndentSize (30); // the rows start right of x 0
+    t.settle();
     const struct
     {
         const char* name;
