@@ -148,6 +148,38 @@ void SkarnTreeView::moveSelection (int delta, bool wrap)
     scrollToKeepItemVisible (item);
 }
 
+void SkarnTreeView::restoreItemOpennessState (juce::TreeViewItem& item, const juce::XmlElement& state, bool restoreSelection)
+{
+    if (state.hasTagName ("CLOSED"))
+        item.setOpen (false);
+    else if (state.hasTagName ("OPEN"))
+    {
+        item.setOpen (true);
+        for (auto* child : state.getChildIterator())
+        {
+            const auto id = child->getStringAttribute ("id");
+            for (int i = 0; i < item.getNumSubItems(); ++i)
+                if (auto* sub = item.getSubItem (i); sub->getUniqueName() == id)
+                {
+                    restoreItemOpennessState (*sub, *child, restoreSelection);
+                    break;
+                }
+        }
+    }
+    if (restoreSelection && state.getBoolAttribute ("selected") && item.canBeSelected())
+        item.setSelected (true, true);
+}
+
+void SkarnTreeView::restoreOpennessState (const juce::XmlElement& state, bool restoreStoredSelection)
+{
+    auto* root = getRootItem();
+    if (root == nullptr)
+        return;
+    restoreItemOpennessState (*root, state, restoreStoredSelection);
+    if (state.hasAttribute ("scrollPos"))
+        getViewport()->setViewPosition (getViewport()->getViewPositionX(), state.getIntAttribute ("scrollPos"));
+}
+
 bool SkarnTreeView::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();

@@ -64,6 +64,13 @@ public:
         selected. A tree without rows does nothing. */
     void moveSelection (int delta, bool wrap);
 
+    /** Opens and closes the items the state names by "id" ("OPEN" or
+        "CLOSED"; unknown ids are passed over), selects the one item marked
+        "selected" (the last restored where several are: children before
+        their parent), and scrolls to "scrollPos" when given. */
+    void restoreOpennessState (const juce::XmlElement& state, bool restoreStoredSelection = true);
+    static void restoreItemOpennessState (juce::TreeViewItem& item, const juce::XmlElement& state, bool restoreSelection);
+
     /** The image a drag of items shows; null: the framework's snapshot. */
     virtual juce::Image createDragImage() { return {}; }
 

@@ -263,7 +263,7 @@ void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, 
         return;
     if (auto command = provider->getDropCommand (node.get(), description.toString(), dropOnto, insertIndex))
     {
-        auto* tree = getOwnerView();
+        auto* tree = dynamic_cast<skarn::SkarnTreeView*> (getOwnerView());
         auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
         command->execute();
         if (tree != nullptr && state != nullptr)

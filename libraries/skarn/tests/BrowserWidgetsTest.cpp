@@ -446,3 +446,23 @@ TEST (SkarnTreeView, ArrowsWrapAndModifiedKeysAndReturnAreNotHandled)
     EXPECT_EQ (empty.getNumSelectedItems(), 0) << "no rows: nothing, and no division by zero";
     empty.setRootItem (nullptr);
 }
+
+TEST (SkarnTreeView, OpennessStateRestoresWhatItCanWithOneSelection)
+{
+    TestTree t;
+    auto& child = *new TestItem ("c1");
+    t.c.addSubItem (&child);
+    t.settle();
+    const auto state = juce::parseXML (R"(<OPEN id="root" scrollPos="0">
+        <CLOSED id="a" selected="1"/>
+        <OPEN id="nobody" selected="1"/>
+        <OPEN id="c" selected="1"><CLOSED id="c1" selected="1"/></OPEN>
+      </OPEN>)");
+    t.tree.restoreOpennessState (*state);
+    EXPECT_TRUE (t.c.isOpen());
+    EXPECT_EQ (t.tree.getNumSelectedItems(), 1) << "two marked: one ends selected";
+    EXPECT_TRUE (t.c.isSelected()) << "a parent after its children";
+    auto saved = t.tree.getOpennessState (true);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->hasAttribute ("scrollPos"));
+}
