@@ -1,5 +1,8 @@
 #include "skarn_Browsable.h"
 
+#include <skarn/skarn_SkarnBaseLookAndFeel.h>
+#include <skarn/skarn_TransientInfo.h>
+
 #include <algorithm>
 
 namespace skarn
@@ -25,6 +28,7 @@ void BrowsableContainer::addBrowsable (Browsable* element)
     if (active < 0)
     {
         active = 0;
+        element->setFlashOnActivation (false);
         element->setActive (true);
     }
 }
@@ -43,38 +47,82 @@ void BrowsableContainer::removeBrowsable (Browsable* element)
         --active;
 }
 
-void BrowsableContainer::setActiveBrowsable (Browsable* element)
+void BrowsableContainer::activate (Browsable* element, bool flash)
 {
     const auto found = std::find (elements.begin(), elements.end(), element);
-    if (found == elements.end() || (int) (found - elements.begin()) == active)
+    if (found == elements.end() || (int) (found - elements.begin()) == active || ! element->canBeActivated())
         return;
-    if (auto* old = getActiveBrowsable())
+    if (auto* old = getActive())
+    {
+        old->setFlashOnActivation (false);
         old->setActive (false);
+    }
     active = (int) (found - elements.begin());
+    element->setFlashOnActivation (flash);
     element->setActive (true);
 }
 
-void BrowsableContainer::changeActive (int step)
+void BrowsableContainer::browse (int step)
 {
     const int count = (int) elements.size();
-    if (count == 0 || step == 0)
+    if (count < 1 || step == 0)
         return;
-    if (auto* old = getActiveBrowsable())
-        old->setActive (false);
     const int direction = step > 0 ? 1 : -1;
-    int index = std::max (active, 0);
-    for (int moves = std::abs (step); moves > 0; --moves)
+    const auto activatable = [this] (int i) { return elements[(size_t) i]->canBeActivated(); };
+
+    int index = std::max (active, 0), found = -1;
+    for (int remaining = std::abs (step); remaining > 0;)
     {
-        // The next available element in the direction, wrapping; the
-        // current one again when no other is available.
-        for (int tried = 0; tried < count; ++tried)
+        index += direction;
+        if (index < 0 || index >= count)
         {
-            index = (index + direction + count) % count;
-            if (elements[(size_t) index]->isAvailable())
-                break;
+            // Past the end: the first activatable one from the far side.
+            for (int i = 0; i < count && found < 0; ++i)
+                if (const int j = direction > 0 ? i : count - 1 - i; activatable (j))
+                    found = j;
+            break;
         }
+        if (activatable (index) && --remaining == 0)
+            found = index;
     }
-    active = index;
-    elements[(size_t) index]->setActive (true);
+    if (found < 0)
+        return;
+    if (auto* old = getActive())
+    {
+        old->setFlashOnActivation (false);
+        old->setActive (false);
+    }
+    active = found;
+    elements[(size_t) found]->setFlashOnActivation (true);
+    elements[(size_t) found]->setActive (true);
+}
+
+BrowsableComponent::BrowsableComponent (juce::Component& p) : pane (p)
+{
+}
+
+BrowsableComponent::~BrowsableComponent() = default;
+
+void BrowsableComponent::activeStateChanged (bool nowActive)
+{
+    if (! nowActive || ! getFlashOnActivation())
+        return;
+    if (pane.getWantsKeyboardFocus() || pane.isShowing())
+        pane.grabKeyboardFocus();
+    if (hint == nullptr)
+    {
+        hint = std::make_unique<TransientInfo> (juce::String(), 300, false);
+        pane.addAndMakeVisible (*hint);
+        hint->setAlwaysOnTop (true);
+    }
+    // A pane under another look-and-feel flashes in the library's defaults.
+    auto& lf = pane.getLookAndFeel();
+    const auto colour = [&lf] (int id, juce::Colour fallback) { return lf.isColourSpecified (id) ? lf.findColour (id) : fallback; };
+    hint->setBackgroundColour (colour (SkarnLookAndFeelColourCatalog::flashBackgroundColourId, juce::Colour (0x33FFFFFF)));
+    hint->setOutlineColour (colour (SkarnLookAndFeelColourCatalog::flashOutlineColourId, juce::Colours::white));
+    hint->setTextColour (colour (SkarnLookAndFeelColourCatalog::flashTextColourId, juce::Colours::white));
+    hint->setBounds (pane.getLocalBounds());
+    hint->toFront (false);
+    hint->show ({});
 }
 } // namespace skarn

@@ -219,19 +219,33 @@ juce::var NodeTreeItem::getDragSourceDescription()
     return DragAndDropDataPool::instance().add (valueOfUri (node->getUri()));
 }
 
-bool NodeTreeItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)
+namespace
 {
-    auto provider = NodeCommandProvider::getInstance();
-    return provider != nullptr && provider->canProvide (node.get(), details.description.toString(), dropOnto);
+// Before or after a node lands in its parent: the parent is asked.
+Node* dropNodeFor (NodeTreeItem& item, int dropMode)
+{
+    if (dropMode == NodeTreeItem::dropOnto)
+        return item.getNode().get();
+    auto* parent = dynamic_cast<NodeTreeItem*> (item.getParentItem());
+    return parent != nullptr ? parent->getNode().get() : nullptr;
+}
 }
 
-bool NodeTreeItem::isInterestedInFileDrag (const juce::StringArray& files)
+bool NodeTreeItem::isInterestedInDragSource (int dropMode, const juce::var& description, juce::Component*)
 {
     auto provider = NodeCommandProvider::getInstance();
-    return provider != nullptr && provider->getFilesDropCommand (node->getUri(), files) != nullptr;
+    auto* target = dropNodeFor (*this, dropMode);
+    return provider != nullptr && target != nullptr && provider->canProvide (target, description.toString(), dropOnto);
 }
 
-void NodeTreeItem::filesDropped (const juce::StringArray& files, int)
+bool NodeTreeItem::isInterestedInFileDrag (int dropMode, const juce::StringArray& files)
+{
+    // Files go onto a node only: their place among its children is the node's.
+    auto provider = NodeCommandProvider::getInstance();
+    return dropMode == dropOnto && provider != nullptr && provider->getFilesDropCommand (node->getUri(), files) != nullptr;
+}
+
+void NodeTreeItem::filesDropped (const juce::StringArray& files, int, int)
 {
     if (auto provider = NodeCommandProvider::getInstance())
         if (auto command = provider->getFilesDropCommand (node->getUri(), files))
@@ -241,15 +255,15 @@ void NodeTreeItem::filesDropped (const juce::StringArray& files, int)
         }
 }
 
-void NodeTreeItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex)
+void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, int, int insertIndex)
 {
+    // The tree hands a before or after drop to the parent item: this node.
     auto provider = NodeCommandProvider::getInstance();
     if (provider == nullptr)
         return;
-    const int action = insertIndex > 0 ? dropBetween : dropOnto;
-    if (auto command = provider->getDropCommand (node.get(), details.description.toString(), action, insertIndex))
+    if (auto command = provider->getDropCommand (node.get(), description.toString(), dropOnto, insertIndex))
     {
-        auto* tree = getOwnerView();
+        auto* tree = dynamic_cast<skarn::SkarnTreeView*> (getOwnerView());
         auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
         command->execute();
         if (tree != nullptr && state != nullptr)
@@ -418,7 +432,7 @@ bool NodeTreeComponent::keyPressed (const juce::KeyPress& key)
                 command->execute();
         return true;
     }
-    return juce::TreeView::keyPressed (key);
+    return skarn::SkarnTreeView::keyPressed (key);
 }
 
 void NodeTreeComponent::browse (int delta)
@@ -464,7 +478,8 @@ bool NodeTreeComponent::performActionC()
 }
 
 //==============================================================================
-NodeTreeComponentWrapper::NodeTreeComponentWrapper (NodeTreeComponent& t) : tree (t)
+NodeTreeComponentWrapper::NodeTreeComponentWrapper (NodeTreeComponent& t)
+    : skarn::BrowsableComponent (static_cast<juce::Component&> (*this)), tree (t)
 {
     addAndMakeVisible (tree);
 }

@@ -12,6 +12,7 @@
 #include <pipes/pipes_Input.h>
 #include <pipes/pipes_RefConnectionPort.h>
 #include <skarn/skarn_Browsable.h>
+#include <skarn/skarn_SkarnTreeView.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ namespace stuff
 class NodeTreeComponent;
 
 /** One node of the tree. */
-class NodeTreeItem : public juce::TreeViewItem, private NodeListener
+class NodeTreeItem : public skarn::SkarnTreeViewItem, private NodeListener
 {
 public:
     NodeTreeItem (const core::Ref<Node>& node, bool numbered = false, int number = 0);
@@ -43,10 +44,12 @@ public:
     void itemDoubleClicked (const juce::MouseEvent& event) override;
     void itemSelectionChanged (bool isNowSelected) override;
     juce::var getDragSourceDescription() override;
-    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details) override;
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int insertIndex) override;
-    void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override;
+    /** Onto this node, or before or after it into its parent node, as the
+        node command provider allows the drop there. */
+    bool isInterestedInDragSource (int dropMode, const juce::var& description, juce::Component* source) override;
+    bool isInterestedInFileDrag (int dropMode, const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int dropMode, int insertIndex) override;
+    void itemDropped (const juce::var& description, juce::Component* source, int dropMode, int insertIndex) override;
 
     /** A click that renames: the item was selected, and the time since the
         last click lies between the double-click time and three times it. */
@@ -54,8 +57,8 @@ public:
     /** A left click at the time (ms) on a renamable item: opens the rename
         editor when it renames, then becomes the last click. */
     void clicked (bool wasSelected, juce::int64 now);
-    /** The drop actions: between items and onto an item. */
-    static constexpr int dropBetween = 64, dropOnto = 16;
+    /** The drop action the node commands know: onto a node. */
+    static constexpr int dropOnto = 16;
 
 private:
     void buildSubItems();
@@ -73,7 +76,7 @@ private:
 };
 
 /** The tree view itself. */
-class NodeTreeComponent : public juce::TreeView, public pipes::ComponentPortHolder, private BrowserListener
+class NodeTreeComponent : public skarn::SkarnTreeView, public pipes::ComponentPortHolder, private BrowserListener
 {
 public:
     NodeTreeComponent();
@@ -120,7 +123,7 @@ private:
 };
 
 /** Stacks an optional tree view header above the tree; the tree's browsable. */
-class NodeTreeComponentWrapper : public juce::Component, public juce::DragAndDropContainer, public skarn::Browsable
+class NodeTreeComponentWrapper : public juce::Component, public juce::DragAndDropContainer, public skarn::BrowsableComponent
 {
 public:
     explicit NodeTreeComponentWrapper (NodeTreeComponent& tree);
@@ -131,7 +134,7 @@ public:
     void resized() override;
     void visibilityChanged() override { tree.recheckShowing(); }
 
-    bool isAvailable() override { return isShowing(); }
+    bool canBeActivated() override { return isShowing(); }
     void browse (int delta) override { tree.browse (delta); }
     void performPrimaryAction() override { tree.toggleSelectedItem(); }
     bool performActionC (int) override { return tree.performActionC(); }

@@ -555,7 +555,11 @@ void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::Tr
             const auto r = item.getItemPosition (true).withHeight (item.getItemHeight()) + tree.getScreenPosition();
             const bool hiddenRoot = &item == tree.getRootItem() && ! tree.isRootItemVisible();
             if (! hiddenRoot && shown.intersects (r))
+            {
                 probeLine (out, "treeNode:" + node->getDisplayName(), r.getIntersection (shown), true);
+                if (item.isSelected())
+                    probeLine (out, "treeSelected:" + node->getDisplayName(), r.getIntersection (shown), true);
+            }
         }
     if (item.isOpen())
         for (int i = 0; i < item.getNumSubItems(); ++i)
@@ -803,7 +807,7 @@ juce::String TracksContentEditor::describeForTestProbe() const
 }
 
 //==============================================================================
-NodeDockColumn::NodeDockColumn() = default;
+NodeDockColumn::NodeDockColumn() : skarn::BrowsableComponent (static_cast<juce::Component&> (*this)) {}
 
 NodeDockColumn::~NodeDockColumn()
 {
@@ -1041,7 +1045,7 @@ void CollectionComponent::registerControls()
     integer (treeBrowse, "TreeBrowse", "Browse Tree", false, [this] (int s) { browseTree (s); });
     trigger (expandCollapseTree, "ExpandCollapseTree", "Expand/Collapse Tree", false, [this]
     {
-        if (editor->getTreeWrapper().isAvailable())
+        if (editor->getTreeWrapper().canBeActivated())
             editor->getTreeWrapper().performPrimaryAction();
     });
     integer (nodeDockBrowse, "NodeDockBrowse", "Browse NodeDock", false, [this] (int s) { browseNodeDock (s); });
@@ -1182,7 +1186,7 @@ void CollectionComponent::browseTracks (int step)
 
 void CollectionComponent::browseTree (int step)
 {
-    if (editor->getTreeWrapper().isAvailable())
+    if (editor->getTreeWrapper().canBeActivated())
         editor->getTreeWrapper().browse (step);
 }
 

@@ -197,7 +197,7 @@ private:
 
 /** The node dock's least form: a column of buttons, one per stored entry,
     each browsing its node. */
-class NodeDockColumn : public juce::Component, public skarn::Browsable
+class NodeDockColumn : public juce::Component, public skarn::BrowsableComponent
 {
 public:
     static constexpr int width = 52;
@@ -221,7 +221,7 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    bool isAvailable() override { return isShowing() && ! buttons.empty(); }
+    bool canBeActivated() override { return isShowing() && ! buttons.empty(); }
     void browse (int step) override;
     juce::String getTitle() override { return "Dock"; }
 

@@ -29,20 +29,6 @@ void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::I
         onSelectionChanged();
 }
 
-void TableEditor::browse (int step)
-{
-    const auto rows = (int64_t) getNumRows();
-    if (rows <= 0 || step == 0)
-        return;
-    const auto& current = getSelection();
-    const int64_t first = current.getNumSelected().get() > 0 ? current.getFirst().get() : -1;
-    const int64_t from = first < 0 ? (step > 0 ? -1 : rows) : first;
-    const int64_t target = ((from + step) % rows + rows) % rows;
-    lube::IndexSelection one { lube::Index (rows) };
-    one.add (lube::Index (target));
-    setSelection (one);
-}
-
 void TableEditor::performPrimaryAction()
 {
     performTrackerControl (28, control::ControlAction (control::ControlAction::ToggleLogic));

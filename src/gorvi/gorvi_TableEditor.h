@@ -4,20 +4,17 @@
 // actions perform the browser's controls, so the rack's buttons act on it
 // as they act on the panel.
 
-#include <skarn/skarn_Browsable.h>
 #include <tracks/tracks_TrackTable.h>
 
 #include <functional>
 
 namespace gorvi
 {
-class TableEditor : public tracks::TableEditor, public skarn::Browsable
+class TableEditor : public tracks::TableEditor
 {
 public:
     TableEditor();
 
-    /** Moves the selection by the step (wrapping), one row selected. */
-    void browse (int step) override;
     /** "PreviewOnOff" (28), toggled. */
     void performPrimaryAction() override;
     /** "FocusSpotlight" (5). */

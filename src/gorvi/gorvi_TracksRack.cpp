@@ -66,13 +66,13 @@ TracksRackBrowsableContainer* TracksRackBrowsableContainer::getInstance()
 
 juce::String TracksRackBrowsableContainer::getActiveBrowsableTitle()
 {
-    auto* element = getActiveBrowsable();
+    auto* element = getActive();
     return element != nullptr ? element->getTitle() : juce::String();
 }
 
 void TracksRackBrowsableContainer::getActiveBrowsableItems (juce::StringArray& lines, int& itemIndex, int flags)
 {
-    if (auto* element = getActiveBrowsable())
+    if (auto* element = getActive())
         element->getItems (lines, itemIndex, flags);
     else
         lines.clear();
@@ -82,31 +82,31 @@ void TracksRackBrowsableContainer::changeActiveBy (int step)
 {
     if (step == 0)
         return;
-    changeActive (step);
+    browse (step);
     broadcastSelectionChanged();
 }
 
 void TracksRackBrowsableContainer::browseActiveBy (int step)
 {
-    if (auto* element = getActiveBrowsable())
+    if (auto* element = getActive())
         element->browseActive (step);
 }
 
 void TracksRackBrowsableContainer::performPrimary()
 {
-    if (auto* element = getActiveBrowsable())
+    if (auto* element = getActive())
         element->performPrimaryAction();
 }
 
 void TracksRackBrowsableContainer::performSecondary()
 {
-    if (auto* element = getActiveBrowsable())
+    if (auto* element = getActive())
         element->performActionB();
 }
 
 void TracksRackBrowsableContainer::performTertiary (int value)
 {
-    if (auto* element = getActiveBrowsable(); element != nullptr && ! element->performActionC (value))
+    if (auto* element = getActive(); element != nullptr && ! element->performActionC (value))
         changeActiveBy (1);
 }
 } // namespace gorvi

@@ -646,7 +646,7 @@ private:
 
 //==============================================================================
 TableEditor::TableEditor()
-    : juce::TableListBox ("table", nullptr), state (&inactiveState()), cell (new Cell()), cellEditor (*this)
+    : juce::TableListBox ("table", nullptr), skarn::BrowsableComponent (static_cast<juce::Component&> (*this)), state (&inactiveState()), cell (new Cell()), cellEditor (*this)
 {
     addDefaultTableColours (getLookAndFeel());
     model = std::make_unique<Model> (*this);
@@ -808,6 +808,32 @@ void TableEditor::moveCurrentCellUp (int64_t n, bool wrap)
     rememberCurrentRow();
     followCellEditor();
     scrollToRow (Index (wrap ? newRow : target (n + 1)));
+}
+
+void TableEditor::activeStateChanged (bool active)
+{
+    skarn::BrowsableComponent::activeStateChanged (active);
+    if (active)
+        selectCurrentRow();
+}
+
+void TableEditor::browse (int step)
+{
+    if (table == nullptr || table->getNumRows().get() <= 0)
+        return;
+    if (step < 0)
+        moveCurrentCellUp (-(int64_t) step, true);
+    else
+        moveCurrentCellDown (step, true);
+    selectOnlyCurrentRow();
+}
+
+void TableEditor::getItems (juce::StringArray& lines, int& index, int)
+{
+    lines.clear();
+    index = 0;
+    if (table != nullptr && getCurrentRow().isValid())
+        lines.add (table->getRowText (getCurrentRow(), getBrowseColumnId()));
 }
 
 void TableEditor::moveCurrentCellDown (int64_t n, bool wrap)

@@ -13,6 +13,8 @@
 #include <lube/table/lube_Table.h>
 #include <lube/table/lube_TableEditorHeader.h>
 
+#include <skarn/skarn_Browsable.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace lube
@@ -140,7 +142,7 @@ private:
     bool usingValueEditor = false;
 };
 
-class TableEditor : public juce::TableListBox, public TableListener, public IndexSelector
+class TableEditor : public juce::TableListBox, public TableListener, public IndexSelector, public skarn::BrowsableComponent
 {
 public:
     /** The state machine that turns clicks and keys into selections and edits. */
@@ -174,6 +176,14 @@ public:
 
     /** The column id passed with a browsing container's action request. */
     virtual Id getBrowseColumnId() const { return {}; }
+
+    // Browsed from a controller.
+    /** Activated, it flashes and selects its current row. */
+    void activeStateChanged (bool active) override;
+    /** Moves the current row by the step, wrapping, and selects it alone. */
+    void browse (int step) override;
+    /** One line: the table's text for the current row (none without one). */
+    void getItems (juce::StringArray& lines, int& index, int flags) override;
     /** Called after the selection was rebuilt because the rows changed. */
     virtual void selectionReset (IndexSelection&) {}
     /** Rows and cells are painted only while this answers true. */

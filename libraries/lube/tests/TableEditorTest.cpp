@@ -3,6 +3,8 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
+#include "CaseTable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -368,4 +370,42 @@ TEST_F (Editor, TheWheelScrollsOnlyWithoutShiftOrCtrl)
         }
     }
 }
+}
+
+namespace
+{
+struct NamedRowsTable final : TextTable
+{
+    using TextTable::TextTable;
+    juce::String getRowText (lube::Index row, lube::Id) const override { return "row " + juce::String (row.get()); }
+};
+}
+
+TEST_F (Editor, BrowsingMovesTheCurrentRowWithWrapAndReportsItsText)
+{
+    juce::StringArray lines { "left over" };
+    int index = 5;
+    editor.browse (1);
+    editor.getItems (lines, index, 0);
+    EXPECT_TRUE (lines.isEmpty()) << "no table: nothing";
+
+    table = new NamedRowsTable (3);
+    editor.setTable (table.get());
+    const struct
+    {
+        const char* name;
+        int step, row;
+    } cases[] = { { "down from no current row", 1, 1 }, { "down past the last wraps", 2, 0 },
+                  { "up past the first wraps", -1, 2 }, { "by 0 stays", 0, 2 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        editor.browse (c.step);
+        EXPECT_EQ (editor.getCurrentRow(), lube::Index (c.row));
+        EXPECT_EQ (selected(), std::vector<int64_t> { c.row }) << "the row alone";
+    }
+    editor.getItems (lines, index, 0);
+    EXPECT_EQ (lines, juce::StringArray ("row 2"));
+    EXPECT_EQ (index, 0);
+    EXPECT_TRUE (editor.canBeActivated()) << "showing in its window";
 }

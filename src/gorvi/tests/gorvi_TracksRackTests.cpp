@@ -17,7 +17,7 @@ class RackElement final : public skarn::Browsable
 {
 public:
     explicit RackElement (juce::String t, bool available = true) : title (std::move (t)), availableNow (available) {}
-    bool isAvailable() override { return availableNow; }
+    bool canBeActivated() override { return availableNow; }
     void browse (int step) override { browsed += step; }
     void performPrimaryAction() override { ++primaries; }
     bool performActionC (int argument) override { lastC = argument; return argument == 1; }
@@ -73,11 +73,11 @@ TEST_F (TracksRackTest, ChangeSkipsUnavailableElementsWrapsAndAnnounces)
     RackElement a ("a"), b ("b"), c ("c", false), d ("d");
     for (auto* e : { &a, &b, &c, &d })
         rack.addBrowsable (e);
-    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+    EXPECT_EQ (rack.getActive(), &a);
 
     rack.changeActiveBy (0);
     tandro::test::runPendingMessages();
-    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+    EXPECT_EQ (rack.getActive(), &a);
     EXPECT_TRUE (recorder.states.isEmpty());
 
     const struct { const char* name; int step; RackElement* expected; } cases[] = {
@@ -93,7 +93,7 @@ TEST_F (TracksRackTest, ChangeSkipsUnavailableElementsWrapsAndAnnounces)
         recorder.states.clear();
         rack.changeActiveBy (cs.step);
         tandro::test::runPendingMessages();
-        EXPECT_EQ (rack.getActiveBrowsable(), cs.expected);
+        EXPECT_EQ (rack.getActive(), cs.expected);
         EXPECT_TRUE (cs.expected->isActive());
         EXPECT_EQ (recorder.states, juce::StringArray (selectionChanged()));
     }
@@ -121,10 +121,10 @@ TEST_F (TracksRackTest, InputsReachTheActiveElementAndUnhandledActionCMovesOn)
     EXPECT_EQ (rack.getActiveBrowsableTitle(), "a");
 
     rack.performTertiary (1);
-    EXPECT_EQ (rack.getActiveBrowsable(), &a);
+    EXPECT_EQ (rack.getActive(), &a);
     rack.performTertiary (3);
     EXPECT_EQ (a.lastC, 3);
-    EXPECT_EQ (rack.getActiveBrowsable(), &b);
+    EXPECT_EQ (rack.getActive(), &b);
 }
 
 TEST_F (TracksRackTest, TheTrackTableActionsPerformTheBrowserControls)

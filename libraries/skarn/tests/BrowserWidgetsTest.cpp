@@ -1,0 +1,468 @@
+#include <skarn/skarn_Browsable.h>
+#include <skarn/skarn_ClickableComponent.h>
+#include <skarn/skarn_ComponentStack.h>
+#include <skarn/skarn_DropDownMenuButton.h>
+#include <skarn/skarn_SkarnBaseLookAndFeel.h>
+#include <skarn/skarn_TransientInfo.h>
+
+#include "CaseTable.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image draw (const std::function<void (juce::Graphics&)>& paint, int w = 40, int h = 40)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+bool isHighlight (juce::Colour c)
+{
+    return c.getAlpha() == 255 && c.getRed() == 85 && c.getGreen() == 85 && c.getBlue() == 85;
+}
+}
+
+TEST (SkarnBaseLookAndFeel, LibraryColoursHaveDefaultsAndCatalogueNames)
+{
+    skarn::SkarnBaseLookAndFeel lf;
+    const struct
+    {
+        int id;
+        juce::uint32 argb;
+        const char* component;
+        const char* name;
+    } cases[] = { { 0x20100200, 0xFF555555, "SkarnTreeView", "HighlightColour" },
+                  { 0x20100300, 0xFFFFFFFF, "ScrollBox", "BackgroundColour" },
+                  { 0x20100301, 0xB2808080, "ScrollBox", "OutlineColour" },
+                  { 0x20100302, 0xFF000000, "ScrollBox", "TextColour" },
+                  { 0x20100400, 0x33FFFFFF, "", "" },
+                  { 0x20100401, 0xFFFFFFFF, "", "" },
+                  { 0x20100402, 0xFFFFFFFF, "", "" } };
+    const auto& catalogue = lf.getColourCatalog();
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (lf.findColour (c.id).getARGB(), c.argb);
+        skarn::SkarnColourCatalog::Entry entry;
+        EXPECT_EQ (catalogue.find (c.id, entry), *c.component != 0);
+        EXPECT_EQ (entry.component, c.component);
+        EXPECT_EQ (entry.name, c.name);
+    }
+    EXPECT_EQ (catalogue.findId ("SkarnHeader", "HighlightColour"), 0x20100106);
+    EXPECT_EQ (catalogue.getNumEntries(), 11);
+}
+
+TEST (SkarnBaseLookAndFeel, DropIndicationOutlinesOntoAndLinesBeforeAndAfter)
+{
+    skarn::SkarnBaseLookAndFeel lf;
+    const juce::Rectangle<int> row (10, 10, 20, 10);
+    const auto onto = draw ([&] (juce::Graphics& g) { lf.drawDropIndication (g, row, 16); });
+    EXPECT_TRUE (isHighlight (onto.getPixelAt (9, 15))) << "left edge of (x - 1, y - 1, w + 1, h + 2)";
+    EXPECT_TRUE (isHighlight (onto.getPixelAt (20, 9))) << "top edge";
+    EXPECT_TRUE (isHighlight (onto.getPixelAt (20, 20))) << "bottom edge at y + h + 1";
+    EXPECT_EQ (onto.getPixelAt (20, 15).getAlpha(), 0) << "an outline only";
+
+    for (int mode : { 32, 64 })
+    {
+        const auto line = draw ([&] (juce::Graphics& g) { lf.drawDropIndication (g, row, mode); });
+        EXPECT_TRUE (isHighlight (line.getPixelAt (20, 10)) || isHighlight (line.getPixelAt (20, 9))) << mode;
+        EXPECT_EQ (line.getPixelAt (20, 15).getAlpha(), 0) << mode;
+        EXPECT_EQ (line.getPixelAt (20, 12).getAlpha(), 0) << mode << ": thickness 2";
+    }
+    for (int mode : { 1, 0, 17 })
+    {
+        const auto nothing = draw ([&] (juce::Graphics& g) { lf.drawDropIndication (g, row, mode); });
+        EXPECT_EQ (nothing.getPixelAt (9, 15).getAlpha() + nothing.getPixelAt (20, 10).getAlpha(), 0) << mode;
+    }
+}
+
+TEST (SkarnBaseLookAndFeel, PlusMinusBoxSitsOnOddPixels)
+{
+    skarn::SkarnBaseLookAndFeel lf;
+    // A 20 x 20 cell: d 16, side 11, box at (5, 5) .. (15, 15), bar 6 long.
+    const auto plus = draw ([&] (juce::Graphics& g) { lf.drawTreeviewPlusMinusBox (g, { 0, 0, 20, 20 }, {}, false, false); });
+    const auto minus = draw ([&] (juce::Graphics& g) { lf.drawTreeviewPlusMinusBox (g, { 0, 0, 20, 20 }, {}, true, false); });
+    EXPECT_EQ (plus.getPixelAt (4, 10).getAlpha(), 0);
+    EXPECT_GT (plus.getPixelAt (5, 10).getAlpha(), 0) << "outline";
+    EXPECT_GT (plus.getPixelAt (15, 15).getAlpha(), 0);
+    EXPECT_EQ (plus.getPixelAt (16, 16).getAlpha(), 0);
+    EXPECT_GT (plus.getPixelAt (7, 7).getBrightness(), 0.8f) << "white inside";
+    EXPECT_LT (plus.getPixelAt (10, 10).getBrightness(), 0.7f) << "the bars cross";
+    EXPECT_LT (plus.getPixelAt (10, 8).getBrightness(), 0.7f) << "the plus's upright";
+    EXPECT_GT (minus.getPixelAt (10, 8).getBrightness(), 0.8f) << "no upright in the minus";
+    EXPECT_LT (minus.getPixelAt (8, 10).getBrightness(), 0.7f);
+}
+
+TEST (ComponentStack, MaskHidesChildrenByBit)
+{
+    skarn::ComponentStack stack;
+    juce::Component children[4];
+    for (auto& c : children)
+        stack.addAndMakeVisible (c);
+    stack.setBounds (0, 0, 50, 30);
+    stack.hiddenMask.setValue (5);
+    EXPECT_FALSE (children[0].isVisible());
+    EXPECT_TRUE (children[1].isVisible());
+    EXPECT_FALSE (children[2].isVisible());
+    EXPECT_TRUE (children[3].isVisible());
+    stack.hiddenMask.setValue (-1);
+    EXPECT_FALSE (children[0].isVisible()) << "negative: no change";
+    EXPECT_TRUE (children[1].isVisible());
+    stack.hiddenMask.setValue (0);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    for (auto& c : children)
+        EXPECT_EQ (c.getBounds(), stack.getLocalBounds()) << "every visible child fills the stack";
+}
+
+TEST (ClickableComponent, PressesFireTheirTriggers)
+{
+    struct Counter final : pipes::ConnectionPortBaseListener
+    {
+        void portChanged (pipes::ConnectionPortBase* p) override { ++counts[p]; }
+        void portDeleted (pipes::ConnectionPortBase*) override {}
+        std::map<pipes::ConnectionPortBase*, int> counts;
+    } counter;
+    skarn::ClickableComponent clickable;
+    juce::Component child;
+    clickable.addAndMakeVisible (child);
+    for (auto* p : { &clickable.clicked, &clickable.rightClicked, &clickable.doubleClicked })
+        p->addListener (&counter);
+    clickable.setBounds (0, 0, 40, 40);
+    EXPECT_EQ (child.getBounds(), clickable.getLocalBounds());
+
+    const auto event = [&] (juce::ModifierKeys mods, int clicks) {
+        const juce::Point<float> at (10.0f, 10.0f);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &clickable, &clickable, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(),
+                                 clicks, false);
+    };
+    clickable.mouseDown (event (juce::ModifierKeys::rightButtonModifier, 1));
+    EXPECT_EQ (counter.counts[&clickable.rightClicked], 1);
+    EXPECT_EQ (counter.counts[&clickable.clicked], 0) << "a right press fires only rightClicked";
+    clickable.mouseDown (event (juce::ModifierKeys::leftButtonModifier, 1));
+    EXPECT_EQ (counter.counts[&clickable.clicked], 1);
+    clickable.mouseDoubleClick (event (juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_EQ (counter.counts[&clickable.doubleClicked], 1);
+    bool self = false, children = true;
+    clickable.getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self);
+    EXPECT_FALSE (children) << "the clicks on its children are its own";
+    for (auto* p : { &clickable.clicked, &clickable.rightClicked, &clickable.doubleClicked })
+        p->removeListener (&counter);
+}
+
+TEST (DropDownMenuButton, ItemsSelectionAndOneAsynchronousNotification)
+{
+    struct Listener final : skarn::DropDownMenuListener
+    {
+        explicit Listener (std::vector<int>& o, int n) : order (o), number (n) {}
+        void dropDownMenuChanged (skarn::DropDownMenuButton*) override { order.push_back (number); }
+        std::vector<int>& order;
+        int number;
+    };
+    skarn::DropDownMenuButton button (std::make_unique<juce::TextButton> ("Sort"));
+    button.setBounds (0, 0, 80, 30);
+    EXPECT_EQ (button.getButton().getBounds(), button.getLocalBounds());
+
+    auto empty = button.buildMenu();
+    juce::PopupMenu::MenuItemIterator none (empty);
+    ASSERT_TRUE (none.next());
+    EXPECT_EQ (none.getItem().text, "(no choices)");
+    EXPECT_FALSE (none.getItem().isEnabled);
+    EXPECT_FALSE (none.next());
+
+    button.addItem ("Title", 0);
+    button.addItem ({}, 3);
+    EXPECT_EQ (button.getNumItems(), 0) << "id 0 or no text adds nothing";
+    button.addItem ("Title", 1);
+    button.addItem ("Artist", 2);
+    EXPECT_EQ (button.getSelectedId(), 0);
+    EXPECT_EQ (button.getMenuItemHeight(), 24);
+    button.setSize (80, 10);
+    EXPECT_EQ (button.getMenuItemHeight(), 12);
+
+    std::vector<int> order;
+    Listener first (order, 1), second (order, 2);
+    button.addListener (&first);
+    button.addListener (&second);
+    button.addListener (nullptr);
+    button.setSelectedId (1);
+    button.setSelectedId (2);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (order, (std::vector<int> { 2, 1 })) << "one notification, from the last listener to the first";
+    EXPECT_EQ (button.getSelectedIndex(), 1);
+
+    order.clear();
+    button.setSelectedId (2);
+    button.setSelectedId (99);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (order.empty()) << "the selected id again, or an unknown one: nothing";
+    EXPECT_EQ (button.getSelectedId(), 2);
+
+    auto menu = button.buildMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_FALSE (items.getItem().isTicked);
+    ASSERT_TRUE (items.next());
+    EXPECT_TRUE (items.getItem().isTicked);
+
+    button.clear (true);
+    EXPECT_EQ (button.getSelectedIndex(), -1);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (order.empty());
+    button.removeListener (&first);
+    button.removeListener (&second);
+}
+
+namespace
+{
+class Element final : public skarn::Browsable
+{
+public:
+    explicit Element (bool activatable = true) : can (activatable) {}
+    bool canBeActivated() override { return can; }
+    void browse (int) override {}
+    bool can;
+};
+}
+
+TEST (BrowsableContainer, BrowseCountsActivatableElementsAndWraps)
+{
+    const struct
+    {
+        const char* name;
+        bool middle;
+        int from, step, expected;
+    } cases[] = { { "forward by 1 from the last", true, 2, 1, 0 },
+                  { "backward by 1 from the first", true, 0, -1, 2 },
+                  { "by 2 over an inactive middle element", false, 0, 2, 0 },
+                  { "by 1 over an inactive middle element", false, 0, 1, 2 },
+                  { "by 0", true, 1, 0, 1 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        Element a, b (c.middle), d;
+        skarn::BrowsableContainer rack;
+        for (auto* e : { &a, &b, &d })
+            rack.addBrowsable (e);
+        EXPECT_FALSE (a.getFlashOnActivation()) << "the first added does not flash";
+        Element* all[] = { &a, &b, &d };
+        rack.activate (all[c.from], false);
+        rack.browse (c.step);
+        EXPECT_EQ (rack.getActiveIndex(), c.expected);
+        EXPECT_TRUE (all[c.expected]->isActive());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (all[i]->isActive(), i == c.expected);
+    }
+
+    Element x (false), y (false);
+    skarn::BrowsableContainer stuck;
+    stuck.addBrowsable (&x);
+    stuck.addBrowsable (&y);
+    stuck.browse (3);
+    EXPECT_EQ (stuck.getActiveIndex(), 0) << "nothing to land on: one pass, no change";
+    EXPECT_TRUE (x.isActive());
+    stuck.activate (&y, true);
+    EXPECT_EQ (stuck.getActiveIndex(), 0) << "cannot be activated";
+}
+
+TEST (BrowsableComponent, ActivationTakesTheFocusAndFlashes)
+{
+    skarn::SkarnBaseLookAndFeel lf;
+    juce::Component window;
+    window.setLookAndFeel (&lf);
+    window.setBounds (50, 50, 200, 100);
+    struct Pane final : juce::Component, skarn::BrowsableComponent
+    {
+        Pane() : skarn::BrowsableComponent (static_cast<juce::Component&> (*this)) { setWantsKeyboardFocus (true); }
+        void browse (int) override {}
+    } left, right;
+    window.addAndMakeVisible (left);
+    window.addAndMakeVisible (right);
+    left.setBounds (0, 0, 100, 100);
+    right.setBounds (100, 0, 100, 100);
+    skarn::BrowsableContainer rack;
+    EXPECT_FALSE (left.canBeActivated()) << "not showing";
+    rack.addBrowsable (&left);
+    rack.addBrowsable (&right);
+    EXPECT_EQ (left.getHint(), nullptr) << "the first does not flash";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (right.canBeActivated());
+    rack.browse (1);
+    ASSERT_NE (right.getHint(), nullptr);
+    EXPECT_TRUE (right.getHint()->isVisible());
+    EXPECT_EQ (right.getHint()->getBounds(), right.getLocalBounds());
+    EXPECT_EQ (right.getHint()->getDuration(), 300);
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return right.hasKeyboardFocus (true); }, 3000));
+    const auto snapshot = tandro::test::paintToImage (right);
+    EXPECT_GT (snapshot.getPixelAt (50, 50).getAlpha(), 0) << "the pane flashes";
+    EXPECT_EQ (left.getHint(), nullptr) << "the one left does not flash";
+    window.setLookAndFeel (nullptr);
+}
+
+#include <skarn/skarn_SkarnTreeView.h>
+
+namespace
+{
+class TestItem final : public skarn::SkarnTreeViewItem
+{
+public:
+    explicit TestItem (juce::String n, int accepts = 0, bool selectable = true)
+        : name (std::move (n)), acceptedModes (accepts), canSelect (selectable) {}
+    bool mightContainSubItems() override { return getNumSubItems() > 0; }
+    juce::String getUniqueName() const override { return name; }
+    int getItemHeight() const override { return 20; }
+    bool canBeSelected() const override { return canSelect; }
+    bool isInterestedInDragSource (int mode, const juce::var&, juce::Component*) override { return (acceptedModes & mode) != 0; }
+    void itemDropped (const juce::var& d, juce::Component*, int mode, int index) override
+    {
+        dropped = d.toString() + " " + juce::String (mode) + " " + juce::String (index);
+    }
+    juce::String name, dropped;
+    int acceptedModes;
+    bool canSelect;
+};
+
+struct TestTree
+{
+    TestTree()
+    {
+        for (auto* item : { &a, &b, &c })
+            root.addSubItem (item);
+        tree.setRootItem (&root);
+        tree.setRootItemVisible (false);
+        tree.setBounds (0, 0, 200, 200);
+        root.setOpen (true);
+        settle();
+    }
+    // The tree lays its rows out on the message loop.
+    void settle() { EXPECT_TRUE (tandro::test::runPendingMessages()); }
+    ~TestTree()
+    {
+        tree.setRootItem (nullptr);
+        root.clearSubItems();
+    }
+    // The tree does not own them: root.clearSubItems would delete them.
+    TestItem root { "root", 16 | 32 | 64 };
+    TestItem& a = *new TestItem ("a", 16);
+    TestItem& b = *new TestItem ("b", 32 | 64, false);
+    TestItem& c = *new TestItem ("c", 16 | 32);
+    skarn::SkarnTreeView tree;
+};
+}
+
+TEST (SkarnTreeView, DropQuartersAndTargets)
+{
+    TestTree t;
+    ASSERT_EQ (t.tree.getNumRowsInTree(), 3) << "the hidden root takes no row";
+    ASSERT_EQ (t.tree.getItemOnRow (0), &t.a);
+    t.tree.setIndentSize (30); // the rows start right of x 0
+    t.settle();
+    const struct
+    {
+        const char* name;
+        int y;
+        TestItem* target;
+        int mode, index;
+    } cases[] = { { "middle half of an item that takes only 16", 10, &t.a, 16, -1 },
+                  { "top quarter of a only onto", 2, &t.a, 16, -1 },
+                  { "top quarter of b: before it in the root", 21, &t.root, 32, 1 },
+                  { "bottom quarter of b: after it", 39, &t.root, 64, 2 },
+                  { "middle of b, which takes no onto", 30, nullptr, 1, -1 },
+                  { "bottom quarter of c: not 64, so onto", 59, &t.c, 16, -1 },
+                  { "below every row", 150, nullptr, 1, -1 } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        const auto target = t.tree.findDropTarget (cs.y, "rows", nullptr, nullptr);
+        EXPECT_EQ (target.item, cs.target);
+        EXPECT_EQ (target.mode, cs.mode);
+        EXPECT_EQ (target.insertIndex, cs.index);
+    }
+    const auto line = t.tree.findDropTarget (21, "rows", nullptr, nullptr);
+    EXPECT_EQ (line.indication.getY(), 20) << "a line at the row's top edge";
+
+    t.tree.setRootItemVisible (true);
+    t.settle();
+    const auto onRoot = t.tree.findDropTarget (2, "rows", nullptr, nullptr);
+    EXPECT_EQ (onRoot.item, nullptr) << "nothing before the root: it has no parent";
+    EXPECT_EQ (onRoot.mode, 1);
+}
+
+TEST (SkarnTreeView, PaintsTheIndicationWhileADragIsOver)
+{
+    skarn::SkarnBaseLookAndFeel lf;
+    TestTree t;
+    t.tree.setLookAndFeel (&lf);
+    juce::DragAndDropTarget::SourceDetails details ("rows", nullptr, { 50, 10 });
+    t.tree.itemDragEnter (details);
+    EXPECT_EQ (t.tree.getDropState().mode, 16);
+    auto image = tandro::test::paintToImage (t.tree);
+    EXPECT_TRUE (isHighlight (image.getPixelAt (100, 0))) << "outline of the row, in (85, 85, 85)";
+    EXPECT_TRUE (isHighlight (image.getPixelAt (199, 10))) << "reaching the right edge";
+    t.tree.itemDragMove (juce::DragAndDropTarget::SourceDetails ("rows", nullptr, { 50, 21 }));
+    EXPECT_EQ (t.tree.getDropState().mode, 32);
+    image = tandro::test::paintToImage (t.tree);
+    EXPECT_TRUE (isHighlight (image.getPixelAt (100, 20)) || isHighlight (image.getPixelAt (100, 19))) << "a line";
+    t.tree.itemDragExit (details);
+    EXPECT_EQ (t.tree.getDropState().mode, 1);
+
+    t.tree.itemDropped (juce::DragAndDropTarget::SourceDetails ("rows", nullptr, { 50, 39 }));
+    EXPECT_EQ (t.root.dropped, "rows 64 2");
+    EXPECT_EQ (t.tree.getDropState().item, nullptr) << "reset after the drop";
+    t.tree.setLookAndFeel (nullptr);
+}
+
+TEST (SkarnTreeView, ArrowsWrapAndModifiedKeysAndReturnAreNotHandled)
+{
+    TestTree t;
+    t.a.setSelected (true, true);
+    EXPECT_TRUE (t.tree.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (t.c.isSelected()) << "Up on the first row gives the last";
+    EXPECT_TRUE (t.tree.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (t.a.isSelected()) << "Down on the last gives the first";
+    EXPECT_TRUE (t.tree.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (t.c.isSelected()) << "past b, which cannot be selected";
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0),
+                             juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::ctrlModifier, 0),
+                             juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::altModifier, 0),
+                             juce::KeyPress (juce::KeyPress::returnKey) })
+        EXPECT_FALSE (t.tree.keyPressed (key)) << key.getTextDescription();
+    EXPECT_TRUE (t.c.isSelected());
+
+    skarn::SkarnTreeView empty;
+    empty.moveSelection (1, true);
+    TestItem lonely ("r");
+    empty.setRootItem (&lonely);
+    empty.setRootItemVisible (false);
+    empty.moveSelection (-1, true);
+    EXPECT_EQ (empty.getNumSelectedItems(), 0) << "no rows: nothing, and no division by zero";
+    empty.setRootItem (nullptr);
+}
+
+TEST (SkarnTreeView, OpennessStateRestoresWhatItCanWithOneSelection)
+{
+    TestTree t;
+    auto& child = *new TestItem ("c1");
+    t.c.addSubItem (&child);
+    t.settle();
+    const auto state = juce::parseXML (R"(<OPEN id="root" scrollPos="0">
+        <CLOSED id="a" selected="1"/>
+        <OPEN id="nobody" selected="1"/>
+        <OPEN id="c" selected="1"><CLOSED id="c1" selected="1"/></OPEN>
+      </OPEN>)");
+    t.tree.restoreOpennessState (*state);
+    EXPECT_TRUE (t.c.isOpen());
+    EXPECT_EQ (t.tree.getNumSelectedItems(), 1) << "two marked: one ends selected";
+    EXPECT_TRUE (t.c.isSelected()) << "a parent after its children";
+    auto saved = t.tree.getOpennessState (true);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_TRUE (saved->hasAttribute ("scrollPos"));
+}
