@@ -272,6 +272,13 @@ void ControllerListBox::selectController (core::Ref<Controller> controller)
         deselectAllRows();
 }
 
+bool ControllerListBox::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    return juce::ListBox::keyPressed (key);
+}
+
 void ControllerListBox::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     model->setLookAndFeelToUse (&getLookAndFeel());

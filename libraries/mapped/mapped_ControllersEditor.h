@@ -64,6 +64,9 @@ public:
     core::Ref<Controller> getSelectedController() const;
     /** Selects the controller's row (none when it is not listed). */
     void selectController (core::Ref<Controller> controller);
+    /** Return means nothing in the list: it goes on to the window, whose
+        keyboard mapping acts on it. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -24,12 +24,12 @@ ControllerEditorDialogs frameworkDialogs()
     };
     d.chooseImportFile = []
     {
-        juce::FileChooser chooser ("Import Mapping", {}, "*.mappings;*.mappings.xml");
+        juce::FileChooser chooser ("Import Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.mappings;*.mappings.xml");
         return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
     };
     d.chooseExportFile = []
     {
-        juce::FileChooser chooser ("Export Mapping", {}, "*.mappings;*.mappings.xml");
+        juce::FileChooser chooser ("Export Mapping", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), "*.mappings;*.mappings.xml");
         return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
     };
     d.tell = [] (const juce::String& title, const juce::String& message)
@@ -585,6 +585,7 @@ void EventMappingEditorTreeView::mouseDown (const juce::MouseEvent& e)
 EventMappingEditor::EventMappingEditor() : tree (std::make_unique<EventMappingEditorTreeView> (*this))
 {
     setLinesDrawnForSubItems (false);
+    tree->setName ("EventMappingTree");
     tree->setRootItem (this);
     tree->setRootItemVisible (false);
     tree->setDefaultOpenness (false);

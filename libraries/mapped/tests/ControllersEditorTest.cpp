@@ -343,6 +343,7 @@ TEST_F (EditorTest, SelectionLoadsAndAControllerChangeSelects)
     EXPECT_EQ (box.getName(), "Controllers");
     EXPECT_EQ (box.getRowHeight(), 68);
     EXPECT_EQ (box.getSelectedRow(), 0);
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return goes on to the keyboard mapping";
     box.selectRow (1);
     EXPECT_EQ (mapping->getController().get(), custom.get());
     mapping->setController (builtin);
