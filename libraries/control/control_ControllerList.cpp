@@ -1,5 +1,6 @@
 #include "control_ControllerList.h"
 #include "control_ControllerFactory.h"
+#include "control_ControllerInfoWindow.h"
 
 #include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
@@ -139,6 +140,21 @@ int ControllerList::makeIdUnique (int id) const
 {
     const bool taken = std::any_of (main.begin(), main.end(), [id] (const core::Ref<Controller>& c) { return c->getId() == id; });
     return taken ? nextFreeId() : id;
+}
+
+void ControllerList::editInfo (core::Ref<Controller> controller, juce::LookAndFeel* lookAndFeel)
+{
+    if (controller == nullptr || controller->getDocument() == nullptr)
+        return;
+    ControllerInfoWindow window (controller->getDocument()->getControllerInfo());
+    if (lookAndFeel != nullptr)
+        window.setLookAndFeel (lookAndFeel);
+    const int result = window.runModal();
+    window.setLookAndFeel (nullptr);
+    if (result != 1)
+        return;
+    controller->getDocument()->setControllerInfo (window.getInfo());
+    notifyChanged();
 }
 
 //==============================================================================

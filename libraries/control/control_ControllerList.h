@@ -32,6 +32,9 @@ public:
     virtual void clear() = 0;
     virtual int nextFreeId() const = 0;
     virtual int makeIdUnique (int id) const = 0;
+    /** Lets the user edit the controller's description in a modal window
+        over a copy; a confirmed edit goes into its document. */
+    virtual void editInfo (core::Ref<Controller> controller, juce::LookAndFeel* lookAndFeel) = 0;
 
 protected:
     /** Tells every listener, synchronously. */
@@ -58,6 +61,8 @@ public:
         0xFFFFFFFF, the first gap after an id in list order, else 0. */
     int nextFreeId() const override;
     int makeIdUnique (int id) const override;
+    /** Then notifies; a cancelled window changes nothing. */
+    void editInfo (core::Ref<Controller> controller, juce::LookAndFeel* lookAndFeel) override;
 
 private:
     std::vector<core::Ref<Controller>> main, secondary;

@@ -18,6 +18,8 @@ public:
 
     /** Runs the modal live-mapping dialog for one control. */
     virtual void learn (const ControlAddress& address, int mappingIndex, juce::LookAndFeel* lookAndFeel) = 0;
+    /** Whether learn can learn anything: the editors offer it only then. */
+    virtual bool canLearn() const { return true; }
 
     /** The controller kind of the mapping. */
     virtual int getKind() const = 0;

@@ -17,6 +17,7 @@ public:
     /** Learning a key comes with the live-mapping dialog; until then nothing
         is learnt. */
     void learn (const ControlAddress&, int, juce::LookAndFeel*) override {}
+    bool canLearn() const override { return false; }
     int getKind() const override { return KeyboardKind; }
     void listEventsFor (const ControlAddress& address, EventMapping& out) const override;
 

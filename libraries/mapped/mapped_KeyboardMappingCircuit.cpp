@@ -205,19 +205,22 @@ bool KeyboardMappingCircuit::load (const juce::XmlElement& inputMappings, AliasT
         const auto alias = child->getStringAttribute ("control");
         const auto* presetElement = child->getChildByName ("preset");
         ControlAddress address;
-        if (! aliases.translate (alias, address))
+        ControlInfo known;
+        if (aliases.translate (alias, address) && centre.findControlInfo (address, known))
         {
-            Pending p;
-            p.name = name;
-            p.control = alias;
-            if (presetElement != nullptr)
-                p.preset = std::make_unique<juce::XmlElement> (*presetElement);
-            p.element = std::make_unique<juce::XmlElement> (*child);
-            p.event = event;
-            pending.push_back (std::move (p));
+            addResolved (address, event, name, presetElement, centre);
             continue;
         }
-        addResolved (address, event, name, presetElement, centre);
+        // Its control is unknown in this run (its alias, or the target it
+        // names): it waits, and saving writes it back as it was read.
+        Pending p;
+        p.name = name;
+        p.control = alias;
+        if (presetElement != nullptr)
+            p.preset = std::make_unique<juce::XmlElement> (*presetElement);
+        p.element = std::make_unique<juce::XmlElement> (*child);
+        p.event = event;
+        pending.push_back (std::move (p));
     }
     return true;
 }

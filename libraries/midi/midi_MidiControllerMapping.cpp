@@ -105,7 +105,7 @@ void MidiControllerMapping::learn (const control::ControlAddress& address, int o
     const bool hasTarget = ! mappings.commands.empty();
     control::ControlInfo info;
     const bool known = hasTarget && centre.findControlInfo (mappings.commands.front().address, info);
-    auto mapper = factory (in, mappings, option, known && info.category.isNotEmpty());
+    auto mapper = factory (in, mappings, option, known && info.group.isNotEmpty());
     if (mapper == nullptr || mapper->input == nullptr)
         return;
 

@@ -615,7 +615,7 @@ void MidiEventMappingSet::readMapping (const juce::XmlElement& element, control:
     if (auto* sequence = dynamic_cast<MidiMappingPreset*> (ref.preset); sequence != nullptr && sequence->isEventSequencePreset())
     {
         control::ControlInfo info;
-        if (! getControlCenter().findControlInfo (commands.front().address, info) || ! sequence->acceptsControlCategory (info.category))
+        if (! getControlCenter().findControlInfo (commands.front().address, info) || ! sequence->acceptsControlCategory (info.group))
         {
             leftOut ("\"" + presetName + "\" drives a jog, not that control");
             return;

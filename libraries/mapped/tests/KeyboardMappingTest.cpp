@@ -9,6 +9,7 @@
 #include <services/services_Services.h>
 
 #include "CaseTable.h"
+#include "KeyboardPresetsForTests.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,15 +111,7 @@ protected:
         program::setControlCenter (&centre);
         centre.setRootTarget (&deck);
         centre.registerGlobalControls (deck);
-        if (auto* registry = KeyboardPresetRegistry::getInstance(); registry != nullptr && registry->size() == 0)
-        {
-            const char* classes[] = { "TriggerButtonKeyboardPreset", "HolderButtonKeyboardPreset", "TogglerButtonKeyboardPreset",
-                                      "IncDecKeyboardPreset", "IncButtonKeyboardPreset", "DecButtonKeyboardPreset",
-                                      "DirectButtonKeyboardPreset", "DirectIntegerButtonKeyboardPreset" };
-            juce::int64 id = 25;
-            for (auto* c : classes)
-                registry->addPreset (createKeyboardPreset (c, id++));
-        }
+        tandro::test::registerKeyboardPresets();
         aliases.addAlias ("fam(Player)[0x1].PlayPause", ControlAddress (PlayerFamily, 1, 1));
         aliases.addAlias ("fam(Player)[0x1].Cue", ControlAddress (PlayerFamily, 1, 2));
         aliases.addAlias ("fam(Player)[0x1].Shown", ControlAddress (PlayerFamily, 1, 3));

@@ -402,7 +402,7 @@ TEST_F (SetupTest, LearningHandsTheEventsToTheLiveMapperAndBack)
     mapping->learn (miditest::playAddress, 0, nullptr);
     control::ControlInfo info;
     ASSERT_TRUE (c.centre.findControlInfo (miditest::playAddress, info));
-    EXPECT_EQ (sequence, info.category.isNotEmpty()) << "a control of a category is learnt as a sequence";
+    EXPECT_EQ (sequence, info.group.isNotEmpty()) << "a control of a group is learnt as a sequence";
     EXPECT_EQ (mapper->received.size(), 1u);
     EXPECT_TRUE (c.deck.play->value) << "passed through to the event set";
     EXPECT_TRUE (decoratedWhileOpen);

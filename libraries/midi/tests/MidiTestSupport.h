@@ -147,13 +147,13 @@ struct Deck : control::Controlled
         addControl (5, bend, "PitchBend", "Pitch Bend", control::ControlInfo::InputOutput, false);
         addControl (6, scratch, "ScratchJog", "Scratch Jog", control::ControlInfo::Input, false);
     }
-    /** The jog's control is in the category of scratch jogs, as a deck's is. */
+    /** The jog's control is in the group of scratch jogs, as a deck's is. */
     bool findControlInfo (const control::ControlAddress& address, control::ControlInfo& info) override
     {
         if (! control::Controlled::findControlInfo (address, info))
             return false;
         if (info.name == "ScratchJog")
-            info.category = "ScratchJog";
+            info.group = "ScratchJog";
         return true;
     }
     bool getControlInfo (int position, control::ControlInfo& info) override
@@ -161,7 +161,7 @@ struct Deck : control::Controlled
         if (! control::Controlled::getControlInfo (position, info))
             return false;
         if (info.name == "ScratchJog")
-            info.category = "ScratchJog";
+            info.group = "ScratchJog";
         return true;
     }
     core::Ref<Polar> bend;

@@ -197,3 +197,29 @@ open_skin_with_chooser() {
   done
   skin_chooser_closed || fail "the chooser did not take \"$1\""
 }
+
+# chooser_takes_path title path: types the path into the framework's file
+# chooser of that title, whose file name box runs along the bottom, above
+# the buttons: Return goes to the path's folder and takes the name, a second
+# Return confirms. A click or keys that come before the chooser is ready can
+# miss: while it stays open, the path is typed again. False when it did not
+# close. The chooser is told by its window: an alert that may follow has its
+# title.
+chooser_takes_path() {
+  local title=$1 path=$2 fx fy fw fh id try
+  read -r fx fy <<<"$(window_origin "$title")"
+  read -r fw fh <<<"$(window_size "$title")"
+  id=$(window_line "$title" | awk '{print $1}')
+  for try in 1 2 3; do
+    click $((fx + fw / 2)) $((fy + fh - 62)) 1
+    sleep 0.3
+    press_key ctrl+a
+    type_text "$path"
+    press_key Return
+    sleep 0.5
+    press_key Return
+    wait_until 10 window_gone "$id" && return 0
+  done
+  return 1
+}
+window_gone() { ! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q "^ *$1 \""; }   # window id

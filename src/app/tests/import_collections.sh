@@ -95,25 +95,8 @@ import_file() {
   read -r fx fy <<<"$(window_origin "Import Third Party Database")"
   read -r fw fh <<<"$(window_size "Import Third Party Database")"
   screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh"
-  # The file name box runs along the bottom, above the buttons. A click or
-  # keys that come before the chooser is ready can miss: while it stays
-  # open, the path is typed again.
-  # The chooser is told by its window: the alert that may follow has its title.
-  chooser_id=$(window_line "Import Third Party Database" | awk '{print $1}')
-  local try
-  for try in 1 2 3; do
-    click $((fx + fw / 2)) $((fy + fh - 62)) 1
-    sleep 0.3
-    press_key ctrl+a
-    type_text "$1"
-    press_key Return
-    sleep 0.5
-    press_key Return
-    wait_until 10 chooser_closed && return 0
-  done
-  fail "the chooser did not take the path $1"
+  chooser_takes_path "Import Third Party Database" "$1" || fail "the chooser did not take the path $1"
 }
-chooser_closed() { ! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q "^ *$chooser_id \""; }
 query() { collection_query "$1"; }
 playlist_id() { query "SELECT id FROM Playlists WHERE name = '$1' ORDER BY id LIMIT 1"; }
 

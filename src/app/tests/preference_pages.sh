@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The General, Display and Recording pages of the preferences as a DJ uses
 # them. The window opens on "General" with the buttons General, Audio,
-# Display, Recording (Keyboard shows too, greyed until its page comes), and
+# Display, Recording (Keyboard shows too), and
 # the quit question's row greyed while Security Mode is on. Clicking the
 # Security Mode toggle enables that row; "%Y-%q" and Return in the history
 # naming field store "%Y-%%". On "Display", switching "Show Beatgrids" off

@@ -478,7 +478,7 @@ bool MixerComponent::getControlInfo (int position, CI& info)
 bool MixerComponent::describe (const control::ControlAddress& address, CI& info)
 {
     info.address = address;
-    info.group = "Mixer";
+    // No group: each mixer control is mapped on its own.
     info.category = "Mixer";
 
     const int id = address.getControl();

@@ -361,7 +361,6 @@ bool PlayerPanel::getControlInfo (int controlIndex, control::ControlInfo& info)
 bool PlayerPanel::describe (const control::ControlAddress& address, control::ControlInfo& info)
 {
     info.address = address;
-    info.group = "Player";
     const bool page = settings != nullptr && settings->isExternalControlPageEnabled();
     return describePlayerControl (address.getControl(), page, info);
 }

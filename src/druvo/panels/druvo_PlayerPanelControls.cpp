@@ -197,9 +197,12 @@ bool describePlayerControl (int id, bool externalControlPageEnabled, control::Co
     info.valueType = row.type;
     info.direction = row.direction;
     info.hidden = row.visibility == hidden || (row.visibility == unlessTimecode && ! externalControlPageEnabled);
-    info.group = "Player";
-    info.category = (id >= PlayerControlIds::scratchJog && id <= PlayerControlIds::pitchBendJog) ? juce::String (row.name)
-                                                                                                  : juce::String();
+    // A deck's controls are of the category "Player" (one node per deck in
+    // the mapping editors). Each jog is a group of its own: mapped only as
+    // one (by the jog presets, which know them by it), never by a key.
+    const bool jog = id >= PlayerControlIds::scratchJog && id <= PlayerControlIds::pitchBendJog;
+    info.category = "Player";
+    info.group = jog ? juce::String (row.name) : juce::String();
     info.restricted = id == PlayerControlIds::sideDisplayMode;
     return true;
 }

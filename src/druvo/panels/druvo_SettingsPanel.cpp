@@ -92,7 +92,7 @@ SettingsPanel::SettingsPanel (settings::SettingsManager& s) : settings (s)
     for (const auto& button : table)
         if (button.shown)
             addPage (button.name, button.width, button.height);
-    // The keyboard's page comes with the mapping editor.
+    // A keyboard group without a page shows its button greyed.
     if (auto* keyboard = getButton ("Keyboard"))
         keyboard->setEnabled (settings.getKeyboardSettings()->hasEditor());
 

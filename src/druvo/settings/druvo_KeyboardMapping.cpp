@@ -20,6 +20,7 @@ core::Ref<KeyboardControllerMapping>& programMapping()
 }
 
 std::atomic<int> liveKeyboardSettings { 0 };
+std::atomic<int> liveKeyboardPages { 0 };
 
 /** The controller id the setting names (0: none). */
 int storedControllerId()
@@ -87,6 +88,29 @@ void releaseKeyboardControllerMapping()
 {
     programMapping() = nullptr;
 }
+
+KeyboardSettingsComponent::KeyboardSettingsComponent()
+{
+    ++liveKeyboardPages;
+    core::Ref<control::ControllerMapping> mapping;
+    if (auto* centre = program::getControlCenter())
+        mapping = centre->getControllerMapping (control::ControllerMapping::KeyboardKind, 0);
+    editor = std::make_unique<control::ControllerMappingEditor> (control::KeyboardControllerList::getInstance());
+    addAndMakeVisible (*editor);
+    editor->setEdited (dynamic_cast<control::KeyboardControllerMapping*> (mapping.get()));
+}
+
+KeyboardSettingsComponent::~KeyboardSettingsComponent()
+{
+    editor = nullptr;
+    --liveKeyboardPages;
+}
+
+void KeyboardSettingsComponent::resized() { editor->setBounds (getLocalBounds()); }
+
+int KeyboardSettingsComponent::getNumLiveInstances() noexcept { return liveKeyboardPages; }
+
+std::unique_ptr<juce::Component> KeyboardSettings::createEditor() { return std::make_unique<KeyboardSettingsComponent>(); }
 
 KeyboardSettings::KeyboardSettings() { ++liveKeyboardSettings; }
 KeyboardSettings::~KeyboardSettings() { --liveKeyboardSettings; }

@@ -4,6 +4,7 @@
 // its setting (keyboardControllerMapping, 0xff02001a): which keyboard layout
 // is in use. Message thread.
 
+#include <mapped/mapped_ControllersEditor.h>
 #include <mapped/mapped_KeyboardControllerMapping.h>
 #include <settings/settings_SettingsGroup.h>
 
@@ -34,6 +35,21 @@ KeyboardControllerMapping* getKeyboardControllerMapping();
 /** Lets the program's keyboard mapping go (shut-down; tests). */
 void releaseKeyboardControllerMapping();
 
+/** The "Keyboard" page of the preferences: the controller mapping editor over
+    the keyboard layouts, editing the control centre's keyboard mapping. */
+class KeyboardSettingsComponent : public juce::Component
+{
+public:
+    KeyboardSettingsComponent();
+    ~KeyboardSettingsComponent() override;
+    void resized() override;
+    control::ControllerMappingEditor& getEditor() noexcept { return *editor; }
+    static int getNumLiveInstances() noexcept;
+
+private:
+    std::unique_ptr<control::ControllerMappingEditor> editor;
+};
+
 /** The keyboard's settings group: it stores nothing of its own (the layout in
     use is a setting); its page edits the keyboard mapping. */
 class KeyboardSettings : public settings::KeyboardSettings
@@ -41,9 +57,9 @@ class KeyboardSettings : public settings::KeyboardSettings
 public:
     KeyboardSettings();
     ~KeyboardSettings() override;
-    /** The page comes with the controller mapping editor: none yet. */
-    std::unique_ptr<juce::Component> createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    /** A new keyboard page (KeyboardSettingsComponent). */
+    std::unique_ptr<juce::Component> createEditor() override;
+    bool hasEditor() const override { return true; }
     static int getNumLiveInstances() noexcept;
 };
 } // namespace druvo

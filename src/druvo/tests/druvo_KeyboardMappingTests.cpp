@@ -103,7 +103,35 @@ TEST (KeyboardMappingGlue, TheStoredLayoutIsAppliedAndOnlyLaterChangesAreWritten
     {
         druvo::KeyboardSettings group;
         EXPECT_EQ (druvo::KeyboardSettings::getNumLiveInstances(), before + 1);
-        EXPECT_EQ (group.createEditor(), nullptr);
+        EXPECT_TRUE (group.hasEditor());
+        auto page = group.createEditor();
+        EXPECT_NE (dynamic_cast<druvo::KeyboardSettingsComponent*> (page.get()), nullptr);
     }
     EXPECT_EQ (druvo::KeyboardSettings::getNumLiveInstances(), before);
+}
+
+TEST (KeyboardPage, EditsTheCentresKeyboardMappingAndLeavesItRegistered)
+{
+    druvo::test::ScopedEngine engine;
+    control::ControlCenter centre;
+    program::setControlCenter (&centre);
+    const int pages = druvo::KeyboardSettingsComponent::getNumLiveInstances();
+    {
+        // No keyboard mapping yet: the editor shows none.
+        druvo::KeyboardSettingsComponent page;
+        EXPECT_EQ (page.getEditor().getEventMappingEditor().getMapping(), nullptr);
+        EXPECT_EQ (druvo::KeyboardSettingsComponent::getNumLiveInstances(), pages + 1);
+    }
+    core::Ref<control::KeyboardControllerMapping> mapping (new control::KeyboardControllerMapping (centre, nullptr));
+    centre.addControllerMapping (core::Ref<control::ControllerMapping> (mapping.get()));
+    {
+        druvo::KeyboardSettingsComponent page;
+        page.setBounds (0, 0, 600, 500);
+        EXPECT_EQ (page.getEditor().getBounds(), page.getLocalBounds());
+        EXPECT_EQ (page.getEditor().getEventMappingEditor().getMapping(), mapping.get());
+    }
+    EXPECT_EQ (druvo::KeyboardSettingsComponent::getNumLiveInstances(), pages);
+    EXPECT_EQ (centre.getControllerMapping (control::ControllerMapping::KeyboardKind, 0).get(), mapping.get());
+    centre.clearControllerMappings();
+    program::setControlCenter (nullptr);
 }

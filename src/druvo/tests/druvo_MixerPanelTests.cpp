@@ -210,7 +210,8 @@ TEST_F (MixerPanel, DescribesItsControls)
         EXPECT_EQ (info.label, c.label);
         EXPECT_EQ (info.valueType, c.type);
         EXPECT_EQ (info.direction, c.direction);
-        EXPECT_EQ (info.group, "Mixer");
+        EXPECT_EQ (info.category, "Mixer");
+        EXPECT_EQ (info.group, "") << "each mixer control is mapped on its own";
         EXPECT_EQ (info.address, mixerControl (c.id));
     }
 

@@ -42,7 +42,9 @@ TEST (PlayerPanelControlTable, DescribesEveryIdOnceWithUniqueNames)
         SCOPED_TRACE (id);
         control::ControlInfo info;
         ASSERT_TRUE (describePlayerControl (id, false, info));
-        EXPECT_EQ (info.group, "Player");
+        EXPECT_EQ (info.category, "Player");
+        // Each jog is a group of its own; the other controls are mapped one by one.
+        EXPECT_EQ (info.group, id >= 57 && id <= 60 ? juce::String (info.name) : juce::String());
         EXPECT_TRUE (names.insert (info.name).second) << info.name;
         EXPECT_GE (info.valueType, 0);
         EXPECT_EQ (info.restricted, id == 88);
@@ -58,7 +60,7 @@ TEST (PlayerPanelControlTable, DescribesEveryIdOnceWithUniqueNames)
 
 TEST (PlayerPanelControlTable, RowsCarryTheirNamesTypesAndFlags)
 {
-    struct Case { int id; const char* name; const char* label; int type; int direction; bool hidden; const char* category; };
+    struct Case { int id; const char* name; const char* label; int type; int direction; bool hidden; const char* group; };
     const Case cases[] = {
         { 1, "PlayPause", "Play / Pause", ControlValue::logicType, 3, false, "" },
         { 2, "PlayPauseNoTorque", "Play / Pause No Torque", ControlValue::logicType, 1, true, "" },
@@ -85,7 +87,7 @@ TEST (PlayerPanelControlTable, RowsCarryTheirNamesTypesAndFlags)
         EXPECT_EQ (info.valueType, c.type);
         EXPECT_EQ (info.direction, c.direction);
         EXPECT_EQ (info.hidden, c.hidden);
-        EXPECT_EQ (info.category, c.category);
+        EXPECT_EQ (info.group, c.group);
     }
 }
 
