@@ -12,6 +12,7 @@
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 
 #include <nolva/nolva_Module.h>
+#include <pipes/pipes_Input.h>
 #include <pipes/pipes_PortHolder.h>
 #include <pipes/pipes_RefConnectionPort.h>
 #include <stuff/stuff_Rows.h>

@@ -537,3 +537,67 @@ TEST (DruvoHttpServer, RequestsFromManyThreadsWhileTheCollectionIsRebound)
     EXPECT_GT (taken, 0u);
     EXPECT_LE (taken, (size_t) loads.load());
 }
+
+#include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/session_view/druvo_WebCollection.h>
+
+namespace
+{
+/** Records the loads it is asked for. */
+struct RecordedLoad final : lube::Command
+{
+    RecordedLoad (juce::StringArray& l, const stuff::Uri& u, int d) : log (l), uri (u), deck (d) {}
+    juce::String getName() const override { return "load"; }
+    std::unique_ptr<lube::CommandResult> execute() override
+    {
+        juce::String ids;
+        for (auto id : selectedIds (uri))
+            ids << " " << juce::String ((juce::int64) id);
+        log.add ("deck " + juce::String (deck) + ids);
+        return nullptr;
+    }
+    juce::StringArray& log;
+    stuff::Uri uri;
+    int deck;
+};
+} // namespace
+
+TEST (NolvaActionPerformer, LoadsGoThroughTheLoadRouteAndPreviewsIntoThePort)
+{
+    RemoteServedCollection c;
+    tandro::test::TempFolder libraryFolder;
+    nolva::Module module (libraryFolder.getFile());
+    druvo::WebCollection web (&module);
+    juce::StringArray loads;
+    auto& hook = druvo::LoadInPlayerCommandFactory::getInstance();
+    hook.setCreator ([&loads] (const stuff::Uri& uri, int deck, bool force, bool audio, bool video) -> std::unique_ptr<lube::Command> {
+        EXPECT_FALSE (force);
+        EXPECT_TRUE (audio && video);
+        return std::make_unique<RecordedLoad> (loads, uri, deck);
+    });
+    // Without a server the performer finds nothing to do.
+    EXPECT_TRUE (web.takePendingActions().empty());
+
+    const int one = c.idOf (c.first), two = c.idOf (c.second);
+    auto& performer = web.getActionPerformer();
+    const auto music = [&] (int id) {
+        return stuff::Uri (c.collection->getDatabaseKey(), stuff::Path ("/Music"),
+                           new stuff::IdSelectionQuery (lube::IdSelection ({ lube::Id ((uint64_t) id) })));
+    };
+    performer.perform ({ 0, music (two) });
+    performer.perform ({ 1, music (one) });
+    ASSERT_EQ (loads.size(), 2);
+    EXPECT_EQ (loads[0], "deck 0 " + juce::String (two));
+    EXPECT_EQ (loads[1], "deck 1 " + juce::String (one));
+
+    performer.perform ({ 2, music (one) });
+    auto rows = web.previewPort.getReference();
+    ASSERT_NE (rows, nullptr);
+    EXPECT_EQ (rows->getSize().get(), 1);
+    // "pause": no rows.
+    performer.perform ({ 2, stuff::Uri() });
+    EXPECT_EQ (web.previewPort.getReference(), nullptr);
+    hook.setCreator (nullptr);
+    performer.perform ({ 0, music (one) });
+    EXPECT_EQ (loads.size(), 2);
+}
