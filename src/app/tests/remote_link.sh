@@ -35,7 +35,7 @@ for n in 2 3; do
     || fail "track $n could not be put into the collection"
 done
 id_of() { sqlite3 "$collection_file" "SELECT id FROM Music WHERE fullpath = '$home/Music/track$1.wav';"; }
-first_id=$(id_of 1) second_id=$(id_of 2)
+first_id=$(id_of 1) second_id=$(id_of 2) third_id=$(id_of 3)
 
 tell_link() { timeout 10 bash -c "printf '%s\n' \"\$1\" >\"\$2\"" _ "$1" "$pipe" || fail "the link took no \"$1\""; }
 logged() { grep -qF -- "$1" "$link_log" 2>/dev/null; }
@@ -104,6 +104,14 @@ echo "loadA reached the link $((SECONDS - started)) s after the request"
 wait_until 30 shows_track A || fail "deck A shows no track after loadA"
 keep_deck A remote_link_loaded
 grep -F "sendMidiSysexTitle" "$link_log" | tail -n 3
+
+# A preview: the tool dock's previewer plays the third track, which the
+# program tells the tablet (MIDI 92 12 7f); "pause" stops it (92 12 00).
+answer=$(post "$(document 5 "<Query_type>preview</Query_type><Track_ID>$third_id</Track_ID>")")
+[ -z "$answer" ] || problem "preview answered \"$answer\""
+wait_until 20 logged "sendMidiMessage 92 12 7f" || problem "the preview of track $third_id did not play: $(grep 'sendMidiMessage 92' "$link_log")"
+answer=$(post "$(document 6 '<Query_type>preview</Query_type><Action>pause</Action>')")
+wait_until 20 logged "sendMidiMessage 92 12 00" || problem "\"pause\" did not stop the preview: $(grep 'sendMidiMessage 92' "$link_log")"
 
 curl -s --max-time 10 -o "$home/got.wav" "${url}${home#/}/Music/track1.wav" || fail "the GET of track 1 failed"
 cmp -s "$home/got.wav" "$home/Music/track1.wav" || problem "the GET of track 1's path did not return its bytes ($(stat -c %s "$home/got.wav") bytes)"
