@@ -64,23 +64,23 @@ WebCollection::~WebCollection()
     cancelPendingUpdate();
 }
 
-juce::String WebCollection::portInUseMessage()
+juce::String WebCollection::portInUseMessage (int portInUse)
 {
-    return "Port " + juce::String (port) + " is in use: the remote device cannot reach the collection.";
+    return "Port " + juce::String (portInUse) + " is in use: the remote device cannot reach the collection.";
 }
 
 void WebCollection::remoteConnected()
 {
     stopServer();
     server = std::make_unique<DruvoHttpServer>();
-    server->setPort (port);
+    server->setPort (serverPort);
     listening = server->start();
     if (listening)
         RemoteServerStatus::setProblem ({});
     else
     {
-        RemoteServerStatus::setProblem (portInUseMessage());
-        juce::Logger::writeToLog (portInUseMessage());
+        RemoteServerStatus::setProblem (portInUseMessage (serverPort));
+        juce::Logger::writeToLog (portInUseMessage (serverPort));
     }
     server->setWebCollection (this);
     followCollection (getCollectionPort().getPointer());

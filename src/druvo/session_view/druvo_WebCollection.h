@@ -73,11 +73,13 @@ public:
 
     DruvoHttpServer* getServer() const noexcept { return server.get(); }
     NolvaActionPerformer& getActionPerformer() noexcept { return *actionPerformer; }
+    /** Another port than 1077 for the servers made from now on (checks on a shared machine). */
+    void setServerPort (int portToUse) noexcept { serverPort = portToUse; }
     /** False when the last server could not listen (the port is in use). */
     bool isListening() const noexcept { return listening; }
 
-    /** The message of a server that could not listen. */
-    static juce::String portInUseMessage();
+    /** The message of a server that could not listen on the port. */
+    static juce::String portInUseMessage (int portInUse = port);
 
 private:
     void followCollection (tracks_db::Collection* next);
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<NolvaActionPerformer> actionPerformer;
     core::Ref<tracks_db::Collection> listenedCollection;
     bool listening = true;
+    int serverPort = port;
 
     JUCE_DECLARE_NON_COPYABLE (WebCollection)
 };

@@ -601,3 +601,56 @@ TEST (NolvaActionPerformer, LoadsGoThroughTheLoadRouteAndPreviewsIntoThePort)
     performer.perform ({ 0, music (one) });
     EXPECT_EQ (loads.size(), 2);
 }
+
+#include <druvo/base/druvo_RemoteServerStatus.h>
+
+TEST (WebCollection, ServesFromConnectionToDisconnectionAndFollowsTheCollection)
+{
+    tandro::test::TempFolder libraryFolder;
+    nolva::Module module (libraryFolder.getFile());
+    druvo::WebCollection web (&module);
+    const int port = remoteTestPort (11);
+    web.setServerPort (port);
+    const auto notification = [port] {
+        const auto body = juce::URL::addEscapeChars (
+            remoteDocument ("<Query_type>notification</Query_type><Notification>itunes</Notification>"), true).toStdString();
+        return httpBody (talkHttp (port, "POST / HTTP/1.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body));
+    };
+
+    // Connected while no collection is open: served, but no document is answered.
+    web.remoteConnected();
+    ASSERT_NE (web.getServer(), nullptr);
+    EXPECT_TRUE (web.isListening());
+    EXPECT_EQ (notification(), "");
+    {
+        RemoteServedCollection c;
+        tandro::test::runPendingMessages();
+        EXPECT_EQ (notification(), "<answer_itunes>NO</answer_itunes>");
+        EXPECT_EQ (web.getServer()->getCollection().get(), c.collection.get());
+    }
+    // The collection went: empty answers again.
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (notification(), "");
+    web.remoteDisconnected();
+    EXPECT_EQ (web.getServer(), nullptr);
+    EXPECT_EQ (talkHttp (port, "GET / HTTP/1.1\r\n\r\n", 500), "<no connection>");
+    // A second disconnection finds nothing to stop.
+    web.remoteDisconnected();
+}
+
+TEST (WebCollection, APortInUseIsSaidAndLogged)
+{
+    tandro::test::TempFolder libraryFolder;
+    nolva::Module module (libraryFolder.getFile());
+    druvo::WebCollection web (&module);
+    const int port = remoteTestPort (12);
+    juce::StreamingSocket holder;
+    ASSERT_TRUE (holder.createListener (port, "127.0.0.1"));
+    web.setServerPort (port);
+    web.remoteConnected();
+    EXPECT_FALSE (web.isListening());
+    EXPECT_TRUE (druvo::RemoteServerStatus::getProblem().contains (juce::String (port) + " is in use"))
+        << druvo::RemoteServerStatus::getProblem();
+    web.remoteDisconnected();
+    EXPECT_EQ (druvo::RemoteServerStatus::getProblem(), "");
+}
