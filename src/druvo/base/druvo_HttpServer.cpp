@@ -59,6 +59,7 @@ void HttpServerRequest::parse (juce::StreamingSocket& socket, const juce::String
     deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, limits.requestMs);
 
     int lines = 0;
+    bool lengthGiven = false;
     while (lines < limits.headerLines)
     {
         const bool whole = readLine (limits);
@@ -78,7 +79,10 @@ void HttpServerRequest::parse (juce::StreamingSocket& socket, const juce::String
             isPost = line.startsWithIgnoreCase ("POST");
         }
         if (isPost && line.startsWithIgnoreCase ("Content-Length:"))
+        {
             contentLength = headerNumber (line);
+            lengthGiven = true;
+        }
         ++lines;
         if (! whole && line.length() < limits.lineBytes)
             break; // the peer went silent inside the headers
@@ -94,11 +98,14 @@ void HttpServerRequest::parse (juce::StreamingSocket& socket, const juce::String
         return;
     }
     // The body is only read once its length is known to be acceptable.
-    if (contentLength < 0 || contentLength > limits.bodyBytes)
-    {
+    if (! lengthGiven)
+        refusal = "411 Length Required";
+    else if (contentLength < 0)
+        refusal = "400 Bad Request";
+    else if (contentLength > limits.bodyBytes)
         refusal = "413 Payload Too Large";
+    if (refusal.isNotEmpty())
         return;
-    }
     readBody (contentLength, limits);
     if (timeIsUp())
         refusal = "408 Request Timeout";

@@ -47,8 +47,10 @@ struct HttpServerRequest
     juce::StreamingSocket* connection = nullptr;
 
     /** Empty while the request is one the handler may see; otherwise the
-        status the server answers it with itself ("413 Payload Too Large",
-        "408 Request Timeout", "400 Bad Request"). */
+        status the server answers it with itself: "413 Payload Too Large"
+        (a body above the limit), "411 Length Required" (a POST without
+        length), "400 Bad Request" (nothing, or a negative length), "408
+        Request Timeout" (the request did not arrive in time). */
     juce::String refusal;
 
     /** Reads the request from the connection. */

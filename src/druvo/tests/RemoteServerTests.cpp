@@ -171,8 +171,11 @@ TEST (HttpServer, OversizedAndBrokenRequestsAreRefusedUnread)
         const char* status;
     } cases[] = {
         { "POST /x HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n", "HTTP/1.1 413 Payload Too Large" },
-        { "POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 413 Payload Too Large" },
-        { "POST /x HTTP/1.1\r\n\r\n", "HTTP/1.1 413 Payload Too Large" },
+        { "POST /x HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", "HTTP/1.1 413 Payload Too Large" },
+        { "POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request" },
+        { "POST /x HTTP/1.1\r\nContent-Length: none\r\n\r\n", "HTTP/1.1 400 Bad Request" },
+        { "POST /x HTTP/1.1\r\n\r\n", "HTTP/1.1 411 Length Required" },
+        { "\r\n", "HTTP/1.1 400 Bad Request" },
     };
     for (const auto& c : cases)
     {
@@ -207,20 +210,22 @@ TEST (HttpServer, OversizedAndBrokenRequestsAreRefusedUnread)
     EXPECT_EQ (httpBody (talkHttp (s.port, "GET /ok HTTP/1.1\r\n\r\n")), "GET /ok -1 []");
 }
 
-TEST (HttpServer, ASilentClientIsClosedAndManyConnectionsDoNotStopIt)
+TEST (HttpServer, ASilentClientIsClosedAndAThousandConnectionsDoNotStopIt)
 {
     ServedEcho s (5);
     s.server.limits.firstDataMs = 300;
     EXPECT_EQ (talkHttp (s.port, {}, 3000), "");
     // A burst of connections that send nothing: at most maxJobs are served at once, the rest closed.
-    std::vector<std::unique_ptr<juce::StreamingSocket>> idle;
-    for (int i = 0; i < 200; ++i)
+    for (int batch = 0; batch < 10; ++batch)
     {
-        auto socket = std::make_unique<juce::StreamingSocket>();
-        if (socket->connect ("127.0.0.1", s.port, 1000))
-            idle.push_back (std::move (socket));
+        std::vector<std::unique_ptr<juce::StreamingSocket>> idle;
+        for (int i = 0; i < 100; ++i)
+        {
+            auto socket = std::make_unique<juce::StreamingSocket>();
+            if (socket->connect ("127.0.0.1", s.port, 1000))
+                idle.push_back (std::move (socket));
+        }
     }
-    idle.clear();
     bool answered = false;
     for (int attempt = 0; attempt < 50 && ! answered; ++attempt)
         answered = httpBody (talkHttp (s.port, "GET /after HTTP/1.1\r\n\r\n", 2000)) == "GET /after -1 []";
