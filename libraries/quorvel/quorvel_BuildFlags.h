@@ -3,7 +3,8 @@
 // The switches fixed when the program is built: which optional parts a build
 // offers. One program-wide record, written before main() runs and only read
 // afterwards, directly by the code that needs a switch. In this program every
-// switch is off.
+// switch is off, but for remote control, which the environment variable
+// TANDRO_REMOTE_CONTROL=1 turns on.
 
 #include <juce_core/juce_core.h>
 

@@ -24,6 +24,7 @@
 #include <druvo/widgets/druvo_Palette.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/session_view/druvo_WebCollection.h>
 #include <gorvi/gorvi_TracksRack.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
@@ -164,6 +165,12 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (centre != nullptr)
         centre->registerGlobalControls (*toolDock);
     traceStep (editorPhase, 7, "web collection");
+    if (buildFlags.remoteControl)
+    {
+        webCollection = std::make_unique<druvo::WebCollection>();
+        // The device's previews reach the tool dock's preview panel.
+        toolDock->secondRowsInput.connect (&webCollection->previewPort, true);
+    }
     traceStep (editorPhase, 8, "collection panel");
     collectionPanel = std::make_unique<gorvi::CollectionComponent> (*sessionComponent, program.getSettings());
     collectionPanel->setName ("collection");
@@ -322,6 +329,7 @@ ProgramEditor::~ProgramEditor()
     traceStep (editorEndPhase, 5, "collection port");
     removePort (&druvo::getCollectionPort());
     traceStep (editorEndPhase, 6, "web collection, toolbar");
+    webCollection.reset();
     fileChooser.reset();
     toolbar.reset();
     traceStep (editorEndPhase, 7, "session");

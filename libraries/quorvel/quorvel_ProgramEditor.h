@@ -20,7 +20,7 @@
 #include <memory>
 
 namespace skarn { class FullScreenState; class Window; }
-namespace druvo { class SessionComponent; }
+namespace druvo { class SessionComponent; class WebCollection; }
 namespace gorvi { class CollectionComponent; }
 
 namespace quorvel
@@ -157,6 +157,8 @@ private:
     // rack (the browser's process-wide rack of browsable elements), session,
     // then this editor.
     std::unique_ptr<ToolDock> toolDock;
+    /** The remote device's server and actions (only when remote control is built in). */
+    std::unique_ptr<druvo::WebCollection> webCollection;
     control::Controlled* tracksRack = nullptr;
     std::unique_ptr<gorvi::CollectionComponent> collectionPanel;
     std::unique_ptr<druvo::MaquillageLayoutSettings> layoutSettings;

@@ -34,6 +34,7 @@
 #include <druvo/settings/druvo_DisplaySettings.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_MidiMapping.h>
+#include <druvo/settings/druvo_NolvaSettings.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
@@ -332,6 +333,8 @@ void QuorvelProgram::registerSettingsProviders()
     if (hasRecordingPage())
         manager->enableRecordingPage (getRecordingPageOption());
     traceStep (providersPhase, 12, "remote-control settings");
+    if (buildFlags.remoteControl)
+        manager->setRemoteSettings (new druvo::NolvaSettings (*manager));
     traceStep (providersPhase, 13, "video plug-in settings");
     traceStep (providersPhase, 14, "display refresh");
     if (auto* refresh = druvo::RefreshManager::getInstance())

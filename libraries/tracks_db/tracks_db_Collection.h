@@ -153,6 +153,8 @@ public:
     stuff::RepositoryRoot getAutoPlayKey() const { return autoTracksKey (getPath()); }
 
     stuff::Uri getRootUri() const;
+    /** The database repository's root: its key is this collection's "database-tracks" key. */
+    stuff::Uri getDatabaseUri() const { return getRootUri(); }
     stuff::Uri getMusicUri() const;
     stuff::Uri getPlaylistsUri() const;
     stuff::Uri getSampleBanksUri() const;

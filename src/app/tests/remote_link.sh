@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The remote link as a DJ sets it up: with remote control built in
+# (TANDRO_REMOTE_CONTROL=1) Preferences shows "Remote"; turning "Use Remote
+# Apps" on starts the link (the stand-in library beside the program, which
+# plays the device from a pipe in TANDRO_NOLVA_DIR and logs every call
+# there). A tablet "id-7" asks to connect while the page is open; the DJ
+# answers "Allow"; the page says "Connected" and the settings file lists
+# "id-7". Then, as the tablet would, over HTTP on 127.0.0.1:1077: the
+# "itunes" notification answers NO, "loadA" of the second track loads it on
+# deck A (its title reaches the link and the deck shows it), a GET of the
+# first track's path returns its bytes, "/etc/passwd" and "/.." the empty
+# answer, a broken document "<error>Parsing</error>", a 2 MiB body is
+# refused and the next request is answered. After "disconnect" the port
+# refuses; "id-9" with the page closed is refused.
+source "$(dirname "$0")/app_test_lib.sh"
+source "$(dirname "$0")/deck_checks.sh"
+start_dummy_jack_or_skip
+
+export TANDRO_REMOTE_CONTROL=1
+export TANDRO_NOLVA_DIR="$home/nolva"
+mkdir -p "$TANDRO_NOLVA_DIR"
+link_log="$TANDRO_NOLVA_DIR/log"
+pipe="$TANDRO_NOLVA_DIR/control"
+url="http://127.0.0.1:1077/"
+kept_prefix=remote_link
+on_failure() { echo "--- program output"; tail -n 40 "$app_log"; echo "--- link log"; tail -n 20 "$link_log" 2>/dev/null; }
+
+set_window_geometry 0 0 1280 720
+mkdir -p "$home/Music"
+for n in 1 2 3; do write_beat_wav "$home/Music/track$n.wav" $((110 + n * 5)) 20 440; done
+collection_holding "$home/Music/track1.wav" "First Track" "Artist One"
+for n in 2 3; do
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                              VALUES ('Track Number $n', 'Artist $n', '$home/Music/track$n.wav', 'track$n.wav');" \
+    || fail "track $n could not be put into the collection"
+done
+id_of() { sqlite3 "$collection_file" "SELECT id FROM Music WHERE fullpath = '$home/Music/track$1.wav';"; }
+first_id=$(id_of 1) second_id=$(id_of 2) third_id=$(id_of 3)
+
+tell_link() { timeout 10 bash -c "printf '%s\n' \"\$1\" >\"\$2\"" _ "$1" "$pipe" || fail "the link took no \"$1\""; }
+logged() { grep -qF -- "$1" "$link_log" 2>/dev/null; }
+# post document: the document percent-encoded, as the remote application sends it.
+post() {
+  local body
+  body=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1")
+  curl -s --max-time 10 --data-binary "$body" "$url"
+}
+document() { echo "<Nolva_Collection><Request_ID>$1</Request_ID>$2</Nolva_Collection>"; }
+port_refuses() { ! curl -s --max-time 2 -o /dev/null "$url"; }
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+empty_displays A
+
+#------------------------------------------------------------------------------
+# The Remote page and the switch
+title="Tandro DJ Kv Preferences"
+probe_id="window:${title// /_}"
+click_id preferences
+wait_until 30 is_id_shown "$probe_id" || fail "the \"preferences\" button opened no window"
+# Out of the decks' way, so that deck A's displays can be seen.
+wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
+xdotool windowmove "$wid" 1300 200
+probe_moved() { local x y; read -r x y _ <<<"$(skin_bounds "$probe_id")"; [ "$x $y" = "1300 200" ]; }
+wait_until 30 probe_moved || fail "the preferences window did not move"
+wait_for_id part:Remote 30 || fail "Preferences shows no \"Remote\" button"
+click_id part:Remote
+wait_for_id part:enablerLabel 30 || fail "the Remote page did not show"
+wait_until 10 grep -q "^text:Use_Remote_Apps" "$probe_file" || wait_until 10 grep -q "Use Remote Apps\|Use_Remote_Apps" "$probe_file" \
+  || problem "the page does not say \"Use Remote Apps\""
+read -r lx ly lw _ <<<"$(skin_bounds part:enablerLabel)"
+page_width=$((lw * 2 + 20))
+# The toggle's top-right corner stands at (W - 10, 56), its label at (10, 60).
+click $((lx - 10 + page_width - 20)) $((ly - 60 + 66))
+wait_until 20 logged waitForIPadConnection || fail "turning \"Use Remote Apps\" on did not start the link: $(cat "$link_log" 2>/dev/null)"
+wait_until 10 test -p "$pipe" || fail "the stand-in library made no control pipe"
+status_says() { grep -q "part:statusLabel" "$probe_file" && grep -A1 "part:statusLabel" "$probe_file" | grep -q "text:$1"; }
+wait_until 10 status_says Disconnected || problem "the page does not say \"Disconnected\" with the switch on"
+
+#------------------------------------------------------------------------------
+# A tablet asks; the DJ allows it
+question="window:Remote_Device"
+tell_link "connect Tablet id-7"
+wait_for_id part:Allow 30 || fail "the page asked nothing when \"Tablet\" asked to connect"
+keep_page() { local x y w h; read -r x y w h _ <<<"$(skin_bounds "$1")"; screenshot "$home/$2.png" "$x" "$y" "$w" "$h"; keep_screenshot "$home/$2.png" "remote_link_$2"; }
+keep_page "$question" question
+click_id part:Allow
+wait_until 20 logged "connect Tablet id-7: accepted" || fail "\"Allow\" did not admit the tablet: $(tail -n 5 "$link_log")"
+wait_until 10 status_says Connected || problem "the page does not say \"Connected\""
+keep_page "$probe_id" connected
+wait_until 10 curl -s --max-time 2 -o /dev/null "$url" || fail "nothing listens on 127.0.0.1:1077 while the tablet is connected"
+
+#------------------------------------------------------------------------------
+# Requests
+answer=$(post "$(document 1 '<Query_type>notification</Query_type><Notification>itunes</Notification>')")
+[ "$answer" = "<answer_itunes>NO</answer_itunes>" ] || problem "the itunes notification answered \"$answer\""
+
+answer=$(post "$(document 2 '<Query_type>full</Query_type><Tab>collection</Tab>')")
+started=$SECONDS
+answer=$(post "$(document 3 "<Query_type>loadA</Query_type><Track_ID>$second_id</Track_ID>")")
+[ -z "$answer" ] || problem "loadA answered \"$answer\" instead of nothing"
+wait_until 20 logged "sendMidiSysexTitle [Artist 2" || fail "loadA of track $second_id sent no title of \"Track Number 2\" to the tablet: $(grep Title "$link_log")"
+echo "loadA reached the link $((SECONDS - started)) s after the request"
+wait_until 30 shows_track A || fail "deck A shows no track after loadA"
+keep_deck A remote_link_loaded
+grep -F "sendMidiSysexTitle" "$link_log" | tail -n 3
+
+# A preview: the tool dock's previewer plays the third track, which the
+# program tells the tablet (MIDI 92 12 7f); "pause" stops it (92 12 00).
+answer=$(post "$(document 5 "<Query_type>preview</Query_type><Track_ID>$third_id</Track_ID>")")
+[ -z "$answer" ] || problem "preview answered \"$answer\""
+wait_until 20 logged "sendMidiMessage 92 12 7f" || problem "the preview of track $third_id did not play: $(grep 'sendMidiMessage 92' "$link_log")"
+answer=$(post "$(document 6 '<Query_type>preview</Query_type><Action>pause</Action>')")
+wait_until 20 logged "sendMidiMessage 92 12 00" || problem "\"pause\" did not stop the preview: $(grep 'sendMidiMessage 92' "$link_log")"
+
+curl -s --max-time 10 -o "$home/got.wav" "${url}${home#/}/Music/track1.wav" || fail "the GET of track 1 failed"
+cmp -s "$home/got.wav" "$home/Music/track1.wav" || problem "the GET of track 1's path did not return its bytes ($(stat -c %s "$home/got.wav") bytes)"
+headers=$(curl -s --max-time 10 -D - -o /dev/null "${url}${home#/}/Music/track1.wav")
+echo "$headers" | grep -q "^HTTP/1.1 202 Accepted" || problem "the file answer's status: $(echo "$headers" | head -n 1)"
+for bad in /etc/passwd "$home/Music" /.. "/../../etc/passwd"; do
+  got=$(curl -s --max-time 10 --path-as-is "http://127.0.0.1:1077/${bad#/}")
+  [ -z "$got" ] || problem "the GET of \"$bad\" returned $(echo "$got" | wc -c) bytes"
+done
+
+answer=$(post "<Nolva_Collection><Query_type>loadA")
+[ "$answer" = "<error>Parsing</error>" ] || problem "a broken document answered \"$answer\""
+answer=$(curl -s --max-time 10 --data-binary "%" "$url")
+[ "$answer" = "<error>Parsing</error>" ] || problem "a lone \"%\" answered \"$answer\""
+
+head -c $((2 * 1024 * 1024)) /dev/zero | tr '\0' 'a' >"$home/big.txt"
+big=$(curl -s --max-time 20 -o /dev/null -w '%{http_code}' --data-binary @"$home/big.txt" "$url")
+echo "a 2 MiB body: HTTP status \"$big\""
+[ "$big" = 413 ] || [ "$big" = 000 ] || problem "a 2 MiB body was answered $big"
+answer=$(post "$(document 4 '<Query_type>notification</Query_type><Notification>itunes</Notification>')")
+[ "$answer" = "<answer_itunes>NO</answer_itunes>" ] || problem "after the 2 MiB body a request answered \"$answer\""
+kill -0 "$pid" || fail "the program ended during the requests"
+
+#------------------------------------------------------------------------------
+# The tablet goes; another comes while the page is closed
+tell_link disconnect
+wait_until 10 port_refuses || fail "port 1077 still answers after the tablet went"
+wait_until 10 status_says Disconnected || problem "the page does not say \"Disconnected\" after the tablet went"
+stop_program
+grep -q "id-7" "$settings_file" || fail "the settings file does not list \"id-7\": $(grep -i nolva "$settings_file")"
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_until 30 bash -c "[ \$(grep -c waitForIPadConnection '$link_log') -ge 2 ]" || fail "the stored switch did not start the link at the second start"
+wait_until 10 test -p "$pipe" || fail "no control pipe at the second start"
+tell_link "connect Other id-9"
+wait_until 20 logged "connect Other id-9: refused" || problem "\"id-9\" was not refused with the page closed: $(tail -n 3 "$link_log")"
+port_refuses || problem "port 1077 answers after \"id-9\" was refused"
+stop_program
+fail_on_problems
+echo "the remote link pairs, loads deck A and serves the collection's file"

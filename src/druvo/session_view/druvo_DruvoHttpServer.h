@@ -1,0 +1,147 @@
+#pragma once
+
+// The remote device's server: GET downloads the audio file of a track the
+// served collection knows, POST carries a percent-encoded XML request
+// ("Nolva_Collection") that is read into the query state and dispatched by
+// its Query_type. Load and preview requests become pending actions that the
+// message thread takes and carries out. Requests are handled one at a time
+// (one lock over the whole handling); the binding calls (openDatabase,
+// setCollectionAvailable) run on the message thread under the same lock, so
+// no request uses a collection that is going away.
+
+#include <druvo/base/druvo_HttpServer.h>
+
+#include <stuff/stuff_Uri.h>
+#include <tracks_db/tracks_db_Collection.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace druvo
+{
+class WebCollection;
+
+class DruvoHttpServer : public HttpServer
+{
+public:
+    /** A load (kind 0 deck A, 1 deck B) or preview (kind 2) the device asked for. */
+    struct PendingAction
+    {
+        int kind = 0;
+        stuff::Uri uri;
+    };
+
+    /** What the requests leave for the next one. */
+    struct QueryState
+    {
+        int requestId = 0;
+        juce::String tab;
+        bool useCollection = true;
+        bool autoplayTab = false;
+        juce::String playlistName, smartlistName;
+        bool hasSearch = false;
+        juce::String searchText;
+        juce::StringArray searchWords;
+        bool hasSort = false, sortAscending = false;
+        juce::String sortColumn;
+        int level = 0;
+        bool hasLevel = false;
+        juce::String criteriaColumns[3];
+        int criteriaCount = 0;
+        bool countingOpen = false;
+        juce::String criteriaValues[3];
+        bool listingBpm = false, bpmRangeFilter = false;
+        double bpmRangeLow = 0.0;
+        int bpmRangeHigh = 0;
+        bool unknownMet[3] = { false, false, false };
+        juce::String offsetType;
+        int offset = 0, pageSize = 0, cellCount = 0;
+        short reloadLevel = 0, previousReloadLevel = 0;
+        std::vector<int> artworkSlots;
+        int loadTrackId = 0, previewTrackId = 0;
+        juce::String previewAction;
+        juce::String loadPersistentId, previewPersistentId;
+        int bindSelector = -1;
+
+        bool isFullList = false;
+        bool isOffsetQuery = false, isArtworkQuery = false, isCriteriaQuery = false, isNotification = false;
+        bool isLoadA = false, isLoadB = false, isPreview = false, isOtherQuery = false;
+        bool isListFlag = false;
+        juce::String notificationAnswer;
+    };
+
+    DruvoHttpServer();
+    ~DruvoHttpServer() override;
+
+    void handleRequest (HttpServerRequest& request) override;
+
+    /** Reads a decoded request document into the query state; false when it
+        is not well-formed (the state is then unchanged). A document with
+        another root changes nothing and counts as read. */
+    bool parseRequest (const juce::String& text);
+
+    /** "%" and two hexadecimal digits give that byte; two other characters
+        give 0, which ends the text; a "%" without two characters after it
+        stays. The bytes are read as UTF-8 (as Latin-1 when they are not). */
+    static juce::String percentDecode (const juce::String& text);
+    /** Every occurrence, left to right; an inserted replacement is not searched again. */
+    static void replaceAll (juce::String& target, const juce::String& find, const juce::String& replacement);
+    /** Appends the pieces around the separators (empty ones only with
+        keepEmpty); a text without the separator appends nothing. Returns the
+        number of separators. */
+    static int splitString (const juce::String& text, const juce::String& separator, bool keepEmpty, juce::StringArray& out);
+    static juce::String encodeBase64 (const void* bytes, size_t count);
+    /** Decimal text with an optional sign; 0 when it starts with no number. */
+    static int integerOf (const juce::String& text);
+
+    // Binding (message thread).
+    /** Serves the collection in the program's collection port. */
+    void openDatabase();
+    void setCollectionAvailable (bool available);
+    bool isCollectionAvailable() const;
+    void setWebCollection (WebCollection* owner);
+    /** The collection served, or null. */
+    core::Ref<tracks_db::Collection> getCollection() const;
+    /** Drops the working tables of the served collection (when available). */
+    void dropWorkingTables();
+
+    // Locators of the tracks the device asked for (inside a request).
+    stuff::Uri collectionTrackLocator() const;
+    stuff::Uri previewTrackLocator() const;
+    stuff::Uri itunesTrackLocator (const juce::String& persistentId) const;
+
+    /** Takes every pending action, oldest first (message thread). */
+    std::vector<PendingAction> takePendingAction();
+
+    /** A copy of the query state (tests). */
+    QueryState getQueryState() const;
+
+    /** Writes "\n>> Parse error...\n" to the standard output when a document
+        does not parse (the default); tests turn it off. */
+    static void setParseErrorsPrinted (bool printed) noexcept;
+
+private:
+    enum class Document { malformed, otherRoot, read };
+    Document readDocument (const juce::String& text);
+    void readElement (const juce::XmlElement& e);
+    void readLevel (const juce::String& value, const juce::String& text);
+    void parseBpmRange (const juce::String& value);
+    stuff::Uri databaseLocator (int trackId) const;
+    juce::String lookUpFile (const juce::String& path);
+    void appendAction (int kind, const stuff::Uri& uri);
+
+    mutable std::recursive_mutex requestLock;
+    QueryState state;
+
+    bool collectionAvailable = false;
+    core::Ref<tracks_db::Collection> collection;
+    std::shared_ptr<tracks_db::CollectionDatabase> collectionDatabase;
+    stuff::RepositoryRoot databaseKey, itunesKey;
+    WebCollection* webCollection = nullptr;
+    bool mirrorReady = false, mirrorEmpty = false;
+
+    std::mutex actionLock;
+    std::vector<PendingAction> pendingActions;
+};
+} // namespace druvo
