@@ -4,9 +4,11 @@
 // card per copy) with a control file; the card's clock is off ("thread = 0")
 // unless a test wants it, so blocks run when the test steps them.
 
+#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/pace_AsioAudioIODevice.h>
 
 #include <RealtimeCheck.h>
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -512,4 +514,47 @@ TEST (AsioDevice, StoppingARunningDriverEndsAfterOneSilentBlock)
     juce::Thread::sleep (20);
     EXPECT_EQ (callback.blocks.load(), blocks);
     device->close();
+}
+
+//==============================================================================
+// A known card's ASIO row reaches its driver through the audio interface, and
+// the interface's restart request reaches the ASIO device.
+TEST (AsioDevice, AKnownCardsAsioRowOpensItsDriverAndTakesTheRestartRequest)
+{
+    StandinFolder standin ("thread = 1\noutputs = 6\ninputs = 4\n");
+    standin.library.withFileExtension ("control").replaceWithText ("name = Quorvel ASIO Tirvo\nthread = 1\noutputs = 6\ninputs = 4\n");
+    pace::AsioDriverList list (standin.folder);
+    druvo::ConcreteAudioIO::Options options;
+    options.deviceTypes = [&list] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+        types.add (new pace::AsioAudioIODeviceType (list));
+    };
+    options.showWarning = [] (const juce::String&, const juce::String&) {};
+    druvo::ConcreteAudioIO io (options);
+
+    druvo::KnownAudioDevice card;
+    card.typeName = "ASIO";
+    card.deviceName = "Quorvel ASIO Tirvo";
+    card.sampleRate = 44100.0;
+    card.blockSize = 256;
+    card.inputChannels = channelsUpTo (4);
+    card.outputChannels = channelsUpTo (6);
+    card.hasInputChannels = card.hasOutputChannels = true;
+    ASSERT_TRUE (io.hasDevice ("ASIO", "Quorvel ASIO Tirvo"));
+    ASSERT_TRUE (io.applyDeviceSettings (card, false));
+    io.refreshCurrentDevice();
+    auto* device = dynamic_cast<AsioAudioIODevice*> (io.getCurrentDevice());
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256);
+    EXPECT_EQ (device->getActiveOutputChannels(), channelsUpTo (6));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return io.getElapsedMilliseconds() > 50.0; }, 10000));
+
+    io.restartDevice();
+    io.refreshCurrentDevice();
+    device = dynamic_cast<AsioAudioIODevice*> (io.getCurrentDevice());
+    ASSERT_NE (device, nullptr);
+    EXPECT_NE (device->resetFlags.load(), 1u);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return device->resetFlags.load() == 1u; }, 10000));
+    EXPECT_TRUE (device->isPlaying());
+    const double before = io.getElapsedMilliseconds();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return io.getElapsedMilliseconds() > before + 50.0; }, 10000));
 }
