@@ -521,7 +521,8 @@ TEST (AsioDevice, StoppingARunningDriverEndsAfterOneSilentBlock)
 // the interface's restart request reaches the ASIO device.
 TEST (AsioDevice, AKnownCardsAsioRowOpensItsDriverAndTakesTheRestartRequest)
 {
-    StandinFolder standin ("thread = 1\noutputs = 6\ninputs = 4\n");
+    // The card's driver name comes from the known cards' table.
+    StandinFolder standin ("");
     standin.library.withFileExtension ("control").replaceWithText ("name = Quorvel ASIO Tirvo\nthread = 1\noutputs = 6\ninputs = 4\n");
     pace::AsioDriverList list (standin.folder);
     druvo::ConcreteAudioIO::Options options;
