@@ -118,6 +118,9 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 open_audio_page
 open_device_box
+# The probe lists the open list's entries a moment after it shows.
+list_has_asio() { menu_entries | grep -qx "ASIO:.*"; }
+wait_until 10 list_has_asio || true
 entries=$(menu_entries)
 screenshot "$home/list.png"; keep_screenshot "$home/list.png" asio_device_list
 grep -qx "ASIO:.*" <<<"$entries" || problem "the device box has no \"ASIO:\" heading: $(tr '\n' '|' <<<"$entries")"
