@@ -2,6 +2,7 @@
 
 #include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/device/druvo_RoutingPresets.h>
+#include <druvo/device/pace_AsioAudioIODevice.h>
 
 #include <core/core_MessageThread.h>
 #include <lunet/lunet_Library.h>
@@ -81,6 +82,9 @@ ConcreteAudioIO::ConcreteAudioIO() : ConcreteAudioIO (Options()) {}
 
 ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refresher (options.refreshPeriodMs)
 {
+    // The program's ASIO host joins the default device types, once per process.
+    static std::atomic<bool> asioInstalled { false };
+    pace::installAsioDeviceType (asioInstalled.exchange (true));
     deviceManager = std::make_unique<DruvoAudioDeviceManager> (options.validators, options.deviceTypes);
 
     initialError = deviceManager->initialiseDevice (options.numInputChannels, options.numOutputChannels, nullptr, true);

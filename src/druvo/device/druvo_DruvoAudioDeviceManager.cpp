@@ -2,6 +2,8 @@
 
 #include <druvo/device/druvo_AudioIO.h>
 
+#include <atomic>
+
 namespace druvo
 {
 DruvoAudioDeviceManager::DruvoAudioDeviceManager (std::vector<AudioDeviceValidator*> v, DeviceTypeFactory factory)
@@ -18,6 +20,13 @@ DruvoAudioDeviceManager::~DruvoAudioDeviceManager()
         removeAudioCallback (audioIO);
 }
 
+namespace
+{
+std::atomic<DruvoAudioDeviceManager::AsioTypeFactory> asioTypeFactory { nullptr };
+}
+
+void DruvoAudioDeviceManager::setAsioDeviceTypeFactory (AsioTypeFactory factory) noexcept { asioTypeFactory.store (factory); }
+
 void DruvoAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     if (typeFactory)
@@ -30,6 +39,9 @@ void DruvoAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Aud
         types.add (alsa);
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
         types.add (jack);
+    if (auto factory = asioTypeFactory.load())
+        if (auto* asio = factory())
+            types.add (asio);
 }
 
 juce::AudioIODeviceType* DruvoAudioDeviceManager::findTypeByName (const juce::String& typeName) const

@@ -33,10 +33,15 @@ class DruvoAudioDeviceManager : public juce::AudioDeviceManager
 {
 public:
     /** Builds the device types of the manager; the default makes the
-        platform's types (ALSA and JACK). */
+        platform's types (ALSA and JACK) and the installed ASIO type. */
     using DeviceTypeFactory = std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)>;
 
     explicit DruvoAudioDeviceManager (std::vector<AudioDeviceValidator*> validators = {}, DeviceTypeFactory factory = {});
+
+    /** The factory of the ASIO type that the default type list adds after the
+        platform's types (none until the program's ASIO host installs it). */
+    using AsioTypeFactory = juce::AudioIODeviceType* (*) ();
+    static void setAsioDeviceTypeFactory (AsioTypeFactory factory) noexcept;
     ~DruvoAudioDeviceManager() override;
 
     /** Opens through the program's rules: with a stored state (a
