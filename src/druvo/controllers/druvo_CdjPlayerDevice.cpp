@@ -933,9 +933,11 @@ void CdjInitStateMachine::input (const cdj::InputReport& now, const cdj::InputRe
         c %= 2;
         channel = steps > 0 ? host.nextFree (c) : host.previousFree (c);
     }
-    if (bitA (now, 29) && ! bitA (before, 29) && (channel == 0 || channel == 1))
+    if (bitA (now, 29) && ! bitA (before, 29))
     {
-        if (host.slotUsed (channel))
+        if (channel != 0 && channel != 1)
+            channel = host.nextFree (0); // no slot was free: a freed one is offered first
+        else if (host.slotUsed (channel))
             channel = host.nextFree (channel);
         else
             state = 2;
