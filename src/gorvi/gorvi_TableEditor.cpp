@@ -28,7 +28,6 @@ void TableEditor::selectionChanged (lube::IndexSelector* selector, const lube::I
     tracks::TableEditor::selectionChanged (selector, newSelection);
     if (onSelectionChanged)
         onSelectionChanged();
-    broadcastSelectionChanged(); // the players' browse lists follow
 }
 
 void TableEditor::getItems (juce::StringArray& lines, int& index, int)
