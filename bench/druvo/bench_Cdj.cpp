@@ -1,9 +1,11 @@
-// The CDJ-2000nexus driver's two steady costs: decoding one input report into
-// soft-side calls, and timer 0's 10 ms tick with the committer that sends the
-// changed status report. Both run on the message thread and should take well
-// under 20 microseconds.
+// The CDJ drivers' two steady costs: decoding one input report into soft-side
+// calls, and timer 0's 10 ms tick with the committer that sends the changed
+// status report, on the CDJ-2000nexus and on the CDJ-900 (whose report then
+// changes every control it has). They run on the message thread and should
+// take well under 20 microseconds.
 
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CDJ900.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
 
@@ -42,27 +44,28 @@ public:
     void outputPeaks (juce::uint8, juce::uint8*, int& n) override { n = 0; }
 };
 
-/** A bound player on a fake HID device. */
+/** A bound player of the listener class Hard on a fake HID device. */
+template <typename Hard>
 struct BoundPlayer
 {
     juce::ScopedJuceInitialiser_GUI gui;
     std::shared_ptr<hid_control::HID::FakeDevice> fake;
     control::ControlCenter centre;
     QuietCdjDeck deck;
-    druvo::CDJ2000Nexus_Device* device = nullptr;
+    druvo::CdjPlayerDevice* device = nullptr;
 
     BoundPlayer()
     {
         auto backend = std::make_unique<hid_control::HID::FakeBackend>();
-        fake = backend->plugIn ("/dev/hidraw0", 2276, 0x0162, 21, 65);
+        fake = backend->plugIn ("/dev/hidraw0", 2276, (juce::uint16) Hard::productId, 21, 65);
         hid_control::HID::DeviceManager::createInstance (std::move (backend), 1000);
         centre.setRootTarget (&deck);
         program::setControlCenter (&centre);
         druvo::PlayerComponent::setOutputs (&deck);
         auto& host = druvo::getCdjHost();
         juce::ignoreUnused (host);
-        druvo::CDJ2000NexusHIDHard::install();
-        device = druvo::CDJ2000NexusHIDHard::getInstance()->getDevice (0);
+        Hard::install();
+        device = Hard::getInstance()->getDevice (0);
 
         druvo::cdj::InputReport r {};
         device->handOver (r.data(), (int) r.size());
@@ -77,7 +80,7 @@ struct BoundPlayer
 
     ~BoundPlayer()
     {
-        druvo::CDJ2000NexusHIDHard::uninstall();
+        Hard::uninstall();
         hid_control::HID::DeviceManager::deleteInstance();
         druvo::PlayerComponent::setOutputs (nullptr);
         program::setControlCenter (nullptr);
@@ -85,9 +88,12 @@ struct BoundPlayer
     }
 };
 
+using Nexus = BoundPlayer<druvo::CDJ2000NexusHIDHard>;
+using Cdj900 = BoundPlayer<druvo::CDJ900HIDHard>;
+
 void decodeReport (benchmark::State& state)
 {
-    BoundPlayer player;
+    Nexus player;
     if (! player.device->getSoft().isBound())
     {
         state.SkipWithError ("the player did not bind");
@@ -110,9 +116,10 @@ void decodeReport (benchmark::State& state)
 }
 BENCHMARK (decodeReport);
 
+template <typename Player>
 void tickWithCommitter (benchmark::State& state)
 {
-    BoundPlayer player;
+    Player player;
     if (! player.device->getSoft().isBound())
     {
         state.SkipWithError ("the player did not bind");
@@ -132,5 +139,41 @@ void tickWithCommitter (benchmark::State& state)
         }
     }
 }
-BENCHMARK (tickWithCommitter);
+BENCHMARK (tickWithCommitter<Nexus>);
+BENCHMARK (tickWithCommitter<Cdj900>);
+
+/** Every control of the CDJ-900 changes from one report to the next. */
+void decodeCdj900ReportWithEveryControlChanged (benchmark::State& state)
+{
+    Cdj900 player;
+    if (! player.device->getSoft().isBound())
+    {
+        state.SkipWithError ("the player did not bind");
+        return;
+    }
+    druvo::cdj::InputReport reports[2] {};
+    for (auto& r : reports)
+        r[7] = 0x80; // the browse gate
+    auto& pressed = reports[1];
+    // Word A: every button of the model (A2 to A30 but A26).
+    for (int bit : { 2, 4, 5, 6, 7, 13, 14, 15, 19, 20, 21, 22, 23, 25, 27, 28, 29, 30 })
+        pressed[(size_t) (1 + bit / 8)] |= (juce::uint8) (1u << (bit % 8));
+    // Word B: the auto loop buttons, prepare, slip, the reverse switch, jog touch and validity.
+    for (int bit : { 3, 4, 5, 6, 7, 16, 17, 24, 29, 30, 31 })
+        pressed[(size_t) (5 + bit / 8)] |= (juce::uint8) (1u << (bit % 8));
+    int counter = 0;
+    for (auto _ : state)
+    {
+        auto& r = reports[counter & 1];
+        ++counter;
+        r[9] = (juce::uint8) (counter * 13);            // the start/brake knob
+        r[11] = (juce::uint8) counter;                  // the selector
+        r[13] = (juce::uint8) (counter & 0x7F);         // the tempo slider
+        r[15] = (juce::uint8) (counter * 7);            // the jog counter
+        r[17] = (juce::uint8) (counter * 3);            // the jog speed
+        player.device->handOver (r.data(), (int) r.size());
+        player.device->decode();
+    }
+}
+BENCHMARK (decodeCdj900ReportWithEveryControlChanged);
 } // namespace

@@ -330,7 +330,13 @@ DeviceManager& DeviceManager::getInstance()
 {
     auto& holder = instanceHolder();
     if (holder == nullptr)
-        holder = std::make_unique<DeviceManager> (createHidapiBackend());
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("TANDRO_HID_DIR", {});
+        if (folder.isNotEmpty() && juce::File::isAbsolutePath (folder) && juce::File (folder).isDirectory())
+            holder = std::make_unique<DeviceManager> (createFolderBackend (juce::File (folder)));
+        else
+            holder = std::make_unique<DeviceManager> (createHidapiBackend());
+    }
     return *holder;
 }
 

@@ -94,6 +94,10 @@ public:
 
 /** The hidapi (hidraw) backend. */
 std::unique_ptr<Backend> createHidapiBackend();
+/** Stand-in devices in a folder: a sub-folder "vvvv-pppp-n" per device, its
+    FIFO "in" for input reports and its file "out" collecting the output
+    reports; removing the sub-folder unplugs the device. */
+std::unique_ptr<Backend> createFolderBackend (const juce::File& folder);
 
 /** Lengths read from a HID report descriptor. */
 struct ReportDescriptorInfo
@@ -176,7 +180,8 @@ private:
 class DeviceManager : private juce::AsyncUpdater
 {
 public:
-    /** The process's manager over hidapi, made on first use. */
+    /** The process's manager, made on first use: over hidapi, or over the
+        stand-in devices of the folder that TANDRO_HID_DIR names. */
     static DeviceManager& getInstance();
     /** Replaces the process's manager with one over the given backend (the
         old one is deleted first, closing its devices). For tests and for

@@ -20,7 +20,9 @@
 #include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/controllers/druvo_CDJ2000.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CDJ900.h>
 #include <druvo/controllers/druvo_CdjDrivers.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -478,6 +480,8 @@ void QuorvelProgram::setUpControls()
     // The players driven over HID: their listeners, and their own MIDI ports
     // kept out of the MIDI inputs before the inputs are opened.
     druvo::getCdjHost().aliases = aliasRegistry.get();
+    druvo::CDJ900HIDHard::registerDriver();
+    druvo::CDJ2000HIDHard::registerDriver();
     druvo::CDJ2000NexusHIDHard::registerDriver();
     druvo::registerCdjMidiPortNames (getSettings());
     traceStep (controlPhase, 9, "MIDI mappings");

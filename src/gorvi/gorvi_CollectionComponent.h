@@ -7,6 +7,7 @@
 #include <gorvi/gorvi_HistoryPlayerListener.h>
 #include <gorvi/gorvi_AutoPlayController.h>
 #include <gorvi/gorvi_AutoPlayProxy.h>
+#include <gorvi/gorvi_CdjBrowser.h>
 #include <gorvi/gorvi_PreparePlayerListener.h>
 #include <gorvi/gorvi_TableEditor.h>
 #include <gorvi/gorvi_TracksCommandProvider.h>
@@ -334,5 +335,7 @@ private:
     struct ProxyEditor;
     std::unique_ptr<ProxyEditor> proxyEditor;
     std::unique_ptr<AutoPlayProxy> autoPlayProxy;
+    /** The CDJ players browse the rack's active list through it. */
+    CdjBrowserPanel cdjBrowser;
 };
 } // namespace gorvi

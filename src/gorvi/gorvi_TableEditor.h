@@ -22,6 +22,10 @@ public:
     /** 1: "LoadInPlayerAByForce" (13); 2: "LoadInPlayerBByForce" (14). Always handled. */
     bool performActionC (int type) override;
     juce::String getTitle() override { return "Tracks"; }
+    /** As many row titles as lines holds (six when it is empty), from a row
+        that puts the selected one on the wanted line where the list allows;
+        index comes back as the selected line, -1 when none is selected. */
+    void getItems (juce::StringArray& lines, int& index, int flags) override;
 
     /** Called after every change of the selection. */
     std::function<void()> onSelectionChanged;

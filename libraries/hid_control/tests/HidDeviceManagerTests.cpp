@@ -8,6 +8,9 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace hid_control;
 using namespace hid_control::HID;
 using Bytes = std::vector<juce::uint8>;
@@ -334,4 +337,107 @@ TEST_F (HidFixture, ReadingWritingAndClosingMeetSafely)
         EXPECT_GT (dev->getNumWritten(), 0u);
         l.reports.store (0);
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A folder of stand-in devices, deleted afterwards. */
+struct DeviceFolder
+{
+    juce::TemporaryFile temp { "hid" };
+    juce::File root = temp.getFile();
+
+    DeviceFolder() { root.createDirectory(); }
+    ~DeviceFolder() { root.deleteRecursively(); }
+
+    juce::File plug (const juce::String& name)
+    {
+        auto d = root.getChildFile (name);
+        d.createDirectory();
+        return d;
+    }
+
+    /** Writes the bytes to the device's FIFO in one go. */
+    static bool feed (const juce::File& device, const Bytes& bytes)
+    {
+        const int fd = ::open (device.getChildFile ("in").getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write (fd, bytes.data(), bytes.size()) == (ssize_t) bytes.size();
+        ::close (fd);
+        return ok;
+    }
+};
+} // namespace
+
+TEST (HidFolderBackend, DevicesAreTheSubFoldersTheirFifoFeedsReportsAndTheirFileCollectsOutput)
+{
+    DeviceFolder folder;
+    const auto device = folder.plug ("08e4-014a-1");
+    folder.plug ("08e4-014b-2");
+    folder.plug ("not-a-device");
+    folder.root.getChildFile ("08e4-0162-3").create(); // a file, not a folder
+
+    auto backend = createFolderBackend (folder.root);
+    const auto present = backend->enumerate (0x08e4);
+    ASSERT_EQ (present.size(), 2u);
+    EXPECT_EQ (present[0].productId, 0x014a);
+    EXPECT_EQ (present[1].productId, 0x014b);
+    EXPECT_TRUE (backend->enumerate (0x1234).empty());
+    EXPECT_EQ (backend->open ({ "hidfolder/../../etc", 0x08e4, 0x014a, 0 }), nullptr) << "only the folder's own devices";
+
+    auto& manager = DeviceManager::createInstance (std::move (backend), 20);
+    RecordingListener listener;
+    manager.addListener (&listener, 0x08e4, 0x014a);
+    ASSERT_EQ (listener.arrived.size(), 1u);
+    auto* open = manager.findDevice (listener.arrived[0]);
+    ASSERT_NE (open, nullptr);
+    EXPECT_EQ (open->getInfo().inputReportLength, 21);
+    EXPECT_EQ (open->getInfo().outputReportLength, 65);
+
+    Bytes two (42, 0);
+    two[1] = 0x80;
+    two[22] = 0x40;
+    ASSERT_TRUE (DeviceFolder::feed (device, two));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return listener.reports.load() == 2; }));
+    {
+        const std::lock_guard<std::mutex> l (listener.mutex);
+        ASSERT_EQ (listener.received.size(), 2u) << "two reports of 21 bytes";
+        EXPECT_EQ (listener.received[0].size(), 21u);
+        EXPECT_EQ (listener.received[0][1], 0x80);
+        EXPECT_EQ (listener.received[1][1], 0x40);
+    }
+
+    Bytes report (65, 0);
+    report[1] = 17;
+    open->postMessage (report.data(), (int) report.size());
+    report[1] = 1;
+    open->postMessage (report.data(), 37); // written at the full length
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return device.getChildFile ("out").getSize() == 130; }));
+    juce::MemoryBlock out;
+    ASSERT_TRUE (device.getChildFile ("out").loadFileAsData (out));
+    EXPECT_EQ (static_cast<const juce::uint8*> (out.getData())[1], 17);
+    EXPECT_EQ (static_cast<const juce::uint8*> (out.getData())[66], 1);
+
+    device.deleteRecursively();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return listener.removed.size() == 1; }));
+    EXPECT_EQ (manager.getNumDevices(), 0);
+    manager.removeListener (&listener);
+    DeviceManager::deleteInstance();
+}
+
+TEST (HidFolderBackend, TheManagerUsesTheFolderThatTheEnvironmentNames)
+{
+    DeviceFolder folder;
+    folder.plug ("08e4-014b-1");
+    DeviceManager::deleteInstance();
+    ::setenv ("TANDRO_HID_DIR", folder.root.getFullPathName().toRawUTF8(), 1);
+    auto& manager = DeviceManager::getInstance();
+    ::unsetenv ("TANDRO_HID_DIR");
+    RecordingListener listener;
+    manager.addListener (&listener, 0x08e4, 0x014b);
+    EXPECT_EQ (listener.arrived.size(), 1u);
+    manager.removeListener (&listener);
+    DeviceManager::deleteInstance();
 }

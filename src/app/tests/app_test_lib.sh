@@ -96,6 +96,16 @@ PY
 
 # The decks
 
+# output_is_loud: 1.5 s of the JACK output recorded, louder than rms 0.01 (a
+# deck plays); prints the level.
+output_is_loud() {
+  record_output 1.5 "$home/playing.wav"
+  local rms
+  rms=$(audio_stats "$home/playing.wav" | awk '{ for (i = 1; i < NF; i++) if ($i == "rms") print $(i + 1) }')
+  echo "output rms $rms"
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }'
+}
+
 # drop_on_deck letter file: drops the file on deck A's or B's drop zone (the
 # waveform zone where the skin places none), as a file manager does; false
 # when no window there takes the drop.

@@ -72,14 +72,7 @@ record_output 1.5 "$home/before.wav"
 note "$pad_in" 90 10 7f
 note "$pad_in" 80 10 00
 wait_until 10 holds "$pad_out" "90 10 7f" || fail "deck A's light was not lit: \"$(hex "$pad_out")\""
-loud() {
-  record_output 1.5 "$home/playing.wav"
-  local rms
-  rms=$(audio_stats "$home/playing.wav" | awk '{ for (i = 1; i < NF; i++) if ($i == "rms") print $(i + 1) }')
-  echo "deck A output rms $rms"
-  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }'
-}
-wait_until 20 loud || fail "note 0x10 did not play deck A"
+wait_until 20 output_is_loud || fail "note 0x10 did not play deck A"
 
 # Note 0x11 shows the samplers.
 samplers_shown() { is_id_shown samplerLineA; }

@@ -139,12 +139,13 @@ std::vector<OutputReport> transferReports (int type, const std::vector<juce::uin
     return reports;
 }
 
-int browseIcon (int flags, int deck) noexcept
+int browseIcon (int flags, int deck, bool cdj900) noexcept
 {
-    auto tail = [flags]
+    auto tail = [flags, cdj900]
     {
-        if (flags & 0x4000) return 32;
+        if (flags & 0x4000) return cdj900 ? 1 : 32;
         if (flags & 32) return 16;
+        if (cdj900 && (flags & (256 | 128 | 64))) return 4;
         if (flags & 256) return 28;
         if (flags & 128) return 4;
         if (flags & 64) return 24;
@@ -176,15 +177,16 @@ int browseIcon (int flags, int deck) noexcept
     return tail();
 }
 
-std::vector<juce::uint8> browseListStream (const std::vector<BrowseItem>& items, int selected, int deck)
+std::vector<juce::uint8> browseListStream (const std::vector<BrowseItem>& items, int selected, int deck, bool cdj900)
 {
+    const int longest = cdj900 ? 64 : 128;
     std::vector<juce::uint8> s;
     for (size_t i = 0; i < items.size(); ++i)
     {
         const auto& item = items[i];
         s.push_back ((juce::uint8) i);
-        s.push_back ((juce::uint8) (browseIcon (item.flags, deck) | ((int) i == selected ? 0x80 : 0)));
-        const auto units = utf16Of (juce::String::repeatedString (" ", juce::jlimit (0, 128, item.indent)) + item.text, 128);
+        s.push_back ((juce::uint8) (browseIcon (item.flags, deck, cdj900) | ((int) i == selected ? 0x80 : 0)));
+        const auto units = utf16Of (juce::String::repeatedString (" ", juce::jlimit (0, longest, item.indent)) + item.text, (size_t) longest);
         for (auto u : units)
         {
             s.push_back ((juce::uint8) (u & 0xFF));

@@ -88,11 +88,14 @@ struct BrowseItem
 };
 
 /** The icon code of a browse line from its flags and the player's deck (-1
-    the active deck, 0 to 3 decks A to D, anything else the general rule). */
-int browseIcon (int flags, int deck) noexcept;
+    the active deck, 0 to 3 decks A to D, anything else the general rule); the
+    CDJ-900 has fewer icons for the last rules. */
+int browseIcon (int flags, int deck, bool cdj900 = false) noexcept;
 /** The browse list stream: per line its index, icon (bit 7 on the selected
-    line), indent and text as UTF-16 (at most 128 units) and two zero bytes. */
-std::vector<juce::uint8> browseListStream (const std::vector<BrowseItem>& items, int selected, int deck);
+    line), indent and text as UTF-16 (at most 128 units, 64 on the CDJ-900)
+    and two zero bytes. */
+std::vector<juce::uint8> browseListStream (const std::vector<BrowseItem>& items, int selected, int deck,
+                                           bool cdj900 = false);
 
 /** Round half to even of v * 25 / 256 (a peak value 0..255 as a bar height). */
 int barHeight (int peak) noexcept;

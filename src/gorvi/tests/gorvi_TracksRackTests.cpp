@@ -1,3 +1,4 @@
+#include <gorvi/gorvi_CdjBrowser.h>
 #include <gorvi/gorvi_TableEditor.h>
 #include <gorvi/gorvi_TracksRack.h>
 
@@ -141,4 +142,33 @@ TEST_F (TracksRackTest, TheTrackTableActionsPerformTheBrowserControls)
     };
     EXPECT_EQ (recorder.performed.joinIntoString ("|"), juce::StringArray (std::initializer_list<juce::String> { at (28, control::ControlAction::ToggleLogic), at (5, control::ControlAction::Trigger),
                                                         at (13, control::ControlAction::Trigger), at (14, control::ControlAction::Trigger) }).joinIntoString ("|"));
+}
+
+TEST (CdjBrowserPanel, ThePlayersBrowseTheRacksActiveListInTheirNumberOfLines)
+{
+    {
+        gorvi::CdjBrowserPanel panel;
+        ASSERT_EQ (druvo::getCdjHost().browser, &panel);
+        auto* rack = gorvi::TracksRackBrowsableContainer::getInstance();
+        std::vector<druvo::cdj::BrowseItem> items (4);
+        int selected = 1;
+        if (rack->getActiveBrowsable() == nullptr)
+        {
+            panel.getActiveBrowsableItems (items, selected, false);
+            EXPECT_TRUE (items.empty()) << "no active list, nothing to show";
+            items.resize (4);
+        }
+        RackElement element ("Only track");
+        rack->addBrowsable (&element);
+        rack->setActiveBrowsable (&element);
+        selected = 1;
+        panel.getActiveBrowsableItems (items, selected, false);
+        ASSERT_EQ (items.size(), 4u) << "the player's lines, the rest empty";
+        EXPECT_EQ (items[0].text, "Only track");
+        EXPECT_TRUE (items[1].text.isEmpty());
+        EXPECT_EQ (selected, 0);
+        EXPECT_TRUE (panel.renderIconImage().isValid());
+        rack->removeBrowsable (&element);
+    }
+    EXPECT_EQ (druvo::getCdjHost().browser, nullptr);
 }

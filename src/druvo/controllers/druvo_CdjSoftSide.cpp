@@ -1,4 +1,4 @@
-#include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CdjPlayer.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
 
 #include <control/control_AliasTranslator.h>
@@ -15,51 +15,27 @@ using control::ControlValue;
 
 namespace
 {
-enum Timers
-{
-    elapsedTimer = 0, artworkTimer, cueBlinkTimer, playBlinkTimer, loadingBlinkTimer, loadingHoldTimer,
-    searchRepeatTimer, searchDelayTimer, loopInBlinkTimer, loopOutBlinkTimer, loopBlinkTimer, loopInHoldTimer,
-    stripWarningTimer, slipBlinkTimer, numTimers
+using Timer = CdjHIDSoft::Timer;
+constexpr int numRoles = (int) Timer::numRoles;
+
+/** Each model's timer id per role (-1: the model has no such timer). */
+constexpr int timerIds[3][numRoles] = {
+    // elapsed artwork cue play loading hold repeat delay in out loop inHold autoHold strip slip autoBlink bank
+    { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13, -1, -1 },    // CDJ-2000nexus
+    { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11, -1, -1, -1, -1 },    // CDJ-2000
+    { 0, -1, 1, 2, -1, -1, 3, 4, 5, 6, 7, -1, -1, -1, 9, 8, 10 },    // CDJ-900
 };
+constexpr int numTimerIds = 14;
 
 constexpr juce::uint8 playerBase = 1;
+
+/** The 2000-series hot cue setting as the model's driver copied it. */
+bool hotCueFlagOf (CdjGraphicModel model)
+{
+    auto& flags = getCdjHotCueFlags();
+    return model == CdjGraphicModel::cdj2000 ? flags.cdj2000.load() : flags.cdj2000Nexus.load();
+}
 constexpr juce::uint8 activeDeck = ControlAddress::currentByte;
-
-bool asBool (const ControlValue& v)
-{
-    switch (v.getType())
-    {
-        case ControlValue::logicType: return v.getLogic();
-        case ControlValue::integerType: return v.getInteger() != 0;
-        case ControlValue::normalType:
-        case ControlValue::polarType:
-        case ControlValue::realType: return v.getDouble() != 0.0;
-        default: return false;
-    }
-}
-
-int asInt (const ControlValue& v)
-{
-    switch (v.getType())
-    {
-        case ControlValue::logicType: return v.getLogic() ? 1 : 0;
-        case ControlValue::integerType: return v.getInteger();
-        case ControlValue::normalType:
-        case ControlValue::polarType:
-        case ControlValue::realType: return (int) std::lround (v.getDouble());
-        default: return 0;
-    }
-}
-
-double asReal (const ControlValue& v)
-{
-    switch (v.getType())
-    {
-        case ControlValue::integerType: return v.getInteger();
-        case ControlValue::logicType: return v.getLogic() ? 1.0 : 0.0;
-        default: return v.getDouble();
-    }
-}
 
 /** Minutes, seconds and hundredths of a time in seconds (negative: 0). */
 void splitTime (double seconds, juce::uint8& m, juce::uint8& s, juce::uint8& h)
@@ -80,7 +56,43 @@ int patternOf (int autoLoop, bool slip)
 }
 } // namespace
 
-CDJ2000NexusHIDSoft::CDJ2000NexusHIDSoft (CDJ2000Nexus_Device& d) : device (d)
+bool CdjHIDSoft::asBool (const ControlValue& v)
+{
+    switch (v.getType())
+    {
+        case ControlValue::logicType: return v.getLogic();
+        case ControlValue::integerType: return v.getInteger() != 0;
+        case ControlValue::normalType:
+        case ControlValue::polarType:
+        case ControlValue::realType: return v.getDouble() != 0.0;
+        default: return false;
+    }
+}
+
+int CdjHIDSoft::asInt (const ControlValue& v)
+{
+    switch (v.getType())
+    {
+        case ControlValue::logicType: return v.getLogic() ? 1 : 0;
+        case ControlValue::integerType: return v.getInteger();
+        case ControlValue::normalType:
+        case ControlValue::polarType:
+        case ControlValue::realType: return (int) std::lround (v.getDouble());
+        default: return 0;
+    }
+}
+
+double CdjHIDSoft::asReal (const ControlValue& v)
+{
+    switch (v.getType())
+    {
+        case ControlValue::integerType: return v.getInteger();
+        case ControlValue::logicType: return v.getLogic() ? 1.0 : 0.0;
+        default: return v.getDouble();
+    }
+}
+
+CdjHIDSoft::CdjHIDSoft (CdjPlayerDevice& d, CdjGraphicModel m) : device (d), model (m)
 {
     token = d.getPath().hashCode();
     jog.touch = false;
@@ -91,7 +103,9 @@ CDJ2000NexusHIDSoft::CDJ2000NexusHIDSoft (CDJ2000Nexus_Device& d) : device (d)
     jog.timeStamp = juce::Time::getMillisecondCounterHiRes();
     jog.shouldPitchBend = false;
 
-    const int width = CDJ2000Nexus_Device::positionBarWidth();
+    if (model != CdjGraphicModel::cdj2000Nexus)
+        return; // only the nexus draws loop patterns on its bar
+    const int width = d.positionBarWidth();
     patterns.assign (9, std::vector<juce::uint8> ((size_t) width, 0));
     for (int k = 1; k <= 7; ++k)
         patterns[0][(size_t) (k * width / 8)] = 255;
@@ -103,9 +117,9 @@ CDJ2000NexusHIDSoft::CDJ2000NexusHIDSoft (CDJ2000Nexus_Device& d) : device (d)
     }
 }
 
-CDJ2000NexusHIDSoft::~CDJ2000NexusHIDSoft()
+CdjHIDSoft::~CdjHIDSoft()
 {
-    for (int i = 0; i < numTimers; ++i)
+    for (int i = 0; i < numTimerIds; ++i)
         stopTimer (i);
     if (listening)
         if (auto* cc = getCdjHost().getControlCenter())
@@ -113,22 +127,22 @@ CDJ2000NexusHIDSoft::~CDJ2000NexusHIDSoft()
 }
 
 //==============================================================================
-void CDJ2000NexusHIDSoft::setPlayerIndex (int newChannel)
+void CdjHIDSoft::setPlayerIndex (int newChannel)
 {
     getCdjHost().setSlot (newChannel, this);
     channel = newChannel;
     bindToDeck (ControlAddress (control::PlayerFamily, (juce::uint8) (playerBase + newChannel), 0, 0));
 }
 
-void CDJ2000NexusHIDSoft::bindToDeck (const ControlAddress& deck)
+void CdjHIDSoft::bindToDeck (const ControlAddress& deck)
 {
     deckAddress = deck;
     buildFeedbackMap();
     performOnDeck (PioneerRestrictions, valued (ControlAction::SetLogic, ControlValue::logic (true)));
-    startTimer (elapsedTimer, 10);
+    start (Timer::elapsed, 10);
 }
 
-void CDJ2000NexusHIDSoft::buildFeedbackMap()
+void CdjHIDSoft::buildFeedbackMap()
 {
     feedback.clear();
     std::vector<std::pair<juce::String, std::function<void (const ControlValue&)>>> entries;
@@ -137,56 +151,68 @@ void CDJ2000NexusHIDSoft::buildFeedbackMap()
     auto bind = [this] (Feedback f) { return [this, f] (const ControlValue& v) { (this->*f) (v); }; };
 
     const auto index = deckIndex();
-    if (index == activeDeck)
+    const bool nexus = model == CdjGraphicModel::cdj2000Nexus;
+    const bool cdj900 = model == CdjGraphicModel::cdj900;
+    if (! nexus)
     {
-        add ("fam(SyncTools).SyncActiveOnOtherFeedback", bind (&CDJ2000NexusHIDSoft::syncFeedback));
-        add ("fam(SyncTools).SyncOtherOnActiveFeedback", bind (&CDJ2000NexusHIDSoft::masterFeedback));
+    }
+    else if (index == activeDeck)
+    {
+        add ("fam(SyncTools).SyncActiveOnOtherFeedback", bind (&CdjHIDSoft::syncFeedback));
+        add ("fam(SyncTools).SyncOtherOnActiveFeedback", bind (&CdjHIDSoft::masterFeedback));
     }
     else if (index == playerBase)
     {
-        add ("fam(SyncTools).SyncAOnBFeedback", bind (&CDJ2000NexusHIDSoft::syncFeedback));
-        add ("fam(SyncTools).SyncBOnAFeedback", bind (&CDJ2000NexusHIDSoft::masterFeedback));
+        add ("fam(SyncTools).SyncAOnBFeedback", bind (&CdjHIDSoft::syncFeedback));
+        add ("fam(SyncTools).SyncBOnAFeedback", bind (&CdjHIDSoft::masterFeedback));
     }
     else if (index == playerBase + 1)
     {
-        add ("fam(SyncTools).SyncBOnAFeedback", bind (&CDJ2000NexusHIDSoft::syncFeedback));
-        add ("fam(SyncTools).SyncAOnBFeedback", bind (&CDJ2000NexusHIDSoft::masterFeedback));
+        add ("fam(SyncTools).SyncBOnAFeedback", bind (&CdjHIDSoft::syncFeedback));
+        add ("fam(SyncTools).SyncAOnBFeedback", bind (&CdjHIDSoft::masterFeedback));
     }
-    add ("fam(SyncTools).QuantizeOnOffControl", bind (&CDJ2000NexusHIDSoft::quantizeFeedback));
+    if (nexus)
+        add ("fam(SyncTools).QuantizeOnOffControl", bind (&CdjHIDSoft::quantizeFeedback));
 
     const juce::String player = index == activeDeck ? juce::String ("@") : "0x" + juce::String (index - playerBase + 1);
     auto deckEntry = [&] (const char* text, std::function<void (const ControlValue&)> op)
     { add (juce::String (text).replace ("__PLAYERID__", player), std::move (op)); };
 
-    deckEntry ("fam(Player)[__PLAYERID__].PlayPause", bind (&CDJ2000NexusHIDSoft::playFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].LoopOnOff", bind (&CDJ2000NexusHIDSoft::loopOnOffFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].AutoLoopSelectAndTrigger", bind (&CDJ2000NexusHIDSoft::autoLoopFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].PitchRange", bind (&CDJ2000NexusHIDSoft::pitchRangeFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].PitchMode", bind (&CDJ2000NexusHIDSoft::pitchModeFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].PlayPause", bind (&CdjHIDSoft::playFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].LoopOnOff", bind (&CdjHIDSoft::loopOnOffFeedback));
+    if (model != CdjGraphicModel::cdj2000)
+        deckEntry ("fam(Player)[__PLAYERID__].AutoLoopSelectAndTrigger", bind (&CdjHIDSoft::autoLoopFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].PitchRange", bind (&CdjHIDSoft::pitchRangeFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].PitchMode", bind (&CdjHIDSoft::pitchModeFeedback));
     for (int n = 1; n <= 8; ++n)
         add (("fam(Player)[__PLAYERID__].Locator" + juce::String (n) + "KindControl").replace ("__PLAYERID__", player),
              [this, n] (const ControlValue& v) { locatorKindFeedback (n, v); });
-    deckEntry ("fam(Player)[__PLAYERID__].Reverse", bind (&CDJ2000NexusHIDSoft::reverseFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].VinylMode", bind (&CDJ2000NexusHIDSoft::vinylFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].TimeDisplayMode", bind (&CDJ2000NexusHIDSoft::timeModeFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].CueStateOutput", bind (&CDJ2000NexusHIDSoft::cueStateFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].SetCue", bind (&CDJ2000NexusHIDSoft::setCueFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].PitchZeroOutput", bind (&CDJ2000NexusHIDSoft::pitchZeroFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].Reverse", bind (&CdjHIDSoft::reverseFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].VinylMode", bind (&CdjHIDSoft::vinylFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].TimeDisplayMode", bind (&CdjHIDSoft::timeModeFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].CueStateOutput", bind (&CdjHIDSoft::cueStateFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].SetCue", bind (&CdjHIDSoft::setCueFeedback));
+    if (! cdj900)
+        deckEntry ("fam(Player)[__PLAYERID__].PitchZeroOutput", bind (&CdjHIDSoft::pitchZeroFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].LoopInSet", [this] (const ControlValue& v) { loopFlagFeedback (1, v); });
     deckEntry ("fam(Player)[__PLAYERID__].LoopOutSet", [this] (const ControlValue& v) { loopFlagFeedback (2, v); });
     deckEntry ("fam(Player)[__PLAYERID__].LoopInAdjustOnOff", [this] (const ControlValue& v) { loopFlagFeedback (8, v); });
     deckEntry ("fam(Player)[__PLAYERID__].LoopOutAdjustOnOff", [this] (const ControlValue& v) { loopFlagFeedback (16, v); });
-    deckEntry ("fam(Player)[__PLAYERID__].Loading", bind (&CDJ2000NexusHIDSoft::loadingFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].Loaded", bind (&CDJ2000NexusHIDSoft::loadedFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].PlayerBPM", bind (&CDJ2000NexusHIDSoft::bpmFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].PlayerPitch", bind (&CDJ2000NexusHIDSoft::pitchFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].TrackModified", bind (&CDJ2000NexusHIDSoft::trackModifiedFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].SafelyBreakable", bind (&CDJ2000NexusHIDSoft::safelyBreakableFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].SlipState", bind (&CDJ2000NexusHIDSoft::slipStateFeedback));
+    if (! cdj900)
+    {
+        deckEntry ("fam(Player)[__PLAYERID__].Loading", bind (&CdjHIDSoft::loadingFeedback));
+        deckEntry ("fam(Player)[__PLAYERID__].Loaded", bind (&CdjHIDSoft::loadedFeedback));
+    }
+    deckEntry ("fam(Player)[__PLAYERID__].PlayerBPM", bind (&CdjHIDSoft::bpmFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].PlayerPitch", bind (&CdjHIDSoft::pitchFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].TrackModified", bind (&CdjHIDSoft::trackModifiedFeedback));
+    if (! cdj900)
+        deckEntry ("fam(Player)[__PLAYERID__].SafelyBreakable", bind (&CdjHIDSoft::safelyBreakableFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].SlipState", bind (&CdjHIDSoft::slipStateFeedback));
     if (device.hasExtendedDisplay())
     {
-        deckEntry ("fam(Player)[__PLAYERID__].PeakChanged", bind (&CDJ2000NexusHIDSoft::peakChangedFeedback));
-        add ("fam(Tracker).SelectionChanged", bind (&CDJ2000NexusHIDSoft::selectionChangedFeedback));
+        deckEntry ("fam(Player)[__PLAYERID__].PeakChanged", bind (&CdjHIDSoft::peakChangedFeedback));
+        add ("fam(Tracker).SelectionChanged", bind (&CdjHIDSoft::selectionChangedFeedback));
     }
 
     auto& host = getCdjHost();
@@ -206,10 +232,10 @@ void CDJ2000NexusHIDSoft::buildFeedbackMap()
     }
 }
 
-void CDJ2000NexusHIDSoft::releaseDeck()
+void CdjHIDSoft::releaseDeck()
 {
     feedback.clear();
-    for (int i = 0; i < numTimers; ++i)
+    for (int i = 0; i < numTimerIds; ++i)
         stopTimer (i);
     if (auto* cc = getCdjHost().getControlCenter())
     {
@@ -230,7 +256,7 @@ void CDJ2000NexusHIDSoft::releaseDeck()
     deckAddress = ControlAddress(); // nothing more is sent
 }
 
-void CDJ2000NexusHIDSoft::stateChanged (const control::ControlState& state)
+void CdjHIDSoft::stateChanged (const control::ControlState& state)
 {
     const auto it = feedback.find (state.address);
     if (it != feedback.end())
@@ -238,18 +264,18 @@ void CDJ2000NexusHIDSoft::stateChanged (const control::ControlState& state)
 }
 
 //==============================================================================
-ControlAction CDJ2000NexusHIDSoft::valued (int kind, const ControlValue& v) const
+ControlAction CdjHIDSoft::valued (int kind, const ControlValue& v) const
 {
     return ControlAction (kind, v, token);
 }
 
-void CDJ2000NexusHIDSoft::perform (const ControlAddress& address, const ControlAction& action)
+void CdjHIDSoft::perform (const ControlAddress& address, const ControlAction& action)
 {
     if (auto* cc = getCdjHost().getControlCenter())
         cc->perform (control::ControlCommand (address, action), cc->getModifiers());
 }
 
-void CDJ2000NexusHIDSoft::performOnDeck (juce::uint8 controlId, const ControlAction& action)
+void CdjHIDSoft::performOnDeck (juce::uint8 controlId, const ControlAction& action)
 {
     if (! isBound())
         return;
@@ -258,116 +284,146 @@ void CDJ2000NexusHIDSoft::performOnDeck (juce::uint8 controlId, const ControlAct
     perform (address, action);
 }
 
-void CDJ2000NexusHIDSoft::performOnFamily (juce::uint8 family, juce::uint8 controlId, const ControlAction& action)
+void CdjHIDSoft::performOnFamily (juce::uint8 family, juce::uint8 controlId, const ControlAction& action)
 {
     if (! isBound())
         return;
     perform (ControlAddress (family, 1, 0, controlId), action);
 }
 
-void CDJ2000NexusHIDSoft::startTimerUnlessRunning (int id, int ms)
+int CdjHIDSoft::timerId (Timer role) const noexcept
 {
-    if (! isTimerRunning (id))
+    return timerIds[(int) model][(int) role];
+}
+
+bool CdjHIDSoft::isRunning (Timer role) const
+{
+    const int id = timerId (role);
+    return id >= 0 && isTimerRunning (id);
+}
+
+void CdjHIDSoft::start (Timer role, int ms)
+{
+    if (const int id = timerId (role); id >= 0)
         startTimer (id, ms);
+}
+
+void CdjHIDSoft::startUnlessRunning (Timer role, int ms)
+{
+    if (! isRunning (role))
+        start (role, ms);
+}
+
+void CdjHIDSoft::stop (Timer role)
+{
+    if (const int id = timerId (role); id >= 0)
+        stopTimer (id);
 }
 
 //==============================================================================
 // Input
 
-void CDJ2000NexusHIDSoft::trackStart (bool pressed)
+void CdjHIDSoft::trackStart (bool pressed)
 {
     if (pressed)
         performOnDeck (NeedleSearch, valued (ControlAction::SetNormal, ControlValue::normal (0.0)));
 }
 
-void CDJ2000NexusHIDSoft::searchBackward (bool pressed) { search (-1, pressed); }
-void CDJ2000NexusHIDSoft::searchForward (bool pressed) { search (1, pressed); }
+void CdjHIDSoft::searchBackward (bool pressed) { search (-1, pressed); }
+void CdjHIDSoft::searchForward (bool pressed) { search (1, pressed); }
 
-void CDJ2000NexusHIDSoft::search (int direction, bool pressed)
+void CdjHIDSoft::search (int direction, bool pressed)
 {
     if (! isBound())
         return;
-    stopTimer (searchDelayTimer);
-    stopTimer (searchRepeatTimer);
+    stop (Timer::searchDelay);
+    stop (Timer::searchRepeat);
     searchDirection = pressed ? direction : 0;
     if (! pressed)
         return;
     performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
-    startTimer (searchDelayTimer, 250);
+    start (Timer::searchDelay, 250);
 }
 
-void CDJ2000NexusHIDSoft::cue (bool pressed)
+void CdjHIDSoft::cue (bool pressed)
 {
     performOnDeck (Cue, valued (ControlAction::SetLogic, ControlValue::logic (pressed)));
 }
 
-void CDJ2000NexusHIDSoft::play (bool pressed)
+void CdjHIDSoft::play (bool pressed)
 {
     if (pressed)
         performOnDeck (PlayPause, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::reloop (bool pressed)
+void CdjHIDSoft::reloop (bool pressed)
 {
     if (pressed)
         performOnDeck (ReloopOnOff, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::loopOut (bool pressed)
+void CdjHIDSoft::loopOut (bool pressed)
 {
     if (pressed)
         performOnDeck (LoopOut, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::loopIn (bool pressed)
+void CdjHIDSoft::loopIn (bool pressed)
 {
     if (! isBound())
         return;
     if (! pressed)
     {
-        stopTimer (loopInHoldTimer);
+        stop (Timer::loopInHold);
         return;
     }
     const bool adjusting = (loopFlags & 8) != 0;
     const bool loopingWhilePlaying = inLoop() && (loopFlags & 0x20) != 0;
     if (! adjusting && ! loopingWhilePlaying)
-        startTimer (loopInHoldTimer, 1000);
+        start (Timer::loopInHold, 1000);
     performOnDeck (LoopIn, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::timeMode (bool pressed)
+void CdjHIDSoft::timeMode (bool pressed)
 {
     if (pressed)
         performOnDeck (TimeDisplayMode, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::locatorDelete (bool pressed)
+void CdjHIDSoft::locatorDelete (bool pressed)
 {
     if (pressed)
         performOnDeck (ActiveLocatorClear, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::locatorPrevious (bool pressed)
+void CdjHIDSoft::locatorPrevious (bool pressed)
 {
     if (! pressed)
         return;
     if (inLoop())
         performOnDeck (LoopHalve, ControlAction (ControlAction::Trigger));
-    else if (previousMark >= 0)
-        performOnDeck (ActiveLocatorSelectAndSeekControl, valued (ControlAction::SetInteger, ControlValue::integer (previousMark)));
+    else
+        stepToMark (false);
 }
 
-void CDJ2000NexusHIDSoft::locatorNext (bool pressed)
+void CdjHIDSoft::locatorNext (bool pressed)
 {
     if (! pressed)
         return;
     if (inLoop())
         performOnDeck (LoopDouble, ControlAction (ControlAction::Trigger));
-    else if (nextMark >= 0)
-        performOnDeck (ActiveLocatorSelectAndSeekControl, valued (ControlAction::SetInteger, ControlValue::integer (nextMark)));
+    else
+        stepToMark (true);
 }
 
-void CDJ2000NexusHIDSoft::locatorMemory (bool pressed)
+void CdjHIDSoft::stepToMark (bool forward)
+{
+    const int mark = forward ? nextMark : previousMark;
+    if (mark >= 0)
+        performOnDeck (ActiveLocatorSelectAndSeekControl, valued (ControlAction::SetInteger, ControlValue::integer (mark)));
+}
+
+void CdjHIDSoft::locatorMemory (bool pressed)
 {
     if (! pressed)
         return;
@@ -381,13 +437,13 @@ void CDJ2000NexusHIDSoft::locatorMemory (bool pressed)
         }
 }
 
-void CDJ2000NexusHIDSoft::vinylMode (bool pressed)
+void CdjHIDSoft::vinylMode (bool pressed)
 {
     if (pressed)
         performOnDeck (VinylMode, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::tempoReset (bool pressed)
+void CdjHIDSoft::tempoReset (bool pressed)
 {
     if (! pressed || ! isBound())
         return;
@@ -398,7 +454,7 @@ void CDJ2000NexusHIDSoft::tempoReset (bool pressed)
     refreshTempoResetLight (tempoResetEngaged, true);
 }
 
-void CDJ2000NexusHIDSoft::refreshTempoResetLight (bool pitchZero, bool)
+void CdjHIDSoft::refreshTempoResetLight (bool pitchZero, bool)
 {
     if (tempoResetEngaged && ! pitchZero)
         tempoResetEngaged = false;
@@ -407,19 +463,19 @@ void CDJ2000NexusHIDSoft::refreshTempoResetLight (bool pitchZero, bool)
     device.setTempoResetLight (tempoResetEngaged);
 }
 
-void CDJ2000NexusHIDSoft::pitchMode (bool pressed)
+void CdjHIDSoft::pitchMode (bool pressed)
 {
     if (pressed)
         performOnDeck (PitchMode, valued (ControlAction::AddInteger, ControlValue::integer (1)));
 }
 
-void CDJ2000NexusHIDSoft::tempoRange (bool pressed)
+void CdjHIDSoft::tempoRange (bool pressed)
 {
     if (pressed)
         performOnDeck (PitchRange, valued (ControlAction::AddInteger, ControlValue::integer (1)));
 }
 
-void CDJ2000NexusHIDSoft::browseLoad (bool pressed)
+void CdjHIDSoft::browseLoad (bool pressed)
 {
     if (! pressed || ! isBound())
         return;
@@ -430,15 +486,15 @@ void CDJ2000NexusHIDSoft::browseLoad (bool pressed)
     refreshBrowseList();
 }
 
-void CDJ2000NexusHIDSoft::browseBack (bool pressed)
+void CdjHIDSoft::browseBack (bool pressed)
 {
     if (pressed)
         performOnFamily (control::TrackerFamily, ChangeActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (-1)));
 }
 
-void CDJ2000NexusHIDSoft::hotCueMode (bool pressed)
+void CdjHIDSoft::hotCueMode (bool pressed)
 {
-    if (getCdjHost().hotCues2000())
+    if (hotCueFlagOf (model))
     {
         if (pressed && ! hotCueModeHeld)
             hotCueRecordMode = ! hotCueRecordMode;
@@ -451,13 +507,13 @@ void CDJ2000NexusHIDSoft::hotCueMode (bool pressed)
     refreshHotCueLights();
 }
 
-void CDJ2000NexusHIDSoft::hotCue (int number, bool pressed)
+void CdjHIDSoft::hotCue (int number, bool pressed)
 {
     if (! isBound() || number < 1 || number > 3)
         return;
     const auto control = (juce::uint8) (Locator1Control + number - 1);
     const auto clear = (juce::uint8) (Locator1Clear + number - 1);
-    if (! getCdjHost().hotCues2000())
+    if (! hotCueFlagOf (model))
     {
         if (pressed && hotCueModeHeld)
             performOnDeck (clear, ControlAction (ControlAction::Trigger));
@@ -481,9 +537,9 @@ void CDJ2000NexusHIDSoft::hotCue (int number, bool pressed)
     }
 }
 
-void CDJ2000NexusHIDSoft::refreshHotCueLights()
+void CdjHIDSoft::refreshHotCueLights()
 {
-    const bool flag = getCdjHost().hotCues2000();
+    const bool flag = hotCueFlagOf (model);
     for (int n = 1; n <= 3; ++n)
     {
         const int kind = hotCueKinds[n - 1];
@@ -501,19 +557,19 @@ void CDJ2000NexusHIDSoft::refreshHotCueLights()
     }
 }
 
-void CDJ2000NexusHIDSoft::prepare (bool pressed)
+void CdjHIDSoft::prepare (bool pressed)
 {
     if (pressed)
         performOnFamily (control::TrackerFamily, AddToPrepare, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::slip (bool pressed)
+void CdjHIDSoft::slip (bool pressed)
 {
     if (pressed)
         performOnDeck (SlipMode, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::sync (bool pressed)
+void CdjHIDSoft::sync (bool pressed)
 {
     if (! pressed || ! isBound())
         return;
@@ -522,7 +578,7 @@ void CDJ2000NexusHIDSoft::sync (bool pressed)
     performOnFamily (control::SyncToolsFamily, id, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::master (bool pressed)
+void CdjHIDSoft::master (bool pressed)
 {
     if (! pressed || ! isBound())
         return;
@@ -531,39 +587,46 @@ void CDJ2000NexusHIDSoft::master (bool pressed)
     performOnFamily (control::SyncToolsFamily, id, ControlAction (ControlAction::Trigger));
 }
 
-void CDJ2000NexusHIDSoft::quantize (bool pressed)
+void CdjHIDSoft::quantize (bool pressed)
 {
     if (pressed)
         performOnFamily (control::SyncToolsFamily, QuantizeOnOffControl, ControlAction (ControlAction::ToggleLogic));
 }
 
-void CDJ2000NexusHIDSoft::stripMode (bool pressed)
+void CdjHIDSoft::stripMode (bool pressed)
 {
     if (pressed && isBound())
         setStripLoopMode (! stripLoopMode);
 }
 
-void CDJ2000NexusHIDSoft::reverseSwitch (bool on)
+void CdjHIDSoft::reverseSwitch (bool on)
 {
     performOnDeck (Reverse, valued (ControlAction::SetLogic, ControlValue::logic (on)));
 }
 
-void CDJ2000NexusHIDSoft::brakeKnob (double position)
+void CdjHIDSoft::brakeKnob (double position)
 {
     performOnDeck (BrakeTime, valued (ControlAction::SetNormal, ControlValue::normal (position)));
 }
 
-void CDJ2000NexusHIDSoft::startKnob (double position)
+void CdjHIDSoft::startKnob (double position)
 {
     performOnDeck (StartTime, valued (ControlAction::SetNormal, ControlValue::normal (position)));
 }
 
-void CDJ2000NexusHIDSoft::rotarySelector (int delta)
+void CdjHIDSoft::startBrakeKnob (double position)
+{
+    performOnDeck (StartBrakeTime, valued (ControlAction::SetNormal, ControlValue::normal (position)));
+}
+
+void CdjHIDSoft::autoLoopButton (int, bool) {}
+
+void CdjHIDSoft::rotarySelector (int delta)
 {
     performOnFamily (control::TrackerFamily, BrowseActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (delta)));
 }
 
-void CDJ2000NexusHIDSoft::tempoSlider (double position, bool initial)
+void CdjHIDSoft::tempoSlider (double position, bool initial)
 {
     tempoValue = 1.0 - juce::jlimit (0.0, 1.0, position);
     if (tempoResetEngaged)
@@ -572,7 +635,7 @@ void CDJ2000NexusHIDSoft::tempoSlider (double position, bool initial)
                                        ControlValue::normal (tempoValue)));
 }
 
-void CDJ2000NexusHIDSoft::jogWheel (int delta, bool touched, bool counterValid, double speed)
+void CdjHIDSoft::jogWheel (int delta, bool touched, bool counterValid, double speed)
 {
     if (! isBound())
         return;
@@ -598,7 +661,7 @@ void CDJ2000NexusHIDSoft::jogWheel (int delta, bool touched, bool counterValid, 
     performOnDeck (ComboJog, valued (ControlAction::SetScratch, ControlValue::scratch (jog)));
 }
 
-void CDJ2000NexusHIDSoft::needleSearchStrip (bool touched, double position)
+void CdjHIDSoft::needleSearchStrip (bool touched, double position)
 {
     if (! isBound())
         return;
@@ -609,11 +672,11 @@ void CDJ2000NexusHIDSoft::needleSearchStrip (bool touched, double position)
         if (notSafelyBreakable)
         {
             stripWarningCount = 0;
-            if (! isTimerRunning (stripWarningTimer))
+            if (! isRunning (Timer::stripWarning))
             {
                 stripWarningPhase = true;
                 device.setStripModeLight (true);
-                startTimer (stripWarningTimer, 100);
+                start (Timer::stripWarning, 100);
             }
             return;
         }
@@ -630,17 +693,17 @@ void CDJ2000NexusHIDSoft::needleSearchStrip (bool touched, double position)
         performOnDeck (ReloopOnOff, valued (ControlAction::SetLogic, ControlValue::logic (false)));
 }
 
-void CDJ2000NexusHIDSoft::setStripLoopMode (bool on)
+void CdjHIDSoft::setStripLoopMode (bool on)
 {
     stripLoopMode = on;
-    stopTimer (stripWarningTimer);
+    stop (Timer::stripWarning);
     stripWarningCount = 0;
     stripLightOn = on;
     device.setStripModeLight (on);
     drawPositionBar();
 }
 
-void CDJ2000NexusHIDSoft::drawPositionBar()
+void CdjHIDSoft::drawPositionBar()
 {
     if (! device.hasExtendedDisplay())
         return;
@@ -649,23 +712,25 @@ void CDJ2000NexusHIDSoft::drawPositionBar()
         device.setPositionBar (&patterns[(size_t) patternOf (autoLoopValue, slipOn)], false, slipOn);
         return;
     }
+    sendPeaks (true);
+}
+
+void CdjHIDSoft::sendPeaks (bool flags)
+{
     auto* outputs = PlayerComponent::getOutputs();
-    std::vector<juce::uint8> peaks ((size_t) CDJ2000Nexus_Device::positionBarWidth());
+    std::vector<juce::uint8> peaks ((size_t) device.positionBarWidth());
     int n = (int) peaks.size();
     if (outputs != nullptr && isBound())
         outputs->outputPeaks (deckIndex(), peaks.data(), n);
     else
         n = 0;
-    if (n > 0)
-        device.setPositionBar (&peaks, true, false);
-    else
-        device.setPositionBar (nullptr, true, false);
+    device.setPositionBar (n > 0 ? &peaks : nullptr, flags, false);
 }
 
 //==============================================================================
 // Timers
 
-void CDJ2000NexusHIDSoft::tick()
+void CdjHIDSoft::tick()
 {
     auto* outputs = PlayerComponent::getOutputs();
     if (outputs == nullptr || ! isBound())
@@ -675,7 +740,10 @@ void CDJ2000NexusHIDSoft::tick()
     juce::uint8 m, s, h;
     splitTime (elapsed, m, s, h);
     device.setElapsedTime (m, s, h);
-    device.setSlipMarker (slipBlinking ? outputs->outputTimeSeconds3 (deck) * 1000.0 : -666.0);
+    if (model == CdjGraphicModel::cdj2000Nexus)
+        device.setSlipMarker (slipBlinking ? outputs->outputTimeSeconds3 (deck) * 1000.0 : -666.0);
+    else if (model == CdjGraphicModel::cdj2000)
+        device.setSlipMarker (slipMarkerShown ? outputs->outputTimeSeconds3 (deck) * 1000.0 : -666.0);
 
     const auto now = (juce::int64) std::floor (juce::jmax (0.0, elapsed) * 1000.0);
     previousMark = nextMark = -1;
@@ -692,14 +760,26 @@ void CDJ2000NexusHIDSoft::tick()
     }
 }
 
-void CDJ2000NexusHIDSoft::timerCallback (int id)
+void CdjHIDSoft::timerCallback (int id)
 {
-    switch (id)
-    {
-        case elapsedTimer: tick(); break;
-        case artworkTimer:
+    for (int role = 0; role < numRoles; ++role)
+        if (timerIds[(int) model][role] == id)
         {
-            stopTimer (artworkTimer);
+            fireTimer ((Timer) role);
+            return;
+        }
+}
+
+void CdjHIDSoft::fireTimer (Timer role)
+{
+    if (modelTimer (role))
+        return;
+    switch (role)
+    {
+        case Timer::elapsed: tick(); break;
+        case Timer::artwork:
+        {
+            stop (Timer::artwork);
             if (auto* browser = getCdjHost().browser)
             {
                 auto image = browser->getActiveBrowsableImage();
@@ -709,63 +789,67 @@ void CDJ2000NexusHIDSoft::timerCallback (int id)
             }
             break;
         }
-        case cueBlinkTimer: cueBlinkPhase = ! cueBlinkPhase; device.setCueLight (cueBlinkPhase); break;
-        case playBlinkTimer: playBlinkPhase = ! playBlinkPhase; device.setPlayLight (playBlinkPhase); break;
-        case loadingBlinkTimer: loadingBlinkPhase = ! loadingBlinkPhase; device.setLoadingLight (loadingBlinkPhase); break;
-        case loadingHoldTimer:
-            stopTimer (loadingHoldTimer);
+        case Timer::cueBlink: cueBlinkPhase = ! cueBlinkPhase; device.setCueLight (cueBlinkPhase); break;
+        case Timer::playBlink: playBlinkPhase = ! playBlinkPhase; device.setPlayLight (playBlinkPhase); break;
+        case Timer::loadingBlink: loadingBlinkPhase = ! loadingBlinkPhase; device.setLoadingLight (loadingBlinkPhase); break;
+        case Timer::loadingHold:
+            stop (Timer::loadingHold);
             if (loadedPending)
             {
-                stopTimer (loadingBlinkTimer);
+                stop (Timer::loadingBlink);
                 device.setLoadingLight (loadedValue);
             }
             break;
-        case searchRepeatTimer:
+        case Timer::searchRepeat:
             performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
             break;
-        case searchDelayTimer:
+        case Timer::searchDelay:
             performOnDeck (SmartSeek, valued (ControlAction::SetInteger, ControlValue::integer (searchDirection)));
-            stopTimer (searchDelayTimer);
-            startTimer (searchRepeatTimer, 1);
+            stop (Timer::searchDelay);
+            start (Timer::searchRepeat, 1);
             break;
-        case loopInBlinkTimer: loopInPhase = ! loopInPhase; device.setLoopInLight (loopInPhase); break;
-        case loopOutBlinkTimer: loopOutPhase = ! loopOutPhase; device.setLoopOutLight (loopOutPhase); break;
-        case loopBlinkTimer:
+        case Timer::loopInBlink: loopInPhase = ! loopInPhase; device.setLoopInLight (loopInPhase); break;
+        case Timer::loopOutBlink: loopOutPhase = ! loopOutPhase; device.setLoopOutLight (loopOutPhase); break;
+        case Timer::loopBlink:
             loopInPhase = ! loopInPhase;
             loopOutPhase = loopInPhase;
             device.setLoopInLight (loopInPhase);
             device.setLoopOutLight (loopOutPhase);
+            loopBlinkChanged (true, loopInPhase);
             break;
-        case loopInHoldTimer:
-            stopTimer (loopInHoldTimer);
+        case Timer::loopInHold:
+            stop (Timer::loopInHold);
             performOnDeck (AutoLoopSelectAndTriggerFromInPoint, valued (ControlAction::SetInteger, ControlValue::integer (8)));
             break;
-        case stripWarningTimer:
+        case Timer::stripWarning:
             stripWarningPhase = ! stripWarningPhase;
             device.setStripModeLight (stripWarningPhase);
             if (++stripWarningCount >= 5)
             {
-                stopTimer (stripWarningTimer);
+                stop (Timer::stripWarning);
                 device.setStripModeLight (false);
             }
             break;
-        case slipBlinkTimer: slipLightPhase = ! slipLightPhase; device.setSlipLight (slipLightPhase); break;
-        default: break;
+        case Timer::slipBlink: slipLightPhase = ! slipLightPhase; device.setSlipLight (slipLightPhase); break;
+        case Timer::autoLoopHold:
+        case Timer::autoLoopBlink:
+        case Timer::bankHold:
+        case Timer::numRoles: break; // the models' own
     }
 }
 
 //==============================================================================
 // Feedback
 
-void CDJ2000NexusHIDSoft::syncFeedback (const ControlValue& v) { device.setSyncLight (asBool (v)); }
-void CDJ2000NexusHIDSoft::masterFeedback (const ControlValue& v) { device.setMasterLight (asBool (v)); }
-void CDJ2000NexusHIDSoft::quantizeFeedback (const ControlValue& v) { device.setQuantizeLight (asBool (v)); }
+void CdjHIDSoft::syncFeedback (const ControlValue& v) { device.setSyncLight (asBool (v)); }
+void CdjHIDSoft::masterFeedback (const ControlValue& v) { device.setMasterLight (asBool (v)); }
+void CdjHIDSoft::quantizeFeedback (const ControlValue& v) { device.setQuantizeLight (asBool (v)); }
 
-void CDJ2000NexusHIDSoft::playFeedback (const ControlValue& v)
+void CdjHIDSoft::playFeedback (const ControlValue& v)
 {
     if (asBool (v))
     {
-        stopTimer (playBlinkTimer);
+        stop (Timer::playBlink);
         device.setPlayLight (true);
         device.setPlayState (1);
         loopFlags |= 0x20;
@@ -774,19 +858,19 @@ void CDJ2000NexusHIDSoft::playFeedback (const ControlValue& v)
     {
         playBlinkPhase = false;
         device.setPlayLight (false);
-        startTimer (playBlinkTimer, 500);
+        start (Timer::playBlink, 500);
         device.setPlayState (2);
         loopFlags &= ~0x20;
     }
 }
 
-void CDJ2000NexusHIDSoft::loopOnOffFeedback (const ControlValue& v)
+void CdjHIDSoft::loopOnOffFeedback (const ControlValue& v)
 {
     const bool wasOn = inLoop();
     if (asBool (v))
     {
         loopFlags |= 4;
-        if (! wasOn)
+        if (! wasOn && model == CdjGraphicModel::cdj2000Nexus)
             setStripLoopMode (true);
     }
     else
@@ -796,14 +880,15 @@ void CDJ2000NexusHIDSoft::loopOnOffFeedback (const ControlValue& v)
     refreshLoopLights();
 }
 
-void CDJ2000NexusHIDSoft::autoLoopFeedback (const ControlValue& v)
+void CdjHIDSoft::autoLoopFeedback (const ControlValue& v)
 {
     autoLoopValue = asInt (v);
     if (stripLoopMode)
         drawPositionBar();
+    autoLoopValueChanged();
 }
 
-void CDJ2000NexusHIDSoft::pitchRangeFeedback (const ControlValue& v)
+void CdjHIDSoft::pitchRangeFeedback (const ControlValue& v)
 {
     static const int indicator[7] = { 4, 0, 4, 1, 2, 4, 3 };
     const int range = asInt (v);
@@ -811,18 +896,22 @@ void CDJ2000NexusHIDSoft::pitchRangeFeedback (const ControlValue& v)
         device.setTempoRange (indicator[range]);
 }
 
-void CDJ2000NexusHIDSoft::pitchModeFeedback (const ControlValue& v) { device.setMasterTempoIndicator (asInt (v) == 1); }
+void CdjHIDSoft::pitchModeFeedback (const ControlValue& v) { device.setMasterTempoIndicator (asInt (v) == 1); }
 
-void CDJ2000NexusHIDSoft::locatorKindFeedback (int locator, const ControlValue& v)
+void CdjHIDSoft::locatorKindFeedback (int locator, const ControlValue& v)
 {
-    const int kind = asInt (v);
+    updateLocatorMark (locator, asInt (v));
+}
+
+void CdjHIDSoft::updateLocatorMark (int locator, int kind)
+{
     locatorUsed[locator - 1] = kind > 0;
-    if (locator <= 3)
+    if (locator <= 3 && model != CdjGraphicModel::cdj900)
     {
         hotCueKinds[locator - 1] = kind;
         refreshHotCueLights();
     }
-    else if (! device.hasExtendedDisplay())
+    else if (locator > 3 && ! device.hasExtendedDisplay())
     {
         return;
     }
@@ -836,10 +925,11 @@ void CDJ2000NexusHIDSoft::locatorKindFeedback (int locator, const ControlValue& 
         marks.emplace_back (locator - 1, (juce::int64) std::llround (juce::jmax (0.0, seconds) * 1000.0));
         std::stable_sort (marks.begin(), marks.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
     }
-    sendLocatorMarks();
+    if (model != CdjGraphicModel::cdj900) // its display shows no marks
+        sendLocatorMarks();
 }
 
-void CDJ2000NexusHIDSoft::sendLocatorMarks()
+void CdjHIDSoft::sendLocatorMarks()
 {
     if (marks.empty())
     {
@@ -854,41 +944,42 @@ void CDJ2000NexusHIDSoft::sendLocatorMarks()
     }
 }
 
-void CDJ2000NexusHIDSoft::reverseFeedback (const ControlValue& v) { device.setReverseIndicator (asBool (v)); }
-void CDJ2000NexusHIDSoft::vinylFeedback (const ControlValue& v) { device.setVinylIndicator (asBool (v) ? 1 : 0); }
-void CDJ2000NexusHIDSoft::timeModeFeedback (const ControlValue& v) { device.setTimeModeIndicator (asBool (v)); }
+void CdjHIDSoft::reverseFeedback (const ControlValue& v) { device.setReverseIndicator (asBool (v)); }
+void CdjHIDSoft::vinylFeedback (const ControlValue& v) { device.setVinylIndicator (asBool (v) ? 1 : 0); }
+void CdjHIDSoft::timeModeFeedback (const ControlValue& v) { device.setTimeModeIndicator (asBool (v)); }
 
-void CDJ2000NexusHIDSoft::cueStateFeedback (const ControlValue& v)
+void CdjHIDSoft::cueStateFeedback (const ControlValue& v)
 {
     if (asInt (v) == 2)
     {
         device.setPlayState (3);
-        if (! isTimerRunning (cueBlinkTimer))
+        if (! isRunning (Timer::cueBlink))
         {
             cueBlinkPhase = true;
             device.setCueLight (true);
-            startTimer (cueBlinkTimer, 200);
+            start (Timer::cueBlink, 200);
         }
         return;
     }
-    stopTimer (cueBlinkTimer);
+    stop (Timer::cueBlink);
     device.setCueLight (cuePointSet);
 }
 
-void CDJ2000NexusHIDSoft::setCueFeedback (const ControlValue&)
+void CdjHIDSoft::setCueFeedback (const ControlValue&)
 {
     double cueSeconds = -1;
     if (auto* outputs = PlayerComponent::getOutputs(); outputs != nullptr && isBound())
         cueSeconds = outputs->outputTimeSeconds2 (deckIndex());
     cuePointSet = cueSeconds >= 0;
-    if (! isTimerRunning (cueBlinkTimer))
+    if (! isRunning (Timer::cueBlink))
         device.setCueLight (cuePointSet);
-    device.setCueMarker (cueSeconds >= 0 ? cueSeconds * 1000.0 : -1.0);
+    if (model != CdjGraphicModel::cdj900)
+        device.setCueMarker (cueSeconds >= 0 ? cueSeconds * 1000.0 : -1.0);
 }
 
-void CDJ2000NexusHIDSoft::pitchZeroFeedback (const ControlValue& v) { refreshTempoResetLight (asBool (v), false); }
+void CdjHIDSoft::pitchZeroFeedback (const ControlValue& v) { refreshTempoResetLight (asBool (v), false); }
 
-void CDJ2000NexusHIDSoft::loopFlagFeedback (int flag, const ControlValue& v)
+void CdjHIDSoft::loopFlagFeedback (int flag, const ControlValue& v)
 {
     if (asBool (v))
         loopFlags |= flag;
@@ -897,54 +988,59 @@ void CDJ2000NexusHIDSoft::loopFlagFeedback (int flag, const ControlValue& v)
     refreshLoopLights();
 }
 
-void CDJ2000NexusHIDSoft::refreshLoopLights()
+void CdjHIDSoft::refreshLoopLights()
 {
     const bool inSet = (loopFlags & 1) != 0, outSet = (loopFlags & 2) != 0;
     if (loopFlags & 16)
     {
         device.setLoopInLight (false);
-        stopTimer (loopBlinkTimer);
-        stopTimer (loopInBlinkTimer);
-        if (! isTimerRunning (loopOutBlinkTimer))
+        stop (Timer::loopBlink);
+        stop (Timer::loopInBlink);
+        if (! isRunning (Timer::loopOutBlink))
         {
             loopOutPhase = true;
             device.setLoopOutLight (true);
-            startTimer (loopOutBlinkTimer, 150);
+            start (Timer::loopOutBlink, 150);
         }
     }
     else if (loopFlags & 8)
     {
         device.setLoopOutLight (false);
-        stopTimer (loopOutBlinkTimer);
-        stopTimer (loopBlinkTimer);
-        if (! isTimerRunning (loopInBlinkTimer))
+        stop (Timer::loopOutBlink);
+        stop (Timer::loopBlink);
+        if (! isRunning (Timer::loopInBlink))
         {
             loopInPhase = true;
             device.setLoopInLight (true);
-            startTimer (loopInBlinkTimer, 150);
+            start (Timer::loopInBlink, 150);
         }
     }
     else if (inLoop())
     {
-        stopTimer (loopOutBlinkTimer);
-        stopTimer (loopInBlinkTimer);
-        if (! isTimerRunning (loopBlinkTimer))
+        stop (Timer::loopOutBlink);
+        stop (Timer::loopInBlink);
+        if (! isRunning (Timer::loopBlink))
         {
             loopInPhase = loopOutPhase = true;
             device.setLoopInLight (true);
             device.setLoopOutLight (true);
-            startTimer (loopBlinkTimer, 250);
+            start (Timer::loopBlink, 250);
+            loopBlinkChanged (true, true);
         }
     }
     else
     {
-        stopTimer (loopOutBlinkTimer);
-        stopTimer (loopInBlinkTimer);
-        stopTimer (loopBlinkTimer);
+        stop (Timer::loopOutBlink);
+        stop (Timer::loopInBlink);
+        stop (Timer::loopBlink);
         device.setLoopInLight (inSet);
         device.setLoopOutLight (outSet);
     }
+    if (! isRunning (Timer::loopBlink))
+        loopBlinkChanged (false, false);
     device.setReloopLight (inSet && outSet);
+    if (model == CdjGraphicModel::cdj900)
+        return; // no loop marks on its bar
     if (inSet && outSet)
     {
         double start = 0, end = 0;
@@ -958,37 +1054,37 @@ void CDJ2000NexusHIDSoft::refreshLoopLights()
     }
 }
 
-void CDJ2000NexusHIDSoft::loadingFeedback (const ControlValue& v)
+void CdjHIDSoft::loadingFeedback (const ControlValue& v)
 {
     if (asBool (v))
     {
         loadedPending = false;
-        startTimer (loadingBlinkTimer, 50);
-        startTimer (loadingHoldTimer, 1000);
+        start (Timer::loadingBlink, 50);
+        start (Timer::loadingHold, 1000);
     }
-    else if (! isTimerRunning (loadingHoldTimer))
+    else if (! isRunning (Timer::loadingHold))
     {
-        stopTimer (loadingBlinkTimer);
+        stop (Timer::loadingBlink);
     }
 }
 
-void CDJ2000NexusHIDSoft::loadedFeedback (const ControlValue& v)
+void CdjHIDSoft::loadedFeedback (const ControlValue& v)
 {
     loadedValue = asBool (v);
     loadedPending = true;
-    if (! isTimerRunning (loadingHoldTimer))
+    if (! isRunning (Timer::loadingHold))
     {
-        stopTimer (loadingBlinkTimer);
+        stop (Timer::loadingBlink);
         device.setLoadingLight (loadedValue);
     }
     device.setLoadedIndicator (loadedValue);
     refreshBrowseList();
 }
 
-void CDJ2000NexusHIDSoft::bpmFeedback (const ControlValue& v) { device.setTempo (asReal (v)); }
-void CDJ2000NexusHIDSoft::pitchFeedback (const ControlValue& v) { device.setPitch (asReal (v)); }
+void CdjHIDSoft::bpmFeedback (const ControlValue& v) { device.setTempo (asReal (v)); }
+void CdjHIDSoft::pitchFeedback (const ControlValue& v) { device.setPitch (asReal (v)); }
 
-void CDJ2000NexusHIDSoft::trackModifiedFeedback (const ControlValue&)
+void CdjHIDSoft::trackModifiedFeedback (const ControlValue&)
 {
     auto* outputs = PlayerComponent::getOutputs();
     if (outputs == nullptr || ! isBound())
@@ -1004,24 +1100,45 @@ void CDJ2000NexusHIDSoft::trackModifiedFeedback (const ControlValue&)
     device.setTrackLength (m, s, h);
 }
 
-void CDJ2000NexusHIDSoft::safelyBreakableFeedback (const ControlValue& v) { notSafelyBreakable = ! asBool (v); }
+void CdjHIDSoft::safelyBreakableFeedback (const ControlValue& v) { notSafelyBreakable = ! asBool (v); }
 
-void CDJ2000NexusHIDSoft::slipStateFeedback (const ControlValue& v)
+void CdjHIDSoft::slipStateFeedback (const ControlValue& v)
 {
     const int state = asInt (v);
-    if (state == 2)
+    if (model == CdjGraphicModel::cdj2000)
     {
-        slipOn = slipBlinking = true;
-        if (! isTimerRunning (slipBlinkTimer))
+        slipMarkerShown = state == 2; // only the marker on the bar; no light
+        return;
+    }
+    if (model == CdjGraphicModel::cdj900)
+    {
+        if (state == 0 || state == 1)
+        {
+            stop (Timer::slipBlink);
+            slipLightPhase = state == 1;
+            device.setSlipLight (slipLightPhase);
+        }
+        else if (state == 2 && ! isRunning (Timer::slipBlink))
         {
             slipLightPhase = true;
             device.setSlipLight (true);
-            startTimer (slipBlinkTimer, 200);
+            start (Timer::slipBlink, 200);
+        }
+        return;
+    }
+    if (state == 2)
+    {
+        slipOn = slipBlinking = true;
+        if (! isRunning (Timer::slipBlink))
+        {
+            slipLightPhase = true;
+            device.setSlipLight (true);
+            start (Timer::slipBlink, 200);
         }
     }
     else
     {
-        stopTimer (slipBlinkTimer);
+        stop (Timer::slipBlink);
         slipOn = state == 1;
         slipBlinking = false;
         device.setSlipLight (slipOn);
@@ -1032,31 +1149,25 @@ void CDJ2000NexusHIDSoft::slipStateFeedback (const ControlValue& v)
         drawPositionBar();
 }
 
-void CDJ2000NexusHIDSoft::peakChangedFeedback (const ControlValue&)
+void CdjHIDSoft::peakChangedFeedback (const ControlValue&)
 {
-    auto* outputs = PlayerComponent::getOutputs();
-    std::vector<juce::uint8> peaks ((size_t) CDJ2000Nexus_Device::positionBarWidth());
-    int n = (int) peaks.size();
-    if (outputs != nullptr && isBound())
-        outputs->outputPeaks (deckIndex(), peaks.data(), n);
-    else
-        n = 0;
-    device.setPositionBar (n > 0 ? &peaks : nullptr, true, false);
+    sendPeaks (true);
 }
 
-void CDJ2000NexusHIDSoft::selectionChangedFeedback (const ControlValue&)
+void CdjHIDSoft::selectionChangedFeedback (const ControlValue&)
 {
-    startTimer (artworkTimer, 250);
+    start (Timer::artwork, 250);
     refreshBrowseList();
 }
 
-void CDJ2000NexusHIDSoft::refreshBrowseList()
+void CdjHIDSoft::refreshBrowseList()
 {
     auto* browser = getCdjHost().browser;
     if (! device.hasExtendedDisplay() || browser == nullptr || ! isBound())
         return;
-    std::vector<cdj::BrowseItem> items ((size_t) CDJ2000Nexus_Device::browseLineCount());
-    int selected = 2;
+    const int lines = device.browseLineCount();
+    std::vector<cdj::BrowseItem> items ((size_t) lines);
+    int selected = lines / 3; // the selection a third of the way down
     browser->getActiveBrowsableItems (items, selected, false);
     if (items.empty())
         return;

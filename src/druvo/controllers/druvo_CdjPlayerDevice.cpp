@@ -1,4 +1,4 @@
-#include <druvo/controllers/druvo_CDJ2000Nexus.h>
+#include <druvo/controllers/druvo_CdjPlayer.h>
 #include <druvo/widgets/druvo_BuiltInMedia.h>
 
 #include <cmath>
@@ -10,46 +10,16 @@ using namespace cdj;
 //==============================================================================
 // Listener
 
-namespace
+CdjHIDHardBase::~CdjHIDHardBase()
 {
-std::unique_ptr<CDJ2000NexusHIDHard>& nexusListener()
-{
-    static std::unique_ptr<CDJ2000NexusHIDHard> instance;
-    return instance;
-}
-} // namespace
-
-void CDJ2000NexusHIDHard::install()
-{
-    auto& l = nexusListener();
-    if (l != nullptr)
-        return;
-    l.reset (new CDJ2000NexusHIDHard());
-    hid_control::HID::DeviceManager::getInstance().addListener (l.get(), vendorId, productId);
+    deleteDevices();
 }
 
-void CDJ2000NexusHIDHard::uninstall()
-{
-    auto& l = nexusListener();
-    if (l == nullptr)
-        return;
-    // No reader thread reaches the listener once it is out of the manager.
-    hid_control::HID::DeviceManager::getInstance().removeListener (l.get());
-    l.reset();
-}
-
-void CDJ2000NexusHIDHard::registerDriver()
-{
-    setCdjDriverFunctions (CdjModel::cdj2000Nexus, &CDJ2000NexusHIDHard::install, &CDJ2000NexusHIDHard::uninstall);
-}
-
-CDJ2000NexusHIDHard* CDJ2000NexusHIDHard::getInstance() noexcept { return nexusListener().get(); }
-
-CDJ2000NexusHIDHard::~CDJ2000NexusHIDHard()
+void CdjHIDHardBase::deleteDevices()
 {
     for (;;)
     {
-        std::unique_ptr<CDJ2000Nexus_Device> d;
+        std::unique_ptr<CdjPlayerDevice> d;
         {
             const std::lock_guard<std::mutex> l (listLock);
             if (devices.empty())
@@ -61,28 +31,29 @@ CDJ2000NexusHIDHard::~CDJ2000NexusHIDHard()
     }
 }
 
-bool CDJ2000NexusHIDHard::deviceArrived (hid_control::HID::Device& device)
+bool CdjHIDHardBase::deviceArrived (hid_control::HID::Device& device)
 {
-    const auto path = device.getPath();
+    const auto path = device.getPath().toLowerCase();
     {
         const std::lock_guard<std::mutex> l (listLock);
         for (auto& d : devices)
             if (d->getPath() == path)
                 return false;
     }
-    auto made = std::make_unique<CDJ2000Nexus_Device> (path, device.getInfo().outputReportLength == longReportBytes);
+    auto made = makeDevice (path, device.getInfo().outputReportLength == longReportBytes);
     const std::lock_guard<std::mutex> l (listLock);
     devices.push_back (std::move (made));
     return true;
 }
 
-void CDJ2000NexusHIDHard::deviceRemoved (hid_control::HID::Device& device)
+void CdjHIDHardBase::deviceRemoved (hid_control::HID::Device& device)
 {
-    std::unique_ptr<CDJ2000Nexus_Device> gone;
+    const auto path = device.getPath().toLowerCase();
+    std::unique_ptr<CdjPlayerDevice> gone;
     {
         const std::lock_guard<std::mutex> l (listLock);
         for (auto it = devices.begin(); it != devices.end(); ++it)
-            if ((*it)->getPath() == device.getPath())
+            if ((*it)->getPath() == path)
             {
                 gone = std::move (*it);
                 devices.erase (it);
@@ -92,9 +63,9 @@ void CDJ2000NexusHIDHard::deviceRemoved (hid_control::HID::Device& device)
     gone.reset(); // releases the deck, then closes the HID device
 }
 
-void CDJ2000NexusHIDHard::reportReceived (hid_control::HID::Device& device, const juce::uint8* bytes, int count)
+void CdjHIDHardBase::reportReceived (hid_control::HID::Device& device, const juce::uint8* bytes, int count)
 {
-    const auto path = device.getPath();
+    const auto path = device.getPath().toLowerCase();
     const std::lock_guard<std::mutex> l (listLock);
     for (auto& d : devices)
         if (d->getPath() == path)
@@ -104,13 +75,13 @@ void CDJ2000NexusHIDHard::reportReceived (hid_control::HID::Device& device, cons
         }
 }
 
-int CDJ2000NexusHIDHard::getNumDevices() const
+int CdjHIDHardBase::getNumDevices() const
 {
     const std::lock_guard<std::mutex> l (listLock);
     return (int) devices.size();
 }
 
-CDJ2000Nexus_Device* CDJ2000NexusHIDHard::getDevice (int index) const
+CdjPlayerDevice* CdjHIDHardBase::getDeviceObject (int index) const
 {
     const std::lock_guard<std::mutex> l (listLock);
     return juce::isPositiveAndBelow (index, (int) devices.size()) ? devices[(size_t) index].get() : nullptr;
@@ -119,17 +90,33 @@ CDJ2000Nexus_Device* CDJ2000NexusHIDHard::getDevice (int index) const
 //==============================================================================
 // Device object
 
-CDJ2000Nexus_Device::CDJ2000Nexus_Device (const juce::String& p, bool isExtended) : path (p.toLowerCase()), extended (isExtended)
+CdjPlayerDevice::CdjPlayerDevice (CdjGraphicModel m, const juce::String& p, bool isExtended)
+    : model (m), path (p.toLowerCase()), extended (isExtended)
 {
     marksReport[1] = 20;
     marksReport[3] = 0x11;
     marksReport[5] = 0x80;
-    committer = std::make_unique<CDJ2000Nexus_DeviceCommitter> (*this);
-    soft = std::make_unique<CDJ2000NexusHIDSoft> (*this);
-    init = std::make_unique<CDJ2000NexusInitStateMachine> (*this);
+    committer = std::make_unique<CdjDeviceCommitter> (*this);
 }
 
-CDJ2000Nexus_Device::~CDJ2000Nexus_Device()
+void CdjPlayerDevice::createParts (std::unique_ptr<CdjHIDSoft> s)
+{
+    soft = std::move (s);
+    init = std::make_unique<CdjInitStateMachine> (*this);
+}
+
+const char* CdjPlayerDevice::getModelName() const noexcept
+{
+    switch (model)
+    {
+        case CdjGraphicModel::cdj2000Nexus: return "CDJ-2000nexus";
+        case CdjGraphicModel::cdj2000: return "CDJ-2000";
+        case CdjGraphicModel::cdj900: return "CDJ-900";
+    }
+    return "CDJ";
+}
+
+CdjPlayerDevice::~CdjPlayerDevice()
 {
     // 1. The deck goes first: no feedback, no timer, slot freed.
     soft->releaseDeck();
@@ -148,20 +135,29 @@ CDJ2000Nexus_Device::~CDJ2000Nexus_Device()
     soft.reset();
 }
 
-void CDJ2000Nexus_Device::handOver (const juce::uint8* bytes, int count)
+void CdjPlayerDevice::handOver (const juce::uint8* bytes, int count)
 {
     if (closing.load())
         return;
-    if (bytes == nullptr || count < inputBytes)
+    if (bytes == nullptr)
+        count = 0;
+    const bool isShort = count < inputBytes;
+    // The nexus ignores a short report; the other models read the missing
+    // bytes as zeros (never past the count).
+    if (isShort && (model == CdjGraphicModel::cdj2000Nexus || count <= 0))
     {
         if (! shortReportLogged.exchange (true))
-            juce::Logger::writeToLog ("CDJ-2000nexus " + path + ": ignored an input report of " + juce::String (count)
-                                      + " bytes (fewer than " + juce::String (inputBytes) + ")");
+            juce::Logger::writeToLog (juce::String (getModelName()) + " " + path + ": ignored an input report of "
+                                      + juce::String (count) + " bytes (fewer than " + juce::String (inputBytes) + ")");
         return;
     }
+    if (isShort && ! shortReportLogged.exchange (true))
+        juce::Logger::writeToLog (juce::String (getModelName()) + " " + path + ": an input report of " + juce::String (count)
+                                  + " bytes (fewer than " + juce::String (inputBytes) + "); the missing bytes read as 0");
     {
         const std::lock_guard<std::mutex> l (reportLock);
-        std::memcpy (incoming.data(), bytes, inputBytes);
+        incoming.fill (0);
+        std::memcpy (incoming.data(), bytes, (size_t) juce::jmin (count, inputBytes));
         if (! started.load())
         {
             startDialogue.store (true);
@@ -173,12 +169,12 @@ void CDJ2000Nexus_Device::handOver (const juce::uint8* bytes, int count)
     triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::handleAsyncUpdate()
+void CdjPlayerDevice::handleAsyncUpdate()
 {
     decode();
 }
 
-void CDJ2000Nexus_Device::decode()
+void CdjPlayerDevice::decode()
 {
     if (closing.load())
         return;
@@ -199,80 +195,148 @@ void CDJ2000Nexus_Device::decode()
     }
     else
     {
-        auto& s = *soft;
-        auto button = [&] (bool inA, int bit, auto&& call)
-        {
-            const bool n = inA ? bitA (now, bit) : bitB (now, bit);
-            const bool o = inA ? bitA (before, bit) : bitB (before, bit);
-            if (n != o)
-                call (n);
-        };
-        const bool gate = bitB (now, 23);
-        button (true, 2, [&] (bool p) { s.trackStart (p); });
-        button (true, 4, [&] (bool p) { s.searchBackward (p); });
-        button (true, 5, [&] (bool p) { s.searchForward (p); });
-        button (true, 6, [&] (bool p) { s.cue (p); });
-        button (true, 7, [&] (bool p) { s.play (p); });
-        button (true, 13, [&] (bool p) { s.reloop (p); });
-        button (true, 14, [&] (bool p) { s.loopOut (p); });
-        button (true, 15, [&] (bool p) { s.loopIn (p); });
-        button (true, 19, [&] (bool p) { s.timeMode (p); });
-        button (true, 20, [&] (bool p) { s.locatorDelete (p); });
-        button (true, 21, [&] (bool p) { s.locatorPrevious (p); });
-        button (true, 22, [&] (bool p) { s.locatorNext (p); });
-        button (true, 23, [&] (bool p) { s.locatorMemory (p); });
-        button (true, 25, [&] (bool p) { s.vinylMode (p); });
-        button (true, 26, [&] (bool p) { s.tempoReset (p); });
-        button (true, 27, [&] (bool p) { s.pitchMode (p); });
-        button (true, 28, [&] (bool p) { s.tempoRange (p); });
-        if (gate)
-        {
-            button (true, 29, [&] (bool p) { s.browseLoad (p); });
-            button (true, 30, [&] (bool p) { s.browseBack (p); });
-        }
-        button (false, 8, [&] (bool p) { s.hotCueMode (p); });
-        button (false, 13, [&] (bool p) { s.hotCue (3, p); });
-        button (false, 14, [&] (bool p) { s.hotCue (2, p); });
-        button (false, 15, [&] (bool p) { s.hotCue (1, p); });
-        button (false, 16, [&] (bool p) { s.prepare (p); });
-        button (false, 17, [&] (bool p) { s.slip (p); });
-        button (false, 18, [&] (bool p) { s.sync (p); });
-        button (false, 19, [&] (bool p) { s.master (p); });
-        button (false, 20, [&] (bool p) { s.quantize (p); });
-        button (false, 21, [&] (bool p) { s.stripMode (p); });
-        button (false, 24, [&] (bool p) { s.reverseSwitch (p); });
-        if (now[9] != before[9])
-            s.brakeKnob (now[9] / 255.0);
-        if (now[10] != before[10])
-            s.startKnob (now[10] / 255.0);
-        if (gate && u16 (now, 11) != u16 (before, 11))
-            s.rotarySelector (counterSteps (u16 (now, 11), u16 (before, 11)));
-        if (u16 (now, 13) != u16 (before, 13))
-            s.tempoSlider (tempoSliderPosition (now), false);
-        const bool counterChanged = u16 (now, 15) != u16 (before, 15);
-        if (counterChanged || bitB (now, 31) != bitB (before, 31) || bitB (now, 29) != bitB (before, 29))
-        {
-            const int steps = (bitB (now, 31) && counterChanged) ? counterSteps (u16 (now, 15), u16 (before, 15)) : 0;
-            const double speed = u16 (now, 17) / 1000.0;
-            s.jogWheel (steps, bitB (now, 29), bitB (now, 31), bitB (now, 30) ? speed : -speed);
-        }
-        if (bitB (now, 26) != bitB (before, 26) || u16 (now, 19) != u16 (before, 19))
-            s.needleSearchStrip (bitB (now, 26), stripPosition (now));
-
-        // The jog-touch echo follows the touch while vinyl mode shows.
-        status.setC (21, (status.getC (22) || status.getC (23)) && bitB (now, 29));
-        statusChanged();
+        decodeControls (now, before);
     }
     const std::lock_guard<std::mutex> l (reportLock);
     previous = now;
 }
 
-void CDJ2000Nexus_Device::pushInitialValues()
+namespace
+{
+/** One button or switch of a model's input table. */
+struct CdjButtonRow
+{
+    bool inWordA;
+    int bit;
+    bool gated; // read only while word B bit 23 is set
+    void (*call) (CdjHIDSoft&, bool);
+};
+
+#define TANDRO_CDJ_ROW(a, bit, gated, expr) { a, bit, gated, [] (CdjHIDSoft& s, bool p) { expr; } }
+// Word A is read alike on the three models, but for the CDJ-900's missing
+// tempo reset button (A26).
+const CdjButtonRow wordARowsToA25[] = {
+    TANDRO_CDJ_ROW (true, 2, false, s.trackStart (p)), TANDRO_CDJ_ROW (true, 4, false, s.searchBackward (p)),
+    TANDRO_CDJ_ROW (true, 5, false, s.searchForward (p)), TANDRO_CDJ_ROW (true, 6, false, s.cue (p)),
+    TANDRO_CDJ_ROW (true, 7, false, s.play (p)), TANDRO_CDJ_ROW (true, 13, false, s.reloop (p)),
+    TANDRO_CDJ_ROW (true, 14, false, s.loopOut (p)), TANDRO_CDJ_ROW (true, 15, false, s.loopIn (p)),
+    TANDRO_CDJ_ROW (true, 19, false, s.timeMode (p)), TANDRO_CDJ_ROW (true, 20, false, s.locatorDelete (p)),
+    TANDRO_CDJ_ROW (true, 21, false, s.locatorPrevious (p)), TANDRO_CDJ_ROW (true, 22, false, s.locatorNext (p)),
+    TANDRO_CDJ_ROW (true, 23, false, s.locatorMemory (p)), TANDRO_CDJ_ROW (true, 25, false, s.vinylMode (p)),
+};
+const CdjButtonRow tempoResetRow[] = { TANDRO_CDJ_ROW (true, 26, false, s.tempoReset (p)) };
+const CdjButtonRow wordARowsFromA27[] = {
+    TANDRO_CDJ_ROW (true, 27, false, s.pitchMode (p)), TANDRO_CDJ_ROW (true, 28, false, s.tempoRange (p)),
+    TANDRO_CDJ_ROW (true, 29, true, s.browseLoad (p)), TANDRO_CDJ_ROW (true, 30, true, s.browseBack (p)),
+};
+const CdjButtonRow nexusWordBRows[] = {
+    TANDRO_CDJ_ROW (false, 8, false, s.hotCueMode (p)), TANDRO_CDJ_ROW (false, 13, false, s.hotCue (3, p)),
+    TANDRO_CDJ_ROW (false, 14, false, s.hotCue (2, p)), TANDRO_CDJ_ROW (false, 15, false, s.hotCue (1, p)),
+    TANDRO_CDJ_ROW (false, 16, false, s.prepare (p)), TANDRO_CDJ_ROW (false, 17, false, s.slip (p)),
+    TANDRO_CDJ_ROW (false, 18, false, s.sync (p)), TANDRO_CDJ_ROW (false, 19, false, s.master (p)),
+    TANDRO_CDJ_ROW (false, 20, false, s.quantize (p)), TANDRO_CDJ_ROW (false, 21, false, s.stripMode (p)),
+    TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
+};
+const CdjButtonRow cdj2000WordBRows[] = {
+    TANDRO_CDJ_ROW (false, 6, false, s.autoLoopButton (0, p)), TANDRO_CDJ_ROW (false, 8, false, s.hotCueMode (p)),
+    TANDRO_CDJ_ROW (false, 13, false, s.hotCue (3, p)), TANDRO_CDJ_ROW (false, 14, false, s.hotCue (2, p)),
+    TANDRO_CDJ_ROW (false, 15, false, s.hotCue (1, p)), TANDRO_CDJ_ROW (false, 16, false, s.prepare (p)),
+    TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
+};
+const CdjButtonRow cdj900WordBRows[] = {
+    TANDRO_CDJ_ROW (false, 3, false, s.autoLoopButton (0, p)), TANDRO_CDJ_ROW (false, 4, false, s.autoLoopButton (1, p)),
+    TANDRO_CDJ_ROW (false, 5, false, s.autoLoopButton (2, p)), TANDRO_CDJ_ROW (false, 6, false, s.autoLoopButton (3, p)),
+    TANDRO_CDJ_ROW (false, 7, false, s.autoLoopButton (4, p)), TANDRO_CDJ_ROW (false, 16, false, s.prepare (p)),
+    TANDRO_CDJ_ROW (false, 17, false, s.slip (p)), TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
+};
+#undef TANDRO_CDJ_ROW
+
+struct CdjRowSpan
+{
+    const CdjButtonRow* rows = nullptr;
+    size_t count = 0;
+};
+template <size_t N>
+constexpr CdjRowSpan spanOf (const CdjButtonRow (&rows)[N]) { return { rows, N }; }
+
+/** A model's input table, in the order its rows are examined. */
+std::array<CdjRowSpan, 4> inputTableOf (CdjGraphicModel model)
+{
+    switch (model)
+    {
+        case CdjGraphicModel::cdj2000Nexus:
+            return { spanOf (wordARowsToA25), spanOf (tempoResetRow), spanOf (wordARowsFromA27), spanOf (nexusWordBRows) };
+        case CdjGraphicModel::cdj2000:
+            return { spanOf (wordARowsToA25), spanOf (tempoResetRow), spanOf (wordARowsFromA27), spanOf (cdj2000WordBRows) };
+        case CdjGraphicModel::cdj900:
+            break;
+    }
+    return { spanOf (wordARowsToA25), CdjRowSpan(), spanOf (wordARowsFromA27), spanOf (cdj900WordBRows) };
+}
+} // namespace
+
+void CdjPlayerDevice::decodeControls (const InputReport& now, const InputReport& before)
+{
+    auto& s = *soft;
+    const bool gate = bitB (now, 23);
+    for (const auto& span : inputTableOf (model))
+        for (size_t i = 0; i < span.count; ++i)
+        {
+            const auto& row = span.rows[i];
+            if (row.gated && ! gate)
+                continue;
+            const bool n = row.inWordA ? bitA (now, row.bit) : bitB (now, row.bit);
+            const bool o = row.inWordA ? bitA (before, row.bit) : bitB (before, row.bit);
+            if (n != o)
+                row.call (s, n);
+        }
+    const bool cdj900 = model == CdjGraphicModel::cdj900;
+    if (now[9] != before[9])
+    {
+        if (cdj900)
+            s.startBrakeKnob (now[9] / 255.0);
+        else
+            s.brakeKnob (now[9] / 255.0);
+    }
+    if (! cdj900 && now[10] != before[10])
+        s.startKnob (now[10] / 255.0);
+    if (gate && u16 (now, 11) != u16 (before, 11))
+        s.rotarySelector (counterSteps (u16 (now, 11), u16 (before, 11)));
+    if (u16 (now, 13) != u16 (before, 13))
+        s.tempoSlider (cdj900 ? 1.0 - tempoSliderPosition (now) : tempoSliderPosition (now), false);
+    const bool counterChanged = u16 (now, 15) != u16 (before, 15);
+    if (counterChanged || bitB (now, 31) != bitB (before, 31) || bitB (now, 29) != bitB (before, 29))
+    {
+        const int steps = (bitB (now, 31) && counterChanged) ? counterSteps (u16 (now, 15), u16 (before, 15)) : 0;
+        const double speed = u16 (now, 17) / 1000.0;
+        s.jogWheel (steps, bitB (now, 29), bitB (now, 31), bitB (now, 30) ? speed : -speed);
+    }
+    const bool stripChanged = bitB (now, 26) != bitB (before, 26) || u16 (now, 19) != u16 (before, 19);
+    if (model == CdjGraphicModel::cdj2000Nexus && stripChanged)
+        s.needleSearchStrip (bitB (now, 26), stripPosition (now));
+    else if (model == CdjGraphicModel::cdj2000 && stripChanged && bitB (now, 26))
+        s.needleSearchStrip (true, stripPosition (now));
+
+    if (! cdj900)
+    {
+        // The jog-touch echo follows the touch while vinyl mode shows.
+        status.setC (21, (status.getC (22) || status.getC (23)) && bitB (now, 29));
+        statusChanged();
+    }
+}
+
+void CdjPlayerDevice::pushInitialValues()
 {
     InputReport before;
     {
         const std::lock_guard<std::mutex> l (reportLock);
         before = previous;
+    }
+    if (model == CdjGraphicModel::cdj900)
+    {
+        soft->startBrakeKnob (before[9] / 255.0);
+        soft->tempoSlider (1.0 - tempoSliderPosition (before), true);
+        return;
     }
     soft->reverseSwitch (bitB (before, 24));
     soft->brakeKnob (before[9] / 255.0);
@@ -283,29 +347,50 @@ void CDJ2000Nexus_Device::pushInitialValues()
 //==============================================================================
 // Output state
 
-void CDJ2000Nexus_Device::statusChanged()
+void CdjPlayerDevice::statusChanged()
 {
     statusDirty = true;
     committer->triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::setTimeModeIndicator (bool on) { status.setC (1, on); statusChanged(); }
-void CDJ2000Nexus_Device::setLoadingLight (bool on) { status.setC (2, on); statusChanged(); }
-void CDJ2000Nexus_Device::setReloopLight (bool on) { status.setC (3, on); statusChanged(); }
-void CDJ2000Nexus_Device::setLoopOutLight (bool on) { status.setC (4, on); statusChanged(); }
-void CDJ2000Nexus_Device::setLoopInLight (bool on) { status.setC (5, on); statusChanged(); }
-void CDJ2000Nexus_Device::setCueLight (bool on) { status.setC (6, on); statusChanged(); }
-void CDJ2000Nexus_Device::setPlayLight (bool on) { status.setC (7, on); statusChanged(); }
-void CDJ2000Nexus_Device::setSlipLight (bool on) { status.setC (9, on); statusChanged(); }
-void CDJ2000Nexus_Device::setTempoResetLight (bool on) { status.setC (10, on); statusChanged(); }
-void CDJ2000Nexus_Device::setMasterTempoIndicator (bool on) { status.setC (15, on); statusChanged(); }
-void CDJ2000Nexus_Device::setReverseIndicator (bool on) { status.setC (20, on); statusChanged(); }
-void CDJ2000Nexus_Device::setSyncLight (bool on) { status.setD (0, on); statusChanged(); }
-void CDJ2000Nexus_Device::setMasterLight (bool on) { status.setD (1, on); statusChanged(); }
-void CDJ2000Nexus_Device::setQuantizeLight (bool on) { status.setD (2, on); statusChanged(); }
-void CDJ2000Nexus_Device::setStripModeLight (bool on) { status.setD (3, on); statusChanged(); }
+void CdjPlayerDevice::setTimeModeIndicator (bool on) { status.setC (1, on); statusChanged(); }
+void CdjPlayerDevice::setLoadingLight (bool on) { status.setC (2, on); statusChanged(); }
+void CdjPlayerDevice::setReloopLight (bool on) { status.setC (3, on); statusChanged(); }
+void CdjPlayerDevice::setLoopOutLight (bool on) { status.setC (4, on); statusChanged(); }
+void CdjPlayerDevice::setLoopInLight (bool on) { status.setC (5, on); statusChanged(); }
+void CdjPlayerDevice::setCueLight (bool on) { status.setC (6, on); statusChanged(); }
+void CdjPlayerDevice::setPlayLight (bool on) { status.setC (7, on); statusChanged(); }
+void CdjPlayerDevice::setSlipLight (bool on)
+{
+    if (model != CdjGraphicModel::cdj2000) // the CDJ-2000 has no slip light
+        status.setC (9, on);
+    statusChanged();
+}
+void CdjPlayerDevice::setTempoResetLight (bool on) { status.setC (10, on); statusChanged(); }
+void CdjPlayerDevice::setMasterTempoIndicator (bool on) { status.setC (15, on); statusChanged(); }
+void CdjPlayerDevice::setReverseIndicator (bool on) { status.setC (20, on); statusChanged(); }
+void CdjPlayerDevice::setSyncLight (bool on) { status.setD (0, on); statusChanged(); }
+void CdjPlayerDevice::setMasterLight (bool on) { status.setD (1, on); statusChanged(); }
+void CdjPlayerDevice::setQuantizeLight (bool on) { status.setD (2, on); statusChanged(); }
+void CdjPlayerDevice::setStripModeLight (bool on) { status.setD (3, on); statusChanged(); }
 
-void CDJ2000Nexus_Device::setTempoRange (int range)
+void CdjPlayerDevice::setAutoLoopLight (int number, bool on)
+{
+    if (model != CdjGraphicModel::cdj900 || number < 1 || number > 4)
+        return;
+    status.setC (15 + number, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setBankIndicator (int number, bool on)
+{
+    if (model != CdjGraphicModel::cdj900 || number < 1 || number > 2)
+        return;
+    status.setC (number == 2 ? 24 : 25, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setTempoRange (int range)
 {
     if (range >= 0 && range <= 4)
         for (int i = 0; i < 4; ++i)
@@ -313,21 +398,23 @@ void CDJ2000Nexus_Device::setTempoRange (int range)
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setVinylIndicator (int value)
+void CdjPlayerDevice::setVinylIndicator (int value)
 {
     status.setC (22, (value & 1) != 0);
     status.setC (23, (value & 2) != 0);
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setLoadedIndicator (bool on)
+void CdjPlayerDevice::setLoadedIndicator (bool on)
 {
+    if (model == CdjGraphicModel::cdj900) // C24 and C25 are its bank indicators
+        return;
     status.setC (24, on);
     status.setC (25, false);
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setHotCueLight (int number, int value)
+void CdjPlayerDevice::setHotCueLight (int number, int value)
 {
     if (number < 1 || number > 3)
         return;
@@ -337,13 +424,13 @@ void CDJ2000Nexus_Device::setHotCueLight (int number, int value)
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setPlayState (juce::uint8 state)
+void CdjPlayerDevice::setPlayState (juce::uint8 state)
 {
     status.bytes[11] = state;
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setTime (int first, juce::uint8 m, juce::uint8 s, juce::uint8 h)
+void CdjPlayerDevice::setTime (int first, juce::uint8 m, juce::uint8 s, juce::uint8 h)
 {
     status.bytes[(size_t) first] = m;
     status.bytes[(size_t) first + 1] = s;
@@ -352,13 +439,13 @@ void CDJ2000Nexus_Device::setTime (int first, juce::uint8 m, juce::uint8 s, juce
     status.setD (31, true);
 }
 
-void CDJ2000Nexus_Device::setElapsedTime (juce::uint8 m, juce::uint8 s, juce::uint8 h)
+void CdjPlayerDevice::setElapsedTime (juce::uint8 m, juce::uint8 s, juce::uint8 h)
 {
     setTime (13, m, s, h);
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setTrackLength (juce::uint8 m, juce::uint8 s, juce::uint8 h)
+void CdjPlayerDevice::setTrackLength (juce::uint8 m, juce::uint8 s, juce::uint8 h)
 {
     setTime (16, m, s, h);
     marksReport[6] = m;
@@ -368,16 +455,17 @@ void CDJ2000Nexus_Device::setTrackLength (juce::uint8 m, juce::uint8 s, juce::ui
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setTempo (double bpm)
+void CdjPlayerDevice::setTempo (double bpm)
 {
-    const auto v = encodeTempo (bpm);
+    const auto v = model == CdjGraphicModel::cdj900 ? (juce::uint16) (juce::jlimit (0, 0xFFF, (int) std::lround (bpm)))
+                                                    : encodeTempo (bpm);
     status.bytes[21] = (juce::uint8) (v & 0xFF);
     status.bytes[22] = (juce::uint8) (v >> 8);
     status.setD (29, true);
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setPitch (double percent)
+void CdjPlayerDevice::setPitch (double percent)
 {
     const auto v = (juce::uint16) encodePitch (percent);
     status.bytes[23] = (juce::uint8) (v & 0xFF);
@@ -386,7 +474,7 @@ void CDJ2000Nexus_Device::setPitch (double percent)
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setMessageText (const juce::String& text)
+void CdjPlayerDevice::setMessageText (const juce::String& text)
 {
     const auto bytes = encodeMessageText (text);
     std::memcpy (status.bytes.data() + 25, bytes.data(), bytes.size());
@@ -394,7 +482,7 @@ void CDJ2000Nexus_Device::setMessageText (const juce::String& text)
     statusChanged();
 }
 
-void CDJ2000Nexus_Device::setTrackText (int slot, const juce::String& text)
+void CdjPlayerDevice::setTrackText (int slot, const juce::String& text)
 {
     if (slot < 1 || slot > 4)
         return;
@@ -403,24 +491,24 @@ void CDJ2000Nexus_Device::setTrackText (int slot, const juce::String& text)
     committer->triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::setTrackTempoText (double bpm)
+void CdjPlayerDevice::setTrackTempoText (double bpm)
 {
     tempoText = juce::String (bpm, 1);
     tempoTextDirty = true;
     committer->triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::setBrowseList (const std::vector<BrowseItem>& items, int selected, int deck)
+void CdjPlayerDevice::setBrowseList (const std::vector<BrowseItem>& items, int selected, int deck)
 {
     if (! extended)
         return;
-    browseStream = browseListStream (items, selected, deck);
+    browseStream = browseListStream (items, selected, deck, model == CdjGraphicModel::cdj900);
     committer->triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::setArtwork (const juce::Image& picture)
+void CdjPlayerDevice::setArtwork (const juce::Image& picture)
 {
-    if (! extended)
+    if (! extended || model == CdjGraphicModel::cdj900)
         return;
     juce::Image square (juce::Image::RGB, 80, 80, true);
     {
@@ -442,7 +530,7 @@ void CDJ2000Nexus_Device::setArtwork (const juce::Image& picture)
     committer->triggerAsyncUpdate();
 }
 
-int CDJ2000Nexus_Device::columnOf (double ms, int scale) const
+int CdjPlayerDevice::columnOf (double ms, int scale) const
 {
     // A track of no length has no columns: markers stay off the bar.
     if (ms < 0 || trackLengthMs <= 0)
@@ -450,7 +538,7 @@ int CDJ2000Nexus_Device::columnOf (double ms, int scale) const
     return (int) std::floor (ms * scale / (double) trackLengthMs);
 }
 
-void CDJ2000Nexus_Device::setPositionBar (const std::vector<juce::uint8>* columns, bool markers, bool slipMode)
+void CdjPlayerDevice::setPositionBar (const std::vector<juce::uint8>* columns, bool markers, bool slipMode)
 {
     if (! extended)
         return;
@@ -458,12 +546,14 @@ void CDJ2000Nexus_Device::setPositionBar (const std::vector<juce::uint8>* column
         barColumns = *columns;
     else
         barColumns.reset();
-    showMarkers = markers;
-    slipModeBar = slipMode;
+    // Only the nexus hides the markers or colours the bar for slip.
+    const bool nexus = model == CdjGraphicModel::cdj2000Nexus;
+    showMarkers = markers || ! nexus;
+    slipModeBar = slipMode && nexus;
     encodePositionBar();
 }
 
-void CDJ2000Nexus_Device::setCueMarker (double ms)
+void CdjPlayerDevice::setCueMarker (double ms)
 {
     const int column = columnOf (ms, 399);
     if (column == cueColumn)
@@ -473,7 +563,7 @@ void CDJ2000Nexus_Device::setCueMarker (double ms)
         encodePositionBar();
 }
 
-void CDJ2000Nexus_Device::setSlipMarker (double ms)
+void CdjPlayerDevice::setSlipMarker (double ms)
 {
     const int column = columnOf (ms, 399);
     if (column == slipColumn)
@@ -483,7 +573,7 @@ void CDJ2000Nexus_Device::setSlipMarker (double ms)
         encodePositionBar();
 }
 
-void CDJ2000Nexus_Device::setLoopMarks (double startMs, double lengthMs, bool on)
+void CdjPlayerDevice::setLoopMarks (double startMs, double lengthMs, bool on)
 {
     if (lengthMs < 0 || lengthMs > 100000000.0)
         lengthMs = 0;
@@ -503,7 +593,7 @@ void CDJ2000Nexus_Device::setLoopMarks (double startMs, double lengthMs, bool on
         encodePositionBar();
 }
 
-void CDJ2000Nexus_Device::setLocatorMark (int index, juce::uint8 m, juce::uint8 s, juce::uint8 h, int count, bool redraw)
+void CdjPlayerDevice::setLocatorMark (int index, juce::uint8 m, juce::uint8 s, juce::uint8 h, int count, bool redraw)
 {
     if (index < 0 || index > 7)
         return;
@@ -522,7 +612,7 @@ void CDJ2000Nexus_Device::setLocatorMark (int index, juce::uint8 m, juce::uint8 
     committer->triggerAsyncUpdate();
 }
 
-void CDJ2000Nexus_Device::encodePositionBar()
+void CdjPlayerDevice::encodePositionBar()
 {
     barStream.clear();
     if (! barColumns.has_value())
@@ -534,8 +624,15 @@ void CDJ2000Nexus_Device::encodePositionBar()
     const auto& values = *barColumns;
     barStream.reserve ((size_t) positionBarWidth() + 1);
     barStream.push_back (0x80);
+    const bool cdj900 = model == CdjGraphicModel::cdj900;
     for (int i = 0; i < positionBarWidth(); ++i)
     {
+        if (cdj900)
+        {
+            const int v = i < (int) values.size() ? juce::jlimit (0, 255, (int) values[(size_t) i]) : 0;
+            barStream.push_back ((juce::uint8) ((v * 14 / 256 + 1) * 8));
+            continue;
+        }
         const int v = i < (int) values.size() ? values[(size_t) i] : 0;
         const int level = (barHeight (v) + 1) * 8;
         const int normal = level + (slipModeBar ? 5 : 1);
@@ -560,12 +657,12 @@ void CDJ2000Nexus_Device::encodePositionBar()
 //==============================================================================
 // Sending
 
-hid_control::HID::Device* CDJ2000Nexus_Device::findHidDevice() const
+hid_control::HID::Device* CdjPlayerDevice::findHidDevice() const
 {
     return hid_control::HID::DeviceManager::getInstance().findDevice (path);
 }
 
-void CDJ2000Nexus_Device::send (int kind, const OutputReport& report, int length)
+void CdjPlayerDevice::send (int kind, const OutputReport& report, int length)
 {
     std::memcpy (outputBuffer.data(), report.data(), (size_t) length);
     std::vector<OutputReport> sent { outputBuffer };
@@ -579,7 +676,7 @@ void CDJ2000Nexus_Device::send (int kind, const OutputReport& report, int length
     last = std::move (sent);
 }
 
-void CDJ2000Nexus_Device::sendGroup (int kind, const std::vector<OutputReport>& reports)
+void CdjPlayerDevice::sendGroup (int kind, const std::vector<OutputReport>& reports)
 {
     if (reports.empty())
         return;
@@ -602,7 +699,7 @@ void CDJ2000Nexus_Device::sendGroup (int kind, const std::vector<OutputReport>& 
     last = reports;
 }
 
-void CDJ2000Nexus_Device::commit()
+void CdjPlayerDevice::commit()
 {
     if (closing.load())
         return;
@@ -611,7 +708,7 @@ void CDJ2000Nexus_Device::commit()
         sendGroup (17, transferReports (17, browseStream));
         browseStream.clear();
     }
-    if (! artworkStream.empty())
+    if (! artworkStream.empty() && model != CdjGraphicModel::cdj900)
     {
         sendGroup (18, transferReports (18, artworkStream));
         artworkStream.clear();
@@ -639,14 +736,14 @@ void CDJ2000Nexus_Device::commit()
         tempoTextDirty = false;
         sendGroup (6, textReports (6, tempoText));
     }
-    if (marksDirty && extended)
+    if (marksDirty && extended && model != CdjGraphicModel::cdj900)
     {
         marksDirty = false;
         send (20, marksReport, longReportBytes);
     }
 }
 
-void CDJ2000Nexus_Device::sendReset()
+void CdjPlayerDevice::sendReset()
 {
     auto* hid = findHidDevice();
     if (hid == nullptr)
@@ -680,8 +777,15 @@ void CDJ2000Nexus_Device::sendReset()
         postGroup (textReports (6, {}));
         marksReport.fill (0);
         post (marksReport);
-        postGroup (transferReports (17, { 0 }));
-        postGroup (transferReports (18, { 0 }));
+        if (model == CdjGraphicModel::cdj900)
+        {
+            postGroup (transferReports (17, { 0, 0 }));
+        }
+        else
+        {
+            postGroup (transferReports (17, { 0 }));
+            postGroup (transferReports (18, { 0 }));
+        }
         postGroup (transferReports (19, { 0 }));
     }
     else
@@ -698,7 +802,7 @@ void CDJ2000Nexus_Device::sendReset()
     }
 }
 
-void CDJ2000Nexus_DeviceCommitter::handleAsyncUpdate()
+void CdjDeviceCommitter::handleAsyncUpdate()
 {
     device.commit();
 }
@@ -712,31 +816,31 @@ constexpr int headingFlag = 0x10000;
 constexpr int takenFlag = 0x4000;
 } // namespace
 
-CDJ2000NexusInitStateMachine::CDJ2000NexusInitStateMachine (CDJ2000Nexus_Device& d) : device (d) {}
+CdjInitStateMachine::CdjInitStateMachine (CdjPlayerDevice& d) : device (d) {}
 
-CDJ2000NexusInitStateMachine::~CDJ2000NexusInitStateMachine()
+CdjInitStateMachine::~CdjInitStateMachine()
 {
     shutDown();
 }
 
-void CDJ2000NexusInitStateMachine::shutDown()
+void CdjInitStateMachine::shutDown()
 {
     stopTimer();
     cancelPendingUpdate();
 }
 
-juce::String CDJ2000NexusInitStateMachine::centred (const juce::String& text, int width)
+juce::String CdjInitStateMachine::centred (const juce::String& text, int width)
 {
     return formatDeviceTitle (text, width);
 }
 
-std::vector<cdj::BrowseItem> CDJ2000NexusInitStateMachine::welcomeItems()
+std::vector<cdj::BrowseItem> CdjInitStateMachine::welcomeItems()
 {
     const auto& host = getCdjHost();
     return { { centred (host.programEdition + " " + host.programName, 32), 0, 0 } };
 }
 
-std::vector<cdj::BrowseItem> CDJ2000NexusInitStateMachine::choiceItems()
+std::vector<cdj::BrowseItem> CdjInitStateMachine::choiceItems()
 {
     const auto& host = getCdjHost();
     return { { centred (host.programEdition + " " + host.programName, 32), 0, 0 },
@@ -745,7 +849,7 @@ std::vector<cdj::BrowseItem> CDJ2000NexusInitStateMachine::choiceItems()
              { "Player B", host.slotUsed (1) ? takenFlag : 2, 0 } };
 }
 
-void CDJ2000NexusInitStateMachine::showArtwork (int which)
+void CdjInitStateMachine::showArtwork (int which)
 {
     if (artworkShown == which)
         return;
@@ -753,24 +857,32 @@ void CDJ2000NexusInitStateMachine::showArtwork (int which)
     device.setArtwork (pictures[which]);
 }
 
-void CDJ2000NexusInitStateMachine::start()
+bool CdjInitStateMachine::followsFreeSlot() const
+{
+    return device.getModel() != CdjGraphicModel::cdj2000;
+}
+
+void CdjInitStateMachine::start()
 {
     if (state != -1)
         return;
     auto& host = getCdjHost();
-    if (device.hasExtendedDisplay())
+    const bool pictured = device.hasExtendedDisplay() && device.getModel() != CdjGraphicModel::cdj900;
+    if (pictured)
     {
         pictures[0] = BuiltInMedia::getImage ("cdj_welcome.png");
         pictures[1] = BuiltInMedia::getImage ("cdj_player_a.png");
         pictures[2] = BuiltInMedia::getImage ("cdj_player_b.png");
         artworkShown = -1;
     }
-    channel = host.nextFree (0);
+    if (followsFreeSlot())
+        channel = host.nextFree (0);
     state = 0;
     if (device.hasExtendedDisplay())
     {
         device.setBrowseList (welcomeItems(), -1, -666);
-        showArtwork (0);
+        if (pictured)
+            showArtwork (0);
     }
     else
     {
@@ -779,7 +891,7 @@ void CDJ2000NexusInitStateMachine::start()
     startTimer (1000);
 }
 
-void CDJ2000NexusInitStateMachine::timerCallback()
+void CdjInitStateMachine::timerCallback()
 {
     stopTimer();
     if (state == 0)
@@ -789,14 +901,16 @@ void CDJ2000NexusInitStateMachine::timerCallback()
     }
 }
 
-void CDJ2000NexusInitStateMachine::showChoice()
+void CdjInitStateMachine::showChoice()
 {
-    channel = getCdjHost().nextFree (channel == 0 || channel == 1 ? channel : 0);
+    if (followsFreeSlot())
+        channel = getCdjHost().nextFree (channel == 0 || channel == 1 ? channel : 0);
     if (channel != 0 && channel != 1)
         return;
     if (device.hasExtendedDisplay())
     {
-        showArtwork (channel + 1);
+        if (device.getModel() != CdjGraphicModel::cdj900)
+            showArtwork (channel + 1);
         device.setBrowseList (choiceItems(), channel + 2, -666);
     }
     else
@@ -805,7 +919,7 @@ void CDJ2000NexusInitStateMachine::showChoice()
     }
 }
 
-void CDJ2000NexusInitStateMachine::input (const cdj::InputReport& now, const cdj::InputReport& before)
+void CdjInitStateMachine::input (const cdj::InputReport& now, const cdj::InputReport& before)
 {
     if (state != 1 || ! bitB (now, 23))
         return;
@@ -819,9 +933,11 @@ void CDJ2000NexusInitStateMachine::input (const cdj::InputReport& now, const cdj
         c %= 2;
         channel = steps > 0 ? host.nextFree (c) : host.previousFree (c);
     }
-    if (bitA (now, 29) && ! bitA (before, 29) && (channel == 0 || channel == 1))
+    if (bitA (now, 29) && ! bitA (before, 29))
     {
-        if (host.slotUsed (channel))
+        if (channel != 0 && channel != 1)
+            channel = host.nextFree (0); // no slot was free: a freed one is offered first
+        else if (host.slotUsed (channel))
             channel = host.nextFree (channel);
         else
             state = 2;
@@ -829,7 +945,7 @@ void CDJ2000NexusInitStateMachine::input (const cdj::InputReport& now, const cdj
     triggerAsyncUpdate();
 }
 
-void CDJ2000NexusInitStateMachine::handleAsyncUpdate()
+void CdjInitStateMachine::handleAsyncUpdate()
 {
     if (state == 1)
     {
@@ -837,6 +953,14 @@ void CDJ2000NexusInitStateMachine::handleAsyncUpdate()
     }
     else if (state == 2)
     {
+        // Another player may have taken the slot since the press.
+        if (getCdjHost().slotUsed (channel))
+        {
+            state = 1;
+            channel = getCdjHost().nextFree (channel);
+            showChoice();
+            return;
+        }
         device.getSoft().setPlayerIndex (channel);
         device.pushInitialValues();
         state = 3;
