@@ -284,11 +284,16 @@ void ControlDeckView::resized()
 
 void ControlDeckView::mouseDown (const juce::MouseEvent& e)
 {
+    stepView (e.mods.isRightButtonDown());
+}
+
+void ControlDeckView::stepView (bool backwards)
+{
     // The phase and needle views come only while the control deck is on.
     const int count = controlDeckOn ? viewNames().size() : 2;
     const auto order = [this] { return controlDeckOn ? view : (view >= 3 ? 1 : 0); };
     int position = order();
-    position = (position + (e.mods.isRightButtonDown() ? count - 1 : 1)) % count;
+    position = (position + (backwards ? count - 1 : 1)) % count;
     const int next = controlDeckOn ? position : position * 3;
     if (next == view)
         return;

@@ -142,6 +142,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    /** A click's step: the next view, or the previous one (a right click). */
+    void stepView (bool backwards);
 
 private:
     int playerIndex = 0;
