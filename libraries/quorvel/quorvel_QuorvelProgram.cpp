@@ -27,6 +27,7 @@
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_SettingsPanel.h>
@@ -298,6 +299,10 @@ void QuorvelProgram::registerSettingsProviders()
         return;
 
     traceStep (providersPhase, 1, "external-control page");
+    // Without a timecode decoder, TANDRO_EXTERNAL_CONTROL=scope puts the
+    // stand-in engine in: the control decks show their signal.
+    static const bool standInEngine = druvo::ScopeExternalControlFactory::installFromEnvironment();
+    juce::ignoreUnused (standInEngine);
     if (druvo::ExternalControlFactory::getFactory().isAvailable())
         manager->enableExternalControlPage();
     traceStep (providersPhase, 2, "browser providers");

@@ -469,6 +469,24 @@ void drawAll()
         save ("cue_" + n + "_off_down", plateWith (false, true, false, {}, lightGrey));
         save ("cue_" + n + "_on_down", plateWith (true, true, false, {}, nearBlack));
     }
+
+    // The control decks' player buttons (25 x 14): off and disabled shared,
+    // on in the player's colour, each with its letter.
+    auto deckButton = [] (const juce::String& letter, bool on, bool over, bool disabled, Colour c) {
+        return draw (25, 14, [=] (Graphics& g, auto r) {
+            const Colour top = on ? c.brighter (0.2f) : Colour (0xFF3C3F44), bottom = on ? c.darker (0.25f) : Colour (0xFF24262A);
+            gradient (g, r, top, bottom); g.fillRoundedRectangle (r.reduced (0.5f), 2.0f);
+            if (over) { g.setColour (on ? nearBlack : c); g.drawRoundedRectangle (r.reduced (0.5f), 2.0f, 1.0f); }
+            g.setColour (disabled ? darkGrey : on ? nearBlack : lightGrey);
+            text (g, r, letter, 10.0f); });
+    };
+    save ("deckctl_off", deckButton ("", false, false, false, lightGrey));
+    save ("deckctl_off_over", deckButton ("", false, true, false, lightGrey));
+    save ("deckctl_disabled", deckButton ("", false, false, true, lightGrey));
+    save ("deckctl_a_on", deckButton ("A", true, false, false, yellow));
+    save ("deckctl_a_on_over", deckButton ("A", true, true, false, yellow));
+    save ("deckctl_b_on", deckButton ("B", true, false, false, red));
+    save ("deckctl_b_on_over", deckButton ("B", true, true, false, red));
 }
 }
 

@@ -8,9 +8,11 @@
 //         (600 unless told) or SIGINT/SIGTERM comes, and writes a 32-bit float
 //         WAV file of one channel per port, in the order JACK lists them.
 //         Prints "recording <ports>" on stdout once connected.
-//     tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c]
+//     tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c] [--phase degrees]
 //         A client (default "tandro_tone") with outputs out_1.. playing a sine
-//         wave (441 Hz, 0.5, two channels unless told) until SIGINT/SIGTERM.
+//         wave (441 Hz, 0.5, two channels unless told) until SIGINT/SIGTERM;
+//         with --phase every even output (out_2, out_4..) lags its odd
+//         neighbour by that angle (0 to 360), as a stereo timecode signal does.
 //         Prints "playing" on stdout once its ports are there.
 //     tandro_jack_record analyse file.wav
 //         Prints "channels C frames F rate R rms X peak Y frequency Z" for a WAV
@@ -217,7 +219,7 @@ int record (const std::string& pattern, double waitSeconds, double seconds, cons
 struct Tone
 {
     std::vector<jack_port_t*> outputs;
-    double phase = 0, step = 0;
+    double phase = 0, step = 0, lag = 0;
     float amplitude = 0.5f;
 };
 
@@ -225,21 +227,21 @@ int toneCallback (jack_nframes_t n, void* arg)
 {
     auto& t = *static_cast<Tone*> (arg);
     double phase = t.phase;
-    for (auto* port : t.outputs)
+    for (size_t k = 0; k < t.outputs.size(); ++k)
     {
-        auto* out = static_cast<float*> (jack_port_get_buffer (port, n));
-        phase = t.phase;
+        auto* out = static_cast<float*> (jack_port_get_buffer (t.outputs[k], n));
+        phase = t.phase - (k % 2 == 1 ? t.lag : 0.0);
         for (jack_nframes_t i = 0; i < n; ++i)
         {
             out[i] = t.amplitude * (float) std::sin (phase);
             phase += t.step;
         }
     }
-    t.phase = std::fmod (phase, 2.0 * M_PI);
+    t.phase = std::fmod (t.phase + t.step * n, 2.0 * M_PI);
     return 0;
 }
 
-int tone (const std::string& name, double frequency, double amplitude, int channels)
+int tone (const std::string& name, double frequency, double amplitude, int channels, double lagDegrees)
 {
     auto* client = openClient (name.c_str());
     if (client == nullptr)
@@ -247,6 +249,7 @@ int tone (const std::string& name, double frequency, double amplitude, int chann
     Tone t;
     t.step = 2.0 * M_PI * frequency / jack_get_sample_rate (client);
     t.amplitude = (float) amplitude;
+    t.lag = lagDegrees * M_PI / 180.0;
     for (int c = 0; c < channels; ++c)
         t.outputs.push_back (jack_port_register (client, ("out_" + std::to_string (c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                                  JackPortIsOutput, 0));
@@ -443,7 +446,7 @@ int levels (const char* path, double from, double to, const std::vector<double>&
 int usage()
 {
     std::fprintf (stderr, "usage: tandro_jack_record record [--ports regex] [--wait s] [--seconds n] out.wav\n"
-                          "       tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c]\n"
+                          "       tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c] [--phase degrees]\n"
                           "       tandro_jack_record analyse file.wav\n"
                           "       tandro_jack_record levels [--from s] [--to s] [--frequency hz]... [--below hz]... file.wav\n");
     return 1;
@@ -470,7 +473,7 @@ int main (int argc, char** argv)
         return usage();
     const std::string mode = argv[1];
     std::string ports = "^JUCEJack:out_", name = "tandro_tone";
-    double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2, from = 0, to = 0, value = 0;
+    double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2, from = 0, to = 0, value = 0, lag = 0;
     std::vector<double> tones, below;
     std::vector<const char*> rest;
     for (int i = 2; i < argc; ++i)
@@ -501,6 +504,8 @@ int main (int argc, char** argv)
             ++i;
         else if (a == "--amplitude" && hasValue && positiveNumber (argv[i + 1], amplitude) && amplitude <= 1)
             ++i;
+        else if (a == "--phase" && hasValue && nonNegativeNumber (argv[i + 1], lag) && lag <= 360)
+            ++i;
         else if (a == "--channels" && hasValue && positiveNumber (argv[i + 1], channels) && channels <= 64)
             ++i;
         else if (a.rfind ("--", 0) == 0)
@@ -512,7 +517,7 @@ int main (int argc, char** argv)
     if (mode == "record" && rest.size() == 1)
         return record (ports, wait, seconds, rest[0]);
     if (mode == "tone" && rest.empty())
-        return tone (name, frequency, amplitude, (int) channels);
+        return tone (name, frequency, amplitude, (int) channels, lag);
     if (mode == "analyse" && rest.size() == 1)
         return analyse (rest[0]);
     if (mode == "levels" && rest.size() == 1 && (! tones.empty() || ! below.empty()) && (to == 0 || to > from))

@@ -26,6 +26,12 @@ constexpr int32_t leftDeckControlsA = (int32_t) 0xff02003e;  // bool, false
 constexpr int32_t leftDeckControlsB = (int32_t) 0xff02003f;
 constexpr int32_t rightDeckControlsA = (int32_t) 0xff020040;
 constexpr int32_t rightDeckControlsB = (int32_t) 0xff020041;
+constexpr int32_t thresholdLeft = (int32_t) 0xff020032;     // integer dB, -40: a control deck's signal threshold
+constexpr int32_t thresholdRight = (int32_t) 0xff020033;
+// The browser's deck-view settings (text: a view name, "fullArtwork"), which
+// the control decks' views also show and store.
+constexpr int32_t leftDeckView = (int32_t) 0xff010000;
+constexpr int32_t rightDeckView = (int32_t) 0xff010001;
 constexpr int32_t automaticModeSwitching = (int32_t) 0xff020042; // bool, false
 constexpr int32_t scratchInKeyLockModes = (int32_t) 0xff020043;  // bool, true
 constexpr int32_t limiterEnabled = (int32_t) 0xff020061;     // bool, true

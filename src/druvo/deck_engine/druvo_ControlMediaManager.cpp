@@ -5,6 +5,8 @@
 #include <core/core_AtShutdown.h>
 #include <core/core_MessageThread.h>
 
+#include <utility>
+
 namespace druvo
 {
 FakeControlMediaManager::FakeControlMediaManager (settings::SettingsManager* settings) : settingsManager (settings)
@@ -92,5 +94,16 @@ ControlMediaManager& ExternalControlFactory::getManager (settings::SettingsManag
         core::callAtShutdown ([] { sharedManager = nullptr; }); // just before the manager deletes itself
     }
     return *sharedManager;
+}
+
+bool ExternalControlFactory::hasManager() noexcept
+{
+    return sharedManager != nullptr;
+}
+
+void ExternalControlFactory::deleteManager()
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    delete std::exchange (sharedManager, nullptr);
 }
 } // namespace druvo

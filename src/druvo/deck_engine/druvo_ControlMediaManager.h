@@ -5,6 +5,7 @@
 // program, which decodes nothing. The session graph and the external-control
 // views share one manager, made on first use by the external-control factory.
 
+#include <druvo/base/druvo_ControlSinks.h>
 #include <druvo/deck_engine/druvo_ControlFrame.h>
 #include <settings/settings_ManagerWatcher.h>
 #include <settings/settings_SettingsManager.h>
@@ -64,6 +65,17 @@ public:
     virtual bool isChannelInUse (int channel) = 0;
     virtual int getChannelState (int channel) = 0;
     virtual int getChannelIdleState (int channel) = 0;
+
+    // What the control decks' views hand over (message thread, under
+    // getLock, which the audio side only tries); a side is 0 (left) or 1
+    // (right). The sinks stay the caller's; each is withdrawn before it goes.
+    virtual void addPhaseMeter (ControlScopeSink* meter, int side) = 0;
+    virtual void removePhaseMeter (ControlScopeSink* meter, int side) = 0;
+    /** None withdraws the side's meter. */
+    virtual void setLevelMeter (ControlLevelSink* meter, int side) = 0;
+    virtual void setDeckView (ControlDeckValues* view, int side) = 0;
+    /** The quality gauge (0 to 1); none withdraws it. */
+    virtual void setQualityDisplay (SettableValue<double>* gauge, int side) = 0;
 };
 
 class FakeControlMediaManager : public ControlMediaManager,
@@ -105,6 +117,11 @@ public:
     bool isChannelInUse (int) override { return false; }
     int getChannelState (int) override { return 3; }
     int getChannelIdleState (int) override { return 0; }
+    void addPhaseMeter (ControlScopeSink*, int) override {}
+    void removePhaseMeter (ControlScopeSink*, int) override {}
+    void setLevelMeter (ControlLevelSink*, int) override {}
+    void setDeckView (ControlDeckValues*, int) override {}
+    void setQualityDisplay (SettableValue<double>*, int) override {}
 
     /** Keeps the four deck-assignment switches consistent. */
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
@@ -130,6 +147,11 @@ public:
     /** The shared manager, made on first use by the installed factory (the
         fake one unless another was installed); deleted at shut-down. */
     static ControlMediaManager& getManager (settings::SettingsManager* settings);
+    /** Whether the shared manager has been made (and not yet deleted). */
+    static bool hasManager() noexcept;
+    /** Deletes the shared manager now (its owner's shut-down); the next
+        getManager makes a new one. Message thread. */
+    static void deleteManager();
     static void setFactory (std::unique_ptr<ExternalControlFactory> factory);
     static ExternalControlFactory& getFactory();
 };

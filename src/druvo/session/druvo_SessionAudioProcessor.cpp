@@ -261,13 +261,10 @@ void SessionAudioProcessor::settingChanged (settings::SettingsManager& manager, 
 //==============================================================================
 void SessionAudioProcessor::prepareToPlay (double rate, int block)
 {
-    auto* media = controlMedia.load (std::memory_order_acquire);
-    if (media == nullptr)
-    {
-        media = &ExternalControlFactory::getManager (settingsManager);
-        controlMedia.store (media, std::memory_order_release);
-    }
-    media->prepare (rate, block);
+    // The session hands the external-control engine over, made on the
+    // message thread; a graph without one runs without control media.
+    if (auto* media = controlMedia.load (std::memory_order_acquire))
+        media->prepare (rate, block);
 
     for (int i = 0; i < 2; ++i)
         if (decks[(size_t) i] != nullptr)

@@ -104,7 +104,8 @@ public:
         controls" settings (the mixer panel turns it into the colour). */
     MeterTint getInputMeterTint (int input) const noexcept { return meterTints[(size_t) input]; }
     void setRecorderTap (RecorderTap* tap) noexcept { recorder.store (tap, std::memory_order_release); }
-    /** The external-control manager to use instead of the shared one (before prepareToPlay). */
+    /** The external-control engine (the session's, made on the message thread;
+        before prepareToPlay). Without one the graph runs without control media. */
     void setControlMediaManager (ControlMediaManager* manager) noexcept { controlMedia.store (manager, std::memory_order_release); }
     /** The mixer's buffer: its inputs before the mixer runs, its outputs after. */
     const juce::AudioBuffer<float>& getMixerBuffer() const noexcept { return mixerBuffer; }

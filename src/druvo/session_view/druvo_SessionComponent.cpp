@@ -23,6 +23,8 @@
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_BeatMatcherComponent.h>
+#include <druvo/session_view/druvo_ExternalControlHud.h>
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/panels/druvo_Skin.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
@@ -120,6 +122,10 @@ struct RecorderFollower final : PartialSamplePlayerListener
 SessionComponent::SessionComponent (control::Controllable* next, Options o)
     : matcher (BeatClockMatcher::Options { nullptr, {}, o.settings }), nextTarget (next), options (std::move (o))
 {
+    // The external-control engine is the session's when none was there
+    // before it (the overlays below are the first to ask for it).
+    const bool controlMediaWasThere = ExternalControlFactory::hasManager();
+
     // The modifier channels come before anything that maps controls.
     if (auto* centre = program::getControlCenter())
         declareSessionModifierChannels (*centre);
@@ -190,7 +196,18 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     // The preview player plays the browser's selection through the graph's previewer.
     previewPlayer = std::make_unique<PreviewPlayer> (sessionAudio->getPreviewer(), options.settings);
 
-    // External-control overlays and target: made by their own panels when they come.
+    // The control decks' overlays (left, then right), fed by the external-control engine.
+    {
+        auto* audio = AudioIO::getInstance();
+        auto& engine = ExternalControlFactory::getManager (options.settings);
+        for (int side = 0; side < 2; ++side)
+        {
+            overlays[(size_t) side] = std::make_unique<ExternalControlHud> (side, options.settings, &engine,
+                                                                           audio != nullptr ? &audio->getDeviceManager() : nullptr);
+            if (options.autoplayListeners != nullptr)
+                options.autoplayListeners->addListener (overlays[(size_t) side].get());
+        }
+    }
 
     // The sample players (eight per sampler) and one pad controller each;
     // the sampler components over them are the sampler units.
@@ -334,10 +351,23 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
     mapper.setNextControllable (nextTarget);
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    // The graph's external-control engine, made here on the message thread.
+    controlMedia = &ExternalControlFactory::getManager (options.settings);
+    ownsControlMedia = ! controlMediaWasThere;
+    sessionAudio->setControlMediaManager (controlMedia);
 }
 
 SessionComponent::~SessionComponent()
 {
+    // The overlays first: the engine stops feeding their views.
+    for (auto& overlay : overlays)
+    {
+        if (overlay != nullptr && options.autoplayListeners != nullptr)
+            options.autoplayListeners->removeListener (overlay.get());
+        overlay.reset();
+    }
+
     Player::setSamplerClockSync ({});
     // The audio thread lets go of the graph before any audio object goes.
     if (auto* audio = AudioIO::getInstance(); audio != nullptr && audioInstalled)
@@ -421,6 +451,12 @@ SessionComponent::~SessionComponent()
     if (recorderTarget != nullptr)
         mapper.removeDevice (recorderTarget.get(), control::RecorderFamily);
     recorderTarget.reset();
+
+    // The graph is gone: so goes the engine, when it is the session's.
+    if (ownsControlMedia && ExternalControlFactory::hasManager())
+        ExternalControlFactory::deleteManager();
+    controlMedia = nullptr;
+    ownsControlMedia = false;
 
     // Made at most once per run: from here the registry stays null.
     gorvi::PlayerRegistry::shutdown();

@@ -55,6 +55,8 @@ class PreviewPlayer;
 class QuantizeWrapper;
 class SystemMonitor;
 class ContinuousStereoVuMeter;
+class ExternalControlHud;
+class ControlMediaManager;
 
 /** What a loaded video plug-in offers the session: its control target, if
     it has one. */
@@ -138,6 +140,9 @@ public:
     QuantizeWrapper* getQuantizeWrapper() const noexcept { return quantize.get(); }
     /** The input meters: 0 left ("leftInputMeter"), 1 right. */
     ContinuousStereoVuMeter* getInputMeter (int side) const noexcept { return side == 0 || side == 1 ? inputMeters[(size_t) side].get() : nullptr; }
+    /** The control decks' overlays: 0 left, 1 right. */
+    ExternalControlHud* getExternalControlHud (int side) const noexcept { return side == 0 || side == 1 ? overlays[(size_t) side].get() : nullptr; }
+    ControlMediaManager* getControlMediaManager() const noexcept { return controlMedia; }
     SystemMonitor* getSystemMonitor() const noexcept { return systemMonitor.get(); }
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
@@ -194,6 +199,9 @@ private:
     std::unique_ptr<SessionAudioProcessor> sessionAudio;
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
     std::unique_ptr<PreviewPlayer> previewPlayer;
+    std::array<std::unique_ptr<ExternalControlHud>, 2> overlays;
+    ControlMediaManager* controlMedia = nullptr; // the external-control engine
+    bool ownsControlMedia = false;                // made by this session, deleted with it
     std::unique_ptr<QuantizeWrapper> quantize;
     std::array<std::unique_ptr<ContinuousStereoVuMeter>, 2> inputMeters;
     std::unique_ptr<SystemMonitor> systemMonitor;

@@ -49,6 +49,11 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/panels/druvo_ExternalControlWidgets.h>
+#include <druvo/session_view/druvo_ExternalControlHud.h>
+#include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,11 +75,13 @@ struct InstalledControlCenter
 /** The session over a test layout; the session is deleted before the layout, the layout before the engine. */
 struct SessionComponentFixture
 {
-    explicit SessionComponentFixture (const juce::String& layout = druvo::test::sessionLayout())
+    explicit SessionComponentFixture (const juce::String& layout = druvo::test::sessionLayout(),
+                                      tracks_db::AutoPlaylistControllerListeners* autoplay = nullptr)
         : skin (layout)
     {
         gorvi::PlayerRegistry::resetForTesting(); // made once per run, and each test is a run of its own
         druvo::SessionComponent::Options options;
+        options.autoplayListeners = autoplay;
         options.recorder = &recorder;
         options.switchRecording = [this] (bool on) { switches.push_back (on); };
         auto& made = SessionComponent::create (&editorTarget, std::move (options));
@@ -427,6 +434,46 @@ TEST (SessionComponent, TheInputMetersQuantizeAndClockWaitUnderTheirSkinIds)
     SessionComponent::deleteInstance();
     for (const auto* id : { "leftInputMeter", "rightInputMeter", "toggleQuantize", "systemMonitor" })
         EXPECT_EQ (factory.findNativeComponent (id), nullptr) << id << " outlives the session";
+}
+
+TEST (SessionComponent, TheControlDecksOverlaysWaitUnderTheirSkinIdsOverTheSessionsEngine)
+{
+    ASSERT_FALSE (druvo::ExternalControlFactory::hasManager());
+    tracks_db::AutoPlaylistControllerListeners autoplay;
+    {
+        SessionComponentFixture f (druvo::test::sessionLayout(), &autoplay);
+        auto& factory = maquillage::LayoutManager::getInstance()->getFactory();
+        auto& session = f.session();
+        for (int side : { 0, 1 })
+        {
+            auto* hud = session.getExternalControlHud (side);
+            ASSERT_NE (hud, nullptr);
+            const juce::String n (side + 1);
+            EXPECT_EQ (factory.findNativeComponent ("aDeck" + n), (juce::Component*) &hud->getDeckAButton());
+            EXPECT_EQ (factory.findNativeComponent ("bDeck" + n), (juce::Component*) &hud->getDeckBButton());
+            EXPECT_EQ (factory.findNativeComponent ("qualityMeter" + n), (juce::Component*) &hud->getLevelMeter());
+            EXPECT_EQ (factory.findNativeComponent (side == 0 ? "extControlLeft" : "extControlRight"),
+                       (juce::Component*) &hud->getDeckView());
+        }
+        EXPECT_EQ (session.getExternalControlHud (2), nullptr);
+        // The session made the engine on this thread; the graph runs over it.
+        EXPECT_TRUE (druvo::ExternalControlFactory::hasManager());
+        EXPECT_EQ (session.getControlMediaManager(), &druvo::ExternalControlFactory::getManager (nullptr));
+
+        // Autoplay reaches both overlays: their buttons take no clicks while it runs.
+        autoplay.sendStateChanged (true);
+        EXPECT_FALSE (session.getExternalControlHud (0)->getDeckAButton().isControlled());
+        EXPECT_FALSE (session.getExternalControlHud (1)->getDeckBButton().isControlled());
+        autoplay.sendStateChanged (false);
+        EXPECT_TRUE (session.getExternalControlHud (1)->getDeckBButton().isControlled());
+
+        SessionComponent::deleteInstance();
+        for (const auto* id : { "aDeck1", "bDeck1", "qualityMeter1", "extControlLeft", "aDeck2", "extControlRight" })
+            EXPECT_EQ (factory.findNativeComponent (id), nullptr) << id << " outlives the session";
+        // The engine went with the session that made it.
+        EXPECT_FALSE (druvo::ExternalControlFactory::hasManager());
+        EXPECT_EQ (autoplay.getNumListeners(), 0);
+    }
 }
 
 TEST (SessionComponent, AVideoPluginsTargetJoinsTheDevicesAsVideoOne)

@@ -60,6 +60,36 @@ stop_recording
 read -r _ channels _ <<<"$(audio_stats "$home/background.wav")"
 [ "$channels" = 1 ] || fail "the background recording: $(audio_stats "$home/background.wav")"
 kill -TERM "$tone_pid"; wait "$tone_pid"
+# With --phase the second channel lags the first: a quarter period (25
+# frames of 441 Hz at 44.1 kHz) for 90 degrees, so the two are uncorrelated
+# as they come and alike once the second is read 25 frames later.
+"$TANDRO_JACK_RECORD" tone --name harness_phase --frequency 441 --amplitude 0.5 --channels 2 --phase 90 >"$home/phase.log" 2>&1 &
+tone_pid=$!
+wait_until 30 grep -q playing "$home/phase.log" || fail "the phased tone did not start"
+record_output 0.5 "$home/phase.wav" '^harness_phase:'
+kill -TERM "$tone_pid"; wait "$tone_pid"
+correlations=$(python3 - "$home/phase.wav" <<'PY'
+import array, struct, sys
+data = open(sys.argv[1], 'rb').read()
+at, frames = 12, None
+while at + 8 <= len(data):
+    tag, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+    if tag == b'data':
+        frames = array.array('f', data[at + 8:at + 8 + size])
+        break
+    at += 8 + size + (size & 1)
+left, right = frames[0::2], frames[1::2]
+def corr(shift):
+    n = len(left) - 100
+    a, b = left[:n], right[shift:shift + n]
+    ab = sum(x * y for x, y in zip(a, b)); aa = sum(x * x for x in a); bb = sum(y * y for y in b)
+    return ab / (aa * bb) ** 0.5
+print('%.3f %.3f' % (corr(0), corr(25)))
+PY
+)
+read -r straight shifted <<<"$correlations"
+awk -v s="$straight" -v l="$shifted" 'BEGIN { exit !(s > -0.05 && s < 0.05 && l > 0.99) }' \
+  || fail "the phased tone's channels correlate $straight as they come and $shifted read 25 frames apart"
 
 # A track dropped on the track table joins the collection.
 wait_until 60 test -f "$collection_file" || fail "no collection file"
