@@ -153,19 +153,24 @@ const lube::ColumnsView& getSmartPlaylistCriteriaColumns (bool rebuild)
 
 const lube::Columns& getSmartPlaylistColumns()
 {
-    static const auto* columns = []
+    // An object, not a pointer kept for ever: what its values are made of
+    // is made while it is built, so it goes before them at exit, and before
+    // the leak detector counts what is left.
+    static const struct Built
     {
-        lube::Columns music;
-        fillMusicColumns (music);
-        auto* all = new lube::Columns();
-        for (int i = 0; i < music.getNumColumns(); ++i)
+        lube::Columns all;
+        Built()
         {
-            const auto id = music.getColumnId (i);
-            all->add (id, id.get() == p::artwork ? lube::Value::of<tracks::ArtworkType> (tracks::ArtworkRef()) : music.getPrototype (id));
+            lube::Columns music;
+            fillMusicColumns (music);
+            for (int i = 0; i < music.getNumColumns(); ++i)
+            {
+                const auto id = music.getColumnId (i);
+                all.add (id, id.get() == p::artwork ? lube::Value::of<tracks::ArtworkType> (tracks::ArtworkRef()) : music.getPrototype (id));
+            }
         }
-        return all;
-    }();
-    return *columns;
+    } built;
+    return built.all;
 }
 
 juce::String quoteSqlText (const juce::String& text)

@@ -5,7 +5,7 @@
 // look-and-feel (which makes the bar's buttons), its controls those of the
 // "Tracks Rack", 32 to 39.
 
-#include "gorvi_RepositoryLookAndFeel.h"
+#include "gorvi_CollectionRepositoryLookAndFeel.h"
 
 #include <tracks_db/tracks_db_AutoPlaylistContentEditor.h>
 
@@ -41,6 +41,8 @@ public:
     TracksContentEditor& getTracks() noexcept;
 
 private:
-    RepositoryLookAndFeel lookAndFeel;
+    // The collection's colours: with the plain repository look the table's
+    // empty part below its rows was drawn white.
+    CollectionRepositoryLookAndFeel lookAndFeel;
 };
 } // namespace gorvi

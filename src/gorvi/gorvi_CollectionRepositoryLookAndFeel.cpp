@@ -23,6 +23,7 @@ constexpr SchemeColour collectionScheme[] = {
     { 0x1000202, 0xFFFFA500 }, { 0x1000206, 0xFFFFA500 }, { 0x1000205, 0x00000000 }, { 0x1000207, 0x00000000 }, // text editor
     { 0x1000281, schemeGrey }, // label text
     { 0x1002800, 0xFF151515 }, // list box
+    { 0x1000541, schemeGrey }, // file chooser list text (the framework's is black, on the dark list box)
     { 0x1000500, 0xFF151515 }, { 0x1000501, 0xFF202020 }, // tree view
     { 0x1001800, 0xFF151515 }, { 0x1001810, schemeGrey }, { 0x1001820, 0xFFC6CED9 }, // alert window
     { 0x1001A00, 0xFFFFA500 }, { 0x1001900, 0xFFD3D3D3 }, // progress bar

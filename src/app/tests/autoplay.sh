@@ -80,6 +80,12 @@ status_cell() {
   [ -n "$x" ] && [ -n "$y" ] && screenshot "$2" "$x" "$y" "$w" "$h"
 }
 status_cell Tone_440 "$home/unplayed_status.png" || fail "no Status cell of \"Tone 440\": $(probe_columns)"
+# Below its last row the list is as dark as the collection's, not white.
+read -r tx tw <<<"$(awk '$1 == "trackColumn:title" { print $2, $4; exit }' "$probe_file")"
+read -r ly lh <<<"$(awk '$1 ~ /^trackRow:/ { y = $3; h = $5 } END { print y, h }' "$probe_file")"
+screenshot "$home/below_rows.png" "$tx" $((ly + lh + 10)) "$tw" 40 || fail "no picture below the list's rows"
+[ "$(convert "$home/below_rows.png" -colorspace Gray -format '%[fx:mean<0.2]' info:)" = 1 ] \
+  || { keep_screenshot "$home/below_rows.png" autoplay_below_rows; fail "the list is not dark below its rows"; }
 empty_displays A
 empty_displays B
 start_recording "$home/list_play.wav"

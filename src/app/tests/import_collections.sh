@@ -104,6 +104,10 @@ playlist_id() { query "SELECT id FROM Playlists WHERE name = '$1' ORDER BY id LI
 # 1. rekordbox.
 import_file "$lib/rekordbox.xml"
 keep_screenshot "$home/chooser.png" import_collections_chooser
+# The chooser's list is dark; its first row's name (right of the folder
+# picture) is drawn light on it, not black.
+[ "$(convert "$home/chooser.png" -crop 160x20+40+78 -colorspace Gray -format '%[fx:maxima>0.5]' info:)" = 1 ] \
+  || fail "the chooser's folder names are not drawn light on its dark list"
 three() { [ "$(query "SELECT count(*) FROM Music")" = 3 ]; }
 wait_until 60 three || fail "the collection holds $(query "SELECT count(*) FROM Music") tracks after the rekordbox import, 3 expected"
 tags=$(query "SELECT name || '/' || artist || '/' || printf('%.2f', bpm) FROM Music ORDER BY name" | paste -sd '|')
