@@ -47,7 +47,10 @@ void GainEditor::store()
 void GainEditor::sliderDragEnded (juce::Slider*)
 {
     store();
-    notifyEditFinished();
+    // A double-click starts with a click that turns nothing: ending the edit
+    // there would take the knob away before the second click.
+    if (slider.getValue() != valueAtDragStart)
+        notifyEditFinished();
 }
 
 void GainEditor::focusLost (FocusChangeType cause)

@@ -15,7 +15,8 @@ namespace tracks
 {
 /** "Track Gain": a knob from -12 to +12 dB by 0.1 with its number on the
     right; a double-click returns to 0. Each turn stores the gain; the end of
-    a drag and the focus leaving end the edit. A gain that is no number shows
+    a drag that turned it and the focus leaving end the edit (a click that
+    turns nothing leaves the knob there for a double-click). A gain that is no number shows
     0 and stays as it is until the knob is turned. */
 class GainEditor : public lube::CustomValueEditor<juce::Component>, private juce::Slider::Listener
 {
@@ -36,9 +37,11 @@ private:
     void showGain();
     void store();
     void sliderValueChanged (juce::Slider*) override { store(); }
+    void sliderDragStarted (juce::Slider*) override { valueAtDragStart = slider.getValue(); }
     void sliderDragEnded (juce::Slider*) override;
 
     juce::Slider slider;
+    double valueAtDragStart = 0.0;
 };
 
 /** The items of an enumerable type, rebuilt at each attach without a change

@@ -5,6 +5,7 @@
 #include <lube/types/lube_Value.h>
 
 #include "CaseTable.h"
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,33 @@ TEST (TrackValueEditors, EnumerableAndVideoListsWriteOnlyWhatIsPicked)
         EXPECT_EQ (value->getPresentationText(), c.stored);
         EXPECT_EQ (box.getSelectedItemIndex(), c.pick);
     }
+}
+
+// Turned with the mouse, the knob stores the gain and its drag ends the edit;
+// a double-click's first click turns nothing and leaves the knob there, and
+// the second puts the gain back to 0.
+TEST (TrackValueEditors, TheGainKnobTurnsAndADoubleClickReturnsToZero)
+{
+    GainEditor editor;
+    editor.setSize (120, 20);
+    auto value = held (lube::Value::of<GainType> (0.0f));
+    ASSERT_TRUE (editor.setValue (value));
+    EditEnds ends;
+    editor.addEditorListener (&ends);
+    tandro::test::TestWindow window (editor);
+    tandro::test::PeerInput input (editor);
+    // The drag starts away from where the clicks go, so that the first of
+    // them is not counted as the drag's second click.
+    const juce::Point<int> knob (15, 3), dragStart (3, 18);
+
+    input.drag (dragStart, dragStart.translated (0, -40));
+    EXPECT_GT (value->get<GainType>(), 0.0f);
+    EXPECT_EQ (ends.count, 1);
+
+    input.click (knob);
+    EXPECT_EQ (ends.count, 1) << "a click that turns nothing ends nothing";
+    input.click (knob);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return value->get<GainType>() == 0.0f; }));
+    EXPECT_EQ (editor.getSlider().getValue(), 0.0);
+    editor.removeEditorListener (&ends);
 }
