@@ -3,8 +3,151 @@
 #include <tracks/tracks_SamplePadTypes.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <cmath>
+
 namespace tracks
 {
+//==============================================================================
+GainEditor::GainEditor()
+{
+    addAndMakeVisible (slider);
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setName ("Track Gain");
+    slider.setTooltip (TRANS ("Track Gain"));
+    slider.setRange (-12.0, 12.0, 0.1);
+    slider.setValue (0.0, juce::dontSendNotification);
+    slider.setDoubleClickReturnValue (true, 0.0);
+    slider.setTextValueSuffix (" dB");
+    slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffd3d3d3));
+    slider.addListener (this);
+}
+
+GainEditor::~GainEditor()
+{
+    slider.removeListener (this);
+    clearValue();
+}
+
+bool GainEditor::canEdit (const lube::Value& v) const { return v.is<GainType>(); }
+
+void GainEditor::showGain()
+{
+    if (! hasValue())
+        return;
+    const auto gain = getValue().get<GainType>();
+    slider.setValue (std::isfinite (gain) ? (double) gain : 0.0, juce::dontSendNotification);
+}
+
+void GainEditor::store()
+{
+    if (hasValue())
+        getValue().set<GainType> ((float) slider.getValue());
+}
+
+void GainEditor::sliderDragEnded (juce::Slider*)
+{
+    store();
+    // A double-click starts with a click that turns nothing: ending the edit
+    // there would take the knob away before the second click.
+    if (slider.getValue() != valueAtDragStart)
+        notifyEditFinished();
+}
+
+void GainEditor::focusLost (FocusChangeType cause)
+{
+    lube::CustomValueEditor<juce::Component>::focusLost (cause);
+    notifyEditFinished();
+}
+
+void GainEditor::resized()
+{
+    // The knob is a square of the editor's height on the left, the number
+    // takes the rest. The slider covers the editor wherever the editor sits
+    // in its parent (a table cell is rarely at the origin).
+    const int boxWidth = juce::jmax (0, getWidth() - getHeight()), boxHeight = juce::jmax (0, getHeight() - 2);
+    if (slider.getTextBoxWidth() != boxWidth || slider.getTextBoxHeight() != boxHeight)
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, boxWidth, boxHeight);
+    slider.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+EnumerableListEditor::EnumerableListEditor() : lube::CustomValueEditor<juce::ComboBox> (juce::String())
+{
+    setEditableText (false);
+    addListener (this);
+}
+
+EnumerableListEditor::~EnumerableListEditor()
+{
+    removeListener (this);
+    clearValue();
+}
+
+juce::StringArray EnumerableListEditor::itemTexts (const lube::Value& v) const
+{
+    juce::StringArray texts;
+    lube::Value item (v);
+    const auto n = item.getNumItems().get();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        item.setItemIndex (lube::Index (i));
+        texts.add (item.getPresentationText());
+    }
+    return texts;
+}
+
+void EnumerableListEditor::valueAttached()
+{
+    // Rebuilt without a change message: a message posted now would later
+    // write back whatever the box then shows.
+    clear (juce::dontSendNotification);
+    int id = 1;
+    for (const auto& text : itemTexts (getValue()))
+        addItem (text.isNotEmpty() ? text : juce::String (" "), id++);
+    selectItem();
+}
+
+void EnumerableListEditor::selectItem()
+{
+    if (! hasValue())
+        return;
+    const int index = itemToShow (getValue());
+    if (juce::isPositiveAndBelow (index, getNumItems()))
+        setSelectedItemIndex (index, juce::dontSendNotification);
+    else
+        setSelectedId (0, juce::dontSendNotification);
+}
+
+void EnumerableListEditor::comboBoxChanged (juce::ComboBox*)
+{
+    const int index = getSelectedItemIndex();
+    if (! hasValue() || index < 0 || index == itemToShow (getValue()))
+        return;
+    getValue().setItemIndex (lube::Index ((int64_t) index));
+}
+
+bool FileFormatTypeEditor::canEdit (const lube::Value& v) const { return v.is<FileFormatType>(); }
+bool MediaTypeEditor::canEdit (const lube::Value& v) const { return v.is<MediaTypeType>(); }
+
+juce::StringArray VideoOptionEditor::itemTexts (const lube::Value& v) const
+{
+    if (auto* options = dynamic_cast<const OptionStringType*> (&v.getType()))
+        return options->getStoredOptions();
+    return {};
+}
+
+int VideoOptionEditor::itemToShow (const lube::Value& v) const
+{
+    if (v.serialize().isEmpty())
+        return -1;
+    return (int) v.getItemIndex().get();
+}
+
+bool ResolutionEditor::canEdit (const lube::Value& v) const { return v.is<ResolutionType>(); }
+juce::StringArray ResolutionEditor::itemTexts (const lube::Value&) const { return ResolutionType::getLabels(); }
+bool ColorBitDepthEditor::canEdit (const lube::Value& v) const { return v.is<ColorBitDepthType>(); }
+bool AspectRatioEditor::canEdit (const lube::Value& v) const { return v.is<AspectRatioType>(); }
+
 //==============================================================================
 FixedListEditor::FixedListEditor() : lube::CustomValueEditor<juce::ComboBox> (juce::String())
 {
@@ -183,6 +326,18 @@ bool isEditorOf (const lube::ValueEditor* editor)
 }
 } // namespace
 
+std::unique_ptr<lube::ValueEditor> GainType::createEditor (const Data&) const { return std::make_unique<GainEditor>(); }
+bool GainType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<GainEditor> (e); }
+std::unique_ptr<lube::ValueEditor> FileFormatType::createEditor (const Data&) const { return std::make_unique<FileFormatTypeEditor>(); }
+bool FileFormatType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<FileFormatTypeEditor> (e); }
+std::unique_ptr<lube::ValueEditor> MediaTypeType::createEditor (const Data&) const { return std::make_unique<MediaTypeEditor>(); }
+bool MediaTypeType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<MediaTypeEditor> (e); }
+std::unique_ptr<lube::ValueEditor> ResolutionType::createEditor (const Data&) const { return std::make_unique<ResolutionEditor>(); }
+bool ResolutionType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<ResolutionEditor> (e); }
+std::unique_ptr<lube::ValueEditor> ColorBitDepthType::createEditor (const Data&) const { return std::make_unique<ColorBitDepthEditor>(); }
+bool ColorBitDepthType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<ColorBitDepthEditor> (e); }
+std::unique_ptr<lube::ValueEditor> AspectRatioType::createEditor (const Data&) const { return std::make_unique<AspectRatioEditor>(); }
+bool AspectRatioType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<AspectRatioEditor> (e); }
 std::unique_ptr<lube::ValueEditor> WarpModeType::createEditor (const Data&) const { return std::make_unique<WarpModeEditor>(); }
 bool WarpModeType::isOwnEditor (const Data&, const lube::ValueEditor* e) const { return isEditorOf<WarpModeEditor> (e); }
 std::unique_ptr<lube::ValueEditor> SamplePadIndexType::createEditor (const Data&) const { return std::make_unique<SamplePadIndexEditor>(); }

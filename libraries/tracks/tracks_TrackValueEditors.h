@@ -1,16 +1,118 @@
 #pragma once
 
 // The editors that the sample-pad types and the genre and key types make for
-// a table cell: combo boxes over a list fixed at construction (warp mode, pad
-// index, rolling frequency, playback mode), and combo boxes whose text is
-// typed freely with a list of usual texts offered (genre, key). Each takes
-// values of its own type only and writes through that type's setter.
+// a table cell: a knob for the gain, combo boxes over a list fixed at
+// construction (warp mode, pad index, rolling frequency, playback mode), over
+// the items of an enumerable type (file format, media kind) or over a video
+// type's options (resolution, colour depth, aspect ratio), and combo boxes
+// whose text is typed freely with a list of usual texts offered (genre, key).
+// Each takes values of its own type only and writes through that type.
 // Message thread.
 
 #include <lube/objects/lube_ValueEditor.h>
 
 namespace tracks
 {
+/** "Track Gain": a knob from -12 to +12 dB by 0.1 with its number on the
+    right; a double-click returns to 0. Each turn stores the gain; the end of
+    a drag that turned it and the focus leaving end the edit (a click that
+    turns nothing leaves the knob there for a double-click). A gain that is no number shows
+    0 and stays as it is until the knob is turned. */
+class GainEditor : public lube::CustomValueEditor<juce::Component>, private juce::Slider::Listener
+{
+public:
+    GainEditor();
+    ~GainEditor() override;
+
+    bool canEdit (const lube::Value& v) const override;
+    void valueAttached() override { showGain(); }
+    void valueChanged (lube::Value*) override { showGain(); }
+    void valueDetached() override { slider.setValue (0.0, juce::dontSendNotification); }
+    void resized() override;
+    void focusLost (FocusChangeType cause) override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+private:
+    void showGain();
+    void store();
+    void sliderValueChanged (juce::Slider*) override { store(); }
+    void sliderDragStarted (juce::Slider*) override { valueAtDragStart = slider.getValue(); }
+    void sliderDragEnded (juce::Slider*) override;
+
+    juce::Slider slider;
+    double valueAtDragStart = 0.0;
+};
+
+/** The items of an enumerable type, rebuilt at each attach without a change
+    message; only the user's choice writes, as the item index. */
+class EnumerableListEditor : public lube::CustomValueEditor<juce::ComboBox>, private juce::ComboBox::Listener
+{
+public:
+    ~EnumerableListEditor() override;
+
+    void valueAttached() override;
+    void valueChanged (lube::Value*) override { selectItem(); }
+
+protected:
+    EnumerableListEditor();
+    /** The item texts of the value's type, in item order. */
+    virtual juce::StringArray itemTexts (const lube::Value& v) const;
+    /** The item index to show for the value; -1 shows none. */
+    virtual int itemToShow (const lube::Value& v) const { return (int) v.getItemIndex().get(); }
+
+private:
+    void selectItem();
+    void comboBoxChanged (juce::ComboBox*) override;
+};
+
+/** The twenty file formats in code order. */
+class FileFormatTypeEditor : public EnumerableListEditor
+{
+public:
+    bool canEdit (const lube::Value& v) const override;
+};
+
+/** "Music", "Video", "Unknown". */
+class MediaTypeEditor : public EnumerableListEditor
+{
+public:
+    bool canEdit (const lube::Value& v) const override;
+};
+
+/** A video type's options: an empty value shows none and stays empty until
+    one is picked; a text that is no option shows the first, unchanged. */
+class VideoOptionEditor : public EnumerableListEditor
+{
+protected:
+    juce::StringArray itemTexts (const lube::Value& v) const override;
+    int itemToShow (const lube::Value& v) const override;
+};
+
+/** "FullHD 1080p" ... "LDTV 240p", stored as "1920x1080" ... */
+class ResolutionEditor : public VideoOptionEditor
+{
+public:
+    bool canEdit (const lube::Value& v) const override;
+
+protected:
+    juce::StringArray itemTexts (const lube::Value&) const override;
+};
+
+/** "8 bits" ... "24 bits". */
+class ColorBitDepthEditor : public VideoOptionEditor
+{
+public:
+    bool canEdit (const lube::Value& v) const override;
+};
+
+/** "3:2" ... "16:9". */
+class AspectRatioEditor : public VideoOptionEditor
+{
+public:
+    bool canEdit (const lube::Value& v) const override;
+};
+
 /** A list whose item ids are the stored codes plus one; a choice stores its
     code and ends the edit. A code outside the list shows the empty text. */
 class FixedListEditor : public lube::CustomValueEditor<juce::ComboBox>, private juce::ComboBox::Listener

@@ -56,6 +56,9 @@ int32_t compareNotANumberFirst (double a, double b) noexcept;
 class GainType : public RangedNumericType<lube::FloatType>
 {
     LUBE_DECLARE_TYPE_INSTANCE (GainType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     lube::NumericRange makeRange() const override;
     int getFormatterDecimals() const override { return 1; }
     bool isNotANumberEmpty() const override { return true; }
@@ -122,6 +125,9 @@ protected:
 class FileFormatType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (FileFormatType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
     static constexpr int numFormats = 20;
     /** The code's text, or empty outside the table. */
@@ -185,6 +191,9 @@ protected:
 class MediaTypeType : public lube::Int32Type
 {
     LUBE_DECLARE_TYPE_INSTANCE (MediaTypeType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
     static constexpr int numKinds = 3;
     bool isEnumerable (const Data&) const override { return true; }
@@ -218,6 +227,9 @@ public:
 class ResolutionType : public OptionStringType
 {
     LUBE_DECLARE_TYPE_INSTANCE (ResolutionType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
 
     /** "FullHD 1080p", "HDTV 720p", ... */
     static const juce::StringArray& getLabels();
@@ -238,6 +250,9 @@ protected:
 class ColorBitDepthType : public OptionStringType
 {
     LUBE_DECLARE_TYPE_INSTANCE (ColorBitDepthType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     const juce::StringArray& getStoredOptions() const override;
 
 protected:
@@ -248,6 +263,9 @@ protected:
 class AspectRatioType : public OptionStringType
 {
     LUBE_DECLARE_TYPE_INSTANCE (AspectRatioType)
+    bool isEditable (const Data&) const override { return true; }
+    std::unique_ptr<lube::ValueEditor> createEditor (const Data&) const override;
+    bool isOwnEditor (const Data&, const lube::ValueEditor* editor) const override;
     const juce::StringArray& getStoredOptions() const override;
     /** width / height; 0 for a zero divisor or text that does not parse. */
     static double getRatio (const juce::String& text);

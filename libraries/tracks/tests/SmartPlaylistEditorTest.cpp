@@ -2,6 +2,7 @@
 
 #include <babylon/babylon_Localisation.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueEditors.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include "GuiTestSupport.h"
@@ -123,13 +124,18 @@ TEST (SmartPlaylistEditor, TypedValuesGoIntoTheCriterion)
     row.setBounds (0, 0, 700, 22);
     row.setCriterion (criterion);
     tandro::test::TestWindow window (row);
-    auto* text = dynamic_cast<juce::TextEditor*> (row.getEditor (0).getShownComponent());
+    // A genre is edited in the genre's own box, whose text is typed.
+    auto* editable = dynamic_cast<lube::EditableValueEditor*> (row.getEditor (0).getShownEditor());
+    ASSERT_NE (editable, nullptr);
+    auto* genre = dynamic_cast<tracks::GenreEditor*> (editable->getChildEditor());
+    ASSERT_NE (genre, nullptr);
+    auto* text = genre->getChildComponent (0); // the box's label
     ASSERT_NE (text, nullptr);
 
     // A click into the field and typing, as a DJ does it.
     tandro::test::PeerInput input (row);
-    input.click (text->getBounds().getCentre() + row.getEditor (0).getPosition());
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return text->hasKeyboardFocus (true); }));
+    input.click (row.getLocalArea (text, text->getLocalBounds()).getCentre());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return genre->hasKeyboardFocus (true); }));
     for (auto c : juce::String ("House"))
         input.key (juce::KeyPress (0, {}, c));
     input.key (juce::KeyPress (juce::KeyPress::returnKey));

@@ -5,10 +5,14 @@
 #include <lube/types/lube_Value.h>
 
 #include "CaseTable.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace tracks;
@@ -39,6 +43,10 @@ TEST (TrackValueEditors, EachTypeMakesAndRecognisesItsEditorWhichRefusesOtherTyp
         { "warp", lube::Value::of<WarpModeType> (0) },           { "pad", lube::Value::of<SamplePadIndexType> (1) },
         { "rolling", lube::Value::of<RollingFrequencyType> (2) }, { "playback", lube::Value::of<PlaybackModeType> (1) },
         { "genre", lube::Value::of<GenreType> (juce::String ("House")) }, { "key", lube::Value::of<KeyType> (juce::String ("Am")) },
+        { "gain", lube::Value::of<GainType> (1.5f) },            { "format", lube::Value::of<FileFormatType> (3) },
+        { "media", lube::Value::of<MediaTypeType> (1) },        { "resolution", lube::Value::of<ResolutionType> (juce::String ("1280x720")) },
+        { "depth", lube::Value::of<ColorBitDepthType> (juce::String ("8 bits")) },
+        { "aspect", lube::Value::of<AspectRatioType> (juce::String ("16:9")) },
     };
     for (const auto& c : cases)
     {
@@ -191,4 +199,119 @@ TEST (TrackValueEditors, GenresAndKeysAreTypedOrPicked)
     EXPECT_EQ (key.getText(), "Em");
     key.clearValue();
     EXPECT_EQ (key.getText(), "");
+}
+
+// The knob shows a gain that is no number at 0 without storing anything;
+// turning it stores the gain, a double-click goes back to 0, and it covers
+// the editor wherever the editor sits.
+TEST (TrackValueEditors, TheGainKnob)
+{
+    GainEditor editor;
+    auto& knob = editor.getSlider();
+    EXPECT_EQ (knob.getName(), "Track Gain");
+    EXPECT_EQ (knob.getMinimum(), -12.0);
+    EXPECT_EQ (knob.getMaximum(), 12.0);
+    EXPECT_EQ (knob.getInterval(), 0.1);
+    EXPECT_EQ (knob.getTextValueSuffix(), " dB");
+    EXPECT_TRUE (knob.isDoubleClickReturnEnabled());
+    EXPECT_EQ (knob.getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (knob.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xffd3d3d3));
+
+    auto value = held (lube::Value::of<GainType> (std::numeric_limits<float>::quiet_NaN()));
+    ASSERT_TRUE (editor.setValue (value));
+    EXPECT_EQ (knob.getValue(), 0.0);
+    EXPECT_TRUE (std::isnan (value->get<GainType>()));
+    knob.setValue (-3.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (value->get<GainType>(), -3.5f);
+    value->set<GainType> (2.0f);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 2.0);
+    knob.setValue (knob.getDoubleClickReturnValue(), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (value->get<GainType>(), 0.0f);
+
+    juce::Component cell;
+    cell.setSize (400, 100);
+    cell.addAndMakeVisible (editor);
+    editor.setBounds (150, 40, 120, 20);
+    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (0, 0, 120, 20));
+    EXPECT_EQ (knob.getTextBoxWidth(), 100);
+    EXPECT_EQ (knob.getTextBoxHeight(), 18);
+    editor.clearValue();
+    EXPECT_EQ (knob.getValue(), 0.0);
+}
+
+// The lists of the enumerable and video types are rebuilt at each attach
+// without writing anything (nor later, from a change message); only a pick
+// writes. An empty video value stays empty until an option is picked.
+TEST (TrackValueEditors, EnumerableAndVideoListsWriteOnlyWhatIsPicked)
+{
+    struct Case
+    {
+        const char* name;
+        lube::Value value;
+        int items;
+        const char* firstItem;
+        const char* shown;
+        int pick;
+        const char* stored; // the value's text after the pick
+    };
+    const Case cases[] = {
+        { "format", lube::Value::of<FileFormatType> (8), 20, "Unknown", "FLAC File", 3, "MP3 File" },
+        { "media", lube::Value::of<MediaTypeType> (0), 3, "Music", "Music", 1, "Video" },
+        { "empty resolution", lube::Value::of<ResolutionType> (juce::String()), 4, "FullHD 1080p", "", 0, "1920x1080" },
+        { "resolution", lube::Value::of<ResolutionType> (juce::String ("1280x720")), 4, "FullHD 1080p", "HDTV 720p", 3, "320x240" },
+        { "other resolution", lube::Value::of<ResolutionType> (juce::String ("1024x768")), 4, "FullHD 1080p", "FullHD 1080p", 1, "1280x720" },
+        { "empty depth", lube::Value::of<ColorBitDepthType> (juce::String()), 4, "8 bits", "", 2, "16 bits" },
+        { "empty aspect", lube::Value::of<AspectRatioType> (juce::String()), 4, "3:2", "", 3, "16:9" },
+        { "aspect", lube::Value::of<AspectRatioType> (juce::String ("4:3")), 4, "3:2", "4:3", 0, "3:2" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        auto made = editorOf (c.value);
+        ASSERT_NE (made, nullptr);
+        auto& box = dynamic_cast<juce::ComboBox&> (*made);
+        auto value = held (c.value);
+        const auto before = value->serialize();
+        for (int attach = 0; attach < 2; ++attach)
+        {
+            ASSERT_TRUE (made->setValue (value));
+            tandro::test::runPendingMessages();
+            EXPECT_EQ (box.getNumItems(), c.items);
+            EXPECT_EQ (box.getItemText (0), c.firstItem);
+            EXPECT_EQ (box.getText(), c.shown);
+            EXPECT_EQ (value->serialize(), before) << "attaching wrote";
+        }
+        box.setSelectedItemIndex (c.pick, juce::sendNotificationSync);
+        EXPECT_EQ (value->getPresentationText(), c.stored);
+        EXPECT_EQ (box.getSelectedItemIndex(), c.pick);
+    }
+}
+
+// Turned with the mouse, the knob stores the gain and its drag ends the edit;
+// a double-click's first click turns nothing and leaves the knob there, and
+// the second puts the gain back to 0.
+TEST (TrackValueEditors, TheGainKnobTurnsAndADoubleClickReturnsToZero)
+{
+    GainEditor editor;
+    editor.setSize (120, 20);
+    auto value = held (lube::Value::of<GainType> (0.0f));
+    ASSERT_TRUE (editor.setValue (value));
+    EditEnds ends;
+    editor.addEditorListener (&ends);
+    tandro::test::TestWindow window (editor);
+    tandro::test::PeerInput input (editor);
+    // The drag starts away from where the clicks go, so that the first of
+    // them is not counted as the drag's second click.
+    const juce::Point<int> knob (15, 3), dragStart (3, 18);
+
+    input.drag (dragStart, dragStart.translated (0, -40));
+    EXPECT_GT (value->get<GainType>(), 0.0f);
+    EXPECT_EQ (ends.count, 1);
+
+    input.click (knob);
+    EXPECT_EQ (ends.count, 1) << "a click that turns nothing ends nothing";
+    input.click (knob);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return value->get<GainType>() == 0.0f; }));
+    EXPECT_EQ (editor.getSlider().getValue(), 0.0);
+    editor.removeEditorListener (&ends);
 }
