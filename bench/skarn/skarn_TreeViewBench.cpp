@@ -1,6 +1,7 @@
 // The library's tree view with 5,000 items under 500 open folders, scrolled
 // by one row and painted each frame, and the drop target found under a drag
 // moving over it: the browser's node tree at the size of a large collection.
+// And a scroll box of 10,000 columns scrolled by one column a frame.
 
 #include <skarn/skarn_SkarnTreeView.h>
 
@@ -80,3 +81,45 @@ static void BM_TreeDropTargetUnderADrag (benchmark::State& state)
     }
 }
 BENCHMARK (BM_TreeDropTargetUnderADrag)->Unit (benchmark::kMicrosecond);
+
+#include <skarn/skarn_ScrollBox.h>
+
+namespace
+{
+struct Columns final : juce::ListBoxModel
+{
+    int getNumRows() override { return 10000; }
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override
+    {
+        g.fillAll (selected ? juce::Colours::orange : juce::Colours::darkgrey);
+        g.setColour (juce::Colours::white);
+        g.drawText (juce::String (row), 0, 0, width, height, juce::Justification::centred, false);
+    }
+};
+}
+
+// A strip of 10,000 columns scrolled by one column a frame: the columns in
+// view are recycled, so a frame creates no component.
+static void BM_ScrollBoxScrollAndPaintFrame (benchmark::State& state)
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
+    juce::ignoreUnused (gui);
+    Columns model;
+    skarn::ScrollBox box ("strip", &model);
+    box.setItemInsets (1, 1);
+    box.setItemWidth (22);
+    box.setBounds (0, 0, 800, 40);
+    juce::Image target (juce::Image::ARGB, 800, 40, true);
+    const int components = box.getNumColumnComponents();
+    int column = 0;
+    for (auto _ : state)
+    {
+        column = (column + 1) % 9000;
+        box.getViewport().setViewPosition (column * 22, 0);
+        juce::Graphics g (target);
+        box.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (target.getPixelData());
+    }
+    state.counters["components_created_while_scrolling"] = box.getNumColumnComponents() - components;
+}
+BENCHMARK (BM_ScrollBoxScrollAndPaintFrame)->Unit (benchmark::kMicrosecond);
