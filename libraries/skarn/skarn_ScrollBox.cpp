@@ -7,24 +7,6 @@ class ScrollBox::Content : public juce::Component
 public:
     explicit Content (ScrollBox& b) : box (b) {}
 
-    void paint (juce::Graphics& g) override
-    {
-        if (box.model == nullptr)
-            return;
-        const auto clip = g.getClipBounds();
-        for (int row = 0; row < box.numRows; ++row)
-        {
-            const auto item = box.getItemBounds (row);
-            if (! item.intersects (clip))
-                continue;
-            const auto inner = item.reduced (box.insets.first, box.insets.second);
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (inner.getPosition());
-            g.reduceClipRegion (0, 0, inner.getWidth(), inner.getHeight());
-            box.model->paintListBoxItem (row, g, inner.getWidth(), inner.getHeight(), box.isRowSelected (row));
-        }
-    }
-
     void mouseDown (const juce::MouseEvent& e) override
     {
         box.grabKeyboardFocus();
@@ -36,6 +18,39 @@ public:
 
 private:
     ScrollBox& box;
+};
+
+// One item's column: painted by the model inside the box's insets; clicks go
+// through to the strip, which selects by position.
+class ScrollBox::Column : public juce::Component
+{
+public:
+    explicit Column (ScrollBox& b) : box (b) { setInterceptsMouseClicks (false, false); }
+
+    void update (int newRow, bool isSelected)
+    {
+        if (newRow == row && isSelected == selected)
+            return;
+        row = newRow;
+        selected = isSelected;
+        repaint();
+    }
+    int getRow() const noexcept { return row; }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (box.model == nullptr || row < 0)
+            return;
+        const auto inner = getLocalBounds().reduced (box.insets.first, box.insets.second);
+        g.setOrigin (inner.getPosition());
+        g.reduceClipRegion (0, 0, inner.getWidth(), inner.getHeight());
+        box.model->paintListBoxItem (row, g, inner.getWidth(), inner.getHeight(), selected);
+    }
+
+private:
+    ScrollBox& box;
+    int row = -1;
+    bool selected = false;
 };
 
 ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m) : model (m), content (std::make_unique<Content> (*this))
@@ -50,7 +65,39 @@ ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m) : model (
 
 ScrollBox::~ScrollBox()
 {
+    columns.clear();
     viewport.setViewedComponent (nullptr, false);
+}
+
+juce::Component* ScrollBox::getComponentForRow (int row) const
+{
+    for (auto& c : columns)
+        if (c->isVisible() && c->getRow() == row)
+            return c.get();
+    return nullptr;
+}
+
+void ScrollBox::updateColumns()
+{
+    const int start = header != nullptr ? header->getWidth() : 0;
+    const int count = viewport.getMaximumVisibleWidth() / itemWidth + 1;
+    while ((int) columns.size() < count)
+        content->addChildComponent (*columns.emplace_back (std::make_unique<Column> (*this)));
+    while ((int) columns.size() > count)
+        columns.pop_back();
+    const int first = juce::jmax (0, (viewport.getViewPositionX() - start) / itemWidth);
+    for (auto& c : columns)
+        c->setVisible (false);
+    for (int i = 0; i < count; ++i)
+    {
+        const int row = first + i;
+        if (row >= numRows)
+            break;
+        auto& column = *columns[(size_t) (row % count)];
+        column.setBounds (getItemBounds (row));
+        column.update (row, isRowSelected (row));
+        column.setVisible (true);
+    }
 }
 
 void ScrollBox::setModel (juce::ListBoxModel* newModel)
@@ -80,7 +127,8 @@ void ScrollBox::setItemWidth (int pixels)
 void ScrollBox::setItemInsets (int horizontal, int vertical)
 {
     insets = { horizontal, vertical };
-    content->repaint();
+    for (auto& c : columns)
+        c->repaint();
 }
 
 void ScrollBox::setHeaderComponent (std::unique_ptr<juce::Component> newHeader)
@@ -105,7 +153,7 @@ void ScrollBox::setSelectedRows (const juce::SparseSet<int>& rows, juce::Notific
     if (kept == selected)
         return;
     selected = kept;
-    content->repaint();
+    updateColumns();
     if (notify != juce::dontSendNotification)
         changed();
 }
@@ -176,7 +224,9 @@ void ScrollBox::layout()
     if (header != nullptr)
         header->setBounds (0, 0, header->getWidth(), height);
     content->setSize (juce::jmax (start + numRows * itemWidth, viewport.getMaximumVisibleWidth()), height);
-    content->repaint();
+    updateColumns();
+    for (auto& c : columns)
+        c->repaint();
 }
 
 bool ScrollBox::keyPressed (const juce::KeyPress& key)

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace skarn
 {
@@ -56,18 +57,35 @@ public:
     juce::Rectangle<int> getItemBounds (int row) const;
     int getRowAt (juce::Point<int> positionInBox) const;
     juce::Viewport& getViewport() noexcept { return viewport; }
+    /** The column components: (visible width / item width) + 1 of them,
+        recycled over the items in view as the strip scrolls. */
+    int getNumColumnComponents() const noexcept { return (int) columns.size(); }
+    /** The column component showing the item, or null when not in view. */
+    juce::Component* getComponentForRow (int row) const;
 
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     class Content;
+    class Column;
+    class ListViewport : public juce::Viewport
+    {
+    public:
+        explicit ListViewport (ScrollBox& b) : box (b) {}
+        void visibleAreaChanged (const juce::Rectangle<int>&) override { box.updateColumns(); }
+
+    private:
+        ScrollBox& box;
+    };
     void layout();
     void changed();
+    void updateColumns();
 
     juce::ListBoxModel* model;
-    juce::Viewport viewport;
+    ListViewport viewport { *this };
     std::unique_ptr<Content> content;
+    std::vector<std::unique_ptr<Column>> columns;
     std::unique_ptr<juce::Component> header;
     juce::SparseSet<int> selected;
     int numRows = 0, itemWidth = 100, lastClicked = -1;

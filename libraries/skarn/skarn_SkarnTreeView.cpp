@@ -60,15 +60,25 @@ SkarnTreeView::DropTarget SkarnTreeView::findDropTarget (int y, const juce::var&
 
 juce::TreeViewItem* SkarnTreeView::getItemAtHeight (int y) const
 {
-    // By the rows' own extent: the framework's lookup asks at x 0, left of
-    // every indented item.
-    for (int row = 0; row < getNumRowsInTree(); ++row)
-        if (auto* item = getItemOnRow (row))
-        {
-            const auto r = item->getItemPosition (true);
-            if (y >= r.getY() && y < r.getY() + item->getItemHeight())
-                return item;
-        }
+    // Down through the open items whose extent holds y, by the rows' own
+    // positions: the framework's lookup asks at x 0, left of every indented
+    // item.
+    auto* item = getRootItem();
+    while (item != nullptr)
+    {
+        const auto r = item->getItemPosition (true);
+        const bool shown = item != getRootItem() || isRootItemVisible();
+        if (shown && y >= r.getY() && y < r.getY() + item->getItemHeight())
+            return item;
+        if (! item->isOpen())
+            return nullptr;
+        juce::TreeViewItem* next = nullptr;
+        for (int i = 0; i < item->getNumSubItems() && next == nullptr; ++i)
+            if (auto* sub = item->getSubItem (i))
+                if (const auto s = sub->getItemPosition (true); y >= s.getY() && y < s.getBottom())
+                    next = sub;
+        item = next;
+    }
     return nullptr;
 }
 

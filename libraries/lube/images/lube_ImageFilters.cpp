@@ -2,6 +2,8 @@
 
 #include <lube/objects/lube_ImageLoading.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cmath>
 
 namespace lube

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 std::unique_ptr<juce::Component> contentOf (int w, int h)
@@ -61,4 +63,59 @@ TEST (ScrollButtonView, ButtonsScrollAndGoInactiveAtTheEdges)
     EXPECT_FALSE (next->isScrollingPossible()) << "the content's right edge is in view";
     EXPECT_TRUE (previous->isScrollingPossible());
     view.removeChildComponent (port);
+}
+
+#include <skarn/skarn_ScrollBox.h>
+
+namespace
+{
+struct Items final : juce::ListBoxModel
+{
+    explicit Items (int n) : count (n) {}
+    int getNumRows() override { return count; }
+    void paintListBoxItem (int row, juce::Graphics& g, int, int, bool selected) override
+    {
+        painted.insert (row);
+        g.fillAll (selected ? juce::Colours::red : juce::Colours::blue);
+    }
+    int count;
+    std::set<int> painted;
+};
+}
+
+TEST (ScrollBox, RecyclesOneColumnComponentMoreThanFitsWhileScrolling)
+{
+    Items three (3);
+    skarn::ScrollBox box ("strip", &three);
+    box.setItemInsets (0, 0);
+    box.setItemWidth (22);
+    box.setBounds (0, 0, 100, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+    EXPECT_EQ (box.getNumColumnComponents(), 5) << "100 / 22 + 1";
+    EXPECT_NE (box.getComponentForRow (2), nullptr);
+    EXPECT_EQ (box.getComponentForRow (3), nullptr) << "no item 3";
+
+    Items many (500);
+    box.setModel (&many);
+    for (int x = 0; x < 2000; x += 7)
+    {
+        box.getViewport().setViewPosition (x, 0);
+        EXPECT_EQ (box.getNumColumnComponents(), 5) << "scrolling creates none";
+    }
+    const int first = box.getViewport().getViewPositionX() / 22;
+    ASSERT_NE (box.getComponentForRow (first), nullptr);
+    EXPECT_EQ (box.getComponentForRow (first)->getX(), first * 22);
+    EXPECT_EQ (box.getComponentForRow (first - 1), nullptr) << "out of view";
+
+    box.selectRow (first + 1, false, false);
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (image);
+        box.paintEntireComponent (g, false);
+    }
+    const int shownX = (first + 1) * 22 - box.getViewport().getViewPositionX() + 11;
+    EXPECT_EQ (image.getPixelAt (shownX, 20), juce::Colours::red) << "the selected item's column";
+    box.setItemWidth (0);
+    EXPECT_EQ (box.getItemWidth(), 1) << "a width of 0 is taken as 1";
 }
