@@ -8,6 +8,8 @@
 
 #include <control/control_Controlled.h>
 
+#include "KeyboardBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -35,7 +37,7 @@ struct Deck : control::Controlled
     }
 };
 
-struct Aliases : control::AliasTranslator
+struct Aliases : bench::PlainAliases
 {
     bool translate (const juce::String& alias, control::ControlAddress& out) override
     {
@@ -43,11 +45,6 @@ struct Aliases : control::AliasTranslator
         return true;
     }
     juce::String translate (const control::ControlAddress& a) override { return "Flag" + juce::String (a.getValue()); }
-    void registerControls (control::Controllable&) override {}
-    void addAlias (const juce::String&, const control::ControlAddress&) override {}
-    void addSynonym (const juce::String&, const juce::String&) override {}
-    void registerBuiltinSynonyms() override {}
-    void clear() override {}
 };
 
 /** 67 key combinations, each toggling one flag. */
@@ -60,15 +57,7 @@ std::unique_ptr<juce::XmlElement> layout()
         for (char c = 'A'; c <= 'Z' && n < 67; ++c)
         {
             ++n;
-            auto* m = mappings->createNewChildElement ("mapping");
-            m->setAttribute ("control", "Flag" + juce::String (n));
-            m->createNewChildElement ("keyboard")->setAttribute ("keys", juce::String (mod) + juce::String::charToString (c));
-            auto* preset = m->createNewChildElement ("preset");
-            preset->setAttribute ("name", "Toggler Button");
-            auto* p = preset->createNewChildElement ("parameters")->createNewChildElement ("parameter");
-            p->setAttribute ("object", "invert");
-            p->setAttribute ("key", "on");
-            p->setAttribute ("value", "off");
+            bench::addTogglerMapping (*mappings, "Flag" + juce::String (n), juce::String (mod) + juce::String::charToString (c));
         }
     return mappings;
 }

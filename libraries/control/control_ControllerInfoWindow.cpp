@@ -2,6 +2,10 @@
 
 #include <skarn/skarn_LayoutManager.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace control
 {
 namespace

@@ -3,6 +3,8 @@
 #include <control/control_ControllerFactory.h>
 #include <control/control_ControllerInfoWindow.h>
 
+#include <memory>
+
 namespace control
 {
 namespace

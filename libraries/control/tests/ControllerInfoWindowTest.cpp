@@ -124,7 +124,6 @@ TEST (ControllerInfoWindow, TabAndShiftTabMoveBetweenTheFields)
     const auto info = someInfo();
     ControllerInfoWindow window (&info);
     window.setVisible (true);
-    window.addToDesktop (0);
     auto& editor = window.getEditor();
     auto& first = editor.getPropertyEditor (0)->getTextEditor();
     auto& second = editor.getPropertyEditor (1)->getTextEditor();
@@ -185,7 +184,8 @@ TEST (ControllerInfoWindow, IconDropsAndFiles)
     // A file that is no picture, two files, a missing file: the icon stays.
     const auto before = window.getInfo()->getIcon().getPixelAt (32, 32);
     const auto broken = folder.getChildFile ("broken.png");
-    broken.replaceWithText ("\x89PNG this is not a picture");
+    const char brokenBytes[] = "\x89PNG this is not a picture";
+    broken.replaceWithData (brokenBytes, sizeof (brokenBytes) - 1);
     icons->filesDropped ({ broken.getFullPathName() }, 0, 0);
     icons->filesDropped ({ png.getFullPathName(), jpg.getFullPathName() }, 0, 0);
     icons->filesDropped ({ folder.getChildFile ("missing.png").getFullPathName() }, 0, 0);

@@ -521,13 +521,26 @@ TEST (SettingsPanel, ButtonsInOrderGeneralCurrentAndPagesBuiltOnce)
 
 TEST (SettingsPanel, AGroupWithoutAPageShowsItsButtonDisabled)
 {
+    struct PagelessKeyboard : druvo::KeyboardSettings
+    {
+        std::unique_ptr<juce::Component> createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+    };
     AudioPageRig rig;
-    rig.manager.setKeyboardSettings (new druvo::KeyboardSettings());
+    rig.manager.setKeyboardSettings (new PagelessKeyboard());
     {
         SettingsPanel panel (rig.manager);
         auto* keyboard = panel.getButton ("Keyboard");
         ASSERT_NE (keyboard, nullptr);
         EXPECT_FALSE (keyboard->isEnabled());
+    }
+    // The program's keyboard group has its page.
+    rig.manager.setKeyboardSettings (new druvo::KeyboardSettings());
+    {
+        SettingsPanel panel (rig.manager);
+        auto* keyboard = panel.getButton ("Keyboard");
+        ASSERT_NE (keyboard, nullptr);
+        EXPECT_TRUE (keyboard->isEnabled());
     }
     rig.manager.setKeyboardSettings (nullptr);
 }
