@@ -9,6 +9,8 @@
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditorComponents.h>
 
+#include <atomic>
+
 namespace druvo
 {
 //==============================================================================
@@ -129,6 +131,13 @@ bool NolvaSettings::isDeviceAllowed (const juce::String& name, const juce::Strin
 }
 
 //==============================================================================
+namespace
+{
+std::atomic<int> questionTimeoutMs { 30000 };
+}
+
+void NolvaSettingsComponent::setAnswerTimeoutMs (int milliseconds) noexcept { questionTimeoutMs = milliseconds; }
+
 NolvaSettingsComponent::NolvaSettingsComponent (NolvaSettings& g) : group (g)
 {
     auto& manager = group.getManager();
@@ -241,8 +250,8 @@ bool NolvaSettingsComponent::isDeviceAllowed (const juce::String& name, const ju
     window->addButton (juce::translate ("Allow"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton (juce::translate ("Refuse"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     question = window.get();
-    // A question nobody answers refuses the device.
-    juce::Timer::callAfterDelay (answerTimeoutMs, [q = question] { if (q != nullptr) q->exitModalState (0); });
+    // A question nobody answers refuses the device (the page's timer looks).
+    questionDeadline = juce::Time::getMillisecondCounter() + (juce::uint32) questionTimeoutMs.load();
     answer = window->runModalLoop();
     window.reset();
 #endif
@@ -261,6 +270,8 @@ bool NolvaSettingsComponent::isDeviceAllowed (const juce::String& name, const ju
 
 void NolvaSettingsComponent::timerCallback()
 {
+    if (question != nullptr && juce::Time::getMillisecondCounter() >= questionDeadline)
+        question->exitModalState (0);
     const auto problem = RemoteServerStatus::getProblem();
     if (problem != problemLabel.getText())
     {

@@ -93,8 +93,8 @@ public:
     const juce::String& getStatus() const noexcept { return status; }
     juce::Button* getToggle();
 
-    /** How long the DJ has to answer a device's request. */
-    static constexpr int answerTimeoutMs = 30000;
+    /** How long the DJ has to answer a device's request (by default 30 s). */
+    static void setAnswerTimeoutMs (int milliseconds) noexcept;
     /** The question's window title. */
     static constexpr const char* questionTitle = "Remote Device";
 
@@ -112,6 +112,7 @@ private:
     settings::SettingsLabel deviceLabel { "deviceLabel", {} };
     settings::SettingsLabel problemLabel { "problemLabel", {} };
     juce::Component::SafePointer<juce::AlertWindow> question;
+    juce::uint32 questionDeadline = 0;
 
     JUCE_DECLARE_NON_COPYABLE (NolvaSettingsComponent)
 };

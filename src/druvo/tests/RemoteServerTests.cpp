@@ -6,6 +6,7 @@
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 #include <stuff/stuff_Query.h>
 
+#include "ScopedEngine.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ using druvo::HttpServerRequest;
 
 int remoteTestPort (int offset)
 {
-    // Apart from other processes' checks on the same machine.
-    return 20000 + (int) (::getpid() % 20000) + offset;
+    // Apart from other processes' checks on the same machine, and below the
+    // ephemeral ports that the clients' own connections take.
+    return 20000 + (int) (::getpid() % 10000) + offset;
 }
 
 /** Echoes what it was given. */
@@ -226,9 +228,14 @@ TEST (HttpServer, ASilentClientIsClosedAndAThousandConnectionsDoNotStopIt)
                 idle.push_back (std::move (socket));
         }
     }
+    // Answered again once the burst has drained (within seconds).
     bool answered = false;
-    for (int attempt = 0; attempt < 50 && ! answered; ++attempt)
+    for (int attempt = 0; attempt < 100 && ! answered; ++attempt)
+    {
         answered = httpBody (talkHttp (s.port, "GET /after HTTP/1.1\r\n\r\n", 2000)) == "GET /after -1 []";
+        if (! answered)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
     EXPECT_TRUE (answered);
 }
 
@@ -380,6 +387,7 @@ namespace
 /** A collection of two tracks in the program's collection port. */
 struct RemoteServedCollection
 {
+    druvo::test::ScopedEngine engine;
     juce::TemporaryFile folderFile;
     juce::File folder { folderFile.getFile() };
     core::Ref<tracks_db::Collection> collection;

@@ -170,6 +170,13 @@ TEST_F (RemoteSettingsFixture, TheOpenPageAsksTheDjAndStoresOnlyWhatIsAllowed)
             EXPECT_EQ (remotePage->getStatus(), "Disconnected") << c.id;
         }
     }
+    // A question nobody answers refuses the device.
+    NolvaSettingsComponent::setAnswerTimeoutMs (700);
+    substitute.setDevice ("Tablet", "id-8", 0);
+    EXPECT_EQ (substitute.connect(), 0);
+    NolvaSettingsComponent::setAnswerTimeoutMs (30000);
+    EXPECT_EQ (devices(), juce::StringArray ({ "id-5" }));
+
     // A listed device is not asked about.
     substitute.setDevice ("Tablet", "id-5", 0);
     EXPECT_EQ (substitute.connect(), 1);
