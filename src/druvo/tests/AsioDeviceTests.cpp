@@ -201,6 +201,8 @@ TEST (AsioDevice, TheProbeSaysWhyADriverCannotBeLoaded)
         { "init_error = Karte aus \xc3\xa4\n", "Can't load ASIO driver." },  // a message beyond ASCII is left out
         { "rates = 12345\n", "Can't load ASIO driver." },
         { "", "" },
+        // A broken control file: the lines the driver cannot use keep their defaults.
+        { "inputs = many\nno equals sign\nrate = -5\nrates = 44100 fast\nunknown = 1\n", "" },
     };
     for (const auto& c : cases)
     {
