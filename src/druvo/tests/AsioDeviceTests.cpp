@@ -198,13 +198,15 @@ TEST (AsioDevice, TheProbeSaysWhyADriverCannotBeLoaded)
     };
     const Case cases[] = {
         { "init_error = The card is switched off\n", "Can't load ASIO driver.\n\nThe card is switched off" },
-        { "init_error = Karte aus \xc3\xa4\n", "Can't load ASIO driver." },
+        { "init_error = Karte aus \xc3\xa4\n", "Can't load ASIO driver." },  // a message beyond ASCII is left out
         { "rates = 12345\n", "Can't load ASIO driver." },
         { "", "" },
+        // A broken control file: the lines the driver cannot use keep their defaults.
+        { "inputs = many\nno equals sign\nrate = -5\nrates = 44100 fast\nunknown = 1\n", "" },
     };
     for (const auto& c : cases)
     {
-        Opened opened (c.control);
+        Opened opened (juce::String::fromUTF8 (c.control));
         auto device = opened.make();
         EXPECT_EQ (device->getLastError(), juce::String (c.error)) << c.control;
         EXPECT_EQ (device->stateFlags.load(), juce::String (c.error).isEmpty() ? 16u : 1u) << c.control;
