@@ -129,9 +129,10 @@ wait_until 10 lists_title $cdj_b || fail "the CDJ-900's browse list lacks the tr
 wait_until 30 loaded_b || fail "the CDJ-900 did not load deck B: its title text is \"$(text_of $cdj_b)\""
 echo "CDJ-900 on deck B: browse list \"$(last_browse $cdj_b)\", title text \"$(text_of $cdj_b)\""
 
-# The second CDJ-2000 is now a third player: both slots are taken.
-load $cdj_c
-playing_light $cdj_c && fail "the third player was bound"
+# The second CDJ-2000 is now a third player: both slots are taken, it stays
+# in its choice.
+choice_on $cdj_c 3 || fail "the third player left its choice: \"$(last_browse $cdj_c)\""
+[ -z "$(status $cdj_c)" ] || fail "the third player was bound: \"$(status $cdj_c)\""
 
 # Unplugging the first CDJ-2000: its reset reports are logged as not written.
 rm -rf "${hid:?}/$cdj_a"
