@@ -1053,14 +1053,32 @@ LayoutComponent* LayoutManager::findSwitchCase (LayoutComponent& from, const juc
     return nullptr;
 }
 
+namespace
+{
+// A slot whose native component another slot of the same id has since
+// taken in still names it, but no longer holds it.
+bool holdsItsContent (LayoutComponent& slot)
+{
+    auto* content = slot.getContentComponent();
+    return content != nullptr && content->getParentComponent() == &slot;
+}
+} // namespace
+
+bool LayoutManager::isHiddenCase (const LayoutComponent& c) const
+{
+    return c.getSwitchId().isNotEmpty() && switchTable[c.getSwitchId()] != c.getSwitchCaseId();
+}
+
 void LayoutManager::collectEmptyNativeSlots (LayoutComponent& from, juce::StringArray& ids)
 {
     const auto children = from.getChildLayoutComponents();
     for (int i = children.size(); --i >= 0;)
     {
         auto* child = children[i];
+        if (isHiddenCase (*child))
+            continue; // a case not shown keeps its slots empty: the shown one takes the components
         const auto& id = child->getIdentifier();
-        if (id.isNotEmpty() && child->getContentComponent() == nullptr && getFactory().findNativeComponent (id) != nullptr)
+        if (id.isNotEmpty() && ! holdsItsContent (*child) && getFactory().findNativeComponent (id) != nullptr)
             ids.addIfNotAlreadyThere (id);
         collectEmptyNativeSlots (*child, ids);
     }
@@ -1085,9 +1103,11 @@ void LayoutManager::attachNativeComponents (LayoutComponent& to, std::map<juce::
 {
     for (auto* child : to.getChildLayoutComponents())
     {
+        if (isHiddenCase (*child))
+            continue;
         const auto& id = child->getIdentifier();
         auto it = taken.find (id);
-        if (it != taken.end() && child->getContentComponent() == nullptr)
+        if (it != taken.end() && ! holdsItsContent (*child))
         {
             child->setContentComponent (it->second);
             it->second->setName (id);
@@ -1126,10 +1146,17 @@ void LayoutManager::switchCase (const juce::String& switchId, const juce::String
     }
     for (const auto& id : ids)
         if (taken.find (id) == taken.end())
-            if (auto* slot = findComponentById (id))
-                if (slot->getContentComponent() != nullptr
-                    && slot->getContentComponent() == getFactory().findNativeComponent (id))
-                    taken[id] = slot->takeContentComponent();
+        {
+            // The slot that holds the native component now: with an id in
+            // more places than one, that need not be the one the id names.
+            auto* native = getFactory().findNativeComponent (id);
+            auto* slot = native != nullptr ? dynamic_cast<LayoutComponent*> (native->getParentComponent()) : nullptr;
+            if (slot == nullptr || slot->getContentComponent() != native)
+                slot = findComponentById (id);
+            if (slot != nullptr && slot->getContentComponent() != nullptr
+                && slot->getContentComponent() == getFactory().findNativeComponent (id))
+                taken[id] = slot->takeContentComponent();
+        }
 
     if (newCase->getContentComponent() == nullptr)
     {

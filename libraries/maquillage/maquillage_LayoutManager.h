@@ -220,6 +220,8 @@ private:
     /** An empty slot of a native id whose component shows in another slot. */
     bool isNativeSlotShadowed (const LayoutComponent& c);
     void collectEmptyNativeSlots (LayoutComponent& from, juce::StringArray& ids);
+    /** A case of a switch that is not the one shown. */
+    bool isHiddenCase (const LayoutComponent& c) const;
     void detachNativeComponents (LayoutComponent& from, const juce::StringArray& ids,
                                  std::map<juce::String, juce::Component*>& taken);
     void attachNativeComponents (LayoutComponent& to, std::map<juce::String, juce::Component*>& taken);

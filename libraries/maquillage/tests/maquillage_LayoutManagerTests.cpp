@@ -235,6 +235,57 @@ TEST (LayoutManager, ANativeIdFindsTheSlotThatShowsItsComponentInEveryCase)
     EXPECT_EQ (fixture.find ("fader")->getContentComponent(), &fader);
 }
 
+TEST (LayoutManager, AnOuterSwitchLeavesANativeComponentInTheInnerCaseThatShows)
+{
+    // Two decks' areas, each with an outer switch (own cover or external)
+    // and an inner one (which overlay): the widget has a slot in deck A's
+    // inner case 'r' and in deck B's inner case 'g'. Showing deck B's
+    // external area must not pull the widget into its hidden case 'g', and
+    // a switch of the inner cases to the one shown brings it where it shows.
+    juce::Component overlay;
+    test::ManagerFixture fixture;
+    fixture.manager.registerNativeComponent (&overlay, "overlay");
+    const auto deck = [] (const char* letter, const char* innerShown, const char* innerHidden)
+    {
+        return juce::String ("<block id='own") + letter + "' class='full' switchId='outer" + letter + "' switchCaseId='own' defaultCase='true'/>"
+               + "<block id='ext" + letter + "' class='full' switchId='outer" + letter + "' switchCaseId='ext'>"
+               + "<block id='" + innerShown + letter + "' class='full' switchId='inner" + letter + "' switchCaseId='" + innerShown + "' defaultCase='true'>"
+               + (juce::String (innerShown) == "r" && juce::String (letter) == "A" ? "<block id='overlay' class='full'/>" : "")
+               + "</block><block id='" + innerHidden + letter + "' class='full' switchId='inner" + letter + "' switchCaseId='" + innerHidden + "'>"
+               + (juce::String (letter) == "B" ? "<block id='overlay' class='full'/>" : "") + "</block></block>";
+    };
+    ASSERT_EQ (fixture.load (test::application ("<full width='100%' height='100%'/>",
+                                                "<block id='deckA' class='full'>" + deck ("A", "r", "g") + "</block>"
+                                                "<block id='deckB' class='full'>" + deck ("B", "r", "g") + "</block>")),
+               0);
+    fixture.manager.switchCase ("outerA", "ext");
+    fixture.manager.switchCase ("outerB", "ext");
+    auto* holder = dynamic_cast<LayoutComponent*> (overlay.getParentComponent());
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holder->getParentLayoutComponent(), fixture.find ("rA")) << "the widget went into deck B's hidden case";
+
+    // Shown cases switched to themselves: the widget stays where it shows.
+    fixture.manager.switchCase ("innerA", "r");
+    fixture.manager.switchCase ("innerB", "r");
+    holder = dynamic_cast<LayoutComponent*> (overlay.getParentComponent());
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holder->getParentLayoutComponent(), fixture.find ("rA"));
+    EXPECT_TRUE (overlay.isShowing() || ! fixture.manager.getMainComponent()->isShowing());
+
+    // Deck B's inner case 'g' shown: the widget moves there, out of deck A's slot.
+    fixture.manager.switchCase ("innerB", "g");
+    holder = dynamic_cast<LayoutComponent*> (overlay.getParentComponent());
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holder->getParentLayoutComponent(), fixture.find ("gB"));
+    fixture.manager.switchCase ("innerB", "r");
+    fixture.manager.switchCase ("innerA", "g");
+    fixture.manager.switchCase ("innerA", "r");
+    holder = dynamic_cast<LayoutComponent*> (overlay.getParentComponent());
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holder->getParentLayoutComponent(), fixture.find ("rA"));
+    fixture.manager.clearLayout (true, true, true);
+}
+
 TEST (LayoutManager, AWithdrawnNativeComponentLeavesItsSlot)
 {
     test::ManagerFixture fixture;

@@ -205,6 +205,13 @@ function toggleCovers() {
     setCoversVisible(!coversAreShown());
 }
 
+// A control deck's overlay ('1' left, '2' right), shown or hidden wherever
+// the arrangement (regular or goofy) puts it: in deck A's or deck B's area.
+function toggleExtControl(deck, shown) {
+    setShown('extDeck' + deck + 'OnA', shown ? true : false);
+    setShown('extDeck' + deck + 'OnB', shown ? true : false);
+}
+
 //==============================================================================
 // Players (no command uses it).
 function togglePlayers() {

@@ -7,8 +7,9 @@
 # its right channel 90 degrees behind the left, played into in_1 and in_2
 # lights "qualityMeter1" yellow (player A's colour) and draws a ring in the
 # scope. A click on "bDeck1" hands the control deck to player B: deck A's
-# cover area turns back to its own cover ("controlA" case "intern") and the
-# settings file written at quit holds "Left Deck controls B" on. With
+# cover area turns back to its own cover ("controlA" case "intern"), the
+# overlay moves over to deck B's, and the settings file written at quit
+# holds "Left Deck controls B" on. With
 # "inputRoutingMode" 2 the right control deck needs six inputs: with four,
 # "aDeck2" is disabled and a click on it leaves "Right Deck controls A" off.
 # Pictures are kept in the build's app-screenshots folder.
@@ -46,7 +47,7 @@ set_setting "Left Deck controls A" 1
 set_setting "Left Deck View" fullArtworkNeedledPhased
 start_program
 wait_for_layout || fail "the skin's body does not fill the window"
-shown controlDeckA || click_id coverTogglerA
+wait_for_id controlDeckA 30 || fail "deck A shows no cover area (\"controlDeckA\")"
 wait_for_id extControlLeft 30 || fail "deck A's cover area shows no \"extControlLeft\" with the left control deck driving A"
 for id in aDeck1 bDeck1 qualityMeter1; do
   shown "$id" || problem "the left control deck's \"$id\" is not shown"
@@ -75,10 +76,12 @@ level=$(tone_levels "$home/out.wav" 0 2 1000 | awk '{print $3}')
 awk -v l="$level" 'BEGIN { exit !(l < -60) }' || problem "the control signal reaches the output at $level dB"
 kill "$tone_pid" 2>/dev/null; wait "$tone_pid" 2>/dev/null
 
-# The left control deck hands over to player B: deck A shows its own cover again.
+# The left control deck hands over to player B: deck A shows its own cover
+# again, and the overlay goes over to deck B's cover area.
 click_id bDeck1
-wait_until 20 hidden extControlLeft || problem "deck A still shows the external area after \"bDeck1\" was clicked"
-wait_until 20 shown coverAreaA || problem "deck A's own cover (\"controlA\" case \"intern\") does not come back"
+wait_until 20 shown coverAreaA || problem "deck A's own cover (\"controlA\" case \"intern\") does not come back after \"bDeck1\" was clicked"
+on_deck_b() { local x; shown extControlLeft && read -r x _ <<<"$(skin_bounds extControlLeft)" && [ "$x" -gt 640 ]; }
+wait_until 20 on_deck_b || problem "the left control deck's overlay is not in deck B's area while it drives B: $(skin_bounds extControlLeft)"
 keep player_b
 stop_program
 [ "$(setting "Left Deck controls B")" = 1 ] || problem "\"Left Deck controls B\" is \"$(setting "Left Deck controls B")\" after the click, not on"
@@ -93,7 +96,7 @@ set_setting "Right Deck controls A" 0
 set_setting "Right Deck controls B" 1
 start_program
 wait_for_layout || fail "the skin's body does not fill the window on the second start"
-shown controlDeckB || click_id coverTogglerB
+wait_for_id controlDeckB 30 || fail "deck B shows no cover area (\"controlDeckB\")"
 wait_for_id aDeck2 30 || fail "deck B's cover area shows no \"aDeck2\" with the right control deck driving B"
 enabled aDeck2 && problem "\"aDeck2\" is enabled with four inputs under routing mode 2"
 enabled bDeck2 && problem "\"bDeck2\" is enabled with four inputs under routing mode 2"

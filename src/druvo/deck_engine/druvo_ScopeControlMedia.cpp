@@ -13,7 +13,7 @@ namespace
 {
 constexpr int32_t thresholdIds[2] = { SettingIds::thresholdLeft, SettingIds::thresholdRight };
 
-bool usable (float sample) noexcept
+bool usableControlSample (float sample) noexcept
 {
     return std::isfinite (sample) && sample >= -1.0f && sample <= 1.0f;
 }
@@ -35,7 +35,7 @@ float ScopeControlMediaManager::blockPeak (const float* left, const float* right
     for (const float* channel : { left, right })
         if (channel != nullptr)
             for (int i = 0; i < numFrames; ++i)
-                if (usable (channel[i]))
+                if (usableControlSample (channel[i]))
                     peak = std::max (peak, std::abs (channel[i]));
     return peak;
 }

@@ -1,5 +1,6 @@
 #include <druvo/session_view/druvo_ExternalControlHud.h>
 
+#include <druvo/controllers/druvo_ExternalControlLayoutSwitcher.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/panels/druvo_ExternalControlWidgets.h>
 
@@ -11,6 +12,7 @@ ExternalControlHud::ExternalControlHud (int hudSide, settings::SettingsManager* 
                                         juce::AudioDeviceManager* deviceManager)
     : side (hudSide == 1 ? 1 : 0), engine (media)
 {
+    ExternalControlLayoutSwitcher::getInstance (settings);
     auto* layout = maquillage::LayoutManager::getInstance();
 
     deckA = std::make_unique<DeckControlButton> (side, true, settings, deviceManager);

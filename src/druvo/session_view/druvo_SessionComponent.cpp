@@ -24,6 +24,8 @@
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_BeatMatcherComponent.h>
 #include <druvo/session_view/druvo_ExternalControlHud.h>
+#include <druvo/panels/druvo_ExternalControlDevice.h>
+#include <druvo/panels/druvo_ExternalControlWidgets.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/panels/druvo_Skin.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
@@ -209,6 +211,19 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         }
     }
 
+    // The external-control target (AudioController 1): the overlays' player
+    // buttons follow each of its assignment changes.
+    externalControl = std::make_unique<ExternalControlDevice> (options.settings);
+    externalControl->onAssignmentChanged = [this] (bool pageOn)
+    {
+        for (auto& overlay : overlays)
+            if (overlay != nullptr)
+                for (auto* button : { &overlay->getDeckAButton(), &overlay->getDeckBButton() })
+                    button->update (pageOn);
+    };
+    registerControls (externalControl.get());
+    mapper.addDevice (externalControl.get(), control::AudioControllerFamily, 1);
+
     // The sample players (eight per sampler) and one pad controller each;
     // the sampler components over them are the sampler units.
     if (liveRecorder != nullptr)
@@ -360,7 +375,10 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
 
 SessionComponent::~SessionComponent()
 {
-    // The overlays first: the engine stops feeding their views.
+    // The external-control target first, then the overlays: the engine stops feeding their views.
+    if (externalControl != nullptr)
+        mapper.removeDevice (externalControl.get(), control::AudioControllerFamily);
+    externalControl.reset();
     for (auto& overlay : overlays)
     {
         if (overlay != nullptr && options.autoplayListeners != nullptr)

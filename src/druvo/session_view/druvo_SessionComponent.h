@@ -56,6 +56,7 @@ class QuantizeWrapper;
 class SystemMonitor;
 class ContinuousStereoVuMeter;
 class ExternalControlHud;
+class ExternalControlDevice;
 class ControlMediaManager;
 
 /** What a loaded video plug-in offers the session: its control target, if
@@ -143,6 +144,8 @@ public:
     /** The control decks' overlays: 0 left, 1 right. */
     ExternalControlHud* getExternalControlHud (int side) const noexcept { return side == 0 || side == 1 ? overlays[(size_t) side].get() : nullptr; }
     ControlMediaManager* getControlMediaManager() const noexcept { return controlMedia; }
+    /** The external-control target (AudioController 1, "ExtControlDevice"). */
+    ExternalControlDevice* getExternalControlDevice() const noexcept { return externalControl.get(); }
     SystemMonitor* getSystemMonitor() const noexcept { return systemMonitor.get(); }
     BeatClockMatcher& getBeatClockMatcher() noexcept { return matcher; }
     /** Negative sampler index: the active sampler; negative pad: pad 0. */
@@ -200,6 +203,7 @@ private:
     std::unique_ptr<BeatMatcherComponent> beatMatcher;
     std::unique_ptr<PreviewPlayer> previewPlayer;
     std::array<std::unique_ptr<ExternalControlHud>, 2> overlays;
+    std::unique_ptr<ExternalControlDevice> externalControl; // AudioController 1
     ControlMediaManager* controlMedia = nullptr; // the external-control engine
     bool ownsControlMedia = false;                // made by this session, deleted with it
     std::unique_ptr<QuantizeWrapper> quantize;

@@ -6,12 +6,18 @@
 #include "TestSupport.h"
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/controllers/druvo_ExternalControlLayoutSwitcher.h>
+#include <druvo/panels/druvo_ExternalControlDevice.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/panels/druvo_ExternalControlWidgets.h>
 #include <druvo/panels/druvo_PhaseMeterDisplay.h>
 #include <druvo/session_view/druvo_ExternalControlHud.h>
 #include <druvo/widgets/druvo_ContinuousVuMeter.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
+
+#include <control/control_ControlCenter.h>
+#include <control/control_ControlState.h>
+#include <services/services_Services.h>
 
 #include <gtest/gtest.h>
 
@@ -731,4 +737,264 @@ TEST (ScopeControlMediaManager, TheScopeAndMeterOfAnOverlayFollowTheSignal)
     block.clear();
     ControlFrames frames;
     engine.decodeFrames (frames, 0, block); // nothing to feed: no dangling view
+}
+
+//==============================================================================
+namespace
+{
+/** The target over settings that the engine's exclusion rule also hears,
+    and what it broadcast, through a control centre installed as the program's. */
+struct ExternalControlRig : control::StateChangeListener
+{
+    ExternalControlRig()
+    {
+        program::setControlCenter (&centre);
+        centre.addStateChangeListener (this);
+    }
+    ~ExternalControlRig() override
+    {
+        centre.removeListener (this);
+        program::setControlCenter (nullptr);
+    }
+    void stateChanged (const control::ControlState& state) override
+    {
+        if (state.address.getFamily() == control::AudioControllerFamily)
+            sent.push_back ({ state.address.getControl(), state.value.getLogic() });
+    }
+    bool perform (int controlId, const control::ControlAction& action)
+    {
+        const control::ControlCommand command (control::ControlAddress (control::AudioControllerFamily, 1, 0, (juce::uint8) controlId), action);
+        return device.performHere (command, {});
+    }
+    bool invert() { return perform (1, control::ControlAction (control::ControlAction::Trigger)); }
+    bool assign (int controlId, bool on)
+    {
+        return perform (controlId, control::ControlAction (control::ControlAction::SetLogic, control::ControlValue::logic (on)));
+    }
+    std::string switches() const
+    {
+        std::string s;
+        for (auto [id, name] : { std::pair { SettingIds::leftDeckControlsA, "LA" }, { SettingIds::leftDeckControlsB, "LB" },
+                                 { SettingIds::rightDeckControlsA, "RA" }, { SettingIds::rightDeckControlsB, "RB" } })
+            if (settings.getBool (id))
+                s += std::string (s.empty() ? "" : " ") + name;
+        return s;
+    }
+
+    control::ControlCenter centre;
+    Settings settings;
+    FakeControlMediaManager rule { &settings.manager };
+    ExternalControlDevice device { &settings.manager };
+    std::vector<std::pair<int, bool>> sent;
+};
+} // namespace
+
+TEST (ExternalControlDevice, DescribesItsThreeControlsHiddenWhileThePageIsOff)
+{
+    ExternalControlRig rig;
+    EXPECT_EQ (rig.device.getNumControls(), 3);
+    struct Case
+    {
+        int position;
+        const char* name;
+        const char* label;
+        int type;
+    };
+    const Case cases[] = { { 0, "InvertControlDecks", "Invert Control Decks", control::ControlValue::triggerType },
+                           { 1, "ControlPlayerA", "Control Player A", control::ControlValue::logicType },
+                           { 2, "ControlPlayerB", "Control Player B", control::ControlValue::logicType } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        control::ControlInfo info;
+        ASSERT_TRUE (rig.device.getControlInfo (c.position, info));
+        EXPECT_EQ (info.name, c.name);
+        EXPECT_EQ (info.label, c.label);
+        EXPECT_EQ (info.valueType, c.type);
+        EXPECT_EQ (info.category, "External Control");
+        EXPECT_EQ (info.address.getFamily(), control::AudioControllerFamily);
+        EXPECT_EQ (info.address.getIndex(), 1);
+        EXPECT_EQ (info.address.getControl(), c.position + 1);
+        EXPECT_TRUE (info.hidden);
+    }
+    control::ControlInfo info;
+    EXPECT_FALSE (rig.device.getControlInfo (3, info));
+    EXPECT_FALSE (rig.device.describe (control::ControlAddress (control::AudioControllerFamily, 1, 0, 4), info));
+    rig.settings.manager.enableExternalControlPage();
+    ASSERT_TRUE (rig.device.getControlInfo (1, info));
+    EXPECT_FALSE (info.hidden);
+}
+
+TEST (ExternalControlDevice, WithNothingAssignedInvertOnlyFlipsTheFlag)
+{
+    for (const bool invertFirst : { false, true })
+    {
+        SCOPED_TRACE (invertFirst ? "inverted" : "straight");
+        ExternalControlRig rig;
+        if (invertFirst)
+        {
+            EXPECT_TRUE (rig.invert());
+            EXPECT_EQ (rig.switches(), "");
+            EXPECT_TRUE (rig.device.isInverted());
+        }
+        EXPECT_TRUE (rig.assign (2, true));
+        EXPECT_EQ (rig.switches(), invertFirst ? "RA" : "LA");
+        EXPECT_EQ (rig.device.isInverted(), invertFirst);
+    }
+}
+
+TEST (ExternalControlDevice, InvertSwapsTheControlDecks)
+{
+    ExternalControlRig rig;
+    rig.settings.setBool (SettingIds::leftDeckControlsA, true);
+    rig.settings.setBool (SettingIds::rightDeckControlsB, true);
+    EXPECT_FALSE (rig.device.isInverted());
+    EXPECT_TRUE (rig.invert());
+    EXPECT_EQ (rig.switches(), "LB RA");
+    EXPECT_TRUE (rig.device.isInverted());
+    // Pressed again and again: every write heard, the flag true to the settings each time.
+    for (int i = 0; i < 7; ++i)
+    {
+        rig.invert();
+        EXPECT_EQ (rig.switches(), i % 2 == 0 ? "LA RB" : "LB RA");
+        EXPECT_EQ (rig.device.isInverted(), i % 2 == 1);
+    }
+}
+
+TEST (ExternalControlDevice, AssignsFollowTheTable)
+{
+    using namespace SettingIds;
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> before;
+        bool inverted;
+        int control;
+        bool on;
+        const char* after;
+    };
+    const Case cases[] = {
+        { "A off clears only the left deck's A", { leftDeckControlsA }, false, 2, false, "" },
+        { "A off: the right deck's A when the left one is off", { rightDeckControlsA }, true, 2, false, "" },
+        { "A on, left deck on B: the right deck takes A", { leftDeckControlsB }, true, 2, true, "LB RA" },
+        { "A on, straight: the left deck", {}, false, 2, true, "LA" },
+        { "A on, inverted: the right deck", {}, true, 2, true, "RA" },
+        { "B on, straight: the right deck", {}, false, 3, true, "RB" },
+        { "B on, straight, left deck on A", { leftDeckControlsA }, false, 3, true, "LA RB" },
+        { "B on, inverted: the left deck", {}, true, 3, true, "LB" },
+        { "B on, inverted, right deck on A: the left deck", { rightDeckControlsA }, true, 3, true, "LB RA" },
+        { "B off", { rightDeckControlsB }, false, 3, false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        ExternalControlRig rig;
+        for (auto id : c.before)
+            rig.settings.setBool (id, true);
+        // With a switch on the flag follows the settings; with none an invert flips it.
+        if (c.before.empty() && c.inverted)
+            rig.invert();
+        ASSERT_EQ (rig.device.isInverted(), c.inverted);
+        EXPECT_TRUE (rig.assign (c.control, c.on));
+        EXPECT_EQ (rig.switches(), c.after);
+    }
+}
+
+TEST (ExternalControlDevice, BothAOnClearsOnlyTheLeftDecksA)
+{
+    // Only a hand-edited file can hold both: the rule keeps them apart from here.
+    ExternalControlRig rig;
+    rig.settings.manager.removeListener (&rig.rule);
+    rig.settings.setBool (SettingIds::leftDeckControlsA, true);
+    rig.settings.setBool (SettingIds::rightDeckControlsA, true);
+    rig.assign (2, false);
+    EXPECT_EQ (rig.switches(), "RA");
+}
+
+TEST (ExternalControlDevice, PublishesThePlayersStateNotTheChangedSetting)
+{
+    ExternalControlRig rig;
+    rig.settings.manager.removeListener (&rig.rule); // both A switches on at once
+    rig.settings.setBool (SettingIds::rightDeckControlsA, true);
+    rig.settings.setBool (SettingIds::leftDeckControlsA, true);
+    rig.sent.clear();
+    rig.settings.setBool (SettingIds::leftDeckControlsA, false);
+    tandro::test::runPendingMessages();
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent.back(), (std::pair<int, bool> { 2, true })); // player A is still driven
+    control::ControlValue value;
+    ASSERT_TRUE (rig.device.getValue (2, value));
+    EXPECT_TRUE (value.getLogic());
+    ASSERT_TRUE (rig.device.getValue (3, value));
+    EXPECT_FALSE (value.getLogic());
+    EXPECT_FALSE (rig.device.getValue (1, value));
+
+    rig.sent.clear();
+    rig.settings.setBool (SettingIds::rightDeckControlsB, true);
+    tandro::test::runPendingMessages();
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent.back(), (std::pair<int, bool> { 3, true }));
+}
+
+TEST (ExternalControlDevice, CommandsForOtherControlsAndDevicesAreIgnored)
+{
+    ExternalControlRig rig;
+    const auto before = rig.switches();
+    EXPECT_FALSE (rig.perform (4, control::ControlAction (control::ControlAction::Trigger)));
+    const control::ControlCommand elsewhere (control::ControlAddress (control::AudioControllerFamily, 2, 0, 1),
+                                             control::ControlAction (control::ControlAction::Trigger));
+    EXPECT_FALSE (rig.device.performHere (elsewhere, {}));
+    EXPECT_FALSE (rig.device.isInverted());
+    EXPECT_EQ (rig.switches(), before);
+}
+
+TEST (ExternalControlDevice, AllFourOnInAHandEditedFileSettleInTheTablesOrder)
+{
+    ExternalControlRig rig;
+    rig.settings.manager.removeListener (&rig.rule);
+    for (auto id : { SettingIds::leftDeckControlsA, SettingIds::leftDeckControlsB, SettingIds::rightDeckControlsA, SettingIds::rightDeckControlsB })
+        rig.settings.setBool (id, true);
+    rig.settings.manager.addListener (&rig.rule);
+    rig.invert();
+    // Step 1: left A off, right B off and right A on, left B on.
+    EXPECT_EQ (rig.switches(), "LB RA");
+    EXPECT_TRUE (rig.device.isInverted());
+}
+
+TEST (ExternalControlDevice, AssignmentChangesReEvaluateTheButtons)
+{
+    ExternalControlRig rig;
+    std::vector<bool> calls;
+    rig.device.onAssignmentChanged = [&] (bool pageOn) { calls.push_back (pageOn); };
+    rig.settings.setInt (SettingIds::masterVolume, 0);
+    EXPECT_TRUE (calls.empty());
+    rig.settings.manager.enableExternalControlPage();
+    rig.settings.setBool (SettingIds::leftDeckControlsB, true);
+    ASSERT_FALSE (calls.empty());
+    EXPECT_TRUE (calls.back());
+}
+
+//==============================================================================
+TEST (ExternalControlLayoutSwitcher, ScriptsNameTheControlDeck)
+{
+    EXPECT_EQ (ExternalControlLayoutSwitcher::toggleScript (0, true), "toggleExtControl('1', 1);");
+    EXPECT_EQ (ExternalControlLayoutSwitcher::toggleScript (0, false), "toggleExtControl('1', 0);");
+    EXPECT_EQ (ExternalControlLayoutSwitcher::toggleScript (1, true), "toggleExtControl('2', 1);");
+    EXPECT_EQ (ExternalControlLayoutSwitcher::toggleScript (1, false), "toggleExtControl('2', 0);");
+}
+
+TEST (ExternalControlLayoutSwitcher, WithoutALayoutTheArrangementIsRemembered)
+{
+    if (auto* layout = maquillage::LayoutManager::getInstance(); layout != nullptr && layout->isLayoutLoaded())
+        GTEST_SKIP() << "an earlier test of this process left a layout loaded";
+    ExternalControlLayoutSwitcher::deleteInstance();
+    Settings settings;
+    auto* switcher = ExternalControlLayoutSwitcher::getInstance (&settings.manager);
+    ASSERT_NE (switcher, nullptr);
+    EXPECT_EQ (ExternalControlLayoutSwitcher::getInstance(), switcher);
+    EXPECT_TRUE (switcher->isRegular());
+    settings.setBool (SettingIds::leftDeckControlsB, true);
+    settings.setBool (SettingIds::controlDeckLeft, true);
+    EXPECT_TRUE (switcher->isRegular()); // no layout: nothing switched, nothing run
+    ExternalControlLayoutSwitcher::deleteInstance();
 }
