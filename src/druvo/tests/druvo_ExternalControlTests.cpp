@@ -29,8 +29,8 @@ using namespace druvo;
 
 namespace
 {
-constexpr juce::uint32 litArgb = 0xFFFF0000;
-constexpr juce::uint32 unlitArgb = 0xFF000040;
+constexpr juce::uint32 overlayLitArgb = 0xFFFF0000;
+constexpr juce::uint32 overlayUnlitArgb = 0xFF000040;
 
 // The settings the control decks read that the engine's provider leaves to
 // others: the thresholds and the browser's deck views.
@@ -67,8 +67,8 @@ std::unique_ptr<DruvoLookAndFeel> flatMeterLook()
     auto lf = std::make_unique<DruvoLookAndFeel>();
     for (int id : { (int) DruvoLookAndFeel::meterStartColourId, (int) DruvoLookAndFeel::meterMiddleColourId,
                     (int) DruvoLookAndFeel::meterEndColourId })
-        lf->setColour (id, juce::Colour (litArgb));
-    lf->setColour (DruvoLookAndFeel::meterUnlitColourId, juce::Colour (unlitArgb));
+        lf->setColour (id, juce::Colour (overlayLitArgb));
+    lf->setColour (DruvoLookAndFeel::meterUnlitColourId, juce::Colour (overlayUnlitArgb));
     lf->setColour (DruvoLookAndFeel::meterGapColourId, juce::Colours::black);
     return lf;
 }
@@ -181,11 +181,11 @@ TEST (ContinuousVuMeter, LightsUpToTheLevelAndDrawsThePeakAboveIt)
         {
             const auto argb = image.getPixelAt (x, 4).getARGB();
             if (x < c.litEnd)
-                EXPECT_EQ (argb, litArgb) << "x " << x;
+                EXPECT_EQ (argb, overlayLitArgb) << "x " << x;
             else if (c.peakLine >= 0 && (x == c.peakLine || x == c.peakLine + 1))
-                EXPECT_NE (argb, unlitArgb) << "peak line at x " << x; // the lit picture at half opacity over the unlit
+                EXPECT_NE (argb, overlayUnlitArgb) << "peak line at x " << x; // the lit picture at half opacity over the unlit
             else
-                EXPECT_EQ (argb, unlitArgb) << "x " << x;
+                EXPECT_EQ (argb, overlayUnlitArgb) << "x " << x;
         }
         meter.setLookAndFeel (nullptr);
     }
@@ -202,9 +202,9 @@ TEST (ContinuousVuMeter, VerticalMetersLightFromTheBottomOrTheTop)
         meter.setSize (6, 40);
         meter.setChannelValues (0, 0.25f, 0.0f, 1.0f, false);
         const auto image = tandro::test::paintToImage (meter);
-        EXPECT_EQ (image.getPixelAt (3, inverted ? 0 : 39).getARGB(), litArgb);
-        EXPECT_EQ (image.getPixelAt (3, inverted ? 9 : 30).getARGB(), litArgb);
-        EXPECT_EQ (image.getPixelAt (3, inverted ? 10 : 29).getARGB(), unlitArgb);
+        EXPECT_EQ (image.getPixelAt (3, inverted ? 0 : 39).getARGB(), overlayLitArgb);
+        EXPECT_EQ (image.getPixelAt (3, inverted ? 9 : 30).getARGB(), overlayLitArgb);
+        EXPECT_EQ (image.getPixelAt (3, inverted ? 10 : 29).getARGB(), overlayUnlitArgb);
         meter.setLookAndFeel (nullptr);
     }
 }
