@@ -18,7 +18,7 @@ CdjBrowserPanel::~CdjBrowserPanel()
 void CdjBrowserPanel::getActiveBrowsableItems (std::vector<druvo::cdj::BrowseItem>& items, int& selectedLine, bool)
 {
     auto* rack = TracksRackBrowsableContainer::getInstance();
-    if (rack == nullptr || rack->getActiveBrowsable() == nullptr)
+    if (rack == nullptr || rack->getActive() == nullptr)
     {
         items.clear();
         selectedLine = -1;

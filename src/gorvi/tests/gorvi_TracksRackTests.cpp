@@ -152,7 +152,7 @@ TEST (CdjBrowserPanel, ThePlayersBrowseTheRacksActiveListInTheirNumberOfLines)
         auto* rack = gorvi::TracksRackBrowsableContainer::getInstance();
         std::vector<druvo::cdj::BrowseItem> items (4);
         int selected = 1;
-        if (rack->getActiveBrowsable() == nullptr)
+        if (rack->getActive() == nullptr)
         {
             panel.getActiveBrowsableItems (items, selected, false);
             EXPECT_TRUE (items.empty()) << "no active list, nothing to show";
@@ -160,7 +160,7 @@ TEST (CdjBrowserPanel, ThePlayersBrowseTheRacksActiveListInTheirNumberOfLines)
         }
         RackElement element ("Only track");
         rack->addBrowsable (&element);
-        rack->setActiveBrowsable (&element);
+        rack->activate (&element, false);
         selected = 1;
         panel.getActiveBrowsableItems (items, selected, false);
         ASSERT_EQ (items.size(), 4u) << "the player's lines, the rest empty";
