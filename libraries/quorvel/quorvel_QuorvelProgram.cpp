@@ -20,6 +20,8 @@
 #include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/settings/druvo_PluginSettings.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
 #include <druvo/controllers/druvo_CdjDrivers.h>
 #include <druvo/controllers/druvo_CdjHost.h>
@@ -333,6 +335,9 @@ void QuorvelProgram::registerSettingsProviders()
         manager->enableRecordingPage (getRecordingPageOption());
     traceStep (providersPhase, 12, "remote-control settings");
     traceStep (providersPhase, 13, "video plug-in settings");
+    if (buildFlags.videoPlugin)
+        if (auto* plugins = druvo::PluginManager::getInstance())
+            manager->setVideoSettings (new druvo::PluginSettings (*manager, *plugins));
     traceStep (providersPhase, 14, "display refresh");
     if (auto* refresh = druvo::RefreshManager::getInstance())
     {
