@@ -290,6 +290,7 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     if (auto* plugins = druvo::VideoPluginManager::getInstance())
     {
         window.addComponentListener (plugins);
+        pluginWindow = &window;
         plugins->isVideoPageOpen = [] { return druvo::PluginSettingsComponent::getOpenPage() != nullptr; };
         if (toolbar != nullptr)
             toolbar->getMenuBarModel().setMenuEditor ([] (druvo::MenuItemList& list, int menuIndex)
@@ -308,6 +309,8 @@ ProgramEditor::~ProgramEditor()
     // The main window may be gone already (it goes first at shut-down).
     if (skinDesignKeys != nullptr && skinDesignWindow != nullptr)
         skinDesignWindow->removeKeyListener (skinDesignKeys.get());
+    if (auto* plugins = druvo::VideoPluginManager::getInstance(); plugins != nullptr && pluginWindow != nullptr)
+        pluginWindow->removeComponentListener (plugins);
     traceStep (editorEndPhase, 1, "preferences window");
     if (preferencesWindow != nullptr)
     {
@@ -578,6 +581,8 @@ bool ProgramEditor::quit (bool ask)
     traceStep (quitPhase, 10, "plug-in manager listener");
     if (auto* engine = layout(); plugins != nullptr && engine != nullptr && engine->getMainWindow() != nullptr)
         engine->getMainWindow()->removeComponentListener (plugins);
+    if (plugins != nullptr && pluginWindow != nullptr)
+        pluginWindow->removeComponentListener (plugins);
     traceStep (quitPhase, 11, "quit");
     return true;
 }
