@@ -519,9 +519,19 @@ void ProgramEditor::refreshAfterStartup()
         window.addKeyListener (skinDesignKeys.get());
     }
 
-    // Only an edition with the video plug-in feature has anything to do here.
-    if (! buildFlags.videoPlugin)
+    // Only an edition with the video plug-in feature has anything to do here:
+    // an installed plug-in this program cannot drive is switched off, and
+    // the DJ is shown the Video page, which says what to update.
+    if (! buildFlags.videoPlugin || ! druvo::isInstalledPluginIncompatible())
         return;
+    auto* settings = program.getSettings();
+    if (settings == nullptr || ! settings->hasSetting (SettingIds::useVideoPlugin))
+        return;
+    const bool wasOn = settings->getValue (SettingIds::useVideoPlugin).getBool();
+    settings->setValue (SettingIds::useVideoPlugin, settings::PropertyValue (false));
+    if (wasOn)
+        if (auto* centre = program.getControlCenter())
+            centre->getCommandManager().invokeDirectly (CommandIds::pluginPreferences, false);
 }
 
 bool ProgramEditor::quit (bool ask)
@@ -577,7 +587,7 @@ bool ProgramEditor::quit (bool ask)
     traceStep (quitPhase, 9, "video plug-ins");
     auto* plugins = druvo::VideoPluginManager::getInstance();
     if (plugins != nullptr)
-        plugins->detachAll();
+        plugins->detachAll (true);
     traceStep (quitPhase, 10, "plug-in manager listener");
     if (auto* engine = layout(); plugins != nullptr && engine != nullptr && engine->getMainWindow() != nullptr)
         engine->getMainWindow()->removeComponentListener (plugins);

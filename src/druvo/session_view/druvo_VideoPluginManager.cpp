@@ -195,10 +195,10 @@ void VideoPluginManager::setAllPluginsActive()
     }
 }
 
-void VideoPluginManager::detachAll()
+void VideoPluginManager::detachAll (bool quitting)
 {
     for (auto& entry : loaders)
-        detach (*entry.second, false);
+        detach (*entry.second, quitting);
 }
 
 void VideoPluginManager::unloadAll()

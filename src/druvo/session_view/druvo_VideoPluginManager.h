@@ -49,9 +49,9 @@ public:
     void setAllPluginsActive() override;
 
     bool isActive() const noexcept { return active; }
-    /** At the quit, after the audio callback went: every attached plug-in is
-        detached; the skin keeps their patches. */
-    void detachAll();
+    /** Every attached plug-in is detached; quitting (after the audio
+        callback went), the skin keeps their patches. */
+    void detachAll (bool quitting = false);
     /** At shut-down: every loader is detached (quitting) and unloaded. */
     void unloadAll();
 

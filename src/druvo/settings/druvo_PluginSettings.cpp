@@ -46,6 +46,16 @@ juce::String findRegisteredPluginPath (const juce::File& registryFile)
     return {};
 }
 
+bool isInstalledPluginIncompatible (const juce::File& registry)
+{
+    const auto file = registryFileOr (registry);
+    const auto usable = findRegisteredPluginPath (file);
+    if (usable.isNotEmpty() && juce::File (usable).existsAsFile())
+        return false;
+    juce::String minimum;
+    return plugin_registrator::XmlRegistry (file).getHighestApi (minimum) > 0;
+}
+
 //==============================================================================
 PluginSettings::PluginSettings (settings::SettingsManager& s, PluginLoading& m, const juce::File& registry)
     : programSettings (s), manager (m), registryFile (registryFileOr (registry))

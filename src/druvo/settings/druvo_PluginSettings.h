@@ -31,6 +31,11 @@ juce::String& pluginPath();
     library name, or empty. */
 juce::String findRegisteredPluginPath (const juce::File& registryFile);
 
+/** True when the registry names no usable plug-in file for interface 9 but
+    registers a video plug-in of another interface above 0 (one this program
+    cannot drive). */
+bool isInstalledPluginIncompatible (const juce::File& registryFile = {});
+
 class PluginSettings : public settings::SettingsGroup,
                        public settings::SettingsListener,
                        private juce::AsyncUpdater
@@ -75,6 +80,7 @@ public:
     juce::Button& getExpandButton() noexcept { return expand; }
     juce::Label& getValueLabel (int row) noexcept { return *values[(size_t) juce::jlimit (0, numRows - 1, row)]; }
     juce::Label& getKeyLabel (int row) noexcept { return *keys[(size_t) juce::jlimit (0, numRows - 1, row)]; }
+    bool isTimerRunning() const noexcept { return juce::Timer::isTimerRunning(); }
     /** The frame-rate text again (each timer tick). */
     void refreshFps();
 

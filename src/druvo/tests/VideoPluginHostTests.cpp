@@ -4,6 +4,7 @@
 
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>
+#include <druvo/settings/druvo_PluginSettings.h>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,68 @@ TEST_F (VideoPluginHost, TheSettingsTextRoundTripsAndABrokenOneChangesNothing)
     EXPECT_EQ (store->getValue (2).getInt(), 5);
     EXPECT_TRUE (adapter->restoreSettingsText (text));
     EXPECT_EQ (store->getValue (2).getInt(), 77);
+}
+
+TEST (VideoPluginPage, AnOutdatedPluginOrProgramIsToldApart)
+{
+    // A registered file missing on disk counts as one to update.
+    struct Case { int api; const char* status; };
+    for (const auto& c : { Case { 9, "Plugin needs to be updated." },
+                           Case { 10, "TandroDeck needs to be updated to version 2.4.0." } })
+    {
+        SCOPED_TRACE (c.api);
+        juce::TemporaryFile folder;
+        const auto registry = folder.getFile().getChildFile ("pluginLocationRegistry.xml");
+        ASSERT_TRUE (folder.getFile().createDirectory());
+        ASSERT_TRUE (registry.replaceWithText ("<plugins><PluginEntry file=\"/nowhere/Ondrix.so\"><d name=\"Video\" api=\""
+                                               + juce::String (c.api) + "\" tandroVersion=\"2.4.0\"/></PluginEntry></plugins>"));
+        settings::SettingsManager programSettings;
+        druvo::VideoPluginManager manager;
+        druvo::PluginSettings group (programSettings, manager, registry);
+        auto page = group.createEditor();
+        auto* videoPage = dynamic_cast<druvo::PluginSettingsComponent*> (page.get());
+        ASSERT_NE (videoPage, nullptr);
+        EXPECT_EQ (druvo::PluginSettingsComponent::getOpenPage(), videoPage);
+        EXPECT_FALSE (videoPage->isPluginFileFound());
+        ASSERT_NE (videoPage->getStatusLabel(), nullptr);
+        EXPECT_EQ (videoPage->getStatusLabel()->getName(), "teasingLabel");
+        EXPECT_EQ (videoPage->getStatusLabel()->getText(), c.status);
+        EXPECT_EQ (videoPage->getFooter(), nullptr);
+        EXPECT_TRUE (druvo::isInstalledPluginIncompatible (registry));
+        videoPage->showLoadingLabel();
+        ASSERT_NE (videoPage->getLoadingLabel(), nullptr);
+        EXPECT_EQ (videoPage->getLoadingLabel()->getName(), "OndrixLoading");
+        EXPECT_EQ (videoPage->getLoadingLabel()->getText(), "Loading plugin...");
+        page.reset();
+        EXPECT_EQ (druvo::PluginSettingsComponent::getOpenPage(), nullptr);
+        folder.getFile().deleteRecursively();
+    }
+    druvo::pluginPath() = {};
+}
+
+TEST (VideoPluginPage, AFooterWithoutADescriptionReadsNA)
+{
+    druvo::VideoPluginManager manager;
+    druvo::VersionFooter footer ("/nowhere/" + druvo::getVideoPluginFileName(), manager);
+    const juce::StringArray expected { "N/A", "N/A", "", "N/A", "N/A" };
+    for (int row = 0; row < druvo::VersionFooter::numRows; ++row)
+        EXPECT_EQ (footer.getValueLabel (row).getText(), expected[row]) << row;
+    EXPECT_EQ (footer.getKeyLabel (2).getText(), "Minimal TandroDeck version:");
+    EXPECT_EQ (footer.getWantedHeight(), 180);
+
+    footer.setSize (400, footer.getWantedHeight());
+    EXPECT_TRUE (footer.getKeyLabel (0).isVisible());
+    EXPECT_FALSE (footer.getKeyLabel (1).isVisible()) << "collapsed, only the name row shows";
+    EXPECT_FALSE (footer.isTimerRunning());
+    footer.getExpandButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (footer.isExpanded());
+    EXPECT_EQ (footer.getExpandButton().getButtonText(), "-");
+    EXPECT_EQ (footer.getExpandButton().getTooltip(), "Less infos");
+    EXPECT_TRUE (footer.getKeyLabel (4).isVisible());
+    EXPECT_EQ (footer.getKeyLabel (4).getY(), footer.getHeight() - 40);
+    EXPECT_EQ (footer.getKeyLabel (0).getY(), footer.getHeight() - 40 - 4 * druvo::VersionFooter::rowHeight);
+    EXPECT_TRUE (footer.isTimerRunning());
 }
 
 TEST (VideoPluginText, TextsOverTheLimitAreRefused)
