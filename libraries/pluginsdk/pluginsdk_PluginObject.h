@@ -10,6 +10,7 @@
 // The argument-less notifications tell the plug-in that something changed;
 // it asks back through its shell.
 
+#include <control/control_AliasTranslator.h>
 #include <control/control_Controllable.h>
 #include <control/control_ControlCenter.h>
 
@@ -113,7 +114,7 @@ public:
     /*  58 */ virtual ControllerDocumentList* getMidiMappingDocuments() { return nullptr; }
     /*  59 */ virtual ControllerDocumentList* getKeyboardMappingDocuments() { return nullptr; }
     /*  60 */ virtual void aboutToDetach() {}
-    /*  61 */ virtual void setAliasRegistry (void* registry) { juce::ignoreUnused (registry); }
+    /*  61 */ virtual void setAliasRegistry (control::AliasTranslator* registry) { juce::ignoreUnused (registry); }
     /*  62 */ virtual void crossfaderMoved (float position) { juce::ignoreUnused (position); }
     /*  63 */ virtual void channelFaderMoved (int channel, float level) { juce::ignoreUnused (channel, level); }
     /*  64 */ virtual void fxInputChanged (int inputChannel, int section) { juce::ignoreUnused (inputChannel, section); }

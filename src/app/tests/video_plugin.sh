@@ -32,7 +32,7 @@ journal_has() { [ -f "$ONDRIX_STANDIN_JOURNAL" ] && grep -qx "$1" "$ONDRIX_STAND
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-for line in 'initPluginInstance ""' attachShell "setControlFamily 9" activate; do
+for line in 'initPluginInstance ""' attachShell "setControlFamily 9" activate "setAliasRegistry set"; do
   wait_until 30 journal_has "$line" || fail "the stand-in's journal lacks \"$line\": $(paste -sd '|' "$ONDRIX_STANDIN_JOURNAL" 2>/dev/null)"
 done
 echo "loaded: $(paste -sd '|' "$ONDRIX_STANDIN_JOURNAL")"

@@ -105,6 +105,12 @@ void PluginInterface::setFxTweakDepth (bool on)
         object->setFxTweakDepth (on);
 }
 
+void PluginInterface::setAliasRegistry (control::AliasTranslator* registry)
+{
+    if (object != nullptr)
+        object->setAliasRegistry (registry);
+}
+
 //==============================================================================
 juce::String PluginInterface::saveSettingsText() const
 {

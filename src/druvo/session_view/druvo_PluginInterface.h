@@ -45,6 +45,7 @@ public:
     void setControlFamily (juce::uint8 family);
     void aboutToDetach();
     void setFxTweakDepth (bool on);
+    void setAliasRegistry (control::AliasTranslator* registry);
 
     /** The store as a "PROPERTIES" document (lines wrapped at 60). */
     juce::String saveSettingsText() const;

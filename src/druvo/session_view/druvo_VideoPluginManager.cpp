@@ -9,7 +9,9 @@
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 
+#include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
+#include <program/program_Program.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
@@ -112,7 +114,10 @@ void VideoPluginManager::loadPlugin (const juce::String& path, const juce::Strin
     auto& kept = *loader;
     loaders[key] = std::move (loader);
     if (active)
+    {
         attach (kept);
+        refreshAliases (true);
+    }
     if (applyLayout && loadedLayout() != nullptr)
         applyLayoutModifications (kept);
     adapter->sendCurrentState();
@@ -175,6 +180,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
+    refreshAliases (false);
 }
 
 void VideoPluginManager::setAllPluginsActive()
@@ -191,8 +197,24 @@ void VideoPluginManager::setAllPluginsActive()
         if (loaders.count (name) == 0)
             break;
         attach (*loader);
+        refreshAliases (true);
         adapter->sendCurrentState();
     }
+}
+
+void VideoPluginManager::refreshAliases (bool retranslateMidi)
+{
+    // Every plug-in gets the program's registry of control names. Building
+    // the registry again (with the plug-ins' own controls) and re-translating
+    // the MIDI mappings is not done yet: a rebuilt registry left skin
+    // buttons that no longer reached their commands.
+    juce::ignoreUnused (retranslateMidi);
+    auto* translator = program::Program::getInstance() != nullptr ? program::getAliasTranslator() : nullptr;
+    if (translator == nullptr)
+        return;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface())
+            adapter->setAliasRegistry (translator);
 }
 
 void VideoPluginManager::detachAll (bool quitting)

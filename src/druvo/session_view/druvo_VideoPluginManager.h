@@ -104,6 +104,9 @@ private:
     void continueUnload (const juce::String& name);
     void unloadLoaderNow (const juce::String& name);
     void setUseVideoPlugin (bool on);
+    /** The control names again, with the plug-ins' controls among them;
+        every plug-in and the skin get the registry. */
+    void refreshAliases (bool retranslateMidi);
 
     std::map<juce::String, std::unique_ptr<PluginLoader>> loaders;
     bool active = false;

@@ -110,6 +110,7 @@ public:
     void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
     void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
     void aboutToDetach() override { journal ("aboutToDetach"); }
+    void setAliasRegistry (control::AliasTranslator* registry) override { journal ("setAliasRegistry %s", registry != nullptr ? "set" : "none"); }
 
     int getNumSettings() override { return 2; }
     int getSettingId (int index) override { return index == 0 ? shownSettingId : index == 1 ? hiddenSettingId : 0; }
