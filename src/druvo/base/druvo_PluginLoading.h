@@ -11,6 +11,11 @@ namespace settings { class SettingsManager; }
 
 namespace druvo
 {
+/** The main-window commands that open the preferences at the Video page
+    and close them. */
+constexpr int pluginPreferencesCommandId = 0x20041;
+constexpr int closePreferencesCommandId = 0x20042;
+
 /** The library's file name: "Ondrix" and the platform's suffix. */
 juce::String getVideoPluginFileName();
 

@@ -21,8 +21,6 @@ namespace druvo
 {
 namespace
 {
-constexpr int pluginPreferencesCommand = 0x20041;
-constexpr int closePreferencesCommand = 0x20042;
 
 juce::String keyOf (const juce::String& path)
 {
@@ -511,7 +509,7 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
     detach (*it->second, false);
     const bool pageOpen = isVideoPageOpen();
     if (pageOpen)
-        invokeCommand (closePreferencesCommand, false);
+        invokeCommand (closePreferencesCommandId, false);
 
     // The library goes only while no audio callback can reach it.
     auto* audio = AudioIO::getInstance();
@@ -525,6 +523,6 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
         audio->getDeviceManager().restartLastAudioDevice();
 
     if (pageOpen)
-        invokeCommand (pluginPreferencesCommand, true);
+        invokeCommand (pluginPreferencesCommandId, true);
 }
 } // namespace druvo

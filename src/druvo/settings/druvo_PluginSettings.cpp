@@ -12,8 +12,6 @@ namespace druvo
 {
 namespace
 {
-constexpr int pluginPreferencesCommand = 0x20041;
-constexpr int closePreferencesCommand = 0x20042;
 constexpr int videoPluginInterface = 9;
 
 PluginSettingsComponent* openPage = nullptr;
@@ -25,7 +23,7 @@ juce::File registryFileOr (const juce::File& given)
     return given == juce::File() ? plugin_registrator::XmlRegistry::getDefaultFile() : given;
 }
 
-juce::String programName()
+juce::String displayedProgramName()
 {
     return program::Program::getInstance() != nullptr ? program::getProgramName() : juce::String ("TandroDeck");
 }
@@ -112,7 +110,7 @@ void PluginSettings::settingChanged (settings::SettingsManager& m, int32_t id)
     {
         manager.unloadPluginNamed (name, false);
         if (page == nullptr)
-            invokeCommand (closePreferencesCommand);
+            invokeCommand (closePreferencesCommandId);
     }
     else if (! on && page != nullptr)
     {
@@ -123,8 +121,8 @@ void PluginSettings::settingChanged (settings::SettingsManager& m, int32_t id)
 
 void PluginSettings::handleAsyncUpdate()
 {
-    invokeCommand (closePreferencesCommand);
-    invokeCommand (pluginPreferencesCommand);
+    invokeCommand (closePreferencesCommandId);
+    invokeCommand (pluginPreferencesCommandId);
 }
 
 //==============================================================================
@@ -150,7 +148,7 @@ VersionFooter::VersionFooter (const juce::String& path, PluginLoading& m)
         }
     }
     const juce::String keyTexts[numRows] = { TRANS ("Plugin name:"), TRANS ("Version:"),
-                                             TRANS ("Minimal Tandro version:").replace ("Tandro", programName()),
+                                             TRANS ("Minimal Tandro version:").replace ("Tandro", displayedProgramName()),
                                              TRANS ("Location:"), TRANS ("Average FPS:") };
     const juce::String valueTexts[numRows] = { name, version, minimum, location, fps };
     const char* keyNames[numRows] = { "pluginNameKey", "pluginVersionKey", "pluginMinimumKey", "pluginLocationKey", "pluginFpsKey" };
@@ -273,7 +271,7 @@ void PluginSettingsComponent::refresh()
     {
         const auto text = registryVersion < 10
                               ? TRANS ("Plugin needs to be updated.")
-                              : TRANS ("Tandro needs to be updated to version ").replace ("Tandro", programName()) + minimumVersion + ".";
+                              : TRANS ("Tandro needs to be updated to version ").replace ("Tandro", displayedProgramName()) + minimumVersion + ".";
         status = std::make_unique<juce::Label> ("teasingLabel", text);
         status->setJustificationType (juce::Justification::centred);
         addAndMakeVisible (*status);
