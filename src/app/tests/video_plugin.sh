@@ -3,7 +3,8 @@
 # edition with the stand-in plug-in (its first argument is the stand-in's
 # folder), registered in the private HOME's plug-in registry and copied into
 # the plug-in folder. At start the program loads it: the stand-in's journal
-# shows initPluginInstance, attachShell and setControlFamily 9. The View
+# shows initPluginInstance, attachShell and setControlFamily 9, and a track
+# dropped on deck A reaches it (trackLoaded 1 <path>). The View
 # menu shows "Stand-in Screen" right after "Full Screen"; choosing it
 # reaches the plug-in (performCommand 131328). The plug-in's skin patch, a
 # magenta block in the effect line, shows on screen. The Video page of the
@@ -36,6 +37,13 @@ for line in 'initPluginInstance ""' attachShell "setControlFamily 9" activate "s
   wait_until 30 journal_has "$line" || fail "the stand-in's journal lacks \"$line\": $(paste -sd '|' "$ONDRIX_STANDIN_JOURNAL" 2>/dev/null)"
 done
 echo "loaded: $(paste -sd '|' "$ONDRIX_STANDIN_JOURNAL")"
+
+# The plug-in follows the decks: a track dropped on deck A reaches it.
+mkdir -p "$home/Music"
+write_tone "$home/Music/tone.wav" 440 5
+drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
+wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug-in did not hear deck A's load: $(grep trackLoaded "$ONDRIX_STANDIN_JOURNAL" | paste -sd '|')"
+echo "deck A's load reached the plug-in"
 
 # The skin patch: a magenta block in the effect line.
 wait_for_id ondrixStandinBlock 30 || fail "the stand-in's block does not show: $(grep -c . "$probe_file") probe lines"

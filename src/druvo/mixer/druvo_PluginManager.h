@@ -37,7 +37,7 @@ public:
     virtual bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept;
 
     /** Tells every plug-in which file a deck loaded (an empty path: none). */
-    void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) noexcept {}
+    virtual void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) {}
 
     // Effect sections (section 0 or 1): a plug-in may take a section over.
     // True when a plug-in handled the call; without plug-ins, false.

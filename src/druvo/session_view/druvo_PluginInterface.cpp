@@ -86,6 +86,21 @@ bool PluginInterface::wantsNotifications (const char* family)
     return object != nullptr && family != nullptr && object->wantsNotifications (family);
 }
 
+void PluginInterface::readWantedFamilies()
+{
+    for (const char* family : { "Mixer", "Fx", "SamplePlayer" })
+        wantsNotifications (family);
+    wantsDecks = wantsNotifications ("Player");
+}
+
+void PluginInterface::trackLoaded (int deckNumber, const juce::String& path)
+{
+    if (object == nullptr || deckNumber < 1 || deckNumber > 255)
+        return;
+    const auto utf8 = path.toStdString();
+    object->trackLoaded ((juce::uint8) deckNumber, utf8.c_str());
+}
+
 void PluginInterface::setControlFamily (juce::uint8 family)
 {
     if (object != nullptr)

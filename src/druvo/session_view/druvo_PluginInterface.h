@@ -42,6 +42,11 @@ public:
     /** On: the tweak depth, then the two activation steps. Off: deactivation. */
     void setActive (bool on);
     bool wantsNotifications (const char* family);
+    /** Asks the plug-in which families it follows and keeps the answers. */
+    void readWantedFamilies();
+    bool followsDecks() const noexcept { return wantsDecks; }
+    /** Tells the plug-in what a deck (1 = A) loaded; an empty path: it unloaded. */
+    void trackLoaded (int deckNumber, const juce::String& path);
     void setControlFamily (juce::uint8 family);
     void aboutToDetach();
     void setFxTweakDepth (bool on);
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<pluginsdk::PluginObject, ObjectDeleter> object;
     bool active = false;
     bool tweakDepth = false;
+    bool wantsDecks = false;
 
     JUCE_DECLARE_NON_COPYABLE (PluginInterface)
 };

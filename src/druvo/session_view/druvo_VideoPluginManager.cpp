@@ -149,8 +149,7 @@ void VideoPluginManager::attach (PluginLoader& loader)
         return;
     // The families the plug-in follows (their listeners come with the
     // plug-in's view of decks, mixer and effects).
-    for (const char* family : { "Mixer", "Fx", "Player", "SamplePlayer" })
-        adapter->wantsNotifications (family);
+    adapter->readWantedFamilies();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         adapter->restoreSettingsText (settings->getValue (SettingIds::pluginSettingsBlob).getString());
     adapter->setControlFamily (videoFamily);
@@ -213,6 +212,13 @@ void VideoPluginManager::refreshAliases (bool retranslateMidi)
     for (auto& entry : loaders)
         if (auto* adapter = entry.second->getInterface())
             adapter->setAliasRegistry (translator);
+}
+
+void VideoPluginManager::forwardTrackLoaded (int deckNumber, const juce::String& path)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->followsDecks())
+            adapter->trackLoaded (deckNumber, path);
 }
 
 void VideoPluginManager::detachAll (bool quitting)

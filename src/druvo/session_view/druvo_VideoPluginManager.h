@@ -47,6 +47,8 @@ public:
     // PluginManager
     int getNumLoadedPlugins() const noexcept override { return (int) loaders.size(); }
     void setAllPluginsActive() override;
+    /** Every attached plug-in that follows the decks hears what a deck loaded. */
+    void forwardTrackLoaded (int deckNumber, const juce::String& path) override;
 
     bool isActive() const noexcept { return active; }
     /** Every attached plug-in is detached; quitting (after the audio

@@ -85,6 +85,26 @@ TEST_F (VideoPluginHost, TheStandInLoadsOnceAndWaitsForTheSession)
     EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
 }
 
+TEST_F (VideoPluginHost, AnAttachedPluginHearsWhatTheDecksLoad)
+{
+    load ("full");
+    manager.forwardTrackLoaded (1, "/music/early.wav");
+    EXPECT_FALSE (lines().joinIntoString ("\n").contains ("trackLoaded")) << "heard before it was attached";
+
+    manager.setAllPluginsActive();
+    manager.forwardTrackLoaded (1, juce::String::fromUTF8 ("/music/caf\xc3\xa9.wav"));
+    manager.forwardTrackLoaded (2, {});
+    manager.forwardTrackLoaded (0, "/music/nodeck.wav");
+    EXPECT_TRUE (lines().contains (juce::String::fromUTF8 ("trackLoaded 1 /music/caf\xc3\xa9.wav")));
+    EXPECT_TRUE (lines().contains ("trackLoaded 2 "));
+    EXPECT_FALSE (lines().joinIntoString ("\n").contains ("nodeck"));
+
+    manager.detachAll();
+    const int before = lines().size();
+    manager.forwardTrackLoaded (1, "/music/late.wav");
+    EXPECT_EQ (lines().size(), before) << "heard after it was detached";
+}
+
 TEST_F (VideoPluginHost, ABrokenPluginIsDiscardedAndSwitchesTheSettingOff)
 {
     struct Case { const char* variant; bool warned; };

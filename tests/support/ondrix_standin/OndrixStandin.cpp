@@ -1,6 +1,6 @@
 // A stand-in for the video plug-in, for the host's tests and app checks. It
 // offers one command in the View menu ("Stand-in Screen", 0x20100, after
-// "Full Screen"), one skin patch (a magenta block appended to "fxLine"), two
+// "Full Screen"), follows the decks' loads, one skin patch (a magenta block appended to "fxLine"), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
 // the journal named by ONDRIX_STANDIN_JOURNAL (nothing without it).
@@ -85,7 +85,12 @@ public:
     void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
     void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
     void setControlFamily (juce::uint8 family) override { journal ("setControlFamily %d", (int) family); }
-    bool wantsNotifications (const char* family) override { journal ("wantsNotifications %s", family != nullptr ? family : "(null)"); return false; }
+    bool wantsNotifications (const char* family) override
+    {
+        journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
+        return family != nullptr && std::strcmp (family, "Player") == 0;
+    }
+    void trackLoaded (juce::uint8 deck, const char* path) override { journal ("trackLoaded %d %s", (int) deck, path != nullptr ? path : "(null)"); }
     bool isDeckInUse (juce::uint8 deck) override { journal ("isDeckInUse %d", (int) deck); return false; }
     float getAverageFps() override { return 24.5f; }
     void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
