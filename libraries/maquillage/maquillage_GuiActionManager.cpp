@@ -771,6 +771,30 @@ void GuiActionManager::appendChild (const juce::String& id, const juce::String& 
         layoutManager->appendXml (id, xml);
 }
 
+void GuiActionManager::insertChildBefore (const juce::String& id, const juce::String& xml)
+{
+    if (layoutManager != nullptr)
+        layoutManager->insertXmlBefore (id, xml);
+}
+
+void GuiActionManager::insertChildAfter (const juce::String& id, const juce::String& xml)
+{
+    if (layoutManager != nullptr)
+        layoutManager->insertXmlAfter (id, xml);
+}
+
+void GuiActionManager::setBehaviourAttributes (const juce::String& id, const juce::String& xml)
+{
+    if (layoutManager != nullptr)
+        layoutManager->setComponentAttributes (id, xml);
+}
+
+void GuiActionManager::removeBehaviourAttributes (const juce::String& id, const juce::String& xml)
+{
+    if (layoutManager != nullptr)
+        layoutManager->removeComponentAttributes (id, xml);
+}
+
 void GuiActionManager::removeChild (const juce::String& id, int fadeMs)
 {
     if (layoutManager != nullptr)

@@ -81,6 +81,12 @@ public:
     void addClass (const juce::String& id, const juce::String& classes, bool animate);
     void removeClass (const juce::String& id, const juce::String& classes, bool animate);
     void appendChild (const juce::String& id, const juce::String& xml);
+    /** The fragment put into the component's parent just before (after) it. */
+    void insertChildBefore (const juce::String& id, const juce::String& xml);
+    void insertChildAfter (const juce::String& id, const juce::String& xml);
+    /** The behaviour attributes of the fragment's element set on (taken from) the component. */
+    void setBehaviourAttributes (const juce::String& id, const juce::String& xml);
+    void removeBehaviourAttributes (const juce::String& id, const juce::String& xml);
     void removeChild (const juce::String& id, int fadeMs);
     bool isMouseOver (const juce::String& id);
     void switchCase (const juce::String& switchId, const juce::String& caseId);

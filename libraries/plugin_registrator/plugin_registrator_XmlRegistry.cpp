@@ -59,7 +59,7 @@ bool XmlRegistry::isVideoPlugin (const Entry& entry)
 {
     // The installers write Windows paths; take the name after either separator.
     const auto name = entry.path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    return name == videoPluginFileName;
+    return name == videoPluginFileName || name == platformVideoPluginFileName;
 }
 
 void XmlRegistry::lookup (const juce::File& pluginFile, juce::String& name, juce::String& productId,

@@ -40,6 +40,8 @@ public:
     int getNumEntries() const noexcept { return (int) entries.size(); }
 
     static constexpr const char* videoPluginFileName = "Ondrix.dll";
+    /** The same library as this platform names it (entries of either name count). */
+    static constexpr const char* platformVideoPluginFileName = "Ondrix.so";
 
 private:
     struct Entry

@@ -18,11 +18,18 @@ BuildFlags readBuildFlags()
     flags.remoteControl = remote != nullptr && std::strcmp (remote, "1") == 0;
     return flags;
 }
-} // namespace
 
 // Read once, before main() runs; a reader that runs even earlier finds the
 // zero-initialised record, which is the release switches.
-const BuildFlags buildFlags = readBuildFlags();
+const BuildFlags programBuildFlags = readBuildFlags();
+} // namespace
+
+// A test edition of the program defines the reference itself, to a record
+// with the switches it checks, in place of this one (weak). A reference to a
+// record is constant-initialised, so whichever definition the link keeps is
+// the only one that names a record: no initialisation of one overwrites the
+// other's.
+[[gnu::weak]] extern const BuildFlags& buildFlags = programBuildFlags;
 
 juce::String splashBannerText (const BuildFlags& flags)
 {

@@ -27,7 +27,8 @@ struct BuildFlags
     bool videoPlugin = false;
 };
 
-extern const BuildFlags buildFlags;
+/** The program's record; a test edition of the program names its own. */
+extern const BuildFlags& buildFlags;
 
 /** The build-channel banner the splash screen paints over its picture, or
     empty for none. */

@@ -25,6 +25,8 @@
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/session_view/druvo_WebCollection.h>
+#include <druvo/session_view/druvo_VideoPluginManager.h>
+#include <druvo/settings/druvo_PluginSettings.h>
 #include <gorvi/gorvi_TracksRack.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_CollectionDocument.h>
@@ -292,6 +294,18 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
     sessionComponent->bindLayout();
     sessionComponent->finishStartup();
     traceStep (editorPhase, 22, "plug-in manager");
+    if (auto* plugins = druvo::VideoPluginManager::getInstance())
+    {
+        window.addComponentListener (plugins);
+        pluginWindow = &window;
+        plugins->isVideoPageOpen = [] { return druvo::PluginSettingsComponent::getOpenPage() != nullptr; };
+        if (toolbar != nullptr)
+            toolbar->getMenuBarModel().setMenuEditor ([] (druvo::MenuItemList& list, int menuIndex)
+            {
+                if (auto* manager = druvo::VideoPluginManager::getInstance())
+                    manager->editMenu (list, menuIndex);
+            });
+    }
     traceStep (editorPhase, 23, "task pool resumed");
     if (tasks != nullptr)
         tasks->resume();
@@ -302,6 +316,8 @@ ProgramEditor::~ProgramEditor()
     // The main window may be gone already (it goes first at shut-down).
     if (skinDesignKeys != nullptr && skinDesignWindow != nullptr)
         skinDesignWindow->removeKeyListener (skinDesignKeys.get());
+    if (auto* plugins = druvo::VideoPluginManager::getInstance(); plugins != nullptr && pluginWindow != nullptr)
+        pluginWindow->removeComponentListener (plugins);
     traceStep (editorEndPhase, 1, "preferences window");
     if (preferencesWindow != nullptr)
     {
@@ -349,6 +365,11 @@ ProgramEditor::~ProgramEditor()
     druvo::SessionComponent::deleteInstance();
     sessionComponent = nullptr;
     traceStep (editorEndPhase, 8, "plug-in manager");
+    if (auto* plugins = druvo::VideoPluginManager::getInstance())
+    {
+        plugins->unloadAll();
+        plugins->isVideoPageOpen = [] { return false; };
+    }
     traceStep (editorEndPhase, 9, "tooltips, look-and-feel, body, skin engine");
     tooltipWindow.reset();
     tooltipLookAndFeel.reset();
@@ -506,9 +527,19 @@ void ProgramEditor::refreshAfterStartup()
         window.addKeyListener (skinDesignKeys.get());
     }
 
-    // Only an edition with the video plug-in feature has anything to do here.
-    if (! buildFlags.videoPlugin)
+    // Only an edition with the video plug-in feature has anything to do here:
+    // an installed plug-in this program cannot drive is switched off, and
+    // the DJ is shown the Video page, which says what to update.
+    if (! buildFlags.videoPlugin || ! druvo::isInstalledPluginIncompatible())
         return;
+    auto* settings = program.getSettings();
+    if (settings == nullptr || ! settings->hasSetting (SettingIds::useVideoPlugin))
+        return;
+    const bool wasOn = settings->getValue (SettingIds::useVideoPlugin).getBool();
+    settings->setValue (SettingIds::useVideoPlugin, settings::PropertyValue (false));
+    if (wasOn)
+        if (auto* centre = program.getControlCenter())
+            centre->getCommandManager().invokeDirectly (CommandIds::pluginPreferences, false);
 }
 
 bool ProgramEditor::quit (bool ask)
@@ -560,10 +591,16 @@ bool ProgramEditor::quit (bool ask)
     traceStep (quitPhase, 8, "audio callback");
     if (auto* audio = druvo::AudioIO::getInstance())
         audio->setCallback (nullptr);
-    // No video plug-ins are loaded yet: none to detach, and no plug-in
-    // manager listens to the main window.
+    // The skin keeps the plug-ins' patches: the window goes next.
     traceStep (quitPhase, 9, "video plug-ins");
+    auto* plugins = druvo::VideoPluginManager::getInstance();
+    if (plugins != nullptr)
+        plugins->detachAll (true);
     traceStep (quitPhase, 10, "plug-in manager listener");
+    if (auto* engine = layout(); plugins != nullptr && engine != nullptr && engine->getMainWindow() != nullptr)
+        engine->getMainWindow()->removeComponentListener (plugins);
+    if (plugins != nullptr && pluginWindow != nullptr)
+        pluginWindow->removeComponentListener (plugins);
     traceStep (quitPhase, 11, "quit");
     return true;
 }
@@ -637,9 +674,17 @@ void ProgramEditor::getCommandInfo (juce::CommandID id, juce::ApplicationCommand
     }
     if (id >= firstPluginCommand && id <= lastPluginCommand)
     {
-        // No video plug-in in this edition: every plug-in command is reserved.
-        const auto reserved = juce::String (id) + " reserved";
-        info.setInfo (reserved, reserved, "Video", mainWindowCommandFlag + juce::ApplicationCommandInfo::hiddenFromKeyEditor);
+        // A plug-in names the commands it uses; the others stay reserved.
+        auto* plugins = druvo::VideoPluginManager::getInstance();
+        const auto name = plugins != nullptr ? plugins->getCommandName (id) : juce::String();
+        if (name.isEmpty())
+        {
+            const auto reserved = juce::String (id) + " reserved";
+            info.setInfo (reserved, reserved, "Video", mainWindowCommandFlag + juce::ApplicationCommandInfo::hiddenFromKeyEditor);
+            return;
+        }
+        info.setInfo (name, name, "Video", mainWindowCommandFlag);
+        info.setTicked (plugins->isCommandTicked (id));
         return;
     }
     const auto* row = findRow (id);
@@ -809,8 +854,9 @@ bool ProgramEditor::perform (const InvocationInfo& invocation)
     }
     if (id >= openRecentCollection && id <= openRecentCollectionLast)
         return gorvi::CollectionDocument::openRecent (id - openRecentCollection);
-    // Outside the table: the video plug-in's manager would answer; there is none.
-    return false;
+    // The plug-ins' commands, and anything outside the table: the plug-ins answer.
+    auto* plugins = druvo::VideoPluginManager::getInstance();
+    return plugins != nullptr && plugins->performCommand (id);
 }
 
 void ProgramEditor::settingChanged (settings::SettingsManager& manager, int32_t id)

@@ -152,6 +152,8 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::KeyListener> skinDesignKeys; // only under the skin designers' switch
     juce::Component::SafePointer<juce::Component> skinDesignWindow;
+    /** The window the plug-in manager listens to (it may go before the editor). */
+    juce::Component::SafePointer<juce::Component> pluginWindow;
     ImportChooser importChooser;
     // The targets of the control chain: collection panel, tool dock, tracks
     // rack (the browser's process-wide rack of browsable elements), session,

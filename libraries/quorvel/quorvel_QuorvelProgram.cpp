@@ -21,6 +21,8 @@
 #include <crash/crash_CrashHandler.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/controllers/druvo_CDJ2000.h>
+#include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/settings/druvo_PluginSettings.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
 #include <druvo/controllers/druvo_CDJ900.h>
 #include <druvo/controllers/druvo_CdjDrivers.h>
@@ -343,6 +345,9 @@ void QuorvelProgram::registerSettingsProviders()
     if (buildFlags.remoteControl)
         manager->setRemoteSettings (new druvo::NolvaSettings (*manager));
     traceStep (providersPhase, 13, "video plug-in settings");
+    if (buildFlags.videoPlugin)
+        if (auto* plugins = druvo::PluginManager::getInstance())
+            manager->setVideoSettings (new druvo::PluginSettings (*manager, *plugins));
     traceStep (providersPhase, 14, "display refresh");
     if (auto* refresh = druvo::RefreshManager::getInstance())
     {

@@ -9,6 +9,7 @@
 #include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 
@@ -45,7 +46,7 @@ Engine::Engine() : Engine (Options()) {}
 
 Engine::Engine (Options options)
     : syncModes (std::unique_ptr<SyncModes> (new SyncModes())),
-      plugins (std::unique_ptr<PluginManager> (new PluginManager())),
+      plugins (std::unique_ptr<PluginManager> (new VideoPluginManager())),
       refresh (std::unique_ptr<RefreshManager> (new RefreshManager())),
       loading (std::unique_ptr<SharedCachableLoadingThread> (new SharedCachableLoadingThread())),
       reading (std::unique_ptr<SharedAsynchronousAudioFormatReaderThread> (new SharedAsynchronousAudioFormatReaderThread())),

@@ -167,3 +167,30 @@ TEST (GuiActionManager, GlobalsChangeTheLayout)
     EXPECT_EQ (result, "false");
     engine.setLayoutManager (&m, nullptr);
 }
+
+TEST (GuiActionManager, InsertsNextToAComponentAndSetsItsBehaviour)
+{
+    test::ManagerFixture fixture;
+    ASSERT_EQ (fixture.load (test::application ("<w width='20' height='10'/>", "<block id='list'><block id='a'/><block id='c'/></block>")), 0);
+    auto& engine = *GuiActionManager::getInstance();
+    engine.setLayoutManager (&fixture.manager, nullptr);
+
+    engine.insertChildBefore ("c", "<block id='b'/>");
+    engine.insertChildAfter ("c", "<block id='d'/>");
+    engine.insertChildBefore ("unknown", "<block id='x'/>");
+    auto* list = fixture.find ("list");
+    ASSERT_NE (list, nullptr);
+    juce::StringArray order;
+    for (auto* child : list->getChildLayoutComponents())
+        order.add (child->getId());
+    EXPECT_EQ (order, juce::StringArray ({ "a", "b", "c", "d" }));
+    EXPECT_EQ (fixture.find ("x"), nullptr);
+
+    engine.setBehaviourAttributes ("a", "<a commandId='131328'/>");
+    EXPECT_EQ (fixture.find ("a")->getCommandId(), "131328");
+    engine.removeBehaviourAttributes ("a", "<a commandId=''/>");
+    EXPECT_EQ (fixture.find ("a")->getCommandId(), "");
+    // A fragment that is no XML changes nothing.
+    engine.setBehaviourAttributes ("a", "<a commandId='1'");
+    EXPECT_EQ (fixture.find ("a")->getCommandId(), "");
+}

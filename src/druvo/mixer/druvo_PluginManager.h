@@ -1,9 +1,13 @@
 #pragma once
 
-// The video plug-in manager as the mixer sees it: the hooks through which a
-// loaded plug-in may observe or take over crossfader and channel-fader
-// changes. This edition loads no plug-in, so every hook answers false and
-// changes nothing. The druvo::Engine owns the process's manager.
+// The video plug-in manager as the engine sees it: the hooks through which a
+// loaded plug-in may observe or take over crossfader, channel-fader, effect
+// and deck changes. This base loads nothing: every hook answers false and
+// changes nothing. The session view's manager (druvo_VideoPluginManager.h)
+// loads plug-ins and answers for them; the druvo::Engine owns the process's
+// manager.
+
+#include <druvo/base/druvo_PluginLoading.h>
 
 #include <juce_core/juce_core.h>
 
@@ -12,7 +16,7 @@ namespace druvo
 class ChannelFaderWithVuMeterAudioProcessor;
 class Engine;
 
-class PluginManager
+class PluginManager : public PluginLoading
 {
 public:
     /** The running druvo::Engine's manager; null while no engine runs. Any
@@ -22,18 +26,18 @@ public:
     static PluginManager* getInstanceIfExists() noexcept { return getInstance(); }
 
     /** Asks each loaded plug-in for the crossfader gains; true at the first that supplies them. */
-    bool queryCrossfaderGains (float* left, float* right) noexcept;
+    virtual bool queryCrossfaderGains (float* left, float* right) noexcept;
     /** Offers a crossfader setting; true when a plug-in took it over. */
-    bool interceptCrossfader (float left, float right, float position, int extra) noexcept;
+    virtual bool interceptCrossfader (float left, float right, float position, int extra) noexcept;
     /** Tells every plug-in a channel's crossfader side (-1, 0, +1). */
-    void notifyCrossfaderAssignment (int assignment, int channel) noexcept;
+    virtual void notifyCrossfaderAssignment (int assignment, int channel) noexcept;
     /** Lets the plug-in owning the fader adjust its level in place; true when one did. */
-    bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept;
+    virtual bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept;
     /** Offers a new fader level; true when a plug-in took it over. */
-    bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept;
+    virtual bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept;
 
     /** Tells every plug-in which file a deck loaded (an empty path: none). */
-    void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) noexcept {}
+    virtual void forwardTrackLoaded (int /*deckNumber*/, const juce::String& /*path*/) {}
 
     // Effect sections (section 0 or 1): a plug-in may take a section over.
     // True when a plug-in handled the call; without plug-ins, false.
@@ -48,11 +52,21 @@ public:
     bool forwardFxSelection (int /*section*/) noexcept { return false; }
     void forwardFxReset (bool /*dualMode*/) noexcept {}
 
-    int getNumLoadedPlugins() const noexcept { return 0; }
-    /** Switches every loaded plug-in on (after each layout load). */
-    void activateAll() noexcept {}
+    virtual int getNumLoadedPlugins() const noexcept { return 0; }
+    /** After each layout load: the session is built, so plug-ins loaded so
+        far are attached now and later ones at once. */
+    virtual void setAllPluginsActive() {}
 
-private:
+    // Loading (PluginLoading): this base loads nothing.
+    void loadPlugin (const juce::String&, const juce::String&, bool) override {}
+    bool isLoaded (const juce::String&) const override { return false; }
+    void unloadPluginNamed (const juce::String&, bool) override {}
+    settings::SettingsManager* getPluginSettingsManager (const juce::String&) const override { return nullptr; }
+    juce::String getFpsText (const juce::String&) const override { return {}; }
+
+    ~PluginManager() override = default;
+
+protected:
     friend class Engine;
     PluginManager() = default;
 };

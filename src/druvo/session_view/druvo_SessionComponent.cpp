@@ -558,7 +558,7 @@ void SessionComponent::restoreLayout()
     resetFxSections ([this] (int i) -> SessionUnit& { return getUnit (SessionUnit::fxSection, i); }, numFxSections);
     recorderTarget->getRecorder().addRecorderListener (recorderTarget.get());
     if (auto* plugins = PluginManager::getInstance())
-        plugins->activateAll();
+        plugins->setAllPluginsActive();
 }
 
 void SessionComponent::attachPlugin (VideoPluginHost* plugin)

@@ -1,0 +1,534 @@
+#include <druvo/session_view/druvo_VideoPluginManager.h>
+
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/session_view/druvo_PluginInterface.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
+
+#include <control/control_AliasTranslator.h>
+#include <control/control_ControlCenter.h>
+#include <program/program_Program.h>
+#include <maquillage/maquillage_LayoutManager.h>
+#include <services/services_Services.h>
+#include <task/task_TaskManager.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
+
+namespace druvo
+{
+namespace
+{
+
+juce::String keyOf (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+}
+
+bool applicationQuitting()
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages != nullptr && messages->hasStopMessageBeenSent();
+}
+
+maquillage::LayoutManager* loadedLayout()
+{
+    auto* layout = maquillage::LayoutManager::getInstance();
+    return layout != nullptr && layout->isLayoutLoaded() ? layout : nullptr;
+}
+} // namespace
+
+VideoPluginManager::VideoPluginManager()
+{
+    showWarning = [] (const juce::String& title, const juce::String& text)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS (title), TRANS (text));
+    };
+    askToContinue = [] (const juce::String& title, const juce::String& text, std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, TRANS (title), TRANS (text), {}, {}, nullptr,
+                                            juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
+    };
+    invokeCommand = [] (int commandId, bool async)
+    {
+        if (auto* centre = program::getControlCenter())
+        {
+            if (async)
+                centre->getCommandManager().invoke (juce::ApplicationCommandTarget::InvocationInfo (commandId), true);
+            else
+                centre->getCommandManager().invokeDirectly (commandId, false);
+        }
+    };
+    isVideoPageOpen = [] { return false; };
+}
+
+VideoPluginManager::~VideoPluginManager()
+{
+    cancelPendingUpdate();
+    unloadAll();
+}
+
+VideoPluginManager* VideoPluginManager::getInstance() noexcept
+{
+    return dynamic_cast<VideoPluginManager*> (PluginManager::getInstance());
+}
+
+PluginLoader* VideoPluginManager::getLoader (const juce::String& name) const
+{
+    const auto it = loaders.find (name);
+    return it != loaders.end() ? it->second.get() : nullptr;
+}
+
+PluginInterface* VideoPluginManager::getInterface (const juce::String& name) const
+{
+    auto* loader = getLoader (name);
+    return loader != nullptr ? loader->getInterface() : nullptr;
+}
+
+//==============================================================================
+void VideoPluginManager::loadPlugin (const juce::String& path, const juce::String& text, bool applyLayout)
+{
+    const auto key = keyOf (path);
+    if (key.isEmpty() || loaders.count (key) != 0)
+        return;
+
+    auto loader = std::make_unique<PluginLoader> (path, text);
+    if (loader->getLibrary().getOutcome() == PluginLibrary::Outcome::threw)
+        showWarning ("Load failed", "Failed to load plugin " + path);
+
+    auto* adapter = loader->getInterface();
+    if (adapter == nullptr)
+    {
+        const bool existed = loader->getLibrary().fileExisted();
+        loader.reset();
+        if (existed)
+            post (switchOff);
+        return;
+    }
+
+    adapter->setName (key);
+    auto& kept = *loader;
+    loaders[key] = std::move (loader);
+    if (active)
+    {
+        attach (kept);
+        refreshAliases (true);
+    }
+    if (applyLayout && loadedLayout() != nullptr)
+        applyLayoutModifications (kept);
+    adapter->sendCurrentState();
+}
+
+bool VideoPluginManager::isLoaded (const juce::String& name) const { return loaders.count (name) != 0; }
+
+void VideoPluginManager::unloadPluginNamed (const juce::String& name, bool)
+{
+    if (loaders.count (name) != 0)
+        post (askAndUnload, name);
+}
+
+settings::SettingsManager* VideoPluginManager::getPluginSettingsManager (const juce::String& name) const
+{
+    auto* adapter = getInterface (name);
+    return adapter != nullptr ? adapter->getPluginSettings() : nullptr;
+}
+
+juce::String VideoPluginManager::getFpsText (const juce::String& name) const
+{
+    auto* adapter = getInterface (name);
+    return adapter != nullptr ? adapter->getFpsText() : juce::String();
+}
+
+//==============================================================================
+void VideoPluginManager::attach (PluginLoader& loader)
+{
+    auto* adapter = loader.getInterface();
+    if (adapter == nullptr || adapter->isActive())
+        return;
+    // The families the plug-in follows (their listeners come with the
+    // plug-in's view of decks, mixer and effects).
+    adapter->readWantedFamilies();
+    if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
+        adapter->restoreSettingsText (settings->getValue (SettingIds::pluginSettingsBlob).getString());
+    adapter->setControlFamily (videoFamily);
+    if (auto* centre = program::getControlCenter(); centre != nullptr && adapter->getObject() != nullptr)
+        centre->registerGlobalControls (*adapter->getObject());
+    if (auto* session = SessionComponent::getInstance())
+        session->attachPlugin (adapter);
+    if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::fxTweakDepth))
+        adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
+    adapter->setActive (true);
+}
+
+void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
+{
+    auto* adapter = loader.getInterface();
+    if (adapter == nullptr || ! adapter->isActive())
+        return;
+    adapter->aboutToDetach();
+    if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
+        settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
+    for (const char* family : { "Mixer", "Fx", "Player", "SamplePlayer" })
+        adapter->wantsNotifications (family);
+    if (auto* session = SessionComponent::getInstance())
+        session->detachPlugin (adapter);
+    if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
+        removeLayoutModifications (loader);
+    adapter->setActive (false);
+    refreshAliases (false);
+}
+
+void VideoPluginManager::setAllPluginsActive()
+{
+    active = true;
+    for (auto& [name, loader] : loaders)
+    {
+        auto* adapter = loader->getInterface();
+        if (adapter == nullptr || adapter->isActive())
+            continue;
+        // A request waiting (an unload, a switch) goes first.
+        if (request != none)
+            runPendingRequest();
+        if (loaders.count (name) == 0)
+            break;
+        attach (*loader);
+        refreshAliases (true);
+        adapter->sendCurrentState();
+    }
+}
+
+void VideoPluginManager::refreshAliases (bool retranslateMidi)
+{
+    // Every plug-in gets the program's registry of control names. Building
+    // the registry again (with the plug-ins' own controls) and re-translating
+    // the MIDI mappings is not done yet: a rebuilt registry left skin
+    // buttons that no longer reached their commands.
+    juce::ignoreUnused (retranslateMidi);
+    auto* translator = program::Program::getInstance() != nullptr ? program::getAliasTranslator() : nullptr;
+    if (translator == nullptr)
+        return;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface())
+            adapter->setAliasRegistry (translator);
+}
+
+void VideoPluginManager::forwardTrackLoaded (int deckNumber, const juce::String& path)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->followsDecks())
+            adapter->trackLoaded (deckNumber, path);
+}
+
+void VideoPluginManager::detachAll (bool quitting)
+{
+    for (auto& entry : loaders)
+        detach (*entry.second, quitting);
+}
+
+void VideoPluginManager::unloadAll()
+{
+    while (! loaders.empty())
+    {
+        auto first = loaders.begin();
+        detach (*first->second, true);
+        auto loader = std::move (first->second);
+        loaders.erase (first);
+        loader.reset();
+    }
+}
+
+//==============================================================================
+void VideoPluginManager::applyMenuDescription (const juce::String& description, MenuItemList& list, int menuIndex)
+{
+    if (description.isEmpty())
+        return;
+    const auto parsed = xmlsafe::parse (description, "video plug-in menu");
+    if (! parsed.wasOk())
+    {
+        juce::Logger::writeToLog ("Video plug-in menu ignored: " + parsed.getErrorMessage());
+        return;
+    }
+    for (auto* e : parsed.element->getChildIterator())
+    {
+        const int index = e->hasAttribute ("TopLevelMenuIndex") ? e->getIntAttribute ("TopLevelMenuIndex") : -1;
+        if (index != menuIndex)
+            continue;
+        const bool after = e->hasAttribute ("AfterCommandID");
+        const bool before = e->hasAttribute ("BeforeCommandID");
+        const int anchor = after ? e->getIntAttribute ("AfterCommandID") : before ? e->getIntAttribute ("BeforeCommandID") : 0;
+        const auto name = e->getStringAttribute ("Name");
+        const int commandId = e->getIntAttribute ("CommandID");
+
+        if (e->hasTagName ("AddSectionHeader"))
+            insertMenuEntry (list, MenuItemEntry::sectionHeader (name), anchor, after);
+        else if (e->hasTagName ("AddSeparator"))
+            insertMenuEntry (list, MenuItemEntry::separator(), anchor, after);
+        else if (e->hasTagName ("AddEntry"))
+        {
+            if (e->hasAttribute ("SubMenu"))
+            {
+                const auto subMenu = e->getStringAttribute ("SubMenu");
+                if (e->hasAttribute ("CommandID"))
+                    insertCommandIntoSection (list, subMenu, commandId, name);
+                else
+                    insertMenuEntry (list, makeSubMenuEntry (nullptr, subMenu), anchor, after);
+            }
+            else if (after || before)
+                insertCommandEntry (list, commandId, name, anchor, after);
+        }
+        else if (e->hasTagName ("RemoveEntry"))
+            removeCommandEntry (list, commandId);
+    }
+}
+
+void VideoPluginManager::editMenu (MenuItemList& list, int menuIndex)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface())
+            applyMenuDescription (adapter->getMenuDescription(), list, menuIndex);
+}
+
+juce::String VideoPluginManager::getCommandName (int commandId) const
+{
+    for (auto& entry : loaders)
+    {
+        auto* adapter = entry.second->getInterface();
+        if (adapter == nullptr)
+            continue;
+        const auto parsed = xmlsafe::parse (adapter->getMenuDescription(), "video plug-in menu");
+        if (! parsed.wasOk())
+            continue;
+        for (auto* e : parsed.element->getChildIterator())
+            if (e->hasTagName ("AddEntry") && e->hasAttribute ("CommandID") && e->getIntAttribute ("CommandID") == commandId)
+                if (const auto name = e->getStringAttribute ("Name"); name.isNotEmpty())
+                    return name.substring (0, 256);
+    }
+    return {};
+}
+
+bool VideoPluginManager::isCommandTicked (int commandId)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isCommandTicked (commandId))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::performCommand (int commandId)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->performCommand (commandId))
+            return true;
+    return false;
+}
+
+//==============================================================================
+void VideoPluginManager::applyLayoutModifications (PluginLoader& loader)
+{
+    auto* adapter = loader.getInterface();
+    if (adapter == nullptr)
+        return;
+    const int count = adapter->getNumLayoutModifications();
+    for (int i = 0; i < count; ++i)
+    {
+        auto* layout = loadedLayout();
+        if (layout == nullptr)
+            break;
+        const auto* record = adapter->getLayoutModification (i);
+        if (record == nullptr || record->skip)
+            continue;
+        if (record->kind < pluginsdk::LayoutModification::appendToChildren || record->kind > pluginsdk::LayoutModification::setBehaviourAttributes)
+        {
+            juce::Logger::writeToLog ("Video plug-in skin patch " + juce::String (i) + " skipped: kind " + juce::String (record->kind));
+            continue;
+        }
+        if (record->styleXml.isNotEmpty())
+        {
+            const auto styles = xmlsafe::parse (record->styleXml, "video plug-in styles");
+            if (styles.wasOk())
+                layout->loadStylesWithBasePath (*styles.element, record->styleBasePath);
+            else
+                juce::Logger::writeToLog ("Video plug-in styles skipped: " + styles.getErrorMessage());
+        }
+        if (record->xml.isNotEmpty() && record->targetId.isNotEmpty())
+        {
+            switch (record->kind)
+            {
+                case pluginsdk::LayoutModification::appendToChildren: layout->appendXml (record->targetId, record->xml); break;
+                case pluginsdk::LayoutModification::insertAsFirstChild: layout->prependXml (record->targetId, record->xml); break;
+                case pluginsdk::LayoutModification::insertBeforeTarget: layout->insertXmlBefore (record->targetId, record->xml); break;
+                case pluginsdk::LayoutModification::insertAfterTarget: layout->insertXmlAfter (record->targetId, record->xml); break;
+                default: layout->setComponentAttributes (record->targetId, record->xml); break;
+            }
+        }
+        if (record->firstScript.isNotEmpty())
+            layout->evaluateScript (record->firstScript);
+        if (record->secondScript.isNotEmpty())
+            layout->evaluateScript (record->secondScript);
+    }
+    adapter->layoutModificationsApplied();
+    loader.setLayoutModificationsApplied (true);
+}
+
+void VideoPluginManager::removeLayoutModifications (PluginLoader& loader)
+{
+    auto* adapter = loader.getInterface();
+    auto* layout = loadedLayout();
+    if (adapter == nullptr || layout == nullptr)
+        return;
+    if (applicationQuitting())
+        return;
+    const int count = adapter->getNumLayoutModifications();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* record = adapter->getLayoutModification (i);
+        if (record == nullptr || record->skip)
+            continue;
+        if (record->removalScript.isNotEmpty())
+            layout->evaluateScript (record->removalScript);
+        if (record->xml.isEmpty() || record->targetId.isEmpty())
+            continue;
+        if (record->kind == pluginsdk::LayoutModification::setBehaviourAttributes)
+            layout->removeComponentAttributes (record->targetId, record->xml);
+        else if (const auto fragment = xmlsafe::parse (record->xml, "video plug-in patch"); fragment.wasOk())
+        {
+            const auto id = fragment.element->getStringAttribute ("id");
+            if (id.isNotEmpty())
+                layout->removeComponent (id, 0);
+        }
+        layout->relayout (false);
+    }
+    loader.setLayoutModificationsApplied (false);
+    adapter->layoutModificationsRemoved();
+    layout->relayout (false);
+}
+
+void VideoPluginManager::applyAllLayoutModifications()
+{
+    for (auto& entry : loaders)
+        if (! entry.second->areLayoutModificationsApplied())
+            applyLayoutModifications (*entry.second);
+}
+
+void VideoPluginManager::componentVisibilityChanged (juce::Component& component)
+{
+    if (component.isVisible() && loadedLayout() != nullptr)
+        applyAllLayoutModifications();
+}
+
+//==============================================================================
+void VideoPluginManager::post (Request kind, const juce::String& name)
+{
+    request = kind;
+    requestName = name;
+    triggerAsyncUpdate();
+}
+
+void VideoPluginManager::setUseVideoPlugin (bool on)
+{
+    if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::useVideoPlugin))
+        settings->setValue (SettingIds::useVideoPlugin, settings::PropertyValue (on));
+}
+
+void VideoPluginManager::handleAsyncUpdate()
+{
+    const auto kind = request;
+    const auto name = requestName;
+    request = none;
+    requestName = {};
+
+    switch (kind)
+    {
+        case askAndUnload:
+        {
+            auto* adapter = getInterface (name);
+            if (adapter == nullptr)
+                return;
+            bool inUse = false;
+            for (int deck = 0; deck < SessionComponent::getNumPlayers() && SessionComponent::getInstance() != nullptr; ++deck)
+                if (auto* player = SessionComponent::getPlayer (deck); player != nullptr && player->isPlaying() && adapter->isDeckInUse (deck + 1))
+                    inUse = true;
+            if (! inUse)
+            {
+                continueUnload (name);
+                return;
+            }
+            askToContinue ("Unload video plugin", "Unloading the video plugin will unload all video tracks.\nContinue?",
+                           [this, name] (bool goOn)
+                           {
+                               if (goOn)
+                                   continueUnload (name);
+                               else
+                                   post (switchOn);
+                           });
+            return;
+        }
+        case unloadNow: unloadLoaderNow (name); return;
+        case switchOn: setUseVideoPlugin (true); return;
+        case switchOff: setUseVideoPlugin (false); return;
+        case retranslateAliases:
+        case none:
+        default: return;
+    }
+}
+
+void VideoPluginManager::continueUnload (const juce::String& name)
+{
+    if (getInterface (name) == nullptr)
+        return;
+    // No analysis may run in a library that is about to go: the queue is
+    // cancelled and drained, for a bounded time.
+    auto* tasks = program::getTaskManager();
+    if (auto* analysis = AnalysisTaskOwner::getInstanceWithoutCreating())
+        analysis->cancelAll();
+    if (tasks != nullptr)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) analysisWaitMs;
+        int polls = 0;
+        while (tasks->getPool().getNumJobs() > 0 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (100);
+            if (++polls % 10 == 0)
+                if (auto* analysis = AnalysisTaskOwner::getInstanceWithoutCreating())
+                    analysis->cancelAll();
+        }
+        if (tasks->getPool().getNumJobs() > 0)
+        {
+            showWarning ("Unload video plugin", "Failed to unload tracks, plugin unload has been aborted.");
+            post (switchOn);
+            return;
+        }
+        tasks->removeAllJobs();
+    }
+    if (auto* preview = SessionComponent::getInstance() != nullptr ? SessionComponent::getPreviewPlayer() : nullptr)
+        preview->stopPreview();
+    post (unloadNow, name);
+}
+
+void VideoPluginManager::unloadLoaderNow (const juce::String& name)
+{
+    auto it = loaders.find (name);
+    if (it == loaders.end() || it->second->getInterface() == nullptr)
+        return;
+    detach (*it->second, false);
+    const bool pageOpen = isVideoPageOpen();
+    if (pageOpen)
+        invokeCommand (closePreferencesCommandId, false);
+
+    // The library goes only while no audio callback can reach it.
+    auto* audio = AudioIO::getInstance();
+    const bool reopen = audio != nullptr && audio->getCurrentDevice() != nullptr;
+    if (reopen)
+        audio->getDeviceManager().closeAudioDevice();
+    auto loader = std::move (it->second);
+    loaders.erase (it);
+    loader.reset();
+    if (reopen)
+        audio->getDeviceManager().restartLastAudioDevice();
+
+    if (pageOpen)
+        invokeCommand (pluginPreferencesCommandId, true);
+}
+} // namespace druvo

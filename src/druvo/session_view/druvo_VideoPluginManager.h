@@ -1,0 +1,120 @@
+#pragma once
+
+// The manager that loads video plug-ins and answers for them: the loaders by
+// plug-in name (walked in name order), attaching to and detaching from the
+// session, the plug-ins' skin patches, their menu entries and commands, and
+// the unload with its question, run as one pending request at a time. The
+// engine makes it as the process's plug-in manager. Message thread.
+
+#include <druvo/mixer/druvo_PluginManager.h>
+#include <druvo/session_view/druvo_PluginLoader.h>
+#include <druvo/widgets/druvo_MenuItemList.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace druvo
+{
+class VideoPluginManager : public PluginManager,
+                           public juce::ComponentListener,
+                           private juce::AsyncUpdater
+{
+public:
+    VideoPluginManager();
+    ~VideoPluginManager() override;
+
+    /** The engine's manager, when it is this kind. */
+    static VideoPluginManager* getInstance() noexcept;
+
+    /** The Video family's number and the plug-in's device index in it. */
+    static constexpr juce::uint8 videoFamily = 9;
+    static constexpr int firstCommand = 0x20100, lastCommand = 0x20109;
+    /** The longest the unload waits for the analysis to stop before it gives up. */
+    static constexpr int analysisWaitMs = 10000;
+
+    enum Request { none = 0, askAndUnload = 1, unloadNow = 2, retranslateAliases = 3, switchOn = 4, switchOff = 5 };
+
+    // PluginLoading
+    void loadPlugin (const juce::String& path, const juce::String& text, bool applyLayout) override;
+    bool isLoaded (const juce::String& name) const override;
+    void unloadPluginNamed (const juce::String& name, bool quitting) override;
+    settings::SettingsManager* getPluginSettingsManager (const juce::String& name) const override;
+    juce::String getFpsText (const juce::String& name) const override;
+
+    // PluginManager
+    int getNumLoadedPlugins() const noexcept override { return (int) loaders.size(); }
+    void setAllPluginsActive() override;
+    /** Every attached plug-in that follows the decks hears what a deck loaded. */
+    void forwardTrackLoaded (int deckNumber, const juce::String& path) override;
+
+    bool isActive() const noexcept { return active; }
+    /** Every attached plug-in is detached; quitting (after the audio
+        callback went), the skin keeps their patches. */
+    void detachAll (bool quitting = false);
+    /** At shut-down: every loader is detached (quitting) and unloaded. */
+    void unloadAll();
+
+    /** The adapter of a loaded plug-in, or null. */
+    PluginInterface* getInterface (const juce::String& name) const;
+    PluginLoader* getLoader (const juce::String& name) const;
+
+    // Menus and commands
+    /** Every plug-in edits the list of top-level menu menuIndex, in name order. */
+    void editMenu (MenuItemList& list, int menuIndex);
+    /** The name of the first entry with that command id in a plug-in's menu
+        description; empty when none. */
+    juce::String getCommandName (int commandId) const;
+    bool isCommandTicked (int commandId);
+    bool performCommand (int commandId);
+
+    /** Applies one plug-in's menu description to the list of a top-level menu. */
+    static void applyMenuDescription (const juce::String& description, MenuItemList& list, int menuIndex);
+
+    // Skin patches
+    void applyLayoutModifications (PluginLoader& loader);
+    void removeLayoutModifications (PluginLoader& loader);
+    /** Every loader whose patches are not in place gets them. */
+    void applyAllLayoutModifications();
+
+    // juce::ComponentListener: the main window shown.
+    void componentVisibilityChanged (juce::Component& component) override;
+
+    /** The pending request (none when nothing waits). */
+    Request getPendingRequest() const noexcept { return request; }
+    /** Runs the pending request now (tests; setAllPluginsActive). */
+    void runPendingRequest() { handleUpdateNowIfNeeded(); }
+
+    /** How a warning box is shown (a one-button alert unless replaced). */
+    std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+    /** Asks whether to go on; the answer comes later through the callback
+        (an OK/Cancel alert unless replaced). */
+    std::function<void (const juce::String& title, const juce::String& text, std::function<void (bool)> answer)> askToContinue;
+    /** Invokes a main-window command (through the control centre's command
+        manager unless replaced); asynchronously when asked. */
+    std::function<void (int commandId, bool async)> invokeCommand;
+    /** Whether the preferences window shows the Video page. */
+    std::function<bool()> isVideoPageOpen;
+
+private:
+    void handleAsyncUpdate() override;
+    void post (Request kind, const juce::String& name = {});
+    void attach (PluginLoader& loader);
+    void detach (PluginLoader& loader, bool quitting);
+    void continueUnload (const juce::String& name);
+    void unloadLoaderNow (const juce::String& name);
+    void setUseVideoPlugin (bool on);
+    /** The control names again, with the plug-ins' controls among them;
+        every plug-in and the skin get the registry. */
+    void refreshAliases (bool retranslateMidi);
+
+    std::map<juce::String, std::unique_ptr<PluginLoader>> loaders;
+    bool active = false;
+    Request request = none;
+    juce::String requestName;
+
+    JUCE_DECLARE_NON_COPYABLE (VideoPluginManager)
+};
+} // namespace druvo

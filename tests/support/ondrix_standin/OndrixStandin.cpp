@@ -1,0 +1,169 @@
+// A stand-in for the video plug-in, for the host's tests and app checks. It
+// offers one command in the View menu ("Stand-in Screen", 0x20100, after
+// "Full Screen"), follows the decks' loads, one skin patch (a magenta block appended to "fxLine"), two
+// settings (one shown, one hidden that carries a value of its own) and a
+// version description. Every call the host makes is appended as one line to
+// the journal named by ONDRIX_STANDIN_JOURNAL (nothing without it).
+//
+// Built in variants: ONDRIX_STANDIN_NO_ENTRY leaves initPluginInstance out,
+// ONDRIX_STANDIN_NULL makes it answer null, ONDRIX_STANDIN_THROW makes it
+// throw. The framework and control symbols come from the program that loads
+// it.
+
+#include <pluginsdk/pluginsdk_PluginObject.h>
+#include <pluginsdk/pluginsdk_PluginShell.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#define ONDRIX_EXPORT extern "C" __attribute__ ((visibility ("default")))
+
+namespace
+{
+void journal (const char* format, ...) __attribute__ ((format (printf, 1, 2)));
+
+void journal (const char* format, ...)
+{
+    const char* path = std::getenv ("ONDRIX_STANDIN_JOURNAL");
+    if (path == nullptr || *path == 0)
+        return;
+    if (FILE* file = std::fopen (path, "a"))
+    {
+        va_list args;
+        va_start (args, format);
+        std::vfprintf (file, format, args);
+        va_end (args);
+        std::fputc ('\n', file);
+        std::fclose (file);
+    }
+}
+
+constexpr int screenCommand = 0x20100;
+constexpr int shownSettingId = 1;
+constexpr int hiddenSettingId = 2;
+
+const char* const menuDescription =
+    "<menu>"
+    "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131328\" Name=\"Stand-in Screen\" AfterCommandID=\"131157\"/>"
+    "</menu>";
+
+const char* const versionText =
+    "<plugin name=\"Stand-in\" version=\"1.0\" versionString=\"1.0 (stand-in)\" tandroVersion=\"2.3.0\"/>";
+
+class StandinPlugin final : public pluginsdk::PluginObject
+{
+public:
+    StandinPlugin()
+    {
+        patch.targetId = "fxLine";
+        patch.kind = pluginsdk::LayoutModification::appendToChildren;
+        patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\"/>";
+        patch.styleXml = "<head><style><ondrixStandin width=\"160\" height=\"100%\" xPositionning=\"center\" "
+                         "background-color=\"ffff00ff\"/></style></head>";
+        patch.removalScript = "";
+        skipped.skip = true;
+        skipped.targetId = "fxLine";
+        skipped.xml = "<block id=\"ondrixSkippedBlock\" class=\"ondrixStandin\"/>";
+    }
+
+    ~StandinPlugin() override { journal ("destructor"); }
+
+    // The control target: no controls of its own.
+    int getNumControls() override { return 0; }
+    bool getControlInfo (int, control::ControlInfo&) override { return false; }
+    bool perform (const control::ControlCommand&, const control::Modifiers&) override { return false; }
+    using control::Controllable::perform;
+    bool performHere (const control::ControlCommand&, const control::Modifiers&) override { return false; }
+    control::Controllable* getNextControllable() override { return nullptr; }
+    bool findControlInfo (const control::ControlAddress&, control::ControlInfo&) override { return false; }
+    bool getControlValue (const control::ControlAddress&, control::ControlValue&) override { return false; }
+    void controllableHook (int) override {}
+
+    void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
+    void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
+    void setControlFamily (juce::uint8 family) override { journal ("setControlFamily %d", (int) family); }
+    bool wantsNotifications (const char* family) override
+    {
+        journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
+        return family != nullptr && std::strcmp (family, "Player") == 0;
+    }
+    void trackLoaded (juce::uint8 deck, const char* path) override { journal ("trackLoaded %d %s", (int) deck, path != nullptr ? path : "(null)"); }
+    bool isDeckInUse (juce::uint8 deck) override { journal ("isDeckInUse %d", (int) deck); return false; }
+    float getAverageFps() override { return 24.5f; }
+    void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
+    void activate() override { journal ("activate"); }
+    void activated() override { journal ("activated"); }
+    void deactivate() override { journal ("deactivate"); }
+    const char* getMenuDescription() override { return menuDescription; }
+    bool performCommand (int id) override
+    {
+        journal ("performCommand %d", id);
+        if (id != screenCommand)
+            return false;
+        screenOn = ! screenOn;
+        return true;
+    }
+    bool isCommandTicked (int id) override { return id == screenCommand && screenOn; }
+    int getNumLayoutModifications() override { return 2; }
+    pluginsdk::LayoutModification* getLayoutModification (int index) override
+    {
+        return index == 0 ? &patch : index == 1 ? &skipped : nullptr;
+    }
+    void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
+    void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
+    void aboutToDetach() override { journal ("aboutToDetach"); }
+    void setAliasRegistry (control::AliasTranslator* registry) override { journal ("setAliasRegistry %s", registry != nullptr ? "set" : "none"); }
+
+    int getNumSettings() override { return 2; }
+    int getSettingId (int index) override { return index == 0 ? shownSettingId : index == 1 ? hiddenSettingId : 0; }
+    void setSettingsManager (settings::SettingsManager* store) override { journal ("setSettingsManager %s", store != nullptr ? "set" : "none"); }
+    void settingChanged (settings::SettingsManager*, int id) override { journal ("settingChanged %d", id); }
+    void describeSetting (int id, juce::String& key, juce::var& defaultValue, juce::String& label) override
+    {
+        if (id == shownSettingId)
+        {
+            key = "Stand-in Mirror";
+            defaultValue = false;
+            label = "Mirror the stand-in screen";
+        }
+        else if (id == hiddenSettingId)
+        {
+            key = "Stand-in Token";
+            defaultValue = 4242;
+            label = "hidden";
+        }
+    }
+
+private:
+    pluginsdk::PluginShell* shell = nullptr;
+    pluginsdk::LayoutModification patch, skipped;
+    bool screenOn = false;
+};
+} // namespace
+
+#if ! ONDRIX_STANDIN_NO_ENTRY
+ONDRIX_EXPORT pluginsdk::PluginObject* initPluginInstance (const char* text)
+{
+    journal ("initPluginInstance \"%s\"", text != nullptr ? text : "(null)");
+   #if ONDRIX_STANDIN_NULL
+    return nullptr;
+   #elif ONDRIX_STANDIN_THROW
+    throw std::runtime_error ("stand-in refuses to start");
+   #else
+    return new StandinPlugin();
+   #endif
+}
+#endif
+
+ONDRIX_EXPORT void shutdownPlugin() { journal ("shutdownPlugin"); }
+
+ONDRIX_EXPORT int32_t pluginVersioner (char* buffer)
+{
+    const auto length = (int32_t) std::strlen (versionText);
+    if (buffer != nullptr)
+        std::memcpy (buffer, versionText, (size_t) length + 1);
+    return length;
+}
