@@ -1,5 +1,7 @@
 #include <lube/boxes/lube_BoxBuilder.h>
 
+#include "GuiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -12,7 +12,8 @@
 # was; Escape during a comment edit stores nothing; "Yes" chosen in the
 # Yes/No box of "Sample" gives isSample 1. Then, with "Genre" and "Key"
 # shown, "Deep House" typed into the genre's box and Return, and "Am" into
-# the key's, are stored.
+# the key's, are stored; an empty "Video Resolution" opened and Escaped
+# stays empty.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -132,6 +133,15 @@ hide_column Released dateReleased
 hide_column Sample isSample
 show_column Genre genre
 show_column Key key
+show_column Video_Resolution videoResolution
+# An empty resolution opens its list showing none, and Escape writes nothing
+# (the genre and key edits below come after it, so once they are stored a
+# resolution written on opening would be too).
+resolution_before=$(stored "$file1" videoResolution)
+open_cell_editor "$row1" videoResolution
+read -r rx ry <<<"$(cell_point "$row1" videoResolution)" || fail "no resolution cell: $(probe_columns)"
+screenshot "$home/resolution.png" $((rx - 80)) $((ry - 15)) 200 30
+press_key Escape
 deep_house() { [ "$(stored "$file1" genre)" = "Deep House" ]; }
 for try in 1 2 3; do
   type_into "$row1" genre "Deep House" Return
@@ -157,6 +167,9 @@ done
 a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was typed"
 [ -f "$home/key.png" ] && keep_screenshot "$home/key.png" track_cell_editing_key
 [ "$(others_state)" = "$others_before" ] || fail "the genre and key edits changed other rows: \"$(others_state)\""
+[ "$(stored "$file1" videoResolution)" = "$resolution_before" ] \
+  || fail "opening the empty resolution and Escape stored \"$(stored "$file1" videoResolution)\""
+keep_screenshot "$home/resolution.png" track_cell_editing_resolution
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
 echo "a release date picked in the calendar, a rating, a comment, Yes under \"Sample\", a typed genre and key went into the collection; a BPM that is no number and an Escaped comment did not"
