@@ -247,9 +247,12 @@ TEST_F (CdjPlayersFixture, AFloodOfReportsEndsInTheNewestState)
     auto d = plug ("/dev/hidraw0", CDJ2000HIDHard::productId);
     auto* device = device2000 (0);
     bind (*d, *device);
+    const int before = reports.count.load();
     for (int i = 0; i < 1000; ++i)
         d->sendReport (Report().b (23).u16 (13, i - 500).toBytes());
-    send (*d, Report().b (23).u16 (13, 1000));
+    d->sendReport (Report().b (23).u16 (13, 1000).toBytes());
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return reports.count.load() >= before + 1001; }, 20000));
+    EXPECT_TRUE (tandro::test::runPendingMessages());
     const auto tempo = deck.commandsTo (1, cdjcontrols::PitchValue);
     ASSERT_FALSE (tempo.empty());
     EXPECT_DOUBLE_EQ (tempo.back().action.getArgument().getDouble(), 0.0) << "the slider's top";
