@@ -29,7 +29,7 @@ const BuildFlags programBuildFlags = readBuildFlags();
 // record is constant-initialised, so whichever definition the link keeps is
 // the only one that names a record: no initialisation of one overwrites the
 // other's.
-[[gnu::weak]] extern const BuildFlags& buildFlags = programBuildFlags;
+[[gnu::weak]] const BuildFlags& buildFlags = programBuildFlags;
 
 juce::String splashBannerText (const BuildFlags& flags)
 {

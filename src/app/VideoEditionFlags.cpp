@@ -10,5 +10,5 @@ namespace
 {
 const BuildFlags videoEditionFlags = [] { BuildFlags flags; flags.videoPlugin = true; return flags; }();
 }
-extern const BuildFlags& buildFlags = videoEditionFlags;
+const BuildFlags& buildFlags = videoEditionFlags;
 }
