@@ -175,7 +175,9 @@ void EventMappingEditor::MappingButton::paintChange (juce::Graphics& g, bool ove
 void EventMappingEditor::MappingButton::paintIcon (juce::Graphics& g, bool over, bool down, int kind, juce::Colour colour, bool complex)
 {
     MappingButton::paintButton (g, over, down);
-    const float alpha = down ? 0.7f : over ? 0.5f : 0.3f;
+    // A button whose action is not offered is drawn faint: the icon alone
+    // would look as it does when it can be pressed.
+    const float alpha = ! isEnabled() ? 0.12f : down ? 0.7f : over ? 0.5f : 0.3f;
     const auto area = getLocalBounds().reduced (1).toFloat();
     const float side = std::min (area.getWidth(), area.getHeight());
     const auto box = juce::Rectangle<float> (area.getX(), area.getCentreY() - side / 2, side, side);

@@ -636,6 +636,17 @@ TEST_F (EditorTest, RowsOfACustomControllerRemoveAndOfABuiltInOneOnlyShow)
     EXPECT_FALSE (row->getButton (4)->isEnabled());
     EXPECT_TRUE (row->getButton (3)->isVisible());
     EXPECT_EQ (row->getButton (3)->getTooltip(), "Remove mapping...");
+    // The disabled create button is drawn fainter than the remove button.
+    const auto strongestAlpha = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), false);
+        int most = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                most = std::max (most, (int) image.getPixelAt (x, y).getAlpha());
+        return most;
+    };
+    EXPECT_LT (strongestAlpha (*row->getButton (4)), strongestAlpha (*row->getButton (3)) / 2);
     tandro::test::saveSnapshot (editor);
 
     // Two mappings: the remove button asks which one.
