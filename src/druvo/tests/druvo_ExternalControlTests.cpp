@@ -998,3 +998,45 @@ TEST (ExternalControlLayoutSwitcher, WithoutALayoutTheArrangementIsRemembered)
     EXPECT_TRUE (switcher->isRegular()); // no layout: nothing switched, nothing run
     ExternalControlLayoutSwitcher::deleteInstance();
 }
+
+TEST (ScopeControlMediaManager, TheAudioSideFeedsWhileViewsComeAndGo)
+{
+    // As the session graph calls it: under a lock it only tries, while the
+    // message thread hands views over and takes them back.
+    ScopeControlMediaManager engine (nullptr);
+    PhaseMeterDisplay scope (juce::Colours::white, 0.15f);
+    scope.sampleRate = 48000.0;
+    scope.setSize (64, 64);
+    LevelSink level;
+    juce::AudioBuffer<float> block (2, 256);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c)
+            block.setSample (c, i, 0.5f * std::sin ((float) (i + 16 * c) * 0.2f));
+    std::atomic<bool> done { false };
+    long allocations = -1, lockWaits = -1;
+    std::thread audio ([&] {
+        ControlFrames frames;
+        frames.frames.reserve (4);
+        tandro::test::ScopedRealtimeCheck check;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const juce::ScopedTryLock sl (engine.getLock());
+            if (sl.isLocked())
+                engine.decodeFrames (frames, 0, block);
+        }
+        allocations = check.allocations();
+        lockWaits = check.lockWaits();
+        done = true;
+    });
+    for (int round = 0; ! done; ++round)
+    {
+        engine.addPhaseMeter (&scope, 0);
+        engine.setLevelMeter (&level, 0);
+        scope.render();
+        engine.removePhaseMeter (&scope, 0);
+        engine.setLevelMeter (nullptr, 0);
+    }
+    audio.join();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (lockWaits, 0);
+}
