@@ -3,6 +3,7 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 
 #include <lube/selections/lube_IdSelection.h>
+#include <stuff/stuff_Node.h>
 #include <stuff/stuff_Query.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -485,11 +486,17 @@ void DruvoHttpServer::openDatabase()
     dropWorkingTables();
     collectionDatabase.reset();
     collectionAvailable = false;
+    smartlistsNode = nullptr;
     collection = getCollectionPort().getReference();
     if (collection == nullptr)
         return;
     if (auto* repository = collection->getCollectionRepository())
+    {
         collectionDatabase = repository->getSharedDatabase();
+        if (auto root = repository->getRootNode())
+            if (auto smartlists = root->findChild ("Smartlists"))
+                smartlistsNode = smartlists.get();
+    }
     databaseKey = collection->getDatabaseUri().getRoot();
     itunesKey = collection->getITunesKey();
     collectionAvailable = collectionDatabase != nullptr && collectionDatabase->isOpen();
@@ -504,8 +511,15 @@ void DruvoHttpServer::setCollectionAvailable (bool available)
     if (! available)
     {
         collectionDatabase.reset();
+        smartlistsNode = nullptr;
         collection = nullptr;
     }
+}
+
+stuff::Node* DruvoHttpServer::getSmartlistsNode() const
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    return smartlistsNode;
 }
 
 bool DruvoHttpServer::isCollectionAvailable() const

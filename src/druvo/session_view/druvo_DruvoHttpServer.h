@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+namespace stuff { class Node; }
+
 namespace druvo
 {
 class WebCollection;
@@ -99,6 +101,8 @@ public:
     /** Serves the collection in the program's collection port. */
     void openDatabase();
     void setCollectionAvailable (bool available);
+    /** The served collection's "Smartlists" node (none without a collection). */
+    stuff::Node* getSmartlistsNode() const;
     bool isCollectionAvailable() const;
     void setWebCollection (WebCollection* owner);
     /** The collection served, or null. */
@@ -136,6 +140,9 @@ private:
 
     bool collectionAvailable = false;
     core::Ref<tracks_db::Collection> collection;
+    // The collection's "Smartlists" node, which the smart-list answers are
+    // built on; the collection (held above) keeps it alive.
+    stuff::Node* smartlistsNode = nullptr;
     std::shared_ptr<tracks_db::CollectionDatabase> collectionDatabase;
     stuff::RepositoryRoot databaseKey, itunesKey;
     WebCollection* webCollection = nullptr;

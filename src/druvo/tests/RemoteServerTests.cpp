@@ -452,6 +452,8 @@ TEST (DruvoHttpServer, ServesTheCollectionsFilesAndQueuesItsLoads)
     RemoteProtocol p (9);
     p.server.openDatabase();
     ASSERT_TRUE (p.server.isCollectionAvailable());
+    ASSERT_NE (p.server.getSmartlistsNode(), nullptr);
+    EXPECT_EQ (p.server.getSmartlistsNode()->getName(), "Smartlists");
 
     // GET: a stored path that names a file, and nothing else.
     const auto get = [&] (const std::string& target) { return talkHttp (p.port, "GET " + target + " HTTP/1.1\r\n\r\n"); };
