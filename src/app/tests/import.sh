@@ -113,8 +113,8 @@ keep_screenshot "$home/after_directory.png" import_after_directory
 
 #------------------------------------------------------------------------------
 # 3. A damaged FLAC whose header claims 2^36 - 1 samples (18 days) for four
-#    seconds of sound: its length is unknown, not 18 days, and its analysis
-#    stays small.
+#    seconds of sound: its length is the four seconds its frames hold, not
+#    18 days, and its analysis stays small.
 third="$home/Third Crate"
 mkdir -p "$third"
 flac --silent -T TITLE="Claims Days" -o "$third/claims.flac" "$work/b.wav"
@@ -131,6 +131,6 @@ drop_files "$music_x" "$music_y" "$third"
 third_in() { [ "$(count)" = 408 ]; }
 wait_until 60 third_in || fail "the damaged FLAC was not imported: $(count) tracks"
 length=$(collection_query "SELECT coalesce(duration, 0) FROM Music WHERE fileName = 'claims.flac'")
-awk -v d="$length" 'BEGIN { exit !(d < 1) }' || fail "the damaged FLAC is listed as $length s long"
+awk -v d="$length" 'BEGIN { exit !(d > 3.9 && d < 4.1) }' || fail "the damaged FLAC is listed as $length s long, not the 4 s its frames hold"
 stop_program
-echo "imported: 6 of the dropped folder's 8 files, 401 through Import Directory, a damaged FLAC of unknown length; the bar moved $bars times"
+echo "imported: 6 of the dropped folder's 8 files, 401 through Import Directory, a damaged FLAC of the length its frames hold; the bar moved $bars times"
