@@ -56,8 +56,12 @@ report() {
 # The bytes of the controls: byte 4 bit 5 is A29 (browse load), byte 1 bit 7
 # A7 (play), byte 7 bit 7 B23 (the browse gate), bytes 11-12 the selector.
 idle() { report "$1" 00 00 00 00 00 00 00 80; }
-load() { report "$1" 00 00 00 00 20 00 00 80; idle "$1"; }
-play() { report "$1" 00 80 00 00 00 00 00 80; idle "$1"; }
+# A press is held as a finger holds it, a quarter of a second: the player's
+# device keeps only the latest report until its timer reads it, so a press
+# let go at once can pass unseen on a busy machine.
+hold() { sleep 0.25; }
+load() { report "$1" 00 00 00 00 20 00 00 80; hold; idle "$1"; }
+play() { report "$1" 00 80 00 00 00 00 00 80; hold; idle "$1"; }
 turn() { selector[$1]=$2; idle "$1"; }   # name counter (hex)
 browse() { python3 "$out_py" "$hid/$1/out" browse; }
 last_browse() { browse "$1" | tail -n 1; }
