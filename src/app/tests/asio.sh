@@ -83,8 +83,8 @@ print("%.3f %.3f" % (longest / rate, run / rate))
 PY
 }
 seconds_in() { python3 -c 'import os, sys; s = os.path.getsize(sys.argv[1]); print((s - 44) / (6 * 4) / float(sys.argv[2]))' "$1" "$2"; }
-tone_heard_in() {   # file: the last half second holds the 440 Hz tone
-  local s; s=$(wav_stats "$1" 0.5) || return 1
+tone_heard_in() {   # file [seconds]: the last half second (or as given) holds the 440 Hz tone
+  local s; s=$(wav_stats "$1" "${2:-0.5}") || return 1
   awk '{ exit !($8 > -40 && $10 > 430 && $10 < 450) }' <<<"$s"
 }
 
@@ -160,7 +160,9 @@ awk -v l="$longest" 'BEGIN { exit !(l > 0.5 && l <= 1.1) }' || problem "the rese
 # The driver's rate changes to 48000 Hz.
 echo "rate 48000" >"$drivers/standin.request"
 wav48="$drivers/out-48000.wav"
-wait_until 30 tone_heard_in "$wav48" || fail "after the rate change the tone is not heard at 48000 Hz: $(wav_stats "$wav48" 0.5)"
+# The whole last second measured below must hold the tone (the file starts
+# with the silence of the change).
+wait_until 30 tone_heard_in "$wav48" 1.0 || fail "after the rate change the tone is not heard at 48000 Hz: $(wav_stats "$wav48" 0.5)"
 read -r _ rate _ bits _ format _ db _ hz <<<"$(wav_stats "$wav48" 1.0)"
 echo "at 48000 Hz: $db dB, $hz Hz"
 [ "$rate" = 48000 ] || problem "the file after the change is at $rate Hz"
