@@ -956,7 +956,7 @@ TEST (ExternalControlDevice, AllFourOnInAHandEditedFileSettleInTheTablesOrder)
         rig.settings.setBool (id, true);
     rig.settings.manager.addListener (&rig.rule);
     rig.invert();
-    // Step 1: left A off, right B off and right A on, left B on.
+    // Invert's first rule: left A and right B go off, right A and left B on.
     EXPECT_EQ (rig.switches(), "LB RA");
     EXPECT_TRUE (rig.device.isInverted());
 }
