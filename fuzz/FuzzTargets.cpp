@@ -10,6 +10,7 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TracksTable.h>
+#include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
@@ -761,6 +762,21 @@ int fuzzLegacyFiles (const uint8_t* data, size_t size)
     return 1;
 }
 
+int fuzzFlacFrames (const uint8_t* data, size_t size)
+{
+    // The length a FLAC stream's frames show, for a claim taken from the
+    // input's first five bytes (up to the 36 bits a stream header holds).
+    juce::int64 claim = 0;
+    for (size_t i = 0; i < 5 && i < size; ++i)
+        claim = (claim << 8) | data[i];
+    claim &= (((juce::int64) 1) << 36) - 1;
+    const size_t skip = size < 5 ? size : 5;
+    juce::MemoryInputStream in (data + skip, size - skip, false);
+    const auto held = tracks::flacDecodableLength (in, claim);
+    require (held >= 0 && (held <= claim || claim <= 0), "a length beyond the claim");
+    return held < claim ? 1 : 0;
+}
+
 int fuzzMediaFile (const uint8_t* data, size_t size)
 {
     // The first byte's low three bits pick the extension, so every format's
@@ -877,6 +893,9 @@ const std::vector<Target>& getTargets()
             "gainMedia=\"", "rating=\"", "%2", "%", "&amp;", "&amp", "<plist>", "</plist>", "<dict>", "</dict>", "<key>",
             "</key>", "<array>", "</array>", "<string>", "</string>", "Track ID", "Date Added", "2009-03-15T12:34:56Z",
             "ExtCuePositions", std::string ("\0", 1), std::string ("\x03\0", 2), "\xff\xff\xff\x7f", "\x01\0\0\0" } },
+        { "flac", &fuzzFlacFrames,
+          { "fLaC", std::string ("\0\0\0\x22", 4), std::string ("\x10\0\x10\0", 4), "\xff\xf8", "\xff\xf9",
+            std::string ("\xc9\x08", 2), std::string ("\x69\x08", 2), "\xfe", "\xc2\x80" } },
         { "playlist", &fuzzPlaylistFile,
           { "#EXTM3U", "#EXTINF:", "#EXTINF:-1,", ",", "\r\n", "\n", "[playlist]", "File1=", "Title1=", "Length1=",
             "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1" } },
