@@ -221,6 +221,17 @@ void CellEditor::beginEditing()
     text.selectAll();
 }
 
+void CellEditor::textEditorFocusLost (juce::TextEditor&)
+{
+    // Another window taking the focus (another program, a desktop notice)
+    // leaves the edit open: the framework gives the focus back to the text
+    // when the window has it again. Only a move inside the window stores it.
+    if (auto* peer = text.getPeer(); peer != nullptr && ! peer->isFocused())
+        return;
+    commit();
+    finish();
+}
+
 void CellEditor::finish()
 {
     if (! isVisible())

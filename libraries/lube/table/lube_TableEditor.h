@@ -127,7 +127,7 @@ private:
     bool isOddRow() const;
     void textEditorReturnKeyPressed (juce::TextEditor&) override { commit(); finish(); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { load(); finish(); }
-    void textEditorFocusLost (juce::TextEditor&) override { commit(); finish(); }
+    void textEditorFocusLost (juce::TextEditor&) override;
     void valueTypeChanged (Value* v) override { valueChanged (v); }
     void valueChanged (Value*) override;
     void editFinished (ValueEditor*) override { finish(); }

@@ -292,6 +292,37 @@ TEST_F (Editor, SecondSlowClickEditsAndTheTextIsWrittenWhenTheEditEnds)
     EXPECT_STREQ (editor.getState().getName(), "row selection");
 }
 
+TEST_F (Editor, AnotherWindowTakingTheFocusLeavesTheEditOpen)
+{
+    useRows (4);
+    editor.deactivate();
+    editor.sendCellClick (1, 2, {}, 5000);
+    editor.sendCellClick (1, 2, {}, 5100);
+    ASSERT_STREQ (editor.getState().getName(), "cell edition");
+    auto& text = editor.getCellEditor().getTextEditor();
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (text));
+    text.setText ("typed on", true);
+
+    // Another program's window (here another window of this test) takes the
+    // focus: nothing is stored and the edit goes on once the focus is back.
+    {
+        juce::TextEditor elsewhere;
+        elsewhere.setSize (120, 24);
+        tandro::test::TestWindow otherWindow (elsewhere);
+        ASSERT_TRUE (tandro::test::giveKeyboardFocus (elsewhere));
+        tandro::test::runPendingMessages (4);
+        EXPECT_STREQ (editor.getState().getName(), "cell edition");
+        EXPECT_EQ (table->writes, 0);
+    }
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (text));
+    EXPECT_STREQ (editor.getState().getName(), "cell edition");
+    EXPECT_EQ (text.getText(), "typed on");
+    text.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! editor.getCellEditor().isVisible(); }));
+    EXPECT_EQ (table->cells[1][1].getPresentationText(), "typed on");
+    EXPECT_EQ (table->writes, 1);
+}
+
 TEST_F (Editor, TheCurrentRowIsRefoundByIdWhenRowsChange)
 {
     // Rows whose ids are their first letters' codes: reordering keeps ids.
