@@ -20,7 +20,7 @@
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named, wait_for_window_drawn,
-#                    has_focus_named, answer_window
+#                    has_focus_named, answer_window, answer_until_gone
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -518,6 +518,26 @@ has_focus_named() {
 answer_window() {
   wait_until 10 has_focus_named "$1" || echo "the \"$1\" window did not take the focus; pressing $2 anyway"
   press_key "$2"
+}
+
+# answer_until_gone name key [seconds]: answers the window with that name
+# and waits (30 s unless told) until no window has that name. A key can still
+# be lost as a window takes the focus, and a second window of that name can
+# come behind the first: each one still there after 3 s is answered again
+# once it has the focus, and the count of such windows is said.
+window_count_named() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"$1\":"; }
+answer_until_gone() {
+  local name=$1 key=$2 deadline=$((SECONDS + ${3:-30})) pressed=0
+  while has_window_named "$name"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    if [ "$pressed" -gt 0 ]; then
+      echo "$(window_count_named "$name") window(s) named \"$name\" still open after $pressed answer(s): answering again"
+    fi
+    answer_window "$name" "$key"
+    pressed=$((pressed + 1))
+    local until=$((SECONDS + 3))
+    while has_window_named "$name" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
+  done
 }
 
 #==============================================================================

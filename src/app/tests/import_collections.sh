@@ -202,9 +202,7 @@ wait_until 10 window_drawn "Import Third Party Database" || true
 read -r qx qy <<<"$(window_origin "Import Third Party Database")"; read -r qw qh <<<"$(window_size "Import Third Party Database")"
 screenshot "$home/not_identified.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/not_identified.png" import_collections_not_identified
-answer_window "Import Third Party Database" Return
-alert_gone() { ! has_window_named "Import Third Party Database"; }
-wait_until 30 alert_gone || fail "the alert did not close"
+answer_until_gone "Import Third Party Database" Return 30 || fail "the alert did not close"
 [ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "the text file changed the collection"
 screenshot_window "$home/after_all.png"
 keep_screenshot "$home/after_all.png" import_collections_after_all

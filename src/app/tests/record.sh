@@ -176,7 +176,7 @@ click_id toggleRecord
 alerted() { has_window_named Recording; }
 wait_until 20 alerted || step_failed folder "no alert for a recordings folder that cannot be made"
 screenshot_window "$home/alert.png" && keep_screenshot "$home/alert.png" record_folder_alert
-answer_window Recording Return
+answer_until_gone Recording Return 30 || step_failed folder "the alert did not close"
 [ ! -e "$home/blocker/Recordings" ] || fail "a recordings folder appeared under a file"
 kill -0 "$pid" || fail "the program ended"
 stop_program
@@ -192,11 +192,9 @@ if mount -t tmpfs -o size=2m tmpfs "$small" 2>/dev/null; then
   play A
   click_id toggleRecord
   wait_until 30 alerted || { umount -l "$small"; step_failed full "no alert when the disk filled"; }
-  answer_window Recording Return
   # The record button takes the click only once the alert has gone (a busy
   # machine closes it late).
-  alert_gone() { ! alerted; }
-  wait_until 20 alert_gone || { umount -l "$small"; step_failed full "the alert did not close"; }
+  answer_until_gone Recording Return 30 || { umount -l "$small"; step_failed full "the alert did not close"; }
   click_id toggleRecord
   file="$small/$(wav_files "$small" | head -n 1)"
   wait_until 60 closed "$file" || { umount -l "$small"; fail "the recording on the full disk is not readable"; }
