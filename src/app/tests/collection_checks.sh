@@ -10,7 +10,7 @@
 #                                click; a star of the rating editor clicked
 #   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
-#   analyse_all count, check_tempi title=bpm...
+#   analyse_all count, choose_analyze_all condition, check_tempi title=bpm...
 #                                "Analyze All" of every row, the tempi found
 #   check_tags lines, check_length file seconds
 #                                the tags and lengths the collection holds
@@ -159,10 +159,17 @@ row_point() {
 # ("Analyze" > "Analyze All"); once the command is taken the statuses leave
 # "MI" (three tries: a click can be lost on a loaded machine); then waits
 # until that many tracks have the status "EX" (120 s).
+# choose_analyze_all condition...: every row selected and "Analyze All"
+# chosen from the track menu until the condition holds (20 s a try, three
+# tries); fails when it never does.
 has_keyboard_focus() { [ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" = "$(window_id)" ]; }
 analysed_count() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = "$1" ]; }
 analysis_taken() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus <> 'MI'")" != 0 ]; }
 analyse_all() {
+  choose_analyze_all analysis_taken
+  wait_until 120 analysed_count "$1" || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
+}
+choose_analyze_all() {
   local try rx ry
   for try in 1 2 3; do
     wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
@@ -176,9 +183,9 @@ analyse_all() {
     open_menu "$rx" "$ry" 3 || fail "the track menu did not open"
     choose_entry Analyze hover
     choose_entry Analyze_All
-    wait_until 20 analysis_taken && break
+    wait_until 20 "$@" && return 0
   done
-  wait_until 120 analysed_count "$1" || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
+  return 1
 }
 
 # check_tempi title=bpm...: each of these tracks has the status "EX" and a

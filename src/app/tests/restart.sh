@@ -13,25 +13,6 @@ source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
 [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
 
-# write_kick_pattern file bpm seconds: a 16-bit stereo 44.1 kHz WAV file with
-# a kick on every beat, 60 Hz decaying over about 100 ms (the tempo
-# analysis needs more than the 10 ms bursts of the sync check to find its
-# onsets).
-write_kick_pattern() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import math, struct, sys, wave
-path, bpm, seconds, rate = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), 44100
-frames = bytearray()
-beat = rate * 60.0 / bpm
-for i in range(int(seconds * rate)):
-    t = math.fmod(i, beat) / rate
-    v = 0.8 * math.sin(2 * math.pi * 60 * t) * math.exp(-t * 30) if t < 0.15 else 0.0
-    frames += struct.pack("<hh", int(v * 32000), int(v * 32000))
-with wave.open(path, "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))
-PY
-}
-
 mkdir -p "$home/Music/kicks"
 for bpm in 120 126 98; do write_kick_pattern "$home/Music/kicks/kicks$bpm.wav" "$bpm" 30; done
 
