@@ -214,6 +214,12 @@ void Database::setWriteRefusedHandler (WriteRefusedHandler handler) noexcept { w
 
 void Database::reportWriteRefused()
 {
+    // A database opened read-only refuses every write, the program's own
+    // (working tables, albums, analyses, history) as well as the user's, and
+    // its opening says so once; only a refusal by one opened for writing is
+    // news.
+    if (readOnly)
+        return;
     if (auto handler = writeRefusedHandler.load())
         handler (path);
 }

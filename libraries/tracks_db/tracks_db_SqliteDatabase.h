@@ -39,11 +39,12 @@ public:
     bool close();
     bool isOpen() const noexcept { return connection != nullptr; }
     /** The open connection cannot write: the file or its folder is not
-        writable (every write step fails and is reported). */
+        writable (every write step fails; the refusals are not reported). */
     bool isReadOnly() const noexcept { return connection != nullptr && readOnly; }
 
     /** Called, on the thread of the step, with the database's path each
-        time a write is refused because the file is read-only. */
+        time a write is refused because the file has become read-only since
+        it was opened for writing. */
     using WriteRefusedHandler = void (*) (const juce::String& path);
     static void setWriteRefusedHandler (WriteRefusedHandler handler) noexcept;
     void reportWriteRefused();

@@ -291,6 +291,25 @@ TEST (SqliteDatabase, TransactionsReportTheirResult)
     EXPECT_EQ (count.firstColumnInt(), 0) << "the refused batch is gone";
 }
 
+TEST (SqliteDatabase, AWriteRefusedAfterAWritableOpeningIsReportedWithThePath)
+{
+    static std::vector<juce::String> reported;
+    reported.clear();
+    Database::setWriteRefusedHandler ([] (const juce::String& path) { reported.push_back (path); });
+    OpenDatabase o;
+    ASSERT_TRUE (o.db.execute ("CREATE TABLE Items (text TEXT);"));
+    ASSERT_FALSE (o.db.isReadOnly());
+    // Opened for writing, then refusing (as a file whose volume became
+    // read-only does): each refused write is reported, reads are not.
+    ASSERT_TRUE (o.db.execute ("PRAGMA query_only = 1;"));
+    EXPECT_FALSE (o.db.execute ("INSERT INTO Items VALUES ('x');"));
+    EXPECT_TRUE (o.db.execute ("SELECT count(*) FROM Items;"));
+    EXPECT_FALSE (o.db.execute ("DELETE FROM Items;"));
+    Database::setWriteRefusedHandler (nullptr);
+    ASSERT_EQ (reported.size(), 2u);
+    EXPECT_EQ (reported[0], o.db.getPath());
+}
+
 TEST (SqliteStatement, BusyRetriesAreBounded)
 {
     tandro::test::TempFolder folder;
