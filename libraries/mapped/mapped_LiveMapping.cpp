@@ -6,7 +6,7 @@ namespace control
 {
 namespace
 {
-juce::String displayName (EventMappingSet& set, const EventMapping& mapping) { return mapping.describeTarget (set.getControlCenter()); }
+juce::String mappedTargetName (EventMappingSet& set, const EventMapping& mapping) { return mapping.describeTarget (set.getControlCenter()); }
 
 bool selectedPreset (mapping::PresetListModel* model, mapping::MappingPresetRef& out)
 {
@@ -24,7 +24,7 @@ EventMapping withEvent (const EventMapping& target, const Event& event)
     return m;
 }
 
-const juce::Colour light (198, 206, 217), dark (21, 21, 21), accent (240, 135, 48), grey (68, 68, 68);
+const juce::Colour dialogLight (198, 206, 217), dialogDark (21, 21, 21), dialogAccent (240, 135, 48), dialogGrey (68, 68, 68);
 } // namespace
 
 //==============================================================================
@@ -33,12 +33,12 @@ LiveMapper::~LiveMapper() = default;
 const std::vector<std::pair<int, juce::Colour>>& LiveMapper::getDialogColours()
 {
     static const std::vector<std::pair<int, juce::Colour>> colours {
-        { 0x1000700, light }, { 0x1000600, dark },   { 0x1000601, dark },  { 0x1000800, accent },
-        { 0x1000900, grey },  { 0x1000b00, light },  { 0x1000a00, dark },  { 0x1000c00, dark },
-        { 0x1000d00, accent }, { 0x1000100, light }, { 0x1000101, accent }, { 0x1000281, dark },
+        { 0x1000700, dialogLight }, { 0x1000600, dialogDark },   { 0x1000601, dialogDark },  { 0x1000800, dialogAccent },
+        { 0x1000900, dialogGrey },  { 0x1000b00, dialogLight },  { 0x1000a00, dialogDark },  { 0x1000c00, dialogDark },
+        { 0x1000d00, dialogAccent }, { 0x1000100, dialogLight }, { 0x1000101, dialogAccent }, { 0x1000281, dialogDark },
         { 0x1002800, juce::Colour (85, 85, 85) },    { 0x1001800, juce::Colour (237, 237, 237) },
-        { 0x1001810, grey },  { 0x1001820, dark },   { 0x1000200, light }, { 0x1000201, dark },
-        { 0x1000205, dark },
+        { 0x1001810, dialogGrey },  { 0x1001820, dialogDark },   { 0x1000200, dialogLight }, { 0x1000201, dialogDark },
+        { 0x1000205, dialogDark },
     };
     return colours;
 }
@@ -235,7 +235,7 @@ bool SingleEventLiveMappingEngine::confirm()
     if (! displaced.flag)
         return true;
     armed = false;
-    const auto message = TRANS ("This event is already assigned to") + " \"" + displayName (*set, displaced.mapping) + "\"\n\n"
+    const auto message = TRANS ("This event is already assigned to") + " \"" + mappedTargetName (*set, displaced.mapping) + "\"\n\n"
                          + TRANS ("Do you still want to re-assign it to this command?");
     const bool answer = LiveMappingQuestion::current() (TRANS ("Change event mapping"), message);
     armed = true;
@@ -404,7 +404,7 @@ bool EventSequenceLiveMappingEngine::confirm()
     adapter->setEditable (false);
     juce::StringArray names;
     for (auto& record : displacedList)
-        names.add (displayName (*set, record.mapping));
+        names.add (mappedTargetName (*set, record.mapping));
     const bool one = displacedList.size() == 1;
     const auto message = TRANS (one ? "One event is already assigned to " : "Some events are already assigned to ") + joinNames (names) + "\n\n"
                          + TRANS (one ? "Do you still want to re-assign it to this group?" : "Do you still want to re-assign them to this group?");

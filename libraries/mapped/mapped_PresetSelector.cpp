@@ -29,12 +29,15 @@ void PresetListModel::paintListBoxItem (int row, juce::Graphics& g, int width, i
     g.drawText (preset->getName(), 0, 0, width, height, juce::Justification::centred, false);
 }
 
+MappingPreset* PresetListModel::presetAt (int row) const
+{
+    return row >= 0 && row < (int) ids.size() ? adaptor->getPreset (ids[(size_t) row]) : nullptr;
+}
+
 void PresetListModel::selectedRowsChanged (int lastRowSelected)
 {
-    MappingPreset* preset = nullptr;
-    if (lastRowSelected >= 0 && lastRowSelected < getNumRows())
-        preset = adaptor->getPreset (ids[(size_t) lastRowSelected]);
-    select (preset);
+    if (! quiet)
+        select (presetAt (lastRowSelected));
 }
 
 void PresetListModel::select (MappingPreset* preset)
@@ -89,19 +92,15 @@ void PresetSelector::resized() { layout.layOut (getLocalBounds()); }
 
 void PresetSelector::presetSelected (MappingPreset*)
 {
-    // The list box would tell the model again: its selection is set quietly.
-    listBox->setModel (nullptr);
-    listBox->deselectAllRows();
-    listBox->setModel (model);
-    listBox->updateContent();
     if (model == nullptr)
         return;
+    // The list box would tell the model again: its selection is set quietly.
+    model->setQuiet (true);
+    listBox->deselectAllRows();
+    listBox->updateContent();
     if (const int row = model->getSelectedIndex(); row >= 0)
-    {
-        listBox->setModel (nullptr);
         listBox->selectRow (row, false, true);
-        listBox->setModel (model);
-    }
+    model->setQuiet (false);
     listBox->repaint();
 }
 

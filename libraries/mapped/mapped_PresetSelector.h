@@ -57,7 +57,10 @@ public:
         first listed preset (none for an empty list). */
     void setPresets (const std::vector<juce::int64>& ids);
     /** Selects the row's preset (none for a row out of range or unresolved). */
-    void selectRow (int row) { selectedRowsChanged (row); }
+    void selectRow (int row) { select (presetAt (row)); }
+    /** While quiet, the list box's selection changes are not taken (the
+        selector is showing the model's selection). */
+    void setQuiet (bool on) noexcept { quiet = on; }
 
     MappingPreset* getSelectedPreset() const noexcept { return selected; }
     const std::vector<juce::int64>& getIds() const noexcept { return ids; }
@@ -67,7 +70,9 @@ public:
 
 private:
     void select (MappingPreset* preset);
+    MappingPreset* presetAt (int row) const;
 
+    bool quiet = false;
     std::vector<juce::int64> ids;
     MappingPreset* selected = nullptr;
     std::unique_ptr<IdentifiablePresetListAdaptor> adaptor;

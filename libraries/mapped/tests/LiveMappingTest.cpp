@@ -660,8 +660,10 @@ TEST_F (LiveMappingTest, TheDialogShowsTheTargetAndTheKeyAndOkKeepsATypedName)
     EXPECT_EQ (window->getMessage(), "Keyboard event: G");
     // The window shows the selected preset's options.
     EXPECT_EQ (window->getOptionsViewport().getOptionsEditor()->getPreset(), preset ("Holder Button"));
+    EXPECT_EQ (window->getPresetSelector().getListBox().getSelectedRow(), 0); // shown selected
     window->getPresetSelector().getListBox().selectRow (1);
     EXPECT_EQ (presetOf (learnPlay, 0), "Toggler Button");
+    EXPECT_EQ (window->getPresetSelector().getListBox().getSelectedRow(), 1);
 
     window->getNameEditor().setText ("my play");
     window->buttonClicked (window->getButton (0));
