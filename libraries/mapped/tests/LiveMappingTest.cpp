@@ -721,3 +721,74 @@ TEST_F (LiveMappingTest, LearningRoutesTheKeysToTheDialogAndEscapeAndTabAreKeys)
         learnWait (600);
     }
 }
+
+namespace
+{
+struct LearnComboListener : juce::ComboBox::Listener
+{
+    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+    int changes = 0;
+};
+
+struct LearnSelector : IOSelector
+{
+    explicit LearnSelector (int ms) : IOSelector (ms) {}
+    void getSelection (juce::String&, juce::String&) override {}
+    void setSelection (const juce::String&) override {}
+    bool applySelection (const juce::String&) override { return true; }
+    void refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+} // namespace
+
+TEST (LiveMappingChannels, TheChooserShowsTheListQuietlyAndAnswersTheSelectedValue)
+{
+    ChannelChooser chooser;
+    EXPECT_EQ (chooser.getName(), "ChannelChooser");
+    EXPECT_EQ (chooser.getSelectedChannel(), -1);
+    LearnComboListener listener;
+    chooser.addListener (&listener);
+    ChannelList list;
+    list.add (1, "Player 0");
+    list.add (2, "Player 1");
+    list.add (0, "Player 2");
+    list.selected = 1;
+    chooser.setChannels (list);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (listener.changes, 0);
+    EXPECT_EQ (chooser.getNumItems(), 3);
+    EXPECT_EQ (chooser.getSelectedChannel(), 2);
+    chooser.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (listener.changes, 1);
+    EXPECT_EQ (chooser.getSelectedChannel(), 0);
+    chooser.removeListener (&listener);
+}
+
+TEST (LiveMappingChannels, ADeviceSelectorRefreshesOnItsTimerOnlyWhenGivenAnInterval)
+{
+    LearnSelector timed (10), still (0);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return timed.refreshes >= 2; }, 3000));
+    EXPECT_EQ (still.refreshes, 0);
+}
+
+TEST_F (LiveMappingTest, TheDialogsTargetChooserRemapsForTheChosenDeck)
+{
+    juce::LookAndFeel_V4 lookAndFeel;
+    KeyboardLiveMapper mapper (set(), set().getMappingsFor (learnAddress (learnPlay)), -1);
+    auto* window = dynamic_cast<KeyboardSingleEventMappingWindow*> (mapper.createWindow (&lookAndFeel));
+    ASSERT_NE (window, nullptr);
+    mapper.getKeyboardInput()->setEvent (learnKey ('H'));
+    EXPECT_EQ (keysOf (learnPlay, 1), juce::StringArray ("H"));
+    auto& chooser = window->getChannelChooser();
+    int secondDeckId = 0;
+    for (int i = 0; i < chooser.getNumItems(); ++i)
+        if (chooser.getItemText (i).endsWith ("1"))
+            secondDeckId = chooser.getItemId (i);
+    ASSERT_NE (secondDeckId, 0);
+    chooser.setSelectedId (secondDeckId, juce::sendNotificationSync);
+    EXPECT_TRUE (keysOf (learnPlay, 1).isEmpty());
+    EXPECT_EQ (keysOf (learnPlay, 2), juce::StringArray ("H"));
+    window->buttonClicked (window->getButton (1)); // Cancel takes it out
+    EXPECT_TRUE (keysOf (learnPlay, 2).isEmpty());
+    mapper.deleteWindow();
+}
