@@ -6,18 +6,27 @@
 #include "mapped_ControllerMappingWithSets.h"
 #include "mapped_KeyboardEventMappingSet.h"
 
+#include <functional>
+
 namespace control
 {
+class KeyboardLiveMapper;
+
 class KeyboardControllerMapping : public ControllerMappingWithSets
 {
 public:
     KeyboardControllerMapping (ControlCenter& centre, AliasTranslator* aliases);
     ~KeyboardControllerMapping() override;
 
-    /** Learning a key comes with the live-mapping dialog; until then nothing
-        is learnt. */
-    void learn (const ControlAddress&, int, juce::LookAndFeel*) override {}
-    bool canLearn() const override { return false; }
+    /** Learns a key for the address: the keys go to a live mapper while its
+        dialog runs modally (mappingIndex: the mapping changed, -1 a new one). */
+    void learn (const ControlAddress& address, int mappingIndex, juce::LookAndFeel* lookAndFeel) override;
+    bool canLearn() const override { return true; }
+
+    /** Runs the learning dialog until it closes; tests answer it instead. */
+    using ModalRunner = std::function<int (KeyboardLiveMapper& mapper, juce::AlertWindow& window)>;
+    /** Replaces the modal loop (none: the real one); gives the previous one. */
+    static ModalRunner setModalRunner (ModalRunner runner);
     int getKind() const override { return KeyboardKind; }
     void listEventsFor (const ControlAddress& address, EventMapping& out) const override;
 

@@ -1,5 +1,7 @@
 #include "mapped_KeyboardPresets.h"
 
+#include "mapped_OptionEditors.h"
+
 #include <functional>
 #include <map>
 
@@ -132,46 +134,63 @@ const juce::String& directIntegerCircuit()
 } // namespace
 
 KeyboardMappingPreset::KeyboardMappingPreset (const juce::String& nameToUse, juce::int64 idToUse, const juce::String& documentToUse,
-                                              int kind, std::vector<const char*> objects)
-    : MappingPreset (nameToUse, idToUse, documentToUse), controlKind (kind), editedObjects (std::move (objects))
+                                              int kind, std::vector<OptionEditorEntry> editorEntries)
+    : MappingPreset (nameToUse, idToUse, documentToUse), controlKind (kind), entries (std::move (editorEntries))
 {
 }
 
 void KeyboardMappingPreset::saveParameters (mapping::PresetParameters& parameters)
 {
     for (int i = 0; i < getNumOptionEditors(); ++i)
-        if (auto* editor = getOrCreateOptionEditor (i))
-        {
-            auto ports = parameters.getObject (editedObjects[(size_t) i]);
-            editor->saveTo (ports);
-            parameters.setObject (editedObjects[(size_t) i], ports);
-        }
+        if (auto* object = getEditedObject (i))
+            if (auto* editor = getOrCreateOptionEditor (i))
+            {
+                auto ports = parameters.getObject (object);
+                editor->saveTo (ports);
+                parameters.setObject (object, ports);
+            }
+}
+
+std::unique_ptr<mapping::MappingOptionEditor> KeyboardMappingPreset::createOptionEditor (int index)
+{
+    if (index < 0 || index >= getNumOptionEditors())
+        return nullptr;
+    switch (entries[(size_t) index].kind)
+    {
+        case autoRepeatEditor: return std::make_unique<mapping::AutoRepeatOptionEditor>();
+        case invertEditor: return std::make_unique<mapping::InvertOptionEditor>();
+        case integerValueEditor: return std::make_unique<mapping::IntegerValueOptionEditor> ("VALUE", "integer", -100, 100);
+        case normalValueEditor: return std::make_unique<mapping::NormalValueOptionEditor>();
+        case autoResetEditor: return std::make_unique<mapping::AutoResetOptionEditor>();
+    }
+    return nullptr;
 }
 
 void KeyboardMappingPreset::loadParameters (const mapping::PresetParameters& parameters)
 {
     for (int i = 0; i < getNumOptionEditors(); ++i)
-        if (auto* editor = getOrCreateOptionEditor (i))
-            editor->loadFrom (parameters.getObject (editedObjects[(size_t) i]));
+        if (auto* object = getEditedObject (i))
+            if (auto* editor = getOrCreateOptionEditor (i))
+                editor->loadFrom (parameters.getObject (object));
 }
 
 TriggerButtonKeyboardPreset::TriggerButtonKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Trigger Button", idToUse, triggerCircuit(), triggerControl, { "metronom" }) {}
+    : KeyboardMappingPreset ("Trigger Button", idToUse, triggerCircuit(), triggerControl, { { autoRepeatEditor, "metronom" } }) {}
 HolderButtonKeyboardPreset::HolderButtonKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Holder Button", idToUse, holderCircuit(), logicControl, { "invert" }) {}
+    : KeyboardMappingPreset ("Holder Button", idToUse, holderCircuit(), logicControl, { { invertEditor, "invert" } }) {}
 TogglerButtonKeyboardPreset::TogglerButtonKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Toggler Button", idToUse, togglerCircuit(), logicControl, { "invert" }) {}
+    : KeyboardMappingPreset ("Toggler Button", idToUse, togglerCircuit(), logicControl, { { invertEditor, "invert" } }) {}
 IncDecKeyboardPreset::IncDecKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Inc.-Dec. Button", idToUse, incDecCircuit(), integerControl, { "metronom", "action" }) {}
+    : KeyboardMappingPreset ("Inc.-Dec. Button", idToUse, incDecCircuit(), integerControl, { { autoRepeatEditor, "metronom" }, { integerValueEditor, "action" } }) {}
 // The third editor (auto-reset) edits no object of the circuit.
 IncButtonKeyboardPreset::IncButtonKeyboardPreset (juce::int64 idToUse)
-    : IncDecButtonKeyboardPreset ("Inc. Button", idToUse, normalStepCircuit (true), normalControl, { "action", "metronom" }) {}
+    : IncDecButtonKeyboardPreset ("Inc. Button", idToUse, normalStepCircuit (true), normalControl, { { normalValueEditor, "action" }, { autoRepeatEditor, "metronom" }, { autoResetEditor, nullptr } }) {}
 DecButtonKeyboardPreset::DecButtonKeyboardPreset (juce::int64 idToUse)
-    : IncDecButtonKeyboardPreset ("Dec. Button", idToUse, normalStepCircuit (false), normalControl, { "action", "metronom" }) {}
+    : IncDecButtonKeyboardPreset ("Dec. Button", idToUse, normalStepCircuit (false), normalControl, { { normalValueEditor, "action" }, { autoRepeatEditor, "metronom" }, { autoResetEditor, nullptr } }) {}
 DirectButtonKeyboardPreset::DirectButtonKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Direct Button", idToUse, directNormalCircuit(), normalControl, { "action" }) {}
+    : KeyboardMappingPreset ("Direct Button", idToUse, directNormalCircuit(), normalControl, { { normalValueEditor, "action" } }) {}
 DirectIntegerButtonKeyboardPreset::DirectIntegerButtonKeyboardPreset (juce::int64 idToUse)
-    : KeyboardMappingPreset ("Direct Integer Button", idToUse, directIntegerCircuit(), integerControl, { "action" }) {}
+    : KeyboardMappingPreset ("Direct Integer Button", idToUse, directIntegerCircuit(), integerControl, { { integerValueEditor, "action" } }) {}
 
 mapping::MappingPreset* createKeyboardPreset (const juce::String& className, juce::int64 id)
 {

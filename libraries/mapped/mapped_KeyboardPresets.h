@@ -16,21 +16,36 @@ public:
     /** Control kinds the preset is offered for. */
     enum ControlKind { triggerControl = 0, integerControl = 1, logicControl = 2, normalControl = 3, polarControl = 4 };
 
+    /** The option editors the presets offer. */
+    enum EditorKind { autoRepeatEditor, invertEditor, integerValueEditor, normalValueEditor, autoResetEditor };
+    /** One option editor and the object of the circuit it edits (null: none,
+        the editor is shown but its values are not kept). */
+    struct OptionEditorEntry
+    {
+        EditorKind kind;
+        const char* object;
+    };
+
     KeyboardMappingPreset (const juce::String& name, juce::int64 id, const juce::String& graphDocument, int controlKind,
-                           std::vector<const char*> editedObjects);
+                           std::vector<OptionEditorEntry> editorEntries);
 
     int getEventCount() const override { return 1; }
     int getControlKind() const override { return controlKind; }
-    int getNumOptionEditors() const override { return (int) editedObjects.size(); }
+    int getNumOptionEditors() const override { return (int) entries.size(); }
     /** Option editor i stores its values under the object it edits. */
     void saveParameters (mapping::PresetParameters& parameters) override;
     void loadParameters (const mapping::PresetParameters& parameters) override;
-    /** The option editors come with the mapping editor: none is made yet. */
-    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int) override { return nullptr; }
+    std::unique_ptr<mapping::MappingOptionEditor> createOptionEditor (int index) override;
+
+    /** The object option editor i edits, null for none. */
+    const char* getEditedObject (int index) const
+    {
+        return index >= 0 && index < (int) entries.size() ? entries[(size_t) index].object : nullptr;
+    }
 
 private:
     const int controlKind;
-    std::vector<const char*> editedObjects;
+    std::vector<OptionEditorEntry> entries;
 };
 
 #define TANDRO_KEYBOARD_PRESET_CLASS(Name, Base) \

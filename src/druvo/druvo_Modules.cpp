@@ -13,6 +13,7 @@
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <mapped/mapped_KeyboardPresets.h>
 #include <mapped/mapped_Plugin.h>
+#include <mapped/mapped_ViewerChips.h>
 #include <midi/midi_MidiChips.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Program.h>
@@ -205,6 +206,9 @@ void initialiseModules()
             plugin->fillClassNames (classes);
         if (plugin != nullptr && ! classes.contains ("MidiEventSource"))
             midi::registerChips (*plugin);
+        // The chips that look inside a running circuit.
+        if (plugin != nullptr && ! classes.contains ("NormalHistory"))
+            mapped::registerViewerChips (*plugin);
     }
     trace::step ("modules", 7, "mapping presets");
     // Both registries in the table's order, on one id count.
