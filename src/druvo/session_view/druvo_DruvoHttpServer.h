@@ -201,7 +201,7 @@ private:
     // the served connection's lock).
     sqlite_wrapper::Database* activeDatabase() const;
     bool isServedColumn (sqlite_wrapper::Database& db, const juce::String& column) const;
-    juce::String columnSql (sqlite_wrapper::Database& db, const juce::String& column) const;
+    juce::String columnSql (sqlite_wrapper::Database& db, const juce::String& column);
     void dropTables (sqlite_wrapper::Database& db, bool withSmartList);
     void countRows (const juce::String& table);
     void buildResultTable();
@@ -237,6 +237,7 @@ private:
     sqlite_wrapper::Database* mirrorDatabase = nullptr;
 
     WorkState work;
+    bool columnRefused = false;
     // Values bound, in order, to the statement being built.
     juce::StringArray searchPatterns;
     std::vector<TrackEntry> trackPage;

@@ -143,9 +143,13 @@ bool DruvoHttpServer::isServedColumn (sqlite_wrapper::Database& db, const juce::
     return db.prepare (info) && info.bindText (column) && info.step() && info.hasRow();
 }
 
-juce::String DruvoHttpServer::columnSql (sqlite_wrapper::Database& db, const juce::String& column) const
+juce::String DruvoHttpServer::columnSql (sqlite_wrapper::Database& db, const juce::String& column)
 {
-    return isServedColumn (db, column) ? quotedIdentifier (column) : juce::String();
+    if (isServedColumn (db, column))
+        return quotedIdentifier (column);
+    // A name that is none of the tracks' columns makes the list empty.
+    columnRefused = columnRefused || column.isNotEmpty();
+    return {};
 }
 
 void DruvoHttpServer::dropTables (sqlite_wrapper::Database& db, bool withSmartList)
@@ -309,6 +313,7 @@ void DruvoHttpServer::buildResultTable()
     juce::String definition, criteriaSql;
     work.smartListFlag = false;
     work.musicPrefix = false;
+    columnRefused = false;
     searchPatterns.clear();
     auto& counter = work.tableCounters[s.useCollection ? 0 : 1];
     work.previousTable = "NolvaTable" + juce::String (counter - 1);
@@ -451,7 +456,10 @@ void DruvoHttpServer::buildResultTable()
             runStatement (db, drop);
     }
 
-    countRows (work.currentTable);
+    if (columnRefused)
+        work.total = 0;
+    else
+        countRows (work.currentTable);
     runStatement (db, "ALTER TABLE " + work.currentTable + " ADD sent INTEGER default 0");
     if (counter >= 2)
         runStatement (db, "DROP TABLE IF EXISTS " + work.previousTable);

@@ -125,34 +125,45 @@ void ITunesParser::run()
     const bool isPlist = parsed.element->hasTagName ("plist");
     if (isPlist)
     {
-        const auto held = database->lockConnection();
-        if (! database->beginTransaction (false))
-            return;
-        for (auto* top : parsed.element->getChildIterator())
-            for (auto* entry : top->getChildIterator())
+        bool written = false;
+        {
+            const auto held = database->lockConnection();
+            if (database->beginTransaction (false))
             {
+                for (auto* top : parsed.element->getChildIterator())
+                    for (auto* entry : top->getChildIterator())
+                    {
+                        if (threadShouldExit())
+                            break;
+                        for (auto* child : entry->getChildWithTagNameIterator ("dict"))
+                        {
+                            if (threadShouldExit())
+                                break;
+                            if (entry->hasTagName ("array"))
+                                readPlaylist (*child);
+                            else
+                                readTrack (*child);
+                        }
+                    }
+                // Nothing half-read is kept, and the server is not told.
                 if (threadShouldExit())
                 {
-                    // Nothing half-read is kept, and the server is not told.
                     database->rollback();
                     return;
                 }
-                for (auto* child : entry->getChildWithTagNameIterator ("dict"))
-                {
-                    if (threadShouldExit())
-                        break;
-                    if (entry->hasTagName ("array"))
-                        readPlaylist (*child);
-                    else
-                        readTrack (*child);
-                }
+                written = database->commit();
             }
-        if (threadShouldExit())
+        }
+        if (! written)
         {
-            database->rollback();
+            // A mirror that cannot be written is none.
+            if (server != nullptr)
+            {
+                server->setITunesDatabase (nullptr, 0);
+                server->setITunesParsing (false);
+            }
             return;
         }
-        database->commit();
     }
 
     {
