@@ -295,7 +295,9 @@ TEST (RemoteBrowsing, PlaylistsAndTheirTracks)
         ids.push_back (t.id);
     EXPECT_EQ (ids, (std::vector<int> { 3, 5, 9 }));
     // A Sort on a column the tracks do not have gives an empty list and changes nothing.
-    c.ask ("<Query_type>full</Query_type><Tab>collection_playlist_tracks</Tab><Playlist>Warm-up</Playlist><Sort order='asc'>name; DROP TABLE Music</Sort>");
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_playlist_tracks</Tab><Playlist>Warm-up</Playlist>"
+                      "<Sort order='asc'>name; DROP TABLE Music</Sort>"),
+               listAnswer ("collection", 0));
     EXPECT_TRUE (c.tableNames ("NolvaTable").isEmpty());
     EXPECT_EQ (countOf (c.page ("tracks", 0), "<track id="), 0);
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music"), BrowsedCollection::trackCount);
@@ -341,7 +343,7 @@ TEST (RemoteBrowsing, GenreCriteriaWalkDownToTheTracks)
 
     // A criteria column that is none of the tracks' builds nothing.
     c.ask ("<Query_type>criteria</Query_type><Criteria name='1'>genre FROM Music; DROP TABLE Music; --</Criteria>");
-    c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>");
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>"), listAnswer ("criterias", 0));
     EXPECT_TRUE (c.tableNames ("NolvaTable").isEmpty());
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music"), BrowsedCollection::trackCount);
 
