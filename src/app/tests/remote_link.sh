@@ -6,7 +6,7 @@
 # there). A tablet "id-7" asks to connect while the page is open; the DJ
 # answers "Allow"; the page says "Connected" and the settings file lists
 # "id-7". Then, as the tablet would, over HTTP on 127.0.0.1:1077: the
-# "itunes" notification answers NO, "loadA" of the second track loads it on
+# "itunes" notification answers EMPTY (no iTunes library), "loadA" of the second track loads it on
 # deck A (its title reaches the link and the deck shows it), a GET of the
 # first track's path returns its bytes, "/etc/passwd" and "/.." the empty
 # answer, a broken document "<error>Parsing</error>", a 2 MiB body is
@@ -16,14 +16,8 @@ source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 start_dummy_jack_or_skip
 
-export TANDRO_REMOTE_CONTROL=1
-export TANDRO_NOLVA_DIR="$home/nolva"
-mkdir -p "$TANDRO_NOLVA_DIR"
-link_log="$TANDRO_NOLVA_DIR/log"
-pipe="$TANDRO_NOLVA_DIR/control"
-url="http://127.0.0.1:1077/"
+source "$(dirname "$0")/remote_checks.sh"
 kept_prefix=remote_link
-on_failure() { echo "--- program output"; tail -n 40 "$app_log"; echo "--- link log"; tail -n 20 "$link_log" 2>/dev/null; }
 
 set_window_geometry 0 0 1280 720
 mkdir -p "$home/Music"
@@ -37,16 +31,6 @@ done
 id_of() { sqlite3 "$collection_file" "SELECT id FROM Music WHERE fullpath = '$home/Music/track$1.wav';"; }
 first_id=$(id_of 1) second_id=$(id_of 2) third_id=$(id_of 3)
 
-tell_link() { timeout 10 bash -c "printf '%s\n' \"\$1\" >\"\$2\"" _ "$1" "$pipe" || fail "the link took no \"$1\""; }
-logged() { grep -qF -- "$1" "$link_log" 2>/dev/null; }
-# post document: the document percent-encoded, as the remote application sends it.
-post() {
-  local body
-  body=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""), end="")' "$1")
-  curl -s --max-time 10 --data-binary "$body" "$url"
-}
-document() { echo "<Nolva_Collection><Request_ID>$1</Request_ID>$2</Nolva_Collection>"; }
-port_refuses() { ! curl -s --max-time 2 -o /dev/null "$url"; }
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -54,26 +38,10 @@ empty_displays A
 
 #------------------------------------------------------------------------------
 # The Remote page and the switch
-title="Tandro DJ Kv Preferences"
-probe_id="window:${title// /_}"
-click_id preferences
-wait_until 30 is_id_shown "$probe_id" || fail "the \"preferences\" button opened no window"
-# Out of the decks' way, so that deck A's displays can be seen.
-wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
-xdotool windowmove "$wid" 1300 200
-probe_moved() { local x y; read -r x y _ <<<"$(skin_bounds "$probe_id")"; [ "$x $y" = "1300 200" ]; }
-wait_until 30 probe_moved || fail "the preferences window did not move"
-wait_for_id part:Remote 30 || fail "Preferences shows no \"Remote\" button"
-click_id part:Remote
-wait_for_id part:enablerLabel 30 || fail "the Remote page did not show"
+open_remote_page
 wait_until 10 grep -q "^text:Use_Remote_Apps" "$probe_file" || wait_until 10 grep -q "Use Remote Apps\|Use_Remote_Apps" "$probe_file" \
   || problem "the page does not say \"Use Remote Apps\""
-read -r lx ly lw _ <<<"$(skin_bounds part:enablerLabel)"
-page_width=$((lw * 2 + 20))
-# The toggle's top-right corner stands at (W - 10, 56), its label at (10, 60).
-click $((lx - 10 + page_width - 20)) $((ly - 60 + 66))
-wait_until 20 logged waitForIPadConnection || fail "turning \"Use Remote Apps\" on did not start the link: $(cat "$link_log" 2>/dev/null)"
-wait_until 10 test -p "$pipe" || fail "the stand-in library made no control pipe"
+switch_link_on
 status_says() { grep -q "part:statusLabel" "$probe_file" && grep -A1 "part:statusLabel" "$probe_file" | grep -q "text:$1"; }
 wait_until 10 status_says Disconnected || problem "the page does not say \"Disconnected\" with the switch on"
 
@@ -92,8 +60,10 @@ wait_until 10 curl -s --max-time 2 -o /dev/null "$url" || fail "nothing listens 
 
 #------------------------------------------------------------------------------
 # Requests
-answer=$(post "$(document 1 '<Query_type>notification</Query_type><Notification>itunes</Notification>')")
-[ "$answer" = "<answer_itunes>NO</answer_itunes>" ] || problem "the itunes notification answered \"$answer\""
+# No iTunes library is shown: the mirror is empty (or still being looked at).
+itunes_answer() { post "$(document 1 '<Query_type>notification</Query_type><Notification>itunes</Notification>')"; }
+mirror_empty() { [ "$(itunes_answer)" = "<answer_itunes>EMPTY</answer_itunes>" ]; }
+wait_until 10 mirror_empty || problem "the itunes notification answered \"$(itunes_answer)\" without a library"
 
 answer=$(post "$(document 2 '<Query_type>full</Query_type><Tab>collection</Tab>')")
 started=$SECONDS
@@ -132,7 +102,7 @@ big=$(curl -s --max-time 20 -o /dev/null -w '%{http_code}' --data-binary @"$home
 echo "a 2 MiB body: HTTP status \"$big\""
 [ "$big" = 413 ] || [ "$big" = 000 ] || problem "a 2 MiB body was answered $big"
 answer=$(post "$(document 4 '<Query_type>notification</Query_type><Notification>itunes</Notification>')")
-[ "$answer" = "<answer_itunes>NO</answer_itunes>" ] || problem "after the 2 MiB body a request answered \"$answer\""
+[ "$answer" = "<answer_itunes>EMPTY</answer_itunes>" ] || problem "after the 2 MiB body a request answered \"$answer\""
 kill -0 "$pid" || fail "the program ended during the requests"
 
 #------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/session_view/druvo_WebCollection.h>
 
 #include <lube/selections/lube_IdSelection.h>
 #include <stuff/stuff_Node.h>
@@ -333,8 +334,15 @@ void DruvoHttpServer::readLevel (const juce::String& attributeValue, const juce:
 
 void DruvoHttpServer::parseBpmRange (const juce::String& value)
 {
-    state.bpmRangeLow = value.upToFirstOccurrenceOf (" to ", false, false).trim().getDoubleValue();
-    state.bpmRangeHigh = integerOf (value.fromFirstOccurrenceOf (" to ", false, false).trim());
+    // "120 to 130": from 120 up to just below 130. Without " to " the upper
+    // bound is 0, which selects nothing.
+    auto text = value;
+    replaceAll (text, " to ", ",");
+    state.bpmRangeLow = text.upToFirstOccurrenceOf (",", false, false).trim().getDoubleValue();
+    state.bpmRangeHigh = text.containsChar (',') ? integerOf (text.fromFirstOccurrenceOf (",", false, false).trim()) : 0;
+    // 0 is the unknown tempo, which the range "0 to 10" leaves out.
+    if (state.bpmRangeLow == 0.0)
+        state.bpmRangeLow = 0.1;
 }
 
 //==============================================================================
@@ -391,10 +399,21 @@ void DruvoHttpServer::handleRequest (HttpServerRequest& request)
     if (s.isLoadA || s.isLoadB || s.isPreview)
     {
         const int kind = s.isLoadA ? 0 : s.isLoadB ? 1 : 2;
-        // The mirror's tracks come with the iTunes library's browsing; until
-        // then only the collection's tracks are loaded.
         if (s.useCollection)
             appendAction (kind, kind == 2 ? previewTrackLocator() : collectionTrackLocator());
+        else
+        {
+            auto& persistentId = kind == 2 ? s.previewPersistentId : s.loadPersistentId;
+            if (mirrorDatabase != nullptr)
+            {
+                const auto mirrorHeld = mirrorDatabase->lockConnection();
+                sqlite_wrapper::Statement select (*mirrorDatabase, "SELECT id, persistentID FROM Music WHERE id = ?");
+                if (mirrorDatabase->prepare (select) && select.bindInt (kind == 2 ? s.previewTrackId : s.loadTrackId))
+                    while (select.step() && select.hasRow())
+                        persistentId = select.columnText();
+            }
+            appendAction (kind, itunesTrackLocator (persistentId));
+        }
         return;
     }
     if (s.isOtherQuery)
@@ -402,22 +421,22 @@ void DruvoHttpServer::handleRequest (HttpServerRequest& request)
         s.useCollection = true;
         return;
     }
-    // Lists, pages, criteria and artwork are answered by the browsing side;
-    // until it serves them they get the empty answer.
+    dispatchBrowsing (request);
 }
 
 juce::String DruvoHttpServer::lookUpFile (const juce::String& path)
 {
-    if (! collectionAvailable || collectionDatabase == nullptr)
-        return {};
-    auto& db = *collectionDatabase;
-    const auto held = db.lockConnection();
-    bool known = false;
+    const auto knows = [&path] (sqlite_wrapper::Database& db)
     {
+        const auto held = db.lockConnection();
         sqlite_wrapper::Statement statement (db, "SELECT id FROM Music WHERE fullpath=?");
-        if (db.prepare (statement) && statement.bindText (path) && statement.step())
-            known = statement.hasRow();
-    }
+        return db.prepare (statement) && statement.bindText (path) && statement.step() && statement.hasRow();
+    };
+    bool known = false;
+    if (collectionAvailable && collectionDatabase != nullptr && collectionDatabase->isOpen())
+        known = knows (*collectionDatabase);
+    if (! known && mirrorReady && mirrorDatabase != nullptr && mirrorDatabase->isOpen())
+        known = knows (*mirrorDatabase);
     // Only a stored path that names a file is ever sent.
     return known && HttpServerRequest::namesRegularFile (path) ? path : juce::String();
 }
@@ -501,6 +520,17 @@ void DruvoHttpServer::openDatabase()
     itunesKey = collection->getITunesKey();
     collectionAvailable = collectionDatabase != nullptr && collectionDatabase->isOpen();
     dropWorkingTables();
+    // The collection's tempos are left as they are: the answers read those
+    // above 999 as 0.
+
+    // The iTunes library that the collection shows, mirrored once per run.
+    if (webCollection != nullptr)
+    {
+        if (! mirrorReady && ! mirrorParsing)
+            webCollection->provideITunesMirror (itunesKey.getAuthority());
+        if (! mirrorParsing && ! webCollection->isArtworkPassDone())
+            webCollection->startITunesArtworkPass();
+    }
 }
 
 void DruvoHttpServer::setCollectionAvailable (bool available)
@@ -545,14 +575,36 @@ void DruvoHttpServer::dropWorkingTables()
     const std::lock_guard<std::recursive_mutex> held (requestLock);
     if (! collectionAvailable || collectionDatabase == nullptr || ! collectionDatabase->isOpen())
         return;
-    auto& db = *collectionDatabase;
-    if (! db.beginTransaction (false))
-        return;
-    for (int n = 1; n <= 11; ++n)
-        db.execute ("DROP TABLE IF EXISTS NolvaTable" + juce::String (n));
-    for (int n = 2; n <= 4; ++n)
-        db.execute ("DROP TABLE IF EXISTS NolvaCriteriaLevel" + juce::String (n));
-    db.execute ("DROP TABLE IF EXISTS Nolva_SmartPlaylistTable");
-    db.commit();
+    dropTables (*collectionDatabase, true);
+}
+
+void DruvoHttpServer::setITunesDatabase (sqlite_wrapper::Database* database, int trackCount)
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    if (webCollection != nullptr)
+        webCollection->setMirrorTrackCount (trackCount);
+    mirrorDatabase = database;
+    if (database != nullptr)
+    {
+        mirrorTablesCleared = false;
+        mirrorEmpty = false;
+        mirrorReady = true;
+        if (webCollection != nullptr)
+            webCollection->setMirrorBuilt (true);
+    }
+    else
+    {
+        mirrorReady = false;
+        mirrorEmpty = true;
+    }
+}
+
+void DruvoHttpServer::setITunesParsing (bool parsing) { mirrorParsing = parsing; }
+
+void DruvoHttpServer::notifyITunesArtworksDone()
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    if (webCollection != nullptr)
+        webCollection->setArtworkPassDone (true);
 }
 } // namespace druvo

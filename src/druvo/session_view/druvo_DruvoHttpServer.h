@@ -14,6 +14,7 @@
 #include <stuff/stuff_Uri.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,44 @@ public:
         juce::String notificationAnswer;
     };
 
+    /** One track of a page, its texts escaped for the answer. */
+    struct TrackEntry
+    {
+        juce::String name, artist, album, genre, fullpath, persistentId;
+        int id = 0;
+        int slot = 0;
+        int trackNo = 0;
+        double bpm = 0.0, duration = 0.0;
+        juce::MemoryBlock artwork;
+    };
+
+    /** The thumbnail of one slot of the result table (no bytes: no cover). */
+    struct ArtworkEntry
+    {
+        int slot = 0;
+        juce::MemoryBlock png;
+        bool sent = false;
+    };
+
+    /** The rows a page request reads. */
+    struct Window
+    {
+        int offset = 0, limit = 0;
+    };
+
+    /** What the browsing requests leave behind (tests). */
+    struct WorkState
+    {
+        int total = 0;
+        Window window;
+        juce::String currentTable, previousTable, criteriaTable;
+        int tableCounters[2] = { 1, 1 }; // the collection's, the mirror's
+        bool musicPrefix = false, smartListFlag = false;
+        int unknownState = 0;
+        int previousLevel = 0;
+        bool directFromMusic = false, directFromLevel2 = false;
+    };
+
     DruvoHttpServer();
     ~DruvoHttpServer() override;
 
@@ -94,6 +133,15 @@ public:
         number of separators. */
     static int splitString (const juce::String& text, const juce::String& separator, bool keepEmpty, juce::StringArray& out);
     static juce::String encodeBase64 (const void* bytes, size_t count);
+    /** "&", "<", ">", "'" and the double quote as entities, in that order. */
+    static juce::String escapeXml (const juce::String& text);
+    /** The exact inverse of escapeXml ("&amp;" last). */
+    static juce::String unescapeXml (const juce::String& text);
+    /** The page of pageSize rows centred on the middle of the cellCount
+        rows the device shows from offset on; never before row 0. */
+    static Window computeWindow (int total, int pageSize, int cellCount, int offset);
+    /** The 62 x 61 PNG of a stored cover; empty when it is no image. */
+    static juce::MemoryBlock makeThumbnail (const void* bytes, size_t size, int width = 62, int height = 61);
     /** Decimal text with an optional sign; 0 when it starts with no number. */
     static int integerOf (const juce::String& text);
 
@@ -109,6 +157,17 @@ public:
     core::Ref<tracks_db::Collection> getCollection() const;
     /** Drops the working tables of the served collection (when available). */
     void dropWorkingTables();
+    /** Drops the result and criteria tables of the mirror (when it has one). */
+    void dropCriteriaTables();
+
+    // The iTunes mirror (the parser's thread).
+    /** The mirror's database (null: the library gave none, the mirror is
+        empty) and its track count (-1: unchanged). */
+    void setITunesDatabase (sqlite_wrapper::Database* database, int trackCount);
+    void setITunesParsing (bool parsing);
+    void notifyITunesArtworksDone();
+    bool isITunesParsing() const noexcept { return mirrorParsing; }
+    bool isMirrorReady() const noexcept { return mirrorReady; }
 
     // Locators of the tracks the device asked for (inside a request).
     stuff::Uri collectionTrackLocator() const;
@@ -120,6 +179,9 @@ public:
 
     /** A copy of the query state (tests). */
     QueryState getQueryState() const;
+    WorkState getWorkState() const;
+    /** The track page the last tracks request read (tests). */
+    std::vector<TrackEntry> getTrackPage() const;
 
     /** Writes "\n>> Parse error...\n" to the standard output when a document
         does not parse (the default); tests turn it off. */
@@ -135,6 +197,30 @@ private:
     juce::String lookUpFile (const juce::String& path);
     void appendAction (int kind, const stuff::Uri& uri);
 
+    // Browsing: working tables, pages and answers (run under requestLock and
+    // the served connection's lock).
+    sqlite_wrapper::Database* activeDatabase() const;
+    bool isServedColumn (sqlite_wrapper::Database& db, const juce::String& column) const;
+    juce::String columnSql (sqlite_wrapper::Database& db, const juce::String& column);
+    void dropTables (sqlite_wrapper::Database& db, bool withSmartList);
+    void countRows (const juce::String& table);
+    void buildResultTable();
+    void buildSmartListTable (juce::String& definition);
+    void buildCriteriaStep (sqlite_wrapper::Database& db, juce::String& criteriaSql);
+    void appendSearchCondition (juce::String& sql);
+    void appendSort (sqlite_wrapper::Database& db, juce::String& sql, bool& refused);
+    void buildBackCriteria();
+    void readPage (const juce::String& table);
+    void readTrackPage (sqlite_wrapper::Database& db, const juce::String& table);
+    void readCriteriaPage (sqlite_wrapper::Database& db, const juce::String& table);
+    void readPlaylistPage (sqlite_wrapper::Database& db, const juce::String& table);
+    bool writeAnswer (juce::String& answer);
+    void writeCriteriaAnswer (juce::String& answer);
+    void writeArtworkAnswer (juce::String& answer);
+    int findArtworkEntry (int slot) const;
+    void dispatchBrowsing (HttpServerRequest& request);
+    void markSent (sqlite_wrapper::Database& db, const juce::StringArray& updates);
+
     mutable std::recursive_mutex requestLock;
     QueryState state;
 
@@ -146,7 +232,20 @@ private:
     std::shared_ptr<tracks_db::CollectionDatabase> collectionDatabase;
     stuff::RepositoryRoot databaseKey, itunesKey;
     WebCollection* webCollection = nullptr;
-    bool mirrorReady = false, mirrorEmpty = false;
+    std::atomic<bool> mirrorReady { false }, mirrorEmpty { false }, mirrorParsing { false };
+    bool mirrorTablesCleared = false;
+    sqlite_wrapper::Database* mirrorDatabase = nullptr;
+
+    WorkState work;
+    bool columnRefused = false;
+    // Values bound, in order, to the statement being built.
+    juce::StringArray searchPatterns;
+    std::vector<TrackEntry> trackPage;
+    std::vector<juce::String> playlistNames;
+    std::vector<juce::String> criteriaPageValues;
+    std::vector<int64_t> criteriaRowIds;
+    std::vector<double> bpmValues;
+    std::vector<ArtworkEntry> artworkEntries;
 
     std::mutex actionLock;
     std::vector<PendingAction> pendingActions;

@@ -4,6 +4,8 @@
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 
+#include <itracks/itracks_Repository.h>
+#include <stuff/stuff_Node.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 
 #include <cstdio>
@@ -26,6 +28,20 @@ void NolvaActionPerformer::timerCallback()
 
 void NolvaActionPerformer::perform (const DruvoHttpServer::PendingAction& action)
 {
+    // A track of the iTunes library: the library is read first (once), or
+    // its tracks are not there to load.
+    if (auto collection = getCollectionPort().getReference(); collection != nullptr && action.uri.getRoot().getScheme().isNotEmpty()
+                                                                && action.uri.getRoot() == collection->getITunesKey())
+    {
+        if (auto repository = stuff::RepositoryRegistry::getRepository (action.uri.getRoot(), true))
+            if (auto* itunes = dynamic_cast<itracks::ITunesRepository*> (repository.get()))
+                if (auto* library = itunes->getLibrary(); library != nullptr && ! library->hasLoaded())
+                {
+                    if (auto root = stuff::RepositoryRegistry::getRootNode (action.uri.getRoot()))
+                        root->ensureChildrenLoaded(); // the playlist pass, which the track pass follows
+                    library->load (nullptr, false);
+                }
+    }
     if (action.kind == 0 || action.kind == 1)
     {
         // The browser's own load route: the deck refuses what it cannot take.
@@ -91,9 +107,21 @@ void WebCollection::remoteDisconnected() { stopServer(); }
 
 void WebCollection::stopServer()
 {
+    // A parser still at work stops first: it tells the server what it made.
+    mirrorParser.reset();
+    artworkParser.reset();
     if (server == nullptr)
         return;
     server->dropWorkingTables();
+    if (mirrorDatabase != nullptr)
+    {
+        if (mirrorBuilt)
+            server->dropCriteriaTables();
+        // Requests under way end before the server lets go of the mirror.
+        server->setITunesDatabase (nullptr, -1);
+        const auto held = mirrorDatabase->lockConnection();
+        mirrorDatabase->close();
+    }
     server->stop();
     server.reset();
     RemoteServerStatus::setProblem ({});
@@ -142,6 +170,56 @@ void WebCollection::portsChanged()
         return;
     }
     server->openDatabase();
+}
+
+void WebCollection::provideITunesMirror (const juce::String& libraryPath)
+{
+    if (server == nullptr)
+        return;
+    if (mirrorDatabase == nullptr)
+        mirrorDatabase = std::make_unique<sqlite_wrapper::Database>();
+    if (mirrorBuilt)
+    {
+        {
+            const auto held = mirrorDatabase->lockConnection();
+            mirrorDatabase->setPath (ITunesParser::getMirrorFile().getFullPathName());
+            if (! mirrorDatabase->isOpen())
+                mirrorDatabase->open();
+        }
+        server->setITunesDatabase (mirrorDatabase.get(), -1);
+        return;
+    }
+    mirrorParser.reset();
+    mirrorLibraryPath = libraryPath;
+    // No library is shown: nothing to mirror (asked again with the next collection).
+    if (libraryPath.isEmpty())
+    {
+        server->setITunesDatabase (nullptr, 0);
+        return;
+    }
+    mirrorParser = std::make_unique<ITunesParser>();
+    mirrorParser->setArtworkOnly (false);
+    mirrorParser->setLibraryPath (libraryPath);
+    mirrorParser->setDatabasePath ({});
+    mirrorParser->setServer (server.get());
+    mirrorParser->setDatabase (mirrorDatabase.get());
+    // Marked before the thread starts: a thread that ends at once clears it.
+    server->setITunesParsing (true);
+    mirrorParser->startThread (juce::Thread::Priority::low);
+}
+
+void WebCollection::startITunesArtworkPass()
+{
+    if (server == nullptr || mirrorDatabase == nullptr || ! server->isMirrorReady() || server->isITunesParsing() || artworkPassDone)
+        return;
+    if (artworkParser != nullptr && artworkParser->isThreadRunning())
+        return;
+    artworkParser = std::make_unique<ITunesParser>();
+    artworkParser->setArtworkOnly (true);
+    artworkParser->setTrackCount (mirrorTrackCount);
+    artworkParser->setServer (server.get());
+    artworkParser->setDatabase (mirrorDatabase.get());
+    artworkParser->startThread (juce::Thread::Priority::low);
 }
 
 std::vector<DruvoHttpServer::PendingAction> WebCollection::takePendingActions()

@@ -10,6 +10,7 @@
 // that the tool dock's preview panel reads. Message thread.
 
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/session_view/druvo_ITunesParser.h>
 
 #include <nolva/nolva_Module.h>
 #include <pipes/pipes_Input.h>
@@ -81,11 +82,34 @@ public:
     /** The message of a server that could not listen on the port. */
     static juce::String portInUseMessage (int portInUse = port);
 
+    // The iTunes mirror (made once per run; the server asks for it).
+    /** Hands the mirror made earlier in this run to the server, or starts
+        the thread that makes it from the library file. */
+    void provideITunesMirror (const juce::String& libraryPath);
+    /** The covers of a mirror whose cover pass did not end. */
+    void startITunesArtworkPass();
+    void setMirrorBuilt (bool built) noexcept { mirrorBuilt = built; }
+    void setMirrorTrackCount (int count) noexcept
+    {
+        if (count != -1)
+            mirrorTrackCount = count;
+    }
+    void setArtworkPassDone (bool done) noexcept { artworkPassDone = done; }
+    bool isArtworkPassDone() const noexcept { return artworkPassDone; }
+    bool isMirrorBuilt() const noexcept { return mirrorBuilt; }
+    int getMirrorTrackCount() const noexcept { return mirrorTrackCount; }
+
 private:
     void followCollection (tracks_db::Collection* next);
 
     nolva::Module* module;
     std::unique_ptr<DruvoHttpServer> server;
+    // The mirror's database outlives the servers; the parsers go with a server.
+    std::unique_ptr<sqlite_wrapper::Database> mirrorDatabase;
+    std::unique_ptr<ITunesParser> mirrorParser, artworkParser;
+    juce::String mirrorLibraryPath;
+    std::atomic<bool> mirrorBuilt { false }, artworkPassDone { false };
+    std::atomic<int> mirrorTrackCount { 0 };
     std::unique_ptr<NolvaActionPerformer> actionPerformer;
     core::Ref<tracks_db::Collection> listenedCollection;
     bool listening = true;

@@ -479,8 +479,9 @@ TEST (DruvoHttpServer, ServesTheCollectionsFilesAndQueuesItsLoads)
     EXPECT_EQ (httpBody (talkHttp (p.port, "POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\n%")), "<error>Parsing</error>");
     // A Tab of the mirror before the mirror exists.
     EXPECT_EQ (p.post (remoteDocument ("<Query_type>full</Query_type><Tab>itunes</Tab>")), "<error>iTunesDB</error>");
-    // Names with "&" and "<3" parse.
-    EXPECT_EQ (p.post (remoteDocument ("<Query_type>full</Query_type><Tab>collection</Tab><Playlist>R&B <3</Playlist>")), "");
+    // Names with "&" and "<3" parse (the collection Tab without a search builds no list).
+    EXPECT_EQ (p.post (remoteDocument ("<Query_type>full</Query_type><Tab>collection</Tab><Playlist>R&B <3</Playlist>")),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<collection>\n     <total>0</total>\n</collection>");
     EXPECT_EQ (p.server.getQueryState().playlistName, "R&B <3");
 
     const int one = c.idOf (c.first), two = c.idOf (c.second);
@@ -640,7 +641,8 @@ TEST (WebCollection, ServesFromConnectionToDisconnectionAndFollowsTheCollection)
     {
         RemoteServedCollection c;
         tandro::test::runPendingMessages();
-        EXPECT_EQ (notification(), "<answer_itunes>NO</answer_itunes>");
+        // The collection shows no iTunes library: there is none to mirror.
+        EXPECT_EQ (notification(), "<answer_itunes>EMPTY</answer_itunes>");
         EXPECT_EQ (web.getServer()->getCollection().get(), c.collection.get());
     }
     // The collection went: empty answers again.

@@ -1,0 +1,206 @@
+// The remote device browsing a collection of 100,000 tracks (the first
+// 2,000 with a cover): a two-word search list builds its table (goal: under
+// 300 ms), the genre level and a genre's tracks (goal: under 150 ms each), a
+// page of 20 tracks with their thumbnails (goal: under 10 ms); and an iTunes
+// library of 20,000 tracks mirrored (goal: under 5 s). Times are reported in
+// "msPerRequest" / "msPerMirror".
+
+#include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/session_view/druvo_ITunesParser.h>
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <memory>
+
+namespace
+{
+using druvo::DruvoHttpServer;
+
+juce::String ask (DruvoHttpServer& server, const juce::String& inside)
+{
+    druvo::HttpServerRequest request;
+    request.isPost = true;
+    request.body = juce::URL::addEscapeChars ("<Nolva_Collection>" + inside + "</Nolva_Collection>", true);
+    server.handleRequest (request);
+    return request.content;
+}
+
+juce::MemoryBlock coverPng()
+{
+    juce::Image image (juce::Image::RGB, 100, 100, true);
+    juce::Random random (3);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 2), (juce::uint8) (y * 2), (juce::uint8) random.nextInt (256)));
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+/** One collection for all the benchmarks of a run. */
+struct BigCollection
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::TemporaryFile folderFile;
+    juce::File folder { folderFile.getFile() };
+    core::Ref<tracks_db::Collection> collection;
+    std::unique_ptr<DruvoHttpServer> server;
+
+    static constexpr int tracks = 100000, covered = 2000;
+
+    BigCollection()
+    {
+        folder.createDirectory();
+        tracks_db::initialise();
+        collection = tracks_db::Collection::create (folder.getChildFile ("big.tandrodb"));
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        const auto cover = coverPng();
+        static const char* const genres[] = { "House", "Deep House", "Techno", "Disco", "Funk", "Soul", "Jazz", "Ambient", "Trance", "Electro" };
+        static const char* const words[] = { "deep", "night", "house", "city", "blue", "fire", "dream", "soul" };
+        db.beginTransaction (false);
+        for (int n = 1; n <= tracks; ++n)
+        {
+            sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, artist, album, genre, fullpath, fileName, bpm, duration, artwork) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            db.prepare (insert);
+            insert.bindText (juce::String (words[n % 8]) + " " + words[(n / 8) % 8] + " " + juce::String (n));
+            insert.bindText ("Artist " + juce::String (n % 3000));
+            insert.bindText ("Album " + juce::String (n % 9000));
+            insert.bindText (n % 50 == 0 ? juce::String() : juce::String (genres[n % 10]));
+            insert.bindText ("/music/" + juce::String (n) + ".mp3");
+            insert.bindText (juce::String (n) + ".mp3");
+            insert.bindDouble (80.0 + (n % 900) / 10.0);
+            insert.bindDouble (120.0 + n % 400);
+            if (n <= covered)
+                insert.bindBlob (cover.getData(), (int) cover.getSize());
+            else
+                insert.bindNull();
+            insert.step();
+        }
+        db.commit();
+        druvo::getCollectionPort().setReference (collection);
+        server = std::make_unique<DruvoHttpServer>();
+        server->openDatabase();
+    }
+
+    ~BigCollection()
+    {
+        server->dropWorkingTables();
+        server->setCollectionAvailable (false);
+        server.reset();
+        druvo::getCollectionPort().setReference (nullptr);
+        collection->close();
+        collection = nullptr;
+        folder.deleteRecursively();
+    }
+
+    static BigCollection& get()
+    {
+        static BigCollection made;
+        return made;
+    }
+};
+
+template <typename Work>
+void timeRequests (benchmark::State& state, Work&& work)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work (state);
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["msPerRequest"] = benchmark::Counter (seconds * 1000.0 / (double) state.iterations());
+}
+
+void BM_RemoteTwoWordSearch (benchmark::State& state)
+{
+    auto& c = BigCollection::get();
+    timeRequests (state, [&c] (benchmark::State&) {
+        benchmark::DoNotOptimize (ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search>deep house</Search>"));
+    });
+}
+BENCHMARK (BM_RemoteTwoWordSearch)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void BM_RemoteGenreLevels (benchmark::State& state)
+{
+    auto& c = BigCollection::get();
+    ask (*c.server, "<Query_type>criteria</Query_type><Criteria name='1'>genre</Criteria><Criteria name='2'>artist</Criteria>"
+                    "<Criteria name='3'>album</Criteria>");
+    const juce::String request = state.range (0) == 1 ? "<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>"
+                                                      : "<Query_type>full</Query_type><Tab>collection</Tab><Level value='House'>2</Level>";
+    timeRequests (state, [&] (benchmark::State&) { benchmark::DoNotOptimize (ask (*c.server, request)); });
+}
+BENCHMARK (BM_RemoteGenreLevels)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void BM_RemoteTrackPageWithThumbnails (benchmark::State& state)
+{
+    auto& c = BigCollection::get();
+    ask (*c.server, "<Query_type>setup</Query_type><File_Size>20</File_Size><Cell_Number>0</Cell_Number>");
+    int offset = BigCollection::covered;
+    timeRequests (state, [&] (benchmark::State& s) {
+        if (offset + 20 > BigCollection::covered)
+        {
+            // A new list whose first rows hold the covers, before its pages are timed.
+            s.PauseTiming();
+            ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
+            offset = 0;
+            s.ResumeTiming();
+        }
+        benchmark::DoNotOptimize (ask (*c.server, "<Query_type>offset</Query_type><Offset type='tracks'>" + juce::String (offset + 9) + "</Offset>"));
+        auto slots = juce::String();
+        for (int i = 0; i < 20; ++i)
+            slots << "<Artwork_Slot>" << offset + i << "</Artwork_Slot>";
+        benchmark::DoNotOptimize (ask (*c.server, "<Query_type>artwork</Query_type>" + slots));
+        offset += 20;
+    });
+}
+BENCHMARK (BM_RemoteTrackPageWithThumbnails)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+void BM_ITunesMirror20000Tracks (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    folder.createDirectory();
+    const auto library = folder.getChildFile ("Library.xml");
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n");
+        for (int n = 1; n <= 20000; ++n)
+            text << "<key>" << n << "</key><dict><key>Track ID</key><integer>" << n << "</integer><key>Name</key><string>Song " << n
+                 << "</string><key>Artist</key><string>Artist " << n % 500 << "</string><key>Album</key><string>Album " << n % 2000
+                 << "</string><key>Genre</key><string>Genre " << n % 20 << "</string><key>Total Time</key><integer>" << 200000 + n
+                 << "</integer><key>BPM</key><integer>" << 90 + n % 60 << "</integer><key>Persistent ID</key><string>"
+                 << juce::String::toHexString (n) << "</string><key>Location</key><string>file://localhost/nowhere/Song%20" << n
+                 << ".mp3</string></dict>\n";
+        text << "</dict><key>Playlists</key><array></array></dict></plist>";
+        library.replaceWithText (text);
+    }
+    druvo::ITunesParser::setMirrorFolder (folder);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        sqlite_wrapper::Database mirror;
+        DruvoHttpServer server;
+        druvo::ITunesParser parser;
+        parser.setLibraryPath (library.getFullPathName());
+        parser.setServer (&server);
+        parser.setDatabase (&mirror);
+        const auto start = std::chrono::steady_clock::now();
+        parser.startThread();
+        parser.waitForThreadToExit (60000);
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        server.setITunesDatabase (nullptr, -1);
+        mirror.close();
+    }
+    druvo::ITunesParser::setMirrorFolder ({});
+    folder.deleteRecursively();
+    state.counters["msPerMirror"] = benchmark::Counter (seconds * 1000.0 / (double) state.iterations());
+}
+BENCHMARK (BM_ITunesMirror20000Tracks)->Unit (benchmark::kMillisecond)->Iterations (2);
+} // namespace
