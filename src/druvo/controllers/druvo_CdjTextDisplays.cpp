@@ -5,7 +5,7 @@ namespace druvo
 {
 namespace
 {
-constexpr int headingFlag = 0x10000;
+constexpr int lineHeadingFlag = 0x10000;
 
 /** The icon of a browse line on the line and text players; flags matching
     none of the rules give the fallback. */
@@ -95,7 +95,7 @@ int Cdj850LineDisplay::iconOf (int flags) noexcept
     const int icon = smallIconOf (flags, -1);
     if (icon >= 0)
         return icon;
-    return (flags & headingFlag) != 0 ? 0 : 32;
+    return (flags & lineHeadingFlag) != 0 ? 0 : 32;
 }
 
 void Cdj850LineDisplay::setBrowseLines (const std::vector<cdj::BrowseItem>& items, int selected)
@@ -106,7 +106,7 @@ void Cdj850LineDisplay::setBrowseLines (const std::vector<cdj::BrowseItem>& item
         {
             const auto& item = items[i];
             scrollers[i]->show (item.text, iconOf (item.flags), item.indent, (int) i == selected,
-                                (item.flags & headingFlag) != 0);
+                                (item.flags & lineHeadingFlag) != 0);
         }
         else
         {
@@ -175,7 +175,7 @@ Cdj400TextDisplay::Cdj400TextDisplay (CdjPlayerDevice& d)
 
 int Cdj400TextDisplay::iconOf (int flags) noexcept
 {
-    if (flags == headingFlag)
+    if (flags == lineHeadingFlag)
         return 0;
     return smallIconOf (flags, 32);
 }
@@ -289,7 +289,7 @@ int Cdj350TwoLineDisplay::markerOf (int flags) noexcept
 
 int Cdj350TwoLineDisplay::iconOf (int flags) noexcept
 {
-    if ((flags & headingFlag) != 0)
+    if ((flags & lineHeadingFlag) != 0)
         return 0;
     return smallIconOf (flags, 0);
 }
