@@ -2,10 +2,13 @@
 // calls, and timer 0's 10 ms tick with the committer that sends the changed
 // status report, on the CDJ-2000nexus and on the CDJ-900 (whose report then
 // changes every control it has). They run on the message thread and should
-// take well under 20 microseconds.
+// take well under 20 microseconds. And one step of the CDJ-850's line
+// scroller with the line report it makes, which should take under 10
+// microseconds.
 
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
 #include <druvo/controllers/druvo_CDJ900.h>
+#include <druvo/controllers/druvo_CdjTextDisplays.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
 
@@ -176,4 +179,31 @@ void decodeCdj900ReportWithEveryControlChanged (benchmark::State& state)
     }
 }
 BENCHMARK (decodeCdj900ReportWithEveryControlChanged);
+/** A selected CDJ-850 line scrolls: each step encodes its window as the
+    line's byte string and cuts it into its type-8 report. */
+void cdj850LineScrollerStep (benchmark::State& state)
+{
+    druvo::cdj::OutputReport sink {};
+    druvo::CDJ850_TextScroller scroller (
+        [&sink] (const juce::String& text, int icon, int indent, bool selected, bool heading)
+        {
+            const auto reports = druvo::cdj::lineReports (1, druvo::cdj::lineStream (text, icon, indent, selected, heading));
+            sink = reports.back();
+        });
+    scroller.show (juce::String::fromUTF8 ("A track title of some length, caf\xC3\xA9 included"), 17, 0, true, false);
+    for (auto _ : state)
+    {
+        scroller.timerCallback();
+        if (! scroller.isTimerRunning()) // after five rounds it rests: start it again
+        {
+            state.PauseTiming();
+            scroller.show ({}, 17, 0, true, false);
+            scroller.show (juce::String::fromUTF8 ("A track title of some length, caf\xC3\xA9 included"), 17, 0, true, false);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    scroller.stopTimer();
+}
+BENCHMARK (cdj850LineScrollerStep);
 } // namespace

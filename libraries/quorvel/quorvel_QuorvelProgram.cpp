@@ -25,6 +25,8 @@
 #include <druvo/settings/druvo_PluginSettings.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
 #include <druvo/controllers/druvo_CDJ900.h>
+#include <druvo/controllers/druvo_CDJ850.h>
+#include <druvo/controllers/druvo_CDJ350.h>
 #include <druvo/controllers/druvo_CdjDrivers.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -490,6 +492,9 @@ void QuorvelProgram::setUpControls()
     // The players driven over HID: their listeners, and their own MIDI ports
     // kept out of the MIDI inputs before the inputs are opened.
     druvo::getCdjHost().aliases = aliasRegistry.get();
+    druvo::CDJ350HIDHard::registerDriver();
+    druvo::CDJ400HIDHard::registerDriver();
+    druvo::CDJ850HIDHard::registerDriver();
     druvo::CDJ900HIDHard::registerDriver();
     druvo::CDJ2000HIDHard::registerDriver();
     druvo::CDJ2000NexusHIDHard::registerDriver();

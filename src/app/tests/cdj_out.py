@@ -8,15 +8,57 @@
                             "play=<play light> state=<play state>"
   cdj_out.py out text N     the newest text of text report type N (2, 3, 4, 6)
   cdj_out.py out types      the report types in order, one a line
+  cdj_out.py out lines      every line report (type 8) of a CDJ-850, one a
+                            line: "<line>|<heading>|<selected>|<text>"
+  cdj_out.py out message    the newest status report's message text
+  cdj_out.py out twolines   the newest two-line report (type 7) of a CDJ-350:
+                            "<upper>|<lower>", lead codes below 32 as "^"
+A player whose folder holds "output_length" (37 for the line and text
+players) gets reports of that length.
 """
+import os
 import sys
 
-REPORT = 65
+
+def report_length(path):
+    length_file = os.path.join(os.path.dirname(path), "output_length")
+    if os.path.exists(length_file):
+        return int(open(length_file).read().strip())
+    return 65
 
 
 def reports(path):
     data = open(path, "rb").read()
-    return [data[i:i + REPORT] for i in range(0, len(data) - REPORT + 1, REPORT)]
+    n = report_length(path)
+    return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
+
+
+def shown(data):
+    """Bytes as text, codes below 32 (icons, markers) as "^"."""
+    text = data.split(b"\0")[0].decode("utf-8", "replace")
+    return "".join("^" if ord(c) < 32 else c for c in text)
+
+
+def line_reports(rs):
+    out, pending = [], b""
+    for r in rs:
+        if r[1] != 8:
+            continue
+        part = r[7:37]
+        parts, number = r[3] & 0x0F, r[3] >> 4
+        if parts == 2 and number == 1:
+            pending = part
+            continue
+        if parts == 2:
+            part = pending + part
+        stream = part.split(b"\0")[0]
+        if not stream:
+            out.append("%d|0|0|" % r[5])
+        elif stream[0] >= 32:
+            out.append("%d|1|0|%s" % (r[5], shown(stream)))
+        else:
+            out.append("%d|0|%d|%s" % (r[5], 1 if len(stream) > 1 and stream[1] == 0xBB else 0, shown(stream[2:])))
+    return out
 
 
 def utf16(units):
@@ -72,6 +114,17 @@ def main():
                     break
                 units.append(u)
             print(utf16(units))
+    elif what == "lines":
+        print("\n".join(line_reports(rs)))
+    elif what == "message":
+        status = [r for r in rs if r[1] == 1]
+        if status:
+            print(shown(status[-1][25:37]))
+    elif what == "twolines":
+        two = [r for r in rs if r[1] == 7]
+        if two:
+            r = two[-1]
+            print("%s|%s" % (shown(r[5:18]), shown(r[21:34])))
     elif what == "types":
         print("\n".join(str(r[1]) for r in rs))
 

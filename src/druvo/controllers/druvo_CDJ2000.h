@@ -13,7 +13,7 @@ namespace druvo
 class CDJ2000HIDSoft : public CdjHIDSoft
 {
 public:
-    explicit CDJ2000HIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjGraphicModel::cdj2000) {}
+    explicit CDJ2000HIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjPlayerModel::cdj2000) {}
 
     void loopIn (bool pressed) override;
     void locatorPrevious (bool pressed) override;
@@ -32,7 +32,7 @@ using CDJ2000_DeviceCommitter = CdjDeviceCommitter;
 class CDJ2000_Device : public CdjPlayerDevice
 {
 public:
-    CDJ2000_Device (const juce::String& devicePath, bool isExtended) : CdjPlayerDevice (CdjGraphicModel::cdj2000, devicePath, isExtended)
+    CDJ2000_Device (const juce::String& devicePath, bool isExtended) : CdjPlayerDevice (CdjPlayerModel::cdj2000, devicePath, isExtended)
     {
         createParts (std::make_unique<CDJ2000HIDSoft> (*this));
     }

@@ -14,7 +14,7 @@ class CDJ2000Nexus_Device;
 class CDJ2000NexusHIDSoft : public CdjHIDSoft
 {
 public:
-    explicit CDJ2000NexusHIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjGraphicModel::cdj2000Nexus) {}
+    explicit CDJ2000NexusHIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjPlayerModel::cdj2000Nexus) {}
 };
 
 using CDJ2000NexusInitStateMachine = CdjInitStateMachine;
@@ -25,7 +25,7 @@ class CDJ2000Nexus_Device : public CdjPlayerDevice
 {
 public:
     CDJ2000Nexus_Device (const juce::String& devicePath, bool isExtended)
-        : CdjPlayerDevice (CdjGraphicModel::cdj2000Nexus, devicePath, isExtended)
+        : CdjPlayerDevice (CdjPlayerModel::cdj2000Nexus, devicePath, isExtended)
     {
         createParts (std::make_unique<CDJ2000NexusHIDSoft> (*this));
     }

@@ -13,7 +13,7 @@ namespace druvo
 class CDJ900HIDSoft : public CdjHIDSoft
 {
 public:
-    explicit CDJ900HIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjGraphicModel::cdj900) {}
+    explicit CDJ900HIDSoft (CdjPlayerDevice& owner) : CdjHIDSoft (owner, CdjPlayerModel::cdj900) {}
 
     /** The values of auto loop buttons 1 to 4 in banks 0 to 2. */
     static constexpr int bankValues[3][4] = { { 6, 7, 8, 9 }, { 2, 3, 4, 5 }, { 4, 12, 5, 13 } };
@@ -50,7 +50,7 @@ using CDJ900_DeviceCommitter = CdjDeviceCommitter;
 class CDJ900_Device : public CdjPlayerDevice
 {
 public:
-    CDJ900_Device (const juce::String& devicePath, bool isExtended) : CdjPlayerDevice (CdjGraphicModel::cdj900, devicePath, isExtended)
+    CDJ900_Device (const juce::String& devicePath, bool isExtended) : CdjPlayerDevice (CdjPlayerModel::cdj900, devicePath, isExtended)
     {
         createParts (std::make_unique<CDJ900HIDSoft> (*this));
     }

@@ -1,17 +1,20 @@
 #pragma once
 
-// What the Pioneer CDJ players with a graphic display (CDJ-2000nexus,
-// CDJ-2000, CDJ-900) share over USB HID: the device object that decodes a
+// What the Pioneer CDJ players (CDJ-2000nexus, CDJ-2000, CDJ-900 with a
+// graphic display; CDJ-850, CDJ-400, CDJ-350 with a line or text display)
+// share over USB HID: the device object that decodes a
 // player's input reports against its model's input table and keeps its output
 // state, the committer that sends what changed, the dialogue that binds the
 // player to deck A or B, the built-in mapping (the soft side) between the
 // player and its deck, and the listener that makes a device object per
 // connected player. Each model configures them (druvo_CDJ2000Nexus.h,
-// druvo_CDJ2000.h, druvo_CDJ900.h).
+// druvo_CDJ2000.h, druvo_CDJ900.h, druvo_CDJ850.h, druvo_CDJ400.h,
+// druvo_CDJ350.h).
 
 #include <druvo/controllers/druvo_CdjDrivers.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/controllers/druvo_CdjReports.h>
+#include <druvo/controllers/druvo_CdjTextDisplays.h>
 
 #include <control/control_ControlAddress.h>
 #include <control/control_ControlAction.h>
@@ -55,17 +58,28 @@ enum Tracker : juce::uint8
 };
 enum SyncTools : juce::uint8
 {
+    MatchAWithB = 1, MatchBWithA = 2, MatchActiveWithOther = 3,
     SyncAOnB = 5, SyncBOnA = 6, SyncActiveOnOther = 7, SyncOtherOnActive = 8, QuantizeOnOffControl = 11
 };
 } // namespace cdjcontrols
 
-/** The players with a graphic display. */
-enum class CdjGraphicModel
+/** The players: three with a graphic display, then the line (CDJ-850),
+    text (CDJ-400) and two-line (CDJ-350) players. */
+enum class CdjPlayerModel
 {
     cdj2000Nexus,
     cdj2000,
-    cdj900
+    cdj900,
+    cdj850,
+    cdj400,
+    cdj350
 };
+
+/** The models with a graphic display. */
+constexpr bool hasGraphicDisplay (CdjPlayerModel m) noexcept
+{
+    return m == CdjPlayerModel::cdj2000Nexus || m == CdjPlayerModel::cdj2000 || m == CdjPlayerModel::cdj900;
+}
 
 //==============================================================================
 /** The soft side: one mechanism for every model, which each model's class
@@ -82,7 +96,7 @@ public:
         autoLoopBlink, bankHold, numRoles
     };
 
-    CdjHIDSoft (CdjPlayerDevice& device, CdjGraphicModel model);
+    CdjHIDSoft (CdjPlayerDevice& device, CdjPlayerModel model);
     ~CdjHIDSoft() override;
 
     void setPlayerIndex (int channel);
@@ -97,7 +111,7 @@ public:
     /** The accumulated jog movement (in deck units). */
     double getJogMovement() const noexcept { return jog.position; }
     size_t getNumFeedbackEntries() const noexcept { return feedback.size(); }
-    CdjGraphicModel getModel() const noexcept { return model; }
+    CdjPlayerModel getModel() const noexcept { return model; }
     /** The model's id of a timer; -1 when the model has no such timer. */
     int timerId (Timer role) const noexcept;
     bool isRunning (Timer role) const;
@@ -120,6 +134,10 @@ public:
     void locatorDelete (bool pressed);
     virtual void locatorPrevious (bool pressed);
     virtual void locatorNext (bool pressed);
+    /** The CDJ-400's and CDJ-350's loop buttons and the CDJ-350's match button. */
+    virtual void loopHalve (bool) {}
+    virtual void loopDouble (bool) {}
+    virtual void match (bool) {}
     void locatorMemory (bool pressed);
     void vinylMode (bool pressed);
     void tempoReset (bool pressed);
@@ -129,8 +147,8 @@ public:
     void browseBack (bool pressed);
     /** The auto loop buttons 0 to 4 of the models that have them. */
     virtual void autoLoopButton (int number, bool pressed);
-    void hotCueMode (bool pressed);
-    void hotCue (int number, bool pressed);
+    virtual void hotCueMode (bool pressed);
+    virtual void hotCue (int number, bool pressed);
     void prepare (bool pressed);
     void slip (bool pressed);
     void sync (bool pressed);
@@ -151,6 +169,11 @@ protected:
     virtual bool modelTimer (Timer) { return false; }
     /** The deck's auto loop value changed (autoLoopValue holds it). */
     virtual void autoLoopValueChanged() {}
+    /** A model's own feedback rows; alias texts name "__PLAYERID__". */
+    using FeedbackAdder = std::function<void (const juce::String&, std::function<void (const control::ControlValue&)>)>;
+    virtual void addModelFeedback (const FeedbackAdder&) {}
+    virtual void loadedFeedback (const control::ControlValue&);
+    virtual void trackModifiedFeedback (const control::ControlValue&);
 
     void perform (const control::ControlAddress& address, const control::ControlAction& action);
     void performOnDeck (juce::uint8 controlId, const control::ControlAction& action);
@@ -167,7 +190,12 @@ protected:
     /** The model's part of the loop lights: a loop light blink tick, and the
         blink starting or stopping. */
     virtual void loopBlinkChanged (bool /*running*/, bool /*phase*/) {}
-    void refreshBrowseList();
+    virtual void refreshBrowseList();
+    /** The track length display from the deck's track. */
+    void sendTrackLength();
+    /** The browse refresh's last step: a list with nothing selected moves
+        the browser back onto a list. */
+    void reselectWhenNone (int selectedLine);
     void updateLocatorMark (int locator, int kind);
 
     static bool asBool (const control::ControlValue& v);
@@ -175,13 +203,18 @@ protected:
     static double asReal (const control::ControlValue& v);
 
     CdjPlayerDevice& device;
-    const CdjGraphicModel model;
+    const CdjPlayerModel model;
     int loopFlags = 0;
     int autoLoopValue = 0;
     bool slipMarkerShown = false; // the CDJ-2000's slip marker on the bar
 
 private:
     using Feedback = void (CdjHIDSoft::*) (const control::ControlValue&);
+
+    using Adder = std::function<void (const juce::String&, std::function<void (const control::ControlValue&)>)>;
+    using Binder = std::function<std::function<void (const control::ControlValue&)> (Feedback)>;
+    void addGraphicFeedback (const Adder& add, const Binder& bind, const Adder& deckEntry);
+    void addSmallModelFeedback (const Adder& add, const Binder& bind, const Adder& deckEntry);
 
     void timerCallback (int timerId) override;
     void search (int direction, bool pressed);
@@ -210,10 +243,8 @@ private:
     void pitchZeroFeedback (const control::ControlValue&);
     void loopFlagFeedback (int flag, const control::ControlValue&);
     void loadingFeedback (const control::ControlValue&);
-    void loadedFeedback (const control::ControlValue&);
     void bpmFeedback (const control::ControlValue&);
     void pitchFeedback (const control::ControlValue&);
-    void trackModifiedFeedback (const control::ControlValue&);
     void safelyBreakableFeedback (const control::ControlValue&);
     void slipStateFeedback (const control::ControlValue&);
     void peakChangedFeedback (const control::ControlValue&);
@@ -267,6 +298,8 @@ public:
 
     static std::vector<cdj::BrowseItem> welcomeItems();
     static std::vector<cdj::BrowseItem> choiceItems();
+    static std::vector<cdj::BrowseItem> welcomeItems850();
+    static std::vector<cdj::BrowseItem> choiceItems850();
     static juce::String centred (const juce::String& text, int width);
 
 private:
@@ -274,8 +307,10 @@ private:
     void handleAsyncUpdate() override;
     void showChoice();
     void showArtwork (int which);
-    /** The CDJ-2000 keeps the channel where it is when it shows the dialogue. */
-    bool followsFreeSlot() const;
+    /** Whether the dialogue moves the channel to a free slot when it starts
+        and when it shows the choice. */
+    bool followsFreeSlotAtStart() const;
+    bool followsFreeSlotInChoice() const;
 
     CdjPlayerDevice& device;
     int state = -1;
@@ -304,13 +339,13 @@ public:
     ~CdjPlayerDevice() override;
 
     const juce::String& getPath() const noexcept { return path; }
-    CdjGraphicModel getModel() const noexcept { return model; }
+    CdjPlayerModel getModel() const noexcept { return model; }
     const char* getModelName() const noexcept;
     bool hasExtendedDisplay() const noexcept { return extended; }
     /** The lines of the browse list: 6, on the CDJ-900 4. */
-    int browseLineCount() const noexcept { return model == CdjGraphicModel::cdj900 ? 4 : 6; }
+    int browseLineCount() const noexcept { return model == CdjPlayerModel::cdj900 ? 4 : 6; }
     /** The columns of the position bar: 400, on the CDJ-900 100. */
-    int positionBarWidth() const noexcept { return model == CdjGraphicModel::cdj900 ? 100 : 400; }
+    int positionBarWidth() const noexcept { return model == CdjPlayerModel::cdj900 ? 100 : 400; }
 
     /** Reader thread: takes a copy of an input report. */
     void handOver (const juce::uint8* bytes, int count);
@@ -339,8 +374,16 @@ public:
     void setMasterLight (bool);
     void setQuantizeLight (bool);
     void setStripModeLight (bool);
-    /** CDJ-900: auto loop light 1 to 4. */
+    /** CDJ-900 and CDJ-850: auto loop light 1 to 4. */
     void setAutoLoopLight (int number, bool on);
+    /** CDJ-400 and CDJ-350: their single auto loop light. */
+    void setAutoLoopLight (bool on);
+    /** CDJ-350 */
+    void setMatchLight (bool on);
+    void setBrowseModeLight (bool on);
+    void setTrackModeLight (bool on);
+    /** CDJ-400: the display play state (1 playing, 2 paused, 3 cue blinking). */
+    void setCueStateField (int state);
     /** CDJ-900: bank indicator 1 or 2. */
     void setBankIndicator (int number, bool on);
     void setTempoRange (int);
@@ -363,6 +406,24 @@ public:
     void setLoopMarks (double startMs, double lengthMs, bool on);
     void setLocatorMark (int index, juce::uint8 minutes, juce::uint8 seconds, juce::uint8 hundredths, int count, bool redraw);
 
+    // The line and text displays
+    /** CDJ-850 */
+    void setBrowseLines (const std::vector<cdj::BrowseItem>& items, int selected);
+    void setLineStream (int line, std::vector<juce::uint8> stream);
+    /** CDJ-400 */
+    void setBrowseText (const cdj::BrowseItem& item);
+    /** CDJ-350 */
+    void setBrowseItems (const cdj::BrowseItem& upper, const cdj::BrowseItem& lower);
+    void setTrackTexts (const juce::String& name, const juce::String& second, const juce::String& third);
+    void setTwoLines (const cdj::OutputReport& report);
+    /** CDJ-400 and CDJ-350: track display (true) or browse display. */
+    void setDisplayMode (bool trackMode);
+    Cdj850LineDisplay* getLineDisplay() noexcept { return lineDisplay.get(); }
+    Cdj400TextDisplay* getTextDisplay() noexcept { return textDisplay.get(); }
+    Cdj350TwoLineDisplay* getTwoLineDisplay() noexcept { return twoLineDisplay.get(); }
+    /** The length of the player's output reports: 65, or 37 on the line and text players. */
+    int reportLength() const noexcept { return hasGraphicDisplay (model) ? cdj::longReportBytes : cdj::shortReportBytes; }
+
     const cdj::StatusReport& getStatus() const noexcept { return status; }
     const cdj::OutputReport& getMarksReport() const noexcept { return marksReport; }
     int getCueColumn() const noexcept { return cueColumn; }
@@ -373,7 +434,7 @@ public:
     void commit();
 
 protected:
-    CdjPlayerDevice (CdjGraphicModel model, const juce::String& path, bool extended);
+    CdjPlayerDevice (CdjPlayerModel model, const juce::String& path, bool extended);
     /** Made by the model's constructor, after the buffers. */
     void createParts (std::unique_ptr<CdjHIDSoft> soft);
 
@@ -386,11 +447,13 @@ private:
     void encodePositionBar();
     int columnOf (double ms, int scale) const;
     hid_control::HID::Device* findHidDevice() const;
-    void send (int kind, const cdj::OutputReport& report, int length);
+    void send (int kind, const cdj::OutputReport& report);
     void sendGroup (int kind, const std::vector<cdj::OutputReport>& reports);
     void sendReset();
+    void sendSmallReset (hid_control::HID::Device& hid);
+    void decodeSmallModelExtras (const cdj::InputReport& now, const cdj::InputReport& before, bool& selectorTaken);
 
-    const CdjGraphicModel model;
+    const CdjPlayerModel model;
     const juce::String path;
     const bool extended;
 
@@ -417,6 +480,13 @@ private:
     juce::int64 trackLengthMs = 0;
     cdj::OutputReport outputBuffer {};
     std::map<int, std::vector<cdj::OutputReport>> lastSent;
+
+    std::array<std::vector<juce::uint8>, 3> lineStreams;
+    cdj::OutputReport twoLines {};
+    bool twoLinesDirty = false;
+    std::unique_ptr<Cdj850LineDisplay> lineDisplay;
+    std::unique_ptr<Cdj400TextDisplay> textDisplay;
+    std::unique_ptr<Cdj350TwoLineDisplay> twoLineDisplay;
 
     std::unique_ptr<CdjDeviceCommitter> committer;
     std::unique_ptr<CdjHIDSoft> soft;

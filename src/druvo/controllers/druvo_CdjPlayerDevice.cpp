@@ -90,28 +90,43 @@ CdjPlayerDevice* CdjHIDHardBase::getDeviceObject (int index) const
 //==============================================================================
 // Device object
 
-CdjPlayerDevice::CdjPlayerDevice (CdjGraphicModel m, const juce::String& p, bool isExtended)
+CdjPlayerDevice::CdjPlayerDevice (CdjPlayerModel m, const juce::String& p, bool isExtended)
     : model (m), path (p.toLowerCase()), extended (isExtended)
 {
     marksReport[1] = 20;
     marksReport[3] = 0x11;
     marksReport[5] = 0x80;
+    twoLines[1] = 7;
+    if (model == CdjPlayerModel::cdj850 || model == CdjPlayerModel::cdj350)
+        status.setD (0, true);
     committer = std::make_unique<CdjDeviceCommitter> (*this);
+    if (model == CdjPlayerModel::cdj850)
+        lineDisplay = std::make_unique<Cdj850LineDisplay> (*this);
+    else if (model == CdjPlayerModel::cdj400)
+        textDisplay = std::make_unique<Cdj400TextDisplay> (*this);
+    else if (model == CdjPlayerModel::cdj350)
+        twoLineDisplay = std::make_unique<Cdj350TwoLineDisplay> (*this);
 }
 
 void CdjPlayerDevice::createParts (std::unique_ptr<CdjHIDSoft> s)
 {
     soft = std::move (s);
     init = std::make_unique<CdjInitStateMachine> (*this);
+    // These two start their dialogue as soon as they are there.
+    if (model == CdjPlayerModel::cdj400 || model == CdjPlayerModel::cdj350)
+        init->start();
 }
 
 const char* CdjPlayerDevice::getModelName() const noexcept
 {
     switch (model)
     {
-        case CdjGraphicModel::cdj2000Nexus: return "CDJ-2000nexus";
-        case CdjGraphicModel::cdj2000: return "CDJ-2000";
-        case CdjGraphicModel::cdj900: return "CDJ-900";
+        case CdjPlayerModel::cdj2000Nexus: return "CDJ-2000nexus";
+        case CdjPlayerModel::cdj2000: return "CDJ-2000";
+        case CdjPlayerModel::cdj900: return "CDJ-900";
+        case CdjPlayerModel::cdj850: return "CDJ-850";
+        case CdjPlayerModel::cdj400: return "CDJ-400";
+        case CdjPlayerModel::cdj350: return "CDJ-350";
     }
     return "CDJ";
 }
@@ -131,7 +146,16 @@ CdjPlayerDevice::~CdjPlayerDevice()
     // 5., 6.
     committer->cancelPendingUpdate();
     committer.reset();
+    if (lineDisplay != nullptr)
+        lineDisplay->stop();
+    if (textDisplay != nullptr)
+        textDisplay->stop();
+    if (twoLineDisplay != nullptr)
+        twoLineDisplay->stop();
     init.reset();
+    lineDisplay.reset();
+    textDisplay.reset();
+    twoLineDisplay.reset();
     soft.reset();
 }
 
@@ -144,7 +168,7 @@ void CdjPlayerDevice::handOver (const juce::uint8* bytes, int count)
     const bool isShort = count < inputBytes;
     // The nexus ignores a short report; the other models read the missing
     // bytes as zeros (never past the count).
-    if (isShort && (model == CdjGraphicModel::cdj2000Nexus || count <= 0))
+    if (isShort && (model == CdjPlayerModel::cdj2000Nexus || count <= 0))
     {
         if (! shortReportLogged.exchange (true))
             juce::Logger::writeToLog (juce::String (getModelName()) + " " + path + ": ignored an input report of "
@@ -158,7 +182,9 @@ void CdjPlayerDevice::handOver (const juce::uint8* bytes, int count)
         const std::lock_guard<std::mutex> l (reportLock);
         incoming.fill (0);
         std::memcpy (incoming.data(), bytes, (size_t) juce::jmin (count, inputBytes));
-        if (! started.load())
+        // The CDJ-400 and CDJ-350 compare their first report with zeros:
+        // what it holds reaches their dialogue.
+        if (! started.load() && model != CdjPlayerModel::cdj400 && model != CdjPlayerModel::cdj350)
         {
             startDialogue.store (true);
             previous = incoming;
@@ -249,6 +275,36 @@ const CdjButtonRow cdj900WordBRows[] = {
     TANDRO_CDJ_ROW (false, 7, false, s.autoLoopButton (4, p)), TANDRO_CDJ_ROW (false, 16, false, s.prepare (p)),
     TANDRO_CDJ_ROW (false, 17, false, s.slip (p)), TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
 };
+const CdjButtonRow cdj850WordBRows[] = {
+    TANDRO_CDJ_ROW (false, 3, false, s.autoLoopButton (0, p)), TANDRO_CDJ_ROW (false, 4, false, s.autoLoopButton (1, p)),
+    TANDRO_CDJ_ROW (false, 5, false, s.autoLoopButton (2, p)), TANDRO_CDJ_ROW (false, 6, false, s.autoLoopButton (3, p)),
+    TANDRO_CDJ_ROW (false, 7, false, s.autoLoopButton (4, p)), TANDRO_CDJ_ROW (false, 16, false, s.prepare (p)),
+    TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
+};
+const CdjButtonRow ungatedBrowseRows[] = {
+    TANDRO_CDJ_ROW (true, 27, false, s.pitchMode (p)), TANDRO_CDJ_ROW (true, 28, false, s.tempoRange (p)),
+    TANDRO_CDJ_ROW (true, 29, false, s.browseLoad (p)), TANDRO_CDJ_ROW (true, 30, false, s.browseBack (p)),
+};
+// The CDJ-400 and CDJ-350 (A18, their display mode button, is the device's own).
+const CdjButtonRow smallWordARows[] = {
+    TANDRO_CDJ_ROW (true, 2, false, s.trackStart (p)), TANDRO_CDJ_ROW (true, 4, false, s.searchBackward (p)),
+    TANDRO_CDJ_ROW (true, 5, false, s.searchForward (p)), TANDRO_CDJ_ROW (true, 6, false, s.cue (p)),
+    TANDRO_CDJ_ROW (true, 7, false, s.play (p)), TANDRO_CDJ_ROW (true, 10, false, s.loopHalve (p)),
+    TANDRO_CDJ_ROW (true, 11, false, s.loopDouble (p)), TANDRO_CDJ_ROW (true, 13, false, s.reloop (p)),
+    TANDRO_CDJ_ROW (true, 14, false, s.loopOut (p)), TANDRO_CDJ_ROW (true, 15, false, s.loopIn (p)),
+    TANDRO_CDJ_ROW (true, 19, false, s.timeMode (p)),
+};
+const CdjButtonRow cdj400MiddleRows[] = {
+    TANDRO_CDJ_ROW (true, 22, false, s.hotCueMode (p)), TANDRO_CDJ_ROW (true, 23, false, s.slip (p)),
+    TANDRO_CDJ_ROW (true, 25, false, s.vinylMode (p)),
+};
+const CdjButtonRow cdj350MiddleRows[] = { TANDRO_CDJ_ROW (true, 25, false, s.vinylMode (p)) };
+const CdjButtonRow cdj400WordBRows[] = {
+    TANDRO_CDJ_ROW (false, 16, false, s.hotCue (1, p)), TANDRO_CDJ_ROW (false, 17, false, s.hotCue (2, p)),
+    TANDRO_CDJ_ROW (false, 18, false, s.hotCue (3, p)), TANDRO_CDJ_ROW (false, 19, false, s.hotCue (4, p)),
+    TANDRO_CDJ_ROW (false, 24, false, s.reverseSwitch (p)),
+};
+const CdjButtonRow cdj350WordBRows[] = { TANDRO_CDJ_ROW (false, 21, false, s.match (p)) };
 #undef TANDRO_CDJ_ROW
 
 struct CdjRowSpan
@@ -260,24 +316,64 @@ template <size_t N>
 constexpr CdjRowSpan spanOf (const CdjButtonRow (&rows)[N]) { return { rows, N }; }
 
 /** A model's input table, in the order its rows are examined. */
-std::array<CdjRowSpan, 4> inputTableOf (CdjGraphicModel model)
+std::array<CdjRowSpan, 4> inputTableOf (CdjPlayerModel model)
 {
     switch (model)
     {
-        case CdjGraphicModel::cdj2000Nexus:
+        case CdjPlayerModel::cdj2000Nexus:
             return { spanOf (wordARowsToA25), spanOf (tempoResetRow), spanOf (wordARowsFromA27), spanOf (nexusWordBRows) };
-        case CdjGraphicModel::cdj2000:
+        case CdjPlayerModel::cdj2000:
             return { spanOf (wordARowsToA25), spanOf (tempoResetRow), spanOf (wordARowsFromA27), spanOf (cdj2000WordBRows) };
-        case CdjGraphicModel::cdj900:
+        case CdjPlayerModel::cdj900:
             break;
+        case CdjPlayerModel::cdj850:
+            return { spanOf (wordARowsToA25), CdjRowSpan(), spanOf (ungatedBrowseRows), spanOf (cdj850WordBRows) };
+        case CdjPlayerModel::cdj400:
+            return { spanOf (smallWordARows), spanOf (cdj400MiddleRows), spanOf (ungatedBrowseRows), spanOf (cdj400WordBRows) };
+        case CdjPlayerModel::cdj350:
+            return { spanOf (smallWordARows), spanOf (cdj350MiddleRows), spanOf (ungatedBrowseRows), spanOf (cdj350WordBRows) };
     }
     return { spanOf (wordARowsToA25), CdjRowSpan(), spanOf (wordARowsFromA27), spanOf (cdj900WordBRows) };
 }
 } // namespace
 
+void CdjPlayerDevice::decodeSmallModelExtras (const InputReport& now, const InputReport& before, bool& selectorTaken)
+{
+    const bool modePressed = bitA (now, 18) && ! bitA (before, 18);
+    const bool turned = u16 (now, 11) != u16 (before, 11);
+    if (textDisplay != nullptr)
+    {
+        bool playing = false;
+        for (int bit : { 2, 4, 5, 6, 7, 10, 11, 13, 14, 15 })
+            playing = playing || bitA (now, bit) != bitA (before, bit);
+        if (playing && textDisplay->getMode() == 0)
+            textDisplay->setMode (1);
+        if (modePressed)
+            textDisplay->setMode (textDisplay->getMode() % 3 + 1);
+        if (turned)
+            textDisplay->setModeQuietly (0);
+        return;
+    }
+    if (twoLineDisplay == nullptr)
+        return;
+    if (modePressed)
+        twoLineDisplay->setMode (twoLineDisplay->getMode() == 0 ? 1 : 0);
+    if (turned && twoLineDisplay->getMode() != 0)
+    {
+        // In the track display the selector picks the lower line's text.
+        selectorTaken = true;
+        if (smallSelectorSteps (u16 (now, 11), u16 (before, 11)) % 2 != 0)
+            twoLineDisplay->setMode (twoLineDisplay->getMode() == 1 ? 2 : 1);
+    }
+}
+
 void CdjPlayerDevice::decodeControls (const InputReport& now, const InputReport& before)
 {
     auto& s = *soft;
+    const bool small = model == CdjPlayerModel::cdj400 || model == CdjPlayerModel::cdj350;
+    bool selectorTaken = false;
+    if (small)
+        decodeSmallModelExtras (now, before, selectorTaken);
     const bool gate = bitB (now, 23);
     for (const auto& span : inputTableOf (model))
         for (size_t i = 0; i < span.count; ++i)
@@ -290,34 +386,39 @@ void CdjPlayerDevice::decodeControls (const InputReport& now, const InputReport&
             if (n != o)
                 row.call (s, n);
         }
-    const bool cdj900 = model == CdjGraphicModel::cdj900;
-    if (now[9] != before[9])
+    // The CDJ-900 and CDJ-850 share the start/brake knob and the inverted slider.
+    const bool oneKnob = model == CdjPlayerModel::cdj900 || model == CdjPlayerModel::cdj850;
+    const bool gated = hasGraphicDisplay (model);
+    if (! small && now[9] != before[9])
     {
-        if (cdj900)
+        if (oneKnob)
             s.startBrakeKnob (now[9] / 255.0);
         else
             s.brakeKnob (now[9] / 255.0);
     }
-    if (! cdj900 && now[10] != before[10])
+    if (! small && ! oneKnob && now[10] != before[10])
         s.startKnob (now[10] / 255.0);
-    if (gate && u16 (now, 11) != u16 (before, 11))
-        s.rotarySelector (counterSteps (u16 (now, 11), u16 (before, 11)));
+    if ((gate || ! gated) && ! selectorTaken && u16 (now, 11) != u16 (before, 11))
+        s.rotarySelector (small ? smallSelectorSteps (u16 (now, 11), u16 (before, 11))
+                                : counterSteps (u16 (now, 11), u16 (before, 11)));
     if (u16 (now, 13) != u16 (before, 13))
-        s.tempoSlider (cdj900 ? 1.0 - tempoSliderPosition (now) : tempoSliderPosition (now), false);
+        s.tempoSlider (oneKnob ? 1.0 - tempoSliderPosition (now) : tempoSliderPosition (now), false);
     const bool counterChanged = u16 (now, 15) != u16 (before, 15);
     if (counterChanged || bitB (now, 31) != bitB (before, 31) || bitB (now, 29) != bitB (before, 29))
     {
-        const int steps = (bitB (now, 31) && counterChanged) ? counterSteps (u16 (now, 15), u16 (before, 15)) : 0;
+        const int steps = (bitB (now, 31) && counterChanged)
+                              ? counterSteps (u16 (now, 15), u16 (before, 15), small ? 0xFFFF : 0x10000)
+                              : 0;
         const double speed = u16 (now, 17) / 1000.0;
         s.jogWheel (steps, bitB (now, 29), bitB (now, 31), bitB (now, 30) ? speed : -speed);
     }
     const bool stripChanged = bitB (now, 26) != bitB (before, 26) || u16 (now, 19) != u16 (before, 19);
-    if (model == CdjGraphicModel::cdj2000Nexus && stripChanged)
+    if (model == CdjPlayerModel::cdj2000Nexus && stripChanged)
         s.needleSearchStrip (bitB (now, 26), stripPosition (now));
-    else if (model == CdjGraphicModel::cdj2000 && stripChanged && bitB (now, 26))
+    else if (model == CdjPlayerModel::cdj2000 && stripChanged && bitB (now, 26))
         s.needleSearchStrip (true, stripPosition (now));
 
-    if (! cdj900)
+    if (model == CdjPlayerModel::cdj2000Nexus || model == CdjPlayerModel::cdj2000 || model == CdjPlayerModel::cdj850)
     {
         // The jog-touch echo follows the touch while vinyl mode shows.
         status.setC (21, (status.getC (22) || status.getC (23)) && bitB (now, 29));
@@ -332,10 +433,15 @@ void CdjPlayerDevice::pushInitialValues()
         const std::lock_guard<std::mutex> l (reportLock);
         before = previous;
     }
-    if (model == CdjGraphicModel::cdj900)
+    if (model == CdjPlayerModel::cdj900 || model == CdjPlayerModel::cdj850)
     {
         soft->startBrakeKnob (before[9] / 255.0);
         soft->tempoSlider (1.0 - tempoSliderPosition (before), true);
+        return;
+    }
+    if (model == CdjPlayerModel::cdj400 || model == CdjPlayerModel::cdj350)
+    {
+        soft->tempoSlider (tempoSliderPosition (before), true);
         return;
     }
     soft->reverseSwitch (bitB (before, 24));
@@ -362,7 +468,7 @@ void CdjPlayerDevice::setCueLight (bool on) { status.setC (6, on); statusChanged
 void CdjPlayerDevice::setPlayLight (bool on) { status.setC (7, on); statusChanged(); }
 void CdjPlayerDevice::setSlipLight (bool on)
 {
-    if (model != CdjGraphicModel::cdj2000) // the CDJ-2000 has no slip light
+    if (model != CdjPlayerModel::cdj2000) // the CDJ-2000 has no slip light
         status.setC (9, on);
     statusChanged();
 }
@@ -376,15 +482,56 @@ void CdjPlayerDevice::setStripModeLight (bool on) { status.setD (3, on); statusC
 
 void CdjPlayerDevice::setAutoLoopLight (int number, bool on)
 {
-    if (model != CdjGraphicModel::cdj900 || number < 1 || number > 4)
+    if ((model != CdjPlayerModel::cdj900 && model != CdjPlayerModel::cdj850) || number < 1 || number > 4)
         return;
     status.setC (15 + number, on);
     statusChanged();
 }
 
+void CdjPlayerDevice::setAutoLoopLight (bool on)
+{
+    if (model != CdjPlayerModel::cdj400 && model != CdjPlayerModel::cdj350)
+        return;
+    status.setD (3, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setMatchLight (bool on)
+{
+    if (model != CdjPlayerModel::cdj350)
+        return;
+    status.setD (1, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setBrowseModeLight (bool on)
+{
+    if (model != CdjPlayerModel::cdj350)
+        return;
+    status.setD (0, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setTrackModeLight (bool on)
+{
+    if (model != CdjPlayerModel::cdj350)
+        return;
+    status.setD (2, on);
+    statusChanged();
+}
+
+void CdjPlayerDevice::setCueStateField (int state)
+{
+    if (model != CdjPlayerModel::cdj400)
+        return;
+    status.setD (16, (state & 1) != 0);
+    status.setD (17, (state & 2) != 0);
+    statusChanged();
+}
+
 void CdjPlayerDevice::setBankIndicator (int number, bool on)
 {
-    if (model != CdjGraphicModel::cdj900 || number < 1 || number > 2)
+    if (model != CdjPlayerModel::cdj900 || number < 1 || number > 2)
         return;
     status.setC (number == 2 ? 24 : 25, on);
     statusChanged();
@@ -401,13 +548,14 @@ void CdjPlayerDevice::setTempoRange (int range)
 void CdjPlayerDevice::setVinylIndicator (int value)
 {
     status.setC (22, (value & 1) != 0);
-    status.setC (23, (value & 2) != 0);
+    if (model != CdjPlayerModel::cdj400) // one bit on the CDJ-400
+        status.setC (23, (value & 2) != 0);
     statusChanged();
 }
 
 void CdjPlayerDevice::setLoadedIndicator (bool on)
 {
-    if (model == CdjGraphicModel::cdj900) // C24 and C25 are its bank indicators
+    if (! hasGraphicDisplay (model) || model == CdjPlayerModel::cdj900) // C24 and C25 are the CDJ-900's bank indicators
         return;
     status.setC (24, on);
     status.setC (25, false);
@@ -418,6 +566,14 @@ void CdjPlayerDevice::setHotCueLight (int number, int value)
 {
     if (number < 1 || number > 3)
         return;
+    if (model == CdjPlayerModel::cdj400)
+    {
+        status.setD (number - 1, value != 0);
+        statusChanged();
+        return;
+    }
+    if (model != CdjPlayerModel::cdj2000Nexus && model != CdjPlayerModel::cdj2000)
+        return;
     const int first = 26 + (3 - number) * 2; // light 3 at C26, 2 at C28, 1 at C30
     status.setC (first, (value & 1) != 0);
     status.setC (first + 1, (value & 2) != 0);
@@ -426,6 +582,11 @@ void CdjPlayerDevice::setHotCueLight (int number, int value)
 
 void CdjPlayerDevice::setPlayState (juce::uint8 state)
 {
+    if (model == CdjPlayerModel::cdj400)
+    {
+        setCueStateField (state);
+        return;
+    }
     status.bytes[11] = state;
     statusChanged();
 }
@@ -457,7 +618,8 @@ void CdjPlayerDevice::setTrackLength (juce::uint8 m, juce::uint8 s, juce::uint8 
 
 void CdjPlayerDevice::setTempo (double bpm)
 {
-    const auto v = model == CdjGraphicModel::cdj900 ? (juce::uint16) (juce::jlimit (0, 0xFFF, (int) std::lround (bpm)))
+    const bool whole = model == CdjPlayerModel::cdj900 || model == CdjPlayerModel::cdj850 || model == CdjPlayerModel::cdj400;
+    const auto v = whole ? (juce::uint16) (juce::jlimit (0, 0xFFF, (int) std::lround (bpm)))
                                                     : encodeTempo (bpm);
     status.bytes[21] = (juce::uint8) (v & 0xFF);
     status.bytes[22] = (juce::uint8) (v >> 8);
@@ -476,6 +638,8 @@ void CdjPlayerDevice::setPitch (double percent)
 
 void CdjPlayerDevice::setMessageText (const juce::String& text)
 {
+    if (model == CdjPlayerModel::cdj850 || model == CdjPlayerModel::cdj350)
+        return; // their lines are their own reports
     const auto bytes = encodeMessageText (text);
     std::memcpy (status.bytes.data() + 25, bytes.data(), bytes.size());
     status.setD (27, true);
@@ -486,6 +650,13 @@ void CdjPlayerDevice::setTrackText (int slot, const juce::String& text)
 {
     if (slot < 1 || slot > 4)
         return;
+    if (textDisplay != nullptr)
+    {
+        textDisplay->setTrackText (slot, text);
+        return;
+    }
+    if (! hasGraphicDisplay (model))
+        return;
     texts[slot] = text;
     textDirty[slot] = slot <= 3;
     committer->triggerAsyncUpdate();
@@ -493,22 +664,73 @@ void CdjPlayerDevice::setTrackText (int slot, const juce::String& text)
 
 void CdjPlayerDevice::setTrackTempoText (double bpm)
 {
+    if (! hasGraphicDisplay (model))
+        return;
     tempoText = juce::String (bpm, 1);
     tempoTextDirty = true;
     committer->triggerAsyncUpdate();
+}
+
+void CdjPlayerDevice::setBrowseLines (const std::vector<BrowseItem>& items, int selected)
+{
+    if (lineDisplay != nullptr)
+        lineDisplay->setBrowseLines (items, selected);
+}
+
+void CdjPlayerDevice::setLineStream (int line, std::vector<juce::uint8> stream)
+{
+    if (! juce::isPositiveAndBelow (line, 3))
+        return;
+    lineStreams[(size_t) line] = std::move (stream);
+    committer->triggerAsyncUpdate();
+}
+
+void CdjPlayerDevice::setBrowseText (const BrowseItem& item)
+{
+    if (textDisplay != nullptr)
+        textDisplay->setBrowseText (item);
+}
+
+void CdjPlayerDevice::setBrowseItems (const BrowseItem& upper, const BrowseItem& lower)
+{
+    if (twoLineDisplay != nullptr)
+        twoLineDisplay->setBrowseItems (upper, lower);
+}
+
+void CdjPlayerDevice::setTrackTexts (const juce::String& name, const juce::String& second, const juce::String& third)
+{
+    if (twoLineDisplay != nullptr)
+        twoLineDisplay->setTrackTexts (name, second, third);
+}
+
+void CdjPlayerDevice::setTwoLines (const OutputReport& report)
+{
+    if (report == twoLines)
+        return;
+    twoLines = report;
+    twoLinesDirty = true;
+    committer->triggerAsyncUpdate();
+}
+
+void CdjPlayerDevice::setDisplayMode (bool trackMode)
+{
+    if (textDisplay != nullptr)
+        textDisplay->setDisplayMode (trackMode);
+    if (twoLineDisplay != nullptr)
+        twoLineDisplay->setDisplayMode (trackMode);
 }
 
 void CdjPlayerDevice::setBrowseList (const std::vector<BrowseItem>& items, int selected, int deck)
 {
     if (! extended)
         return;
-    browseStream = browseListStream (items, selected, deck, model == CdjGraphicModel::cdj900);
+    browseStream = browseListStream (items, selected, deck, model == CdjPlayerModel::cdj900);
     committer->triggerAsyncUpdate();
 }
 
 void CdjPlayerDevice::setArtwork (const juce::Image& picture)
 {
-    if (! extended || model == CdjGraphicModel::cdj900)
+    if (! extended || model == CdjPlayerModel::cdj900)
         return;
     juce::Image square (juce::Image::RGB, 80, 80, true);
     {
@@ -547,7 +769,7 @@ void CdjPlayerDevice::setPositionBar (const std::vector<juce::uint8>* columns, b
     else
         barColumns.reset();
     // Only the nexus hides the markers or colours the bar for slip.
-    const bool nexus = model == CdjGraphicModel::cdj2000Nexus;
+    const bool nexus = model == CdjPlayerModel::cdj2000Nexus;
     showMarkers = markers || ! nexus;
     slipModeBar = slipMode && nexus;
     encodePositionBar();
@@ -624,7 +846,7 @@ void CdjPlayerDevice::encodePositionBar()
     const auto& values = *barColumns;
     barStream.reserve ((size_t) positionBarWidth() + 1);
     barStream.push_back (0x80);
-    const bool cdj900 = model == CdjGraphicModel::cdj900;
+    const bool cdj900 = model == CdjPlayerModel::cdj900;
     for (int i = 0; i < positionBarWidth(); ++i)
     {
         if (cdj900)
@@ -662,8 +884,9 @@ hid_control::HID::Device* CdjPlayerDevice::findHidDevice() const
     return hid_control::HID::DeviceManager::getInstance().findDevice (path);
 }
 
-void CdjPlayerDevice::send (int kind, const OutputReport& report, int length)
+void CdjPlayerDevice::send (int kind, const OutputReport& report)
 {
+    const int length = reportLength();
     std::memcpy (outputBuffer.data(), report.data(), (size_t) length);
     std::vector<OutputReport> sent { outputBuffer };
     auto& last = lastSent[kind];
@@ -672,7 +895,7 @@ void CdjPlayerDevice::send (int kind, const OutputReport& report, int length)
     auto* hid = findHidDevice();
     if (hid == nullptr)
         return;
-    hid->postMessage (outputBuffer.data(), longReportBytes);
+    hid->postMessage (outputBuffer.data(), length);
     last = std::move (sent);
 }
 
@@ -682,7 +905,7 @@ void CdjPlayerDevice::sendGroup (int kind, const std::vector<OutputReport>& repo
         return;
     if (reports.size() == 1)
     {
-        send (kind, reports.front(), longReportBytes);
+        send (kind, reports.front());
         return;
     }
     auto& last = lastSent[kind];
@@ -691,9 +914,10 @@ void CdjPlayerDevice::sendGroup (int kind, const std::vector<OutputReport>& repo
     auto* hid = findHidDevice();
     if (hid == nullptr)
         return;
-    hid->beginMessageGroup (reports.front().data(), longReportBytes);
+    const int length = reportLength();
+    hid->beginMessageGroup (reports.front().data(), length);
     for (size_t i = 1; i < reports.size(); ++i)
-        hid->postMessage (reports[i].data(), longReportBytes);
+        hid->postMessage (reports[i].data(), length);
     hid->endMessageGroup();
     outputBuffer = reports.back();
     last = reports;
@@ -703,12 +927,43 @@ void CdjPlayerDevice::commit()
 {
     if (closing.load())
         return;
+    if (! hasGraphicDisplay (model))
+    {
+        // The changed lines go as one group, so that the writer's newest-of-a-type
+        // rule cannot drop one line for another.
+        std::vector<OutputReport> lines;
+        for (size_t i = 0; i < lineStreams.size(); ++i)
+            if (! lineStreams[i].empty())
+            {
+                for (auto& r : lineReports ((int) i, lineStreams[i]))
+                    lines.push_back (r);
+                lineStreams[i].clear();
+            }
+        if (! lines.empty())
+        {
+            lastSent[8].clear(); // each line is sent whenever it changed
+            sendGroup (8, lines);
+        }
+        if (statusDirty)
+        {
+            statusDirty = false;
+            OutputReport r {};
+            std::memcpy (r.data(), status.bytes.data(), statusBytes);
+            send (1, r);
+        }
+        if (twoLinesDirty)
+        {
+            twoLinesDirty = false;
+            send (7, twoLines);
+        }
+        return;
+    }
     if (! browseStream.empty())
     {
         sendGroup (17, transferReports (17, browseStream));
         browseStream.clear();
     }
-    if (! artworkStream.empty() && model != CdjGraphicModel::cdj900)
+    if (! artworkStream.empty() && model != CdjPlayerModel::cdj900)
     {
         sendGroup (18, transferReports (18, artworkStream));
         artworkStream.clear();
@@ -723,7 +978,7 @@ void CdjPlayerDevice::commit()
         statusDirty = false;
         OutputReport r = outputBuffer; // bytes past the status keep what the report before left
         std::memcpy (r.data(), status.bytes.data(), statusBytes);
-        send (1, r, longReportBytes);
+        send (1, r);
     }
     for (int slot = 1; slot <= 3; ++slot)
         if (textDirty[slot])
@@ -736,10 +991,10 @@ void CdjPlayerDevice::commit()
         tempoTextDirty = false;
         sendGroup (6, textReports (6, tempoText));
     }
-    if (marksDirty && extended && model != CdjGraphicModel::cdj900)
+    if (marksDirty && extended && model != CdjPlayerModel::cdj900)
     {
         marksDirty = false;
-        send (20, marksReport, longReportBytes);
+        send (20, marksReport);
     }
 }
 
@@ -761,6 +1016,11 @@ void CdjPlayerDevice::sendReset()
             hid->postMessage (reports[i].data(), longReportBytes);
         hid->endMessageGroup();
     };
+    if (! hasGraphicDisplay (model))
+    {
+        sendSmallReset (*hid);
+        return;
+    }
     status = StatusReport();
     if (extended)
     {
@@ -777,7 +1037,7 @@ void CdjPlayerDevice::sendReset()
         postGroup (textReports (6, {}));
         marksReport.fill (0);
         post (marksReport);
-        if (model == CdjGraphicModel::cdj900)
+        if (model == CdjPlayerModel::cdj900)
         {
             postGroup (transferReports (17, { 0, 0 }));
         }
@@ -799,6 +1059,30 @@ void CdjPlayerDevice::sendReset()
             t[1] = (juce::uint8) type;
             post (t);
         }
+    }
+}
+
+void CdjPlayerDevice::sendSmallReset (hid_control::HID::Device& hid)
+{
+    status = StatusReport();
+    if (model == CdjPlayerModel::cdj850)
+        for (int bit : { 27, 28, 29, 30, 31 })
+            status.setD (bit, true);
+    OutputReport r {};
+    std::memcpy (r.data(), status.bytes.data(), statusBytes);
+    hid.postMessage (r.data(), shortReportBytes);
+    if (model == CdjPlayerModel::cdj850)
+    {
+        hid.beginMessageGroup (lineReports (0, { 0 }).front().data(), shortReportBytes);
+        for (int line = 1; line < 3; ++line)
+            hid.postMessage (lineReports (line, { 0 }).front().data(), shortReportBytes);
+        hid.endMessageGroup();
+    }
+    else if (model == CdjPlayerModel::cdj350)
+    {
+        OutputReport t {};
+        t[1] = 7;
+        hid.postMessage (t.data(), shortReportBytes);
     }
 }
 
@@ -857,9 +1141,26 @@ void CdjInitStateMachine::showArtwork (int which)
     device.setArtwork (pictures[which]);
 }
 
-bool CdjInitStateMachine::followsFreeSlot() const
+std::vector<cdj::BrowseItem> CdjInitStateMachine::welcomeItems850()
 {
-    return device.getModel() != CdjGraphicModel::cdj2000;
+    const auto& host = getCdjHost();
+    return { { centred (host.programEdition, 16), headingFlag, 0 }, { centred (host.programName, 16), headingFlag, 0 } };
+}
+
+std::vector<cdj::BrowseItem> CdjInitStateMachine::choiceItems850()
+{
+    return { { "Control channel:", headingFlag, 0 }, { "Player A", 0, 0 }, { "Player B", 0, 0 } };
+}
+
+bool CdjInitStateMachine::followsFreeSlotAtStart() const
+{
+    const auto m = device.getModel();
+    return m == CdjPlayerModel::cdj2000Nexus || m == CdjPlayerModel::cdj900;
+}
+
+bool CdjInitStateMachine::followsFreeSlotInChoice() const
+{
+    return followsFreeSlotAtStart() || device.getModel() == CdjPlayerModel::cdj850;
 }
 
 void CdjInitStateMachine::start()
@@ -867,7 +1168,7 @@ void CdjInitStateMachine::start()
     if (state != -1)
         return;
     auto& host = getCdjHost();
-    const bool pictured = device.hasExtendedDisplay() && device.getModel() != CdjGraphicModel::cdj900;
+    const bool pictured = device.hasExtendedDisplay() && device.getModel() != CdjPlayerModel::cdj900;
     if (pictured)
     {
         pictures[0] = BuiltInMedia::getImage ("cdj_welcome.png");
@@ -875,10 +1176,18 @@ void CdjInitStateMachine::start()
         pictures[2] = BuiltInMedia::getImage ("cdj_player_b.png");
         artworkShown = -1;
     }
-    if (followsFreeSlot())
+    if (followsFreeSlotAtStart())
         channel = host.nextFree (0);
     state = 0;
-    if (device.hasExtendedDisplay())
+    const auto m = device.getModel();
+    if (m == CdjPlayerModel::cdj850)
+        device.setBrowseLines (welcomeItems850(), -1);
+    else if (m == CdjPlayerModel::cdj400)
+        device.setMessageText (centred (host.programEdition, 12));
+    else if (m == CdjPlayerModel::cdj350)
+        device.setBrowseItems ({ centred (host.programEdition, 13), headingFlag, 0 },
+                               { centred (host.programName, 12), 0x30000, 0 });
+    else if (device.hasExtendedDisplay())
     {
         device.setBrowseList (welcomeItems(), -1, -666);
         if (pictured)
@@ -903,13 +1212,21 @@ void CdjInitStateMachine::timerCallback()
 
 void CdjInitStateMachine::showChoice()
 {
-    if (followsFreeSlot())
+    if (followsFreeSlotInChoice())
         channel = getCdjHost().nextFree (channel == 0 || channel == 1 ? channel : 0);
     if (channel != 0 && channel != 1)
         return;
-    if (device.hasExtendedDisplay())
+    const auto m = device.getModel();
+    if (m == CdjPlayerModel::cdj850)
+        device.setBrowseLines (choiceItems850(), channel + 1);
+    else if (m == CdjPlayerModel::cdj400)
+        device.setMessageText (channel == 0 ? "> Player A? " : "> Player B? ");
+    else if (m == CdjPlayerModel::cdj350)
+        device.setBrowseItems ({ "Ctrl channel:", headingFlag, 0 },
+                               channel == 0 ? cdj::BrowseItem { "Player A", 0, 0 } : cdj::BrowseItem { "Player B", 0x8000, 0 });
+    else if (device.hasExtendedDisplay())
     {
-        if (device.getModel() != CdjGraphicModel::cdj900)
+        if (device.getModel() != CdjPlayerModel::cdj900)
             showArtwork (channel + 1);
         device.setBrowseList (choiceItems(), channel + 2, -666);
     }
@@ -921,7 +1238,8 @@ void CdjInitStateMachine::showChoice()
 
 void CdjInitStateMachine::input (const cdj::InputReport& now, const cdj::InputReport& before)
 {
-    if (state != 1 || ! bitB (now, 23))
+    // The players with a graphic display read the browse controls only with B23.
+    if (state != 1 || (hasGraphicDisplay (device.getModel()) && ! bitB (now, 23)))
         return;
     auto& host = getCdjHost();
     const int steps = counterSteps (u16 (now, 11), u16 (before, 11));

@@ -204,3 +204,110 @@ int barHeight (int peak) noexcept
     return (int) std::nearbyint (v * 25 / 256.0); // the default rounding mode: ties to even
 }
 } // namespace druvo::cdj
+
+namespace druvo::cdj
+{
+int smallSelectorSteps (int newValue, int oldValue) noexcept
+{
+    int steps = newValue - oldValue;
+    if (newValue < 16 && oldValue > 65520)
+        steps += 0xFFFF;
+    else if (newValue > 65520 && oldValue < 16)
+        steps -= 0xFFFF;
+    return steps;
+}
+
+std::vector<juce::uint8> utf8Within (const juce::String& text, size_t maxBytes)
+{
+    std::vector<juce::uint8> out;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        char utf8[8] {};
+        juce::CharPointer_UTF8 w (utf8);
+        w.write (*p);
+        const size_t n = (size_t) (w.getAddress() - utf8);
+        if (out.size() + n > maxBytes)
+            break;
+        out.insert (out.end(), utf8, utf8 + n);
+    }
+    return out;
+}
+
+std::vector<juce::uint8> lineStream (const juce::String& text, int icon, int indent, bool selected, bool heading)
+{
+    if (text.isEmpty())
+        return { 0 };
+    constexpr size_t sendable = 60;
+    if (heading)
+    {
+        auto bytes = utf8Within (text, sendable - 1);
+        bytes.push_back (0);
+        return bytes;
+    }
+    indent = juce::jlimit (0, 13, indent);
+    std::vector<juce::uint8> out;
+    out.push_back ((juce::uint8) (icon == 32 ? 1 : icon == 0 ? 0 : icon));
+    out.push_back (selected ? 0xBB : 5);
+    out.insert (out.end(), (size_t) indent, (juce::uint8) ' ');
+    // A text that fits is shown whole; a longer one loses its end to the
+    // continuation mark.
+    const auto fits = utf8Within (text, (size_t) (14 - indent));
+    if (fits.size() == (size_t) text.toUTF8().sizeInBytes() - 1)
+    {
+        out.insert (out.end(), fits.begin(), fits.end());
+    }
+    else
+    {
+        const auto shown = utf8Within (text, (size_t) (13 - indent));
+        out.insert (out.end(), shown.begin(), shown.end());
+        out.push_back (14);
+    }
+    out.push_back (0);
+    return out;
+}
+
+std::vector<OutputReport> lineReports (int line, const std::vector<juce::uint8>& stream)
+{
+    constexpr size_t part = 30;
+    const size_t length = juce::jmin (stream.size(), 2 * part);
+    const int parts = length > part ? 2 : 1;
+    std::vector<OutputReport> out;
+    for (int p = 0; p < parts; ++p)
+    {
+        OutputReport r {};
+        r[1] = 8;
+        r[2] = parts == 2 ? 0x20 : 0;
+        r[3] = parts == 2 ? (juce::uint8) (((p + 1) << 4) | parts) : 0;
+        r[5] = (juce::uint8) line;
+        const size_t from = (size_t) p * part;
+        const size_t n = juce::jmin (part, length - from);
+        std::memcpy (r.data() + 7, stream.data() + from, n);
+        out.push_back (r);
+    }
+    return out;
+}
+
+OutputReport twoLineReport (const TwoLineRow& upper, const TwoLineRow& lower)
+{
+    OutputReport r {};
+    r[1] = 7;
+    // Each line is a field of 13 bytes: its lead codes, then its text.
+    auto fill = [&r] (size_t first, std::vector<juce::uint8> lead, const juce::String& text)
+    {
+        const auto bytes = utf8Within (text, 13 - lead.size());
+        lead.insert (lead.end(), bytes.begin(), bytes.end());
+        std::memcpy (r.data() + first, lead.data(), lead.size());
+    };
+    fill (5, upper.icon != 0 ? std::vector<juce::uint8> { (juce::uint8) upper.icon } : std::vector<juce::uint8>(),
+          upper.text);
+    std::vector<juce::uint8> lead;
+    if (lower.marker != 0)
+        lead.push_back ((juce::uint8) lower.marker);
+    if (lower.icon != 0)
+        lead.push_back ((juce::uint8) lower.icon);
+    else if (lower.marker != 0 && lower.text.isEmpty())
+        lead.push_back (' ');
+    fill (21, lead, lower.text);
+    return r;
+}
+} // namespace druvo::cdj

@@ -100,3 +100,37 @@ std::vector<juce::uint8> browseListStream (const std::vector<BrowseItem>& items,
 /** Round half to even of v * 25 / 256 (a peak value 0..255 as a bar height). */
 int barHeight (int peak) noexcept;
 } // namespace druvo::cdj
+
+namespace druvo::cdj
+{
+/** new - old of the rotary selector of the CDJ-400 and CDJ-350, whose
+    counter wraps at 0xFFFF and is corrected only close to the wrap. */
+int smallSelectorSteps (int newValue, int oldValue) noexcept;
+
+/** The UTF-8 bytes of a text, cut at a whole character within maxBytes. */
+std::vector<juce::uint8> utf8Within (const juce::String& text, size_t maxBytes);
+
+/** The short output report of the line and two-line players. */
+constexpr int shortReportBytes = 37;
+
+/** The byte string of one line of the CDJ-850's display: a heading is its
+    text and a zero byte; another line carries its icon byte (1 for no icon,
+    0 for a space), its selection byte, its indent and its text cut to 13
+    minus indent bytes, marked as cut with the byte 14. An empty text is one
+    zero byte. */
+std::vector<juce::uint8> lineStream (const juce::String& text, int icon, int indent, bool selected, bool heading);
+/** A line's reports (type 8): one, or two parts of 30 bytes; bytes past 60
+    are not sent. */
+std::vector<OutputReport> lineReports (int line, const std::vector<juce::uint8>& stream);
+
+/** One line of the CDJ-350's display as written into its report. */
+struct TwoLineRow
+{
+    juce::String text;
+    int icon = 0;   // 0: none
+    int marker = 0; // 0: none
+};
+/** The CDJ-350's two-line report (type 7) of an upper and a lower line;
+    texts are cut at whole characters. */
+OutputReport twoLineReport (const TwoLineRow& upper, const TwoLineRow& lower);
+} // namespace druvo::cdj

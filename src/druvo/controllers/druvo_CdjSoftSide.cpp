@@ -19,21 +19,24 @@ using Timer = CdjHIDSoft::Timer;
 constexpr int numRoles = (int) Timer::numRoles;
 
 /** Each model's timer id per role (-1: the model has no such timer). */
-constexpr int timerIds[3][numRoles] = {
+constexpr int timerIds[6][numRoles] = {
     // elapsed artwork cue play loading hold repeat delay in out loop inHold autoHold strip slip autoBlink bank
     { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1, 12, 13, -1, -1 },    // CDJ-2000nexus
     { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11, -1, -1, -1, -1 },    // CDJ-2000
     { 0, -1, 1, 2, -1, -1, 3, 4, 5, 6, 7, -1, -1, -1, 9, 8, 10 },    // CDJ-900
+    { 0, -1, 1, 2, -1, -1, 3, 4, 5, 6, 7, -1, -1, -1, -1, 8, -1 },   // CDJ-850
+    { 0, -1, 1, 2, -1, -1, 3, 4, -1, 5, 6, -1, -1, -1, -1, -1, -1 }, // CDJ-400
+    { 0, -1, 1, 2, -1, -1, 3, 4, -1, 5, 6, -1, -1, -1, -1, -1, -1 }, // CDJ-350
 };
 constexpr int numTimerIds = 14;
 
 constexpr juce::uint8 playerBase = 1;
 
 /** The 2000-series hot cue setting as the model's driver copied it. */
-bool hotCueFlagOf (CdjGraphicModel model)
+bool hotCueFlagOf (CdjPlayerModel model)
 {
     auto& flags = getCdjHotCueFlags();
-    return model == CdjGraphicModel::cdj2000 ? flags.cdj2000.load() : flags.cdj2000Nexus.load();
+    return model == CdjPlayerModel::cdj2000 ? flags.cdj2000.load() : flags.cdj2000Nexus.load();
 }
 constexpr juce::uint8 activeDeck = ControlAddress::currentByte;
 
@@ -92,7 +95,7 @@ double CdjHIDSoft::asReal (const ControlValue& v)
     }
 }
 
-CdjHIDSoft::CdjHIDSoft (CdjPlayerDevice& d, CdjGraphicModel m) : device (d), model (m)
+CdjHIDSoft::CdjHIDSoft (CdjPlayerDevice& d, CdjPlayerModel m) : device (d), model (m)
 {
     token = d.getPath().hashCode();
     jog.touch = false;
@@ -103,7 +106,7 @@ CdjHIDSoft::CdjHIDSoft (CdjPlayerDevice& d, CdjGraphicModel m) : device (d), mod
     jog.timeStamp = juce::Time::getMillisecondCounterHiRes();
     jog.shouldPitchBend = false;
 
-    if (model != CdjGraphicModel::cdj2000Nexus)
+    if (model != CdjPlayerModel::cdj2000Nexus)
         return; // only the nexus draws loop patterns on its bar
     const int width = d.positionBarWidth();
     patterns.assign (9, std::vector<juce::uint8> ((size_t) width, 0));
@@ -151,8 +154,71 @@ void CdjHIDSoft::buildFeedbackMap()
     auto bind = [this] (Feedback f) { return [this, f] (const ControlValue& v) { (this->*f) (v); }; };
 
     const auto index = deckIndex();
-    const bool nexus = model == CdjGraphicModel::cdj2000Nexus;
-    const bool cdj900 = model == CdjGraphicModel::cdj900;
+    const juce::String player = index == activeDeck ? juce::String ("@") : "0x" + juce::String (index - playerBase + 1);
+    auto deckEntry = [&] (const juce::String& text, std::function<void (const ControlValue&)> op)
+    { add (text.replace ("__PLAYERID__", player), std::move (op)); };
+
+    if (! hasGraphicDisplay (model))
+        addSmallModelFeedback (add, bind, deckEntry);
+    else
+        addGraphicFeedback (add, bind, deckEntry);
+
+    auto& host = getCdjHost();
+    if (host.aliases != nullptr)
+        for (auto& [alias, op] : entries)
+        {
+            ControlAddress address;
+            if (host.aliases->translate (alias, address) && address.isValid())
+                feedback[address] = std::move (op);
+        }
+
+    if (auto* cc = host.getControlCenter())
+    {
+        cc->addStateChangeListener (this);
+        listening = true;
+        cc->broadcastAllStates();
+    }
+}
+
+void CdjHIDSoft::addSmallModelFeedback (const Adder& add, const Binder& bind, const Adder& deckEntry)
+{
+    const bool cdj850 = model == CdjPlayerModel::cdj850;
+    auto deck = [&] (const char* text, Feedback f) { deckEntry (text, bind (f)); };
+    deck ("fam(Player)[__PLAYERID__].PlayPause", &CdjHIDSoft::playFeedback);
+    deck ("fam(Player)[__PLAYERID__].LoopOnOff", &CdjHIDSoft::loopOnOffFeedback);
+    deck ("fam(Player)[__PLAYERID__].AutoLoopSelectAndTrigger", &CdjHIDSoft::autoLoopFeedback);
+    deck ("fam(Player)[__PLAYERID__].PitchRange", &CdjHIDSoft::pitchRangeFeedback);
+    deck ("fam(Player)[__PLAYERID__].PitchMode", &CdjHIDSoft::pitchModeFeedback);
+    if (cdj850)
+        for (int n = 1; n <= 8; ++n)
+            deckEntry ("fam(Player)[__PLAYERID__].Locator" + juce::String (n) + "KindControl",
+                       [this, n] (const ControlValue& v) { locatorKindFeedback (n, v); });
+    if (model != CdjPlayerModel::cdj350)
+        deck ("fam(Player)[__PLAYERID__].Reverse", &CdjHIDSoft::reverseFeedback);
+    deck ("fam(Player)[__PLAYERID__].VinylMode", &CdjHIDSoft::vinylFeedback);
+    deck ("fam(Player)[__PLAYERID__].TimeDisplayMode", &CdjHIDSoft::timeModeFeedback);
+    deck ("fam(Player)[__PLAYERID__].CueStateOutput", &CdjHIDSoft::cueStateFeedback);
+    deck ("fam(Player)[__PLAYERID__].SetCue", &CdjHIDSoft::setCueFeedback);
+    deckEntry ("fam(Player)[__PLAYERID__].LoopInSet", [this] (const ControlValue& v) { loopFlagFeedback (1, v); });
+    deckEntry ("fam(Player)[__PLAYERID__].LoopOutSet", [this] (const ControlValue& v) { loopFlagFeedback (2, v); });
+    if (cdj850)
+        deckEntry ("fam(Player)[__PLAYERID__].LoopInAdjustOnOff", [this] (const ControlValue& v) { loopFlagFeedback (8, v); });
+    deckEntry ("fam(Player)[__PLAYERID__].LoopOutAdjustOnOff", [this] (const ControlValue& v) { loopFlagFeedback (16, v); });
+    if (! cdj850)
+        deckEntry ("fam(Player)[__PLAYERID__].Loaded", [this] (const ControlValue& v) { loadedFeedback (v); });
+    deck ("fam(Player)[__PLAYERID__].PlayerBPM", &CdjHIDSoft::bpmFeedback);
+    deck ("fam(Player)[__PLAYERID__].PlayerPitch", &CdjHIDSoft::pitchFeedback);
+    deckEntry ("fam(Player)[__PLAYERID__].TrackModified", [this] (const ControlValue& v) { trackModifiedFeedback (v); });
+    add ("fam(Tracker).SelectionChanged", bind (&CdjHIDSoft::selectionChangedFeedback));
+    addModelFeedback ([&] (const juce::String& alias, std::function<void (const ControlValue&)> op)
+                      { deckEntry (alias, std::move (op)); });
+}
+
+void CdjHIDSoft::addGraphicFeedback (const Adder& add, const Binder& bind, const Adder& deckEntry)
+{
+    const auto index = deckIndex();
+    const bool nexus = model == CdjPlayerModel::cdj2000Nexus;
+    const bool cdj900 = model == CdjPlayerModel::cdj900;
     if (! nexus)
     {
     }
@@ -173,14 +239,11 @@ void CdjHIDSoft::buildFeedbackMap()
     }
     if (nexus)
         add ("fam(SyncTools).QuantizeOnOffControl", bind (&CdjHIDSoft::quantizeFeedback));
-
     const juce::String player = index == activeDeck ? juce::String ("@") : "0x" + juce::String (index - playerBase + 1);
-    auto deckEntry = [&] (const char* text, std::function<void (const ControlValue&)> op)
-    { add (juce::String (text).replace ("__PLAYERID__", player), std::move (op)); };
 
     deckEntry ("fam(Player)[__PLAYERID__].PlayPause", bind (&CdjHIDSoft::playFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].LoopOnOff", bind (&CdjHIDSoft::loopOnOffFeedback));
-    if (model != CdjGraphicModel::cdj2000)
+    if (model != CdjPlayerModel::cdj2000)
         deckEntry ("fam(Player)[__PLAYERID__].AutoLoopSelectAndTrigger", bind (&CdjHIDSoft::autoLoopFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].PitchRange", bind (&CdjHIDSoft::pitchRangeFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].PitchMode", bind (&CdjHIDSoft::pitchModeFeedback));
@@ -201,11 +264,11 @@ void CdjHIDSoft::buildFeedbackMap()
     if (! cdj900)
     {
         deckEntry ("fam(Player)[__PLAYERID__].Loading", bind (&CdjHIDSoft::loadingFeedback));
-        deckEntry ("fam(Player)[__PLAYERID__].Loaded", bind (&CdjHIDSoft::loadedFeedback));
+        deckEntry ("fam(Player)[__PLAYERID__].Loaded", [this] (const ControlValue& v) { loadedFeedback (v); });
     }
     deckEntry ("fam(Player)[__PLAYERID__].PlayerBPM", bind (&CdjHIDSoft::bpmFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].PlayerPitch", bind (&CdjHIDSoft::pitchFeedback));
-    deckEntry ("fam(Player)[__PLAYERID__].TrackModified", bind (&CdjHIDSoft::trackModifiedFeedback));
+    deckEntry ("fam(Player)[__PLAYERID__].TrackModified", [this] (const ControlValue& v) { trackModifiedFeedback (v); });
     if (! cdj900)
         deckEntry ("fam(Player)[__PLAYERID__].SafelyBreakable", bind (&CdjHIDSoft::safelyBreakableFeedback));
     deckEntry ("fam(Player)[__PLAYERID__].SlipState", bind (&CdjHIDSoft::slipStateFeedback));
@@ -213,22 +276,6 @@ void CdjHIDSoft::buildFeedbackMap()
     {
         deckEntry ("fam(Player)[__PLAYERID__].PeakChanged", bind (&CdjHIDSoft::peakChangedFeedback));
         add ("fam(Tracker).SelectionChanged", bind (&CdjHIDSoft::selectionChangedFeedback));
-    }
-
-    auto& host = getCdjHost();
-    if (host.aliases != nullptr)
-        for (auto& [alias, op] : entries)
-        {
-            ControlAddress address;
-            if (host.aliases->translate (alias, address) && address.isValid())
-                feedback[address] = std::move (op);
-        }
-
-    if (auto* cc = host.getControlCenter())
-    {
-        cc->addStateChangeListener (this);
-        listening = true;
-        cc->broadcastAllStates();
     }
 }
 
@@ -740,9 +787,9 @@ void CdjHIDSoft::tick()
     juce::uint8 m, s, h;
     splitTime (elapsed, m, s, h);
     device.setElapsedTime (m, s, h);
-    if (model == CdjGraphicModel::cdj2000Nexus)
+    if (model == CdjPlayerModel::cdj2000Nexus)
         device.setSlipMarker (slipBlinking ? outputs->outputTimeSeconds3 (deck) * 1000.0 : -666.0);
-    else if (model == CdjGraphicModel::cdj2000)
+    else if (model == CdjPlayerModel::cdj2000)
         device.setSlipMarker (slipMarkerShown ? outputs->outputTimeSeconds3 (deck) * 1000.0 : -666.0);
 
     const auto now = (juce::int64) std::floor (juce::jmax (0.0, elapsed) * 1000.0);
@@ -870,7 +917,7 @@ void CdjHIDSoft::loopOnOffFeedback (const ControlValue& v)
     if (asBool (v))
     {
         loopFlags |= 4;
-        if (! wasOn && model == CdjGraphicModel::cdj2000Nexus)
+        if (! wasOn && model == CdjPlayerModel::cdj2000Nexus)
             setStripLoopMode (true);
     }
     else
@@ -906,12 +953,13 @@ void CdjHIDSoft::locatorKindFeedback (int locator, const ControlValue& v)
 void CdjHIDSoft::updateLocatorMark (int locator, int kind)
 {
     locatorUsed[locator - 1] = kind > 0;
-    if (locator <= 3 && model != CdjGraphicModel::cdj900)
+    const bool hotCues = model == CdjPlayerModel::cdj2000Nexus || model == CdjPlayerModel::cdj2000;
+    if (locator <= 3 && hotCues)
     {
         hotCueKinds[locator - 1] = kind;
         refreshHotCueLights();
     }
-    else if (locator > 3 && ! device.hasExtendedDisplay())
+    else if (locator > 3 && hasGraphicDisplay (model) && ! device.hasExtendedDisplay())
     {
         return;
     }
@@ -925,7 +973,7 @@ void CdjHIDSoft::updateLocatorMark (int locator, int kind)
         marks.emplace_back (locator - 1, (juce::int64) std::llround (juce::jmax (0.0, seconds) * 1000.0));
         std::stable_sort (marks.begin(), marks.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
     }
-    if (model != CdjGraphicModel::cdj900) // its display shows no marks
+    if (hotCues) // the CDJ-900's and CDJ-850's displays show no marks
         sendLocatorMarks();
 }
 
@@ -973,7 +1021,7 @@ void CdjHIDSoft::setCueFeedback (const ControlValue&)
     cuePointSet = cueSeconds >= 0;
     if (! isRunning (Timer::cueBlink))
         device.setCueLight (cuePointSet);
-    if (model != CdjGraphicModel::cdj900)
+    if (model == CdjPlayerModel::cdj2000Nexus || model == CdjPlayerModel::cdj2000)
         device.setCueMarker (cueSeconds >= 0 ? cueSeconds * 1000.0 : -1.0);
 }
 
@@ -1039,8 +1087,8 @@ void CdjHIDSoft::refreshLoopLights()
     if (! isRunning (Timer::loopBlink))
         loopBlinkChanged (false, false);
     device.setReloopLight (inSet && outSet);
-    if (model == CdjGraphicModel::cdj900)
-        return; // no loop marks on its bar
+    if (model != CdjPlayerModel::cdj2000Nexus && model != CdjPlayerModel::cdj2000)
+        return; // no loop marks on their displays
     if (inSet && outSet)
     {
         double start = 0, end = 0;
@@ -1095,8 +1143,16 @@ void CdjHIDSoft::trackModifiedFeedback (const ControlValue&)
     device.setTrackText (3, outputs->outputTrackText3 (deck));
     device.setTrackText (4, outputs->outputTrackGenre (deck));
     device.setTrackTempoText (outputs->outputTrackTempo (deck));
+    sendTrackLength();
+}
+
+void CdjHIDSoft::sendTrackLength()
+{
+    auto* outputs = PlayerComponent::getOutputs();
+    if (outputs == nullptr || ! isBound())
+        return;
     juce::uint8 m, s, h;
-    splitTime (outputs->outputLengthSeconds (deck), m, s, h);
+    splitTime (outputs->outputLengthSeconds (deckIndex()), m, s, h);
     device.setTrackLength (m, s, h);
 }
 
@@ -1105,12 +1161,12 @@ void CdjHIDSoft::safelyBreakableFeedback (const ControlValue& v) { notSafelyBrea
 void CdjHIDSoft::slipStateFeedback (const ControlValue& v)
 {
     const int state = asInt (v);
-    if (model == CdjGraphicModel::cdj2000)
+    if (model == CdjPlayerModel::cdj2000)
     {
         slipMarkerShown = state == 2; // only the marker on the bar; no light
         return;
     }
-    if (model == CdjGraphicModel::cdj900)
+    if (model == CdjPlayerModel::cdj900)
     {
         if (state == 0 || state == 1)
         {
@@ -1172,10 +1228,14 @@ void CdjHIDSoft::refreshBrowseList()
     if (items.empty())
         return;
     device.setBrowseList (items, selected, deckIndex() == activeDeck ? -1 : deckIndex() - 1);
-    if (selected < 0)
-    {
-        performOnFamily (control::TrackerFamily, ChangeActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (0)));
-        performOnFamily (control::TrackerFamily, BrowseActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (0)));
-    }
+    reselectWhenNone (selected);
+}
+
+void CdjHIDSoft::reselectWhenNone (int selected)
+{
+    if (selected >= 0)
+        return;
+    performOnFamily (control::TrackerFamily, ChangeActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (0)));
+    performOnFamily (control::TrackerFamily, BrowseActiveBrowsable, valued (ControlAction::AddInteger, ControlValue::integer (0)));
 }
 } // namespace druvo

@@ -46,6 +46,13 @@ public:
             for (int n = 1; n <= 8; ++n)
                 names[prefix + "Locator" + juce::String (n) + "KindControl"] = ControlAddress (1, deck, (juce::uint8) (119 + n));
         }
+        for (juce::uint8 deck : { 1, 2 })
+            for (int n = 1; n <= 3; ++n)
+                names["fam(Player)[0x" + juce::String (deck) + "].Locator" + juce::String (n) + "Control"]
+                    = ControlAddress (1, deck, (juce::uint8) (38 + n));
+        names["fam(SyncTools).MatchAWithBFeedback"] = ControlAddress (3, 1, 20);
+        names["fam(SyncTools).MatchBWithAFeedback"] = ControlAddress (3, 1, 21);
+        names["fam(SyncTools).MatchActiveWithOtherFeedback"] = ControlAddress (3, 1, 22);
         names["fam(SyncTools).SyncAOnBFeedback"] = ControlAddress (3, 1, 18);
         names["fam(SyncTools).SyncBOnAFeedback"] = ControlAddress (3, 1, 19);
         names["fam(SyncTools).QuantizeOnOffControl"] = ControlAddress (3, 1, 11);
