@@ -514,6 +514,40 @@ TEST (ExtControlSettingsComponent, TheCardsStripsFollowItsReportForTheChosenPair
     u46->setState (false, -1, -1, false);
 }
 
+TEST (ExtControlSettingsComponent, WithoutADeviceTheStripsHideAndTheScopesDropUnusableSamples)
+{
+    druvo::test::ScopedEngine engine;
+    PageRig rig ("Quorvel U46 Offline");
+    auto& known = engine->getKnownAudioDevices();
+    const auto before = known.getDevices();
+    KnownAudioDevice card;
+    card.deviceName = "Quorvel U46 Offline";
+    card.typeName = "Offline";
+    known.setDevices ({ card });
+    U46::instance()->setState (true, 0, 1, false);
+    auto page = rig.makePage();
+    page->getDeck (0).input->setSelectedItemIndex (0, juce::sendNotificationSync);
+    page->updateSoundCardState();
+    EXPECT_TRUE (page->getDeck (0).cardState->isVisible());
+    EXPECT_EQ (page->getDeck (0).cardState->getState(), 0);
+    rig.devices.closeAudioDevice();
+    page->updateSoundCardState();
+    EXPECT_FALSE (page->getDeck (0).cardState->isVisible());
+    EXPECT_FALSE (page->getDeck (1).cardState->isVisible());
+
+    // Beyond full scale or not finite: the page's scope keeps none of those frames.
+    auto block = toneBlock (0.5f, 64);
+    block.setSample (0, 3, 1.5f);
+    block.setSample (1, 7, std::numeric_limits<float>::quiet_NaN());
+    block.setSample (0, 9, -std::numeric_limits<float>::infinity());
+    ControlFrames frames;
+    druvo::test::feedControlBlocks (rig.engine(), frames, block, 1);
+    EXPECT_EQ (page->getDeck (0).scope->getNumBufferedFrames(), 61);
+    page.reset();
+    known.setDevices (before);
+    U46::instance()->setState (false, -1, -1, false);
+}
+
 TEST (ExtControlSettingsComponent, ANewLanguageKeepsEachDecksMedium)
 {
     PageRig rig;
