@@ -2,11 +2,13 @@
 #include "quorvel_ToolDock.h"
 
 #include <druvo/panels/druvo_PreviewComponent.h>
+#include <druvo/widgets/druvo_DruvoButton.h>
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <maquillage/maquillage_ApplicationMainWindow.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <skarn/skarn_CalendarComponent.h>
+#include <skarn/skarn_TransientInfo.h>
 
 namespace quorvel
 {
@@ -165,6 +167,11 @@ juce::String TestProbe::describeOtherWindows (const juce::Component* mainLayout)
                     describeProbeLine ("part:" + child->getName(), *child, child->isEnabled(), out);
                 if (const auto* label = dynamic_cast<const juce::Label*> (child); label != nullptr && label->getText().isNotEmpty())
                     describeProbeLine ("text:" + label->getText(), *child, child->isEnabled(), out);
+                // What a button of the program shows in its state, and a passing message while it shows.
+                if (const auto* button = dynamic_cast<const druvo::DruvoButton*> (child); button != nullptr && button->getCurrentText().isNotEmpty())
+                    describeProbeLine ("text:" + button->getCurrentText(), *child, child->isEnabled(), out);
+                if (const auto* info = dynamic_cast<const skarn::TransientInfo*> (child); info != nullptr && info->isVisible() && info->getText().isNotEmpty())
+                    describeProbeLine ("text:" + info->getText(), *child, child->isEnabled(), out);
                 visit (*child);
             }
         };

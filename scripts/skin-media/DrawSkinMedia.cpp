@@ -487,6 +487,29 @@ void drawAll()
     save ("deckctl_a_on_over", deckButton ("A", true, true, false, yellow));
     save ("deckctl_b_on", deckButton ("B", true, false, false, red));
     save ("deckctl_b_on_over", deckButton ("B", true, true, false, red));
+
+    // The sound card's input badges (39 x 15): the word on the mode's colour.
+    auto badge = [] (const juce::String& word, Colour c) {
+        return draw (39, 15, [=] (Graphics& g, auto r) {
+            gradient (g, r, c.brighter (0.15f), c.darker (0.2f)); g.fillRoundedRectangle (r.reduced (1.0f), 2.0f);
+            g.setColour (white); text (g, r, word, 9.0f); });
+    };
+    save ("u46_phono", badge ("PHONO", Colour (0xFF2EA043)));
+    save ("u46_line", badge ("LINE", Colour (0xFF2F6FD0)));
+    save ("u46_mic", badge ("MIC", Colour (0xFFD03030)));
+    save ("u46_mic_alt", badge ("MIC", orange));
+    save ("u46_hiz", badge ("Hi-Z", orange));
+
+    // The turntable speed (40 x 20): "33" and "45", the chosen one lit.
+    auto speeds = [] (bool fortyFive) {
+        return draw (40, 20, [=] (Graphics& g, auto r) {
+            gradient (g, r, Colour (0xFF3C3F44), Colour (0xFF24262A)); g.fillRoundedRectangle (r.reduced (0.5f), 2.0f);
+            auto left = r.withWidth (r.getWidth() / 2), right = left.withX (r.getCentreX());
+            g.setColour (fortyFive ? darkGrey : orange); text (g, left, "33", 10.0f);
+            g.setColour (fortyFive ? orange : darkGrey); text (g, right, "45", 10.0f); });
+    };
+    save ("rpm_33", speeds (false));
+    save ("rpm_45", speeds (true));
 }
 }
 

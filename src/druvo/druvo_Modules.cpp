@@ -5,7 +5,9 @@
 #include <druvo/analysis/druvo_BpmAnalyser.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
 
@@ -232,6 +234,9 @@ void initialiseModules()
                                                        auto* player = SessionComponent::getPlayer (deck);
                                                        return player != nullptr && player->isIdleAndEmpty();
                                                    });
+    // The audio group's "Vinyl/CD" page is built above the panels' floor.
+    AudioSettings::setExtraPageMaker ([] (DruvoAudioDeviceManager& devices, settings::SettingsManager& settings)
+                                      { return std::make_unique<ExtControlSettingsComponent> (devices, settings); });
     trace::step ("modules", 9, "default controller icon");
     // The icon is compiled into the program's shell, which installs it with
     // the other built-in controller data at the control set-up.
@@ -244,6 +249,7 @@ void shutdownModules()
     BpmSettingsListener::shutdown();
     trace::step ("modules-end", 2, "input channel pairs");
     InputChannelPairsDropDownsManager::destroy();
+    AudioSettings::setExtraPageMaker ({});
     trace::step ("modules-end", 3, "character-set detection");
     skarn::releaseCharsetDetection();
     trace::step ("modules-end", 4, "analysis task owner");

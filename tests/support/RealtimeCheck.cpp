@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -561,5 +562,27 @@ ScopedRealtimeCheck::Pause::~Pause()
 bool realtimeCheckArmed() noexcept
 {
     return state.depth > 0;
+}
+
+RealtimeCounts runAudioSideWhile (const std::function<void()>& audioSide, const std::function<void()>& messageSide,
+                                  const std::function<void()>& prepare)
+{
+    std::atomic<bool> done { false };
+    RealtimeCounts counts;
+    std::thread audio ([&] {
+        if (prepare)
+            prepare();
+        {
+            ScopedRealtimeCheck check;
+            audioSide();
+            counts.allocations = check.allocations();
+            counts.lockWaits = check.lockWaits();
+        }
+        done = true;
+    });
+    while (! done)
+        messageSide();
+    audio.join();
+    return counts;
 }
 }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tandro::test
@@ -112,4 +113,16 @@ private:
 
 /** Whether a ScopedRealtimeCheck is counting on the calling thread. */
 bool realtimeCheckArmed() noexcept;
+
+/** What one thread did under its check. */
+struct RealtimeCounts
+{
+    long allocations = -1, lockWaits = -1;
+};
+
+/** Runs audioSide on a thread of its own, under a check armed after
+    prepare (which runs there first, unchecked), while this thread calls
+    messageSide over and over until audioSide has returned. */
+RealtimeCounts runAudioSideWhile (const std::function<void()>& audioSide, const std::function<void()>& messageSide,
+                                  const std::function<void()>& prepare = {});
 }

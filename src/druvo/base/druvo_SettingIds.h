@@ -28,6 +28,19 @@ constexpr int32_t rightDeckControlsA = (int32_t) 0xff020040;
 constexpr int32_t rightDeckControlsB = (int32_t) 0xff020041;
 constexpr int32_t thresholdLeft = (int32_t) 0xff020032;     // integer dB, -40: a control deck's signal threshold
 constexpr int32_t thresholdRight = (int32_t) 0xff020033;
+// The rest of a control deck's input set-up, as the "Vinyl/CD" page edits it.
+constexpr int32_t inputGainLeft = (int32_t) 0xff020030;      // integer dB, 0
+constexpr int32_t inputGainRight = (int32_t) 0xff020031;
+constexpr int32_t lrBalanceLeft = (int32_t) 0xff020034;      // real, 0.5
+constexpr int32_t lrBalanceRight = (int32_t) 0xff020035;
+constexpr int32_t paBalanceLeft = (int32_t) 0xff020036;      // real, 0.5
+constexpr int32_t paBalanceRight = (int32_t) 0xff020037;
+constexpr int32_t lrInvertedLeft = (int32_t) 0xff020038;     // bool, false
+constexpr int32_t lrInvertedRight = (int32_t) 0xff020039;
+constexpr int32_t phaseInvertedLeft = (int32_t) 0xff02003a;  // bool, false
+constexpr int32_t phaseInvertedRight = (int32_t) 0xff02003b;
+constexpr int32_t rpmLeft = (int32_t) 0xff020062;            // integer, 0 (33) or 1 (45)
+constexpr int32_t rpmRight = (int32_t) 0xff020063;
 // The browser's deck-view settings (text: a view name, "fullArtwork"), which
 // the control decks' views also show and store.
 constexpr int32_t leftDeckView = (int32_t) 0xff010000;

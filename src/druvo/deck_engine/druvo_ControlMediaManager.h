@@ -76,6 +76,16 @@ public:
     virtual void setDeckView (ControlDeckValues* view, int side) = 0;
     /** The quality gauge (0 to 1); none withdraws it. */
     virtual void setQualityDisplay (SettableValue<double>* gauge, int side) = 0;
+
+    // What the "Vinyl/CD" page uses (message thread): its scopes, fed like
+    // the decks' phase meters, and a deck's calibration.
+    virtual void addSignalDisplay (ControlScopeSink* scope, int side) = 0;
+    virtual void removeSignalDisplay (ControlScopeSink* scope, int side) = 0;
+    /** Starts measuring the side's timecode signal; nothing while it measures. */
+    virtual void calibrate (int side) = 0;
+    virtual bool isCalibrating (int side) = 0;
+    /** What the side's last calibration found (empty before the first). */
+    virtual juce::String getCalibrationMessage (int side) = 0;
 };
 
 class FakeControlMediaManager : public ControlMediaManager,
@@ -122,6 +132,11 @@ public:
     void setLevelMeter (ControlLevelSink*, int) override {}
     void setDeckView (ControlDeckValues*, int) override {}
     void setQualityDisplay (SettableValue<double>*, int) override {}
+    void addSignalDisplay (ControlScopeSink*, int) override {}
+    void removeSignalDisplay (ControlScopeSink*, int) override {}
+    void calibrate (int) override {}
+    bool isCalibrating (int) override { return false; }
+    juce::String getCalibrationMessage (int) override { return {}; }
 
     /** Keeps the four deck-assignment switches consistent. */
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;

@@ -57,8 +57,50 @@ void ScopeControlMediaManager::decodeFrames (ControlFrames& result, int controlC
     const float peak = blockPeak (left, right, n);
     if (side.level != nullptr)
         side.level->setControlLevel (peak);
+    const bool signal = peak > 0.0f && peak >= side.threshold.load (std::memory_order_relaxed);
     if (side.quality != nullptr)
-        side.quality->setValue (peak > 0.0f && peak >= side.threshold.load (std::memory_order_relaxed) ? 1.0 : 0.0);
+        side.quality->setValue (signal ? 1.0 : 0.0);
+    if (side.calibrating.load (std::memory_order_acquire))
+    {
+        side.blocksHeard.fetch_add (1, std::memory_order_relaxed);
+        if (signal)
+            side.blocksWithSignal.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+void ScopeControlMediaManager::calibrate (int side)
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    if (! isSide (side) || isTimerRunning (side))
+        return;
+    auto& s = sides[(size_t) side];
+    s.blocksHeard.store (0, std::memory_order_relaxed);
+    s.blocksWithSignal.store (0, std::memory_order_relaxed);
+    s.calibrating.store (true, std::memory_order_release);
+    startTimer (side, calibrationMilliseconds);
+}
+
+bool ScopeControlMediaManager::isCalibrating (int side)
+{
+    return isSide (side) && sides[(size_t) side].calibrating.load (std::memory_order_acquire);
+}
+
+juce::String ScopeControlMediaManager::getCalibrationMessage (int side)
+{
+    return isSide (side) ? sides[(size_t) side].calibrationMessage : juce::String();
+}
+
+void ScopeControlMediaManager::timerCallback (int side)
+{
+    stopTimer (side);
+    if (! isSide (side))
+        return;
+    auto& s = sides[(size_t) side];
+    s.calibrating.store (false, std::memory_order_release);
+    const int heard = s.blocksHeard.load (std::memory_order_relaxed);
+    const int withSignal = s.blocksWithSignal.load (std::memory_order_relaxed);
+    // No block at all (no device, or nothing routed) finds no signal either.
+    s.calibrationMessage = heard > 0 && withSignal * 2 > heard ? TRANS ("Signal found.") : TRANS ("No timecode signal.");
 }
 
 void ScopeControlMediaManager::addPhaseMeter (ControlScopeSink* meter, int side)

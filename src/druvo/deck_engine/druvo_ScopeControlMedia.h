@@ -5,6 +5,8 @@
 // manager), but each control pair's signal reaches that deck's phase scopes,
 // its level meter gets the block's peak and its quality gauge 1 while the
 // peak reaches the deck's threshold ("Threshold Left" / "Threshold Right").
+// A calibration listens to the deck's signal for one second and finds a
+// signal when most of the blocks that came in reached the threshold.
 // The program installs it when TANDRO_EXTERNAL_CONTROL is "scope".
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
@@ -33,6 +35,18 @@ public:
     void setLevelMeter (ControlLevelSink* meter, int side) override;
     void setDeckView (ControlDeckValues* view, int side) override;
     void setQualityDisplay (SettableValue<double>* gauge, int side) override;
+    /** The page's scopes are fed as the phase meters are. */
+    void addSignalDisplay (ControlScopeSink* scope, int side) override { addPhaseMeter (scope, side); }
+    void removeSignalDisplay (ControlScopeSink* scope, int side) override { removePhaseMeter (scope, side); }
+
+    // Message thread. The measurement's end comes on the side's timer.
+    void calibrate (int side) override;
+    bool isCalibrating (int side) override;
+    juce::String getCalibrationMessage (int side) override;
+    void timerCallback (int side) override;
+
+    /** How long a calibration listens. */
+    static constexpr int calibrationMilliseconds = 1000;
 
     /** The deck-assignment rule of the fake manager, and the thresholds. */
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
@@ -51,6 +65,10 @@ private:
         SettableValue<double>* quality = nullptr;
         ControlDeckValues* view = nullptr;
         std::atomic<float> threshold { 0.01f };
+        // Counted on the audio side while calibrating is set.
+        std::atomic<bool> calibrating { false };
+        std::atomic<int> blocksHeard { 0 }, blocksWithSignal { 0 };
+        juce::String calibrationMessage;
     };
 
     void readThreshold (settings::SettingsManager& manager, int side);

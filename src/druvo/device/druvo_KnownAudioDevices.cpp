@@ -53,6 +53,14 @@ bool KnownAudioDevices::matchesDevice (juce::AudioIODevice& device) const
     return true;
 }
 
+const KnownAudioDevice* KnownAudioDevices::find (const juce::String& deviceName, const juce::String& typeName) const
+{
+    for (const auto& known : devices)
+        if (known.deviceName == deviceName && known.typeName == typeName)
+            return &known;
+    return nullptr;
+}
+
 bool KnownAudioDevices::autoSelect (AudioIO& audio, bool preferredOnly)
 {
     CORE_ASSERT_MESSAGE_THREAD;
@@ -115,6 +123,23 @@ void U46Validator::deleteInstance() { holderOf<U46Validator>().deleteInstance();
 Parvo44Validator* Parvo44Validator::getInstance() { return holderOf<Parvo44Validator>().get ([] { return new Parvo44Validator(); }); }
 BrastValidator* BrastValidator::getInstance() { return holderOf<BrastValidator>().get ([] { return new BrastValidator(); }); }
 FirstMIXValidator* FirstMIXValidator::getInstance() { return holderOf<FirstMIXValidator>().get ([] { return new FirstMIXValidator(); }); }
+
+U46* U46::instance() { return holderOf<U46>().get ([] { return new U46(); }); }
+
+int U46::getInputStatus (int pair) const noexcept
+{
+    return pair == 0 || pair == 1 ? status[(size_t) pair].load() : -1;
+}
+
+void U46::setState (bool isConnected, int firstPairStatus, int secondPairStatus, bool alternativeFlag)
+{
+    bool changed = connected.exchange (isConnected) != isConnected;
+    changed |= status[0].exchange (firstPairStatus) != firstPairStatus;
+    changed |= status[1].exchange (secondPairStatus) != secondPairStatus;
+    changed |= alternative.exchange (alternativeFlag) != alternativeFlag;
+    if (changed)
+        sendChangeMessage();
+}
 
 U46Manager* U46Manager::getInstance() { return holderOf<U46Manager>().get ([] { return new U46Manager(); }); }
 void U46Manager::deleteInstance() { holderOf<U46Manager>().deleteInstance(); }

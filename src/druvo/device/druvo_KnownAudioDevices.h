@@ -7,6 +7,10 @@
 
 #include <druvo/device/druvo_AudioDeviceSettings.h>
 
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
 #include <vector>
 
 namespace druvo
@@ -32,6 +36,8 @@ public:
     /** The option flag (a control panel is offered) of the first descriptor
         with the device's name and type; true when none describes it. */
     bool matchesDevice (juce::AudioIODevice& device) const;
+    /** The first descriptor with that device name and type, or null. */
+    const KnownAudioDevice* find (const juce::String& deviceName, const juce::String& typeName) const;
 
 private:
     std::vector<KnownAudioDevice> devices;
@@ -91,6 +97,39 @@ public:
     FirstMIXValidator();
 };
 
+/** What the program knows of the maker's USB sound card it controls through
+    the card's control library: whether the card is there and, for each of
+    its two input pairs, the input mode the card reports (0 phono, 1 line, 2
+    microphone, 3 Hi-Z on the second pair), with the flag that tells the
+    first pair's second microphone mode apart. This program links no control
+    library, so the card is reported connected only once a sound-card thread
+    sets the state; listeners hear every change on the message thread. */
+class U46 : public juce::ChangeBroadcaster
+{
+public:
+    U46() = default;
+    ~U46() override = default;
+
+    /** The process-wide card object, made on first use and deleted with the
+        framework's shut-down objects; null after that. Message thread. */
+    static U46* instance();
+
+    bool isConnected() const noexcept { return connected.load(); }
+    /** The mode reported for input pair 0 or 1 (-1 while none was reported or for other pairs). */
+    int getInputStatus (int pair) const noexcept;
+    /** Set when the first pair's microphone mode is the alternative one. */
+    bool getAlternativeFlag() const noexcept { return isInput12State3(); }
+    bool isInput12State3() const noexcept { return alternative.load(); }
+
+    /** The card's report (any thread); listeners are told asynchronously when it changed. */
+    void setState (bool isConnected, int firstPairStatus, int secondPairStatus, bool alternativeFlag);
+
+private:
+    std::atomic<bool> connected { false }, alternative { false };
+    std::array<std::atomic<int>, 2> status { { -1, -1 } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (U46)
+};
 /** The sound-card manager: switched on by the first run. */
 class U46Manager
 {

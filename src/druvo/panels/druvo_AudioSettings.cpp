@@ -16,6 +16,12 @@ std::function<void (const juce::String&, const juce::String&)>& noticeShower()
     static std::function<void (const juce::String&, const juce::String&)> shower;
     return shower;
 }
+
+AudioSettings::ExtraPageMaker& extraPageMaker()
+{
+    static AudioSettings::ExtraPageMaker maker;
+    return maker;
+}
 } // namespace
 
 AudioSettings::AudioSettings (settings::SettingsManager& s)
@@ -33,6 +39,16 @@ AudioSettings::~AudioSettings() = default;
 void AudioSettings::setNoticeShower (std::function<void (const juce::String&, const juce::String&)> shower)
 {
     noticeShower() = std::move (shower);
+}
+
+void AudioSettings::setExtraPageMaker (ExtraPageMaker maker)
+{
+    extraPageMaker() = std::move (maker);
+}
+
+std::unique_ptr<juce::Component> AudioSettings::createExtraPage()
+{
+    return extraPageMaker() ? extraPageMaker() (druvoManager, manager) : nullptr;
 }
 
 std::unique_ptr<juce::Component> AudioSettings::createPage()

@@ -11,6 +11,8 @@
 
 #include <settings/settings_AudioSettings.h>
 
+#include <functional>
+
 namespace druvo
 {
 class AudioSettings : public settings::AudioSettings
@@ -25,8 +27,13 @@ public:
     /** The audio page (the device selector over the routing page) in a
         one-slot layout, the slot named "audioSetingsComp". */
     std::unique_ptr<juce::Component> createPage();
-    /** The external-control page; none in this edition. */
-    std::unique_ptr<juce::Component> createExtraPage() { return nullptr; }
+    /** The external-control ("Vinyl/CD") page over the device manager, made
+        by the maker the module start-up installs; none without one. */
+    std::unique_ptr<juce::Component> createExtraPage();
+
+    using ExtraPageMaker = std::function<std::unique_ptr<juce::Component> (DruvoAudioDeviceManager&, settings::SettingsManager&)>;
+    /** The page lives above this folder, so its maker is handed down; an empty one removes it. */
+    static void setExtraPageMaker (ExtraPageMaker maker);
 
     std::unique_ptr<juce::Component> createEditor() override { return createPage(); }
     std::unique_ptr<juce::Component> createExtraEditor() override { return createExtraPage(); }

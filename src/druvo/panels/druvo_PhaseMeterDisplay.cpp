@@ -3,6 +3,7 @@
 #include <druvo/waveform/druvo_PeakColumns.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -106,6 +107,23 @@ void PhaseMeterDisplay::resized()
         yOffset = h / 2 - side / 2;
     }
     rebuildImages();
+}
+
+void PhaseMeterDisplay::setMarkLevel (double level, bool inDecibels, bool overlay)
+{
+    if (inDecibels)
+        level = std::pow (10.0, level / 20.0) * 0.0625;
+    if (overlay != overlayEnabled)
+    {
+        overlayEnabled = overlay;
+        rebuildImages();
+    }
+    if (std::abs (level - markLevel) > std::numeric_limits<double>::epsilon())
+    {
+        markLevel = level;
+        markEnabled = true;
+        markDue();
+    }
 }
 
 void PhaseMeterDisplay::rebuildImages()

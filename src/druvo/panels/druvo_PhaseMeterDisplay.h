@@ -50,6 +50,9 @@ public:
     bool render();
     /** The mark square from the mark level; false when none is drawn. */
     bool drawMark();
+    /** The mark at a level (in decibels when inDecibels: 10^(dB/20) of a
+        sixteenth of full scale) drawn on the overlay when overlay is on. */
+    void setMarkLevel (double level, bool inDecibels, bool overlay);
 
     /** Fading per second of signal (1 keeps the trail). Message thread, as are the others. */
     float decay = 1.0f;

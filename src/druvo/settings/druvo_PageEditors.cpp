@@ -11,8 +11,10 @@ std::unique_ptr<juce::Component> makeSettingEditor (settings::SettingsManager& m
 
 juce::Slider* sliderOf (juce::Component* component)
 {
-    auto* editor = dynamic_cast<settings::IntPropertyEditorComponent*> (component);
-    return editor != nullptr ? &editor->getSlider() : nullptr;
+    if (auto* editor = dynamic_cast<settings::IntPropertyEditorComponent*> (component))
+        return &editor->getSlider();
+    auto* real = dynamic_cast<settings::DoublePropertyEditorComponent*> (component);
+    return real != nullptr ? &real->getSlider() : nullptr;
 }
 
 juce::Button* buttonOf (juce::Component* component)

@@ -21,7 +21,7 @@ namespace druvo
 std::unique_ptr<juce::Component> makeSettingEditor (settings::SettingsManager& manager, int32_t id,
                                                     settings::PropertyEditor& editor);
 
-/** The slider of an integer editor's component, or null. */
+/** The slider of an integer or real editor's component, or null. */
 juce::Slider* sliderOf (juce::Component* editorComponent);
 /** The button of a toggle editor's component, or null. */
 juce::Button* buttonOf (juce::Component* editorComponent);

@@ -6,6 +6,7 @@
 
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/settings/druvo_EngineSettings.h>
 
@@ -132,4 +133,18 @@ public:
     int preparedBlock = 0, prepares = 0, releases = 0, channelsSeen = 0;
     bool writeLevels = true;
 };
+
+/** What the session graph does with a control pair's blocks: each under the
+    engine's lock, which it only tries (a block that finds it taken is not
+    handed over). With alternate the blocks go to sides 0 and 1 in turn. */
+inline void feedControlBlocks (ControlMediaManager& engine, ControlFrames& frames, const juce::AudioBuffer<float>& block,
+                               int count, bool alternate = false)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::ScopedTryLock sl (engine.getLock());
+        if (sl.isLocked())
+            engine.decodeFrames (frames, alternate ? i % 2 : 0, block);
+    }
+}
 } // namespace druvo::test

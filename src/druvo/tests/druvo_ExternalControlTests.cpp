@@ -1012,31 +1012,17 @@ TEST (ScopeControlMediaManager, TheAudioSideFeedsWhileViewsComeAndGo)
     for (int i = 0; i < 256; ++i)
         for (int c = 0; c < 2; ++c)
             block.setSample (c, i, 0.5f * std::sin ((float) (i + 16 * c) * 0.2f));
-    std::atomic<bool> done { false };
-    long allocations = -1, lockWaits = -1;
-    std::thread audio ([&] {
-        ControlFrames frames;
-        frames.frames.reserve (4);
-        tandro::test::ScopedRealtimeCheck check;
-        for (int i = 0; i < 3000; ++i)
-        {
-            const juce::ScopedTryLock sl (engine.getLock());
-            if (sl.isLocked())
-                engine.decodeFrames (frames, 0, block);
-        }
-        allocations = check.allocations();
-        lockWaits = check.lockWaits();
-        done = true;
-    });
-    for (int round = 0; ! done; ++round)
-    {
-        engine.addPhaseMeter (&scope, 0);
-        engine.setLevelMeter (&level, 0);
-        scope.render();
-        engine.removePhaseMeter (&scope, 0);
-        engine.setLevelMeter (nullptr, 0);
-    }
-    audio.join();
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (lockWaits, 0);
+    ControlFrames frames;
+    const auto counts = tandro::test::runAudioSideWhile (
+        [&] { druvo::test::feedControlBlocks (engine, frames, block, 3000); },
+        [&] {
+            engine.addPhaseMeter (&scope, 0);
+            engine.setLevelMeter (&level, 0);
+            scope.render();
+            engine.removePhaseMeter (&scope, 0);
+            engine.setLevelMeter (nullptr, 0);
+        },
+        [&] { frames.frames.reserve (4); });
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.lockWaits, 0);
 }
