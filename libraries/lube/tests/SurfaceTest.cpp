@@ -281,3 +281,103 @@ TEST (StyleText, DrawsTheSamePixelsAsTheFrameworksDrawText)
         }
     }
 }
+
+// A text drawn again alike is drawn from the blends kept for it; the pixels
+// stay those of the framework's drawText over any background, in a light, a
+// grey or a see-through colour, into either image format, moved by an origin
+// and clipped to its cell, cut by the clip or transformed (where the
+// framework draws it itself).
+TEST (StyleText, TextsDrawnAgainKeepTheFrameworksPixels)
+{
+    using J = juce::Justification;
+    const struct
+    {
+        const char* text;
+        juce::Rectangle<int> area;
+        int justification;
+    } texts[] = {
+        { "A track title of some length", { 0, 0, 100, 19 }, J::centredLeft },
+        { "Deep House", { 11, 5, 57, 13 }, J::centred },
+        { "128.00", { 200, 77, 60, 19 }, J::centredRight },
+        { "Too long for the cell by far", { 40, 60, 24, 19 }, J::centredRight },
+        { "AVAW Tr fj", { 123, 31, 80, 19 }, J::centredLeft },
+        // Neighbours whose blends meet in the same pixels.
+        { "//\\\\VVWWff", { 250, 20, 120, 19 }, J::centred },
+    };
+    enum class Clip
+    {
+        none,
+        cell,
+        cutInHalf,
+        holeInside,
+        scaled
+    };
+    const struct
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        juce::uint32 colour;
+        bool gradient;
+        juce::Point<int> origin;
+        Clip clip;
+    } scenes[] = {
+        { "on nothing", juce::Image::ARGB, 0xff20e040, false, {}, Clip::none },
+        { "light on a gradient", juce::Image::ARGB, 0xffffffff, true, {}, Clip::none },
+        { "see-through into RGB", juce::Image::RGB, 0x80ff2020, true, {}, Clip::none },
+        { "grey into RGB", juce::Image::RGB, 0xff808080, true, {}, Clip::none },
+        { "moved, clipped to its cell", juce::Image::ARGB, 0xfff0f0f0, true, { 7, 3 }, Clip::cell },
+        { "cut in half", juce::Image::ARGB, 0xff102030, true, {}, Clip::cutInHalf },
+        { "around a hole", juce::Image::RGB, 0xffe0e0e0, true, {}, Clip::holeInside },
+        { "scaled", juce::Image::ARGB, 0xff20e040, false, {}, Clip::scaled },
+    };
+
+    lube::Style style;
+    const auto paint = [&] (const juce::Image& image, const auto& scene, const auto& text, bool framework) {
+        juce::Graphics g (image);
+        if (scene.gradient)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x80304050), 0.0f, 0.0f, juce::Colour (0xffa09080), 420.0f, 110.0f, false));
+            g.fillAll();
+        }
+        g.setOrigin (scene.origin);
+        switch (scene.clip)
+        {
+            case Clip::none: break;
+            case Clip::cell: g.reduceClipRegion (text.area); break;
+            case Clip::cutInHalf: g.reduceClipRegion (text.area.withTrimmedRight (text.area.getWidth() / 2)); break;
+            case Clip::holeInside: g.excludeClipRegion (text.area.reduced (text.area.getWidth() / 3, 4)); break;
+            case Clip::scaled: g.addTransform (juce::AffineTransform::scale (1.25f)); break;
+        }
+        if (framework)
+        {
+            g.setFont (style.getFont());
+            g.setColour (style.getTextColour());
+            g.drawText (text.text, text.area, style.getJustification(), true);
+        }
+        else
+            style.drawText (g, text.area, text.text);
+    };
+
+    for (const auto& scene : scenes)
+    {
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (juce::String (scene.name) + ": " + text.text);
+            style.setFont (juce::Font (14.0f));
+            style.setTextColour (juce::Colour (scene.colour));
+            style.setJustification (juce::Justification (text.justification));
+            juce::Image expected (scene.format, 420, 110, true);
+            paint (expected, scene, text, true);
+            for (int round = 0; round < 3; ++round)
+            {
+                juce::Image drawn (scene.format, 420, 110, true);
+                paint (drawn, scene, text, false);
+                int differing = 0;
+                for (int y = 0; y < drawn.getHeight(); ++y)
+                    for (int x = 0; x < drawn.getWidth(); ++x)
+                        differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0) << "round " << round;
+            }
+        }
+    }
+}

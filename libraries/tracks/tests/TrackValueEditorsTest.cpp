@@ -1,3 +1,5 @@
+#include <babylon/babylon_BuiltInTranslations.h>
+#include <babylon/babylon_Localisation.h>
 #include <tracks/tracks_SamplePadTypes.h>
 #include <tracks/tracks_TrackValueEditors.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -26,6 +28,17 @@ struct EditEnds : lube::ValueEditorListener
 };
 
 lube::ValueRef held (const lube::Value& v) { return lube::ValueRef (new lube::Value (v)); }
+
+// A fixed list's editor, a value it takes, its items' texts and the codes
+// they store.
+struct FixedListCase
+{
+    const char* name;
+    std::function<std::unique_ptr<lube::ValueEditor>()> make;
+    lube::Value value;
+    std::vector<juce::String> texts;
+    std::vector<int> codes; // by the items' order
+};
 std::unique_ptr<lube::ValueEditor> editorOf (lube::Value v) { return v.createEditor(); }
 
 // Each type makes its own editor, which it recognises, and which takes only
@@ -75,15 +88,7 @@ TEST (TrackValueEditors, EachTypeMakesAndRecognisesItsEditorWhichRefusesOtherTyp
 // edit, and shows the item of the code it is given.
 TEST (TrackValueEditors, FixedListsStoreTheCodeOfThePickedItem)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<std::unique_ptr<lube::ValueEditor>()> make;
-        lube::Value value;
-        std::vector<juce::String> texts;
-        std::vector<int> codes; // by the items' order
-    };
-    const Case cases[] = {
+    const FixedListCase cases[] = {
         { "warp", [] { return std::make_unique<WarpModeEditor>(); }, lube::Value::of<WarpModeType> (2),
           { "Master Tempo", "Speed", "None (disabled)" }, { 1, 0, 2 } },
         { "rolling", [] { return std::make_unique<RollingFrequencyEditor>(); }, lube::Value::of<RollingFrequencyType> (0),
@@ -314,4 +319,52 @@ TEST (TrackValueEditors, TheGainKnobTurnsAndADoubleClickReturnsToZero)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return value->get<GainType>() == 0.0f; }));
     EXPECT_EQ (editor.getSlider().getValue(), 0.0);
     editor.removeEditorListener (&ends);
+}
+
+// In German the warp modes read as the built-in translation gives them, in
+// the list and in the cells alike, and still store their own codes; the lists
+// whose texts are not translated read as in English.
+TEST (TrackValueEditors, GermanTextsOfTheListsComeFromTheBuiltInTranslation)
+{
+    babylon::Localisation::deleteInstance();
+    auto& localisation = *babylon::Localisation::getInstance();
+    for (const auto& translation : babylon::getBuiltInTranslations())
+        localisation.registerLanguage (translation.languageId, translation.bytes, translation.size);
+    localisation.setLanguage (2);
+    tandro::test::runPendingMessages();
+
+    const FixedListCase cases[] = {
+        { "warp", [] { return std::make_unique<WarpModeEditor>(); }, lube::Value::of<WarpModeType> (2),
+          { "Master-Tempo", "Geschwindigkeit", "None (disabled)" }, { 1, 0, 2 } },
+        { "rolling", [] { return std::make_unique<RollingFrequencyEditor>(); }, lube::Value::of<RollingFrequencyType> (0),
+          { "1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "Full" }, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { "playback", [] { return std::make_unique<PlaybackModeEditor>(); }, lube::Value::of<PlaybackModeType> (0),
+          { "Loop", "1-Shot", "Hold" }, { 0, 1, 2 } },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        auto made = c.make();
+        auto& box = dynamic_cast<juce::ComboBox&> (*made);
+        ASSERT_EQ (box.getNumItems(), (int) c.texts.size());
+        auto value = held (c.value);
+        ASSERT_TRUE (made->setValue (value));
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            EXPECT_EQ (box.getItemText (i), c.texts[(size_t) i]);
+            box.setSelectedItemIndex (i, juce::sendNotificationSync);
+            EXPECT_EQ (value->getNumeric(), (double) c.codes[(size_t) i]) << c.texts[(size_t) i];
+            // The cell shows what the list shows.
+            EXPECT_EQ (value->getPresentationText(), c.texts[(size_t) i]);
+        }
+        made->clearValue();
+    }
+
+    localisation.setLanguage (0);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (lube::Value::of<WarpModeType> (1).getPresentationText(), "Master Tempo");
+    EXPECT_EQ (lube::Value::of<WarpModeType> (0).getPresentationText(), "Speed");
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*std::make_unique<WarpModeEditor>()).getItemText (0), "Master Tempo");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    babylon::Localisation::deleteInstance();
 }

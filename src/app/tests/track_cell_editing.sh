@@ -11,8 +11,8 @@
 # Return is stored; "abc" typed under "BPM" and Return leaves bpm as it
 # was; Escape during a comment edit stores nothing; "Yes" chosen in the
 # Yes/No box of "Sample" gives isSample 1. Then, with "Genre" and "Key"
-# shown, "Deep House" typed into the genre's box and Return, and "Am" into
-# the key's, are stored; an empty "Video Resolution" opened and Escaped
+# shown, "Deep House" typed into the genre's box and Return, and "Am" picked
+# from the key's list (kept as a screenshot of the open list), are stored; an empty "Video Resolution" opened and Escaped
 # stays empty.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -128,7 +128,7 @@ screenshot_window "$home/edited.png" && keep_screenshot "$home/edited.png" track
 
 # Genre and key: their editors are boxes whose text is typed, with the usual
 # genres and keys in their lists. "Deep House" typed and Return is stored;
-# "Am" typed under "Key" is stored as it is typed.
+# "Am" picked from the list under "Key" is stored.
 hide_column Released dateReleased
 hide_column Sample isSample
 show_column Genre genre
@@ -150,21 +150,29 @@ for try in 1 2 3; do
 done
 deep_house || fail "the genre of $file1 is \"$(stored "$file1" genre)\" after \"Deep House\" and Return"
 a_minor() { [ "$(stored "$file1" key)" = Am ]; }
+# The key's list opens from the box's arrow, at the right end of the cell.
+key_arrow() {
+  awk -v t="$1" '
+    $1 == "trackColumn:key" && $4 > 0 { x = $2 + $4 - 8 }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
+    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
 for try in 1 2 3; do
+  wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
   open_cell_editor "$row1" key
-  read -r kx ky <<<"$(cell_point "$row1" key)" || break
-  click "$kx" "$ky" 1   # the box's text opens for typing
-  sleep 0.5
-  press_key ctrl+a
-  type_text Am
-  press_key Return
-  if wait_until 10 a_minor; then
-    screenshot "$home/key.png" $((kx - 120)) $((ky - 20)) 240 40
-    break
+  read -r kx ky <<<"$(key_arrow "$row1")" || break
+  if open_menu "$kx" "$ky"; then
+    # The list around its entry "Am", once that shows.
+    if wait_until 10 is_id_shown menu:Am; then
+      read -r ex ey ew eh _ <<<"$(skin_bounds menu:Am)"
+      wait_for_window_drawn menu 10 && screenshot "$home/key.png" $((ex - 10)) $((ey - 90)) $((ew + 20)) 200
+    fi
+    click_menu_entry Am
+    wait_until 10 a_minor && break
   fi
   press_key Escape
 done
-a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was typed"
+a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was picked from its list"
 [ -f "$home/key.png" ] && keep_screenshot "$home/key.png" track_cell_editing_key
 [ "$(others_state)" = "$others_before" ] || fail "the genre and key edits changed other rows: \"$(others_state)\""
 [ "$(stored "$file1" videoResolution)" = "$resolution_before" ] \
@@ -172,4 +180,4 @@ a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" wa
 keep_screenshot "$home/resolution.png" track_cell_editing_resolution
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
-echo "a release date picked in the calendar, a rating, a comment, Yes under \"Sample\", a typed genre and key went into the collection; a BPM that is no number and an Escaped comment did not"
+echo "a release date picked in the calendar, a rating, a comment, Yes under \"Sample\", a typed genre and a key picked from its list went into the collection; a BPM that is no number and an Escaped comment did not"
