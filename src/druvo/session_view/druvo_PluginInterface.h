@@ -6,6 +6,7 @@
 // answer read from the plug-in is bounded: counts, indices and texts the
 // plug-in hands back are checked before use. Message thread.
 
+#include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
@@ -14,13 +15,22 @@
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_SettingsProvider.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace druvo
 {
-class PluginInterface : public pluginsdk::PluginShell,
+class ChannelFaderWithVuMeterAudioProcessor;
+class CrossFaderMixerAudioProcessor;
+class DJMixerAudioProcessor;
+
+class PluginInterface : public PlayerListener,
+                        public pluginsdk::PluginShell,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
+                        public juce::ChangeListener,
                         public VideoPluginHost
 {
 public:
@@ -45,6 +55,7 @@ public:
     /** Asks the plug-in which families it follows and keeps the answers. */
     void readWantedFamilies();
     bool followsDecks() const noexcept { return wantsDecks; }
+    bool followsMixer() const noexcept { return wantsMixer; }
     /** Tells the plug-in what a deck (1 = A) loaded; an empty path: it unloaded. */
     void trackLoaded (int deckNumber, const juce::String& path);
     void setControlFamily (juce::uint8 family);
@@ -64,6 +75,27 @@ public:
     bool isCommandTicked (int commandId);
     bool isDeckInUse (int deckNumber);
 
+    // The mixer: its crossfader stage and four channel faders (channels 1-4
+    // at indices 0-3), heard while the adapter keeps them.
+    /** Keeps the mixer (null: none) and listens to its crossfader stage. */
+    void setMixer (DJMixerAudioProcessor* mixer);
+    /** Keeps channel fader index 0-3 (null: none) and listens to it. */
+    void setChannelFader (int index, ChannelFaderWithVuMeterAudioProcessor* fader);
+    /** The index 0-3 of a kept fader, or -1. Any thread. */
+    int channelIndexOf (const ChannelFaderWithVuMeterAudioProcessor* fader) const noexcept;
+
+    /** The plug-in's crossfader gains, each within 0..1; false when it
+        supplies none or one is not finite. Audio thread: no lock, no
+        allocation. */
+    bool queryCrossfaderGains (float& left, float& right) noexcept;
+    /** Lets the plug-in adjust a kept fader's level in place (within 0..1;
+        a level that is not finite is ignored). Audio and message threads. */
+    bool filterChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float& level) noexcept;
+    /** Offers a kept fader's new level; true when the plug-in took it over. */
+    bool offerChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float level);
+    bool offerCrossfader (float left, float right, float position, int extra);
+    void crossfaderAssignmentChanged (int side, int channel);
+
     /** The count, within 0..maximumLayoutModifications. */
     int getNumLayoutModifications() const;
     const pluginsdk::LayoutModification* getLayoutModification (int index) const;
@@ -72,6 +104,44 @@ public:
 
     // VideoPluginHost
     control::Controllable* getVideoTarget() override { return object.get(); }
+
+    // PlayerListener: the decks' notifications, most as argument-less ones
+    // (the plug-in asks back through the shell).
+    void trackChanged (Player*) override;
+    void positionChanged (Player*, double) override;
+    void directionChanged (Player*, bool) override;
+    void playbackStateChanged (Player*, int, bool) override;
+    void pitchChanged (Player*, double, double, bool) override;
+    void pitchModeChanged (Player*, int) override;
+    void pitchRangeChanged (Player*, int) override;
+    void vinylModeChanged (Player*, int) override;
+    void cueStateChanged (Player*, int cueState) override;
+    void cuePointChanged (Player*, double positionMs, bool valid) override;
+    void locatorChanged (Player*, int locatorIndex, tracks::CueLoop loop, bool present) override;
+    void loopEngaged (Player*) override;
+    void loopDisengaged (Player*) override;
+    void activeLoopChanged (Player*, LoopRange loop) override;
+    void tempoChanged (Player*, double) override;
+    void bendStateChanged (Player*, bool, bool) override;
+    void pitchStepStateChanged (Player*, bool, bool, bool) override;
+    void endOfTrackAlarmChanged (Player*, bool) override;
+    void beatFlashChanged (Player*, bool) override;
+    void trackModified (Player*) override;
+    void externallyControlledChanged (Player*, bool) override;
+    void externalControlStateChanged (Player*, int, bool, bool) override;
+    void leadInOutChanged (Player*, double, double) override;
+    void keylockChanged (Player*, bool) override;
+    void gainChanged (Player*, float) override;
+    void loadProgressChanged (Player*, const LoadProgress*) override;
+    void audioPlaybackSettingsChanged (Player*, double, int) override;
+    void smartSeekLengthChanged (Player*, int) override;
+    void smartSeekChanged (Player*, bool, bool) override;
+    void loadingStateChanged (Player*, bool, bool) override;
+    void slipStateChanged (Player*, bool, bool) override;
+    void duplicateRequested (Player*) override;
+
+    // juce::ChangeListener: the crossfader stage and the kept faders moved.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // settings::SettingsProvider (the plug-in's settings, in its store)
     int32_t getNumSettings() override;
@@ -83,7 +153,7 @@ public:
 
     // pluginsdk::PluginShell
     double getDeckPosition (int deck) override;
-    float getCrossfaderSideLevel (int) override { return 0.0f; }
+    float getCrossfaderSideLevel (int side) override;
     const char* getTrackLocation (int) override { return ""; }
     juce::pointer_sized_int attachNativeWindow (const char*, void*) override { return 0; }
     void recreateNativeWindow (const char*) override {}
@@ -92,12 +162,12 @@ public:
     maquillage::DataSourceRegistry* getDataSourceRegistry() override { return nullptr; }
     int getNumMonitors() override;
     juce::LookAndFeel* getLookAndFeel() override { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
-    void showMessage (int, const char*, const char*) override {}
+    void showMessage (int iconType, const char* title, const char* message) override;
     juce::String makeString (const char* text, bool translate) override;
     void broadcastLogicState (int, int, int, bool) override {}
     void broadcastIntegerState (int, int, int, int) override {}
-    settings::BoolPropertyEditor* createBoolEditor() override { return nullptr; }
-    settings::ListPropertyEditor* createListEditor (const juce::StringArray) override { return nullptr; }
+    settings::BoolPropertyEditor* createBoolEditor() override;
+    settings::ListPropertyEditor* createListEditor (const juce::StringArray items) override;
     juce::Image createImage (int pixelFormat, int width, int height, bool clear, int imageType) override;
     settings::SettingsManager* getSettingsManager() override { return store.get(); }
     const juce::File& getTemporaryFolder() override;
@@ -108,10 +178,10 @@ public:
     void getFxState (int, bool& on, int& selection, double& depth, double& amount) override;
     void setCrossfaderPosition (double, bool, bool) override {}
     void getCrossfaderState (float& leftGain, float& rightGain, float& position) override;
-    void notifyChannelFadersChanged() override {}
-    void getChannelFaderLevel (int, float& level) override { level = 0.0f; }
-    void setChannelFaderLevel (int, float, int) override {}
-    void notifyChannelFaderChanged (int, int) override {}
+    void notifyChannelFadersChanged() override;
+    void getChannelFaderLevel (int channel, float& level) override;
+    void setChannelFaderLevel (int channel, float level, int) override;
+    void notifyChannelFaderChanged (int channel, int) override;
     juce::String runScript (const char* script) override;
     bool evaluateCondition (const char* script, int flag) override;
     bool canLoadDeckA() override { return false; }
@@ -122,6 +192,10 @@ public:
 
     /** A plug-in text, or empty: null, or longer than the limit. */
     static juce::String boundedText (const char* text, int limit = maximumTextLength);
+    /** A message text as shown: translated, the product word replaced by the program's name. */
+    static juce::String messageText (const juce::String& text, const juce::String& programName);
+    /** How a plug-in's message box is shown (an alert unless replaced). */
+    std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> showAlert;
 
 private:
     struct ObjectDeleter { void operator() (pluginsdk::PluginObject* o) const { delete o; } };
@@ -129,9 +203,15 @@ private:
     juce::String name;
     std::unique_ptr<PluginSettingsManager> store;
     std::unique_ptr<pluginsdk::PluginObject, ObjectDeleter> object;
+    void stopListeningToMixer();
+    ChannelFaderWithVuMeterAudioProcessor* faderAt (int channel) const noexcept;
+
     bool active = false;
     bool tweakDepth = false;
-    bool wantsDecks = false;
+    bool wantsDecks = false, wantsMixer = false;
+    DJMixerAudioProcessor* mixer = nullptr;
+    CrossFaderMixerAudioProcessor* crossfader = nullptr;
+    std::array<std::atomic<ChannelFaderWithVuMeterAudioProcessor*>, 4> faders {};
 
     JUCE_DECLARE_NON_COPYABLE (PluginInterface)
 };

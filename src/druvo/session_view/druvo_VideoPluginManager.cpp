@@ -5,6 +5,9 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
@@ -15,6 +18,7 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace druvo
@@ -150,6 +154,7 @@ void VideoPluginManager::attach (PluginLoader& loader)
     // The families the plug-in follows (their listeners come with the
     // plug-in's view of decks, mixer and effects).
     adapter->readWantedFamilies();
+    connectFamilies (*adapter, true);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         adapter->restoreSettingsText (settings->getValue (SettingIds::pluginSettingsBlob).getString());
     adapter->setControlFamily (videoFamily);
@@ -160,6 +165,7 @@ void VideoPluginManager::attach (PluginLoader& loader)
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::fxTweakDepth))
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
+    publish (adapter);
 }
 
 void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
@@ -167,11 +173,13 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     auto* adapter = loader.getInterface();
     if (adapter == nullptr || ! adapter->isActive())
         return;
+    withdraw (adapter);
     adapter->aboutToDetach();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
-    for (const char* family : { "Mixer", "Fx", "Player", "SamplePlayer" })
+    for (const char* family : { "Fx", "SamplePlayer" })
         adapter->wantsNotifications (family);
+    connectFamilies (*adapter, false);
     if (auto* session = SessionComponent::getInstance())
         session->detachPlugin (adapter);
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
@@ -219,6 +227,100 @@ void VideoPluginManager::forwardTrackLoaded (int deckNumber, const juce::String&
     for (auto& entry : loaders)
         if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->followsDecks())
             adapter->trackLoaded (deckNumber, path);
+}
+
+//==============================================================================
+void VideoPluginManager::connectFamilies (PluginInterface& adapter, bool connect)
+{
+    auto* graph = SessionComponent::getSessionAudioProcessor();
+    if (adapter.wantsNotifications ("Mixer"))
+    {
+        auto* mixer = connect && graph != nullptr ? &graph->getMixer() : nullptr;
+        adapter.setMixer (mixer);
+        for (int i = 0; i < 4; ++i)
+            adapter.setChannelFader (i, mixer != nullptr ? mixer->getChannelFader (i + 1) : nullptr);
+    }
+    if (adapter.wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
+    {
+        for (int i = 0; i < SessionComponent::numPlayers; ++i)
+        {
+            auto* deck = SessionComponent::getPlayer (i);
+            if (deck == nullptr)
+                continue;
+            if (connect)
+            {
+                deck->addListener (static_cast<PlayerListener*> (&adapter));
+                const auto& track = deck->getLoadedTrack();
+                adapter.trackLoaded (deck->getDeckNumber(), track != nullptr ? track->getFilePath() : juce::String());
+            }
+            else
+                deck->removeListener (static_cast<PlayerListener*> (&adapter));
+        }
+    }
+}
+
+void VideoPluginManager::publish (PluginInterface* adapter) noexcept
+{
+    for (auto& slot : published)
+    {
+        PluginInterface* expected = nullptr;
+        if (slot.compare_exchange_strong (expected, adapter, std::memory_order_acq_rel))
+            return;
+    }
+    juce::Logger::writeToLog ("Video plug-in not offered the mixer: too many plug-ins attached");
+}
+
+void VideoPluginManager::withdraw (PluginInterface* adapter) noexcept
+{
+    for (auto& slot : published)
+    {
+        PluginInterface* expected = adapter;
+        slot.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+    }
+}
+
+bool VideoPluginManager::queryCrossfaderGains (float* left, float* right) noexcept
+{
+    if (left == nullptr || right == nullptr)
+        return false;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load (std::memory_order_acquire); adapter != nullptr && adapter->queryCrossfaderGains (*left, *right))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept
+{
+    if (fader == nullptr || level == nullptr)
+        return false;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load (std::memory_order_acquire); adapter != nullptr && adapter->filterChannelLevel (fader, *level))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::interceptCrossfader (float left, float right, float position, int extra) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive()
+                                                          && adapter->offerCrossfader (left, right, position, extra))
+            return true;
+    return false;
+}
+
+void VideoPluginManager::notifyCrossfaderAssignment (int assignment, int channel) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            adapter->crossfaderAssignmentChanged (assignment, channel);
+}
+
+bool VideoPluginManager::forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->offerChannelLevel (fader, level))
+            return true;
+    return false;
 }
 
 void VideoPluginManager::detachAll (bool quitting)
