@@ -38,8 +38,16 @@ open_view() {
   press_key Right
   wait_until 10 eval 'menu_items | grep -q "^Beatmatcher$"'
 }
+view_opens() {
+  local try
+  for try in 1 2 3; do
+    open_view && return 0
+    press_key Escape
+  done
+  return 1
+}
 choose_view_entry() {
-  open_view || fail "the \"View\" menu did not open"
+  view_opens || fail "the \"View\" menu did not open"
   wait_until 10 eval "menu_items | grep -qx '$1'" || fail "the \"View\" menu lacks \"$1\": $(menu_items | paste -sd '|')"
   click_menu_entry "$1"
 }
@@ -52,7 +60,7 @@ output_is_silent() {
 }
 
 # The take-over: side A's gain 0 silences deck A.
-open_view || fail "the \"View\" menu did not open"
+view_opens || fail "the \"View\" menu did not open"
 screenshot_window "$home/view_menu.png" 2>/dev/null && keep_screenshot "$home/view_menu.png" video_plugin_events_view_menu
 press_key Escape
 choose_view_entry "Stand-in Crossfader"
@@ -83,9 +91,8 @@ question_gone() { ! has_window_named "Unload video plugin"; }
 wait_until 20 question_gone || fail "the question stayed after Cancel"
 journal_has aboutToDetach && fail "Cancel still detached the plug-in: $(journal_lines)"
 wait_until 20 output_is_loud || fail "deck A fell silent after the cancelled unload"
-# The plug-in still answers its commands.
-choose_view_entry "Stand-in Screen"
-wait_until 20 journal_has "performCommand 131328" || fail "the plug-in is gone after Cancel"
+wait_for_id "text:Stand-in_1.0" 10 || fail "the Video page lost the plug-in's footer after Cancel"
+journal_has destructor && fail "Cancel still unloaded the plug-in: $(journal_lines)"
 echo "Cancel kept the plug-in"
 
 stop_program

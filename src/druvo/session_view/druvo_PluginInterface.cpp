@@ -5,6 +5,8 @@
 #include <druvo/mixer/druvo_CrossFaderMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_MiniFx.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_Program.h>
@@ -176,6 +178,29 @@ juce::String PluginInterface::getFpsText() const
 juce::String PluginInterface::getMenuDescription() const
 {
     return object != nullptr ? boundedText (object->getMenuDescription()) : juce::String();
+}
+
+juce::Array<juce::AudioFormat*> PluginInterface::getMediaFormats()
+{
+    juce::Array<juce::AudioFormat*> formats;
+    if (object == nullptr)
+        return formats;
+    int count = 0;
+    auto** given = object->getMediaFormats (count);
+    if (given == nullptr || count <= 0)
+        return formats;
+    if (count > maximumMediaFormats)
+        juce::Logger::writeToLog ("Video plug-in: only the first " + juce::String (maximumMediaFormats) + " of its "
+                                  + juce::String (count) + " media formats are used");
+    for (int i = 0; i < juce::jmin (count, maximumMediaFormats); ++i)
+        if (given[i] != nullptr)
+            formats.addIfNotAlreadyThere (given[i]);
+    return formats;
+}
+
+bool PluginInterface::ownsReader (juce::AudioFormatReader* reader)
+{
+    return object != nullptr && reader != nullptr && object->ownsReader (reader);
 }
 
 bool PluginInterface::performCommand (int commandId) { return object != nullptr && object->performCommand (commandId); }
@@ -350,11 +375,34 @@ void PluginInterface::setSettingValue (int settingId, int value)
         store->setValue (settingId, settings::PropertyValue ((int32_t) value));
 }
 
-void PluginInterface::getFxState (int, bool& on, int& selection, double& depth, double& amount)
+void PluginInterface::setFxState (int section, int selection, bool on, double depth, double amount)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->hasStopMessageBeenSent())
+        return;
+    auto* fx = Session::fxSlotAt (section);
+    if (fx == nullptr)
+        return;
+    fx->setOn (on);
+    if (std::isfinite (depth))
+        fx->setDepth (juce::jlimit (0.0, 1.0, depth));
+    if (std::isfinite (amount))
+        fx->setAmount (juce::jlimit (0.0, 1.0, amount));
+    fx->select (effectIndexForSelection (selection));
+}
+
+void PluginInterface::getFxState (int section, bool& on, int& selection, double& depth, double& amount)
 {
     on = false;
     selection = 0;
     depth = amount = 0.0;
+    if (auto* fx = Session::fxSlotAt (section))
+    {
+        on = fx->isOn();
+        selection = fx->getSelection() + 1;
+        depth = fx->getDepth();
+        amount = fx->getAmount();
+    }
 }
 
 void PluginInterface::getCrossfaderState (float& leftGain, float& rightGain, float& position)

@@ -40,6 +40,7 @@ public:
 
     static constexpr int maximumSettings = 256;
     static constexpr int maximumLayoutModifications = 64;
+    static constexpr int maximumMediaFormats = 16;
     /** The longest text read from the plug-in (menu description, keys). */
     static constexpr int maximumTextLength = 64 * 1024;
 
@@ -74,6 +75,13 @@ public:
     bool performCommand (int commandId);
     bool isCommandTicked (int commandId);
     bool isDeckInUse (int deckNumber);
+
+    /** The plug-in's media formats (at most maximumMediaFormats, no nulls);
+        they stay the plug-in's. */
+    juce::Array<juce::AudioFormat*> getMediaFormats();
+    /** The formats the host registered for the plug-in while attached. */
+    juce::Array<juce::AudioFormat*>& getRegisteredFormats() noexcept { return registeredFormats; }
+    bool ownsReader (juce::AudioFormatReader* reader);
 
     // The mixer: its crossfader stage and four channel faders (channels 1-4
     // at indices 0-3), heard while the adapter keeps them.
@@ -173,9 +181,11 @@ public:
     const juce::File& getTemporaryFolder() override;
     void sendCurrentState() override;
     void setSettingValue (int settingId, int value) override;
-    void setFxState (int, int, bool, double, double) override {}
+    void setFxState (int section, int selection, bool on, double depth, double amount) override;
     void notifyFxChanged (int) override {}
-    void getFxState (int, bool& on, int& selection, double& depth, double& amount) override;
+    void getFxState (int section, bool& on, int& selection, double& depth, double& amount) override;
+    /** The effect a plug-in's selection picks: selection - 1 from 2 on, else the first. */
+    static int effectIndexForSelection (int selection) noexcept { return selection >= 2 ? selection - 1 : 0; }
     void setCrossfaderPosition (double, bool, bool) override {}
     void getCrossfaderState (float& leftGain, float& rightGain, float& position) override;
     void notifyChannelFadersChanged() override;
@@ -209,6 +219,7 @@ private:
     bool active = false;
     bool tweakDepth = false;
     bool wantsDecks = false, wantsMixer = false;
+    juce::Array<juce::AudioFormat*> registeredFormats;
     DJMixerAudioProcessor* mixer = nullptr;
     CrossFaderMixerAudioProcessor* crossfader = nullptr;
     std::array<std::atomic<ChannelFaderWithVuMeterAudioProcessor*>, 4> faders {};

@@ -5,6 +5,7 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -157,6 +158,14 @@ void VideoPluginManager::attach (PluginLoader& loader)
     connectFamilies (*adapter, true);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         adapter->restoreSettingsText (settings->getValue (SettingIds::pluginSettingsBlob).getString());
+    // The plug-in's media formats, in front of the program's own.
+    adapter->getRegisteredFormats().clear();
+    if (auto* formats = MediaFormatManager::getInstance())
+        for (auto* format : adapter->getMediaFormats())
+        {
+            formats->registerFormat (format);
+            adapter->getRegisteredFormats().add (format);
+        }
     adapter->setControlFamily (videoFamily);
     if (auto* centre = program::getControlCenter(); centre != nullptr && adapter->getObject() != nullptr)
         centre->registerGlobalControls (*adapter->getObject());
@@ -180,8 +189,14 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     for (const char* family : { "Fx", "SamplePlayer" })
         adapter->wantsNotifications (family);
     connectFamilies (*adapter, false);
+    if (auto* formats = MediaFormatManager::getInstance())
+        for (auto* format : adapter->getRegisteredFormats())
+            formats->unregisterFormat (format);
+    adapter->getRegisteredFormats().clear();
     if (auto* session = SessionComponent::getInstance())
         session->detachPlugin (adapter);
+    if (auto* centre = program::getControlCenter())
+        centre->removeControlsOfCategory ("Video");
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
@@ -277,6 +292,95 @@ void VideoPluginManager::withdraw (PluginInterface* adapter) noexcept
         PluginInterface* expected = adapter;
         slot.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
     }
+}
+
+//==============================================================================
+bool VideoPluginManager::firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->getObject() != nullptr)
+            if (ask (*adapter->getObject()))
+                return true;
+    return false;
+}
+
+namespace
+{
+bool isFxSection (int section) noexcept { return section == 0 || section == 1; }
+} // namespace
+
+int VideoPluginManager::wrapSelection (int selection, int count) noexcept
+{
+    if (count <= 0)
+        return selection;
+    return ((count + (selection - 1) % count) % count) + 1;
+}
+
+bool VideoPluginManager::switchFx (int section, bool on)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.switchFx (section, on ? 1 : 0); });
+}
+
+bool VideoPluginManager::forwardFxParameterA (int section, double depth)
+{
+    return isFxSection (section) && std::isfinite (depth) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxDepth (section, depth); });
+}
+
+bool VideoPluginManager::forwardFxParameterB (int section, double amount)
+{
+    return isFxSection (section) && std::isfinite (amount) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxAmount (section, amount); });
+}
+
+bool VideoPluginManager::forwardFxOption (int section, int selection, int effectCount)
+{
+    const int wrapped = wrapSelection (selection, effectCount);
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxSelection (section, wrapped); });
+}
+
+bool VideoPluginManager::chooseFx (int section, int selection)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.chooseFx (section, selection); });
+}
+
+bool VideoPluginManager::performFxControl (int section, const void* command)
+{
+    return isFxSection (section) && command != nullptr
+           && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.performFxControl (section, command, 0, 0); });
+}
+
+bool VideoPluginManager::queryFxControlState (int section, int controlId, void* value)
+{
+    return isFxSection (section) && value != nullptr
+           && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.queryFxControlState (section, &controlId, value); });
+}
+
+bool VideoPluginManager::queryFxDisplayState (int section, bool* on, int* selection, double* depth, double* amount)
+{
+    if (! isFxSection (section) || on == nullptr || selection == nullptr || depth == nullptr || amount == nullptr)
+        return false;
+    return firstTaker ([&] (pluginsdk::PluginObject& o) { return o.queryFxDisplayState (section, *on, *selection, *depth, *amount); });
+}
+
+bool VideoPluginManager::controlsFxSection (int section)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.controlsFxSection (section); });
+}
+
+void VideoPluginManager::forwardFxTweakDepth (bool on)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface())
+            adapter->setFxTweakDepth (on);
+}
+
+bool VideoPluginManager::isPluginFormat (const juce::AudioFormat* format) const
+{
+    if (format == nullptr)
+        return false;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->getRegisteredFormats().contains (const_cast<juce::AudioFormat*> (format)))
+            return true;
+    return false;
 }
 
 bool VideoPluginManager::queryCrossfaderGains (float* left, float* right) noexcept

@@ -62,6 +62,23 @@ public:
     bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept override;
     bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept override;
 
+    // The effect sections: the first attached plug-in that takes the call.
+    bool switchFx (int section, bool on) override;
+    bool forwardFxParameterA (int section, double depth) override;
+    bool forwardFxParameterB (int section, double amount) override;
+    bool forwardFxOption (int section, int selection, int effectCount = 0) override;
+    bool chooseFx (int section, int selection) override;
+    bool performFxControl (int section, const void* command) override;
+    bool queryFxControlState (int section, int controlId, void* value) override;
+    bool queryFxDisplayState (int section, bool* on, int* selection, double* depth, double* amount) override;
+    bool controlsFxSection (int section) override;
+    void forwardFxTweakDepth (bool on) override;
+    /** A 1-based selection wrapped into 1..count (unchanged without a count). */
+    static int wrapSelection (int selection, int count) noexcept;
+
+    /** Whether the format is one an attached plug-in brought. */
+    bool isPluginFormat (const juce::AudioFormat* format) const;
+
     /** The most adapters published to the audio thread at once. */
     static constexpr int maximumPublished = 4;
 
@@ -125,6 +142,8 @@ private:
     void withdraw (PluginInterface* adapter) noexcept;
     /** The adapter joins (or leaves) the mixer, its faders and the decks. */
     void connectFamilies (PluginInterface& adapter, bool connect);
+    /** The first attached plug-in's object for which ask answers true. */
+    bool firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const;
     /** The control names again, with the plug-ins' controls among them;
         every plug-in and the skin get the registry. */
     void refreshAliases (bool retranslateMidi);

@@ -2,6 +2,7 @@
 // refused, attaching only once the session is there, the menu descriptions'
 // edits, command names, skipped skin patches and the settings text.
 
+#include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>
@@ -9,6 +10,8 @@
 
 #include <settings/settings_PropertyEditor.h>
 #include <tracks/tracks_CueLoop.h>
+
+#include "ScopedEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +393,14 @@ public:
     void loopFlagsChanged (juce::uint8 deck, bool valid) override { calls.add ("105 " + juce::String ((int) deck) + " " + juce::String ((int) valid)); }
     void loopOff (juce::uint8 deck, bool valid) override { calls.add ("106 " + juce::String ((int) deck) + " " + juce::String ((int) valid)); }
 
+    juce::AudioFormat** getMediaFormats (int& count) override
+    {
+        count = formatCount;
+        return formats;
+    }
+
+    juce::AudioFormat* formats[20] {};
+    int formatCount = 0;
     juce::StringArray calls;
     bool supplyGains = false, takeLevels = false, takeCrossfader = false;
     float gains[2] { 0.0f, 0.0f };
@@ -638,5 +649,90 @@ TEST_F (VideoPluginHost, TheAudioSideAsksWhileThePluginIsAttachedAndDetached)
     stop = true;
     audio.join();
     EXPECT_GT (taken.load(), 0);
+}
+TEST (VideoPluginFormats, FormatsAreBoundedAndNullsSkipped)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    struct Case { std::vector<juce::AudioFormat*> given; int count; int expected; };
+    const Case cases[] = {
+        { {}, 0, 0 },
+        { { &wav }, -3, 0 },
+        { { &wav, nullptr, &aiff }, 3, 2 },
+        { { &wav, &wav }, 2, 1 },
+        { std::vector<juce::AudioFormat*> (20, &wav), 20, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        ActiveAdapter a;
+        for (size_t i = 0; i < c.given.size(); ++i)
+            a.plugin->formats[i] = c.given[i];
+        a.plugin->formatCount = c.count;
+        EXPECT_EQ (a.adapter.getMediaFormats().size(), c.expected) << c.count;
+    }
+    druvo::PluginInterface none (nullptr);
+    EXPECT_TRUE (none.getMediaFormats().isEmpty());
+    EXPECT_FALSE (none.ownsReader (nullptr));
+}
+
+TEST_F (VideoPluginHost, TheStandInsFormatIsAddedAtAttachAndRemovedAtDetach)
+{
+    druvo::test::ScopedEngine engine;
+    auto* formats = druvo::MediaFormatManager::getInstance();
+    ASSERT_NE (formats, nullptr);
+    load ("full");
+    EXPECT_FALSE (formats->getFormatNames().contains ("Stand-in Video")) << "added before the attach";
+    manager.setAllPluginsActive();
+    EXPECT_TRUE (formats->getFormatNames().contains ("Stand-in Video")) << formats->getFormatNames().joinIntoString ("|");
+    auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
+    ASSERT_NE (adapter, nullptr);
+    ASSERT_EQ (adapter->getRegisteredFormats().size(), 1);
+    EXPECT_TRUE (manager.isPluginFormat (adapter->getRegisteredFormats()[0]));
+    juce::WavAudioFormat wav;
+    EXPECT_FALSE (manager.isPluginFormat (&wav));
+    EXPECT_FALSE (manager.isPluginFormat (nullptr));
+    manager.detachAll();
+    EXPECT_FALSE (formats->getFormatNames().contains ("Stand-in Video"));
+    EXPECT_TRUE (adapter->getRegisteredFormats().isEmpty());
+}
+TEST (VideoPluginFx, SelectionsWrapAndPickTheirEffect)
+{
+    struct Case { int selection, count, wrapped; };
+    const Case cases[] = { { 1, 4, 1 }, { 0, 4, 4 }, { 5, 4, 1 }, { -5, 4, 3 }, { 4, 4, 4 }, { 3, 0, 3 }, { 2, 1, 1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (druvo::VideoPluginManager::wrapSelection (c.selection, c.count), c.wrapped) << c.selection << " of " << c.count;
+
+    const std::pair<int, int> picks[] = { { 0, 0 }, { 1, 0 }, { 3, 2 }, { -2, 0 } };
+    for (const auto& [selection, index] : picks)
+        EXPECT_EQ (druvo::PluginInterface::effectIndexForSelection (selection), index) << selection;
+
+    // Without a session there is no section: nothing is set, the state reads empty.
+    druvo::PluginInterface adapter (nullptr);
+    adapter.setFxState (0, 3, true, 0.5, 0.5);
+    bool on = true;
+    int selection = 9;
+    double depth = 1.0, amount = 1.0;
+    adapter.getFxState (0, on, selection, depth, amount);
+    EXPECT_FALSE (on);
+    EXPECT_EQ (selection, 0);
+    adapter.getFxState (7, on, selection, depth, amount);
+    EXPECT_EQ (depth, 0.0);
+}
+
+TEST_F (VideoPluginHost, TheStandInTakesTheEffectChoiceWrapped)
+{
+    EXPECT_FALSE (manager.forwardFxOption (0, 1, 4)) << "no plug-in yet";
+    load ("full");
+    EXPECT_FALSE (manager.forwardFxOption (0, 1, 4)) << "taken before the attach";
+    manager.setAllPluginsActive();
+    EXPECT_TRUE (manager.forwardFxOption (0, 0, 4));
+    EXPECT_TRUE (lines().contains ("setFxSelection 0 4"));
+    EXPECT_TRUE (manager.forwardFxOption (1, 6, 4));
+    EXPECT_TRUE (lines().contains ("setFxSelection 1 2"));
+    EXPECT_FALSE (manager.forwardFxOption (2, 1, 4)) << "no third section";
+    EXPECT_FALSE (manager.switchFx (0, true));
+    EXPECT_FALSE (manager.controlsFxSection (0));
+    EXPECT_FALSE (manager.queryFxDisplayState (0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE (manager.performFxControl (0, nullptr));
 }
 } // namespace

@@ -62,6 +62,24 @@ const char* const menuDescription =
 const char* const versionText =
     "<plugin name=\"Stand-in\" version=\"1.0\" versionString=\"1.0 (stand-in)\" tandroVersion=\"2.3.0\"/>";
 
+// A media format of its own ("Stand-in Video", ".standin" files) that opens
+// nothing: enough for the host to add and remove it.
+class StandinFormat final : public juce::AudioFormat
+{
+public:
+    StandinFormat() : juce::AudioFormat ("Stand-in Video", ".standin") {}
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return false; }
+    bool canDoMono() override { return false; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool) override { return nullptr; }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+    using juce::AudioFormat::createWriterFor;
+};
+
 class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
 {
 public:
@@ -87,6 +105,11 @@ public:
     {
         journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
         return family != nullptr && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0);
+    }
+    juce::AudioFormat** getMediaFormats (int& count) override
+    {
+        count = 1;
+        return formats;
     }
     void trackLoaded (juce::uint8 deck, const char* path) override { journal ("trackLoaded %d %s", (int) deck, path != nullptr ? path : "(null)"); }
     bool isDeckInUse (juce::uint8 deck) override
@@ -139,6 +162,13 @@ public:
     void crossfaderMoved (float position) override { journal ("crossfaderMoved %.2f", (double) position); }
     void channelFaderMoved (int channel, float level) override { journal ("channelFaderMoved %d %.2f", channel, (double) level); }
 
+    // The effect sections: it takes over choosing an effect.
+    bool setFxSelection (int section, int selection) override
+    {
+        journal ("setFxSelection %d %d", section, selection);
+        return true;
+    }
+
     // The decks: the play state asks back for deck A's position.
     void notify112() override
     {
@@ -181,6 +211,8 @@ public:
 private:
     pluginsdk::PluginShell* shell = nullptr;
     pluginsdk::LayoutModification patch, skipped;
+    StandinFormat format;
+    juce::AudioFormat* formats[1] { &format };
     bool screenOn = false, deckAVideo = false;
     std::atomic<bool> crossfaderTaken { false };
 };
