@@ -318,6 +318,20 @@ double PluginInterface::getDeckPosition (int deck)
     return juce::jmin (d->getElapsedPosition(), juce::jmax (0.0, d->getTrackLengthMs()));
 }
 
+bool PluginInterface::canLoadDeck (int deck)
+{
+    auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
+    return d != nullptr && d->canLoad();
+}
+
+void PluginInterface::reportDeckLoadError (int deck)
+{
+    // The plug-in could not open the deck's file: the deck shows its
+    // "Track Loading Error" as for a file it cannot find.
+    if (auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr)
+        d->setLoadError (Player::fileNotFound, true);
+}
+
 control::ControlCenter* PluginInterface::getControlCenter() { return program::getControlCenter(); }
 
 int PluginInterface::getNumMonitors()

@@ -194,10 +194,10 @@ public:
     void notifyChannelFaderChanged (int channel, int) override;
     juce::String runScript (const char* script) override;
     bool evaluateCondition (const char* script, int flag) override;
-    bool canLoadDeckA() override { return false; }
-    bool canLoadDeckB() override { return false; }
+    bool canLoadDeckA() override { return canLoadDeck (0); }
+    bool canLoadDeckB() override { return canLoadDeck (1); }
     void* getTakeOverState (control::ControlAddress) override { return nullptr; }
-    void reportDeckLoadError (int) override {}
+    void reportDeckLoadError (int deck) override;
     void markTrackPlayed (int) override {}
 
     /** A plug-in text, or empty: null, or longer than the limit. */
@@ -214,6 +214,7 @@ private:
     std::unique_ptr<PluginSettingsManager> store;
     std::unique_ptr<pluginsdk::PluginObject, ObjectDeleter> object;
     void stopListeningToMixer();
+    static bool canLoadDeck (int deck);
     ChannelFaderWithVuMeterAudioProcessor* faderAt (int channel) const noexcept;
 
     bool active = false;

@@ -5,7 +5,9 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -36,6 +38,15 @@ bool applicationQuitting()
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     return messages != nullptr && messages->hasStopMessageBeenSent();
+}
+
+/** The reader under a deck's track (null without one). */
+juce::AudioFormatReader* sourceReaderOf (Player* deck)
+{
+    auto* processor = deck != nullptr ? deck->getAudioProcessor() : nullptr;
+    auto* media = processor != nullptr ? processor->getMediaSource() : nullptr;
+    auto* reader = media != nullptr ? media->getReader() : nullptr;
+    return reader != nullptr ? reader->getSource() : nullptr;
 }
 
 maquillage::LayoutManager* loadedLayout()
@@ -652,10 +663,13 @@ void VideoPluginManager::handleAsyncUpdate()
             auto* adapter = getInterface (name);
             if (adapter == nullptr)
                 return;
+            // In use: a deck plays a track the plug-in reads, or the plug-in
+            // says it uses the deck.
             bool inUse = false;
             for (int deck = 0; deck < SessionComponent::getNumPlayers() && SessionComponent::getInstance() != nullptr; ++deck)
-                if (auto* player = SessionComponent::getPlayer (deck); player != nullptr && player->isPlaying() && adapter->isDeckInUse (deck + 1))
-                    inUse = true;
+                if (auto* player = SessionComponent::getPlayer (deck); player != nullptr)
+                    if ((player->isPlaying() && adapter->ownsReader (sourceReaderOf (player))) || adapter->isDeckInUse (deck + 1))
+                        inUse = true;
             if (! inUse)
             {
                 continueUnload (name);
@@ -710,6 +724,20 @@ void VideoPluginManager::continueUnload (const juce::String& name)
     }
     if (auto* preview = SessionComponent::getInstance() != nullptr ? SessionComponent::getPreviewPlayer() : nullptr)
         preview->stopPreview();
+    // The decks give back the tracks the plug-in reads before it goes.
+    auto* adapter = getInterface (name);
+    for (int deck = 0; deck < SessionComponent::getNumPlayers() && SessionComponent::getInstance() != nullptr; ++deck)
+        if (auto* player = SessionComponent::getPlayer (deck); player != nullptr && adapter->ownsReader (sourceReaderOf (player)))
+        {
+            Player::UnloadOptions options;
+            options.silent = true;
+            if (! player->unloadTrack (options))
+            {
+                showWarning ("Unload video plugin", "Failed to unload tracks, plugin unload has been aborted.");
+                post (switchOn);
+                return;
+            }
+        }
     post (unloadNow, name);
 }
 
