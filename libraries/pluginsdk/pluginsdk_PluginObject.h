@@ -203,6 +203,22 @@ using InitPluginInstanceFunction = PluginObject* (*) (const char* text);
 using ShutdownPluginFunction = void (*)();
 using PluginVersionerFunction = int32_t (*) (char* buffer);
 
+/** A plug-in object with no controls of its own: its control target answers
+    "none" everywhere. */
+class PluginObjectWithoutControls : public PluginObject
+{
+public:
+    int getNumControls() override { return 0; }
+    bool getControlInfo (int, control::ControlInfo&) override { return false; }
+    bool perform (const control::ControlCommand&, const control::Modifiers&) override { return false; }
+    using control::Controllable::perform;
+    bool performHere (const control::ControlCommand&, const control::Modifiers&) override { return false; }
+    control::Controllable* getNextControllable() override { return nullptr; }
+    bool findControlInfo (const control::ControlAddress&, control::ControlInfo&) override { return false; }
+    bool getControlValue (const control::ControlAddress&, control::ControlValue&) override { return false; }
+    void controllableHook (int) override {}
+};
+
 constexpr const char* initPluginInstanceName = "initPluginInstance";
 constexpr const char* shutdownPluginName = "shutdownPlugin";
 constexpr const char* pluginVersionerName = "pluginVersioner";

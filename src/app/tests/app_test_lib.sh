@@ -252,3 +252,25 @@ chooser_takes_path() {
   return 1
 }
 window_gone() { ! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q "^ *$1 \""; }   # window id
+
+#==============================================================================
+# The video plug-in
+
+# install_video_standin folder: copies the stand-in plug-in (Ondrix.so in the
+# folder) into the private HOME's plug-in folder, names it in the plug-in
+# registry, and has it journal every call into $ONDRIX_STANDIN_JOURNAL.
+install_video_standin() {
+  [ -f "$1/Ondrix.so" ] || fail "no stand-in plug-in in \"$1\""
+  local plugins="$XDG_CONFIG_HOME/Quorvel/Plugins"
+  mkdir -p "$plugins"
+  cp "$1/Ondrix.so" "$plugins/Ondrix.so"
+  cat >"$plugins/pluginLocationRegistry.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<plugins>
+  <PluginEntry file="$plugins/Ondrix.so"><d name="Stand-in" productId="STANDIN" version="1.0" versionString="1.0" api="9" tandroVersion="2.3.0"/></PluginEntry>
+</plugins>
+XML
+  export ONDRIX_STANDIN_JOURNAL="$home/journal.txt"
+}
+journal_has() { [ -f "$ONDRIX_STANDIN_JOURNAL" ] && grep -qx "$1" "$ONDRIX_STANDIN_JOURNAL"; }   # a whole line
+journal_lines() { paste -sd '|' "$ONDRIX_STANDIN_JOURNAL" 2>/dev/null; }

@@ -14,22 +14,9 @@
 # and the settings file's "Plugin Settings Blob" holds the stand-in's own
 # hidden setting.
 source "$(dirname "$0")/app_test_lib.sh"
-standin="${2:-}"
-[ -f "$standin/Ondrix.so" ] || fail "no stand-in plug-in in \"$standin\""
 start_dummy_jack
 set_window_geometry 0 0 1280 720
-
-plugins="$XDG_CONFIG_HOME/Quorvel/Plugins"
-mkdir -p "$plugins"
-cp "$standin/Ondrix.so" "$plugins/Ondrix.so"
-cat >"$plugins/pluginLocationRegistry.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<plugins>
-  <PluginEntry file="$plugins/Ondrix.so"><d name="Stand-in" productId="STANDIN" version="1.0" versionString="1.0" api="9" tandroVersion="2.3.0"/></PluginEntry>
-</plugins>
-XML
-export ONDRIX_STANDIN_JOURNAL="$home/journal.txt"
-journal_has() { [ -f "$ONDRIX_STANDIN_JOURNAL" ] && grep -qx "$1" "$ONDRIX_STANDIN_JOURNAL"; }
+install_video_standin "${2:-}"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"

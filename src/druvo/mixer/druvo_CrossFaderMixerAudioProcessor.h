@@ -28,6 +28,9 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** One block mixed with these gains instead of the stage's own (a
+        plug-in's take-over); the ramps go on from where the last block ended. */
+    void processBlockWithGains (juce::AudioBuffer<float>& buffer, float left, float right) noexcept;
 
 private:
     std::atomic<float> leftGain { 1.0f }, rightGain { 1.0f }, position { 0.0f };

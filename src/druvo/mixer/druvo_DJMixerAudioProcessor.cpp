@@ -266,7 +266,13 @@ void DJMixerAudioProcessor::runMasterSection (juce::AudioSampleBuffer& buffer, j
         crossfaderBus.copyFrom (2 * k + 1, 0, c.work, 1, 0, n);
     }
     crossfaderRouting.processBlock (crossfaderBus, midi);
-    crossfader.processBlock (crossfaderBus, midi);
+    // An attached plug-in may supply this block's crossfader gains.
+    float takenLeft = 0.0f, takenRight = 0.0f;
+    auto* plugins = PluginManager::getInstanceIfExists();
+    if (plugins != nullptr && plugins->queryCrossfaderGains (&takenLeft, &takenRight))
+        crossfader.processBlockWithGains (crossfaderBus, takenLeft, takenRight);
+    else
+        crossfader.processBlock (crossfaderBus, midi);
 
     auto master = viewOf (crossfaderBus, 0, 2, n);
     measureSides (-1, master);

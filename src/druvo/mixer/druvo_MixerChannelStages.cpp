@@ -168,11 +168,14 @@ void CrossFaderMixerAudioProcessor::prepareToPlay (double rate, int block)
 
 void CrossFaderMixerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processBlockWithGains (buffer, leftGain.load (std::memory_order_relaxed), rightGain.load (std::memory_order_relaxed));
+}
+
+void CrossFaderMixerAudioProcessor::processBlockWithGains (juce::AudioBuffer<float>& buffer, float left, float right) noexcept
+{
     const int n = buffer.getNumSamples();
     if (buffer.getNumChannels() < (thru ? 6 : 4))
         return;
-    const float left = leftGain.load (std::memory_order_relaxed);
-    const float right = rightGain.load (std::memory_order_relaxed);
     if (thru)
     {
         buffer.addFromWithRamp (0, 0, buffer.getReadPointer (2), n, leftReached, left);

@@ -41,16 +41,19 @@ public:
 
     // Effect sections (section 0 or 1): a plug-in may take a section over.
     // True when a plug-in handled the call; without plug-ins, false.
-    bool forwardFxChoice (int /*section*/, bool /*on*/) noexcept { return false; }
-    bool forwardFxParameterA (int /*section*/, double /*value*/) noexcept { return false; }
-    bool forwardFxParameterB (int /*section*/, double /*value*/) noexcept { return false; }
-    bool forwardFxOption (int /*section*/, int /*comboId*/) noexcept { return false; }
-    bool forwardFxToggle (int /*section*/, int /*comboId*/) noexcept { return false; }
-    bool forwardFxState (int /*section*/, const void* /*command*/) noexcept { return false; }
-    bool forwardFxData (int /*section*/, int /*controlId*/, void* /*value*/) noexcept { return false; }
-    bool forwardFxParameters (int /*section*/, bool* /*on*/, int* /*selectionId*/, double* /*tweak1*/, double* /*tweak2*/) noexcept { return false; }
-    bool forwardFxSelection (int /*section*/) noexcept { return false; }
-    void forwardFxReset (bool /*dualMode*/) noexcept {}
+    virtual bool switchFx (int /*section*/, bool /*on*/) { return false; }
+    virtual bool forwardFxParameterA (int /*section*/, double /*value*/) { return false; }
+    virtual bool forwardFxParameterB (int /*section*/, double /*value*/) { return false; }
+    /** The section's selected effect (1-based), wrapped into the section's
+        effectCount effects when that is known (above 0). */
+    virtual bool forwardFxOption (int /*section*/, int /*selection*/, int /*effectCount*/ = 0) { return false; }
+    virtual bool chooseFx (int /*section*/, int /*selection*/) { return false; }
+    virtual bool performFxControl (int /*section*/, const void* /*command*/) { return false; }
+    virtual bool queryFxControlState (int /*section*/, int /*controlId*/, void* /*value*/) { return false; }
+    virtual bool queryFxDisplayState (int /*section*/, bool* /*on*/, int* /*selectionId*/, double* /*depth*/, double* /*amount*/) { return false; }
+    virtual bool controlsFxSection (int /*section*/) { return false; }
+    /** Every plug-in hears the value of "fx tweak depth". */
+    virtual void forwardFxTweakDepth (bool /*on*/) {}
 
     virtual int getNumLoadedPlugins() const noexcept { return 0; }
     /** After each layout load: the session is built, so plug-ins loaded so

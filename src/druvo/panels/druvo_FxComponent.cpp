@@ -170,7 +170,7 @@ MiniFx* FxComponent::miniFx() const { return Session::fxSlotAt (section); }
 bool FxComponent::pluginClaims() const
 {
     auto* plugins = PluginManager::getInstanceIfExists();
-    return plugins != nullptr && plugins->forwardFxSelection (section);
+    return plugins != nullptr && plugins->controlsFxSection (section);
 }
 
 bool FxComponent::isOwnDeckActive() const
@@ -291,7 +291,7 @@ bool FxComponent::isDualMode() const
 
 void FxComponent::setOn (bool on)
 {
-    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxChoice (section, on))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->switchFx (section, on))
         return;
     if (auto* m = miniFx())
         m->setOn (on);
@@ -315,9 +315,10 @@ void FxComponent::setDepth (double value)
 
 void FxComponent::setSelection (int effectId)
 {
-    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxOption (section, effectId))
-        return;
     auto* m = miniFx();
+    if (auto* plugins = PluginManager::getInstance();
+        plugins != nullptr && plugins->forwardFxOption (section, effectId, m != nullptr ? m->effectCount() : 0))
+        return;
     if (m == nullptr || m->effectCount() == 0)
         return;
     m->select (wrap (effectId, m->effectCount()));
@@ -325,7 +326,7 @@ void FxComponent::setSelection (int effectId)
 
 void FxComponent::selectAndToggle (int effectId)
 {
-    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxToggle (section, effectId))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->chooseFx (section, effectId))
         return;
     auto* m = miniFx();
     if (m == nullptr || m->effectCount() == 0)
@@ -388,7 +389,7 @@ bool FxComponent::readControl (int controlId, control::ControlValue& value) cons
 {
     using V = control::ControlValue;
     if (auto* plugins = PluginManager::getInstanceIfExists())
-        if (plugins->forwardFxData (section, controlId, &value))
+        if (plugins->queryFxControlState (section, controlId, &value))
             return true;
     switch (controlId)
     {
@@ -409,7 +410,7 @@ bool FxComponent::performHere (const control::ControlCommand& command, const con
     const auto& address = command.address;
     if (address.getFamily() != getDeviceFamily() || address.getIndex() != getDeviceIndex())
         return false;
-    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardFxState (section, &command))
+    if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->performFxControl (section, &command))
         return true;
 
     using V = control::ControlValue;
@@ -541,7 +542,7 @@ void FxComponent::tweakableChanged (fx::Tweakable&)
     double tweak1 = 0.0, tweak2 = 0.0;
     bool centred = false;
     auto* plugins = PluginManager::getInstanceIfExists();
-    if (plugins == nullptr || ! plugins->forwardFxParameters (section, &on, &selectionId, &tweak1, &tweak2))
+    if (plugins == nullptr || ! plugins->queryFxDisplayState (section, &on, &selectionId, &tweak1, &tweak2))
     {
         auto* m = miniFx();
         if (m == nullptr)
@@ -615,7 +616,7 @@ void FxComponent::settingChanged (settings::SettingsManager& manager, int32_t se
         if (! constructing)
             sendControl (8, control::ControlValue::logic (dual), true);
         if (auto* plugins = PluginManager::getInstance())
-            plugins->forwardFxReset (dual);
+            plugins->forwardFxTweakDepth (dual);
     }
 }
 

@@ -2,10 +2,17 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/mixer/druvo_CrossFaderMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_MiniFx.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
+#include <program/program_Program.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <cstring>
@@ -57,6 +64,7 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 
 PluginInterface::~PluginInterface()
 {
+    stopListeningToMixer();
     if (object != nullptr)
     {
         store->removeListener (this);
@@ -78,7 +86,10 @@ void PluginInterface::setActive (bool on)
         object->activated();
     }
     else
+    {
         object->deactivate();
+        stopListeningToMixer();
+    }
 }
 
 bool PluginInterface::wantsNotifications (const char* family)
@@ -88,7 +99,8 @@ bool PluginInterface::wantsNotifications (const char* family)
 
 void PluginInterface::readWantedFamilies()
 {
-    for (const char* family : { "Mixer", "Fx", "SamplePlayer" })
+    wantsMixer = wantsNotifications ("Mixer");
+    for (const char* family : { "Fx", "SamplePlayer" })
         wantsNotifications (family);
     wantsDecks = wantsNotifications ("Player");
 }
@@ -166,6 +178,29 @@ juce::String PluginInterface::getFpsText() const
 juce::String PluginInterface::getMenuDescription() const
 {
     return object != nullptr ? boundedText (object->getMenuDescription()) : juce::String();
+}
+
+juce::Array<juce::AudioFormat*> PluginInterface::getMediaFormats()
+{
+    juce::Array<juce::AudioFormat*> formats;
+    if (object == nullptr)
+        return formats;
+    int count = 0;
+    auto** given = object->getMediaFormats (count);
+    if (given == nullptr || count <= 0)
+        return formats;
+    if (count > maximumMediaFormats)
+        juce::Logger::writeToLog ("Video plug-in: only the first " + juce::String (maximumMediaFormats) + " of its "
+                                  + juce::String (count) + " media formats are used");
+    for (int i = 0; i < juce::jmin (count, maximumMediaFormats); ++i)
+        if (given[i] != nullptr)
+            formats.addIfNotAlreadyThere (given[i]);
+    return formats;
+}
+
+bool PluginInterface::ownsReader (juce::AudioFormatReader* reader)
+{
+    return object != nullptr && reader != nullptr && object->ownsReader (reader);
 }
 
 bool PluginInterface::performCommand (int commandId) { return object != nullptr && object->performCommand (commandId); }
@@ -276,8 +311,25 @@ void PluginInterface::settingChanged (settings::SettingsManager&, int32_t id)
 //==============================================================================
 double PluginInterface::getDeckPosition (int deck)
 {
-    auto* player = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
-    return player != nullptr ? player->getElapsedPosition() : -1.0;
+    auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
+    if (d == nullptr)
+        return -1.0;
+    // At most the loaded track's length (a deck without a track: at most 0).
+    return juce::jmin (d->getElapsedPosition(), juce::jmax (0.0, d->getTrackLengthMs()));
+}
+
+bool PluginInterface::canLoadDeck (int deck)
+{
+    auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
+    return d != nullptr && d->canLoad();
+}
+
+void PluginInterface::reportDeckLoadError (int deck)
+{
+    // The plug-in could not open the deck's file: the deck shows its
+    // "Track Loading Error" as for a file it cannot find.
+    if (auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr)
+        d->setLoadError (Player::fileNotFound, true);
 }
 
 control::ControlCenter* PluginInterface::getControlCenter() { return program::getControlCenter(); }
@@ -313,8 +365,22 @@ const juce::File& PluginInterface::getTemporaryFolder()
 
 void PluginInterface::sendCurrentState()
 {
-    for (const char* family : { "Mixer", "Fx", "Player", "SamplePlayer" })
-        wantsNotifications (family);
+    if (wantsNotifications ("Mixer"))
+    {
+        if (crossfader != nullptr)
+            crossfader->sendChangeMessage();
+        notifyChannelFadersChanged();
+    }
+    wantsNotifications ("Fx");
+    if (wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
+        for (int i = 0; i < SessionComponent::numPlayers; ++i)
+            if (auto* deck = SessionComponent::getPlayer (i))
+            {
+                if (const auto& track = deck->getLoadedTrack(); track != nullptr)
+                    trackLoaded (deck->getDeckNumber(), track->getFilePath());
+                deck->sendCurrentState (this);
+            }
+    wantsNotifications ("SamplePlayer");
 }
 
 void PluginInterface::setSettingValue (int settingId, int value)
@@ -323,16 +389,44 @@ void PluginInterface::setSettingValue (int settingId, int value)
         store->setValue (settingId, settings::PropertyValue ((int32_t) value));
 }
 
-void PluginInterface::getFxState (int, bool& on, int& selection, double& depth, double& amount)
+void PluginInterface::setFxState (int section, int selection, bool on, double depth, double amount)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->hasStopMessageBeenSent())
+        return;
+    auto* fx = Session::fxSlotAt (section);
+    if (fx == nullptr)
+        return;
+    fx->setOn (on);
+    if (std::isfinite (depth))
+        fx->setDepth (juce::jlimit (0.0, 1.0, depth));
+    if (std::isfinite (amount))
+        fx->setAmount (juce::jlimit (0.0, 1.0, amount));
+    fx->select (effectIndexForSelection (selection));
+}
+
+void PluginInterface::getFxState (int section, bool& on, int& selection, double& depth, double& amount)
 {
     on = false;
     selection = 0;
     depth = amount = 0.0;
+    if (auto* fx = Session::fxSlotAt (section))
+    {
+        on = fx->isOn();
+        selection = fx->getSelection() + 1;
+        depth = fx->getDepth();
+        amount = fx->getAmount();
+    }
 }
 
 void PluginInterface::getCrossfaderState (float& leftGain, float& rightGain, float& position)
 {
     leftGain = rightGain = position = 0.0f;
+    if (crossfader != nullptr)
+    {
+        crossfader->getGains (leftGain, rightGain);
+        position = crossfader->getPosition();
+    }
 }
 
 juce::String PluginInterface::runScript (const char* script)
@@ -346,6 +440,260 @@ bool PluginInterface::evaluateCondition (const char* script, int)
 {
     const auto text = boundedText (script);
     auto* layout = maquillage::LayoutManager::getInstance();
-    return text.isNotEmpty() && layout != nullptr && layout->evaluateCondition (text);
+    return text.isNotEmpty() && layout != nullptr && layout->evaluateScript (text) == "true";
+}
+
+//==============================================================================
+// The mixer side. The kept faders are read on the audio thread, so they are
+// atomics; the crossfader stage and the mixer are message-thread only.
+void PluginInterface::stopListeningToMixer()
+{
+    if (crossfader != nullptr)
+        crossfader->removeChangeListener (this);
+    crossfader = nullptr;
+    mixer = nullptr;
+    for (auto& slot : faders)
+        if (auto* fader = slot.exchange (nullptr, std::memory_order_acq_rel))
+            fader->removeChangeListener (this);
+}
+
+void PluginInterface::setMixer (DJMixerAudioProcessor* newMixer)
+{
+    if (crossfader != nullptr)
+        crossfader->removeChangeListener (this);
+    mixer = newMixer;
+    crossfader = mixer != nullptr ? &mixer->getCrossfader() : nullptr;
+    if (crossfader != nullptr)
+        crossfader->addChangeListener (this);
+}
+
+void PluginInterface::setChannelFader (int index, ChannelFaderWithVuMeterAudioProcessor* fader)
+{
+    if (index < 0 || index >= (int) faders.size())
+        return;
+    if (auto* old = faders[(size_t) index].exchange (fader, std::memory_order_acq_rel))
+        old->removeChangeListener (this);
+    if (fader != nullptr)
+        fader->addChangeListener (this);
+}
+
+ChannelFaderWithVuMeterAudioProcessor* PluginInterface::faderAt (int channel) const noexcept
+{
+    return channel >= 0 && channel < (int) faders.size() ? faders[(size_t) channel].load (std::memory_order_acquire) : nullptr;
+}
+
+int PluginInterface::channelIndexOf (const ChannelFaderWithVuMeterAudioProcessor* fader) const noexcept
+{
+    if (fader == nullptr)
+        return -1;
+    for (size_t i = 0; i < faders.size(); ++i)
+        if (faders[i].load (std::memory_order_acquire) == fader)
+            return (int) i;
+    return -1;
+}
+
+bool PluginInterface::queryCrossfaderGains (float& left, float& right) noexcept
+{
+    if (object == nullptr || ! active)
+        return false;
+    float l = left, r = right;
+    if (! object->getCrossfaderGains (l, r) || ! std::isfinite (l) || ! std::isfinite (r))
+        return false;
+    left = juce::jlimit (0.0f, 1.0f, l);
+    right = juce::jlimit (0.0f, 1.0f, r);
+    return true;
+}
+
+bool PluginInterface::filterChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float& level) noexcept
+{
+    const int index = channelIndexOf (fader);
+    if (object == nullptr || ! active || index < 0)
+        return false;
+    float adjusted = level;
+    object->filterChannelLevel (index, &adjusted);
+    if (! std::isfinite (adjusted))
+        return false;
+    level = juce::jlimit (0.0f, 1.0f, adjusted);
+    return true;
+}
+
+bool PluginInterface::offerChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float level)
+{
+    const int index = channelIndexOf (fader);
+    return object != nullptr && active && index >= 0 && object->setChannelLevel (index, level);
+}
+
+bool PluginInterface::offerCrossfader (float left, float right, float position, int extra)
+{
+    return object != nullptr && active && object->setCrossfader (left, right, position, extra);
+}
+
+void PluginInterface::crossfaderAssignmentChanged (int side, int channel)
+{
+    if (object != nullptr && side >= -1 && side <= 1 && channel >= 1 && channel <= 4)
+        object->crossfaderAssignmentChanged (side, channel);
+}
+
+void PluginInterface::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (object == nullptr || source == nullptr)
+        return;
+    if (crossfader != nullptr && source == crossfader)
+    {
+        object->crossfaderMoved (crossfader->getPosition());
+        return;
+    }
+    for (size_t i = 0; i < faders.size(); ++i)
+        if (auto* fader = faders[i].load (std::memory_order_acquire); fader != nullptr && source == fader)
+        {
+            float level = 0.0f;
+            getChannelFaderLevel ((int) i, level);
+            object->channelFaderMoved ((int) i, level);
+        }
+}
+
+//==============================================================================
+// The decks. Most notifications carry nothing: the plug-in asks back.
+namespace
+{
+juce::uint8 deckByte (Player* deck)
+{
+    const int n = deck != nullptr ? deck->getDeckNumber() : 0;
+    return (juce::uint8) juce::jlimit (0, 255, n);
+}
+
+bool activeLoopValid (Player* deck) { return deck != nullptr && deck->getActiveLoop().valid; }
+} // namespace
+
+#define TANDRO_PLUGIN_NOTIFY(position) \
+    if (object != nullptr) object->notify##position()
+
+void PluginInterface::trackChanged (Player*) { TANDRO_PLUGIN_NOTIFY (109); }
+void PluginInterface::positionChanged (Player*, double) { TANDRO_PLUGIN_NOTIFY (113); }
+void PluginInterface::directionChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (86); }
+void PluginInterface::playbackStateChanged (Player*, int, bool) { TANDRO_PLUGIN_NOTIFY (112); }
+void PluginInterface::pitchChanged (Player*, double, double, bool) { TANDRO_PLUGIN_NOTIFY (110); }
+void PluginInterface::pitchModeChanged (Player*, int) { TANDRO_PLUGIN_NOTIFY (111); }
+void PluginInterface::pitchRangeChanged (Player*, int) { TANDRO_PLUGIN_NOTIFY (95); }
+void PluginInterface::vinylModeChanged (Player*, int) { TANDRO_PLUGIN_NOTIFY (139); }
+void PluginInterface::tempoChanged (Player*, double) { TANDRO_PLUGIN_NOTIFY (99); }
+void PluginInterface::bendStateChanged (Player*, bool, bool) { TANDRO_PLUGIN_NOTIFY (82); }
+void PluginInterface::pitchStepStateChanged (Player*, bool, bool, bool) { TANDRO_PLUGIN_NOTIFY (96); }
+void PluginInterface::endOfTrackAlarmChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (101); }
+void PluginInterface::beatFlashChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (79); }
+void PluginInterface::trackModified (Player*) { TANDRO_PLUGIN_NOTIFY (107); }
+void PluginInterface::externallyControlledChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (87); }
+void PluginInterface::externalControlStateChanged (Player*, int, bool, bool) { TANDRO_PLUGIN_NOTIFY (88); }
+void PluginInterface::leadInOutChanged (Player*, double, double) { TANDRO_PLUGIN_NOTIFY (102); }
+void PluginInterface::keylockChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (90); }
+void PluginInterface::gainChanged (Player*, float) { TANDRO_PLUGIN_NOTIFY (115); }
+void PluginInterface::loadProgressChanged (Player*, const LoadProgress*) { TANDRO_PLUGIN_NOTIFY (100); }
+void PluginInterface::audioPlaybackSettingsChanged (Player*, double, int) { TANDRO_PLUGIN_NOTIFY (98); }
+void PluginInterface::smartSeekLengthChanged (Player*, int) { TANDRO_PLUGIN_NOTIFY (135); }
+void PluginInterface::smartSeekChanged (Player*, bool, bool) { TANDRO_PLUGIN_NOTIFY (134); }
+void PluginInterface::loadingStateChanged (Player*, bool, bool) { TANDRO_PLUGIN_NOTIFY (103); }
+void PluginInterface::slipStateChanged (Player*, bool, bool) { TANDRO_PLUGIN_NOTIFY (91); }
+void PluginInterface::duplicateRequested (Player*) { TANDRO_PLUGIN_NOTIFY (114); }
+
+#undef TANDRO_PLUGIN_NOTIFY
+
+void PluginInterface::cueStateChanged (Player* deck, int cueState)
+{
+    if (object != nullptr)
+        object->cueStateChanged (deckByte (deck), cueState);
+}
+
+void PluginInterface::cuePointChanged (Player* deck, double positionMs, bool valid)
+{
+    if (object != nullptr)
+        object->cuePointChanged (deckByte (deck), positionMs, valid ? 1 : 0);
+}
+
+void PluginInterface::locatorChanged (Player* deck, int locatorIndex, tracks::CueLoop loop, bool)
+{
+    if (object != nullptr)
+        object->locatorChanged (deckByte (deck), locatorIndex, loop.getStart());
+}
+
+void PluginInterface::loopEngaged (Player* deck)
+{
+    if (object != nullptr)
+        object->loopFlagsChanged (deckByte (deck), activeLoopValid (deck));
+}
+
+void PluginInterface::loopDisengaged (Player* deck)
+{
+    if (object != nullptr)
+        object->loopOff (deckByte (deck), activeLoopValid (deck));
+}
+
+void PluginInterface::activeLoopChanged (Player* deck, LoopRange loop)
+{
+    if (object != nullptr)
+        object->activeLoopChanged (deckByte (deck), loop.valid);
+}
+
+//==============================================================================
+float PluginInterface::getCrossfaderSideLevel (int side)
+{
+    if (mixer == nullptr)
+        return 0.0f;
+    return side == 0 ? mixer->getSideLevel1() : side == 1 ? mixer->getSideLevel2() : 0.0f;
+}
+
+juce::String PluginInterface::messageText (const juce::String& text, const juce::String& programName)
+{
+    return TRANS (text).replace ("Tandro", programName);
+}
+
+void PluginInterface::showMessage (int iconType, const char* title, const char* message)
+{
+    const auto programName = program::Program::getInstance() != nullptr ? program::getProgramName() : juce::String ("TandroDeck");
+    const auto icon = iconType == 1 ? juce::MessageBoxIconType::QuestionIcon
+                    : iconType == 2 ? juce::MessageBoxIconType::WarningIcon
+                    : iconType == 3 ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::NoIcon;
+    const auto shownTitle = messageText (boundedText (title), programName);
+    const auto shownMessage = messageText (boundedText (message), programName);
+    if (showAlert)
+        showAlert (icon, shownTitle, shownMessage);
+    else
+        juce::AlertWindow::showMessageBoxAsync (icon, shownTitle, shownMessage);
+}
+
+settings::BoolPropertyEditor* PluginInterface::createBoolEditor() { return new settings::BoolPropertyEditor ({}, false, false); }
+
+settings::ListPropertyEditor* PluginInterface::createListEditor (const juce::StringArray items)
+{
+    return new settings::ListPropertyEditor (items);
+}
+
+void PluginInterface::notifyChannelFadersChanged()
+{
+    for (int i = 0; i < (int) faders.size(); ++i)
+        notifyChannelFaderChanged (i, 0);
+}
+
+void PluginInterface::getChannelFaderLevel (int channel, float& level)
+{
+    // Through the plug-in's own level hook, whichever manager runs.
+    auto* fader = faderAt (channel);
+    level = fader != nullptr ? fader->getLevel (true) : 0.0f;
+    if (fader != nullptr)
+        filterChannelLevel (fader, level);
+}
+
+void PluginInterface::setChannelFaderLevel (int channel, float level, int)
+{
+    if (auto* fader = faderAt (channel); fader != nullptr && std::isfinite (level))
+    {
+        fader->setLevel (juce::jlimit (0.0f, 1.0f, level), true);
+        fader->sendChangeMessage();
+    }
+}
+
+void PluginInterface::notifyChannelFaderChanged (int channel, int)
+{
+    if (auto* fader = faderAt (channel))
+        fader->sendChangeMessage();
 }
 } // namespace druvo

@@ -6,6 +6,7 @@
 // answer read from the plug-in is bounded: counts, indices and texts the
 // plug-in hands back are checked before use. Message thread.
 
+#include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
@@ -14,13 +15,22 @@
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_SettingsProvider.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace druvo
 {
-class PluginInterface : public pluginsdk::PluginShell,
+class ChannelFaderWithVuMeterAudioProcessor;
+class CrossFaderMixerAudioProcessor;
+class DJMixerAudioProcessor;
+
+class PluginInterface : public PlayerListener,
+                        public pluginsdk::PluginShell,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
+                        public juce::ChangeListener,
                         public VideoPluginHost
 {
 public:
@@ -30,6 +40,7 @@ public:
 
     static constexpr int maximumSettings = 256;
     static constexpr int maximumLayoutModifications = 64;
+    static constexpr int maximumMediaFormats = 16;
     /** The longest text read from the plug-in (menu description, keys). */
     static constexpr int maximumTextLength = 64 * 1024;
 
@@ -45,6 +56,7 @@ public:
     /** Asks the plug-in which families it follows and keeps the answers. */
     void readWantedFamilies();
     bool followsDecks() const noexcept { return wantsDecks; }
+    bool followsMixer() const noexcept { return wantsMixer; }
     /** Tells the plug-in what a deck (1 = A) loaded; an empty path: it unloaded. */
     void trackLoaded (int deckNumber, const juce::String& path);
     void setControlFamily (juce::uint8 family);
@@ -64,6 +76,34 @@ public:
     bool isCommandTicked (int commandId);
     bool isDeckInUse (int deckNumber);
 
+    /** The plug-in's media formats (at most maximumMediaFormats, no nulls);
+        they stay the plug-in's. */
+    juce::Array<juce::AudioFormat*> getMediaFormats();
+    /** The formats the host registered for the plug-in while attached. */
+    juce::Array<juce::AudioFormat*>& getRegisteredFormats() noexcept { return registeredFormats; }
+    bool ownsReader (juce::AudioFormatReader* reader);
+
+    // The mixer: its crossfader stage and four channel faders (channels 1-4
+    // at indices 0-3), heard while the adapter keeps them.
+    /** Keeps the mixer (null: none) and listens to its crossfader stage. */
+    void setMixer (DJMixerAudioProcessor* mixer);
+    /** Keeps channel fader index 0-3 (null: none) and listens to it. */
+    void setChannelFader (int index, ChannelFaderWithVuMeterAudioProcessor* fader);
+    /** The index 0-3 of a kept fader, or -1. Any thread. */
+    int channelIndexOf (const ChannelFaderWithVuMeterAudioProcessor* fader) const noexcept;
+
+    /** The plug-in's crossfader gains, each within 0..1; false when it
+        supplies none or one is not finite. Audio thread: no lock, no
+        allocation. */
+    bool queryCrossfaderGains (float& left, float& right) noexcept;
+    /** Lets the plug-in adjust a kept fader's level in place (within 0..1;
+        a level that is not finite is ignored). Audio and message threads. */
+    bool filterChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float& level) noexcept;
+    /** Offers a kept fader's new level; true when the plug-in took it over. */
+    bool offerChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float level);
+    bool offerCrossfader (float left, float right, float position, int extra);
+    void crossfaderAssignmentChanged (int side, int channel);
+
     /** The count, within 0..maximumLayoutModifications. */
     int getNumLayoutModifications() const;
     const pluginsdk::LayoutModification* getLayoutModification (int index) const;
@@ -72,6 +112,44 @@ public:
 
     // VideoPluginHost
     control::Controllable* getVideoTarget() override { return object.get(); }
+
+    // PlayerListener: the decks' notifications, most as argument-less ones
+    // (the plug-in asks back through the shell).
+    void trackChanged (Player*) override;
+    void positionChanged (Player*, double) override;
+    void directionChanged (Player*, bool) override;
+    void playbackStateChanged (Player*, int, bool) override;
+    void pitchChanged (Player*, double, double, bool) override;
+    void pitchModeChanged (Player*, int) override;
+    void pitchRangeChanged (Player*, int) override;
+    void vinylModeChanged (Player*, int) override;
+    void cueStateChanged (Player*, int cueState) override;
+    void cuePointChanged (Player*, double positionMs, bool valid) override;
+    void locatorChanged (Player*, int locatorIndex, tracks::CueLoop loop, bool present) override;
+    void loopEngaged (Player*) override;
+    void loopDisengaged (Player*) override;
+    void activeLoopChanged (Player*, LoopRange loop) override;
+    void tempoChanged (Player*, double) override;
+    void bendStateChanged (Player*, bool, bool) override;
+    void pitchStepStateChanged (Player*, bool, bool, bool) override;
+    void endOfTrackAlarmChanged (Player*, bool) override;
+    void beatFlashChanged (Player*, bool) override;
+    void trackModified (Player*) override;
+    void externallyControlledChanged (Player*, bool) override;
+    void externalControlStateChanged (Player*, int, bool, bool) override;
+    void leadInOutChanged (Player*, double, double) override;
+    void keylockChanged (Player*, bool) override;
+    void gainChanged (Player*, float) override;
+    void loadProgressChanged (Player*, const LoadProgress*) override;
+    void audioPlaybackSettingsChanged (Player*, double, int) override;
+    void smartSeekLengthChanged (Player*, int) override;
+    void smartSeekChanged (Player*, bool, bool) override;
+    void loadingStateChanged (Player*, bool, bool) override;
+    void slipStateChanged (Player*, bool, bool) override;
+    void duplicateRequested (Player*) override;
+
+    // juce::ChangeListener: the crossfader stage and the kept faders moved.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // settings::SettingsProvider (the plug-in's settings, in its store)
     int32_t getNumSettings() override;
@@ -83,7 +161,7 @@ public:
 
     // pluginsdk::PluginShell
     double getDeckPosition (int deck) override;
-    float getCrossfaderSideLevel (int) override { return 0.0f; }
+    float getCrossfaderSideLevel (int side) override;
     const char* getTrackLocation (int) override { return ""; }
     juce::pointer_sized_int attachNativeWindow (const char*, void*) override { return 0; }
     void recreateNativeWindow (const char*) override {}
@@ -92,36 +170,42 @@ public:
     maquillage::DataSourceRegistry* getDataSourceRegistry() override { return nullptr; }
     int getNumMonitors() override;
     juce::LookAndFeel* getLookAndFeel() override { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
-    void showMessage (int, const char*, const char*) override {}
+    void showMessage (int iconType, const char* title, const char* message) override;
     juce::String makeString (const char* text, bool translate) override;
     void broadcastLogicState (int, int, int, bool) override {}
     void broadcastIntegerState (int, int, int, int) override {}
-    settings::BoolPropertyEditor* createBoolEditor() override { return nullptr; }
-    settings::ListPropertyEditor* createListEditor (const juce::StringArray) override { return nullptr; }
+    settings::BoolPropertyEditor* createBoolEditor() override;
+    settings::ListPropertyEditor* createListEditor (const juce::StringArray items) override;
     juce::Image createImage (int pixelFormat, int width, int height, bool clear, int imageType) override;
     settings::SettingsManager* getSettingsManager() override { return store.get(); }
     const juce::File& getTemporaryFolder() override;
     void sendCurrentState() override;
     void setSettingValue (int settingId, int value) override;
-    void setFxState (int, int, bool, double, double) override {}
+    void setFxState (int section, int selection, bool on, double depth, double amount) override;
     void notifyFxChanged (int) override {}
-    void getFxState (int, bool& on, int& selection, double& depth, double& amount) override;
+    void getFxState (int section, bool& on, int& selection, double& depth, double& amount) override;
+    /** The effect a plug-in's selection picks: selection - 1 from 2 on, else the first. */
+    static int effectIndexForSelection (int selection) noexcept { return selection >= 2 ? selection - 1 : 0; }
     void setCrossfaderPosition (double, bool, bool) override {}
     void getCrossfaderState (float& leftGain, float& rightGain, float& position) override;
-    void notifyChannelFadersChanged() override {}
-    void getChannelFaderLevel (int, float& level) override { level = 0.0f; }
-    void setChannelFaderLevel (int, float, int) override {}
-    void notifyChannelFaderChanged (int, int) override {}
+    void notifyChannelFadersChanged() override;
+    void getChannelFaderLevel (int channel, float& level) override;
+    void setChannelFaderLevel (int channel, float level, int) override;
+    void notifyChannelFaderChanged (int channel, int) override;
     juce::String runScript (const char* script) override;
     bool evaluateCondition (const char* script, int flag) override;
-    bool canLoadDeckA() override { return false; }
-    bool canLoadDeckB() override { return false; }
+    bool canLoadDeckA() override { return canLoadDeck (0); }
+    bool canLoadDeckB() override { return canLoadDeck (1); }
     void* getTakeOverState (control::ControlAddress) override { return nullptr; }
-    void reportDeckLoadError (int) override {}
+    void reportDeckLoadError (int deck) override;
     void markTrackPlayed (int) override {}
 
     /** A plug-in text, or empty: null, or longer than the limit. */
     static juce::String boundedText (const char* text, int limit = maximumTextLength);
+    /** A message text as shown: translated, the product word replaced by the program's name. */
+    static juce::String messageText (const juce::String& text, const juce::String& programName);
+    /** How a plug-in's message box is shown (an alert unless replaced). */
+    std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> showAlert;
 
 private:
     struct ObjectDeleter { void operator() (pluginsdk::PluginObject* o) const { delete o; } };
@@ -129,9 +213,17 @@ private:
     juce::String name;
     std::unique_ptr<PluginSettingsManager> store;
     std::unique_ptr<pluginsdk::PluginObject, ObjectDeleter> object;
+    void stopListeningToMixer();
+    static bool canLoadDeck (int deck);
+    ChannelFaderWithVuMeterAudioProcessor* faderAt (int channel) const noexcept;
+
     bool active = false;
     bool tweakDepth = false;
-    bool wantsDecks = false;
+    bool wantsDecks = false, wantsMixer = false;
+    juce::Array<juce::AudioFormat*> registeredFormats;
+    DJMixerAudioProcessor* mixer = nullptr;
+    CrossFaderMixerAudioProcessor* crossfader = nullptr;
+    std::array<std::atomic<ChannelFaderWithVuMeterAudioProcessor*>, 4> faders {};
 
     JUCE_DECLARE_NON_COPYABLE (PluginInterface)
 };

@@ -5,6 +5,12 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_MediaSource.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
@@ -15,6 +21,7 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace druvo
@@ -31,6 +38,15 @@ bool applicationQuitting()
 {
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     return messages != nullptr && messages->hasStopMessageBeenSent();
+}
+
+/** The reader under a deck's track (null without one). */
+juce::AudioFormatReader* sourceReaderOf (Player* deck)
+{
+    auto* processor = deck != nullptr ? deck->getAudioProcessor() : nullptr;
+    auto* media = processor != nullptr ? processor->getMediaSource() : nullptr;
+    auto* reader = media != nullptr ? media->getReader() : nullptr;
+    return reader != nullptr ? reader->getSource() : nullptr;
 }
 
 maquillage::LayoutManager* loadedLayout()
@@ -150,8 +166,17 @@ void VideoPluginManager::attach (PluginLoader& loader)
     // The families the plug-in follows (their listeners come with the
     // plug-in's view of decks, mixer and effects).
     adapter->readWantedFamilies();
+    connectFamilies (*adapter, true);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         adapter->restoreSettingsText (settings->getValue (SettingIds::pluginSettingsBlob).getString());
+    // The plug-in's media formats, in front of the program's own.
+    adapter->getRegisteredFormats().clear();
+    if (auto* formats = MediaFormatManager::getInstance())
+        for (auto* format : adapter->getMediaFormats())
+        {
+            formats->registerFormat (format);
+            adapter->getRegisteredFormats().add (format);
+        }
     adapter->setControlFamily (videoFamily);
     if (auto* centre = program::getControlCenter(); centre != nullptr && adapter->getObject() != nullptr)
         centre->registerGlobalControls (*adapter->getObject());
@@ -160,6 +185,7 @@ void VideoPluginManager::attach (PluginLoader& loader)
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::fxTweakDepth))
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
+    publish (adapter);
 }
 
 void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
@@ -167,13 +193,21 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     auto* adapter = loader.getInterface();
     if (adapter == nullptr || ! adapter->isActive())
         return;
+    withdraw (adapter);
     adapter->aboutToDetach();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
-    for (const char* family : { "Mixer", "Fx", "Player", "SamplePlayer" })
+    for (const char* family : { "Fx", "SamplePlayer" })
         adapter->wantsNotifications (family);
+    connectFamilies (*adapter, false);
+    if (auto* formats = MediaFormatManager::getInstance())
+        for (auto* format : adapter->getRegisteredFormats())
+            formats->unregisterFormat (format);
+    adapter->getRegisteredFormats().clear();
     if (auto* session = SessionComponent::getInstance())
         session->detachPlugin (adapter);
+    if (auto* centre = program::getControlCenter())
+        centre->removeControlsOfCategory ("Video");
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
@@ -219,6 +253,189 @@ void VideoPluginManager::forwardTrackLoaded (int deckNumber, const juce::String&
     for (auto& entry : loaders)
         if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->followsDecks())
             adapter->trackLoaded (deckNumber, path);
+}
+
+//==============================================================================
+void VideoPluginManager::connectFamilies (PluginInterface& adapter, bool connect)
+{
+    auto* graph = SessionComponent::getSessionAudioProcessor();
+    if (adapter.wantsNotifications ("Mixer"))
+    {
+        auto* mixer = connect && graph != nullptr ? &graph->getMixer() : nullptr;
+        adapter.setMixer (mixer);
+        for (int i = 0; i < 4; ++i)
+            adapter.setChannelFader (i, mixer != nullptr ? mixer->getChannelFader (i + 1) : nullptr);
+    }
+    if (adapter.wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
+    {
+        for (int i = 0; i < SessionComponent::numPlayers; ++i)
+        {
+            auto* deck = SessionComponent::getPlayer (i);
+            if (deck == nullptr)
+                continue;
+            if (connect)
+            {
+                deck->addListener (static_cast<PlayerListener*> (&adapter));
+                const auto& track = deck->getLoadedTrack();
+                adapter.trackLoaded (deck->getDeckNumber(), track != nullptr ? track->getFilePath() : juce::String());
+            }
+            else
+                deck->removeListener (static_cast<PlayerListener*> (&adapter));
+        }
+    }
+}
+
+void VideoPluginManager::publish (PluginInterface* adapter) noexcept
+{
+    for (auto& slot : published)
+    {
+        PluginInterface* expected = nullptr;
+        if (slot.compare_exchange_strong (expected, adapter, std::memory_order_acq_rel))
+            return;
+    }
+    juce::Logger::writeToLog ("Video plug-in not offered the mixer: too many plug-ins attached");
+}
+
+void VideoPluginManager::withdraw (PluginInterface* adapter) noexcept
+{
+    for (auto& slot : published)
+    {
+        PluginInterface* expected = adapter;
+        slot.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+    }
+}
+
+//==============================================================================
+bool VideoPluginManager::firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->getObject() != nullptr)
+            if (ask (*adapter->getObject()))
+                return true;
+    return false;
+}
+
+namespace
+{
+bool isFxSection (int section) noexcept { return section == 0 || section == 1; }
+} // namespace
+
+int VideoPluginManager::wrapSelection (int selection, int count) noexcept
+{
+    if (count <= 0)
+        return selection;
+    return ((count + (selection - 1) % count) % count) + 1;
+}
+
+bool VideoPluginManager::switchFx (int section, bool on)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.switchFx (section, on ? 1 : 0); });
+}
+
+bool VideoPluginManager::forwardFxParameterA (int section, double depth)
+{
+    return isFxSection (section) && std::isfinite (depth) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxDepth (section, depth); });
+}
+
+bool VideoPluginManager::forwardFxParameterB (int section, double amount)
+{
+    return isFxSection (section) && std::isfinite (amount) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxAmount (section, amount); });
+}
+
+bool VideoPluginManager::forwardFxOption (int section, int selection, int effectCount)
+{
+    const int wrapped = wrapSelection (selection, effectCount);
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.setFxSelection (section, wrapped); });
+}
+
+bool VideoPluginManager::chooseFx (int section, int selection)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.chooseFx (section, selection); });
+}
+
+bool VideoPluginManager::performFxControl (int section, const void* command)
+{
+    return isFxSection (section) && command != nullptr
+           && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.performFxControl (section, command, 0, 0); });
+}
+
+bool VideoPluginManager::queryFxControlState (int section, int controlId, void* value)
+{
+    return isFxSection (section) && value != nullptr
+           && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.queryFxControlState (section, &controlId, value); });
+}
+
+bool VideoPluginManager::queryFxDisplayState (int section, bool* on, int* selection, double* depth, double* amount)
+{
+    if (! isFxSection (section) || on == nullptr || selection == nullptr || depth == nullptr || amount == nullptr)
+        return false;
+    return firstTaker ([&] (pluginsdk::PluginObject& o) { return o.queryFxDisplayState (section, *on, *selection, *depth, *amount); });
+}
+
+bool VideoPluginManager::controlsFxSection (int section)
+{
+    return isFxSection (section) && firstTaker ([&] (pluginsdk::PluginObject& o) { return o.controlsFxSection (section); });
+}
+
+void VideoPluginManager::forwardFxTweakDepth (bool on)
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface())
+            adapter->setFxTweakDepth (on);
+}
+
+bool VideoPluginManager::isPluginFormat (const juce::AudioFormat* format) const
+{
+    if (format == nullptr)
+        return false;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->getRegisteredFormats().contains (const_cast<juce::AudioFormat*> (format)))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::queryCrossfaderGains (float* left, float* right) noexcept
+{
+    if (left == nullptr || right == nullptr)
+        return false;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load (std::memory_order_acquire); adapter != nullptr && adapter->queryCrossfaderGains (*left, *right))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept
+{
+    if (fader == nullptr || level == nullptr)
+        return false;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load (std::memory_order_acquire); adapter != nullptr && adapter->filterChannelLevel (fader, *level))
+            return true;
+    return false;
+}
+
+bool VideoPluginManager::interceptCrossfader (float left, float right, float position, int extra) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive()
+                                                          && adapter->offerCrossfader (left, right, position, extra))
+            return true;
+    return false;
+}
+
+void VideoPluginManager::notifyCrossfaderAssignment (int assignment, int channel) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            adapter->crossfaderAssignmentChanged (assignment, channel);
+}
+
+bool VideoPluginManager::forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && adapter->offerChannelLevel (fader, level))
+            return true;
+    return false;
 }
 
 void VideoPluginManager::detachAll (bool quitting)
@@ -446,10 +663,13 @@ void VideoPluginManager::handleAsyncUpdate()
             auto* adapter = getInterface (name);
             if (adapter == nullptr)
                 return;
+            // In use: a deck plays a track the plug-in reads, or the plug-in
+            // says it uses the deck.
             bool inUse = false;
             for (int deck = 0; deck < SessionComponent::getNumPlayers() && SessionComponent::getInstance() != nullptr; ++deck)
-                if (auto* player = SessionComponent::getPlayer (deck); player != nullptr && player->isPlaying() && adapter->isDeckInUse (deck + 1))
-                    inUse = true;
+                if (auto* player = SessionComponent::getPlayer (deck); player != nullptr)
+                    if ((player->isPlaying() && adapter->ownsReader (sourceReaderOf (player))) || adapter->isDeckInUse (deck + 1))
+                        inUse = true;
             if (! inUse)
             {
                 continueUnload (name);
@@ -504,6 +724,20 @@ void VideoPluginManager::continueUnload (const juce::String& name)
     }
     if (auto* preview = SessionComponent::getInstance() != nullptr ? SessionComponent::getPreviewPlayer() : nullptr)
         preview->stopPreview();
+    // The decks give back the tracks the plug-in reads before it goes.
+    auto* adapter = getInterface (name);
+    for (int deck = 0; deck < SessionComponent::getNumPlayers() && SessionComponent::getInstance() != nullptr; ++deck)
+        if (auto* player = SessionComponent::getPlayer (deck); player != nullptr && adapter->ownsReader (sourceReaderOf (player)))
+        {
+            Player::UnloadOptions options;
+            options.silent = true;
+            if (! player->unloadTrack (options))
+            {
+                showWarning ("Unload video plugin", "Failed to unload tracks, plugin unload has been aborted.");
+                post (switchOn);
+                return;
+            }
+        }
     post (unloadNow, name);
 }
 

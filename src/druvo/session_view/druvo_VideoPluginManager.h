@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +51,36 @@ public:
     void setAllPluginsActive() override;
     /** Every attached plug-in that follows the decks hears what a deck loaded. */
     void forwardTrackLoaded (int deckNumber, const juce::String& path) override;
+
+    // The mixer's hooks. The audio thread's two (the crossfader gains and the
+    // fader level read) walk the published adapters: set after an attach,
+    // cleared before a detach, and an adapter is freed only while the audio
+    // device is closed. They take no lock and allocate nothing.
+    bool queryCrossfaderGains (float* left, float* right) noexcept override;
+    bool interceptCrossfader (float left, float right, float position, int extra) noexcept override;
+    void notifyCrossfaderAssignment (int assignment, int channel) noexcept override;
+    bool forwardChannelData (ChannelFaderWithVuMeterAudioProcessor* fader, float* level) noexcept override;
+    bool forwardChannelLevel (ChannelFaderWithVuMeterAudioProcessor* fader, float level) noexcept override;
+
+    // The effect sections: the first attached plug-in that takes the call.
+    bool switchFx (int section, bool on) override;
+    bool forwardFxParameterA (int section, double depth) override;
+    bool forwardFxParameterB (int section, double amount) override;
+    bool forwardFxOption (int section, int selection, int effectCount = 0) override;
+    bool chooseFx (int section, int selection) override;
+    bool performFxControl (int section, const void* command) override;
+    bool queryFxControlState (int section, int controlId, void* value) override;
+    bool queryFxDisplayState (int section, bool* on, int* selection, double* depth, double* amount) override;
+    bool controlsFxSection (int section) override;
+    void forwardFxTweakDepth (bool on) override;
+    /** A 1-based selection wrapped into 1..count (unchanged without a count). */
+    static int wrapSelection (int selection, int count) noexcept;
+
+    /** Whether the format is one an attached plug-in brought. */
+    bool isPluginFormat (const juce::AudioFormat* format) const;
+
+    /** The most adapters published to the audio thread at once. */
+    static constexpr int maximumPublished = 4;
 
     bool isActive() const noexcept { return active; }
     /** Every attached plug-in is detached; quitting (after the audio
@@ -106,11 +138,18 @@ private:
     void continueUnload (const juce::String& name);
     void unloadLoaderNow (const juce::String& name);
     void setUseVideoPlugin (bool on);
+    void publish (PluginInterface* adapter) noexcept;
+    void withdraw (PluginInterface* adapter) noexcept;
+    /** The adapter joins (or leaves) the mixer, its faders and the decks. */
+    void connectFamilies (PluginInterface& adapter, bool connect);
+    /** The first attached plug-in's object for which ask answers true. */
+    bool firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const;
     /** The control names again, with the plug-ins' controls among them;
         every plug-in and the skin get the registry. */
     void refreshAliases (bool retranslateMidi);
 
     std::map<juce::String, std::unique_ptr<PluginLoader>> loaders;
+    std::array<std::atomic<PluginInterface*>, maximumPublished> published {};
     bool active = false;
     Request request = none;
     juce::String requestName;

@@ -2,13 +2,24 @@
 // refused, attaching only once the session is there, the menu descriptions'
 // edits, command names, skipped skin patches and the settings text.
 
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/settings/druvo_PluginSettings.h>
 
+#include <settings/settings_PropertyEditor.h>
+#include <tracks/tracks_CueLoop.h>
+
+#include "ScopedEngine.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <thread>
 
 namespace tandro::test { const char* ondrixStandinFolderPath() noexcept; }
 
@@ -200,7 +211,7 @@ TEST_F (VideoPluginHost, CommandNamesTicksAndPatchesComeFromThePlugin)
 {
     load ("full");
     EXPECT_EQ (manager.getCommandName (0x20100), "Stand-in Screen");
-    EXPECT_EQ (manager.getCommandName (0x20101), "");
+    EXPECT_EQ (manager.getCommandName (0x20103), "");
     EXPECT_FALSE (manager.isCommandTicked (0x20100));
     EXPECT_TRUE (manager.performCommand (0x20100));
     EXPECT_TRUE (manager.isCommandTicked (0x20100));
@@ -308,5 +319,420 @@ TEST (VideoPluginText, TextsOverTheLimitAreRefused)
     EXPECT_EQ (druvo::PluginInterface::boundedText (big.c_str()), "");
     EXPECT_EQ (druvo::PluginInterface::boundedText (nullptr), "");
     EXPECT_EQ (druvo::PluginInterface::boundedText ("<m/>"), "<m/>");
+}
+
+//==============================================================================
+// The plug-in following and driving the mixer and the decks, through the
+// adapter, with a plug-in object that records what reaches it.
+class RecordingPlugin final : public pluginsdk::PluginObjectWithoutControls
+{
+public:
+
+    bool getCrossfaderGains (float& left, float& right) override
+    {
+        if (! supplyGains)
+            return false;
+        left = gains[0];
+        right = gains[1];
+        return true;
+    }
+    void filterChannelLevel (int channel, float* level) override
+    {
+        calls.add ("filterChannelLevel " + juce::String (channel));
+        *level = filtered;
+    }
+    bool setChannelLevel (int channel, float level) override
+    {
+        calls.add ("setChannelLevel " + juce::String (channel) + " " + juce::String (level, 2));
+        return takeLevels;
+    }
+    bool setCrossfader (float, float, float position, int) override
+    {
+        calls.add ("setCrossfader " + juce::String (position, 2));
+        return takeCrossfader;
+    }
+    void crossfaderAssignmentChanged (int side, int channel) override { calls.add ("assignment " + juce::String (side) + " " + juce::String (channel)); }
+    void channelFaderMoved (int channel, float level) override { calls.add ("channelFaderMoved " + juce::String (channel) + " " + juce::String (level, 2)); }
+
+    void notify79() override { calls.add ("79"); }
+    void notify82() override { calls.add ("82"); }
+    void notify86() override { calls.add ("86"); }
+    void notify87() override { calls.add ("87"); }
+    void notify88() override { calls.add ("88"); }
+    void notify90() override { calls.add ("90"); }
+    void notify91() override { calls.add ("91"); }
+    void notify95() override { calls.add ("95"); }
+    void notify96() override { calls.add ("96"); }
+    void notify98() override { calls.add ("98"); }
+    void notify99() override { calls.add ("99"); }
+    void notify100() override { calls.add ("100"); }
+    void notify101() override { calls.add ("101"); }
+    void notify102() override { calls.add ("102"); }
+    void notify103() override { calls.add ("103"); }
+    void notify107() override { calls.add ("107"); }
+    void notify109() override { calls.add ("109"); }
+    void notify110() override { calls.add ("110"); }
+    void notify111() override { calls.add ("111"); }
+    void notify112() override { calls.add ("112"); }
+    void notify113() override { calls.add ("113"); }
+    void notify114() override { calls.add ("114"); }
+    void notify115() override { calls.add ("115"); }
+    void notify134() override { calls.add ("134"); }
+    void notify135() override { calls.add ("135"); }
+    void notify139() override { calls.add ("139"); }
+    void cueStateChanged (juce::uint8 deck, int state) override { calls.add ("85 " + juce::String ((int) deck) + " " + juce::String (state)); }
+    void cuePointChanged (juce::uint8 deck, double position, int valid) override
+    {
+        calls.add ("84 " + juce::String ((int) deck) + " " + juce::String (position, 0) + " " + juce::String (valid));
+    }
+    void locatorChanged (juce::uint8 deck, int locator, double position) override
+    {
+        calls.add ("93 " + juce::String ((int) deck) + " " + juce::String (locator) + " " + juce::String (position, 0));
+    }
+    void activeLoopChanged (juce::uint8 deck, bool valid) override { calls.add ("104 " + juce::String ((int) deck) + " " + juce::String ((int) valid)); }
+    void loopFlagsChanged (juce::uint8 deck, bool valid) override { calls.add ("105 " + juce::String ((int) deck) + " " + juce::String ((int) valid)); }
+    void loopOff (juce::uint8 deck, bool valid) override { calls.add ("106 " + juce::String ((int) deck) + " " + juce::String ((int) valid)); }
+
+    juce::AudioFormat** getMediaFormats (int& count) override
+    {
+        count = formatCount;
+        return formats;
+    }
+
+    juce::AudioFormat* formats[20] {};
+    int formatCount = 0;
+    juce::StringArray calls;
+    bool supplyGains = false, takeLevels = false, takeCrossfader = false;
+    float gains[2] { 0.0f, 0.0f };
+    float filtered = 0.0f;
+};
+
+struct ActiveAdapter
+{
+    ActiveAdapter() : plugin (new RecordingPlugin()), adapter (plugin) { adapter.setActive (true); }
+    RecordingPlugin* plugin;
+    druvo::PluginInterface adapter;
+};
+
+TEST (VideoPluginMixer, CrossfaderGainsAreCheckedAndClamped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { float left, right; bool taken; float wantLeft, wantRight; };
+    const Case cases[] = {
+        { 0.0f, 1.0f, true, 0.0f, 1.0f },
+        { 0.25f, 0.75f, true, 0.25f, 0.75f },
+        { -0.5f, 2.0f, true, 0.0f, 1.0f },
+        { nan, 0.5f, false, 0.9f, 0.9f },
+        { 0.5f, inf, false, 0.9f, 0.9f },
+        { -inf, 0.5f, false, 0.9f, 0.9f },
+    };
+    for (const auto& c : cases)
+    {
+        ActiveAdapter a;
+        a.plugin->supplyGains = true;
+        a.plugin->gains[0] = c.left;
+        a.plugin->gains[1] = c.right;
+        float left = 0.9f, right = 0.9f;
+        EXPECT_EQ (a.adapter.queryCrossfaderGains (left, right), c.taken) << c.left << " " << c.right;
+        EXPECT_EQ (left, c.wantLeft);
+        EXPECT_EQ (right, c.wantRight);
+    }
+
+    // Inactive, or the plug-in supplies nothing: no take-over.
+    ActiveAdapter a;
+    float left = 0.9f, right = 0.9f;
+    EXPECT_FALSE (a.adapter.queryCrossfaderGains (left, right));
+    a.plugin->supplyGains = true;
+    a.adapter.setActive (false);
+    EXPECT_FALSE (a.adapter.queryCrossfaderGains (left, right));
+}
+
+TEST (VideoPluginMixer, OnlyTheKeptFadersAreOfferedToThePlugin)
+{
+    ActiveAdapter a;
+    druvo::ChannelFaderWithVuMeterAudioProcessor kept (2, druvo::ChannelFaderWithVuMeterAudioProcessor::preFader);
+    druvo::ChannelFaderWithVuMeterAudioProcessor other (2, druvo::ChannelFaderWithVuMeterAudioProcessor::preFader);
+    a.adapter.setChannelFader (2, &kept);
+    EXPECT_EQ (a.adapter.channelIndexOf (&kept), 2);
+    EXPECT_EQ (a.adapter.channelIndexOf (&other), -1);
+    EXPECT_EQ (a.adapter.channelIndexOf (nullptr), -1);
+
+    float level = 0.8f;
+    EXPECT_FALSE (a.adapter.filterChannelLevel (&other, level));
+    EXPECT_EQ (level, 0.8f);
+    a.plugin->filtered = 0.3f;
+    EXPECT_TRUE (a.adapter.filterChannelLevel (&kept, level));
+    EXPECT_FLOAT_EQ (level, 0.3f);
+    a.plugin->filtered = 7.0f;
+    EXPECT_TRUE (a.adapter.filterChannelLevel (&kept, level));
+    EXPECT_EQ (level, 1.0f);
+    a.plugin->filtered = std::numeric_limits<float>::quiet_NaN();
+    level = 0.4f;
+    EXPECT_FALSE (a.adapter.filterChannelLevel (&kept, level));
+    EXPECT_EQ (level, 0.4f);
+
+    EXPECT_FALSE (a.adapter.offerChannelLevel (&other, 0.5f));
+    a.plugin->takeLevels = true;
+    EXPECT_TRUE (a.adapter.offerChannelLevel (&kept, 0.5f));
+    EXPECT_TRUE (a.plugin->calls.contains ("setChannelLevel 2 0.50"));
+
+    // The shell sets the level without the plug-in's hook, and reads it through it.
+    a.plugin->calls.clear();
+    a.adapter.setChannelFaderLevel (2, 0.6f, 0);
+    EXPECT_FLOAT_EQ (kept.getLevel (true), 0.6f);
+    EXPECT_FALSE (a.plugin->calls.joinIntoString ("|").contains ("setChannelLevel"));
+    a.plugin->filtered = 0.2f;
+    float read = -1.0f;
+    a.adapter.getChannelFaderLevel (2, read);
+    EXPECT_FLOAT_EQ (read, 0.2f) << "read past the plug-in's hook";
+    a.adapter.getChannelFaderLevel (7, read);
+    EXPECT_EQ (read, 0.0f);
+    a.adapter.getChannelFaderLevel (-1, read);
+    EXPECT_EQ (read, 0.0f);
+    a.adapter.setChannelFaderLevel (5, 0.1f, 0); // no such channel: nothing
+    a.adapter.setChannelFader (2, nullptr);
+}
+
+TEST (VideoPluginMixer, ANullObjectAnswersFalseEverywhere)
+{
+    druvo::PluginInterface adapter (nullptr);
+    adapter.setActive (true);
+    druvo::ChannelFaderWithVuMeterAudioProcessor fader (2, druvo::ChannelFaderWithVuMeterAudioProcessor::preFader);
+    adapter.setChannelFader (0, &fader);
+    float left = 0.5f, right = 0.5f, level = 0.5f;
+    EXPECT_FALSE (adapter.queryCrossfaderGains (left, right));
+    EXPECT_FALSE (adapter.filterChannelLevel (&fader, level));
+    EXPECT_FALSE (adapter.offerChannelLevel (&fader, 0.1f));
+    EXPECT_FALSE (adapter.offerCrossfader (0.0f, 1.0f, 1.0f, 0));
+    EXPECT_FALSE (adapter.wantsNotifications ("Mixer"));
+    EXPECT_EQ (adapter.getNumLayoutModifications(), 0);
+    EXPECT_EQ (adapter.getCrossfaderSideLevel (0), 0.0f);
+    EXPECT_EQ (adapter.getDeckPosition (0), -1.0);
+    adapter.crossfaderAssignmentChanged (-1, 1);
+    adapter.playbackStateChanged (nullptr, 0, true);
+    adapter.setChannelFader (0, nullptr);
+}
+
+TEST (VideoPluginDecks, EachDeckNotificationReachesItsPlace)
+{
+    ActiveAdapter a;
+    auto& l = a.adapter;
+    struct Case { std::function<void()> call; const char* expected; };
+    const Case cases[] = {
+        { [&] { l.trackChanged (nullptr); }, "109" },
+        { [&] { l.positionChanged (nullptr, 10.0); }, "113" },
+        { [&] { l.directionChanged (nullptr, false); }, "86" },
+        { [&] { l.playbackStateChanged (nullptr, 0, true); }, "112" },
+        { [&] { l.pitchChanged (nullptr, 0.0, 1.0, true); }, "110" },
+        { [&] { l.pitchModeChanged (nullptr, 1); }, "111" },
+        { [&] { l.pitchRangeChanged (nullptr, 1); }, "95" },
+        { [&] { l.vinylModeChanged (nullptr, 1); }, "139" },
+        { [&] { l.cueStateChanged (nullptr, 2); }, "85 0 2" },
+        { [&] { l.cuePointChanged (nullptr, 1500.0, true); }, "84 0 1500 1" },
+        { [&] { l.locatorChanged (nullptr, 3, tracks::CueLoop (2500.0, -1.0), true); }, "93 0 3 2500" },
+        { [&] { l.loopEngaged (nullptr); }, "105 0 0" },
+        { [&] { l.loopDisengaged (nullptr); }, "106 0 0" },
+        { [&] { druvo::LoopRange r; r.set (0.0, 500.0); l.activeLoopChanged (nullptr, r); }, "104 0 1" },
+        { [&] { l.tempoChanged (nullptr, 120.0); }, "99" },
+        { [&] { l.bendStateChanged (nullptr, true, false); }, "82" },
+        { [&] { l.pitchStepStateChanged (nullptr, true, false, false); }, "96" },
+        { [&] { l.endOfTrackAlarmChanged (nullptr, true); }, "101" },
+        { [&] { l.beatFlashChanged (nullptr, true); }, "79" },
+        { [&] { l.trackModified (nullptr); }, "107" },
+        { [&] { l.externallyControlledChanged (nullptr, true); }, "87" },
+        { [&] { l.externalControlStateChanged (nullptr, 1, false, true); }, "88" },
+        { [&] { l.leadInOutChanged (nullptr, 0.0, 1.0); }, "102" },
+        { [&] { l.keylockChanged (nullptr, true); }, "90" },
+        { [&] { l.gainChanged (nullptr, -3.0f); }, "115" },
+        { [&] { l.loadProgressChanged (nullptr, nullptr); }, "100" },
+        { [&] { l.audioPlaybackSettingsChanged (nullptr, 44100.0, 512); }, "98" },
+        { [&] { l.smartSeekLengthChanged (nullptr, 2); }, "135" },
+        { [&] { l.smartSeekChanged (nullptr, false, true); }, "134" },
+        { [&] { l.loadingStateChanged (nullptr, false, true); }, "103" },
+        { [&] { l.slipStateChanged (nullptr, true, true); }, "91" },
+        { [&] { l.duplicateRequested (nullptr); }, "114" },
+    };
+    for (const auto& c : cases)
+    {
+        a.plugin->calls.clear();
+        c.call();
+        EXPECT_EQ (a.plugin->calls.joinIntoString ("|"), c.expected);
+    }
+
+    // Those not passed on reach nothing.
+    a.plugin->calls.clear();
+    l.trackChanging (nullptr);
+    l.slipPositionChanged (nullptr, 5.0);
+    l.waitQuantizeChanged (nullptr, true);
+    l.loopAdjustModeChanged (nullptr, 1);
+    l.artworkChanged (nullptr);
+    l.peaksChanged (nullptr);
+    l.safelyBreakableChanged (nullptr, true);
+    EXPECT_TRUE (a.plugin->calls.isEmpty()) << a.plugin->calls.joinIntoString ("|");
+}
+
+TEST (VideoPluginShell, MessagesNameTheProgram)
+{
+    EXPECT_EQ (druvo::PluginInterface::messageText ("Tandro needs the video plug-in; restart Tandro.", "TandroDeck"),
+               "TandroDeck needs the video plug-in; restart TandroDeck.");
+    ActiveAdapter a;
+    juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
+    juce::String title, text;
+    a.adapter.showAlert = [&] (juce::MessageBoxIconType i, const juce::String& t, const juce::String& m) { icon = i; title = t; text = m; };
+    a.adapter.showMessage (2, "Video", "Tandro lost the screen");
+    EXPECT_EQ (icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (title, "Video");
+    EXPECT_TRUE (text.endsWith (" lost the screen"));
+    EXPECT_FALSE (text.startsWith ("Tandro ")) << text;
+    a.adapter.showMessage (9, nullptr, nullptr);
+    EXPECT_EQ (icon, juce::MessageBoxIconType::NoIcon);
+    EXPECT_TRUE (title.isEmpty() && text.isEmpty());
+
+    std::unique_ptr<settings::BoolPropertyEditor> boolEditor (a.adapter.createBoolEditor());
+    EXPECT_NE (boolEditor, nullptr);
+    std::unique_ptr<settings::ListPropertyEditor> listEditor (a.adapter.createListEditor ({ "one", "two" }));
+    EXPECT_NE (listEditor, nullptr);
+}
+
+TEST_F (VideoPluginHost, TheStandInTakesTheCrossfaderOverByItsCommand)
+{
+    load ("full");
+    manager.setAllPluginsActive();
+    float left = 0.5f, right = 0.5f;
+    EXPECT_FALSE (manager.queryCrossfaderGains (&left, &right));
+    EXPECT_EQ (manager.getCommandName (0x20101), "Stand-in Crossfader");
+    ASSERT_TRUE (manager.performCommand (0x20101));
+    EXPECT_TRUE (manager.isCommandTicked (0x20101));
+    ASSERT_TRUE (manager.queryCrossfaderGains (&left, &right));
+    EXPECT_EQ (left, 0.0f);
+    EXPECT_EQ (right, 1.0f);
+    EXPECT_FALSE (manager.queryCrossfaderGains (nullptr, &right));
+
+    manager.notifyCrossfaderAssignment (1, 3);
+    EXPECT_TRUE (lines().contains ("crossfaderAssignmentChanged 1 3"));
+    EXPECT_FALSE (manager.interceptCrossfader (0.0f, 1.0f, 1.0f, 0));
+    EXPECT_TRUE (lines().contains ("setCrossfader 1.00"));
+
+    // Detached, the audio side no longer reaches it.
+    manager.detachAll();
+    EXPECT_FALSE (manager.queryCrossfaderGains (&left, &right));
+}
+
+TEST_F (VideoPluginHost, TheAudioSideAsksWhileThePluginIsAttachedAndDetached)
+{
+    load ("full");
+    manager.setAllPluginsActive();
+    ASSERT_TRUE (manager.performCommand (0x20101));
+    std::atomic<bool> stop { false };
+    std::atomic<int> taken { 0 }, asked { 0 };
+    std::thread audio ([&]
+    {
+        while (! stop.load())
+        {
+            float left = 0.5f, right = 0.5f;
+            if (manager.queryCrossfaderGains (&left, &right))
+            {
+                if (left != 0.0f || right != 1.0f)
+                    taken = -1000000;
+                ++taken;
+            }
+            ++asked;
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+    {
+        manager.detachAll();
+        manager.setAllPluginsActive();
+    }
+    while (asked.load() < 1000)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_GT (taken.load(), 0);
+}
+TEST (VideoPluginFormats, FormatsAreBoundedAndNullsSkipped)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    struct Case { std::vector<juce::AudioFormat*> given; int count; int expected; };
+    const Case cases[] = {
+        { {}, 0, 0 },
+        { { &wav }, -3, 0 },
+        { { &wav, nullptr, &aiff }, 3, 2 },
+        { { &wav, &wav }, 2, 1 },
+        { std::vector<juce::AudioFormat*> (20, &wav), 20, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        ActiveAdapter a;
+        for (size_t i = 0; i < c.given.size(); ++i)
+            a.plugin->formats[i] = c.given[i];
+        a.plugin->formatCount = c.count;
+        EXPECT_EQ (a.adapter.getMediaFormats().size(), c.expected) << c.count;
+    }
+    druvo::PluginInterface none (nullptr);
+    EXPECT_TRUE (none.getMediaFormats().isEmpty());
+    EXPECT_FALSE (none.ownsReader (nullptr));
+}
+
+TEST_F (VideoPluginHost, TheStandInsFormatIsAddedAtAttachAndRemovedAtDetach)
+{
+    druvo::test::ScopedEngine engine;
+    auto* formats = druvo::MediaFormatManager::getInstance();
+    ASSERT_NE (formats, nullptr);
+    load ("full");
+    EXPECT_FALSE (formats->getFormatNames().contains ("Stand-in Video")) << "added before the attach";
+    manager.setAllPluginsActive();
+    EXPECT_TRUE (formats->getFormatNames().contains ("Stand-in Video")) << formats->getFormatNames().joinIntoString ("|");
+    auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
+    ASSERT_NE (adapter, nullptr);
+    ASSERT_EQ (adapter->getRegisteredFormats().size(), 1);
+    EXPECT_TRUE (manager.isPluginFormat (adapter->getRegisteredFormats()[0]));
+    juce::WavAudioFormat wav;
+    EXPECT_FALSE (manager.isPluginFormat (&wav));
+    EXPECT_FALSE (manager.isPluginFormat (nullptr));
+    manager.detachAll();
+    EXPECT_FALSE (formats->getFormatNames().contains ("Stand-in Video"));
+    EXPECT_TRUE (adapter->getRegisteredFormats().isEmpty());
+}
+TEST (VideoPluginFx, SelectionsWrapAndPickTheirEffect)
+{
+    struct Case { int selection, count, wrapped; };
+    const Case cases[] = { { 1, 4, 1 }, { 0, 4, 4 }, { 5, 4, 1 }, { -5, 4, 3 }, { 4, 4, 4 }, { 3, 0, 3 }, { 2, 1, 1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (druvo::VideoPluginManager::wrapSelection (c.selection, c.count), c.wrapped) << c.selection << " of " << c.count;
+
+    const std::pair<int, int> picks[] = { { 0, 0 }, { 1, 0 }, { 3, 2 }, { -2, 0 } };
+    for (const auto& [selection, index] : picks)
+        EXPECT_EQ (druvo::PluginInterface::effectIndexForSelection (selection), index) << selection;
+
+    // Without a session there is no section: nothing is set, the state reads empty.
+    druvo::PluginInterface adapter (nullptr);
+    adapter.setFxState (0, 3, true, 0.5, 0.5);
+    bool on = true;
+    int selection = 9;
+    double depth = 1.0, amount = 1.0;
+    adapter.getFxState (0, on, selection, depth, amount);
+    EXPECT_FALSE (on);
+    EXPECT_EQ (selection, 0);
+    adapter.getFxState (7, on, selection, depth, amount);
+    EXPECT_EQ (depth, 0.0);
+}
+
+TEST_F (VideoPluginHost, TheStandInTakesTheEffectChoiceWrapped)
+{
+    EXPECT_FALSE (manager.forwardFxOption (0, 1, 4)) << "no plug-in yet";
+    load ("full");
+    EXPECT_FALSE (manager.forwardFxOption (0, 1, 4)) << "taken before the attach";
+    manager.setAllPluginsActive();
+    EXPECT_TRUE (manager.forwardFxOption (0, 0, 4));
+    EXPECT_TRUE (lines().contains ("setFxSelection 0 4"));
+    EXPECT_TRUE (manager.forwardFxOption (1, 6, 4));
+    EXPECT_TRUE (lines().contains ("setFxSelection 1 2"));
+    EXPECT_FALSE (manager.forwardFxOption (2, 1, 4)) << "no third section";
+    EXPECT_FALSE (manager.switchFx (0, true));
+    EXPECT_FALSE (manager.controlsFxSection (0));
+    EXPECT_FALSE (manager.queryFxDisplayState (0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE (manager.performFxControl (0, nullptr));
 }
 } // namespace

@@ -1,6 +1,10 @@
 // A stand-in for the video plug-in, for the host's tests and app checks. It
-// offers one command in the View menu ("Stand-in Screen", 0x20100, after
-// "Full Screen"), follows the decks' loads, one skin patch (a magenta block appended to "fxLine"), two
+// offers two commands in the View menu ("Stand-in Screen", 0x20100, after
+// "Full Screen"; "Stand-in Crossfader", 0x20101, which takes the
+// crossfader over with the gains 0 and 1: side A silent, side B full; and
+// "Stand-in Deck A Video", 0x20102, after which it reports deck A in use),
+// follows the decks (their loads, play state, cue and loops) and the mixer
+// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
 // the journal named by ONDRIX_STANDIN_JOURNAL (nothing without it).
@@ -13,6 +17,7 @@
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,18 +47,40 @@ void journal (const char* format, ...)
 }
 
 constexpr int screenCommand = 0x20100;
+constexpr int crossfaderCommand = 0x20101;
+constexpr int deckVideoCommand = 0x20102;
 constexpr int shownSettingId = 1;
 constexpr int hiddenSettingId = 2;
 
 const char* const menuDescription =
     "<menu>"
     "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131328\" Name=\"Stand-in Screen\" AfterCommandID=\"131157\"/>"
+    "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131329\" Name=\"Stand-in Crossfader\" AfterCommandID=\"131328\"/>"
+    "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131330\" Name=\"Stand-in Deck A Video\" AfterCommandID=\"131329\"/>"
     "</menu>";
 
 const char* const versionText =
     "<plugin name=\"Stand-in\" version=\"1.0\" versionString=\"1.0 (stand-in)\" tandroVersion=\"2.3.0\"/>";
 
-class StandinPlugin final : public pluginsdk::PluginObject
+// A media format of its own ("Stand-in Video", ".standin" files) that opens
+// nothing: enough for the host to add and remove it.
+class StandinFormat final : public juce::AudioFormat
+{
+public:
+    StandinFormat() : juce::AudioFormat ("Stand-in Video", ".standin") {}
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return false; }
+    bool canDoMono() override { return false; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool) override { return nullptr; }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+    using juce::AudioFormat::createWriterFor;
+};
+
+class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
 {
 public:
     StandinPlugin()
@@ -71,27 +98,25 @@ public:
 
     ~StandinPlugin() override { journal ("destructor"); }
 
-    // The control target: no controls of its own.
-    int getNumControls() override { return 0; }
-    bool getControlInfo (int, control::ControlInfo&) override { return false; }
-    bool perform (const control::ControlCommand&, const control::Modifiers&) override { return false; }
-    using control::Controllable::perform;
-    bool performHere (const control::ControlCommand&, const control::Modifiers&) override { return false; }
-    control::Controllable* getNextControllable() override { return nullptr; }
-    bool findControlInfo (const control::ControlAddress&, control::ControlInfo&) override { return false; }
-    bool getControlValue (const control::ControlAddress&, control::ControlValue&) override { return false; }
-    void controllableHook (int) override {}
-
     void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
     void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
     void setControlFamily (juce::uint8 family) override { journal ("setControlFamily %d", (int) family); }
     bool wantsNotifications (const char* family) override
     {
         journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
-        return family != nullptr && std::strcmp (family, "Player") == 0;
+        return family != nullptr && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0);
+    }
+    juce::AudioFormat** getMediaFormats (int& count) override
+    {
+        count = 1;
+        return formats;
     }
     void trackLoaded (juce::uint8 deck, const char* path) override { journal ("trackLoaded %d %s", (int) deck, path != nullptr ? path : "(null)"); }
-    bool isDeckInUse (juce::uint8 deck) override { journal ("isDeckInUse %d", (int) deck); return false; }
+    bool isDeckInUse (juce::uint8 deck) override
+    {
+        journal ("isDeckInUse %d", (int) deck);
+        return deck == 1 && deckAVideo;
+    }
     float getAverageFps() override { return 24.5f; }
     void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
     void activate() override { journal ("activate"); }
@@ -101,12 +126,58 @@ public:
     bool performCommand (int id) override
     {
         journal ("performCommand %d", id);
+        if (id == crossfaderCommand)
+        {
+            crossfaderTaken = ! crossfaderTaken.load();
+            journal ("crossfader taken %d", crossfaderTaken.load() ? 1 : 0);
+            return true;
+        }
+        if (id == deckVideoCommand)
+        {
+            deckAVideo = ! deckAVideo;
+            return true;
+        }
         if (id != screenCommand)
             return false;
         screenOn = ! screenOn;
         return true;
     }
-    bool isCommandTicked (int id) override { return id == screenCommand && screenOn; }
+    bool isCommandTicked (int id) override
+    {
+        return (id == screenCommand && screenOn) || (id == crossfaderCommand && crossfaderTaken.load())
+               || (id == deckVideoCommand && deckAVideo);
+    }
+
+    // The mixer. The gains are asked on the audio thread: nothing is journalled there.
+    bool getCrossfaderGains (float& left, float& right) override
+    {
+        if (! crossfaderTaken.load (std::memory_order_relaxed))
+            return false;
+        left = 0.0f;
+        right = 1.0f;
+        return true;
+    }
+    bool setCrossfader (float, float, float position, int) override { journal ("setCrossfader %.2f", (double) position); return false; }
+    void crossfaderAssignmentChanged (int side, int channel) override { journal ("crossfaderAssignmentChanged %d %d", side, channel); }
+    void crossfaderMoved (float position) override { journal ("crossfaderMoved %.2f", (double) position); }
+    void channelFaderMoved (int channel, float level) override { journal ("channelFaderMoved %d %.2f", channel, (double) level); }
+
+    // The effect sections: it takes over choosing an effect.
+    bool setFxSelection (int section, int selection) override
+    {
+        journal ("setFxSelection %d %d", section, selection);
+        return true;
+    }
+
+    // The decks: the play state asks back for deck A's position.
+    void notify112() override
+    {
+        journal ("playbackStateChanged %s", shell != nullptr && shell->getDeckPosition (0) >= 0.0 ? "deck A there" : "no deck A");
+    }
+    void notify109() override { journal ("trackChanged"); }
+    void cueStateChanged (juce::uint8 deck, int state) override { journal ("cueStateChanged %d %d", (int) deck, state); }
+    void cuePointChanged (juce::uint8 deck, double position, int valid) override { journal ("cuePointChanged %d %.0f %d", (int) deck, position, valid); }
+    void activeLoopChanged (juce::uint8 deck, bool valid) override { journal ("activeLoopChanged %d %d", (int) deck, valid ? 1 : 0); }
     int getNumLayoutModifications() override { return 2; }
     pluginsdk::LayoutModification* getLayoutModification (int index) override
     {
@@ -140,7 +211,10 @@ public:
 private:
     pluginsdk::PluginShell* shell = nullptr;
     pluginsdk::LayoutModification patch, skipped;
-    bool screenOn = false;
+    StandinFormat format;
+    juce::AudioFormat* formats[1] { &format };
+    bool screenOn = false, deckAVideo = false;
+    std::atomic<bool> crossfaderTaken { false };
 };
 } // namespace
 

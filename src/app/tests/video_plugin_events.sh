@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The video plug-in following and driving the mix, in the video test edition
+# with the stand-in plug-in (its first argument is the stand-in's folder).
+# A track dropped on deck A reaches it (trackLoaded 1 <path>), and it hears
+# the mixer's faders at its attach and deck A start playing. With its
+# crossfader take-over switched on by its View menu command (gains 0 and 1),
+# deck A, on the crossfader's side A, is no longer heard in the recorded
+# JACK output; switched off, it sounds again. While the stand-in reports
+# deck A in use, unticking "Use Video Plugin" asks "Unload video plugin";
+# Cancel keeps the plug-in and switches the setting back on.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack
+set_window_geometry 0 0 1280 720
+install_video_standin "${2:-}"
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+for line in attachShell "setControlFamily 9" activated "wantsNotifications Mixer"; do
+  wait_until 30 journal_has "$line" || fail "the stand-in's journal lacks \"$line\": $(journal_lines)"
+done
+fader_heard() { grep -q '^channelFaderMoved 0 ' "$ONDRIX_STANDIN_JOURNAL"; }
+wait_until 30 fader_heard || fail "the stand-in heard no channel fader at its attach: $(journal_lines)"
+
+mkdir -p "$home/Music"
+write_tone "$home/Music/tone.wav" 440 60
+drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
+wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug-in did not hear deck A's load: $(grep trackLoaded "$ONDRIX_STANDIN_JOURNAL" | paste -sd '|')"
+
+click_id playPauseSlotA
+wait_until 30 output_is_loud || fail "deck A is not heard after its play button"
+wait_until 20 journal_has "playbackStateChanged deck A there" || fail "the plug-in did not hear deck A start: $(journal_lines)"
+echo "deck A plays and the plug-in hears it"
+
+wait_for_id menuBar || fail "no menu bar shows"
+read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
+open_view() {
+  open_menu $((mx + 15)) $((my + mh / 2)) || return 1
+  press_key Right
+  wait_until 10 eval 'menu_items | grep -q "^Beatmatcher$"'
+}
+view_opens() {
+  local try
+  for try in 1 2 3; do
+    open_view && return 0
+    press_key Escape
+  done
+  return 1
+}
+choose_view_entry() {
+  view_opens || fail "the \"View\" menu did not open"
+  wait_until 10 eval "menu_items | grep -qx '$1'" || fail "the \"View\" menu lacks \"$1\": $(menu_items | paste -sd '|')"
+  click_menu_entry "$1"
+}
+output_is_silent() {
+  record_output 1.5 "$home/silent.wav"
+  local rms
+  rms=$(audio_stats "$home/silent.wav" | awk '{ for (i = 1; i < NF; i++) if ($i == "rms") print $(i + 1) }')
+  echo "output rms $rms"
+  awk -v r="$rms" 'BEGIN { exit !(r < 0.001) }'
+}
+
+# The take-over: side A's gain 0 silences deck A.
+view_opens || fail "the \"View\" menu did not open"
+screenshot_window "$home/view_menu.png" 2>/dev/null && keep_screenshot "$home/view_menu.png" video_plugin_events_view_menu
+press_key Escape
+choose_view_entry "Stand-in Crossfader"
+wait_until 20 journal_has "crossfader taken 1" || fail "choosing \"Stand-in Crossfader\" did not reach the plug-in"
+wait_until 20 output_is_silent || fail "deck A is still heard with the plug-in's crossfader gains 0 and 1"
+echo "the plug-in's crossfader silences deck A"
+choose_view_entry "Stand-in Crossfader"
+wait_until 20 journal_has "crossfader taken 0" || fail "choosing \"Stand-in Crossfader\" again did not reach the plug-in"
+wait_until 20 output_is_loud || fail "deck A stays silent after the take-over ended"
+echo "without the take-over deck A sounds again"
+
+# Deck A in use by the plug-in: the unload asks, and Cancel keeps it.
+choose_view_entry "Stand-in Deck A Video"
+wait_until 20 journal_has "performCommand 131330" || fail "choosing \"Stand-in Deck A Video\" did not reach the plug-in"
+title="Tandro DJ Kv Preferences"
+click_id preferences
+wait_until 30 is_id_shown "window:${title// /_}" || fail "no preferences window"
+click_id part:Video
+wait_for_id "text:Stand-in_1.0" 30 || fail "the Video page shows no footer \"Stand-in 1.0\""
+read -r px py pw ph _ <<<"$(skin_bounds "window:${title// /_}")"
+read -r lx ly lw lh _ <<<"$(skin_bounds "text:Use_Video_Plugin:")" || fail "the Video page has no \"Use Video Plugin\" row"
+click $((px + pw - 62)) $((ly + lh / 2))
+wait_until 30 has_window_named "Unload video plugin" || fail "unticking \"Use Video Plugin\" asked nothing: $(journal_lines)"
+journal_has "isDeckInUse 1" || fail "the unload did not ask the plug-in about deck A"
+screenshot_window "$home/question.png" 2>/dev/null && keep_screenshot "$home/question.png" video_plugin_events_question
+answer_window "Unload video plugin" Escape
+question_gone() { ! has_window_named "Unload video plugin"; }
+wait_until 20 question_gone || fail "the question stayed after Cancel"
+journal_has aboutToDetach && fail "Cancel still detached the plug-in: $(journal_lines)"
+wait_until 20 output_is_loud || fail "deck A fell silent after the cancelled unload"
+wait_for_id "text:Stand-in_1.0" 10 || fail "the Video page lost the plug-in's footer after Cancel"
+journal_has destructor && fail "Cancel still unloaded the plug-in: $(journal_lines)"
+echo "Cancel kept the plug-in"
+
+stop_program
+[ "$(setting "Use Video Plugin")" != 0 ] || fail "\"Use Video Plugin\" is stored off after Cancel"
+fail_on_problems
+echo "the video plug-in follows the mix, takes the crossfader over and stays when its unload is cancelled"
