@@ -149,22 +149,6 @@ private:
     bool paused = false;
 };
 
-// The folder made as the menu's command makes it, without the rename that
-// command asks the browser for: the name is given, and the browser shows
-// another collection while the migration runs.
-class MigratedFolderCommand final : public tracks::CreatePlaylistCommandBase
-{
-public:
-    using CreatePlaylistCommandBase::CreatePlaylistCommandBase;
-    juce::String getName() const override { return "create-playlist-folder"; }
-    juce::String getDefaultName() const override { return "Migrated"; }
-    std::unique_ptr<lube::CommandResult> execute() override
-    {
-        core::Ref<stuff::Node> node;
-        return create (name, true, node);
-    }
-};
-
 void writePending (tracks_db::Collection& collection)
 {
     if (auto* repository = collection.getCollectionRepository())
@@ -275,7 +259,7 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
     const auto& playlists = s.library.getPlaylists();
     if (playlists.empty())
         return true;
-    MigratedFolderCommand folder (s.collection.getPlaylistsUri(), "Migrated");
+    tracks::CreatePlaylistFolderCommand folder (s.collection.getPlaylistsUri(), "Migrated");
     if (! lube::succeeded (folder.execute().get()) || folder.getCreatedUri().isNull())
         return false;
 
