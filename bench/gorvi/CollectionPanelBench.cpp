@@ -16,7 +16,7 @@
 #include <tracks_db/tracks_db_TracksTable.h>
 
 #include "../stuff/GeneratedCollection.h"
-#include "BareDisplay.h"
+#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "BareDisplay.h"
+#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 
