@@ -16,10 +16,10 @@
 #include <tracks_db/tracks_db_TracksTable.h>
 
 #include "../stuff/GeneratedCollection.h"
+#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <random>
 
 namespace
@@ -28,18 +28,7 @@ using namespace tracks_db;
 namespace p = tracks::property;
 using tandro::bench::stuff_collection::numTracks;
 
-// A bare display (Xvfb, no window manager) reports errors for window-manager
-// atoms, which end the process under the default X error handler.
-extern "C" int ignoreBareServerError (void*, void*) { return 0; }
-
-void ignoreXErrorsOfBareServer()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set (ignoreBareServerError);
-}
+using tandro::bench::ignoreXErrorsOfBareServer;
 
 struct PanelCollection
 {

@@ -3,7 +3,17 @@
 // under 10 s for the whole read with the peak memory below three times the
 // file's size; the counters report the file size and the resident growth.
 
+#include <tracks/tracks_FileExplorer.h>
+#include <tracks/tracks_ImportXmlCollection.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_XmlLibrary.h>
+
+#include <lube/lube_Library.h>
+#include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks_db/tracks_db_Collection.h>
+
+#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,4 +82,61 @@ void readLargeRekordboxCollection (benchmark::State& state)
     state.counters["growth_per_file_size"] = (double) growth / (double) file.getSize();
 }
 BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The track phase of the import: the 100,000 entries of the same file go
+// into a new collection's music. Goal: under 60 s, in one transaction. The
+// collection's rows take no transaction for an update yet (each row is
+// committed on its own), and each entry's grid is saved as the track's
+// analysis document, a file synced to the disk: about 40 a second here.
+void importHundredThousandTracks (benchmark::State& state)
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
+    juce::ignoreUnused (gui);
+    tandro::bench::ignoreXErrorsOfBareServer(); // the import's progress window is made on the desktop
+    lube::initialise();
+    tracks_db::initialise();
+    stuff::registerColumnKinds();
+    tracks::registerTrackPropertyNames();
+    tracks::registerCollectionTrackPropertyNames();
+    tracks::registerXmlCollectionSchemes();
+
+    const auto& file = collectionFile();
+    auto source = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot ("rekordbox-tracks", file.getFullPathName()), true);
+    auto root = source != nullptr ? source->getRootNode() : nullptr;
+    if (root == nullptr)
+    {
+        state.SkipWithError ("the rekordbox file gave no repository");
+        return;
+    }
+    root->ensureChildrenLoaded();
+    auto all = root->findChildAt (lube::Id (2));
+    if (all == nullptr)
+    {
+        state.SkipWithError ("the repository has no \"All Tracks\"");
+        return;
+    }
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xml_import_bench", {});
+    int round = 0, added = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto collection = tracks_db::Collection::create (folder.getChildFile ("c" + juce::String (round++) + ".tandrodb"));
+        if (collection == nullptr)
+        {
+            state.SkipWithError ("no collection");
+            break;
+        }
+        tracks::XmlImportProgressWindow window (collection->getMusicUri(), collection->getPlaylistsUri(), *root, false);
+        state.ResumeTiming();
+        window.importTracks (*all, collection->getMusicUri());
+        state.PauseTiming();
+        added = window.getNumAdded();
+        collection->close();
+        state.ResumeTiming();
+    }
+    state.counters["added"] = added;
+    source->close();
+    folder.deleteRecursively();
+}
+BENCHMARK (importHundredThousandTracks)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 } // namespace

@@ -156,6 +156,8 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
             if (juce::MessageManager::getInstance()->isThisTheMessageThread())
                 answer = askToLoadImportedTags (fileName);
             else
+            {
+                std::pair<juce::String, int*> question (fileName, &answer);
                 juce::MessageManager::getInstance()->callFunctionOnMessageThread (
                     [] (void* context) -> void*
                     {
@@ -163,7 +165,8 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
                         *args->second = askToLoadImportedTags (args->first);
                         return nullptr;
                     },
-                    new std::pair<juce::String, int*> (fileName, &answer));
+                    &question);
+            }
             questionFlags = answer;
         }
         if ((questionFlags & 2) == 0)

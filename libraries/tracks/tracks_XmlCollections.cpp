@@ -222,7 +222,12 @@ void XmlLoadingProgressWindow::trackRead (int index, int total, XmlTrackModel& m
     setStatusMessage (shorten (model.getName()));
 }
 
-void XmlLoadingProgressWindow::playlistRead (int64_t, int, XmlPlaylistModel& model) { setStatusMessage (shorten (model.getName())); }
+void XmlLoadingProgressWindow::playlistRead (int64_t id, int total, XmlPlaylistModel& model)
+{
+    if (total > 0)
+        setProgress ((double) id / (double) total);
+    setStatusMessage (shorten (model.getName()));
+}
 
 bool XmlLoadingProgressWindow::readingProgress (double fraction)
 {

@@ -123,6 +123,13 @@ void XmlTrackModel::setLocation (const juce::String& path)
     setValue (p::fileName, lube::Value::of<lube::StringType> (path.substring (slash + 1)));
 }
 
+void XmlTrackModel::compact()
+{
+    values.shrink_to_fit();
+    gridMarkers.shrink_to_fit();
+    cueMarks.shrink_to_fit();
+}
+
 XmlPlaylistModel::XmlPlaylistModel (int64_t idToUse, bool isAFolder, const juce::String& nameToUse)
     : id (idToUse), folder (isAFolder), name (nameToUse)
 {
@@ -133,6 +140,7 @@ void XmlLibrary::addTrack (XmlTrackModel* model)
 {
     if (model == nullptr)
         return;
+    model->compact();
     trackModels.add (model->getId(), model);
     if (model->getLocation().isNotEmpty())
         firstByLocation.emplace (model->getLocation(), model);

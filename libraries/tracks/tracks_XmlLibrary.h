@@ -54,6 +54,9 @@ public:
     const juce::String& getLocation() const noexcept { return location; }
     /** The path, its file format from the extension and its file name. */
     void setLocation (const juce::String& path);
+    /** Gives back what the lists grew beyond their contents while the entry
+        was read: a collection holds its entries by the hundred thousand. */
+    void compact();
 
     /** The tempo the grid runs at (0: no grid). */
     double tempo = 0.0;

@@ -1240,6 +1240,13 @@ void CollectionComponent::portsChanged()
 
 void CollectionComponent::openNameEditor (const core::Ref<stuff::Node>& node, int triesLeft)
 {
+    // Only the tree showing the node's collection opens its name: a list made
+    // in another collection (a migration's target, which is closed and opened
+    // anew afterwards) must not become the browser's node, which would then
+    // outlive its repository.
+    if (node == nullptr || collection == nullptr || node->getRepository() == nullptr
+        || node->getRepository() != collection->getCollectionRepository())
+        return;
     auto& tree = editor->getTree();
     auto* item = dynamic_cast<stuff::NodeTreeItem*> (tree.getSelectedItem (0));
     if (item != nullptr && item->getNode().get() == node.get() && tree.isShowing())

@@ -11,6 +11,7 @@
 #include <tracks_db/tracks_db_AnalysisResult.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 #include <tracks_db/tracks_db_TrackRowValues.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
@@ -149,27 +150,32 @@ private:
     bool paused = false;
 };
 
-// The folder made as the menu's command makes it, without the rename that
-// command asks the browser for: the name is given, and the browser shows
-// another collection while the migration runs.
-class MigratedFolderCommand final : public tracks::CreatePlaylistCommandBase
+// One exclusive transaction around a step's writes: the records the step
+// changed are written inside it, and it is committed at the step's end, so
+// that a step costs one journal sync however many tracks it touches.
+class StepTransaction
 {
 public:
-    using CreatePlaylistCommandBase::CreatePlaylistCommandBase;
-    juce::String getName() const override { return "create-playlist-folder"; }
-    juce::String getDefaultName() const override { return "Migrated"; }
-    std::unique_ptr<lube::CommandResult> execute() override
+    explicit StepTransaction (tracks_db::Collection& collection) : repository (collection.getCollectionRepository())
     {
-        core::Ref<stuff::Node> node;
-        return create (name, true, node);
+        if (repository != nullptr)
+        {
+            batch.emplace (repository->getDatabase());
+            batch->begin();
+        }
     }
-};
-
-void writePending (tracks_db::Collection& collection)
-{
-    if (auto* repository = collection.getCollectionRepository())
+    ~StepTransaction()
+    {
+        if (repository == nullptr)
+            return;
         repository->writePendingRecords();
-}
+        batch->end();
+    }
+
+private:
+    tracks_db::CollectionRepository* repository;
+    std::optional<tracks_db::BatchTransaction> batch;
+};
 } // namespace
 
 //==============================================================================
@@ -275,7 +281,7 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
     const auto& playlists = s.library.getPlaylists();
     if (playlists.empty())
         return true;
-    MigratedFolderCommand folder (s.collection.getPlaylistsUri(), "Migrated");
+    tracks::CreatePlaylistFolderCommand folder (s.collection.getPlaylistsUri(), "Migrated");
     if (! lube::succeeded (folder.execute().get()) || folder.getCreatedUri().isNull())
         return false;
 
@@ -305,6 +311,7 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
 bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
 {
     const bool extended = s.library.getState().isExtended();
+    const StepTransaction transaction (s.collection);
     int64_t done = 0;
     for (const auto& id : s.migratedIds)
     {
@@ -354,7 +361,6 @@ bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& pro
         if (entry->gain != 0.0)
             writeIfChanged (*track, p::gainDb, MusicValue::ofReal ((double) (float) entry->gain), Kind::real);
     }
-    writePending (s.collection);
     return true;
 }
 
@@ -369,6 +375,7 @@ bool AnalysesImportStep::run()
     if (! skarn::Step::run())
         return false;
 
+    const StepTransaction transaction (state.collection);
     for (auto& peak : found)
     {
         auto* track = state.trackOf (peak.id);
@@ -408,7 +415,6 @@ bool AnalysesImportStep::run()
         if (present && track->getAnalysisStatusKind() != tracks_db::AnalysisStatus::existing)
             track->setAnalysisStatusKind (tracks_db::AnalysisStatus::existing);
     }
-    writePending (state.collection);
     return true;
 }
 
@@ -433,6 +439,7 @@ bool AnalysesImportStep::work (MigrationState&, skarn::ProgressReporter& progres
 
 bool QualitiesImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
 {
+    const StepTransaction transaction (s.collection);
     int64_t done = 0;
     for (const auto& id : s.migratedIds)
     {
@@ -440,7 +447,6 @@ bool QualitiesImportStep::work (MigrationState& s, skarn::ProgressReporter& prog
         if (auto* track = s.trackOf (id))
             track->updateQuality();
     }
-    writePending (s.collection);
     return true;
 }
 

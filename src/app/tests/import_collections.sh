@@ -184,7 +184,9 @@ wait_until 60 has_window_named "track 1.wav" || true
 traktor() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                         WHERE p.name = 'Traktor List' AND q.name = 'import-Traktor'")" = 1 ]; }
 wait_until 60 answered_until "track 1.wav" Escape traktor || fail "no \"import-Traktor\" > \"Traktor List\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
-[ "$(list_titles "Traktor List")" = "Alpha Tune" ] || fail "\"Traktor List\" holds $(list_titles "Traktor List")"
+# The list is made before its rows are written: its rows are waited for.
+traktor_filled() { [ "$(list_titles "Traktor List")" = "Alpha Tune" ]; }
+wait_until 30 traktor_filled || fail "\"Traktor List\" holds $(list_titles "Traktor List")"
 import_file "$lib/vdj/database.xml"
 wait_until 60 has_window_named "track 3.wav" || true
 vdj() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID

@@ -469,6 +469,39 @@ TEST_F (CollectionPanelTest, APlaylistsRowsShowInTheTableAndItsTreeItemRenamesIt
     EXPECT_NE (tree.getRootNodeItem()->findSubItem ("Playlists")->findSubItem ("Late Set"), nullptr);
 }
 
+// A folder the menu's command makes asks for its name in the tree; one made
+// in a collection the browser does not show (a migration's target, closed
+// and opened anew afterwards) leaves the browser where it is, so that it
+// never holds a node whose repository goes.
+TEST_F (CollectionPanelTest, AFolderMadeInAnotherCollectionLeavesTheBrowserWhereItIs)
+{
+    auto* browser = panel->getNodeDock().browserOutput.getPointer();
+    ASSERT_NE (browser, nullptr);
+    const auto before = browser->getCurrentNode();
+    ASSERT_NE (before, nullptr);
+    {
+        auto other = tracks_db::Collection::create (home.getChildFile ("Music/Quorvel/other.tandrodb"));
+        ASSERT_NE (other, nullptr);
+        tracks::CreatePlaylistFolderCommand folder (other->getPlaylistsUri(), "Migrated");
+        ASSERT_TRUE (lube::succeeded (folder.execute().get()));
+        for (int i = 0; i < 10; ++i)
+            settle();
+        EXPECT_EQ (browser->getCurrentNode().get(), before.get()) << "the browser followed into the other collection";
+        other->close();
+    }
+    settle();
+
+    auto* collection = panel->getCollection();
+    tracks::CreatePlaylistFolderCommand own (collection->getPlaylistsUri(), "Own");
+    ASSERT_TRUE (lube::succeeded (own.execute().get()));
+    auto& tree = panel->getRepositoryEditor().getTree();
+    for (int i = 0; i < 20 && tree.getRenameEditor() == nullptr; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    ASSERT_NE (browser->getCurrentNode(), nullptr);
+    EXPECT_EQ (browser->getCurrentNode()->getName(), "Own");
+    EXPECT_NE (tree.getRenameEditor(), nullptr) << "a folder of the shown collection opens its name";
+}
+
 TEST_F (CollectionPanelTest, AddToPrepareAndAddToAutoplayPutTheSelectionIntoTheLists)
 {
     showMusicAndSelectFirstRow();
