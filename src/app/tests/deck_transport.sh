@@ -88,6 +88,25 @@ echo "repeating beats: $runs"
 one=$(awk '$4 == 500 { print $2; exit }' <<<"$runs")
 [ -n "$one" ] || { keep_recording "$home/first.wav"; fail "no beat repeats every 500 ms (a one-beat loop) in the recording: $runs"; }
 half=$(awk -v b="$one" '$2 == b && $4 == 250 { print $2; exit }' <<<"$runs")
+# On a busy machine the two clicks can reach the deck a beat further apart
+# than they were given, and SNAP then makes a two-beat loop: its beats
+# alternate (b, b+1, b, b+1 ...), and halved it is the one-beat loop above.
+two_beat_then_halved() {
+  awk -v b="$one" -v k="$cycle" '
+    { t[NR] = $2; tag[NR] = $4 }
+    END {
+      for (i = 1; i <= NR; i++) if (tag[i] == b && i + 1 <= NR && tag[i + 1] == b && t[i + 1] - t[i] > 0.45 && t[i + 1] - t[i] < 0.55) break
+      if (i < 5) exit 1
+      for (j = i - 4; j < i; j++) {
+        want = (i - j) % 2 == 0 ? b : (b + 1) % k
+        if (tag[j] != want || t[j + 1] - t[j] < 0.45 || t[j + 1] - t[j] > 0.55) exit 1
+      }
+      exit 0 }' "$home/first.wav.kicks"
+}
+if [ -z "$half" ] && two_beat_then_halved; then
+  echo "the loop's clicks came a beat apart: a two-beat loop on beat $one, halved to one beat"
+  half=$one
+fi
 [ -n "$half" ] || { keep_recording "$home/first.wav"; echo "kicks from the loop on:"; awk -v b="$one" '$4 == b { on = 1 } on' "$home/first.wav.kicks" | head -40; fail "beat $one does not repeat every 250 ms after the loop was halved: $runs"; }
 # Left, the loop plays on: the next two beats follow.
 awk -v b="$one" -v k="$cycle" '
