@@ -296,7 +296,8 @@ OutputReport twoLineReport (const TwoLineRow& upper, const TwoLineRow& lower)
     {
         const auto bytes = utf8Within (text, 13 - lead.size());
         lead.insert (lead.end(), bytes.begin(), bytes.end());
-        std::memcpy (r.data() + first, lead.data(), lead.size());
+        if (! lead.empty())
+            std::memcpy (r.data() + first, lead.data(), lead.size());
     };
     fill (5, upper.icon != 0 ? std::vector<juce::uint8> { (juce::uint8) upper.icon } : std::vector<juce::uint8>(),
           upper.text);

@@ -9,17 +9,27 @@ namespace druvo
 {
 namespace
 {
-// phono, line, mic, mic alternative, hi-z: loaded once, kept until the end.
-struct Badges
+// phono, line, mic, mic alternative, hi-z: loaded once, kept until the
+// framework shuts down (its images must be gone before its leak count).
+struct Badges : private juce::DeletedAtShutdown
 {
     std::array<juce::Image, 5> images;
     int loads = 0;
+
+    static Badges*& instance() noexcept
+    {
+        static Badges* made = nullptr;
+        return made;
+    }
+    ~Badges() override { instance() = nullptr; }
 };
 
 Badges& badges()
 {
-    static Badges b;
-    return b;
+    auto*& made = Badges::instance();
+    if (made == nullptr)
+        made = new Badges();
+    return *made;
 }
 
 enum Badge { phono, line, mic, micAlternative, hiZ };

@@ -187,10 +187,26 @@ ComponentBox* buildDeckFace (LayoutBuilder& builder, bool left, bool transport)
 }
 } // namespace
 
+namespace
+{
+// The program deletes the builder in its shut-down; whatever else made one
+// (a panel shown on its own, a test) lets it go with the framework's
+// shut-down objects, before the framework counts what was never deleted.
+struct BuilderAtShutdown : private juce::DeletedAtShutdown
+{
+    ~BuilderAtShutdown() override { builderHolder().deleteInstance(); }
+};
+} // namespace
+
 LayoutBuilder* LayoutBuilder::getInstance()
 {
     CORE_ASSERT_MESSAGE_THREAD;
-    return builderHolder().get ([] { return LayoutFactory::current().createLayoutBuilder().release(); });
+    return builderHolder().get ([] {
+        auto* made = LayoutFactory::current().createLayoutBuilder().release();
+        // Made after the builder, so deleted before what the builder made.
+        new BuilderAtShutdown();
+        return made;
+    });
 }
 
 void LayoutBuilder::deleteInstance()
