@@ -32,27 +32,7 @@ set_window_geometry 0 0 1280 720
 mkdir -p "$home/Music"
 write_beat_wav "$home/Music/tone.wav" 120 60 440
 
-# plug name: a player folder with its FIFO and output file, put in place at once.
-plug() {
-  local made="$home/$1.new"
-  mkdir -p "$made"
-  mkfifo "$made/in"
-  : >"$made/out"
-  mv "$made" "$hid/$1"
-}
-# report name hex...: one 21-byte input report (the bytes given, then zeros),
-# the selector's counter (byte 11) where the player's was last turned to.
-declare -A selector
-report() {
-  local name=$1 s="" i
-  shift
-  local bytes=("$@")
-  for ((i = ${#bytes[@]}; i < 21; i++)); do bytes[i]=00; done
-  bytes[11]=${selector[$name]:-00}
-  for b in "${bytes[@]}"; do s+="\\x$b"; done
-  # The open waits for the program's reader; it never waits long.
-  timeout 10 bash -c "printf '$s' >'$hid/$name/in'"
-}
+source "$(dirname "$0")/hid_players.sh"
 # The bytes of the controls: byte 4 bit 5 is A29 (browse load), byte 1 bit 7
 # A7 (play), byte 7 bit 7 B23 (the browse gate), bytes 11-12 the selector.
 idle() { report "$1" 00 00 00 00 00 00 00 80; }

@@ -29,26 +29,7 @@ mkdir -p "$home/Music"
 # Long enough to play on through a slow, loaded run.
 write_beat_wav "$home/Music/tone.wav" 120 200 440
 
-plug() {
-  local made="$home/$1.new"
-  mkdir -p "$made"
-  mkfifo "$made/in"
-  : >"$made/out"
-  echo 37 >"$made/output_length"
-  mv "$made" "$hid/$1"
-}
-# report name hex...: one 21-byte input report (the bytes given, then zeros),
-# the selector's counter (byte 11) where the player's was last turned to.
-declare -A selector
-report() {
-  local name=$1 s="" i
-  shift
-  local bytes=("$@")
-  for ((i = ${#bytes[@]}; i < 21; i++)); do bytes[i]=00; done
-  bytes[11]=${selector[$name]:-00}
-  for b in "${bytes[@]}"; do s+="\\x$b"; done
-  timeout 10 bash -c "printf '$s' >'$hid/$name/in'"
-}
+source "$(dirname "$0")/hid_players.sh"
 # These players have no browse gate: byte 4 bit 5 is A29 (browse load), byte
 # 1 bit 7 A7 (play). A press is held half a second, as a finger does: the
 # player's device keeps only its newest report until the message thread reads
@@ -76,7 +57,7 @@ echo "the track's title: \"$title\""
 
 # The CDJ-850: the edition centred on a heading line, then the choice.
 cdj850=08e4-0157-1
-plug $cdj850
+plug $cdj850 37
 idle $cdj850 || fail "the program did not open the CDJ-850's input"
 welcomed() { lines $cdj850 | grep "^0|1|0| *Quorvel$" >/dev/null; }
 wait_until 5 welcomed || fail "the CDJ-850 shows no welcome: $(lines $cdj850 | tr '\n' ' ')"
@@ -101,7 +82,7 @@ screenshot_window "$home/cdj_small_playing.png" && keep_screenshot "$home/cdj_sm
 
 # The CDJ-400 asks for "Player A" though it is taken; a press moves it on.
 cdj400=08e4-0143-1
-plug $cdj400
+plug $cdj400 37
 asks() { [ "$(message $1)" = "$2" ]; }
 wait_until 5 asks $cdj400 "> Player A? " || fail "the CDJ-400 does not ask for Player A: \"$(message $cdj400)\""
 load $cdj400
@@ -117,7 +98,7 @@ output_is_loud || fail "deck A stopped when the CDJ-400 bound deck B"
 
 # The CDJ-350, third, shows its choice and cannot be bound.
 cdj350=08e4-0156-1
-plug $cdj350
+plug $cdj350 37
 choice_350() { [[ "$(twolines $cdj350)" == "Ctrl channel:|"* ]]; }
 wait_until 5 choice_350 || fail "the CDJ-350 shows no choice: \"$(twolines $cdj350)\""
 echo "CDJ-350: \"$(twolines $cdj350)\""
