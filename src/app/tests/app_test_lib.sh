@@ -164,6 +164,39 @@ shows_tempo() {
   screenshot_id "$1" "$home/shown.png" && [ "$(convert "$home/shown.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
 
+# feed_timecode_tone: the timecode stand-in's signal, 1 kHz at -6 dB with the
+# right channel 90 degrees behind the left, played into the program's in_1
+# and in_2 (the player's process id in tone_pid).
+feed_timecode_tone() {
+  local c
+  need_jack_tool
+  "$TANDRO_JACK_RECORD" tone --name tandro_timecode --frequency 1000 --amplitude 0.5 --channels 2 --phase 90 >"$home/tone.log" 2>&1 &
+  tone_pid=$!
+  wait_until 30 grep -q '^playing' "$home/tone.log" || fail "the tone did not start"
+  for c in 1 2; do
+    JACK_NO_START_SERVER=1 jack_connect "tandro_timecode:out_$c" "JUCEJack:in_$c" || fail "the tone could not reach in_$c"
+  done
+}
+
+# find_play_pause_row: on the Keyboard page, "play pause" typed into the
+# search and the tree's nodes opened one by one until the current deck's
+# "Play / Pause" row shows its Return mapping (that node's number in
+# found); false when none does.
+find_play_pause_row() {
+  local tx ty k y
+  found=""
+  click_id part:EventMappingSearch
+  type_text "play pause"
+  read -r tx ty _ <<<"$(skin_bounds part:EventMappingTree)" || fail "no mapping tree"
+  for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
+    y=$((ty + 14 + 28 * k))
+    click $((tx + 8)) "$y" 1
+    if wait_until 3 is_id_shown part:return; then found=$k; return 0; fi
+    click $((tx + 8)) "$y" 1
+  done
+  return 1
+}
+
 # MIDI controllers
 
 # midi_user_document model id: makes the stand-in MIDI folder (TANDRO_MIDI_DIR

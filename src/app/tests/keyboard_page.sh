@@ -91,17 +91,7 @@ echo "x2 made \"PC Desktop Keyboard (1)\" ($copy_id) with 67 mappings"
 
 # Search "play pause", then open the tree's nodes one by one until the
 # current deck's "Play / Pause" row shows its Return mapping.
-click_id part:EventMappingSearch
-type_text "play pause"
-read -r tx ty _ <<<"$(skin_bounds part:EventMappingTree)" || fail "no mapping tree"
-found=""
-for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
-  y=$((ty + 14 + 28 * k))
-  click $((tx + 8)) "$y" 1
-  if wait_until 3 is_id_shown part:return; then found=$k; break; fi
-  click $((tx + 8)) "$y" 1
-done
-[ -n "$found" ] || { keep_page search; fail "no node of the tree shows a \"return\" mapping for \"play pause\""; }
+find_play_pause_row || { keep_page search; fail "no node of the tree shows a \"return\" mapping for \"play pause\""; }
 keep_page search
 read -r rx ry rw rh _ <<<"$(skin_bounds part:return)"
 row_line=$(grep "^part:SimpleMappingRow " "$probe_file" | awk -v y="$ry" '$3 <= y && $3 + $5 > y' | head -n 1)

@@ -54,17 +54,7 @@ copy=$(copy_file)
 
 # The current deck's "Play / Pause" row, found as the keyboard page check
 # finds it: by its Return mapping under the search "play pause".
-click_id part:EventMappingSearch
-type_text "play pause"
-read -r tx ty _ <<<"$(skin_bounds part:EventMappingTree)" || fail "no mapping tree"
-found=""
-for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
-  y=$((ty + 14 + 28 * k))
-  click $((tx + 8)) "$y" 1
-  if wait_until 3 is_id_shown part:return; then found=$k; break; fi
-  click $((tx + 8)) "$y" 1
-done
-[ -n "$found" ] || fail "no node of the tree shows a \"return\" mapping for \"play pause\""
+find_play_pause_row || fail "no node of the tree shows a \"return\" mapping for \"play pause\""
 row_of() {   # id of a button: its row's "x y w h"
   local rx ry
   read -r rx ry _ <<<"$(skin_bounds "$1")"

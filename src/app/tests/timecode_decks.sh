@@ -59,13 +59,7 @@ enabled aDeck1 || problem "\"aDeck1\" is disabled with four inputs and routing m
 ring_before=$(lit_pixels extControlLeft 240 200 48)
 
 # The timecode stand-in: 1 kHz at -6 dB, right 90 degrees behind left, into in_1 and in_2.
-need_jack_tool
-"$TANDRO_JACK_RECORD" tone --name tandro_timecode --frequency 1000 --amplitude 0.5 --channels 2 --phase 90 >"$home/tone.log" 2>&1 &
-tone_pid=$!
-wait_until 30 grep -q '^playing' "$home/tone.log" || fail "the tone did not start"
-for c in 1 2; do
-  JACK_NO_START_SERVER=1 jack_connect "tandro_timecode:out_$c" "JUCEJack:in_$c" || fail "the tone could not reach in_$c"
-done
+feed_timecode_tone
 wait_until 30 meter_yellow || problem "\"qualityMeter1\" does not light yellow with the signal on in_1 and in_2"
 ring_drawn() { [ $(( $(lit_pixels extControlLeft 240 200 48) - ring_before )) -ge 40 ]; }
 wait_until 30 ring_drawn || problem "the phase scope of \"extControlLeft\" draws no ring ($ring_before yellow pixels before, $(lit_pixels extControlLeft 240 200 48) now)"

@@ -84,13 +84,7 @@ echo "Input L on \"$pair\""
 # The timecode stand-in: 1 kHz at -6 dB, right 90 degrees behind left, into in_1 and in_2.
 ring_before=$(dark_pixels part:signalDisplayL)
 gauge_before=$(dark_pixels part:qualityL)
-need_jack_tool
-"$TANDRO_JACK_RECORD" tone --name tandro_timecode --frequency 1000 --amplitude 0.5 --channels 2 --phase 90 >"$home/tone.log" 2>&1 &
-tone_pid=$!
-wait_until 30 grep -q '^playing' "$home/tone.log" || fail "the tone did not start"
-for c in 1 2; do
-  JACK_NO_START_SERVER=1 jack_connect "tandro_timecode:out_$c" "JUCEJack:in_$c" || fail "the tone could not reach in_$c"
-done
+feed_timecode_tone
 # A ring, not a line: dots in each of the scope's four quarters (the axes left out).
 quarter_dots() {   # file x y: dark pixels of the quarter at that corner
   local s; s=$(identify -format '%w' "$1"); local q=$((s / 2 - 3))
