@@ -1356,11 +1356,12 @@ TEST_F (SkinnedPanelFixture, TheLoopButtonsMakeAOneBeatLoopHalveItAndLeaveIt)
     click (w->loopOut.get()); // the next beat: 3000 ms
     ASSERT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
     deckA->refresh (0.0);
-    tandro::test::runPendingMessages();
     auto loop = deckA->getActiveLoop();
     EXPECT_DOUBLE_EQ (loop.range.start, 2500.0);
     EXPECT_DOUBLE_EQ (loop.range.length, 500.0);
-    EXPECT_TRUE (w->loopOnOff->getToggleState());
+    // The button lights when the audio side's announcement of the engaged
+    // loop arrives, a message after the source began to loop.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return w->loopOnOff->getToggleState(); }, 10000));
 
     click (w->autoLoopDecrement.get());
     ASSERT_TRUE (renderUntil (*this, [&] { return std::abs (engineA.deck.getLoopRange().length - 250.0) < 1e-6; }));
@@ -1377,8 +1378,7 @@ TEST_F (SkinnedPanelFixture, TheLoopButtonsMakeAOneBeatLoopHalveItAndLeaveIt)
     const auto heard = std::lround (block.getSample (1, 0) * 32768.0f + 32768.0f);
     EXPECT_NEAR ((double) heard, (double) (at & 0xffff), (double) test::deckBlock);
     deckA->refresh (0.0);
-    tandro::test::runPendingMessages();
-    EXPECT_FALSE (w->loopOnOff->getToggleState());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! w->loopOnOff->getToggleState(); }, 10000));
 }
 TEST_F (SkinnedPanelFixture, AHotCuesButtonShowsItsNameElseItsTime)
 {
