@@ -47,14 +47,18 @@ grey_pixels() {
 
 #==============================================================================
 # The splash.
+look=$(now_ms)
 "$app" >"$app_log" 2>&1 &
 pid=$!
 # Its window is looked for without a pause, so that its time shows to a few
 # milliseconds: from the first look that finds it to the last.
 splash_listed() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -q '^ *0x[0-9a-f]* "SplashScreen":'; }
 deadline=$((SECONDS + 120))
+missed_from=$look
 until splash_listed; do
   [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { cat "$app_log"; fail "no splash window showed at start"; }
+  missed_from=$look
+  look=$(now_ms)
 done
 shown=$(now_ms)
 [ "$(window_size SplashScreen)" = "400 200" ] || problem "the splash is $(window_size SplashScreen), not 400 200"
@@ -74,14 +78,17 @@ while splash_listed; do
   last_seen=$(now_ms)
   [ "$SECONDS" -lt "$deadline" ] || { problem "the splash stayed after start-up"; break; }
 done
+gone_by=$(now_ms)
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
-echo "the splash showed for $((last_seen - shown)) ms"
-# The program's 1500 ms run from the splash's making, a moment before its
-# window maps, and each look takes a few milliseconds to answer: what is seen
-# from outside can fall short of the 1500 ms by that much (1499 was seen), so
-# a 100 ms margin is allowed; a splash gone with the main window (after about
-# 0.8 s here) stays far below it.
-[ $((last_seen - shown)) -ge 1400 ] || problem "the splash showed for $((last_seen - shown)) ms, less than 1500"
+# Each look takes a while to answer (on a busy machine far longer than a few
+# milliseconds), so the splash's time is known only between two bounds: it
+# was seen from the first look that found it to the last, and it can have
+# been there from the start of the last look that missed it to the end of the
+# first one that missed it again. The program's 1500 ms (from the splash's
+# making) must fit in the wider bound; a splash gone with the main window
+# (about 0.8 s here) stays below it on a machine that answers at once.
+echo "the splash showed for $((last_seen - shown)) to $((gone_by - missed_from)) ms"
+[ $((gone_by - missed_from)) -ge 1500 ] || problem "the splash showed for at most $((gone_by - missed_from)) ms, less than 1500"
 wait_for_layout || fail "the skin's body does not fill the window"
 
 # The start-up check asks once; each showing of About asks once more.
