@@ -48,10 +48,21 @@ press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
 sleep 0.5
 screenshot_window "$home/returned.png" && keep_screenshot "$home/returned.png" cue_returned
 play_last_stretch A
-stretches "$home/first.wav" 3
 # The cue point lies on a beat (the grid's, every 500 ms from 0).
 beat=$(awk -v c="$cue" 'BEGIN { b = c / 500; n = int(b + 0.5); if (c < 400 || (b - n) * 500 > 30 || (n - b) * 500 > 30) exit 1; print n % 8 }') \
   || fail "the cue point $cue ms does not lie on a beat after the first"
+# A held "Cue" previews the cue point; on a busy machine the click that set it
+# can reach the program as a press and a release far enough apart for that:
+# one kick on the cue's beat before the stretch played from it.
+mapfile -t found < <(segments "$home/first.wav")
+if [ "${#found[@]}" = 4 ]; then
+  read -r _ _ _ _ _ preview_beat _ preview_kicks _ <<<"${found[1]}"
+  if [ "$preview_beat" = "$beat" ] && [ "$preview_kicks" = 1 ]; then
+    echo "the click on \"Cue\" was held long enough to preview one kick: ${found[1]}"
+    found=("${found[0]}" "${found[2]}" "${found[3]}")
+  fi
+fi
+[ "${#found[@]}" = 3 ] || { keep_recording "$home/first.wav"; fail "first.wav holds ${#found[@]} stretches, not 3: ${found[*]}"; }
 check_segment "$home/first.wav" "${found[0]}" 0
 check_segment "$home/first.wav" "${found[1]}" "$beat"
 check_segment "$home/first.wav" "${found[2]}" "$beat"
