@@ -42,6 +42,22 @@ class AssertionLogger final : public juce::Logger
             tandro::test::reportFrameworkAssertion (message);
     }
 };
+// The framework counts each class's live objects in a counter made with the
+// class's first object, and reports what is still counted when that counter
+// goes at exit. An object held by a static that was made before the first
+// counted object of its class (the framework's own statics among them) goes
+// after the counter, and was reported as a leak though it is deleted. These
+// counters are made here, before every other static, so they go last.
+struct CountersFirst
+{
+    CountersFirst()
+    {
+        juce::StringArray texts;
+        juce::MemoryBlock bytes;
+        juce::Random random (1);
+    }
+};
+__attribute__ ((init_priority (101))) CountersFirst countersFirst;
 }
 
 int main (int argc, char** argv)

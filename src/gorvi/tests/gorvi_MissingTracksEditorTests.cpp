@@ -103,14 +103,17 @@ protected:
     {
         auto queue = std::make_shared<std::deque<std::function<void()>>> (actions.begin(), actions.end());
         auto step = std::make_shared<std::function<void()>>();
-        *step = [queue, step, &editor]
+        // The step holds itself weakly (the posted call holds it), else the
+        // two would keep each other for ever.
+        *step = [queue, self = std::weak_ptr<std::function<void()>> (step), &editor]
         {
             if (queue->empty() || editor.getWindow() == nullptr || ! editor.getWindow()->isCurrentlyModal())
                 return;
             auto next = queue->front();
             queue->pop_front();
             next();
-            juce::MessageManager::callAsync ([step] { (*step)(); });
+            if (auto again = self.lock())
+                juce::MessageManager::callAsync ([again] { (*again)(); });
         };
         juce::MessageManager::callAsync ([step] { (*step)(); });
         auto rows = collection->getMusicRows();
