@@ -303,3 +303,154 @@ set_fade_time() {
   wait_until 20 grep -q "^autoplayFadeTime:$(($1 * 1000)) " "$probe_file" \
     || fail "the fade time after the drag to $1 s: $(grep '^autoplay' "$probe_file" | paste -sd '|')"
 }
+
+#==============================================================================
+# The track tables' menus, name windows and value editors
+
+# rows_menu_entry title entry: the track menu of the chosen rows, opened with
+# the pointer on that row, and its entry chosen.
+rows_menu_entry() {
+  local x y
+  read -r x y <<<"$(row_point "$1")" || fail "no row \"${1//_/ }\": $(probe_titles)"
+  open_menu "$x" "$y" 3 || fail "the rows' menu did not open"
+  click_menu_entry "$2"
+}
+is_gone() { ! is_id_shown "$1"; }
+# type_name text: into the window's "NameEditor", replacing what it holds.
+type_name() {
+  local x y w h
+  wait_until 20 is_id_shown "part:NameEditor" || fail "the name window has no \"NameEditor\""
+  read -r x y w h _ <<<"$(skin_bounds "part:NameEditor")"
+  click $((x + w / 2)) $((y + h / 2)) 1
+  press_key ctrl+a
+  type_text "$1"
+}
+# name_dialog title text: the name window shows (the prompt under that
+# title), the text replaces the proposed name, Return.
+name_dialog() {
+  wait_until 20 is_id_shown "window:${1// /_}" || fail "no \"$1\" window: $(awk '{print $1}' "$probe_file" | grep window: | paste -sd ' ')"
+  type_name "$2"
+  press_key Return
+  wait_until 20 is_gone "window:${1// /_}" || fail "the \"$1\" window stayed"
+}
+
+# sample_of bank title property: the bank's stored value for that track.
+sample_of() {
+  collection_query "SELECT ifnull(s.$3, 'NULL') FROM SampleTracks s JOIN SampleBanks b ON b.id = s.sampleBankID
+                    JOIN Music m ON m.id = s.trackID WHERE b.name = '$1' AND m.name = '$2'"
+}
+
+# show_bank name rows: the bank chosen in the tree (its "Sample Banks" folder
+# opened first) until its table shows that many rows.
+shows_bank() { tree_node_point "$1" >/dev/null; }
+show_bank() {
+  local try sx sy nx ny
+  for try in 1 2 3; do
+    wait_until 5 shows_bank "$1" && break
+    read -r sx sy <<<"$(tree_node_point Sample_Banks)" || continue
+    xdotool mousemove "$sx" "$sy"; sleep 0.3; xdotool click --repeat 2 --delay 120 1
+  done
+  shows_bank "$1" || fail "the tree shows no bank \"$1\": $(awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' ')"
+  for try in 1 2 3; do
+    read -r nx ny <<<"$(tree_node_point "$1")"
+    click "$nx" "$ny" 1
+    wait_until 10 shows_rows "$2" && return 0
+  done
+  fail "the bank shows \"$(probe_titles)\""
+}
+
+# pick_in_cell title property entry predicate: the cell's editor opened, its
+# list opened with a click and the entry chosen, until the predicate holds;
+# the open list is kept as $home/pick_<property>.png.
+pick_in_cell() {
+  local x y try
+  for try in 1 2 3; do
+    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    open_cell_editor "$1" "$2"
+    read -r x y <<<"$(cell_point "$1" "$2")" || break
+    if open_menu "$x" "$y"; then
+      screenshot "$home/pick_$2.png" $((x - 100)) $((y - 20)) 220 260
+      click_menu_entry "$3"
+      wait_until 10 "$4" && return 0
+    fi
+    press_key Escape
+  done
+  return 1
+}
+
+# The gain is a knob: dragged upwards it raises the gain, a double-click puts
+# it back to 0 dB.
+gain_of() { collection_query "SELECT ifnull(gainDb, 'NULL') FROM Music WHERE name = '$1'"; }
+knob_point() {   # title: "x y" of the knob at the left of the row's gain cell
+  awk -v t="$1" '$1 == "trackColumn:gainDb" && $4 > 0 { x = $2 }
+                 $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { y = $3 + int($5 / 2); h = $5 } }
+                 END { if (x == "" || y == "") exit 1; print x + int(h / 2), y }' "$probe_file"
+}
+gain_above_zero() { collection_query "SELECT gainDb > 0 FROM Music WHERE name = '$1'" | grep -qx 1; }
+gain_at_zero() { [ "$(gain_of "$1")" = 0.0 ] || [ "$(gain_of "$1")" = 0 ]; }
+# turn_gain_up title: the row's knob dragged upwards until the gain is above 0.
+turn_gain_up() {
+  local try kx ky step
+  for try in 1 2 3; do
+    open_cell_editor "$1" gainDb
+    read -r kx ky <<<"$(knob_point "$1")" || fail "no gain cell for \"${1//_/ }\": $(probe_columns)"
+    xdotool mousemove "$kx" "$ky" mousedown 1
+    for step in 1 2 3 4 5 6; do xdotool mousemove "$kx" $((ky - step * 8)); sleep 0.05; done
+    xdotool mouseup 1
+    wait_until 10 gain_above_zero "${1//_/ }" && return 0
+    press_key Escape
+  done
+  fail "the gain of \"${1//_/ }\" is \"$(gain_of "${1//_/ }")\" after the knob was turned up"
+}
+# reset_gain title: a double-click on the row's knob until the gain is 0; the
+# knob is kept as $home/gain.png.
+reset_gain() {
+  local try kx ky
+  for try in 1 2 3; do
+    open_cell_editor "$1" gainDb
+    read -r kx ky <<<"$(knob_point "$1")"
+    screenshot "$home/gain.png" $((kx - 20)) $((ky - 20)) 200 40
+    xdotool mousemove "$kx" "$ky" click --repeat 2 --delay 80 1
+    wait_until 10 gain_at_zero "${1//_/ }" && return 0
+    press_key Escape
+  done
+  fail "the gain of \"${1//_/ }\" is \"$(gain_of "${1//_/ }")\" after a double-click on the knob"
+}
+
+# type_into_cell title property text key: the cell's text editor opened, the
+# text typed over what it shows and the key pressed.
+type_into_cell() {
+  open_cell_editor "$1" "$2"
+  press_key ctrl+a
+  type_text "$3"
+  press_key "$4"
+}
+
+# pick_key title key predicate: the key's list opened from the box's arrow
+# (at the right end of the cell) and the key chosen, until the predicate
+# holds; the open list is kept as $home/key.png.
+key_arrow() {
+  awk -v t="$1" '
+    $1 == "trackColumn:key" && $4 > 0 { x = $2 + $4 - 8 }
+    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
+    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
+}
+pick_key() {
+  local try kx ky ex ey ew eh
+  for try in 1 2 3; do
+    wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    open_cell_editor "$1" key
+    read -r kx ky <<<"$(key_arrow "$1")" || break
+    if open_menu "$kx" "$ky"; then
+      # The list around its entry, once that shows.
+      if wait_until 10 is_id_shown "menu:$2"; then
+        read -r ex ey ew eh _ <<<"$(skin_bounds "menu:$2")"
+        wait_for_window_drawn menu 10 && screenshot "$home/key.png" $((ex - 10)) $((ey - 90)) $((ew + 20)) 200
+      fi
+      click_menu_entry "$2"
+      wait_until 10 "$3" && return 0
+    fi
+    press_key Escape
+  done
+  return 1
+}

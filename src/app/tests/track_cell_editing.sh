@@ -86,23 +86,15 @@ assert_drawn "$home/calendar.png" "the calendar popup" 8 0.05
 rated_204() { [ "$(stored "$file1" rating)" = 204 ]; }
 rate_cell "$row1" 4 rated_204 || fail "the rating of $file1 is \"$(stored "$file1" rating)\" after the fourth star was clicked, 204 expected"
 
-# type_into title property text key: the cell's text editor opened, the text
-# typed over what it shows and the key pressed.
-type_into() {
-  open_cell_editor "$1" "$2"
-  press_key ctrl+a
-  type_text "$3"
-  press_key "$4"
-}
 commented() { [ "$(stored "$file1" comments)" = "Warm up" ]; }
 for try in 1 2 3; do
-  type_into "$row1" comments "Warm up" Return
+  type_into_cell "$row1" comments "Warm up" Return
   wait_until 10 commented && break
   press_key Escape
 done
 commented || fail "the comment of $file1 is \"$(stored "$file1" comments)\" after \"Warm up\" and Return"
-type_into "$row1" comments "Thrown away" Escape
-type_into "$row1" bpm abc Return
+type_into_cell "$row1" comments "Thrown away" Escape
+type_into_cell "$row1" bpm abc Return
 
 # Yes under "Sample": the box's list opened with a click and "Yes" chosen.
 # Written after the two edits above, so that once it shows they would have too.
@@ -144,34 +136,13 @@ screenshot "$home/resolution.png" $((rx - 80)) $((ry - 15)) 200 30
 press_key Escape
 deep_house() { [ "$(stored "$file1" genre)" = "Deep House" ]; }
 for try in 1 2 3; do
-  type_into "$row1" genre "Deep House" Return
+  type_into_cell "$row1" genre "Deep House" Return
   wait_until 10 deep_house && break
   press_key Escape
 done
 deep_house || fail "the genre of $file1 is \"$(stored "$file1" genre)\" after \"Deep House\" and Return"
 a_minor() { [ "$(stored "$file1" key)" = Am ]; }
-# The key's list opens from the box's arrow, at the right end of the cell.
-key_arrow() {
-  awk -v t="$1" '
-    $1 == "trackColumn:key" && $4 > 0 { x = $2 + $4 - 8 }
-    $1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) y = $3 + int($5 / 2) }
-    END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
-}
-for try in 1 2 3; do
-  wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
-  open_cell_editor "$row1" key
-  read -r kx ky <<<"$(key_arrow "$row1")" || break
-  if open_menu "$kx" "$ky"; then
-    # The list around its entry "Am", once that shows.
-    if wait_until 10 is_id_shown menu:Am; then
-      read -r ex ey ew eh _ <<<"$(skin_bounds menu:Am)"
-      wait_for_window_drawn menu 10 && screenshot "$home/key.png" $((ex - 10)) $((ey - 90)) $((ew + 20)) 200
-    fi
-    click_menu_entry Am
-    wait_until 10 a_minor && break
-  fi
-  press_key Escape
-done
+pick_key "$row1" Am a_minor
 a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was picked from its list"
 [ -f "$home/key.png" ] && keep_screenshot "$home/key.png" track_cell_editing_key
 [ "$(others_state)" = "$others_before" ] || fail "the genre and key edits changed other rows: \"$(others_state)\""
