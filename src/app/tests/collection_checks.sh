@@ -454,3 +454,25 @@ pick_key() {
   done
   return 1
 }
+
+# type_until title property text predicate: the text typed into the cell and
+# Return, until the predicate holds (three tries).
+type_until() {
+  local try
+  for try in 1 2 3; do
+    type_into_cell "$1" "$2" "$3" Return
+    wait_until 10 "$4" && return 0
+    press_key Escape
+  done
+  return 1
+}
+
+# escape_cell title property: the cell's editor opened, kept as
+# $home/<property>.png, and Escaped.
+escape_cell() {
+  local x y
+  open_cell_editor "$1" "$2"
+  read -r x y <<<"$(cell_point "$1" "$2")" || fail "no $2 cell: $(probe_columns)"
+  screenshot "$home/$2.png" $((x - 80)) $((y - 15)) 200 30
+  press_key Escape
+}

@@ -87,12 +87,7 @@ rated_204() { [ "$(stored "$file1" rating)" = 204 ]; }
 rate_cell "$row1" 4 rated_204 || fail "the rating of $file1 is \"$(stored "$file1" rating)\" after the fourth star was clicked, 204 expected"
 
 commented() { [ "$(stored "$file1" comments)" = "Warm up" ]; }
-for try in 1 2 3; do
-  type_into_cell "$row1" comments "Warm up" Return
-  wait_until 10 commented && break
-  press_key Escape
-done
-commented || fail "the comment of $file1 is \"$(stored "$file1" comments)\" after \"Warm up\" and Return"
+type_until "$row1" comments "Warm up" commented || fail "the comment of $file1 is \"$(stored "$file1" comments)\" after \"Warm up\" and Return"
 type_into_cell "$row1" comments "Thrown away" Escape
 type_into_cell "$row1" bpm abc Return
 
@@ -130,17 +125,9 @@ show_column Video_Resolution videoResolution
 # (the genre and key edits below come after it, so once they are stored a
 # resolution written on opening would be too).
 resolution_before=$(stored "$file1" videoResolution)
-open_cell_editor "$row1" videoResolution
-read -r rx ry <<<"$(cell_point "$row1" videoResolution)" || fail "no resolution cell: $(probe_columns)"
-screenshot "$home/resolution.png" $((rx - 80)) $((ry - 15)) 200 30
-press_key Escape
+escape_cell "$row1" videoResolution
 deep_house() { [ "$(stored "$file1" genre)" = "Deep House" ]; }
-for try in 1 2 3; do
-  type_into_cell "$row1" genre "Deep House" Return
-  wait_until 10 deep_house && break
-  press_key Escape
-done
-deep_house || fail "the genre of $file1 is \"$(stored "$file1" genre)\" after \"Deep House\" and Return"
+type_until "$row1" genre "Deep House" deep_house || fail "the genre of $file1 is \"$(stored "$file1" genre)\" after \"Deep House\" and Return"
 a_minor() { [ "$(stored "$file1" key)" = Am ]; }
 pick_key "$row1" Am a_minor
 a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" was picked from its list"
@@ -148,7 +135,7 @@ a_minor || fail "the key of $file1 is \"$(stored "$file1" key)\" after \"Am\" wa
 [ "$(others_state)" = "$others_before" ] || fail "the genre and key edits changed other rows: \"$(others_state)\""
 [ "$(stored "$file1" videoResolution)" = "$resolution_before" ] \
   || fail "opening the empty resolution and Escape stored \"$(stored "$file1" videoResolution)\""
-keep_screenshot "$home/resolution.png" track_cell_editing_resolution
+keep_screenshot "$home/videoResolution.png" track_cell_editing_resolution
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
 echo "a release date picked in the calendar, a rating, a comment, Yes under \"Sample\", a typed genre and a key picked from its list went into the collection; a BPM that is no number and an Escaped comment did not"

@@ -75,23 +75,15 @@ show_column Genre genre
 show_column Key key
 show_column Video_Resolution videoResolution
 resolution_before=$(stored "$row" videoResolution)
-open_cell_editor "$row" videoResolution
-read -r rx ry <<<"$(cell_point "$row" videoResolution)" || fail "no resolution cell: $(probe_columns)"
-screenshot "$home/resolution.png" $((rx - 80)) $((ry - 15)) 200 30
-press_key Escape
+escape_cell "$row" videoResolution
 deep_house() { [ "$(stored "$row" genre)" = "Deep House" ]; }
-for try in 1 2 3; do
-  type_into_cell "$row" genre "Deep House" Return
-  wait_until 10 deep_house && break
-  press_key Escape
-done
-deep_house || fail "the genre of $row is \"$(stored "$row" genre)\" after \"Deep House\" and Return"
+type_until "$row" genre "Deep House" deep_house || fail "the genre of $row is \"$(stored "$row" genre)\" after \"Deep House\" and Return"
 a_minor() { [ "$(stored "$row" key)" = Am ]; }
 pick_key "$row" Am a_minor || fail "the key of $row is \"$(stored "$row" key)\" after \"Am\" was picked from its list"
 [ -f "$home/key.png" ] && keep_screenshot "$home/key.png" track_value_editors_key
 [ "$(stored "$row" videoResolution)" = "$resolution_before" ] \
   || fail "opening the empty resolution and Escape stored \"$(stored "$row" videoResolution)\""
-keep_screenshot "$home/resolution.png" track_value_editors_resolution
+keep_screenshot "$home/videoResolution.png" track_value_editors_resolution
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
 echo "a pad and a warp mode picked in the bank's table, a gain knob turned and reset, a typed genre and a picked key stored; an Escaped empty resolution not"
