@@ -15,9 +15,16 @@ TrackMap mapOf (std::initializer_list<std::pair<const char*, const char*>> pairs
         map.set (key, juce::String::fromUTF8 (value));
     return map;
 }
+
+// The library that owns the properties manager deletes it; here the tests
+// that asked for it do.
+struct LegacyTrackProperties : ::testing::Test
+{
+    ~LegacyTrackProperties() override { DruvoMediaPropertiesManager::deleteInstance(); }
+};
 } // namespace
 
-TEST (LegacyTrackProperties, TheManagerHoldsTheKeysWithTheirLabels)
+TEST_F (LegacyTrackProperties, TheManagerHoldsTheKeysWithTheirLabels)
 {
     auto* manager = DruvoMediaPropertiesManager::getInstance();
     ASSERT_NE (manager, nullptr);
@@ -36,7 +43,7 @@ TEST (LegacyTrackProperties, TheManagerHoldsTheKeysWithTheirLabels)
     EXPECT_EQ (manager->getExtraPropertyKey (-1), "");
 }
 
-TEST (LegacyTrackProperties, AttributeNamesAreTheKeysWithoutSpaces)
+TEST_F (LegacyTrackProperties, AttributeNamesAreTheKeysWithoutSpaces)
 {
     const auto forward = buildKeyToAttributeTable();
     EXPECT_EQ (forward.size(), 15u);
@@ -54,7 +61,7 @@ TEST (LegacyTrackProperties, AttributeNamesAreTheKeysWithoutSpaces)
     EXPECT_EQ (names.keyFor ("Name"), "Name");
 }
 
-TEST (LegacyTrackProperties, ATrackWithoutAUsableIdGivesNoRecord)
+TEST_F (LegacyTrackProperties, ATrackWithoutAUsableIdGivesNoRecord)
 {
     struct Case
     {
@@ -81,7 +88,7 @@ TEST (LegacyTrackProperties, ATrackWithoutAUsableIdGivesNoRecord)
     }
 }
 
-TEST (LegacyTrackProperties, FieldsAreConvertedFromTheirTexts)
+TEST_F (LegacyTrackProperties, FieldsAreConvertedFromTheirTexts)
 {
     const auto record = buildTrackRecord (mapOf ({ { "Track ID", "5" },
                                                    { "Name", "Song" },
@@ -121,7 +128,7 @@ TEST (LegacyTrackProperties, FieldsAreConvertedFromTheirTexts)
     EXPECT_DOUBLE_EQ (*lower->bitrate, 192.0);
 }
 
-TEST (LegacyTrackProperties, ExtendedLibrariesReadTheirExtras)
+TEST_F (LegacyTrackProperties, ExtendedLibrariesReadTheirExtras)
 {
     struct Case
     {
@@ -180,7 +187,7 @@ TEST (LegacyTrackProperties, ExtendedLibrariesReadTheirExtras)
     EXPECT_EQ (withoutDate->key, juce::String());
 }
 
-TEST (LegacyTrackProperties, PercentDecodingNeverReadsPastTheValue)
+TEST_F (LegacyTrackProperties, PercentDecodingNeverReadsPastTheValue)
 {
     struct Case
     {
@@ -204,7 +211,7 @@ TEST (LegacyTrackProperties, PercentDecodingNeverReadsPastTheValue)
     EXPECT_EQ (map["b"], "x%2");
 }
 
-TEST (LegacyTrackProperties, NumbersAreHeldToTheirRange)
+TEST_F (LegacyTrackProperties, NumbersAreHeldToTheirRange)
 {
     EXPECT_EQ (readDecimalInteger ("-99999999999999999999"), std::numeric_limits<int32_t>::min());
     EXPECT_EQ (readDecimalInteger64 ("99999999999999999999999"), std::numeric_limits<int64_t>::max());
