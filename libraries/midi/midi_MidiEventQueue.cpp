@@ -28,7 +28,9 @@ MidiEventQueue::~MidiEventQueue()
 
 void MidiEventQueue::listenRemote (bool on)
 {
-    auto* remote = nolva::Module::getInstance();
+    // Letting go never makes the module: a queue deleted at shut-down, after
+    // the module went or before it was ever needed, has nothing to leave.
+    auto* remote = on ? nolva::Module::getInstance() : nolva::Module::getInstanceWithoutCreating();
     if (remote == nullptr)
         on = false;
     else if (on)

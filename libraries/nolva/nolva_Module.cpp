@@ -638,6 +638,8 @@ Module* Module::getInstance()
     });
 }
 
+Module* Module::getInstanceWithoutCreating() noexcept { return moduleHolder().getWithoutCreating(); }
+
 void Module::deleteInstance() { moduleHolder().deleteInstance(); }
 
 Module::Module (const juce::File& libraryFolder) : impl (std::make_unique<Impl> (libraryFolder))

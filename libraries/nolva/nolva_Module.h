@@ -49,6 +49,9 @@ public:
 
     /** The process-wide module, made on first use; null once deleteInstance has run. */
     static Module* getInstance();
+    /** The process-wide module if it was made, never making it (for those
+        that only let go of it). */
+    static Module* getInstanceWithoutCreating() noexcept;
     /** Deletes the process-wide module (shut-down). */
     static void deleteInstance();
 
