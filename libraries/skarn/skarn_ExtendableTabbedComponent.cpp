@@ -7,6 +7,9 @@ const juce::Identifier ExtendableTabbedComponent::deleteAtTabRemovalProperty ("d
 ExtendableTabbedComponent::ExtendableTabbedComponent (juce::TabbedButtonBar::Orientation orientation) : tabs (orientation)
 {
     addAndMakeVisible (tabs);
+    // Named apart from their texts: a tab's content may have "+" and "-" of its own.
+    addButton.setName ("addTabButton");
+    removeButton.setName ("removeTabButton");
     for (auto* b : { &addButton, &removeButton })
     {
         b->addListener (this);
@@ -31,10 +34,7 @@ void ExtendableTabbedComponent::addTab (const TabDescription& description, bool 
     // The framework refuses an empty name: the tab count stands in until the
     // real name is known.
     tabs.addTab (juce::String (count), description.colour, description.content, false, index);
-    juce::String name;
-    getTabName (index, name);
-    if (name.isNotEmpty())
-        getTabBar().setTabName (index, name);
+    nameTab (index);
     if (description.content != nullptr)
         description.content->getProperties().set (deleteAtTabRemovalProperty, description.deleteAtTabRemoval);
     if (notify)
@@ -78,12 +78,19 @@ void ExtendableTabbedComponent::removeAllTabs (bool notify)
 void ExtendableTabbedComponent::renameTabs()
 {
     for (int i = 0; i < tabs.getNumTabs(); ++i)
-    {
-        juce::String name;
-        getTabName (i, name);
-        if (name.isNotEmpty())
-            getTabBar().setTabName (i, name);
-    }
+        nameTab (i);
+}
+
+void ExtendableTabbedComponent::nameTab (int index)
+{
+    juce::String name;
+    getTabName (index, name);
+    if (name.isEmpty())
+        return;
+    getTabBar().setTabName (index, name);
+    // The button is known by its tab's name too, not by its first one.
+    if (auto* button = getTabBar().getTabButton (index))
+        button->setName (name);
 }
 
 void ExtendableTabbedComponent::resized()

@@ -67,6 +67,7 @@ public:
 
 private:
     void removeTabAt (int index, bool notify);
+    void nameTab (int index);
 
     juce::TextButton addButton { "+" }, removeButton { "-" };
     juce::TabbedComponent tabs;
