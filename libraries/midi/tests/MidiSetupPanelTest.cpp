@@ -307,7 +307,10 @@ TEST_F (PanelTest, AControllerUnpluggedWhileItsTabIsOpenTurnsGreyAndCanBeRemoved
 
 TEST_F (PanelTest, TabsAreNamedByTheirDeviceWhateverItsCharacters)
 {
-    const juce::StringArray names { "Pad <&> \"x\"", juce::CharPointer_UTF8 ("Cr\xc3\xa9" "ation (2)"), "  spaced  " };
+    juce::StringArray names;
+    names.add ("Pad <&> \"x\"");
+    names.add (juce::String::fromUTF8 ("Cr\xc3\xa9" "ation (2)"));
+    names.add ("  spaced  ");
     for (const auto& name : names)
         plug (name);
     MidiSetupComponent panel;
