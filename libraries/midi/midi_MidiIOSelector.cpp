@@ -142,11 +142,6 @@ void MidiIOSelector::showWindow()
     auto& wrapped = getSelectorChip();
     selector->midiIn->connect (wrapped.guiMidiIn);
     selector->midiOut->connect (wrapped.guiMidiOut);
-    window = new PopupWindow ("MidiIOSelector", selector);
-    window->addListener (this);
-    window->centreWithSize (400, 80);
-    window->setVisible (true);
-    window->setResizable (true, false);
-    window->setAlwaysOnTop (true);
+    window = openPopup ("MidiIOSelector", selector, this, 400, 80, true);
 }
 } // namespace mapped

@@ -46,26 +46,14 @@ class PanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setDeviceLayer (&layer);
-        setMidiDeviceCount (8);
-        std::vector<MidiControllerList::Entry> entries { { builtin.c_str(), (int) builtin.size(), false } };
-        MidiControllerList::initialise (entries, false);
+        miditest::setUpMidiSetup (layer, { builtin }, aliases, c.centre);
         // The user's document, in a file of its own.
         const auto file = folder.getChildFile ("user.mappings");
         file.replaceWithText (panelDocument ("User Pad", 21));
         auto user = control::ControllerFactory::getInstance()->createCustomController (file, control::ControllerDocument::midiKind);
         MidiControllerList::getInstance()->addController (user, false, false, false);
-        auto& setup = MidiSetup::getInstance();
-        setup.setAliasRegistry (&aliases);
-        setup.setControlCenter (&c.centre);
     }
-    void TearDown() override
-    {
-        MidiSetup::deleteInstance();
-        MidiControllerList::deleteInstance();
-        MidiInputs::deleteInstance();
-        setDeviceLayer (nullptr);
-    }
+    void TearDown() override { miditest::tearDownMidiSetup(); }
     void plug (const juce::String& name)
     {
         layer.addInput (name);
