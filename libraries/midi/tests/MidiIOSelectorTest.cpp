@@ -3,6 +3,7 @@
 // that shows one.
 
 #include <midi/midi_FakeMidiDevices.h>
+#include <midi/midi_MidiChips.h>
 #include <midi/midi_MidiInputs.h>
 #include <midi/midi_MidiIOSelector.h>
 

@@ -8,6 +8,7 @@
 #include <midi/midi_MidiInputs.h>
 #include <midi/midi_MidiSetupComponent.h>
 
+#include <babylon/babylon_Localisation.h>
 #include <control/control_ControllerDocument.h>
 #include <control/control_ControllerFactory.h>
 
@@ -218,6 +219,12 @@ TEST_F (PanelTest, ABuiltInDocumentLocksFourteenBitsAndTheTakeOverButtons)
         EXPECT_EQ (editor->getDeviceFrame().getTitle(), juce::String ("Device"));
         EXPECT_EQ (editor->getTakeOverFrame().getTitle(), juce::String ("Take-Over Batch"));
     }
+    // After a change of language the take-over frame is "Take-Over".
+    auto* localisation = babylon::Localisation::getInstance();
+    ASSERT_NE (localisation, nullptr);
+    panel.getEditor (0)->languageChanged (*localisation);
+    EXPECT_EQ (panel.getEditor (0)->getTakeOverFrame().getTitle(), juce::String ("Take-Over"));
+    EXPECT_EQ (panel.getEditor (0)->getDeviceFrame().getTitle(), juce::String ("Device"));
 }
 
 TEST_F (PanelTest, TheSwitchesAndTheTakeOverButtonsDriveTheMapping)
