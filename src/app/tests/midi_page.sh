@@ -4,12 +4,14 @@
 # device available", "Please connect your MIDI device" and shows the link.
 # The stand-in ports "Test Knob" (a user document: a note and a Direct
 # Fader/Knob) appear: within 3 s a tab "Test Knob" reads "Online"; notes
-# flash its tab green, light grey again once they stop. "ALL" makes the
-# knob take over (the document's file says "SetNormalTakeOver"), "NONE"
-# undoes it. The pair "DN-SC2000" gets a second tab whose "14 BITS", "ALL"
-# and "NONE" are greyed (its built-in document). The "Test Knob" input taken
-# away turns its tab darker with "Offline"; "-" removes it. After the quit
-# midiControllerMapping0 names the DN-SC2000. The page is kept as pictures
+# flash its tab green, light grey again once they stop; with "MIDI IN" off
+# they do not. "14 BITS" writes HiRes="on" into the knob's document and off
+# again. "ALL" makes the knob take over (the document's file says
+# "SetNormalTakeOver"), "NONE" undoes it. The pair "DN-SC2000" gets a second
+# tab whose "14 BITS", "ALL" and "NONE" are greyed (its built-in document);
+# its "MIDI OUT" is switched off. The "Test Knob" input taken away turns its
+# tab darker with "Offline"; "-" removes it. After the quit
+# midiControllerMapping0 names the DN-SC2000 with its output off. The page is kept as pictures
 # in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -109,6 +111,34 @@ wait_until 5 not_green Test_Knob || fail "the tab stayed green after the notes s
 wait_until 5 grey_near Test_Knob 237 || fail "the tab is not light grey after the notes"
 echo "the tab flashed green while the knob sent and went light grey after"
 
+# "MIDI IN" off: the knob's notes no longer reach the program (its tab stays
+# grey); on again, they do. A note is written with a deadline: while the
+# input is closed the FIFO has no reader.
+notes_for() {   # seconds: a note every 30 ms
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt $end ]; do timeout 0.5 bash -c 'printf "\x90\x20\x64" >"$1"' _ "$knob_in"; sleep 0.03; done
+}
+click_id part:MIDI_IN
+sleep 1   # the input closes on the click; notes before that would still count
+notes_for 2 &
+notes_pid=$!
+wait_until 2 green Test_Knob && fail "the tab flashed with \"MIDI IN\" off"
+wait "$notes_pid" 2>/dev/null
+click_id part:MIDI_IN
+notes_for 3 &
+notes_pid=$!
+wait_until 5 green Test_Knob || fail "the tab did not flash with \"MIDI IN\" on again"
+wait "$notes_pid" 2>/dev/null
+echo "\"MIDI IN\" off keeps the knob's notes out, on lets them in"
+
+# "14 BITS" goes into the knob's document.
+grep -q 'HiRes="on"' "$knob_document" && fail "the document is 14-bit before the click"
+click_id part:14_BITS
+wait_until 20 grep -q 'HiRes="on"' "$knob_document" || fail "\"14 BITS\" did not reach the knob's document"
+click_id part:14_BITS
+wait_until 20 bash -c "! grep -q 'HiRes=\"on\"' '$knob_document'" || fail "\"14 BITS\" off did not reach the knob's document"
+echo "\"14 BITS\" switches the knob's document between 14 and 7 bits"
+
 # Take-over for every knob of the document, then for none.
 click_id part:ALL
 wait_until 20 grep -q 'SetNormalTakeOver' "$knob_document" || fail "\"ALL\" left the document without take-over"
@@ -129,6 +159,8 @@ enabled part:MIDI_IN || fail "\"MIDI IN\" is greyed for the DN-SC2000"
 is_id_shown text:Online || fail "the DN-SC2000 is not online"
 disabled part:removeTabButton || fail "\"-\" is not greyed for a controller that is there"
 keep_page builtin
+# Its output switched off: stored with it when the set-up next changes.
+click_id part:MIDI_OUT
 echo "the DN-SC2000's tab greys 14 BITS, ALL and NONE"
 
 # The knob goes away.
@@ -147,6 +179,7 @@ echo "the knob's tab turned grey and Offline, and \"-\" removed it"
 
 stop_program
 stored=$(setting midiControllerMapping0)
-[[ "$stored" == *"DN-SC2000"* ]] || fail "midiControllerMapping0 does not name the DN-SC2000: \"$stored\""
+[[ "$stored" == *"in:DN-SC2000 "* ]] || fail "midiControllerMapping0 does not name the DN-SC2000: \"$stored\""
+[[ "$stored" == *"useIn:1 useOut:0"* ]] || fail "midiControllerMapping0 does not keep the DN-SC2000's output off: \"$stored\""
 [[ "$(setting midiControllerMapping1)" != *"Test Knob"* ]] || fail "the removed knob is still stored: \"$(setting midiControllerMapping1)\""
 echo "the settings file keeps the DN-SC2000: $stored"
