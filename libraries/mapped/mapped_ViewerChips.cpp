@@ -5,18 +5,20 @@ namespace mapped
 namespace
 {
 using WindowClosing = core::NullaryNotification<PopupWindow, PopupWindowListener, &PopupWindowListener::popupWindowClosing>;
+} // namespace
 
-/** A window of the table's size, centred, on top. */
-PopupWindow* openPopup (const juce::String& title, juce::Component* content, PopupWindowListener* listener)
+PopupWindow* openPopup (const juce::String& title, juce::Component* content, PopupWindowListener* listener, int width, int height,
+                        bool resizable)
 {
     auto* window = new PopupWindow (title, content);
     window->addListener (listener);
-    window->centreWithSize (400, 400);
+    window->centreWithSize (width, height);
     window->setVisible (true);
+    if (resizable)
+        window->setResizable (true, false);
     window->setAlwaysOnTop (true);
     return window;
 }
-} // namespace
 
 PopupWindow::PopupWindow (const juce::String& title, juce::Component* contentToOwn)
     : juce::DocumentWindow (title, juce::Colour (0xFFD3D3D3), juce::DocumentWindow::closeButton, true)

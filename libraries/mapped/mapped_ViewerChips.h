@@ -39,6 +39,11 @@ private:
     core::Notifier<PopupWindow, PopupWindowListener> listeners;
 };
 
+/** A new popup window of that size, centred, shown, on top (resizable by
+    its border when asked), the listener told of its closing. */
+PopupWindow* openPopup (const juce::String& title, juce::Component* content, PopupWindowListener* listener, int width = 400,
+                        int height = 400, bool resizable = false);
+
 /** Records (time, value) samples of its normal input. Only the samples the
     plot can still reach are kept: those of the last second and the first one
     before it. */

@@ -1,4 +1,5 @@
 #include "midi_MidiChips.h"
+#include "midi_MidiIOSelector.h"
 #include "midi_MidiEventQueue.h"
 
 #include <mapped/mapped_Plugin.h>
@@ -479,6 +480,7 @@ void registerChips (mapped::Plugin& plugin)
     add<mapped::MidiEventToTrigger> (plugin, "MidiEventToTrigger");
     add<JogHandlerTick> (plugin, "JogHandlerTick");
     add<JogHandlerPosition> (plugin, "JogHandlerPosition");
+    plugin.registerChip (new mapped::MidiIOSelector, "MidiIOSelector");
 }
 }
 

@@ -182,7 +182,7 @@ private:
     int last = 0, previous = 0;
 };
 
-/** Registers the MIDI chips in the graph plug-in's catalogue. */
+/** Registers the MIDI chips in the graph plug-in's catalogue, with "MidiIOSelector" (the device selector window). */
 void registerChips (mapped::Plugin& plugin);
 }
 

@@ -50,6 +50,15 @@ druvo::KnownAudioDevice directSound (const char* name, double rate, int block, i
 }
 }
 
+int TandroDjKvProgram::getMidiSettingsMode()
+{
+    const auto text = juce::SystemStats::getEnvironmentVariable (midiSettingsModeVariable, {}).trim();
+    // Anything but one of the four modes keeps the edition's.
+    if (text.length() == 1 && text.containsOnly ("0123"))
+        return text.getIntValue();
+    return 1;
+}
+
 TandroDjKvProgram::TandroDjKvProgram (const juce::String& nameToUse, const program::Version& versionToUse)
     : QuorvelProgram (nameToUse, versionToUse, juce::URL ("https://www.quorvel.example/tandro-dj-kv"), juce::URL())
 {

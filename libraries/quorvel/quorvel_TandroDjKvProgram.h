@@ -18,7 +18,10 @@ public:
     void getKnownAudioDevices (std::vector<druvo::KnownAudioDevice>& list) override;
     bool isEditionControllerPresent() override;
     juce::Component* createAboutWindow() override { return nullptr; }
-    int getMidiSettingsMode() override { return 1; }
+    /** 1, the edition's (no MIDI page); the environment variable
+        TANDRO_MIDI_SETTINGS_MODE ("0" to "3") chooses another for checks. */
+    int getMidiSettingsMode() override;
+    static constexpr const char* midiSettingsModeVariable = "TANDRO_MIDI_SETTINGS_MODE";
     void getBuiltInControllerMappings (std::vector<druvo::BuiltInMappingDocument>& list) override;
     bool shouldRegisterMidiControllerList() override { return false; }
 

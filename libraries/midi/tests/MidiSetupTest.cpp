@@ -98,23 +98,9 @@ class SetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setDeviceLayer (&layer);
-        setMidiDeviceCount (8);
-        std::vector<MidiControllerList::Entry> entries;
-        for (const auto& text : builtins)
-            entries.push_back ({ text.c_str(), (int) text.size(), false });
-        MidiControllerList::initialise (entries, false);
-        auto& setup = MidiSetup::getInstance();
-        setup.setAliasRegistry (&aliases);
-        setup.setControlCenter (&c.centre);
+        miditest::setUpMidiSetup (layer, builtins, aliases, c.centre);
     }
-    void TearDown() override
-    {
-        MidiSetup::deleteInstance();
-        MidiControllerList::deleteInstance();
-        MidiInputs::deleteInstance();
-        setDeviceLayer (nullptr);
-    }
+    void TearDown() override { miditest::tearDownMidiSetup(); }
     void plug (const juce::String& in, const juce::String& out = {})
     {
         layer.addInput (in);

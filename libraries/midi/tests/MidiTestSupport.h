@@ -1,6 +1,9 @@
 #pragma once
 
+#include <midi/midi_FakeMidiDevices.h>
 #include <midi/midi_MidiChips.h>
+#include <midi/midi_MidiInputs.h>
+#include <midi/midi_MidiSetup.h>
 #include <midi/midi_MidiEventMappingSet.h>
 #include <midi/midi_MidiMappingPreset.h>
 
@@ -242,6 +245,30 @@ inline midi::MidiEvent noteOff (int note, int channel = 1)
 inline midi::MidiEvent cc (int controller, int value, int channel = 1)
 {
     return midi::MidiEvent (juce::MidiMessage::controllerEvent (channel, controller, value));
+}
+
+/** The MIDI set-up over fake devices, with a list of built-in documents,
+    made on the control centre; everything taken down again at the end. */
+inline void setUpMidiSetup (midi::FakeMidiDeviceLayer& layer, const std::vector<std::string>& builtins, control::AliasTranslator& aliases,
+                            control::ControlCenter& centre)
+{
+    midi::setDeviceLayer (&layer);
+    midi::setMidiDeviceCount (8);
+    std::vector<midi::MidiControllerList::Entry> entries;
+    for (const auto& text : builtins)
+        entries.push_back ({ text.c_str(), (int) text.size(), false });
+    midi::MidiControllerList::initialise (entries, false);
+    auto& setup = midi::MidiSetup::getInstance();
+    setup.setAliasRegistry (&aliases);
+    setup.setControlCenter (&centre);
+}
+
+inline void tearDownMidiSetup()
+{
+    midi::MidiSetup::deleteInstance();
+    midi::MidiControllerList::deleteInstance();
+    midi::MidiInputs::deleteInstance();
+    midi::setDeviceLayer (nullptr);
 }
 
 /** A value-free event of the message, as a document gives it. */

@@ -33,6 +33,8 @@
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <nolva/nolva_Module.h>
 #include <midi/midi_MidiInputs.h>
+#include <midi/midi_MidiSetupComponent.h>
+#include <druvo/settings/druvo_MidiMapping.h>
 #include <midi/midi_MidiMappingPreset.h>
 #include <program/program_Application.h>
 #include <settings/settings_SettingsFile.h>
@@ -164,6 +166,39 @@ TEST (EditionProgram, TheReleaseBuildAnswersTheHooksOfItsEdition)
     EXPECT_EQ (release.getDocumentName(), "");
     for (int flag = 0; flag < 8; ++flag)
         EXPECT_FALSE (quorvel::QuorvelProgram::getEditionFlag (flag)) << flag;
+}
+
+TEST (EditionProgram, TheMidiSettingsModeFollowsTheEnvironmentForChecks)
+{
+    TandroDjKvReleaseProgram release;
+    const std::pair<const char*, int> cases[] = { { nullptr, 1 }, { "0", 0 }, { "2", 2 }, { "3", 3 }, { " 0 ", 0 },
+                                                  { "4", 1 }, { "10", 1 }, { "x", 1 }, { "", 1 }, { "-1", 1 } };
+    for (const auto& [text, mode] : cases)
+    {
+        if (text == nullptr)
+            unsetenv (TandroDjKvProgram::midiSettingsModeVariable);
+        else
+            setenv (TandroDjKvProgram::midiSettingsModeVariable, text, 1);
+        EXPECT_EQ (release.getMidiSettingsMode(), mode) << (text != nullptr ? text : "unset");
+    }
+    unsetenv (TandroDjKvProgram::midiSettingsModeVariable);
+}
+
+TEST (EditionProgram, TheMidiGroupGivesTheSetUpPanelInModeZeroOnly)
+{
+    {
+        druvo::MidiSettings group;
+        auto page = group.createEditor (0);
+        auto* panel = dynamic_cast<midi::MidiSetupComponent*> (page.get());
+        ASSERT_NE (panel, nullptr);
+        ASSERT_NE (panel->getLink(), nullptr);
+        EXPECT_EQ (panel->getLink()->getButtonText(), TRANS (druvo::MidiSettings::deviceHelpText));
+        EXPECT_EQ (panel->getLink()->getURL().toString (false), juce::String (druvo::MidiSettings::deviceHelpUrl));
+        for (int mode : { 1, 2, 3 })
+            EXPECT_EQ (group.createEditor (mode), nullptr) << mode;
+    }
+    midi::MidiSetup::deleteInstance();
+    midi::MidiInputs::deleteInstance();
 }
 
 TEST (EditionProgram, TheFamilyClassAnswersWhatTheEditionDoesNotReplace)

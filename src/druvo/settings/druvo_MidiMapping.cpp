@@ -3,6 +3,7 @@
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <control/control_ControllerInfo.h>
+#include <midi/midi_MidiSetupComponent.h>
 #include <services/services_Services.h>
 #include <settings/settings_ControllerMappingPropertyValue.h>
 #include <settings/settings_SettingsManager.h>
@@ -108,6 +109,18 @@ MidiSettings::~MidiSettings()
 {
     if (midi::MidiSetup::hasInstance())
         midi::MidiSetup::getInstance().changeTrigger->disconnect (changePin);
+}
+
+const char* const MidiSettings::deviceHelpText = "Is your controller supported? See the list of compatible devices";
+const char* const MidiSettings::deviceHelpUrl = "https://www.quorvel.example/midi-controllers";
+
+std::unique_ptr<juce::Component> MidiSettings::createEditor (int32_t mode)
+{
+    if (mode != 0)
+        return nullptr;
+    auto panel = std::make_unique<midi::MidiSetupComponent>();
+    panel->setDeviceText (TRANS (deviceHelpText), juce::URL (deviceHelpUrl));
+    return panel;
 }
 
 void MidiSettings::inputChanged (mapping::ChipPin& pin)

@@ -24,15 +24,20 @@ private:
 };
 
 /** The MIDI settings group: the mappings are stored whenever the MIDI
-    set-up's mappings change ("changePin" hears its "changeTrigger"). The
-    page comes with the MIDI set-up panel. */
+    set-up's mappings change ("changePin" hears its "changeTrigger"). Its page
+    in mode 0 is the MIDI set-up panel, with a line pointing to the list of
+    supported controllers; other modes have none. */
 class MidiSettings : public settings::MidiSettings, public mapping::Chip
 {
 public:
     MidiSettings();
     ~MidiSettings() override;
     void inputChanged (mapping::ChipPin& pin) override;
-    std::unique_ptr<juce::Component> createEditor (int32_t) override { return nullptr; }
+    std::unique_ptr<juce::Component> createEditor (int32_t mode) override;
+
+    /** The help line of the page and where it leads. */
+    static const char* const deviceHelpText;
+    static const char* const deviceHelpUrl;
 
     mapping::TriggerPin* const changePin;
 };
