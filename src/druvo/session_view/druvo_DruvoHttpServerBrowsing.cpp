@@ -225,6 +225,8 @@ void DruvoHttpServer::appendSort (sqlite_wrapper::Database& db, juce::String& sq
 void DruvoHttpServer::buildSmartListTable (juce::String& definition)
 {
     work.smartListFlag = true;
+    // Without a table the count of the list before must not be taken for this one's.
+    work.total = 0;
     // The smart lists are the collection's: without it there is no table.
     if (! state.useCollection || collectionDatabase == nullptr)
         return;
@@ -234,7 +236,7 @@ void DruvoHttpServer::buildSmartListTable (juce::String& definition)
         if (collectionDatabase->prepare (select) && select.bindText (state.smartlistName))
             while (select.step() && select.hasRow())
             {
-                select.skip();
+                // A step leaves the reads at the second column: the id is read apart.
                 int size = 0;
                 if (const auto* bytes = select.columnBlob (size); bytes != nullptr && size > 0)
                     rules = juce::String::fromUTF8 (static_cast<const char*> (bytes), size);

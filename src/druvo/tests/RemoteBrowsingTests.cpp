@@ -8,6 +8,7 @@
 #include <druvo/session_view/druvo_ITunesParser.h>
 
 #include <stuff/stuff_Query.h>
+#include <tracks/tracks_TrackProperties.h>
 
 #include "ScopedEngine.h"
 #include "TestSupport.h"
@@ -70,6 +71,8 @@ struct BrowsedCollection
     BrowsedCollection()
     {
         DruvoHttpServer::setParseErrorsPrinted (false);
+        // The smart lists' rules name their columns as the program's start-up registered them.
+        tracks::registerTrackPropertyNames();
         tracks_db::initialise();
         collection = tracks_db::Collection::create (folder.getFile().getChildFile ("browse.tandrodb"));
         auto& db = database();
@@ -304,6 +307,39 @@ TEST (RemoteBrowsing, PlaylistsAndTheirTracks)
     // A name that is no playlist's.
     EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_playlist_tracks</Tab><Playlist>Warm-up' OR '1'='1</Playlist>"),
                listAnswer ("collection", 0));
+}
+
+TEST (RemoteBrowsing, SmartListsAndTheirTracks)
+{
+    BrowsedCollection c;
+    // Tempos 120 to 135: tracks 81 to 89 (80 and 90 have none).
+    for (const auto& [name, rules] : { std::pair<juce::String, juce::String> ("Fast", "ALL;ON;OFF;bpmAsc;OFF;25;LTR;bpm,15,120,135;"),
+                                       std::pair<juce::String, juce::String> ("Nothing", "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,21,\"none\",\"\";") })
+    {
+        sqlite_wrapper::Statement insert (c.database(), "INSERT INTO SmartPlaylists (folder, parentID, name, rules) VALUES (0, 0, ?, ?)");
+        const auto bytes = rules.toStdString();
+        EXPECT_TRUE (c.database().prepare (insert) && insert.bindText (name) && insert.bindBlob (bytes.data(), (int) bytes.size()) && insert.step());
+    }
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlists</Tab>"), listAnswer ("playlists", 2));
+
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist>"), listAnswer ("collection", 9));
+    c.page ("tracks", 0);
+    std::vector<int> ids;
+    for (const auto& t : c.server.getTrackPage())
+        ids.push_back (t.id);
+    EXPECT_EQ (ids, range (81, 9));
+    // Sorted the other way, then searched within.
+    c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist><Sort order='desc'>bpm</Sort>");
+    c.page ("tracks", 0);
+    ASSERT_EQ (c.server.getTrackPage().size(), 9u);
+    EXPECT_EQ (c.server.getTrackPage()[0].id, 89);
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist><Search>Track 85</Search>"),
+               listAnswer ("collection", 1));
+    // A list whose rules select nothing, and a name that is no list's.
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Nothing</Smartlist>"), listAnswer ("collection", 0));
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast' OR '1'='1</Smartlist>"),
+               listAnswer ("collection", 0));
+    EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music"), BrowsedCollection::trackCount);
 }
 
 TEST (RemoteBrowsing, GenreCriteriaWalkDownToTheTracks)
