@@ -322,7 +322,7 @@ void DruvoHttpServer::buildResultTable()
     if (counter > 10)
         counter = 2;
     work.currentTable = "NolvaTable" + juce::String (counter);
-    artworkEntries.clear();
+    clearArtworkEntries();
 
     const auto& tab = s.tab;
     const bool criteriaLevel = s.level >= 2 && s.level <= 4;
@@ -632,7 +632,7 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
                 updates.add ("UPDATE " + table + " SET sent=1 WHERE ROWID=" + juce::String (rowId));
                 if (artwork != nullptr && artworkSize > 0)
                     cover.png = makeThumbnail (artwork, (size_t) artworkSize);
-                artworkEntries.push_back (std::move (cover));
+                addArtworkEntry (std::move (cover));
                 entry.slot = slot;
                 entry.name = escapeXml (entry.name);
                 entry.artist = escapeXml (entry.artist);
@@ -648,6 +648,40 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
 }
 
 //==============================================================================
+void DruvoHttpServer::clearArtworkEntries()
+{
+    artworkEntries.clear();
+    artworkBytesHeld = 0;
+    oldestHeldArtwork = 0;
+}
+
+void DruvoHttpServer::releaseArtwork (ArtworkEntry& entry)
+{
+    artworkBytesHeld -= entry.png.getSize();
+    entry.png.reset();
+    entry.sent = true;
+}
+
+void DruvoHttpServer::addArtworkEntry (ArtworkEntry&& entry)
+{
+    artworkBytesHeld += entry.png.getSize();
+    artworkEntries.push_back (std::move (entry));
+    // Entries are added page by page: the oldest are the farthest behind the device.
+    while (artworkBytesHeld > artworkBudgetBytes && oldestHeldArtwork + 1 < artworkEntries.size())
+    {
+        auto& oldest = artworkEntries[oldestHeldArtwork++];
+        // One without a cover costs nothing and still answers that it has none.
+        if (! oldest.sent && oldest.png.getSize() > 0)
+            releaseArtwork (oldest);
+    }
+}
+
+size_t DruvoHttpServer::getArtworkBytesHeld() const
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    return artworkBytesHeld;
+}
+
 int DruvoHttpServer::findArtworkEntry (int slot) const
 {
     for (size_t i = 0; i < artworkEntries.size(); ++i)
@@ -814,8 +848,7 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             else
                 answer << "        <data></data>\n";
             answer << "    </artwork>\n";
-            entry.png.reset();
-            entry.sent = true;
+            releaseArtwork (entry);
         }
     }
     slots.clear();

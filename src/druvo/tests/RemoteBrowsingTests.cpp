@@ -445,6 +445,46 @@ TEST (RemoteBrowsing, CoversAreSentOnceAsSmallPictures)
     EXPECT_TRUE (DruvoHttpServer::makeThumbnail ("not a picture", 13).isEmpty());
 }
 
+TEST (RemoteBrowsing, CoversNeverAskedForAreNotAllKept)
+{
+    BrowsedCollection c;
+    // 1000 more tracks, each with a cover of noise (its thumbnail about 11 KB).
+    const auto cover = pngOf (62, 61, true);
+    auto& db = c.database();
+    EXPECT_TRUE (db.beginTransaction (false));
+    for (int n = 0; n < 1000; ++n)
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, bpm, artwork) VALUES (?, ?, 120, ?)");
+        EXPECT_TRUE (db.prepare (insert) && insert.bindText ("Covered " + juce::String (n)) && insert.bindText ("/covered/" + juce::String (n))
+                     && insert.bindBlob (cover.getData(), (int) cover.getSize()) && insert.step());
+    }
+    EXPECT_TRUE (db.commit());
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Search>Covered</Search><Sort order='asc'>id</Sort>"),
+               listAnswer ("collection", 1000));
+    // The device pages through them all and asks for no cover: a window of 20 from each offset + 9.
+    size_t mostHeld = 0;
+    for (int first = 0; first < 1000; first += 20)
+    {
+        c.page ("tracks", first + 9, 20, 0);
+        ASSERT_EQ (c.server.getTrackPage().size(), 20u) << first;
+        mostHeld = std::max (mostHeld, c.server.getArtworkBytesHeld());
+    }
+    EXPECT_LE (mostHeld, DruvoHttpServer::artworkBudgetBytes);
+    EXPECT_GT (mostHeld, DruvoHttpServer::artworkBudgetBytes / 2);
+
+    // The last pages' covers are there; the first page's were let go and are passed over.
+    auto answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>980</Artwork_Slot><Artwork_Slot>999</Artwork_Slot>");
+    EXPECT_EQ (countOf (answer, "<data>"), 20) << answer.substring (0, 300);
+    EXPECT_EQ (countOf (answer, "<data></data>"), 0);
+    answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>0</Artwork_Slot><Artwork_Slot>19</Artwork_Slot>");
+    EXPECT_EQ (answer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<artworks>\n</artworks>");
+    const auto afterAsking = c.server.getArtworkBytesHeld();
+    EXPECT_LT (afterAsking, mostHeld);
+    // A new list lets go of all of them.
+    c.searchAll();
+    EXPECT_EQ (c.server.getArtworkBytesHeld(), 0u);
+}
+
 TEST (RemoteBrowsing, MalformedRequestsLoseNothing)
 {
     BrowsedCollection c;
