@@ -142,16 +142,11 @@ void BM_RemoteTrackPageWithThumbnails (benchmark::State& state)
 {
     auto& c = BigCollection::get();
     ask (*c.server, "<Query_type>setup</Query_type><File_Size>20</File_Size><Cell_Number>0</Cell_Number>");
-    int offset = BigCollection::covered;
-    timeRequests (state, [&] (benchmark::State& s) {
-        if (offset + 20 > BigCollection::covered)
-        {
-            // A new list whose first rows hold the covers, before its pages are timed.
-            s.PauseTiming();
-            ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
-            offset = 0;
-            s.ResumeTiming();
-        }
+    // A list whose first rows hold the covers, made before the pages are
+    // timed: the 50 pages of 20 stay within them.
+    ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
+    int offset = 0;
+    timeRequests (state, [&] (benchmark::State&) {
         benchmark::DoNotOptimize (ask (*c.server, "<Query_type>offset</Query_type><Offset type='tracks'>" + juce::String (offset + 9) + "</Offset>"));
         auto slots = juce::String();
         for (int i = 0; i < 20; ++i)
@@ -170,7 +165,9 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
     folder.createDirectory();
     const auto library = folder.getChildFile ("Library.xml");
     {
-        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n");
+        // A stream, not a text: appending to one text copies all of it each time.
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n";
         for (int n = 1; n <= 20000; ++n)
             text << "<key>" << n << "</key><dict><key>Track ID</key><integer>" << n << "</integer><key>Name</key><string>Song " << n
                  << "</string><key>Artist</key><string>Artist " << n % 500 << "</string><key>Album</key><string>Album " << n % 2000
@@ -179,7 +176,7 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
                  << juce::String::toHexString (n) << "</string><key>Location</key><string>file://localhost/nowhere/Song%20" << n
                  << ".mp3</string></dict>\n";
         text << "</dict><key>Playlists</key><array></array></dict></plist>";
-        library.replaceWithText (text);
+        library.replaceWithData (text.getData(), text.getDataSize());
     }
     druvo::ITunesParser::setMirrorFolder (folder);
     double seconds = 0.0;
@@ -195,6 +192,11 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
         parser.startThread();
         parser.waitForThreadToExit (60000);
         seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        {
+            sqlite_wrapper::Statement count (mirror, "SELECT COUNT(*) FROM Music");
+            if (mirror.prepare (count) && count.step() && count.hasRow())
+                state.counters["tracksMirrored"] = count.firstColumnInt();
+        }
         server.setITunesDatabase (nullptr, -1);
         mirror.close();
     }
