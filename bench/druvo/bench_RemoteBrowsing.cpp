@@ -3,7 +3,8 @@
 // 300 ms), the genre level and a genre's tracks (goal: under 150 ms each), a
 // page of 20 tracks with their thumbnails (goal: under 10 ms); and an iTunes
 // library of 20,000 tracks mirrored (goal: under 5 s). Times are reported in
-// "msPerRequest" / "msPerMirror".
+// "msPerRequest" / "msPerMirror"; the page's own share in "msPerPage", and
+// one cover's thumbnail alone.
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
@@ -146,16 +147,32 @@ void BM_RemoteTrackPageWithThumbnails (benchmark::State& state)
     // timed: the 50 pages of 20 stay within them.
     ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
     int offset = 0;
+    double pageSeconds = 0.0;
     timeRequests (state, [&] (benchmark::State&) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (ask (*c.server, "<Query_type>offset</Query_type><Offset type='tracks'>" + juce::String (offset + 9) + "</Offset>"));
+        pageSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         auto slots = juce::String();
         for (int i = 0; i < 20; ++i)
             slots << "<Artwork_Slot>" << offset + i << "</Artwork_Slot>";
         benchmark::DoNotOptimize (ask (*c.server, "<Query_type>artwork</Query_type>" + slots));
         offset += 20;
     });
+    // Of which the page request (the thumbnails are made there).
+    state.counters["msPerPage"] = benchmark::Counter (pageSeconds * 1000.0 / (double) state.iterations());
 }
 BENCHMARK (BM_RemoteTrackPageWithThumbnails)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+/** One cover made into a thumbnail, as a page does for each unsent row. */
+void BM_RemoteThumbnailOfOneCover (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto cover = coverPng();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize()));
+}
+BENCHMARK (BM_RemoteThumbnailOfOneCover)->Unit (benchmark::kMicrosecond);
+
 
 void BM_ITunesMirror20000Tracks (benchmark::State& state)
 {

@@ -16,6 +16,7 @@
 #include <tracks_db/tracks_db_TrackLists.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -107,6 +108,75 @@ DruvoHttpServer::Window DruvoHttpServer::computeWindow (int total, int pageSize,
     return { (int) std::min<int64_t> (start, std::numeric_limits<int>::max()), (int) limit };
 }
 
+namespace
+{
+uint32_t pngCrc (const uint8_t* data, size_t size, uint32_t crc = 0xffffffffu)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t {};
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xffu] ^ (crc >> 8);
+    return crc;
+}
+
+void writePngChunk (juce::MemoryOutputStream& out, const char* type, const void* data, size_t size)
+{
+    out.writeIntBigEndian ((int) size);
+    juce::MemoryBlock chunk (type, 4);
+    chunk.append (data, size);
+    out.write (chunk.getData(), chunk.getSize());
+    out.writeIntBigEndian ((int) (pngCrc (static_cast<const uint8_t*> (chunk.getData()), chunk.getSize()) ^ 0xffffffffu));
+}
+
+/** An RGB image as a PNG: rows unfiltered, deflated at the fastest level. A
+    thumbnail is small and made for every row of a page: the framework's
+    writer tries each filter on each row at the usual level, which took
+    most of the page's time. */
+juce::MemoryBlock encodeRgbPng (const juce::Image& image)
+{
+    const int width = image.getWidth(), height = image.getHeight();
+    juce::MemoryOutputStream rows;
+    {
+        juce::GZIPCompressorOutputStream deflated (rows, 1);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        juce::HeapBlock<uint8_t> line ((size_t) width * 3 + 1);
+        for (int y = 0; y < height; ++y)
+        {
+            line[0] = 0; // no filter
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = pixels.getPixelColour (x, y);
+                line[(size_t) x * 3 + 1] = c.getRed();
+                line[(size_t) x * 3 + 2] = c.getGreen();
+                line[(size_t) x * 3 + 3] = c.getBlue();
+            }
+            deflated.write (line.get(), (size_t) width * 3 + 1);
+        }
+    }
+    juce::MemoryOutputStream out;
+    static const uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    out.write (signature, sizeof (signature));
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian (width);
+    header.writeIntBigEndian (height);
+    static const uint8_t rest[] = { 8, 2, 0, 0, 0 }; // 8 bits, RGB, deflate, adaptive filtering, no interlace
+    header.write (rest, sizeof (rest));
+    writePngChunk (out, "IHDR", header.getData(), header.getDataSize());
+    writePngChunk (out, "IDAT", rows.getData(), rows.getDataSize());
+    writePngChunk (out, "IEND", nullptr, 0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
 juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size, int width, int height)
 {
     if (bytes == nullptr || size == 0)
@@ -120,11 +190,7 @@ juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight());
     }
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (thumbnail, out))
-        return {};
-    return out.getMemoryBlock();
+    return encodeRgbPng (thumbnail);
 }
 
 //==============================================================================

@@ -445,6 +445,37 @@ TEST (RemoteBrowsing, CoversAreSentOnceAsSmallPictures)
     EXPECT_TRUE (DruvoHttpServer::makeThumbnail ("not a picture", 13).isEmpty());
 }
 
+TEST (RemoteBrowsing, ThumbnailsHoldThePixelsDrawnForThem)
+{
+    struct Case
+    {
+        int width, height;
+        bool noise;
+    };
+    for (const auto& c : { Case { 120, 120, true }, Case { 62, 61, true }, Case { 30, 500, false }, Case { 1, 1, false } })
+    {
+        const auto cover = pngOf (c.width, c.height, c.noise);
+        const auto png = DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize());
+        const auto thumbnail = juce::PNGImageFormat::loadFrom (png.getData(), png.getSize());
+        ASSERT_TRUE (thumbnail.isValid()) << c.width << " x " << c.height;
+        ASSERT_EQ (thumbnail.getWidth(), 62);
+        ASSERT_EQ (thumbnail.getHeight(), 61);
+        // The same drawing, as the framework makes it.
+        juce::Image drawn (juce::Image::RGB, 62, 61, true, juce::SoftwareImageType());
+        {
+            const auto source = juce::ImageFileFormat::loadFrom (cover.getData(), cover.getSize());
+            juce::Graphics g (drawn);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (source, 0, 0, 62, 61, 0, 0, source.getWidth(), source.getHeight());
+        }
+        int differing = 0;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 62; ++x)
+                differing += thumbnail.getPixelAt (x, y).getARGB() != drawn.getPixelAt (x, y).getARGB() ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.width << " x " << c.height;
+    }
+}
+
 TEST (RemoteBrowsing, CoversNeverAskedForAreNotAllKept)
 {
     BrowsedCollection c;
