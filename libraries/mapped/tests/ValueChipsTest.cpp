@@ -202,7 +202,7 @@ TEST (TimingChips, CountdownFiresOnceAfterItsLastStart)
 namespace
 {
 /** Each announcing pin's text as it was announced, in order. */
-struct Announced : ChipPinListener
+struct AnnouncedOutputs : ChipPinListener
 {
     void pinValueChanged (ChipPin* p) override { seen.emplace_back (p, p->toText()); }
     std::vector<std::pair<ChipPin*, juce::String>> seen;
@@ -211,7 +211,7 @@ struct Announced : ChipPinListener
 
 TEST (TestChip, PairsStartFromTheirTextsAndCopyEveryInputOnAnyChange)
 {
-    core::Ref<TestChip> chip (new TestChip);
+    core::Ref<mapping::TestChip> chip (new mapping::TestChip);
     const auto& inputs = chip->getInputPins();
     const auto& outputs = chip->getOutputPins();
     struct Pair
@@ -234,16 +234,16 @@ TEST (TestChip, PairsStartFromTheirTextsAndCopyEveryInputOnAnyChange)
         EXPECT_TRUE (outputs.at (i)->accepts (*inputs.at (i))) << pairs[i].name;
     }
 
-    auto* spartan = dynamic_cast<SpartanPin*> (chip->findInputPin ("spartanIn").get());
+    auto* spartan = dynamic_cast<mapping::SpartanPin*> (chip->findInputPin ("spartanIn").get());
     ASSERT_NE (spartan, nullptr);
     EXPECT_EQ (spartan->getChoiceCount(), 8);
-    EXPECT_EQ (SpartanPin::getTestChoices().size(), 8);
+    EXPECT_EQ (mapping::SpartanPin::getTestChoices().size(), 8);
     EXPECT_EQ (spartan->getChoice (0), "Right on");
     EXPECT_FALSE (spartan->parse ("Sideways", true)) << "a text that is none of the choices";
     EXPECT_EQ (spartan->toText(), "Right on");
 
     // One input changes: every output announces, in the order of the pairs, with its input's value.
-    Announced announced;
+    AnnouncedOutputs announced;
     for (int i = 0; i < 6; ++i)
         outputs.at (i)->addListener (&announced);
     ASSERT_TRUE (chip->findInputPin ("normalIn")->parse ("0.75", true));
