@@ -3,7 +3,8 @@
 // 300 ms), the genre level and a genre's tracks (goal: under 150 ms each), a
 // page of 20 tracks with their thumbnails (goal: under 10 ms); and an iTunes
 // library of 20,000 tracks mirrored (goal: under 5 s). Times are reported in
-// "msPerRequest" / "msPerMirror".
+// "msPerRequest" / "msPerMirror"; the page's own share in "msPerPage", and
+// one cover's thumbnail alone.
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
@@ -142,25 +143,36 @@ void BM_RemoteTrackPageWithThumbnails (benchmark::State& state)
 {
     auto& c = BigCollection::get();
     ask (*c.server, "<Query_type>setup</Query_type><File_Size>20</File_Size><Cell_Number>0</Cell_Number>");
-    int offset = BigCollection::covered;
-    timeRequests (state, [&] (benchmark::State& s) {
-        if (offset + 20 > BigCollection::covered)
-        {
-            // A new list whose first rows hold the covers, before its pages are timed.
-            s.PauseTiming();
-            ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
-            offset = 0;
-            s.ResumeTiming();
-        }
+    // A list whose first rows hold the covers, made before the pages are
+    // timed: the 50 pages of 20 stay within them.
+    ask (*c.server, "<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order='asc'>id</Sort>");
+    int offset = 0;
+    double pageSeconds = 0.0;
+    timeRequests (state, [&] (benchmark::State&) {
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (ask (*c.server, "<Query_type>offset</Query_type><Offset type='tracks'>" + juce::String (offset + 9) + "</Offset>"));
+        pageSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         auto slots = juce::String();
         for (int i = 0; i < 20; ++i)
             slots << "<Artwork_Slot>" << offset + i << "</Artwork_Slot>";
         benchmark::DoNotOptimize (ask (*c.server, "<Query_type>artwork</Query_type>" + slots));
         offset += 20;
     });
+    // Of which the page request (the thumbnails are made there).
+    state.counters["msPerPage"] = benchmark::Counter (pageSeconds * 1000.0 / (double) state.iterations());
 }
 BENCHMARK (BM_RemoteTrackPageWithThumbnails)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+/** One cover made into a thumbnail, as a page does for each unsent row. */
+void BM_RemoteThumbnailOfOneCover (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto cover = coverPng();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize()));
+}
+BENCHMARK (BM_RemoteThumbnailOfOneCover)->Unit (benchmark::kMicrosecond);
+
 
 void BM_ITunesMirror20000Tracks (benchmark::State& state)
 {
@@ -170,7 +182,9 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
     folder.createDirectory();
     const auto library = folder.getChildFile ("Library.xml");
     {
-        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n");
+        // A stream, not a text: appending to one text copies all of it each time.
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n";
         for (int n = 1; n <= 20000; ++n)
             text << "<key>" << n << "</key><dict><key>Track ID</key><integer>" << n << "</integer><key>Name</key><string>Song " << n
                  << "</string><key>Artist</key><string>Artist " << n % 500 << "</string><key>Album</key><string>Album " << n % 2000
@@ -179,7 +193,7 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
                  << juce::String::toHexString (n) << "</string><key>Location</key><string>file://localhost/nowhere/Song%20" << n
                  << ".mp3</string></dict>\n";
         text << "</dict><key>Playlists</key><array></array></dict></plist>";
-        library.replaceWithText (text);
+        library.replaceWithData (text.getData(), text.getDataSize());
     }
     druvo::ITunesParser::setMirrorFolder (folder);
     double seconds = 0.0;
@@ -195,6 +209,11 @@ void BM_ITunesMirror20000Tracks (benchmark::State& state)
         parser.startThread();
         parser.waitForThreadToExit (60000);
         seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        {
+            sqlite_wrapper::Statement count (mirror, "SELECT COUNT(*) FROM Music");
+            if (mirror.prepare (count) && count.step() && count.hasRow())
+                state.counters["tracksMirrored"] = count.firstColumnInt();
+        }
         server.setITunesDatabase (nullptr, -1);
         mirror.close();
     }

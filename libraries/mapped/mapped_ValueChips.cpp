@@ -271,4 +271,49 @@ void Countdown::timerCallback()
     const core::Ref<Chip> keepAlive (this);
     trigger->trigger();
 }
+
+//==============================================================================
+const juce::StringArray& SpartanPin::getTestChoices()
+{
+    static const juce::StringArray choices { "Right on", "Right off", "Left on", "Left off", "Up on", "Up off", "Down on", "Down off" };
+    return choices;
+}
+
+SpartanPin::SpartanPin()
+{
+    for (const auto& choice : getTestChoices())
+        addChoice (choice);
+}
+
+TestChip::TestChip()
+{
+    addPair ("trigger", new TriggerPin, new TriggerPin, {});
+    addPair ("logic", new LogicPin, new LogicPin, "off");
+    addPair ("normal", new NormalPin, new NormalPin, "0");
+    addPair ("polar", new PolarPin, new PolarPin, "0");
+    addPair ("spartan", new SpartanPin, new SpartanPin, "Right on");
+    addPair ("doubles", new DoubleArrayPin, new DoubleArrayPin, "[.25, 0, .55, .30]");
+}
+
+void TestChip::addPair (const juce::String& name, ChipPin* input, ChipPin* output, const juce::String& initialText)
+{
+    addPin (name + "In", input, initialText);
+    addOutputPin (name + "Out", output);
+    pairs.emplace_back (input, output);
+}
+
+void TestChip::inputChanged (ChipPin&)
+{
+    const core::Ref<Chip> keepAlive (this);
+    for (auto& [input, output] : pairs)
+    {
+        // Some pins copy without announcing (a number list) and some not at
+        // all when the value is not theirs: each output announces once, copied or not.
+        const bool wasNotifying = output->isNotifying();
+        output->setNotifying (false);
+        output->copyValueFrom (*input);
+        output->setNotifying (wasNotifying);
+        output->notifyValueChanged();
+    }
+}
 }

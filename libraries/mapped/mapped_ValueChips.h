@@ -475,4 +475,35 @@ private:
     void timerCallback() override;
     double startedAt = 0.0;
 };
+
+//==============================================================================
+/** An enumeration of eight fixed choices, for trying enumeration pins and
+    their editors out; the first is "Right on". */
+class SpartanPin : public EnumPin
+{
+public:
+    SpartanPin();
+    static const juce::StringArray& getTestChoices();
+};
+
+/** A developer's chip: each of its inputs has an output of the same pin type
+    (N + "In", N + "Out"), and whenever any input receives a value every
+    output takes its own input's value and announces it, in the order the
+    pairs were added. Six pairs: trigger, logic, normal, polar, spartan and
+    doubles. No built-in document uses it. */
+class TestChip : public Chip
+{
+public:
+    TestChip();
+    void inputChanged (ChipPin& pin) override;
+
+    int getNumPairs() const noexcept { return (int) pairs.size(); }
+
+protected:
+    /** Adds the input and then the output of one pair. */
+    void addPair (const juce::String& name, ChipPin* input, ChipPin* output, const juce::String& initialText);
+
+private:
+    std::vector<std::pair<ChipPin*, ChipPin*>> pairs;
+};
 }

@@ -182,9 +182,33 @@ void CommandViewer::popupWindowClosing (PopupWindow*)
     window = nullptr;
 }
 
+TestChip::TestChip()
+{
+    using namespace control;
+    addPair ("action", new NullaryActionKindPin, new NullaryActionKindPin, "Trigger");
+    addPair ("logicAction", new LogicActionKindPin, new LogicActionKindPin, "SetLogic");
+    addPair ("normalAction", new NormalActionKindPin, new NormalActionKindPin, "SetNormal");
+    addPair ("polarAction", new PolarActionKindPin, new PolarActionKindPin, "SetPolar");
+    addPair ("realAction", new RealActionKindPin, new RealActionKindPin, "SetReal");
+}
+
+const juce::String& MappingTestChip::getClassName() const
+{
+    static const juce::String name ("MappingTestChip");
+    return name;
+}
+
+const juce::String& MappedTestChip::getClassName() const
+{
+    static const juce::String name ("MappedTestChip");
+    return name;
+}
+
 void registerViewerChips (Plugin& plugin)
 {
     plugin.registerChip (new NormalHistory, "NormalHistory");
     plugin.registerChip (new CommandViewer, "CommandViewer");
+    plugin.registerChip (new MappingTestChip, "MappingTest");
+    plugin.registerChip (new MappedTestChip, "MappedTest");
 }
 } // namespace mapped

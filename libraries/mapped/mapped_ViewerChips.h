@@ -3,10 +3,12 @@
 // Chips that look inside a running circuit: "NormalHistory" plots the last
 // second of a normal value ("Oscilloscope"), "CommandViewer" lists every
 // command that reaches it ("Command Viewer"). Their windows open when the
-// graph engine asks the wrapper to show its object's window. Message thread.
+// graph engine asks the wrapper to show its object's window. "MappingTest"
+// and "MappedTest" feed typed values through by hand. Message thread.
 
 #include "mapped_ControlPins.h"
 #include "mapped_Plugin.h"
+#include "mapped_ValueChips.h"
 
 #include <core/core_Notifier.h>
 
@@ -144,6 +146,32 @@ private:
     PopupWindow* window = nullptr;
 };
 
-/** Registers "NormalHistory" and "CommandViewer" with the plug-in. */
+/** The developer's test chip with five pairs of action kinds after the six
+    of its base: action, logicAction, normalAction, polarAction, realAction. */
+class TestChip : public mapping::TestChip
+{
+public:
+    TestChip();
+};
+
+/** The catalogue's test chips ("MappingTest", "MappedTest"): no window. */
+class MappingTestChip : public Chip
+{
+public:
+    MappingTestChip() : Chip (new mapping::TestChip) {}
+    const juce::String& getClassName() const override;
+    Chip* clone() const override { return new MappingTestChip; }
+};
+
+class MappedTestChip : public Chip
+{
+public:
+    MappedTestChip() : Chip (new TestChip) {}
+    const juce::String& getClassName() const override;
+    Chip* clone() const override { return new MappedTestChip; }
+};
+
+/** Registers "NormalHistory", "CommandViewer" and the test chips "MappingTest"
+    and "MappedTest" with the plug-in. */
 void registerViewerChips (Plugin& plugin);
 } // namespace mapped

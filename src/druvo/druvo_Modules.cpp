@@ -208,7 +208,7 @@ void initialiseModules()
             plugin->fillClassNames (classes);
         if (plugin != nullptr && ! classes.contains ("MidiEventSource"))
             midi::registerChips (*plugin);
-        // The chips that look inside a running circuit.
+        // The chips that look inside a running circuit, and the developer's test chips.
         if (plugin != nullptr && ! classes.contains ("NormalHistory"))
             mapped::registerViewerChips (*plugin);
     }

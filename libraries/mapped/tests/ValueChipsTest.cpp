@@ -198,3 +198,77 @@ TEST (TimingChips, CountdownFiresOnceAfterItsLastStart)
     countdown->trigger->removeListener (&fired);
 }
 }
+
+namespace
+{
+/** Each announcing pin's text as it was announced, in order. */
+struct AnnouncedOutputs : ChipPinListener
+{
+    void pinValueChanged (ChipPin* p) override { seen.emplace_back (p, p->toText()); }
+    std::vector<std::pair<ChipPin*, juce::String>> seen;
+};
+} // namespace
+
+TEST (TestChip, PairsStartFromTheirTextsAndCopyEveryInputOnAnyChange)
+{
+    core::Ref<mapping::TestChip> chip (new mapping::TestChip);
+    const auto& inputs = chip->getInputPins();
+    const auto& outputs = chip->getOutputPins();
+    struct Pair
+    {
+        const char* name;
+        const char* initial;
+    };
+    const Pair pairs[] = {
+        { "trigger", "" }, { "logic", "off" }, { "normal", "0" }, { "polar", "0" }, { "spartan", "Right on" }, { "doubles", "[0.25, 0, 0.55, 0.3]" },
+    };
+    ASSERT_EQ (inputs.size(), 6);
+    ASSERT_EQ (outputs.size(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (inputs.nameAt (i), juce::String (pairs[i].name) + "In");
+        EXPECT_EQ (outputs.nameAt (i), juce::String (pairs[i].name) + "Out");
+        // Each input is followed by its output.
+        EXPECT_EQ (outputs.ordinalAt (i), inputs.ordinalAt (i) + 1) << pairs[i].name;
+        EXPECT_EQ (inputs.at (i)->toText(), pairs[i].initial) << pairs[i].name;
+        EXPECT_TRUE (outputs.at (i)->accepts (*inputs.at (i))) << pairs[i].name;
+    }
+
+    auto* spartan = dynamic_cast<mapping::SpartanPin*> (chip->findInputPin ("spartanIn").get());
+    ASSERT_NE (spartan, nullptr);
+    EXPECT_EQ (spartan->getChoiceCount(), 8);
+    EXPECT_EQ (mapping::SpartanPin::getTestChoices().size(), 8);
+    EXPECT_EQ (spartan->getChoice (0), "Right on");
+    EXPECT_FALSE (spartan->parse ("Sideways", true)) << "a text that is none of the choices";
+    EXPECT_EQ (spartan->toText(), "Right on");
+
+    // One input changes: every output announces, in the order of the pairs, with its input's value.
+    AnnouncedOutputs announced;
+    for (int i = 0; i < 6; ++i)
+        outputs.at (i)->addListener (&announced);
+    ASSERT_TRUE (chip->findInputPin ("normalIn")->parse ("0.75", true));
+    ASSERT_EQ (announced.seen.size(), 6u);
+    const char* const expected[] = { "", "off", "0.75", "0", "Right on", "[0.25, 0, 0.55, 0.3]" };
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (announced.seen[(size_t) i].first, outputs.at (i));
+        EXPECT_EQ (announced.seen[(size_t) i].second, expected[i]) << pairs[i].name;
+    }
+
+    announced.seen.clear();
+    ASSERT_TRUE (spartan->parse ("Down off", true));
+    EXPECT_EQ (chip->findOutputPin ("spartanOut")->toText(), "Down off");
+    ASSERT_TRUE (chip->findInputPin ("logicIn")->parse ("on", true));
+    EXPECT_EQ (chip->findOutputPin ("logicOut")->toText(), "on");
+    EXPECT_EQ (announced.seen.size(), 12u);
+    // A trigger fired alone runs the copy too.
+    announced.seen.clear();
+    static_cast<TriggerPin*> (chip->findInputPin ("triggerIn").get())->trigger();
+    EXPECT_EQ (announced.seen.size(), 6u);
+    // A refused text changes nothing and runs nothing.
+    announced.seen.clear();
+    EXPECT_FALSE (chip->findInputPin ("polarIn")->parse ("2", true));
+    EXPECT_TRUE (announced.seen.empty());
+    for (int i = 0; i < 6; ++i)
+        outputs.at (i)->removeListener (&announced);
+}

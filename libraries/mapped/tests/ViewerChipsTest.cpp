@@ -121,3 +121,71 @@ TEST (ViewerChips, RegisteredWithThePlugin)
     EXPECT_EQ (viewer->getClassName(), "CommandViewer");
     EXPECT_NE (history->getMappingChip()->findInputPin ("input"), nullptr);
 }
+
+TEST (ViewerChips, TheTestChipsAreRegisteredWithoutWindows)
+{
+    core::Ref<Plugin> plugin (new Plugin);
+    registerViewerChips (*plugin);
+    core::Ref<mapped::Chip> mapping (plugin->create ("MappingTest")), mapped (plugin->create ("MappedTest"));
+    ASSERT_NE (mapping, nullptr);
+    ASSERT_NE (mapped, nullptr);
+    EXPECT_EQ (mapping->getClassName(), "MappingTestChip");
+    EXPECT_EQ (mapped->getClassName(), "MappedTestChip");
+    EXPECT_EQ (plugin->create ("MappingTestChip"), nullptr);
+    EXPECT_EQ (mapping->getMappingChip()->getInputPins().size(), 6);
+    EXPECT_EQ (mapped->getMappingChip()->getInputPins().size(), 11);
+    // Two of one class share nothing.
+    core::Ref<mapped::Chip> other (plugin->create ("MappedTest"));
+    ASSERT_TRUE (other->getMappingChip()->findInputPin ("logicIn")->parse ("on", true));
+    EXPECT_EQ (mapped->getMappingChip()->findOutputPin ("logicOut")->toText(), "off");
+    mapped->showWindow(); // none to show
+    for (const auto& name : { "MappingTest", "MappedTest" })
+        EXPECT_TRUE (getCatalogueNames().contains (name)) << name;
+}
+
+TEST (MappedTest, AnActionPairChangesAndEveryOtherOutputIsSentAgain)
+{
+    core::Ref<mapped::TestChip> chip (new mapped::TestChip);
+    const auto& inputs = chip->getInputPins();
+    const auto& outputs = chip->getOutputPins();
+    struct Pair
+    {
+        const char* name;
+        const char* initial;
+    };
+    const Pair actions[] = { { "action", "Trigger" }, { "logicAction", "SetLogic" }, { "normalAction", "SetNormal" },
+                             { "polarAction", "SetPolar" }, { "realAction", "SetReal" } };
+    ASSERT_EQ (inputs.size(), 11);
+    ASSERT_EQ (outputs.size(), 11);
+    // After the base's six pairs, in order.
+    EXPECT_EQ (inputs.nameAt (5), "doublesIn");
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (inputs.nameAt (6 + i), juce::String (actions[i].name) + "In");
+        EXPECT_EQ (outputs.nameAt (6 + i), juce::String (actions[i].name) + "Out");
+        EXPECT_EQ (inputs.at (6 + i)->toText(), actions[i].initial);
+    }
+
+    struct Announced : mapping::ChipPinListener
+    {
+        void pinValueChanged (mapping::ChipPin* p) override { seen.emplace_back (p, p->toText()); }
+        std::vector<std::pair<mapping::ChipPin*, juce::String>> seen;
+    } announced;
+    for (int i = 0; i < outputs.size(); ++i)
+        outputs.at (i)->addListener (&announced);
+    auto* real = dynamic_cast<control::RealActionKindPin*> (chip->findInputPin ("realActionIn").get());
+    ASSERT_NE (real, nullptr);
+    ASSERT_TRUE (real->parse ("AddReal", true));
+    ASSERT_EQ (announced.seen.size(), 11u);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ (announced.seen[(size_t) i].first, outputs.at (i)) << i;
+    EXPECT_EQ (announced.seen[10].second, "AddReal");
+    EXPECT_EQ (announced.seen[9].second, "SetPolar");
+    EXPECT_EQ (announced.seen[6].second, "Trigger");
+    EXPECT_EQ (announced.seen[5].second, "[0.25, 0, 0.55, 0.3]");
+    // A kind of another value type is no choice of the pin.
+    EXPECT_FALSE (real->parse ("SetLogic", true));
+    EXPECT_EQ (chip->findOutputPin ("realActionOut")->toText(), "AddReal");
+    for (int i = 0; i < outputs.size(); ++i)
+        outputs.at (i)->removeListener (&announced);
+}

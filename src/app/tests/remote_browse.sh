@@ -4,7 +4,8 @@
 # library plays the tablet, "Allow" pairs it). The collection holds 30
 # tracks in three genres, one with a cover (on slot 1) and one whose tempo is stored as
 # 1200, and a playlist "Warm-up"; "itunesLibraryFile" names a library of
-# five tracks. The tablet sees: the playlist list (total 1, then its name),
+# five tracks, and a smart list "Fast". The tablet sees: the playlist list (total 1, then its name),
+# the smart list list and the smart list's six tracks in its order,
 # the genre level (total 3), a search page of 20 tracks that the same
 # request gives no second time, the cover of the second slot (and none on the first), the "itunes"
 # notification answering YES once the mirror is made and the "itunes" Tab
@@ -42,6 +43,10 @@ sqlite3 "$collection_file" "INSERT INTO Playlists (folder, parentID, name) VALUE
   INSERT INTO PlaylistsTracks (trackID, playlistID, trackNo)
     SELECT Music.id, Playlists.id, 1 FROM Music, Playlists WHERE Playlists.name = 'Warm-up' AND Music.name = 'Track 05';" \
   || fail "the playlist could not be made"
+# A smart list of the tempos 130 to 140: tracks 20 to 25.
+sqlite3 "$collection_file" "INSERT INTO SmartPlaylists (folder, parentID, name, rules)
+  VALUES (0, 0, 'Fast', CAST('ALL;ON;OFF;bpmAsc;OFF;25;LTR;bpm,15,130,140;' AS BLOB));" \
+  || fail "the smart list could not be made"
 # The tracks the tablet loads join the collection; these 30 keep their tempos.
 tempos_of_thirty() { sqlite3 "$collection_file" "SELECT id, bpm FROM Music WHERE id IN (SELECT id FROM Music ORDER BY id LIMIT 30) ORDER BY id;"; }
 tempos_before=$(tempos_of_thirty)
@@ -84,6 +89,20 @@ says $'<playlists>\n     <total>1</total>\n</playlists>' "$answer" || problem "t
 ask '<Query_type>setup</Query_type><File_Size>20</File_Size><Cell_Number>0</Cell_Number>' >/dev/null
 answer=$(ask "<Query_type>offset</Query_type><Offset type='playlists'>0</Offset>")
 says "  <playlist>Warm-up</playlist>" "$answer" || problem "the playlist page answered \"$answer\""
+
+# "Fast" among the program's own smart lists: the page names as many as the total says.
+answer=$(ask '<Query_type>full</Query_type><Tab>collection_smartlists</Tab>')
+smartlists=$(sed -n 's/.*<total>\([0-9]*\)<\/total>.*/\1/p' <<<"$answer")
+[ -n "$smartlists" ] && [ "$smartlists" -ge 1 ] || problem "the smart list list answered \"$answer\""
+answer=$(ask "<Query_type>offset</Query_type><Offset type='playlists'>0</Offset>")
+says "  <playlist>Fast</playlist>" "$answer" || problem "the smart list page answered \"$answer\""
+named=$(grep -c "<playlist>" <<<"$answer")
+[ "$named" = "$smartlists" ] || problem "the smart list page names $named lists, the total said $smartlists"
+answer=$(ask '<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist>')
+says $'<collection>\n     <total>6</total>\n</collection>' "$answer" || problem "the smart list \"Fast\" answered \"$answer\""
+page=$(ask "<Query_type>offset</Query_type><Offset type='tracks'>0</Offset>")
+names=$(sed -n 's/.*<name>\(.*\)<\/name>.*/\1/p' <<<"$page" | tr '\n' ,)
+[ "$names" = "Track 20,Track 21,Track 22,Track 23,Track 24,Track 25," ] || problem "the smart list \"Fast\" lists \"$names\""
 
 ask "<Query_type>criteria</Query_type><Criteria name='1'>genre</Criteria><Criteria name='2'>artist</Criteria><Criteria name='3'>album</Criteria>" >/dev/null
 answer=$(ask "<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>")

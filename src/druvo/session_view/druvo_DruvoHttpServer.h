@@ -183,6 +183,14 @@ public:
     /** The track page the last tracks request read (tests). */
     std::vector<TrackEntry> getTrackPage() const;
 
+    /** The most bytes of thumbnails kept for slots the device has not asked
+        for yet: a device that pages through a whole collection and never asks
+        for its covers does not make the server hold all of them. Over it, the
+        oldest page's covers go first (they are passed over when asked for). */
+    static constexpr size_t artworkBudgetBytes = 8u * 1024u * 1024u;
+    /** The bytes of thumbnails held now (tests). */
+    size_t getArtworkBytesHeld() const;
+
     /** Writes "\n>> Parse error...\n" to the standard output when a document
         does not parse (the default); tests turn it off. */
     static void setParseErrorsPrinted (bool printed) noexcept;
@@ -246,6 +254,12 @@ private:
     std::vector<int64_t> criteriaRowIds;
     std::vector<double> bpmValues;
     std::vector<ArtworkEntry> artworkEntries;
+    // The bytes the unsent entries hold, and the first entry that may still hold any.
+    size_t artworkBytesHeld = 0;
+    size_t oldestHeldArtwork = 0;
+    void clearArtworkEntries();
+    void addArtworkEntry (ArtworkEntry&& entry);
+    void releaseArtwork (ArtworkEntry& entry);
 
     std::mutex actionLock;
     std::vector<PendingAction> pendingActions;

@@ -16,6 +16,7 @@
 #include <tracks_db/tracks_db_TrackLists.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -107,6 +108,75 @@ DruvoHttpServer::Window DruvoHttpServer::computeWindow (int total, int pageSize,
     return { (int) std::min<int64_t> (start, std::numeric_limits<int>::max()), (int) limit };
 }
 
+namespace
+{
+uint32_t pngCrc (const uint8_t* data, size_t size, uint32_t crc = 0xffffffffu)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t {};
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xffu] ^ (crc >> 8);
+    return crc;
+}
+
+void writePngChunk (juce::MemoryOutputStream& out, const char* type, const void* data, size_t size)
+{
+    out.writeIntBigEndian ((int) size);
+    juce::MemoryBlock chunk (type, 4);
+    chunk.append (data, size);
+    out.write (chunk.getData(), chunk.getSize());
+    out.writeIntBigEndian ((int) (pngCrc (static_cast<const uint8_t*> (chunk.getData()), chunk.getSize()) ^ 0xffffffffu));
+}
+
+/** An RGB image as a PNG: rows unfiltered, deflated at the fastest level. A
+    thumbnail is small and made for every row of a page: the framework's
+    writer tries each filter on each row at the usual level, which took
+    most of the page's time. */
+juce::MemoryBlock encodeRgbPng (const juce::Image& image)
+{
+    const int width = image.getWidth(), height = image.getHeight();
+    juce::MemoryOutputStream rows;
+    {
+        juce::GZIPCompressorOutputStream deflated (rows, 1);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        juce::HeapBlock<uint8_t> line ((size_t) width * 3 + 1);
+        for (int y = 0; y < height; ++y)
+        {
+            line[0] = 0; // no filter
+            for (int x = 0; x < width; ++x)
+            {
+                const auto c = pixels.getPixelColour (x, y);
+                line[(size_t) x * 3 + 1] = c.getRed();
+                line[(size_t) x * 3 + 2] = c.getGreen();
+                line[(size_t) x * 3 + 3] = c.getBlue();
+            }
+            deflated.write (line.get(), (size_t) width * 3 + 1);
+        }
+    }
+    juce::MemoryOutputStream out;
+    static const uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    out.write (signature, sizeof (signature));
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian (width);
+    header.writeIntBigEndian (height);
+    static const uint8_t rest[] = { 8, 2, 0, 0, 0 }; // 8 bits, RGB, deflate, adaptive filtering, no interlace
+    header.write (rest, sizeof (rest));
+    writePngChunk (out, "IHDR", header.getData(), header.getDataSize());
+    writePngChunk (out, "IDAT", rows.getData(), rows.getDataSize());
+    writePngChunk (out, "IEND", nullptr, 0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
 juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size, int width, int height)
 {
     if (bytes == nullptr || size == 0)
@@ -120,11 +190,7 @@ juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImage (source, 0, 0, width, height, 0, 0, source.getWidth(), source.getHeight());
     }
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (thumbnail, out))
-        return {};
-    return out.getMemoryBlock();
+    return encodeRgbPng (thumbnail);
 }
 
 //==============================================================================
@@ -225,6 +291,8 @@ void DruvoHttpServer::appendSort (sqlite_wrapper::Database& db, juce::String& sq
 void DruvoHttpServer::buildSmartListTable (juce::String& definition)
 {
     work.smartListFlag = true;
+    // Without a table the count of the list before must not be taken for this one's.
+    work.total = 0;
     // The smart lists are the collection's: without it there is no table.
     if (! state.useCollection || collectionDatabase == nullptr)
         return;
@@ -234,7 +302,7 @@ void DruvoHttpServer::buildSmartListTable (juce::String& definition)
         if (collectionDatabase->prepare (select) && select.bindText (state.smartlistName))
             while (select.step() && select.hasRow())
             {
-                select.skip();
+                // A step leaves the reads at the second column: the id is read apart.
                 int size = 0;
                 if (const auto* bytes = select.columnBlob (size); bytes != nullptr && size > 0)
                     rules = juce::String::fromUTF8 (static_cast<const char*> (bytes), size);
@@ -320,7 +388,7 @@ void DruvoHttpServer::buildResultTable()
     if (counter > 10)
         counter = 2;
     work.currentTable = "NolvaTable" + juce::String (counter);
-    artworkEntries.clear();
+    clearArtworkEntries();
 
     const auto& tab = s.tab;
     const bool criteriaLevel = s.level >= 2 && s.level <= 4;
@@ -630,7 +698,7 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
                 updates.add ("UPDATE " + table + " SET sent=1 WHERE ROWID=" + juce::String (rowId));
                 if (artwork != nullptr && artworkSize > 0)
                     cover.png = makeThumbnail (artwork, (size_t) artworkSize);
-                artworkEntries.push_back (std::move (cover));
+                addArtworkEntry (std::move (cover));
                 entry.slot = slot;
                 entry.name = escapeXml (entry.name);
                 entry.artist = escapeXml (entry.artist);
@@ -646,6 +714,40 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
 }
 
 //==============================================================================
+void DruvoHttpServer::clearArtworkEntries()
+{
+    artworkEntries.clear();
+    artworkBytesHeld = 0;
+    oldestHeldArtwork = 0;
+}
+
+void DruvoHttpServer::releaseArtwork (ArtworkEntry& entry)
+{
+    artworkBytesHeld -= entry.png.getSize();
+    entry.png.reset();
+    entry.sent = true;
+}
+
+void DruvoHttpServer::addArtworkEntry (ArtworkEntry&& entry)
+{
+    artworkBytesHeld += entry.png.getSize();
+    artworkEntries.push_back (std::move (entry));
+    // Entries are added page by page: the oldest are the farthest behind the device.
+    while (artworkBytesHeld > artworkBudgetBytes && oldestHeldArtwork + 1 < artworkEntries.size())
+    {
+        auto& oldest = artworkEntries[oldestHeldArtwork++];
+        // One without a cover costs nothing and still answers that it has none.
+        if (! oldest.sent && oldest.png.getSize() > 0)
+            releaseArtwork (oldest);
+    }
+}
+
+size_t DruvoHttpServer::getArtworkBytesHeld() const
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    return artworkBytesHeld;
+}
+
 int DruvoHttpServer::findArtworkEntry (int slot) const
 {
     for (size_t i = 0; i < artworkEntries.size(); ++i)
@@ -812,8 +914,7 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             else
                 answer << "        <data></data>\n";
             answer << "    </artwork>\n";
-            entry.png.reset();
-            entry.sent = true;
+            releaseArtwork (entry);
         }
     }
     slots.clear();

@@ -8,6 +8,7 @@
 #include <druvo/session_view/druvo_ITunesParser.h>
 
 #include <stuff/stuff_Query.h>
+#include <tracks/tracks_TrackProperties.h>
 
 #include "ScopedEngine.h"
 #include "TestSupport.h"
@@ -70,6 +71,8 @@ struct BrowsedCollection
     BrowsedCollection()
     {
         DruvoHttpServer::setParseErrorsPrinted (false);
+        // The smart lists' rules name their columns as the program's start-up registered them.
+        tracks::registerTrackPropertyNames();
         tracks_db::initialise();
         collection = tracks_db::Collection::create (folder.getFile().getChildFile ("browse.tandrodb"));
         auto& db = database();
@@ -306,6 +309,39 @@ TEST (RemoteBrowsing, PlaylistsAndTheirTracks)
                listAnswer ("collection", 0));
 }
 
+TEST (RemoteBrowsing, SmartListsAndTheirTracks)
+{
+    BrowsedCollection c;
+    // Tempos 120 to 135: tracks 81 to 89 (80 and 90 have none).
+    for (const auto& [name, rules] : { std::pair<juce::String, juce::String> ("Fast", "ALL;ON;OFF;bpmAsc;OFF;25;LTR;bpm,15,120,135;"),
+                                       std::pair<juce::String, juce::String> ("Nothing", "ALL;ON;OFF;titleAsc;OFF;25;LTR;name,21,\"none\",\"\";") })
+    {
+        sqlite_wrapper::Statement insert (c.database(), "INSERT INTO SmartPlaylists (folder, parentID, name, rules) VALUES (0, 0, ?, ?)");
+        const auto bytes = rules.toStdString();
+        EXPECT_TRUE (c.database().prepare (insert) && insert.bindText (name) && insert.bindBlob (bytes.data(), (int) bytes.size()) && insert.step());
+    }
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlists</Tab>"), listAnswer ("playlists", 2));
+
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist>"), listAnswer ("collection", 9));
+    c.page ("tracks", 0);
+    std::vector<int> ids;
+    for (const auto& t : c.server.getTrackPage())
+        ids.push_back (t.id);
+    EXPECT_EQ (ids, range (81, 9));
+    // Sorted the other way, then searched within.
+    c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist><Sort order='desc'>bpm</Sort>");
+    c.page ("tracks", 0);
+    ASSERT_EQ (c.server.getTrackPage().size(), 9u);
+    EXPECT_EQ (c.server.getTrackPage()[0].id, 89);
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast</Smartlist><Search>Track 85</Search>"),
+               listAnswer ("collection", 1));
+    // A list whose rules select nothing, and a name that is no list's.
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Nothing</Smartlist>"), listAnswer ("collection", 0));
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection_smartlist_tracks</Tab><Smartlist>Fast' OR '1'='1</Smartlist>"),
+               listAnswer ("collection", 0));
+    EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music"), BrowsedCollection::trackCount);
+}
+
 TEST (RemoteBrowsing, GenreCriteriaWalkDownToTheTracks)
 {
     BrowsedCollection c;
@@ -407,6 +443,77 @@ TEST (RemoteBrowsing, CoversAreSentOnceAsSmallPictures)
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<artworks>\n</artworks>");
     // Bytes that are no picture give no thumbnail.
     EXPECT_TRUE (DruvoHttpServer::makeThumbnail ("not a picture", 13).isEmpty());
+}
+
+TEST (RemoteBrowsing, ThumbnailsHoldThePixelsDrawnForThem)
+{
+    struct Case
+    {
+        int width, height;
+        bool noise;
+    };
+    for (const auto& c : { Case { 120, 120, true }, Case { 62, 61, true }, Case { 30, 500, false }, Case { 1, 1, false } })
+    {
+        const auto cover = pngOf (c.width, c.height, c.noise);
+        const auto png = DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize());
+        const auto thumbnail = juce::PNGImageFormat::loadFrom (png.getData(), png.getSize());
+        ASSERT_TRUE (thumbnail.isValid()) << c.width << " x " << c.height;
+        ASSERT_EQ (thumbnail.getWidth(), 62);
+        ASSERT_EQ (thumbnail.getHeight(), 61);
+        // The same drawing, as the framework makes it.
+        juce::Image drawn (juce::Image::RGB, 62, 61, true, juce::SoftwareImageType());
+        {
+            const auto source = juce::ImageFileFormat::loadFrom (cover.getData(), cover.getSize());
+            juce::Graphics g (drawn);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (source, 0, 0, 62, 61, 0, 0, source.getWidth(), source.getHeight());
+        }
+        int differing = 0;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 62; ++x)
+                differing += thumbnail.getPixelAt (x, y).getARGB() != drawn.getPixelAt (x, y).getARGB() ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.width << " x " << c.height;
+    }
+}
+
+TEST (RemoteBrowsing, CoversNeverAskedForAreNotAllKept)
+{
+    BrowsedCollection c;
+    // 1000 more tracks, each with a cover of noise (its thumbnail about 11 KB).
+    const auto cover = pngOf (62, 61, true);
+    auto& db = c.database();
+    EXPECT_TRUE (db.beginTransaction (false));
+    for (int n = 0; n < 1000; ++n)
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, bpm, artwork) VALUES (?, ?, 120, ?)");
+        EXPECT_TRUE (db.prepare (insert) && insert.bindText ("Covered " + juce::String (n)) && insert.bindText ("/covered/" + juce::String (n))
+                     && insert.bindBlob (cover.getData(), (int) cover.getSize()) && insert.step());
+    }
+    EXPECT_TRUE (db.commit());
+    EXPECT_EQ (c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Search>Covered</Search><Sort order='asc'>id</Sort>"),
+               listAnswer ("collection", 1000));
+    // The device pages through them all and asks for no cover: a window of 20 from each offset + 9.
+    size_t mostHeld = 0;
+    for (int first = 0; first < 1000; first += 20)
+    {
+        c.page ("tracks", first + 9, 20, 0);
+        ASSERT_EQ (c.server.getTrackPage().size(), 20u) << first;
+        mostHeld = std::max (mostHeld, c.server.getArtworkBytesHeld());
+    }
+    EXPECT_LE (mostHeld, DruvoHttpServer::artworkBudgetBytes);
+    EXPECT_GT (mostHeld, DruvoHttpServer::artworkBudgetBytes / 2);
+
+    // The last pages' covers are there; the first page's were let go and are passed over.
+    auto answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>980</Artwork_Slot><Artwork_Slot>999</Artwork_Slot>");
+    EXPECT_EQ (countOf (answer, "<data>"), 20) << answer.substring (0, 300);
+    EXPECT_EQ (countOf (answer, "<data></data>"), 0);
+    answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>0</Artwork_Slot><Artwork_Slot>19</Artwork_Slot>");
+    EXPECT_EQ (answer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<artworks>\n</artworks>");
+    const auto afterAsking = c.server.getArtworkBytesHeld();
+    EXPECT_LT (afterAsking, mostHeld);
+    // A new list lets go of all of them.
+    c.searchAll();
+    EXPECT_EQ (c.server.getArtworkBytesHeld(), 0u);
 }
 
 TEST (RemoteBrowsing, MalformedRequestsLoseNothing)
