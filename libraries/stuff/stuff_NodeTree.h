@@ -40,7 +40,7 @@ public:
     void itemOpennessChanged (bool isNowOpen) override;
     int getItemHeight() const override { return 22; }
     void paintItem (juce::Graphics& g, int width, int height) override;
-    void itemClicked (const juce::MouseEvent& event) override;
+    void itemClicked (const juce::MouseEvent& event, bool wasSelected) override;
     void itemDoubleClicked (const juce::MouseEvent& event) override;
     void itemSelectionChanged (bool isNowSelected) override;
     juce::var getDragSourceDescription() override;
@@ -71,8 +71,6 @@ private:
     core::Ref<Node> node;
     bool numbered;
     int number;
-    /** The desktop's mouse-down count when the item was last selected. */
-    int selectedAtClick = -1;
 };
 
 /** The tree view itself. */
