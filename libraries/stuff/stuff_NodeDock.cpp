@@ -140,15 +140,10 @@ NodeDockButton* NodeDock::makeButton (Node* node)
 
 void NodeDock::setButtonSize (int size, int minimumHeight)
 {
-    layout.setButtonSize (size, minimumHeight);
-    sizeButtons();
-}
-
-void NodeDock::sizeButtons()
-{
-    const int size = layout.getButtonSize();
+    // The buttons first: the layout measures the column by them.
     for (auto& button : buttons)
         button->setSize (size, size);
+    layout.setButtonSize (size, minimumHeight);
 }
 
 void NodeDock::setEntries (const NodeLinkList& links)
@@ -429,9 +424,12 @@ void NodeDock::buttonDragged (NodeDockButton& button, const juce::MouseEvent& e)
     const auto description = Uri (entries[index].uri.getRoot(), entries[index].uri.getPath()).toString();
     if (description.isEmpty())
         return;
+    // Outside a drag-and-drop container nothing is dragged: the button stays.
+    auto* dragContainer = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    if (dragContainer == nullptr)
+        return;
     layout.startDrag (&button);
-    if (auto* dragContainer = juce::DragAndDropContainer::findParentDragContainerFor (this))
-        dragContainer->startDragging (description, &button, juce::ScaledImage(), true);
+    dragContainer->startDragging (description, &button, juce::ScaledImage(), true);
 }
 
 bool NodeDock::buttonReleased (NodeDockButton& button, const juce::MouseEvent& e)

@@ -140,7 +140,6 @@ private:
     void nameChanged (Node* node, const juce::String&) override;
     void setCurrentButton (int index);
     NodeDockButton* makeButton (Node* node);
-    void sizeButtons();
 
     NodeLinkList entries;
     /** One per entry, made on its first activation. */

@@ -45,25 +45,7 @@ public:
     juce::StringArray deleted;
 };
 
-// A scheme whose repository holds /Playlists/{Ibiza, Party}, /History and a
-// leaf /Music; the tree scheme flag comes from the test.
-class TreeTestScheme final : public TestScheme
-{
-public:
-    TreeTestScheme (const juce::String& n, bool tree) : TestScheme (n), withTree (tree)
-    {
-        onCreate = [] (TestRepository& r)
-        {
-            auto* playlists = r.root->add ("Playlists");
-            playlists->add ("Ibiza")->setFolder (false);
-            playlists->add ("Party")->setFolder (false);
-            r.root->add ("History");
-            r.root->add ("Music")->setFolder (false);
-        };
-    }
-    bool showsNodeTree() const override { return withTree; }
-    bool withTree;
-};
+using TreeTestScheme = PlaylistsTestScheme;
 
 class NodeTreeFixture : public ::testing::Test
 {
