@@ -504,6 +504,47 @@ void NodeTreeComponentWrapper::resized()
 }
 
 //==============================================================================
+RepositoryResizerBar::RepositoryResizerBar (juce::StretchableLayoutManager* l, int index, bool canCollapse)
+    : juce::StretchableLayoutResizerBar (l, index, true), layout (l), itemIndex (index), collapsible (canCollapse)
+{
+}
+
+bool RepositoryResizerBar::isCollapsed() const
+{
+    return layout != nullptr && layout->getItemCurrentPosition (itemIndex) <= 0;
+}
+
+void RepositoryResizerBar::paint (juce::Graphics& g)
+{
+    if (auto* lf = findRepositoryLookAndFeel (*this))
+        lf->drawRepositoryResizerBar (g, getWidth(), getHeight(), true, isMouseOver(), isMouseButtonDown(), isCollapsed());
+    else
+        juce::StretchableLayoutResizerBar::paint (g);
+}
+
+void RepositoryResizerBar::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (! collapsible || layout == nullptr)
+        return;
+    const int position = layout->getItemCurrentPosition (itemIndex);
+    if (position <= 0)
+    {
+        // The framework's layout hands space to the item before the bar by
+        // its preferred size, which the collapse made 0.
+        double minimum = 0, maximum = 0, preferred = 0;
+        if (layout->getItemLayout (itemIndex - 1, minimum, maximum, preferred) && preferred == 0)
+            layout->setItemLayout (itemIndex - 1, minimum, maximum, remembered);
+        layout->setItemPosition (itemIndex, remembered);
+    }
+    else
+    {
+        remembered = position;
+        layout->setItemPosition (itemIndex, 0);
+    }
+    hasBeenMoved();
+}
+
+//==============================================================================
 BrowserCurrentNodeProvider::~BrowserCurrentNodeProvider()
 {
     if (browser != nullptr)

@@ -143,6 +143,29 @@ private:
     juce::Component* header = nullptr;
 };
 
+/** The bar between the browser's tree and its content, drawn by the
+    repository look-and-feel as a vertical bar with its hover, pressed and
+    collapsed states. A collapsible bar folds the tree away on a double click
+    and brings it back to where it was on the next. */
+class RepositoryResizerBar : public juce::StretchableLayoutResizerBar
+{
+public:
+    RepositoryResizerBar (juce::StretchableLayoutManager* layout, int itemIndex, bool collapsible);
+
+    /** The bar's item sits at position 0 of its layout. */
+    bool isCollapsed() const;
+    int getRememberedPosition() const noexcept { return remembered; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+private:
+    juce::StretchableLayoutManager* layout;
+    int itemIndex;
+    int remembered = 400;
+    bool collapsible;
+};
+
 /** Publishes a browser's current node. */
 class BrowserCurrentNodeProvider : private BrowserListener
 {
