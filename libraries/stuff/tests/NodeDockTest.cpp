@@ -1,6 +1,7 @@
 #include "StuffTestModel.h"
 
 #include <stuff/stuff_NodeDock.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
