@@ -70,6 +70,26 @@ static void BM_TreeScrollAndPaintFrame (benchmark::State& state)
 }
 BENCHMARK (BM_TreeScrollAndPaintFrame)->Unit (benchmark::kMicrosecond);
 
+// A folder opened or closed each frame: the 5,000 rows laid out again, then painted.
+static void BM_TreeLayoutAndPaintFrame (benchmark::State& state)
+{
+    Tree t;
+    juce::Image target (juce::Image::ARGB, 300, 600, true);
+    int folder = 0;
+    for (auto _ : state)
+    {
+        folder = (folder + 1) % 20;
+        auto* item = t.root.getSubItem (folder);
+        item->setOpen (! item->isOpen());
+        t.tree.recalculateIfNeeded();
+        juce::Graphics g (target);
+        t.tree.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (target.getPixelData());
+    }
+    state.counters["rows"] = t.tree.getNumRowsInTree();
+}
+BENCHMARK (BM_TreeLayoutAndPaintFrame)->Unit (benchmark::kMicrosecond);
+
 static void BM_TreeDropTargetUnderADrag (benchmark::State& state)
 {
     Tree t;

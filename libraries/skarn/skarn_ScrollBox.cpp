@@ -2,6 +2,90 @@
 
 namespace skarn
 {
+namespace
+{
+// One flag for every box of the process: a wheel event on its way from a
+// box to its viewport.
+bool passingWheelOn = false;
+}
+
+ListViewport::ListViewport (ScrollBox& owner) : box (owner)
+{
+    setViewedComponent (&overlay, false);
+}
+
+ListViewport::~ListViewport()
+{
+    setViewedComponent (nullptr, false);
+}
+
+void ListViewport::visibleAreaChanged (const juce::Rectangle<int>&)
+{
+    // Not while the box is still making it.
+    if (attached)
+        box.updateColumns();
+}
+
+int ListViewport::getFirstIndex() const noexcept
+{
+    return getViewPositionX() / box.itemWidth;
+}
+
+int ListViewport::getFirstWholeIndex() const noexcept
+{
+    return (getViewPositionX() + box.itemWidth - 1) / box.itemWidth;
+}
+
+int ListViewport::getLastWholeIndex() const noexcept
+{
+    return (getViewPositionX() + getViewWidth() - 1) / box.itemWidth;
+}
+
+ListViewport::WheelRoute ListViewport::routeWheel (bool horizontalBarShown, bool verticalBarShown, juce::ModifierKeys mods,
+                                                   float deltaX, float deltaY)
+{
+    // Motion moved to the other axis keeps its sign: the framework's scroll
+    // bars move forward on a negative motion whichever their axis, so a wheel
+    // turned down moves a strip to the right.
+    if ((! horizontalBarShown && ! verticalBarShown) || mods.isCtrlDown() || mods.isAltDown())
+        return {};
+    if (deltaX != 0.0f && deltaY != 0.0f)
+        return { WheelTarget::ignored, 0.0f };
+    if (deltaX != 0.0f)
+        return { horizontalBarShown ? WheelTarget::horizontalBar : WheelTarget::verticalBar, deltaX };
+    if (deltaY == 0.0f)
+        return { WheelTarget::ignored, 0.0f };
+    if (mods.isShiftDown() && horizontalBarShown)
+        return { WheelTarget::horizontalBar, deltaY };
+    return { verticalBarShown ? WheelTarget::verticalBar : WheelTarget::horizontalBar, deltaY };
+}
+
+void ListViewport::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto& horizontal = getHorizontalScrollBar();
+    auto& vertical = getVerticalScrollBar();
+    const auto route = routeWheel (horizontal.isVisible(), vertical.isVisible(), e.mods, wheel.deltaX, wheel.deltaY);
+    auto moved = wheel;
+    switch (route.target)
+    {
+        case WheelTarget::parent:
+            juce::Component::mouseWheelMove (e, wheel);
+            return;
+        case WheelTarget::ignored:
+            return;
+        case WheelTarget::horizontalBar:
+            moved.deltaX = route.amount;
+            moved.deltaY = 0.0f;
+            horizontal.mouseWheelMove (e.getEventRelativeTo (&horizontal), moved);
+            return;
+        case WheelTarget::verticalBar:
+            moved.deltaY = route.amount;
+            moved.deltaX = 0.0f;
+            vertical.mouseWheelMove (e.getEventRelativeTo (&vertical), moved);
+            return;
+    }
+}
+
 class ScrollBox::Content : public juce::Component
 {
 public:
@@ -53,11 +137,14 @@ private:
     bool selected = false;
 };
 
-ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m) : model (m), content (std::make_unique<Content> (*this))
+ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m)
+    : model (m), viewportHolder (std::make_unique<ListViewport> (*this)), viewport (*viewportHolder),
+      content (std::make_unique<Content> (*this))
 {
     setName (name);
     setWantsKeyboardFocus (true);
-    viewport.setViewedComponent (content.get(), false);
+    viewport.getOverlay().addAndMakeVisible (*content);
+    viewport.attached = true;
     viewport.setScrollBarsShown (false, true);
     addAndMakeVisible (viewport);
     updateContent();
@@ -65,8 +152,9 @@ ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m) : model (
 
 ScrollBox::~ScrollBox()
 {
+    viewport.attached = false;
     columns.clear();
-    viewport.setViewedComponent (nullptr, false);
+    viewport.getOverlay().removeChildComponent (content.get());
 }
 
 juce::Component* ScrollBox::getComponentForRow (int row) const
@@ -224,6 +312,8 @@ void ScrollBox::layout()
     if (header != nullptr)
         header->setBounds (0, 0, header->getWidth(), height);
     content->setSize (juce::jmax (start + numRows * itemWidth, viewport.getMaximumVisibleWidth()), height);
+    viewport.getOverlay().setSize (content->getWidth(), content->getHeight());
+    viewport.setSingleStepSizes (20, itemWidth);
     updateColumns();
     for (auto& c : columns)
         c->repaint();
@@ -231,26 +321,105 @@ void ScrollBox::layout()
 
 bool ScrollBox::keyPressed (const juce::KeyPress& key)
 {
+    const auto mods = key.getModifiers();
+    if (mods.isAltDown())
+        return false;
+    if (mods.isCtrlDown() || mods.isCommandDown())
+    {
+        if (! key.isKeyCode ('A') && ! key.isKeyCode ('a'))
+            return false;
+        if (multipleSelection)
+        {
+            juce::SparseSet<int> all;
+            if (numRows > 0)
+                all.addRange ({ 0, numRows });
+            setSelectedRows (all);
+        }
+        return true;
+    }
     const int last = getLastRowSelected();
-    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey))
+    const int wholeColumns = juce::jmax (1, viewport.getViewWidth() / itemWidth);
+    const bool extend = multipleSelection && last >= 0 && mods.isShiftDown();
+    const auto moveTo = [&] (int row) {
+        if (numRows <= 0)
+            return;
+        row = juce::jlimit (0, numRows - 1, row);
+        if (extend)
+        {
+            juce::SparseSet<int> range;
+            range.addRange ({ juce::jmin (row, lastClicked >= 0 ? lastClicked : last), juce::jmax (row, lastClicked >= 0 ? lastClicked : last) + 1 });
+            setSelectedRows (range);
+        }
+        else
+            selectRow (row, false, false);
+        scrollToShow (row);
+    };
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::leftKey)
+        moveTo (juce::jmax (0, last - 1));
+    else if (code == juce::KeyPress::rightKey)
+        moveTo (last < 0 ? 1 : last + 1);
+    else if (code == juce::KeyPress::pageUpKey)
+        moveTo (juce::jmax (0, last - wholeColumns));
+    else if (code == juce::KeyPress::pageDownKey)
+        moveTo (juce::jmax (0, last) + wholeColumns);
+    else if (code == juce::KeyPress::homeKey)
+        moveTo (0);
+    else if (code == juce::KeyPress::endKey)
+        moveTo (numRows - 1);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
-        const int step = key.isKeyCode (juce::KeyPress::leftKey) ? -1 : 1;
-        const int row = juce::jlimit (0, numRows - 1, last < 0 ? 0 : last + step);
-        selectRow (row, multipleSelection && key.getModifiers().isShiftDown(), false);
-        if (! key.getModifiers().isShiftDown())
-            lastClicked = row;
-        viewport.autoScroll (getItemBounds (row).getCentreX() - viewport.getViewPositionX(), 1, 1, 1);
-        return true;
+        if (model != nullptr && last >= 0 && isRowSelected (last))
+            model->deleteKeyPressed (last);
     }
-    if (multipleSelection && key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
+    else
+        return false;
+    return true;
+}
+
+void ScrollBox::scrollToShow (int row)
+{
+    if (getWidth() <= 0 || getHeight() <= 0 || row < 0)
+        return;
+    const auto item = getItemBounds (row);
+    const int left = viewport.getViewPositionX(), width = viewport.getViewWidth();
+    if (item.getX() < left)
+        viewport.setViewPosition (item.getX(), viewport.getViewPositionY());
+    else if (item.getRight() > left + width)
+        viewport.setViewPosition (item.getRight() - width, viewport.getViewPositionY());
+}
+
+void ScrollBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (passingWheelOn)
     {
-        juce::SparseSet<int> all;
-        if (numRows > 0)
-            all.addRange ({ 0, numRows });
-        setSelectedRows (all);
-        return true;
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
     }
-    return false;
+    passingWheelOn = true;
+    viewport.mouseWheelMove (e.getEventRelativeTo (&viewport), wheel);
+    passingWheelOn = false;
+}
+
+juce::Image ScrollBox::createSnapshotOfSelectedRows (int& x, int& y)
+{
+    juce::Image snapshot (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+    {
+        juce::Graphics g (snapshot);
+        for (auto& column : columns)
+            if (column->isVisible() && isRowSelected (column->getRow()))
+            {
+                const auto at = getLocalPoint (column.get(), juce::Point<int>());
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (at);
+                if (g.reduceClipRegion (column->getLocalBounds()))
+                    column->paintEntireComponent (g, false);
+            }
+    }
+    snapshot.multiplyAllAlphas (0.6f);
+    x = 0;
+    y = 0;
+    return snapshot;
 }
 
 void ScrollBox::changed()

@@ -24,6 +24,56 @@ public:
     selection is on. The model hears selectedRowsChanged after every change
     made by the user or by deselectAllRows, not after setSelectedRows without
     notification. */
+class ScrollBox;
+
+/** The scroll box's viewport: it recycles the box's column components as the
+    view moves, and maps the mouse wheel onto the scroll bar that is shown. */
+class ListViewport : public juce::Viewport
+{
+public:
+    /** Holds the columns; a press lands on a column, never on the holder. */
+    class OverlayedComponent : public juce::Component
+    {
+    public:
+        OverlayedComponent() { setInterceptsMouseClicks (false, true); }
+    };
+
+    explicit ListViewport (ScrollBox& owner);
+    ~ListViewport() override;
+
+    void visibleAreaChanged (const juce::Rectangle<int>&) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    /** Where a wheel motion goes. */
+    enum class WheelTarget
+    {
+        parent,          ///< the framework's default: the event goes up
+        ignored,
+        horizontalBar,   ///< as horizontal motion by amount
+        verticalBar      ///< as vertical motion by amount
+    };
+    struct WheelRoute
+    {
+        WheelTarget target = WheelTarget::parent;
+        float amount = 0.0f;
+    };
+    static WheelRoute routeWheel (bool horizontalBarShown, bool verticalBarShown, juce::ModifierKeys mods, float deltaX, float deltaY);
+
+    /** The visible columns: the first one touched, the first and last whole
+        ones. */
+    int getFirstIndex() const noexcept;
+    int getFirstWholeIndex() const noexcept;
+    int getLastWholeIndex() const noexcept;
+
+    OverlayedComponent& getOverlay() noexcept { return overlay; }
+
+private:
+    friend class ScrollBox;
+    ScrollBox& box;
+    OverlayedComponent overlay;
+    bool attached = false;
+};
+
 class ScrollBox : public juce::Component
 {
 public:
@@ -56,34 +106,39 @@ public:
     /** The item's bounds inside the strip's content (before scrolling). */
     juce::Rectangle<int> getItemBounds (int row) const;
     int getRowAt (juce::Point<int> positionInBox) const;
-    juce::Viewport& getViewport() noexcept { return viewport; }
+    ListViewport& getViewport() noexcept { return viewport; }
     /** The column components: (visible width / item width) + 1 of them,
         recycled over the items in view as the strip scrolls. */
     int getNumColumnComponents() const noexcept { return (int) columns.size(); }
     /** The column component showing the item, or null when not in view. */
     juce::Component* getComponentForRow (int row) const;
 
+    /** The visible selected columns drawn into an image of the box's size,
+        60 % opaque; where it lies relative to the box. */
+    juce::Image createSnapshotOfSelectedRows (int& x, int& y);
+
     void resized() override;
+    /** Left and right move (shift extends with multiple selection), page up
+        and down by the whole columns in view, home and end, delete and
+        backspace tell the model, control+A selects all; keys with alt, other
+        control keys and return are left to others. */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Passed on to the viewport, once: a wheel event coming back while it
+        is being passed on goes to the box's parent. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
     class Content;
     class Column;
-    class ListViewport : public juce::Viewport
-    {
-    public:
-        explicit ListViewport (ScrollBox& b) : box (b) {}
-        void visibleAreaChanged (const juce::Rectangle<int>&) override { box.updateColumns(); }
-
-    private:
-        ScrollBox& box;
-    };
+    friend class ListViewport;
     void layout();
     void changed();
+    void scrollToShow (int row);
     void updateColumns();
 
     juce::ListBoxModel* model;
-    ListViewport viewport { *this };
+    std::unique_ptr<ListViewport> viewportHolder;
+    ListViewport& viewport;
     std::unique_ptr<Content> content;
     std::vector<std::unique_ptr<Column>> columns;
     std::unique_ptr<juce::Component> header;

@@ -126,14 +126,19 @@ void ScrollButtonView::initialise()
 
 void ScrollButtonView::createButtons()
 {
-    horizontalPreviousButton = std::make_unique<ScrollButton> ("horizontalPreviousButton", ScrollButton::horizontalPrevious, *controller);
-    horizontalNextButton = std::make_unique<ScrollButton> ("horizontalNextButton", ScrollButton::horizontalNext, *controller);
-    verticalPreviousButton = std::make_unique<ScrollButton> ("verticalPreviousButton", ScrollButton::verticalPrevious, *controller);
-    verticalNextButton = std::make_unique<ScrollButton> ("verticalNextButton", ScrollButton::verticalNext, *controller);
+    horizontalPreviousButton = makeButton ("horizontalPreviousButton", ScrollButton::horizontalPrevious);
+    horizontalNextButton = makeButton ("horizontalNextButton", ScrollButton::horizontalNext);
+    verticalPreviousButton = makeButton ("verticalPreviousButton", ScrollButton::verticalPrevious);
+    verticalNextButton = makeButton ("verticalNextButton", ScrollButton::verticalNext);
     horizontalPreviousButton->setSize (10, getHeight());
     horizontalNextButton->setSize (10, getHeight());
     verticalPreviousButton->setSize (getWidth(), 10);
     verticalNextButton->setSize (getWidth(), 10);
+}
+
+std::unique_ptr<ScrollButton> ScrollButtonView::makeButton (const juce::String& name, int direction)
+{
+    return std::make_unique<ScrollButton> (name, direction, *controller);
 }
 
 ScrollButton* ScrollButtonView::getButton (int direction) const
@@ -204,11 +209,22 @@ void ScrollButtonView::updateButtons()
 
 void ScrollButtonView::buttonClicked (juce::Button* clicked)
 {
-    auto* button = dynamic_cast<ScrollButton*> (clicked);
-    if (button == nullptr || ! button->isScrollingPossible())
+    if (auto* button = dynamic_cast<ScrollButton*> (clicked))
+        scrollButtonClicked (*button);
+}
+
+void ScrollButtonView::buttonStateChanged (juce::Button* changed)
+{
+    if (auto* button = dynamic_cast<ScrollButton*> (changed))
+        scrollButtonStateChanged (*button);
+}
+
+void ScrollButtonView::scrollButtonClicked (ScrollButton& button)
+{
+    if (! button.isScrollingPossible())
         return;
-    const int step = button->isNext() ? 1 : -1;
-    if (button->isHorizontal())
+    const int step = button.isNext() ? 1 : -1;
+    if (button.isHorizontal())
         controller->scrollBy (step, 0);
     else
         controller->scrollBy (0, step);

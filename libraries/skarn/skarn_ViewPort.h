@@ -111,6 +111,8 @@ public:
     /** Makes the four buttons and lays out. */
     void initialise();
     virtual void createButtons();
+    /** Makes one of the four buttons (the view's button-making hook). */
+    virtual std::unique_ptr<ScrollButton> makeButton (const juce::String& name, int direction);
     virtual void updateButtons();
 
     void setShowHorizontalButtons (bool show);
@@ -120,9 +122,16 @@ public:
 
     void resized() override;
 
-private:
+protected:
+    /** A click on a button: one step its way when scrolling is possible. */
+    virtual void scrollButtonClicked (ScrollButton& button);
+    /** A button pressed or released (before any click). */
+    virtual void scrollButtonStateChanged (ScrollButton&) {}
     void layout();
+
+private:
     void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button* button) override;
     void componentMovedOrResized (juce::Component&, bool, bool) override { layout(); }
 
     std::unique_ptr<ViewPortController> controller;

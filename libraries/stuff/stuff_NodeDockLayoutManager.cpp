@@ -111,6 +111,8 @@ void NodeDockLayoutManager::setButtonSize (int size, int minimum)
     dropState.indicatorLength = size;
     gapSize = (int) ((float) size * 0.75f);
     minimumHeight = minimum;
+    // The buttons stand one size apart: a new size places them again.
+    layoutItems();
     updateSize();
 }
 

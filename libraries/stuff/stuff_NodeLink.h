@@ -32,6 +32,15 @@ public:
     NodeLink& operator[] (int index) { return links[(size_t) index]; }
     const NodeLink& operator[] (int index) const { return links[(size_t) index]; }
     void clear() { links.clear(); }
+    void insert (int index, const NodeLink& link) { links.insert (links.begin() + index, link); }
+    void erase (int index) { links.erase (links.begin() + index); }
+    /** Takes the link at from out and puts it at to. */
+    void move (int from, int to)
+    {
+        auto link = links[(size_t) from];
+        links.erase (links.begin() + from);
+        links.insert (links.begin() + to, link);
+    }
 
 private:
     std::vector<NodeLink> links;

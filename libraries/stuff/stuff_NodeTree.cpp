@@ -73,7 +73,7 @@ bool NodeTreeItem::openPath (const Path& path)
         tree->scrollToKeepItemVisible (reached);
         // The tree places items that were just opened on its next update:
         // the selection is scrolled into view once more after it.
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::TreeView> (tree)]
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<skarn::SkarnTreeView> (tree)]
         {
             if (safe == nullptr)
                 return;
@@ -113,7 +113,7 @@ void NodeTreeItem::buildSubItems()
         auto* item = new NodeTreeItem (child, numbers, n);
         // Closed before it joins the tree, whose default would open it.
         if (child->isClosedByDefault())
-            item->setOpenness (juce::TreeViewItem::Openness::opennessClosed);
+            item->setOpenness (Openness::opennessClosed);
         addSubItem (item);
         if (child->isOpenByDefault())
             item->setOpen (true);
@@ -163,7 +163,7 @@ bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::int64 now, juce::int
     return wasSelected && lastClick != 0 && since > timeout && since < 3 * timeout;
 }
 
-void NodeTreeItem::itemClicked (const juce::MouseEvent& event)
+void NodeTreeItem::itemClicked (const juce::MouseEvent& event, bool wasSelected)
 {
     if (event.mods.isPopupMenu())
     {
@@ -177,10 +177,7 @@ void NodeTreeItem::itemClicked (const juce::MouseEvent& event)
     }
     if (! node->isRenamable())
         return;
-    // The tree selects the item before it tells of the click: the item was
-    // selected before this click unless it became selected during it. The
-    // click's own time is the framework's double-click clock too.
-    const bool wasSelected = isSelected() && selectedAtClick != juce::Desktop::getInstance().getMouseButtonClickCounter();
+    // The click's own time is the framework's double-click clock too.
     clicked (wasSelected, event.eventTime.toMilliseconds());
 }
 
@@ -204,8 +201,6 @@ void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 
 void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 {
-    if (isNowSelected)
-        selectedAtClick = juce::Desktop::getInstance().getMouseButtonClickCounter();
     auto* tree = getTree();
     if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr)
         return;
@@ -263,7 +258,7 @@ void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, 
         return;
     if (auto command = provider->getDropCommand (node.get(), description.toString(), dropOnto, insertIndex))
     {
-        auto* tree = dynamic_cast<skarn::SkarnTreeView*> (getOwnerView());
+        auto* tree = getOwnerView();
         auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
         command->execute();
         if (tree != nullptr && state != nullptr)
@@ -506,6 +501,47 @@ void NodeTreeComponentWrapper::resized()
     if (header != nullptr)
         header->setBounds (0, 0, getWidth(), headerHeight);
     tree.setBounds (0, headerHeight, getWidth(), getHeight() - headerHeight);
+}
+
+//==============================================================================
+RepositoryResizerBar::RepositoryResizerBar (juce::StretchableLayoutManager* l, int index, bool canCollapse)
+    : juce::StretchableLayoutResizerBar (l, index, true), layout (l), itemIndex (index), collapsible (canCollapse)
+{
+}
+
+bool RepositoryResizerBar::isCollapsed() const
+{
+    return layout != nullptr && layout->getItemCurrentPosition (itemIndex) <= 0;
+}
+
+void RepositoryResizerBar::paint (juce::Graphics& g)
+{
+    if (auto* lf = findRepositoryLookAndFeel (*this))
+        lf->drawRepositoryResizerBar (g, getWidth(), getHeight(), true, isMouseOver(), isMouseButtonDown(), isCollapsed());
+    else
+        juce::StretchableLayoutResizerBar::paint (g);
+}
+
+void RepositoryResizerBar::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (! collapsible || layout == nullptr)
+        return;
+    const int position = layout->getItemCurrentPosition (itemIndex);
+    if (position <= 0)
+    {
+        // The framework's layout hands space to the item before the bar by
+        // its preferred size, which the collapse made 0.
+        double minimum = 0, maximum = 0, preferred = 0;
+        if (layout->getItemLayout (itemIndex - 1, minimum, maximum, preferred) && preferred == 0)
+            layout->setItemLayout (itemIndex - 1, minimum, maximum, remembered);
+        layout->setItemPosition (itemIndex, remembered);
+    }
+    else
+    {
+        remembered = position;
+        layout->setItemPosition (itemIndex, 0);
+    }
+    hasBeenMoved();
 }
 
 //==============================================================================

@@ -40,7 +40,7 @@ public:
     void itemOpennessChanged (bool isNowOpen) override;
     int getItemHeight() const override { return 22; }
     void paintItem (juce::Graphics& g, int width, int height) override;
-    void itemClicked (const juce::MouseEvent& event) override;
+    void itemClicked (const juce::MouseEvent& event, bool wasSelected) override;
     void itemDoubleClicked (const juce::MouseEvent& event) override;
     void itemSelectionChanged (bool isNowSelected) override;
     juce::var getDragSourceDescription() override;
@@ -71,8 +71,6 @@ private:
     core::Ref<Node> node;
     bool numbered;
     int number;
-    /** The desktop's mouse-down count when the item was last selected. */
-    int selectedAtClick = -1;
 };
 
 /** The tree view itself. */
@@ -143,6 +141,29 @@ public:
 private:
     NodeTreeComponent& tree;
     juce::Component* header = nullptr;
+};
+
+/** The bar between the browser's tree and its content, drawn by the
+    repository look-and-feel as a vertical bar with its hover, pressed and
+    collapsed states. A collapsible bar folds the tree away on a double click
+    and brings it back to where it was on the next. */
+class RepositoryResizerBar : public juce::StretchableLayoutResizerBar
+{
+public:
+    RepositoryResizerBar (juce::StretchableLayoutManager* layout, int itemIndex, bool collapsible);
+
+    /** The bar's item sits at position 0 of its layout. */
+    bool isCollapsed() const;
+    int getRememberedPosition() const noexcept { return remembered; }
+
+    void paint (juce::Graphics& g) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+private:
+    juce::StretchableLayoutManager* layout;
+    int itemIndex;
+    int remembered = 400;
+    bool collapsible;
 };
 
 /** Publishes a browser's current node. */

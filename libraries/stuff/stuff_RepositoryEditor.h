@@ -121,7 +121,7 @@ public:
     RepositoryNodeHeaderComponent* getHeader() const noexcept { return header; }
     juce::Component& getContentWrapper() noexcept { return contentWrapper; }
     juce::StretchableLayoutManager& getLayout() noexcept { return layout; }
-    juce::StretchableLayoutResizerBar& getResizerBar() noexcept { return resizerBar; }
+    RepositoryResizerBar& getResizerBar() noexcept { return resizerBar; }
 
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "AtomicRepositoryEditor"; }
@@ -137,7 +137,8 @@ private:
     NodeTreeComponent tree;
     NodeTreeComponentWrapper treeWrapper { tree };
     juce::StretchableLayoutManager layout;
-    juce::StretchableLayoutResizerBar resizerBar { &layout, 1, true };
+    /** Not collapsible here: the tree's width is the user's. */
+    RepositoryResizerBar resizerBar { &layout, 1, false };
     ComponentWrapper contentWrapper, headerWrapper, footerWrapper;
     BrowserCurrentNodeProvider currentNodeProvider;
     RepositoryNodeContentEditor* contentEditor = nullptr;

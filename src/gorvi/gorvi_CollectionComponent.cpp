@@ -545,7 +545,7 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
 }
 
 /** "treeNode:<name>" for each item of the node tree in view, open ones with their children. */
-void probeTreeItems (juce::String& out, juce::TreeViewItem& item, const juce::TreeView& tree)
+void probeTreeItems (juce::String& out, skarn::SkarnTreeViewItem& item, const skarn::SkarnTreeView& tree)
 {
     if (auto* nodeItem = dynamic_cast<stuff::NodeTreeItem*> (&item))
         if (auto node = nodeItem->getNode())
@@ -692,6 +692,15 @@ juce::String CollectionComponent::describeForTestProbe() const
     auto& tree = editor->getTree();
     if (tree.isShowing() && tree.getRootItem() != nullptr)
         probeTreeItems (out, *tree.getRootItem(), tree);
+    if (nodeDockView.isShowing())
+    {
+        // Each entry's button where the dock's view shows it.
+        const auto shown = nodeDockView.getController().getViewPort().getScreenBounds();
+        for (int i = 0; i < nodeDock.getNumEntries(); ++i)
+            if (auto* button = nodeDock.getButton (i); button != nullptr && button->isVisible())
+                if (const auto r = button->getScreenBounds().getIntersection (shown); ! r.isEmpty())
+                    probeLine (out, "dockEntry:" + juce::String (i) + ":" + nodeDock.getEntryTitle (i), r, true);
+    }
     if (autoPlaylist->isShowing())
     {
         // The autoplay bar: each button with its toggle state, the fade
@@ -807,96 +816,6 @@ juce::String TracksContentEditor::describeForTestProbe() const
 }
 
 //==============================================================================
-NodeDockColumn::NodeDockColumn() : skarn::BrowsableComponent (static_cast<juce::Component&> (*this)) {}
-
-NodeDockColumn::~NodeDockColumn()
-{
-    clear();
-}
-
-void NodeDockColumn::clear()
-{
-    buttons.clear();
-    browsers.clear();
-    entries.clear();
-    selected = -1;
-    browserOutput.setReference (nullptr);
-}
-
-void NodeDockColumn::setEntries (const stuff::NodeLinkList& links)
-{
-    clear();
-    entries = links;
-    for (int i = 0; i < entries.size(); ++i)
-    {
-        core::Ref<stuff::Browser> browser (new stuff::Browser());
-        if (! browser->cd (entries[i].uri))
-            browser = nullptr;
-        const auto node = browser != nullptr ? browser->getCurrentNode() : core::Ref<stuff::Node>();
-        // An entry naming a repository's root opens at its default node (the
-        // collection's music, the explorer's music folder).
-        if (browser != nullptr && entries[i].uri.getPath().getNumComponents() == 0 && browser->getDefaultNode() != nullptr)
-            browser->cdPath (stuff::Path (stuff::Path::home), false);
-        browsers.push_back (browser);
-        auto button = std::make_unique<juce::TextButton>();
-        button->setButtonText (node != nullptr ? node->getDisplayName().substring (0, 4) : entries[i].uri.getScheme().substring (0, 4));
-        button->setTooltip (entries[i].uri.toString());
-        button->setEnabled (browser != nullptr);
-        button->setClickingTogglesState (false);
-        button->onClick = [this, i] { select (i); };
-        addAndMakeVisible (*button);
-        buttons.push_back (std::move (button));
-    }
-    resized();
-    for (int i = 0; i < (int) browsers.size(); ++i)
-        if (browsers[(size_t) i] != nullptr)
-        {
-            select (i);
-            break;
-        }
-}
-
-void NodeDockColumn::select (int index)
-{
-    if (index < 0 || index >= (int) browsers.size() || browsers[(size_t) index] == nullptr)
-        return;
-    selected = index;
-    for (int i = 0; i < (int) buttons.size(); ++i)
-        buttons[(size_t) i]->setToggleState (i == index, juce::dontSendNotification);
-    rootPathOutput.setValue (entries[index].uri.getPath());
-    browserOutput.setReference (browsers[(size_t) index]);
-}
-
-void NodeDockColumn::browse (int step)
-{
-    if (buttons.empty() || step == 0)
-        return;
-    const int count = (int) buttons.size();
-    int index = selected < 0 ? 0 : selected;
-    for (int tried = 0; tried < count; ++tried)
-    {
-        index = ((index + step) % count + count) % count;
-        if (browsers[(size_t) index] != nullptr)
-            break;
-    }
-    select (index);
-}
-
-void NodeDockColumn::resized()
-{
-    int y = 4;
-    for (auto& b : buttons)
-    {
-        b->setBounds (4, y, width - 8, width - 8);
-        y += width - 4;
-    }
-}
-
-void NodeDockColumn::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xFF2C2C2B));
-}
-
 //==============================================================================
 /** The autoplay proxy's way to the autoplay list's view: its bar, and the
     list shown (the view ignores a node it shows and any other kind). */
@@ -915,7 +834,9 @@ struct CollectionComponent::ProxyEditor final : AutoPlayProxy::Editor
 CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settings::SettingsManager* settings)
     : decks (decksToLoad), menuContext (decksToLoad), settingsManager (settings != nullptr ? settings : program::getSettings())
 {
-    addAndMakeVisible (nodeDock);
+    nodeDockView.setShowHorizontalButtons (false);
+    nodeDockView.setButtonSize (nodeDockButtonSize);
+    addAndMakeVisible (nodeDockView);
     trackList = new TracksContentEditor (settingsManager);
     // The autoplay list has its own view, asked before the track lists'.
     autoPlaylist = new AutoPlaylistEditor (settingsManager);
@@ -1098,7 +1019,7 @@ void CollectionComponent::setToolDock (juce::Component* dock)
 void CollectionComponent::resized()
 {
     auto area = getLocalBounds();
-    nodeDock.setBounds (area.removeFromLeft (NodeDockColumn::width));
+    nodeDockView.setBounds (area.removeFromLeft (nodeDockWidth));
     if (toolDock != nullptr)
     {
         // The dock's own width, not what a narrower panel left it with.
@@ -1279,6 +1200,7 @@ void CollectionComponent::wire()
     // The album stage of the track lists finds its albums in the "Albums" rows.
     trackList->getFilterPipeline().albumRowsInput.setReference (collection->getAlbumsRows());
     nodeDock.setEntries (links);
+    collection->addListener (&iTunesFollower);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
     historyListener.historyRootInput.setReference (collection->getHistoryNode());
     if (auto* autoplay = AutoPlayController::instance())
@@ -1298,6 +1220,8 @@ void CollectionComponent::detach()
         autoplay->list.setReference (nullptr);
     if (autoPlayProxy != nullptr) // the proxy goes first when the panel goes
         autoPlayProxy->collectionInput.setReference (nullptr);
+    if (collection != nullptr)
+        collection->removeListener (&iTunesFollower);
     nodeDock.clear();
 }
 

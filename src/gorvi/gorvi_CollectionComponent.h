@@ -15,6 +15,7 @@
 #include <control/control_Controlled.h>
 #include <pipes/pipes_PortHolder.h>
 #include <settings/settings_SettingsManager.h>
+#include <stuff/stuff_NodeDock.h>
 #include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_RepositoryEditor.h>
 #include <stuff/stuff_AdvancedSpotlightEditor.h>
@@ -196,43 +197,6 @@ private:
     int wantedPosition = 130;
 };
 
-/** The node dock's least form: a column of buttons, one per stored entry,
-    each browsing its node. */
-class NodeDockColumn : public juce::Component, public skarn::BrowsableComponent
-{
-public:
-    static constexpr int width = 52;
-
-    NodeDockColumn();
-    ~NodeDockColumn() override;
-
-    void setEntries (const stuff::NodeLinkList& links);
-    const stuff::NodeLinkList& getEntries() const noexcept { return entries; }
-    void clear();
-    int getNumButtons() const noexcept { return (int) buttons.size(); }
-    juce::TextButton* getButton (int index) const { return buttons[(size_t) index].get(); }
-
-    void select (int index);
-    int getSelectedIndex() const noexcept { return selected; }
-
-    /** The selected entry's browser and root path. */
-    pipes::RefConnectionPort<stuff::Browser> browserOutput;
-    stuff::PathPort rootPathOutput;
-
-    void resized() override;
-    void paint (juce::Graphics& g) override;
-
-    bool canBeActivated() override { return isShowing() && ! buttons.empty(); }
-    void browse (int step) override;
-    juce::String getTitle() override { return "Dock"; }
-
-private:
-    stuff::NodeLinkList entries;
-    std::vector<core::Ref<stuff::Browser>> browsers;
-    std::vector<std::unique_ptr<juce::TextButton>> buttons;
-    int selected = -1;
-};
-
 class CollectionComponent : public juce::Component,
                             public control::Controlled,
                             public pipes::PortHolder,
@@ -263,7 +227,10 @@ public:
     /** The rows selected in the track table (none: no selection). */
     pipes::RefConnectionPort<stuff::Rows> selectedRowsOutput;
     tracks_db::Collection* getCollection() const noexcept { return collection.get(); }
-    NodeDockColumn& getNodeDock() noexcept { return nodeDock; }
+    stuff::NodeDock& getNodeDock() noexcept { return nodeDock; }
+    stuff::NodeDockView& getNodeDockView() noexcept { return nodeDockView; }
+    /** The dock's column and its square buttons. */
+    static constexpr int nodeDockWidth = 52, nodeDockButtonSize = 48;
     stuff::AtomicRepositoryEditor& getRepositoryEditor() noexcept { return *editor; }
     TracksContentEditor& getTrackListEditor() noexcept { return *trackList; }
     /** The autoplay list's view (its bar and table). */
@@ -320,7 +287,15 @@ private:
     TrackMenuContext menuContext;
     settings::SettingsManager* settingsManager;
     core::Ref<tracks_db::Collection> collection;
-    NodeDockColumn nodeDock;
+    stuff::NodeDock nodeDock;
+    stuff::NodeDockView nodeDockView { nodeDock };
+    /** A new iTunes library moves the dock's iTunes entries to it. */
+    struct ITunesFollower final : tracks_db::CollectionListener
+    {
+        explicit ITunesFollower (stuff::NodeDock& d) : dock (d) {}
+        void iTunesLibraryChanged (const stuff::Uri& uri) override { dock.replaceAuthority ("itunes-tracks", uri.getAuthority()); }
+        stuff::NodeDock& dock;
+    } iTunesFollower { nodeDock };
     stuff::NodeEditorFactory factory;
     TracksContentEditor* trackList = nullptr;
     AutoPlaylistEditor* autoPlaylist = nullptr;

@@ -325,10 +325,35 @@ public:
     {
         dropped = d.toString() + " " + juce::String (mode) + " " + juce::String (index);
     }
+    void itemClicked (const juce::MouseEvent& e, bool wasSelected) override
+    {
+        clicks.add (juce::String (e.x) + (wasSelected ? " was selected" : " was not"));
+    }
+    void paintRowBackground (juce::Graphics& g, int rowWidth, int height) override
+    {
+        if (rowColour != juce::Colour())
+            g.setColour (rowColour), g.fillRect (0, 0, rowWidth, height);
+    }
     juce::String name, dropped;
+    juce::StringArray clicks;
+    juce::Colour rowColour;
     int acceptedModes;
     bool canSelect;
 };
+
+// A press as the content component gets it from the framework.
+void pressOn (skarn::SkarnTreeView& tree, juce::Point<int> at)
+{
+    auto& content = *tree.getContentComponent();
+    const auto position = content.getLocalPoint (&tree, at).toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
+                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                              juce::MouseInputSource::defaultTiltY, &content, &content, now, position, now, 1, false);
+    content.mouseDown (e);
+    content.mouseUp (e.withNewPosition (position));
+}
 
 struct TestTree
 {
@@ -465,4 +490,112 @@ TEST (SkarnTreeView, OpennessStateRestoresWhatItCanWithOneSelection)
     auto saved = t.tree.getOpennessState (true);
     ASSERT_NE (saved, nullptr);
     EXPECT_TRUE (saved->hasAttribute ("scrollPos"));
+}
+
+TEST (SkarnTreeView, TheOpenCloseBoxLeftOfAnItemTogglesIt)
+{
+    // The box sits in the indent cell left of the item: one indent wide.
+    TestTree t;
+    auto& child = *new TestItem ("c1");
+    t.c.addSubItem (&child);
+    auto& grandChild = *new TestItem ("c2");
+    child.addSubItem (&grandChild);
+    t.settle();
+    ASSERT_EQ (t.tree.getNumRowsInTree(), 3) << "c starts closed";
+    ASSERT_EQ (t.c.getItemPosition (false).getX(), 24);
+    const struct
+    {
+        const char* name;
+        juce::Point<int> at;
+        int rows;
+    } cases[] = { { "on c's box: opens it", { 10, 50 }, 4 },
+                  { "on c1's box, one indent further in", { 34, 70 }, 5 },
+                  { "two indents left of c2: not its box", { 10, 90 }, 5 },
+                  { "on c's box again: closes it", { 10, 50 }, 3 },
+                  { "left of a, which holds nothing", { 10, 10 }, 3 } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        pressOn (t.tree, cs.at);
+        t.settle();
+        EXPECT_EQ (t.tree.getNumRowsInTree(), cs.rows);
+    }
+    EXPECT_EQ (t.tree.getNumSelectedItems(), 0) << "a press on a box selects nothing";
+    EXPECT_TRUE (t.c.clicks.isEmpty()) << "nor does it click the item";
+}
+
+TEST (SkarnTreeView, AClickTellsWhetherTheItemWasSelectedBefore)
+{
+    TestTree t;
+    pressOn (t.tree, { 40, 10 });
+    pressOn (t.tree, { 40, 10 });
+    EXPECT_EQ (t.a.clicks, juce::StringArray ({ "16 was not", "16 was selected" })) << "relative to the item";
+    EXPECT_TRUE (t.a.isSelected());
+    pressOn (t.tree, { 40, 30 });
+    EXPECT_TRUE (t.a.isSelected()) << "b cannot be selected";
+    pressOn (t.tree, { 40, 150 });
+    EXPECT_TRUE (t.a.isSelected()) << "below the rows nothing changes";
+}
+
+TEST (SkarnTreeView, KeysMoveOpenAndClose)
+{
+    TestTree t;
+    auto& child = *new TestItem ("c1");
+    t.c.addSubItem (&child);
+    t.settle();
+    t.a.setSelected (true, true);
+    using K = juce::KeyPress;
+    const struct
+    {
+        const char* name;
+        int key;
+        TestItem* selected;
+        bool cOpen;
+    } cases[] = { { "end: the last row", K::endKey, &t.c, false },
+                  { "right on a closed folder opens it", K::rightKey, &t.c, true },
+                  { "right on an open one acts as down", K::rightKey, &child, true },
+                  { "left on a leaf selects its parent", K::leftKey, &t.c, true },
+                  { "left on an open item closes it", K::leftKey, &t.c, false },
+                  { "left on a child of the hidden root stays", K::leftKey, &t.c, false },
+                  { "home: the first row", K::homeKey, &t.a, false },
+                  { "page down: clamped at the last row", K::pageDownKey, &t.c, false },
+                  { "page up: clamped at the first row", K::pageUpKey, &t.a, false } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        EXPECT_TRUE (t.tree.keyPressed (K (cs.key)));
+        t.settle();
+        EXPECT_TRUE (cs.selected->isSelected());
+        EXPECT_EQ (t.tree.getNumSelectedItems(), 1);
+        EXPECT_EQ (t.c.isOpen(), cs.cOpen);
+    }
+}
+
+TEST (SkarnTreeView, TheRowBackgroundFillsTheRowBeforeTheIndent)
+{
+    TestTree t;
+    t.b.rowColour = juce::Colours::red;
+    t.tree.repaint();
+    const auto image = tandro::test::paintToImage (t.tree);
+    EXPECT_EQ (image.getPixelAt (1, 30), juce::Colours::red) << "left of the item's indent";
+    EXPECT_EQ (image.getPixelAt (190, 30), juce::Colours::red);
+    EXPECT_NE (image.getPixelAt (1, 10), juce::Colours::red) << "a's row is a's";
+}
+
+TEST (SkarnTreeView, AddingAndRemovingItemsRelaysTheRows)
+{
+    TestTree t;
+    auto* d = new TestItem ("d");
+    t.root.addSubItem (d, 0);
+    t.settle();
+    EXPECT_EQ (t.tree.getItemOnRow (0), d) << "inserted first";
+    EXPECT_EQ (t.a.getItemPosition (false).getY(), 20);
+    EXPECT_EQ (t.tree.getItemAtRow (4), nullptr);
+    t.root.removeSubItem (0);
+    t.settle();
+    EXPECT_EQ (t.tree.getItemOnRow (0), &t.a);
+    EXPECT_EQ (t.tree.getItemAtHeight (5), &t.a);
+    EXPECT_EQ (t.tree.getNumRowsShown(), 3);
+    t.root.removeSubItem (7); // outside: nothing
+    EXPECT_EQ (t.root.getNumSubItems(), 3);
 }

@@ -1,5 +1,9 @@
 #include <skarn/skarn_ViewPort.h>
 
+#include "CaseTable.h"
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -118,4 +122,112 @@ TEST (ScrollBox, RecyclesOneColumnComponentMoreThanFitsWhileScrolling)
     EXPECT_EQ (image.getPixelAt (shownX, 20), juce::Colours::red) << "the selected item's column";
     box.setItemWidth (0);
     EXPECT_EQ (box.getItemWidth(), 1) << "a width of 0 is taken as 1";
+}
+
+TEST (ListViewport, TheWheelGoesToTheBarThatIsShown)
+{
+    using T = skarn::ListViewport::WheelTarget;
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    const struct
+    {
+        const char* name;
+        bool horizontal, vertical;
+        juce::ModifierKeys mods;
+        float dx, dy;
+        T target;
+        float amount;
+    } cases[] = { { "no bar shown: the parent's", false, false, {}, 0.0f, 1.0f, T::parent, 0.0f },
+                  { "control held: the parent's", true, true, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 0.0f, 1.0f, T::parent, 0.0f },
+                  { "alt held: the parent's", true, false, juce::ModifierKeys (juce::ModifierKeys::altModifier), 0.0f, 1.0f, T::parent, 0.0f },
+                  { "both axes at once: ignored", true, true, {}, 1.0f, 1.0f, T::ignored, 0.0f },
+                  { "sideways to the horizontal bar", true, true, {}, 0.5f, 0.0f, T::horizontalBar, 0.5f },
+                  { "sideways, only a vertical bar: onto it", false, true, {}, 0.5f, 0.0f, T::verticalBar, 0.5f },
+                  { "vertical with shift: horizontal", true, true, shift, 0.0f, 0.5f, T::horizontalBar, 0.5f },
+                  { "vertical to the vertical bar", true, true, {}, 0.0f, 0.5f, T::verticalBar, 0.5f },
+                  { "vertical, only a horizontal bar: onto it", true, false, {}, 0.0f, 0.5f, T::horizontalBar, 0.5f } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        const auto route = skarn::ListViewport::routeWheel (cs.horizontal, cs.vertical, cs.mods, cs.dx, cs.dy);
+        EXPECT_EQ (route.target, cs.target);
+        EXPECT_FLOAT_EQ (route.amount, cs.amount);
+    }
+}
+
+TEST (ListViewport, AWheelOverAStripWithOnlyAHorizontalBarScrollsIt)
+{
+    Items many (100);
+    skarn::ScrollBox box ("strip", &many);
+    box.setItemWidth (22);
+    box.setBounds (0, 0, 100, 40);
+    box.getViewport().setScrollBarsShown (false, true);
+    box.resized();
+    ASSERT_TRUE (box.getViewport().getHorizontalScrollBar().isVisible());
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                              &box, &box, now, { 10.0f, 10.0f }, now, 0, false);
+    box.mouseWheelMove (e, wheel);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getViewport().getViewPositionX() > 0; }))
+        << "down the wheel: to the right";
+    EXPECT_EQ (box.getViewport().getFirstIndex(), box.getViewport().getViewPositionX() / 22);
+}
+
+namespace
+{
+struct Deleting final : juce::ListBoxModel
+{
+    int getNumRows() override { return 30; }
+    void paintListBoxItem (int, juce::Graphics& g, int, int, bool selected) override { g.fillAll (selected ? juce::Colours::red : juce::Colours::blue); }
+    void deleteKeyPressed (int row) override { deleted.push_back (row); }
+    void returnKeyPressed (int row) override { returned.push_back (row); }
+    std::vector<int> deleted, returned;
+};
+}
+
+TEST (ScrollBox, KeysSelectByColumnsAndScreens)
+{
+    Deleting model;
+    skarn::ScrollBox box ("strip", &model);
+    box.setMultipleSelectionEnabled (false);
+    box.setItemInsets (0, 0);
+    box.setItemWidth (22);
+    box.setBounds (0, 0, 110, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+    using K = juce::KeyPress;
+    const struct
+    {
+        const char* name;
+        K key;
+        bool handled;
+        int last;
+    } cases[] = { { "right with nothing selected: item 1", K (K::rightKey), true, 1 },
+                  { "page down: five whole columns on", K (K::pageDownKey), true, 6 },
+                  { "left", K (K::leftKey), true, 5 },
+                  { "page up: clamped at 0", K (K::pageUpKey), true, 0 },
+                  { "end", K (K::endKey), true, 29 },
+                  { "shift+left without multiple selection: one item", K (K::leftKey, juce::ModifierKeys::shiftModifier, 0), true, 28 },
+                  { "home", K (K::homeKey), true, 0 },
+                  { "return is not handled", K (K::returnKey), false, 0 },
+                  { "alt keys are not handled", K (K::rightKey, juce::ModifierKeys::altModifier, 0), false, 0 },
+                  { "control keys other than A are not handled", K (K::rightKey, juce::ModifierKeys::ctrlModifier, 0), false, 0 } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        EXPECT_EQ (box.keyPressed (cs.key), cs.handled);
+        EXPECT_EQ (box.getLastRowSelected(), cs.last);
+        EXPECT_EQ (box.getSelectedRows().size(), 1);
+    }
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "home scrolled back";
+    box.keyPressed (K (K::deleteKey));
+    EXPECT_EQ (model.deleted, std::vector<int> { 0 }) << "delete names the last selected item";
+    EXPECT_TRUE (model.returned.empty());
+
+    int x = -1, y = -1;
+    const auto snapshot = box.createSnapshotOfSelectedRows (x, y);
+    EXPECT_EQ (snapshot.getWidth(), 110);
+    EXPECT_NEAR (snapshot.getPixelAt (10, 20).getAlpha(), 153, 2) << "the selected column at 60 %";
+    EXPECT_EQ (snapshot.getPixelAt (40, 20).getAlpha(), 0) << "an unselected column is left out";
 }

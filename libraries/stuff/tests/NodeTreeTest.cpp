@@ -4,6 +4,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_RepositoryEditor.h>
+#include <stuff/stuff_RepositoryLookAndFeel.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
@@ -45,25 +46,7 @@ public:
     juce::StringArray deleted;
 };
 
-// A scheme whose repository holds /Playlists/{Ibiza, Party}, /History and a
-// leaf /Music; the tree scheme flag comes from the test.
-class TreeTestScheme final : public TestScheme
-{
-public:
-    TreeTestScheme (const juce::String& n, bool tree) : TestScheme (n), withTree (tree)
-    {
-        onCreate = [] (TestRepository& r)
-        {
-            auto* playlists = r.root->add ("Playlists");
-            playlists->add ("Ibiza")->setFolder (false);
-            playlists->add ("Party")->setFolder (false);
-            r.root->add ("History");
-            r.root->add ("Music")->setFolder (false);
-        };
-    }
-    bool showsNodeTree() const override { return withTree; }
-    bool withTree;
-};
+using TreeTestScheme = PlaylistsTestScheme;
 
 class NodeTreeFixture : public ::testing::Test
 {
@@ -398,4 +381,54 @@ TEST (RefusedFilesReport, IsAWarningWithOneButtonOnlyWhenFilesWereRefused)
     EXPECT_EQ (told.titles[0], "Files Not Added");
     EXPECT_TRUE (told.texts[0].startsWith ("One file was not added")) << told.texts[0];
     EXPECT_EQ (told.lastButtons, juce::StringArray ({ "OK" }));
+}
+
+namespace
+{
+struct BarRecordingLookAndFeel final : RepositoryLookAndFeel
+{
+    void drawRepositoryResizerBar (juce::Graphics&, int w, int h, bool vertical, bool, bool, bool collapsed) override
+    {
+        drawn.add (juce::String (w) + "x" + juce::String (h) + (vertical ? " vertical" : " horizontal") + (collapsed ? " collapsed" : ""));
+    }
+    juce::StringArray drawn;
+};
+}
+
+TEST (RepositoryResizerBar, DrawnByTheLookAndFeelAndCollapsedByADoubleClickWhenAllowed)
+{
+    BarRecordingLookAndFeel lf;
+    const auto now = juce::Time::getCurrentTime();
+    const struct
+    {
+        const char* name;
+        bool collapsible;
+        int afterFirst, afterSecond;
+    } cases[] = { { "collapsible: to 0 and back", true, 0, 200 }, { "the browser's own: stays", false, 200, 200 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        juce::StretchableLayoutManager layout;
+        layout.setItemLayout (0, 0, -1.0, 200);
+        layout.setItemLayout (1, 4, 4, 4);
+        layout.setItemLayout (2, 0, -1.0, 396);
+        juce::Component a, b;
+        RepositoryResizerBar bar (&layout, 1, c.collapsible);
+        bar.setLookAndFeel (&lf);
+        juce::Component* items[] = { &a, &bar, &b };
+        layout.layOutComponents (items, 3, 0, 0, 600, 100, false, true);
+        layout.setItemPosition (1, 200);
+        EXPECT_EQ (layout.getItemCurrentPosition (1), 200);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &bar, &bar, now, {},
+                                  now, 2, false);
+        bar.mouseDoubleClick (e);
+        EXPECT_EQ (layout.getItemCurrentPosition (1), c.afterFirst);
+        EXPECT_EQ (bar.isCollapsed(), c.afterFirst == 0);
+        lf.drawn.clear();
+        tandro::test::paintToImage (bar);
+        EXPECT_EQ (lf.drawn, juce::StringArray (juce::String ("4x100 vertical") + (c.afterFirst == 0 ? " collapsed" : "")));
+        bar.mouseDoubleClick (e);
+        EXPECT_EQ (layout.getItemCurrentPosition (1), c.afterSecond);
+        bar.setLookAndFeel (nullptr);
+    }
 }

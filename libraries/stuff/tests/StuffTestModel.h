@@ -238,4 +238,24 @@ public:
 private:
     juce::String name, authority;
 };
+
+/** A scheme whose repository holds /Playlists/{Ibiza, Party}, /History and a
+    leaf /Music; whether it shows a node tree is the test's. */
+class PlaylistsTestScheme final : public TestScheme
+{
+public:
+    explicit PlaylistsTestScheme (const juce::String& n, bool tree = true) : TestScheme (n), withTree (tree)
+    {
+        onCreate = [] (TestRepository& r)
+        {
+            auto* playlists = r.root->add ("Playlists");
+            playlists->add ("Ibiza")->setFolder (false);
+            playlists->add ("Party")->setFolder (false);
+            r.root->add ("History");
+            r.root->add ("Music")->setFolder (false);
+        };
+    }
+    bool showsNodeTree() const override { return withTree; }
+    bool withTree;
+};
 }

@@ -20,6 +20,9 @@
 #                                File > Import Directory; its progress
 #                                window; the "Files Not Added" warning
 #                                looked at and closed
+#   add_silent_tracks prefix n   n silent tracks "Tone 1" .. in the closed collection
+#   drag_to x y from_x from_y, hover x y
+#                                a drag with the button held; holding still
 #   tree_node_point name [last]  "x y" of the named node in the browser's
 #                                tree (the last of that name when asked)
 #   open_autoplay_list, set_fade_time seconds, autoplay_button_enabled name
@@ -476,3 +479,27 @@ escape_cell() {
   screenshot "$home/$2.png" $((x - 80)) $((y - 15)) 200 30
   press_key Escape
 }
+
+# add_silent_tracks prefix count: one-second silent files prefix1.wav ..
+# in the Music folder, stored in the (closed) collection as "Tone 1" ..
+add_silent_tracks() {
+  local i
+  for i in $(seq 1 "$2"); do
+    write_silent_wav "$home/Music/$1$i.wav" 1
+    sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
+                                VALUES ('Tone $i', 'Tone', '$home/Music/$1$i.wav', '$1$i.wav');" || fail "track $i not stored"
+  done
+}
+
+# drag_to x y from_x from_y: presses at the start and moves there in steps,
+# the button held.
+drag_to() {
+  local i
+  xdotool mousemove "$3" "$4"; sleep 0.2
+  xdotool mousedown 1
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(($3 + ($1 - $3) * i / 10)) $(($4 + ($2 - $4) * i / 10)); sleep 0.05
+  done
+}
+# hover x y: a pixel off and back, as a hand holds still over a place.
+hover() { xdotool mousemove $(($1 + 1)) "$2"; sleep 0.2; xdotool mousemove "$1" "$2"; }

@@ -14,11 +14,7 @@ set_window_geometry 0 0 1280 720
 start_program
 stop_program
 [ -f "$collection_file" ] || fail "no collection was made"
-for i in 1 2 3 4; do
-  write_silent_wav "$home/Music/d$i.wav" 1
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
-                              VALUES ('Tone $i', 'Tone', '$home/Music/d$i.wav', 'd$i.wav');" || fail "track $i not stored"
-done
+add_silent_tracks d 4
 for list in Warm-up Peak; do
   sqlite3 "$collection_file" "INSERT INTO Playlists (folder, parentID, name) VALUES (0, 1342177280, '$list');" \
     || fail "playlist $list not stored"
@@ -50,18 +46,6 @@ read -r x1 y1 <<<"$(row_point Tone_1)" || fail "no row \"Tone 1\": $(probe_title
 read -r x2 y2 <<<"$(row_point Tone_2)"
 click "$x1" "$y1" 1
 xdotool keydown shift; click "$x2" "$y2" 1; xdotool keyup shift
-# drag_to x y from_x from_y: presses at the start and moves there in steps,
-# the button held.
-drag_to() {
-  local i
-  xdotool mousemove "$3" "$4"; sleep 0.2
-  xdotool mousedown 1
-  for i in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(($3 + ($1 - $3) * i / 10)) $(($4 + ($2 - $4) * i / 10)); sleep 0.05
-  done
-}
-# hover x y: a pixel off and back, as a hand holds still over a place.
-hover() { xdotool mousemove $(($1 + 1)) "$2"; sleep 0.2; xdotool mousemove "$1" "$2"; }
 outlined() {
   hover "$wx" $((wy + wh / 2))
   row_picture "$home/row_drag.png"

@@ -189,8 +189,8 @@ protected:
 TEST_F (CollectionPanelTest, TheCollectionTreeShowsWithoutItsRootAndTheMusicRowsInTheTable)
 {
     ASSERT_NE (panel->getCollection(), nullptr);
-    EXPECT_EQ (panel->getNodeDock().getBounds().getWidth(), 52);
-    EXPECT_GE (panel->getNodeDock().getNumButtons(), 3);
+    EXPECT_EQ (panel->getNodeDockView().getBounds().getWidth(), 52);
+    EXPECT_GE (panel->getNodeDock().getNumEntries(), 3);
     auto& editor = panel->getRepositoryEditor();
     EXPECT_TRUE (editor.isTreeShown());
     EXPECT_FALSE (editor.getTree().isRootItemVisible());
@@ -244,10 +244,10 @@ TEST_F (CollectionPanelTest, ThePrepareListShowsNoTree)
         if (dock.getEntries()[i].uri.getScheme() == "prepare-tracks")
             prepare = i;
     ASSERT_GE (prepare, 0);
-    dock.select (prepare);
+    dock.activateEntry (prepare);
     settle();
     EXPECT_FALSE (panel->getRepositoryEditor().isTreeShown());
-    dock.select (0);
+    dock.activateEntry (0);
     settle();
     EXPECT_TRUE (panel->getRepositoryEditor().isTreeShown());
 }
@@ -379,7 +379,7 @@ TEST_F (CollectionPanelTest, TheTreeWidthIsReadOnceThenWritten)
 
 TEST_F (CollectionPanelTest, AnUnreadableStoredDockListGivesTheDefaultEntries)
 {
-    const auto defaults = panel->getNodeDock().getNumButtons();
+    const auto defaults = panel->getNodeDock().getNumEntries();
     ASSERT_GE (defaults, 3);
     const auto other = home.getChildFile ("Music/Quorvel/broken-docks.tandrodb");
     ASSERT_TRUE (writeCollectionWithTracks (other, 2));
@@ -394,7 +394,7 @@ TEST_F (CollectionPanelTest, AnUnreadableStoredDockListGivesTheDefaultEntries)
     ASSERT_NE (panel->getCollection(), nullptr);
     EXPECT_EQ (panel->getCollection()->getFile(), other);
     EXPECT_EQ (panel->getNumWirings(), 2);
-    EXPECT_EQ (panel->getNodeDock().getNumButtons(), defaults);
+    EXPECT_EQ (panel->getNodeDock().getNumEntries(), defaults);
     bool prepare = false;
     for (int i = 0; i < panel->getNodeDock().getEntries().size(); ++i)
         prepare = prepare || panel->getNodeDock().getEntries()[i].uri.getScheme() == "prepare-tracks";
