@@ -266,6 +266,9 @@ int QuorvelProgram::initialiseBeforeInterface()
         druvo::Engine::Options options;
         options.audio = createAudioIOFactory();
         options.settings = getSettings();
+        // The real dialogs and waits, unless a test put its own in use.
+        if (druvo::UiBehaviour::installed() == nullptr)
+            options.behaviour = std::make_unique<druvo::UiBehaviour>();
         engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);

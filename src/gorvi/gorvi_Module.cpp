@@ -47,7 +47,6 @@ struct HookSlot
     }
 };
 
-HookSlot<RowsCommandHook> trackAnalysisHook, cancelAnalysisHook, loadSampleBankHook;
 HookSlot<LoadInSamplerHook> loadInSamplerHook;
 PlayingDeckMarks playingDeckMarks;
 
@@ -96,10 +95,7 @@ void GorviSettingsProvider::describeSetting (int32_t id, settings::Setting& reco
 
 void initialise()
 {
-    trackAnalysisHook.make();
-    cancelAnalysisHook.make();
     loadInSamplerHook.make();
-    loadSampleBankHook.make();
     druvo::getCollectionPort();
     // Kinds already registered (a second start-up in one process) stay as they are.
     if (auto* factory = tracks::TrackStatusFactory::getInstance())
@@ -143,16 +139,10 @@ void shutdown()
     druvo::LoadedDeckMarks::install (nullptr);
     druvo::getCollectionPort().clear();
     stuff::releaseCommandProviders();
-    loadSampleBankHook.remove();
     loadInSamplerHook.remove();
-    cancelAnalysisHook.remove();
-    trackAnalysisHook.remove();
 }
 
 LoadInSamplerHook* getLoadInSamplerHook() { return loadInSamplerHook.get(); }
-RowsCommandHook* getTrackAnalysisHook() { return trackAnalysisHook.get(); }
-RowsCommandHook* getCancelAnalysisHook() { return cancelAnalysisHook.get(); }
-RowsCommandHook* getLoadSampleBankHook() { return loadSampleBankHook.get(); }
 
 stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings() { return stuff::TableHeaderColumnSettingsProvider::getInstance(); }
 stuff::SpotlightColumnSettingsProvider* getSpotlightColumnSettings() { return stuff::SpotlightColumnSettingsProvider::getInstance(); }

@@ -384,7 +384,9 @@ void PlayerAudioProcessor::setPendingMediaSource (MediaSource* source)
 void PlayerAudioProcessor::clearPendingMediaSource()
 {
     loadPending.store (0, std::memory_order_release);
-    trackLengthMs.store (0.0);
+    // The source that stays is the one whose length the deck shows.
+    auto* staying = getMediaSource();
+    trackLengthMs.store (staying != nullptr ? staying->getLengthMs() : 0.0);
     auto* taken = pendingMediaSource.exchange (emptySlot(), std::memory_order_acq_rel);
     if (taken != emptySlot() && taken != nullptr && taken != getMediaSource())
     {
