@@ -630,12 +630,12 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (leadChanged.exchange (false))
         applyLeadInOut();
 
-    // 2-4: what the message thread handed over
+    // What the message thread handed over
     adoptPendingSource (framesPresent ? externalFrames : nullptr);
     adoptPendingBeatGrid();
     takeLoopRequest();
 
-    // 5: slip return
+    // Slip return
     slipReturnJustRan = false;
     if (slipReturnRequested.exchange (false))
     {
@@ -645,15 +645,14 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             disableLoop();
     }
 
-    // 6
     warping.setCursor (&cursor);
 
-    // 7: gain
+    // Gain
     const float g = (float) std::pow (10.0, getTrackGainDb() / 20.0);
     if (g != transport.getGain())
         transport.setGain (g);
 
-    // 8: flush request, after taking a newly queued action over
+    // Flush request, after taking a newly queued action over
     actionSlot.takeQueued (waitTimer);
     const int flush = flushRequest.exchange (flushNone);
     if (flush != flushNone)
@@ -667,17 +666,16 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         mirrorAction();
     }
 
-    // 9: wait
+    // Wait
     if (! waitTimer.isActive() && actionSlot.isSet())
         actionSlot.computeWait (actionSlot.clockFor (*this), waitTimer);
     mirrorAction();
 
-    // 10
     const float waiting = waitTimer.isActive() ? 1.0f : 0.0f;
     if (waiting != getValue (waitQuantizeParam))
         store (waitQuantizeParam, waiting);
 
-    // 11: segments
+    // Segments
     const double rate = sampleRate.load();
     auto runFrame = [this, rate] (ControlFrame& frame, int r) {
         if (waitTimer.isActive() && r > 0)
@@ -723,7 +721,7 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         runFrame (staticFrame, numFrames);
     }
 
-    // 12: key lock output
+    // Key lock output
     {
         bool locked;
         if (transport.isPlaying())
@@ -735,12 +733,11 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             store (keylockParam, v);
     }
 
-    // 13: position and end of track
+    // Position and end of track
     int targetState = stopped;
     bool endOfTrack = false;
     positionAndEnd (numFrames, targetState, endOfTrack);
 
-    // 14
     updateTempoDisplay();
     if (targetState != getState (playbackStateParam, 2))
     {

@@ -222,7 +222,6 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     if (pairs != nullptr)
         manager.addChangeListener (pairs);
 
-    // 9.
     rebuildFromDevice();
     updateTexts();
 }
@@ -340,14 +339,12 @@ void DruvoAudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroa
 
 void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
 {
-    // 1.
     controlPanelButton.reset();
     updateDeviceList();
 
     auto* device = openDevice();
     if (device == nullptr)
     {
-        // 2.
         bufferSlider->updateFromDevice (nullptr);
         bufferSlider->setEnabled (false);
         bufferLabel->setText (bufferSlider->formatBufferSize (0), juce::dontSendNotification);
@@ -365,7 +362,6 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
     }
     else
     {
-        // 3.
         deviceBox->setSelectedId (manager.getDeviceItemId (device->getTypeName(), device->getName()),
                                   juce::dontSendNotification);
         const auto currentRate = juce::String (device->getCurrentSampleRate(), 0);
@@ -386,12 +382,10 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
             button->setToggleState (false, juce::dontSendNotification);
         }
 
-        // 4.
         bufferSlider->updateFromDevice (device);
         bufferLabel->setText (bufferSlider->formatBufferSize (juce::roundToInt (bufferSlider->getValue())),
                               juce::dontSendNotification);
 
-        // 5.
         auto* known = KnownAudioDevices::getInstance();
         if (device->hasControlPanel() && (known == nullptr || known->matchesDevice (*device)))
         {
