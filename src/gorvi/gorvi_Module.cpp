@@ -1,4 +1,5 @@
 #include "gorvi_Module.h"
+#include "gorvi_AutoPlayController.h"
 #include "gorvi_CollectionComponent.h"
 #include "gorvi_ColumnProfiles.h"
 
@@ -7,7 +8,7 @@
 #include "gorvi_TracksCommandProvider.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/deck/druvo_Player.h>
 #include <settings/settings_Setting.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
