@@ -1053,7 +1053,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     if (! options.load)
     {
         if (options.announce)
-            track->addStatusItem (9, 0.0f);
+            track->addStatusItem (LoadedDeckMarks::playedStatusKind, 0.0f);
         loading = false;
         return true;
     }
@@ -1163,7 +1163,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     announceDirectionChanged();
 
     LoadedDeckMarks::current().trackLoaded (*track, getDeckNumber());
-    track->addStatusItem (9, 0.0f);
+    track->addStatusItem (LoadedDeckMarks::playedStatusKind, 0.0f);
 
     notifyTrackLoaded (requester, track);
     notifyTrackChanged (requester, track);
