@@ -8,8 +8,10 @@
 #   numbers are written by core::formatNumber;
 # - a "qv_program: literal outside the tests: the program's trace locations
 #   are made by trace::makeLocation from their source and line;
-# - a comment that only numbers steps of a list kept elsewhere ("// 7",
-#   "// 2-3.", "// 4: gain", "Steps 4-7"): say what the code does instead.
+# - a comment that numbers steps of a list kept elsewhere ("// 7",
+#   "// 2-3. Routed inputs", "// 4: gain", "Steps 4-7"): say what the code
+#   does instead. A numbered line inside a longer comment (the comment's own
+#   list) is not such a step.
 #
 # Kept from growing (COUNTS holds "name=number" lines; a count above its
 # number fails, one below it asks for the number to be lowered):
@@ -71,14 +73,47 @@ function(matching_lines file pattern code_only out)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
+# The step comments of a file: a line comment that starts with a step number
+# or range ("// 7", "// 2-3. Routed", "// 4: gain") and is not a line of a
+# longer comment, or "Steps 4-7" anywhere.
+function(step_comment_lines file out)
+  set(kept "")
+  file(STRINGS "${ROOT}/${file}" candidates ENCODING UTF-8 REGEX "//[ \t]*[0-9]|Steps? [0-9]")
+  if(candidates)
+    file(STRINGS "${ROOT}/${file}" all ENCODING UTF-8)
+    set(number 0)
+    set(previousIsComment OFF)
+    foreach(line IN LISTS all)
+      math(EXPR number "${number} + 1")
+      set(step OFF)
+      if(line MATCHES "Steps? [0-9]+ ?(-|to) ?[0-9]+")
+        set(step ON)
+      elseif(line MATCHES "^[ \t]*//[ \t]*[0-9]+([ \t]*-[ \t]*[0-9]+)?[.:]?[ \t]*$")
+        set(step ON)
+      elseif(NOT previousIsComment AND line MATCHES "^[ \t]*//[ \t]*[0-9]+([ \t]*-[ \t]*[0-9]+)?[.:]([ \t]|$)")
+        set(step ON)
+      endif()
+      if(step)
+        string(STRIP "${line}" shown)
+        string(REPLACE ";" "," shown "${shown}")
+        list(APPEND kept "${number}: ${shown}")
+      endif()
+      if(line MATCHES "^[ \t]*//")
+        set(previousIsComment ON)
+      else()
+        set(previousIsComment OFF)
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 macro(refuse file found why)
   foreach(entry IN LISTS ${found})
     message(SEND_ERROR "${file}:${entry}\n  ${why}")
     math(EXPR refusals "${refusals} + 1")
   endforeach()
 endmacro()
-
-set(stepComment "^[ \t]*//[ \t]*[0-9]+([ \t]*-[ \t]*[0-9]+)?([.:]?[ \t]*$|:)|Steps? [0-9]+ ?(-|to) ?[0-9]+")
 
 foreach(file IN LISTS sources)
   if(NOT file MATCHES "^libraries/core/")
@@ -94,7 +129,7 @@ foreach(file IN LISTS sources)
     matching_lines("${file}" "\"qv_program:" ON found)
     refuse("${file}" found "a \"qv_program:\" literal: make the location with trace::makeLocation")
   endif()
-  matching_lines("${file}" "${stepComment}" OFF found)
+  step_comment_lines("${file}" found)
   refuse("${file}" found "a comment that numbers steps of a list kept elsewhere: say what the code does")
 endforeach()
 

@@ -124,6 +124,7 @@ function(tandro_check_sweep)
     "stepNumber" "src/lib/lib_Steps.cpp:3:"
     "stepRange" "src/lib/lib_Steps.h:1:"
     "stepLabel" "src/lib/lib_Steps.cpp:3:"
+    "stepNumbered" "src/lib/lib_Steps.cpp:5:"
     "boolSignatures" "bool_signatures: 1, more than the 0 kept"
     "druvoAccessors" "druvo_static_accessors: 1, more than the 0 kept"
     "appSleeps" "app_check_sleeps: 1, more than the 0 kept")

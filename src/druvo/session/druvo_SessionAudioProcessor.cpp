@@ -499,7 +499,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
     if (block.getNumChannels() < numRecorderChannels || n <= 0)
         return;
 
-    // 1. Buffers of this block (their room was made at prepare).
+    // Buffers of this block (their room was made at prepare).
     for (auto& b : deckBuffers)
         b.setSize (2, n, false, false, true);
     for (auto& b : samplerBuffers)
@@ -508,14 +508,14 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         b->setSize (2, n, false, false, true);
     silence.clear();
 
-    // 2-3. Routed inputs; the auxiliary pair is copied, the block is overwritten later.
+    // Routed inputs; the auxiliary pair is copied, the block is overwritten later.
     inputRouter.processBlock (block, midi);
     makeView (leftView, block, 0, n);
     makeView (rightView, block, 2, n);
     for (int c = 0; c < 2; ++c)
         lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (4 + c), n);
 
-    // 4. Input gains.
+    // Input gains.
     juce::AudioBuffer<float>* pairs[3] = { &leftView, &rightView, &auxCopy };
     for (size_t k = 0; k < 3; ++k)
     {
@@ -523,7 +523,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         inputStages[k]->processBlock (*pairs[k], midi);
     }
 
-    // 5. Which inputs carry control media.
+    // Which inputs carry control media.
     bool a = mixer.getInputMode (1) == 0;
     bool b = mixer.getInputMode (2) == 0;
     bool crossedNow = crossed.load (std::memory_order_relaxed);
@@ -537,7 +537,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
     copyPair (leftControl, 0, a ? leftView : silence, n);
     copyPair (rightControl, 0, b ? rightView : silence, n);
 
-    // 6. Phono preamps of the inputs that carry sound.
+    // Phono preamps of the inputs that carry sound.
     for (size_t k = 0; k < 3; ++k)
     {
         preamps[k]->setGainEnabled (false);
@@ -549,21 +549,21 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         preamps[1]->processBlock (rightView, midi);
     preamps[2]->processBlock (auxCopy, midi);
 
-    // 7. Deck copy, one step per block.
+    // Deck copy, one step per block.
     applyDeckCopy();
 
-    // 8. External-control frames.
+    // External-control frames.
     exchangeControlFrames (n, a, b);
 
-    // 9. Clock alignment.
+    // Clock alignment.
     runAlignmentQueue();
 
-    // 10. Deck tempo from the sampler.
+    // Deck tempo from the sampler.
     for (size_t i = 0; i < 2; ++i)
         if (deckTempoRequests[i].exchange (false, std::memory_order_acq_rel) && decks[i] != nullptr)
             decks[i]->setBaseTempo (samplers[i]->getClockState() != 0 ? samplers[i]->getClock().getTempo (false) : 0.0);
 
-    // 11. Decks and samplers: a clock another follows this block renders first.
+    // Decks and samplers: a clock another follows this block renders first.
     for (size_t i = 0; i < 2; ++i)
     {
         auto* deck = decks[i].get();
@@ -585,27 +585,27 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         }
     }
 
-    // 12. Effect tempo sources.
+    // Effect tempo sources.
     for (int slot = 0; slot < 2; ++slot)
         applyFxTempoSource (slot, fxTempoSources[(size_t) slot].load (std::memory_order_relaxed));
 
-    // 13. Previewer.
+    // Previewer.
     previewBuffer.setSize (2, n, false, false, true);
     previewBuffer.clear();
     previewer.processBlock (previewBuffer, midi);
 
-    // 14-15. Mixer input and input meters.
+    // Mixer input and input meters.
     fillMixerBuffer (n, crossedNow);
     inputMeters[0]->processBlock (leftView, midi);
     inputMeters[1]->processBlock (rightView, midi);
     inputMeters[2]->processBlock (auxCopy, midi);
 
-    // 16-17. Mixer.
+    // Mixer.
     const int preset = outputRouter.getPreset();
     mixer.setMixingMode (preset == 0 ? 2 : (preset == 3 || preset == 4) ? 1 : 0);
     mixer.processBlock (mixerBuffer, midi);
 
-    // 18. The recorded channels.
+    // The recorded channels.
     auto* tap = recorder.load (std::memory_order_acquire);
     const bool recording = tap != nullptr && tap->isRecording();
     if (recording)
@@ -617,13 +617,13 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         recorderChannels[11] = auxCopy.getWritePointer (1);
     }
 
-    // 19. Output.
+    // Output.
     const int outputs = juce::jmin (block.getNumChannels(), mixerChannels);
     for (int c = 0; c < outputs; ++c)
         lunet::copyFloat (block.getWritePointer (c), mixerBuffer.getReadPointer (c), n);
     outputRouter.processBlock (block, midi);
 
-    // 20. Recorder tap.
+    // Recorder tap.
     if (recording)
         tap->audioDeviceIOCallback (recorderChannels.data(), numRecorderChannels, recorderChannels.data(), numRecorderChannels, n);
 }
