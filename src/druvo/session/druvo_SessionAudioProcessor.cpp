@@ -8,12 +8,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 namespace druvo
 {
 namespace
 {
+// The routed block's input pairs (the block is also the output, written last).
+constexpr int blockLeftInput = 0, blockRightInput = 2, blockAuxInput = 4;
+
+// The first channel of each pair of the mixer buffer as the session fills it
+// (the mixer's inputs); the two pairs after each sampler get no source.
+namespace mixerInput
+{
+constexpr int preview = 0, deckA = 2, leftDeckInput = 4, deckB = 6, rightDeckInput = 8, samplerA = 10, samplerB = 14;
+constexpr int unusedPairs[] = { 12, 16 };
+} // namespace mixerInput
+
+// ... and as the mixer leaves it (its outputs).
+namespace mixerOutput
+{
+constexpr int master = 2, channelA = 4, channelB = 6, channelC = 8, channelD = 10;
+} // namespace mixerOutput
+
+// The recorder's first ten channels: the direct outputs of channels A and B,
+// the master, then channels C and D (the auxiliary input copy follows).
+constexpr int recordedMixerChannels[] = { mixerOutput::channelA, mixerOutput::channelA + 1, mixerOutput::channelB,
+                                          mixerOutput::channelB + 1, mixerOutput::master, mixerOutput::master + 1,
+                                          mixerOutput::channelC, mixerOutput::channelC + 1, mixerOutput::channelD,
+                                          mixerOutput::channelD + 1 };
+static_assert (std::size (recordedMixerChannels) + 2 == SessionAudioProcessor::numRecorderChannels);
 std::atomic<SessionAudioProcessor*> runningSession { nullptr };
 
 void makeView (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& block, int firstChannel, int n) noexcept
@@ -482,15 +507,16 @@ BeatClock* SessionAudioProcessor::getFxTempoClock (int slot) const noexcept
 void SessionAudioProcessor::fillMixerBuffer (int n, bool crossedNow) noexcept
 {
     mixerBuffer.setSize (mixerChannels, n, false, false, true);
-    copyPair (mixerBuffer, 0, previewBuffer, n);
-    copyPair (mixerBuffer, 2, deckBuffers[0], n);
-    copyPair (mixerBuffer, 4, crossedNow ? rightView : leftView, n);
-    copyPair (mixerBuffer, 6, deckBuffers[1], n);
-    copyPair (mixerBuffer, 8, crossedNow ? leftView : rightView, n);
-    copyPair (mixerBuffer, 10, samplerBuffers[0], n);
-    copyPair (mixerBuffer, 14, samplerBuffers[1], n);
-    for (int c : { 12, 13, 16, 17 })
-        lunet::zeroFloat (mixerBuffer.getWritePointer (c), n);
+    copyPair (mixerBuffer, mixerInput::preview, previewBuffer, n);
+    copyPair (mixerBuffer, mixerInput::deckA, deckBuffers[0], n);
+    copyPair (mixerBuffer, mixerInput::leftDeckInput, crossedNow ? rightView : leftView, n);
+    copyPair (mixerBuffer, mixerInput::deckB, deckBuffers[1], n);
+    copyPair (mixerBuffer, mixerInput::rightDeckInput, crossedNow ? leftView : rightView, n);
+    copyPair (mixerBuffer, mixerInput::samplerA, samplerBuffers[0], n);
+    copyPair (mixerBuffer, mixerInput::samplerB, samplerBuffers[1], n);
+    for (int pair : mixerInput::unusedPairs)
+        for (int c = pair; c < pair + 2; ++c)
+            lunet::zeroFloat (mixerBuffer.getWritePointer (c), n);
 }
 
 void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
@@ -510,10 +536,10 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
 
     // Routed inputs; the auxiliary pair is copied, the block is overwritten later.
     inputRouter.processBlock (block, midi);
-    makeView (leftView, block, 0, n);
-    makeView (rightView, block, 2, n);
+    makeView (leftView, block, blockLeftInput, n);
+    makeView (rightView, block, blockRightInput, n);
     for (int c = 0; c < 2; ++c)
-        lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (4 + c), n);
+        lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (blockAuxInput + c), n);
 
     // Input gains.
     juce::AudioBuffer<float>* pairs[3] = { &leftView, &rightView, &auxCopy };
@@ -610,11 +636,11 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
     const bool recording = tap != nullptr && tap->isRecording();
     if (recording)
     {
-        const int order[10] = { 4, 5, 6, 7, 2, 3, 8, 9, 10, 11 };
-        for (int i = 0; i < 10; ++i)
-            recorderChannels[(size_t) i] = mixerBuffer.getWritePointer (order[i]);
-        recorderChannels[10] = auxCopy.getWritePointer (0);
-        recorderChannels[11] = auxCopy.getWritePointer (1);
+        size_t i = 0;
+        for (int channel : recordedMixerChannels)
+            recorderChannels[i++] = mixerBuffer.getWritePointer (channel);
+        recorderChannels[i++] = auxCopy.getWritePointer (0);
+        recorderChannels[i] = auxCopy.getWritePointer (1);
     }
 
     // Output.
