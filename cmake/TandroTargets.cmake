@@ -106,6 +106,41 @@ function(tandro_library name)
   endif()
 endfunction()
 
+# Adds the sweep check (CheckSweep.cmake) over the sources, and the check's
+# own cases: each refused pattern and each growing count in a small tree of
+# its own fails it, a clean tree passes.
+function(tandro_check_sweep)
+  if(NOT TANDRO_BUILD_TESTS)
+    return()
+  endif()
+  set(check ${CMAKE_SOURCE_DIR}/cmake/CheckSweep.cmake)
+  add_test(NAME Sweep.NothingFoldedComesBack
+           COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DCOUNTS=${CMAKE_SOURCE_DIR}/cmake/SweepCounts.txt -P ${check})
+  set(fixture ${CMAKE_SOURCE_DIR}/cmake/tests/sweep)
+  set(sweepCases
+    "messageThread" "src/lib/lib_Thread.cpp:4:"
+    "numberFormat" "libraries/lib/lib_Number.cpp:4:"
+    "traceLiteral" "libraries/lib/lib_Trace.cpp:3:"
+    "stepNumber" "src/lib/lib_Steps.cpp:3:"
+    "stepRange" "src/lib/lib_Steps.h:1:"
+    "stepLabel" "src/lib/lib_Steps.cpp:3:"
+    "stepNumbered" "src/lib/lib_Steps.cpp:5:"
+    "boolSignatures" "bool_signatures: 1, more than the 0 kept"
+    "druvoAccessors" "druvo_static_accessors: 1, more than the 0 kept"
+    "appSleeps" "app_check_sleeps: 1, more than the 0 kept")
+  while(sweepCases)
+    list(POP_FRONT sweepCases sweepCase expected)
+    add_test(NAME Sweep.Refuses_${sweepCase}
+             COMMAND ${CMAKE_COMMAND} -DROOT=${fixture}/${sweepCase} -DCOUNTS=${fixture}/counts.txt -P ${check})
+    string(REGEX REPLACE "([.+*?()^$])" "\\\\\\1" expected "${expected}")
+    set_tests_properties(Sweep.Refuses_${sweepCase} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${expected}" FAIL_REGULAR_EXPRESSION "nothing refused")
+  endwhile()
+  add_test(NAME Sweep.AcceptsACleanTree
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixture}/clean -DCOUNTS=${fixture}/counts.txt -P ${check})
+  set_tests_properties(Sweep.AcceptsACleanTree PROPERTIES PASS_REGULAR_EXPRESSION "nothing refused")
+endfunction()
+
 # Writes the graph that tandro_library() recorded and adds the test that checks
 # every library's includes against it. Called once, after every library.
 function(tandro_check_library_graph)

@@ -189,7 +189,7 @@ void ScratchProcessor::render (float* const* destination, int n) noexcept
 
 void ScratchProcessor::renderSubBlock (float* const* destination, int n) noexcept
 {
-    // 1. The speed ramp.
+    // The speed ramp.
     previousSpeed = currentSpeed;
     double speed = targetSpeed;
     if (targetSpeed != startSpeed)
@@ -213,14 +213,14 @@ void ScratchProcessor::renderSubBlock (float* const* destination, int n) noexcep
         rampCounter = 0;
     }
 
-    // 2. and 3. The step and the taps it needs beyond the read position.
+    // The step and the taps it needs beyond the read position.
     if (std::abs (speed) <= tiny)
         speed = 0.0;
     currentSpeed = speed;
     resampler.setStep (speed);
     const int taps = speed != 0.0 ? std::max (5, static_cast<int> (std::ceil (5.0 * speed))) : 0;
 
-    // 4. and 5. Fetch what the new position needs into the history.
+    // Fetch what the new position needs into the history.
     const double next = position + speed * n;
     const int nextCeil = static_cast<int> (std::ceil (next));
     const int fetch = taps + nextCeil - margin - tapMargin;
@@ -236,18 +236,18 @@ void ScratchProcessor::renderSubBlock (float* const* destination, int n) noexcep
         }
     }
 
-    // 6. Interpolate.
+    // Interpolate.
     for (int c = 0; c < channels; ++c)
         lunet::zeroFloat (destination[c], n);
     resampler.render (destination, history.getChannels(), n, position);
 
-    // 7. Keep the frames the next sub-block reads behind and ahead of it.
+    // Keep the frames the next sub-block reads behind and ahead of it.
     const int keepFrom = std::max (0, nextCeil - margin);
     if (keepFrom > 0 && validEnd > keepFrom)
         for (int c = 0; c < channels; ++c)
             lunet::moveFloat (history.getChannel (c), history.getChannel (c) + keepFrom, validEnd - keepFrom);
 
-    // 8. The position within the kept frames.
+    // The position within the kept frames.
     // (next - keepFrom is fraction + M - 1, or M for a whole position.) The
     // margin is what lies fetched beyond M: the taps, or more when the taps
     // shrank, so that no fetched frame is overwritten.
@@ -255,7 +255,7 @@ void ScratchProcessor::renderSubBlock (float* const* destination, int n) noexcep
     tapMargin = std::max (taps, validEnd - keepFrom - margin);
     totalAdvance += speed * n;
 
-    // 9. Level follows the speed.
+    // Level follows the speed.
     gain.process (destination, channels, n, currentSpeed);
 }
 

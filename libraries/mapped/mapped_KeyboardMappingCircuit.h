@@ -81,7 +81,8 @@ private:
 
     std::unique_ptr<KeyMapping> build (const KeyboardEvent& event, const ControlCommand& command, const mapping::MappingPresetRef& preset) const;
     void removeKey (int key);
-    /** Steps 4 to 7 of reading one mapping; false when it is dropped. */
+    /** Adds one mapping whose address resolved: its control must be an input
+        and its preset one of the registry's; false when it is dropped. */
     bool addResolved (const ControlAddress& address, const KeyboardEvent& event, const juce::String& name,
                       const juce::XmlElement* presetElement, ControlCenter& centre);
     const KeyMapping* find (const KeyboardEvent& event) const;

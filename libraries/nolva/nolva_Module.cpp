@@ -1,4 +1,7 @@
 #include "nolva_Module.h"
+
+#include <core/core_MessageThread.h>
+
 #include "nolva_Callbacks.h"
 
 #include <core/core_AtShutdown.h>
@@ -183,7 +186,7 @@ public:
             return false;
 
         auto* mm = juce::MessageManager::getInstance();
-        if (mm->isThisTheMessageThread())
+        if (core::isMessageThread())
             return acceptConnection();
 
         auto* result = mm->callFunctionOnMessageThread ([] (void* self) -> void*
@@ -254,7 +257,7 @@ public:
             else
             {
                 auto* mm = juce::MessageManager::getInstance();
-                if (mm->isThisTheMessageThread())
+                if (core::isMessageThread())
                     notifyDisconnected();
                 else
                     mm->callFunctionOnMessageThread ([] (void* self) -> void*

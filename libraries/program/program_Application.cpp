@@ -166,7 +166,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     queuedXEvents = std::make_unique<skarn::QueuedXEventDispatcher>();
     setTaskManager (program.getTaskManager());
 
-    // 1. The splash screen, if the program has one; it may go by itself.
+    // The splash screen, if the program has one; it may go by itself.
     juce::Component::SafePointer<juce::Component> splash (program.createSplashScreen());
 
     // 2.-3. The settings file, upgraded before anything reads it.
@@ -177,7 +177,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     if (settings.applyUpgrader (program.createSettingsUpgrader()) && existed)
         settings.save();
 
-    // 4. The program's modules; a failure ends the start here.
+    // The program's modules; a failure ends the start here.
     if (const int result = program.initialiseBeforeInterface(); result != 0)
     {
         setApplicationReturnValue (result);
@@ -185,7 +185,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
         return;
     }
 
-    // 5. The control centre, with this object's commands.
+    // The control centre, with this object's commands.
     program.controlCenter = program.createControlCenter (*this);
     setControlCenter (program.controlCenter);
 
@@ -199,7 +199,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     // The file records the version that writes it.
     ProgramSettings (settings).setString (ProgramSettings::programVersion, program.getVersion().toString());
 
-    // 9. The window may grow to the largest monitor.
+    // The window may grow to the largest monitor.
     auto& options = program.getWindowOptions();
     skarn::getLargestMonitorSize (options.maximumWidth, options.maximumHeight);
     options.maximumWidth = juce::jmax (options.maximumWidth, options.width);
@@ -222,7 +222,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
         program.applyFirstRunDefaults();
     program.mainWindowShown();
 
-    // 16. The program's update check.
+    // The program's update check.
     const auto endpoint = ProgramSettings (settings).getString (ProgramSettings::updateCheckUrl);
     if (const auto id = program.getUpdateApplicationId(); id.isNotEmpty())
     {
@@ -231,7 +231,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
         updateNotifier->start (id, program.getVersion().toString (true, true));
     }
 
-    // 17. The registered video plug-in's update check.
+    // The registered video plug-in's update check.
     plugin_registrator::XmlRegistry registry;
     const juce::String pluginPath = registry.getPluginFile (9);
     if (pluginPath.isNotEmpty() && juce::File::isAbsolutePath (pluginPath) && juce::File (pluginPath).existsAsFile())

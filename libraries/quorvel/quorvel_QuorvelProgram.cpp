@@ -64,6 +64,7 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <task/task_TaskManager.h>
 #include <task/task_TaskManagerThreadPool.h>
+#include <trace/trace_Trace.h>
 #include <trace/trace_Traces.h>
 #include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -77,6 +78,12 @@ namespace quorvel
 {
 namespace
 {
+// Where the interface's start and end traces say they come from: the
+// program's source and the lines its traces have always named.
+constexpr const char* programTraceSource = "qv_program";
+constexpr int interfaceStartTraceLine = 549;
+constexpr int interfaceDoneTraceLine = 574;
+
 // Stands in the main window when no editor could be made.
 class EmptyMainComponent final : public juce::Component
 {
@@ -266,6 +273,9 @@ int QuorvelProgram::initialiseBeforeInterface()
         druvo::Engine::Options options;
         options.audio = createAudioIOFactory();
         options.settings = getSettings();
+        // The real dialogs and waits, unless a test put its own in use.
+        if (druvo::UiBehaviour::installed() == nullptr)
+            options.behaviour = std::make_unique<druvo::UiBehaviour>();
         engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);
@@ -382,7 +392,7 @@ juce::Component* QuorvelProgram::createAboutWindow()
 juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fullScreen, skarn::Window& window)
 {
     traceStep (interfacePhase, 1, "initialising");
-    trace::info ("qv_program:549", "Initializing the application...");
+    trace::info (trace::makeLocation (programTraceSource, interfaceStartTraceLine), "Initializing the application...");
     traceStep (interfacePhase, 2, "sound-card manager");
     druvo::U46Manager::getInstance();
     traceStep (interfacePhase, 3, "screen saver off");
@@ -411,7 +421,7 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     if (auto* centre = getControlCenter())
         centre->broadcastAllStates();
     traceStep (interfacePhase, 10, "done");
-    trace::info ("qv_program:574", "Application initialisation done.");
+    trace::info (trace::makeLocation (programTraceSource, interfaceDoneTraceLine), "Application initialisation done.");
     traceStep (interfacePhase, 11, "main layout");
     if (editor != nullptr)
         if (auto* main = editor->getMainLayoutComponent())

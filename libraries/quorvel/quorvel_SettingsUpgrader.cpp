@@ -75,7 +75,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
         changed = true;
     };
 
-    // 1. Column layouts of the browser tables.
+    // Column layouts of the browser tables.
     for (const auto& key : getTableHeaderKeys())
     {
         if (! properties.containsKey (key))
@@ -98,7 +98,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
             changed = true;
     }
 
-    // 2. Tag writing used to be stored negated.
+    // Tag writing used to be stored negated.
     if (! properties.containsKey (writeTagsKey) && properties.containsKey (doNotWriteTagsKey))
     {
         properties.setValue (writeTagsKey, ! properties.getBoolValue (doNotWriteTagsKey, false));
@@ -106,7 +106,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
         changed = true;
     }
 
-    // 3. One switch per recorded input became a word of bits.
+    // One switch per recorded input became a word of bits.
     if (! properties.containsKey ("recInput"))
     {
         int inputs = 0;
@@ -121,7 +121,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
         }
     }
 
-    // 4. The three pitch-bend amounts became one.
+    // The three pitch-bend amounts became one.
     if (properties.containsKey ("Fine Bend Value"))
     {
         properties.setValue ("Bend Value", properties.getIntValue ("Fine Bend Value", 0));
@@ -131,7 +131,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
         changed = true;
     }
 
-    // 5. A file of this version, or a new one.
+    // A file of this version, or a new one.
     if (! properties.containsKey (recentSessionsKey))
     {
         if (! properties.containsKey (recentCollectionsKey))
@@ -139,7 +139,7 @@ bool SettingsUpgrader::upgradeProperties (juce::PropertySet& properties) const
         return changed;
     }
 
-    // 6. A file of the versions that had sessions.
+    // A file of the versions that had sessions.
     // Cleared once: an entry that is already empty is left alone, so that a
     // second run changes nothing.
     const bool displayModeCleared = properties.containsKey ("displayMode") && properties.getValue ("displayMode").isEmpty();

@@ -1,5 +1,6 @@
 #include <stuff/stuff_Browser.h>
 
+#include <core/core_MessageThread.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 
 #include <juce_events/juce_events.h>
@@ -22,7 +23,7 @@ using CurrentNodeChanged = core::UnaryNotification<Browser, BrowserListener, &Br
 void deliverWaitingMessages (int limit)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || ! mm->isThisTheMessageThread())
+    if (mm == nullptr || ! core::isMessageThread())
         return;
 
     for (int i = 0; i < limit; ++i)

@@ -1,5 +1,6 @@
 #include <stuff/stuff_ExportTasks.h>
 
+#include <core/core_MessageThread.h>
 #include <stuff/stuff_ComposedQuery.h>
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_NodeCommands.h>
@@ -415,7 +416,7 @@ void RoutedExportNodeTask::taskFinished (task::Task* sub)
 void dispatchPendingMessages()
 {
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        if (mm->isThisTheMessageThread())
+        if (core::isMessageThread())
             for (int i = 0; i < 1000; ++i)
                 if (! mm->runDispatchLoopUntil (0))
                     break;
@@ -447,7 +448,7 @@ bool runTaskHere (task::Task* work)
 bool runTaskInWindow (task::Task* work)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || ! mm->isThisTheMessageThread())
+    if (mm == nullptr || ! core::isMessageThread())
         return runTaskHere (work);
     task::TaskProgressWindow window (new task::SerialTask (work), manager());
     const bool ended = window.runThread (juce::Thread::Priority::normal);

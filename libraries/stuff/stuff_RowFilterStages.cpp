@@ -1,4 +1,7 @@
 #include <stuff/stuff_RowFilterStages.h>
+
+#include <core/core_MessageThread.h>
+
 #include <stuff/stuff_RowValuesAhead.h>
 
 #include <string>
@@ -33,7 +36,7 @@ InvalidateRows::~InvalidateRows()
 void InvalidateRows::invalidateSoon()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm != nullptr && mm->isThisTheMessageThread())
+    if (mm != nullptr && core::isMessageThread())
     {
         cancelPendingUpdate();
         rowsIn.trigger();

@@ -9,6 +9,7 @@
 #include <stuff/stuff_RowsRemover.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_ProgramSlots.h>
 #include <lube/selections/lube_IndexFilter.h>
 #include <lube/types/lube_ObjectType.h>
 
@@ -19,6 +20,8 @@ namespace
 juce::CriticalSection providersLock;
 core::Ref<RowsCommandProvider> rowsProvider;
 core::Ref<NodeCommandProvider> nodeProvider;
+const core::ProgramSlot rowsProviderSlot ("stuff::RowsCommandProvider", [] { return RowsCommandProvider::getInstance() != nullptr; });
+const core::ProgramSlot nodeProviderSlot ("stuff::NodeCommandProvider", [] { return NodeCommandProvider::getInstance() != nullptr; });
 
 std::unique_ptr<lube::CommandResult> resolveRows (const Uri& uri, core::Ref<Node>& node, core::Ref<Rows>& rows)
 {

@@ -1,5 +1,6 @@
 #include <tracks/tracks_ImportXmlCollection.h>
 
+#include <core/core_MessageThread.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -153,7 +154,7 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         {
             const auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
             int answer = 0;
-            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            if (core::isMessageThread())
                 answer = askToLoadImportedTags (fileName);
             else
             {

@@ -1,5 +1,6 @@
 #include <tracks/tracks_TracksFilterPipeline.h>
 
+#include <core/core_MessageThread.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <stuff/stuff_NodeRows.h>
@@ -10,15 +11,6 @@
 
 namespace tracks
 {
-namespace
-{
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
-}
-
 //==============================================================================
 AlbumFilterPipeline::AlbumFilterPipeline()
 {
@@ -164,7 +156,7 @@ core::Ref<stuff::Rows> TracksFilterPipeline::getColumnFilteredRows()
 
 void TracksFilterPipeline::rowsChanged (stuff::Rows*)
 {
-    if (onMessageThread())
+    if (core::isMessageThread())
     {
         rowsInput.trigger();
         return;
@@ -178,7 +170,7 @@ void TracksFilterPipeline::rowsChanged (stuff::Rows*)
 
 void TracksFilterPipeline::rowChanged (stuff::Rows*, stuff::Row*, lube::Id property)
 {
-    if (onMessageThread())
+    if (core::isMessageThread())
     {
         propertyChanged (property);
         return;

@@ -1,5 +1,6 @@
 #include <tracks/tracks_XmlCollections.h>
 
+#include <core/core_MessageThread.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <lube/types/lube_Int32Type.h>
@@ -264,7 +265,7 @@ void XmlCollectionRootNode::loadLibrary (XmlCollectionTracks& rowsToFill)
     if (library == nullptr || ! file.existsAsFile())
         return;
     const bool windows = juce::MessageManager::getInstanceWithoutCreating() != nullptr
-                         && juce::MessageManager::getInstance()->isThisTheMessageThread()
+                         && core::isMessageThread()
                          && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     if (! windows)
     {

@@ -5,13 +5,13 @@
 #include <tracks_db/tracks_db_TrackLists.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_NumberText.h>
 #include <lube/text/lube_NumberFormatter.h>
 
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include <cstdio>
 #include <mutex>
 
 namespace tracks_db
@@ -75,13 +75,6 @@ bool isNumberText (const juce::String& text)
             ++c;
     }
     return c.isEmpty();
-}
-
-juce::String printG9 (double x)
-{
-    char buffer[40];
-    std::snprintf (buffer, sizeof (buffer), "%.9g", x);
-    return buffer;
 }
 
 /** The tempo as its type shows it, read back; the value itself when the
@@ -277,9 +270,9 @@ juce::String SmartPlaylistModel::criterionToSql (const tracks::SmartPlaylistCrit
 
     if (v1.is<tracks::TempoType>() && op >= 11 && op <= 16)
     {
-        const auto low = printG9 (shownTempo (v1) - 0.005);
-        const auto high1 = printG9 (shownTempo (v1) + 0.005);
-        const auto high2 = printG9 (shownTempo (v2) + 0.005);
+        const auto low = juce::String (core::formatNumber (shownTempo (v1) - 0.005));
+        const auto high1 = juce::String (core::formatNumber (shownTempo (v1) + 0.005));
+        const auto high2 = juce::String (core::formatNumber (shownTempo (v2) + 0.005));
         switch (op)
         {
             case 11: return c + " >= " + low + " AND " + c + " < " + high1;

@@ -42,10 +42,17 @@ std::unique_ptr<AudioIO> makeAudio (AudioIOFactory* factory, Recorder* recorder)
 }
 } // namespace
 
+Engine::Behaviour::Behaviour (std::unique_ptr<UiBehaviour> made) : object (std::move (made))
+{
+    if (object != nullptr)
+        inUse.emplace (*object);
+}
+
 Engine::Engine() : Engine (Options()) {}
 
 Engine::Engine (Options options)
-    : syncModes (std::unique_ptr<SyncModes> (new SyncModes())),
+    : behaviour (std::move (options.behaviour)),
+      syncModes (std::unique_ptr<SyncModes> (new SyncModes())),
       plugins (std::unique_ptr<PluginManager> (new VideoPluginManager())),
       refresh (std::unique_ptr<RefreshManager> (new RefreshManager())),
       loading (std::unique_ptr<SharedCachableLoadingThread> (new SharedCachableLoadingThread())),

@@ -36,6 +36,10 @@
 //                             before the analysis queue goes; the owner itself
 //                             goes first of all.
 //
+// The engine is made with the behaviour of its dialogs, alerts and waits
+// (UiBehaviour) and puts it in use for its life; one made without leaves the
+// behaviour in use as it was (a test's own, or the default).
+//
 // Each class's getInstance() (and getInstanceIfExists(),
 // getInstanceWithoutCreating(), which now answer the same) forwards to the
 // running Engine's member through its EngineSlot: it answers null while no
@@ -48,9 +52,11 @@
 // that uses the objects (sessions, decks, readers, widgets) goes before the
 // Engine does.
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/device/druvo_AudioIO.h>
 
 #include <memory>
+#include <optional>
 
 namespace settings { class SettingsManager; }
 
@@ -79,6 +85,10 @@ public:
         /** The settings that the media format manager and the analysis task
             owner follow (not owned; it outlives the Engine). Null: none. */
         settings::SettingsManager* settings = nullptr;
+        /** The dialogs, alerts and waits (the program's: a default
+            UiBehaviour), in use while the Engine runs. Null: the behaviour in
+            use stays. */
+        std::unique_ptr<UiBehaviour> behaviour;
     };
 
     /** An engine without an audio interface, following no settings. */
@@ -104,6 +114,14 @@ public:
     AnalysisTaskOwner& getAnalysisTaskOwner() const noexcept { return *analysis.object; }
 
 private:
+    /** The behaviour the Engine was made with, in use while it runs. */
+    struct Behaviour
+    {
+        explicit Behaviour (std::unique_ptr<UiBehaviour> made);
+        std::unique_ptr<UiBehaviour> object;
+        std::optional<UiBehaviour::Scope> inUse;
+    };
+
     /** One object: in its slot from its making until just before it goes. */
     template <class Object>
     struct Member
@@ -115,6 +133,7 @@ private:
     };
 
     // In dependency order (see above): declared first, made first, destroyed last.
+    Behaviour behaviour;
     Member<SyncModes> syncModes;
     Member<PluginManager> plugins;
     Member<RefreshManager> refresh;

@@ -1,6 +1,7 @@
 #include <gorvi/gorvi_AnalysisTool.h>
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <tracks_db/tracks_db_TrackStatusIcons.h>
 
 namespace druvo
@@ -8,20 +9,12 @@ namespace druvo
 namespace
 {
 const juce::Font badgeFont() { return juce::Font (10.0f, juce::Font::plain); }
-
-std::function<bool()>& launchQuestion()
-{
-    static std::function<bool()> ask;
-    return ask;
-}
 } // namespace
-
-void AnalysisTool::setLaunchQuestion (std::function<bool()> ask) { launchQuestion() = std::move (ask); }
 
 bool AnalysisTool::askToLaunch()
 {
-    if (launchQuestion())
-        return launchQuestion()();
+    if (auto& ask = UiBehaviour::current().confirmAnalysisLaunch)
+        return ask();
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, TRANS ("Analyze"),
                                                TRANS ("Are you sure you want to launch the analysis ?"), TRANS ("OK"),
                                                TRANS ("Cancel"), nullptr, nullptr);

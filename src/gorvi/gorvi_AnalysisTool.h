@@ -56,9 +56,7 @@ public:
     AnalysisTool();
     ~AnalysisTool() override;
 
-    /** Asks "Are you sure you want to launch the analysis ?" (true: launch);
-        tests give their own answer. */
-    static void setLaunchQuestion (std::function<bool()> ask);
+    /** Asks "Are you sure you want to launch the analysis ?" (true: launch). */
     static bool askToLaunch();
 
     /** The rows selected in the browser. */

@@ -1,6 +1,7 @@
 #include <gorvi/gorvi_AutoPlayController.h>
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <stuff/stuff_NodeRows.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -25,18 +26,12 @@ std::vector<std::pair<const void*, std::function<void()>>>& instanceFollowers()
     return followers;
 }
 
-AutoPlayController::AlertShower& alertShower()
-{
-    static AutoPlayController::AlertShower shower;
-    return shower;
-}
-
 void showStartAlert (const char* text)
 {
     const auto title = TRANS ("Could not start Autoplay");
     const auto message = juce::translate (text);
-    if (alertShower())
-        alertShower() (title, message);
+    if (auto& show = druvo::UiBehaviour::current().showAutoPlayAlert)
+        show (title, message);
     else
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, TRANS ("OK"));
 }
@@ -123,8 +118,6 @@ tracks_db::AutoPlaylistControllerListeners& AutoPlayController::listeners()
     static tracks_db::AutoPlaylistControllerListeners list;
     return list;
 }
-
-void AutoPlayController::setAlertShower (AlertShower shower) { alertShower() = std::move (shower); }
 
 AutoPlayController* getAutoPlayController() { return AutoPlayController::instance(); }
 

@@ -86,11 +86,6 @@ public:
         installed, so that a listener is never left on a replaced one. */
     static tracks_db::AutoPlaylistControllerListeners& listeners();
 
-    /** How the "Could not start Autoplay" alerts are shown (title, text);
-        tests replace it. None: an information box without waiting. */
-    using AlertShower = std::function<void (const juce::String& title, const juce::String& text)>;
-    static void setAlertShower (AlertShower shower);
-
     /** Deck A (1) and deck B (2), and the mixer whose crossfader moves. */
     pipes::Input<PlayerPort> deckAInput, deckBInput;
     pipes::Input<MixerPort> mixerInput;

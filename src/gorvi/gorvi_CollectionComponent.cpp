@@ -992,7 +992,7 @@ void CollectionComponent::registerControls()
     text (loadInPlayerBByDragHash, "LoadInPlayerBByDragHash", "Load in Player BBy Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (1, k, true); });
     text (loadAudioInPlayerAByDragHash, "LoadAudioInPlayerAByDragHash", "Load Audio only in Player A By Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (0, k, false); });
     text (loadAudioInPlayerBByDragHash, "LoadAudioInPlayerBByDragHash", "Load Audio only in Player BBy Drag Hash", [this] (const juce::String& k) { loadDragPayloadInPlayer (1, k, false); });
-    trigger (loadInActivePlayer, "LoadInActivePlayer", "Load in Active Player", false, [this] { loadSelectionInPlayer (2, false, true, true); });
+    trigger (loadInActivePlayer, "LoadInActivePlayer", "Load in Active Player", false, [this] { loadSelectionInPlayer (druvo::DeckAccess::activeDeck, false, true, true); });
     integer (loadInSamplerCPad, "LoadInSamplerCPad", "Load in Sampler C Pad", false, [this] (int v) { loadSelectionInSampler (0, v); });
     integer (loadInSamplerDPad, "LoadInSamplerDPad", "Load in Sampler D Pad", false, [this] (int v) { loadSelectionInSampler (1, v); });
     integer (loadInActiveSamplerPad, "LoadInActiveSamplerPad", "Load in Active Sampler Pad", false, [this] (int v) { loadSelectionInSampler (2, v); });

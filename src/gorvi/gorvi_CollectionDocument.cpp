@@ -3,6 +3,7 @@
 #include "gorvi_Migration.h"
 #include "gorvi_MissingTracksEditor.h"
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <program/program_Program.h>
@@ -28,7 +29,6 @@ namespace gorvi
 namespace
 {
 settings::SettingsManager* documentSettings = nullptr;
-DocumentDialogs* installedDialogs = nullptr;
 DeckEmptyingCheck* installedDeckCheck = nullptr;
 
 // The modal windows of the program.
@@ -110,7 +110,8 @@ private:
 DocumentDialogs& dialogs()
 {
     static WindowDialogs windows;
-    return installedDialogs != nullptr ? *installedDialogs : windows;
+    auto* installed = druvo::UiBehaviour::current().documentDialogs;
+    return installed != nullptr ? *installed : windows;
 }
 
 tracks_db::Collection* openCollection() { return druvo::getCollectionPort().getPointer(); }
@@ -482,7 +483,6 @@ juce::File getDefaultCollectionFile()
 }
 
 void CollectionDocument::setSettings (settings::SettingsManager* manager) { documentSettings = manager; }
-void CollectionDocument::setDialogs (DocumentDialogs* d) { installedDialogs = d; }
 void CollectionDocument::setDeckCheck (DeckEmptyingCheck* check) { installedDeckCheck = check; }
 
 bool CollectionDocument::isAcceptableName (const juce::String& name)

@@ -75,8 +75,6 @@ public:
 
     /** The settings used by every operation (recent list, collection settings). */
     static void setSettings (settings::SettingsManager* manager);
-    /** The dialogs used from now on; none restores the windows. Not owned. */
-    static void setDialogs (DocumentDialogs* dialogs);
     /** The decks' check; without one the decks of the deck registry are
         asked (a missing deck may be emptied). Not owned. */
     static void setDeckCheck (DeckEmptyingCheck* check);

@@ -1,4 +1,5 @@
 #include "gorvi_Module.h"
+#include "gorvi_AutoPlayController.h"
 #include "gorvi_CollectionComponent.h"
 #include "gorvi_ColumnProfiles.h"
 
@@ -7,7 +8,7 @@
 #include "gorvi_TracksCommandProvider.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/deck/druvo_Player.h>
 #include <settings/settings_Setting.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
@@ -47,7 +48,6 @@ struct HookSlot
     }
 };
 
-HookSlot<RowsCommandHook> trackAnalysisHook, cancelAnalysisHook, loadSampleBankHook;
 HookSlot<LoadInSamplerHook> loadInSamplerHook;
 PlayingDeckMarks playingDeckMarks;
 
@@ -96,10 +96,7 @@ void GorviSettingsProvider::describeSetting (int32_t id, settings::Setting& reco
 
 void initialise()
 {
-    trackAnalysisHook.make();
-    cancelAnalysisHook.make();
     loadInSamplerHook.make();
-    loadSampleBankHook.make();
     druvo::getCollectionPort();
     // Kinds already registered (a second start-up in one process) stay as they are.
     if (auto* factory = tracks::TrackStatusFactory::getInstance())
@@ -143,16 +140,10 @@ void shutdown()
     druvo::LoadedDeckMarks::install (nullptr);
     druvo::getCollectionPort().clear();
     stuff::releaseCommandProviders();
-    loadSampleBankHook.remove();
     loadInSamplerHook.remove();
-    cancelAnalysisHook.remove();
-    trackAnalysisHook.remove();
 }
 
 LoadInSamplerHook* getLoadInSamplerHook() { return loadInSamplerHook.get(); }
-RowsCommandHook* getTrackAnalysisHook() { return trackAnalysisHook.get(); }
-RowsCommandHook* getCancelAnalysisHook() { return cancelAnalysisHook.get(); }
-RowsCommandHook* getLoadSampleBankHook() { return loadSampleBankHook.get(); }
 
 stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings() { return stuff::TableHeaderColumnSettingsProvider::getInstance(); }
 stuff::SpotlightColumnSettingsProvider* getSpotlightColumnSettings() { return stuff::SpotlightColumnSettingsProvider::getInstance(); }

@@ -57,18 +57,6 @@ public:
 
 /** A hook holds one creator that the shell installs; calling it without one
     makes nothing. */
-template <typename... Args>
-class CommandHook
-{
-public:
-    using Creator = std::function<std::unique_ptr<lube::Command> (Args...)>;
-    void install (Creator c) { creator = std::move (c); }
-    std::unique_ptr<lube::Command> operator() (Args... args) const { return creator ? creator (args...) : nullptr; }
-
-private:
-    Creator creator;
-};
-
 /** A hook over one of the engine's process-wide command factories, so that
     the browser's panel and its menus reach the same creator; the factory
     loses its creator when the hook goes. (The panel loads decks through the
@@ -85,14 +73,10 @@ public:
 
 /** Load in sampler: (rows, sampler index 0/1/2, pad index). */
 using LoadInSamplerHook = FactoryCommandHook<druvo::LoadInSamplerCommandFactory, const stuff::Uri&, int, int>;
-/** Track analysis, cancel analysis, load sample bank: (rows). */
-using RowsCommandHook = CommandHook<const stuff::Uri&>;
 
-/** The hooks, none before initialise or after shutdown. */
+/** The hook, none before initialise or after shutdown. (The menus make the
+    analysis, cancel and sample bank commands through the engine's factories.) */
 LoadInSamplerHook* getLoadInSamplerHook();
-RowsCommandHook* getTrackAnalysisHook();
-RowsCommandHook* getCancelAnalysisHook();
-RowsCommandHook* getLoadSampleBankHook();
 
 /** The column-view settings providers (made on first use). */
 stuff::TableHeaderColumnSettingsProvider* getTableHeaderColumnSettings();

@@ -75,7 +75,7 @@ public:
 class PlayedTrackStatusItem : public tracks::IconTrackStatusItem
 {
 public:
-    static constexpr int32_t kind = 9;
+    static constexpr int32_t kind = druvo::LoadedDeckMarks::playedStatusKind;
     PlayedTrackStatusItem() noexcept : tracks::IconTrackStatusItem (kind) {}
     PlayedTrackStatusItem* clone() const override { return new PlayedTrackStatusItem (*this); }
     const juce::Drawable* getIcon() const override;

@@ -1,4 +1,5 @@
 #include <control/control_ControlCenter.h>
+#include <core/core_MessageThread.h>
 #include <control/control_Controlled.h>
 #include <control/control_EventMapping.h>
 
@@ -47,7 +48,7 @@ struct StateLog : StateChangeListener
     void stateChanged (const ControlState& s) override
     {
         states.push_back (s);
-        onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        onMessageThread.push_back (core::isMessageThread());
     }
     std::vector<ControlState> states;
     std::vector<bool> onMessageThread;

@@ -2,6 +2,7 @@
 
 // Small effects and listeners shared by the fx tests.
 
+#include <core/core_MessageThread.h>
 #include <fx/fx_UnitFx.h>
 
 #include <audio/audio_GainUnit.h>
@@ -46,7 +47,7 @@ struct CountingListener : fx::TweakableListener
     void tweakableChanged (fx::Tweakable& sender) override
     {
         last = &sender;
-        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        onMessageThread = core::isMessageThread();
         calls.fetch_add (1);
     }
 

@@ -1,6 +1,7 @@
 #include "MidiTestSupport.h"
 #include "TimerBarrier.h"
 
+#include <core/core_MessageThread.h>
 #include <midi/midi_FakeMidiDevices.h>
 #include <midi/midi_MidiEventQueue.h>
 #include <midi/midi_MidiInputs.h>
@@ -19,7 +20,7 @@ struct Delivered : mapping::ChipPinListener
     void pinValueChanged (mapping::ChipPin* p) override
     {
         events.push_back (static_cast<MidiEventPin*> (p)->getEvent());
-        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        onMessageThread = onMessageThread && core::isMessageThread();
     }
     std::vector<MidiEvent> events;
     bool onMessageThread = true;

@@ -1,4 +1,5 @@
 #include <nolva/nolva_Module.h>
+#include <core/core_MessageThread.h>
 
 #include "SubstituteLibrary.h"
 
@@ -38,14 +39,14 @@ public:
     void remoteDisconnected() override
     {
         ++disconnected;
-        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        onMessageThread = core::isMessageThread();
     }
     bool isDeviceAllowed (const juce::String& name, const juce::String& id) override
     {
         askedName = name;
         askedId = id;
         ++asked;
-        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        onMessageThread = core::isMessageThread();
         return allow;
     }
 

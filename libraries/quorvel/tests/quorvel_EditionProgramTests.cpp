@@ -41,6 +41,7 @@
 #include <trace/trace_Traces.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include "../../../src/druvo/tests/ScopedBehaviour.h"
 #include "CaseTable.h"
 #include "GuiTestSupport.h"
 #include "quorvel_EditionTestSupport.h"
@@ -236,9 +237,9 @@ TEST (EditionProgram, TheEditionControllerIsFoundUnderEitherProductId)
         druvo::FakeUsbPresence fake;
         if (c.vendor != 0)
             fake.connect (c.vendor, c.product);
-        druvo::UsbPresence::setCurrent (&fake);
+        druvo::test::ScopedBehaviour behaviour;
+        behaviour->usbPresence = &fake;
         EXPECT_EQ (program.isEditionControllerPresent(), c.present);
-        druvo::UsbPresence::setCurrent (nullptr);
     }
 }
 
@@ -289,7 +290,8 @@ TEST (EditionProgram, TheControllerSelectsAPreferredCardDuringStartUp)
         druvo::FakeUsbPresence fake;
         if (c.product != 0)
             fake.connect (0x23C7, c.product);
-        druvo::UsbPresence::setCurrent (&fake);
+        druvo::test::ScopedBehaviour behaviour;
+        behaviour->usbPresence = &fake;
         auto* io = FakeAudioIO::current();
         io->tried.clear();
         std::vector<druvo::KnownAudioDevice> list;
@@ -298,7 +300,6 @@ TEST (EditionProgram, TheControllerSelectsAPreferredCardDuringStartUp)
         // Only the preferred cards are tried, the first with its alternatives.
         EXPECT_EQ (io->tried.contains ("ASIO/Quorvel ASIO Tirvo"), c.selects);
         EXPECT_FALSE (io->tried.contains ("DirectSound/U46DJ") && ! c.selects);
-        druvo::UsbPresence::setCurrent (nullptr);
     }
 }
 
@@ -316,7 +317,8 @@ TEST (EditionProgram, AFirstRunWritesItsDefaults)
         druvo::FakeUsbPresence fake;
         if (c.product != 0)
             fake.connect (0x23C7, c.product);
-        druvo::UsbPresence::setCurrent (&fake);
+        druvo::test::ScopedBehaviour behaviour;
+        behaviour->usbPresence = &fake;
         TandroDjKvReleaseProgram program;
         auto& settings = giveSettings (program);
         auto* cards = druvo::U46Manager::getInstance();
@@ -331,7 +333,6 @@ TEST (EditionProgram, AFirstRunWritesItsDefaults)
         EXPECT_EQ (settings.getValue (quorvel::SettingIds::language).getInt(), 2);
         EXPECT_TRUE (FakeAudioIO::current()->manager.getAutoSelectDevices());
         EXPECT_TRUE (cards->isEnabled());
-        druvo::UsbPresence::setCurrent (nullptr);
     }
     ::unsetenv ("LANG");
 }
@@ -604,7 +605,8 @@ TEST (StartupSequence, ChildBadInputRun)
         GTEST_SKIP() << "runs only as a child process";
     ScopedHome home;
     AcceptingDialogs dialogs;
-    gorvi::CollectionDocument::setDialogs (&dialogs);
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->documentDialogs = &dialogs;
 
     const auto settingsFile = home.getFile().getChildFile (".config/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings");
     const char garbage[] = "PROP\0\0\0\2\377\376<VALUE name=\"maquillageLayout\" val=\"7\"";
@@ -643,7 +645,7 @@ TEST (StartupSequence, ChildBadInputRun)
         EXPECT_EQ (program.getWindowTitle(), "collection_0 - Tandro DJ Kv 2.3.0");
         application.shutdown();
     }
-    gorvi::CollectionDocument::setDialogs (nullptr);
+    behaviour->documentDialogs = nullptr;
     EXPECT_EQ (bytesOf (textFile), textBytes);
     EXPECT_EQ (bytesOf (taken), takenBytes);
 }

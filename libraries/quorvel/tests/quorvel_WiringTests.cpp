@@ -6,6 +6,10 @@
 // Slots with a working default of their own (the audio interface's factory,
 // the mini effects', the layout builder's, the question and error windows,
 // the decks' hand-over wait) are not listed.
+//
+// Beside the list, every slot that registered itself where it is defined
+// (core::ProgramSlot) is walked: one that the built program leaves empty
+// fails without anyone listing it here.
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -31,7 +35,9 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <core/core_ProgramSlots.h>
 
+#include "../../../src/druvo/tests/ScopedBehaviour.h"
 #include "../../tracks_db/tests/TracksDbTestSupport.h"
 #include "OfflineAudioDevice.h"
 #include "quorvel_EditionTestSupport.h"
@@ -75,14 +81,14 @@ struct OfflineDecks
 
     OfflineDecks()
     {
-        druvo::Player::setHandOverWait ([this] (druvo::Player&, int)
+        behaviour->handOverWait = [this] (int)
         {
             if (auto* device = type != nullptr ? type->getOpenDevice() : nullptr)
                 device->renderBlocks (1);
-        });
+        };
     }
-    ~OfflineDecks() { druvo::Player::setHandOverWait ({}); }
 
+    druvo::test::ScopedBehaviour behaviour;
     tandro::test::OfflineAudioIODeviceType* type = nullptr;
 };
 
@@ -151,12 +157,6 @@ std::vector<Slot> programSlots (const stuff::Uri& selection, bool autoplayBuilt)
         { "druvo::AnalyzeCommandFactory", [selection] { return druvo::AnalyzeCommandFactory::getInstance().create (selection, 0x2F) != nullptr; } },
         { "druvo::CancelAnalysisCommandFactory", [selection] { return druvo::CancelAnalysisCommandFactory::getInstance().create (selection) != nullptr; } },
         { "gorvi::getLoadInSamplerHook", hookMakes (&gorvi::getLoadInSamplerHook, selection, 0, 0) },
-        { "gorvi::getTrackAnalysisHook", hookMakes (&gorvi::getTrackAnalysisHook, selection),
-          "read by no piece: the menus make the command through druvo::AnalyzeCommandFactory" },
-        { "gorvi::getCancelAnalysisHook", hookMakes (&gorvi::getCancelAnalysisHook, selection),
-          "read by no piece: the menus make the command through druvo::CancelAnalysisCommandFactory" },
-        { "gorvi::getLoadSampleBankHook", hookMakes (&gorvi::getLoadSampleBankHook, selection),
-          "read by no piece: the menus make the command through druvo::LoadSampleBankCommandFactory" },
         { "gorvi::TrackMenuContext, loaded in a busy deck", [rowsOf] { auto rows = rowsOf(); return rows != nullptr && gorvi::TrackMenuContext::isLoadedInBusyDeck (*rows); } },
         { "gorvi::TrackMenuContext, autoplay busy", [] { return gorvi::TrackMenuContext::isAutoPlayBusy(); } },
         { "gorvi::AutoPlayController::setInstance (decks and mixer bound)", [autoplayBuilt] { return autoplayBuilt; } },
@@ -205,6 +205,27 @@ TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
             EXPECT_FALSE (slot.isFilled()) << "filled, but listed as empty (" << slot.whyEmpty << ")";
     }
     gorvi::AutoPlayController::setInstance (nullptr);
+}
+
+TEST (ProgramWiringChild, EveryRegisteredSlotIsFilled)
+{
+    TANDRO_CHILD_ONLY();
+    ProgramEditorFixture<OfflineDecksProgram> f;
+    ASSERT_NE (f.editor, nullptr);
+    // The pieces this program links register their slots (at least the
+    // deck commands', the analysis commands', the browser's providers).
+    EXPECT_GE (core::registeredProgramSlots().size(), 10u);
+    for (const char* empty : core::emptyProgramSlots())
+        ADD_FAILURE() << empty << ": registered, but the built program leaves it empty";
+
+    // A slot emptied (here the browser's deck marks) is named by the walk.
+    auto& browserMarks = druvo::LoadedDeckMarks::current();
+    druvo::LoadedDeckMarks::install (nullptr);
+    const auto empty = core::emptyProgramSlots();
+    ASSERT_EQ (empty.size(), 1u);
+    EXPECT_STREQ (empty[0], "druvo::LoadedDeckMarks::install");
+    druvo::LoadedDeckMarks::install (&browserMarks);
+    EXPECT_TRUE (core::emptyProgramSlots().empty());
 }
 
 TEST (ProgramWiringChild, TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck)
@@ -267,7 +288,8 @@ TEST (ProgramWiringChild, TheToolbarsPartsAreRegisteredWithTheSkinAndPlaced)
 
 TEST (ProgramWiring, EachCaseInAChildProcess)
 {
-    for (const char* name : { "EverySlotThatABuiltPieceReadsIsFilled", "TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck",
+    for (const char* name : { "EverySlotThatABuiltPieceReadsIsFilled", "EveryRegisteredSlotIsFilled",
+                              "TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck",
                               "TheEditorsEndTakesBackTheCreatorsItInstalled", "TheToolbarsPartsAreRegisteredWithTheSkinAndPlaced" })
     {
         SCOPED_TRACE (name);

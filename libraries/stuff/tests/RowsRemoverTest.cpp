@@ -6,6 +6,7 @@
 
 #include "StuffTestModel.h"
 
+#include <core/core_MessageThread.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ExportTasks.h>
 #include <stuff/stuff_Query.h>
@@ -79,7 +80,7 @@ struct HeardRemovals : RowsListener
     void rowsChanged (Rows*) override
     {
         ++changes;
-        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        onMessageThread = onMessageThread && core::isMessageThread();
     }
     void rowsRemoved (Rows*, const lube::IdSelection& ids) override
     {

@@ -294,7 +294,7 @@ bool AnalysisTask::run()
 {
     using Status = tracks_db::AnalysisStatus;
 
-    // 1-2: the row of the path, and (on the message thread) the track's missing mark.
+    // The row of the path, and (on the message thread) the track's missing mark.
     findTrackId();
     if (track != nullptr && core::isMessageThread())
         track->checkFileExists();
@@ -302,7 +302,7 @@ bool AnalysisTask::run()
     double base = 0.0;
     double share = pluginShare;
 
-    // 4: a missing file (or a folder named like a track) is not analysed.
+    // A missing file (or a folder named like a track) is not analysed.
     const juce::File audio (filePath);
     if (filePath.isEmpty() || ! juce::File::isAbsolutePath (filePath) || ! audio.exists())
     {
@@ -311,11 +311,9 @@ bool AnalysisTask::run()
         return true;
     }
 
-    // 5
     writeStatus (Status::codeOf (Status::started));
     announceStarted();
 
-    // 6
     if (slot == nullptr)
     {
         const juce::ScopedLock held (getAnalysisQueueLock());
@@ -335,12 +333,10 @@ bool AnalysisTask::run()
         }
     }
 
-    // 7
     const bool local = (parts & (AnalyseTempo | AnalyseGain | AnalysePeaks | AnalyseLength)) != 0;
     if (! local)
         share = 100.0;
 
-    // 8
     auto& hooks = pluginHooks();
     if ((parts & AnalysePlugin) != 0 && hooks.isLoaded && hooks.isLoaded())
     {
@@ -354,7 +350,6 @@ bool AnalysisTask::run()
         }
     }
 
-    // 9
     if (! local)
     {
         if (track != nullptr)
@@ -363,11 +358,9 @@ bool AnalysisTask::run()
         return true;
     }
 
-    // 10
     if ((parts & AnalyseLength) != 0)
         storeLength();
 
-    // 11
     while (slot->position < slot->length)
     {
         if (! shouldContinue())
@@ -402,7 +395,6 @@ bool AnalysisTask::run()
         slot->position += n;
     }
 
-    // 12
     if (slot->bpmAnalyser != nullptr)
     {
         auto& bpm = *slot->bpmAnalyser;
@@ -413,18 +405,15 @@ bool AnalysisTask::run()
             slot->result->setBeatGrid (bpm.getBeatGrid());
     }
 
-    // 13
     if (slot->peakAnalyser != nullptr)
     {
         slot->peakAnalyser->normalisePeaks();
         storePeaks();
     }
 
-    // 14
     if (slot->gainAnalyser != nullptr)
         storeGain();
 
-    // 15-18
     setProgress (100.0f, true);
     publishResult();
     if (track != nullptr)

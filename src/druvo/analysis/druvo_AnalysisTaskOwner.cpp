@@ -1,7 +1,9 @@
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 
+#include <core/core_ProgramSlots.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
@@ -14,16 +16,10 @@ namespace druvo
 {
 namespace
 {
-std::function<bool()>& confirmation()
-{
-    static std::function<bool()> ask;
-    return ask;
-}
-
 bool askAboutCrashedTracks()
 {
-    if (confirmation())
-        return confirmation()();
+    if (auto& ask = UiBehaviour::current().confirmAnalysis)
+        return ask();
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon,
                                                juce::translate ("Corrupted track(s) detected"),
                                                juce::translate ("Are you sure you want to launch the analysis ?"),
@@ -246,8 +242,6 @@ std::unique_ptr<lube::Command> AnalysisCommand::create (const stuff::Uri& uri, u
     return std::make_unique<AnalysisCommand> (uri, parts);
 }
 
-void AnalysisCommand::setConfirmation (std::function<bool()> ask) { confirmation() = std::move (ask); }
-
 std::unique_ptr<lube::CommandResult> AnalysisCommand::execute()
 {
     const auto rows = stuff::RepositoryRegistry::getQueriedRows (uri, true);
@@ -331,6 +325,13 @@ std::unique_ptr<lube::Command> CancelAnalysisCommandFactory::create (const stuff
 {
     return creator ? creator (uri) : nullptr;
 }
+
+namespace
+{
+const core::ProgramSlot analyzeSlot ("druvo::AnalyzeCommandFactory", [] { return AnalyzeCommandFactory::getInstance().hasCreator(); });
+const core::ProgramSlot cancelAnalysisSlot ("druvo::CancelAnalysisCommandFactory",
+                                            [] { return CancelAnalysisCommandFactory::getInstance().hasCreator(); });
+} // namespace
 
 void registerAnalysisCommandCreators()
 {

@@ -99,10 +99,6 @@ public:
         detected"); declined: aborted and nothing queued. */
     static std::unique_ptr<lube::Status> confirmAndRun (const std::vector<stuff::Row*>& rows, uint32_t parts);
 
-    /** The question about crashed tracks; true to go on. The default asks
-        with an OK/Cancel alert box. */
-    static void setConfirmation (std::function<bool()> ask);
-
 private:
     stuff::Uri uri;
     uint32_t parts;
@@ -131,6 +127,7 @@ public:
     using Creator = std::function<std::unique_ptr<lube::Command> (const stuff::Uri&, uint32_t)>;
     static AnalyzeCommandFactory& getInstance();
     void setCreator (Creator c) { creator = std::move (c); }
+    bool hasCreator() const noexcept { return creator != nullptr; }
     /** Null without a creator. */
     std::unique_ptr<lube::Command> create (const stuff::Uri& uri, uint32_t parts) const;
 
@@ -144,6 +141,7 @@ public:
     using Creator = std::function<std::unique_ptr<lube::Command> (const stuff::Uri&)>;
     static CancelAnalysisCommandFactory& getInstance();
     void setCreator (Creator c) { creator = std::move (c); }
+    bool hasCreator() const noexcept { return creator != nullptr; }
     std::unique_ptr<lube::Command> create (const stuff::Uri& uri) const;
 
 private:

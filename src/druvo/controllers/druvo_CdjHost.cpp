@@ -1,7 +1,9 @@
 #include <druvo/controllers/druvo_CdjHost.h>
+
 #include <druvo/deck/druvo_PlayerComponent.h>
 
 #include <core/core_MessageThread.h>
+#include <core/core_ProgramSlots.h>
 #include <services/services_Services.h>
 
 namespace druvo
@@ -29,4 +31,9 @@ PlayerComponent* PlayerComponent::getOutputs() noexcept
     return playerOutputs;
 }
 void PlayerComponent::setOutputs (PlayerComponent* outputs) noexcept { playerOutputs = outputs; }
+
+namespace
+{
+const core::ProgramSlot playerOutputsSlot ("druvo::PlayerComponent::setOutputs", [] { return PlayerComponent::getOutputs() != nullptr; });
+} // namespace
 } // namespace druvo

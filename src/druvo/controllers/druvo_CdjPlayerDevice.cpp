@@ -133,15 +133,15 @@ const char* CdjPlayerDevice::getModelName() const noexcept
 
 CdjPlayerDevice::~CdjPlayerDevice()
 {
-    // 1. The deck goes first: no feedback, no timer, slot freed.
+    // The deck goes first: no feedback, no timer, slot freed.
     soft->releaseDeck();
-    // 2. Nothing decoded any more.
+    // Nothing decoded any more.
     closing.store (true);
     cancelPendingUpdate();
     init->shutDown();
-    // 3. The player's displays and lights are cleared...
+    // The player's displays and lights are cleared...
     sendReset();
-    // 4. ...and written before the HID device closes (its reader has ended then).
+    // ...and written before the HID device closes (its reader has ended then).
     hid_control::HID::DeviceManager::getInstance().removeDevice (path);
     // 5., 6.
     committer->cancelPendingUpdate();

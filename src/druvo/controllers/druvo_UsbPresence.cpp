@@ -1,6 +1,6 @@
 #include <druvo/controllers/druvo_UsbPresence.h>
 
-#include <core/core_InstalledOrDefault.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <core/core_MessageThread.h>
 
 namespace druvo
@@ -16,14 +16,13 @@ int readIdFile (const juce::File& file)
 }
 }
 
-using PresenceChoice = core::InstalledOrDefault<UsbPresence, SysfsUsbPresence>;
-
 UsbPresence& UsbPresence::current()
 {
     CORE_ASSERT_MESSAGE_THREAD;
-    return PresenceChoice::current();
+    static SysfsUsbPresence sysfs;
+    auto* chosen = UiBehaviour::current().usbPresence;
+    return chosen != nullptr ? *chosen : sysfs;
 }
-void UsbPresence::setCurrent (UsbPresence* presence) noexcept { PresenceChoice::install (presence); }
 
 int UsbPresence::parseId (const juce::String& text)
 {

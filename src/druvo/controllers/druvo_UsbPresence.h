@@ -20,10 +20,9 @@ public:
         ("0x04Cf" matches a device enumerated as 04CF). */
     virtual bool isDevicePresent (const juce::String& vendorId, const juce::String& productId) = 0;
 
-    /** The test in use: the one installed, else the sysfs one. Message thread. */
+    /** The behaviour's test (UiBehaviour::usbPresence), else the sysfs one.
+        Message thread. */
     static UsbPresence& current();
-    /** Installs a test (not owned) in place of the sysfs one; null restores it. */
-    static void setCurrent (UsbPresence* presence) noexcept;
 
     /** The number an id text stands for, or -1 when it is not hexadecimal. */
     static int parseId (const juce::String& text);

@@ -2,6 +2,7 @@
 
 #include <druvo/deck/druvo_CollectionPort.h>
 
+#include <core/core_ProgramSlots.h>
 #include <services/services_Services.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -26,6 +27,16 @@ constexpr int forcedDropOnMusic = 128;
 LoadInPlayerCommandFactory& LoadInPlayerCommandFactory::getInstance() { static LoadInPlayerCommandFactory f; return f; }
 LoadInSamplerCommandFactory& LoadInSamplerCommandFactory::getInstance() { static LoadInSamplerCommandFactory f; return f; }
 LoadSampleBankCommandFactory& LoadSampleBankCommandFactory::getInstance() { static LoadSampleBankCommandFactory f; return f; }
+
+namespace
+{
+const core::ProgramSlot loadInPlayerSlot ("druvo::LoadInPlayerCommandFactory",
+                                          [] { return LoadInPlayerCommandFactory::getInstance().hasCreator(); });
+const core::ProgramSlot loadInSamplerSlot ("druvo::LoadInSamplerCommandFactory",
+                                           [] { return LoadInSamplerCommandFactory::getInstance().hasCreator(); });
+const core::ProgramSlot loadSampleBankSlot ("druvo::LoadSampleBankCommandFactory",
+                                            [] { return LoadSampleBankCommandFactory::getInstance().hasCreator(); });
+} // namespace
 
 //==============================================================================
 

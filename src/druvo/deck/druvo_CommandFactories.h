@@ -44,6 +44,12 @@ public:
         return c ? c (args...) : nullptr;
     }
 
+    bool hasCreator() const
+    {
+        const juce::ScopedLock sl (lock);
+        return creator != nullptr;
+    }
+
 private:
     juce::CriticalSection lock;
     Creator creator;

@@ -1,5 +1,6 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,12 +11,6 @@ namespace gorvi
 {
 namespace
 {
-Player::ErrorWindowRunner& errorWindowRunner()
-{
-    static Player::ErrorWindowRunner runner;
-    return runner;
-}
-
 template <auto Method>
 using TrackNotification = core::BinaryNotification<Player, PlayerListener, Method, const PlayerListener*, core::Ref<tracks::Track>>;
 }
@@ -192,7 +187,7 @@ void Player::showErrorWindow (const juce::String& message)
         return;
 
     errorWindowRunning = true;
-    if (auto& runner = errorWindowRunner())
+    if (auto& runner = druvo::UiBehaviour::current().runErrorWindow)
         runner (*errorWindow, message);
     else
     {
@@ -209,11 +204,6 @@ void Player::closeLoadErrorWindow()
 {
     if (errorWindow != nullptr && ! errorWindowRunning && ! errorWindow->isCurrentlyModal() && errorWindow->isVisible())
         errorWindow->setVisible (false);
-}
-
-void Player::setErrorWindowRunner (ErrorWindowRunner runner)
-{
-    errorWindowRunner() = std::move (runner);
 }
 
 tracks_db::CollectionTrack* Player::getCollectionTrack() const

@@ -169,10 +169,6 @@ public:
     /** The loaded track as a collection track, or null. */
     tracks_db::CollectionTrack* getCollectionTrack() const;
 
-    /** How the error window is shown: the default runs the window's modal
-        loop. Tests replace it to answer the window themselves. */
-    using ErrorWindowRunner = std::function<void (juce::AlertWindow& window, const juce::String& message)>;
-    static void setErrorWindowRunner (ErrorWindowRunner runner);
     /** The message shown last. */
     const juce::String& getLoadErrorWindowMessage() const noexcept { return errorMessage; }
     /** The error window, once made. */

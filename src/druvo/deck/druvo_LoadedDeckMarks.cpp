@@ -1,6 +1,7 @@
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
 
 #include <core/core_MessageThread.h>
+#include <core/core_ProgramSlots.h>
 #include <tracks/tracks_Track.h>
 
 namespace druvo
@@ -9,6 +10,7 @@ namespace
 {
 LoadedDeckMarks defaultMarks;
 LoadedDeckMarks* installedMarks = nullptr;
+const core::ProgramSlot loadedDeckMarksSlot ("druvo::LoadedDeckMarks::install", [] { return installedMarks != nullptr; });
 }
 
 void LoadedDeckMarks::trackLoaded (tracks::Track& track, int deckNumber)

@@ -13,6 +13,8 @@ class LoadedDeckMarks
 {
 public:
     static constexpr int statusKind = 8;
+    /** The kind that marks a track as played once a deck announces its load. */
+    static constexpr int playedStatusKind = 9;
 
     virtual ~LoadedDeckMarks() = default;
     virtual void trackLoaded (tracks::Track& track, int deckNumber);

@@ -4,12 +4,14 @@
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
+#include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <control/control_ControlCenter.h>
 #include <core/core_MessageThread.h>
+#include <core/core_ProgramSlots.h>
 #include <nolva/nolva_Module.h>
 #include <services/services_Services.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -17,7 +19,6 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <cmath>
-#include <thread>
 
 namespace druvo
 {
@@ -32,11 +33,18 @@ std::function<bool()>& autoplayQuestion()
 
 void setAutoplayBusyQuestion (std::function<bool()> question) { autoplayQuestion() = std::move (question); }
 
+namespace
+{
+const core::ProgramSlot autoplayQuestionSlot ("druvo::setAutoplayBusyQuestion", [] { return autoplayQuestion() != nullptr; });
+} // namespace
+
 bool isAutoplayBusy()
 {
     const auto& question = autoplayQuestion();
     return question != nullptr && question();
 }
+
+static_assert (Player::noAudioThread == handOverLoadError);
 
 namespace
 {
@@ -46,12 +54,6 @@ namespace prop = tracks::property;
 std::atomic<bool> lastLoadResult { false };
 std::atomic<nolva::Module*> remoteOverride { nullptr };
 std::atomic<double> endOfTrackAlarmMs { 30000.0 };
-
-Player::HandOverWait& handOverWait()
-{
-    static Player::HandOverWait wait;
-    return wait;
-}
 
 int stateOf (float value, int steps) noexcept
 {
@@ -984,22 +986,12 @@ std::pair<double, double> Player::getBpmDetectionRange() const
 // Loading
 bool Player::getLastLoadResult() noexcept { return lastLoadResult.load(); }
 
-void Player::setHandOverWait (HandOverWait wait) { handOverWait() = std::move (wait); }
-
 void Player::setOtherDeck (Player* other) noexcept { otherDeck = other; }
 
-bool Player::waitForAdoption (MediaSource* expected)
+bool Player::handOver (MediaSource* source)
 {
-    for (int attempt = 0; attempt < 1000; ++attempt)
-    {
-        if (auto& wait = handOverWait())
-            wait (*this, attempt);
-        else
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        if (processor->getMediaSource() == expected)
-            return true;
-    }
-    return processor->getMediaSource() == expected;
+    return handOverToAudioThread ([this, source] { processor->setPendingMediaSource (source); },
+                                  [this, source] { return processor->getMediaSource() == source; });
 }
 
 bool Player::loadTrackWithDefaults (core::Ref<tracks::Track> track)
@@ -1061,7 +1053,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     if (! options.load)
     {
         if (options.announce)
-            track->addStatusItem (9, 0.0f);
+            track->addStatusItem (LoadedDeckMarks::playedStatusKind, 0.0f);
         loading = false;
         return true;
     }
@@ -1126,8 +1118,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         loadedTrack->addAnalysisResultListener (this);
     }
 
-    processor->setPendingMediaSource (source);
-    if (! waitForAdoption (source))
+    if (! handOver (source))
     {
         processor->clearPendingMediaSource();
         setLoadError (noAudioThread, ! options.silent);
@@ -1172,7 +1163,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     announceDirectionChanged();
 
     LoadedDeckMarks::current().trackLoaded (*track, getDeckNumber());
-    track->addStatusItem (9, 0.0f);
+    track->addStatusItem (LoadedDeckMarks::playedStatusKind, 0.0f);
 
     notifyTrackLoaded (requester, track);
     notifyTrackChanged (requester, track);
@@ -1208,8 +1199,7 @@ bool Player::unloadTrack (const UnloadOptions& options)
         return false;
 
     auto* old = processor->getMediaSource();
-    processor->setPendingMediaSource (nullptr);
-    if (! waitForAdoption (nullptr))
+    if (! handOver (nullptr))
     {
         processor->clearPendingMediaSource();
         setLoadError (noAudioThread, ! options.silent);

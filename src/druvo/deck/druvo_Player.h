@@ -201,11 +201,6 @@ public:
     /** The result of the last load that recorded it, for all decks. */
     static bool getLastLoadResult() noexcept;
 
-    /** Waits for the audio thread to adopt a hand-over. The default sleeps
-        1 ms per try; tests render a block instead. Answers whether to go on. */
-    using HandOverWait = std::function<void (Player& deck, int attempt)>;
-    static void setHandOverWait (HandOverWait wait);
-
     /** The session's other deck, for the duplicate check. */
     void setOtherDeck (Player* other) noexcept;
     Player* getOtherDeck() const noexcept { return otherDeck; }
@@ -606,7 +601,9 @@ private:
     void announce (PostedNotification::Operation operation, const PostedArguments& arguments);
     template <class Call>
     void callListeners (Call&& call);
-    bool waitForAdoption (MediaSource* expected);
+    /** Publishes the source (null: none) to the processor and waits for the
+        audio thread to take it (druvo_HandOver.h). */
+    bool handOver (MediaSource* source);
     void dropLoadedTrack();
     /** The track port and the unloader's input take the track quietly. */
     void setTrackPorts (tracks::Track* track);

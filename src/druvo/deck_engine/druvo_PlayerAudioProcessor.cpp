@@ -384,7 +384,9 @@ void PlayerAudioProcessor::setPendingMediaSource (MediaSource* source)
 void PlayerAudioProcessor::clearPendingMediaSource()
 {
     loadPending.store (0, std::memory_order_release);
-    trackLengthMs.store (0.0);
+    // The source that stays is the one whose length the deck shows.
+    auto* staying = getMediaSource();
+    trackLengthMs.store (staying != nullptr ? staying->getLengthMs() : 0.0);
     auto* taken = pendingMediaSource.exchange (emptySlot(), std::memory_order_acq_rel);
     if (taken != emptySlot() && taken != nullptr && taken != getMediaSource())
     {
@@ -628,12 +630,12 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (leadChanged.exchange (false))
         applyLeadInOut();
 
-    // 2-4: what the message thread handed over
+    // What the message thread handed over
     adoptPendingSource (framesPresent ? externalFrames : nullptr);
     adoptPendingBeatGrid();
     takeLoopRequest();
 
-    // 5: slip return
+    // Slip return
     slipReturnJustRan = false;
     if (slipReturnRequested.exchange (false))
     {
@@ -643,15 +645,14 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             disableLoop();
     }
 
-    // 6
     warping.setCursor (&cursor);
 
-    // 7: gain
+    // Gain
     const float g = (float) std::pow (10.0, getTrackGainDb() / 20.0);
     if (g != transport.getGain())
         transport.setGain (g);
 
-    // 8: flush request, after taking a newly queued action over
+    // Flush request, after taking a newly queued action over
     actionSlot.takeQueued (waitTimer);
     const int flush = flushRequest.exchange (flushNone);
     if (flush != flushNone)
@@ -665,17 +666,16 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         mirrorAction();
     }
 
-    // 9: wait
+    // Wait
     if (! waitTimer.isActive() && actionSlot.isSet())
         actionSlot.computeWait (actionSlot.clockFor (*this), waitTimer);
     mirrorAction();
 
-    // 10
     const float waiting = waitTimer.isActive() ? 1.0f : 0.0f;
     if (waiting != getValue (waitQuantizeParam))
         store (waitQuantizeParam, waiting);
 
-    // 11: segments
+    // Segments
     const double rate = sampleRate.load();
     auto runFrame = [this, rate] (ControlFrame& frame, int r) {
         if (waitTimer.isActive() && r > 0)
@@ -721,7 +721,7 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         runFrame (staticFrame, numFrames);
     }
 
-    // 12: key lock output
+    // Key lock output
     {
         bool locked;
         if (transport.isPlaying())
@@ -733,12 +733,11 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             store (keylockParam, v);
     }
 
-    // 13: position and end of track
+    // Position and end of track
     int targetState = stopped;
     bool endOfTrack = false;
     positionAndEnd (numFrames, targetState, endOfTrack);
 
-    // 14
     updateTempoDisplay();
     if (targetState != getState (playbackStateParam, 2))
     {

@@ -160,7 +160,7 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
     anchorsRetaken = false;
     performTransition (frame);
 
-    // 1: averages, idle and standing
+    // Averages, idle and standing
     const double average = controlSpeedAverage.push (frame.speed, frames);
     const int mode = extModeInt.load();
     const bool speedZero = std::abs (average) < 1.0e-9;
@@ -170,7 +170,7 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
     snappedSpeed = round3 (snap (frame.speed, snapSpeedAverage.push (frame.speed, frames)));
     snappedSecond = round3 (snap (frame.secondSpeed, snapSecondAverage.push (frame.secondSpeed, frames)));
 
-    // 2: newly controlled
+    // Newly controlled
     if (! isOn (externallyControlledParam))
     {
         if (follower.running)
@@ -190,7 +190,7 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
         retakeAnchors (frame);
     }
 
-    // 3: restart at the control's start
+    // Restart at the control's start
     if (restartRequested.exchange (false, std::memory_order_acq_rel))
         restartPending = true;
     if (isControlRestart (frame.state) || restartPending)
@@ -220,7 +220,7 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
         }
     }
 
-    // 4: loss of signal in flexible mode
+    // Loss of signal in flexible mode
     const double rate = sampleRate.load();
     if (frame.noSignal && extModeInt.load() == flexibleMode && ! returnCounting)
     {
@@ -245,7 +245,7 @@ void PlayerAudioProcessor::externalSegmentStart (ControlFrame& frame, int frames
         }
     }
 
-    // 5: leaving the track; standing control
+    // Leaving the track; standing control
     const int now = extModeInt.load();
     if ((now == absoluteMode || now == relativeMode) && ((frame.state == 2 && snappedSpeed > 0.0) || frame.state == 4))
     {

@@ -348,7 +348,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
         brakeFinished = false;
     }
 
-    // 1
     if (brakeFinished)
     {
         brakeFinished = false;
@@ -356,7 +355,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
         stopPlayback (true, true);
     }
 
-    // 2
     const bool reverse = isOn (reverseModeParam);
     if (reverse != tracker.reverse)
     {
@@ -377,7 +375,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
     }
     warping.setSpeedGainFromWarp (framesPresent && positionTrackingFlag.load());
 
-    // 3
     auto* media = getMediaSource();
     if (media == nullptr || loadConfirmed.load (std::memory_order_acquire) == 0)
     {
@@ -393,17 +390,14 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
         return;
     }
 
-    // 4
     loopActivation();
 
-    // 5
     ControllerState state;
     bool valid = false;
     if (auto* callback = playerCallback.load())
         valid = callback (playerData.load(), state);
     controllerValid = valid;
 
-    // 6
     bool adjusting = false;
     const int m = getLoopAdjustMode();
     if (m == 0)
@@ -443,7 +437,7 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
         }
     }
 
-    // 7: seeks (the message thread's request becomes the audio thread's own)
+    // Seeks (the message thread's request becomes the audio thread's own)
     SeekRequest fromMessage;
     if (seekRequest.read (fromMessage, false))
     {
@@ -465,7 +459,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
         media->setStutterActive (true);
     double position = transport.getPositionMs();
 
-    // 8
     bool moved = false, shifted = false;
     runTimedOffsets (position, moved, shifted);
     if (moved)
@@ -475,7 +468,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
             retakeAnchors (frame);
     }
 
-    // 9-11
     if (framesPresent)
     {
         externalSegment (frame, frames);
@@ -490,7 +482,6 @@ void PlayerAudioProcessor::renderSegment (int frames, ControlFrame& frame)
 
     renderAudio (frames);
 
-    // 12
     if (framesPresent)
         externalSegmentEnd (frame);
     else if (isOn (externallyControlledParam))

@@ -168,7 +168,7 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
       numInputChannels (inputs),
       numOutputChannels (outputs)
 {
-    // 1. One output row entry per output pair.
+    // One output row entry per output pair.
     outputBoxes.resize ((size_t) juce::jmax (0, numOutputChannels / 2));
     outputLabels.resize (outputBoxes.size());
     lastChosen.assign (outputBoxes.size(), 0);
@@ -183,7 +183,7 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     addAndMakeVisible (*deviceLabel);
     deviceLabel->attachToComponent (deviceBox.get(), false);
 
-    // 4. The sample-rate buttons.
+    // The sample-rate buttons.
     for (const auto& name : rateNames)
     {
         auto button = std::make_unique<DruvoButton> (name, 2);
@@ -212,7 +212,7 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     addAndMakeVisible (*autoSelectLabel);
     bufferSlider->setLabel (bufferLabel.get());
 
-    // 8. The pairs manager hears every change of the device manager before the page.
+    // The pairs manager hears every change of the device manager before the page.
     if (pairs != nullptr)
     {
         pairs->addChangeListener (this);
@@ -222,7 +222,6 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     if (pairs != nullptr)
         manager.addChangeListener (pairs);
 
-    // 9.
     rebuildFromDevice();
     updateTexts();
 }
@@ -340,14 +339,12 @@ void DruvoAudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroa
 
 void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
 {
-    // 1.
     controlPanelButton.reset();
     updateDeviceList();
 
     auto* device = openDevice();
     if (device == nullptr)
     {
-        // 2.
         bufferSlider->updateFromDevice (nullptr);
         bufferSlider->setEnabled (false);
         bufferLabel->setText (bufferSlider->formatBufferSize (0), juce::dontSendNotification);
@@ -365,7 +362,6 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
     }
     else
     {
-        // 3.
         deviceBox->setSelectedId (manager.getDeviceItemId (device->getTypeName(), device->getName()),
                                   juce::dontSendNotification);
         const auto currentRate = juce::String (device->getCurrentSampleRate(), 0);
@@ -386,12 +382,10 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
             button->setToggleState (false, juce::dontSendNotification);
         }
 
-        // 4.
         bufferSlider->updateFromDevice (device);
         bufferLabel->setText (bufferSlider->formatBufferSize (juce::roundToInt (bufferSlider->getValue())),
                               juce::dontSendNotification);
 
-        // 5.
         auto* known = KnownAudioDevices::getInstance();
         if (device->hasControlPanel() && (known == nullptr || known->matchesDevice (*device)))
         {
@@ -400,7 +394,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
             controlPanelButton->addListener (this);
         }
 
-        // 6. Output rows.
+        // Output rows.
         if (numOutputChannels > 0)
         {
             const auto names = makeChannelPairNames (device->getOutputChannelNames());
@@ -442,7 +436,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
             }
         }
 
-        // 7. Input rows.
+        // Input rows.
         removeInputRows();
         if (numInputChannels > 0)
             createInputRows();

@@ -1,5 +1,6 @@
 #include <druvo/panels/druvo_AudioSettings.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/panels/druvo_AudioDeviceSelector.h>
 #include <druvo/panels/druvo_PageSlots.h>
@@ -11,12 +12,6 @@ namespace druvo
 {
 namespace
 {
-std::function<void (const juce::String&, const juce::String&)>& noticeShower()
-{
-    static std::function<void (const juce::String&, const juce::String&)> shower;
-    return shower;
-}
-
 AudioSettings::ExtraPageMaker& extraPageMaker()
 {
     static AudioSettings::ExtraPageMaker maker;
@@ -35,11 +30,6 @@ AudioSettings::AudioSettings (DruvoAudioDeviceManager& m, settings::SettingsMana
 }
 
 AudioSettings::~AudioSettings() = default;
-
-void AudioSettings::setNoticeShower (std::function<void (const juce::String&, const juce::String&)> shower)
-{
-    noticeShower() = std::move (shower);
-}
 
 void AudioSettings::setExtraPageMaker (ExtraPageMaker maker)
 {
@@ -86,8 +76,8 @@ void AudioSettings::tell (const juce::String& message) const
 {
     juce::Logger::writeToLog (message);
     const auto title = TRANS ("Audio device");
-    if (noticeShower() != nullptr)
-        noticeShower() (title, message);
+    if (auto& show = UiBehaviour::current().showAudioNotice)
+        show (title, message);
     else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }

@@ -41,9 +41,6 @@ public:
     void saveTo (juce::PropertySet& set) override;
     juce::Result loadFrom (juce::PropertySet& set) override;
 
-    /** Replaces the notice box of a restore that went wrong (tests); null restores it. */
-    static void setNoticeShower (std::function<void (const juce::String& title, const juce::String& message)> shower);
-
 private:
     void tell (const juce::String& message) const;
     juce::String describeOpenDevice() const;

@@ -1,5 +1,6 @@
 #include <druvo/panels/druvo_BankBoxModel.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 
@@ -17,12 +18,6 @@ namespace
 {
 namespace prop = tracks::property;
 
-BankBoxModel::Alert& bankAlert()
-{
-    static BankBoxModel::Alert alert;
-    return alert;
-}
-
 bool fileIsThere (const tracks::Track& track)
 {
     const auto path = track.getFilePath();
@@ -35,8 +30,6 @@ int storedPad (const stuff::Row& row)
     return value.isDefined() ? (int) value.getNumeric() : 0;
 }
 } // namespace
-
-void BankBoxModel::setAlert (Alert alert) { bankAlert() = std::move (alert); }
 
 BankBoxModel::BankBoxModel (maquillage::StylableImageButtonComponent& selectorToUse, juce::Button* saveButtonToUse,
                             juce::uint8 mark, SamplerControlComponent* bar, PadLookup pads)
@@ -218,8 +211,8 @@ void BankBoxModel::selectBank (int id)
         }
         if (missing)
         {
-            if (bankAlert())
-                bankAlert() (TRANS ("Loading Error"), TRANS ("Sample(s) not found."));
+            if (auto& alert = UiBehaviour::current().showBankAlert)
+                alert (TRANS ("Loading Error"), TRANS ("Sample(s) not found."));
             else
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Loading Error"),
                                                         TRANS ("Sample(s) not found."));

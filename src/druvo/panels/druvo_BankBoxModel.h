@@ -59,10 +59,6 @@ public:
 
     /** The sampler's pad 0 to 7, or null. */
     using PadLookup = std::function<SamplePlayer* (int pad)>;
-    /** Shows the warning of a load whose samples are missing (title and
-        message, translated). Tests replace it; null restores the alert. */
-    using Alert = std::function<void (const juce::String& title, const juce::String& message)>;
-    static void setAlert (Alert alert);
 
     /** Sampler mark 1 for the first sampler, 2 for the second; the pads are
         the sampler's sample players. The control bar may be null (no bank

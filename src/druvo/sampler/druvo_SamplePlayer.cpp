@@ -2,10 +2,12 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 
+#include <core/core_MessageThread.h>
 #include <control/control_ControlCenter.h>
 #include <services/services_Services.h>
 #include <tracks/tracks_BeatGrid.h>
@@ -14,9 +16,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace druvo
 {
@@ -30,18 +30,6 @@ constexpr double loopBeats[] = { 1.0 / 32, 1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 
 
 // Shared by every sample player: the end-warning time (ms).
 std::atomic<double> endWarningMs { 30000.0 };
-
-SamplePlayer::HandOverWait& padHandOverWait()
-{
-    static SamplePlayer::HandOverWait wait;
-    return wait;
-}
-
-bool onPadMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
 
 int padStateOf (float value) noexcept { return juce::jlimit (0, 2, (int) (value * 2.0f)); }
 } // namespace
@@ -156,8 +144,6 @@ SamplePlayer::~SamplePlayer()
             l->samplePlayer = nullptr;
 }
 
-void SamplePlayer::setHandOverWait (HandOverWait wait) { padHandOverWait() = std::move (wait); }
-
 bool SamplePlayer::settingBool (int32_t id, bool fallback) const
 {
     if (settings == nullptr || ! settings->hasSetting (id))
@@ -224,7 +210,7 @@ void SamplePlayer::raise (int kind, double a, double b)
         deliver (kind, a, b);
         return;
     }
-    if (onPadMessageThread())
+    if (core::isMessageThread())
     {
         deliver (kind, a, b);
         return;
@@ -330,7 +316,7 @@ void SamplePlayer::sendCurrentState (SamplePlayerListener* listener)
 // Parameter changes of the processor
 void SamplePlayer::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (onPadMessageThread())
+    if (core::isMessageThread())
     {
         readProcessorParameters();
         return;
@@ -618,7 +604,7 @@ void SamplePlayer::setPlayMode (int mode)
         setLooping (true);
     }
     playMode = mode;
-    if (onPadMessageThread())
+    if (core::isMessageThread())
         deliver (playModeKind, mode, 0.0);
 }
 
@@ -745,28 +731,14 @@ bool SamplePlayer::canLoad() const
 
 //==============================================================================
 // Loading
-bool SamplePlayer::waitForAdoption (MediaSource* expected)
-{
-    for (int attempt = 0; attempt < 1000; ++attempt)
-    {
-        if (auto& wait = padHandOverWait())
-            wait (*this, attempt);
-        else
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        if (processor->getSource() == expected)
-            return true;
-    }
-    return processor->getSource() == expected;
-}
-
 bool SamplePlayer::handOver (MediaSource* source, bool quiet)
 {
     // The audio thread takes the source at the start of its next block; one
     // that does not come within about a second leaves everything as it was.
     processor->processingEnabled.store (false);
     processor->sourceAdopted.store (false);
-    processor->setPendingMediaSource (source);
-    const bool taken = waitForAdoption (source);
+    const bool taken = handOverToAudioThread ([this, source] { processor->setPendingMediaSource (source); },
+                                              [this, source] { return processor->getSource() == source; });
     if (! taken)
     {
         processor->clearPendingMediaSource();

@@ -191,11 +191,6 @@ public:
         staged options. */
     void loadThroughPort (core::Ref<tracks::Track> track);
 
-    /** Tests: how the load waits for the audio thread (the attempt, 0 to
-        999); by default it sleeps 1 ms. */
-    using HandOverWait = std::function<void (SamplePlayer&, int attempt)>;
-    static void setHandOverWait (HandOverWait wait);
-
     // Refreshable
     void refresh (double elapsedMilliseconds) override;
     /** Delivers what waits in the slots (the end of each refresh). */
@@ -250,7 +245,6 @@ private:
     void readProcessorParameters();
     void parameterChangedOnMessageThread (int index, float value);
     void setParameterValue (int index, float value);
-    bool waitForAdoption (MediaSource* expected);
     /** Publishes the source (null: none) and waits for the audio thread; on
         a time-out withdraws it and stores error 7. */
     bool handOver (MediaSource* source, bool quiet);

@@ -8,12 +8,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 namespace druvo
 {
 namespace
 {
+// The routed block's input pairs (the block is also the output, written last).
+constexpr int blockLeftInput = 0, blockRightInput = 2, blockAuxInput = 4;
+
+// The first channel of each pair of the mixer buffer as the session fills it
+// (the mixer's inputs); the two pairs after each sampler get no source.
+namespace mixerInput
+{
+constexpr int preview = 0, deckA = 2, leftDeckInput = 4, deckB = 6, rightDeckInput = 8, samplerA = 10, samplerB = 14;
+constexpr int unusedPairs[] = { 12, 16 };
+} // namespace mixerInput
+
+// ... and as the mixer leaves it (its outputs).
+namespace mixerOutput
+{
+constexpr int master = 2, channelA = 4, channelB = 6, channelC = 8, channelD = 10;
+} // namespace mixerOutput
+
+// The recorder's first ten channels: the direct outputs of channels A and B,
+// the master, then channels C and D (the auxiliary input copy follows).
+constexpr int recordedMixerChannels[] = { mixerOutput::channelA, mixerOutput::channelA + 1, mixerOutput::channelB,
+                                          mixerOutput::channelB + 1, mixerOutput::master, mixerOutput::master + 1,
+                                          mixerOutput::channelC, mixerOutput::channelC + 1, mixerOutput::channelD,
+                                          mixerOutput::channelD + 1 };
+static_assert (std::size (recordedMixerChannels) + 2 == SessionAudioProcessor::numRecorderChannels);
 std::atomic<SessionAudioProcessor*> runningSession { nullptr };
 
 void makeView (juce::AudioBuffer<float>& view, juce::AudioBuffer<float>& block, int firstChannel, int n) noexcept
@@ -482,15 +507,16 @@ BeatClock* SessionAudioProcessor::getFxTempoClock (int slot) const noexcept
 void SessionAudioProcessor::fillMixerBuffer (int n, bool crossedNow) noexcept
 {
     mixerBuffer.setSize (mixerChannels, n, false, false, true);
-    copyPair (mixerBuffer, 0, previewBuffer, n);
-    copyPair (mixerBuffer, 2, deckBuffers[0], n);
-    copyPair (mixerBuffer, 4, crossedNow ? rightView : leftView, n);
-    copyPair (mixerBuffer, 6, deckBuffers[1], n);
-    copyPair (mixerBuffer, 8, crossedNow ? leftView : rightView, n);
-    copyPair (mixerBuffer, 10, samplerBuffers[0], n);
-    copyPair (mixerBuffer, 14, samplerBuffers[1], n);
-    for (int c : { 12, 13, 16, 17 })
-        lunet::zeroFloat (mixerBuffer.getWritePointer (c), n);
+    copyPair (mixerBuffer, mixerInput::preview, previewBuffer, n);
+    copyPair (mixerBuffer, mixerInput::deckA, deckBuffers[0], n);
+    copyPair (mixerBuffer, mixerInput::leftDeckInput, crossedNow ? rightView : leftView, n);
+    copyPair (mixerBuffer, mixerInput::deckB, deckBuffers[1], n);
+    copyPair (mixerBuffer, mixerInput::rightDeckInput, crossedNow ? leftView : rightView, n);
+    copyPair (mixerBuffer, mixerInput::samplerA, samplerBuffers[0], n);
+    copyPair (mixerBuffer, mixerInput::samplerB, samplerBuffers[1], n);
+    for (int pair : mixerInput::unusedPairs)
+        for (int c = pair; c < pair + 2; ++c)
+            lunet::zeroFloat (mixerBuffer.getWritePointer (c), n);
 }
 
 void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
@@ -499,7 +525,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
     if (block.getNumChannels() < numRecorderChannels || n <= 0)
         return;
 
-    // 1. Buffers of this block (their room was made at prepare).
+    // Buffers of this block (their room was made at prepare).
     for (auto& b : deckBuffers)
         b.setSize (2, n, false, false, true);
     for (auto& b : samplerBuffers)
@@ -508,14 +534,14 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         b->setSize (2, n, false, false, true);
     silence.clear();
 
-    // 2-3. Routed inputs; the auxiliary pair is copied, the block is overwritten later.
+    // Routed inputs; the auxiliary pair is copied, the block is overwritten later.
     inputRouter.processBlock (block, midi);
-    makeView (leftView, block, 0, n);
-    makeView (rightView, block, 2, n);
+    makeView (leftView, block, blockLeftInput, n);
+    makeView (rightView, block, blockRightInput, n);
     for (int c = 0; c < 2; ++c)
-        lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (4 + c), n);
+        lunet::copyFloat (auxCopy.getWritePointer (c), block.getReadPointer (blockAuxInput + c), n);
 
-    // 4. Input gains.
+    // Input gains.
     juce::AudioBuffer<float>* pairs[3] = { &leftView, &rightView, &auxCopy };
     for (size_t k = 0; k < 3; ++k)
     {
@@ -523,7 +549,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         inputStages[k]->processBlock (*pairs[k], midi);
     }
 
-    // 5. Which inputs carry control media.
+    // Which inputs carry control media.
     bool a = mixer.getInputMode (1) == 0;
     bool b = mixer.getInputMode (2) == 0;
     bool crossedNow = crossed.load (std::memory_order_relaxed);
@@ -537,7 +563,7 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
     copyPair (leftControl, 0, a ? leftView : silence, n);
     copyPair (rightControl, 0, b ? rightView : silence, n);
 
-    // 6. Phono preamps of the inputs that carry sound.
+    // Phono preamps of the inputs that carry sound.
     for (size_t k = 0; k < 3; ++k)
     {
         preamps[k]->setGainEnabled (false);
@@ -549,21 +575,21 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         preamps[1]->processBlock (rightView, midi);
     preamps[2]->processBlock (auxCopy, midi);
 
-    // 7. Deck copy, one step per block.
+    // Deck copy, one step per block.
     applyDeckCopy();
 
-    // 8. External-control frames.
+    // External-control frames.
     exchangeControlFrames (n, a, b);
 
-    // 9. Clock alignment.
+    // Clock alignment.
     runAlignmentQueue();
 
-    // 10. Deck tempo from the sampler.
+    // Deck tempo from the sampler.
     for (size_t i = 0; i < 2; ++i)
         if (deckTempoRequests[i].exchange (false, std::memory_order_acq_rel) && decks[i] != nullptr)
             decks[i]->setBaseTempo (samplers[i]->getClockState() != 0 ? samplers[i]->getClock().getTempo (false) : 0.0);
 
-    // 11. Decks and samplers: a clock another follows this block renders first.
+    // Decks and samplers: a clock another follows this block renders first.
     for (size_t i = 0; i < 2; ++i)
     {
         auto* deck = decks[i].get();
@@ -585,45 +611,45 @@ void SessionAudioProcessor::processBlock (juce::AudioBuffer<float>& block, juce:
         }
     }
 
-    // 12. Effect tempo sources.
+    // Effect tempo sources.
     for (int slot = 0; slot < 2; ++slot)
         applyFxTempoSource (slot, fxTempoSources[(size_t) slot].load (std::memory_order_relaxed));
 
-    // 13. Previewer.
+    // Previewer.
     previewBuffer.setSize (2, n, false, false, true);
     previewBuffer.clear();
     previewer.processBlock (previewBuffer, midi);
 
-    // 14-15. Mixer input and input meters.
+    // Mixer input and input meters.
     fillMixerBuffer (n, crossedNow);
     inputMeters[0]->processBlock (leftView, midi);
     inputMeters[1]->processBlock (rightView, midi);
     inputMeters[2]->processBlock (auxCopy, midi);
 
-    // 16-17. Mixer.
+    // Mixer.
     const int preset = outputRouter.getPreset();
     mixer.setMixingMode (preset == 0 ? 2 : (preset == 3 || preset == 4) ? 1 : 0);
     mixer.processBlock (mixerBuffer, midi);
 
-    // 18. The recorded channels.
+    // The recorded channels.
     auto* tap = recorder.load (std::memory_order_acquire);
     const bool recording = tap != nullptr && tap->isRecording();
     if (recording)
     {
-        const int order[10] = { 4, 5, 6, 7, 2, 3, 8, 9, 10, 11 };
-        for (int i = 0; i < 10; ++i)
-            recorderChannels[(size_t) i] = mixerBuffer.getWritePointer (order[i]);
-        recorderChannels[10] = auxCopy.getWritePointer (0);
-        recorderChannels[11] = auxCopy.getWritePointer (1);
+        size_t i = 0;
+        for (int channel : recordedMixerChannels)
+            recorderChannels[i++] = mixerBuffer.getWritePointer (channel);
+        recorderChannels[i++] = auxCopy.getWritePointer (0);
+        recorderChannels[i] = auxCopy.getWritePointer (1);
     }
 
-    // 19. Output.
+    // Output.
     const int outputs = juce::jmin (block.getNumChannels(), mixerChannels);
     for (int c = 0; c < outputs; ++c)
         lunet::copyFloat (block.getWritePointer (c), mixerBuffer.getReadPointer (c), n);
     outputRouter.processBlock (block, midi);
 
-    // 20. Recorder tap.
+    // Recorder tap.
     if (recording)
         tap->audioDeviceIOCallback (recorderChannels.data(), numRecorderChannels, recorderChannels.data(), numRecorderChannels, n);
 }

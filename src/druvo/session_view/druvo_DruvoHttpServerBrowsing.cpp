@@ -12,13 +12,13 @@
 
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 
+#include <core/core_NumberText.h>
 #include <tracks/tracks_SmartPlaylistModel.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace druvo
 {
@@ -29,13 +29,6 @@ constexpr const char* joinedTrackColumns =
     "Music.id,Music.name,Music.artist,Music.album,Music.genre,Music.fullpath,Music.bpm,Music.duration,Music.artwork";
 // Tempos above this are stored by some taggers for "unknown": they read as 0.
 constexpr double highestTempo = 999.0;
-
-juce::String numberText (double value)
-{
-    char text[40];
-    std::snprintf (text, sizeof (text), "%.9g", value);
-    return text;
-}
 
 double servedTempo (double bpm) { return bpm > highestTempo || ! std::isfinite (bpm) ? 0.0 : bpm; }
 
@@ -350,7 +343,7 @@ void DruvoHttpServer::buildCriteriaStep (sqlite_wrapper::Database& db, juce::Str
     {
         // The unknown tempo: 0, or what a tagger stored above 999.
         condition = value.isEmpty() ? juce::String ("(bpm = 0 OR bpm > 999)")
-                                    : "bpm BETWEEN " + numberText (s.bpmRangeLow) + " AND " + numberText (s.bpmRangeHigh - 0.001);
+                                    : "bpm BETWEEN " + juce::String (core::formatNumber (s.bpmRangeLow)) + " AND " + juce::String (core::formatNumber (s.bpmRangeHigh - 0.001));
     }
     else
     {
@@ -783,8 +776,8 @@ bool DruvoHttpServer::writeAnswer (juce::String& answer)
                        << "        <album>" << t.album << "</album>\n"
                        << "        <genre>" << t.genre << "</genre>\n"
                        << "        <fullpath>" << t.fullpath << "</fullpath>\n"
-                       << "        <bpm>" << numberText (t.bpm) << "</bpm>\n"
-                       << "        <duration>" << numberText (t.duration) << "</duration>\n";
+                       << "        <bpm>" << juce::String (core::formatNumber (t.bpm)) << "</bpm>\n"
+                       << "        <duration>" << juce::String (core::formatNumber (t.duration)) << "</duration>\n";
                 if (s.autoplayTab)
                     answer << "        <track_no>" << t.trackNo << "</track_no>\n";
                 answer << "    </track>\n";

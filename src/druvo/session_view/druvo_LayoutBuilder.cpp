@@ -1,8 +1,8 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 
-#include <core/core_InstalledOrDefault.h>
 #include <core/core_MessageThread.h>
 #include <core/core_Singleton.h>
 
@@ -214,10 +214,12 @@ void LayoutBuilder::deleteInstance()
     builderHolder().deleteInstance();
 }
 
-using LayoutFactoryChoice = core::InstalledOrDefault<LayoutFactory, FullLayoutFactory>;
-
-LayoutFactory& LayoutFactory::current() { return LayoutFactoryChoice::current(); }
-void LayoutFactory::setCurrent (LayoutFactory* factory) noexcept { LayoutFactoryChoice::install (factory); }
+LayoutFactory& LayoutFactory::current()
+{
+    static FullLayoutFactory full;
+    auto* chosen = UiBehaviour::current().layoutFactory;
+    return chosen != nullptr ? *chosen : full;
+}
 
 //==============================================================================
 ComponentBox* LayoutBuilder::spareLayoutOne() { return nullptr; }

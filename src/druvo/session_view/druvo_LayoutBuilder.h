@@ -85,10 +85,8 @@ public:
     virtual ~LayoutFactory() = default;
     virtual std::unique_ptr<LayoutBuilder> createLayoutBuilder() = 0;
 
-    /** The installed factory, else the full one. */
+    /** The behaviour's factory (UiBehaviour::layoutFactory), else the full one. */
     static LayoutFactory& current();
-    /** Installs a factory (not owned); null restores the full one. */
-    static void setCurrent (LayoutFactory* factory) noexcept;
 };
 
 class FullLayoutFactory final : public LayoutFactory

@@ -811,14 +811,15 @@ TEST_F (AnalysisFixture, CrashedTracksAreQueuedOnlyWhenConfirmed)
     instance->setTaskManager (&manager);
 
     int asked = 0;
-    AnalysisCommand::setConfirmation ([&] { ++asked; return false; });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->confirmAnalysis = [&] { ++asked; return false; };
     auto declined = AnalysisCommand::confirmAndRun ({ track }, AnalyseAll);
     EXPECT_EQ (asked, 1);
     EXPECT_EQ (declined->getCode(), 0);
     EXPECT_EQ (declined->getMessage(), lube::Status::abortedText);
     EXPECT_EQ (instance->getNumTasks(), 0);
 
-    AnalysisCommand::setConfirmation ([&] { ++asked; return true; });
+    behaviour->confirmAnalysis = [&] { ++asked; return true; };
     manager.deferNewJobs();
     auto accepted = AnalysisCommand::confirmAndRun ({ track }, AnalyseAll);
     EXPECT_EQ (accepted->getCode(), 0);
@@ -826,7 +827,7 @@ TEST_F (AnalysisFixture, CrashedTracksAreQueuedOnlyWhenConfirmed)
     EXPECT_EQ (column (track, "analysisStatus"), "QU");
     instance->cancelAll();
     manager.releaseDeferredJobs();
-    AnalysisCommand::setConfirmation ({});
+    behaviour->confirmAnalysis = {};
 
     // Nothing selected: code 11.
     AnalysisCommand nothing (stuff::Uri(), AnalyseAll);

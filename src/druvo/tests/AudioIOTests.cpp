@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "ScopedBehaviour.h"
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/panels/druvo_AudioSettings.h>
@@ -152,7 +153,8 @@ TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldT
     druvo::test::EngineSettings settings;
     druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
     juce::StringArray notices;
-    druvo::AudioSettings::setNoticeShower ([&] (const juce::String&, const juce::String& text) { notices.add (text); });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
 
     juce::PropertySet stored;
     stored.setValue (settings::AudioSettings::stateKey,
@@ -163,7 +165,6 @@ TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldT
                                          "Start or connect it, then choose it in Preferences > Audio.");
     EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
     EXPECT_EQ (audio.warnings.size(), 1);
-    druvo::AudioSettings::setNoticeShower (nullptr);
 }
 
 TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
@@ -531,7 +532,8 @@ TEST (AudioSettingsGroup, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
     druvo::test::EngineSettings settings;
     druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
     juce::StringArray notices;
-    druvo::AudioSettings::setNoticeShower ([&] (const juce::String&, const juce::String& text) { notices.add (text); });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
     ASSERT_TRUE (io.applyDeviceSettings ({ "Offline", "Second Device", 48000.0, 1024 }, false));
 
     juce::PropertySet stored;
@@ -554,5 +556,4 @@ TEST (AudioSettingsGroup, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
     EXPECT_TRUE (result.getErrorMessage().contains ("Gone")) << result.getErrorMessage();
     EXPECT_EQ (io.getCurrentDevice()->getName(), "Offline Device");
     EXPECT_EQ (notices, juce::StringArray (result.getErrorMessage()));
-    druvo::AudioSettings::setNoticeShower (nullptr);
 }

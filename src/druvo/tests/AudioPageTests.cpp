@@ -3,6 +3,7 @@
 // matrix, and the preferences panel's buttons and page cache.
 
 #include "EngineTestSupport.h"
+#include "ScopedBehaviour.h"
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_AudioDeviceSelector.h>
@@ -551,7 +552,8 @@ TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
     AudioPageRig rig;
     druvo::AudioSettings group (rig.devices(), rig.manager);
     juce::StringArray notices;
-    druvo::AudioSettings::setNoticeShower ([&] (const juce::String&, const juce::String& text) { notices.add (text); });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
 
     juce::PropertySet stored;
     stored.setValue (settings::AudioSettings::stateKey, "<DEVICESETUP deviceType=");
@@ -569,7 +571,6 @@ TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
     juce::PropertySet none;
     EXPECT_TRUE (group.loadFrom (none).wasOk());
     EXPECT_EQ (notices.size(), 2);
-    druvo::AudioSettings::setNoticeShower (nullptr);
 }
 
 TEST (AudioSettingsGroup, TheOpenDeviceIsStoredAndAMissingOneKeepsTheStoredChoice)

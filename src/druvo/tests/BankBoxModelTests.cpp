@@ -70,8 +70,8 @@ struct BankList : ::testing::Test
         tracks_db::initialise();
         tracks::registerTrackPropertyNames();
         tracks::registerSampleTrackPropertyNames();
-        SamplePlayer::setHandOverWait ([this] (SamplePlayer&, int) { render(); });
-        BankBoxModel::setAlert ([this] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); });
+        behaviour->handOverWait = [this] (int) { render(); };
+        behaviour->showBankAlert = [this] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
         for (int p = 0; p < BankBoxModel::numPads; ++p)
         {
             processors[(size_t) p].prepareToPlay (44100.0, 256);
@@ -100,8 +100,6 @@ struct BankList : ::testing::Test
             pads[(size_t) p]->setAudioProcessor (nullptr);
             pads[(size_t) p] = nullptr;
         }
-        SamplePlayer::setHandOverWait ({});
-        BankBoxModel::setAlert ({});
         getCollectionPort().setReference (nullptr);
         tandro::test::runPendingMessages();
         tracks.clear();
@@ -181,6 +179,7 @@ struct BankList : ::testing::Test
         tandro::test::runPendingMessages();
     }
 
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     druvo::test::EngineSettings settings;
     tandro::test::TempFolder folder;

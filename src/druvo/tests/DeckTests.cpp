@@ -10,6 +10,7 @@
 #include <control/control_ControlCenter.h>
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
@@ -157,8 +158,8 @@ struct DeckFixture : ::testing::Test
         deckB->setAudioProcessor (&processorOf (1));
         deckA->setOtherDeck (deckB.get());
         deckB->setOtherDeck (deckA.get());
-        Player::setHandOverWait ([this] (Player&, int) { if (audioRuns) render(); });
-        gorvi::Player::setErrorWindowRunner ([this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); });
+        behaviour->handOverWait = [this] (int) { if (audioRuns) render(); };
+        behaviour->runErrorWindow = [this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); };
         collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
         rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
     }
@@ -169,8 +170,6 @@ struct DeckFixture : ::testing::Test
         deckB->unloadTrack ({ .silent = true, .announce = false });
         deckA->setAudioProcessor (nullptr);
         deckB->setAudioProcessor (nullptr);
-        Player::setHandOverWait ({});
-        gorvi::Player::setErrorWindowRunner ({});
         deckA = nullptr;
         deckB = nullptr;
         tandro::test::runPendingMessages();
@@ -224,6 +223,7 @@ struct DeckFixture : ::testing::Test
     }
 
     // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     FakeControlMediaManager controlMedia { nullptr };
@@ -483,7 +483,8 @@ TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
     EXPECT_EQ (deck->getLoadErrorText (6), juce::String ("Can't load track: File not found."));
 
     juce::StringArray shown;
-    gorvi::Player::setErrorWindowRunner ([&] (juce::AlertWindow&, const juce::String& m) { shown.add (m); });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->runErrorWindow = [&] (juce::AlertWindow&, const juce::String& m) { shown.add (m); };
     deck->setLoadError (4, true);
     deck->setLoadError (4, true);
     EXPECT_TRUE (deck->hasLoadError());
@@ -506,7 +507,6 @@ TEST (DeckBrowserSide, RequesterIsNotToldAndErrorsHaveTexts)
     EXPECT_EQ (shown[2], "Can't load track: Invalid File.\n\n" + random.getFullPathName());
     EXPECT_EQ (shown[3], juce::String ("Can't load track: File not found."));
     EXPECT_EQ (deck->getLoadErrorWindowMessage(), shown[3]);
-    gorvi::Player::setErrorWindowRunner ({});
 }
 
 TEST (DeckBrowserSide, ListenerSlotsAndRegistry)
@@ -686,7 +686,7 @@ TEST_F (DeckFixture, NoAudioThreadGivesUpWithErrorSeven)
 {
     audioRuns = false;
     int tries = 0;
-    Player::setHandOverWait ([&] (Player&, int) { ++tries; });
+    behaviour->handOverWait = [&] (int) { ++tries; };
     shownErrors.clear();
     EXPECT_FALSE (deckA->loadTrack (nullptr, sine ("a.wav"), false));
     EXPECT_EQ (tries, 1000);
@@ -695,6 +695,37 @@ TEST_F (DeckFixture, NoAudioThreadGivesUpWithErrorSeven)
     tandro::test::runPendingMessages();
     ASSERT_EQ (shownErrors.size(), 1);
     EXPECT_EQ (shownErrors[0], juce::String ("Can't load track: Check your audio settings."));
+}
+
+TEST_F (DeckFixture, AHandOverNotTakenKeepsTheLoadedTrack)
+{
+    auto first = sine ("a.wav");
+    ASSERT_TRUE (deckA->loadTrack (nullptr, first, false));
+    auto* playing = processorOf (0).getMediaSource();
+    ASSERT_NE (playing, nullptr);
+    const double length = processorOf (0).getTrackLengthMs();
+    ASSERT_GT (length, 0.0);
+
+    // The audio thread stops: the deck's hand-over waits every try, then gives up.
+    audioRuns = false;
+    int tries = 0;
+    behaviour->handOverWait = [&] (int attempt) { EXPECT_EQ (attempt, tries); ++tries; };
+    shownErrors.clear();
+    EXPECT_FALSE (deckA->loadTrack (nullptr, sine ("b.wav"), false));
+    EXPECT_EQ (tries, handOverTries);
+    EXPECT_EQ (deckA->getLoadError(), handOverLoadError);
+    EXPECT_TRUE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack().get(), first.get());
+    EXPECT_EQ (processorOf (0).getMediaSource(), playing);
+    EXPECT_FALSE (processorOf (0).isLoadPending());
+    EXPECT_EQ (processorOf (0).getTrackLengthMs(), length);
+    tandro::test::runPendingMessages();
+    ASSERT_EQ (shownErrors.size(), 1);
+    EXPECT_EQ (shownErrors[0], juce::String ("Can't load track: Check your audio settings."));
+
+    // The audio thread back: the fixture's wait renders again, and the deck unloads.
+    audioRuns = true;
+    behaviour->handOverWait = [this] (int) { render(); };
 }
 
 TEST_F (DeckFixture, LoadingWithoutAnnounceKeepsThePosition)

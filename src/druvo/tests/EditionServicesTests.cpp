@@ -14,6 +14,7 @@
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include "CaseTable.h"
+#include "ScopedBehaviour.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,12 @@ TEST (UsbPresence, AnInstalledFakeAnswersInPlaceOfTheSystem)
 {
     druvo::FakeUsbPresence fake;
     fake.connect (0x23C7, 0x04CF);
-    druvo::UsbPresence::setCurrent (&fake);
-    EXPECT_TRUE (druvo::isUsbDevicePresent ("0x23C7", "0x04Cf"));
-    EXPECT_FALSE (druvo::isUsbDevicePresent ("0x23C7", "0x04C5"));
-    druvo::UsbPresence::setCurrent (nullptr);
+    {
+        druvo::test::ScopedBehaviour behaviour;
+        behaviour->usbPresence = &fake;
+        EXPECT_TRUE (druvo::isUsbDevicePresent ("0x23C7", "0x04Cf"));
+        EXPECT_FALSE (druvo::isUsbDevicePresent ("0x23C7", "0x04C5"));
+    }
     EXPECT_NE (&druvo::UsbPresence::current(), &fake);
 }
 
@@ -220,7 +223,8 @@ TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
             return std::make_unique<druvo::LayoutBuilder>();
         }
     } counting;
-    druvo::LayoutFactory::setCurrent (&counting);
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->layoutFactory = &counting;
     auto* builder = druvo::LayoutBuilder::getInstance();
     ASSERT_NE (builder, nullptr);
     EXPECT_EQ (druvo::LayoutBuilder::getInstance(), builder);
@@ -229,7 +233,6 @@ TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
     // Once deleted, none is made again.
     EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
     EXPECT_EQ (counting.made, 1);
-    druvo::LayoutFactory::setCurrent (nullptr);
 }
 
 TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)

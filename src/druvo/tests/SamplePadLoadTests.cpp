@@ -6,6 +6,7 @@
 #include "ScopedEngine.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
+#include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
@@ -61,16 +62,14 @@ struct PadLoadFixture : ::testing::Test
     {
         processor.prepareToPlay (44100.0, 256);
         pad->setAudioProcessor (&processor);
-        SamplePlayer::setHandOverWait ([this] (SamplePlayer&, int) { if (audioRuns) render(); });
-        gorvi::Player::setErrorWindowRunner ([this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); });
+        behaviour->handOverWait = [this] (int) { if (audioRuns) render(); };
+        behaviour->runErrorWindow = [this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); };
     }
     ~PadLoadFixture() override
     {
         audioRuns = true;
         pad->unloadSample (nullptr, true, false);
         pad->setAudioProcessor (nullptr);
-        SamplePlayer::setHandOverWait ({});
-        gorvi::Player::setErrorWindowRunner ({});
         tandro::test::runPendingMessages();
         processor.releaseResources();
     }
@@ -94,6 +93,7 @@ struct PadLoadFixture : ::testing::Test
         return core::Ref<tracks::Track> (track.get());
     }
 
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     SamplePlayerAudioProcessor processor;
@@ -169,6 +169,19 @@ TEST_F (PadLoadFixture, AStoppedAudioThreadFailsTheLoadWithCode7AndKeepsThePadAs
     EXPECT_FALSE (pad->unloadSample (nullptr, true, false));
     EXPECT_TRUE (pad->isLoaded()); // the sample stays
     EXPECT_EQ (pad->getTrack().get(), track.get());
+
+    // Another sample over it: every try waits through the behaviour, and the
+    // pad keeps the sample it had.
+    int tries = 0;
+    behaviour->handOverWait = [&] (int) { ++tries; };
+    auto* kept = processor.getSource();
+    EXPECT_FALSE (pad->loadTrack (sample ("c.wav"), false, true, false, nullptr));
+    EXPECT_EQ (tries, handOverTries);
+    EXPECT_EQ (pad->getLoadError(), handOverLoadError);
+    EXPECT_TRUE (pad->isLoaded());
+    EXPECT_EQ (pad->getTrack().get(), track.get());
+    EXPECT_EQ (processor.getSource(), kept);
+    behaviour->handOverWait = [this] (int) { if (audioRuns) render(); };
     pad->removeListener (&log);
 }
 
@@ -258,13 +271,13 @@ TEST_F (PadLoadFixture, DraggingOnePadOntoAnotherOfItsSamplerSwapsOrMovesTheSamp
     secondProcessor.prepareToPlay (44100.0, 256);
     core::Ref<SamplePlayer> second (new SamplePlayer (samplerNumber, 5, &settings.manager));
     second->setAudioProcessor (&secondProcessor);
-    SamplePlayer::setHandOverWait ([&] (SamplePlayer&, int)
+    behaviour->handOverWait = [&] (int)
     {
         render();
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         secondProcessor.processBlock (block, midi);
-    });
+    };
     int otherSampler = 2;
     core::Ref<SamplePlayer> elsewhere (new SamplePlayer (otherSampler, 1));
     SamplePlayerComponent firstPanel (*pad, 1, 0), secondPanel (*second, 1, 4);
@@ -302,7 +315,7 @@ TEST_F (PadLoadFixture, DraggingOnePadOntoAnotherOfItsSamplerSwapsOrMovesTheSamp
     render();
     second->unloadSample (nullptr, true, false);
     second->setAudioProcessor (nullptr);
-    SamplePlayer::setHandOverWait ([this] (SamplePlayer&, int) { render(); });
+    behaviour->handOverWait = [this] (int) { if (audioRuns) render(); };
     secondProcessor.releaseResources();
 }
 

@@ -10,6 +10,8 @@
 
 #include <druvo/druvo_Engine.h>
 
+#include "ScopedBehaviour.h"
+
 #include <memory>
 
 namespace druvo::test

@@ -56,7 +56,7 @@ struct BeatGridDeck : ::testing::Test
         session.prepareToPlay (44100.0, 256);
         deck = new Player (1, &settings.manager);
         deck->setAudioProcessor (&dynamic_cast<PlayerSessionDeck*> (session.getDeck (0))->getPlayer());
-        Player::setHandOverWait ([this] (Player&, int) { render(); });
+        behaviour->handOverWait = [this] (int) { render(); };
         collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
         rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
 
@@ -78,7 +78,6 @@ struct BeatGridDeck : ::testing::Test
         deck->unloadTrack ({ .silent = true, .announce = false });
         controller = nullptr;
         deck->setAudioProcessor (nullptr);
-        Player::setHandOverWait ({});
         deck = nullptr;
         tandro::test::runPendingMessages();
         collection->close();
@@ -102,6 +101,7 @@ struct BeatGridDeck : ::testing::Test
     }
 
     // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     test::EngineSettings settings;
     FakeControlMediaManager controlMedia { nullptr };

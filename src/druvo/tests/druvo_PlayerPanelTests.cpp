@@ -1760,14 +1760,13 @@ struct GridTrackOnDeckA
         source->values[tracks::property::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Song"));
         const auto result = rows->insertRow (source.get(), true);
         track = dynamic_cast<tracks_db::CollectionTrack*> (rows->getRowById (result.rowId).get());
-        Player::setHandOverWait ([this] (Player&, int) { fixture.engineA.render(); });
+        behaviour->handOverWait = [this] (int) { fixture.engineA.render(); };
     }
 
     ~GridTrackOnDeckA()
     {
         fixture.deckA->unloadTrack ({ .silent = true, .announce = false });
         renderBlocks (fixture.engineA, 4);
-        Player::setHandOverWait ({});
         collection->close();
     }
 
@@ -1797,6 +1796,7 @@ struct GridTrackOnDeckA
     }
 
     PanelFixture& fixture;
+    druvo::test::ScopedBehaviour behaviour;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
     tracks_db::CollectionTrack* track = nullptr;
@@ -2088,9 +2088,12 @@ struct TwoCollectionTracks
         collection = tracks_db::Collection::create (folder.getChildFile ("two.tandrodb"));
         first = add ("song.wav", "Song", "Singer", 10.0);
         second = add ("other.wav", "Other", "Band", 6.0);
-        Player::setHandOverWait ([this] (Player& deck, int) {
-            (&deck == fixture.deckA.get() ? fixture.engineA : fixture.engineB).render();
-        });
+        // Each engine whose deck waits for its hand-over renders a block.
+        behaviour->handOverWait = [this] (int) {
+            for (auto* engine : { &fixture.engineA, &fixture.engineB })
+                if (engine->deck.isLoadPending())
+                    engine->render();
+        };
     }
 
     ~TwoCollectionTracks()
@@ -2100,7 +2103,6 @@ struct TwoCollectionTracks
             deck->pause();
             deck->unloadTrack ({ .silent = true, .announce = false });
         }
-        Player::setHandOverWait ({});
         collection->close();
     }
 
@@ -2117,6 +2119,7 @@ struct TwoCollectionTracks
     }
 
     PanelFixture& fixture;
+    druvo::test::ScopedBehaviour behaviour;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
     tracks_db::CollectionTrack* first = nullptr;

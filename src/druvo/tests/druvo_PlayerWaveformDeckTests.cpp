@@ -44,7 +44,7 @@ struct PlayerWaveformDeckFixture : ::testing::Test
         graph.prepareToPlay (44100.0, 256);
         deck = new druvo::Player (1);
         deck->setAudioProcessor (&processor());
-        druvo::Player::setHandOverWait ([this] (druvo::Player&, int) { render (1); });
+        behaviour->handOverWait = [this] (int) { render (1); };
         collection = tracks_db::Collection::create (folder.getChildFile ("waveform.tandrodb"));
         rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
     }
@@ -53,7 +53,6 @@ struct PlayerWaveformDeckFixture : ::testing::Test
     {
         deck->unloadTrack ({ .silent = true, .announce = false });
         deck->setAudioProcessor (nullptr);
-        druvo::Player::setHandOverWait ({});
         deck = nullptr;
         tandro::test::runPendingMessages();
         collection->close();
@@ -97,6 +96,7 @@ struct PlayerWaveformDeckFixture : ::testing::Test
     }
 
     // The engine's format lists, reader threads and refresh, before what uses them.
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     druvo::SessionAudioProcessor graph { druvo::PlayerSessionDeck::createFactory(), nullptr };

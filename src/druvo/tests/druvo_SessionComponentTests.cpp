@@ -190,9 +190,10 @@ struct StartedSession
     StartedSession (SessionComponentFixture& f, SessionCollection& music)
     {
         f.session().startSession();
-        druvo::Player::setHandOverWait ([&music] (druvo::Player&, int) { music.audio.device().renderBlocks (1); });
+        behaviour->handOverWait = [&music] (int) { music.audio.device().renderBlocks (1); };
     }
-    ~StartedSession() { druvo::Player::setHandOverWait ({}); }
+
+    druvo::test::ScopedBehaviour behaviour;
 };
 
 /** The session started over a collection of two tracks. */

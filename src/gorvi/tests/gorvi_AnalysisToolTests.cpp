@@ -11,6 +11,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include "../../druvo/tests/ScopedBehaviour.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,13 @@ TEST (AnalysisTool, TheButtonFollowsTheSelectionAndTheQuestionGuardsTheLaunch)
 
     // Declined: nothing is queued and the badge stays hidden.
     int asked = 0;
-    druvo::AnalysisTool::setLaunchQuestion ([&] { ++asked; return false; });
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->confirmAnalysisLaunch = [&] { ++asked; return false; };
     tool.getButton().performAction();
     EXPECT_EQ (asked, 1);
     tool.getBadge().update();
     EXPECT_FALSE (tool.getBadge().isVisible());
-    druvo::AnalysisTool::setLaunchQuestion ({});
+    behaviour->confirmAnalysisLaunch = {};
 
     tool.rowsInput.setReference (nullptr);
     tandro::test::runPendingMessages();

@@ -100,8 +100,8 @@ struct AutoPlayWorld : ::testing::Test
         gorvi::initialise(); // the status kinds
         collection = tracks_db::Collection::create (folder.getChildFile ("autoplay.tandrodb"));
         music = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
-        gorvi::AutoPlayController::setAlertShower ([this] (const juce::String& title, const juce::String& text)
-                                                   { alerts.add (title + ": " + text); });
+        behaviour->showAutoPlayAlert = [this] (const juce::String& title, const juce::String& text)
+                                       { alerts.add (title + ": " + text); };
         engine.deckAInput.setReference (deckA.get());
         engine.deckBInput.setReference (deckB.get());
         engine.mixerInput.setReference (mixer.get());
@@ -111,7 +111,6 @@ struct AutoPlayWorld : ::testing::Test
 
     ~AutoPlayWorld() override
     {
-        gorvi::AutoPlayController::setAlertShower ({});
         engine.stop();
         engine.list.setReference (nullptr);
         tandro::test::runPendingMessages();
@@ -174,6 +173,7 @@ struct AutoPlayWorld : ::testing::Test
         return tandro::test::runMessageLoopUntil ([this] { return ! engine.transitioning.getValue(); }, timeoutMs);
     }
 
+    druvo::test::ScopedBehaviour behaviour;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
     stuff::NodeRows* music = nullptr;

@@ -19,6 +19,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include "CaseTable.h"
+#include "../../druvo/tests/ScopedBehaviour.h"
 #include "TestDeck.h"
 #include "TestSupport.h"
 
@@ -125,13 +126,13 @@ protected:
         settingsFile->loadStage (false, false);
         settingsFile->loadStage (true, true);
         gorvi::CollectionDocument::setSettings (settingsFile.get());
-        gorvi::CollectionDocument::setDialogs (&dialogs);
+        behaviour->documentDialogs = &dialogs;
         gorvi::CollectionDocument::setDeckCheck (&decks);
     }
     void TearDown() override
     {
         gorvi::shutdown();
-        gorvi::CollectionDocument::setDialogs (nullptr);
+        behaviour->documentDialogs = nullptr;
         gorvi::CollectionDocument::setDeckCheck (nullptr);
         gorvi::CollectionDocument::setSettings (nullptr);
         settingsFile.reset();
@@ -148,6 +149,7 @@ protected:
     juce::File folder() const { return home.getChildFile ("Music/Quorvel"); }
     settings::RecentlyOpenedSessionsSettings& recent() { return *settingsFile->getRecentSessions(); }
 
+    druvo::test::ScopedBehaviour behaviour;
     tandro::test::TempFolder home;
     juce::String oldHome;
     settings::CmdLineOptions options;

@@ -59,13 +59,13 @@ struct DeckMarksFixture : ::testing::Test
             decks[k] = new druvo::Player (k + 1);
             decks[k]->setAudioProcessor (&dynamic_cast<druvo::PlayerSessionDeck*> (graph.getDeck (k))->getPlayer());
         }
-        druvo::Player::setHandOverWait ([this] (druvo::Player&, int)
+        behaviour->handOverWait = [this] (int)
         {
             juce::AudioBuffer<float> block (12, 256);
             juce::MidiBuffer midi;
             block.clear();
             graph.processBlock (block, midi);
-        });
+        };
         collection = tracks_db::Collection::create (folder.getChildFile ("marks.tandrodb"));
         rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
     }
@@ -78,7 +78,6 @@ struct DeckMarksFixture : ::testing::Test
             deck->setAudioProcessor (nullptr);
             deck = nullptr;
         }
-        druvo::Player::setHandOverWait ({});
         tandro::test::runPendingMessages();
         collection->close();
         graph.releaseResources();
@@ -109,6 +108,7 @@ struct DeckMarksFixture : ::testing::Test
     }
 
     // The engine's format lists, reader threads and refresh, before the decks that use them.
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     tandro::test::TempFolder folder;
     druvo::SessionAudioProcessor graph { druvo::PlayerSessionDeck::createFactory(), nullptr };

@@ -194,5 +194,4 @@ TEST (ModuleHooks, HooksForwardToTheirCreatorAndLiveUntilShutdown)
     EXPECT_EQ (seen, "1/7");
     gorvi::shutdown();
     EXPECT_EQ (gorvi::getLoadInSamplerHook(), nullptr);
-    EXPECT_EQ (gorvi::getTrackAnalysisHook(), nullptr);
 }

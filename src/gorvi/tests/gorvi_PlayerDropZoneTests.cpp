@@ -87,9 +87,9 @@ struct DropZoneFixture : ::testing::Test
         graph.prepareToPlay (44100.0, 256);
         deck = new druvo::Player (1);
         deck->setAudioProcessor (&dynamic_cast<druvo::PlayerSessionDeck*> (graph.getDeck (0))->getPlayer());
-        druvo::Player::setHandOverWait ([this] (druvo::Player&, int) { render(); });
+        behaviour->handOverWait = [this] (int) { render(); };
         // A deck's error window is noted, not run: its modal loop would wait for a click.
-        gorvi::Player::setErrorWindowRunner ([this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); });
+        behaviour->runErrorWindow = [this] (juce::AlertWindow&, const juce::String& m) { shownErrors.add (m); };
 
         widgets.createWaveform (*deck, juce::Colour (240, 200, 48));
         zone = widgets.dropZone.get();
@@ -117,8 +117,6 @@ struct DropZoneFixture : ::testing::Test
         deck->unloadTrack ({ .silent = true, .announce = false });
         ownedWidgets = nullptr; // its waveform deck lets go of the deck
         deck->setAudioProcessor (nullptr);
-        druvo::Player::setHandOverWait ({});
-        gorvi::Player::setErrorWindowRunner ({});
         gorvi::AutoPlayController::setInstance (nullptr);
         program::setTaskManager (nullptr);
         deck = nullptr;
@@ -192,6 +190,7 @@ struct DropZoneFixture : ::testing::Test
     }
 
     // The engine's format lists, reader threads and refresh, before the decks that use them.
+    druvo::test::ScopedBehaviour behaviour;
     druvo::test::ScopedEngine engine;
     gorvi_test::CollectionHome home;
     tracks_db::Collection* collection = nullptr;

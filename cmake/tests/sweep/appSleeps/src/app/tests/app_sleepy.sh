@@ -1,0 +1,3 @@
+#!/bin/sh
+start_program
+sleep 2

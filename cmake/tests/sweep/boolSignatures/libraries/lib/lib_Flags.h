@@ -1,0 +1,1 @@
+void load (int deck, bool force, bool quiet, bool announce);

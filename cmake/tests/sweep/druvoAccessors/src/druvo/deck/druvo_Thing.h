@@ -1,0 +1,5 @@
+class Thing
+{
+public:
+    static Thing* getInstance();
+};

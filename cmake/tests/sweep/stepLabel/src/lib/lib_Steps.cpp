@@ -1,0 +1,5 @@
+void process()
+{
+    // 7: gain
+    applyGain();
+}

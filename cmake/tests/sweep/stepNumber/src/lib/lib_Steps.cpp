@@ -1,0 +1,5 @@
+void render()
+{
+    // 2-3.
+    prepare();
+}

@@ -1,0 +1,7 @@
+void processBlock()
+{
+    prepare();
+
+    // 5. Which inputs carry control media.
+    route();
+}

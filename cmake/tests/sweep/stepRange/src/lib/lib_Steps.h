@@ -1,0 +1,2 @@
+/** Steps 4-7 of reading one mapping. */
+bool readMapping();

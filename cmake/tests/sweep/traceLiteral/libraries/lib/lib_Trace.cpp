@@ -1,0 +1,4 @@
+void start()
+{
+    trace::info ("qv_program:549", "Initializing the application...");
+}
