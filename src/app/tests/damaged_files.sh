@@ -73,15 +73,15 @@ ok_point() {
     '$1 == "part:OK" && $6 == 1 && $2 >= x0 && $3 >= y0 && $2 < x1 && $3 < y1 { print $2 + int($4 / 2), $3 + int($5 / 2); found = 1; exit }
      END { exit !found }' "$probe_file"
 }
+has_ok() { ok_point "$1" >/dev/null; }
 press_ok() {
   local deadline=$((SECONDS + 30)) x y
   while window_shown "$1"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the \"$1\" window did not close on \"OK\""
-    if read -r x y <<<"$(ok_point "$1")" && [ -n "$x" ]; then
-      click "$x" "$y" 1
-      wait_until 3 window_hidden "$1" && return 0
-    fi
-    sleep 0.2
+    wait_until 5 has_ok "$1" || continue
+    read -r x y <<<"$(ok_point "$1")"
+    click "$x" "$y" 1
+    wait_until 3 window_hidden "$1" && return 0
   done
 }
 # keep_window name picture: a picture of the shown window.

@@ -27,8 +27,9 @@ differs() { compare -metric AE "$1" "$2" null: 2>/dev/null; [ $? = 1 ]; }   # tw
 # Deck A's tempo display, which stands still while the deck does, shows the track's tempo.
 tempo_shown() { screenshot_id bpmDisplayA "$home/bpm_loaded.png" && differs "$home/bpm_empty.png" "$home/bpm_loaded.png"; }
 wait_until 30 tempo_shown || fail "deck A shows no tempo for its track"
-sleep 1
-screenshot_id bpmDisplayA "$home/bpm_loaded.png"
+# Read once it stands still: two looks in a row the same.
+stands_still() { cp "$home/bpm_loaded.png" "$home/bpm_before.png"; screenshot_id bpmDisplayA "$home/bpm_loaded.png" && ! differs "$home/bpm_before.png" "$home/bpm_loaded.png"; }
+wait_until 10 stands_still || fail "deck A's tempo display does not stand still"
 same_track() { screenshot_id bpmDisplayA "$home/bpm_now.png" && ! differs "$home/bpm_loaded.png" "$home/bpm_now.png"; }
 
 for name in empty.mp3 "random bytes.mp3"; do

@@ -99,25 +99,30 @@ not_green Test_Knob || fail "the tab is green before any note"
 keep_page knob
 echo "the knob got its tab in $((SECONDS - plugged)) s, online, every switch enabled"
 
+# notes_for seconds: a note every 30 ms. A note is written with a deadline:
+# while the input is closed the FIFO has no reader.
+notes_for() {
+  local end=$((SECONDS + $1))
+  while [ $SECONDS -lt $end ]; do timeout 0.5 bash -c 'printf "\x90\x20\x64" >"$1"' _ "$knob_in"; sleep 0.03; done
+}
+# stays_green name seconds: green at every look for that long.
+stays_green() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do green "$1" || return 1; done
+}
 # Notes every 30 ms: the tab is green while they come, grey once they stop.
-( for i in $(seq 150); do printf '\x90\x20\x64' >"$knob_in"; sleep 0.03; done ) &
+notes_for 5 &
 notes_pid=$!
 wait_until 5 green Test_Knob || fail "the tab did not turn green while notes came"
 keep_page flashing
-sleep 1
-green Test_Knob || fail "the tab did not stay green while notes came"
+stays_green Test_Knob 1 || fail "the tab did not stay green while notes came"
 kill "$notes_pid" 2>/dev/null; wait "$notes_pid" 2>/dev/null
 wait_until 5 not_green Test_Knob || fail "the tab stayed green after the notes stopped"
 wait_until 5 grey_near Test_Knob 237 || fail "the tab is not light grey after the notes"
 echo "the tab flashed green while the knob sent and went light grey after"
 
 # "MIDI IN" off: the knob's notes no longer reach the program (its tab stays
-# grey); on again, they do. A note is written with a deadline: while the
-# input is closed the FIFO has no reader.
-notes_for() {   # seconds: a note every 30 ms
-  local end=$((SECONDS + $1))
-  while [ $SECONDS -lt $end ]; do timeout 0.5 bash -c 'printf "\x90\x20\x64" >"$1"' _ "$knob_in"; sleep 0.03; done
-}
+# grey); on again, they do.
 click_id part:MIDI_IN
 sleep 1   # the input closes on the click; notes before that would still count
 notes_for 2 &

@@ -47,8 +47,7 @@ rows_menu_entry Tone_1 "Add to New Playlist"
 wait_until 20 is_id_shown "window:Create_New_Playlist" || fail "no name window"
 type_name "Warm-up"
 press_key Return
-sleep 1
-is_id_shown "window:Create_New_Playlist" || fail "a taken name was accepted"
+! wait_until 1 is_gone "window:Create_New_Playlist" || fail "a taken name was accepted"
 screenshot_window "$home/taken.png"
 keep_screenshot "$home/taken.png" new_lists_name_taken
 press_key Escape

@@ -75,7 +75,8 @@ wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 20 || fail "the music list shows \"$(probe_titles)\""
 read -r sx sy <<<"$(node_point Smartlists)"
 click "$sx" "$sy" 1
-sleep 1
+has_node() { node_point "$1" >/dev/null; }
+wait_until 10 has_node "115-135 BPM" || fail "\"Smartlists\" shows no \"115-135 BPM\""
 read -r lx ly <<<"$(node_point "115-135 BPM")"
 click "$lx" "$ly" 1
 range=$(in_db 115 135)
