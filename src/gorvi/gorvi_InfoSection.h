@@ -8,6 +8,7 @@
 //
 // Threads: message thread only.
 
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Rows.h>
 #include <stuff/stuff_RowsColumnValues.h>
 
