@@ -47,6 +47,10 @@ void InfoSection::setRows (stuff::Rows* newRows)
             heard->addListener (&watcher);
         rowsChanged (heldRows.get());
     }
+    else
+    {
+        rowsReleased();
+    }
     rowsPort.setReference (heldRows);
 }
 

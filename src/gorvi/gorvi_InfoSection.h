@@ -40,6 +40,8 @@ public:
     virtual void performAction (int number);
     /** New rows were set (before the pipelines see them); nothing in the base. */
     virtual void rowsChanged (stuff::Rows* rows);
+    /** The rows were taken away (setRows with none); nothing in the base. */
+    virtual void rowsReleased() {}
 
     /** Shows the rows (null: none). Null rows do not call rowsChanged. */
     void setRows (stuff::Rows* rows);

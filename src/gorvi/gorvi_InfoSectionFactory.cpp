@@ -34,6 +34,9 @@ InfoSectionFactory::InfoSectionFactory()
     sections[summary] = std::make_unique<SummaryInfoSection>();
     sections[extSummary] = std::make_unique<ExtSummaryInfoSection>();
     sections[details] = std::make_unique<DetailsInfoSection>();
+    auto albumSection = std::make_unique<AlbumInfoSection>();
+    albumSection->albumRowsInput.connect (&rowsPort, true);
+    sections[album] = std::move (albumSection);
     sections[stats] = std::make_unique<StatsInfoSection>();
     sections[audio] = std::make_unique<AudioInfoSection>();
     sections[video] = std::make_unique<VideoInfoSection>();

@@ -228,6 +228,46 @@ void DetailsInfoSection::rowsChanged (stuff::Rows* rows)
 }
 
 //==============================================================================
+AlbumInfoSection::AlbumInfoSection() : selectAlbum (new tracks_db::SelectAlbumFilter())
+{
+    setName ("AlbumInfoSection");
+    selectAlbum->enabled.setValue (true);
+    selectAlbum->albums.connect (&albumRowsInput, true);
+    selectAlbum->tracks.connect (&rowsPort, true);
+    albumWritable.setValue (false);
+
+    addFieldRow (layout, "Album Title", 1, addEditor (p::album));
+    addFieldRow (layout, "Album Artist", 2, addEditor (p::albumArtist));
+    addFieldRow (layout, "Album Rating", 3, addEditorOn (p::rating, selectAlbum->result, albumReaders));
+    artwork = addEditorOn (p::artwork, selectAlbum->result, albumReaders);
+    for (const auto property : { p::rating, p::artwork })
+        if (auto* writer = dynamic_cast<stuff::RowsColumnValueWriter*> (writers[property].get()))
+            writer->active.connect (&albumWritable, true);
+    drawnSeparators = { 1, 2, 3 };
+    linesOnOwnRow = true;
+    sizeToLayout (150);
+}
+
+AlbumInfoSection::~AlbumInfoSection()
+{
+    // The widgets and pipelines go before the filter they read.
+    deleteAllChildren();
+    fields.clear();
+    albumReaders.clear();
+    writers.clear();
+    readers.clear();
+}
+
+void AlbumInfoSection::rowsChanged (stuff::Rows*) { albumWritable.setValue (true); }
+void AlbumInfoSection::rowsReleased() { albumWritable.setValue (false); }
+
+void AlbumInfoSection::resized()
+{
+    layout.layOut ({ 0, 0, getWidth() - 122, getHeight() });
+    artwork->setBounds (getWidth() - 122, 15, 102, 120);
+}
+
+//==============================================================================
 StatsInfoSection::StatsInfoSection()
 {
     setName ("StatsInfoSection");

@@ -8,6 +8,8 @@
 
 #include <gorvi/gorvi_InfoSection.h>
 
+#include <tracks_db/tracks_db_Albums.h>
+
 namespace gorvi
 {
 /** The ids of the Info sections, in their order. */
@@ -110,6 +112,33 @@ public:
 
 private:
     InfoSectionCommandRack* rack = nullptr;
+};
+
+/** The album of the shown track: its title and album artist on the track,
+    the album's rating and artwork on the album row that holds it. */
+class AlbumInfoSection : public FieldRowsInfoSection
+{
+public:
+    AlbumInfoSection();
+    ~AlbumInfoSection() override;
+    juce::String getId() const override { return InfoSectionIds::album; }
+    juce::String getTitle() const override { return juce::translate ("Album"); }
+    void rowsChanged (stuff::Rows* rows) override;
+    void rowsReleased() override;
+    void resized() override;
+
+    /** The collection's album rows (the factory connects it). */
+    pipes::Input<stuff::RowsPort> albumRowsInput;
+    /** The album rows of the shown track. */
+    stuff::RowsPort& getAlbumSide() noexcept { return selectAlbum->result; }
+    const std::map<uint64_t, core::Ref<pipes::Filter>>& getAlbumReaders() const noexcept { return albumReaders; }
+
+private:
+    core::Ref<tracks_db::SelectAlbumFilter> selectAlbum;
+    std::map<uint64_t, core::Ref<pipes::Filter>> albumReaders;
+    // Without a track the album filter gives every album: nothing is written then.
+    pipes::BoolPort albumWritable;
+    juce::Component* artwork = nullptr;
 };
 
 class StatsInfoSection : public FieldRowsInfoSection

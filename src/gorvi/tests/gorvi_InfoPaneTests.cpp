@@ -220,8 +220,7 @@ TEST_F (InfoWithCollection, TheFactoryListsSectionsByPrefixAndCount)
     juce::StringArray shown;
     for (auto* s : sections)
         shown.add (s->getId());
-    // The album and several-track sections are not made yet: the others in order.
-    EXPECT_EQ (shown.joinIntoString (","), "summary,details,stats,audio,video,file");
+    EXPECT_EQ (shown.joinIntoString (","), "summary,details,album,stats,audio,video,file");
     EXPECT_EQ (F::getSectionIds().joinIntoString (","), "summary,details,album,stats,audio,video,file");
 }
 
@@ -231,7 +230,7 @@ TEST_F (InfoWithCollection, TheStateTextIsWrappedXmlAndBadTextChangesNothing)
     content.showSelection (selection ({ 0 }));
     ASSERT_GT (content.getNumSections(), 3);
     content.setSectionOpen (0, true);
-    content.setSectionOpen (4, true); // video
+    content.setSectionOpen (5, true); // video
     const auto text = content.makeStateText();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
     EXPECT_TRUE (text.contains ("<sections>")) << text;
@@ -346,6 +345,37 @@ TEST_F (InfoWithCollection, ASectionShowsItsTrackAndWritesAnEdit)
     section.setRows (nullptr);
 }
 
+TEST_F (InfoWithCollection, TheAlbumSectionShowsTheTracksAlbumAndWritesNoAlbumWithoutATrack)
+{
+    track (0)->setValue (lube::Id (p::album), lube::Value (juce::String ("Coastline")));
+    gorvi::AlbumInfoSection section;
+    EXPECT_EQ (section.getHeight(), 150);
+    stuff::RowsPort albums;
+    albums.setReference (collection->getAlbumsRows());
+    section.albumRowsInput.connect (&albums, true);
+    section.setSize (385, 150);
+    tandro::test::TestWindow window (section);
+    section.setRows (rowsOf ({ 0 }).get());
+    const gorvi::InfoSection::Field* title = nullptr;
+    for (const auto& f : section.getFields())
+        if (f.property == p::album)
+            title = &f;
+    ASSERT_NE (title, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gorvi::InfoSection::getShownText (*title) == "Coastline"; }));
+    EXPECT_EQ (section.getFields().size(), 4u);
+    EXPECT_EQ (section.getAlbumReaders().size(), 2u);
+
+    // Taken away, the album side would be every album: its writers are off.
+    section.setRows (nullptr);
+    for (const auto property : { p::rating, p::artwork })
+    {
+        auto* writer = dynamic_cast<stuff::RowsColumnValueWriter*> (section.getWriters().at (property).get());
+        ASSERT_NE (writer, nullptr);
+        EXPECT_FALSE (writer->active.getValue());
+    }
+    section.albumRowsInput.disconnect();
+}
+
 TEST_F (InfoWithCollection, TheFileSectionFollowsTheMissingFile)
 {
     gorvi::FileInfoSection section;
@@ -431,7 +461,7 @@ TEST_F (InfoWithCollection, ThePaneFollowsTheSelectionOnlyWhileShowing)
     tandro::test::TestWindow window (pane);
 
     source.setValue (selection ({ 0 }));
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pane.getContent().getNumSections() == 6; }, 5000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pane.getContent().getNumSections() == 7; }, 5000));
     EXPECT_EQ (pane.getContent().getWidth(), pane.getViewport().getMaximumVisibleWidth());
 
     pane.setVisible (false);
