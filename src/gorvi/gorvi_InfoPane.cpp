@@ -7,6 +7,7 @@
 
 #include <services/services_Services.h>
 #include <settings/settings_SettingsManager.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace gorvi
 {
@@ -75,8 +76,10 @@ void InfoContentComponent::restoreOpenSections()
 
 void InfoContentComponent::applyStateText (const juce::String& text)
 {
-    if (auto state = juce::parseXML (text))
-        restoreState (*state);
+    // A hand-edited setting is outside input: the safe reader, and a text
+    // that does not read leaves every section as it is.
+    if (auto state = xmlsafe::parse (text, "Info Sections"); state.element != nullptr)
+        restoreState (*state.element);
 }
 
 juce::String InfoContentComponent::makeStateText() const
