@@ -6,8 +6,9 @@
 # Sections"), a new remixer typed there with Return goes into the
 # collection. A title tag rewritten outside the program comes in with the
 # track menu's "Reload Tags", the tempo and album artist the collection had
-# kept; a track whose file was deleted gets a clear answer and keeps its
-# values.
+# kept; "Reset Play Count" in Statistics sets a play count of 2 back to 0;
+# a track whose file was deleted keeps its values and its File section
+# offers "Relocate" instead of "Show in Explorer".
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -100,7 +101,7 @@ wait_until 30 shows_rows 2 || fail "after the restart the table shows \"$(probe_
 # A tag rewritten outside the program, then "Reload Tags" from the track menu:
 # the new title comes in, the tempo and the album artist the collection had stay.
 stop_program
-sqlite3 "$collection_file" "UPDATE Music SET bpm = 124.5, albumArtist = 'Crew' WHERE fileName = 'Night.mp3'" \
+sqlite3 "$collection_file" "UPDATE Music SET bpm = 124.5, albumArtist = 'Crew', counter = 2 WHERE fileName = 'Night.mp3'" \
   || fail "the collection could not be prepared"
 lame --quiet --tt "Night Drive (Dawn)" --ta "Mira Vell" --tl "Coastline" "$work/tone.wav" "$crate/Night.mp3" \
   || fail "the MP3 could not be tagged again"
@@ -118,11 +119,39 @@ wait_until 30 retitled || fail "after \"Reload Tags\" the collection holds the t
 [ "$(stored Night.mp3 albumArtist)" = Crew ] || fail "the reload changed the album artist to \"$(stored Night.mp3 albumArtist)\""
 wait_until 20 shows_field summary name "Night_Drive_(Dawn)" || fail "the Summary shows \"$(field_text summary name)\" after the reload"
 
+# Statistics: "Reset Play Count" on the track played twice (Details closed
+# first, so that the sections below it are in view).
+toggle_section() {   # id: a click on its title until it is open (1) or closed (0) as asked
+  local x y try
+  for try in 1 2 3; do
+    info_shown "infoSection:$1:$2" && return 0
+    read -r x y <<<"$(info_point "infoSection:$1:")" || fail "no $1 section in the pane"
+    click "$x" "$y" 1
+    wait_until 10 info_shown "infoSection:$1:$2" && return 0
+  done
+  return 1
+}
+toggle_section details 0 || fail "a click on the Details title left it open"
+toggle_section stats 1 || fail "a click on the Statistics title left it closed"
+wait_until 10 shows_field stats counter 2 || fail "Statistics shows the play count \"$(field_text stats counter)\", 2 expected"
+read -r x y <<<"$(info_point "infoCommand:stats:Reset_Play_Count")" || fail "no \"Reset Play Count\" in Statistics"
+click "$x" "$y" 1
+counted_zero() { [ "$(stored Night.mp3 "ifnull(counter, 0)")" = 0 ]; }
+wait_until 20 counted_zero || fail "after \"Reset Play Count\" the collection holds the play count \"$(stored Night.mp3 counter)\""
+wait_until 10 shows_field stats counter 0 || fail "Statistics shows the play count \"$(field_text stats counter)\" after the reset"
+toggle_section stats 0 || fail "a click on the Statistics title left it open"
+toggle_section file 1 || fail "a click on the File title left it closed"
+
 # The track whose file is gone: shown with its values, which stay.
 read -r x y <<<"$(row_point "Gone_Soon")" || fail "no row \"Gone Soon\": $(probe_titles)"
 click "$x" "$y" 1
 wait_until 20 shows_field summary name Gone_Soon || fail "the Summary shows \"$(field_text summary name)\" for the track whose file is gone"
 [ "$(stored Gone.mp3 artist)" = "Ada Kern" ] || fail "the missing track's artist is \"$(stored Gone.mp3 artist)\""
+# Its File section offers "Relocate", not "Show in Explorer".
+command_state() { info_line "infoCommand:file:$1" | awk '{ print $7 }'; }
+relocate_offered() { [ "$(command_state Relocate)" = 1 ] && [ "$(command_state Show_in_Explorer)" = 0 ]; }
+wait_until 10 relocate_offered \
+  || fail "for the missing track File has Relocate $(command_state Relocate) and Show in Explorer $(command_state Show_in_Explorer), 1 and 0 expected"
 read -r _ px py pw ph _ <<<"$(info_line infoPane)"
 screenshot "$home/reloaded.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/reloaded.png" info_pane_reloaded
 assert_log_lacks "JUCE Assertion" "runtime error"
