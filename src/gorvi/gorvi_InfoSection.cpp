@@ -1,6 +1,7 @@
 #include <gorvi/gorvi_InfoSection.h>
 #include <gorvi/gorvi_InfoLookAndFeel.h>
 
+#include <stuff/stuff_ColumnNavigationPipeline.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryLookAndFeel.h>
 
@@ -21,6 +22,7 @@ InfoSection::~InfoSection()
     // The widgets go before the filters they are connected to.
     deleteAllChildren();
     fields.clear();
+    batchEdits.clear();
     readers.clear();
     writers.clear();
 }
@@ -96,8 +98,78 @@ InfoValueEditor* InfoSection::addEditorOn (uint64_t property, stuff::RowsPort& s
 
 InfoValueEditor* InfoSection::addEditor (uint64_t property) { return addEditorOn (property, rowsPort, readers); }
 
+BatchValuePortViewer* InfoSection::addBatchViewer (uint64_t property, const juce::String& severalText, const juce::String& noValueText)
+{
+    core::Ref<stuff::ColumnValuesExtractor> extractor (new stuff::ColumnValuesExtractor());
+    extractor->rows.connect (&rowsPort, true);
+    extractor->column.setValue (lube::getPropertyName (lube::Id (property)));
+    extractor->active.setValue (true);
+    extractor->skipEmpty.setValue (true);
+    extractor->unique.setValue (true);
+    extractor->sorted.setValue (false);
+    extractor->withAll.setValue (false);
+    readers[property] = extractor.get();
+
+    auto* viewer = new BatchValuePortViewer (severalText, noValueText);
+    viewer->valuesPort.connect (&extractor->values, true);
+    viewer->setName (lube::getPropertyName (lube::Id (property)));
+    addAndMakeVisible (viewer);
+    fields.push_back ({ property, viewer, false });
+    return viewer;
+}
+
+BatchValuePortEditor* InfoSection::addBatchEditor (uint64_t property)
+{
+    const auto name = lube::getPropertyName (lube::Id (property));
+    core::Ref<stuff::RowsColumnValueReader> reader (new stuff::RowsColumnValueReader());
+    reader->rows.connect (&rowsPort, true);
+    reader->column.setValue (name);
+    readers[property] = reader.get();
+
+    auto* editor = new InfoValueEditor();
+    editor->valuePort.connect (&reader->value, true);
+    editor->editablePort.connect (&reader->editable, true);
+    editor->setName (name);
+    auto* wrapper = new BatchValuePortEditor (editor);
+    wrapper->modifiedPort.connect (&editor->editedPort, true);
+    addAndMakeVisible (wrapper);
+
+    // The section writes on "Apply Changes" itself: a writer left switched on
+    // after an apply would write the value into the next selection's rows.
+    core::Ref<stuff::RowsColumnValueWriter> writer (new stuff::RowsColumnValueWriter());
+    writer->rows.connect (&rowsPort, true);
+    writer->column.setValue (name);
+    writer->value.connect (&editor->editedValuePort, false);
+    writer->active.setValue (false);
+    writers[property] = writer.get();
+
+    fields.push_back ({ property, editor, true });
+    batchEdits.push_back ({ property, wrapper, editor });
+    return wrapper;
+}
+
+int InfoSection::applyBatchEdits()
+{
+    auto target = getRows();
+    if (target == nullptr || target->getSize().get() <= 0)
+        return 0;
+    int applied = 0;
+    for (auto& edit : batchEdits)
+    {
+        if (! edit.wrapper->isModified() || edit.editor->getEdited().isVoid())
+            continue;
+        edit.wrapper->applyPort.setValue (true);
+        stuff::RowsColumnValueWriter::write (*target, lube::Id (edit.property), edit.editor->getEdited());
+        edit.wrapper->applyPort.setValue (false);
+        ++applied;
+    }
+    return applied;
+}
+
 juce::String InfoSection::getShownText (const Field& field)
 {
+    if (auto* batch = dynamic_cast<BatchValuePortViewer*> (field.widget))
+        return batch->getShownText();
     if (field.editable)
         if (auto* editor = dynamic_cast<InfoValueEditor*> (field.widget))
             return editor->getEdited().getPresentationText();

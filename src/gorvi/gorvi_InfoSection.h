@@ -8,6 +8,8 @@
 //
 // Threads: message thread only.
 
+#include <gorvi/gorvi_BatchValueWidgets.h>
+
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Rows.h>
 #include <stuff/stuff_RowsColumnValues.h>
@@ -56,6 +58,15 @@ public:
     InfoValueEditor* addEditorOn (uint64_t property, stuff::RowsPort& source,
                                   std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap);
 
+    /** The distinct values of the property among the rows, as one value or a count. */
+    BatchValuePortViewer* addBatchViewer (uint64_t property, const juce::String& severalText, const juce::String& noValueText);
+    /** An editor whose edit waits, marked, until applyBatchEdits. */
+    BatchValuePortEditor* addBatchEditor (uint64_t property);
+    /** Writes the value of every batch editor that was edited, in the order
+        they were added, into all rows; the others write nothing. The number
+        of editors applied. */
+    int applyBatchEdits();
+
     /** Every widget reads its value from the rows again. */
     void refreshReaders();
 
@@ -95,6 +106,13 @@ protected:
 
     std::map<uint64_t, core::Ref<pipes::Filter>> readers, writers;
     std::vector<Field> fields;
+    struct BatchEdit
+    {
+        uint64_t property;
+        BatchValuePortEditor* wrapper;
+        InfoValueEditor* editor;
+    };
+    std::vector<BatchEdit> batchEdits;
 
 private:
     void stopListening();

@@ -41,6 +41,9 @@ InfoSectionFactory::InfoSectionFactory()
     sections[audio] = std::make_unique<AudioInfoSection>();
     sections[video] = std::make_unique<VideoInfoSection>();
     sections[file] = std::make_unique<FileInfoSection>();
+    sections[batchSummary] = std::make_unique<BatchSummaryInfoSection>();
+    sections[batchDetails] = std::make_unique<BatchDetailsInfoSection>();
+    sections[batchStats] = std::make_unique<BatchStatsInfoSection>();
 
     oneRow = { registryOf (summary, extSummary), registryOf (details, -1), registryOf (album, -1), registryOf (stats, -1),
                registryOf (audio, -1),           registryOf (video, -1),   registryOf (file, -1) };

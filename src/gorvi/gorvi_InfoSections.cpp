@@ -416,4 +416,95 @@ void FileInfoSection::performAction (int number)
         }
     }
 }
+//==============================================================================
+BatchSummaryInfoSection::BatchSummaryInfoSection()
+{
+    setName ("BatchSummaryInfoSection");
+    layout.setBorders (5, 5);
+    const struct
+    {
+        const char* label;
+        uint64_t property;
+        const char* several;
+        const char* none;
+        int separator;
+    } rows[] = {
+        { "Title", p::name, "Titles", "Unknown Title(s)", 2 },    { "Artist", p::artist, "Artists", "Unknown Artist(s)", 3 },
+        { "Album", p::album, "Albums", "Unknown Album(s)", 4 },   { "Genre", p::genre, "Genres", "Unknown Genre(s)", 5 },
+    };
+    for (const auto& r : rows)
+        addFieldRow (layout, r.label, r.separator, addBatchViewer (r.property, r.several, r.none));
+    addPairedRow (layout, { "BPM", "Key" }, 6,
+                  { addBatchViewer (p::bpm, "BPMs", "Unknown BPM(s)"), addBatchViewer (p::key, "Keys", "Unknown Key(s)") }, {}, 0);
+    addFieldRow (layout, "Year", 7, addBatchViewer (p::year, "Years", "Unknown Year(s)"));
+    int w = 0, h = 0;
+    layout.getMinimumSize (w, h);
+    setSize (juce::jmax (w, 200), h + 40);
+}
+
+void BatchSummaryInfoSection::resized()
+{
+    const int l = (int) std::floor (0.65 * getWidth());
+    layout.layOut ({ 0, 0, l, getHeight() - 40 });
+    for (const auto& f : fields)
+        f.widget->setBounds (f.widget->getBounds().withTrimmedLeft (5));
+}
+
+void BatchSummaryInfoSection::paintContent (juce::Graphics& g, const lube::Style& style)
+{
+    InfoSection::paintContent (g, style);
+    for (int n = 3; n <= 7; ++n)
+        paintSeparator (g, layout.getSpacerBounds (n, true), false);
+}
+
+//==============================================================================
+BatchDetailsInfoSection::BatchDetailsInfoSection()
+{
+    setName ("BatchDetailsInfoSection");
+    addFieldRow (layout, "Title", 1, addBatchEditor (p::name));
+    addFieldRow (layout, "Artist", 2, addBatchEditor (p::artist));
+    addFieldRow (layout, "Album", 3, addBatchEditor (p::album));
+    addPairedRow (layout, { "Genre", "Year" }, 4, { addBatchEditor (p::genre), addBatchEditor (p::year) }, { 0, 80 });
+    addPairedRow (layout, { "BPM", "Key", "Gain" }, 5, { addBatchEditor (p::bpm), addBatchEditor (p::key), addBatchEditor (p::gainDb) }, {});
+    addPairedRow (layout, { "Track Number", "Disc Number" }, 6, { addBatchEditor (p::track), addBatchEditor (p::disc) }, {});
+    addFieldRow (layout, "Mix Name", 10, addBatchEditor (p::mixName));
+    addFieldRow (layout, "Remixer", 8, addBatchEditor (p::remixedBy));
+    addFieldRow (layout, "Original Artist", 9, addBatchEditor (p::originalArtist));
+    addPairedRow (layout, { "Producer", "Released" }, 7, { addBatchEditor (p::producer), addBatchEditor (p::dateReleased) }, { 0, 110 });
+    addFieldRow (layout, "Label", 11, addBatchEditor (p::label));
+    addFieldRow (layout, "Grouping", 12, addBatchEditor (p::grouping));
+    addFieldRow (layout, "Comments", 13, addBatchEditor (p::comments), 3 * valueHeight);
+    rack = addRack (layout);
+    rack->addCommand ("Apply Changes", 1);
+    rack->addCommand ("Revert Changes", 2);
+    drawnSeparators = { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+    linesOnOwnRow = true;
+    sizeToLayout (567);
+}
+
+void BatchDetailsInfoSection::performAction (int number)
+{
+    if (number == 1)
+        applyBatchEdits();
+    else if (number == 2)
+        refreshReaders();
+}
+
+//==============================================================================
+BatchStatsInfoSection::BatchStatsInfoSection()
+{
+    setName ("BatchStatsInfoSection");
+    auto* note = new babylon::LocalisedLabel ("Statistics infos are not available for several tracks.");
+    note->setBorderSize ({});
+    addAndMakeVisible (note);
+    layout.addComponent (note, labelHeight);
+    addRack (layout)->addCommand ("Reset Play Counts", 1);
+    sizeToLayout (68);
+}
+
+void BatchStatsInfoSection::performAction (int number)
+{
+    if (number == 1)
+        stuff::RowsResetPropertyCommand (getRows().get(), lube::Id (p::counter)).execute();
+}
 } // namespace gorvi

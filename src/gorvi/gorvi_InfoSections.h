@@ -196,4 +196,39 @@ private:
     int locationHeight = 54;
     bool missingForm = false, filled = false;
 };
+/** The summary of several collection tracks: what they share, or how many
+    different titles, artists, ... they have. */
+class BatchSummaryInfoSection : public FieldRowsInfoSection
+{
+public:
+    BatchSummaryInfoSection();
+    juce::String getId() const override { return InfoSectionIds::summary; }
+    juce::String getTitle() const override { return juce::translate ("Summary"); }
+    void resized() override;
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
+};
+
+/** The details of several tracks: one value set for all of them, written
+    on "Apply Changes", thrown away by "Revert Changes". */
+class BatchDetailsInfoSection : public FieldRowsInfoSection
+{
+public:
+    BatchDetailsInfoSection();
+    juce::String getId() const override { return InfoSectionIds::details; }
+    juce::String getTitle() const override { return juce::translate ("Details"); }
+    void performAction (int number) override;
+    InfoSectionCommandRack& getRack() const noexcept { return *rack; }
+
+private:
+    InfoSectionCommandRack* rack = nullptr;
+};
+
+class BatchStatsInfoSection : public FieldRowsInfoSection
+{
+public:
+    BatchStatsInfoSection();
+    juce::String getId() const override { return InfoSectionIds::stats; }
+    juce::String getTitle() const override { return juce::translate ("Statistics"); }
+    void performAction (int number) override;
+};
 } // namespace gorvi

@@ -221,6 +221,11 @@ TEST_F (InfoWithCollection, TheFactoryListsSectionsByPrefixAndCount)
     for (auto* s : sections)
         shown.add (s->getId());
     EXPECT_EQ (shown.joinIntoString (","), "summary,details,album,stats,audio,video,file");
+    juce::StringArray batch;
+    for (auto* section : factory->createSections (selection ({ 0, 1 }), rowsOf ({ 0, 1 }).get()))
+        batch.add (section->getName());
+    // The batch album section is not made yet.
+    EXPECT_EQ (batch.joinIntoString (","), "BatchSummaryInfoSection,BatchDetailsInfoSection,BatchStatsInfoSection");
     EXPECT_EQ (F::getSectionIds().joinIntoString (","), "summary,details,album,stats,audio,video,file");
 }
 
@@ -376,6 +381,130 @@ TEST_F (InfoWithCollection, TheAlbumSectionShowsTheTracksAlbumAndWritesNoAlbumWi
     section.albumRowsInput.disconnect();
 }
 
+namespace
+{
+/** Types the text into the editor's text field and leaves it, as Return does. */
+bool typeInto (juce::Component& component, const juce::String& text)
+{
+    if (auto* field = dynamic_cast<lube::TextValueEditor*> (&component); field != nullptr && field->isVisible())
+    {
+        field->setText (text, true);
+        field->commit();
+        return true;
+    }
+    // The type's own editor: a list to choose from that also takes a typed text.
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component); box != nullptr && box->isVisible())
+    {
+        box->setText (text, juce::sendNotificationSync);
+        return true;
+    }
+    for (auto* child : component.getChildren())
+        if (child->isVisible() && typeInto (*child, text))
+            return true;
+    return false;
+}
+
+bool typeInto (gorvi::InfoValueEditor& editor, const juce::String& text)
+{
+    auto* shown = editor.getShownComponent();
+    return shown != nullptr && typeInto (*shown, text);
+}
+
+gorvi::InfoValueEditor* batchEditorOf (gorvi::InfoSection& section, uint64_t property)
+{
+    for (const auto& f : section.getFields())
+        if (f.property == property)
+            return dynamic_cast<gorvi::InfoValueEditor*> (f.widget);
+    return nullptr;
+}
+} // namespace
+
+TEST_F (InfoWithCollection, TheBatchSummaryCountsWhatTheTracksDoNotShare)
+{
+    gorvi::BatchSummaryInfoSection section;
+    EXPECT_EQ (section.getHeight(), 6 * 37 + 2 * 5 + 40); // the six rows made so far, the rack's 40
+    section.setSize (385, section.getHeight());
+    tandro::test::TestWindow window (section);
+    const auto shownOf = [&section] (uint64_t property) {
+        for (const auto& f : section.getFields())
+            if (f.property == property)
+                return gorvi::InfoSection::getShownText (f);
+        return juce::String ("(none)");
+    };
+    track (1)->setValue (lube::Id (p::name), lube::Value (juce::String ("Alpha")));
+    const struct
+    {
+        std::vector<int> rows;
+        uint64_t property;
+        const char* shown;
+    } cases[] = {
+        { { 0, 1, 2 }, p::name, "2 Titles" }, { { 0, 1 }, p::name, "Alpha" }, { { 0, 1, 2 }, p::artist, "Mira" },
+        { { 0, 1, 2 }, p::genre, "Unknown Genre(s)" },
+    };
+    for (const auto& c : cases)
+    {
+        lube::IdSelection chosen;
+        for (int i : c.rows)
+            chosen.add (ids[(size_t) i]);
+        section.setRows (stuff::RepositoryRegistry::getQueriedRows (stuff::makeIdSelectionUri (musicUri(), chosen), true).get());
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return shownOf (c.property) == c.shown; }))
+            << lube::getPropertyName (lube::Id (c.property)) << ": " << shownOf (c.property) << ", " << c.shown << " expected";
+    }
+    section.setRows (nullptr);
+}
+
+TEST_F (InfoWithCollection, BatchDetailsWriteOnlyTheEditedValuesOnApply)
+{
+    gorvi::BatchDetailsInfoSection section;
+    EXPECT_EQ (section.getHeight(), 567);
+    section.setSize (385, 567);
+    tandro::test::TestWindow window (section);
+    auto all = rowsOf ({ 0, 1, 2 });
+    section.setRows (all.get());
+    auto* genre = batchEditorOf (section, p::genre);
+    auto* year = batchEditorOf (section, p::year);
+    auto* title = batchEditorOf (section, p::name);
+    ASSERT_TRUE (genre != nullptr && year != nullptr && title != nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return genre->getEdited().isDefined() && year->getEdited().isDefined(); }));
+
+    // Nothing edited: nothing written.
+    EXPECT_EQ (section.applyBatchEdits(), 0);
+
+    ASSERT_TRUE (typeInto (*genre, "House"));
+    ASSERT_TRUE (typeInto (*year, "2024"));
+    auto* wrapper = dynamic_cast<gorvi::BatchValuePortEditor*> (genre->getParentComponent());
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return wrapper->isModified(); }));
+    tandro::test::runMessageLoopFor (100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE (track (i)->getValue (lube::Id (p::genre)).getPresentationText(), "House") << "written before Apply Changes";
+
+    section.performAction (1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::genre)).getPresentationText(), "House") << i;
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::year)).getPresentationText(), "2024") << i;
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::artist)).getPresentationText(), "Mira") << i;
+    }
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::name)).getPresentationText(), "Alpha");
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::name)).getPresentationText(), "Gamma");
+
+    // A new selection after an apply writes nothing into it.
+    section.setRows (rowsOf ({ 1 }).get());
+    tandro::test::runMessageLoopFor (200);
+    EXPECT_EQ (track (1)->getValue (lube::Id (p::name)).getPresentationText(), "Beta");
+
+    // Revert brings the stored value back into an edited field.
+    section.setRows (all.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return genre->getEdited().getPresentationText() == "House"; }));
+    ASSERT_TRUE (typeInto (*genre, "Techno"));
+    section.performAction (2);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return genre->getEdited().getPresentationText() == "House"; }));
+    EXPECT_EQ (section.applyBatchEdits(), 0);
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::genre)).getPresentationText(), "House");
+    section.setRows (nullptr);
+}
+
 TEST_F (InfoWithCollection, TheFileSectionFollowsTheMissingFile)
 {
     gorvi::FileInfoSection section;
@@ -433,6 +562,36 @@ TEST_F (InfoWithCollection, TagValuesToCopyKeepTheCollectionsAlbumArtistAndTempo
         EXPECT_FALSE (line.startsWith ("albumArtist=")) << "an empty album artist is not copied";
         EXPECT_FALSE (line.startsWith ("bpm=")) << "a tempo of 0 is not copied";
     }
+}
+
+// The worker skips WAV and AIFF tracks, shows long names cut, and changes no
+// track itself: the message thread applies what it gathered.
+TEST_F (InfoWithCollection, TheUpdaterSkipsWavAndAiffAndAppliesOnTheMessageThread)
+{
+    std::vector<core::Ref<stuff::Row>> view, imported;
+    const juce::String longName = juce::String::repeatedString ("n", 51);
+    const struct
+    {
+        const char* path;
+        juce::String name;
+    } files[] = { { "/x/one.wav", "Wave" }, { "/x/two.AIFF", "Aiff" }, { "/x/three.mp3", longName } };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto target = track (i);
+        target->setValue (lube::Id (p::fullpath), lube::Value (juce::String (files[i].path)));
+        view.push_back (target);
+        core::Ref<playlist_world::WorldTrack> source (new playlist_world::WorldTrack ((uint64_t) (20 + i), nullptr, files[i].path));
+        source->setValue (lube::Id (p::name), lube::Value (files[i].name));
+        imported.push_back (core::Ref<stuff::Row> (source.get()));
+    }
+    gorvi::TracksUpdater updater (rows, view, imported);
+    EXPECT_TRUE (updater.runThread());
+    EXPECT_EQ (updater.getShownNames(), juce::StringArray (gorvi::reloadStatusText (longName)));
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::name)).getPresentationText(), "Gamma") << "the worker changed the track";
+    EXPECT_EQ (updater.apply(), 1);
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::name)).getPresentationText(), longName);
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::name)).getPresentationText(), "Alpha");
+    EXPECT_EQ (track (1)->getValue (lube::Id (p::name)).getPresentationText(), "Beta");
 }
 
 TEST_F (InfoWithCollection, AReloadOfAMissingFileMarksItAndReportsIt)
