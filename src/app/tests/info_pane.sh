@@ -4,7 +4,9 @@
 # opens it again at the next start. A track selected in the list shows its
 # title and artist in the pane's Summary; "Details" opened (kept in "Info
 # Sections"), a new remixer typed there with Return goes into the
-# collection. A title tag rewritten outside the program comes in with the
+# collection; with both tracks selected it counts their titles ("2 Titles")
+# and a year set in Details goes into both on "Apply Changes". A title tag
+# rewritten outside the program comes in with the
 # track menu's "Reload Tags", the tempo and album artist the collection had
 # kept; "Reset Play Count" in Statistics sets a play count of 2 back to 0;
 # a track whose file was deleted keeps its values and its File section
@@ -33,6 +35,16 @@ pane_open() { info_shown "infoButton:1" && info_shown "infoPane"; }
 field_text() { info_line "infoField:$1:$2:" | awk '{ n = split($1, f, ":"); t = f[4]; for (i = 5; i <= n; ++i) t = t ":" f[i]; print t }'; }
 shows_field() { [ "$(field_text "$1" "$2")" = "$3" ]; }
 section_open() { info_shown "infoSection:$1:1"; }
+toggle_section() {   # id: a click on its title until it is open (1) or closed (0) as asked
+  local x y try
+  for try in 1 2 3; do
+    info_shown "infoSection:$1:$2" && return 0
+    read -r x y <<<"$(info_point "infoSection:$1:")" || fail "no $1 section in the pane"
+    click "$x" "$y" 1
+    wait_until 10 info_shown "infoSection:$1:$2" && return 0
+  done
+  return 1
+}
 stored() { collection_query "SELECT ifnull($2, 'NULL') FROM Music WHERE fileName = '$1'"; }
 
 on_failure() {
@@ -83,6 +95,32 @@ remixed || fail "the collection holds the remixer \"$(stored Night.mp3 remixedBy
 wait_until 10 shows_field details remixedBy Lio_Marsh || fail "Details shows the remixer \"$(field_text details remixedBy)\""
 read -r _ px py pw ph _ <<<"$(info_line infoPane)"
 screenshot "$home/details.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/details.png" info_pane_details
+
+# Both tracks: the summary counts what they do not share, and a year set
+# in Details goes into both on "Apply Changes", nothing else changing.
+read -r x y <<<"$(row_point "Gone_Soon")" || fail "no row \"Gone Soon\": $(probe_titles)"
+xdotool mousemove "$x" "$y"; sleep 0.3; xdotool keydown ctrl click 1 keyup ctrl
+wait_until 20 shows_field summary name 2_Titles || fail "with two tracks selected the Summary shows \"$(field_text summary name)\", \"2 Titles\" expected"
+shows_field summary artist 2_Artists || fail "with two tracks selected the Summary shows the artist \"$(field_text summary artist)\""
+read -r _ px py pw ph _ <<<"$(info_line infoPane)"
+screenshot "$home/batch.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/batch.png" info_pane_batch
+toggle_section summary 0 || fail "a click on the Summary title left it open"
+read -r x y <<<"$(info_point "infoField:details:year:")" || fail "no Year field in the Details of two tracks"
+click "$x" "$y" 1
+sleep 0.5
+press_key ctrl+a
+type_text 2024
+press_key Return
+read -r x y <<<"$(info_point "infoCommand:details:Apply_Changes")" || fail "no \"Apply Changes\" in the Details of two tracks"
+both_2024() { [ "$(collection_query "SELECT count(*) FROM Music WHERE year = 2024")" = 2 ]; }
+for try in 1 2 3; do
+  click "$x" "$y" 1
+  wait_until 15 both_2024 && break
+done
+both_2024 || fail "after \"Apply Changes\" $(collection_query "SELECT count(*) FROM Music WHERE year = 2024") tracks hold the year 2024, 2 expected"
+[ "$(collection_query "SELECT name FROM Music ORDER BY name" | paste -sd '|')" = "Gone Soon|Night Drive" ] \
+  || fail "the titles became \"$(collection_query "SELECT name FROM Music ORDER BY name" | paste -sd '|')\" on applying a year"
+toggle_section summary 1 || fail "a click on the Summary title left it closed"
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
 # The settings file is written as the program ends.
@@ -121,16 +159,6 @@ wait_until 20 shows_field summary name "Night_Drive_(Dawn)" || fail "the Summary
 
 # Statistics: "Reset Play Count" on the track played twice (Details closed
 # first, so that the sections below it are in view).
-toggle_section() {   # id: a click on its title until it is open (1) or closed (0) as asked
-  local x y try
-  for try in 1 2 3; do
-    info_shown "infoSection:$1:$2" && return 0
-    read -r x y <<<"$(info_point "infoSection:$1:")" || fail "no $1 section in the pane"
-    click "$x" "$y" 1
-    wait_until 10 info_shown "infoSection:$1:$2" && return 0
-  done
-  return 1
-}
 toggle_section details 0 || fail "a click on the Details title left it open"
 toggle_section stats 1 || fail "a click on the Statistics title left it closed"
 wait_until 10 shows_field stats counter 2 || fail "Statistics shows the play count \"$(field_text stats counter)\", 2 expected"
