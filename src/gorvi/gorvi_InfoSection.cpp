@@ -215,13 +215,28 @@ babylon::LocalisedLabel* InfoSection::addFieldLabel (const juce::String& text)
     return label;
 }
 
+juce::Colour InfoSection::colourOr (int colourId, juce::Colour fallback) const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (c->isColourSpecified (colourId))
+            return c->findColour (colourId);
+    auto& look = getLookAndFeel();
+    return look.isColourSpecified (colourId) ? look.findColour (colourId) : fallback;
+}
+
+namespace
+{
+// The Info scheme's own values, for a section painted without it.
+constexpr juce::uint32 sectionFallbackBackground = 0xFF0C0C0C, sectionFallbackLinesStart = 0xFF3C3C3C, sectionFallbackSeparator = 0xFF151515;
+} // namespace
+
 void InfoSection::paintBackground (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (findColour (InfoSectionColourIds::backgroundGradientStart), 0.0f, 0.0f,
-                                             findColour (InfoSectionColourIds::backgroundGradientStop), w, h, false));
+    g.setGradientFill (juce::ColourGradient (colourOr (InfoSectionColourIds::backgroundGradientStart, juce::Colour (sectionFallbackBackground)), 0.0f, 0.0f,
+                                             colourOr (InfoSectionColourIds::backgroundGradientStop, juce::Colour (sectionFallbackBackground)), w, h, false));
     g.fillAll();
-    g.setColour (findColour (stuff::RepositoryColourIds::separatorLine));
+    g.setColour (colourOr (stuff::RepositoryColourIds::separatorLine, juce::Colour (sectionFallbackSeparator)));
     g.fillRect (0, getHeight() - 1, getWidth(), 1);
 }
 
@@ -231,8 +246,8 @@ void InfoSection::paintSeparator (juce::Graphics& g, juce::Rectangle<int> spacer
         return;
     const float x = (float) spacer.getX(), width = 0.75f * (float) spacer.getWidth();
     const int y = onOwnRow ? spacer.getY() : spacer.getY() + 1;
-    g.setGradientFill (juce::ColourGradient (findColour (InfoSectionColourIds::linesGradientStart), x, 0.0f,
-                                             findColour (InfoSectionColourIds::linesGradientStop), x + width, 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (colourOr (InfoSectionColourIds::linesGradientStart, juce::Colour (sectionFallbackLinesStart)), x, 0.0f,
+                                             colourOr (InfoSectionColourIds::linesGradientStop, juce::Colour (sectionFallbackBackground)), x + width, 0.0f, false));
     g.fillRect (juce::Rectangle<float> (x, (float) y, width, 1.0f));
 }
 

@@ -99,6 +99,10 @@ public:
     stuff::RowsPort rowsPort;
 
 protected:
+    /** The colour of the id from the component, its parents or its
+        look-and-feel; the fallback where none sets it (a section shown
+        outside the Info pane's look-and-feel). */
+    juce::Colour colourOr (int colourId, juce::Colour fallback) const;
     /** Paints the section's gradient and its bottom line. */
     void paintBackground (juce::Graphics& g);
     /** One-pixel lines over 75 % of the spacer's width, the Info line gradient. */
