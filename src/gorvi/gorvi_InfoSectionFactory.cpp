@@ -3,7 +3,7 @@
 
 #include <core/core_MessageThread.h>
 
-#include <atomic>
+#include <mutex>
 
 namespace gorvi
 {
