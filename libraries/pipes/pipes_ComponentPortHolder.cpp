@@ -18,6 +18,10 @@ ComponentPortHolder::~ComponentPortHolder()
 
 void ComponentPortHolder::handleAsyncUpdate()
 {
+    // An ancestor shown or hidden since the last check is not told to this
+    // component: look again now.
+    if (component != nullptr)
+        showing = isComponentShowing();
     if (showing)
         dispatchUpdateFirst();
     else
@@ -44,6 +48,17 @@ void ComponentPortHolder::componentBeingDeleted (juce::Component& c)
 bool ComponentPortHolder::isComponentShowing() const
 {
     return component != nullptr && component->isShowing();
+}
+
+void ComponentPortHolder::checkShowingInside (juce::Component& root)
+{
+    if (auto* holder = dynamic_cast<ComponentPortHolder*> (&root))
+        holder->checkShowing();
+    // Children may be added or removed by a delivery: walk a copy.
+    const auto children = root.getChildren();
+    for (auto* child : children)
+        if (child != nullptr)
+            checkShowingInside (*child);
 }
 
 void ComponentPortHolder::checkShowing()

@@ -17,6 +17,11 @@ public:
     juce::Component& getComponent() const noexcept { return *component; }
     bool isPending() const noexcept { return pending; }
 
+    /** The framework tells a component only of its own visibility: when an
+        ancestor is shown or hidden, its owner asks every holder of the
+        components inside it to check again (and deliver what waits). */
+    static void checkShowingInside (juce::Component& root);
+
     void componentVisibilityChanged (juce::Component&) override;
     void componentParentHierarchyChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;

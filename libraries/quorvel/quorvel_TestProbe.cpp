@@ -5,6 +5,8 @@
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
+#include <gorvi/gorvi_InfoPane.h>
+#include <lube/objects/lube_PropertyNames.h>
 #include <maquillage/maquillage_ApplicationMainWindow.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <skarn/skarn_CalendarComponent.h>
@@ -49,6 +51,42 @@ public:
     bool opensSubMenu = false;
 };
 
+/** The Info button and pane; per section its header ("infoSection:<id>:<0|1 open>"),
+    the value widgets of an open one ("infoField:<id>:<property>:<shown text>")
+    and its command buttons ("infoCommand:<id>:<text>"). */
+void describeInfoPane (const ToolDock& dock, juce::String& out)
+{
+    const auto& button = dock.getInfoButton();
+    describeProbeLine ("infoButton:" + juce::String (button.getToggleState() ? 1 : 0), button, button.isEnabled(), out);
+    auto& pane = dock.getInfoPane();
+    describeProbeLine ("infoPane", pane, pane.isEnabled(), out);
+    auto& content = pane.getContent();
+    for (int i = 0; i < content.getNumSections(); ++i)
+    {
+        auto* section = dynamic_cast<gorvi::InfoSection*> (content.getSection (i));
+        auto* header = content.getHeader (i);
+        if (section == nullptr || header == nullptr)
+            continue;
+        const auto id = section->getId();
+        describeProbeLine ("infoSection:" + id + ":" + juce::String (content.isSectionOpen (i) ? 1 : 0), *header, true, out);
+        if (! content.isSectionOpen (i))
+            continue;
+        for (const auto& field : section->getFields())
+            describeProbeLine ("infoField:" + id + ":" + lube::getPropertyName (lube::Id (field.property)) + ":"
+                                   + gorvi::InfoSection::getShownText (field).substring (0, 200),
+                               *field.widget, field.widget->isEnabled(), out);
+        std::function<void (juce::Component&)> buttons = [&] (juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getProperties().contains ("cmdId"))
+                    describeProbeLine ("infoCommand:" + id + ":" + b->getName(), *b, b->isEnabled(), out);
+                buttons (*child);
+            }
+        };
+        buttons (*section);
+    }
+}
+
 void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
 {
     if (const auto& id = c.getIdentifier(); id.isNotEmpty())
@@ -66,6 +104,7 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
                     auto& tool = dock->getAnalysisTool();
                     describeProbeLine (tool.getButton().getName(), tool.getButton(), tool.getButton().isEnabled(), out);
                     describeProbeLine (tool.getBadge().getName(), tool.getBadge(), tool.getBadge().isEnabled(), out);
+                    describeInfoPane (*dock, out);
                     auto& panel = dock->getPreviewPanel();
                     describeProbeLine (panel.getName(), panel, panel.isEnabled(), out);
                     for (auto* part : panel.getChildren())

@@ -2,6 +2,8 @@
 
 #include <druvo/deck/druvo_Player.h>
 #include <gorvi/gorvi_AnalysisTool.h>
+#include <gorvi/gorvi_InfoLookAndFeel.h>
+#include <gorvi/gorvi_InfoPane.h>
 #include <druvo/panels/druvo_PreviewComponent.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 
@@ -53,6 +55,13 @@ ToolDock::ToolDock (druvo::PreviewPlayer* previewPlayer) : player (previewPlayer
     analysisTool->rowsInput.connect (&rowsInput, true);
     addTool (analysisTool, true);
 
+    infoLookAndFeel = std::make_unique<gorvi::InfoLookAndFeel>();
+    infoPane = new gorvi::InfoPane();
+    infoPane->selectionInput.connect (&selectionInput, true);
+    infoPane->setLookAndFeel (infoLookAndFeel.get());
+    infoButton = new gorvi::InfoToolButton (infoPane, 385);
+    restoreActiveTool (infoButton);
+
     notifier.rowsInput.connect (&rowsInput, true);
 
     previewPanel = new druvo::PreviewComponent (player);
@@ -61,6 +70,8 @@ ToolDock::ToolDock (druvo::PreviewPlayer* previewPlayer) : player (previewPlayer
     addTool (previewPanel, false);
 
     setIdentity (control::TrackerFamily, trackerIndex, "Tracks Rack");
+    addControl (infoDisplay, new control::TriggerMethodInputControl<ToolDock> (*this, &ToolDock::displayInfo), "InfoDisplay",
+                "Display Info", control::ControlInfo::Input, false);
     addControl (previewOnOff, new control::LogicMethodValueControl<ToolDock> (*this, &ToolDock::isPreviewOn, &ToolDock::setPreviewOn),
                 "PreviewOnOff", "Preview ON/OFF", control::ControlInfo::InputOutput, false);
     addControl (previewGain, new control::NormalMethodValueControl<ToolDock> (*this, &ToolDock::getPreviewGain, &ToolDock::setPreviewGain),
@@ -73,11 +84,18 @@ ToolDock::ToolDock (druvo::PreviewPlayer* previewPlayer) : player (previewPlayer
 
 ToolDock::~ToolDock()
 {
+    infoPane->selectionInput.disconnect();
+    // The pane goes before its look-and-feel (a child once opened, else not
+    // yet): the dock's base would delete it after this class's members.
+    delete infoPane;
+    infoPane = nullptr;
     notifier.rowsInput.disconnect();
     analysisTool->rowsInput.disconnect();
     previewPanel->selectionRows.disconnect();
     previewPanel->remoteRows.disconnect();
 }
+
+void ToolDock::displayInfo() { infoButton->triggerClick(); }
 
 bool ToolDock::isPreviewOn() const { return player != nullptr && player->isPreviewOn(); }
 void ToolDock::setPreviewOn (bool on) { previewPanel->switchPreview (on); }

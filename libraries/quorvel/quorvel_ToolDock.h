@@ -26,6 +26,12 @@ class PreviewComponent;
 class PreviewPlayer;
 }
 
+namespace gorvi
+{
+class InfoLookAndFeel;
+class InfoPane;
+}
+
 namespace quorvel
 {
 /** Sends the first selected row's artist, name and duration as slot 2's title
@@ -51,7 +57,7 @@ class ToolDock : public gorvi::ToolDock, public control::Controlled
 {
 public:
     static constexpr juce::uint8 trackerIndex = 1;
-    enum ControlId { previewOnOff = 28, previewGain = 29, previewState = 30, previewSeek = 31 };
+    enum ControlId { infoDisplay = 27, previewOnOff = 28, previewGain = 29, previewState = 30, previewSeek = 31 };
 
     /** The panel plays through the session's preview player (none: the panel stays inert). */
     explicit ToolDock (druvo::PreviewPlayer* player);
@@ -59,6 +65,10 @@ public:
 
     druvo::PreviewComponent& getPreviewPanel() const noexcept { return *previewPanel; }
     druvo::AnalysisTool& getAnalysisTool() const noexcept { return *analysisTool; }
+    gorvi::InfoPane& getInfoPane() const noexcept { return *infoPane; }
+    gorvi::InfoToolButton& getInfoButton() const noexcept { return *infoButton; }
+    /** Shows or hides the Info pane, as a click on its button does. */
+    void displayInfo();
     ActiveTrackNolvaNotifier& getActiveTrackNotifier() noexcept { return notifier; }
 
     bool isPreviewOn() const;
@@ -73,6 +83,9 @@ private:
     druvo::PreviewPlayer* player;
     druvo::AnalysisTool* analysisTool; // children: deleted with the dock's tools
     druvo::PreviewComponent* previewPanel;
+    std::unique_ptr<gorvi::InfoLookAndFeel> infoLookAndFeel; // outlives the pane, a child deleted with the dock
+    gorvi::InfoPane* infoPane = nullptr;
+    gorvi::InfoToolButton* infoButton = nullptr;
     ActiveTrackNolvaNotifier notifier;
 
     JUCE_DECLARE_NON_COPYABLE (ToolDock)

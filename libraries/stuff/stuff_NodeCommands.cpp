@@ -268,6 +268,18 @@ std::unique_ptr<lube::CommandResult> SetPropertiesRowsCommand::execute()
     return lube::Status::ok();
 }
 
+std::unique_ptr<lube::CommandResult> RowsResetPropertyCommand::execute()
+{
+    if (rows == nullptr || ! rows->getColumns().contains (property))
+        return lube::Status::ok();
+    const auto prototype = rows->getColumns().getPrototype (property);
+    const auto size = rows->getSize().get();
+    for (int64_t i = 0; i < size; ++i)
+        if (auto row = rows->getRow (lube::Index (i)))
+            row->setValue (property, prototype);
+    return lube::Status::ok();
+}
+
 juce::String ImportFilesRowsCommand::makeImportNodeName (const juce::Time& time)
 {
     const int hours = time.getHours();

@@ -136,6 +136,21 @@ private:
     lube::Value value;
 };
 
+/** "reset-property": sets one property of every row of the list back to
+    its column's prototype value (no rows-changed notice: each row tells its
+    own change). Code 0, also with no rows. */
+class RowsResetPropertyCommand : public Command
+{
+public:
+    RowsResetPropertyCommand (Rows* rowsToUse, lube::Id propertyToUse) : rows (rowsToUse), property (propertyToUse) {}
+    juce::String getName() const override { return "reset-property"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+private:
+    core::Ref<Rows> rows;
+    lube::Id property;
+};
+
 /** "import": makes a new node in the imports repository ("imports-tracks"),
     named after the local date and time, and lets its rows import the files
     and folders (on this thread for one plain file, else on a worker thread

@@ -3,6 +3,7 @@
 #include "gorvi_ColumnProfiles.h"
 #include "gorvi_DefaultSmartlists.h"
 #include "gorvi_FileTracksTreeViewHeaderComponent.h"
+#include "gorvi_InfoSectionFactory.h"
 #include "gorvi_ITracksTreeViewHeaderComponent.h"
 #include "gorvi_Module.h"
 #include "gorvi_SpecificTracksHeader.h"
@@ -1004,7 +1005,10 @@ void CollectionComponent::registerControls()
 void CollectionComponent::setToolDock (juce::Component* dock)
 {
     if (auto* tools = dynamic_cast<ToolDock*> (toolDock))
+    {
         tools->rowsInput.disconnect();
+        tools->selectionInput.disconnect();
+    }
     if (toolDock != nullptr)
         removeChildComponent (toolDock);
     toolDock = dock;
@@ -1012,7 +1016,10 @@ void CollectionComponent::setToolDock (juce::Component* dock)
         addAndMakeVisible (toolDock);
     // The dock's tools follow the rows selected in the browser.
     if (auto* tools = dynamic_cast<ToolDock*> (toolDock))
+    {
         tools->rowsInput.connect (&selectedRowsOutput, true);
+        tools->selectionInput.connect (&editor->selectionUriInput, true);
+    }
     resized();
 }
 
@@ -1199,6 +1206,8 @@ void CollectionComponent::wire()
         collection->addDefaultDocks (links);
     // The album stage of the track lists finds its albums in the "Albums" rows.
     trackList->getFilterPipeline().albumRowsInput.setReference (collection->getAlbumsRows());
+    if (auto* sections = InfoSectionFactory::getInstance())
+        sections->rowsPort.setReference (collection->getAlbumsRows());
     nodeDock.setEntries (links);
     collection->addListener (&iTunesFollower);
     prepareListener.nodeInput.setReference (collection->getPrepareNode());
@@ -1213,6 +1222,12 @@ void CollectionComponent::wire()
 void CollectionComponent::detach()
 {
     trackList->getFilterPipeline().albumRowsInput.setReference (nullptr);
+    if (auto* sections = InfoSectionFactory::getInstance())
+    {
+        // The Info sections let go of the tracks of the collection that goes.
+        sections->releaseRows();
+        sections->rowsPort.setReference (nullptr);
+    }
     prepareListener.nodeInput.setReference (nullptr);
     historyListener.clearPending();
     historyListener.historyRootInput.setReference (nullptr);

@@ -4,6 +4,7 @@
 #include "gorvi_AutoPlaylistEditor.h"
 #include "gorvi_CommandMenu.h"
 #include "gorvi_MissingTracksEditor.h"
+#include "gorvi_TrackTagCommands.h"
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
@@ -143,9 +144,7 @@ public:
 
     void tags()
     {
-        // The tag reloading comes with its progress window; until then the
-        // entry shows disabled.
-        menu.add (TRANS ("Reload Tags"), nullptr, summary.isPresent());
+        menu.add (TRANS ("Reload Tags"), std::make_unique<ReloadTracksTagCommand> (sel), summary.isPresent());
     }
 
     void listTree (MenuFiller& filler, stuff::Node& node)

@@ -283,14 +283,16 @@ bool NumericValueEditor::parseText (const juce::String& text, Value& v)
 //==============================================================================
 SerializableValueEditor::~SerializableValueEditor() { clearValue(); }
 
-bool SerializableValueEditor::parseText (const juce::String& text, Value& v) { return v.parseText (text); }
+// Text types whose text form is quoted take what a person types as it is,
+// the way a table cell does.
+bool SerializableValueEditor::parseText (const juce::String& text, Value& v) { return v.parseText (text) || v.parseText (text.quoted()); }
 
 bool SerializableValueEditor::isValidText (const juce::String& text) const
 {
     if (! hasValue())
         return false;
     Value copy (getValue());
-    return copy.parseText (text);
+    return copy.parseText (text) || copy.parseText (text.quoted());
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 // active-track notifier makes of the selection.
 
 #include <quorvel/quorvel_ToolDock.h>
+#include <gorvi/gorvi_InfoPane.h>
+#include "TestSupport.h"
 
 #include <druvo/druvo_Engine.h>
 #include <druvo/panels/druvo_PreviewComponent.h>
@@ -51,17 +53,37 @@ TEST_F (ToolDockFixtureBase, ThePreviewControlsAreRegisteredInOrder)
     EXPECT_EQ (name, "Tracks Rack");
 
     const auto& table = dock.getControlTable();
-    ASSERT_EQ (table.size(), 4);
-    const char* names[] = { "PreviewOnOff", "PreviewGain", "PreviewSeek", "PreviewState" };
-    const int ids[] = { 28, 29, 31, 30 };
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ (table.size(), 5);
+    const char* names[] = { "InfoDisplay", "PreviewOnOff", "PreviewGain", "PreviewSeek", "PreviewState" };
+    const int ids[] = { 27, 28, 29, 31, 30 };
+    for (int i = 0; i < 5; ++i)
     {
         SCOPED_TRACE (names[i]);
         EXPECT_EQ (table.at (i).info.name, names[i]);
         EXPECT_EQ (table.at (i).info.address.getControl(), ids[i]);
-        EXPECT_EQ (table.at (i).info.hidden, i == 3);
+        EXPECT_EQ (table.at (i).info.hidden, i == 4);
     }
     EXPECT_EQ (dock.getPreviewPanel().getParentComponent(), &dock);
+}
+
+// Control 27 shows and hides the Info pane as a click on its button does.
+TEST_F (ToolDockFixtureBase, DisplayInfoOpensAndClosesTheInfoPane)
+{
+    quorvel::ToolDock dock (&player);
+    dock.setSize (52, 600);
+    EXPECT_EQ (dock.getInfoButton().getName(), "Info");
+    EXPECT_EQ (dock.getInfoButton().getPanel(), &dock.getInfoPane());
+    EXPECT_EQ (dock.getInfoButton().getPanelWidth(), 385);
+    EXPECT_EQ (dock.getInfoButton().getParentComponent(), &dock);
+    dock.displayInfo(); // a click posted, as a mouse click comes
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return dock.getActiveButton() != nullptr; }));
+    EXPECT_EQ (dock.getActiveButton(), &dock.getInfoButton());
+    EXPECT_EQ (dock.getWantedWidth(), 385 + 54);
+    EXPECT_TRUE (dock.getInfoPane().isVisible());
+    dock.displayInfo();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return dock.getActiveButton() == nullptr; }));
+    EXPECT_EQ (dock.getWantedWidth(), 52);
+    EXPECT_FALSE (dock.getInfoPane().isVisible());
 }
 
 TEST_F (ToolDockFixtureBase, TheControlsDriveThePreviewPlayer)

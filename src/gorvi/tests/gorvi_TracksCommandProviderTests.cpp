@@ -290,7 +290,7 @@ TEST_F (TrackMenuTest, TheCollectionMenuOfOnePresentTrack)
     const auto lines = menuOf (selection ({ 0 }));
     auto expected = loadAndPadLines();
     expected.addArray ({ "-", "Analyze >", "  Analyze All", "  Analyze Beatgrid/BPM only", "  Analyze Gain only", "  Analyze Peak only",
-                         "(x) Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "Add to New Sample Bank",
+                         "Reload Tags", "-", "(x) Add to Playlist >", "(x) Add to Sample Bank >", "Add to New Sample Bank",
                          "Add to New Playlist", "Add to Prepare", "Add to Autoplay", "-", "Set as Sample", "-", "Show in Explorer",
                          "Relocate", "-", "Remove from Collection" });
     EXPECT_EQ (lines, expected);
@@ -501,7 +501,8 @@ TEST_F (TrackMenuTest, EveryProvidersMenuFollowsTheSelectionTheFileAutoplayAndAn
         EXPECT_EQ (stateOf (lines, "Relocate"), juce::String (c.relocate));
         const bool bank = list == "/SampleBanks/Bank";
         EXPECT_EQ (stateOf (lines, bank ? "Resolve Missing Samples..." : "Resolve Missing Tracks..."), juce::String (c.resolve));
-        EXPECT_EQ (stateOf (lines, "Reload Tags"), bank ? "absent" : "off");
+        // The tags are read again from files that are there.
+        EXPECT_EQ (stateOf (lines, "Reload Tags"), bank ? juce::String ("absent") : juce::String (c.prepare));
         EXPECT_EQ (stateOf (lines, "Remove from Collection"), "on");
         for (auto* entry : { "Remove from Playlist", "Remove from Sample Bank" })
             EXPECT_EQ (stateOf (lines, entry), removeEntry.at (list) == entry ? juce::String (c.removeFromList) : juce::String ("absent"));
@@ -532,24 +533,24 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
 
     const struct { const char* name; stuff::Uri list; std::initializer_list<int> rows; bool busy; bool sample; juce::StringArray expected; } cases[] = {
         { "prepare, one present track", prepare, { 0 }, false, false,
-          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Sample", "-",
+          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Sample", "-",
                    "Show in Explorer", "Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, one sample", prepare, { 0 }, true, true,
-          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Track", "-",
+          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Track", "-",
                    "Show in Explorer", "Relocate", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, one missing track", prepare, { 1 }, false, false,
           lines ({ loadAndPadLines (false, false), { "-" }, analyzeLines (false), { "(x) Reload Tags", "-" }, lists,
                    { "(x) Add to Autoplay", "-", "Set as Sample", "-", "(x) Show in Explorer", "Relocate", "-", "Remove from Prepare",
                      "Remove from Collection", "-", "Reset Played State" } }) },
         { "prepare, two tracks", prepare, { 0, 1 }, true, false,
-          lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Samples", "Set as Tracks", "-",
+          lines ({ analyzeLines (true), { "Reload Tags", "-" }, lists, { "Add to Autoplay", "-", "Set as Samples", "Set as Tracks", "-",
                    "Resolve Missing Tracks...", "-", "Remove from Prepare", "Remove from Collection", "-", "Reset Played State" } }) },
         { "autoplay, one present track", autoplay, { 0 }, false, false,
-          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
+          lines ({ loadAndPadLines(), { "-" }, analyzeLines (true), { "Reload Tags", "-", "Show in Explorer", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
                      "Autoplay in Player A", "Autoplay in Player B" } }) },
         { "autoplay busy, one present track", autoplay, { 0 }, true, false,
-          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "(x) Reload Tags", "-", "Show in Explorer", "-" }, lists,
+          lines ({ loadAndPadLines (false), { "-" }, analyzeLines (true), { "Reload Tags", "-", "Show in Explorer", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Sample", "-", "Reset Played State", "Duplicate", "-",
                      "(x) Autoplay" } }) },
         { "autoplay, one missing track", autoplay, { 1 }, false, false,
@@ -558,7 +559,7 @@ TEST_F (TrackMenuTest, ThePrepareAndAutoplayMenusWholeBySelectionFileAndAutoplay
                      "(x) Autoplay in Player A", "(x) Autoplay in Player B" } }) },
         // No explorer entry for two tracks: its separators collapse into one.
         { "autoplay, two tracks", autoplay, { 0, 1 }, false, false,
-          lines ({ analyzeLines (true), { "(x) Reload Tags", "-" }, lists,
+          lines ({ analyzeLines (true), { "Reload Tags", "-" }, lists,
                    { "-", "Remove from Autoplay", "Remove from Collection", "-", "Set as Samples", "Set as Tracks", "-", "Reset Played State",
                      "Duplicate", "-", "Autoplay in Player A", "Autoplay in Player B" } }) },
     };
