@@ -312,6 +312,8 @@ NeedleComponent::~NeedleComponent()
 //==============================================================================
 SingleDeckAnimationComponent::SingleDeckAnimationComponent()
 {
+    // Clicks go to the deck animation that holds the layers.
+    setInterceptsMouseClicks (false, false);
     sizePort.setValue (std::pair<int, int> (100, 100));
     auto& artwork = fullArtwork.getResizer();
     artwork.size.connect (&sizePort, true);

@@ -146,7 +146,9 @@ void TrackArtworkListener::portsChanged()
 {
     if (! hasChanged (&trackPort))
         return;
-    follow (trackPort.getPointer());
+    // A list row keeps its artwork in the track it shows: that one is followed.
+    auto* track = trackPort.getPointer();
+    follow (track != nullptr ? track->getSourceTrack() : nullptr);
     update();
 }
 
