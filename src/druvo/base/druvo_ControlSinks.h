@@ -33,7 +33,9 @@ public:
     virtual void setValue (Type value) noexcept = 0;
 };
 
-/** The deck view of a control deck: the engine writes its five values. */
+/** The deck view of a control deck: the engine writes its five values (the
+    record's turn in degrees, the needle's progress in thousandths, whether
+    the record browses, the browse direction by its sign, and blinking). */
 class ControlDeckValues
 {
 public:

@@ -536,9 +536,9 @@ TEST (DeckComponent, LeftDeckControlsBColoursBothSides)
     EXPECT_EQ (right.getControlledPlayerIndex(), 1);
     settings.setBool (SettingIds::leftDeckControlsB, true);
     EXPECT_EQ (left.getControlledPlayerIndex(), 1);
-    EXPECT_EQ (colourOf (left.getDeckView().getColour()), DeckColoured::playerBColour());
+    EXPECT_EQ (colourOf (left.getColour()), DeckColoured::playerBColour());
     EXPECT_EQ (right.getControlledPlayerIndex(), 0);
-    EXPECT_EQ (colourOf (right.getDeckView().getColour()), DeckColoured::playerAColour());
+    EXPECT_EQ (colourOf (right.getColour()), DeckColoured::playerAColour());
     settings.setBool (SettingIds::leftDeckControlsB, false);
     EXPECT_EQ (left.getControlledPlayerIndex(), 0);
     EXPECT_EQ (right.getControlledPlayerIndex(), 1);
@@ -552,10 +552,10 @@ TEST (DeckComponent, AStartShowsTheAssignmentAlreadyStored)
     settings.setText (SettingIds::rightDeckView, "staticDiskNeedlePhased");
     DeckComponent right (1, &settings.manager), left (0, &settings.manager);
     EXPECT_EQ (right.getControlledPlayerIndex(), 0);
-    EXPECT_EQ (colourOf (right.getDeckView().getColour()), DeckColoured::playerAColour());
-    EXPECT_TRUE (right.getDeckView().isControlDeckOn());
-    EXPECT_EQ (ControlDeckView::viewNames()[right.getDeckView().getView()], "staticDiskNeedlePhased");
-    EXPECT_FALSE (left.getDeckView().isControlDeckOn());
+    EXPECT_EQ (colourOf (right.getColour()), DeckColoured::playerAColour());
+    EXPECT_TRUE (right.isControlDeckOn());
+    EXPECT_EQ (right.getViewId(), gorvi::AnimationViews::staticDiskNeedlePhased);
+    EXPECT_FALSE (left.isControlDeckOn());
     EXPECT_EQ (left.getControlledPlayerIndex(), 1);
 }
 
@@ -564,37 +564,42 @@ TEST (DeckComponent, TheViewAndItsSettingFollowEachOther)
     Settings settings;
     settings.setBool (SettingIds::controlDeckLeft, true);
     DeckComponent left (0, &settings.manager);
-    PhaseMeterDisplay scope (juce::Colours::white, 0.15f);
-    left.setPhaseMeter (&scope);
+    auto* scope = new PhaseMeterDisplay (juce::Colours::white, 0.15f); // the deck view's from now on
+    left.setPhaseMeter (scope);
     left.setSize (88, 65);
 
     settings.setText (SettingIds::leftDeckView, "fullArtworkNeedledPhased");
-    EXPECT_EQ (left.getDeckView().getView(), 2);
-    EXPECT_TRUE (scope.isVisible());
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+    EXPECT_TRUE (scope->isVisible());
     settings.setText (SettingIds::rightDeckView, "staticDisk"); // the other side's
-    EXPECT_EQ (left.getDeckView().getView(), 2);
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
 
-    // A click steps the view and stores its name.
-    left.getDeckView().stepView (false);
-    EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "staticDisk");
-    EXPECT_FALSE (scope.isVisible());
-    // An unknown name shows the first view.
+    // A click steps the view (from the one on screen) and stores its name.
+    left.getDeckView().getAnimationComponent().clicked.fire();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return settings.manager.getValue (SettingIds::leftDeckView).getString() == "staticDisk"; }));
+    EXPECT_FALSE (scope->isVisible());
+    // An unknown name shows every layer and stays stored; the next click gives the full artwork.
     settings.setText (SettingIds::leftDeckView, "noSuchView");
-    EXPECT_EQ (left.getDeckView().getView(), 0);
-    left.setPhaseMeter (nullptr);
+    EXPECT_EQ (left.getViewId(), 0);
+    EXPECT_TRUE (scope->isVisible());
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "noSuchView");
+    left.getDeckView().getAnimationComponent().clicked.fire();
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtwork);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return settings.manager.getValue (SettingIds::leftDeckView).getString() == "fullArtwork"; }));
 }
 
-TEST (DeckComponent, SwitchingTheControlDeckOffClearsTheSecondFlag)
+TEST (DeckComponent, SwitchingTheControlDeckOffClearsTheBrowsingFlag)
 {
     Settings settings;
     settings.setBool (SettingIds::controlDeckLeft, true);
     DeckComponent left (0, &settings.manager);
-    left.getDeckView().setSecondFlag (true);
+    left.getDeckView().getBrowsingPort().setValue (true);
     settings.setBool (SettingIds::controlDeckRight, false); // the other side's: nothing
-    EXPECT_TRUE (left.getDeckView().getSecondFlag());
+    EXPECT_TRUE (left.getDeckView().getBrowsingPort().getValue());
     settings.setBool (SettingIds::controlDeckLeft, false);
-    EXPECT_FALSE (left.getDeckView().isControlDeckOn());
-    EXPECT_FALSE (left.getDeckView().getSecondFlag());
+    EXPECT_FALSE (left.isControlDeckOn());
+    EXPECT_FALSE (left.getDeckView().getBrowsingPort().getValue());
 }
 
 //==============================================================================
