@@ -41,5 +41,9 @@ class ControlDeckValues
 public:
     virtual ~ControlDeckValues() = default;
     virtual void setControlValues (int first, int second, bool flag, int third, bool secondFlag) = 0;
+    /** Message thread: whether an engine drives the view's needle and phase
+        scope (true while it holds the view). Without one those views are
+        left only when a control deck is switched on or off. */
+    virtual void setNeedleViewsEnabled (bool enabled) = 0;
 };
 } // namespace druvo

@@ -327,6 +327,13 @@ void DeckComponent::setControlValues (int turn, int done, bool browsing, int bro
     markDue();
 }
 
+void DeckComponent::setNeedleViewsEnabled (bool enabled)
+{
+    auto& port = deckView.getNeedleViewsEnabledPort();
+    if (port.getValue() != enabled)
+        port.setValue (enabled);
+}
+
 void DeckComponent::refresh (double)
 {
     if (! isShowing())

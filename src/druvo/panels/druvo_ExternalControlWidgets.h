@@ -133,6 +133,7 @@ public:
         needle's progress in thousandths, browsing, the browse direction (its
         sign counts) and blinking. The next refresh hands them to the view. */
     void setControlValues (int rotation, int progress, bool browsing, int browseDirection, bool blinking) override;
+    void setNeedleViewsEnabled (bool enabled) override;
     void refresh (double elapsedMilliseconds) override;
     void resized() override;
     void portsChanged() override;

@@ -744,6 +744,51 @@ TEST (ScopeControlMediaManager, TheScopeAndMeterOfAnOverlayFollowTheSignal)
     engine.decodeFrames (frames, 0, block); // nothing to feed: no dangling view
 }
 
+TEST (ScopeControlMediaManager, TheDeckViewItFeedsMayShowTheNeedleAndTheScope)
+{
+    // A control deck switched on with a stored phase view: the engine holds
+    // the deck view, so the view stays (without one it falls back to the
+    // artwork, as the next test shows) and clicks reach the needle views.
+    Settings settings;
+    settings.setBool (SettingIds::controlDeckLeft, true);
+    settings.setText (SettingIds::leftDeckView, "fullArtworkNeedledPhased");
+    ScopeControlMediaManager engine (&settings.manager);
+    Card card (4);
+    {
+        ExternalControlHud hud (0, &settings.manager, &engine, &card.devices);
+        auto& view = hud.getDeckView().getDeckView();
+        EXPECT_TRUE (view.getNeedleViewsEnabledPort().getValue());
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+        EXPECT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (hud.getDeckView().getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+        EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "fullArtworkNeedledPhased");
+
+        settings.setText (SettingIds::leftDeckView, "fullArtwork");
+        view.getAnimationComponent().clicked.fire();
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtworkNeedled);
+
+        // The engine lets go of the view: back to the artwork.
+        engine.setDeckView (nullptr, 0);
+        EXPECT_FALSE (view.getNeedleViewsEnabledPort().getValue());
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtwork);
+        engine.setDeckView (&hud.getDeckView(), 0);
+    }
+}
+
+TEST (ScopeControlMediaManager, WithoutAnEngineAStoredPhaseViewFallsBackWhenTheControlDeckComesOn)
+{
+    Settings settings;
+    settings.setText (SettingIds::leftDeckView, "staticDiskNeedlePhased");
+    FakeControlMediaManager engine (&settings.manager);
+    Card card (4);
+    ExternalControlHud hud (0, &settings.manager, &engine, &card.devices);
+    auto& view = hud.getDeckView().getDeckView();
+    EXPECT_FALSE (view.getNeedleViewsEnabledPort().getValue());
+    EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::staticDiskNeedlePhased);
+    settings.setBool (SettingIds::controlDeckLeft, true);
+    EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::staticDisk);
+}
+
 //==============================================================================
 namespace
 {
