@@ -338,6 +338,11 @@ TEST (DeckComponent, ThePhaseMeterIsLayerThreeAndOwned)
 //==============================================================================
 TEST (DeckArtworkFeed, ADeckWithoutATrackShowsTheDefaultPicture)
 {
+    {
+        // A look-and-feel without the icon's drawing made the shared icon first.
+        gorvi::RepositoryLookAndFeel plain;
+        EXPECT_EQ (plain.renderIconImage (false).getPixelAt (50, 50).getAlpha(), 0);
+    }
     CollectionLook look;
     gorvi::DeckArtworkFeed feed;
     feed.create();
