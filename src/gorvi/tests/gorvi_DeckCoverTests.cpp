@@ -435,3 +435,35 @@ TEST (DeckArtworkFeed, OddPicturesStillGiveACover)
         return feed.artworkPort->getPointer()->getImage().getBounds() == juce::Rectangle<int> (0, 0, 100, 100); }));
     feed.destroy();
 }
+
+TEST (DeckArtworkFeed, ADeckUnloadedWhileBlinkingBlinksOverTheDefaultPicture)
+{
+    CollectionLook look;
+    gorvi::DeckComponent view;
+    gorvi::DeckArtworkFeed feed;
+    feed.create();
+    view.getArtworkPort().connect (feed.artworkPort, true);
+    core::Ref<gorvi_test::TestDeck> deck (new gorvi_test::TestDeck (1));
+    pipes::RefConnectionPort<gorvi::Player> holder;
+    feed.playerPort->connect (&holder, true);
+    holder.setReference (deck.get());
+    auto track = makeTrack (4);
+    track->values[tracks::property::artwork] = artworkValue (filled (100, 100, juce::Colours::red));
+    deck->loadTrack (nullptr, core::Ref<tracks::Track> (track.get()), true);
+    view.setSize (90, 90);
+    auto& blinker = view.getAnimationComponent().getAnimation().blinkerA;
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return isRed (snapshot (view).getPixelAt (45, 45)); }));
+    view.getColourPort().setValue (juce::Colour (0xFFF0C830));
+    view.getBlinkPort().setValue (true);
+    EXPECT_TRUE (blinker.blinking.getValue());
+
+    EXPECT_TRUE (deck->unloadTrack (nullptr));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! isRed (snapshot (view).getPixelAt (45, 45)); }));
+    // Still blinking, now over the default picture.
+    EXPECT_TRUE (blinker.blinking.getValue());
+    for (auto point : { juce::Point<int> (2, 2), juce::Point<int> (45, 45), juce::Point<int> (80, 60) })
+        EXPECT_FALSE (isRed (snapshot (view).getPixelAt (point.x, point.y))) << point.toString();
+    view.getBlinkPort().setValue (false);
+    view.getArtworkPort().disconnect();
+    feed.destroy();
+}
