@@ -8,9 +8,10 @@
 # settings file written at quit holds "Left Deck View" "staticDisk"; started
 # again, deck A (loaded from the list again) shows the disc at once, and one
 # click gives the whole cover back. Deck B, empty, shows the browser's
-# picture of a track without artwork (grey, not red). The stand-in timecode
-# engine writes no turn: the record stays at rest (two pictures a second
-# apart are the same). Pictures are kept in the build's app-screenshots folder.
+# picture of a track without artwork (grey, not red). Only a timecode
+# engine turns the record: while deck A plays (its tone heard on the
+# output) the record stays at rest (two pictures a second apart are the
+# same). Pictures are kept in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
@@ -111,11 +112,20 @@ click $((x + w / 2)) $((y + h / 2))
 wait_until 20 disc_shown || problem "one click on deck A's cover shows no red record (middle $(pixel_of extControlLeft $((w / 2)) $((h / 2))), corner $(pixel_of extControlLeft 2 2))"
 disc_centred || problem "the red record is not 90 by 90 about the area's centre"
 keep record
-# No timecode engine turns it: the record stays where it is.
+# Deck A plays; no timecode engine turns the record: it stays where it is.
+click_id playPauseSlotA
+playing() {
+  record_output 1 "$home/play.wav"
+  local level; level=$(tone_levels "$home/play.wav" 0 1 440 | awk '{print $3}')
+  awk -v l="$level" 'BEGIN { exit !(l > -40) }'
+}
+wait_until 30 playing || problem "deck A's tone is not heard after its play button was clicked"
 screenshot_id extControlLeft "$home/rest1.png"
 sleep 1   # the time over which it is watched, not a settle
 screenshot_id extControlLeft "$home/rest2.png"
-[ "$(compare -metric AE "$home/rest1.png" "$home/rest2.png" null: 2>&1)" = 0 ] || problem "the record moves with no timecode engine"
+[ "$(compare -metric AE "$home/rest1.png" "$home/rest2.png" null: 2>&1)" = 0 ] || problem "the record moves while deck A plays with no timecode engine"
+keep record_playing
+click_id playPauseSlotA
 default_picture || problem "deck B's picture changed with deck A's view"
 stop_program
 [ "$(setting "Left Deck View")" = staticDisk ] || problem "\"Left Deck View\" is \"$(setting "Left Deck View")\" after the click, not \"staticDisk\""
