@@ -2,14 +2,16 @@
 // a 200 x 200 deck view in the needle view (the record and the needle both
 // turn). Goals: at most 100 rotated pictures made per turning layer (the
 // counter rotations), and each frame after the first turn under 1 ms (the
-// counter later_frame_ms, the worst of them).
+// counter later_frame_ms, the worst of them, in the thread's CPU time so that
+// a loaded machine's waits do not count).
+
+#include "BenchBlock.h"
 
 #include <druvo/panels/druvo_DeckView.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -32,11 +34,11 @@ void BM_DeckCoverRotationSweep (benchmark::State& state)
         for (int turn = 0; turn < 2; ++turn)
             for (int degree = 0; degree < 360; ++degree)
             {
-                const auto start = std::chrono::steady_clock::now();
+                const double start = tandro::bench::threadMs();
                 view.getRotationPort().setValue ((float) degree);
                 benchmark::DoNotOptimize (layers.rotatingDisk.getShownImage());
                 benchmark::DoNotOptimize (layers.needle.fillLayer.getShownImage());
-                const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+                const double ms = tandro::bench::threadMs() - start;
                 if (turn > 0)
                     worstLater = std::max (worstLater, ms);
             }
