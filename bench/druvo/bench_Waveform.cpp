@@ -7,6 +7,8 @@
 // the thread's CPU time ("maxFrameMs"). Also the waxel accumulation rate
 // ("samplesPerSec"). Run under a display (xvfb-run) for the fonts.
 
+#include "BenchBlock.h"
+
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
@@ -81,14 +83,6 @@ std::unique_ptr<druvo::MediaSource> makeTrack()
     return source;
 }
 
-/** CPU time of the calling thread, so that a loaded machine's waits do not count as frame time. */
-double threadMs()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-}
-
 bool readersIdle (druvo::WaveformView* views[2])
 {
     for (int i = 0; i < 2; ++i)
@@ -148,7 +142,7 @@ void framesOfTwoViews (benchmark::State& state, bool markerChangeEachFrame)
     const double frameMs = 1000.0 / 60.0;
     for (auto _ : state)
     {
-        const double t0 = threadMs();
+        const double t0 = tandro::bench::threadMs();
         for (int i = 0; i < 2; ++i)
         {
             positions[i] += frameMs;
@@ -161,7 +155,7 @@ void framesOfTwoViews (benchmark::State& state, bool markerChangeEachFrame)
             juce::Graphics g (canvas[i]);
             views[i]->paintEntireComponent (g, true);
         }
-        const double spent = threadMs() - t0;
+        const double spent = tandro::bench::threadMs() - t0;
         worstMs = std::max (worstMs, spent);
         ++frames;
 

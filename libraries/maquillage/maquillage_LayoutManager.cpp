@@ -629,6 +629,7 @@ void LayoutManager::buildBody (const juce::XmlElement& body)
     juce::StringPairArray defaults;
     buildComponents (body, *mainComponent, defaults, -1);
 
+    settleNativeComponents();
     mainComponent->addComponentListener (this);
     layoutChildren (*mainComponent, true, false);
     // The layout is still loading, so the switches' own relayouts wait: lay out again.
@@ -1118,6 +1119,54 @@ void LayoutManager::attachNativeComponents (LayoutComponent& to, std::map<juce::
     }
 }
 
+bool LayoutManager::isShownSlot (const LayoutComponent& c) const
+{
+    for (auto* slot = &c; slot != nullptr; slot = slot->getParentLayoutComponent())
+        if (isHiddenCase (*slot))
+            return false;
+    return true;
+}
+
+LayoutComponent* LayoutManager::findShownEmptySlot (LayoutComponent& from, const juce::String& id)
+{
+    for (auto* child : from.getChildLayoutComponents())
+    {
+        if (isHiddenCase (*child))
+            continue;
+        if (child->getIdentifier() == id && ! holdsItsContent (*child))
+            return child;
+        if (auto* found = findShownEmptySlot (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+void LayoutManager::settleNativeComponents()
+{
+    // A widget with slots in several cases, some nested in others' cases,
+    // can be left by a switch (or by the build, which fills the first slot
+    // met) in a slot that does not show while a shown one of its id stays
+    // empty. Which of the shown ones a switch chose is not undone here.
+    if (mainComponent == nullptr)
+        return;
+    for (const auto& id : getFactory().getNativeComponentIds())
+    {
+        auto* native = getFactory().findNativeComponent (id);
+        if (native == nullptr)
+            continue;
+        auto* slot = dynamic_cast<LayoutComponent*> (native->getParentComponent());
+        const bool placed = slot != nullptr && slot->getContentComponent() == native;
+        if (! placed || isShownSlot (*slot))
+            continue;
+        auto* target = findShownEmptySlot (*mainComponent, id);
+        if (target == nullptr)
+            continue;
+        target->setContentComponent (slot->takeContentComponent());
+        native->setName (id);
+        idTable.set (id, target);
+    }
+}
+
 void LayoutManager::switchCase (const juce::String& switchId, const juce::String& caseId)
 {
     if (mainComponent == nullptr)
@@ -1177,6 +1226,7 @@ void LayoutManager::switchCase (const juce::String& switchId, const juce::String
                 slot->setContentComponent (entry.second);
 
     switchTable.set (switchId, caseId);
+    settleNativeComponents();
     oldCase->getDescribedStyle().visible.assign (false);
     newCase->getDescribedStyle().visible.assign (true);
     relayout (false);

@@ -225,6 +225,12 @@ private:
     void detachNativeComponents (LayoutComponent& from, const juce::StringArray& ids,
                                  std::map<juce::String, juce::Component*>& taken);
     void attachNativeComponents (LayoutComponent& to, std::map<juce::String, juce::Component*>& taken);
+    /** No case on the way up from the slot is hidden. */
+    bool isShownSlot (const LayoutComponent& c) const;
+    LayoutComponent* findShownEmptySlot (LayoutComponent& from, const juce::String& id);
+    /** A native component left in a slot that does not show moves to an
+        empty slot of its id that does, if there is one. */
+    void settleNativeComponents();
     bool loadBuiltInSkin();
 
     // Layout pass helpers

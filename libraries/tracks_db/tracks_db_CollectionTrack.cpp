@@ -539,9 +539,11 @@ void CollectionTrack::setArtwork (const lube::Value& artwork, int artworkStatus)
 {
     if (auto* cache = TrackArtworkCacher::getInstance())
         cache->put (rowId, artwork);
-    notifyChanged (lube::Id (p::artwork), artwork);
+    // The status first: a listener that reads the artwork when it hears of
+    // it must get the cached picture, not the placeholder of a new search.
     if (const auto it = findValue (p::artworkStatus); it != values.end())
         it->second = lube::Value::of<lube::Int32Type> (artworkStatus);
+    notifyChanged (lube::Id (p::artwork), artwork);
 }
 
 void CollectionTrack::setArtworkTask (task::Task* handle)

@@ -219,6 +219,43 @@ void track (const juce::String& name, int w, int h, bool vertical)
     }));
 }
 
+// The deck cover's pictures: the disc that cuts a record out of the artwork
+// (600 x 600), the record's grooves and centre laid over it (90 x 90), and
+// the record stack shown while the control record browses (90 x 90: idle,
+// arrow up, arrow down).
+void deckCoverPictures()
+{
+    save ("deck_disc_mask", draw (600, 600, [] (Graphics& g, auto r) {
+        g.setColour (juce::Colours::black); g.fillEllipse (r); }));
+    save ("deck_record_badge", draw (90, 90, [] (Graphics& g, auto r) {
+        const auto c = r.getCentre();
+        g.setColour (Colour (0x40000000));
+        for (float radius : { 43.0f, 38.0f, 33.0f, 28.0f, 23.0f })
+            g.drawEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius, 0.8f);
+        g.setColour (Colour (0xC0202020)); g.fillEllipse (c.x - 9.0f, c.y - 9.0f, 18.0f, 18.0f);
+        g.setColour (Colour (0xFFB0B0B0)); g.drawEllipse (c.x - 9.0f, c.y - 9.0f, 18.0f, 18.0f, 1.0f);
+        g.setColour (juce::Colours::black); g.fillEllipse (c.x - 2.0f, c.y - 2.0f, 4.0f, 4.0f); }));
+    auto stack = [] (int arrow) {
+        return draw (90, 90, [=] (Graphics& g, auto r) {
+            for (int i = 0; i < 4; ++i)
+            {
+                const float y = 52.0f + 7.0f * (float) i;
+                g.setColour (Colour (0xFF181818)); g.fillEllipse (8.0f, y - 9.0f, 74.0f, 18.0f);
+                g.setColour (Colour (0xFF707070)); g.drawEllipse (8.0f, y - 9.0f, 74.0f, 18.0f, 1.2f);
+            }
+            if (arrow == 0)
+                return;
+            juce::Path p;
+            const float tip = arrow > 0 ? 6.0f : 44.0f, base = arrow > 0 ? 26.0f : 24.0f;
+            p.addTriangle (r.getCentreX(), tip, r.getCentreX() - 14.0f, base, r.getCentreX() + 14.0f, base);
+            p.addRectangle (r.getCentreX() - 5.0f, arrow > 0 ? base : 6.0f, 10.0f, 18.0f);
+            g.setColour (white); g.fillPath (p); });
+    };
+    save ("deck_browse_idle", stack (0));
+    save ("deck_browse_up", stack (1));
+    save ("deck_browse_down", stack (-1));
+}
+
 void drawAll()
 {
     // Button families.
@@ -510,6 +547,8 @@ void drawAll()
     };
     save ("rpm_33", speeds (false));
     save ("rpm_45", speeds (true));
+
+    deckCoverPictures();
 }
 }
 

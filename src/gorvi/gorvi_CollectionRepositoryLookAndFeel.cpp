@@ -1,5 +1,7 @@
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 
+#include <gorvi/gorvi_BrowserMedia.h>
+
 namespace gorvi
 {
 namespace
@@ -59,6 +61,10 @@ constexpr SchemeColour collectionScheme[] = {
 
 CollectionRepositoryLookAndFeel::CollectionRepositoryLookAndFeel()
 {
+    // The picture of a track without artwork (the browser's and the decks' covers).
+    int iconBytes = 0;
+    if (const void* icon = findBrowserMedia ("artwork-icon.svg", iconBytes))
+        setArtworkIconData (icon, (size_t) iconBytes);
     for (const auto& c : collectionScheme)
         setColour (c.id, juce::Colour (c.argb));
 }

@@ -13,6 +13,9 @@ namespace
 // The artwork icon and frame shared by every instance.
 juce::Image sharedIcon;
 juce::Image sharedFrame;
+// The drawing the shared icon was made from: a look-and-feel given another
+// one (or none) draws the icon again rather than show the other's.
+const void* sharedIconSource = nullptr;
 
 // The shared images go with the framework's shut-down objects: at the
 // process's exit its leak counters may be gone before these statics.
@@ -543,7 +546,7 @@ void RepositoryLookAndFeel::drawRatingDots (juce::Graphics& g, int width, int he
 //==============================================================================
 juce::Image RepositoryLookAndFeel::renderIconImage (bool)
 {
-    if (sharedIcon.isNull())
+    if (sharedIcon.isNull() || sharedIconSource != artworkIconData)
     {
         juce::Image icon (juce::Image::ARGB, iconSize, iconSize, true);
         if (auto drawable = createDrawableFromData (artworkIconData, artworkIconSize))
@@ -553,6 +556,7 @@ juce::Image RepositoryLookAndFeel::renderIconImage (bool)
                                   juce::RectanglePlacement (36), 1.0f);
         }
         sharedIcon = icon;
+        sharedIconSource = artworkIconData;
         releaseSharedImagesAtShutdown();
         juce::ImageCache::addImageToCache (sharedIcon, (juce::int64) (juce::pointer_sized_int) sharedIcon.getPixelData());
     }

@@ -9,13 +9,15 @@
 
 #include <tracks_db/tracks_db_RepositoryLookAndFeel.h>
 
+#include <druvo/panels/druvo_DeckView.h>
+
 #include <pipes/pipes_RefCountedDrawable.h>
 
 #include <array>
 
 namespace gorvi
 {
-class RepositoryLookAndFeel : public tracks_db::RepositoryLookAndFeel
+class RepositoryLookAndFeel : public tracks_db::RepositoryLookAndFeel, public DefaultArtworkSource
 {
 public:
     /** The look-and-feel's own colour ids (no catalogue names them). */
@@ -104,6 +106,8 @@ public:
     /** The shared 100 x 100 artwork icon, the same image for every instance
         and whatever the flag asks. */
     juce::Image renderIconImage (bool withFrame);
+    /** The decks' cover for a track without artwork: the icon. */
+    juce::Image getDefaultArtwork() override { return renderIconImage (false); }
 
     /** The image-cache key of a rating. */
     static juce::int64 ratingKey (int width, int height, juce::Colour active, int value, int maximum);

@@ -286,6 +286,72 @@ TEST (LayoutManager, AnOuterSwitchLeavesANativeComponentInTheInnerCaseThatShows)
     fixture.manager.clearLayout (true, true, true);
 }
 
+TEST (LayoutManager, ANativeComponentShowsInTheShownSlotOfItsIdWhateverCaseWasBuiltFirst)
+{
+    // Each deck's area: its own cover (an inner switch chooses which widget)
+    // or its external case (another inner switch). The widget 'view' has a
+    // slot in four places; the first one built is in a hidden case. Whatever
+    // switches run, in whatever order, it ends in the one slot that shows.
+    juce::Component view, otherView;
+    test::ManagerFixture fixture;
+    fixture.manager.registerNativeComponent (&view, "view");
+    fixture.manager.registerNativeComponent (&otherView, "otherView");
+    const auto deck = [] (const juce::String& d, const char* regular, const char* goofy)
+    {
+        const auto inner = [&] (const juce::String& switchId, const juce::String& prefix)
+        {
+            return "<block id='" + prefix + "R' class='full' switchId='" + switchId + "' switchCaseId='regular' defaultCase='true'>"
+                   + "<block id='" + regular + "' class='full'/></block>"
+                   + "<block id='" + prefix + "G' class='full' switchId='" + switchId + "' switchCaseId='goofy'>"
+                   + "<block id='" + goofy + "' class='full'/></block>";
+        };
+        return "<block id='ext" + d + "' class='full' switchId='outer" + d + "' switchCaseId='ext'>" + inner ("extSwitch" + d, "ext" + d)
+               + "</block><block id='own" + d + "' class='full' switchId='outer" + d + "' switchCaseId='own' defaultCase='true'>"
+               + inner ("ownSwitch" + d, "own" + d) + "</block>";
+    };
+    ASSERT_EQ (fixture.load (test::application ("<full width='100%' height='100%'/>",
+                                                "<block id='deckA' class='full'>" + deck ("A", "view", "otherView") + "</block>"
+                                                "<block id='deckB' class='full'>" + deck ("B", "otherView", "view") + "</block>")),
+               0);
+    const auto placeOf = [] (juce::Component& widget) -> juce::String
+    {
+        auto* slot = dynamic_cast<LayoutComponent*> (widget.getParentComponent());
+        return slot != nullptr && slot->getParentLayoutComponent() != nullptr ? slot->getParentLayoutComponent()->getIdentifier() : "";
+    };
+    EXPECT_EQ (placeOf (view), "ownAR");
+    EXPECT_EQ (placeOf (otherView), "ownBR");
+
+    struct Step
+    {
+        std::vector<std::pair<const char*, const char*>> switches;
+        const char *viewPlace, *otherPlace;
+    };
+    const Step steps[] = {
+        { { { "outerA", "ext" } }, "extAR", "ownBR" },
+        { { { "outerA", "own" } }, "ownAR", "ownBR" },
+        // Swapped: each deck shows the other widget; the arrangement first, then the areas.
+        { { { "extSwitchA", "goofy" }, { "extSwitchB", "goofy" }, { "ownSwitchA", "goofy" }, { "ownSwitchB", "goofy" } }, "ownBG", "ownAG" },
+        { { { "outerB", "ext" } }, "extBG", "ownAG" },
+        { { { "outerA", "ext" }, { "outerB", "own" } }, "ownBG", "extAG" },
+        // The areas first, then the arrangement.
+        { { { "outerA", "own" }, { "outerB", "ext" }, { "ownSwitchB", "regular" }, { "extSwitchB", "regular" },
+            { "ownSwitchA", "regular" }, { "extSwitchA", "regular" } }, "ownAR", "extBR" },
+    };
+    for (const auto& step : steps)
+    {
+        juce::String said;
+        for (const auto& [switchId, caseId] : step.switches)
+        {
+            fixture.manager.switchCase (switchId, caseId);
+            said << switchId << "=" << caseId << " ";
+        }
+        EXPECT_EQ (placeOf (view), step.viewPlace) << said;
+        EXPECT_EQ (placeOf (otherView), step.otherPlace) << said;
+        EXPECT_EQ (fixture.find ("view"), view.getParentComponent()) << said;
+    }
+    fixture.manager.clearLayout (true, true, true);
+}
+
 TEST (LayoutManager, AWithdrawnNativeComponentLeavesItsSlot)
 {
     test::ManagerFixture fixture;

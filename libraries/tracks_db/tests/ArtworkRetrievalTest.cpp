@@ -267,6 +267,34 @@ juce::Rectangle<int> pictureBounds (const lube::Value& artwork)
 }
 }
 
+TEST_F (ArtworkFixture, AListenerReadingTheFetchedPictureWhenItHearsOfItGetsThePicture)
+{
+    // A deck's cover reads the artwork as soon as the track says it changed.
+    ASSERT_NE (rows, nullptr);
+    auto* track = insert ("heard.flac");
+    ASSERT_NE (track, nullptr);
+    PictureTagger::width = PictureTagger::height = 300;
+    task::TaskManager manager (1);
+    TrackArtworkRetriever::getInstance().setTaskManager (&manager);
+
+    struct Reader : stuff::RowListener
+    {
+        void rowChanged (stuff::Row* row, lube::Id column, const lube::Value&) override
+        {
+            if (column.get() == p::artwork)
+                read.push_back (pictureBounds (row->getValue (column)));
+        }
+        std::vector<juce::Rectangle<int>> read;
+    } reader;
+    track->addListener (&reader);
+    EXPECT_TRUE (track->getValue (lube::Id (p::artwork)).isVoid());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getArtworkTask() == nullptr; }, 10000));
+    track->removeListener (&reader);
+    ASSERT_EQ (reader.read.size(), 1u);
+    EXPECT_EQ (reader.read[0], juce::Rectangle<int> (100, 100));
+    EXPECT_EQ (PictureTagger::reads, 1) << "no second search started from the notification";
+}
+
 TEST_F (ArtworkFixture, AFetchedTrackCoverReachesItsAlbumRow)
 {
     ASSERT_NE (rows, nullptr);

@@ -80,6 +80,8 @@ keep player_b
 stop_program
 [ "$(setting "Left Deck controls B")" = 1 ] || problem "\"Left Deck controls B\" is \"$(setting "Left Deck controls B")\" after the click, not on"
 [ "$(setting "Left Deck controls A")" = 1 ] && problem "\"Left Deck controls A\" stays on beside \"Left Deck controls B\""
+# The engine let go of the deck views at quit: the stored view stays.
+[ "$(setting "Left Deck View")" = fullArtworkNeedledPhased ] || problem "\"Left Deck View\" is \"$(setting "Left Deck View")\" after the quit, not \"fullArtworkNeedledPhased\""
 
 # Routing mode 2: the right control deck needs six inputs; the card has four.
 set_setting inputRoutingMode 2

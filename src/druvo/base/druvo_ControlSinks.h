@@ -33,11 +33,17 @@ public:
     virtual void setValue (Type value) noexcept = 0;
 };
 
-/** The deck view of a control deck: the engine writes its five values. */
+/** The deck view of a control deck: the engine writes its five values (the
+    record's turn in degrees, the needle's progress in thousandths, whether
+    the record browses, the browse direction by its sign, and blinking). */
 class ControlDeckValues
 {
 public:
     virtual ~ControlDeckValues() = default;
     virtual void setControlValues (int first, int second, bool flag, int third, bool secondFlag) = 0;
+    /** Message thread: whether an engine drives the view's needle and phase
+        scope (true while it holds the view). Without one those views are
+        left only when a control deck is switched on or off. */
+    virtual void setNeedleViewsEnabled (bool enabled) = 0;
 };
 } // namespace druvo

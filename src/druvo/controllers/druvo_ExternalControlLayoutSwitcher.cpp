@@ -62,6 +62,9 @@ void ExternalControlLayoutSwitcher::arrange (bool shouldBeRegular, bool evenIfSh
     const juce::String caseId = shouldBeRegular ? "regular" : "goofy";
     layout->switchCase ("extControlLeftSwitch", caseId);
     layout->switchCase ("extControlRightSwitch", caseId);
+    // The decks' own covers show the deck view that follows their deck.
+    layout->switchCase ("coverSwitchA", caseId);
+    layout->switchCase ("coverSwitchB", caseId);
     regular = shouldBeRegular;
 }
 

@@ -141,8 +141,18 @@ void ScopeControlMediaManager::setDeckView (ControlDeckValues* view, int side)
     CORE_ASSERT_MESSAGE_THREAD;
     if (! isSide (side))
         return;
-    const juce::ScopedLock sl (getLock());
-    sides[(size_t) side].view = view;
+    auto*& held = sides[(size_t) side].view;
+    if (held == view)
+        return;
+    {
+        const juce::ScopedLock sl (getLock());
+        std::swap (held, view);
+    }
+    // The engine feeds the scope and the needle: their views may be chosen.
+    if (view != nullptr)
+        view->setNeedleViewsEnabled (false);
+    if (held != nullptr)
+        held->setNeedleViewsEnabled (true);
 }
 
 void ScopeControlMediaManager::setQualityDisplay (SettableValue<double>* gauge, int side)

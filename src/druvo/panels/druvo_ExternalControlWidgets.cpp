@@ -206,125 +206,15 @@ void ExternalControlPhaseMeter::changeListenerCallback (juce::ChangeBroadcaster*
 }
 
 //==============================================================================
-ControlDeckView::ControlDeckView()
-{
-    setInterceptsMouseClicks (true, false);
-}
-
-ControlDeckView::~ControlDeckView() = default;
-
-const juce::StringArray& ControlDeckView::viewNames()
-{
-    static const juce::StringArray names { "fullArtwork", "fullArtworkNeedled", "fullArtworkNeedledPhased",
-                                           "staticDisk", "staticDiskNeedled", "staticDiskNeedlePhased" };
-    return names;
-}
-
-int ControlDeckView::findView (const juce::String& name)
-{
-    return viewNames().indexOf (name);
-}
-
-void ControlDeckView::setPlayerIndex (int index)
-{
-    playerIndex = index == 1 ? 1 : 0;
-    repaint();
-}
-
-void ControlDeckView::setColour (juce::Colour c)
-{
-    colour = c;
-    repaint();
-}
-
-void ControlDeckView::setControlDeckOn (bool on)
-{
-    controlDeckOn = on;
-    resized();
-    repaint();
-}
-
-void ControlDeckView::setValues (int first, int second, bool f, int third) noexcept
-{
-    values[0] = first;
-    values[1] = second;
-    values[2] = third;
-    valueFlag = f;
-}
-
-void ControlDeckView::setView (int index)
-{
-    view = index >= 0 && index < viewNames().size() ? index : 0;
-    resized();
-    repaint();
-}
-
-bool ControlDeckView::showsPhaseMeter() const
-{
-    return viewNames()[view].endsWith ("Phased");
-}
-
-void ControlDeckView::setPhaseMeter (juce::Component* meter)
-{
-    if (phaseMeter != nullptr)
-        removeChildComponent (phaseMeter);
-    phaseMeter = meter;
-    if (phaseMeter != nullptr)
-        addChildComponent (phaseMeter);
-    resized();
-}
-
-void ControlDeckView::resized()
-{
-    if (phaseMeter == nullptr)
-        return;
-    phaseMeter->setBounds (getLocalBounds().reduced (2));
-    phaseMeter->setVisible (showsPhaseMeter());
-}
-
-void ControlDeckView::mouseDown (const juce::MouseEvent& e)
-{
-    stepView (e.mods.isRightButtonDown());
-}
-
-void ControlDeckView::stepView (bool backwards)
-{
-    // The phase and needle views come only while the control deck is on.
-    const int count = controlDeckOn ? viewNames().size() : 2;
-    const auto order = [this] { return controlDeckOn ? view : (view >= 3 ? 1 : 0); };
-    int position = order();
-    position = (position + (backwards ? count - 1 : 1)) % count;
-    const int next = controlDeckOn ? position : position * 3;
-    if (next == view)
-        return;
-    setView (next);
-    if (onViewChanged)
-        onViewChanged (view);
-}
-
-void ControlDeckView::paint (juce::Graphics& g)
-{
-    auto area = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (juce::Colour (0xff181818));
-    if (view >= 3)
-        g.fillEllipse (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), area.getHeight()),
-                                                   juce::jmin (area.getWidth(), area.getHeight())));
-    else
-        g.fillRoundedRectangle (area, 3.0f);
-    g.setColour (colour);
-    g.drawRoundedRectangle (area, 3.0f, 1.5f);
-    if (showsPhaseMeter() && phaseMeter != nullptr)
-        return;
-    g.setFont (juce::Font (juce::jmax (10.0f, area.getHeight() * 0.5f), juce::Font::bold));
-    g.drawText (playerIndex == 0 ? "A" : "B", area, juce::Justification::centred, false);
-}
-
-//==============================================================================
 DeckComponent::DeckComponent (int deck, settings::SettingsManager* settings)
     : Refreshable ("DeckComponent", true), controlDeck (deck == 1 ? 1 : 0), settingsManager (settings)
 {
     addAndMakeVisible (deckView);
-    deckView.onViewChanged = [this] (int view) { viewChanged (view); };
+    feed.create();
+    feed.playerPort->connect (&playerHolder, true);
+    deckView.getArtworkPort().connect (feed.artworkPort, true);
+    addPort (&viewIdInput);
+    viewIdInput.connect (&deckView.getViewIdPort(), true);
     setControlledPlayer (true);
     if (settingsManager != nullptr)
     {
@@ -337,18 +227,37 @@ DeckComponent::~DeckComponent()
 {
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
-    deckView.setPhaseMeter (nullptr);
+    cancelPendingUpdate();
+    removePort (&viewIdInput);
+    viewIdInput.disconnect();
+    deckView.getArtworkPort().disconnect();
+    feed.destroy();
 }
 
 void DeckComponent::applyAllSettings (settings::SettingsManager& manager)
 {
     using namespace SettingIds;
-    deckView.setControlDeckOn (manager.getValue (controlDeck == 0 ? controlDeckLeft : controlDeckRight).getBool());
-    const auto& view = manager.getValue (controlDeck == 0 ? leftDeckView : rightDeckView);
-    deckView.setView (view.isString() ? ControlDeckView::findView (view.getString()) : 0);
+    setControlDeckOn (manager.getValue (controlDeck == 0 ? controlDeckLeft : controlDeckRight).getBool());
+    applyView (manager.getValue (controlDeck == 0 ? leftDeckView : rightDeckView));
     // Swapped when the left deck drives B or the right one A; neither: straight.
     const bool swapped = manager.getValue (leftDeckControlsB).getBool() || manager.getValue (rightDeckControlsA).getBool();
     setControlledPlayer (! swapped);
+}
+
+void DeckComponent::applyView (const settings::PropertyValue& stored)
+{
+    auto* views = gorvi::AnimationViews::getInstance();
+    const int id = views != nullptr && stored.isString() ? views->findView (stored.getString()) : 0;
+    auto& port = deckView.getViewIdPort();
+    if (id != port.held())
+        port.setValue (id);
+}
+
+void DeckComponent::setControlDeckOn (bool on)
+{
+    deckView.getExternalControlPort().setValue (on);
+    if (! on)
+        deckView.getBrowsingPort().setValue (false);
 }
 
 void DeckComponent::setPhaseMeter (juce::Component* meter)
@@ -358,15 +267,18 @@ void DeckComponent::setPhaseMeter (juce::Component* meter)
 
 void DeckComponent::setDeckColour (juce::Colour colour)
 {
-    deckView.setColour (colour);
+    deckView.getColourPort().setValue (colour);
     refreshNow();
 }
 
 void DeckComponent::setControlledPlayer (bool own)
 {
-    const int index = own ? controlDeck : 1 - controlDeck;
-    deckView.setPlayerIndex (index);
-    setDeckColour (playerColour (index));
+    playerIndex = own ? controlDeck : 1 - controlDeck;
+    auto* registry = gorvi::PlayerRegistry::getInstance();
+    const auto player = registry != nullptr ? registry->getPlayer (playerIndex) : core::Ref<gorvi::Player>();
+    if (player.get() != playerHolder.getPointer())
+        playerHolder.setReference (player);
+    setDeckColour (playerColour (playerIndex));
 }
 
 void DeckComponent::settingChanged (settings::SettingsManager& manager, int32_t id)
@@ -375,9 +287,7 @@ void DeckComponent::settingChanged (settings::SettingsManager& manager, int32_t 
     const bool value = manager.getValue (id).getBool();
     if ((id == controlDeckLeft && controlDeck == 0) || (id == controlDeckRight && controlDeck == 1))
     {
-        deckView.setControlDeckOn (value);
-        if (! value)
-            deckView.setSecondFlag (false);
+        setControlDeckOn (value);
         return;
     }
     if (id == leftDeckControlsA || id == rightDeckControlsB)
@@ -392,38 +302,53 @@ void DeckComponent::settingChanged (settings::SettingsManager& manager, int32_t 
         return;
     }
     if ((id == leftDeckView && controlDeck == 0) || (id == rightDeckView && controlDeck == 1))
-    {
-        const auto& text = manager.getValue (id);
-        const int view = text.isString() ? ControlDeckView::findView (text.getString()) : 0;
-        if (view != deckView.getView())
-            deckView.setView (view);
-    }
+        applyView (manager.getValue (id));
 }
 
-void DeckComponent::viewChanged (int view)
+void DeckComponent::portsChanged()
 {
-    if (settingsManager != nullptr)
+    if (! hasChanged (&viewIdInput) || settingsManager == nullptr)
+        return;
+    auto* views = gorvi::AnimationViews::getInstance();
+    const auto viewName = views != nullptr ? views->getViewName (viewIdInput.getValue()) : juce::String();
+    // A stored name the views do not know stays until a click chooses one.
+    if (viewName.isNotEmpty())
         settingsManager->setValue (controlDeck == 0 ? SettingIds::leftDeckView : SettingIds::rightDeckView,
-                                   settings::PropertyValue (ControlDeckView::viewNames()[view]));
+                                   settings::PropertyValue (viewName));
 }
 
-void DeckComponent::setControlValues (int first, int second, bool f, int third, bool second2)
+void DeckComponent::setControlValues (int turn, int done, bool browsing, int browseDirection, bool blinking)
 {
-    values[0].store (first);
-    values[1].store (second);
-    values[2].store (third);
-    flag.store (f);
-    secondFlag.store (second2);
+    rotation.store (turn);
+    progress.store (done);
+    direction.store (browseDirection);
+    browsingNow.store (browsing);
+    blinkingNow.store (blinking);
     markDue();
+}
+
+void DeckComponent::setNeedleViewsEnabled (bool enabled)
+{
+    auto& port = deckView.getNeedleViewsEnabledPort();
+    if (port.getValue() != enabled)
+        port.setValue (enabled);
 }
 
 void DeckComponent::refresh (double)
 {
     if (! isShowing())
         return;
-    deckView.setValues (values[0].load(), values[1].load(), flag.load(), values[2].load());
-    deckView.setSecondFlag (secondFlag.load());
-    deckView.repaint();
+    // Only changes reach the view: each one redraws a picture.
+    const auto write = [] (auto& port, auto value)
+    {
+        if (port.getValue() != value)
+            port.setValue (value);
+    };
+    write (deckView.getRotationPort(), (float) rotation.load());
+    write (deckView.getNeedleProgressPort(), (float) progress.load() / 1000.0f);
+    write (deckView.getBrowsingPort(), browsingNow.load() && isControlDeckOn());
+    write (deckView.getBrowseDirectionPort(), (float) direction.load());
+    write (deckView.getBlinkPort(), blinkingNow.load());
 }
 
 void DeckComponent::resized()

@@ -2,9 +2,10 @@
 
 // The widgets of a control deck's overlay (one set per control deck, 0 left
 // and 1 right): the two buttons that choose which player it drives, its
-// signal level meter, its phase scope and its deck view.
+// signal level meter, its phase scope and its cover (the deck view).
 
 #include <druvo/base/druvo_ControlSinks.h>
+#include <druvo/panels/druvo_DeckView.h>
 #include <druvo/panels/druvo_PhaseMeterDisplay.h>
 #include <druvo/widgets/druvo_ContinuousVuMeter.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
@@ -105,60 +106,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControlPhaseMeter)
 };
 
-/** Where the browser's deck view (artwork, record and needle views) goes:
-    until it comes, this view shows the driven player's letter in its colour
-    and, in the phase views, the control deck's phase scope. Clicks step
-    through the views (a right click backwards). */
-class ControlDeckView : public juce::Component
-{
-public:
-    ControlDeckView();
-    ~ControlDeckView() override;
-
-    /** The view names the deck-view settings hold, in their stepping order. */
-    static const juce::StringArray& viewNames();
-    /** A view's index in viewNames, or -1. */
-    static int findView (const juce::String& name);
-
-    void setPlayerIndex (int index);
-    int getPlayerIndex() const noexcept { return playerIndex; }
-    void setColour (juce::Colour colour);
-    juce::Colour getColour() const noexcept { return colour; }
-    void setControlDeckOn (bool on);
-    bool isControlDeckOn() const noexcept { return controlDeckOn; }
-    void setSecondFlag (bool on) { secondFlag = on; }
-    bool getSecondFlag() const noexcept { return secondFlag; }
-    void setValues (int first, int second, bool flag, int third) noexcept;
-    /** The view by name; an unknown name keeps the first view. */
-    void setView (int index);
-    int getView() const noexcept { return view; }
-    bool showsPhaseMeter() const;
-    void setPhaseMeter (juce::Component* meter);
-    juce::Component* getPhaseMeter() const noexcept { return phaseMeter; }
-
-    /** Called after a click changed the view. */
-    std::function<void (int)> onViewChanged;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    /** A click's step: the next view, or the previous one (a right click). */
-    void stepView (bool backwards);
-
-private:
-    int playerIndex = 0;
-    juce::Colour colour = DeckColoured::playerAColour();
-    bool controlDeckOn = false, secondFlag = false;
-    int values[3] {};
-    bool valueFlag = false;
-    int view = 0;
-    juce::Component* phaseMeter = nullptr; // the deck component's
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlDeckView)
-};
-
-/** A control deck's deck view: which player it drives, in that player's colour. */
-class DeckComponent : public juce::Component, public Refreshable, public settings::SettingsListener, public ControlDeckValues
+/** A control deck's cover: the deck view of the player it drives (its own
+    side's while no assignment is on), in that player's colour. It keeps the
+    view and the side's deck-view setting in step. */
+class DeckComponent : public juce::Component,
+                      public Refreshable,
+                      public pipes::PortHolder,
+                      public settings::SettingsListener,
+                      public ControlDeckValues
 {
 public:
     /** Reads the settings at once: a start shows the driven player, or with
@@ -166,7 +121,7 @@ public:
     DeckComponent (int controlDeck, settings::SettingsManager* settings);
     ~DeckComponent() override;
 
-    /** The phase scope goes into the deck view (not owned). */
+    /** The phase scope becomes the deck view's (it deletes it). */
     void setPhaseMeter (juce::Component* meter);
     virtual void setDeckColour (juce::Colour colour);
     virtual juce::uint8 getDeckIndex() const { return (juce::uint8) controlDeck; }
@@ -174,24 +129,39 @@ public:
     void setControlledPlayer (bool own);
 
     void settingChanged (settings::SettingsManager& manager, int32_t id) override;
-    /** Engine's values; copied into the deck view on the next refresh. */
-    void setControlValues (int first, int second, bool flag, int third, bool secondFlag) override;
+    /** The engine's values (any thread): the record's turn in degrees, the
+        needle's progress in thousandths, browsing, the browse direction (its
+        sign counts) and blinking. The next refresh hands them to the view. */
+    void setControlValues (int rotation, int progress, bool browsing, int browseDirection, bool blinking) override;
+    void setNeedleViewsEnabled (bool enabled) override;
     void refresh (double elapsedMilliseconds) override;
     void resized() override;
+    void portsChanged() override;
+    juce::String getPortHolderName() const override { return "DeckComponent"; }
 
-    ControlDeckView& getDeckView() noexcept { return deckView; }
+    gorvi::DeckComponent& getDeckView() noexcept { return deckView; }
     /** The driven player's index (0 A, 1 B). */
-    int getControlledPlayerIndex() const noexcept { return deckView.getPlayerIndex(); }
+    int getControlledPlayerIndex() const noexcept { return playerIndex; }
+    /** The deck the view follows (none before the session registered its decks). */
+    gorvi::Player* getControlledPlayer() noexcept { return playerHolder.getPointer(); }
+    juce::Colour getColour() { return deckView.getColourPort().getValue(); }
+    bool isControlDeckOn() { return deckView.getExternalControlPort().getValue(); }
+    int getViewId() noexcept { return deckView.getViewIdPort().held(); }
 
 private:
-    void viewChanged (int view);
     void applyAllSettings (settings::SettingsManager& manager);
+    void applyView (const settings::PropertyValue& stored);
+    void setControlDeckOn (bool on);
 
     int controlDeck;
     settings::SettingsManager* settingsManager;
-    std::atomic<int> values[3] {};
-    std::atomic<bool> flag { false }, secondFlag { false };
-    ControlDeckView deckView;
+    int playerIndex = 0;
+    std::atomic<int> rotation { 0 }, progress { 0 }, direction { 0 };
+    std::atomic<bool> browsingNow { false }, blinkingNow { false };
+    gorvi::DeckComponent deckView;
+    pipes::RefConnectionPort<gorvi::Player> playerHolder;
+    pipes::Input<pipes::IntPort> viewIdInput;
+    gorvi::DeckArtworkFeed feed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeckComponent)
 };

@@ -23,9 +23,9 @@ ExternalControlHud::ExternalControlHud (int hudSide, settings::SettingsManager* 
         layout->registerComponentPlugin (deckB.get(), idOf ("bDeck", side));
     }
 
-    phaseMeter = std::make_unique<ExternalControlPhaseMeter> (side, settings, deviceManager);
+    phaseMeter = new ExternalControlPhaseMeter (side, settings, deviceManager);
     if (engine != nullptr)
-        engine->addPhaseMeter (phaseMeter.get(), side);
+        engine->addPhaseMeter (phaseMeter, side);
 
     levelMeter = std::make_unique<ExternalControlVuMeter> (side, settings);
     if (layout != nullptr)
@@ -38,7 +38,8 @@ ExternalControlHud::ExternalControlHud (int hudSide, settings::SettingsManager* 
         layout->registerComponentPlugin (deckView.get(), side == 0 ? "extControlLeft" : "extControlRight");
     if (engine != nullptr)
         engine->setDeckView (deckView.get(), side);
-    deckView->setPhaseMeter (phaseMeter.get());
+    // The deck view shows the scope in its phase views and owns it.
+    deckView->setPhaseMeter (phaseMeter);
 }
 
 ExternalControlHud::~ExternalControlHud()
@@ -46,7 +47,7 @@ ExternalControlHud::~ExternalControlHud()
     // The engine stops feeding them before they go; the skin lets go of them.
     if (engine != nullptr)
     {
-        engine->removePhaseMeter (phaseMeter.get(), side);
+        engine->removePhaseMeter (phaseMeter, side);
         engine->setLevelMeter (nullptr, side);
         engine->setDeckView (nullptr, side);
     }
@@ -54,12 +55,11 @@ ExternalControlHud::~ExternalControlHud()
         for (juce::Component* c : { (juce::Component*) deckA.get(), (juce::Component*) deckB.get(),
                                     (juce::Component*) levelMeter.get(), (juce::Component*) deckView.get() })
             layout->getFactory().unregisterNativeComponent (c);
-    deckView->setPhaseMeter (nullptr);
-    deckView.reset();
+    deckView.reset(); // and the scope with it
+    phaseMeter = nullptr;
     deckA.reset();
     deckB.reset();
     levelMeter.reset();
-    phaseMeter.reset();
 }
 
 void ExternalControlHud::autoplayStateChanged (bool running)

@@ -47,7 +47,7 @@ private:
     int side;
     ControlMediaManager* engine;
     std::unique_ptr<DeckControlButton> deckA, deckB;
-    std::unique_ptr<ExternalControlPhaseMeter> phaseMeter; // shown inside the deck view
+    ExternalControlPhaseMeter* phaseMeter = nullptr; // the deck view's
     std::unique_ptr<ExternalControlVuMeter> levelMeter;
     std::unique_ptr<DeckComponent> deckView;
 

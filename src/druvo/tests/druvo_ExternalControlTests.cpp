@@ -536,9 +536,9 @@ TEST (DeckComponent, LeftDeckControlsBColoursBothSides)
     EXPECT_EQ (right.getControlledPlayerIndex(), 1);
     settings.setBool (SettingIds::leftDeckControlsB, true);
     EXPECT_EQ (left.getControlledPlayerIndex(), 1);
-    EXPECT_EQ (colourOf (left.getDeckView().getColour()), DeckColoured::playerBColour());
+    EXPECT_EQ (colourOf (left.getColour()), DeckColoured::playerBColour());
     EXPECT_EQ (right.getControlledPlayerIndex(), 0);
-    EXPECT_EQ (colourOf (right.getDeckView().getColour()), DeckColoured::playerAColour());
+    EXPECT_EQ (colourOf (right.getColour()), DeckColoured::playerAColour());
     settings.setBool (SettingIds::leftDeckControlsB, false);
     EXPECT_EQ (left.getControlledPlayerIndex(), 0);
     EXPECT_EQ (right.getControlledPlayerIndex(), 1);
@@ -552,10 +552,10 @@ TEST (DeckComponent, AStartShowsTheAssignmentAlreadyStored)
     settings.setText (SettingIds::rightDeckView, "staticDiskNeedlePhased");
     DeckComponent right (1, &settings.manager), left (0, &settings.manager);
     EXPECT_EQ (right.getControlledPlayerIndex(), 0);
-    EXPECT_EQ (colourOf (right.getDeckView().getColour()), DeckColoured::playerAColour());
-    EXPECT_TRUE (right.getDeckView().isControlDeckOn());
-    EXPECT_EQ (ControlDeckView::viewNames()[right.getDeckView().getView()], "staticDiskNeedlePhased");
-    EXPECT_FALSE (left.getDeckView().isControlDeckOn());
+    EXPECT_EQ (colourOf (right.getColour()), DeckColoured::playerAColour());
+    EXPECT_TRUE (right.isControlDeckOn());
+    EXPECT_EQ (right.getViewId(), gorvi::AnimationViews::staticDiskNeedlePhased);
+    EXPECT_FALSE (left.isControlDeckOn());
     EXPECT_EQ (left.getControlledPlayerIndex(), 1);
 }
 
@@ -564,37 +564,42 @@ TEST (DeckComponent, TheViewAndItsSettingFollowEachOther)
     Settings settings;
     settings.setBool (SettingIds::controlDeckLeft, true);
     DeckComponent left (0, &settings.manager);
-    PhaseMeterDisplay scope (juce::Colours::white, 0.15f);
-    left.setPhaseMeter (&scope);
+    auto* scope = new PhaseMeterDisplay (juce::Colours::white, 0.15f); // the deck view's from now on
+    left.setPhaseMeter (scope);
     left.setSize (88, 65);
 
     settings.setText (SettingIds::leftDeckView, "fullArtworkNeedledPhased");
-    EXPECT_EQ (left.getDeckView().getView(), 2);
-    EXPECT_TRUE (scope.isVisible());
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+    EXPECT_TRUE (scope->isVisible());
     settings.setText (SettingIds::rightDeckView, "staticDisk"); // the other side's
-    EXPECT_EQ (left.getDeckView().getView(), 2);
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
 
-    // A click steps the view and stores its name.
-    left.getDeckView().stepView (false);
-    EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "staticDisk");
-    EXPECT_FALSE (scope.isVisible());
-    // An unknown name shows the first view.
+    // A click steps the view (from the one on screen) and stores its name.
+    left.getDeckView().getAnimationComponent().clicked.fire();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return settings.manager.getValue (SettingIds::leftDeckView).getString() == "staticDisk"; }));
+    EXPECT_FALSE (scope->isVisible());
+    // An unknown name shows every layer and stays stored; the next click gives the full artwork.
     settings.setText (SettingIds::leftDeckView, "noSuchView");
-    EXPECT_EQ (left.getDeckView().getView(), 0);
-    left.setPhaseMeter (nullptr);
+    EXPECT_EQ (left.getViewId(), 0);
+    EXPECT_TRUE (scope->isVisible());
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "noSuchView");
+    left.getDeckView().getAnimationComponent().clicked.fire();
+    EXPECT_EQ (left.getViewId(), gorvi::AnimationViews::fullArtwork);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return settings.manager.getValue (SettingIds::leftDeckView).getString() == "fullArtwork"; }));
 }
 
-TEST (DeckComponent, SwitchingTheControlDeckOffClearsTheSecondFlag)
+TEST (DeckComponent, SwitchingTheControlDeckOffClearsTheBrowsingFlag)
 {
     Settings settings;
     settings.setBool (SettingIds::controlDeckLeft, true);
     DeckComponent left (0, &settings.manager);
-    left.getDeckView().setSecondFlag (true);
+    left.getDeckView().getBrowsingPort().setValue (true);
     settings.setBool (SettingIds::controlDeckRight, false); // the other side's: nothing
-    EXPECT_TRUE (left.getDeckView().getSecondFlag());
+    EXPECT_TRUE (left.getDeckView().getBrowsingPort().getValue());
     settings.setBool (SettingIds::controlDeckLeft, false);
-    EXPECT_FALSE (left.getDeckView().isControlDeckOn());
-    EXPECT_FALSE (left.getDeckView().getSecondFlag());
+    EXPECT_FALSE (left.isControlDeckOn());
+    EXPECT_FALSE (left.getDeckView().getBrowsingPort().getValue());
 }
 
 //==============================================================================
@@ -737,6 +742,51 @@ TEST (ScopeControlMediaManager, TheScopeAndMeterOfAnOverlayFollowTheSignal)
     block.clear();
     ControlFrames frames;
     engine.decodeFrames (frames, 0, block); // nothing to feed: no dangling view
+}
+
+TEST (ScopeControlMediaManager, TheDeckViewItFeedsMayShowTheNeedleAndTheScope)
+{
+    // A control deck switched on with a stored phase view: the engine holds
+    // the deck view, so the view stays (without one it falls back to the
+    // artwork, as the next test shows) and clicks reach the needle views.
+    Settings settings;
+    settings.setBool (SettingIds::controlDeckLeft, true);
+    settings.setText (SettingIds::leftDeckView, "fullArtworkNeedledPhased");
+    ScopeControlMediaManager engine (&settings.manager);
+    Card card (4);
+    {
+        ExternalControlHud hud (0, &settings.manager, &engine, &card.devices);
+        auto& view = hud.getDeckView().getDeckView();
+        EXPECT_TRUE (view.getNeedleViewsEnabledPort().getValue());
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+        EXPECT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (hud.getDeckView().getViewId(), gorvi::AnimationViews::fullArtworkNeedledPhased);
+        EXPECT_EQ (settings.manager.getValue (SettingIds::leftDeckView).getString(), "fullArtworkNeedledPhased");
+
+        settings.setText (SettingIds::leftDeckView, "fullArtwork");
+        view.getAnimationComponent().clicked.fire();
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtworkNeedled);
+
+        // The engine lets go of the view: back to the artwork.
+        engine.setDeckView (nullptr, 0);
+        EXPECT_FALSE (view.getNeedleViewsEnabledPort().getValue());
+        EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::fullArtwork);
+        engine.setDeckView (&hud.getDeckView(), 0);
+    }
+}
+
+TEST (ScopeControlMediaManager, WithoutAnEngineAStoredPhaseViewFallsBackWhenTheControlDeckComesOn)
+{
+    Settings settings;
+    settings.setText (SettingIds::leftDeckView, "staticDiskNeedlePhased");
+    FakeControlMediaManager engine (&settings.manager);
+    Card card (4);
+    ExternalControlHud hud (0, &settings.manager, &engine, &card.devices);
+    auto& view = hud.getDeckView().getDeckView();
+    EXPECT_FALSE (view.getNeedleViewsEnabledPort().getValue());
+    EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::staticDiskNeedlePhased);
+    settings.setBool (SettingIds::controlDeckLeft, true);
+    EXPECT_EQ (view.getViewIdPort().getValue(), gorvi::AnimationViews::staticDisk);
 }
 
 //==============================================================================
