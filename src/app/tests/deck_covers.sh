@@ -120,10 +120,13 @@ playing() {
   awk -v l="$level" 'BEGIN { exit !(l > -40) }'
 }
 wait_until 30 playing || problem "deck A's tone is not heard after its play button was clicked"
+# Watched for two seconds: every look the same as the first.
 screenshot_id extControlLeft "$home/rest1.png"
-sleep 1   # the time over which it is watched, not a settle
-screenshot_id extControlLeft "$home/rest2.png"
-[ "$(compare -metric AE "$home/rest1.png" "$home/rest2.png" null: 2>&1)" = 0 ] || problem "the record moves while deck A plays with no timecode engine"
+watched_until=$((SECONDS + 2))
+while [ "$SECONDS" -lt "$watched_until" ]; do
+  screenshot_id extControlLeft "$home/rest2.png"
+  [ "$(compare -metric AE "$home/rest1.png" "$home/rest2.png" null: 2>&1)" = 0 ] || { problem "the record moves while deck A plays with no timecode engine"; break; }
+done
 keep record_playing
 click_id playPauseSlotA
 default_picture || problem "deck B's picture changed with deck A's view"

@@ -83,12 +83,17 @@ wait_until 20 section_open details || fail "a click on the Details title left it
 # A remixer typed into Details, with Return.
 read -r x y <<<"$(info_point "infoField:details:remixedBy:")" || fail "no Remixer field in Details"
 remixed() { [ "$(stored Night.mp3 remixedBy)" = "Lio Marsh" ]; }
-for try in 1 2 3; do
-  click "$x" "$y" 1
+# type_at x y text: a click into the field, a moment for it to take the
+# keyboard, the text typed over what it holds and Return.
+type_at() {
+  click "$1" "$2" 1
   sleep 0.5
   press_key ctrl+a
-  type_text "Lio Marsh"
+  type_text "$3"
   press_key Return
+}
+for try in 1 2 3; do
+  type_at "$x" "$y" "Lio Marsh"
   wait_until 15 remixed && break
 done
 remixed || fail "the collection holds the remixer \"$(stored Night.mp3 remixedBy)\" after typing \"Lio Marsh\" into Details"
@@ -99,18 +104,14 @@ screenshot "$home/details.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home
 # Both tracks: the summary counts what they do not share, and a year set
 # in Details goes into both on "Apply Changes", nothing else changing.
 read -r x y <<<"$(row_point "Gone_Soon")" || fail "no row \"Gone Soon\": $(probe_titles)"
-xdotool mousemove "$x" "$y"; sleep 0.3; xdotool keydown ctrl click 1 keyup ctrl
+xdotool keydown ctrl; click "$x" "$y" 1; xdotool keyup ctrl
 wait_until 20 shows_field summary name 2_Titles || fail "with two tracks selected the Summary shows \"$(field_text summary name)\", \"2 Titles\" expected"
 shows_field summary artist 2_Artists || fail "with two tracks selected the Summary shows the artist \"$(field_text summary artist)\""
 read -r _ px py pw ph _ <<<"$(info_line infoPane)"
 screenshot "$home/batch.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/batch.png" info_pane_batch
 toggle_section summary 0 || fail "a click on the Summary title left it open"
 read -r x y <<<"$(info_point "infoField:details:year:")" || fail "no Year field in the Details of two tracks"
-click "$x" "$y" 1
-sleep 0.5
-press_key ctrl+a
-type_text 2024
-press_key Return
+type_at "$x" "$y" 2024
 read -r x y <<<"$(info_point "infoCommand:details:Apply_Changes")" || fail "no \"Apply Changes\" in the Details of two tracks"
 both_2024() { [ "$(collection_query "SELECT count(*) FROM Music WHERE year = 2024")" = 2 ]; }
 for try in 1 2 3; do

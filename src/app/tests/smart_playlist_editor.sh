@@ -158,7 +158,7 @@ wait_until 10 shows_probe "smartOperator:0:is" || fail "the operator did not bec
 # The first click after a combo box's popup closed does not reach the field
 # under it (the framework's menu takes it); the second gives it the focus.
 click_probe "smartValue1:0:"
-sleep 1
+wait_until 10 no_menu || fail "a popup stayed open over the value field"
 type_into "smartValue1:0:" House
 click_probe "smartLimit:toggle:off"
 wait_until 10 shows_probe "smartLimit:toggle:on" || fail "the limit did not turn on"
