@@ -495,8 +495,9 @@ TEST_F (CollectionPanelTest, AFolderMadeInAnotherCollectionLeavesTheBrowserWhere
     tracks::CreatePlaylistFolderCommand own (collection->getPlaylistsUri(), "Own");
     ASSERT_TRUE (lube::succeeded (own.execute().get()));
     auto& tree = panel->getRepositoryEditor().getTree();
-    for (int i = 0; i < 20 && tree.getRenameEditor() == nullptr; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    // The name editor opens a few message turns after the folder shows,
+    // later on a busy machine.
+    tandro::test::runMessageLoopUntil ([&] { return tree.getRenameEditor() != nullptr; }, 10000);
     ASSERT_NE (browser->getCurrentNode(), nullptr);
     EXPECT_EQ (browser->getCurrentNode()->getName(), "Own");
     EXPECT_NE (tree.getRenameEditor(), nullptr) << "a folder of the shown collection opens its name";
