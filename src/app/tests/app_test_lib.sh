@@ -307,3 +307,25 @@ XML
 }
 journal_has() { [ -f "$ONDRIX_STANDIN_JOURNAL" ] && grep -qx "$1" "$ONDRIX_STANDIN_JOURNAL"; }   # a whole line
 journal_lines() { paste -sd '|' "$ONDRIX_STANDIN_JOURNAL" 2>/dev/null; }
+
+# show_players_view entry id: View > Players > entry chosen from the menu bar
+# unless the skin component with that id shows already; fails unless it shows.
+show_players_view() {
+  is_id_shown "$2" && return 0
+  wait_for_id menuBar || fail "no menu bar shows"
+  local mx my mh px py pw ph
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
+  press_key Right
+  wait_until 10 is_id_shown "menu:Players" || fail "the \"View\" menu has no \"Players\": $(menu_items | paste -sd '|')"
+  read -r px py pw ph _ <<<"$(skin_bounds "menu:Players")"
+  xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
+  wait_until 5 is_id_shown "menu:$1" || click $((px + pw / 2)) $((py + ph / 2))
+  click_menu_entry "$1"
+  wait_until 20 is_id_shown "$2" || fail "View > Players > $1 did not show \"$2\""
+}
+
+# id_enabled id / id_disabled id: the skin component with that id takes
+# input / shows but is greyed.
+id_enabled() { local e; read -r _ _ _ _ _ e <<<"$(skin_bounds "$1")" && [ "$e" = 1 ]; }
+id_disabled() { is_id_shown "$1" && ! id_enabled "$1"; }

@@ -269,17 +269,4 @@ check_segment() {
 
 # show_locators: the decks' locator lines shown (View > Players > Locators,
 # from the menu bar) unless they show already.
-show_locators() {
-  is_id_shown locator1-A && return 0
-  wait_for_id menuBar || fail "no menu bar shows"
-  local mx my mw mh px py pw ph
-  read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
-  press_key Right
-  wait_until 10 is_id_shown "menu:Players" || fail "the \"View\" menu has no \"Players\": $(menu_items | paste -sd '|')"
-  read -r px py pw ph _ <<<"$(skin_bounds "menu:Players")"
-  xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
-  wait_until 5 is_id_shown "menu:Locators" || click $((px + pw / 2)) $((py + ph / 2))
-  click_menu_entry Locators
-  wait_until 20 is_id_shown locator1-A || fail "View > Players > Locators did not show the locators"
-}
+show_locators() { show_players_view Locators locator1-A; }

@@ -83,20 +83,7 @@ default_picture() {
   [ "$r" -ge 80 ] && [ "$r" -le 130 ] && [ $((r - g)) -le 8 ] && [ $((g - r)) -le 8 ] && [ $((r - b)) -le 8 ] && [ $((b - r)) -le 8 ]
 }
 
-show_covers() {
-  is_id_shown controlDeckA && return 0
-  wait_for_id menuBar || fail "no menu bar shows"
-  local mx my mw mh px py pw ph
-  read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" in the menu bar opened no menu"
-  press_key Right
-  wait_until 10 is_id_shown "menu:Players" || fail "the \"View\" menu has no \"Players\": $(menu_items | paste -sd '|')"
-  read -r px py pw ph _ <<<"$(skin_bounds "menu:Players")"
-  xdotool mousemove $((px + pw / 2)) $((py + ph / 2))
-  wait_until 5 is_id_shown "menu:Covers / External Control" || click $((px + pw / 2)) $((py + ph / 2))
-  click_menu_entry "Covers / External Control"
-  wait_until 20 is_id_shown controlDeckA || fail "View > Players > Covers / External Control did not show the covers"
-}
+show_covers() { show_players_view "Covers / External Control" controlDeckA; }
 
 start_program
 wait_for_layout || fail "the skin's body does not fill the window"

@@ -48,8 +48,6 @@ keep_page() {   # name: the preferences window as a picture
   screenshot "$home/$1.png" "$x" "$y" "$w" "$h"
   keep_screenshot "$home/$1.png" "midi_page_$1"
 }
-enabled() { local e; read -r _ _ _ _ _ e <<<"$(skin_bounds "$1")" && [ "$e" = 1 ]; }
-disabled() { is_id_shown "$1" && ! enabled "$1"; }
 # tab_pixels id colour-test: how many pixels of the tab button pass the test
 # (an fx expression on r, g, b).
 tab_pixels() {
@@ -93,7 +91,7 @@ wait_until 10 is_id_shown text:Online || fail "the knob's tab does not read \"On
 [ $((SECONDS - plugged)) -le 3 ] || fail "the tab came after $((SECONDS - plugged)) s"
 is_id_shown part:deviceLink && fail "the link still shows with a controller"
 for part in MIDI_IN MIDI_OUT 14_BITS ALL NONE; do
-  enabled "part:$part" || fail "\"${part//_/ }\" is greyed for a user document"
+  id_enabled "part:$part" || fail "\"${part//_/ }\" is greyed for a user document"
 done
 not_green Test_Knob || fail "the tab is green before any note"
 keep_page knob
@@ -157,12 +155,12 @@ touch "$sc_out"
 mkfifo "$sc_in"
 wait_until 10 is_id_shown part:DN-SC2000 || fail "no tab \"DN-SC2000\""
 click_id part:DN-SC2000
-wait_until 10 disabled part:ALL || fail "\"ALL\" is not greyed for the built-in document"
-disabled part:NONE || fail "\"NONE\" is not greyed for the built-in document"
-disabled part:14_BITS || fail "\"14 BITS\" is not greyed for the built-in document"
-enabled part:MIDI_IN || fail "\"MIDI IN\" is greyed for the DN-SC2000"
+wait_until 10 id_disabled part:ALL || fail "\"ALL\" is not greyed for the built-in document"
+id_disabled part:NONE || fail "\"NONE\" is not greyed for the built-in document"
+id_disabled part:14_BITS || fail "\"14 BITS\" is not greyed for the built-in document"
+id_enabled part:MIDI_IN || fail "\"MIDI IN\" is greyed for the DN-SC2000"
 is_id_shown text:Online || fail "the DN-SC2000 is not online"
-disabled part:removeTabButton || fail "\"-\" is not greyed for a controller that is there"
+id_disabled part:removeTabButton || fail "\"-\" is not greyed for a controller that is there"
 keep_page builtin
 # Its output switched off: stored with it when the set-up next changes.
 click_id part:MIDI_OUT
@@ -170,11 +168,11 @@ echo "the DN-SC2000's tab greys 14 BITS, ALL and NONE"
 
 # The knob goes away.
 click_id part:Test_Knob
-wait_until 10 enabled part:ALL || fail "the knob's tab did not open"
+wait_until 10 id_enabled part:ALL || fail "the knob's tab did not open"
 rm -f "$knob_in"
 wait_until 10 is_id_shown text:Offline || fail "the knob's tab does not read \"Offline\" once it is gone"
 wait_until 10 grey_near Test_Knob 200 || fail "the knob's tab is not the darker grey once it is gone"
-wait_until 10 enabled part:removeTabButton || fail "\"-\" is greyed for a controller that is gone"
+wait_until 10 id_enabled part:removeTabButton || fail "\"-\" is greyed for a controller that is gone"
 keep_page gone
 click_id part:removeTabButton
 wait_until 10 bash -c "! grep -q '^part:Test_Knob ' '$probe_file'" || fail "\"-\" left the knob's tab"
