@@ -1,5 +1,6 @@
 #include "program_Application.h"
 
+#include "program_QuitWatchdog.h"
 #include "program_Services.h"
 
 #include <plugin_registrator/plugin_registrator_XmlRegistry.h>
@@ -20,11 +21,17 @@ namespace
 {
 std::atomic<bool> quitSignalled { false };
 
-extern "C" void onQuitSignal (int) { quitSignalled.store (true); }
+extern "C" void onQuitSignal (int signal)
+{
+    quitSignalled.store (true);
+    QuitWatchdog::signalled (signal);
+}
 }
 
 // SIGTERM and SIGINT quit the program the way its quit command does. A signal
 // handler may only raise a flag; the quit itself runs on the message thread.
+// Should that thread not take it (blocked somewhere), the watchdog ends the
+// process after its grace time.
 struct Program::Application::SignalWatcher : private juce::Timer
 {
     explicit SignalWatcher (Application& a) : application (a)
@@ -43,18 +50,23 @@ struct Program::Application::SignalWatcher : private juce::Timer
 
     void timerCallback() override
     {
+        // The timer runs once the start-up is over and the loop turns.
+        watchdog.arm();
         if (! quitSignalled.exchange (false))
             return;
+        watchdog.taken();
         application.quitFromSignal = true;
         application.systemRequestedQuit();
         application.quitFromSignal = false;
     }
 
     Application& application;
+    QuitWatchdog watchdog;
 };
 
 void Program::Application::catchQuitSignals()
 {
+    QuitWatchdog::prepare();
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
