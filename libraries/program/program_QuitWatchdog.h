@@ -19,7 +19,14 @@ public:
     /** What ends the process: given the signal that came. */
     using Ending = std::function<void (int signal)>;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitized build runs several times slower than the program a DJ
+    // gets, and its message thread stays in one step for longer: a signal
+    // would otherwise end it where the quit had only to wait.
+    static constexpr int defaultGraceMs = 20000;
+#else
     static constexpr int defaultGraceMs = 2000;
+#endif
 
     /** Starts the watching thread; without an ending the signal's own
         default action ends the process. */
