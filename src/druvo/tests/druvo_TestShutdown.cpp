@@ -1,16 +1,22 @@
-// The skin engine's layout manager serves the whole process, as in the
-// program, which deletes it when its main window goes. This test program
-// deletes it after the last test, so it leaves nothing of the engine behind.
+// The skin engine's layout manager and the MIDI preset registry serve the
+// whole process, as in the program, which deletes them at quit. This test
+// program deletes them after the last test, so it leaves nothing of them
+// behind (a preset keeps its parsed graph document).
 
 #include <maquillage/maquillage_LayoutManager.h>
+#include <midi/midi_MidiMappingPreset.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct LayoutShutdown : ::testing::Environment
+struct ProcessWideShutdown : ::testing::Environment
 {
-    void TearDown() override { maquillage::LayoutManager::deleteInstance(); }
+    void TearDown() override
+    {
+        maquillage::LayoutManager::deleteInstance();
+        midi::MidiPresetRegistry::shutdown();
+    }
 };
-const auto* const layoutShutdown = ::testing::AddGlobalTestEnvironment (new LayoutShutdown());
+const auto* const processWideShutdown = ::testing::AddGlobalTestEnvironment (new ProcessWideShutdown());
 } // namespace
