@@ -3,6 +3,15 @@
 # sound server, input, screenshots, the skin's bounds; see the file).
 source "$(dirname "${BASH_SOURCE[0]}")/../../../tests/support/app_harness.sh"
 
+# rss_mb pid: the program's resident memory in MB.
+rss_mb() { echo $(( $(ps -o rss= -p "$1") / 1024 )); }
+# memory_allowance_mb N: the N MB a check allows the program a DJ gets; a
+# sanitized build (its shadow memory, redzones and the quarantine of freed
+# blocks, 256 MB) is allowed 512 MB more.
+memory_allowance_mb() {
+  if ldd "$app" 2>/dev/null | grep -q 'lib[at]san'; then echo $(( $1 + 512 )); else echo "$1"; fi
+}
+
 # write_beat_wav file bpm seconds [tone_hz]: a 16-bit stereo 44.1 kHz WAV
 # file of short kicks (a 10 ms burst at 60 Hz) on every beat, over a steady
 # tone when a frequency is given; its waveform is never flat. (Kicks this

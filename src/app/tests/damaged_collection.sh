@@ -10,8 +10,7 @@ start_dummy_jack_or_skip
 folder="$home/Music/Quorvel"
 kept="$folder/collection (damaged).tandrodb"
 
-# rss_mb pid: the program's resident memory in MB.
-rss_mb() { echo $(( $(ps -o rss= -p "$1") / 1024 )); }
+limit=$(memory_allowance_mb 300)
 
 # A first start makes the default collection; 200 tracks go in, then one
 # page of their rows is zeroed.
@@ -48,7 +47,7 @@ start_until_asked() {   # starts the program (its pid in $pid) and waits for the
 # 1. The damaged collection is said at the start; SIGTERM there quits with 0
 #    and the file is as it was.
 start_until_asked
-[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while asking"
+[ "$(rss_mb "$pid")" -lt "$limit" ] || fail "$(rss_mb "$pid") MB while asking"
 screenshot "$home/asking.png"
 quit_program "$pid"
 cmp -s "$collection_file" "$home/damaged" || fail "the damaged collection was written"
@@ -70,7 +69,7 @@ wait_until 60 holds_tracks || fail "the repaired copy holds no tracks"
 tracks=$(collection_query "SELECT count(*) FROM Music;")
 [ "$tracks" -gt 0 ] && [ "$tracks" -lt 200 ] || fail "$tracks tracks in the repaired copy"
 [ "$(collection_query "PRAGMA quick_check;")" = ok ] || fail "the repaired copy is damaged"
-[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB with the repaired copy"
+[ "$(rss_mb "$pid")" -lt "$limit" ] || fail "$(rss_mb "$pid") MB with the repaired copy"
 screenshot_window "$home/repaired.png"
 keep_screenshot "$home/repaired.png" damaged_collection_repaired
 quit_program "$pid"
@@ -91,7 +90,7 @@ foreign_message() { has_window_named "Collection opening failed"; }
 "$app" >"$app_log" 2>&1 &
 pid=$!
 wait_until 120 foreign_message || { cat "$app_log"; fail "no word about the foreign file"; }
-[ "$(rss_mb "$pid")" -lt 300 ] || fail "$(rss_mb "$pid") MB while telling"
+[ "$(rss_mb "$pid")" -lt "$limit" ] || fail "$(rss_mb "$pid") MB while telling"
 # Then a new collection is offered; Cancel there still leaves File >
 # "Create collection..." to make one.
 foreign_told() { foreign_message && press_key Return; ! foreign_message; }

@@ -53,10 +53,11 @@ readable=(huge.wav "tall cover.mp3" "noise cover.mp3")
 
 # peak_kb: the program's peak resident size so far, in kB.
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"; }
+limit_kb=$(( $(memory_allowance_mb 1024) * 1024 ))
 under_a_gigabyte() {
   local peak
   peak=$(peak_kb)
-  [ -n "$peak" ] && [ "$peak" -lt 1048576 ] || fail "the program's peak resident size reached ${peak} kB $1"
+  [ -n "$peak" ] && [ "$peak" -lt "$limit_kb" ] || fail "the program's peak resident size reached ${peak} kB $1"
   echo "peak resident size $1: $((peak / 1024)) MB"
 }
 # The program keeps some windows when they close (hidden), so a window counts

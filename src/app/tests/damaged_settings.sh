@@ -6,14 +6,14 @@ source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 
 settings_dir=$(dirname "$settings_file")
-rss_mb() { echo $(( $(ps -o rss= -p "$1") / 1024 )); }
 
 # The program with its sound device open takes about 300 MB as its window
 # comes (296-301 MB seen); a damaged value read whole (the 100 MB one) would
 # take far more.
+limit=$(memory_allowance_mb 400)
 start_check_quit() {   # what: starts, waits for the window, checks memory, quits
   start_program
-  [ "$(rss_mb "$pid")" -lt 400 ] || fail "$1: $(rss_mb "$pid") MB"
+  [ "$(rss_mb "$pid")" -lt "$limit" ] || fail "$1: $(rss_mb "$pid") MB"
   stop_program
 }
 
