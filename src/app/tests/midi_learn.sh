@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Learning a MIDI controller on Preferences > MIDI (TANDRO_MIDI_SETTINGS_MODE=0),
 # with a track on deck A. The stand-in pair "Test Knob" has a user document
-# that maps note 0x10 to deck A's "Play / Pause" and nothing else. On its
+# that maps note 0x10 to deck A's "Play / Pause" and notes 0x20 and CC 0x21
+# to its "Combo Jog" (through "Touch"). On its
 # tab, "+" on that row opens "MIDI control mapping for ..."; note 0x30 sent
 # by the knob shows "MIDI event: " with the note, and only the Note presets
 # of a logic control are listed (two painted rows, the first selected).
@@ -29,6 +30,11 @@ midi_user_document "Test Knob" 4671 <<'XML'
           <events><midi type="Note" parameter="0x10" channel="0x1"/></events>
           <controls><control alias="fam(Player)[0x1].PlayPause"/></controls>
           <preset name="Toggler Button"><parameters/></preset>
+        </mapping>
+        <mapping>
+          <events><midi type="Note" parameter="0x20" channel="0x1"/><midi type="CC" parameter="0x21" channel="0x1"/></events>
+          <controls><control alias="fam(Player)[0x1].ComboJog"/></controls>
+          <preset name="Touch"><parameters/></preset>
         </mapping>
       </input-mappings>
       <output-mappings/>
@@ -63,20 +69,26 @@ plays() { local d; d=$(loudest "$1") && awk -v d="$d" 'BEGIN { exit !(d > -40) }
 silent() { local d; d=$(loudest "$1") && awk -v d="$d" 'BEGIN { exit !(d < -60) }'; }
 # Bytes of the knob, written with a deadline (the FIFO may have no reader).
 knob() { local s="" b; for b in "$@"; do s+="\\x$b"; done; timeout 5 bash -c 'printf "$1" >"$2"' _ "$s" "$knob_in"; }
+# The mapping element of the document that holds the text.
+mapping_with() { awk -v t="$1" '/<mapping>/ { m = "" } { m = m $0 "\n" } /<\/mapping>/ && index(m, t) { printf "%s", m }' "$knob_document"; }
 
 # The preset list: rows start below the "Available Presets" title.
-# preset_runs: the rows top to bottom, one a line, "O" for the orange
-# (selected) row or "W" for a white one, and its middle's screen y.
+# preset_runs: the runs of equal rows top to bottom, one a line: "O" for the
+# orange (selected) row or "W" for white ones, their top's screen y and
+# their height, read down a column of pixels below the list's title.
 preset_runs() {
   screenshot "$home/pcol.png" $((lx + 4)) "$ly" 1 220
   convert "$home/pcol.png" txt:- | awk -F'[(),: ]+' -v top="$ly" '
-      function flush() { if (n >= 12 && last != "-") print last, top + start + int(n / 2) }
+      function flush() { if (n >= 12 && last != "-") print last, top + start, n }
       NR > 1 { y = $2; r = $3 + 0; g = $4 + 0; b = $5 + 0
         k = (r > 240 && g > 150 && g < 180 && b < 20) ? "O" : ((r > 240 && g > 240 && b > 240) ? "W" : "-")
         if (k == last) n++; else { flush(); last = k; n = 1; start = y } }
       END { flush() }'
 }
-preset_rows() { preset_runs | awk '{ printf "%s", $1 }'; }
+# preset_rows: the runs with their number of rows (the selected row's
+# height is one row), e.g. "O1W5"; row_y k: the middle of the k-th row.
+preset_rows() { preset_runs | awk '{ k[NR] = $1; n[NR] = $3 } $1 == "O" { h = $3 } END { for (i = 1; i <= NR; i++) printf "%s%d", k[i], (h > 0 ? int(n[i] / h + 0.5) : 0) }'; }
+row_y() { preset_runs | awk -v k="$1" 'NR == 1 { top = $2 } $1 == "O" { h = $3 } END { print top + int((k - 0.5) * h) }'; }
 read_preset_list() { read -r lx ly lw _ <<<"$(skin_bounds text:Available_Presets)"; }
 
 # find_row id words: the search field given the words, the tree's nodes
@@ -139,15 +151,15 @@ echo "\"+\" opened \"$dialog\", no presets yet"
 
 # Note 0x30: the Note presets of a logic control, the first selected.
 knob 90 30 7f 80 30 00
-two_presets() { [ "$(preset_rows)" = OW ]; }
+two_presets() { [ "$(preset_rows)" = O1W1 ]; }
 wait_until 10 two_presets || { keep_window "$dialog" pressed; fail "after note 0x30 the list does not show two presets, the first selected: \"$(preset_rows)\""; }
 keep_window "$dialog" note
 echo "note 0x30 offers two presets, the first selected"
 
 # "Toggler Button" (the second row), then OK.
-second_y=$(preset_runs | awk 'NR == 2 { print $2 }')
+second_y=$(row_y 2)
 click $((lx + lw / 2)) "$second_y" 1
-second_selected() { [ "$(preset_rows)" = WO ]; }
+second_selected() { [ "$(preset_rows)" = W1O1 ]; }
 wait_until 10 second_selected || fail "clicking the second preset did not select it: \"$(preset_rows)\""
 keep_window "$dialog" toggler
 click_id part:OK
@@ -164,4 +176,68 @@ knob 90 30 7f 80 30 00
 wait_until 20 silent stopped || fail "a second note 0x30 did not stop deck A"
 echo "note 0x30 starts and stops deck A"
 
+# "+" on deck A's "Combo Jog": the row that shows the document's jog mapping.
+find_row part:ComplexMappingChangeButton "combo jog" || fail "no node of the tree shows the knob's jog mapping on \"Combo Jog\""
+read -r row_x row_y row_w row_h <<<"$row"
+complex="Complex midi control mapping for"
+open_dialog "$complex" $((row_x + row_w - row_h * 3 / 4)) $((row_y + row_h / 2)) || fail "\"+\" on \"Combo Jog\" opened no \"$complex ...\""
+dialog=$(learn_window "$complex")
+wait_for_window_drawn "$dialog" || fail "the jog dialog is not drawn"
+wait_for_id part:MidiEventsListBox 10 || fail "the jog dialog shows no event list"
+id_disabled part:OK || fail "\"OK\" is enabled before any event was recorded"
+wait_for_id text:Available_Presets 10 || fail "the jog dialog shows no \"Available Presets\""
+read_preset_list
+six_presets() { [ "$(preset_rows)" = O1W5 ]; }
+wait_until 10 six_presets || fail "the jog dialog does not offer six jog presets, the first selected: \"$(preset_rows)\""
+keep_window "$dialog" jog_waiting
+
+# The jog touched, released and turned (twice): two rows.
+knob 90 31 7f 80 31 00 b0 32 41 b0 32 3f
+wait_until 10 is_id_shown part:1 || fail "touch and turn gave no second row"
+is_id_shown part:2 && fail "touch and turn gave more than two rows"
+# "Touch", the fourth preset.
+fourth_y=$(row_y 4)
+click $((lx + lw / 2)) "$fourth_y" 1
+touch_selected() { [ "$(preset_rows)" = W3O1W2 ]; }
+wait_until 10 touch_selected || fail "clicking \"Touch\" did not select it: \"$(preset_rows)\""
+# The roles in the "Control" column: the touch is "Touch", the turn "Move".
+choose_role() {   # row, role
+  read -r bx by bw bh _ <<<"$(skin_bounds "part:$1")"
+  open_menu $((bx + bw / 2)) $((by + bh / 2)) || fail "row $1's \"Control\" cell opened no menu"
+  click_menu_entry "$2"
+  wait_until 10 bash -c "! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q '\"menu\"'" || fail "the role menu stayed open"
+}
+choose_role 0 Touch
+id_disabled part:OK || fail "\"OK\" is enabled with one role assigned"
+choose_role 1 Move
+wait_until 10 id_enabled part:OK || { keep_window "$dialog" jog_roles; fail "\"OK\" stays greyed with both roles assigned"; }
+keep_window "$dialog" jog
+click_id part:OK
+wait_until 10 dialog_closed || fail "OK did not close the jog dialog"
+learnt_jog() { local m; m=$(mapping_with 'parameter="0x31"'); [[ "$m" == *'parameter="0x32"'* && "$m" == *ComboJog* && "$m" == *'preset name="Touch"'* ]]; }
+wait_until 30 learnt_jog || fail "the knob's document holds no mapping of note 0x31 and CC 0x32 on ComboJog with \"Touch\": $(mapping_with 'parameter="0x31"')"
+echo "the document maps note 0x31 and CC 0x32 to ComboJog with \"Touch\""
+
+# Holding the touch stops the playing deck's sound; releasing lets it play.
+jog_holds() {
+  knob 90 30 7f 80 30 00
+  wait_until 20 plays "$1_playing" || fail "note 0x30 did not start deck A ($1)"
+  knob 90 31 7f
+  wait_until 20 silent "$1_touched" || fail "holding note 0x31 did not stop deck A's sound ($1)"
+  knob 80 31 00
+  wait_until 20 plays "$1_released" || fail "releasing note 0x31 did not let deck A play on ($1)"
+  knob 90 30 7f 80 30 00
+  wait_until 20 silent "$1_stopped" || fail "note 0x30 did not stop deck A again ($1)"
+}
+jog_holds learnt
+echo "holding 0x31 holds deck A, releasing it lets it play"
+stop_program
+
+# After a restart both mappings still work.
+start_program
+wait_for_layout || fail "the skin did not fill the window after the restart"
+drop_and_see_loaded A "$home/Music/tone.wav"
+wait_until 20 knob b0 7f 00 || fail "the knob's input was not opened again after the restart"
+jog_holds restarted
+echo "after a restart note 0x30 plays and stops deck A and 0x31 holds it"
 stop_program
