@@ -8,6 +8,10 @@
 
 #include "midi_MidiSingleEventLiveMapper.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 namespace midi
 {
 class MidiMappingTableModel;
