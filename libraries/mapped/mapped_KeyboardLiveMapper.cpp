@@ -106,17 +106,7 @@ juce::AlertWindow* KeyboardLiveMapper::createWindow (juce::LookAndFeel* lookAndF
     if (const std::unique_ptr<Event> event (engine->getEvent()); event != nullptr)
         message = eventMessage (*event);
 
-    // The centre fills a chooser; its item ids are the index bytes (256 for 0).
-    ChannelList channels;
-    juce::ComboBox filled;
-    centre.fillInstanceChooser (engine->getMapping().mapping, filled);
-    for (int i = 0; i < filled.getNumItems(); ++i)
-    {
-        const int id = filled.getItemId (i);
-        channels.add (id == 256 ? 0 : id, filled.getItemText (i));
-        if (id == filled.getSelectedId())
-            channels.selected = i;
-    }
+    const auto channels = ChannelList::fromInstances (centre, engine->getMapping().mapping);
 
     window = std::make_unique<KeyboardSingleEventMappingWindow> (engine.get(), title, message, channels);
     decorateComponent (window.get(), lookAndFeel);

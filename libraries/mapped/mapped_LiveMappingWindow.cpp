@@ -16,6 +16,23 @@ void LiveMapperWindow::showMessage (const juce::String& message)
 }
 
 //==============================================================================
+ChannelList ChannelList::fromInstances (ControlCenter& centre, const EventMapping& mapping)
+{
+    // The centre fills a chooser; its item ids are the index bytes (256 for 0).
+    ChannelList channels;
+    juce::ComboBox filled;
+    centre.fillInstanceChooser (mapping, filled);
+    for (int i = 0; i < filled.getNumItems(); ++i)
+    {
+        const int id = filled.getItemId (i);
+        channels.add (id == 256 ? 0 : id, filled.getItemText (i));
+        if (id == filled.getSelectedId())
+            channels.selected = i;
+    }
+    return channels;
+}
+
+//==============================================================================
 ChannelChooser::ChannelChooser() : juce::ComboBox ("ChannelChooser") {}
 
 void ChannelChooser::setChannels (const ChannelList& list)
@@ -125,7 +142,7 @@ SingleEventMappingWindow::~SingleEventMappingWindow()
     nameEditor.reset();
 }
 
-juce::Button* SingleEventMappingWindow::getButton (int value)
+juce::Button* LiveMapperWindow::getButton (int value)
 {
     for (auto* child : getChildren())
         if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getCommandID() == value)

@@ -19,6 +19,8 @@ public:
     /** Replaces the message (the alert window keeps no readable copy). */
     void showMessage (const juce::String& message);
     const juce::String& getMessage() const noexcept { return shownMessage; }
+    /** The button of that value (0 OK, 1 Cancel), or null. */
+    juce::Button* getButton (int value);
 
 private:
     juce::String shownMessage;
@@ -31,6 +33,9 @@ struct ChannelList
     int selected = 0;
     std::vector<std::pair<int, juce::String>> items;
     void add (int value, const juce::String& text) { items.emplace_back (value, text); }
+    /** The instances the centre offers for the mapping's target, its
+        current one selected. */
+    static ChannelList fromInstances (ControlCenter& centre, const EventMapping& mapping);
 };
 
 class ChannelChooser : public juce::ComboBox
@@ -98,8 +103,6 @@ public:
     juce::TextEditor& getNameEditor() noexcept { return *nameEditor; }
     ChannelChooser& getChannelChooser() noexcept { return *chooser; }
     juce::Component& getContent() noexcept { return *content; }
-    /** The button of that value (0 OK, 1 Cancel), or null. */
-    juce::Button* getButton (int value);
 
 private:
     SingleEventLiveMappingEngine* engine;

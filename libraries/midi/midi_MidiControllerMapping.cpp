@@ -120,7 +120,9 @@ void MidiControllerMapping::learn (const control::ControlAddress& address, int o
     if (passing)
         mapper->passThrough->connect (in.input);
 
+    learning = mapper.get();
     mapper->runWindow (learnParent);
+    learning = nullptr;
 
     if (passing)
         mapper->passThrough->disconnect (in.input);
@@ -217,6 +219,10 @@ void MidiControllerMapping::pinValueChanged (mapping::ChipPin* pin)
         }
     }
     else if (pin == queue->plugState || pin == queue->enablingInput)
+    {
+        if (pin == queue->plugState && learning != nullptr && ! isPlugged())
+            learning->deviceGone();
         applyFourteenBitTable();
+    }
 }
 }

@@ -56,6 +56,9 @@ public:
     virtual void runWindow (juce::Component* parent) = 0;
     /** Stores what was learnt into the event set. */
     virtual void finish() = 0;
+    /** The controller went away while the window was open: the window
+        cancels, so that nothing half-learnt stays. */
+    virtual void deviceGone() {}
 
     MidiEventPin* input = nullptr;
     MidiEventPin* passThrough = nullptr;
@@ -110,5 +113,6 @@ private:
     core::Ref<MidiMessageInvoker> invoker;
     core::Ref<MidiOutputEnabler> enabler;
     core::Ref<ControlStateBroadcaster> broadcaster;
+    MidiLiveMapper* learning = nullptr; // while its window is open
 };
 }

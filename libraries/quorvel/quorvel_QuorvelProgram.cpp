@@ -411,6 +411,8 @@ juce::Component* QuorvelProgram::createMainComponent (skarn::FullScreenState& fu
     createEditor (fullScreen, window);
     traceStep (interfacePhase, 6, "control set-up");
     setUpControls();
+    // The MIDI page's learn dialogs open over the main window.
+    druvo::installMidiLearn (&window);
     traceStep (interfacePhase, 7, "collection panel");
     if (editor != nullptr)
         editor->bindCollectionPanel();
@@ -597,6 +599,7 @@ void QuorvelProgram::shutdown()
     if (auto* refresh = druvo::RefreshManager::getInstanceIfExists(); refresh != nullptr && manager != nullptr)
         manager->removeListener (refresh);
     traceStep (shutdownPhase, 5, "shutdown sequence");
+    druvo::removeMidiLearn();
     // The controllers' lights go dark before anything they show goes.
     if (midi::MidiSetup::hasInstance())
     {

@@ -4,6 +4,7 @@
 
 #include <control/control_ControllerInfo.h>
 #include <midi/midi_MidiSetupComponent.h>
+#include <midi/midi_MidiSingleEventLiveMapper.h>
 #include <services/services_Services.h>
 #include <settings/settings_ControllerMappingPropertyValue.h>
 #include <settings/settings_SettingsManager.h>
@@ -235,6 +236,18 @@ void updateMidiControllersForDevices()
             setup.controllerMappingChanged (mapping.get());
         }
     }
+}
+
+void installMidiLearn (juce::Component* mainWindow)
+{
+    midi::MidiControllerMapping::setLiveMapperFactory (midi::createMidiLiveMapper);
+    midi::MidiControllerMapping::setLearnWindowParent (mainWindow);
+}
+
+void removeMidiLearn()
+{
+    midi::MidiControllerMapping::setLiveMapperFactory (nullptr);
+    midi::MidiControllerMapping::setLearnWindowParent (nullptr);
 }
 
 void resetMidiMappingsApplied()

@@ -56,6 +56,11 @@ void reloadMidiMappings();
 void saveMidiMappings();
 /** Mappings on their device's first document move to its last one. */
 void updateMidiControllersForDevices();
+/** Learning on the MIDI page: installs the live mappers (the sequence
+    mapper for the jogs) and the parent of their dialogs, the main window. */
+void installMidiLearn (juce::Component* mainWindow);
+/** Takes the live mappers and the dialogs' parent away again (shut-down). */
+void removeMidiLearn();
 /** Forgets that the mappings were applied (shut-down; tests). */
 void resetMidiMappingsApplied();
 } // namespace druvo
