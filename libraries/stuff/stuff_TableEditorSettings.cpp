@@ -3,6 +3,7 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 #include <services/services_Services.h>
+#include <xmlsafe/xmlsafe_XmlReader.h>
 
 namespace stuff
 {
@@ -51,8 +52,10 @@ bool SettingsProvider::restore (settings::SettingsManager& settingsManager, int3
     if (! settingsManager.hasSetting (id))
         return false;
     const auto state = settingsManager.getValue (id).getString();
-    // A text that does not read leaves the header's columns as they are.
-    if (juce::parseXMLIfTagMatches (state, "TABLELAYOUT") == nullptr)
+    // A text that does not read, or is no header state, leaves the header's
+    // columns as they are; the header reads only a text that passed.
+    const auto read = xmlsafe::parse (state, "RowsTableHeader");
+    if (! read.wasOk() || ! read.element->hasTagName ("TABLELAYOUT"))
         return false;
     header.restoreFromString (state);
     return true;
