@@ -516,9 +516,13 @@ TEST_F (ShelfEditor, BadSearchTextsFindNothingWithoutStalling)
     fill();
     show();
     auto& spotlight = editor->getFiltersEditor().getSpotlight();
-    for (const auto& text : { juce::String ("\x01\x02\x1b[0m\t\r"), juce::String::repeatedString ("q", 10000) })
+    auto& field = spotlight.getFilterEditor();
+    for (const auto& text : { juce::String ("\x01\x02\x1b[0m\t\r\n"), juce::String::repeatedString ("q", 10000) })
     {
-        typeSearch (text);
+        // As pasted: the one-line field takes line breaks as spaces.
+        field.clear();
+        field.insertTextAtCaret (text);
+        tandro::test::runPendingMessages (2);
         const auto start = juce::Time::getMillisecondCounter();
         spotlight.applySearch();
         settle();
