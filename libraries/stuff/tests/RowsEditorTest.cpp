@@ -689,3 +689,49 @@ TEST_F (ShelfEditor, TheHeaderStateIsKeptPerSettingsName)
     manager.removeListener (&watch);
 }
 }
+
+namespace
+{
+TEST_F (ShelfEditor, TwoEditorsAlternateAndTheSingletonFollowsTheLastCustomSelection)
+{
+    fill();
+    RowsPort listA, listB;
+    core::Ref<Rows> other (new ShelfRows (node.get()));
+    listA.setReference (&rows());
+    listB.setReference (other);
+    RowsEditorSelectionManager first, second;
+    first.selectionRows.connect (&listA, true);
+    second.selectionRows.connect (&listB, true);
+    settle();
+
+    auto* singleton = RowsSelectionManager::getInstance();
+    ASSERT_NE (singleton, nullptr);
+    first.customIds.setValue (lube::IdSelection (std::vector<lube::Id> { lube::Id (1), lube::Id (3) }));
+    settle();
+    EXPECT_EQ (singleton->getCurrentCustomSelector(), static_cast<RowsCustomSelector*> (&first));
+    EXPECT_EQ (singleton->customRows.getPointer(), &rows());
+    EXPECT_EQ (singleton->selectedRows.getValue().size(), 2u);
+
+    // The other editor's rows change without a selection: ignored.
+    listB.setReference (other);
+    settle();
+    EXPECT_EQ (singleton->customRows.getPointer(), &rows());
+    // The first one's: followed.
+    listA.setReference (other);
+    settle();
+    EXPECT_EQ (singleton->customRows.getPointer(), other.get());
+
+    second.customIds.setValue (lube::IdSelection());
+    settle();
+    EXPECT_EQ (singleton->getCurrentCustomSelector(), static_cast<RowsCustomSelector*> (&second));
+    EXPECT_TRUE (singleton->selectedRows.getValue().empty());
+
+    // Without rows an index selection is told with a null Uri and releases
+    // the index rows without resolving anything.
+    RowsEditorSelectionManager bare;
+    singleton->indexRows.setReference (&rows());
+    bare.indexIds.setValue (lube::IdSelection (std::vector<lube::Id> { lube::Id (2) }));
+    settle();
+    EXPECT_EQ (singleton->indexRows.getPointer(), nullptr);
+}
+}
