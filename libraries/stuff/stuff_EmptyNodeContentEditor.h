@@ -1,27 +1,29 @@
 #pragma once
 
-// What the browser shows for a node without rows: a title bar only.
+// What the browser shows for a node without rows: its title bar only.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <stuff/stuff_NodeContentEditor.h>
+#include <stuff/stuff_TitleBars.h>
 
 namespace stuff
 {
-/** A title bar with the node's name over an empty area. */
-class EmptyNodeContentEditor : public juce::Component
+/** An empty area whose title bar (for the host to show) names the node on
+    its node input. */
+class EmptyNodeContentEditor : public NodeContentEditor
 {
 public:
-    static constexpr int titleBarHeight = 24;
-
-    explicit EmptyNodeContentEditor (const juce::String& title);
+    /** The title shows the text until a node arrives. */
+    explicit EmptyNodeContentEditor (const juce::String& title = {});
     ~EmptyNodeContentEditor() override;
 
-    const juce::String& getTitleText() const noexcept { return titleText; }
-    void setTitleText (const juce::String& text);
+    juce::Component* getTitleBar() override { return titleBar.get(); }
+    DefaultNodeTitleBar& getNodeTitleBar() noexcept { return *titleBar; }
 
-    void paint (juce::Graphics& g) override;
+    /** The text the title bar shows. */
+    juce::String getTitleText() const { return titleBar->getTitle().getLabel().getText(); }
 
 private:
-    juce::String titleText;
+    std::unique_ptr<DefaultNodeTitleBar> titleBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmptyNodeContentEditor)
 };

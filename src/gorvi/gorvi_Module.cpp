@@ -13,6 +13,7 @@
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
 #include <stuff/stuff_RowsCommandProvider.h>
+#include <stuff/stuff_TableEditorSettings.h>
 #include <stuff/stuff_Uri.h>
 #include <tracks/tracks_BrowserSettings.h>
 #include <tracks/tracks_TrackStatusFactory.h>
@@ -126,6 +127,8 @@ void registerSettingsProviders (settings::SettingsManager& manager)
     fill (getTableHeaderColumnSettings(), tableHeaderProfiles(), getDefaultTableHeaderColumns);
     fill (getSpotlightColumnSettings(), spotlightProfiles(), getDefaultSpotlightColumns);
     fill (getColumnNavigationSettings(), navigatorProfiles(), getDefaultNavigatorColumns);
+    // A rows editor's header state per kind of node, empty until a column is resized.
+    fill (stuff::SettingsProvider::getInstance(), tableHeaderProfiles(), [] (const juce::String&) { return juce::String(); });
     tracks::registerBrowserSettings (manager);
 
     SingleSettingProvider activeTool (activeToolSetting, "ActiveTool", settings::PropertyValue (juce::String()));

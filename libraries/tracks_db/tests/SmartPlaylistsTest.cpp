@@ -1,5 +1,6 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_SmartPlaylists.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 

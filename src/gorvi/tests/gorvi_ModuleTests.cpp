@@ -16,6 +16,8 @@
 #include "CaseTable.h"
 #include "TestSupport.h"
 
+#include <stuff/stuff_TableEditorSettings.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -118,6 +120,22 @@ TEST_F (ModuleSettingsTest, ColumnProfilesAreRegisteredInOrderWithConsecutiveIds
             EXPECT_TRUE (xml->hasTagName ("ColumnsView"));
             EXPECT_GT (xml->getNumChildElements(), 3);
         }
+    }
+}
+
+TEST_F (ModuleSettingsTest, RowsEditorHeaderStatesHaveKeysOfTheirOwnPerProfile)
+{
+    auto* provider = stuff::SettingsProvider::getInstance();
+    ASSERT_NE (provider, nullptr);
+    for (const auto& profile : gorvi::tableHeaderProfiles())
+    {
+        int32_t rowsId = 0, columnsId = 0;
+        ASSERT_TRUE (provider->findSettingId (profile, rowsId)) << profile;
+        ASSERT_TRUE (gorvi::getTableHeaderColumnSettings()->findProfile (profile, columnsId));
+        EXPECT_NE (rowsId, columnsId);
+        EXPECT_EQ (settingsFile->findSetting (rowsId)->key, "RowsTableHeader-" + profile);
+        EXPECT_TRUE (settingsFile->getValue (rowsId).getString().isEmpty());
+        EXPECT_TRUE (provider->hasSetting (rowsId));
     }
 }
 
