@@ -346,6 +346,11 @@ TEST_F (InfoWithCollection, ASectionShowsItsTrackAndWritesAnEdit)
     EXPECT_TRUE (enabledOf (1) && enabledOf (2));
     section.setRows (rowsOf ({ 2 }).get());
     EXPECT_FALSE (enabledOf (1) || enabledOf (2));
+    // The next track does not take the edit made for the one before.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gorvi::InfoSection::getShownText (*title) == "Gamma"; }));
+    tandro::test::runMessageLoopFor (100);
+    EXPECT_NE (track (2)->getValue (lube::Id (p::remixedBy)).getPresentationText(), "Lio Marsh");
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::name)).getPresentationText(), "Gamma");
     section.setRows (nullptr);
 }
 
