@@ -129,6 +129,16 @@ void selectionOfOneToAThousandTracks (benchmark::State& state)
                && editorRead (album, p::album) && editorRead (album, p::rating);
     };
     juce::Image image (juce::Image::ARGB, 385, 1600, true);
+    // One round first, untimed: the first opening of the sections after the
+    // start (fonts, the look-and-feel's images, the first layout) takes
+    // some 350 ms once, which the goal is not about.
+    content.showSelection (made.thousand);
+    for (int i = 0; i < content.getNumSections(); ++i)
+        content.setSectionOpen (i, true);
+    if (! runInfoLoopUntil (filled))
+        return state.SkipWithError ("the sections were not filled the first time");
+    content.showSelection (made.one);
+    runInfoLoopUntil ([&content] { return content.getShownCount() == 1; });
     for (auto _ : state)
     {
         content.showSelection (made.thousand);

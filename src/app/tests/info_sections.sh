@@ -167,8 +167,9 @@ toggle_section album 0 || fail "a click on the Album title left it open"
 # The track whose file was deleted: "Relocate", not "Show in Explorer".
 rm -f "$crate/c.mp3"
 select_rows Cove
-wait_until 20 shows_field summary name Cove || fail "the Summary shows \"$(field_text summary name)\" for the track whose file is gone"
+wait_until 20 info_shown "infoSection:file:" || fail "no File section for the track whose file is gone: $(grep '^infoSection' "$probe_file" | paste -sd '|')"
 toggle_section file 1 || fail "a click on the File title left it closed"
+wait_until 20 shows_field file fileName c.mp3 || fail "File shows the file name \"$(field_text file fileName)\" for the track whose file is gone"
 command_state() { info_line "infoCommand:file:$1" | awk '{ print $7 }'; }
 relocate_offered() { [ "$(command_state Relocate)" = 1 ] && [ "$(command_state Show_in_Explorer)" = 0 ]; }
 wait_until 10 relocate_offered \
