@@ -12,6 +12,7 @@
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RatingType.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -475,6 +476,14 @@ TEST_F (InfoWithCollection, BatchDetailsWriteOnlyTheEditedValuesOnApply)
     // Nothing edited: nothing written.
     EXPECT_EQ (section.applyBatchEdits(), 0);
 
+    // Not a number in a numeric field: refused, nothing pending.
+    const auto yearShown = year->getEdited().getPresentationText();
+    typeInto (*year, "soon");
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_FALSE (dynamic_cast<gorvi::BatchValuePortEditor*> (year->getParentComponent())->isModified());
+    EXPECT_EQ (year->getEdited().getPresentationText(), yearShown);
+    EXPECT_EQ (section.applyBatchEdits(), 0);
+
     ASSERT_TRUE (typeInto (*genre, "House"));
     ASSERT_TRUE (typeInto (*year, "2024"));
     auto* wrapper = dynamic_cast<gorvi::BatchValuePortEditor*> (genre->getParentComponent());
@@ -719,6 +728,11 @@ TEST_F (InfoWithCollection, TheBatchAlbumWritesRatingIntoTheAlbumsAndTitlesIntoT
     const char* albumsOf[] = { "Coastline", "Coastline", "Harbor" };
     for (int i = 0; i < 3; ++i)
         track (i)->setValue (lube::Id (p::album), lube::Value (juce::String (albumsOf[i])));
+    // The albums are made from the stored tracks.
+    auto* albumList = dynamic_cast<tracks_db::Albums*> (collection->getAlbumsRows().get());
+    ASSERT_NE (albumList, nullptr);
+    ASSERT_TRUE (albumList->synchronise());
+    ASSERT_EQ (albumList->getSize().get(), 2);
     gorvi::BatchAlbumInfoSection section;
     EXPECT_EQ (section.getHeight(), 180);
     stuff::RowsPort albums;
@@ -728,6 +742,27 @@ TEST_F (InfoWithCollection, TheBatchAlbumWritesRatingIntoTheAlbumsAndTitlesIntoT
     tandro::test::TestWindow window (section);
     section.setRows (rowsOf ({ 0, 1, 2 }).get());
     EXPECT_EQ (section.getAlbumReaders().size(), 2u);
+    // A rating applied on the album side goes into the tracks' albums, not the tracks.
+    auto albumSide = section.getAlbumSide().getReference();
+    ASSERT_NE (albumSide, nullptr);
+    ASSERT_GT (albumSide->getSize().get(), 0);
+    ASSERT_LT (albumSide->getSize().get(), collection->getAlbumsRows()->getSize().get() + 1);
+    gorvi::InfoValueEditor* rating = nullptr;
+    for (const auto& f : section.getFields())
+        if (f.property == p::rating)
+            rating = dynamic_cast<gorvi::InfoValueEditor*> (f.widget);
+    ASSERT_NE (rating, nullptr);
+    const auto trackRating = track (0)->getValue (lube::Id (p::rating));
+    rating->editedValuePort.setValue (lube::Value::of<stuff::RatingType> (4));
+    rating->editedPort.setValue (true);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        return dynamic_cast<gorvi::BatchValuePortEditor*> (rating->getParentComponent())->isModified();
+    }));
+    section.performAction (1);
+    for (int64_t i = 0; i < albumSide->getSize().get(); ++i)
+        EXPECT_EQ (albumSide->getRow (lube::Index (i))->getValue (lube::Id (p::rating)).getNumeric(), 4.0) << i;
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::rating)), trackRating);
+
     auto* title = batchEditorOf (section, p::album);
     ASSERT_NE (title, nullptr);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return title->getEdited().isDefined(); }));
