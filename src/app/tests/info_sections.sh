@@ -6,7 +6,8 @@
 # genre and a year set in the Details of all five go in on "Apply Changes",
 # and no other column of those rows (nor any other row) changes. Three
 # tracks titled "Aria", "Aria" and "Bolt": the Summary counts "2 Titles" and
-# lists each rating with how many tracks hold it. A track whose file was
+# lists each rating with how many tracks hold it; the higher one picked there
+# and applied goes into all three and no other. A track whose file was
 # deleted: its File section offers "Relocate" and not "Show in Explorer".
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -128,6 +129,21 @@ shows_field summary artist Mira_Vell || fail "the three tracks' Summary shows th
 rated() { field_text summary rating | grep -q '(2).*(1)'; }
 wait_until 10 rated || fail "the three tracks' ratings show as \"$(field_text summary rating)\", two of one and one of another expected"
 pane_shot batch_summary
+# The higher rating picked in the list (its second row) and applied: all three hold it.
+same_rating() {
+  [ "$(collection_query "SELECT count(*) FROM Music WHERE fileName IN ('a1.mp3', 'a2.mp3', 'b.mp3')
+    AND rating = (SELECT rating FROM Music WHERE fileName = 'a2.mp3')")" = 3 ]
+}
+for try in 1 2 3; do
+  read -r _ x y _ _ _ <<<"$(info_line "infoField:summary:rating:")" || fail "no rating list in the Summary of three tracks"
+  click $((x + 40)) $((y + 18 + 9)) 1
+  wait_until 10 info_shown "infoCommand:summary:Apply_Changes" || fail "no \"Apply Changes\" in the Summary of three tracks"
+  read -r x y <<<"$(info_point "infoCommand:summary:Apply_Changes")"
+  click "$x" "$y" 1
+  wait_until 15 same_rating && break
+done
+same_rating || fail "after picking the higher rating and \"Apply Changes\" the ratings are $(collection_query "SELECT rating FROM Music ORDER BY fileName" | paste -sd ' ')"
+[ "$(stored d.mp3 rating)" != "$(stored a2.mp3 rating)" ] || fail "the rating applied to three tracks went into a fourth"
 
 # Five tracks: a genre and a year set in Details and applied; nothing else changes.
 select_rows Aria Aria Bolt Cove Dune_Rise
