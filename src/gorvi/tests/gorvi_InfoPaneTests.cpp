@@ -778,7 +778,7 @@ TEST_F (InfoWithCollection, TheBatchAlbumWritesRatingIntoTheAlbumsAndTitlesIntoT
     section.albumRowsInput.disconnect();
 }
 
-TEST_F (InfoWithCollection, TheBatchSectionsPlaceTheirWidgetsAtBothWidths)
+TEST_F (InfoWithCollection, TheSectionsPlaceTheirWidgetsAtBothWidths)
 {
     for (const int w : { 200, 385 })
     {
@@ -827,6 +827,15 @@ TEST_F (InfoWithCollection, TheBatchSectionsPlaceTheirWidgetsAtBothWidths)
         one.setSize (w, one.getHeight());
         EXPECT_EQ (one.getHeight(), 242);
         EXPECT_EQ (one.getArtworkEditor()->getBounds(), juce::Rectangle<int> (w - 122, 0, 102, 120)) << w;
+
+        gorvi::AlbumInfoSection oneAlbum;
+        EXPECT_EQ (oneAlbum.getHeight(), 150);
+        oneAlbum.setSize (w, 150);
+        for (const auto& f : oneAlbum.getFields())
+            if (f.property == p::artwork)
+                EXPECT_EQ (f.widget->getBounds(), juce::Rectangle<int> (w - 122, 15, 102, 120)) << w;
+            else
+                EXPECT_EQ (f.widget->getRight(), w - 122 - 10) << w << " " << f.property;
     }
 }
 
