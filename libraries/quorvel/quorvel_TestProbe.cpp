@@ -52,7 +52,8 @@ public:
 };
 
 /** The Info button and pane; per section its header ("infoSection:<id>:<0|1 open>"),
-    the value widgets of an open one ("infoField:<id>:<property>:<shown text>")
+    the value widgets of an open one ("infoField:<id>:<property>:<shown text>", and
+    "infoFocus:<id>:<property>" for the one holding the keyboard focus)
     and its command buttons ("infoCommand:<id>:<text>"). */
 void describeInfoPane (const ToolDock& dock, juce::String& out)
 {
@@ -72,9 +73,14 @@ void describeInfoPane (const ToolDock& dock, juce::String& out)
         if (! content.isSectionOpen (i))
             continue;
         for (const auto& field : section->getFields())
-            describeProbeLine ("infoField:" + id + ":" + lube::getPropertyName (lube::Id (field.property)) + ":"
-                                   + gorvi::InfoSection::getShownText (field).substring (0, 200),
+        {
+            const auto name = lube::getPropertyName (lube::Id (field.property));
+            describeProbeLine ("infoField:" + id + ":" + name + ":" + gorvi::InfoSection::getShownText (field).substring (0, 200),
                                *field.widget, field.widget->isEnabled(), out);
+            // A check types into a field only once it holds the keyboard.
+            if (field.widget->hasKeyboardFocus (true))
+                describeProbeLine ("infoFocus:" + id + ":" + name, *field.widget, true, out);
+        }
         std::function<void (juce::Component&)> buttons = [&] (juce::Component& c) {
             for (auto* child : c.getChildren())
             {

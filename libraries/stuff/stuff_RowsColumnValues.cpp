@@ -1,5 +1,7 @@
 #include <stuff/stuff_RowsColumnValues.h>
 
+#include <utility>
+
 #include <lube/objects/lube_PropertyNames.h>
 
 namespace stuff
@@ -64,9 +66,17 @@ int RowsColumnValueWriter::write (Rows& target, lube::Id id, const lube::Value& 
     return count;
 }
 
+void RowsColumnValueWriter::portChanged (pipes::ConnectionPortBase* port)
+{
+    if (port == &value)
+        valueCame = true;
+    pipes::Filter::portChanged (port);
+}
+
 void RowsColumnValueWriter::process()
 {
-    if (! active.getValue())
+    const bool fresh = std::exchange (valueCame, false);
+    if (! fresh || ! active.getValue())
         return;
     const auto v = value.getValue();
     const auto id = lube::getPropertyId (column.getValue());

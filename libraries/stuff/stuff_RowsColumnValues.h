@@ -39,7 +39,10 @@ class RowsColumnValueWriter : public pipes::Filter
 public:
     RowsColumnValueWriter();
     juce::String getFilterName() const override { return "RowsColumnValueWriter"; }
+    /** Writes only after a new value came: new rows, or switching it on,
+        never write a value edited for other rows into them. */
     void process() override;
+    void portChanged (pipes::ConnectionPortBase* port) override;
 
     pipes::Input<pipes::BoolPort> active { *this };
     pipes::Input<RowsPort> rows { *this };
@@ -56,5 +59,6 @@ public:
 
 private:
     int passes = 0;
+    bool valueCame = false;
 };
 }

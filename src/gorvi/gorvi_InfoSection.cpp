@@ -6,6 +6,7 @@
 #include <stuff/stuff_RepositoryLookAndFeel.h>
 
 #include <lube/objects/lube_PropertyNames.h>
+#include <tracks/tracks_TrackProperties.h>
 
 namespace gorvi
 {
@@ -98,33 +99,92 @@ InfoValueEditor* InfoSection::addEditorOn (uint64_t property, stuff::RowsPort& s
 
 InfoValueEditor* InfoSection::addEditor (uint64_t property) { return addEditorOn (property, rowsPort, readers); }
 
-BatchValuePortViewer* InfoSection::addBatchViewer (uint64_t property, const juce::String& severalText, const juce::String& noValueText)
+core::Ref<stuff::ColumnValuesExtractor> InfoSection::makeValuesReader (uint64_t property, stuff::RowsPort& source, bool unique)
 {
     core::Ref<stuff::ColumnValuesExtractor> extractor (new stuff::ColumnValuesExtractor());
-    extractor->rows.connect (&rowsPort, true);
+    extractor->rows.connect (&source, true);
     extractor->column.setValue (lube::getPropertyName (lube::Id (property)));
     extractor->active.setValue (true);
     extractor->skipEmpty.setValue (true);
-    extractor->unique.setValue (true);
+    extractor->unique.setValue (unique);
     extractor->sorted.setValue (false);
     extractor->withAll.setValue (false);
-    readers[property] = extractor.get();
+    return extractor;
+}
 
-    auto* viewer = new BatchValuePortViewer (severalText, noValueText);
-    viewer->valuesPort.connect (&extractor->values, true);
-    viewer->setName (lube::getPropertyName (lube::Id (property)));
+void InfoSection::addBatchWrite (uint64_t property, BatchValuePortEditor* wrapper, lube::ValuePort& value, stuff::RowsPort& target)
+{
+    // The section writes on "Apply Changes" itself: a writer left switched on
+    // after an apply would write the value into the next selection's rows.
+    core::Ref<stuff::RowsColumnValueWriter> writer (new stuff::RowsColumnValueWriter());
+    writer->rows.connect (&target, true);
+    writer->column.setValue (lube::getPropertyName (lube::Id (property)));
+    writer->value.connect (&value, false);
+    writer->active.setValue (false);
+    writers[property] = writer.get();
+    batchEdits.push_back ({ property, wrapper, &value, &target });
+}
+
+template <class Widget>
+Widget* InfoSection::feedValues (Widget* widget, uint64_t property, stuff::RowsPort& source, bool unique, bool extract,
+                                 std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap)
+{
+    auto extractor = makeValuesReader (property, source, unique);
+    extractor->active.setValue (extract);
+    readerMap[property] = extractor.get();
+    widget->valuesPort.connect (&extractor->values, true);
+    widget->setName (lube::getPropertyName (lube::Id (property)));
+    return widget;
+}
+
+BatchValuePortViewer* InfoSection::addBatchViewer (uint64_t property, const juce::String& severalText, const juce::String& noValueText)
+{
+    auto* viewer = feedValues (new BatchValuePortViewer (severalText, noValueText), property, rowsPort, true, true, readers);
     addAndMakeVisible (viewer);
     fields.push_back ({ property, viewer, false });
     return viewer;
 }
 
-BatchValuePortEditor* InfoSection::addBatchEditor (uint64_t property)
+ValuesPortRepresentativesViewer* InfoSection::addRepresentativesViewer (uint64_t property, int rowsShown)
+{
+    auto* viewer = feedValues (new ValuesPortRepresentativesViewer (rowsShown, false), property, rowsPort, false, true, readers);
+    addAndMakeVisible (viewer);
+    fields.push_back ({ property, viewer, false });
+    return viewer;
+}
+
+BatchValuePortEditor* InfoSection::addBatchRepresentativesEditor (uint64_t property, int rowsShown)
+{
+    auto* viewer = feedValues (new ValuesPortRepresentativesViewer (rowsShown, true), property, rowsPort, false, true, readers);
+    auto* wrapper = new BatchValuePortEditor (viewer);
+    wrapper->modifiedPort.connect (&viewer->pickedPort, true);
+    addAndMakeVisible (wrapper);
+    fields.push_back ({ property, viewer, true });
+    addBatchWrite (property, wrapper, viewer->pickedValuePort, rowsPort);
+    return wrapper;
+}
+
+BatchValuePortEditor* InfoSection::addBatchArtworkEditor (stuff::RowsPort& source, bool fromRows,
+                                                          std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap)
+{
+    const uint64_t property = tracks::property::artwork;
+    auto* artwork = feedValues (new BatchArtworkEditor(), property, source, true, fromRows, readerMap);
+    auto* wrapper = new BatchValuePortEditor (artwork);
+    wrapper->modifiedPort.connect (&artwork->editedPort, true);
+    addAndMakeVisible (wrapper);
+    fields.push_back ({ property, artwork, true });
+    addBatchWrite (property, wrapper, artwork->editedValuePort, source);
+    return wrapper;
+}
+
+BatchValuePortEditor* InfoSection::addBatchEditorOn (uint64_t property, stuff::RowsPort& source,
+                                                     std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap)
 {
     const auto name = lube::getPropertyName (lube::Id (property));
     core::Ref<stuff::RowsColumnValueReader> reader (new stuff::RowsColumnValueReader());
-    reader->rows.connect (&rowsPort, true);
+    reader->rows.connect (&source, true);
     reader->column.setValue (name);
-    readers[property] = reader.get();
+    readerMap[property] = reader.get();
 
     auto* editor = new InfoValueEditor();
     editor->valuePort.connect (&reader->value, true);
@@ -133,33 +193,28 @@ BatchValuePortEditor* InfoSection::addBatchEditor (uint64_t property)
     auto* wrapper = new BatchValuePortEditor (editor);
     wrapper->modifiedPort.connect (&editor->editedPort, true);
     addAndMakeVisible (wrapper);
-
-    // The section writes on "Apply Changes" itself: a writer left switched on
-    // after an apply would write the value into the next selection's rows.
-    core::Ref<stuff::RowsColumnValueWriter> writer (new stuff::RowsColumnValueWriter());
-    writer->rows.connect (&rowsPort, true);
-    writer->column.setValue (name);
-    writer->value.connect (&editor->editedValuePort, false);
-    writer->active.setValue (false);
-    writers[property] = writer.get();
-
     fields.push_back ({ property, editor, true });
-    batchEdits.push_back ({ property, wrapper, editor });
+    addBatchWrite (property, wrapper, editor->editedValuePort, source);
     return wrapper;
 }
 
+BatchValuePortEditor* InfoSection::addBatchEditor (uint64_t property) { return addBatchEditorOn (property, rowsPort, readers); }
+
 int InfoSection::applyBatchEdits()
 {
-    auto target = getRows();
-    if (target == nullptr || target->getSize().get() <= 0)
+    if (auto shown = getRows(); shown == nullptr || shown->getSize().get() <= 0)
         return 0;
     int applied = 0;
     for (auto& edit : batchEdits)
     {
-        if (! edit.wrapper->isModified() || edit.editor->getEdited().isVoid())
+        if (! edit.wrapper->isModified() || ! mayWrite (edit))
+            continue;
+        const auto value = edit.value->getValue();
+        auto target = edit.target->getReference();
+        if (value.isVoid() || target == nullptr || target->getSize().get() <= 0)
             continue;
         edit.wrapper->applyPort.setValue (true);
-        stuff::RowsColumnValueWriter::write (*target, lube::Id (edit.property), edit.editor->getEdited());
+        stuff::RowsColumnValueWriter::write (*target, lube::Id (edit.property), value);
         edit.wrapper->applyPort.setValue (false);
         ++applied;
     }
@@ -170,6 +225,10 @@ juce::String InfoSection::getShownText (const Field& field)
 {
     if (auto* batch = dynamic_cast<BatchValuePortViewer*> (field.widget))
         return batch->getShownText();
+    if (auto* representatives = dynamic_cast<ValuesPortRepresentativesViewer*> (field.widget))
+        return representatives->getShownText();
+    if (auto* artwork = dynamic_cast<BatchArtworkEditor*> (field.widget))
+        return artwork->getEditor().getEdited().getPresentationText();
     if (field.editable)
         if (auto* editor = dynamic_cast<InfoValueEditor*> (field.widget))
             return editor->getEdited().getPresentationText();

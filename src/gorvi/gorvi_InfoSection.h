@@ -10,6 +10,7 @@
 
 #include <gorvi/gorvi_BatchValueWidgets.h>
 
+#include <stuff/stuff_ColumnNavigationPipeline.h>
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Rows.h>
 #include <stuff/stuff_RowsColumnValues.h>
@@ -62,6 +63,18 @@ public:
     BatchValuePortViewer* addBatchViewer (uint64_t property, const juce::String& severalText, const juce::String& noValueText);
     /** An editor whose edit waits, marked, until applyBatchEdits. */
     BatchValuePortEditor* addBatchEditor (uint64_t property);
+    /** Like addBatchEditor, over other rows (the album side); its reader goes to the map. */
+    BatchValuePortEditor* addBatchEditorOn (uint64_t property, stuff::RowsPort& source,
+                                            std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap);
+    /** Each different value of the property among the rows with its count, read only. */
+    ValuesPortRepresentativesViewer* addRepresentativesViewer (uint64_t property, int rowsShown);
+    /** The representatives list in its editing form: the picked (or edited)
+        value waits, marked, until applyBatchEdits. */
+    BatchValuePortEditor* addBatchRepresentativesEditor (uint64_t property, int rowsShown);
+    /** One cover for all rows of the source, shown from their artworks when
+        fromRows (else it starts empty); waits, marked, until applyBatchEdits. */
+    BatchValuePortEditor* addBatchArtworkEditor (stuff::RowsPort& source, bool fromRows,
+                                                 std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap);
     /** Writes the value of every batch editor that was edited, in the order
         they were added, into all rows; the others write nothing. The number
         of editors applied. */
@@ -114,11 +127,27 @@ protected:
     {
         uint64_t property;
         BatchValuePortEditor* wrapper;
-        InfoValueEditor* editor;
+        /** The value an apply writes. */
+        lube::ValuePort* value;
+        /** The rows it is written into. */
+        stuff::RowsPort* target;
     };
     std::vector<BatchEdit> batchEdits;
+    /** Whether an apply may write this edit now; always in the base. */
+    virtual bool mayWrite (const BatchEdit&) { return true; }
 
 private:
+    /** The distinct (or all) values of the property among the source's rows. */
+    core::Ref<stuff::ColumnValuesExtractor> makeValuesReader (uint64_t property, stuff::RowsPort& source, bool unique);
+    /** Feeds the widget's values port from a values reader of the property
+        (switched on when extract), kept in the map. */
+    template <class Widget>
+    Widget* feedValues (Widget* widget, uint64_t property, stuff::RowsPort& source, bool unique, bool extract,
+                        std::map<uint64_t, core::Ref<pipes::Filter>>& readerMap);
+    /** Keeps the write of an apply: a writer left switched off for the
+        property, the wrapper and where its value comes from. */
+    void addBatchWrite (uint64_t property, BatchValuePortEditor* wrapper, lube::ValuePort& value, stuff::RowsPort& target);
+
     void stopListening();
 
     // Listens to the list at the bottom of the shown rows' views; the

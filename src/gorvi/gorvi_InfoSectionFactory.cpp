@@ -42,7 +42,11 @@ InfoSectionFactory::InfoSectionFactory()
     sections[video] = std::make_unique<VideoInfoSection>();
     sections[file] = std::make_unique<FileInfoSection>();
     sections[batchSummary] = std::make_unique<BatchSummaryInfoSection>();
+    sections[batchExtSummary] = std::make_unique<BatchExtSummaryInfoSection>();
     sections[batchDetails] = std::make_unique<BatchDetailsInfoSection>();
+    auto batchAlbumSection = std::make_unique<BatchAlbumInfoSection>();
+    batchAlbumSection->albumRowsInput.connect (&rowsPort, true);
+    sections[batchAlbum] = std::move (batchAlbumSection);
     sections[batchStats] = std::make_unique<BatchStatsInfoSection>();
 
     oneRow = { registryOf (summary, extSummary), registryOf (details, -1), registryOf (album, -1), registryOf (stats, -1),

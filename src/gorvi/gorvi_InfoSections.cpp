@@ -31,7 +31,8 @@ void FieldRowsInfoSection::addFieldRow (skarn::LayoutManager& into, const juce::
 }
 
 void FieldRowsInfoSection::addPairedRow (skarn::LayoutManager& into, const juce::StringArray& labels, int separator,
-                                         const std::vector<juce::Component*>& widgets, const std::vector<int>& widths, int gap)
+                                         const std::vector<juce::Component*>& widgets, const std::vector<int>& widths, int gap,
+                                         int height)
 {
     auto* labelRow = new skarn::HorizontalLayoutManager();
     auto* valueRow = new skarn::HorizontalLayoutManager();
@@ -45,7 +46,7 @@ void FieldRowsInfoSection::addPairedRow (skarn::LayoutManager& into, const juce:
     }
     into.addLayout (labelRow, labelHeight);
     into.addSpacer (separator, separatorHeight);
-    into.addLayout (valueRow, valueHeight);
+    into.addLayout (valueRow, height);
 }
 
 InfoSectionCommandRack* FieldRowsInfoSection::addRack (skarn::LayoutManager& into)
@@ -421,6 +422,8 @@ BatchSummaryInfoSection::BatchSummaryInfoSection()
 {
     setName ("BatchSummaryInfoSection");
     layout.setBorders (5, 5);
+    right.setBorders (5, 5);
+    right.setSpacing (0, 0);
     const struct
     {
         const char* label;
@@ -433,28 +436,203 @@ BatchSummaryInfoSection::BatchSummaryInfoSection()
         { "Album", p::album, "Albums", "Unknown Album(s)", 4 },   { "Genre", p::genre, "Genres", "Unknown Genre(s)", 5 },
     };
     for (const auto& r : rows)
-        addFieldRow (layout, r.label, r.separator, addBatchViewer (r.property, r.several, r.none));
-    addPairedRow (layout, { "BPM", "Key" }, 6,
-                  { addBatchViewer (p::bpm, "BPMs", "Unknown BPM(s)"), addBatchViewer (p::key, "Keys", "Unknown Key(s)") }, {}, 0);
-    addFieldRow (layout, "Year", 7, addBatchViewer (p::year, "Years", "Unknown Year(s)"));
+    {
+        auto* viewer = addBatchViewer (r.property, r.several, r.none);
+        addFieldRow (layout, r.label, r.separator, viewer);
+        indented.push_back (viewer);
+    }
+    auto* bpm = addBatchViewer (p::bpm, "BPMs", "Unknown BPM(s)");
+    auto* key = addBatchViewer (p::key, "Keys", "Unknown Key(s)");
+    addPairedRow (layout, { "BPM", "Key" }, 6, { bpm, key }, {}, 0);
+    auto* year = addBatchViewer (p::year, "Years", "Unknown Year(s)");
+    addFieldRow (layout, "Year", 7, year);
+    indented.insert (indented.end(), { bpm, key, year });
+    auto* colour = addBatchRepresentativesEditor (p::color, 6);
+    addPairedRow (layout, { "Color", "Analysis", "Quality" }, 8,
+                  { colour, addRepresentativesViewer (p::analysisStatus, 6), addRepresentativesViewer (p::quality, 6) }, {}, 0,
+                  representativesHeight);
+
+    right.addSpacer (-1, 148);
+    auto* sampleBox = new skarn::VerticalLayoutManager();
+    sampleBox->setBorders (0, 2);
+    sampleBox->addComponent (addBatchRepresentativesEditor (p::isSample, 1), 36);
+    right.addComponent (addFieldLabel ("Samples"), labelHeight);
+    right.addSpacer (1, separatorHeight);
+    right.addLayout (sampleBox, 56);
+    addFieldRow (right, "Rating", 9, addBatchRepresentativesEditor (p::rating, 6), representativesHeight);
+
+    artwork = addBatchArtworkEditor (rowsPort, false, readers);
+    rack = createCommandRack();
+    rack->addCommand ("Apply Changes", 1);
+    rack->addCommand ("Revert Changes", 2);
     int w = 0, h = 0;
     layout.getMinimumSize (w, h);
     setSize (juce::jmax (w, 200), h + 40);
+}
+
+void BatchSummaryInfoSection::performAction (int number)
+{
+    if (number == 1)
+        applyBatchEdits();
+    else if (number == 2)
+        refreshReaders();
 }
 
 void BatchSummaryInfoSection::resized()
 {
     const int l = (int) std::floor (0.65 * getWidth());
     layout.layOut ({ 0, 0, l, getHeight() - 40 });
-    for (const auto& f : fields)
-        f.widget->setBounds (f.widget->getBounds().withTrimmedLeft (5));
+    right.layOut ({ l, 0, getWidth() - l, getHeight() - 40 });
+    rack->setBounds (10, getHeight() - 30, getWidth() - 20, 20);
+    artwork->setBounds (l, 15, 122, 120);
+    for (auto* c : indented)
+        c->setBounds (c->getBounds().withTrimmedLeft (5));
 }
 
 void BatchSummaryInfoSection::paintContent (juce::Graphics& g, const lube::Style& style)
 {
     InfoSection::paintContent (g, style);
-    for (int n = 3; n <= 7; ++n)
+    for (int n = 3; n <= 8; ++n)
         paintSeparator (g, layout.getSpacerBounds (n, true), false);
+    for (const int n : { 1, 9 })
+        paintSeparator (g, right.getSpacerBounds (n, true), false);
+}
+
+//==============================================================================
+BatchExtSummaryInfoSection::BatchExtSummaryInfoSection()
+{
+    setName ("BatchExtSummaryInfoSection");
+    const struct
+    {
+        const char* label;
+        uint64_t property;
+        const char* several;
+        const char* none;
+    } rows[] = {
+        { "Title", p::name, "Titles", "Unknown Title(s)" }, { "Artist", p::artist, "Artists", "Unknown Artist(s)" },
+        { "Album", p::album, "Albums", "Unknown Album(s)" }, { "Genre", p::genre, "Genres", "Unknown Genre(s)" },
+        { "BPM", p::bpm, "BPMs", "Unknown BPM(s)" },        { "Year", p::year, "Years", "Unknown Year(s)" },
+    };
+    int separator = 1;
+    for (const auto& r : rows)
+        addFieldRow (layout, r.label, separator++, addBatchViewer (r.property, r.several, r.none));
+    addFieldRow (layout, "Rating", 7, addRepresentativesViewer (p::rating, 6), BatchSummaryInfoSection::representativesHeight);
+    sizeToLayout (369);
+}
+
+void BatchExtSummaryInfoSection::paintContent (juce::Graphics& g, const lube::Style& style)
+{
+    InfoSection::paintContent (g, style);
+    for (int n = 2; n <= 7; ++n)
+        paintSeparator (g, layout.getSpacerBounds (n, true), false);
+}
+
+//==============================================================================
+BatchAlbumInfoSection::BatchAlbumInfoSection()
+    : pipes::ComponentPortHolder (static_cast<juce::Component&> (*this)), selectAlbum (new tracks_db::SelectAlbumFilter())
+{
+    setName ("BatchAlbumInfoSection");
+    selectAlbum->enabled.setValue (true);
+    selectAlbum->albums.connect (&albumRowsInput, true);
+    selectAlbum->tracks.connect (&rowsPort, true);
+    albumSide.connect (&selectAlbum->result, true);
+    addPort (&albumSide);
+
+    addFieldRow (layout, "Album Title", 1, addBatchEditor (p::album));
+    addFieldRow (layout, "Album Artist", 2, addBatchEditor (p::albumArtist));
+    addFieldRow (layout, "Album Rating", 3, addBatchEditorOn (p::rating, selectAlbum->result, albumReaders));
+    artwork = addBatchArtworkEditor (selectAlbum->result, true, albumReaders);
+    rack = createCommandRack();
+    rack->addCommand ("Apply Changes", 1);
+    rack->addCommand ("Revert Changes", 2);
+    int w = 0, h = 0;
+    layout.getMinimumSize (w, h);
+    setSize (juce::jmax (w, 200), 180);
+}
+
+BatchAlbumInfoSection::~BatchAlbumInfoSection()
+{
+    stopListeningToAlbums();
+    removePort (&albumSide);
+    albumSide.disconnect();
+    // The widgets and pipelines go before the filter they read.
+    deleteAllChildren();
+    fields.clear();
+    batchEdits.clear();
+    albumReaders.clear();
+    writers.clear();
+    readers.clear();
+}
+
+void BatchAlbumInfoSection::stopListeningToAlbums()
+{
+    if (heardAlbums != nullptr)
+        heardAlbums->removeListener (&albumsWatcher);
+    heardAlbums = nullptr;
+    heardAlbumRows = nullptr;
+}
+
+void BatchAlbumInfoSection::albumRowsChanged()
+{
+    stopListeningToAlbums();
+    heardAlbumRows = albumSide.getReference();
+    if (heardAlbumRows != nullptr)
+        if ((heardAlbums = dynamic_cast<stuff::NodeRows*> (const_cast<stuff::Rows*> (heardAlbumRows->getSourceRows()))) != nullptr)
+            heardAlbums->addListener (&albumsWatcher);
+}
+
+void BatchAlbumInfoSection::AlbumsWatcher::rowChanged (stuff::Rows*, stuff::Row* row, lube::Id column)
+{
+    auto shown = section.heardAlbumRows;
+    if (shown == nullptr || row == nullptr || ! shown->containsId (row->getId()))
+        return;
+    if (auto found = section.albumReaders.find (column.get()); found != section.albumReaders.end())
+        found->second->invalidate();
+}
+
+bool BatchAlbumInfoSection::mayWrite (const BatchEdit& edit)
+{
+    if (edit.target == &rowsPort)
+        return true;
+    // Without its tracks' albums picked out (no database to ask) the filter
+    // passes every album on: an album edit then would go into all of them.
+    return selectAlbum->result.getReference() != albumRowsInput.getReference();
+}
+
+void BatchAlbumInfoSection::performAction (int number)
+{
+    if (number == 1)
+    {
+        applyBatchEdits();
+    }
+    else if (number == 2)
+    {
+        refreshReaders();
+        for (auto& [key, reader] : albumReaders)
+            reader->invalidate();
+    }
+}
+
+void BatchAlbumInfoSection::resized()
+{
+    layout.layOut ({ 0, 0, getWidth() - 142, getHeight() });
+    artwork->setBounds (getWidth() - 142, 15, 122, 120);
+    rack->setBounds (10, artwork->getBottom() + 10, getWidth() - 20, 20);
+}
+
+void BatchAlbumInfoSection::paintContent (juce::Graphics& g, const lube::Style& style)
+{
+    InfoSection::paintContent (g, style);
+    const auto base = colourOr (0x2020010D, juce::Colour (0xFF151515)); // "TableEditor" "BackgroundColour"
+    for (int n = 1; n <= 3; ++n)
+    {
+        const auto line = getSeparatorBounds (n);
+        if (line.getWidth() <= 0)
+            continue;
+        g.setGradientFill (juce::ColourGradient (base.brighter (0.25f), (float) line.getX(), 0.0f, base,
+                                                 (float) line.getX() + 0.75f * (float) line.getWidth(), 0.0f, false));
+        g.fillRect (line.getX(), line.getY(), line.getWidth(), 1);
+    }
 }
 
 //==============================================================================

@@ -47,7 +47,8 @@ protected:
     /** Labels side by side, the separator, the widgets side by side; a width
         of 0 shares the rest. */
     void addPairedRow (skarn::LayoutManager& into, const juce::StringArray& labels, int separator,
-                       const std::vector<juce::Component*>& widgets, const std::vector<int>& widths, int gap = pairGap);
+                       const std::vector<juce::Component*>& widgets, const std::vector<int>& widths, int gap = pairGap,
+                       int height = valueHeight);
     /** The 10-pixel spacer and the rack, 20 high. */
     InfoSectionCommandRack* addRack (skarn::LayoutManager& into);
     /** Sets the size to the layout's minimum (or the given height). */
@@ -197,15 +198,88 @@ private:
     bool missingForm = false, filled = false;
 };
 /** The summary of several collection tracks: what they share, or how many
-    different titles, artists, ... they have. */
+    different titles, artists, ... they have; colour, sample and rating set
+    for all of them on "Apply Changes". */
 class BatchSummaryInfoSection : public FieldRowsInfoSection
 {
 public:
+    static constexpr int representativesHeight = 108;
     BatchSummaryInfoSection();
     juce::String getId() const override { return InfoSectionIds::summary; }
     juce::String getTitle() const override { return juce::translate ("Summary"); }
+    void performAction (int number) override;
     void resized() override;
     void paintContent (juce::Graphics& g, const lube::Style& style) override;
+
+    skarn::VerticalLayoutManager& getRightColumn() noexcept { return right; }
+    InfoSectionCommandRack& getRack() const noexcept { return *rack; }
+    juce::Component& getArtworkEditor() const noexcept { return *artwork; }
+
+private:
+    skarn::VerticalLayoutManager right;
+    std::vector<juce::Component*> indented;
+    InfoSectionCommandRack* rack = nullptr;
+    juce::Component* artwork = nullptr;
+};
+
+/** The summary of several tracks of other libraries or folders: read only. */
+class BatchExtSummaryInfoSection : public FieldRowsInfoSection
+{
+public:
+    BatchExtSummaryInfoSection();
+    juce::String getId() const override { return InfoSectionIds::summary; }
+    juce::String getTitle() const override { return juce::translate ("Summary"); }
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
+};
+
+/** The albums of several tracks: album title and artist set on the tracks,
+    rating and cover on the albums that hold them. */
+class BatchAlbumInfoSection : public FieldRowsInfoSection, public pipes::ComponentPortHolder
+{
+public:
+    BatchAlbumInfoSection();
+    ~BatchAlbumInfoSection() override;
+    juce::String getId() const override { return InfoSectionIds::album; }
+    juce::String getTitle() const override { return juce::translate ("Album"); }
+    void performAction (int number) override;
+    void resized() override;
+    void paintContent (juce::Graphics& g, const lube::Style& style) override;
+
+    juce::String getPortHolderName() const override { return "BatchAlbumInfoSection"; }
+    void portsChanged() override { albumRowsChanged(); }
+
+    /** The collection's album rows (the factory connects it). */
+    pipes::Input<stuff::RowsPort> albumRowsInput;
+    /** The album rows of the shown tracks. */
+    stuff::RowsPort& getAlbumSide() noexcept { return selectAlbum->result; }
+    const std::map<uint64_t, core::Ref<pipes::Filter>>& getAlbumReaders() const noexcept { return albumReaders; }
+    InfoSectionCommandRack& getRack() const noexcept { return *rack; }
+    juce::Component& getArtworkEditor() const noexcept { return *artwork; }
+
+protected:
+    bool mayWrite (const BatchEdit& edit) override;
+
+private:
+    void albumRowsChanged();
+    void stopListeningToAlbums();
+
+    struct AlbumsWatcher : stuff::RowsListener
+    {
+        explicit AlbumsWatcher (BatchAlbumInfoSection& s) : section (s) {}
+        void rowsChanged (stuff::Rows*) override {}
+        void rowsRemoved (stuff::Rows*, const lube::IdSelection&) override {}
+        void rowChanged (stuff::Rows* rows, stuff::Row* row, lube::Id column) override;
+        BatchAlbumInfoSection& section;
+    };
+
+    core::Ref<tracks_db::SelectAlbumFilter> selectAlbum;
+    pipes::Input<stuff::RowsPort> albumSide;
+    std::map<uint64_t, core::Ref<pipes::Filter>> albumReaders;
+    AlbumsWatcher albumsWatcher { *this };
+    core::Ref<stuff::Rows> heardAlbumRows;
+    stuff::NodeRows* heardAlbums = nullptr;
+    InfoSectionCommandRack* rack = nullptr;
+    juce::Component* artwork = nullptr;
 };
 
 /** The details of several tracks: one value set for all of them, written

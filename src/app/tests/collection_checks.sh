@@ -28,6 +28,13 @@
 #   open_autoplay_list, set_fade_time seconds, autoplay_button_enabled name
 #                                the node dock's Autoplay list with its bar,
 #                                the fade slider dragged from 7 s
+#   info_line, info_point, info_shown, pane_open, field_text id property,
+#   shows_field id property text, section_open id, toggle_section id 0|1,
+#   field_has_focus id property, type_in_field id property text, stored file column
+#                                the Info pane as the test probe tells it; a
+#                                section opened or closed by its title; a
+#                                text typed into a field once it holds the
+#                                keyboard; a Music column of the file
 
 # The probe's lines of the browser's tree, "treeNode:<name>" for each node
 # in view; the point is on the name.
@@ -503,3 +510,36 @@ drag_to() {
 }
 # hover x y: a pixel off and back, as a hand holds still over a place.
 hover() { xdotool mousemove $(($1 + 1)) "$2"; sleep 0.2; xdotool mousemove "$1" "$2"; }
+
+# The probe's lines of the Info pane (quorvel_TestProbe.cpp).
+info_line() { awk -v p="$1" 'index($1, p) == 1 { print; found = 1; exit } END { exit !found }' "$probe_file" 2>/dev/null; }
+info_point() { info_line "$1" | awk '{ print $2 + int($4 / 2), $3 + int($5 / 2) }'; }
+info_shown() { info_line "$1" | awk '$6 == 1 { ok = 1 } END { exit !ok }'; }
+pane_open() { info_shown "infoButton:1" && info_shown "infoPane"; }
+field_text() { info_line "infoField:$1:$2:" | awk '{ n = split($1, f, ":"); t = f[4]; for (i = 5; i <= n; ++i) t = t ":" f[i]; print t }'; }
+shows_field() { [ "$(field_text "$1" "$2")" = "$3" ]; }
+section_open() { info_shown "infoSection:$1:1"; }
+toggle_section() {   # id: a click on its title until it is open (1) or closed (0) as asked
+  local x y try
+  for try in 1 2 3; do
+    info_shown "infoSection:$1:$2" && return 0
+    read -r x y <<<"$(info_point "infoSection:$1:")" || fail "no $1 section in the pane"
+    click "$x" "$y" 1
+    wait_until 10 info_shown "infoSection:$1:$2" && return 0
+  done
+  return 1
+}
+stored() { collection_query "SELECT ifnull($2, 'NULL') FROM Music WHERE fileName = '$1'"; }
+field_has_focus() { info_line "infoFocus:$1:$2" >/dev/null; }
+# type_in_field id property text: a click into the field, and once it holds
+# the keyboard the text typed over what it shows and Return (false when it
+# never takes the keyboard).
+type_in_field() {
+  local x y
+  read -r x y <<<"$(info_point "infoField:$1:$2:")" || return 1
+  click "$x" "$y" 1
+  wait_until 10 field_has_focus "$1" "$2" || return 1
+  press_key ctrl+a
+  type_text "$3"
+  press_key Return
+}

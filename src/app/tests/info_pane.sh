@@ -27,26 +27,6 @@ lame --quiet --tt "Night Drive" --ta "Mira Vell" --tl "Coastline" "$work/tone.wa
   || fail "the first MP3 could not be encoded"
 lame --quiet --tt "Gone Soon" --ta "Ada Kern" "$work/tone.wav" "$crate/Gone.mp3" || fail "the second MP3 could not be encoded"
 
-# The probe's lines of the Info pane (quorvel_TestProbe.cpp).
-info_line() { awk -v p="$1" 'index($1, p) == 1 { print; found = 1; exit } END { exit !found }' "$probe_file" 2>/dev/null; }
-info_point() { info_line "$1" | awk '{ print $2 + int($4 / 2), $3 + int($5 / 2) }'; }
-info_shown() { info_line "$1" | awk '$6 == 1 { ok = 1 } END { exit !ok }'; }
-pane_open() { info_shown "infoButton:1" && info_shown "infoPane"; }
-field_text() { info_line "infoField:$1:$2:" | awk '{ n = split($1, f, ":"); t = f[4]; for (i = 5; i <= n; ++i) t = t ":" f[i]; print t }'; }
-shows_field() { [ "$(field_text "$1" "$2")" = "$3" ]; }
-section_open() { info_shown "infoSection:$1:1"; }
-toggle_section() {   # id: a click on its title until it is open (1) or closed (0) as asked
-  local x y try
-  for try in 1 2 3; do
-    info_shown "infoSection:$1:$2" && return 0
-    read -r x y <<<"$(info_point "infoSection:$1:")" || fail "no $1 section in the pane"
-    click "$x" "$y" 1
-    wait_until 10 info_shown "infoSection:$1:$2" && return 0
-  done
-  return 1
-}
-stored() { collection_query "SELECT ifnull($2, 'NULL') FROM Music WHERE fileName = '$1'"; }
-
 on_failure() {
   grep -a "INFODEBUG\|Assertion" "$app_log" | tail -n 20
   screenshot_window "$home/failed.png" && keep_screenshot "$home/failed.png" info_pane_failed

@@ -12,6 +12,7 @@
 #include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RatingType.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -224,8 +225,7 @@ TEST_F (InfoWithCollection, TheFactoryListsSectionsByPrefixAndCount)
     juce::StringArray batch;
     for (auto* section : factory->createSections (selection ({ 0, 1 }), rowsOf ({ 0, 1 }).get()))
         batch.add (section->getName());
-    // The batch album section is not made yet.
-    EXPECT_EQ (batch.joinIntoString (","), "BatchSummaryInfoSection,BatchDetailsInfoSection,BatchStatsInfoSection");
+    EXPECT_EQ (batch.joinIntoString (","), "BatchSummaryInfoSection,BatchDetailsInfoSection,BatchAlbumInfoSection,BatchStatsInfoSection");
     EXPECT_EQ (F::getSectionIds().joinIntoString (","), "summary,details,album,stats,audio,video,file");
 }
 
@@ -347,6 +347,11 @@ TEST_F (InfoWithCollection, ASectionShowsItsTrackAndWritesAnEdit)
     EXPECT_TRUE (enabledOf (1) && enabledOf (2));
     section.setRows (rowsOf ({ 2 }).get());
     EXPECT_FALSE (enabledOf (1) || enabledOf (2));
+    // The next track does not take the edit made for the one before.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gorvi::InfoSection::getShownText (*title) == "Gamma"; }));
+    tandro::test::runMessageLoopFor (100);
+    EXPECT_NE (track (2)->getValue (lube::Id (p::remixedBy)).getPresentationText(), "Lio Marsh");
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::name)).getPresentationText(), "Gamma");
     section.setRows (nullptr);
 }
 
@@ -422,7 +427,8 @@ gorvi::InfoValueEditor* batchEditorOf (gorvi::InfoSection& section, uint64_t pro
 TEST_F (InfoWithCollection, TheBatchSummaryCountsWhatTheTracksDoNotShare)
 {
     gorvi::BatchSummaryInfoSection section;
-    EXPECT_EQ (section.getHeight(), 6 * 37 + 2 * 5 + 40); // the six rows made so far, the rack's 40
+    // Six rows of 37, the colour, analysis and quality lists' row, the borders and the rack's 40.
+    EXPECT_EQ (section.getHeight(), 6 * 37 + 18 + 1 + 108 + 2 * 5 + 40);
     section.setSize (385, section.getHeight());
     tandro::test::TestWindow window (section);
     const auto shownOf = [&section] (uint64_t property) {
@@ -470,6 +476,14 @@ TEST_F (InfoWithCollection, BatchDetailsWriteOnlyTheEditedValuesOnApply)
     // Nothing edited: nothing written.
     EXPECT_EQ (section.applyBatchEdits(), 0);
 
+    // Not a number in a numeric field: refused, nothing pending.
+    const auto yearShown = year->getEdited().getPresentationText();
+    typeInto (*year, "soon");
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_FALSE (dynamic_cast<gorvi::BatchValuePortEditor*> (year->getParentComponent())->isModified());
+    EXPECT_EQ (year->getEdited().getPresentationText(), yearShown);
+    EXPECT_EQ (section.applyBatchEdits(), 0);
+
     ASSERT_TRUE (typeInto (*genre, "House"));
     ASSERT_TRUE (typeInto (*year, "2024"));
     auto* wrapper = dynamic_cast<gorvi::BatchValuePortEditor*> (genre->getParentComponent());
@@ -503,6 +517,326 @@ TEST_F (InfoWithCollection, BatchDetailsWriteOnlyTheEditedValuesOnApply)
     EXPECT_EQ (section.applyBatchEdits(), 0);
     EXPECT_EQ (track (0)->getValue (lube::Id (p::genre)).getPresentationText(), "House");
     section.setRows (nullptr);
+}
+
+//==============================================================================
+// The several-track widgets, fed by a port of their own.
+
+namespace
+{
+lube::Values valuesOf (std::initializer_list<const char*> texts)
+{
+    lube::Values list;
+    for (const auto* t : texts)
+        list.add (lube::Value (juce::String (t)));
+    return list;
+}
+
+struct FedRepresentatives
+{
+    explicit FedRepresentatives (bool editable) : viewer (6, editable)
+    {
+        viewer.setSize (200, 108);
+        viewer.valuesPort.connect (&source, true);
+    }
+    ~FedRepresentatives() { viewer.valuesPort.disconnect(); }
+    void feed (const lube::Values& list)
+    {
+        source.setValue (list);
+        viewer.portsChanged();
+    }
+    lube::ValuesPort source;
+    gorvi::ValuesPortRepresentativesViewer viewer;
+};
+} // namespace
+
+TEST (InfoRepresentatives, EachDifferentValueWithItsCountOrTheOneValueToEdit)
+{
+    const struct
+    {
+        std::initializer_list<const char*> values;
+        bool editable;
+        bool list;
+        const char* shown;
+        bool singleEnabled;
+    } cases[] = {
+        { { "A", "A", "B" }, true, true, "A (2), B (1)", false },
+        { { "B", "A", "B", "C" }, false, true, "A (1), B (2), C (1)", false },
+        { { "A", "A", "A" }, true, false, "A", true },
+        { { "A", "A", "A" }, false, false, "A", false },
+        { {}, true, false, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        FedRepresentatives fed (c.editable);
+        tandro::test::TestWindow window (fed.viewer);
+        fed.feed (valuesOf (c.values));
+        EXPECT_EQ (fed.viewer.showsList(), c.list) << c.shown;
+        EXPECT_EQ (fed.viewer.getShownText(), c.shown);
+        EXPECT_EQ (fed.viewer.getSingleEditor().isVisible(), juce::String (c.shown).isNotEmpty() && ! c.list) << c.shown;
+        EXPECT_EQ (fed.viewer.getSingleEditor().isEnabled(), c.singleEnabled) << c.shown;
+        EXPECT_FALSE (fed.viewer.pickedPort.getValue()) << c.shown;
+    }
+}
+
+TEST (InfoRepresentatives, APickIsTheValueToApplyAndANewListForgetsIt)
+{
+    FedRepresentatives fed (true);
+    tandro::test::TestWindow window (fed.viewer);
+    fed.feed (valuesOf ({ "A", "A", "B" }));
+    ASSERT_EQ (fed.viewer.getModel().getNumRows(), 2);
+    EXPECT_EQ (fed.viewer.getModel().getLargestCount(), 2);
+    fed.viewer.pick (1);
+    EXPECT_TRUE (fed.viewer.pickedPort.getValue());
+    EXPECT_EQ (fed.viewer.pickedValuePort.getValue().getPresentationText(), "B");
+    EXPECT_FALSE (fed.viewer.showsList());
+    EXPECT_TRUE (fed.viewer.getSingleEditor().isEnabled());
+    // Past the end, and on a read-only list: nothing picked.
+    fed.feed (valuesOf ({ "A", "A", "B" }));
+    EXPECT_FALSE (fed.viewer.pickedPort.getValue()) << "a new list forgets the pick";
+    fed.viewer.pick (5);
+    EXPECT_FALSE (fed.viewer.pickedPort.getValue());
+    FedRepresentatives readOnly (false);
+    tandro::test::TestWindow other (readOnly.viewer);
+    readOnly.feed (valuesOf ({ "A", "B" }));
+    readOnly.viewer.pick (0);
+    EXPECT_FALSE (readOnly.viewer.pickedPort.getValue());
+    EXPECT_TRUE (readOnly.viewer.showsList());
+}
+
+TEST (InfoRepresentatives, TenThousandSelectedRowsAreCounted)
+{
+    const struct
+    {
+        int distinct;
+        int largest;
+    } cases[] = { { 7, 1429 }, { 10000, 1 } };
+    for (const auto& c : cases)
+    {
+        lube::Values list;
+        list.reserve (10000);
+        for (int i = 0; i < 10000; ++i)
+            list.add (lube::Value (juce::String ("v") + juce::String (i % c.distinct)));
+        FedRepresentatives fed (true);
+        tandro::test::TestWindow window (fed.viewer);
+        fed.feed (list);
+        EXPECT_EQ (fed.viewer.getModel().getNumRows(), c.distinct);
+        EXPECT_EQ (fed.viewer.getModel().getLargestCount(), c.largest);
+        int total = 0;
+        for (const auto& [value, count] : fed.viewer.getModel().getCounts())
+            total += count;
+        EXPECT_EQ (total, 10000);
+        // The list paints only the rows in view.
+        auto image = fed.viewer.createComponentSnapshot (fed.viewer.getLocalBounds());
+        EXPECT_TRUE (image.isValid());
+    }
+}
+
+TEST (InfoBatchEditor, ThePendingMarkAndTheApplyFlag)
+{
+    auto* inner = new juce::Component();
+    gorvi::BatchValuePortEditor wrapper (inner);
+    wrapper.setSize (200, 18);
+    EXPECT_EQ (inner->getBounds(), juce::Rectangle<int> (20, 0, 180, 18));
+    pipes::BoolPort edited;
+    edited.setValue (false);
+    wrapper.modifiedPort.connect (&edited, true);
+    tandro::test::TestWindow window (wrapper);
+    const auto markAt = [&wrapper] (int x, int y) {
+        juce::Image image (juce::Image::ARGB, 200, 18, true);
+        juce::Graphics g (image);
+        wrapper.paintContent (g, lube::Style::getDefault());
+        return image.getPixelAt (x, y);
+    };
+    EXPECT_NE (markAt (10, 9), juce::Colour (0xffffff00));
+    edited.setValue (true);
+    edited.trigger();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return wrapper.isModified(); }));
+    EXPECT_EQ (markAt (10, 9), juce::Colour (0xffffff00)) << "inside the mark";
+    EXPECT_LT (markAt (6, 9).getGreen(), 0xff) << "its orange outline";
+    EXPECT_EQ (markAt (6, 9).getRed(), 0xff) << "its orange outline";
+    EXPECT_EQ (markAt (3, 9).getAlpha(), 0) << "outside the mark";
+    EXPECT_EQ (markAt (10, 15).getAlpha(), 0) << "below the mark";
+    // A new edit after an apply clears the apply flag.
+    wrapper.applyPort.setValue (true);
+    edited.setValue (true);
+    edited.trigger();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! wrapper.applyPort.getValue(); }));
+    wrapper.modifiedPort.disconnect();
+}
+
+TEST_F (InfoWithCollection, TheBatchSummaryAppliesOnlyThePickedRating)
+{
+    const int ratings[] = { 3, 3, 5 };
+    for (int i = 0; i < 3; ++i)
+        track (i)->setValue (lube::Id (p::rating), lube::Value::of<lube::Int32Type> (ratings[i]));
+    gorvi::BatchSummaryInfoSection section;
+    section.setSize (385, section.getHeight());
+    tandro::test::TestWindow window (section);
+    section.setRows (rowsOf ({ 0, 1, 2 }).get());
+    gorvi::ValuesPortRepresentativesViewer* rating = nullptr;
+    for (const auto& f : section.getFields())
+        if (f.property == p::rating)
+            rating = dynamic_cast<gorvi::ValuesPortRepresentativesViewer*> (f.widget);
+    ASSERT_NE (rating, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rating->getModel().getNumRows() == 2; })) << rating->getShownText();
+    EXPECT_EQ (rating->getModel().getLargestCount(), 2);
+
+    // Nothing picked: nothing written.
+    section.performAction (1);
+    EXPECT_EQ (track (2)->getValue (lube::Id (p::rating)).getNumeric(), 5.0);
+
+    // The higher rating picked and applied: all three hold it, nothing else changed.
+    rating->pick (1);
+    auto* wrapper = dynamic_cast<gorvi::BatchValuePortEditor*> (rating->getParentComponent());
+    ASSERT_NE (wrapper, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return wrapper->isModified(); }));
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::rating)).getNumeric(), 3.0) << "written before Apply Changes";
+    section.performAction (1);
+    const juce::String titles[] = { "Alpha", "Beta", "Gamma" };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::rating)).getNumeric(), 5.0) << i;
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::name)).getPresentationText(), titles[i]) << i;
+    }
+    section.setRows (nullptr);
+}
+
+TEST_F (InfoWithCollection, ABatchEditOfVanishedRowsWritesNothing)
+{
+    gorvi::BatchDetailsInfoSection section;
+    section.setSize (385, 567);
+    tandro::test::TestWindow window (section);
+    section.setRows (rowsOf ({ 0, 1 }).get());
+    auto* genre = batchEditorOf (section, p::genre);
+    ASSERT_NE (genre, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return genre->getEdited().isDefined(); }));
+    ASSERT_TRUE (typeInto (*genre, "Dub"));
+    // The selection is gone before the apply: the edit goes with it.
+    section.setRows (nullptr);
+    section.performAction (1);
+    section.setRows (rowsOf ({ 0, 1 }).get());
+    tandro::test::runMessageLoopFor (100);
+    section.performAction (1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE (track (i)->getValue (lube::Id (p::genre)).getPresentationText(), "Dub") << i;
+    section.setRows (nullptr);
+}
+
+TEST_F (InfoWithCollection, TheBatchAlbumWritesRatingIntoTheAlbumsAndTitlesIntoTheTracks)
+{
+    const char* albumsOf[] = { "Coastline", "Coastline", "Harbor" };
+    for (int i = 0; i < 3; ++i)
+        track (i)->setValue (lube::Id (p::album), lube::Value (juce::String (albumsOf[i])));
+    // The albums are made from the stored tracks.
+    auto* albumList = dynamic_cast<tracks_db::Albums*> (collection->getAlbumsRows().get());
+    ASSERT_NE (albumList, nullptr);
+    ASSERT_TRUE (albumList->synchronise());
+    ASSERT_EQ (albumList->getSize().get(), 2);
+    gorvi::BatchAlbumInfoSection section;
+    EXPECT_EQ (section.getHeight(), 180);
+    stuff::RowsPort albums;
+    albums.setReference (collection->getAlbumsRows());
+    section.albumRowsInput.connect (&albums, true);
+    section.setSize (385, 180);
+    tandro::test::TestWindow window (section);
+    section.setRows (rowsOf ({ 0, 1, 2 }).get());
+    EXPECT_EQ (section.getAlbumReaders().size(), 2u);
+    // A rating applied on the album side goes into the tracks' albums, not the tracks.
+    auto albumSide = section.getAlbumSide().getReference();
+    ASSERT_NE (albumSide, nullptr);
+    ASSERT_GT (albumSide->getSize().get(), 0);
+    ASSERT_LT (albumSide->getSize().get(), collection->getAlbumsRows()->getSize().get() + 1);
+    gorvi::InfoValueEditor* rating = nullptr;
+    for (const auto& f : section.getFields())
+        if (f.property == p::rating)
+            rating = dynamic_cast<gorvi::InfoValueEditor*> (f.widget);
+    ASSERT_NE (rating, nullptr);
+    const auto trackRating = track (0)->getValue (lube::Id (p::rating));
+    rating->editedValuePort.setValue (lube::Value::of<stuff::RatingType> (4));
+    rating->editedPort.setValue (true);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        return dynamic_cast<gorvi::BatchValuePortEditor*> (rating->getParentComponent())->isModified();
+    }));
+    section.performAction (1);
+    for (int64_t i = 0; i < albumSide->getSize().get(); ++i)
+        EXPECT_EQ (albumSide->getRow (lube::Index (i))->getValue (lube::Id (p::rating)).getNumeric(), 4.0) << i;
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::rating)), trackRating);
+
+    auto* title = batchEditorOf (section, p::album);
+    ASSERT_NE (title, nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return title->getEdited().isDefined(); }));
+    ASSERT_TRUE (typeInto (*title, "Shoreline"));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        return dynamic_cast<gorvi::BatchValuePortEditor*> (title->getParentComponent())->isModified();
+    }));
+    section.performAction (1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (track (i)->getValue (lube::Id (p::album)).getPresentationText(), "Shoreline") << i;
+    EXPECT_EQ (track (0)->getValue (lube::Id (p::name)).getPresentationText(), "Alpha");
+    section.setRows (nullptr);
+    section.albumRowsInput.disconnect();
+}
+
+TEST_F (InfoWithCollection, TheSectionsPlaceTheirWidgetsAtBothWidths)
+{
+    for (const int w : { 200, 385 })
+    {
+        const int l = (int) std::floor (0.65 * w);
+        gorvi::BatchSummaryInfoSection summary;
+        EXPECT_EQ (summary.getHeight(), 399);
+        summary.setSize (w, 399);
+        EXPECT_EQ (summary.getArtworkEditor().getBounds(), juce::Rectangle<int> (l, 15, 122, 120)) << w;
+        EXPECT_EQ (summary.getRack().getBounds(), juce::Rectangle<int> (10, 369, w - 20, 20)) << w;
+        for (const auto& f : summary.getFields())
+        {
+            auto* box = f.widget->getParentComponent() == &summary ? f.widget : f.widget->getParentComponent();
+            const auto b = box->getBounds();
+            if (f.property == p::artwork)
+                continue;
+            if (f.property == p::isSample || f.property == p::rating)
+            {
+                EXPECT_GE (b.getX(), l) << w << " " << f.property;
+                EXPECT_LE (b.getRight(), w - 5) << w << " " << f.property;
+                EXPECT_EQ (b.getHeight(), f.property == p::rating ? 108 : 36) << w << " " << f.property;
+            }
+            else
+            {
+                EXPECT_GE (b.getX(), dynamic_cast<gorvi::BatchValuePortViewer*> (f.widget) != nullptr ? 10 : 5) << w << " " << f.property;
+                EXPECT_LE (b.getRight(), l - 5) << w << " " << f.property;
+                EXPECT_EQ (b.getHeight(), f.property == p::color || f.property == p::analysisStatus || f.property == p::quality ? 108 : 18)
+                    << w << " " << f.property;
+            }
+        }
+        // The title row's viewer: 5 in from the border, 5 narrower.
+        EXPECT_EQ (summary.getFields().front().widget->getBounds(), juce::Rectangle<int> (10, 5 + 18 + 1, l - 15, 18)) << w;
+
+        gorvi::BatchExtSummaryInfoSection ext;
+        EXPECT_EQ (ext.getHeight(), 369);
+        ext.setSize (w, 369);
+        EXPECT_EQ (ext.getFields().back().widget->getBounds(), juce::Rectangle<int> (10, 10 + 6 * 37 + 19, w - 20, 108)) << w;
+
+        gorvi::BatchAlbumInfoSection album;
+        album.setSize (w, 180);
+        EXPECT_EQ (album.getArtworkEditor().getBounds(), juce::Rectangle<int> (w - 142, 15, 122, 120)) << w;
+        EXPECT_EQ (album.getRack().getBounds(), juce::Rectangle<int> (10, 145, w - 20, 20)) << w;
+        EXPECT_EQ (album.getFields().front().widget->getParentComponent()->getBounds(),
+                   juce::Rectangle<int> (10, 10 + 19, w - 142 - 20, 18)) << w;
+
+        gorvi::SummaryInfoSection one;
+        one.setSize (w, one.getHeight());
+        EXPECT_EQ (one.getHeight(), 242);
+        EXPECT_EQ (one.getArtworkEditor()->getBounds(), juce::Rectangle<int> (w - 122, 0, 102, 120)) << w;
+
+        gorvi::AlbumInfoSection oneAlbum;
+        EXPECT_EQ (oneAlbum.getHeight(), 150);
+        oneAlbum.setSize (w, 150);
+        for (const auto& f : oneAlbum.getFields())
+            if (f.property == p::artwork)
+                EXPECT_EQ (f.widget->getBounds(), juce::Rectangle<int> (w - 122, 15, 102, 120)) << w;
+            else
+                EXPECT_EQ (f.widget->getRight(), w - 122 - 10) << w << " " << f.property;
+    }
 }
 
 TEST_F (InfoWithCollection, TheFileSectionFollowsTheMissingFile)
