@@ -140,6 +140,7 @@ LayoutDebugWindow::LayoutDebugWindow (LayoutManager& m, juce::ApplicationCommand
     structureList.setRowHeight (StyleSourceOptionComponent::rowHeight);
     styleList.setRowHeight (StyleSourceOptionComponent::rowHeight);
     watchPanel.addAndMakeVisible (debugMode);
+    watchPanel.addAndMakeVisible (propertyPanel);
     tabs.addTab ("structure", juce::Colours::lightgrey, &structureList, false);
     tabs.addTab ("style", juce::Colours::lightgrey, &styleList, false);
     tabs.addTab ("watch", juce::Colours::lightgrey, &watchPanel, false);
@@ -185,7 +186,7 @@ juce::Component* LayoutDebugWindow::getWindow() const { return layout != nullptr
 
 void LayoutDebugWindow::refreshAfterLoad()
 {
-    picked = nullptr;
+    propertyPanel.setComponent (nullptr);
     structureModel.setReady (true);
     styleModel.setReady (true);
     structureList.updateContent();
@@ -238,6 +239,7 @@ void LayoutDebugWindow::componentMovedOrResized (juce::Component& c, bool, bool 
     if (&c != &watchPanel || ! wasResized)
         return;
     debugMode.setBounds (1, 0, c.getWidth() - 2, 20);
+    propertyPanel.setBounds (1, 30, c.getWidth() - 2, c.getHeight() - 31);
 }
 }
 
