@@ -139,6 +139,10 @@ LayoutDebugWindow::LayoutDebugWindow (LayoutManager& m, juce::ApplicationCommand
     styleList.setModel (&styleModel);
     structureList.setRowHeight (StyleSourceOptionComponent::rowHeight);
     styleList.setRowHeight (StyleSourceOptionComponent::rowHeight);
+    // The tab is light grey: the switch is drawn dark to be read on it.
+    debugMode.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    debugMode.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+    debugMode.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::darkgrey);
     watchPanel.addAndMakeVisible (debugMode);
     watchPanel.addAndMakeVisible (propertyPanel);
     tabs.addTab ("structure", juce::Colours::lightgrey, &structureList, false);

@@ -299,3 +299,18 @@ TEST (LayoutComponentPropertyPanel, ALoadOrAnotherPickKeepsEditsWithTheirCompone
     tandro::test::runPendingMessages();
     EXPECT_EQ (f.manager.findComponentById ("b")->getText(), "hello");
 }
+
+TEST (LayoutDebugWindow, TheDebugModeSwitchIsDrawnDarkOnItsLightTab)
+{
+    PanelFixture f;
+    auto& toggle = f.manager.getDebugWindow()->getDebugModeToggle();
+    f.manager.getDebugWindow()->getTabs().setCurrentTabIndex (2);
+    ASSERT_GT (toggle.getWidth(), 100);
+    auto image = tandro::test::paintToImage (toggle);
+    int dark = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 200 && image.getPixelAt (x, y).getBrightness() < 0.3f)
+                ++dark;
+    EXPECT_GT (dark, 20);
+}
