@@ -64,6 +64,9 @@ void ColourEditorComponent::mouseDown (const juce::MouseEvent&) { openChooser();
 ColourEditorComponent::ColourSelectorComp* ColourEditorComponent::openChooser()
 {
     closeChooser();
+    // The popup places itself on a screen: without one there is nowhere to show it.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return nullptr;
     auto content = std::make_unique<ColourSelectorComp> (*this, canResetToDefault);
     chooser = content.get();
     box = &juce::CallOutBox::launchAsynchronously (std::move (content), getScreenBounds(), nullptr);

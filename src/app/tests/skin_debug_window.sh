@@ -52,6 +52,7 @@ set_setting "Always Ask Before Quitting" 1
 on_failure() {
   screenshot "$home/failed.png" && keep_screenshot "$home/failed.png" skin_debug_window_failed
   grep -E '^(window|part|text):' "$probe_file" 2>/dev/null | head -n 80
+  tail -n 40 "$app_log" 2>/dev/null
 }
 
 debug="window:layoutDebug"
