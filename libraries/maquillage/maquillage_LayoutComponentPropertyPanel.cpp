@@ -187,7 +187,7 @@ enum class PanelRowKind
 };
 }
 
-struct LayoutComponentPropertyPanel::RowSpec
+struct LayoutComponentPropertyPanel::RowDefinition
 {
     using PanelRowKind = propertyPanelRows::PanelRowKind;
     using DescribedStyle = propertyPanelRows::DescribedStyle;
@@ -208,7 +208,7 @@ struct LayoutComponentPropertyPanel::RowSpec
 
 namespace propertyPanelRows
 {
-using Spec = LayoutComponentPropertyPanel::RowSpec;
+using RowDef = LayoutComponentPropertyPanel::RowDefinition;
 using K = PanelRowKind;
 
 constexpr const char* general = "general";
@@ -216,32 +216,32 @@ constexpr const char* action = "action";
 constexpr const char* described = "described style";
 constexpr const char* displayed = "displayed style";
 
-Spec panelStyleText (const char* label, const char* keyword) { return { described, label, K::styleText, keyword }; }
+RowDef panelStyleText (const char* label, const char* keyword) { return { described, label, K::styleText, keyword }; }
 
-Spec panelLength (const char* label, const char* keyword, StyleProperty<StyleLength> DescribedStyle::*member)
+RowDef panelLength (const char* label, const char* keyword, StyleProperty<StyleLength> DescribedStyle::*member)
 {
     return { .section = described, .label = label, .kind = K::styleLength, .keyword = keyword, .length = member };
 }
 
-Spec panelColour (const char* label, const char* keyword, StyleProperty<juce::Colour> DescribedStyle::*member, bool reset)
+RowDef panelColour (const char* label, const char* keyword, StyleProperty<juce::Colour> DescribedStyle::*member, bool reset)
 {
     return { .section = described, .label = label, .kind = K::styleColour, .keyword = keyword, .colour = member,
              .canReset = reset };
 }
 
-Spec panelScript (const char* label, LayoutComponent::Script s)
+RowDef panelScript (const char* label, LayoutComponent::Script s)
 {
     return { .section = action, .label = label, .kind = K::script, .script = s };
 }
 
-Spec panelBound (const char* label, StyleProperty<int> LayoutComponentDisplayedStyle::*member)
+RowDef panelBound (const char* label, StyleProperty<int> LayoutComponentDisplayedStyle::*member)
 {
     return { .section = displayed, .label = label, .kind = K::displayed, .bound = member };
 }
 
-const std::vector<Spec>& panelRowSpecs()
+const std::vector<RowDef>& panelRowDefinitions()
 {
-    static const std::vector<Spec> specs = {
+    static const std::vector<RowDef> definitions = {
         { .section = general, .label = "ID", .kind = K::id, .maxChars = 100 },
         { .section = general, .label = "text", .kind = K::text, .maxChars = 100 },
 
@@ -312,7 +312,7 @@ const std::vector<Spec>& panelRowSpecs()
         panelBound ("Width", &LayoutComponentDisplayedStyle::width),
         panelBound ("Height", &LayoutComponentDisplayedStyle::height),
     };
-    return specs;
+    return definitions;
 }
 
 /** Whether a length text reads as a length: a keyword, a whole number of
@@ -330,27 +330,27 @@ bool panelIsLengthText (const juce::String& text)
 }
 
 /** The row's text as loaded from the component. */
-juce::String panelRowText (const Spec& spec, LayoutComponent& c)
+juce::String panelRowText (const RowDef& def, LayoutComponent& c)
 {
     const auto& style = c.getDescribedStyle();
-    switch (spec.kind)
+    switch (def.kind)
     {
         case K::id: return c.getIdentifier();
         case K::text: return c.getText();
         case K::dataSource: return c.getDataSourceName();
         case K::commandId: return c.getCommandId();
-        case K::script: return c.getScript (spec.script);
+        case K::script: return c.getScript (def.script);
         // The unit is not shown: a designer reads the number.
-        case K::styleLength: return juce::String ((style.*spec.length).get().value);
-        case K::styleBool: return (style.*spec.flag).get() ? "1" : "0";
-        case K::styleAlignment: return alignmentToText ((style.*spec.keywordIndex).get());
-        case K::styleRepeat: return repeatToText ((style.*spec.keywordIndex).get());
-        case K::displayed: return juce::String ((c.getDisplayedStyle().*spec.bound).get());
+        case K::styleLength: return juce::String ((style.*def.length).get().value);
+        case K::styleBool: return (style.*def.flag).get() ? "1" : "0";
+        case K::styleAlignment: return alignmentToText ((style.*def.keywordIndex).get());
+        case K::styleRepeat: return repeatToText ((style.*def.keywordIndex).get());
+        case K::displayed: return juce::String ((c.getDisplayedStyle().*def.bound).get());
         case K::styleText:
         case K::styleFont:
         case K::styleColour: break;
     }
-    return style.getPropertyText (spec.keyword);
+    return style.getPropertyText (def.keyword);
 }
 }
 
@@ -394,39 +394,39 @@ void LayoutComponentPropertyPanel::loadRows()
         sectionRows.clear();
     };
 
-    for (const auto& spec : panelRowSpecs())
+    for (const auto& def : panelRowDefinitions())
     {
-        if (section == nullptr || juce::String (section) != spec.section)
+        if (section == nullptr || juce::String (section) != def.section)
         {
             flush();
-            section = spec.section;
+            section = def.section;
         }
 
         juce::PropertyComponent* editor = nullptr;
         juce::ChangeBroadcaster* broadcaster = nullptr;
-        if (spec.kind == K::styleFont)
+        if (def.kind == K::styleFont)
         {
-            auto* slider = new ComponentFontSizeProperty (spec.label, c.getDescribedStyle().fontHeight.get());
+            auto* slider = new ComponentFontSizeProperty (def.label, c.getDescribedStyle().fontHeight.get());
             editor = slider;
             broadcaster = slider;
         }
-        else if (spec.kind == K::styleColour)
+        else if (def.kind == K::styleColour)
         {
-            const auto& property = c.getDescribedStyle().*spec.colour;
-            auto* colour = new ColourPropertyComponent (spec.label, property.get(), juce::Colour(), ! property.isSet(),
-                                                        spec.canReset);
+            const auto& property = c.getDescribedStyle().*def.colour;
+            auto* colour = new ColourPropertyComponent (def.label, property.get(), juce::Colour(), ! property.isSet(),
+                                                        def.canReset);
             editor = colour;
             broadcaster = colour;
         }
         else
         {
-            auto* text = new ComponentTextProperty (spec.label, spec.maxChars, panelRowText (spec, c),
-                                                    spec.kind != K::displayed);
+            auto* text = new ComponentTextProperty (def.label, def.maxChars, panelRowText (def, c),
+                                                    def.kind != K::displayed);
             editor = text;
             broadcaster = text;
         }
         broadcaster->addChangeListener (this);
-        rows.push_back ({ &spec, editor, broadcaster });
+        rows.push_back ({ &def, editor, broadcaster });
         sectionRows.add (editor);
     }
     flush();
@@ -435,7 +435,7 @@ void LayoutComponentPropertyPanel::loadRows()
 juce::PropertyComponent* LayoutComponentPropertyPanel::findRow (const juce::String& section, const juce::String& label) const
 {
     for (const auto& row : rows)
-        if (section == row.spec->section && label == row.spec->label)
+        if (section == row.def->section && label == row.def->label)
             return row.editor;
     return nullptr;
 }
@@ -456,12 +456,12 @@ void LayoutComponentPropertyPanel::apply (const Row& row)
     auto* c = component.getComponent();
     if (c == nullptr)
         return;
-    const auto& spec = *row.spec;
+    const auto& def = *row.def;
     auto& style = c->getDescribedStyle();
     const auto* textRow = dynamic_cast<const ComponentTextProperty*> (row.editor);
     const auto text = textRow != nullptr ? textRow->getText() : juce::String();
 
-    switch (spec.kind)
+    switch (def.kind)
     {
         case K::id: c->setName (text); break;
         case K::text: c->setText (text); break;
@@ -471,19 +471,19 @@ void LayoutComponentPropertyPanel::apply (const Row& row)
             c->connectDataSource();
             break;
         case K::commandId: c->setCommandId (text); break;
-        case K::script: c->setScript (spec.script, text); break;
+        case K::script: c->setScript (def.script, text); break;
         case K::displayed: break;
         case K::styleLength:
             if (panelIsLengthText (text))
-                style.setProperty (spec.keyword, text.trim());
+                style.setProperty (def.keyword, text.trim());
             break;
         case K::styleBool:
             // The row shows the flag as 1 or 0: both read back as they show.
-            style.setProperty (spec.keyword, text.trim() == "1" ? juce::String ("true") : text);
+            style.setProperty (def.keyword, text.trim() == "1" ? juce::String ("true") : text);
             break;
         case K::styleText:
         case K::styleAlignment:
-        case K::styleRepeat: style.setProperty (spec.keyword, text); break;
+        case K::styleRepeat: style.setProperty (def.keyword, text); break;
         case K::styleFont:
             if (auto* slider = dynamic_cast<ComponentFontSizeProperty*> (row.editor))
                 style.fontHeight.assign (slider->getValue());
@@ -491,7 +491,7 @@ void LayoutComponentPropertyPanel::apply (const Row& row)
         case K::styleColour:
             if (auto* colour = dynamic_cast<ColourPropertyComponent*> (row.editor))
             {
-                auto& property = style.*spec.colour;
+                auto& property = style.*def.colour;
                 if (colour->isDefault())
                     property = StyleProperty<juce::Colour>::withDefault (juce::Colour());
                 else
@@ -502,8 +502,8 @@ void LayoutComponentPropertyPanel::apply (const Row& row)
     // The row shows what the component now holds, also when the text was
     // refused or read otherwise than typed.
     if (auto* t = dynamic_cast<ComponentTextProperty*> (row.editor))
-        t->showText (panelRowText (spec, *c));
-    if (spec.kind == K::displayed)
+        t->showText (panelRowText (def, *c));
+    if (def.kind == K::displayed)
         return;
     c->reapplyStyleToContent();
     c->repaint();

@@ -152,12 +152,12 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    struct RowSpec;
+    struct RowDefinition;
 
 private:
     struct Row
     {
-        const RowSpec* spec;
+        const RowDefinition* def;
         juce::PropertyComponent* editor; // owned by the panel's sections
         juce::ChangeBroadcaster* broadcaster;
     };
