@@ -139,7 +139,12 @@ LayoutDebugWindow::LayoutDebugWindow (LayoutManager& m, juce::ApplicationCommand
     styleList.setModel (&styleModel);
     structureList.setRowHeight (StyleSourceOptionComponent::rowHeight);
     styleList.setRowHeight (StyleSourceOptionComponent::rowHeight);
+    // The tab is light grey: the switch is drawn dark to be read on it.
+    debugMode.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    debugMode.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+    debugMode.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::darkgrey);
     watchPanel.addAndMakeVisible (debugMode);
+    watchPanel.addAndMakeVisible (propertyPanel);
     tabs.addTab ("structure", juce::Colours::lightgrey, &structureList, false);
     tabs.addTab ("style", juce::Colours::lightgrey, &styleList, false);
     tabs.addTab ("watch", juce::Colours::lightgrey, &watchPanel, false);
@@ -185,7 +190,7 @@ juce::Component* LayoutDebugWindow::getWindow() const { return layout != nullptr
 
 void LayoutDebugWindow::refreshAfterLoad()
 {
-    picked = nullptr;
+    propertyPanel.setComponent (nullptr);
     structureModel.setReady (true);
     styleModel.setReady (true);
     structureList.updateContent();
@@ -238,6 +243,7 @@ void LayoutDebugWindow::componentMovedOrResized (juce::Component& c, bool, bool 
     if (&c != &watchPanel || ! wasResized)
         return;
     debugMode.setBounds (1, 0, c.getWidth() - 2, 20);
+    propertyPanel.setBounds (1, 30, c.getWidth() - 2, c.getHeight() - 31);
 }
 }
 

@@ -9,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "maquillage_LayoutComponentPropertyPanel.h"
+
 #include <memory>
 
 namespace maquillage
@@ -190,9 +192,10 @@ public:
 
     void setCommandManager (juce::ApplicationCommandManager* c) noexcept { commands = c; }
 
-    /** The layout component picked over the body (the property panel's). */
-    void setPickedComponent (LayoutComponent* c) noexcept { picked = c; }
-    LayoutComponent* getPickedComponent() const noexcept { return picked; }
+    /** The layout component picked over the body: the property panel shows it. */
+    void setPickedComponent (LayoutComponent* c) { propertyPanel.setComponent (c); }
+    LayoutComponent* getPickedComponent() const noexcept { return propertyPanel.getComponent(); }
+    LayoutComponentPropertyPanel& getPropertyPanel() noexcept { return propertyPanel; }
 
     /** The window it lives in (made by its own layout manager). */
     juce::Component* getWindow() const;
@@ -223,7 +226,7 @@ private:
     juce::CodeDocument document;
     XmlCodeTokeniser tokeniser;
     juce::CodeEditorComponent editor { document, &tokeniser };
-    LayoutComponent* picked = nullptr;
+    LayoutComponentPropertyPanel propertyPanel;
     // Last: its layout holds the parts above and goes before them.
     std::unique_ptr<LayoutManager> layout;
 
