@@ -58,13 +58,16 @@ void FramedSplashScreen::paintOverChildren (juce::Graphics& g)
     paintTexts (g, getWidth(), getHeight(), versionText + channelText, flags, pluginText);
 }
 
-void FramedSplashScreen::paintNow()
+bool FramedSplashScreen::paintNow()
 {
     // The window is painted from the message loop (a paint asked for before
     // the window has been mapped is lost): the loop runs in short slices
-    // until the first paint is done, a moment at most.
+    // until the first paint is done, a moment at most. One of those turns
+    // may run the timer that deletes the window.
+    juce::Component::SafePointer<FramedSplashScreen> self (this);
     repaint();
-    for (int slice = 0; slice < 50 && ! painted; ++slice)
+    for (int slice = 0; slice < 50 && self != nullptr && ! painted; ++slice)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return self != nullptr;
 }
 }

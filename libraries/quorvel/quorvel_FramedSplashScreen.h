@@ -39,8 +39,10 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     /** Paints the window now: the message loop does not run while the
-        program starts, and the picture must show meanwhile. */
-    void paintNow();
+        program starts, and the picture must show meanwhile. False when the
+        window went meanwhile (its time to go came during the loop's turns,
+        on a slow start): it is deleted then. */
+    bool paintNow();
     bool hasBeenPainted() const noexcept { return painted; }
 
 private:

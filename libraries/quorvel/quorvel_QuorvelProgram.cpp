@@ -380,8 +380,7 @@ juce::Component* QuorvelProgram::createSplashScreen()
     auto* splash = new FramedSplashScreen (getMakerName(), getName(), running.toString (false, false),
                                            running.getChannelName (true), picture);
     splash->deleteAfterDelay (juce::RelativeTime::milliseconds (1500), true);
-    splash->paintNow();
-    return splash;
+    return splash->paintNow() ? splash : nullptr;
 }
 
 juce::Component* QuorvelProgram::createAboutWindow()

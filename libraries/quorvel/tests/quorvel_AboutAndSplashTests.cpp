@@ -110,6 +110,28 @@ TEST (FramedSplashScreen, ShowsThePictureAsTheWindowSplashScreen)
     delete splash;
 }
 
+// On a slow start the splash's time to go can come while it waits for its
+// first paint: it is deleted in one of the loop's turns and says so, and
+// nothing of it is touched after.
+TEST (FramedSplashScreen, PaintingNowWhileItsTimeToGoComesSaysItWent)
+{
+    TandroDjKvReleaseProgram release;
+    // A hidden window is never painted, as a window not yet mapped: the
+    // loop turns until the splash's time has come (or half a second passed).
+    for (const int delayMs : { 0, 5, 20, 2000 })
+    {
+        SCOPED_TRACE (delayMs);
+        auto* splash = new quorvel::FramedSplashScreen ("Quorvel", "Tandro DJ Kv", "2.3.0", "", release.getSplashImage());
+        juce::Component::SafePointer<juce::Component> watched (splash);
+        splash->setVisible (false);
+        splash->deleteAfterDelay (juce::RelativeTime::milliseconds (delayMs), true);
+        const bool there = splash->paintNow();
+        EXPECT_EQ (there, watched != nullptr);
+        EXPECT_EQ (there, delayMs >= 2000);
+        delete watched.getComponent();
+    }
+}
+
 TEST (QuorvelAboutWindow, TheReleaseBuildsWindowAndItsContent)
 {
     TandroDjKvReleaseProgram release;
