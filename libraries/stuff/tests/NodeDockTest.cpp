@@ -436,8 +436,9 @@ TEST_F (NodeDockFixture, ALanguageChangeRebuildsTheButtonsAndKeepsTheCurrentOne)
     EXPECT_FALSE (translated.getButton (1)->hasFlag (LayoutItem::shownFlag)) << "the hidden entry stays hidden";
     EXPECT_EQ (translated.getButton (2)->getButtonText(), "Party");
     EXPECT_EQ (translated.getLayoutManager().getItem (0), translated.getButton (0));
-    settle();
     l.setLanguage (0);
+    // The replaced buttons go once the message loop has run.
+    settle();
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     babylon::Localisation::deleteInstance();
 }
