@@ -231,3 +231,51 @@ TEST (ScrollBox, KeysSelectByColumnsAndScreens)
     EXPECT_NEAR (snapshot.getPixelAt (10, 20).getAlpha(), 153, 2) << "the selected column at 60 %";
     EXPECT_EQ (snapshot.getPixelAt (40, 20).getAlpha(), 0) << "an unselected column is left out";
 }
+
+TEST (VerticalScrollBox, KeysSelectByRowsAndScreensAndLeaveReturnAlone)
+{
+    Deleting model;
+    skarn::VerticalScrollBox list ("list", &model);
+    list.setRowHeight (20);
+    list.setBounds (0, 0, 100, 100);
+    list.getViewport()->setScrollBarsShown (false, false);
+    list.resized();
+    using K = juce::KeyPress;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const struct
+    {
+        const char* name;
+        bool multiple;
+        K key;
+        bool handled;
+        int last, count;
+    } cases[] = { { "down with nothing selected: row 1", false, K (K::downKey), true, 1, 1 },
+                  { "page down: five whole rows on", false, K (K::pageDownKey), true, 6, 1 },
+                  { "up", false, K (K::upKey), true, 5, 1 },
+                  { "page up: clamped at 0", false, K (K::pageUpKey), true, 0, 1 },
+                  { "end", false, K (K::endKey), true, 29, 1 },
+                  { "shift+up without multiple selection: one row", false, K (K::upKey, shift, 0), true, 28, 1 },
+                  { "shift+up with multiple selection: two rows", true, K (K::upKey, shift, 0), true, 27, 2 },
+                  { "return is not handled", true, K (K::returnKey), false, 27, 2 },
+                  { "alt keys are not handled", true, K (K::downKey, juce::ModifierKeys::altModifier, 0), false, 27, 2 },
+                  { "control keys other than A are not handled", true, K (K::downKey, juce::ModifierKeys::ctrlModifier, 0), false, 27, 2 },
+                  { "control+A with multiple selection: all", true, K ('a', juce::ModifierKeys::ctrlModifier, 0), true, -2, 30 },
+                  { "home", false, K (K::homeKey), true, 0, 1 },
+                  { "control+A without multiple selection: handled, nothing more", false, K ('a', juce::ModifierKeys::ctrlModifier, 0), true, 0, 1 } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        list.setMultipleSelectionEnabled (cs.multiple);
+        EXPECT_EQ (list.isMultipleSelectionEnabled(), cs.multiple);
+        EXPECT_EQ (list.keyPressed (cs.key), cs.handled);
+        if (cs.last != -2)
+        {
+            EXPECT_EQ (list.getLastRowSelected(), cs.last);
+        }
+        EXPECT_EQ (list.getNumSelectedRows(), cs.count);
+    }
+    list.keyPressed (K (K::backspaceKey));
+    EXPECT_EQ (model.deleted, std::vector<int> { 0 }) << "backspace names the last selected row";
+    EXPECT_TRUE (model.returned.empty()) << "the model's return key is never called";
+    list.setModel (nullptr);
+}
