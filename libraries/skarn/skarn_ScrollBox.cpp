@@ -97,6 +97,13 @@ public:
         const int row = box.getRowAt (e.getEventRelativeTo (&box).getPosition());
         if (row < 0)
             return;
+        // A box whose selection its owner alone sets only reports the press.
+        if (box.selectionByProgramOnly)
+        {
+            if (box.model != nullptr)
+                box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
+            return;
+        }
         box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
     }
 
@@ -197,7 +204,7 @@ void ScrollBox::setModel (juce::ListBoxModel* newModel)
 void ScrollBox::updateContent()
 {
     numRows = model != nullptr ? model->getNumRows() : 0;
-    if (! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
+    if (! selectionByProgramOnly && ! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
     {
         selected.removeRange ({ numRows, std::numeric_limits<int>::max() });
         changed();
@@ -265,7 +272,8 @@ void ScrollBox::selectRow (int row, bool extend, bool toggle)
     }
     else
     {
-        next.clear();
+        if (! selectionByProgramOnly)
+            next.clear();
         next.addRange ({ row, row + 1 });
     }
     if (! extend)

@@ -125,6 +125,11 @@ public:
     std::pair<int, int> getItemInsets() const noexcept { return insets; }
     void setMultipleSelectionEnabled (bool enabled) noexcept { multipleSelection = enabled; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
+    /** For an owner that alone decides the selection: a selected item joins
+        the others, presses only reach the model's listBoxItemClicked, and a
+        shorter list keeps items selected past its end. Off by default. */
+    void setSelectionByProgramOnly (bool programOnly) noexcept { selectionByProgramOnly = programOnly; }
+    bool isSelectionByProgramOnly() const noexcept { return selectionByProgramOnly; }
 
     /** The component before the items (owned); null removes and deletes it. */
     void setHeaderComponent (std::unique_ptr<juce::Component> header);
@@ -180,7 +185,7 @@ private:
     juce::SparseSet<int> selected;
     int numRows = 0, itemWidth = 22, lastClicked = -1;
     std::pair<int, int> insets { 0, 0 };
-    bool multipleSelection = false;
+    bool multipleSelection = false, selectionByProgramOnly = false;
 };
 
 /** The same strip; it behaves like ScrollBox. */

@@ -279,3 +279,45 @@ TEST (VerticalScrollBox, KeysSelectByRowsAndScreensAndLeaveReturnAlone)
     EXPECT_TRUE (model.returned.empty()) << "the model's return key is never called";
     list.setModel (nullptr);
 }
+
+namespace
+{
+struct Clicked final : juce::ListBoxModel
+{
+    int getNumRows() override { return count; }
+    void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override { clicks.push_back (row); }
+    int count = 10;
+    std::vector<int> clicks;
+};
+}
+
+TEST (ScrollBox, SelectionByProgramOnlyAddsItemsKeepsThemAndLeavesPressesToTheModel)
+{
+    Clicked model;
+    skarn::ScrollBox box ("strip", &model);
+    box.setBounds (0, 0, 110, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+    box.selectRow (2, false, false);
+    box.selectRow (5, false, false);
+    EXPECT_EQ (box.getSelectedRows().size(), 1) << "normally one item alone";
+    box.setSelectionByProgramOnly (true);
+    box.selectRow (8, false, false);
+    EXPECT_TRUE (box.isRowSelected (5));
+    EXPECT_TRUE (box.isRowSelected (8)) << "joins the others without multiple selection";
+    model.count = 6;
+    box.updateContent();
+    EXPECT_TRUE (box.isRowSelected (8)) << "kept past the end of a shorter list";
+
+    tandro::test::TestWindow window (box);
+    tandro::test::PeerInput input (box);
+    input.click ({ 33, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! model.clicks.empty(); }));
+    EXPECT_EQ (model.clicks, std::vector<int> { 1 }) << "the press on item 1 reaches the model";
+    EXPECT_FALSE (box.isRowSelected (1)) << "and selects nothing";
+
+    box.setSelectionByProgramOnly (false);
+    box.updateContent();
+    EXPECT_FALSE (box.isRowSelected (8)) << "without the flag a shorter list drops it";
+}
