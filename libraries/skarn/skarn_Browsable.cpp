@@ -13,6 +13,17 @@ Browsable::~Browsable()
         container->removeBrowsable (this);
 }
 
+void Browsable::getLines (std::vector<BrowseLine>& lines, int& index, int flags)
+{
+    juce::StringArray texts;
+    for (size_t i = 0; i < lines.size(); ++i)
+        texts.add ({});
+    getItems (texts, index, flags);
+    lines.assign ((size_t) texts.size(), {});
+    for (int i = 0; i < texts.size(); ++i)
+        lines[(size_t) i].text = texts[i];
+}
+
 BrowsableContainer::~BrowsableContainer()
 {
     for (auto* e : elements)

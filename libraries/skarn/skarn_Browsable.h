@@ -38,6 +38,14 @@ private:
     bool activeNow;
 };
 
+/** One display line of a browsed list: its text and two numbers whose
+    meaning the element gives (a node's type flags, a depth). */
+struct BrowseLine
+{
+    juce::String text;
+    int first = 0, second = 0;
+};
+
 class Browsable : public Activable
 {
 public:
@@ -51,6 +59,11 @@ public:
     virtual bool performActionC (int argument) { juce::ignoreUnused (argument); return false; }
     /** Display lines around the selection; index in: wanted position, out: actual. */
     virtual void getItems (juce::StringArray& lines, int& index, int flags) { juce::ignoreUnused (lines, index, flags); }
+    /** The same lines with their numbers; as many lines as given are
+        asked for. By default the texts of getItems, numbers 0. */
+    virtual void getLines (std::vector<BrowseLine>& lines, int& index, int flags);
+    /** A picture of the element's current item; empty by default. */
+    virtual juce::Image getBrowsingPicture() { return {}; }
     virtual juce::String getTitle() { return {}; }
 
     BrowsableContainer* getContainer() const noexcept { return container; }

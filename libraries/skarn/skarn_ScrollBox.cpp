@@ -97,6 +97,13 @@ public:
         const int row = box.getRowAt (e.getEventRelativeTo (&box).getPosition());
         if (row < 0)
             return;
+        // A box whose selection its owner alone sets only reports the press.
+        if (box.selectionByProgramOnly)
+        {
+            if (box.model != nullptr)
+                box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
+            return;
+        }
         box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
     }
 
@@ -197,7 +204,7 @@ void ScrollBox::setModel (juce::ListBoxModel* newModel)
 void ScrollBox::updateContent()
 {
     numRows = model != nullptr ? model->getNumRows() : 0;
-    if (! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
+    if (! selectionByProgramOnly && ! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
     {
         selected.removeRange ({ numRows, std::numeric_limits<int>::max() });
         changed();
@@ -265,7 +272,8 @@ void ScrollBox::selectRow (int row, bool extend, bool toggle)
     }
     else
     {
-        next.clear();
+        if (! selectionByProgramOnly)
+            next.clear();
         next.addRange ({ row, row + 1 });
     }
     if (! extend)
@@ -319,7 +327,7 @@ void ScrollBox::layout()
         c->repaint();
 }
 
-bool ScrollBox::keyPressed (const juce::KeyPress& key)
+bool ListKeyRules::apply (const juce::KeyPress& key) const
 {
     const auto mods = key.getModifiers();
     if (mods.isAltDown())
@@ -329,52 +337,85 @@ bool ScrollBox::keyPressed (const juce::KeyPress& key)
         if (! key.isKeyCode ('A') && ! key.isKeyCode ('a'))
             return false;
         if (multipleSelection)
-        {
-            juce::SparseSet<int> all;
-            if (numRows > 0)
-                all.addRange ({ 0, numRows });
-            setSelectedRows (all);
-        }
+            selectAll();
         return true;
     }
-    const int last = getLastRowSelected();
-    const int wholeColumns = juce::jmax (1, viewport.getViewWidth() / itemWidth);
     const bool extend = multipleSelection && last >= 0 && mods.isShiftDown();
-    const auto moveTo = [&] (int row) {
-        if (numRows <= 0)
-            return;
-        row = juce::jlimit (0, numRows - 1, row);
-        if (extend)
-        {
-            juce::SparseSet<int> range;
-            range.addRange ({ juce::jmin (row, lastClicked >= 0 ? lastClicked : last), juce::jmax (row, lastClicked >= 0 ? lastClicked : last) + 1 });
-            setSelectedRows (range);
-        }
-        else
-            selectRow (row, false, false);
-        scrollToShow (row);
+    const auto to = [&] (int item) {
+        if (total > 0)
+            moveTo (juce::jlimit (0, total - 1, item), extend);
     };
     const int code = key.getKeyCode();
-    if (code == juce::KeyPress::leftKey)
-        moveTo (juce::jmax (0, last - 1));
-    else if (code == juce::KeyPress::rightKey)
-        moveTo (last < 0 ? 1 : last + 1);
+    if (code == previousKey)
+        to (juce::jmax (0, last - 1));
+    else if (code == nextKey)
+        to (last < 0 ? 1 : last + 1);
     else if (code == juce::KeyPress::pageUpKey)
-        moveTo (juce::jmax (0, last - wholeColumns));
+        to (juce::jmax (0, last - page));
     else if (code == juce::KeyPress::pageDownKey)
-        moveTo (juce::jmax (0, last) + wholeColumns);
+        to (juce::jmax (0, last) + page);
     else if (code == juce::KeyPress::homeKey)
-        moveTo (0);
+        to (0);
     else if (code == juce::KeyPress::endKey)
-        moveTo (numRows - 1);
+        to (total - 1);
     else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
-        if (model != nullptr && last >= 0 && isRowSelected (last))
-            model->deleteKeyPressed (last);
+        if (last >= 0)
+            deleteItem (last);
     }
     else
         return false;
     return true;
+}
+
+bool VerticalScrollBox::keyPressed (const juce::KeyPress& key)
+{
+    auto* listModel = getModel();
+    const int total = listModel != nullptr ? listModel->getNumRows() : 0;
+    const int last = getLastRowSelected();
+    auto* view = getViewport();
+    const int page = juce::jmax (1, (view != nullptr ? view->getViewHeight() : getHeight()) / juce::jmax (1, getRowHeight()));
+    const ListKeyRules rules {
+        juce::KeyPress::upKey, juce::KeyPress::downKey, page, total, last, multipleSelection,
+        [this, last] (int row, bool extend) {
+            if (extend)
+                selectRangeOfRows (last, row);
+            else
+                selectRow (row);
+        },
+        [this, total] { if (total > 0) selectRangeOfRows (0, total - 1); },
+        [this, listModel] (int row) { if (listModel != nullptr && isRowSelected (row)) listModel->deleteKeyPressed (row); }
+    };
+    return rules.apply (key);
+}
+
+bool ScrollBox::keyPressed (const juce::KeyPress& key)
+{
+    const int last = getLastRowSelected();
+    const int anchor = lastClicked >= 0 ? lastClicked : last;
+    const ListKeyRules rules {
+        juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::jmax (1, viewport.getViewWidth() / itemWidth), numRows, last,
+        multipleSelection,
+        [this, anchor] (int row, bool extend) {
+            if (extend)
+            {
+                juce::SparseSet<int> range;
+                range.addRange ({ juce::jmin (row, anchor), juce::jmax (row, anchor) + 1 });
+                setSelectedRows (range);
+            }
+            else
+                selectRow (row, false, false);
+            scrollToShow (row);
+        },
+        [this] {
+            juce::SparseSet<int> all;
+            if (numRows > 0)
+                all.addRange ({ 0, numRows });
+            setSelectedRows (all);
+        },
+        [this] (int row) { if (model != nullptr && isRowSelected (row)) model->deleteKeyPressed (row); }
+    };
+    return rules.apply (key);
 }
 
 void ScrollBox::scrollToShow (int row)

@@ -6,16 +6,49 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace skarn
 {
-/** The framework's vertical list box. */
+/** The keys of the library's lists, along one axis: previous and next
+    item, a page of whole items, first and last, delete and backspace to
+    the model, control+A; keys with alt, other control keys and return are
+    left to others. */
+struct ListKeyRules
+{
+    int previousKey, nextKey;
+    /** Whole items in view (at least 1), the item count, the last selected item. */
+    int page, total, last;
+    bool multipleSelection;
+    /** Selects the item alone, or the range from the last selected one. */
+    std::function<void (int item, bool extend)> moveTo;
+    std::function<void()> selectAll;
+    std::function<void (int item)> deleteItem;
+
+    bool apply (const juce::KeyPress& key) const;
+};
+
+/** The framework's vertical list box with the library's keys: up and down,
+    page up and down by the whole rows in view, home and end, shift extends
+    with multiple selection; return is not the list's. */
 class VerticalScrollBox : public juce::ListBox
 {
 public:
     using juce::ListBox::ListBox;
+
+    /** Kept here too: the keys need to know it. */
+    void setMultipleSelectionEnabled (bool enabled) noexcept
+    {
+        multipleSelection = enabled;
+        juce::ListBox::setMultipleSelectionEnabled (enabled);
+    }
+    bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    bool multipleSelection = false;
 };
 
 /** A strip of items from left to right, painted by a list box model (its
@@ -74,6 +107,8 @@ private:
     bool attached = false;
 };
 
+/** Columns 22 pixels wide, painted without insets, one selected at a time,
+    until told otherwise. */
 class ScrollBox : public juce::Component
 {
 public:
@@ -90,6 +125,11 @@ public:
     std::pair<int, int> getItemInsets() const noexcept { return insets; }
     void setMultipleSelectionEnabled (bool enabled) noexcept { multipleSelection = enabled; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
+    /** For an owner that alone decides the selection: a selected item joins
+        the others, presses only reach the model's listBoxItemClicked, and a
+        shorter list keeps items selected past its end. Off by default. */
+    void setSelectionByProgramOnly (bool programOnly) noexcept { selectionByProgramOnly = programOnly; }
+    bool isSelectionByProgramOnly() const noexcept { return selectionByProgramOnly; }
 
     /** The component before the items (owned); null removes and deletes it. */
     void setHeaderComponent (std::unique_ptr<juce::Component> header);
@@ -143,9 +183,9 @@ private:
     std::vector<std::unique_ptr<Column>> columns;
     std::unique_ptr<juce::Component> header;
     juce::SparseSet<int> selected;
-    int numRows = 0, itemWidth = 100, lastClicked = -1;
-    std::pair<int, int> insets { 10, 10 };
-    bool multipleSelection = true;
+    int numRows = 0, itemWidth = 22, lastClicked = -1;
+    std::pair<int, int> insets { 0, 0 };
+    bool multipleSelection = false, selectionByProgramOnly = false;
 };
 
 /** The same strip; it behaves like ScrollBox. */

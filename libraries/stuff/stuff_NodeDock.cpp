@@ -4,6 +4,8 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
+#include <program/program_Program.h>
+
 namespace stuff
 {
 namespace
@@ -618,6 +620,111 @@ void NodeDock::browse (int delta)
         view->browse (delta);
 }
 
+void NodeDock::getLines (std::vector<skarn::BrowseLine>& lines, int& index, int parentOnly)
+{
+    const int wanted = (int) lines.size();
+    const int current = getSelectedIndex();
+    lines.clear();
+    auto lineOf = [this] (int entry) {
+        auto node = resolveNode (entries[entry].uri);
+        return skarn::BrowseLine { buttons[(size_t) entry]->getButtonText(), node != nullptr ? (int) node->getTypeFlags() : 0, 0 };
+    };
+    if (parentOnly != 0)
+    {
+        // Tests and tools run without a program object.
+        const auto name = program::Program::getInstance() != nullptr ? program::getProgramName() : juce::String();
+        lines.push_back ({ name, programLineFlags, 0 });
+        if (current >= 0 && resolveNode (entries[current].uri) != nullptr)
+        {
+            lines.push_back (lineOf (current));
+            index = 1;
+        }
+        return;
+    }
+    const int first = findNextShown (entries.size() - 1, true), last = findNextShown (0, false);
+    if (wanted <= 0 || first < 0)
+    {
+        index = -1;
+        return;
+    }
+    int start = juce::jmax (0, current - index);
+    if (last - start + 1 < wanted)
+        start = juce::jmax (0, last - wanted + 1);
+    if (! buttons[(size_t) start]->hasFlag (LayoutItem::shownFlag))
+        start = findNextShown (start, true);
+    index = -1;
+    for (int at = start; (int) lines.size() < wanted;)
+    {
+        if (at == current)
+            index = (int) lines.size();
+        lines.push_back (lineOf (at));
+        const int next = findNextShown (at, true);
+        if (next <= at)
+            break;
+        at = next;
+    }
+}
+
+void NodeDock::getItems (juce::StringArray& lines, int& index, int parentOnly)
+{
+    std::vector<skarn::BrowseLine> full ((size_t) lines.size());
+    getLines (full, index, parentOnly);
+    lines.clear();
+    for (const auto& line : full)
+        lines.add (line.text);
+}
+
+juce::Image NodeDock::getBrowsingPicture()
+{
+    const int current = getSelectedIndex();
+    auto node = current >= 0 ? resolveNode (entries[current].uri) : core::Ref<Node>();
+    auto* icon = node != nullptr ? node->getIcon (0) : nullptr;
+    if (icon == nullptr || icon->getDrawable() == nullptr)
+        return {};
+    juce::Image picture (juce::Image::ARGB, pictureSize, pictureSize, true);
+    juce::Graphics g (picture);
+    icon->getDrawable()->drawWithin (g, picture.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    return picture;
+}
+
+void NodeDock::languageChanged (babylon::Localisation&)
+{
+    if (getNumChildComponents() == 0)
+        return;
+    const int current = getSelectedIndex();
+    // A drag under way loses its button: the next press starts afresh.
+    dragState = 0;
+    for (int i = entries.size(); --i >= 0;)
+    {
+        layout.removeItem (i);
+        auto old = std::move (buttons[(size_t) i]);
+        removeChildComponent (old.get());
+        // The old button may be the one the mouse still holds.
+        juce::MessageManager::callAsync ([gone = old.release()] { delete gone; });
+        auto node = resolveNode (entries[i].uri);
+        auto* button = makeButton (node != nullptr ? node.get() : entries[i].node.get());
+        buttons[(size_t) i].reset (button);
+        addAndMakeVisible (*button);
+        button->setFlag (LayoutItem::shownFlag, (entries[i].flags & shownEntry) != 0);
+        layout.insertItem (button, i);
+    }
+    setCurrentButton (current);
+    repaint();
+}
+
+void NodeDock::focusGained (FocusChangeType)
+{
+    skarn::Browsable* element = view != nullptr ? static_cast<skarn::Browsable*> (view) : this;
+    if (auto* owner = element->getContainer())
+        owner->activate (element, false);
+}
+
+void NodeDock::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    if (hasKeyboardFocus (true))
+        focusGained (cause);
+}
+
 //==============================================================================
 /** The view port's content: the dock, which it follows in size. */
 class NodeDockHolder : public juce::Component, private juce::ComponentListener
@@ -959,6 +1066,13 @@ void NodeDockView::browse (int steps)
             selectNext (true);
         else
             selectPrevious (true);
+}
+
+void NodeDockView::activeStateChanged (bool active)
+{
+    // The dock flashes and takes the focus, as if it were the element itself.
+    dock.setFlashOnActivation (getFlashOnActivation());
+    dock.setActive (active);
 }
 
 void NodeDockView::browseTo (int index)

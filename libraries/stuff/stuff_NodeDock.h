@@ -11,6 +11,7 @@
 #include <stuff/stuff_NodeLink.h>
 #include <stuff/stuff_UriPort.h>
 
+#include <babylon/babylon_LocalisationListener.h>
 #include <pipes/pipes_ComponentPortHolder.h>
 #include <pipes/pipes_EnumPort.h>
 #include <pipes/pipes_Input.h>
@@ -49,7 +50,8 @@ class NodeDock : public juce::Component,
                  public juce::DragAndDropTarget,
                  public juce::FileDragAndDropTarget,
                  private NodeListener,
-                 public skarn::BrowsableComponent
+                 public skarn::BrowsableComponent,
+                 private babylon::LocalisationListener
 {
 public:
     enum EntryFlags
@@ -118,6 +120,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
+    /** Focus in the dock makes it (or its view) the container's active element. */
+    void focusGained (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     void portsChanged() override;
     juce::String getPortHolderName() const override { return "NodeDock"; }
@@ -134,10 +139,22 @@ public:
     /** Through the view's browsing when the dock is in one. */
     void browse (int delta) override;
     juce::String getTitle() override { return "Dock"; }
+    /** As many lines as given, from the current entry's neighbourhood (the
+        index says at which line the current one should come, and where it
+        came): each a button's text with its node's type flags. The flag
+        asks for the parent and the element only: the program's name
+        (4096), then the current entry. */
+    void getLines (std::vector<skarn::BrowseLine>& lines, int& index, int parentOnly) override;
+    void getItems (juce::StringArray& lines, int& index, int parentOnly) override;
+    /** The current entry's icon centred in 80 x 80; empty without one. */
+    juce::Image getBrowsingPicture() override;
+    static constexpr int programLineFlags = 4096, pictureSize = 80;
 
 private:
     void nodeDeleted (Node* node) override;
     void nameChanged (Node* node, const juce::String&) override;
+    /** The buttons are made again, for the translated names and icons. */
+    void languageChanged (babylon::Localisation&) override;
     void setCurrentButton (int index);
     NodeDockButton* makeButton (Node* node);
 
@@ -198,7 +215,9 @@ private:
     bool running = false, atEnd = false;
 };
 
-class NodeDockView : public skarn::ScrollButtonView, public juce::DragAndDropContainer
+/** Browsed from a controller as the dock: steps move the selection and
+    scroll to it; activation, lines and picture are the dock's. */
+class NodeDockView : public skarn::ScrollButtonView, public juce::DragAndDropContainer, public skarn::Browsable
 {
 public:
     explicit NodeDockView (NodeDock& dock);
@@ -220,8 +239,18 @@ public:
     /** Controller browsing by steps: no selection takes the first (or last)
         shown entry as one step; ignored while a button is held or a modal
         is up. */
-    void browse (int steps);
+    void browse (int steps) override;
     void browseTo (int index);
+
+    bool canBeActivated() override { return dock.canBeActivated(); }
+    void activeStateChanged (bool active) override;
+    void performPrimaryAction() override { dock.performPrimaryAction(); }
+    void performActionB() override { dock.performActionB(); }
+    bool performActionC (int argument) override { return dock.performActionC (argument); }
+    void getItems (juce::StringArray& lines, int& index, int parentOnly) override { dock.getItems (lines, index, parentOnly); }
+    void getLines (std::vector<skarn::BrowseLine>& lines, int& index, int parentOnly) override { dock.getLines (lines, index, parentOnly); }
+    juce::Image getBrowsingPicture() override { return dock.getBrowsingPicture(); }
+    juce::String getTitle() override { return dock.getTitle(); }
     /** Previous or next shown entry from the selection, scrolled to. */
     void selectPrevious (bool wrap);
     void selectNext (bool wrap);

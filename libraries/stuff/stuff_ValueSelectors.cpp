@@ -108,6 +108,10 @@ HorizontalValueSelector::HorizontalValueSelector (lube::ValuesListBoxModel& m)
     model.addActionListener (this);
     model.setSurface (this);
     strip.setModel (&model);
+    // The selector's own defaults from the start, before its ports first apply.
+    strip.setItemWidth (itemWidthInput.getValue());
+    strip.setItemInsets (itemInsetsInput.getValue().first, itemInsetsInput.getValue().second);
+    strip.setMultipleSelectionEnabled (multipleSelectionInput.getValue());
     strip.getViewport().setScrollBarThickness (1);
     strip.getViewport().setScrollBarsShown (false, true);
     addAndMakeVisible (strip);

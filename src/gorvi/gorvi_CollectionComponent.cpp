@@ -693,10 +693,14 @@ juce::String CollectionComponent::describeForTestProbe() const
     auto& tree = editor->getTree();
     if (tree.isShowing() && tree.getRootItem() != nullptr)
         probeTreeItems (out, *tree.getRootItem(), tree);
+    // A name being typed into the tree, with whether it has the keys yet.
+    if (auto* nameEditor = tree.getRenameEditor(); nameEditor != nullptr && nameEditor->isShowing())
+        probeLine (out, "treeNameEditor:" + nameEditor->getText(), nameEditor->getScreenBounds(), nameEditor->hasKeyboardFocus (false));
     if (nodeDockView.isShowing())
     {
         // Each entry's button where the dock's view shows it.
         const auto shown = nodeDockView.getController().getViewPort().getScreenBounds();
+        probeLine (out, "dockView", shown, true);
         for (int i = 0; i < nodeDock.getNumEntries(); ++i)
             if (auto* button = nodeDock.getButton (i); button != nullptr && button->isVisible())
                 if (const auto r = button->getScreenBounds().getIntersection (shown); ! r.isEmpty())
@@ -900,7 +904,7 @@ CollectionComponent::CollectionComponent (druvo::DeckAccess& decksToLoad, settin
 
     auto* rack = TracksRackBrowsableContainer::getInstance();
     rack->addBrowsable (&trackList->getTable());
-    rack->addBrowsable (&nodeDock);
+    rack->addBrowsable (&nodeDockView);
     rack->addBrowsable (&editor->getTreeWrapper());
 
     registerControls();
@@ -926,7 +930,7 @@ CollectionComponent::~CollectionComponent()
     if (auto* rack = TracksRackBrowsableContainer::getInstance())
     {
         rack->removeBrowsable (&trackList->getTable());
-        rack->removeBrowsable (&nodeDock);
+        rack->removeBrowsable (&nodeDockView);
         rack->removeBrowsable (&editor->getTreeWrapper());
     }
     if (collection != nullptr)
@@ -1121,7 +1125,7 @@ void CollectionComponent::browseTree (int step)
 void CollectionComponent::browseNodeDock (int step)
 {
     if (nodeDock.isShowing())
-        nodeDock.browse (step);
+        nodeDockView.browse (step);
 }
 
 bool CollectionComponent::getControlValue (const control::ControlAddress& address, control::ControlValue& value)

@@ -231,3 +231,93 @@ TEST (ScrollBox, KeysSelectByColumnsAndScreens)
     EXPECT_NEAR (snapshot.getPixelAt (10, 20).getAlpha(), 153, 2) << "the selected column at 60 %";
     EXPECT_EQ (snapshot.getPixelAt (40, 20).getAlpha(), 0) << "an unselected column is left out";
 }
+
+TEST (VerticalScrollBox, KeysSelectByRowsAndScreensAndLeaveReturnAlone)
+{
+    Deleting model;
+    skarn::VerticalScrollBox list ("list", &model);
+    list.setRowHeight (20);
+    list.setBounds (0, 0, 100, 100);
+    list.getViewport()->setScrollBarsShown (false, false);
+    list.resized();
+    using K = juce::KeyPress;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const struct
+    {
+        const char* name;
+        bool multiple;
+        K key;
+        bool handled;
+        int last, count;
+    } cases[] = { { "down with nothing selected: row 1", false, K (K::downKey), true, 1, 1 },
+                  { "page down: five whole rows on", false, K (K::pageDownKey), true, 6, 1 },
+                  { "up", false, K (K::upKey), true, 5, 1 },
+                  { "page up: clamped at 0", false, K (K::pageUpKey), true, 0, 1 },
+                  { "end", false, K (K::endKey), true, 29, 1 },
+                  { "shift+up without multiple selection: one row", false, K (K::upKey, shift, 0), true, 28, 1 },
+                  { "shift+up with multiple selection: two rows", true, K (K::upKey, shift, 0), true, 27, 2 },
+                  { "return is not handled", true, K (K::returnKey), false, 27, 2 },
+                  { "alt keys are not handled", true, K (K::downKey, juce::ModifierKeys::altModifier, 0), false, 27, 2 },
+                  { "control keys other than A are not handled", true, K (K::downKey, juce::ModifierKeys::ctrlModifier, 0), false, 27, 2 },
+                  { "control+A with multiple selection: all", true, K ('a', juce::ModifierKeys::ctrlModifier, 0), true, -2, 30 },
+                  { "home", false, K (K::homeKey), true, 0, 1 },
+                  { "control+A without multiple selection: handled, nothing more", false, K ('a', juce::ModifierKeys::ctrlModifier, 0), true, 0, 1 } };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        list.setMultipleSelectionEnabled (cs.multiple);
+        EXPECT_EQ (list.isMultipleSelectionEnabled(), cs.multiple);
+        EXPECT_EQ (list.keyPressed (cs.key), cs.handled);
+        if (cs.last != -2)
+        {
+            EXPECT_EQ (list.getLastRowSelected(), cs.last);
+        }
+        EXPECT_EQ (list.getNumSelectedRows(), cs.count);
+    }
+    list.keyPressed (K (K::backspaceKey));
+    EXPECT_EQ (model.deleted, std::vector<int> { 0 }) << "backspace names the last selected row";
+    EXPECT_TRUE (model.returned.empty()) << "the model's return key is never called";
+    list.setModel (nullptr);
+}
+
+namespace
+{
+struct Clicked final : juce::ListBoxModel
+{
+    int getNumRows() override { return count; }
+    void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override { clicks.push_back (row); }
+    int count = 10;
+    std::vector<int> clicks;
+};
+}
+
+TEST (ScrollBox, SelectionByProgramOnlyAddsItemsKeepsThemAndLeavesPressesToTheModel)
+{
+    Clicked model;
+    skarn::ScrollBox box ("strip", &model);
+    box.setBounds (0, 0, 110, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+    box.selectRow (2, false, false);
+    box.selectRow (5, false, false);
+    EXPECT_EQ (box.getSelectedRows().size(), 1) << "normally one item alone";
+    box.setSelectionByProgramOnly (true);
+    box.selectRow (8, false, false);
+    EXPECT_TRUE (box.isRowSelected (5));
+    EXPECT_TRUE (box.isRowSelected (8)) << "joins the others without multiple selection";
+    model.count = 6;
+    box.updateContent();
+    EXPECT_TRUE (box.isRowSelected (8)) << "kept past the end of a shorter list";
+
+    tandro::test::TestWindow window (box);
+    tandro::test::PeerInput input (box);
+    input.click ({ 33, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! model.clicks.empty(); }));
+    EXPECT_EQ (model.clicks, std::vector<int> { 1 }) << "the press on item 1 reaches the model";
+    EXPECT_FALSE (box.isRowSelected (1)) << "and selects nothing";
+
+    box.setSelectionByProgramOnly (false);
+    box.updateContent();
+    EXPECT_FALSE (box.isRowSelected (8)) << "without the flag a shorter list drops it";
+}

@@ -1,6 +1,7 @@
 #include "StuffTestModel.h"
 
 #include <stuff/stuff_NodeDock.h>
+#include <babylon/babylon_Localisation.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -348,4 +349,139 @@ TEST_F (NodeDockFixture, AnEntryWhoseNodeWentIsRemovedWhenActivated)
     EXPECT_EQ (warning->getNumButtons(), 1) << "OK";
     warning->exitModalState (0);
     settle();
+}
+
+TEST_F (NodeDockFixture, BrowseLinesFollowTheCurrentEntryAndSkipHiddenOnes)
+{
+    dock.setEntries (links ({ { "/Music", 3 }, { "/History", 1 }, { "/Playlists", 3 }, { "/Playlists/Ibiza", 3 }, { "/Playlists/Party", 2 } }));
+    dock.activateEntry (3);
+    const struct
+    {
+        const char* name;
+        int wanted, indexIn;
+        juce::StringArray texts;
+        int indexOut;
+    } cases[] = { { "the current entry second", 3, 1, { "Playlists", "Ibiza", "Party" }, 1 },
+                  { "the window moves back at the end", 3, 0, { "Playlists", "Ibiza", "Party" }, 1 },
+                  { "more lines than entries: the hidden one is left out", 6, 3, { "Music", "Playlists", "Ibiza", "Party" }, 2 },
+                  { "one line", 1, 0, { "Ibiza" }, 0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        std::vector<skarn::BrowseLine> lines ((size_t) c.wanted);
+        int index = c.indexIn;
+        dock.getLines (lines, index, 0);
+        juce::StringArray texts;
+        for (const auto& line : lines)
+        {
+            texts.add (line.text);
+            EXPECT_EQ (line.first, 512) << "the node's type flags";
+        }
+        EXPECT_EQ (texts, c.texts);
+        EXPECT_EQ (index, c.indexOut);
+    }
+
+    std::vector<skarn::BrowseLine> two (2);
+    int index = 0;
+    dock.getLines (two, index, 1);
+    ASSERT_EQ (two.size(), 2u);
+    EXPECT_EQ (two[0].first, NodeDock::programLineFlags) << "the program's line";
+    EXPECT_EQ (two[1].text, "Ibiza");
+    juce::StringArray texts { "", "" };
+    dock.getItems (texts, index, 0);
+    EXPECT_EQ (texts.size(), 2) << "the plain texts of the same lines";
+
+    dock.deselect();
+    dock.getLines (two, index, 1);
+    EXPECT_EQ (two.size(), 1u) << "no current entry: the program's line alone";
+}
+
+TEST_F (NodeDockFixture, TheBrowsingPictureIsTheCurrentIconInEightyPixels)
+{
+    dock.setEntries (links ({ { "/Music", 3 }, { "/History", 3 } }));
+    auto music = RepositoryRegistry::getNode (uri ("/Music"));
+    ASSERT_NE (music, nullptr);
+    auto square = std::make_unique<juce::DrawableRectangle>();
+    square->setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f)));
+    square->setFill (juce::Colours::red);
+    music->setIcon (0, new pipes::RefCountedDrawable (std::move (square)));
+    dock.activateEntry (0);
+    const auto picture = dock.getBrowsingPicture();
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getWidth(), NodeDock::pictureSize);
+    EXPECT_EQ (picture.getHeight(), NodeDock::pictureSize);
+    EXPECT_EQ (picture.getPixelAt (40, 40).getRed(), 255) << "the icon, centred";
+    EXPECT_EQ (picture.getPixelAt (40, 40).getAlpha(), 255) << "at full opacity";
+    dock.activateEntry (1);
+    EXPECT_FALSE (dock.getBrowsingPicture().isValid()) << "an entry without an icon";
+    dock.deselect();
+    EXPECT_FALSE (dock.getBrowsingPicture().isValid()) << "no current entry";
+}
+
+TEST_F (NodeDockFixture, ALanguageChangeRebuildsTheButtonsAndKeepsTheCurrentOne)
+{
+    babylon::Localisation::deleteInstance();
+    NodeDock translated;
+    auto list = links ({ { "/Music", 3 }, { "/History", 1 }, { "/Playlists/Party", 2 } });
+    translated.setEntries (list);
+    translated.activateEntry (2);
+    auto* before = translated.getButton (0);
+    static const char text[] = "language: French\ncountries: fr\n\n\"OK\" = \"D'accord\"\n";
+    auto& l = *babylon::Localisation::getInstance();
+    l.registerLanguage (9, text, (int32_t) sizeof (text) - 1);
+    l.setLanguage (9);
+    EXPECT_NE (translated.getButton (0), before) << "made again";
+    EXPECT_EQ (translated.getNumEntries(), 3);
+    EXPECT_EQ (translated.getSelectedIndex(), 2);
+    EXPECT_FALSE (translated.getButton (1)->hasFlag (LayoutItem::shownFlag)) << "the hidden entry stays hidden";
+    EXPECT_EQ (translated.getButton (2)->getButtonText(), "Party");
+    EXPECT_EQ (translated.getLayoutManager().getItem (0), translated.getButton (0));
+    l.setLanguage (0);
+    // The replaced buttons go once the message loop has run.
+    settle();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    babylon::Localisation::deleteInstance();
+}
+
+TEST_F (NodeDockFixture, TheViewIsBrowsedAsTheDockInAContainer)
+{
+    dock.setEntries (links ({ { "/Music", 3 }, { "/History", 3 }, { "/Playlists", 3 } }));
+    NodeDockView view (dock);
+    juce::Component window;
+    window.setSize (100, 300);
+    window.addAndMakeVisible (view);
+    view.setBounds (0, 0, 52, 300);
+    tandro::test::TestWindow shown (window);
+    skarn::BrowsableContainer container;
+    struct Other : skarn::Browsable
+    {
+        void browse (int) override {}
+    } other;
+    container.addBrowsable (&other);
+    container.addBrowsable (&view);
+    EXPECT_TRUE (view.canBeActivated());
+    container.browse (1);
+    EXPECT_EQ (container.getActive(), &view);
+    EXPECT_TRUE (dock.isActive()) << "the dock is activated with its view";
+    container.getActive()->browse (1);
+    EXPECT_EQ (dock.getSelectedIndex(), 1);
+    std::vector<skarn::BrowseLine> lines (1);
+    int index = 0;
+    container.getActive()->getLines (lines, index, 0);
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0].text, "History");
+    EXPECT_EQ (container.getActive()->getTitle(), "Dock");
+    container.activate (&other, false);
+    EXPECT_FALSE (dock.isActive());
+    // The activation gave the dock the focus: another part takes it first.
+    juce::Component elsewhere;
+    elsewhere.setWantsKeyboardFocus (true);
+    window.addAndMakeVisible (elsewhere);
+    elsewhere.setBounds (60, 0, 40, 40);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (elsewhere));
+    dock.setWantsKeyboardFocus (true);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (dock));
+    EXPECT_EQ (container.getActive(), &view) << "focus in the dock makes its view active";
+    container.removeBrowsable (&view);
+    container.removeBrowsable (&other);
 }

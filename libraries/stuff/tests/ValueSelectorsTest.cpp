@@ -2,6 +2,7 @@
 // incoming selections shown but not sent, content updates, the title button.
 
 #include <stuff/stuff_ValueSelectors.h>
+#include <skarn/skarn_ScrollBox.h>
 
 #include "../../../tests/support/GuiTestSupport.h"
 #include "../../../tests/support/TestSupport.h"
@@ -226,4 +227,19 @@ TEST_F (HorizontalValueSelectorTest, ATitleShowsATwentyFivePixelButtonThatDesele
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.getTitleButton() == nullptr; }));
     EXPECT_EQ (selector.getStrip().getHeaderComponent(), nullptr);
 }
+}
+
+TEST (HorizontalValueSelector, TheStripHasTheSelectorsLookFromTheStart)
+{
+    // The strip's own defaults are narrower; the selector keeps its 100 pixel
+    // items with 10 pixel insets and multiple selection before any port applies.
+    lube::ValuesListBoxModel model;
+    HorizontalValueSelector selector { model };
+    EXPECT_EQ (selector.getStrip().getItemWidth(), 100);
+    EXPECT_EQ (selector.getStrip().getItemInsets(), (std::pair<int, int> { 10, 10 }));
+    EXPECT_TRUE (selector.getStrip().isMultipleSelectionEnabled());
+    skarn::ScrollBox plain ("plain", nullptr);
+    EXPECT_EQ (plain.getItemWidth(), 22);
+    EXPECT_EQ (plain.getItemInsets(), (std::pair<int, int> { 0, 0 }));
+    EXPECT_FALSE (plain.isMultipleSelectionEnabled());
 }

@@ -38,6 +38,7 @@
 
 # The probe's lines of the browser's tree, "treeNode:<name>" for each node
 # in view; the point is on the name.
+tree_nodes() { awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' '; }
 tree_node_point() {
   awk -v id="treeNode:${1// /_}" -v last="${2:-}" '$1 == id { p = ($2 + 30) " " ($3 + int($5 / 2)); found = 1; if (last == "") exit }
                                                   END { if (found) print p; exit !found }' "$probe_file"

@@ -59,7 +59,6 @@ node_point() {
                                             END { if (found) print p; exit !found }' "$probe_file"
 }
 node_shown() { node_point "$1" >/dev/null; }
-tree_nodes() { awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' '; }
 # select_node name [last]: clicks the node and waits for the tree to settle
 # (choosing a folder takes the list's header band away, so the tree moves
 # up); a folder opens under it.

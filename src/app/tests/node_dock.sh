@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The node dock a DJ arranges, watched from outside: with four tracks and the
-# playlist "Warmup" in the collection, "Warmup" dragged from the browser's
-# tree over the top quarter of the dock's second entry joins the dock there
-# as a sixth entry; a track row dragged onto its icon joins the playlist
-# (the collection's PlaylistsTracks, read with sqlite3). The fixed "Prepare"
-# entry dragged out of the dock hides. After quitting, the Docks table holds
-# the playlist's Uri with flags 2 and Prepare's with flags 1.
+# The node dock a DJ arranges, watched from outside: with four tracks in the
+# collection, the playlist "Warmup" is made from the "Playlists" node's menu
+# ("Create New Playlist", the name typed into the tree), dragged from the
+# tree over the top quarter of the dock's second entry and joins the dock
+# there as a sixth entry; a track row dragged onto its icon joins the
+# playlist (the collection's PlaylistsTracks, read with sqlite3). The fixed
+# "Prepare" entry dragged out of the dock hides. After quitting, the Docks
+# table holds the playlist's Uri with flags 2 and Prepare's with flags 1.
+# Started again with more lists docked than the column shows, "Warmup" is
+# there, and one wheel step down over the dock moves the entries up by one
+# entry within a second.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
@@ -15,13 +19,25 @@ start_program
 stop_program
 [ -f "$collection_file" ] || fail "no collection was made"
 add_silent_tracks k 4
-sqlite3 "$collection_file" "INSERT INTO Playlists (folder, parentID, name) VALUES (0, 1342177280, 'Warmup');" \
-  || fail "the playlist was not stored"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 4 || fail "the music list shows \"$(probe_titles)\""
+
+# "Warmup" made from the menu of the tree's "Playlists" node: the new list
+# opens its name for typing in the tree.
+read -r px py <<<"$(tree_node_point Playlists)" || fail "the tree shows no \"Playlists\": $(tree_nodes)"
+open_menu "$px" "$py" 3 || fail "the menu of \"Playlists\" did not open"
+click_menu_entry "Create New Playlist"
+typing_name() { awk '$1 ~ /^treeNameEditor:/ && $7 == 1 { found = 1 } END { exit !found }' "$probe_file"; }
+wait_until 20 typing_name || fail "no name to type in the tree: $(tree_nodes)"
+press_key ctrl+a
+type_text "Warmup"
+press_key Return
+made() { [ "$(collection_query "SELECT count(*) FROM Playlists WHERE name = 'Warmup' AND parentID = 1342177280 AND folder = 0")" = 1 ]; }
+wait_until 20 made || fail "no playlist \"Warmup\" under \"Playlists\": $(collection_query "SELECT group_concat(name) FROM Playlists")"
+wait_until 20 tree_node_point Warmup >/dev/null || fail "the tree shows no \"Warmup\": $(tree_nodes)"
 
 dock_entries() { awk '$1 ~ /^dockEntry:/ { split($1, f, ":"); print f[3] }' "$probe_file" | paste -sd '|'; }
 dock_count() { awk '$1 ~ /^dockEntry:/' "$probe_file" | wc -l; }
@@ -37,7 +53,7 @@ nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
 
 # "Warmup" from the tree over the top quarter of the second entry: a place
 # between the first two.
-read -r wx wy <<<"$(tree_node_point Warmup)" || fail "the tree shows no \"Warmup\""
+read -r wx wy <<<"$(tree_node_point Warmup)" || fail "the tree shows no \"Warmup\": $(tree_nodes)"
 drag_to $((dx + dw / 2)) $((dy + dh / 8)) "$wx" "$wy"
 for _ in 1 2 3 4 5; do hover $((dx + dw / 2)) $((dy + dh / 8)); done
 xdotool mouseup 1
@@ -83,4 +99,41 @@ stop_program
 docks() { sqlite3 "$collection_file" "SELECT (flags & 3) || ' ' || address FROM Docks" | paste -sd '|'; }
 docks | tr '|' '\n' | grep -q "^2 .*/Warmup$" || fail "the Docks table holds no \"Warmup\" entry with flags 2: $(docks)"
 docks | tr '|' '\n' | grep -q "^1 prepare" || fail "the Docks table holds no hidden Prepare entry (flags 1): $(docks)"
-echo "node dock: \"Warmup\" dragged in between the first two entries, a track dropped on its icon joins the list, Prepare dragged out hides, the Docks table keeps both"
+# Tonight's crates docked as well, stored as "Warmup" is, so that the column
+# is longer than the dock shows: "Set1" to "Set8" after it.
+for n in 1 2 3 4 5 6 7 8; do
+  sqlite3 "$collection_file" "INSERT INTO Playlists (folder, parentID, name) VALUES (0, 1342177280, 'Set$n');
+                              INSERT INTO Docks (address, flags) SELECT replace(address, '/Warmup', '/Set$n'), flags
+                              FROM Docks WHERE address LIKE '%/Warmup';" || fail "the list Set$n was not stored"
+done
+
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+wait_until 20 dock_entry Warmup >/dev/null || fail "after the restart the dock shows \"$(dock_entries)\""
+# entry_y index: the top of that entry's button as the dock's view shows it.
+entry_y() { awk -v id="^dockEntry:$1:" '$1 ~ id { print $3; found = 1; exit } END { exit !found }' "$probe_file"; }
+read -r vx vy vw vh <<<"$(awk '$1 == "dockView" { print $2, $3, $4, $5; exit }' "$probe_file")"
+[ -n "$vh" ] || fail "the probe shows no dock view"
+longer() { [ "$(dock_count)" -ge 3 ] && ! dock_entry Set8 >/dev/null; }
+wait_until 20 longer || fail "the whole column shows in $vh px: \"$(dock_entries)\""
+# Two entries fully in view give the pitch of the column.
+y2=$(entry_y 2) && y3=$(entry_y 3) || fail "no third and fourth entries: \"$(dock_entries)\""
+pitch=$((y3 - y2))
+[ "$pitch" -gt 0 ] || fail "the entries do not stand one below the other: $y2, $y3"
+screenshot "$home/dock_before.png" 0 $((vy - 20)) 200 $((vh + 40))
+xdotool mousemove $((vx + vw / 2)) $((vy + vh / 2))
+wait_until 5 test "$(xdotool getmouselocation --shell | awk -F= '/^Y=/ { print $2 }')" -eq $((vy + vh / 2)) || fail "the pointer did not reach the dock"
+started=$(date +%s%N)
+xdotool click 5
+moved_up() { [ "$(entry_y 3)" = $((y3 - pitch)) ]; }
+wait_until 5 moved_up || { screenshot "$home/dock_wheel.png" 0 $((vy - 20)) 200 $((vh + 40)); keep_screenshot "$home/dock_wheel.png" node_dock_wheel_failed
+                           fail "a wheel step down left the fourth entry at $(entry_y 3), not $((y3 - pitch)): \"$(dock_entries)\""; }
+moved_ms=$((($(date +%s%N) - started) / 1000000))
+[ "$moved_ms" -le 1000 ] || fail "the column took $moved_ms ms to move by one entry"
+screenshot "$home/dock_wheel.png" 0 $((vy - 20)) 200 $((vh + 40))
+keep_screenshot "$home/dock_before.png" node_dock_before_wheel
+keep_screenshot "$home/dock_wheel.png" node_dock_after_wheel
+stop_program
+
+echo "node dock: \"Warmup\" made from the Playlists menu and dragged in between the first two entries, a track dropped on its icon joins the list, Prepare dragged out hides, the Docks table keeps both; after a restart one wheel step moves the column by one entry"

@@ -64,7 +64,6 @@ wait_for_layout || fail "the skin did not fill the window"
 open_samplers
 # The bank's own "Load to Sampler D" in the browser's tree: sampler D's bank
 # list takes it and its pad 2 shows the bank's second sample.
-tree_nodes() { awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' '; }
 # The window is tall enough for the tree to show "Sample Banks" under the
 # default smart playlists; a closed "Sample Banks" is opened by a double click.
 if ! tree_node_point Tones >/dev/null && tree_node_point Sample_Banks >/dev/null; then
