@@ -11,8 +11,16 @@
 # (exit code 77) where the machine lacks what it needs. It runs with the
 # tools' environment (TANDRO_APP_TEST_ENVIRONMENT) and the ENVIRONMENT given,
 # under the label "app" and the LABELS given.
-# LOCKS names what a check shares with others (a fixed port): checks holding
-# the same resource never run at once.
+#
+# Each check has its own HOME, display and JACK server, so CTest runs them
+# side by side: each counts as TANDRO_APP_CHECK_PROCESSORS processors (the
+# program, its display and its sound server take about two at start-up and
+# while a track is analysed), so that "ctest -j N" runs about N/2 at once;
+# that also keeps one run's JACK servers under the machine's limit of eight
+# (the harness waits for a free one). LOCKS names what a check shares with
+# others beyond that (a fixed port): checks holding the same resource never
+# run at once.
+set(TANDRO_APP_CHECK_PROCESSORS 2 CACHE STRING "The processors CTest counts for each app check")
 
 function(tandro_app_check name script)
   cmake_parse_arguments(PARSE_ARGV 2 check "SKIPS" "PROGRAM;TIMEOUT" "ARGS;ENVIRONMENT;LABELS;LOCKS")
@@ -36,14 +44,12 @@ function(tandro_app_check name script)
   endif()
   set(labels app ${check_LABELS})
   set(environment ${TANDRO_APP_TEST_ENVIRONMENT} ${check_ENVIRONMENT})
-  set(locks tandro_program_window ${check_LOCKS})
   add_test(NAME ${name} COMMAND "${script}" "$<TARGET_FILE:${check_PROGRAM}>" ${check_ARGS})
-  # They find the program's window by its title on the one shared display,
-  # so two of them must never run at once; and they drive the program's
-  # menus and windows through the X server as a DJ does, which a machine
-  # busy with other tests answers too late, so they run alone.
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${check_TIMEOUT} ENVIRONMENT "${environment}"
-                       RESOURCE_LOCK "${locks}" RUN_SERIAL TRUE)
+                       PROCESSORS ${TANDRO_APP_CHECK_PROCESSORS})
+  if(check_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${check_LOCKS}")
+  endif()
   if(check_SKIPS)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
   endif()

@@ -205,10 +205,11 @@ set_window_geometry() {
 # The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
 # Either takes the dummy driver's options instead of "-r 44100 -p 512"
 # (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
+# Side by side with other checks and other runs a server can be refused a
+# while: JACK runs at most eight servers on one machine ("Too many servers
+# already active"), so a start is tried again for a minute first.
 # start_dummy_jack_or_skip: the same, but a check that cannot do without
-# sound skips (exit code 77) when no server could be started: JACK runs only
-# a few servers on one machine at once, and a server that refuses to start
-# ("Too many servers already active") is tried again for a minute first.
+# sound skips (exit code 77) when no server could be started.
 jack_answers() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp >/dev/null 2>&1; }
 jack_answers_or_ended() { jack_answers || ! kill -0 "$jack_pid" 2>/dev/null; }
 jack_started() { wait_until 60 jack_answers_or_ended && kill -0 "$jack_pid" 2>/dev/null && jack_answers; }
@@ -220,22 +221,25 @@ try_dummy_jack() {
   jack_pid=$!
   jack_started
 }
-start_dummy_jack() {
-  try_dummy_jack "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
-}
-start_dummy_jack_or_skip() {
+dummy_jack_within_a_minute() {
   local deadline=$((SECONDS + 60))
   until try_dummy_jack "$@"; do
     kill "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
     jack_pid=""
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      cat "$home/jackd.log"
-      echo "SKIPPED: no JACK server could be started"
-      exit 77
-    fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 2
   done
+}
+start_dummy_jack() {
+  dummy_jack_within_a_minute "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+}
+start_dummy_jack_or_skip() {
+  if ! dummy_jack_within_a_minute "$@"; then
+    cat "$home/jackd.log"
+    echo "SKIPPED: no JACK server could be started"
+    exit 77
+  fi
 }
 
 # jack_tool mode argument...: runs tandro_jack_record (see its source). A
