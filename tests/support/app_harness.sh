@@ -15,7 +15,8 @@
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
 #                    start_recording, stop_recording, audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
-#                    menu_entries, menu_items, menu_ticked (the program's test probe, TANDRO_TEST_PROBE)
+#                    menu_entries, menu_items, menu_ticked, settle (the program's test probe,
+#                    TANDRO_TEST_PROBE: its questions and answers are in app_probe.md)
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
@@ -137,7 +138,7 @@ start_count=0
 start_program() {
   [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
   start_count=$((start_count + 1))
-  rm -f "$probe_file"
+  rm -f "$probe_file" "$probe_file.settle" "$probe_file.settled"
   "$app" "$@" >"$app_log" 2>&1 &
   pid=$!
   wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
@@ -334,6 +335,22 @@ is_id_shown() {   # id: visible with a size
   b=$(skin_bounds "$1") || return 1
   read -r _ _ w h v _ <<<"$b"
   [ "$v" = 1 ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ]
+}
+
+# settle: asks the program's probe to settle and waits (60 s) until it has:
+# the input sent before, the messages queued and the asynchronous updates
+# they post have all run, nothing moves, and the probe file shows the result
+# (tests/support/app_probe.md). It fails when the program does not answer.
+# Instead of a sleep after a click or a key, before what the next step reads
+# or clicks; what the program's timers do (a setting stored a second after a
+# change) is still waited for by what it shows.
+settle_count() { local n; n=$(cat "$probe_file.settled" 2>/dev/null); echo "${n:-0}"; }
+settled_past() { [ "$(settle_count)" -gt "$1" ]; }
+settle() {
+  local before
+  before=$(settle_count)
+  : >"$probe_file.settle"
+  wait_until 60 settled_past "$before" || fail "the program did not settle (its probe answered no question in 60 s)"
 }
 
 # wait_for_id id [seconds]: until the component is visible with a size.
