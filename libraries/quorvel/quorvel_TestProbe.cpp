@@ -147,16 +147,13 @@ TestProbe::~TestProbe()
     stopTimer();
 }
 
-bool TestProbe::update()
+namespace
 {
-    auto* layout = manager != nullptr ? manager() : nullptr;
-    auto* main = layout != nullptr ? layout->getMainComponent() : nullptr;
-    const auto text = (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus();
-    if (written && text == lastWritten)
-        return false;
-    // A temporary file beside the target, renamed over it: a reader sees the
-    // old text or the new one, never a part.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+/** Writes a temporary file beside the file and renames it over it: a reader
+    sees the old text or the new one, never a part. */
+bool replaceFileText (const juce::File& file, const juce::String& text)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.writeText (text, false, false, "\n"))
@@ -165,11 +162,98 @@ bool TestProbe::update()
         if (out.getStatus().failed())
             return false;
     }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    return temporary.overwriteTargetFileWithTemporary();
+}
+}
+
+juce::String TestProbe::currentText() const
+{
+    auto* layout = manager != nullptr ? manager() : nullptr;
+    auto* main = layout != nullptr ? layout->getMainComponent() : nullptr;
+    return (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus();
+}
+
+bool TestProbe::update()
+{
+    const auto text = currentText();
+    if (written && text == lastWritten)
+        return false;
+    if (! replaceFileText (target, text))
         return false;
     lastWritten = text;
     written = true;
     return true;
+}
+
+void TestProbe::timerCallback()
+{
+    if (const auto question = getQuestionFile (target); question.existsAsFile())
+    {
+        question.deleteFile();
+        askToSettle();
+    }
+    if (waitingForAnimation)
+    {
+        waitingForAnimation = false;
+        settleTurn();
+    }
+    update();
+}
+
+void TestProbe::askToSettle()
+{
+    // A question while it settles counts the turns again: the next answer
+    // comes after what was queued before this question too.
+    settleTurns = 0;
+    if (settling)
+        return;
+    settling = true;
+    settleText = currentText();
+    postSettleTurn();
+}
+
+void TestProbe::postSettleTurn()
+{
+    // Behind every message queued so far, among them the asynchronous updates
+    // triggered before; the input events the display sent are read between
+    // two turns of the queue.
+    juce::MessageManager::callAsync ([probe = juce::WeakReference<TestProbe> (this)]
+                                     {
+                                         if (probe != nullptr)
+                                             probe->settleTurn();
+                                     });
+}
+
+void TestProbe::settleTurn()
+{
+    // A component moving in an animation is looked at again on the next tick
+    // of the timer rather than on every turn of the queue.
+    if (juce::Desktop::getInstance().getAnimator().isAnimating())
+    {
+        waitingForAnimation = true;
+        return;
+    }
+    auto text = currentText();
+    const bool unchanged = text == settleText;
+    settleText = std::move (text);
+    ++settleTurns;
+    if (settleTurns < minimumSettleTurns || (! unchanged && settleTurns < maximumSettleTurns))
+        postSettleTurn();
+    else
+        answer();
+}
+
+void TestProbe::answer()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            peer->performAnyPendingRepaintsNow();
+    update();
+    settling = false;
+    ++settleCount;
+    // An answer that could not be written is written with the next one: the
+    // reader waits for the counter to pass the one it read.
+    replaceFileText (getAnswerFile (target), juce::String (settleCount) + "\n");
 }
 
 juce::String TestProbe::describe (const maquillage::LayoutManager& layout)

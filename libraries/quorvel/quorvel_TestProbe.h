@@ -29,6 +29,18 @@
 // file is rewritten (a temporary file renamed over it, so a reader never sees
 // half of it) a moment after every change: a message-thread timer compares
 // the text with the last one written.
+//
+// The settle counter: a file named like the probe file with ".settle" added
+// is a question. At its next look the probe takes the question away and
+// settles: it lets the message queue as it stood run, the asynchronous
+// updates pending then and those they post in turn, and the layout (no
+// component still moving in an animation), until a turn of the queue leaves
+// the layout's text as it was; then it paints what waits to be painted,
+// writes the probe file, and advances the counter it keeps in the file named
+// like the probe file with ".settled" added (rewritten the same way). A
+// reader that asked after reading the counter and then sees it advance knows
+// that everything the program was given before the question has run, and the
+// probe file shows the result (tests/support/app_probe.md).
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,6 +74,17 @@ public:
         written (or nothing was written yet); true when it wrote. */
     bool update();
 
+    /** Asks the probe to settle (as the question file does): the counter
+        advances once everything queued before the question has run (see
+        above). A question while it settles makes it count its turns again,
+        so that one answer comes after what both found queued. */
+    void askToSettle();
+    /** How often the probe has settled. */
+    int getSettleCount() const noexcept { return settleCount; }
+    /** The question file and the answer file of `target` (see above). */
+    static juce::File getQuestionFile (const juce::File& target) { return target.getSiblingFile (target.getFileName() + ".settle"); }
+    static juce::File getAnswerFile (const juce::File& target) { return target.getSiblingFile (target.getFileName() + ".settled"); }
+
     /** The probe text of a manager's layout (see above); empty without a layout. */
     static juce::String describe (const maquillage::LayoutManager& manager);
     /** The probe lines of the program's other shown windows (dialogs,
@@ -74,13 +97,26 @@ public:
     static juce::String describeOpenMenus();
 
 private:
-    void timerCallback() override { update(); }
+    void timerCallback() override;
+    juce::String currentText() const;
+    /** One turn of settling: run from the message queue, behind what was queued before. */
+    void settleTurn();
+    void postSettleTurn();
+    void answer();
+
+    /** Turns of the queue a settling takes at least, and at most when the
+        layout's text keeps changing (a component that changes on every turn). */
+    static constexpr int minimumSettleTurns = 3, maximumSettleTurns = 100;
 
     juce::File target;
     std::function<maquillage::LayoutManager*()> manager;
     juce::String lastWritten;
     bool written = false;
+    bool settling = false, waitingForAnimation = false;
+    int settleTurns = 0, settleCount = 0;
+    juce::String settleText;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TestProbe)
     JUCE_DECLARE_NON_COPYABLE (TestProbe)
 };
 }

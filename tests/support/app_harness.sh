@@ -15,7 +15,8 @@
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
 #                    start_recording, stop_recording, audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
-#                    menu_entries, menu_items, menu_ticked (the program's test probe, TANDRO_TEST_PROBE)
+#                    menu_entries, menu_items, menu_ticked, settle (the program's test probe,
+#                    TANDRO_TEST_PROBE: its questions and answers are in app_probe.md)
 #   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
@@ -137,7 +138,7 @@ start_count=0
 start_program() {
   [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
   start_count=$((start_count + 1))
-  rm -f "$probe_file"
+  rm -f "$probe_file" "$probe_file.settle" "$probe_file.settled"
   "$app" "$@" >"$app_log" 2>&1 &
   pid=$!
   wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
@@ -205,10 +206,11 @@ set_window_geometry() {
 # The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
 # Either takes the dummy driver's options instead of "-r 44100 -p 512"
 # (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
+# Side by side with other checks and other runs a server can be refused a
+# while: JACK runs at most eight servers on one machine ("Too many servers
+# already active"), so a start is tried again for a minute first.
 # start_dummy_jack_or_skip: the same, but a check that cannot do without
-# sound skips (exit code 77) when no server could be started: JACK runs only
-# a few servers on one machine at once, and a server that refuses to start
-# ("Too many servers already active") is tried again for a minute first.
+# sound skips (exit code 77) when no server could be started.
 jack_answers() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp >/dev/null 2>&1; }
 jack_answers_or_ended() { jack_answers || ! kill -0 "$jack_pid" 2>/dev/null; }
 jack_started() { wait_until 60 jack_answers_or_ended && kill -0 "$jack_pid" 2>/dev/null && jack_answers; }
@@ -220,22 +222,25 @@ try_dummy_jack() {
   jack_pid=$!
   jack_started
 }
-start_dummy_jack() {
-  try_dummy_jack "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
-}
-start_dummy_jack_or_skip() {
+dummy_jack_within_a_minute() {
   local deadline=$((SECONDS + 60))
   until try_dummy_jack "$@"; do
     kill "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
     jack_pid=""
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      cat "$home/jackd.log"
-      echo "SKIPPED: no JACK server could be started"
-      exit 77
-    fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 2
   done
+}
+start_dummy_jack() {
+  dummy_jack_within_a_minute "$@" || { cat "$home/jackd.log"; fail "the JACK server did not start"; }
+}
+start_dummy_jack_or_skip() {
+  if ! dummy_jack_within_a_minute "$@"; then
+    cat "$home/jackd.log"
+    echo "SKIPPED: no JACK server could be started"
+    exit 77
+  fi
 }
 
 # jack_tool mode argument...: runs tandro_jack_record (see its source). A
@@ -330,6 +335,22 @@ is_id_shown() {   # id: visible with a size
   b=$(skin_bounds "$1") || return 1
   read -r _ _ w h v _ <<<"$b"
   [ "$v" = 1 ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ]
+}
+
+# settle: asks the program's probe to settle and waits (60 s) until it has:
+# the input sent before, the messages queued and the asynchronous updates
+# they post have all run, nothing moves, and the probe file shows the result
+# (tests/support/app_probe.md). It fails when the program does not answer.
+# Instead of a sleep after a click or a key, before what the next step reads
+# or clicks; what the program's timers do (a setting stored a second after a
+# change) is still waited for by what it shows.
+settle_count() { local n; n=$(cat "$probe_file.settled" 2>/dev/null); echo "${n:-0}"; }
+settled_past() { [ "$(settle_count)" -gt "$1" ]; }
+settle() {
+  local before
+  before=$(settle_count)
+  : >"$probe_file.settle"
+  wait_until 60 settled_past "$before" || fail "the program did not settle (its probe answered no question in 60 s)"
 }
 
 # wait_for_id id [seconds]: until the component is visible with a size.

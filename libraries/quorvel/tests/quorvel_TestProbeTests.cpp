@@ -176,3 +176,87 @@ TEST (TestProbe, ListsTheEntriesOfAnOpenMenuInOrder)
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return quorvel::TestProbe::describeOpenMenus().isEmpty(); }));
 }
+
+namespace
+{
+/** An asynchronous update that runs a function. */
+struct AsyncStep final : juce::AsyncUpdater
+{
+    explicit AsyncStep (std::function<void()> f) : function (std::move (f)) {}
+    ~AsyncStep() override { cancelPendingUpdate(); }
+    void handleAsyncUpdate() override { function(); }
+    std::function<void()> function;
+};
+}
+
+TEST (TestProbe, SettlesOnceTheQueuedAsynchronousUpdatesHaveRun)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getFile().getChildFile ("probe.txt");
+    const auto answerFile = quorvel::TestProbe::getAnswerFile (file);
+    ProbeFixture fixture;
+    ASSERT_EQ (fixture.manager.loadApplication (new ProbeSkin ("<block id='a' class='w20'/>"), true, true, true), 0);
+    quorvel::TestProbe probe (file, [&] { return &fixture.manager; });
+    ASSERT_TRUE (probe.update());
+    EXPECT_TRUE (probeLineOf (file.loadFileAsString(), "a").endsWith (" 1 1")) << file.loadFileAsString();
+
+    // An update queued before the question, which queues a second one that
+    // hides the component: the answer comes after both.
+    bool answeredBeforeTheSecond = true;
+    AsyncStep second ([&] {
+        answeredBeforeTheSecond = probe.getSettleCount() > 0 || answerFile.exists();
+        fixture.manager.findComponentById ("a")->setVisible (false);
+    });
+    AsyncStep first ([&] { second.triggerAsyncUpdate(); });
+    first.triggerAsyncUpdate();
+    probe.askToSettle();
+    EXPECT_EQ (probe.getSettleCount(), 0);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return probe.getSettleCount() == 1; }));
+    EXPECT_FALSE (answeredBeforeTheSecond);
+    EXPECT_EQ (answerFile.loadFileAsString(), "1\n");
+    // The probe file shows what the updates did.
+    EXPECT_TRUE (probeLineOf (file.loadFileAsString(), "a").endsWith (" 0 1")) << file.loadFileAsString();
+
+    // Nothing pending: the next question is answered too, with the next count.
+    probe.askToSettle();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return probe.getSettleCount() == 2; }));
+    EXPECT_EQ (answerFile.loadFileAsString(), "2\n");
+}
+
+TEST (TestProbe, TakesTheQuestionFileAndAnswersInTheAnswerFile)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getFile().getChildFile ("probe.txt");
+    const auto question = quorvel::TestProbe::getQuestionFile (file);
+    const auto answerFile = quorvel::TestProbe::getAnswerFile (file);
+    EXPECT_EQ (question.getFileName(), "probe.txt.settle");
+    EXPECT_EQ (answerFile.getFileName(), "probe.txt.settled");
+    quorvel::TestProbe probe (file, [] { return nullptr; });
+    probe.start();
+    ASSERT_TRUE (question.create());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answerFile.loadFileAsString() == "1\n"; }));
+    EXPECT_FALSE (question.exists());
+    EXPECT_EQ (probe.getSettleCount(), 1);
+}
+
+TEST (TestProbe, AQuestionWhileSettlingIsAnsweredAfterWhatItFoundQueued)
+{
+    tandro::test::TempFolder temp;
+    quorvel::TestProbe probe (temp.getFile().getChildFile ("probe.txt"), [] { return nullptr; });
+    // The first question's turns are under way (two have run) when an
+    // update is queued and the second question comes: the one answer comes
+    // after that update.
+    int countWhenRun = -1;
+    AsyncStep late ([&] { countWhenRun = probe.getSettleCount(); });
+    AsyncStep asks ([&] {
+        late.triggerAsyncUpdate();
+        probe.askToSettle();
+    });
+    AsyncStep first ([&] { asks.triggerAsyncUpdate(); });
+    probe.askToSettle();
+    first.triggerAsyncUpdate();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return probe.getSettleCount() >= 1; }));
+    EXPECT_EQ (countWhenRun, 0);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (probe.getSettleCount(), 1);
+}

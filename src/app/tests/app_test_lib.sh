@@ -283,11 +283,11 @@ chooser_takes_path() {
   id=$(window_line "$title" | awk '{print $1}')
   for try in 1 2 3; do
     click $((fx + fw / 2)) $((fy + fh - 62)) 1
-    sleep 0.3
+    settle
     press_key ctrl+a
     type_text "$path"
     press_key Return
-    sleep 0.5
+    settle
     press_key Return
     wait_until 10 window_gone "$id" && return 0
   done

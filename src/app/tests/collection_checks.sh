@@ -65,14 +65,14 @@ sort_by() {
   local want="$1:$2" x y try before
   for try in 1 2 3 4 5 6 7 8; do
     if shows_sort "$want"; then
-      sleep 1
+      settle
       shows_sort "$want" && return 0
     fi
     # A menu still open would take the click for itself.
-    wait_until 10 has_no_menu || { press_key Escape; sleep 0.5; }
+    wait_until 10 has_no_menu || { press_key Escape; settle; }
     read -r x y <<<"$(header_cell "$1")" || fail "no header cell \"$1\" on the screen: $(probe_columns)"
     before=$(probe_sort)
-    xdotool mousemove $((x - 5)) "$y"; sleep 0.3
+    xdotool mousemove $((x - 5)) "$y"; settle
     click "$x" "$y" 1
     wait_until 5 sort_is_not "$before"
   done
@@ -190,7 +190,7 @@ choose_analyze_all() {
     # closed, the main window takes it back with the click.
     wait_until 10 has_keyboard_focus
     press_key ctrl+a
-    sleep 0.5
+    settle
     open_menu "$rx" "$ry" 3 || fail "the track menu did not open"
     choose_entry Analyze hover
     choose_entry Analyze_All
@@ -251,15 +251,15 @@ import_directory() {
   click_id "menu:Import_Directory..."
   wait_until 30 has_window_named "Import Directories" || fail "File > Import Directory opened no chooser"
   read -r fx fy <<<"$(window_origin "Import Directories")"
-  sleep 0.5
+  settle
   # The path box heads the chooser: a click edits it, the typed path and Return
   # open that folder, and "Open" (bottom right) takes the folder shown.
   click $((fx + 200)) $((fy + 61)) 1
-  sleep 0.3
+  settle
   press_key ctrl+a
   type_text "$1"
   press_key Return
-  sleep 0.5
+  settle
   screenshot "$home/chooser.png" "$fx" "$fy" 600 500
   click $((fx + 544)) $((fy + 476)) 1
 }
@@ -352,19 +352,21 @@ sample_of() {
 }
 
 # show_bank name rows: the bank chosen in the tree (its "Sample Banks" folder
-# opened first) until its table shows that many rows.
+# opened first) until its table shows that many rows. The list shown before
+# can have as many: the rows are counted once the click has run.
 shows_bank() { tree_node_point "$1" >/dev/null; }
 show_bank() {
   local try sx sy nx ny
   for try in 1 2 3; do
     wait_until 5 shows_bank "$1" && break
     read -r sx sy <<<"$(tree_node_point Sample_Banks)" || continue
-    xdotool mousemove "$sx" "$sy"; sleep 0.3; xdotool click --repeat 2 --delay 120 1
+    xdotool mousemove "$sx" "$sy"; settle; xdotool click --repeat 2 --delay 120 1
   done
   shows_bank "$1" || fail "the tree shows no bank \"$1\": $(awk '$1 ~ /^treeNode:/ { print substr($1, 10) }' "$probe_file" | paste -sd ' ')"
   for try in 1 2 3; do
     read -r nx ny <<<"$(tree_node_point "$1")"
     click "$nx" "$ny" 1
+    settle
     wait_until 10 shows_rows "$2" && return 0
   done
   fail "the bank shows \"$(probe_titles)\""
@@ -503,14 +505,14 @@ add_silent_tracks() {
 # the button held.
 drag_to() {
   local i
-  xdotool mousemove "$3" "$4"; sleep 0.2
+  xdotool mousemove "$3" "$4"; settle
   xdotool mousedown 1
   for i in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $(($3 + ($1 - $3) * i / 10)) $(($4 + ($2 - $4) * i / 10)); sleep 0.05
   done
 }
 # hover x y: a pixel off and back, as a hand holds still over a place.
-hover() { xdotool mousemove $(($1 + 1)) "$2"; sleep 0.2; xdotool mousemove "$1" "$2"; }
+hover() { xdotool mousemove $(($1 + 1)) "$2"; settle; xdotool mousemove "$1" "$2"; }
 
 # The probe's lines of the Info pane (quorvel_TestProbe.cpp).
 info_line() { awk -v p="$1" 'index($1, p) == 1 { print; found = 1; exit } END { exit !found }' "$probe_file" 2>/dev/null; }

@@ -201,7 +201,7 @@ press() {
   read -r x y w h _ <<<"$(skin_bounds "$1")"
   # The pointer first: a button under it looks different.
   xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  sleep 0.3
+  settle
   screenshot_id "$2" "$home/before_$2.png"
   screenshot_id "$button" "$home/before_$button.png"
   changed() {   # id

@@ -151,7 +151,7 @@ keep_screenshot "$home/load_tags.png" import_collections_load_tags
 # The toggle sits above the buttons, at the left: its text is clicked.
 wait_until 10 has_focus_named "track 1.wav" || true
 click $((qx + 110)) $((qy + qh - 70)) 1
-sleep 1
+settle
 screenshot "$home/load_tags_ticked.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/load_tags_ticked.png" import_collections_load_tags_ticked
 press_key Escape

@@ -67,7 +67,7 @@ remixed() { [ "$(stored Night.mp3 remixedBy)" = "Lio Marsh" ]; }
 # keyboard, the text typed over what it holds and Return.
 type_at() {
   click "$1" "$2" 1
-  sleep 0.5
+  settle
   press_key ctrl+a
   type_text "$3"
   press_key Return

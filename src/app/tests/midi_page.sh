@@ -122,7 +122,7 @@ echo "the tab flashed green while the knob sent and went light grey after"
 # "MIDI IN" off: the knob's notes no longer reach the program (its tab stays
 # grey); on again, they do.
 click_id part:MIDI_IN
-sleep 1   # the input closes on the click; notes before that would still count
+settle   # the input closes on the click; notes before that would still count
 notes_for 2 &
 notes_pid=$!
 wait_until 2 green Test_Knob && fail "the tab flashed with \"MIDI IN\" off"

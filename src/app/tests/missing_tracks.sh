@@ -51,7 +51,7 @@ wait_for_window_drawn "Missing Tracks Resolver" || fail "the resolver was not dr
 read -r wx wy <<<"$(window_origin "Missing Tracks Resolver")"
 read -r ww wh <<<"$(window_size "Missing Tracks Resolver")"
 echo "resolver at $wx $wy, $ww x $wh; the check's window seen: $checking_seen"
-sleep 1
+settle
 screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh"
 keep_screenshot "$home/resolver.png" missing_tracks_resolver
 # resolver_row n: the title cell of the resolver's row n (from 0) holds letters.
@@ -65,7 +65,7 @@ resolver_row 4 && fail "the resolver lists a fifth row"
 #------------------------------------------------------------------------------
 # 3. The first row (an Album track) relocated through the chooser.
 click $((wx + 100)) $((wy + 34)) 1
-sleep 0.5
+settle
 click $((wx + 345)) $((wy + 584)) 1
 chooser_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
 chooser_open() { [ -n "$(chooser_name)" ]; }
@@ -79,10 +79,10 @@ read -r fw fh <<<"$(window_size "$chooser")"
 screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh"
 keep_screenshot "$home/chooser.png" missing_tracks_chooser
 click $((fx + 300)) $((fy + 436)) 1
-sleep 0.3
+settle
 type_text "$backup/Old/Album/$asked"
 press_key Return
-sleep 0.5
+settle
 screenshot "$home/chooser_typed.png" "$fx" "$fy" "$fw" "$fh"
 keep_screenshot "$home/chooser_typed.png" missing_tracks_chooser_typed
 # "Open", bottom right, takes the file the box names.
@@ -101,7 +101,7 @@ box_picture() {
   [ -n "$x" ] && screenshot "$1" "$x" "$y" "$w" "$h"
 }
 wait_until 30 box_open || fail "no question about additional relocations"
-sleep 0.5
+settle
 box_picture "$home/question.png" && keep_screenshot "$home/question.png" missing_tracks_question
 press_key Return
 box_closed() { ! box_open; }
@@ -111,7 +111,7 @@ report_shown() {
     && [ "$(compare -metric AE "$home/question.png" "$home/report.png" null: 2>&1 | sed 's/ .*//')" != 0 ]
 }
 wait_until 60 report_shown || fail "no report of the additional relocations"
-sleep 0.5
+settle
 box_picture "$home/report.png" && keep_screenshot "$home/report.png" missing_tracks_report
 relocated() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fullpath LIKE '$backup/Old/Album/%'")" = 3 ]; }
 wait_until 30 relocated || fail "the Album tracks' paths: $(collection_query "SELECT fullpath FROM Music" | paste -sd '|')"
@@ -120,14 +120,14 @@ wait_until 30 box_closed || fail "the report stayed"
 
 #------------------------------------------------------------------------------
 # 4. The lost track is the one row left: "Remove" takes it out at once.
-sleep 0.5
+settle
 screenshot "$home/left.png" "$wx" "$wy" "$ww" "$wh"
 keep_screenshot "$home/left.png" missing_tracks_one_left
 click $((wx + 100)) $((wy + 34)) 1
-sleep 0.5
+settle
 click $((wx + 455)) $((wy + 584)) 1
 wait_until 30 box_open || fail "no word that the missing tracks are resolved"
-sleep 0.5
+settle
 box_picture "$home/resolved.png" && keep_screenshot "$home/resolved.png" missing_tracks_resolved
 press_key Return
 resolver_closed() { [ "$(named_count "Missing Tracks Resolver")" = 0 ]; }

@@ -87,11 +87,11 @@ echo "General: Security Mode off enables the quit question's row"
 # The history naming field: 110 pixels right of its label.
 read -r hx hy hw _ <<<"$(skin_bounds part:historyNodeNamePattern)"
 click $((hx + hw + 55)) $((hy + 10))
-sleep 0.5
+settle
 press_key ctrl+a
 type_text "%Y-%q"
 press_key Return
-sleep 0.5
+settle
 keep_page general_after
 
 #------------------------------------------------------------------------------
@@ -103,7 +103,7 @@ keep_page display_before
 # The toggle: W - 30, 51 of a 540-wide page.
 read -r x y <<<"$(page_point showBeatGridLabel 520 55 61)"
 click "$x" "$y"
-sleep 1
+settle
 keep_page display_after
 grid_gone() {
   screenshot_id waveformZoneA "$home/grid_off.png"
@@ -123,9 +123,9 @@ is_id_shown part:recQuality && problem "the quality row shows for WAV"
 read -r x y <<<"$(page_point recAudioFormat 400 184 180)"
 open_menu "$x" $((y + 10)) || fail "the format box opened no menu"
 click_menu_entry FLAC
-sleep 0.5
+settle
 click_id part:Channel_A
-sleep 0.5
+settle
 keep_page recording_before
 
 click_id playPauseSlotA

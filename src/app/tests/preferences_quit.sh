@@ -120,7 +120,7 @@ echo "File > Quit asks while deck A plays, and Escape keeps it running and playi
 quit_from_menu
 wait_until 30 asked || fail "the second File > Quit asked nothing"
 click_id "part:QuitWindowQueryToggle"
-sleep 0.5
+settle
 click_id "part:No"
 wait_until 30 answered || fail "No did not close the question"
 has_ended "$pid" && fail "the program ended after No"

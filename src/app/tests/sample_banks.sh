@@ -68,7 +68,7 @@ open_samplers
 # default smart playlists; a closed "Sample Banks" is opened by a double click.
 if ! tree_node_point Tones >/dev/null && tree_node_point Sample_Banks >/dev/null; then
   read -r sx sy <<<"$(tree_node_point Sample_Banks)"
-  xdotool mousemove "$sx" "$sy"; sleep 0.3; xdotool click --repeat 2 1
+  xdotool mousemove "$sx" "$sy"; settle; xdotool click --repeat 2 1
 fi
 wait_until 20 tree_node_point Tones >/dev/null || fail "the tree shows no bank \"Tones\": $(tree_nodes)"
 read -r nx ny <<<"$(tree_node_point Tones)"
@@ -128,11 +128,11 @@ echo "pad 1: 440 Hz $a440 dB, 660 Hz $a660_early dB; pad 2 a second after its st
 # The clock at 60 BPM: the synced pad 1 plays its 120 BPM sample at half
 # speed, an octave down.
 click_id bpmEditor1
-sleep 0.5
+settle
 press_key ctrl+a
 type_text 60
 press_key Return
-sleep 1
+settle
 # pad_1_sounds name heard-hz silent-hz what: pad 1 clicked on a second into
 # a recording (kept as sample_banks_<name>.wav) and off three seconds later;
 # in between the first tone sounds and the second does not.
@@ -152,7 +152,7 @@ pad_1_sounds slow 220 440 "synced at 60 BPM"
 
 # Pad 1's "MT": at 60 BPM it keeps its key (440 Hz) at half tempo.
 click_id S1P1-MT
-sleep 1
+settle
 pad_1_sounds master_tempo 440 220 "synced at 60 BPM with MT"
 
 # Pad 2's sync on and its loop the whole sample (its "-RollFqcy" selector);

@@ -84,7 +84,7 @@ echo "toggle: before $silent_before dB, playing $playing dB, after $silent_after
 # Hold: the tone only while the mouse button is down.
 click_id S1P1-PlayMode
 click_id S1P1-PlayMode
-sleep 1
+settle
 start_recording "$home/out.wav"
 sleep 1
 xdotool mousemove "$px" "$py"
@@ -103,7 +103,7 @@ echo "hold: held $held dB, released $released dB"
 # "pitchBendUp1" bends it and the release brings it back.
 screenshot_id bpmEditor1 "$home/bpm_120.png"
 click_id bpmEditor1
-sleep 0.5
+settle
 press_key ctrl+a
 type_text 128
 press_key Return
@@ -113,7 +113,7 @@ cp "$home/bpm_now.png" "$home/bpm_128.png"
 keep_screenshot "$home/bpm_128.png" sample_pads_tempo
 read -r bx by bw bh _ <<<"$(skin_bounds pitchBendUp1)"
 xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
-sleep 0.3
+settle
 xdotool mousedown 1
 wait_until 10 bpm_shows "$home/bpm_128.png" || { xdotool mouseup 1; fail "holding \"pitchBendUp1\" did not bend the tempo"; }
 keep_screenshot "$home/bpm_now.png" sample_pads_bent

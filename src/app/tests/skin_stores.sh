@@ -72,11 +72,14 @@ PY
 }
 
 chooser="$skin_chooser"
-# open_test_skin: opens the test skin; waits for its "keep" button.
+# open_test_skin: opens the test skin; waits for its "keep" button, then
+# for the program to settle: the skin's script, which shows or hides the
+# mark, runs after its blocks show.
 open_test_skin() {
   open_skin_with_chooser "$skin/application.xml"
   wait_until 30 is_id_shown keep || fail "the test skin did not show (no \"keep\" button)"
   wait_until 30 is_id_shown probeText || fail "the test skin shows no text block"
+  settle
 }
 
 question="Quit Tandro DJ Kv?"

@@ -54,7 +54,7 @@ click_probe() {   # probe id prefix
 shows_probe() { grep -q "^$1 " "$probe_file" 2>/dev/null; }
 type_into() {   # probe id prefix, text: the field's text replaced by typing, then Return
   click_probe "$1"
-  sleep 0.3
+  settle
   press_key ctrl+a
   type_text "$2"
   press_key Return
@@ -64,7 +64,7 @@ choose_in() {   # probe id prefix, entry: a combo box's entry chosen from its po
   wait_until 10 menu_entries_hold "$2" || fail "\"$2\" is not offered by \"$1\": $(menu_entries | paste -sd '|')"
   click_menu_entry "$2"
   wait_until 10 no_menu || fail "the popup of \"$1\" stayed open"
-  sleep 0.5
+  settle
 }
 menu_entries_hold() { menu_entries | grep -qx "$1"; }
 no_menu() { ! has_window_named menu; }

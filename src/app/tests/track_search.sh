@@ -117,7 +117,7 @@ edit_cell() {
     sleep 0.8
     press_key ctrl+a
     type_text "$3"
-    sleep 0.5
+    settle
     screenshot_window "$home/$5.png"
     press_key Return
     wait_until 10 "$4" && break
@@ -159,7 +159,7 @@ click "$tx" "$ty" 1
 wait_until 30 shows_titles "Warehouse Thunder Circuit" || fail_kept "the album Concrete shows $(probe_titles)"
 wait_until 10 strip_title_is "Album:_Concrete" || fail_kept "the album strip reads $(probe_line albumStripTitle)"
 wait_until 10 title_is "Tracks_(12_tracks,_3_displayed_tracks)" || fail_kept "the header reads $(probe_line tracksTitle)"
-sleep 1
+settle
 screenshot_window "$home/album.png" && keep_screenshot "$home/album.png" track_search_album
 
 echo "searched, sorted, browsed, cells edited and an album chosen in the strip"

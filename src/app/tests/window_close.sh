@@ -44,8 +44,9 @@ wait_for_layout || fail "the skin did not fill the window"
 wid=$(window_id)
 xprop -id "$wid" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW \
   || fail "the main window offers no close request: $(xprop -id "$wid" WM_PROTOCOLS)"
-xprop -id "$wid" _NET_WM_NAME | grep -q '"collection - Tandro DJ Kv [0-9]' \
-  || problem "the main window's _NET_WM_NAME: $(xprop -id "$wid" _NET_WM_NAME)"
+# The title names the view shown, which follows the layout a moment later.
+titled_by_view() { xprop -id "$wid" _NET_WM_NAME | grep -q '"collection - Tandro DJ Kv [0-9]'; }
+wait_until 30 titled_by_view || problem "the main window's _NET_WM_NAME: $(xprop -id "$wid" _NET_WM_NAME)"
 
 # Ctrl+Q asks; one click on No keeps the program running.
 xdotool windowfocus "$wid"
@@ -55,7 +56,7 @@ read -r qx qy qw qh _ <<<"$(skin_bounds "$question_id")"
 screenshot "$home/question.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/question.png" window_close_question
 answer No
-sleep 1
+settle
 has_ended "$pid" && fail "the program ended after No"
 echo "Ctrl+Q asks, and one click on No keeps the program running"
 

@@ -4,7 +4,8 @@
 # the program's JACK outputs recorded and a known tone measured, a file
 # dropped on the collection's track table (XDND) reaching the collection
 # file, which the harness reads but cannot write, the quit's exit code, and
-# at the next start the track's menu listed by the probe.
+# at the next start the track's menu listed by the probe, and the probe's
+# settle counter answering once the menu's Escape has run.
 source "$(dirname "$0")/../app_harness.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -126,7 +127,16 @@ wait_until 10 first_entry_is_load || fail "menu_entries: $(menu_entries | paste 
 read -r menu_w menu_h <<<"$(window_size menu)"
 [ "$menu_w" -gt 0 ] && [ "$menu_h" -gt 0 ] || fail "window_size: \"$menu_w $menu_h\""
 click_id "menu:Load_in_Player_A" 3 >/dev/null   # the pointer over the entry; a right click chooses nothing
+# settle: once the probe answers, the Escape and what it queued (the menu's
+# dismissal) have run and the probe file shows it; each answer advances the
+# counter.
+[ "$(settle_count)" = 0 ] || fail "settle_count: $(settle_count) before any question"
 press_key Escape
+settle
+[ -z "$(menu_entries)" ] || fail "settle: the probe still lists the menu after the Escape: $(menu_entries | paste -sd '|')"
+[ "$(settle_count)" = 1 ] || fail "settle_count: $(settle_count) after the first question"
+settle
+[ "$(settle_count)" = 2 ] || fail "settle_count: $(settle_count) after the second question"
 no_menu() { ! has_window_named menu; }
 wait_until 10 no_menu || fail "the menu stayed open"
 stop_program
