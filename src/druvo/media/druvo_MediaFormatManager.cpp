@@ -231,6 +231,11 @@ MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
 
 MediaFormatManager::~MediaFormatManager()
 {
+    // Sample memories that outlive the manager (held by a memory track) give
+    // their track's reader back without it.
+    for (auto& entry : readerCache)
+        if (auto* memory = dynamic_cast<ExtendedSampleMemoryReadWriter*> (entry.second))
+            memory->getMemory().detachManager();
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
 }

@@ -85,6 +85,9 @@ public:
     int32_t getSemitones() const noexcept { return semitones; }
     /** The frames of the last chunk copied (0 before the first). */
     int getLastChunkFrames() const noexcept { return lastChunk.load (std::memory_order_relaxed); }
+    /** The manager goes before this memory (the engine's end): the track's
+        reader is then given back without it. Message thread. */
+    void detachManager() noexcept { manager = nullptr; }
     /** Frames the direct-read path produced from the source so far. */
     juce::int64 getDirectFrames() const noexcept { return directFrames.load (std::memory_order_relaxed); }
 

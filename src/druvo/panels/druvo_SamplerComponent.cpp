@@ -232,8 +232,11 @@ juce::String SamplePlayerComponent::skinId (const juce::String& part) const
 
 void SamplePlayerComponent::press()
 {
-    // An empty pad takes the loop (or a slice) of its sampler's deck.
-    if (player.getMediaSource() == nullptr && player.captureFromDeck (0, 0) != 0 && ownerComponent != nullptr)
+    // An empty pad takes the loop (or a slice) of its sampler's deck. An
+    // armed capture bank fills consecutive pads instead, which this pad does
+    // not do yet: it then captures nothing.
+    const bool armed = ownerComponent != nullptr && ownerComponent->isCaptureArmed();
+    if (player.getMediaSource() == nullptr && ! armed && player.captureFromDeck (0, 0) != 0 && ownerComponent != nullptr)
         ownerComponent->linkClockIfIdle();
     player.triggerPad();
     if (ownerComponent != nullptr)

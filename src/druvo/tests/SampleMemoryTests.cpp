@@ -10,6 +10,7 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_SampleMemory.h>
 
+#include <RealtimeCheck.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,47 @@ TEST_F (ManualCopy, CopiedPartsReadWithoutTheSourceUncopiedPartsFromIt)
     formats.releaseReader (handle);
     formats.releaseReader (deck);
     EXPECT_EQ (formats.getNumCachedReaders(), 0);
+}
+
+TEST_F (ManualCopy, ReadsAreRealtimeSafeFromMemoryAndFromTheTrack)
+{
+    std::vector<int> blocks;
+    formats.setPitchShifterFactory ([&] (int, double, int) -> std::unique_ptr<PitchShifter> { return std::make_unique<CountingShifter> (&blocks); });
+    for (const int semitones : { 0, 5 })
+    {
+        auto* deck = deckReader (200000, 44100.0);
+        auto* handle = formats.createSampleMemory (deck, 0, 200000, 0.0, semitones);
+        ASSERT_NE (handle, nullptr);
+        ASSERT_TRUE (handle->getMemory().loadNextChunk());
+        blocks.reserve (1024);
+        juce::AudioBuffer<float> out (2, 4096);
+        int* channels[2] { reinterpret_cast<int*> (out.getWritePointer (0)), reinterpret_cast<int*> (out.getWritePointer (1)) };
+        {
+            tandro::test::ScopedRealtimeCheck check;
+            for (juce::int64 start = 0; start < 150000; start += 4096)
+                handle->readSamples (channels, 2, 0, start, 4096);
+            EXPECT_TRUE (check.realtimeSafe()) << semitones << ": " << check.summary();
+        }
+        EXPECT_GT (handle->getMemory().getDirectFrames(), 80000) << semitones;
+        formats.releaseReader (handle);
+        formats.releaseReader (deck);
+    }
+}
+
+TEST (SampleMemoryLife, AMemoryThatOutlivesItsManagerGivesTheTrackBackWithoutIt)
+{
+    druvo::test::CacheLimit limit (50);
+    auto formats = std::make_unique<MediaFormatManager> (nullptr);
+    auto* deck = new druvo::test::TestDeckReader (new IndexReader (100000, 44100.0));
+    formats->rekeyReader (deck, "/music/kept.wav");
+    auto* handle = formats->createSampleMemory (deck, 0, 100000, 0.0, 0);
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (deck->getReferenceCount(), 2);
+    formats.reset(); // the engine's end, with a memory track still holding the memory
+    ASSERT_TRUE (handle->releaseReference());
+    delete handle;
+    EXPECT_EQ (deck->getReferenceCount(), 1);
+    delete deck;
 }
 
 TEST_F (ManualCopy, ARangePastTheTracksEndHoldsZerosThere)
