@@ -275,7 +275,12 @@ int QuorvelProgram::initialiseBeforeInterface()
         options.settings = getSettings();
         // The real dialogs and waits, unless a test put its own in use.
         if (druvo::UiBehaviour::installed() == nullptr)
+        {
             options.behaviour = std::make_unique<druvo::UiBehaviour>();
+            // The media layer draws nothing: its capture warning is shown here.
+            options.behaviour->showMemoryWarning = [] (const juce::String& title, const juce::String& text)
+            { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text); };
+        }
         engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);

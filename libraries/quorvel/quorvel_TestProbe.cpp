@@ -2,6 +2,7 @@
 #include "quorvel_ToolDock.h"
 
 #include <druvo/panels/druvo_PreviewComponent.h>
+#include <druvo/panels/druvo_SamplePadComponent.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>
@@ -99,6 +100,9 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
     {
         const auto* content = c.getContentComponent();
         describeProbeLine (id, c, c.isEnabled() && (content == nullptr || content->isEnabled()), out);
+        // A sample pad adds the name it shows.
+        if (const auto* pad = dynamic_cast<const druvo::SamplePadComponent*> (content); pad != nullptr && pad->getPadName().isNotEmpty())
+            describeProbeLine ("padName:" + pad->getPadName(), c, c.isEnabled(), out);
         // The collection panel adds its track table: columns, sort, rows.
         if (const auto* collection = dynamic_cast<const gorvi::CollectionComponent*> (content))
         {

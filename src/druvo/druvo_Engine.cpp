@@ -8,6 +8,8 @@
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_SampleMemory.h>
+#include <druvo/deck_engine/druvo_TimeStretcher.h>
 #include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/recorder/druvo_Recorder.h>
@@ -33,6 +35,37 @@ Engine::Member<Object>::~Member()
 
 namespace
 {
+// Captures are transposed by the decks' time-stretcher.
+class StretcherShifter : public PitchShifter
+{
+public:
+    StretcherShifter (int semitones, double rate, int blockSize) : stretcher (2)
+    {
+        stretcher.setPitchSemitones (semitones);
+        stretcher.configure (rate, blockSize);
+    }
+
+    int getFramesNeeded (int outputFrames) override { return stretcher.getFramesNeeded (outputFrames); }
+    int getMaxFramesNeeded() const override { return stretcher.getMaxFramesNeeded(); }
+    void reset() override { stretcher.reset(); }
+
+    void process (const juce::AudioSourceChannelInfo& input, const juce::AudioSourceChannelInfo& output) override
+    {
+        stretcher.tryLock();
+        stretcher.process (input, output);
+        stretcher.unlock();
+    }
+
+private:
+    TimeStretcher stretcher;
+};
+
+std::unique_ptr<PitchShifter> makeStretcherShifter (int semitones, double rate, int blockSize)
+{
+    auto shifter = std::make_unique<StretcherShifter> (semitones, rate, blockSize);
+    return shifter->getMaxFramesNeeded() > 0 ? std::move (shifter) : nullptr;
+}
+
 std::unique_ptr<AudioIO> makeAudio (AudioIOFactory* factory, Recorder* recorder)
 {
     if (factory == nullptr)
@@ -68,6 +101,7 @@ Engine::Engine (Options options)
     // Another Engine runs: the slots hold its objects, and this one's are its own.
     jassert (current() == nullptr);
     EngineSlot<Engine>::fill (*this);
+    media.object->setPitchShifterFactory (makeStretcherShifter);
 }
 
 Engine::~Engine()

@@ -7,9 +7,11 @@
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
+#include <tracks_db/tracks_db_CollectionNodes.h>
 
 #include <crash/crash_CrashHandler.h>
 #include <mapped/mapped_KeyboardPresetRegistry.h>
@@ -194,6 +196,8 @@ void initialiseModules()
     trace::step ("modules", 3, "analysis task kinds");
     tracks_db::analysisTaskProperties::allocate();
     trace::step ("modules", 4, "track creation");
+    tracks_db::setTrackCreationCallback (makeMemoryTrack);
+    MemoryTrack::emptyResult();
     trace::step ("modules", 5, "analysis queue and owner");
     getAnalysisQueue();
     trace::step ("modules", 6, "mapping-graph plug-in");
@@ -257,5 +261,6 @@ void shutdownModules()
         owner->shutdownTasks();
     trace::step ("modules-end", 5, "analysis queue");
     destroyAnalysisQueue();
+    tracks_db::setTrackCreationCallback (nullptr);
 }
 } // namespace druvo

@@ -334,6 +334,20 @@ show_players_view() {
   wait_until 20 is_id_shown "$2" || fail "View > Players > $1 did not show \"$2\""
 }
 
+# show_samplers pad-id: View > Samplers chosen from the menu bar unless the
+# pad with that id shows already; fails unless it shows within 60 s.
+show_samplers() {
+  if ! is_id_shown "$1"; then
+    wait_for_id menuBar || fail "no menu bar shows"
+    local mx my mh
+    read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+    open_menu $((mx + 15)) $((my + mh / 2)) || fail "no \"File\" menu"
+    press_key Right
+    click_menu_entry "Samplers"
+  fi
+  wait_for_id "$1" 60 || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" "${kept_prefix:-check}_no_pad"; fail "no pad \"$1\" on the screen"; }
+}
+
 # id_enabled id / id_disabled id: the skin component with that id takes
 # input / shows but is greyed.
 id_enabled() { local e; read -r _ _ _ _ _ e <<<"$(skin_bounds "$1")" && [ "$e" = 1 ]; }

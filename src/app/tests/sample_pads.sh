@@ -23,14 +23,8 @@ PY
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 # View > Samplers opens the sampler lines.
-if ! is_id_shown S1P1-Pad; then
-  wait_for_id menuBar || fail "no menu bar shows"
-  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "no \"File\" menu"
-  press_key Right
-  click_menu_entry "Samplers"
-fi
-wait_for_id S1P1-Pad 60 || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" sample_pads_no_pad; fail "no pad \"S1P1-Pad\" on the screen"; }
+kept_prefix=sample_pads
+show_samplers S1P1-Pad
 read -r row_x row_y <<<"$(first_row_point)"
 title_shown() { screenshot "$home/title.png" $((row_x - 20)) $((row_y - 8)) 60 16 && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
 wait_until 60 title_shown || fail "the track's row did not show"

@@ -41,6 +41,10 @@ struct UiBehaviour
         an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& message)> showAudioNotice;
 
+    /** The warning of a capture that does not fit the audio cache. Empty:
+        written to the log only (the program puts a warning box here). */
+    std::function<void (const juce::String& title, const juce::String& message)> showMemoryWarning;
+
     /** The sample bank's "Loading Error" alert. Empty: an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& message)> showBankAlert;
 

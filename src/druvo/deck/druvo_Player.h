@@ -31,6 +31,7 @@ namespace druvo
 {
 class BeatClock;
 class MediaSource;
+class ExtendedSampleMemoryReadWriter;
 class Player;
 class PlayerAudioProcessor;
 
@@ -484,6 +485,21 @@ public:
     /** Reloop: back into the active loop at its entry (quantized); exit: the loop ends. */
     bool reloopOrExit (bool reloop);
     void jumpIntoLoop (bool flag);
+    /** A slice of the track for a sample pad: amount 0 cuts a new one (the
+        active loop while the source loops, else the auto-loop length from the
+        position, snapped, before it while playing backwards); another amount
+        varies the last one by mode (1 shift by slices, 2 length × 2^amount,
+        3 major and 4 minor scale degrees, 5 semitones). Result 1 and the new
+        memory (one reference for the caller), -1 when the slice lies outside
+        the track, 0 otherwise (no processor, source or reader; no memory). */
+    ExtendedSampleMemoryReadWriter* cutSlice (int& result, core::TimeRange& range, int amount, int mode);
+    const core::TimeRange& getLastSliceRange() const noexcept { return lastSlice; }
+    /** The rate the deck plays at (its processor's; 0 without one). */
+    double getSampleRate() const noexcept;
+    int getLastSliceSemitones() const noexcept { return lastSliceSemitones; }
+    /** The semitones of amount scale degrees (mode 3 major, 4 minor, 5
+        semitones themselves); amounts beyond 7 degrees stop at the octave. */
+    static int sliceSemitones (int mode, int amount) noexcept;
     double getAutoLoopBeats() const noexcept { return autoLoopBeats; }
     void setAutoLoopBeats (double beats) noexcept { autoLoopBeats = beats; }
     /** Answers whether the mode was taken. */
@@ -660,6 +676,8 @@ private:
     gorvi::CollectionTrackUnloader unloader { *this };
     PortLoadOptions portLoadOptions;
     double autoLoopBeats = 4.0;
+    core::TimeRange lastSlice;
+    int lastSliceSemitones = 0;
     bool modeSwitched = false;
     /** The sampler clock the last granted sync asked the start to wait for. */
     BeatClock* samplerSyncClock = nullptr;

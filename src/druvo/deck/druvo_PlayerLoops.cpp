@@ -9,6 +9,8 @@
 
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/media/druvo_MediaSource.h>
+#include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_SampleMemory.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -717,5 +719,86 @@ void Player::endLocatorPreview()
 void Player::requestStateRefresh (bool)
 {
     announcePlaybackStateChanged();
+}
+//==============================================================================
+int Player::sliceSemitones (int mode, int amount) noexcept
+{
+    static constexpr int majorUp[] { 0, 2, 4, 5, 7, 9, 11, 12 }, majorDown[] { 0, -1, -3, -5, -7, -8, -10, -12 };
+    static constexpr int minorUp[] { 0, 2, 3, 5, 7, 8, 10, 12 }, minorDown[] { 0, -2, -4, -5, -7, -9, -10, -12 };
+    const int degree = juce::jlimit (0, 7, std::abs (amount));
+    switch (mode)
+    {
+        case 3: return amount >= 0 ? majorUp[degree] : majorDown[degree];
+        case 4: return amount >= 0 ? minorUp[degree] : minorDown[degree];
+        case 5: return amount;
+        default: return 0;
+    }
+}
+
+double Player::getSampleRate() const noexcept { return processor != nullptr ? processor->getSampleRate() : 0.0; }
+
+ExtendedSampleMemoryReadWriter* Player::cutSlice (int& result, core::TimeRange& range, int amount, int mode)
+{
+    result = 0;
+    auto* source = processor != nullptr ? processor->getMediaSource() : nullptr;
+    auto* reader = source != nullptr ? source->getReader() : nullptr;
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return nullptr;
+
+    auto slice = lastSlice;
+    if (amount == 0)
+    {
+        lastSliceSemitones = 0;
+        if (isSourceLooping())
+            slice = getActiveLoop().range;
+        else
+        {
+            const double position = getElapsedPosition();
+            if (slice.getEnd() < position)
+                slice.length = 0.0;
+            slice.start = position;
+            if (snapSizeIndex != 8)
+                slice.start = position + processor->quantizePosition (snapSizeIndex, 0.0);
+            if (autoLoopBeats > 0.0)
+            {
+                double tempo = processor->getTempoAt (slice.start);
+                if (! (tempo > 0.0))
+                    tempo = 120.0;
+                slice.length = 60000.0 * autoLoopBeats / tempo;
+            }
+            if (isReversed())
+                slice.start -= slice.length;
+        }
+    }
+    else
+    {
+        switch (mode)
+        {
+            case 1: slice.start += amount * slice.length; break;
+            case 2: slice.length *= std::pow (2.0, (double) amount); break;
+            case 3:
+            case 4:
+            case 5: lastSliceSemitones = sliceSemitones (mode, amount); break;
+            default: break;
+        }
+    }
+    lastSlice = slice;
+    range = slice;
+
+    const double trackMs = source->getLengthMs();
+    if (! (slice.length > 0.0) || slice.getEnd() <= 0.0 || slice.start >= trackMs)
+    {
+        result = -1;
+        return nullptr;
+    }
+
+    const double rate = reader->sampleRate;
+    const auto start = (int32_t) std::llround (slice.start * rate / 1000.0);
+    const auto frames = (int32_t) std::llround (slice.length * rate / 1000.0);
+    auto* formats = MediaFormatManager::getInstance();
+    auto* memory = formats != nullptr ? formats->createSampleMemory (reader, start, frames, juce::jmin (rate, 44100.0), lastSliceSemitones)
+                                      : nullptr;
+    result = memory != nullptr ? 1 : 0;
+    return memory;
 }
 } // namespace druvo

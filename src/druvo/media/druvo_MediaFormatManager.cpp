@@ -4,6 +4,8 @@
 #include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 #include <druvo/media/druvo_MediaSource.h>
+#include <druvo/media/druvo_SampleMemory.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
@@ -229,6 +231,11 @@ MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
 
 MediaFormatManager::~MediaFormatManager()
 {
+    // Sample memories that outlive the manager (held by a memory track) give
+    // their track's reader back without it.
+    for (auto& entry : readerCache)
+        if (auto* memory = dynamic_cast<ExtendedSampleMemoryReadWriter*> (entry.second))
+            memory->getMemory().detachManager();
     if (settingsManager != nullptr)
         settingsManager->removeListener (this);
 }
@@ -458,6 +465,32 @@ MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, in
         error = unspecifiedError;
     }
     return source;
+}
+
+ExtendedSampleMemoryReadWriter* MediaFormatManager::createSampleMemory (ExtendedAudioFormatReader* reader, int32_t startSample,
+                                                                        int32_t sampleCount, double sampleRate, int32_t semitones)
+{
+    if (reader == nullptr || reader->sampleRate <= 0.0 || sampleCount <= 0)
+        return nullptr;
+    if (sampleRate <= 0.0)
+        sampleRate = juce::jmin (reader->sampleRate, 44100.0);
+    const auto memorySamples = (juce::int64) std::llround (sampleRate / reader->sampleRate * (double) sampleCount);
+    if (! fitsInAudioCache (memorySamples, (int32_t) reader->numChannels))
+    {
+        const auto title = TRANS ("Not enough available memory");
+        const auto text = TRANS ("You should increase your audio cache setting value in general preferences.");
+        juce::Logger::writeToLog (title + ": " + text);
+        if (auto& show = UiBehaviour::current().showMemoryWarning)
+            show (title, text);
+        return nullptr;
+    }
+    auto memory = std::make_unique<SampleMemoryReadWriterFromReader> (reader, startSample, sampleCount, sampleRate, semitones, this,
+                                                                     pitchShifters);
+    if (memory->lengthInSamples <= 0)
+        return nullptr;
+    auto* wrapper = new ExtendedSampleMemoryReadWriter (memory.release());
+    readerCache["SampleMemory_" + juce::String ((juce::int64) reinterpret_cast<std::intptr_t> (wrapper))] = wrapper;
+    return wrapper;
 }
 
 ExtendedAudioFormatReader* MediaFormatManager::getCachedReader (const juce::String& path) const

@@ -10,6 +10,7 @@
 
 #include <settings/settings_SettingsManager.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +18,9 @@
 namespace druvo
 {
 class MediaSource;
+class ExtendedSampleMemoryReadWriter;
+class PitchShifter;
+using PitchShifterFactory = std::function<std::unique_ptr<PitchShifter> (int semitones, double sampleRate, int blockSize)>;
 
 /** The load error codes of the media layer. */
 enum SampleLoadError : int32_t
@@ -125,6 +129,17 @@ public:
         with the error code set. The caller owns the source. */
     MediaSource* createMediaSource (const juce::String& path, int32_t& error);
 
+    /** A sample memory of a range of the reader (start and count in its
+        samples), at the rate given (0: the reader's, at most 44100), transposed
+        by semitones; filed under a "SampleMemory_" key, one reference for the
+        caller. Null, with a warning, when it does not fit the audio cache. */
+    ExtendedSampleMemoryReadWriter* createSampleMemory (ExtendedAudioFormatReader* reader, int32_t startSample, int32_t sampleCount,
+                                                        double sampleRate, int32_t semitones);
+
+    /** What transposes captures (the engine's time-stretcher); none: captures
+        are not transposed. */
+    void setPitchShifterFactory (PitchShifterFactory factory) { pitchShifters = std::move (factory); }
+
     /** Gives back one reference. */
     void releaseReader (ExtendedAudioFormatReader* reader);
 
@@ -157,6 +172,7 @@ private:
     class FormatList;
     std::unique_ptr<FormatList> mainFormats, previewFormats;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
+    PitchShifterFactory pitchShifters;
     settings::SettingsManager* settingsManager = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MediaFormatManager)

@@ -232,6 +232,12 @@ juce::String SamplePlayerComponent::skinId (const juce::String& part) const
 
 void SamplePlayerComponent::press()
 {
+    // An empty pad takes the loop (or a slice) of its sampler's deck. An
+    // armed capture bank fills consecutive pads instead, which this pad does
+    // not do yet: it then captures nothing.
+    const bool armed = ownerComponent != nullptr && ownerComponent->isCaptureArmed();
+    if (player.getMediaSource() == nullptr && ! armed && player.captureFromDeck (0, 0) != 0 && ownerComponent != nullptr)
+        ownerComponent->linkClockIfIdle();
     player.triggerPad();
     if (ownerComponent != nullptr)
         ownerComponent->setActivePad (this);
@@ -536,6 +542,12 @@ int SamplerComponent::padNumber (const SamplePlayerComponent* pad) const
 {
     const auto it = std::find (pads.begin(), pads.end(), pad);
     return it == pads.end() ? 0 : (int) (it - pads.begin()) + 1;
+}
+
+void SamplerComponent::linkClockIfIdle()
+{
+    if (sampler != nullptr && ! sampler->isAnySlotPlaying())
+        getControlBar().getEditor().setLinked (true);
 }
 
 void SamplerComponent::setCaptureMode (int mode)

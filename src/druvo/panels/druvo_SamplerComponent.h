@@ -177,6 +177,8 @@ public:
 
     void setCaptureMode (int mode);
     bool isCaptureArmed() const noexcept { return captureMode != 0; }
+    /** Links the sampler clock to its deck unless a pad of the sampler plays. */
+    void linkClockIfIdle();
     /** The mode of the bank chosen for the pads (0 a sample bank, 1 hot
         slicing, 5 hot chromatic). */
     void setBankMode (int mode) noexcept { bankMode = mode; }

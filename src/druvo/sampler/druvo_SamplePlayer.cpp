@@ -4,6 +4,9 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaSource.h>
+#include <druvo/media/druvo_SampleMemory.h>
+#include <druvo/deck/druvo_Player.h>
+#include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 
@@ -13,6 +16,7 @@
 #include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include <algorithm>
@@ -792,7 +796,15 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
 
     int32_t error = 0;
     MediaSource* source = nullptr;
-    if (auto* formats = MediaFormatManager::getInstance())
+    auto* memoryTrack = dynamic_cast<MemoryTrack*> (track.get());
+    if (auto* formats = MediaFormatManager::getInstance(); formats != nullptr && memoryTrack != nullptr)
+    {
+        if (auto* memory = memoryTrack->getSampleMemory())
+            if ((source = new (std::nothrow) MediaSource (memory, formats)) == nullptr)
+                formats->releaseReader (memory);
+        error = source != nullptr ? 0 : (int32_t) invalidFile;
+    }
+    else if (formats != nullptr)
         source = formats->createMediaSource (track->getFilePath(), error);
 
     // A sample of a bank brings its pad settings.
@@ -852,10 +864,42 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
         auto result = listenedAnalysis->getAnalysisResult();
         applyAnalysisResult (result.get());
     }
+    else if (memoryTrack != nullptr)
+    {
+        // A capture brings its own cut of the analysis and is never analysed.
+        auto result = memoryTrack->getAnalysisResult();
+        applyAnalysisResult (result.get());
+    }
 
     notifyTrackLoaded (requester, track);
     notifyTrackChanged (requester, track);
     return end (true, true);
+}
+
+int SamplePlayer::captureFromDeck (int slice, int mode)
+{
+    druvo::Player* deck = deckLookup ? deckLookup (getSamplerNumber() == 2 ? 1 : 0) : nullptr;
+    if (deck == nullptr)
+        return 0;
+    const auto& track = deck->getLoadedTrack();
+    if (track == nullptr || track->getAnalysisStatusKind() != tracks_db::AnalysisStatus::existing)
+        return 0;
+    int status = 0;
+    core::TimeRange range;
+    auto* memory = deck->cutSlice (status, range, slice, mode);
+    if (memory == nullptr)
+        return status;
+    auto* formats = MediaFormatManager::getInstance();
+    auto memoryTrack = createMemoryTrack (track->getId());
+    if (memoryTrack != nullptr)
+        memoryTrack->setSampleMemory (memory, range, deck->getSampleRate());
+    // The memory track holds its own use now.
+    if (formats != nullptr)
+        formats->releaseReader (memory);
+    if (memoryTrack == nullptr)
+        return 0;
+    setCaptureMode (0);
+    return loadTrack (this, core::Ref<tracks::Track> (memoryTrack.get()), true) ? 1 : 0;
 }
 
 uint32_t SamplePlayer::applyAnalysisResult (tracks_db::AnalysisResult* result)

@@ -37,6 +37,7 @@
 namespace druvo
 {
 class MediaSource;
+class Player;
 class SamplePlayerAudioProcessor;
 class SamplerAudioProcessor;
 
@@ -172,6 +173,13 @@ public:
     void setCaptureMode (int mode) noexcept { captureMode = mode; }
     virtual bool canLoadNow() const { return canLoad() && captureMode == 0; }
 
+    /** How the pad finds a deck of its session by index (0 deck A, 1 deck B). */
+    void setDeckLookup (std::function<druvo::Player* (int)> lookup) { deckLookup = std::move (lookup); }
+    /** Captures a slice of its deck (sampler 2: deck B, else deck A) into a
+        memory track and loads it: 1 when loaded; 0 without a deck, its
+        collection track or a finished analysis; else the deck's slice status. */
+    int captureFromDeck (int slice, int captureMode);
+
     // Loading
     bool loadTrack (core::Ref<tracks::Track> track, bool force, bool quiet, bool fromPort,
                     const gorvi::PlayerController* requester);
@@ -257,6 +265,7 @@ private:
     int loopSize = fullLoop;
     double clockTempo = 0.0;
     int captureMode = 0;
+    std::function<druvo::Player* (int)> deckLookup;
     std::vector<SamplePlayerListener*> listeners;
     SamplePlayerAudioProcessor* processor = nullptr;
     SamplerAudioProcessor* owningSampler = nullptr;

@@ -233,6 +233,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         for (int pad = 0; pad < numPads; ++pad)
         {
             auto player = core::Ref<SamplePlayer> (new SamplePlayer (s + 1, pad + 1, options.settings));
+            // An empty pad captures from a deck of this session.
+            player->setDeckLookup ([this] (int deck) { return deck >= 0 && deck < (int) decks.size() ? decks[(size_t) deck] : nullptr; });
             if (recorderFollower != nullptr)
                 player->addListener (recorderFollower.get());
             padControllers.push_back (std::make_unique<SamplePlayerComponent> (*player, s + 1, pad));

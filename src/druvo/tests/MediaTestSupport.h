@@ -10,6 +10,7 @@
 
 #include <mpg123.h>
 
+#include <cmath>
 #include <vector>
 
 namespace druvo::test
@@ -90,5 +91,68 @@ inline bool writeTestFile (juce::AudioFormat& format, const juce::File& file, in
 inline float testSignal (juce::int64 frame, int channel)
 {
     return (float) ((frame * (channel + 1)) % 30000 - 15000) / 32768.0f;
+}
+
+/** A deck's shared reader over a reader of the test (memory-resident unless
+    told), as the media format manager hands them out. */
+class TestDeckReader : public ExtendedAudioFormatReader
+{
+public:
+    explicit TestDeckReader (juce::AudioFormatReader* wrapped, bool resident = true)
+        : ExtendedAudioFormatReader (wrapped, true, resident, false) {}
+    const LoadedRange& getLoadedRange() override { return range; }
+    juce::int64 getMemoryLength() override { return lengthInSamples; }
+    juce::int64 getNonFiniteSamples() const override { return 0; }
+
+    LoadedRange range;
+};
+
+/** Float frames of a stereo sine (amplitude 0.5) or, at 0 Hz, of a constant 0.25. */
+class ToneReader : public juce::AudioFormatReader
+{
+public:
+    ToneReader (double hzToUse, juce::int64 length, double rate = 44100.0) : juce::AudioFormatReader (nullptr, "Tone"), hz (hzToUse)
+    {
+        sampleRate = rate;
+        bitsPerSample = 32;
+        lengthInSamples = length;
+        numChannels = 2;
+        usesFloatingPointData = true;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
+    {
+        for (int c = 0; c < numDest; ++c)
+            if (dest[c] != nullptr)
+                for (int i = 0; i < n; ++i)
+                    reinterpret_cast<float*> (dest[c])[offset + i] = valueAt (start + i);
+        return true;
+    }
+
+    float valueAt (juce::int64 frame) const noexcept
+    {
+        if (hz <= 0.0)
+            return 0.25f;
+        return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) frame / sampleRate);
+    }
+
+private:
+    double hz;
+};
+
+/** Writes a stereo 16-bit WAV of a sine of amplitude 0.5 at 44100 Hz. */
+inline juce::File writeToneWav (const juce::File& file, double seconds, double hz)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+    const int frames = (int) (seconds * 44100.0);
+    juce::AudioBuffer<float> buffer (2, frames);
+    ToneReader tone (hz, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, i, tone.valueAt (i));
+    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return file;
 }
 } // namespace druvo::test

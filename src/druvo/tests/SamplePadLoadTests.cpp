@@ -3,6 +3,7 @@
 // the errors of a missing file and of a stopped audio thread.
 
 #include "EngineTestSupport.h"
+#include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 #include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
 
@@ -29,20 +30,6 @@ using namespace druvo;
 namespace
 {
 namespace prop = tracks::property;
-
-juce::File writePadTone (const juce::File& file, double seconds)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    const int frames = (int) (seconds * 44100.0);
-    juce::AudioBuffer<float> buffer (2, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * i / 44100.0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
-}
 
 struct LoadLog : PartialSamplePlayerListener
 {
@@ -82,7 +69,7 @@ struct PadLoadFixture : ::testing::Test
     core::Ref<tracks::Track> sample (const juce::String& name, int warpMode = -1, int loopSize = -1, int playMode = -1)
     {
         core::Ref<tracks_db::test::HeldTrack> track (new tracks_db::test::HeldTrack());
-        track->values[prop::fullpath] = lube::Value::of<lube::StringType> (writePadTone (folder.getChildFile (name), 1.0).getFullPathName());
+        track->values[prop::fullpath] = lube::Value::of<lube::StringType> (druvo::test::writeToneWav (folder.getChildFile (name), 1.0, 660.0).getFullPathName());
         track->values[prop::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Loop"));
         if (warpMode >= 0)
             track->values[prop::warpMode] = lube::Value::of<lube::Int32Type> (warpMode);
