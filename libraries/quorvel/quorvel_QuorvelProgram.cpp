@@ -33,6 +33,7 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/widgets/druvo_CardWaitingWindow.h>
 #include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_SettingsPanel.h>
 #include <druvo/druvo_Engine.h>
@@ -275,7 +276,13 @@ int QuorvelProgram::initialiseBeforeInterface()
         options.settings = getSettings();
         // The real dialogs and waits, unless a test put its own in use.
         if (druvo::UiBehaviour::installed() == nullptr)
+        {
             options.behaviour = std::make_unique<druvo::UiBehaviour>();
+            options.behaviour->runWaitingWindow = druvo::runCardWaitingWindow;
+        }
+        // The card manager writes the input settings the card's switches give.
+        if (auto* cards = druvo::U46Manager::getInstance())
+            cards->setSettings (getSettings());
         engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);

@@ -25,7 +25,7 @@
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/base/druvo_SyncModes.h>
-#include <druvo/controllers/druvo_UsbPresence.h>
+#include <druvo/device/druvo_UsbPresence.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <lube/table/lube_ColumnsView.h>
@@ -252,7 +252,7 @@ TEST (EditionProgram, TheEightKnownCardsWithTheirAlternatives)
         { "DirectSound", "U46DJ", 44100, 2048, false, true, 1 },
         { "ASIO", "QuorvelAsioParvo44", 44100, 256, true, false, 0 },
         { "DirectSound", "Quorvel PARVO44 Sound Device", 44100, 2048, false, true, 1 },
-        { "ASIO", "Quorvel ASIO PARVO CONTROL PRO", 44100, 256, true, false, 0 },
+        { "ASIO", "Quorvel ASIO PARVO CONTROL PRO", 48000, 256, true, false, 0 },   // the card's own default rate
         { "DirectSound", "Quorvel PARVO CONTROL PRO", 44100, 2048, false, true, 1 },
         { "ASIO", "Gemini ASIO", 96000, 512, true, true, 0 },
         { "DirectSound", "Speakers (FirstMIX Master Out)", 96000, 512, true, true, 1 },
