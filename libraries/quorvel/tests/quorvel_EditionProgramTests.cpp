@@ -279,6 +279,45 @@ TEST (EditionProgram, TheEightKnownCardsWithTheirAlternatives)
     EXPECT_EQ (cards[7].outputChannels.countNumberOfSetBits(), 2);
 }
 
+TEST (EditionProgram, ThePreferredOnlyChoiceSkipsTheSystemEntriesAndNeverTakesTheDefault)
+{
+    ScopedFakeAudio audio;
+    auto* io = FakeAudioIO::current();
+    druvo::KnownAudioDevices known;
+    known.setDevices (TandroDjKvProgram::makeKnownAudioDevices());
+    const struct { bool preferredOnly; const char* present; bool found; int defaults; bool triesSystemRows; } cases[] = {
+        { true, "", false, 0, false },
+        { false, "", false, 1, true },
+        { true, "QuorvelAsioParvo44", true, 0, false },
+        { true, "U46DJ", false, 0, false },
+        { false, "U46DJ", true, 0, true },
+        { true, "Speakers (FirstMIX Master Out)", true, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        io->tried.clear();
+        io->opened.clear();
+        io->defaultOpens = 0;
+        io->presentDevice = c.present;
+        EXPECT_EQ (known.autoSelect (*io, c.preferredOnly), c.found);
+        EXPECT_EQ (io->defaultOpens, c.defaults);
+        // Rows 2, 4 and 6: tried only when every card may be chosen.
+        for (const char* row : { "DirectSound/U46DJ", "DirectSound/Quorvel PARVO44 Sound Device", "DirectSound/Quorvel PARVO CONTROL PRO" })
+        {
+            if (c.preferredOnly || ! c.found)
+            {
+                EXPECT_EQ (io->tried.contains (row), c.triesSystemRows) << row;
+            }
+        }
+        if (c.found && c.triesSystemRows)
+        {
+            EXPECT_TRUE (io->tried.contains (juce::String ("DirectSound/") + c.present));
+        }
+        EXPECT_EQ (io->opened, c.found ? juce::StringArray (c.present) : juce::StringArray());
+    }
+}
+
 TEST (EditionProgram, TheControllerSelectsAPreferredCardDuringStartUp)
 {
     ScopedFakeAudio audio;

@@ -7,6 +7,12 @@
 #include <druvo/device/druvo_U46.h>
 #include <druvo/device/druvo_UsbPresence.h>
 
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/druvo_Engine.h>
+#include <settings/settings_Setting.h>
+#include <settings/settings_SettingsManager.h>
+
+#include "EngineTestSupport.h"
 #include "ScopedBehaviour.h"
 
 #include <gtest/gtest.h>
@@ -425,4 +431,57 @@ TEST (PowerMonitor, EventsAndTheClocksCallTheHandlers)
         EXPECT_EQ (monitor.checkClocks (l.boot, l.mono), l.slept);
     EXPECT_EQ (suspends, 1);
     EXPECT_EQ (resumes, 1);
+}
+
+TEST (U46Manager, OnceEnabledItCopiesTheCardsInputStatesIntoTheInputSettings)
+{
+    tandro::test::OfflineDeviceSpec spec;
+    spec.name = "U46DJ";
+    test::OfflineAudio offline ({ spec }, "DirectSound");
+    Engine engine (test::OfflineEngine::optionsFor (offline, nullptr));
+    ASSERT_NE (engine.getAudioIO()->getCurrentDevice(), nullptr);
+    ASSERT_EQ (engine.getAudioIO()->getCurrentDevice()->getName(), "U46DJ");
+    engine.getKnownAudioDevices().registerBuiltInDevices();
+
+    settings::SettingsManager manager;
+    for (const auto id : { SettingIds::inputPreampLeft, SettingIds::inputPreampRight, SettingIds::controlMediaLeft,
+                           SettingIds::controlMediaRight, SettingIds::inputLevelLeft, SettingIds::inputLevelRight })
+    {
+        settings::Setting record (id);
+        record.define ("card" + juce::String (id), settings::PropertyValue ((int32_t) 9));
+        manager.watchSetting (record);
+    }
+    U46Manager cards;
+    cards.setSettings (&manager);
+    auto* card = U46::instance();
+    ASSERT_NE (card, nullptr);
+
+    const struct { bool connected; int first, second, mediaLeft, mediaRight; int preampLeft, preampRight, levelLeft, levelRight; } cases[] = {
+        { true, 1, 1, 0, 0, 40, 40, 1, 1 },
+        { true, 0, 2, 2, 1, 3, 0, 0, 0 },
+        { true, 2, 3, 0, 2, 0, 0, 1, 1 },
+        { false, 1, 1, 0, 0, 9, 9, 9, 9 },   // no card: nothing is written
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + " " + juce::String (c.second));
+        for (const auto id : { SettingIds::inputPreampLeft, SettingIds::inputPreampRight, SettingIds::inputLevelLeft, SettingIds::inputLevelRight })
+            manager.setValue (id, settings::PropertyValue ((int32_t) 9));
+        manager.setValue (SettingIds::controlMediaLeft, settings::PropertyValue ((int32_t) c.mediaLeft));
+        manager.setValue (SettingIds::controlMediaRight, settings::PropertyValue ((int32_t) c.mediaRight));
+        card->setState (c.connected, c.first, c.second, false);
+        cards.setEnabled (true);
+        EXPECT_EQ (cards.isEnabled(), ! c.connected);
+        EXPECT_EQ (manager.getValue (SettingIds::inputPreampLeft).getInt(), c.preampLeft);
+        EXPECT_EQ (manager.getValue (SettingIds::inputPreampRight).getInt(), c.preampRight);
+        EXPECT_EQ (manager.getValue (SettingIds::inputLevelLeft).getInt(), c.levelLeft);
+        EXPECT_EQ (manager.getValue (SettingIds::inputLevelRight).getInt(), c.levelRight);
+
+        // Once copied, later reports of the card change nothing.
+        manager.setValue (SettingIds::inputPreampLeft, settings::PropertyValue ((int32_t) 9));
+        cards.update();
+        EXPECT_EQ (manager.getValue (SettingIds::inputPreampLeft).getInt(), c.connected ? 9 : 9);
+        cards.setEnabled (false);
+    }
+    card->setState (false, -1, -1, false);
 }
