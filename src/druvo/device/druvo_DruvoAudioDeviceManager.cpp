@@ -127,6 +127,7 @@ juce::String DruvoAudioDeviceManager::setAudioDeviceSetup (const AudioDeviceSett
     AudioDeviceSettings w (setup);
     if (w.outputDeviceName.isEmpty() && w.inputDeviceName.isEmpty())
         return {};
+    lastRefusal = {};
 
     w.skipInputDeviceCheck = true;
 
@@ -139,7 +140,10 @@ juce::String DruvoAudioDeviceManager::setAudioDeviceSetup (const AudioDeviceSett
     for (std::size_t i = 0; i < validators.size(); ++i)
     {
         if (! validators[i]->validate (w, error, chosen))
+        {
+            lastRefusal = error;
             return error;
+        }
         if (index == -1 && validators[i]->usesAsioDriver (w))
         {
             known = true;
