@@ -33,6 +33,7 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
+#include <druvo/widgets/druvo_CardWaitingWindow.h>
 #include <druvo/panels/druvo_AudioSettings.h>
 #include <druvo/panels/druvo_SettingsPanel.h>
 #include <druvo/druvo_Engine.h>
@@ -280,7 +281,11 @@ int QuorvelProgram::initialiseBeforeInterface()
             // The media layer draws nothing: its capture warning is shown here.
             options.behaviour->showMemoryWarning = [] (const juce::String& title, const juce::String& text)
             { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text); };
+            options.behaviour->runWaitingWindow = druvo::runCardWaitingWindow;
         }
+        // The card manager writes the input settings the card's switches give.
+        if (auto* cards = druvo::U46Manager::getInstance())
+            cards->setSettings (getSettings());
         engine = std::make_unique<druvo::Engine> (std::move (options));
         std::vector<druvo::KnownAudioDevice> devices;
         getKnownAudioDevices (devices);

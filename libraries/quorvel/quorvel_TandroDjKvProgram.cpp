@@ -7,48 +7,11 @@
 
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
-#include <druvo/controllers/druvo_UsbPresence.h>
+#include <druvo/device/druvo_UsbPresence.h>
 
 #include <cstring>
 
 QUORVEL_DECLARE_EMBEDDED_FILES (editionPictures)
-
-namespace
-{
-druvo::KnownAudioDevice card (const char* type, const char* name, double rate, int block)
-{
-    druvo::KnownAudioDevice device;
-    device.typeName = type;
-    device.deviceName = name;
-    device.sampleRate = rate;
-    device.blockSize = block;
-    // A new descriptor: no input, outputs 0 and 1.
-    device.outputChannels.setRange (0, 2, true);
-    return device;
-}
-
-druvo::KnownAudioDevice validated (const char* name, druvo::AudioDeviceValidator* validator, bool optionCleared)
-{
-    auto device = card ("ASIO", name, 44100.0, 256);
-    if (validator != nullptr)
-        device.attachValidator (*validator);
-    device.option = ! optionCleared;
-    device.preferred = true;
-    return device;
-}
-
-druvo::KnownAudioDevice directSound (const char* name, double rate, int block, int outputs, int inputs,
-                                     const druvo::KnownAudioDevice& alternative)
-{
-    auto device = card ("DirectSound", name, rate, block);
-    device.outputChannels.clear();
-    device.outputChannels.setRange (0, outputs, true);
-    device.inputChannels.setRange (0, inputs, true);
-    device.hasInputChannels = device.hasOutputChannels = true;
-    device.alternatives.push_back (alternative);
-    return device;
-}
-}
 
 int TandroDjKvProgram::getMidiSettingsMode()
 {
@@ -66,28 +29,9 @@ TandroDjKvProgram::TandroDjKvProgram (const juce::String& nameToUse, const progr
 
 std::vector<druvo::KnownAudioDevice> TandroDjKvProgram::makeKnownAudioDevices()
 {
-    std::vector<druvo::KnownAudioDevice> list;
-    const auto tirvo = validated ("Quorvel ASIO Tirvo", druvo::U46Validator::getInstance(), true);
-    list.push_back (tirvo);
-    list.push_back (directSound ("U46DJ", 44100.0, 2048, 6, 4, tirvo));
-    const auto parvo = validated ("QuorvelAsioParvo44", druvo::Parvo44Validator::getInstance(), true);
-    list.push_back (parvo);
-    list.push_back (directSound ("Quorvel PARVO44 Sound Device", 44100.0, 2048, 6, 4, parvo));
-    const auto brast = validated ("Quorvel ASIO PARVO CONTROL PRO", druvo::BrastValidator::getInstance(), true);
-    list.push_back (brast);
-    list.push_back (directSound ("Quorvel PARVO CONTROL PRO", 44100.0, 2048, 6, 4, brast));
-
-    auto gemini = card ("ASIO", "Gemini ASIO", 96000.0, 512);
-    if (auto* validator = druvo::FirstMIXValidator::getInstance())
-        gemini.attachValidator (*validator);
-    gemini.preferred = true;
-    list.push_back (gemini);
-    auto speakers = directSound ("Speakers (FirstMIX Master Out)", 96000.0, 512, 2, 0, gemini);
-    speakers.inputChannels.clear();
-    speakers.hasInputChannels = false;
-    speakers.preferred = true;
-    list.push_back (speakers);
-    return list;
+    druvo::KnownAudioDevices list;
+    list.registerBuiltInDevices();
+    return list.getDevices();
 }
 
 void TandroDjKvProgram::getKnownAudioDevices (std::vector<druvo::KnownAudioDevice>& list)

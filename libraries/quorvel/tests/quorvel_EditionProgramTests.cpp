@@ -25,7 +25,7 @@
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/base/druvo_SyncModes.h>
-#include <druvo/controllers/druvo_UsbPresence.h>
+#include <druvo/device/druvo_UsbPresence.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 #include <lube/objects/lube_PropertyNames.h>
 #include <lube/table/lube_ColumnsView.h>
@@ -252,7 +252,7 @@ TEST (EditionProgram, TheEightKnownCardsWithTheirAlternatives)
         { "DirectSound", "U46DJ", 44100, 2048, false, true, 1 },
         { "ASIO", "QuorvelAsioParvo44", 44100, 256, true, false, 0 },
         { "DirectSound", "Quorvel PARVO44 Sound Device", 44100, 2048, false, true, 1 },
-        { "ASIO", "Quorvel ASIO PARVO CONTROL PRO", 44100, 256, true, false, 0 },
+        { "ASIO", "Quorvel ASIO PARVO CONTROL PRO", 48000, 256, true, false, 0 },   // the card's own default rate
         { "DirectSound", "Quorvel PARVO CONTROL PRO", 44100, 2048, false, true, 1 },
         { "ASIO", "Gemini ASIO", 96000, 512, true, true, 0 },
         { "DirectSound", "Speakers (FirstMIX Master Out)", 96000, 512, true, true, 1 },
@@ -277,6 +277,45 @@ TEST (EditionProgram, TheEightKnownCardsWithTheirAlternatives)
     EXPECT_EQ (cards[1].outputChannels.countNumberOfSetBits(), 6);
     EXPECT_EQ (cards[1].inputChannels.countNumberOfSetBits(), 4);
     EXPECT_EQ (cards[7].outputChannels.countNumberOfSetBits(), 2);
+}
+
+TEST (EditionProgram, ThePreferredOnlyChoiceSkipsTheSystemEntriesAndNeverTakesTheDefault)
+{
+    ScopedFakeAudio audio;
+    auto* io = FakeAudioIO::current();
+    druvo::KnownAudioDevices known;
+    known.setDevices (TandroDjKvProgram::makeKnownAudioDevices());
+    const struct { bool preferredOnly; const char* present; bool found; int defaults; bool triesSystemRows; } cases[] = {
+        { true, "", false, 0, false },
+        { false, "", false, 1, true },
+        { true, "QuorvelAsioParvo44", true, 0, false },
+        { true, "U46DJ", false, 0, false },
+        { false, "U46DJ", true, 0, true },
+        { true, "Speakers (FirstMIX Master Out)", true, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        io->tried.clear();
+        io->opened.clear();
+        io->defaultOpens = 0;
+        io->presentDevice = c.present;
+        EXPECT_EQ (known.autoSelect (*io, c.preferredOnly), c.found);
+        EXPECT_EQ (io->defaultOpens, c.defaults);
+        // Rows 2, 4 and 6: tried only when every card may be chosen.
+        for (const char* row : { "DirectSound/U46DJ", "DirectSound/Quorvel PARVO44 Sound Device", "DirectSound/Quorvel PARVO CONTROL PRO" })
+        {
+            if (c.preferredOnly || ! c.found)
+            {
+                EXPECT_EQ (io->tried.contains (row), c.triesSystemRows) << row;
+            }
+        }
+        if (c.found && c.triesSystemRows)
+        {
+            EXPECT_TRUE (io->tried.contains (juce::String ("DirectSound/") + c.present));
+        }
+        EXPECT_EQ (io->opened, c.found ? juce::StringArray (c.present) : juce::StringArray());
+    }
 }
 
 TEST (EditionProgram, TheControllerSelectsAPreferredCardDuringStartUp)

@@ -60,7 +60,11 @@ public:
         opened.add (device.deviceName);
         return true;
     }
-    bool openDefaultDevice() override { return false; }
+    bool openDefaultDevice() override
+    {
+        ++defaultOpens;
+        return false;
+    }
     juce::AudioIODevice* getCurrentDevice() override { return nullptr; }
     druvo::DruvoAudioDeviceManager& getDeviceManager() override { return manager; }
     void refreshCurrentDevice() override {}
@@ -71,6 +75,7 @@ public:
     druvo::DruvoAudioDeviceManager manager;
     juce::StringArray tried, opened;
     juce::String presentDevice;
+    int defaultOpens = 0;
 };
 
 struct FakeAudioIOFactory final : druvo::AudioIOFactory

@@ -28,8 +28,27 @@ namespace druvo
 class LayoutFactory;
 class UsbPresence;
 
+/** A window that waits for something outside the program (a sound card
+    being plugged in): whoever waits changes its text and ends it. */
+class WaitingWindow
+{
+public:
+    virtual ~WaitingWindow() = default;
+    virtual void setMessage (const juce::String& message) = 0;
+    /** Ends the wait with a result (1: what was awaited came). */
+    virtual void finish (int result) = 0;
+    virtual bool isWaiting() const = 0;
+};
+
 struct UiBehaviour
 {
+    /** Shows the waiting window (title, message, its one button's text,
+        which Escape and Return press too) always on top, and returns its
+        result when it ends: 0 from the button. shown hears the window once
+        it shows and null when it goes. Empty: nobody can answer, 0 at once. */
+    std::function<int (const juce::String& title, const juce::String& message, const juce::String& button,
+                       const std::function<void (WaitingWindow*)>& shown)> runWaitingWindow;
+
     /** Between two looks at whether the audio thread took a hand-over (the
         attempt, 0 to 999). Empty: sleeps 1 ms. */
     std::function<void (int attempt)> handOverWait;

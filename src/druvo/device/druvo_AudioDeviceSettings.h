@@ -5,6 +5,8 @@
 // type of that name; skipInputDeviceCheck lets an input device name that the
 // type does not list through (the device then opens without that input).
 
+#include <druvo/device/druvo_PowerMonitor.h>
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
@@ -12,6 +14,8 @@
 
 namespace druvo
 {
+class WaitingWindow;
+
 struct AudioDeviceSettings : juce::AudioDeviceManager::AudioDeviceSetup
 {
     AudioDeviceSettings() = default;
@@ -54,22 +58,53 @@ struct KnownAudioDevice
     void attachValidator (AudioDeviceValidator& v);
 };
 
-/** A check that every open request passes first (known sound cards). The
-    manager's list of them is injected; the program's list is empty so far. */
-class AudioDeviceValidator
+/** The check of one known sound card that every open request passes first:
+    it recognises the card in a set-up (its own driver by name, its system
+    device by a part of the name), tells whether the card is connected,
+    prepares it, and keeps the card's last device settings. A chosen set-up
+    of a card that is not there waits in the "plug in and power on" window
+    (through the behaviour in use) until the card answers or the DJ cancels.
+    Message thread. */
+class AudioDeviceValidator : private juce::Timer
 {
 public:
-    virtual ~AudioDeviceValidator() = default;
+    AudioDeviceValidator() = default;
+    AudioDeviceValidator (juce::String displayName, juce::String asioDriverName, juce::String directSoundName);
+    ~AudioDeviceValidator() override;
+
     /** False refuses the set-up with error holding the reason; chosen allows
         waiting for the card interactively. */
-    virtual bool validate (const AudioDeviceSettings& setup, juce::String& error, bool chosen) = 0;
+    virtual bool validate (const AudioDeviceSettings& setup, juce::String& error, bool chosen);
     /** Whether the set-up opens this card through its own driver. */
-    virtual bool usesAsioDriver (const AudioDeviceSettings& setup) = 0;
+    virtual bool usesAsioDriver (const AudioDeviceSettings& setup);
     virtual int getBlockSize() = 0;
     virtual double getSampleRate() = 0;
     virtual juce::BigInteger getInputChannels() = 0;
     virtual juce::BigInteger getOutputChannels() = 0;
     virtual void saveSettings (juce::AudioIODevice& device) = 0;
+    /** Readies the card; true when it answered. */
+    virtual bool prepare() { return false; }
+    virtual bool isPresent() { return false; }
+
+    juce::String getNotFoundMessage() const;
+    /** The waiting window's first line. */
+    juce::String getWaitingMessage() const;
+    const juce::String& getDisplayName() const noexcept { return displayName; }
+    const juce::String& getAsioDriverName() const noexcept { return asioDriverName; }
+    const juce::String& getDirectSoundName() const noexcept { return directSoundName; }
+    int getDotCount() const noexcept { return dotCount; }
+
+    /** The waiting window's tick (every 750 ms while it shows). */
+    void tick();
+
+protected:
+    juce::String displayName, asioDriverName, directSoundName;
+
+private:
+    void timerCallback() override { tick(); }
+
+    WaitingWindow* waiting = nullptr;   // while the wait shows
+    int dotCount = 0;
 };
 
 inline void KnownAudioDevice::attachValidator (AudioDeviceValidator& v)
@@ -98,19 +133,4 @@ inline void requestReset (juce::AudioIODevice* device)
         restartable->requestReset();
 }
 
-/** The power-event monitor: calls its handlers around system sleep. This
-    platform's monitor receives no power events, so the handlers never run. */
-class PowerMonitor
-{
-public:
-    PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler)
-        : onSuspend (std::move (suspendHandler)), onResume (std::move (resumeHandler))
-    {
-    }
-    void simulateSuspend() { if (onSuspend) onSuspend(); }
-    void simulateResume() { if (onResume) onResume(); }
-
-private:
-    std::function<void()> onSuspend, onResume;
-};
 } // namespace druvo

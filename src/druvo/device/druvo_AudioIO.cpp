@@ -1,6 +1,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
+#include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/device/druvo_RoutingPresets.h>
 #include <druvo/device/pace_AsioAudioIODevice.h>
 
@@ -75,6 +76,7 @@ std::unique_ptr<AudioIO> ConcreteAudioIOFactory::createAudioIO()
     ConcreteAudioIO::Options options;
     options.showWarning = showWarning;
     options.recorder = recorder;
+    options.validators = getDeviceManagerValidators();
     return std::make_unique<ConcreteAudioIO> (std::move (options));
 }
 

@@ -130,7 +130,7 @@ public:
     {
         int numInputChannels = 6;
         int numOutputChannels = 6;
-        std::vector<AudioDeviceValidator*> validators;          // none on this platform yet
+        std::vector<AudioDeviceValidator*> validators;          // the factory's: the known cards'
         DruvoAudioDeviceManager::DeviceTypeFactory deviceTypes;  // default: ALSA and JACK
         RecorderHooks* recorder = nullptr;                       // not owned
         int refreshPeriodMs = 2000;

@@ -1,6 +1,7 @@
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
 
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/device/druvo_KnownAudioDevices.h>
 
 #include <atomic>
 
@@ -126,6 +127,7 @@ juce::String DruvoAudioDeviceManager::setAudioDeviceSetup (const AudioDeviceSett
     AudioDeviceSettings w (setup);
     if (w.outputDeviceName.isEmpty() && w.inputDeviceName.isEmpty())
         return {};
+    lastRefusal = {};
 
     w.skipInputDeviceCheck = true;
 
@@ -138,7 +140,10 @@ juce::String DruvoAudioDeviceManager::setAudioDeviceSetup (const AudioDeviceSett
     for (std::size_t i = 0; i < validators.size(); ++i)
     {
         if (! validators[i]->validate (w, error, chosen))
+        {
+            lastRefusal = error;
             return error;
+        }
         if (index == -1 && validators[i]->usesAsioDriver (w))
         {
             known = true;
@@ -297,12 +302,16 @@ juce::StringArray DruvoAudioDeviceManager::getAllDeviceNames() const
 
 std::vector<DeviceTypeNames> DruvoAudioDeviceManager::getDeviceList() const
 {
-    // Known cards' alternative entries would be hidden here; the program
-    // knows no cards yet, so every name stays.
+    // A known card listed through its own driver is not listed again
+    // through the system's.
     std::vector<DeviceTypeNames> list;
+    const auto all = getAllDeviceNames();
+    auto* known = KnownAudioDevices::getInstance();
     for (auto* type : const_cast<DruvoAudioDeviceManager*> (this)->getAvailableDeviceTypes())
     {
         auto names = getDeviceNamesOfType (type->getTypeName());
+        if (known != nullptr)
+            known->hideAlternatives (names, all);
         if (! names.isEmpty())
             list.push_back ({ type->getTypeName(), names });
     }
@@ -348,12 +357,15 @@ juce::String DruvoAudioDeviceManager::getDeviceTypeNameFor (int itemId) const
 
 void DruvoAudioDeviceManager::suspendCardThread()
 {
-    // No sound-card control thread runs on this platform.
+    if (auto* card = U46::instance())
+        card->suspend();
 }
 
 void DruvoAudioDeviceManager::resumeAfterSuspend()
 {
-    if (auto* device = getCurrentAudioDevice())
+    if (auto* card = U46::instance())
+        card->resume();
+    if (auto* device = getCurrentAudioDevice(); device != nullptr && ! U46Validator::matchesDeviceName (device->getName()))
         requestReset (device);
 }
 } // namespace druvo

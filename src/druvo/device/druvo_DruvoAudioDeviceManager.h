@@ -83,6 +83,9 @@ public:
     PowerMonitor& getPowerMonitor() noexcept { return *powerMonitor; }
 
     const std::vector<AudioDeviceValidator*>& getValidators() const noexcept { return validators; }
+    /** The message of the validator that refused the last set-up (a known
+        card that is not there), empty when none refused it. */
+    const juce::String& getLastRefusal() const noexcept { return lastRefusal; }
 
 protected:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
@@ -92,6 +95,7 @@ private:
     static bool hasNotConnectedChannel (const juce::StringArray& names);
 
     std::vector<AudioDeviceValidator*> validators;
+    juce::String lastRefusal;
     DeviceTypeFactory typeFactory;
     bool autoSelect = false;
     AudioIO* audioIO = nullptr;

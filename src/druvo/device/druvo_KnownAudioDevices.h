@@ -6,12 +6,16 @@
 // listed card (or one of its alternatives) that is present.
 
 #include <druvo/device/druvo_AudioDeviceSettings.h>
+#include <druvo/device/druvo_SystemVolume.h>
+#include <druvo/device/druvo_U46.h>
 
 #include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
 #include <vector>
+
+namespace settings { class SettingsManager; }
 
 namespace druvo
 {
@@ -26,9 +30,10 @@ public:
     void setDevices (std::vector<KnownAudioDevice> devices);
     const std::vector<KnownAudioDevice>& getDevices() const noexcept { return devices; }
 
-    /** Opens the first present device through the audio interface (each
-        descriptor, then its alternatives); with preferredOnly only those
-        marked preferred are tried. True when one was opened. Message thread. */
+    /** Opens the first listed card that is present (with preferredOnly only
+        those marked preferred, and no validator waits); a card already in
+        use ends the search too. True when a card was found; without
+        preferredOnly and none found, the default device opens. Message thread. */
     bool autoSelect (AudioIO& audio, bool preferredOnly);
     /** The same on the running engine's audio interface (false without one). */
     bool autoSelect (bool preferredOnly);
@@ -39,108 +44,179 @@ public:
     /** The first descriptor with that device name and type, or null. */
     const KnownAudioDevice* find (const juce::String& deviceName, const juce::String& typeName) const;
 
+    /** Removes from names (one device type's) a known card's entry whose
+        other driver's device is among all: the same card is listed once. At
+        least one name always stays. */
+    void hideAlternatives (juce::StringArray& names, const juce::StringArray& all) const;
+
+    /** Fills the list with the built-in cards (the maker's, the FirstMIX's). */
+    void registerBuiltInDevices();
+
 private:
     std::vector<KnownAudioDevice> devices;
 };
 
-/** A validator that recognises one card by its driver's device name; the
-    card's fixed format is what it gives the descriptor. The cards are
-    Windows drivers: no device of this platform has their names. */
-class NamedCardValidator : public AudioDeviceValidator
+/** A USB card of the maker opened through the system: connected when its
+    vendor and product ids are on the bus; prepared by putting the system's
+    input and output levels of its device where the card wants them; its
+    last device settings in "<display name without spaces>.settings" of the
+    maker's folder. */
+class USBAudioOEMDeviceValidator : public AudioDeviceValidator, public volume::TraverserListener
 {
 public:
-    NamedCardValidator (juce::String driverName, int blockSize, double sampleRate, int inputs, int outputs);
+    struct Card
+    {
+        const char* displayName;
+        const char* asioDriverName;
+        const char* directSoundName;
+        const char* vendorId;
+        const char* productId;
+        const char* defaultInputs;
+        const char* defaultOutputs;
+        int defaultBlockSize;
+        double defaultSampleRate;
+        double inputLevel, outputLevel;
+    };
+    /** settingsFile: a default File for the maker's folder; traverser: null
+        for the system's mixer of the card's device. */
+    USBAudioOEMDeviceValidator (const Card& card, juce::File settingsFile = {},
+                                std::unique_ptr<volume::Traverser::Impl> traverser = nullptr);
+    ~USBAudioOEMDeviceValidator() override;
 
-    bool validate (const AudioDeviceSettings& setup, juce::String& error, bool chosen) override;
-    bool usesAsioDriver (const AudioDeviceSettings& setup) override;
-    int getBlockSize() override { return blockSize; }
-    double getSampleRate() override { return sampleRate; }
-    juce::BigInteger getInputChannels() override { return inputs; }
-    juce::BigInteger getOutputChannels() override { return outputs; }
-    void saveSettings (juce::AudioIODevice&) override {}
+    bool isPresent() override;
+    bool prepare() override;
+    void saveSettings (juce::AudioIODevice& device) override;
+    int getBlockSize() override;
+    double getSampleRate() override;
+    juce::BigInteger getInputChannels() override;
+    juce::BigInteger getOutputChannels() override;
+
+    virtual double getInputLevel() { return card.inputLevel; }
+    virtual double getOutputLevel() { return card.outputLevel; }
+    juce::String getDefaultInputChannels() const { return card.defaultInputs; }
+    juce::String getDefaultOutputChannels() const { return card.defaultOutputs; }
+
+    void deviceArrived (volume::Traverser&) override { prepare(); }
+
+    volume::Traverser& getTraverser() noexcept { return *traverser; }
+    juce::PropertiesFile* getSettingsFile() const noexcept { return settings.get(); }
+    static juce::PropertiesFile::Options settingsOptions (const juce::String& displayName);
 
 private:
-    juce::String driverName;
-    int blockSize;
-    double sampleRate;
-    juce::BigInteger inputs, outputs;
+    Card card;
+    std::unique_ptr<volume::Traverser> traverser;
+    std::unique_ptr<juce::PropertiesFile> settings;
 };
 
-/** The four validators, one process-wide object each (made on first use;
-    once deleted, not made again: the getter then gives null). */
-class U46Validator final : public NamedCardValidator
+/** The U46 card family: connected and prepared through the sound-card
+    control thread, which keeps its device settings too. */
+class U46Validator final : public AudioDeviceValidator, private juce::ChangeListener
 {
 public:
     static U46Validator* getInstance();
     static void deleteInstance();
     U46Validator();
+    ~U46Validator() override;
+
+    /** Contains "U46DJ" or is the card's own driver's name. */
+    static bool matchesDeviceName (const juce::String& deviceName);
+
+    bool isPresent() override;
+    bool prepare() override;
+    void saveSettings (juce::AudioIODevice& device) override;
+    int getBlockSize() override;
+    double getSampleRate() override;
+    juce::BigInteger getInputChannels() override;
+    juce::BigInteger getOutputChannels() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 };
 
-class Parvo44Validator final : public NamedCardValidator
+/** One card's process-wide validator: made on first use; once deleted at
+    shut-down, not made again (getInstance then gives null). */
+template <class Validator>
+class USBCardValidator : public USBAudioOEMDeviceValidator
 {
 public:
-    static Parvo44Validator* getInstance();
-    Parvo44Validator();
+    static Validator* getInstance();
+
+protected:
+    using USBAudioOEMDeviceValidator::USBAudioOEMDeviceValidator;
 };
 
-class BrastValidator final : public NamedCardValidator
+class Parvo44Validator final : public USBCardValidator<Parvo44Validator>
 {
 public:
-    static BrastValidator* getInstance();
-    BrastValidator();
+    static const Card card;
+    Parvo44Validator() : USBCardValidator (card) {}
 };
 
-class FirstMIXValidator final : public NamedCardValidator
+class BrastValidator final : public USBCardValidator<BrastValidator>
+{
+public:
+    static const Card card;
+    BrastValidator() : USBCardValidator (card) {}
+};
+
+class Brast2Validator final : public USBCardValidator<Brast2Validator>
+{
+public:
+    static const Card card;
+    Brast2Validator() : USBCardValidator (card) {}
+};
+
+class ZendoValidator final : public USBCardValidator<ZendoValidator>
+{
+public:
+    static const Card card;
+    ZendoValidator() : USBCardValidator (card) {}
+};
+
+/** The Gemini FirstMIX: a fixed format, nothing stored, nothing to prepare. */
+class FirstMIXValidator final : public AudioDeviceValidator
 {
 public:
     static FirstMIXValidator* getInstance();
     FirstMIXValidator();
+
+    bool isPresent() override;
+    bool prepare() override { return true; }
+    void saveSettings (juce::AudioIODevice&) override {}
+    int getBlockSize() override { return 512; }
+    double getSampleRate() override { return 96000.0; }
+    juce::BigInteger getInputChannels() override { return {}; }
+    juce::BigInteger getOutputChannels() override { return 15; }
 };
 
-/** What the program knows of the maker's USB sound card it controls through
-    the card's control library: whether the card is there and, for each of
-    its two input pairs, the input mode the card reports (0 phono, 1 line, 2
-    microphone, 3 Hi-Z on the second pair), with the flag that tells the
-    first pair's second microphone mode apart. This program links no control
-    library, so the card is reported connected only once a sound-card thread
-    sets the state; listeners hear every change on the message thread. */
-class U46 : public juce::ChangeBroadcaster
-{
-public:
-    U46() = default;
-    ~U46() override = default;
+/** The device manager's validators, in its order: U46, Parvo44, Brast,
+    Brast2, Zendo (the FirstMIX one is not among them). Null entries are
+    left out (after shut-down). */
+std::vector<AudioDeviceValidator*> getDeviceManagerValidators();
 
-    /** The process-wide card object, made on first use and deleted with the
-        framework's shut-down objects; null after that. Message thread. */
-    static U46* instance();
-
-    bool isConnected() const noexcept { return connected.load(); }
-    /** The mode reported for input pair 0 or 1 (-1 while none was reported or for other pairs). */
-    int getInputStatus (int pair) const noexcept;
-    /** Set when the first pair's microphone mode is the alternative one. */
-    bool getAlternativeFlag() const noexcept { return isInput12State3(); }
-    bool isInput12State3() const noexcept { return alternative.load(); }
-
-    /** The card's report (any thread); listeners are told asynchronously when it changed. */
-    void setState (bool isConnected, int firstPairStatus, int secondPairStatus, bool alternativeFlag);
-
-private:
-    std::atomic<bool> connected { false }, alternative { false };
-    std::array<std::atomic<int>, 2> status { { -1, -1 } };
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (U46)
-};
-/** The sound-card manager: switched on by the first run. */
-class U46Manager
+/** Copies the card's input pair states into the input settings once after
+    it is enabled (at first start), when the open device is the U46 card's. */
+class U46Manager : private juce::ChangeListener
 {
 public:
     static U46Manager* getInstance();
     static void deleteInstance();
+    U46Manager();
+    ~U46Manager() override;
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    /** The settings it writes (the program's; not owned). */
+    void setSettings (settings::SettingsManager* manager) noexcept { settingsManager = manager; }
+    void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept { return enabled; }
 
+    /** The preamp setting of an input pair's state: 3, 40 or 0. */
+    static int preampFor (int status) noexcept;
+    /** One copy, as after a change message of the card. */
+    void update();
+
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { update(); }
     bool enabled = false;
+    settings::SettingsManager* settingsManager = nullptr;
 };
 } // namespace druvo

@@ -121,10 +121,13 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
                                                       ! namesDevice);
     if (error.isNotEmpty() && namesDevice)
     {
+        // A known card that is not there says so in its own words, whatever
+        // the device list holds.
+        const bool cardRefused = error == druvoManager.getLastRefusal();
         const auto wanted = state->getStringAttribute ("audioOutputDeviceName");
         const auto typeName = state->getStringAttribute ("deviceType");
         druvoManager.refreshDevices();
-        const bool present = wanted.isEmpty()
+        const bool present = cardRefused || wanted.isEmpty()
                              || (typeName.isNotEmpty() ? druvoManager.getDeviceNamesOfType (typeName)
                                                        : druvoManager.getAllDeviceNames())
                                     .contains (wanted);

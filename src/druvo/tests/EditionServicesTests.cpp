@@ -7,7 +7,7 @@
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/mixer/druvo_MiniFxFactory.h>
 #include <druvo/druvo_Modules.h>
-#include <druvo/controllers/druvo_UsbPresence.h>
+#include <druvo/device/druvo_UsbPresence.h>
 
 #include <mapped/mapped_KeyboardPresetRegistry.h>
 #include <midi/midi_MidiMappingPreset.h>

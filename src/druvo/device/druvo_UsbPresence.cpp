@@ -1,4 +1,4 @@
-#include <druvo/controllers/druvo_UsbPresence.h>
+#include <druvo/device/druvo_UsbPresence.h>
 
 #include <druvo/base/druvo_UiBehaviour.h>
 #include <core/core_MessageThread.h>

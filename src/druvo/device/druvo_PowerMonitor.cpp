@@ -1,0 +1,63 @@
+#include <druvo/device/druvo_PowerMonitor.h>
+
+#include <time.h>
+
+namespace druvo
+{
+namespace
+{
+constexpr std::int64_t sleepThresholdNs = 1000000000;
+
+std::int64_t readClock (clockid_t clock)
+{
+    timespec now {};
+    clock_gettime (clock, &now);
+    return (std::int64_t) now.tv_sec * 1000000000 + now.tv_nsec;
+}
+}
+
+PowerMonitor::PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler, bool watchClocks)
+    : onSuspend (std::move (suspendHandler)), onResume (std::move (resumeHandler))
+{
+    if (watchClocks)
+    {
+        checkClocksNow();
+        startTimer (1000);
+    }
+}
+
+PowerMonitor::~PowerMonitor() { stopTimer(); }
+
+void PowerMonitor::handlePowerEvent (int eventCode)
+{
+    if (eventCode == querySuspend && onSuspend)
+        onSuspend();
+    else if (eventCode == resumeSuspend && onResume)
+        onResume();
+}
+
+bool PowerMonitor::checkClocks (std::int64_t bootTimeNs, std::int64_t monotonicNs)
+{
+    const auto offset = bootTimeNs - monotonicNs;
+    if (! haveOffset)
+    {
+        haveOffset = true;
+        offsetNs = offset;
+        return false;
+    }
+    const bool slept = offset - offsetNs > sleepThresholdNs;
+    // The offset only grows while asleep; keeping the latest folds the small
+    // drifts between the two readings.
+    offsetNs = offset;
+    if (! slept)
+        return false;
+    handlePowerEvent (querySuspend);
+    handlePowerEvent (resumeSuspend);
+    return true;
+}
+
+bool PowerMonitor::checkClocksNow()
+{
+    return checkClocks (readClock (CLOCK_BOOTTIME), readClock (CLOCK_MONOTONIC));
+}
+} // namespace druvo

@@ -1,0 +1,50 @@
+#pragma once
+
+// Tells its owner when the system is about to sleep and when it has woken.
+// Power events arrive as event codes (0: the system asks to suspend, 7: it
+// resumed; others mean nothing here). On this platform the monitor learns of
+// a sleep from the clocks: once a second it compares the boot-time clock,
+// which counts the time asleep, with the monotonic clock, which does not;
+// when the boot-time clock has run ahead by more than a second the system
+// slept, and the owner hears suspend, then resume. Message thread.
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace druvo
+{
+class PowerMonitor : private juce::Timer
+{
+public:
+    enum EventCode
+    {
+        querySuspend = 0,
+        resumeSuspend = 7
+    };
+
+    /** With watchClocks the clock check runs (every second). */
+    PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler, bool watchClocks = true);
+    ~PowerMonitor() override;
+
+    /** One power event: code 0 calls the suspend handler, code 7 the resume
+        handler, any other code nothing. */
+    void handlePowerEvent (int eventCode);
+
+    /** One look at the clocks (nanoseconds); true when a sleep was seen and
+        the handlers were told. The first look only takes the offset. */
+    bool checkClocks (std::int64_t bootTimeNs, std::int64_t monotonicNs);
+    bool checkClocksNow();
+
+    void simulateSuspend() { handlePowerEvent (querySuspend); }
+    void simulateResume() { handlePowerEvent (resumeSuspend); }
+
+private:
+    void timerCallback() override { checkClocksNow(); }
+
+    std::function<void()> onSuspend, onResume;
+    bool haveOffset = false;
+    std::int64_t offsetNs = 0;
+};
+} // namespace druvo
