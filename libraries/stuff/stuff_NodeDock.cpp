@@ -113,6 +113,7 @@ NodeDock::~NodeDock()
             entries[i].node->removeListener (this);
     }
     buttons.clear();
+    releasedButtons.clear();
     removePort (&buttonStyleInput);
 }
 
@@ -223,8 +224,16 @@ void NodeDock::removeEntry (int index)
     auto button = std::move (buttons[(size_t) index]);
     buttons.erase (buttons.begin() + index);
     removeChildComponent (button.get());
-    // A button being released is deleted once its own call has returned.
-    juce::MessageManager::callAsync ([gone = button.release()] { delete gone; });
+    // A button being released is deleted once its own call has returned;
+    // those still waiting at quit, when the loop turns no more, go with the
+    // dock.
+    releasedButtons.push_back (std::move (button));
+    if (releasedButtons.size() == 1)
+        juce::MessageManager::callAsync ([dock = juce::Component::SafePointer<NodeDock> (this)]
+        {
+            if (dock != nullptr)
+                dock->releasedButtons.clear();
+        });
     repaint();
 }
 

@@ -162,6 +162,9 @@ private:
     /** One per entry, made on its first activation. */
     std::vector<core::Ref<Browser>> entryBrowsers;
     std::vector<std::unique_ptr<NodeDockButton>> buttons;
+    // Buttons of removed entries, deleted at the next turn of the message
+    // loop (one may be in its own call when it goes) or with the dock.
+    std::vector<std::unique_ptr<NodeDockButton>> releasedButtons;
     NodeDockLayoutManager layout;
     NodeDockView* view = nullptr;
     int dragState = 0, dragStartX = 0, dragStartY = 0;

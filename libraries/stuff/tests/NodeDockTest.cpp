@@ -81,6 +81,28 @@ juce::MouseEvent pointerEvent (juce::Component& c, juce::Point<float> downAt, ju
 }
 }
 
+// A removed entry's button may be in its own call (a drag out of the dock),
+// so it goes at the next turn of the message loop; one still waiting when the
+// dock goes (at quit, when the loop turns no more) goes with the dock.
+TEST_F (NodeDockFixture, ARemovedEntrysButtonGoesAtTheNextTurnOrWithTheDock)
+{
+    dock.setEntries (links ({ { "/Music", 3 }, { "/History", 2 } }));
+    juce::Component::SafePointer<juce::Component> first (dock.getButton (0));
+    dock.removeEntry (0);
+    EXPECT_NE (first, nullptr) << "not while its own call may run";
+    settle();
+    EXPECT_EQ (first, nullptr);
+
+    auto other = std::make_unique<NodeDock>();
+    other->setEntries (links ({ { "/Music", 3 }, { "/History", 2 } }));
+    juce::Component::SafePointer<juce::Component> a (other->getButton (0)), b (other->getButton (1));
+    other->clear();
+    other.reset();
+    EXPECT_EQ (a, nullptr);
+    EXPECT_EQ (b, nullptr);
+    settle();
+}
+
 TEST_F (NodeDockFixture, AddEntryRefusesWhatDoesNotResolveAndDuplicates)
 {
     const struct
