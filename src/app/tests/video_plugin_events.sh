@@ -7,7 +7,11 @@
 # deck A, on the crossfader's side A, is no longer heard in the recorded
 # JACK output; switched off, it sounds again. While the stand-in reports
 # deck A in use, unticking "Use Video Plugin" asks "Unload video plugin";
-# Cancel keeps the plug-in and switches the setting back on.
+# Cancel keeps the plug-in and switches the setting back on. Its "Stand-in
+# Shell" command asks the program back: an unknown track's location is
+# empty, a take-over record stays the same, the crossfader moves fully left
+# at its word, and a question from a thread of its own is refused. Playing,
+# deck A's beat clock tells it where it stands in the bar.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -29,6 +33,7 @@ wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug
 click_id playPauseSlotA
 wait_until 30 output_is_loud || fail "deck A is not heard after its play button"
 wait_until 20 journal_has "playbackStateChanged deck A there" || fail "the plug-in did not hear deck A start: $(journal_lines)"
+wait_until 20 journal_has "beatClockChanged in range" || fail "the plug-in did not hear deck A's beat clock: $(journal_lines)"
 echo "deck A plays and the plug-in hears it"
 
 wait_for_id menuBar || fail "no menu bar shows"
@@ -71,6 +76,15 @@ choose_view_entry "Stand-in Crossfader"
 wait_until 20 journal_has "crossfader taken 0" || fail "choosing \"Stand-in Crossfader\" again did not reach the plug-in"
 wait_until 20 output_is_loud || fail "deck A stays silent after the take-over ended"
 echo "without the take-over deck A sounds again"
+
+# The plug-in asks the program back through its shell.
+choose_view_entry "Stand-in Shell"
+for line in 'getTrackLocation unknown ""' "getDataSourceRegistry set" "getTakeOverState kept" \
+            "getCrossfaderState 0.00" "getDeckPosition off the message thread -1"; do
+  wait_until 20 journal_has "$line" || fail "the stand-in's shell round lacks \"$line\": $(journal_lines)"
+done
+screenshot_window "$home/shell.png" 2>/dev/null && keep_screenshot "$home/shell.png" video_plugin_events_shell
+echo "the plug-in's shell answers and refuses a call from another thread"
 
 # Deck A in use by the plug-in: the unload asks, and Cancel keeps it.
 choose_view_entry "Stand-in Deck A Video"
