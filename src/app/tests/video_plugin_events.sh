@@ -11,7 +11,8 @@
 # Shell" command asks the program back: an unknown track's location is
 # empty, a take-over record stays the same, the crossfader moves fully left
 # at its word, and a question from a thread of its own is refused. Playing,
-# deck A's beat clock tells it where it stands in the bar.
+# deck A's beat clock tells it where it stands in the bar. Quitting unloads
+# it and leaves its skin patches in place.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -111,5 +112,8 @@ echo "Cancel kept the plug-in"
 
 stop_program
 [ "$(setting "Use Video Plugin")" != 0 ] || fail "\"Use Video Plugin\" is stored off after Cancel"
+# Quitting unloads the plug-in but leaves the skin as it is.
+journal_has shutdownPlugin || fail "quitting did not unload the plug-in: $(journal_lines)"
+journal_has layoutModificationsRemoved && fail "quitting took the plug-in's skin patches out"
 fail_on_problems
 echo "the video plug-in follows the mix, takes the crossfader over and stays when its unload is cancelled"

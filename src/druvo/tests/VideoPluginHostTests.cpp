@@ -221,12 +221,14 @@ TEST_F (VideoPluginHost, CommandNamesTicksAndPatchesComeFromThePlugin)
     EXPECT_TRUE (manager.isCommandTicked (0x20100));
     EXPECT_FALSE (manager.performCommand (0x20105));
 
-    // The stand-in's second record is marked skipped: only the first counts.
+    // The stand-in's second record is marked skipped and its third is of a
+    // kind the host does not know: only the first counts.
     auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
     ASSERT_NE (adapter, nullptr);
-    ASSERT_EQ (adapter->getNumLayoutModifications(), 2);
+    ASSERT_EQ (adapter->getNumLayoutModifications(), 3);
     EXPECT_TRUE (adapter->getLayoutModification (1)->skip);
-    EXPECT_EQ (adapter->getLayoutModification (2), nullptr);
+    EXPECT_EQ (adapter->getLayoutModification (2)->kind, 9);
+    EXPECT_EQ (adapter->getLayoutModification (3), nullptr);
     EXPECT_EQ (adapter->getLayoutModification (-1), nullptr);
 }
 

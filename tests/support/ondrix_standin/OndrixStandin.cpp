@@ -7,7 +7,8 @@
 // questions, moves the crossfader fully left and asks once from a thread of
 // its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
-// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"), two
+// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"; a
+// second record marked skipped and a third of an unknown kind that the host must pass over), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
 // the journal named by ONDRIX_STANDIN_JOURNAL (nothing without it).
@@ -100,6 +101,10 @@ public:
         skipped.skip = true;
         skipped.targetId = "fxLine";
         skipped.xml = "<block id=\"ondrixSkippedBlock\" class=\"ondrixStandin\"/>";
+        // A record of a kind the host does not know: it must be passed over.
+        unknownKind.targetId = "fxLine";
+        unknownKind.kind = 9;
+        unknownKind.xml = "<block id=\"ondrixUnknownKindBlock\" class=\"ondrixStandin\"/>";
     }
 
     ~StandinPlugin() override { journal ("destructor"); }
@@ -202,10 +207,10 @@ public:
             journal ("beatClockChanged out of range %.1f %.1f", beatRatio, barRatio);
     }
 
-    int getNumLayoutModifications() override { return 2; }
+    int getNumLayoutModifications() override { return 3; }
     pluginsdk::LayoutModification* getLayoutModification (int index) override
     {
-        return index == 0 ? &patch : index == 1 ? &skipped : nullptr;
+        return index == 0 ? &patch : index == 1 ? &skipped : index == 2 ? &unknownKind : nullptr;
     }
     void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
     void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
@@ -269,7 +274,7 @@ private:
 
     pluginsdk::PluginShell* shell = nullptr;
     bool positionHeard = false, sampleHeard = false, samplePlayHeard = false, clockHeard = false;
-    pluginsdk::LayoutModification patch, skipped;
+    pluginsdk::LayoutModification patch, skipped, unknownKind;
     StandinFormat format;
     juce::AudioFormat* formats[1] { &format };
     bool screenOn = false, deckAVideo = false;
