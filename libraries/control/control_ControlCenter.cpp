@@ -212,6 +212,12 @@ void ControlCenter::setTakeOverToken (const ControlAddress& address, int token)
         it->second = token;
 }
 
+int* ControlCenter::getTakeOverRecord (const ControlAddress& address)
+{
+    ensureTakeOverState (address);
+    return &takeOverTokens[address];
+}
+
 int ControlCenter::getTakeOverToken (const ControlAddress& address) const
 {
     auto it = takeOverTokens.find (address);

@@ -84,6 +84,9 @@ public:
     /** Sets the take-over token of an address that has take-over state. */
     void setTakeOverToken (const ControlAddress& address, int token);
     int getTakeOverToken (const ControlAddress& address) const;
+    /** The take-over record (the token) of an address, made when absent; it
+        stays at its place while the centre lives. */
+    int* getTakeOverRecord (const ControlAddress& address);
     void performWithTakeOver (NormalValueControl& control, const ControlCommand& command, ControlValue& cachedValue);
 
     // Queries

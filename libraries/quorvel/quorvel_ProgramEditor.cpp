@@ -2,6 +2,7 @@
 
 #include "quorvel_BuildFlags.h"
 #include "quorvel_CollectionListener.h"
+#include "quorvel_MessageMemoryFactory.h"
 #include "quorvel_ModalWindowKeeper.h"
 #include "quorvel_ToolDock.h"
 #include "quorvel_QuitWindowQueryComponent.h"
@@ -299,6 +300,11 @@ ProgramEditor::ProgramEditor (QuorvelProgram& p, skarn::Window& w, skarn::FullSc
         window.addComponentListener (plugins);
         pluginWindow = &window;
         plugins->isVideoPageOpen = [] { return druvo::PluginSettingsComponent::getOpenPage() != nullptr; };
+        plugins->purgeMessageMemory = []
+        {
+            if (auto* memory = getMessageMemoryFactory())
+                memory->trim();
+        };
         if (toolbar != nullptr)
             toolbar->getMenuBarModel().setMenuEditor ([] (druvo::MenuItemList& list, int menuIndex)
             {
@@ -369,6 +375,7 @@ ProgramEditor::~ProgramEditor()
     {
         plugins->unloadAll();
         plugins->isVideoPageOpen = [] { return false; };
+        plugins->purgeMessageMemory = [] {};
     }
     traceStep (editorEndPhase, 9, "tooltips, look-and-feel, body, skin engine");
     tooltipWindow.reset();

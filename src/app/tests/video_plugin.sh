@@ -7,7 +7,8 @@
 # dropped on deck A reaches it (trackLoaded 1 <path>). The View
 # menu shows "Stand-in Screen" right after "Full Screen"; choosing it
 # reaches the plug-in (performCommand 131328). The plug-in's skin patch, a
-# magenta block in the effect line, shows on screen. The Video page of the
+# magenta block in the effect line, shows on screen; its records marked
+# skipped or of an unknown kind are passed over. The Video page of the
 # preferences shows the footer "Stand-in 1.0". Unticking "Use Video Plugin"
 # there unloads the plug-in: the entry and the block go, the journal ends
 # with aboutToDetach, the deactivation, the destructor and shutdownPlugin,
@@ -38,6 +39,9 @@ block_magenta() {
   screenshot_id ondrixStandinBlock "$home/block.png" && [ "$(mean_colour "$home/block.png")" = "255 0 255" ]
 }
 wait_until 20 block_magenta || fail "the stand-in's block is not magenta: $(mean_colour "$home/block.png")"
+for passed_over in ondrixSkippedBlock ondrixUnknownKindBlock; do
+  is_id_shown "$passed_over" && fail "the stand-in's record \"$passed_over\" (skipped, or of an unknown kind) was applied"
+done
 read -r fx fy fw fh _ <<<"$(skin_bounds fxLine)"
 screenshot "$home/fxline.png" "$fx" "$fy" "$fw" "$fh"
 keep_screenshot "$home/fxline.png" video_plugin_fx_line

@@ -7,7 +7,12 @@
 # deck A, on the crossfader's side A, is no longer heard in the recorded
 # JACK output; switched off, it sounds again. While the stand-in reports
 # deck A in use, unticking "Use Video Plugin" asks "Unload video plugin";
-# Cancel keeps the plug-in and switches the setting back on.
+# Cancel keeps the plug-in and switches the setting back on. Its "Stand-in
+# Shell" command asks the program back: an unknown track's location is
+# empty, a take-over record stays the same, the crossfader moves fully left
+# at its word, and a question from a thread of its own is refused. Playing,
+# deck A's beat clock tells it where it stands in the bar. Quitting unloads
+# it and leaves its skin patches in place.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -29,6 +34,7 @@ wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug
 click_id playPauseSlotA
 wait_until 30 output_is_loud || fail "deck A is not heard after its play button"
 wait_until 20 journal_has "playbackStateChanged deck A there" || fail "the plug-in did not hear deck A start: $(journal_lines)"
+wait_until 20 journal_has "beatClockChanged in range" || fail "the plug-in did not hear deck A's beat clock: $(journal_lines)"
 echo "deck A plays and the plug-in hears it"
 
 wait_for_id menuBar || fail "no menu bar shows"
@@ -72,6 +78,15 @@ wait_until 20 journal_has "crossfader taken 0" || fail "choosing \"Stand-in Cros
 wait_until 20 output_is_loud || fail "deck A stays silent after the take-over ended"
 echo "without the take-over deck A sounds again"
 
+# The plug-in asks the program back through its shell.
+choose_view_entry "Stand-in Shell"
+for line in 'getTrackLocation unknown ""' "getDataSourceRegistry set" "getTakeOverState kept" \
+            "getCrossfaderState 0.00" "getDeckPosition off the message thread -1"; do
+  wait_until 20 journal_has "$line" || fail "the stand-in's shell round lacks \"$line\": $(journal_lines)"
+done
+screenshot_window "$home/shell.png" 2>/dev/null && keep_screenshot "$home/shell.png" video_plugin_events_shell
+echo "the plug-in's shell answers and refuses a call from another thread"
+
 # Deck A in use by the plug-in: the unload asks, and Cancel keeps it.
 choose_view_entry "Stand-in Deck A Video"
 wait_until 20 journal_has "performCommand 131330" || fail "choosing \"Stand-in Deck A Video\" did not reach the plug-in"
@@ -97,5 +112,8 @@ echo "Cancel kept the plug-in"
 
 stop_program
 [ "$(setting "Use Video Plugin")" != 0 ] || fail "\"Use Video Plugin\" is stored off after Cancel"
+# Quitting unloads the plug-in but leaves the skin as it is.
+journal_has shutdownPlugin || fail "quitting did not unload the plug-in: $(journal_lines)"
+journal_has layoutModificationsRemoved && fail "quitting took the plug-in's skin patches out"
 fail_on_problems
 echo "the video plug-in follows the mix, takes the crossfader over and stays when its unload is cancelled"

@@ -1,17 +1,24 @@
 #include <druvo/session_view/druvo_PluginInterface.h>
 
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/mixer/druvo_CrossFaderMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_MiniFx.h>
+#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 
+#include <control/control_ControlState.h>
+#include <maquillage/maquillage_DataSource.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_Program.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
+#include <task/task_TaskManager.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -65,6 +72,7 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 PluginInterface::~PluginInterface()
 {
     stopListeningToMixer();
+    dropClocks();
     if (object != nullptr)
     {
         store->removeListener (this);
@@ -100,9 +108,17 @@ bool PluginInterface::wantsNotifications (const char* family)
 void PluginInterface::readWantedFamilies()
 {
     wantsMixer = wantsNotifications ("Mixer");
-    for (const char* family : { "Fx", "SamplePlayer" })
-        wantsNotifications (family);
+    wantsNotifications ("Fx");
     wantsDecks = wantsNotifications ("Player");
+    wantsSamplers = wantsNotifications ("SamplePlayer");
+}
+
+bool PluginInterface::onMessageThread (const char* operation)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return true;
+    juce::Logger::writeToLog (juce::String ("Video plug-in: ") + operation + " called off the message thread, refused");
+    return false;
 }
 
 void PluginInterface::trackLoaded (int deckNumber, const juce::String& path)
@@ -311,6 +327,8 @@ void PluginInterface::settingChanged (settings::SettingsManager&, int32_t id)
 //==============================================================================
 double PluginInterface::getDeckPosition (int deck)
 {
+    if (! onMessageThread ("getDeckPosition"))
+        return -1.0;
     auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
     if (d == nullptr)
         return -1.0;
@@ -320,12 +338,16 @@ double PluginInterface::getDeckPosition (int deck)
 
 bool PluginInterface::canLoadDeck (int deck)
 {
+    if (! onMessageThread ("canLoadDeck"))
+        return false;
     auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr;
     return d != nullptr && d->canLoad();
 }
 
 void PluginInterface::reportDeckLoadError (int deck)
 {
+    if (! onMessageThread ("reportDeckLoadError"))
+        return;
     // The plug-in could not open the deck's file: the deck shows its
     // "Track Loading Error" as for a file it cannot find.
     if (auto* d = SessionComponent::getInstance() != nullptr ? SessionComponent::getPlayer (deck) : nullptr)
@@ -365,6 +387,8 @@ const juce::File& PluginInterface::getTemporaryFolder()
 
 void PluginInterface::sendCurrentState()
 {
+    if (! onMessageThread ("sendCurrentState"))
+        return;
     if (wantsNotifications ("Mixer"))
     {
         if (crossfader != nullptr)
@@ -380,17 +404,25 @@ void PluginInterface::sendCurrentState()
                     trackLoaded (deck->getDeckNumber(), track->getFilePath());
                 deck->sendCurrentState (this);
             }
-    wantsNotifications ("SamplePlayer");
+    if (wantsNotifications ("SamplePlayer") && SessionComponent::getInstance() != nullptr)
+        for (int sampler = 0; sampler < SessionComponent::numSamplers; ++sampler)
+            for (int pad = 0; pad < SessionComponent::getNumPads (sampler); ++pad)
+                if (auto* pads = SessionComponent::getSamplePlayer (sampler, pad))
+                    pads->sendCurrentState (&samplerForward);
 }
 
 void PluginInterface::setSettingValue (int settingId, int value)
 {
+    if (! onMessageThread ("setSettingValue"))
+        return;
     if (store != nullptr && store->hasSetting (settingId))
         store->setValue (settingId, settings::PropertyValue ((int32_t) value));
 }
 
 void PluginInterface::setFxState (int section, int selection, bool on, double depth, double amount)
 {
+    if (! onMessageThread ("setFxState"))
+        return;
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages != nullptr && messages->hasStopMessageBeenSent())
         return;
@@ -410,6 +442,8 @@ void PluginInterface::getFxState (int section, bool& on, int& selection, double&
     on = false;
     selection = 0;
     depth = amount = 0.0;
+    if (! onMessageThread ("getFxState"))
+        return;
     if (auto* fx = Session::fxSlotAt (section))
     {
         on = fx->isOn();
@@ -422,7 +456,7 @@ void PluginInterface::getFxState (int section, bool& on, int& selection, double&
 void PluginInterface::getCrossfaderState (float& leftGain, float& rightGain, float& position)
 {
     leftGain = rightGain = position = 0.0f;
-    if (crossfader != nullptr)
+    if (crossfader != nullptr && onMessageThread ("getCrossfaderState"))
     {
         crossfader->getGains (leftGain, rightGain);
         position = crossfader->getPosition();
@@ -431,6 +465,8 @@ void PluginInterface::getCrossfaderState (float& leftGain, float& rightGain, flo
 
 juce::String PluginInterface::runScript (const char* script)
 {
+    if (! onMessageThread ("runScript"))
+        return {};
     const auto text = boundedText (script);
     auto* layout = maquillage::LayoutManager::getInstance();
     return text.isNotEmpty() && layout != nullptr ? layout->evaluateScript (text) : juce::String();
@@ -438,6 +474,8 @@ juce::String PluginInterface::runScript (const char* script)
 
 bool PluginInterface::evaluateCondition (const char* script, int)
 {
+    if (! onMessageThread ("evaluateCondition"))
+        return false;
     const auto text = boundedText (script);
     auto* layout = maquillage::LayoutManager::getInstance();
     return text.isNotEmpty() && layout != nullptr && layout->evaluateScript (text) == "true";
@@ -568,8 +606,8 @@ bool activeLoopValid (Player* deck) { return deck != nullptr && deck->getActiveL
 #define TANDRO_PLUGIN_NOTIFY(position) \
     if (object != nullptr) object->notify##position()
 
-void PluginInterface::trackChanged (Player*) { TANDRO_PLUGIN_NOTIFY (109); }
-void PluginInterface::positionChanged (Player*, double) { TANDRO_PLUGIN_NOTIFY (113); }
+void PluginInterface::trackChanged (Player* deck) { followClock (deck); TANDRO_PLUGIN_NOTIFY (109); }
+void PluginInterface::positionChanged (Player* deck, double) { followClock (deck); TANDRO_PLUGIN_NOTIFY (113); }
 void PluginInterface::directionChanged (Player*, bool) { TANDRO_PLUGIN_NOTIFY (86); }
 void PluginInterface::playbackStateChanged (Player*, int, bool) { TANDRO_PLUGIN_NOTIFY (112); }
 void PluginInterface::pitchChanged (Player*, double, double, bool) { TANDRO_PLUGIN_NOTIFY (110); }
@@ -636,6 +674,8 @@ void PluginInterface::activeLoopChanged (Player* deck, LoopRange loop)
 //==============================================================================
 float PluginInterface::getCrossfaderSideLevel (int side)
 {
+    if (! onMessageThread ("getCrossfaderSideLevel"))
+        return 0.0f;
     if (mixer == nullptr)
         return 0.0f;
     return side == 0 ? mixer->getSideLevel1() : side == 1 ? mixer->getSideLevel2() : 0.0f;
@@ -648,6 +688,8 @@ juce::String PluginInterface::messageText (const juce::String& text, const juce:
 
 void PluginInterface::showMessage (int iconType, const char* title, const char* message)
 {
+    if (! onMessageThread ("showMessage"))
+        return;
     const auto programName = program::Program::getInstance() != nullptr ? program::getProgramName() : juce::String ("TandroDeck");
     const auto icon = iconType == 1 ? juce::MessageBoxIconType::QuestionIcon
                     : iconType == 2 ? juce::MessageBoxIconType::WarningIcon
@@ -676,6 +718,9 @@ void PluginInterface::notifyChannelFadersChanged()
 void PluginInterface::getChannelFaderLevel (int channel, float& level)
 {
     // Through the plug-in's own level hook, whichever manager runs.
+    level = 0.0f;
+    if (! onMessageThread ("getChannelFaderLevel"))
+        return;
     auto* fader = faderAt (channel);
     level = fader != nullptr ? fader->getLevel (true) : 0.0f;
     if (fader != nullptr)
@@ -684,6 +729,8 @@ void PluginInterface::getChannelFaderLevel (int channel, float& level)
 
 void PluginInterface::setChannelFaderLevel (int channel, float level, int)
 {
+    if (! onMessageThread ("setChannelFaderLevel"))
+        return;
     if (auto* fader = faderAt (channel); fader != nullptr && std::isfinite (level))
     {
         fader->setLevel (juce::jlimit (0.0f, 1.0f, level), true);
@@ -693,7 +740,172 @@ void PluginInterface::setChannelFaderLevel (int channel, float level, int)
 
 void PluginInterface::notifyChannelFaderChanged (int channel, int)
 {
+    if (! onMessageThread ("notifyChannelFaderChanged"))
+        return;
     if (auto* fader = faderAt (channel))
         fader->sendChangeMessage();
+}
+
+//==============================================================================
+namespace
+{
+// The collection track with that id, or null (no collection open).
+core::Ref<tracks::Track> collectionTrack (int trackId)
+{
+    auto* collection = getCollectionPort().getPointer();
+    auto rows = collection != nullptr && trackId > 0 ? collection->getMusicRows() : core::Ref<stuff::Rows>();
+    if (rows == nullptr)
+        return {};
+    return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRowById (lube::Id ((uint64_t) trackId)).get()));
+}
+} // namespace
+
+const char* PluginInterface::getTrackLocation (int trackId)
+{
+    // The text is the shell's, valid until the next call: a track's own
+    // path may change while the plug-in still reads it.
+    trackLocation.clear();
+    if (! onMessageThread ("getTrackLocation"))
+        return trackLocation.c_str();
+    const task::TaskManager::ScopedBoundedSuspend paused (program::getTaskManager(), "video plug-in track location");
+    if (auto track = collectionTrack (trackId))
+        trackLocation = track->getFilePath().toStdString();
+    return trackLocation.c_str();
+}
+
+void PluginInterface::markTrackPlayed (int trackId)
+{
+    if (! onMessageThread ("markTrackPlayed"))
+        return;
+    const task::TaskManager::ScopedBoundedSuspend paused (program::getTaskManager(), "video plug-in played track");
+    if (auto track = collectionTrack (trackId))
+        track->addStatusItem (playedStatusKind, 0.0f);
+}
+
+maquillage::DataSourceRegistry* PluginInterface::getDataSourceRegistry()
+{
+    return onMessageThread ("getDataSourceRegistry") ? maquillage::DataSourceRegistry::getInstance() : nullptr;
+}
+
+namespace
+{
+// A state of the plug-in's for every controller mapping and state listener;
+// an address whose parts are no bytes names no control.
+void broadcastPluginState (int family, int index, int control, const control::ControlValue& value)
+{
+    const auto isByte = [] (int v) { return v >= 0 && v <= 255; };
+    auto* centre = program::getControlCenter();
+    if (centre == nullptr || ! isByte (family) || ! isByte (index) || ! isByte (control))
+        return;
+    centre->broadcastState (control::ControlState (control::ControlAddress ((juce::uint8) family, (juce::uint8) index, (juce::uint8) control), value));
+}
+} // namespace
+
+void PluginInterface::broadcastLogicState (int family, int index, int control, bool value)
+{
+    if (onMessageThread ("broadcastLogicState"))
+        broadcastPluginState (family, index, control, control::ControlValue::logic (value));
+}
+
+void PluginInterface::broadcastIntegerState (int family, int index, int control, int value)
+{
+    if (onMessageThread ("broadcastIntegerState"))
+        broadcastPluginState (family, index, control, control::ControlValue::integer (value));
+}
+
+void* PluginInterface::getTakeOverState (control::ControlAddress address)
+{
+    auto* centre = program::getControlCenter();
+    if (! onMessageThread ("getTakeOverState") || centre == nullptr)
+        return nullptr;
+    return centre->getTakeOverRecord (address);
+}
+
+void PluginInterface::notifyFxChanged (int section)
+{
+    if (! onMessageThread ("notifyFxChanged"))
+        return;
+    if (auto* fx = Session::fxSlotAt (section))
+        fx->notifyChanged();
+}
+
+void PluginInterface::setCrossfaderPosition (double position, bool moveSlider, bool flag)
+{
+    auto* panel = SessionComponent::getInstance() != nullptr ? SessionComponent::getMixerComponent() : nullptr;
+    if (! onMessageThread ("setCrossfaderPosition") || panel == nullptr || ! std::isfinite (position))
+        return;
+    // Moving the slider alone leaves the engine to the plug-in's own gains.
+    panel->setCrossfader (juce::jlimit (0.0, 1.0, position), moveSlider, flag ? 1 : 0, moveSlider && ! flag);
+}
+
+//==============================================================================
+void PluginInterface::editorShownChanged (BeatGridController*, bool) { if (object != nullptr) object->notify81(); }
+void PluginInterface::beatRangeChanged (BeatGridController*) { if (object != nullptr) object->notify78(); }
+void PluginInterface::gridChanged (BeatGridController*) { if (object != nullptr) object->notify80(); }
+
+namespace
+{
+// A clock kept from a deck may have gone with the session (its processors
+// are freed at its end): only a clock some deck still holds is touched.
+bool isLiveDeckClock (const BeatClock* clock)
+{
+    if (clock == nullptr || SessionComponent::getInstance() == nullptr)
+        return false;
+    for (int i = 0; i < SessionComponent::numPlayers; ++i)
+        if (auto* d = SessionComponent::getPlayer (i); d != nullptr && static_cast<BeatClock*> (d->getAudioProcessor()) == clock)
+            return true;
+    return false;
+}
+} // namespace
+
+void PluginInterface::followClock (Player* deck)
+{
+    const int index = deck != nullptr ? deck->getDeckNumber() - 1 : -1;
+    if (index < 0 || index >= (int) deckClocks.size())
+        return;
+    auto* clock = static_cast<BeatClock*> (deck->getAudioProcessor());
+    auto& kept = deckClocks[(size_t) index];
+    if (clock == kept)
+        return;
+    if (isLiveDeckClock (kept))
+        kept->removeListener (this);
+    kept = clock;
+    if (kept != nullptr)
+        kept->addListener (this);
+}
+
+void PluginInterface::dropClocks()
+{
+    for (auto& clock : deckClocks)
+    {
+        if (isLiveDeckClock (clock))
+            clock->removeListener (this);
+        clock = nullptr;
+    }
+}
+
+std::pair<double, double> PluginInterface::beatClockRatios (const BeatClock& clock)
+{
+    const double a = std::abs (clock.msToNextBeat (tracks::BeatGridBase::oneBar, 0.0));
+    const double b = std::abs (clock.msToPreviousBeat (tracks::BeatGridBase::oneBar, 0.0));
+    const double c = std::abs (clock.msToPreviousBeat (tracks::BeatGridBase::sixteenBeats, 0.0));
+    const double bar = a + b;
+    if (! std::isfinite (bar) || bar <= 0.0 || ! std::isfinite (c))
+        return { 0.0, 0.0 };
+    return { 100.0 * b / bar, 100.0 * c / (4.0 * bar) };
+}
+
+void PluginInterface::beatClockChanged (BeatClock& clock, int sourceId)
+{
+    if (object == nullptr)
+        return;
+    const auto [beat, bar] = beatClockRatios (clock);
+    object->beatClockChanged (sourceId != 0, beat, bar);
+}
+
+void PluginInterface::beatClockTicked (BeatClock&, int, double, double)
+{
+    if (object != nullptr)
+        object->notify142();
 }
 } // namespace druvo

@@ -6,8 +6,11 @@
 // answer read from the plug-in is bounded: counts, indices and texts the
 // plug-in hands back are checked before use. Message thread.
 
+#include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_PlayerListener.h>
+#include <druvo/deck/druvo_SamplePlayerListener.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/waveform/druvo_TimeLineLayers.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
 #include <pluginsdk/pluginsdk_PluginObject.h>
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace druvo
 {
@@ -27,6 +31,8 @@ class CrossFaderMixerAudioProcessor;
 class DJMixerAudioProcessor;
 
 class PluginInterface : public PlayerListener,
+                        public BeatGridControllerListener,
+                        public BeatClockListener,
                         public pluginsdk::PluginShell,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
@@ -57,6 +63,10 @@ public:
     void readWantedFamilies();
     bool followsDecks() const noexcept { return wantsDecks; }
     bool followsMixer() const noexcept { return wantsMixer; }
+    bool followsSamplers() const noexcept { return wantsSamplers; }
+    /** What the sample players tell, passed on to the plug-in (the adapter
+        cannot be their listener itself: its deck listener shares the names). */
+    SamplePlayerListener& getSamplePlayerListener() noexcept { return samplerForward; }
     /** Tells the plug-in what a deck (1 = A) loaded; an empty path: it unloaded. */
     void trackLoaded (int deckNumber, const juce::String& path);
     void setControlFamily (juce::uint8 family);
@@ -148,6 +158,26 @@ public:
     void slipStateChanged (Player*, bool, bool) override;
     void duplicateRequested (Player*) override;
 
+    // BeatGridControllerListener: a deck's grid editor, segment and grid.
+    void editorShownChanged (BeatGridController*, bool) override;
+    void beatRangeChanged (BeatGridController*) override;
+    void gridChanged (BeatGridController*) override;
+
+    // BeatClockListener: where a clock stands in its bar and in sixteen beats.
+    void beatClockChanged (BeatClock& clock, int sourceId) override;
+    void beatClockTicked (BeatClock&, int, double, double) override;
+    /** The sampler clock's free-running value is not passed on. */
+    void beatClockValue (BeatClock&, double) override {}
+    /** The two percentages the plug-in is given for a clock: through the bar
+        and through sixteen beats (both 0 when the clock gives no bar). */
+    static std::pair<double, double> beatClockRatios (const BeatClock& clock);
+    /** Listens to the deck's clock (its audio processor), leaving the one
+        heard before for that deck; called again whenever the deck tells
+        something, since the session gives a deck its processor late. */
+    void followClock (Player* deck);
+    /** Stops listening to every deck's clock. */
+    void dropClocks();
+
     // juce::ChangeListener: the crossfader stage and the kept faders moved.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -162,18 +192,18 @@ public:
     // pluginsdk::PluginShell
     double getDeckPosition (int deck) override;
     float getCrossfaderSideLevel (int side) override;
-    const char* getTrackLocation (int) override { return ""; }
+    const char* getTrackLocation (int trackId) override;
     juce::pointer_sized_int attachNativeWindow (const char*, void*) override { return 0; }
     void recreateNativeWindow (const char*) override {}
     void detachNativeWindow (const char*) override {}
     control::ControlCenter* getControlCenter() override;
-    maquillage::DataSourceRegistry* getDataSourceRegistry() override { return nullptr; }
+    maquillage::DataSourceRegistry* getDataSourceRegistry() override;
     int getNumMonitors() override;
     juce::LookAndFeel* getLookAndFeel() override { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
     void showMessage (int iconType, const char* title, const char* message) override;
     juce::String makeString (const char* text, bool translate) override;
-    void broadcastLogicState (int, int, int, bool) override {}
-    void broadcastIntegerState (int, int, int, int) override {}
+    void broadcastLogicState (int family, int index, int control, bool value) override;
+    void broadcastIntegerState (int family, int index, int control, int value) override;
     settings::BoolPropertyEditor* createBoolEditor() override;
     settings::ListPropertyEditor* createListEditor (const juce::StringArray items) override;
     juce::Image createImage (int pixelFormat, int width, int height, bool clear, int imageType) override;
@@ -182,11 +212,11 @@ public:
     void sendCurrentState() override;
     void setSettingValue (int settingId, int value) override;
     void setFxState (int section, int selection, bool on, double depth, double amount) override;
-    void notifyFxChanged (int) override {}
+    void notifyFxChanged (int section) override;
     void getFxState (int section, bool& on, int& selection, double& depth, double& amount) override;
     /** The effect a plug-in's selection picks: selection - 1 from 2 on, else the first. */
     static int effectIndexForSelection (int selection) noexcept { return selection >= 2 ? selection - 1 : 0; }
-    void setCrossfaderPosition (double, bool, bool) override {}
+    void setCrossfaderPosition (double position, bool moveSlider, bool flag) override;
     void getCrossfaderState (float& leftGain, float& rightGain, float& position) override;
     void notifyChannelFadersChanged() override;
     void getChannelFaderLevel (int channel, float& level) override;
@@ -196,9 +226,11 @@ public:
     bool evaluateCondition (const char* script, int flag) override;
     bool canLoadDeckA() override { return canLoadDeck (0); }
     bool canLoadDeckB() override { return canLoadDeck (1); }
-    void* getTakeOverState (control::ControlAddress) override { return nullptr; }
+    void* getTakeOverState (control::ControlAddress address) override;
     void reportDeckLoadError (int deck) override;
-    void markTrackPlayed (int) override {}
+    void markTrackPlayed (int trackId) override;
+    /** The status kind a played track is given. */
+    static constexpr int32_t playedStatusKind = 9;
 
     /** A plug-in text, or empty: null, or longer than the limit. */
     static juce::String boundedText (const char* text, int limit = maximumTextLength);
@@ -208,6 +240,46 @@ public:
     std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> showAlert;
 
 private:
+    /** The shell is the message thread's: a call from another thread is
+        refused (and logged) before it touches anything. */
+    static bool onMessageThread (const char* operation);
+
+    class SamplerForward final : public SamplePlayerListener
+    {
+    public:
+        explicit SamplerForward (PluginInterface& o) : owner (o) {}
+        void sampleChanged (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify127); }
+        void sampleAboutToChange (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify126); }
+        void playPositionChanged (SamplePlayer*, double) override { notify (&pluginsdk::PluginObject::notify131); }
+        void playbackStateChanged (SamplePlayer*, int, bool) override { notify (&pluginsdk::PluginObject::notify130); }
+        void pitchChanged (SamplePlayer*, float, double) override { notify (&pluginsdk::PluginObject::notify128); }
+        void pitchModeChanged (SamplePlayer*, int) override { notify (&pluginsdk::PluginObject::notify129); }
+        void loopSwitchedOn (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify123); }
+        void loopSwitchedOff (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify124); }
+        void activeLoopChanged (SamplePlayer*, LoopRange) override { notify (&pluginsdk::PluginObject::notify122); }
+        void tempoChanged (SamplePlayer*, double) override { notify (&pluginsdk::PluginObject::notify117); }
+        void endWarningChanged (SamplePlayer*, bool) override { notify (&pluginsdk::PluginObject::notify119); }
+        void sampleInfoChanged (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify125); }
+        void loopRangeChanged (SamplePlayer*, double, double) override { notify (&pluginsdk::PluginObject::notify120); }
+        void gainChanged (SamplePlayer*, float) override { notify (&pluginsdk::PluginObject::notify133); }
+        void readyRangeChanged (SamplePlayer*, const core::TimeRange&) override { notify (&pluginsdk::PluginObject::notify118); }
+        void audioSettingsChanged (SamplePlayer*, double, int) override { notify (&pluginsdk::PluginObject::notify116); }
+        void loadingChanged (SamplePlayer*, bool, bool) override { notify (&pluginsdk::PluginObject::notify121); }
+        void notified (SamplePlayer*) override { notify (&pluginsdk::PluginObject::notify132); }
+        void volumeChanged (SamplePlayer*, float) override { notify (&pluginsdk::PluginObject::notify140); }
+        void muteChanged (SamplePlayer*, bool) override { notify (&pluginsdk::PluginObject::notify94); }
+        void syncChanged (SamplePlayer*, bool) override { notify (&pluginsdk::PluginObject::notify137); }
+        // The bend, the play mode and the loop size are not passed on.
+
+    private:
+        void notify (void (pluginsdk::PluginObject::*position)()) const
+        {
+            if (auto* o = owner.getObject())
+                (o->*position)();
+        }
+        PluginInterface& owner;
+    };
+
     struct ObjectDeleter { void operator() (pluginsdk::PluginObject* o) const { delete o; } };
 
     juce::String name;
@@ -219,7 +291,10 @@ private:
 
     bool active = false;
     bool tweakDepth = false;
-    bool wantsDecks = false, wantsMixer = false;
+    bool wantsDecks = false, wantsMixer = false, wantsSamplers = false;
+    std::array<BeatClock*, 2> deckClocks {};
+    SamplerForward samplerForward { *this };
+    std::string trackLocation; // the last text getTrackLocation handed out
     juce::Array<juce::AudioFormat*> registeredFormats;
     DJMixerAudioProcessor* mixer = nullptr;
     CrossFaderMixerAudioProcessor* crossfader = nullptr;

@@ -12,6 +12,7 @@
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 
@@ -78,6 +79,7 @@ VideoPluginManager::VideoPluginManager()
         }
     };
     isVideoPageOpen = [] { return false; };
+    purgeMessageMemory = [] {};
 }
 
 VideoPluginManager::~VideoPluginManager()
@@ -197,8 +199,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     adapter->aboutToDetach();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
-    for (const char* family : { "Fx", "SamplePlayer" })
-        adapter->wantsNotifications (family);
+    adapter->wantsNotifications ("Fx");
     connectFamilies (*adapter, false);
     if (auto* formats = MediaFormatManager::getInstance())
         for (auto* format : adapter->getRegisteredFormats())
@@ -276,13 +277,27 @@ void VideoPluginManager::connectFamilies (PluginInterface& adapter, bool connect
             if (connect)
             {
                 deck->addListener (static_cast<PlayerListener*> (&adapter));
+                adapter.followClock (deck);
                 const auto& track = deck->getLoadedTrack();
                 adapter.trackLoaded (deck->getDeckNumber(), track != nullptr ? track->getFilePath() : juce::String());
             }
             else
+            {
                 deck->removeListener (static_cast<PlayerListener*> (&adapter));
+                adapter.dropClocks();
+            }
         }
     }
+    if (adapter.wantsNotifications ("SamplePlayer") && SessionComponent::getInstance() != nullptr)
+        for (int sampler = 0; sampler < SessionComponent::numSamplers; ++sampler)
+            for (int pad = 0; pad < SessionComponent::getNumPads (sampler); ++pad)
+                if (auto* player = SessionComponent::getSamplePlayer (sampler, pad))
+                {
+                    if (connect)
+                        player->addListener (&adapter.getSamplePlayerListener());
+                    else
+                        player->removeListener (&adapter.getSamplePlayerListener());
+                }
 }
 
 void VideoPluginManager::publish (PluginInterface* adapter) noexcept
@@ -756,6 +771,7 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
     const bool reopen = audio != nullptr && audio->getCurrentDevice() != nullptr;
     if (reopen)
         audio->getDeviceManager().closeAudioDevice();
+    purgeMessageMemory();
     auto loader = std::move (it->second);
     loaders.erase (it);
     loader.reset();

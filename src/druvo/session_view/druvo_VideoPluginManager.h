@@ -129,6 +129,10 @@ public:
     std::function<void (int commandId, bool async)> invokeCommand;
     /** Whether the preferences window shows the Video page. */
     std::function<bool()> isVideoPageOpen;
+    /** Frees the message memory pool's free blocks (nothing unless the
+        program installs it): an unloaded plug-in's messages leave no pool
+        blocks behind. */
+    std::function<void()> purgeMessageMemory;
 
 private:
     void handleAsyncUpdate() override;

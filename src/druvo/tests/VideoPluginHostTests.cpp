@@ -8,6 +8,9 @@
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/settings/druvo_PluginSettings.h>
 
+#include <control/control_ControlCenter.h>
+#include <control/control_StateChangeListener.h>
+#include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
 #include <tracks/tracks_CueLoop.h>
 
@@ -211,18 +214,21 @@ TEST_F (VideoPluginHost, CommandNamesTicksAndPatchesComeFromThePlugin)
 {
     load ("full");
     EXPECT_EQ (manager.getCommandName (0x20100), "Stand-in Screen");
-    EXPECT_EQ (manager.getCommandName (0x20103), "");
+    EXPECT_EQ (manager.getCommandName (0x20103), "Stand-in Shell");
+    EXPECT_EQ (manager.getCommandName (0x20104), "");
     EXPECT_FALSE (manager.isCommandTicked (0x20100));
     EXPECT_TRUE (manager.performCommand (0x20100));
     EXPECT_TRUE (manager.isCommandTicked (0x20100));
     EXPECT_FALSE (manager.performCommand (0x20105));
 
-    // The stand-in's second record is marked skipped: only the first counts.
+    // The stand-in's second record is marked skipped and its third is of a
+    // kind the host does not know: only the first counts.
     auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
     ASSERT_NE (adapter, nullptr);
-    ASSERT_EQ (adapter->getNumLayoutModifications(), 2);
+    ASSERT_EQ (adapter->getNumLayoutModifications(), 3);
     EXPECT_TRUE (adapter->getLayoutModification (1)->skip);
-    EXPECT_EQ (adapter->getLayoutModification (2), nullptr);
+    EXPECT_EQ (adapter->getLayoutModification (2)->kind, 9);
+    EXPECT_EQ (adapter->getLayoutModification (3), nullptr);
     EXPECT_EQ (adapter->getLayoutModification (-1), nullptr);
 }
 
@@ -354,7 +360,36 @@ public:
     void crossfaderAssignmentChanged (int side, int channel) override { calls.add ("assignment " + juce::String (side) + " " + juce::String (channel)); }
     void channelFaderMoved (int channel, float level) override { calls.add ("channelFaderMoved " + juce::String (channel) + " " + juce::String (level, 2)); }
 
+    void notify78() override { calls.add ("78"); }
     void notify79() override { calls.add ("79"); }
+    void notify80() override { calls.add ("80"); }
+    void notify81() override { calls.add ("81"); }
+    void notify94() override { calls.add ("94"); }
+    void notify116() override { calls.add ("116"); }
+    void notify117() override { calls.add ("117"); }
+    void notify118() override { calls.add ("118"); }
+    void notify119() override { calls.add ("119"); }
+    void notify120() override { calls.add ("120"); }
+    void notify121() override { calls.add ("121"); }
+    void notify122() override { calls.add ("122"); }
+    void notify123() override { calls.add ("123"); }
+    void notify124() override { calls.add ("124"); }
+    void notify125() override { calls.add ("125"); }
+    void notify126() override { calls.add ("126"); }
+    void notify127() override { calls.add ("127"); }
+    void notify128() override { calls.add ("128"); }
+    void notify129() override { calls.add ("129"); }
+    void notify130() override { calls.add ("130"); }
+    void notify131() override { calls.add ("131"); }
+    void notify132() override { calls.add ("132"); }
+    void notify133() override { calls.add ("133"); }
+    void notify137() override { calls.add ("137"); }
+    void notify140() override { calls.add ("140"); }
+    void notify142() override { calls.add ("142"); }
+    void beatClockChanged (bool flag, double beatRatio, double barRatio) override
+    {
+        calls.add ("141 " + juce::String ((int) flag) + " " + juce::String (beatRatio, 2) + " " + juce::String (barRatio, 2));
+    }
     void notify82() override { calls.add ("82"); }
     void notify86() override { calls.add ("86"); }
     void notify87() override { calls.add ("87"); }
@@ -736,3 +771,215 @@ TEST_F (VideoPluginHost, TheStandInTakesTheEffectChoiceWrapped)
     EXPECT_FALSE (manager.performFxControl (0, nullptr));
 }
 } // namespace
+
+//==============================================================================
+TEST (VideoPluginSamplers, EachSamplerNotificationReachesItsPlace)
+{
+    ActiveAdapter a;
+    auto& l = a.adapter.getSamplePlayerListener();
+    struct Case { std::function<void()> call; const char* expected; };
+    const Case cases[] = {
+        { [&] { l.sampleChanged (nullptr); }, "127" },
+        { [&] { l.sampleAboutToChange (nullptr); }, "126" },
+        { [&] { l.playPositionChanged (nullptr, 5.0); }, "131" },
+        { [&] { l.playbackStateChanged (nullptr, 0, true); }, "130" },
+        { [&] { l.pitchChanged (nullptr, 0.0f, 1.0); }, "128" },
+        { [&] { l.pitchModeChanged (nullptr, 1); }, "129" },
+        { [&] { l.loopSwitchedOn (nullptr); }, "123" },
+        { [&] { l.loopSwitchedOff (nullptr); }, "124" },
+        { [&] { l.activeLoopChanged (nullptr, druvo::LoopRange()); }, "122" },
+        { [&] { l.tempoChanged (nullptr, 120.0); }, "117" },
+        { [&] { l.endWarningChanged (nullptr, true); }, "119" },
+        { [&] { l.sampleInfoChanged (nullptr); }, "125" },
+        { [&] { l.loopRangeChanged (nullptr, 0.0, 500.0); }, "120" },
+        { [&] { l.gainChanged (nullptr, -3.0f); }, "133" },
+        { [&] { l.readyRangeChanged (nullptr, core::TimeRange()); }, "118" },
+        { [&] { l.audioSettingsChanged (nullptr, 44100.0, 512); }, "116" },
+        { [&] { l.loadingChanged (nullptr, true, false); }, "121" },
+        { [&] { l.notified (nullptr); }, "132" },
+        { [&] { l.volumeChanged (nullptr, 0.5f); }, "140" },
+        { [&] { l.muteChanged (nullptr, true); }, "94" },
+        { [&] { l.syncChanged (nullptr, true); }, "137" },
+        // Not passed on.
+        { [&] { l.bendChanged (nullptr, true, false); }, "" },
+        { [&] { l.playModeChanged (nullptr, 1); }, "" },
+        { [&] { l.loopSizeChanged (nullptr, 4); }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        a.plugin->calls.clear();
+        c.call();
+        EXPECT_EQ (a.plugin->calls.joinIntoString ("|"), c.expected);
+    }
+
+    // Without an object nothing is reached and nothing breaks.
+    druvo::PluginInterface empty (nullptr);
+    empty.getSamplePlayerListener().sampleChanged (nullptr);
+}
+
+namespace
+{
+class FixedClock final : public druvo::BeatClock
+{
+public:
+    double msToPreviousBeat (int resolution, double) const override { return resolution == tracks::BeatGridBase::oneBar ? barBack : sixteenBack; }
+    double msToNextBeat (int resolution, double) const override { return resolution == tracks::BeatGridBase::oneBar ? barAhead : 0.0; }
+    double msToNearestBeat (int, double) const override { return 0.0; }
+    double getTempo (bool) const override { return 120.0; }
+    bool isRunning() const override { return true; }
+    bool hasTempoChanged() const override { return false; }
+    double barBack = 0.0, barAhead = 0.0, sixteenBack = 0.0;
+};
+} // namespace
+
+TEST (VideoPluginDecks, TheBeatClockGivesItsPlaceInTheBarAndInSixteenBeats)
+{
+    struct Case { double back, ahead, sixteen, beat, bar; };
+    const Case cases[] = {
+        { -500.0, 1500.0, -4500.0, 25.0, 56.25 },
+        { 0.0, 2000.0, 0.0, 0.0, 0.0 },
+        { -2000.0, 0.0, -8000.0, 100.0, 100.0 },
+        { 0.0, 0.0, -300.0, 0.0, 0.0 }, // no bar: no division by zero
+        { std::numeric_limits<double>::quiet_NaN(), 1.0, 0.0, 0.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        FixedClock clock;
+        clock.barBack = c.back;
+        clock.barAhead = c.ahead;
+        clock.sixteenBack = c.sixteen;
+        const auto [beat, bar] = druvo::PluginInterface::beatClockRatios (clock);
+        EXPECT_DOUBLE_EQ (beat, c.beat) << c.back << " " << c.ahead;
+        EXPECT_DOUBLE_EQ (bar, c.bar) << c.back << " " << c.ahead;
+    }
+
+    ActiveAdapter a;
+    FixedClock clock;
+    clock.barBack = -1000.0;
+    clock.barAhead = 1000.0;
+    clock.sixteenBack = -6000.0;
+    a.adapter.beatClockChanged (clock, 1);
+    a.adapter.beatClockTicked (clock, 1, 1.0, 0.0);
+    a.adapter.beatClockValue (clock, 0.5);
+    a.adapter.editorShownChanged (nullptr, true);
+    a.adapter.beatRangeChanged (nullptr);
+    a.adapter.gridChanged (nullptr);
+    EXPECT_EQ (a.plugin->calls.joinIntoString ("|"), "141 1 50.00 75.00|142|81|78|80");
+}
+
+namespace
+{
+struct StateRecorder final : public control::StateChangeListener
+{
+    void stateChanged (const control::ControlState& state) override { states.add (state.toString()); }
+    juce::StringArray states;
+};
+
+// The program's control centre, heard, for the shell's calls.
+class VideoPluginShellCentre : public ::testing::Test
+{
+protected:
+    VideoPluginShellCentre()
+    {
+        program::setControlCenter (&centre);
+        centre.addStateChangeListener (&recorder);
+    }
+    ~VideoPluginShellCentre() override
+    {
+        centre.removeStateChangeListener (&recorder);
+        program::setControlCenter (nullptr);
+    }
+    control::ControlCenter centre;
+    StateRecorder recorder;
+};
+} // namespace
+
+TEST_F (VideoPluginShellCentre, BroadcastsAndTakeOverRecordsGoThroughTheControlCentre)
+{
+    {
+        ActiveAdapter a;
+        a.adapter.broadcastLogicState (9, 1, 7, true);
+        a.adapter.broadcastIntegerState (9, 1, 8, 3);
+        a.adapter.broadcastLogicState (300, 1, 7, true); // no such family: nothing
+        a.adapter.broadcastIntegerState (9, -1, 8, 3);
+        ASSERT_EQ (recorder.states.size(), 2) << recorder.states.joinIntoString ("|");
+        EXPECT_EQ (recorder.states[0], control::ControlState (control::ControlAddress (9, 1, 7), control::ControlValue::logic (true)).toString());
+        EXPECT_EQ (recorder.states[1], control::ControlState (control::ControlAddress (9, 1, 8), control::ControlValue::integer (3)).toString());
+
+        const control::ControlAddress address (9, 1, 7);
+        void* first = a.adapter.getTakeOverState (address);
+        ASSERT_NE (first, nullptr);
+        EXPECT_EQ (a.adapter.getTakeOverState (address), first) << "the record is made once";
+        centre.setTakeOverToken (address, 5);
+        EXPECT_EQ (*static_cast<int*> (first), 5);
+        EXPECT_NE (a.adapter.getTakeOverState (control::ControlAddress (9, 1, 9)), first);
+
+        // Without a collection or a session: empty answers, nothing done.
+        const char* location = a.adapter.getTrackLocation (42);
+        ASSERT_NE (location, nullptr);
+        EXPECT_STREQ (location, "");
+        a.adapter.markTrackPlayed (42);
+        a.adapter.setCrossfaderPosition (0.25, true, true);
+        a.adapter.notifyFxChanged (0);
+        a.adapter.notifyFxChanged (-3);
+        EXPECT_NE (a.adapter.getDataSourceRegistry(), nullptr);
+    }
+}
+
+TEST_F (VideoPluginShellCentre, CallsOffTheMessageThreadAreRefused)
+{
+    {
+        ActiveAdapter a;
+        druvo::ChannelFaderWithVuMeterAudioProcessor fader (2, druvo::ChannelFaderWithVuMeterAudioProcessor::preFader);
+        fader.setLevel (0.7f, true);
+        a.adapter.setChannelFader (1, &fader);
+        double position = 0.0;
+        float side = -1.0f, level = -1.0f;
+        const char* location = nullptr;
+        void* record = &position;
+        bool condition = true;
+        std::thread other ([&]
+        {
+            position = a.adapter.getDeckPosition (0);
+            side = a.adapter.getCrossfaderSideLevel (0);
+            location = a.adapter.getTrackLocation (1);
+            record = a.adapter.getTakeOverState (control::ControlAddress (9, 1, 7));
+            a.adapter.getChannelFaderLevel (1, level);
+            a.adapter.setChannelFaderLevel (1, 0.1f, 0);
+            a.adapter.broadcastLogicState (9, 1, 7, true);
+            condition = a.adapter.evaluateCondition ("true", 0);
+        });
+        other.join();
+        EXPECT_EQ (position, -1.0);
+        EXPECT_EQ (side, 0.0f);
+        ASSERT_NE (location, nullptr);
+        EXPECT_STREQ (location, "");
+        EXPECT_EQ (record, nullptr);
+        EXPECT_EQ (level, 0.0f);
+        EXPECT_FLOAT_EQ (fader.getLevel (true), 0.7f) << "a refused call changed the fader";
+        EXPECT_FALSE (condition);
+        EXPECT_TRUE (recorder.states.isEmpty()) << recorder.states.joinIntoString ("|");
+        a.adapter.setChannelFader (1, nullptr);
+    }
+}
+
+TEST_F (VideoPluginHost, TheUnloadPurgesTheMessageMemoryBeforeTheLibraryGoes)
+{
+    load ("full");
+    manager.setAllPluginsActive();
+    int purges = 0;
+    bool destroyedFirst = false;
+    manager.purgeMessageMemory = [&]
+    {
+        ++purges;
+        destroyedFirst = lines().contains ("destructor");
+    };
+    manager.askToContinue = [] (const juce::String&, const juce::String&, std::function<void (bool)> answer) { answer (true); };
+    manager.unloadPluginNamed (druvo::getVideoPluginFileName(), false);
+    for (int i = 0; i < 5 && manager.getPendingRequest() != druvo::VideoPluginManager::none; ++i)
+        manager.runPendingRequest();
+    EXPECT_FALSE (manager.isLoaded (druvo::getVideoPluginFileName()));
+    EXPECT_EQ (purges, 1);
+    EXPECT_FALSE (destroyedFirst) << "the pool was purged after the plug-in went";
+    EXPECT_TRUE (lines().contains ("destructor"));
+}

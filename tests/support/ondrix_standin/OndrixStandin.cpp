@@ -2,9 +2,13 @@
 // offers two commands in the View menu ("Stand-in Screen", 0x20100, after
 // "Full Screen"; "Stand-in Crossfader", 0x20101, which takes the
 // crossfader over with the gains 0 and 1: side A silent, side B full; and
-// "Stand-in Deck A Video", 0x20102, after which it reports deck A in use),
+// "Stand-in Deck A Video", 0x20102, after which it reports deck A in use;
+// "Stand-in Shell", 0x20103, which asks the host's shell a round of
+// questions, moves the crossfader fully left and asks once from a thread of
+// its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
-// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"), two
+// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"; a
+// second record marked skipped and a third of an unknown kind that the host must pass over), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
 // the journal named by ONDRIX_STANDIN_JOURNAL (nothing without it).
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #define ONDRIX_EXPORT extern "C" __attribute__ ((visibility ("default")))
 
@@ -49,6 +54,7 @@ void journal (const char* format, ...)
 constexpr int screenCommand = 0x20100;
 constexpr int crossfaderCommand = 0x20101;
 constexpr int deckVideoCommand = 0x20102;
+constexpr int shellCommand = 0x20103;
 constexpr int shownSettingId = 1;
 constexpr int hiddenSettingId = 2;
 
@@ -57,6 +63,7 @@ const char* const menuDescription =
     "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131328\" Name=\"Stand-in Screen\" AfterCommandID=\"131157\"/>"
     "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131329\" Name=\"Stand-in Crossfader\" AfterCommandID=\"131328\"/>"
     "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131330\" Name=\"Stand-in Deck A Video\" AfterCommandID=\"131329\"/>"
+    "<AddEntry TopLevelMenuIndex=\"1\" CommandID=\"131331\" Name=\"Stand-in Shell\" AfterCommandID=\"131330\"/>"
     "</menu>";
 
 const char* const versionText =
@@ -94,6 +101,10 @@ public:
         skipped.skip = true;
         skipped.targetId = "fxLine";
         skipped.xml = "<block id=\"ondrixSkippedBlock\" class=\"ondrixStandin\"/>";
+        // A record of a kind the host does not know: it must be passed over.
+        unknownKind.targetId = "fxLine";
+        unknownKind.kind = 9;
+        unknownKind.xml = "<block id=\"ondrixUnknownKindBlock\" class=\"ondrixStandin\"/>";
     }
 
     ~StandinPlugin() override { journal ("destructor"); }
@@ -104,7 +115,8 @@ public:
     bool wantsNotifications (const char* family) override
     {
         journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
-        return family != nullptr && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0);
+        return family != nullptr
+               && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0 || std::strcmp (family, "SamplePlayer") == 0);
     }
     juce::AudioFormat** getMediaFormats (int& count) override
     {
@@ -130,6 +142,11 @@ public:
         {
             crossfaderTaken = ! crossfaderTaken.load();
             journal ("crossfader taken %d", crossfaderTaken.load() ? 1 : 0);
+            return true;
+        }
+        if (id == shellCommand)
+        {
+            askTheShell();
             return true;
         }
         if (id == deckVideoCommand)
@@ -178,10 +195,22 @@ public:
     void cueStateChanged (juce::uint8 deck, int state) override { journal ("cueStateChanged %d %d", (int) deck, state); }
     void cuePointChanged (juce::uint8 deck, double position, int valid) override { journal ("cuePointChanged %d %.0f %d", (int) deck, position, valid); }
     void activeLoopChanged (juce::uint8 deck, bool valid) override { journal ("activeLoopChanged %d %d", (int) deck, valid ? 1 : 0); }
-    int getNumLayoutModifications() override { return 2; }
+    // The samplers and the beat clock: the first of each is enough to tell.
+    void notify113() override { journalOnce (positionHeard, "positionChanged"); }
+    void notify127() override { journalOnce (sampleHeard, "sampleChanged"); }
+    void notify130() override { journalOnce (samplePlayHeard, "samplePlaybackStateChanged"); }
+    void beatClockChanged (bool, double beatRatio, double barRatio) override
+    {
+        if (beatRatio >= 0.0 && beatRatio <= 100.0 && barRatio >= 0.0 && barRatio <= 100.0)
+            journalOnce (clockHeard, "beatClockChanged in range");
+        else
+            journal ("beatClockChanged out of range %.1f %.1f", beatRatio, barRatio);
+    }
+
+    int getNumLayoutModifications() override { return 3; }
     pluginsdk::LayoutModification* getLayoutModification (int index) override
     {
-        return index == 0 ? &patch : index == 1 ? &skipped : nullptr;
+        return index == 0 ? &patch : index == 1 ? &skipped : index == 2 ? &unknownKind : nullptr;
     }
     void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
     void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
@@ -209,8 +238,43 @@ public:
     }
 
 private:
+    static void journalOnce (bool& done, const char* line)
+    {
+        if (! done)
+            journal ("%s", line);
+        done = true;
+    }
+
+    void askTheShell()
+    {
+        if (shell == nullptr)
+            return;
+        const char* location = shell->getTrackLocation (999999);
+        journal ("getTrackLocation unknown \"%s\"", location != nullptr ? location : "(null)");
+        journal ("getDataSourceRegistry %s", shell->getDataSourceRegistry() != nullptr ? "set" : "none");
+        const control::ControlAddress address ((juce::uint8) 9, (juce::uint8) 1, (juce::uint8) 7);
+        void* first = shell->getTakeOverState (address);
+        void* second = shell->getTakeOverState (address);
+        journal ("getTakeOverState %s", first != nullptr && first == second ? "kept" : "not kept");
+        shell->broadcastLogicState (9, 1, 7, true);
+        shell->broadcastIntegerState (9, 1, 8, 3);
+        shell->notifyFxChanged (0);
+        shell->notifyFxChanged (7);
+        shell->markTrackPlayed (999999);
+        shell->setCrossfaderPosition (0.0, true, true);
+        float left = -1.0f, right = -1.0f, position = -1.0f;
+        shell->getCrossfaderState (left, right, position);
+        journal ("getCrossfaderState %.2f", (double) position);
+        // The shell is the message thread's: from here it must refuse.
+        double offThread = 0.0;
+        std::thread asker ([this, &offThread] { offThread = shell->getDeckPosition (0); });
+        asker.join();
+        journal ("getDeckPosition off the message thread %.0f", offThread);
+    }
+
     pluginsdk::PluginShell* shell = nullptr;
-    pluginsdk::LayoutModification patch, skipped;
+    bool positionHeard = false, sampleHeard = false, samplePlayHeard = false, clockHeard = false;
+    pluginsdk::LayoutModification patch, skipped, unknownKind;
     StandinFormat format;
     juce::AudioFormat* formats[1] { &format };
     bool screenOn = false, deckAVideo = false;
