@@ -25,3 +25,10 @@ function(tandro_sanitize target)
     target_link_options(${target} PUBLIC -fsanitize=${TANDRO_SANITIZE} -fno-sanitize=vptr)
   endif()
 endfunction()
+
+# The framework is compiled here too, and its code is checked as ours is: a
+# write past the end of a string it built from damaged bytes went unseen while
+# it was not (the sanitizer saw only the heap it left broken, much later).
+if(TARGET juce_shared)
+  tandro_sanitize(juce_shared)
+endif()

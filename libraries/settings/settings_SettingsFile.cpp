@@ -1,10 +1,13 @@
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsGroup.h>
+#include <skarn_text/skarn_Strings.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 #include <xmlsafe/xmlsafe_XmlWriter.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace settings
 {
@@ -38,31 +41,50 @@ juce::File readingAsideFile (const juce::File& file)
 // The entries of a settings file that does not read whole (cut short, a
 // value nested too deep or broken by a hand edit): each "<VALUE" up to the
 // next is read on its own, and one that does not read is dropped with a log
-// line. Null when the text is not a settings file or no entry reads.
+// line. Null when the text is not a settings file or no entry reads. The
+// file is taken as bytes, not text: a damaged one may hold bytes that are not
+// UTF-8 (a character cut short), which would walk the framework's string
+// functions past the text's end; the XML reader checks each entry's bytes.
+std::string_view trimmedEnd (std::string_view text)
+{
+    while (! text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix (1);
+    return text;
+}
+
 std::unique_ptr<juce::XmlElement> readEntriesOneByOne (const juce::File& file)
 {
     if (file.getSize() > (juce::int64) maxFileBytes)
         return nullptr;
-    const auto text = file.loadFileAsString();
-    const int root = text.indexOf ("<PROPERTIES");
-    int start = text.indexOf (juce::jmax (root, 0), "<VALUE");
-    if (root < 0 || start < 0)
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return nullptr;
+    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    constexpr std::string_view valueTag ("<VALUE"), closing ("</PROPERTIES>"), nameAttribute ("name=\"");
+    const auto root = text.find ("<PROPERTIES");
+    auto start = root == std::string_view::npos ? root : text.find (valueTag, root);
+    if (start == std::string_view::npos)
         return nullptr;
 
     auto document = std::make_unique<juce::XmlElement> ("PROPERTIES");
-    while (start >= 0)
+    while (start != std::string_view::npos)
     {
-        const int next = text.indexOf (start + 6, "<VALUE");
-        auto entry = text.substring (start, next >= 0 ? next : text.length()).trimEnd();
-        if (next < 0 && entry.endsWith ("</PROPERTIES>"))
-            entry = entry.dropLastCharacters (13).trimEnd();
-        auto parsed = xmlsafe::parse (entry, file.getFullPathName());
+        const auto next = text.find (valueTag, start + valueTag.size());
+        auto entry = trimmedEnd (text.substr (start, next == std::string_view::npos ? std::string_view::npos : next - start));
+        if (next == std::string_view::npos && entry.size() >= closing.size() && entry.substr (entry.size() - closing.size()) == closing)
+            entry = trimmedEnd (entry.substr (0, entry.size() - closing.size()));
+        auto parsed = xmlsafe::parse (entry.data(), entry.size(), file.getFullPathName());
         if (parsed.wasOk() && parsed.element->hasTagName ("VALUE"))
             document->addChildElement (parsed.element.release());
         else
-            juce::Logger::writeToLog ("The setting \"" + entry.fromFirstOccurrenceOf ("name=\"", false, false).upToFirstOccurrenceOf ("\"", false, false).substring (0, 80)
+        {
+            const auto at = entry.find (nameAttribute);
+            auto name = at == std::string_view::npos ? std::string_view() : entry.substr (at + nameAttribute.size());
+            name = name.substr (0, std::min (name.find ('"'), (size_t) 80));
+            juce::Logger::writeToLog ("The setting \"" + skarn::stringFromUtf8OrLatin1 (name.data(), name.size())
                                       + "\" in the settings file cannot be read ("
                                       + (parsed.wasOk() ? juce::String ("not a value") : parsed.getErrorMessage()) + "); it is dropped");
+        }
         start = next;
     }
     return document->getNumChildElements() > 0 ? std::move (document) : nullptr;

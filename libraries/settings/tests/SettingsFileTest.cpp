@@ -598,6 +598,11 @@ TEST (SettingsFile, AFileThatDoesNotReadWholeKeepsEveryValueThatReadsOnItsOwn)
         { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE name=\"Name\" val=\"my na", "Name" },
         { "nested too deep", "<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  " + deep + "\n</PROPERTIES>\n", "Mapping" },
         { "broken markup in one value", "<PROPERTIES><VALUE name=\"Mapping\"><b></c></VALUE><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>", "Mapping" },
+        // Bytes that are not UTF-8: a character cut short inside one value's
+        // text and at the very end (the framework's string functions would
+        // walk past the end of such a text).
+        { "a character cut short inside a value", "<PROPERTIES>\n  <VALUE name=\"Name\" val=\"x\xf0\x9f\"/>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE name=\"Cut", "Name" },
+        { "a character cut short at the end", "<PROPERTIES>\n  <VALUE name=\"Count\" val=\"7\"/>\n  <VALUE name=\"Name\" val=\"\xe2\x82", "Name" },
     };
     for (const auto& c : cases)
     {
@@ -628,6 +633,25 @@ TEST (SettingsFile, AFileThatDoesNotReadWholeKeepsEveryValueThatReadsOnItsOwn)
         ASSERT_TRUE (file.save().wasOk());
         EXPECT_EQ (storedText (path, "Count"), "7");
     }
+}
+
+// One damaged byte does not change how the other entries read: a name in
+// UTF-8 beside it stays that name.
+TEST (SettingsFile, AValueInUtf8BesideBytesThatAreNotStaysAsItWas)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("s.settings");
+    const std::string bytes = "<PROPERTIES>\n  <VALUE name=\"Name\" val=\"M\xc3\xbcsik\"/>\n  <VALUE name=\"Count\" val=\"7\xff\"/>\n  <VALUE name=\"Cu";
+    ASSERT_TRUE (path.replaceWithData (bytes.data(), bytes.size()));
+    tandro::test::ScopedLogCapture log;
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto provider = allKinds();
+    file.addProvider (provider);
+    loadAll (file);
+    EXPECT_EQ (file.getValue (NameId).getString(), juce::String (juce::CharPointer_UTF8 ("M\xc3\xbcsik")));
+    EXPECT_TRUE (log.contains ("The setting \"Count\" in the settings file cannot be read")) << log.getLines().joinIntoString ("\n");
+    EXPECT_TRUE (log.contains ("The setting \"Cu\" in the settings file cannot be read")) << log.getLines().joinIntoString ("\n");
 }
 
 TEST (SettingsFile, TextAroundAProcessingInstructionIsReadWithoutHanging)

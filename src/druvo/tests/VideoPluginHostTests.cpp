@@ -963,6 +963,9 @@ TEST_F (VideoPluginShellCentre, CallsOffTheMessageThreadAreRefused)
     }
 }
 
+// Inside the namespace of its fixture, whose name the engine's class shares.
+namespace
+{
 TEST_F (VideoPluginHost, TheUnloadPurgesTheMessageMemoryBeforeTheLibraryGoes)
 {
     load ("full");
@@ -983,3 +986,4 @@ TEST_F (VideoPluginHost, TheUnloadPurgesTheMessageMemoryBeforeTheLibraryGoes)
     EXPECT_FALSE (destroyedFirst) << "the pool was purged after the plug-in went";
     EXPECT_TRUE (lines().contains ("destructor"));
 }
+} // namespace
