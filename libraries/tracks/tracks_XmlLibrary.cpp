@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace tracks
 {
@@ -84,12 +85,27 @@ bool isUsablePath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) || (path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':');
 }
+
+bool isLocationProperty (uint64_t property) { return property == p::fullpath || property == p::fileType || property == p::fileName; }
+
+std::mutex& locationValuesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 } // namespace
 
 //==============================================================================
 const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 {
     static const lube::Value empty;
+    if (isLocationProperty (property))
+    {
+        if (! located)
+            return empty;
+        const auto& made = getLocationValues();
+        return property == p::fullpath ? made.fullPath : property == p::fileType ? made.fileFormat : made.fileName;
+    }
     for (const auto& [key, value] : values)
         if (key == property)
             return value;
@@ -98,6 +114,9 @@ const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 
 void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
 {
+    // The location's values follow the location alone.
+    if (isLocationProperty (property))
+        return;
     for (auto& [key, held] : values)
         if (key == property)
         {
@@ -109,6 +128,8 @@ void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
 
 bool XmlTrackModel::hasValue (uint64_t property) const
 {
+    if (isLocationProperty (property))
+        return located;
     return std::any_of (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; });
 }
 
@@ -116,11 +137,25 @@ juce::String XmlTrackModel::getName() const { return getValue (p::name).serializ
 
 void XmlTrackModel::setLocation (const juce::String& path)
 {
+    const std::scoped_lock lock (locationValuesLock());
     location = path;
-    setValue (p::fullpath, lube::Value::of<lube::StringType> (path));
-    setValue (p::fileType, lube::Value::of<FileFormatType> (fileFormatOfFileKind (path)));
-    const auto slash = std::max (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
-    setValue (p::fileName, lube::Value::of<lube::StringType> (path.substring (slash + 1)));
+    located = true;
+    locationValues = nullptr;
+}
+
+const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const
+{
+    // Rows of one entry are read from the message thread and from an
+    // import's thread at once.
+    const std::scoped_lock lock (locationValuesLock());
+    if (locationValues == nullptr)
+    {
+        const auto slash = std::max (location.lastIndexOfChar ('/'), location.lastIndexOfChar ('\\'));
+        locationValues.reset (new LocationValues { lube::Value::of<lube::StringType> (location),
+                                                   lube::Value::of<FileFormatType> (fileFormatOfFileKind (location)),
+                                                   lube::Value::of<lube::StringType> (location.substring (slash + 1)) });
+    }
+    return *locationValues;
 }
 
 void XmlTrackModel::compact()
