@@ -273,6 +273,7 @@ bool XmlLibraryReader::read()
     limits.maxBytes = maxBytes;
     limits.blockBytes = size_t (256) << 10;
     const auto result = xmlsafe::parseFileStream (file, handler, limits);
+    sharedTexts.clear();
     juce::String whyNot;
     // A document of another kind is given up at its root.
     if (! result.wasOk() && result.stopped && ! handler.cancelled && ! finish (whyNot))
@@ -313,16 +314,16 @@ juce::String firstWord (const juce::String& text)
     return text.trimStart().upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false);
 }
 
-void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juce::String& value)
+void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juce::String& value, SharedTexts& shared)
 {
     int64_t i = 0;
     double d = 0.0;
     if (attribute == "Name") model.setValue (p::name, shortText (value));
-    else if (attribute == "Artist") model.setValue (p::artist, shortText (value));
-    else if (attribute == "Composer") model.setValue (p::producer, shortText (value));
-    else if (attribute == "Album") model.setValue (p::album, shortText (value));
-    else if (attribute == "Grouping") model.setValue (p::grouping, shortText (value));
-    else if (attribute == "Genre") model.setValue (p::genre, lube::Value::of<GenreType> (value));
+    else if (attribute == "Artist") model.setValue (p::artist, shortText (shared (value)));
+    else if (attribute == "Composer") model.setValue (p::producer, shortText (shared (value)));
+    else if (attribute == "Album") model.setValue (p::album, shortText (shared (value)));
+    else if (attribute == "Grouping") model.setValue (p::grouping, shortText (shared (value)));
+    else if (attribute == "Genre") model.setValue (p::genre, lube::Value::of<GenreType> (shared (value)));
     else if (attribute == "Size" && readsAsInteger (value, i)) model.setValue (p::size, lube::Value::of<lube::BytesType> (i));
     else if (attribute == "TotalTime" && readsAsInteger (value, i))
     {
@@ -343,7 +344,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Comments") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
     else if (attribute == "PlayCount" && readsAsInteger (value, i)) model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) i));
     else if (attribute == "Rating" && readsAsInteger (value, i)) model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) i));
-    else if (attribute == "Tonality") model.setValue (p::key, lube::Value::of<KeyType> (value));
+    else if (attribute == "Tonality") model.setValue (p::key, lube::Value::of<KeyType> (shared (value)));
     else if (attribute == "Location")
     {
         juce::String path;
@@ -352,8 +353,8 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
         else
             model.setLocation ({});
     }
-    else if (attribute == "Remixer") model.setValue (p::remixedBy, shortText (value));
-    else if (attribute == "Label") model.setValue (p::label, shortText (value));
+    else if (attribute == "Remixer") model.setValue (p::remixedBy, shortText (shared (value)));
+    else if (attribute == "Label") model.setValue (p::label, shortText (shared (value)));
     else if (attribute == "Mix") model.setValue (p::mixName, shortText (value));
 }
 
@@ -404,7 +405,7 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
                         current->setId (id);
                 }
                 else
-                    setRkbField (*current, attribute, value);
+                    setRkbField (*current, attribute, value, sharedTexts);
             }
         }
         else if (depth == 4 && current != nullptr && name == "TEMPO")
@@ -559,16 +560,16 @@ namespace
 {
 juce::String traktorPath (const juce::String& text) { return text.replace ("/:", juce::File::getSeparatorString()); }
 
-void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value)
+void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value, SharedTexts& shared)
 {
     if (attribute == "BITRATE") model.setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) (integerOf (value) / 1000)));
-    else if (attribute == "GENRE") model.setValue (p::genre, lube::Value::of<GenreType> (value));
-    else if (attribute == "LABEL") model.setValue (p::label, shortText (value));
+    else if (attribute == "GENRE") model.setValue (p::genre, lube::Value::of<GenreType> (shared (value)));
+    else if (attribute == "LABEL") model.setValue (p::label, shortText (shared (value)));
     else if (attribute == "COMMENT") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
-    else if (attribute == "REMIXER") model.setValue (p::remixedBy, shortText (value));
-    else if (attribute == "PRODUCER") model.setValue (p::producer, shortText (value));
+    else if (attribute == "REMIXER") model.setValue (p::remixedBy, shortText (shared (value)));
+    else if (attribute == "PRODUCER") model.setValue (p::producer, shortText (shared (value)));
     else if (attribute == "MIX") model.setValue (p::mixName, shortText (value));
-    else if (attribute == "KEY") model.setValue (p::key, lube::Value::of<KeyType> (value));
+    else if (attribute == "KEY") model.setValue (p::key, lube::Value::of<KeyType> (shared (value)));
     else if (attribute == "PLAYCOUNT") model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) integerOf (value)));
     else if (attribute == "RANKING") model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) integerOf (value)));
     else if (attribute == "PLAYTIME")
@@ -614,7 +615,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             cueType = -1;
             cueStart = cueLength = 0.0;
             if (const auto* v = find (attributes, "TITLE")) current->setValue (p::name, shortText (*v));
-            if (const auto* v = find (attributes, "ARTIST")) current->setValue (p::artist, shortText (*v));
+            if (const auto* v = find (attributes, "ARTIST")) current->setValue (p::artist, shortText (sharedTexts (*v)));
             current->setId (nextTrackId());
         }
         else if (depth == 4 && current != nullptr)
@@ -632,12 +633,12 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             }
             else if (name == "ALBUM")
             {
-                if (const auto* v = find (attributes, "TITLE")) current->setValue (p::album, shortText (*v));
+                if (const auto* v = find (attributes, "TITLE")) current->setValue (p::album, shortText (sharedTexts (*v)));
                 if (const auto* v = find (attributes, "TRACK")) current->setValue (p::track, lube::Value::of<TrackIndexType> ((int32_t) integerOf (*v)));
             }
             else if (name == "INFO")
                 for (const auto& [attribute, value] : attributes)
-                    setTraktorInfo (*current, attribute, value);
+                    setTraktorInfo (*current, attribute, value, sharedTexts);
             else if (name == "TEMPO")
             {
                 if (const auto* v = find (attributes, "BPM"))
@@ -863,10 +864,10 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
         return true;
     if (name == "Display")
     {
-        if (const auto* v = find (attributes, "Author")) current->setValue (p::artist, shortText (*v));
+        if (const auto* v = find (attributes, "Author")) current->setValue (p::artist, shortText (sharedTexts (*v)));
         if (const auto* v = find (attributes, "Title")) setVdjTitle (*current, *v);
-        if (const auto* v = find (attributes, "Genre")) current->setValue (p::genre, lube::Value::of<GenreType> (*v));
-        if (const auto* v = find (attributes, "Album")) current->setValue (p::album, shortText (*v));
+        if (const auto* v = find (attributes, "Genre")) current->setValue (p::genre, lube::Value::of<GenreType> (sharedTexts (*v)));
+        if (const auto* v = find (attributes, "Album")) current->setValue (p::album, shortText (sharedTexts (*v)));
         if (const auto* v = find (attributes, "Year")) current->setValue (p::year, lube::Value::of<YearType> ((int32_t) integerOf (*v)));
     }
     else if (name == "Infos")
@@ -896,7 +897,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
     }
     else if (name == "FAME")
     {
-        if (const auto* v = find (attributes, "Key")) current->setValue (p::key, lube::Value::of<KeyType> (*v));
+        if (const auto* v = find (attributes, "Key")) current->setValue (p::key, lube::Value::of<KeyType> (sharedTexts (*v)));
     }
     else if (name == "Comment")
     {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tracks
@@ -111,6 +112,18 @@ private:
     int64_t id;
     bool folder;
     juce::String name;
+};
+
+/** One copy of each text that many entries of a collection repeat (an
+    artist, an album, a genre, a key): the entries share its characters. */
+class SharedTexts
+{
+public:
+    const juce::String& operator() (const juce::String& text) { return *texts.insert (text).first; }
+    void clear() { texts = {}; }
+
+private:
+    std::unordered_set<juce::String> texts;
 };
 
 /** What a repository of an imported collection holds once its file is read. */
@@ -215,6 +228,8 @@ protected:
 
     XmlLibrary& library;
     std::vector<XmlTrackModel::Ptr> readTracks;
+    /** Forgotten once the reading ends (the entries keep what they share). */
+    SharedTexts sharedTexts;
 
 private:
     juce::File file;
