@@ -111,7 +111,7 @@ std::unique_ptr<lube::CommandResult> CreatePlaylistFolderCommand::execute()
 {
     core::Ref<stuff::Node> node;
     auto status = create (name.isEmpty() ? getDefaultName() : name, true, node);
-    if (lube::succeeded (status.get()) && node != nullptr && node->isRenamable())
+    if (lube::succeeded (status.get()) && opensName && node != nullptr && node->isRenamable())
         requestRename (*node);
     return status;
 }

@@ -102,6 +102,15 @@ public:
     juce::String getName() const override { return "create-playlist-folder"; }
     juce::String getDefaultName() const override { return juce::translate ("Untitled Folder"); }
     std::unique_ptr<lube::CommandResult> execute() override;
+
+    /** For work that names its folders itself, away from the DJ (a
+        migration's thread): no name editor is asked for, which would reach
+        the collection's view from that thread and hold the new node past
+        the collection's end. */
+    void leaveNameClosed() noexcept { opensName = false; }
+
+private:
+    bool opensName = true;
 };
 
 /** Imports one playlist file as a new playlist under the target: the

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace tracks
 {
@@ -84,12 +85,27 @@ bool isUsablePath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) || (path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':');
 }
+
+bool isLocationProperty (uint64_t property) { return property == p::fullpath || property == p::fileType || property == p::fileName; }
+
+std::mutex& locationValuesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 } // namespace
 
 //==============================================================================
 const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 {
     static const lube::Value empty;
+    if (isLocationProperty (property))
+    {
+        if (! located)
+            return empty;
+        const auto& made = getLocationValues();
+        return property == p::fullpath ? made.fullPath : property == p::fileType ? made.fileFormat : made.fileName;
+    }
     for (const auto& [key, value] : values)
         if (key == property)
             return value;
@@ -98,6 +114,9 @@ const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 
 void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
 {
+    // The location's values follow the location alone.
+    if (isLocationProperty (property))
+        return;
     for (auto& [key, held] : values)
         if (key == property)
         {
@@ -109,6 +128,8 @@ void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
 
 bool XmlTrackModel::hasValue (uint64_t property) const
 {
+    if (isLocationProperty (property))
+        return located;
     return std::any_of (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; });
 }
 
@@ -116,11 +137,25 @@ juce::String XmlTrackModel::getName() const { return getValue (p::name).serializ
 
 void XmlTrackModel::setLocation (const juce::String& path)
 {
+    const std::scoped_lock lock (locationValuesLock());
     location = path;
-    setValue (p::fullpath, lube::Value::of<lube::StringType> (path));
-    setValue (p::fileType, lube::Value::of<FileFormatType> (fileFormatOfFileKind (path)));
-    const auto slash = std::max (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
-    setValue (p::fileName, lube::Value::of<lube::StringType> (path.substring (slash + 1)));
+    located = true;
+    locationValues = nullptr;
+}
+
+const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const
+{
+    // Rows of one entry are read from the message thread and from an
+    // import's thread at once.
+    const std::scoped_lock lock (locationValuesLock());
+    if (locationValues == nullptr)
+    {
+        const auto slash = std::max (location.lastIndexOfChar ('/'), location.lastIndexOfChar ('\\'));
+        locationValues.reset (new LocationValues { lube::Value::of<lube::StringType> (location),
+                                                   lube::Value::of<FileFormatType> (fileFormatOfFileKind (location)),
+                                                   lube::Value::of<lube::StringType> (location.substring (slash + 1)) });
+    }
+    return *locationValues;
 }
 
 void XmlTrackModel::compact()
@@ -238,6 +273,7 @@ bool XmlLibraryReader::read()
     limits.maxBytes = maxBytes;
     limits.blockBytes = size_t (256) << 10;
     const auto result = xmlsafe::parseFileStream (file, handler, limits);
+    sharedTexts.clear();
     juce::String whyNot;
     // A document of another kind is given up at its root.
     if (! result.wasOk() && result.stopped && ! handler.cancelled && ! finish (whyNot))
@@ -278,16 +314,16 @@ juce::String firstWord (const juce::String& text)
     return text.trimStart().upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false);
 }
 
-void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juce::String& value)
+void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juce::String& value, SharedTexts& shared)
 {
     int64_t i = 0;
     double d = 0.0;
     if (attribute == "Name") model.setValue (p::name, shortText (value));
-    else if (attribute == "Artist") model.setValue (p::artist, shortText (value));
-    else if (attribute == "Composer") model.setValue (p::producer, shortText (value));
-    else if (attribute == "Album") model.setValue (p::album, shortText (value));
-    else if (attribute == "Grouping") model.setValue (p::grouping, shortText (value));
-    else if (attribute == "Genre") model.setValue (p::genre, lube::Value::of<GenreType> (value));
+    else if (attribute == "Artist") model.setValue (p::artist, shortText (shared (value)));
+    else if (attribute == "Composer") model.setValue (p::producer, shortText (shared (value)));
+    else if (attribute == "Album") model.setValue (p::album, shortText (shared (value)));
+    else if (attribute == "Grouping") model.setValue (p::grouping, shortText (shared (value)));
+    else if (attribute == "Genre") model.setValue (p::genre, lube::Value::of<GenreType> (shared (value)));
     else if (attribute == "Size" && readsAsInteger (value, i)) model.setValue (p::size, lube::Value::of<lube::BytesType> (i));
     else if (attribute == "TotalTime" && readsAsInteger (value, i))
     {
@@ -308,7 +344,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Comments") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
     else if (attribute == "PlayCount" && readsAsInteger (value, i)) model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) i));
     else if (attribute == "Rating" && readsAsInteger (value, i)) model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) i));
-    else if (attribute == "Tonality") model.setValue (p::key, lube::Value::of<KeyType> (value));
+    else if (attribute == "Tonality") model.setValue (p::key, lube::Value::of<KeyType> (shared (value)));
     else if (attribute == "Location")
     {
         juce::String path;
@@ -317,8 +353,8 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
         else
             model.setLocation ({});
     }
-    else if (attribute == "Remixer") model.setValue (p::remixedBy, shortText (value));
-    else if (attribute == "Label") model.setValue (p::label, shortText (value));
+    else if (attribute == "Remixer") model.setValue (p::remixedBy, shortText (shared (value)));
+    else if (attribute == "Label") model.setValue (p::label, shortText (shared (value)));
     else if (attribute == "Mix") model.setValue (p::mixName, shortText (value));
 }
 
@@ -369,7 +405,7 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
                         current->setId (id);
                 }
                 else
-                    setRkbField (*current, attribute, value);
+                    setRkbField (*current, attribute, value, sharedTexts);
             }
         }
         else if (depth == 4 && current != nullptr && name == "TEMPO")
@@ -524,16 +560,16 @@ namespace
 {
 juce::String traktorPath (const juce::String& text) { return text.replace ("/:", juce::File::getSeparatorString()); }
 
-void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value)
+void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value, SharedTexts& shared)
 {
     if (attribute == "BITRATE") model.setValue (p::bitrate, lube::Value::of<BitRateType> ((int32_t) (integerOf (value) / 1000)));
-    else if (attribute == "GENRE") model.setValue (p::genre, lube::Value::of<GenreType> (value));
-    else if (attribute == "LABEL") model.setValue (p::label, shortText (value));
+    else if (attribute == "GENRE") model.setValue (p::genre, lube::Value::of<GenreType> (shared (value)));
+    else if (attribute == "LABEL") model.setValue (p::label, shortText (shared (value)));
     else if (attribute == "COMMENT") model.setValue (p::comments, lube::Value::of<lube::LimitedTextType> (value));
-    else if (attribute == "REMIXER") model.setValue (p::remixedBy, shortText (value));
-    else if (attribute == "PRODUCER") model.setValue (p::producer, shortText (value));
+    else if (attribute == "REMIXER") model.setValue (p::remixedBy, shortText (shared (value)));
+    else if (attribute == "PRODUCER") model.setValue (p::producer, shortText (shared (value)));
     else if (attribute == "MIX") model.setValue (p::mixName, shortText (value));
-    else if (attribute == "KEY") model.setValue (p::key, lube::Value::of<KeyType> (value));
+    else if (attribute == "KEY") model.setValue (p::key, lube::Value::of<KeyType> (shared (value)));
     else if (attribute == "PLAYCOUNT") model.setValue (p::counter, lube::Value::of<PlayCountType> ((int32_t) integerOf (value)));
     else if (attribute == "RANKING") model.setValue (p::rating, lube::Value::of<stuff::RatingType> ((int32_t) integerOf (value)));
     else if (attribute == "PLAYTIME")
@@ -579,7 +615,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             cueType = -1;
             cueStart = cueLength = 0.0;
             if (const auto* v = find (attributes, "TITLE")) current->setValue (p::name, shortText (*v));
-            if (const auto* v = find (attributes, "ARTIST")) current->setValue (p::artist, shortText (*v));
+            if (const auto* v = find (attributes, "ARTIST")) current->setValue (p::artist, shortText (sharedTexts (*v)));
             current->setId (nextTrackId());
         }
         else if (depth == 4 && current != nullptr)
@@ -597,12 +633,12 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             }
             else if (name == "ALBUM")
             {
-                if (const auto* v = find (attributes, "TITLE")) current->setValue (p::album, shortText (*v));
+                if (const auto* v = find (attributes, "TITLE")) current->setValue (p::album, shortText (sharedTexts (*v)));
                 if (const auto* v = find (attributes, "TRACK")) current->setValue (p::track, lube::Value::of<TrackIndexType> ((int32_t) integerOf (*v)));
             }
             else if (name == "INFO")
                 for (const auto& [attribute, value] : attributes)
-                    setTraktorInfo (*current, attribute, value);
+                    setTraktorInfo (*current, attribute, value, sharedTexts);
             else if (name == "TEMPO")
             {
                 if (const auto* v = find (attributes, "BPM"))
@@ -828,10 +864,10 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
         return true;
     if (name == "Display")
     {
-        if (const auto* v = find (attributes, "Author")) current->setValue (p::artist, shortText (*v));
+        if (const auto* v = find (attributes, "Author")) current->setValue (p::artist, shortText (sharedTexts (*v)));
         if (const auto* v = find (attributes, "Title")) setVdjTitle (*current, *v);
-        if (const auto* v = find (attributes, "Genre")) current->setValue (p::genre, lube::Value::of<GenreType> (*v));
-        if (const auto* v = find (attributes, "Album")) current->setValue (p::album, shortText (*v));
+        if (const auto* v = find (attributes, "Genre")) current->setValue (p::genre, lube::Value::of<GenreType> (sharedTexts (*v)));
+        if (const auto* v = find (attributes, "Album")) current->setValue (p::album, shortText (sharedTexts (*v)));
         if (const auto* v = find (attributes, "Year")) current->setValue (p::year, lube::Value::of<YearType> ((int32_t) integerOf (*v)));
     }
     else if (name == "Infos")
@@ -861,7 +897,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
     }
     else if (name == "FAME")
     {
-        if (const auto* v = find (attributes, "Key")) current->setValue (p::key, lube::Value::of<KeyType> (*v));
+        if (const auto* v = find (attributes, "Key")) current->setValue (p::key, lube::Value::of<KeyType> (sharedTexts (*v)));
     }
     else if (name == "Comment")
     {

@@ -16,7 +16,9 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tracks
@@ -52,7 +54,9 @@ public:
     juce::String getName() const;
     /** The file path as the file names it (empty when it had none). */
     const juce::String& getLocation() const noexcept { return location; }
-    /** The path, its file format from the extension and its file name. */
+    /** The path; the values of its full path, file format (from the
+        extension) and file name follow from it. For the reader, before the
+        entry is shared. */
     void setLocation (const juce::String& path);
     /** Gives back what the lists grew beyond their contents while the entry
         was read: a collection holds its entries by the hundred thousand. */
@@ -72,8 +76,19 @@ public:
 private:
     int64_t id = 0;
     juce::String location;
+    bool located = false;
     // A few dozen at most: a flat list costs far less memory than a tree per entry.
     std::vector<std::pair<uint64_t, lube::Value>> values;
+
+    // The path's three values are made from the location the first time one
+    // is asked for: kept with every entry, they cost more than the rest of
+    // its tags together, and a read collection is mostly never shown.
+    struct LocationValues
+    {
+        lube::Value fullPath, fileFormat, fileName;
+    };
+    const LocationValues& getLocationValues() const;
+    mutable std::unique_ptr<LocationValues> locationValues;
 };
 
 /** A playlist or folder of an imported collection. */
@@ -97,6 +112,18 @@ private:
     int64_t id;
     bool folder;
     juce::String name;
+};
+
+/** One copy of each text that many entries of a collection repeat (an
+    artist, an album, a genre, a key): the entries share its characters. */
+class SharedTexts
+{
+public:
+    const juce::String& operator() (const juce::String& text) { return *texts.insert (text).first; }
+    void clear() { texts = {}; }
+
+private:
+    std::unordered_set<juce::String> texts;
 };
 
 /** What a repository of an imported collection holds once its file is read. */
@@ -201,6 +228,8 @@ protected:
 
     XmlLibrary& library;
     std::vector<XmlTrackModel::Ptr> readTracks;
+    /** Forgotten once the reading ends (the entries keep what they share). */
+    SharedTexts sharedTexts;
 
 private:
     juce::File file;

@@ -282,6 +282,7 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
     if (playlists.empty())
         return true;
     tracks::CreatePlaylistFolderCommand folder (s.collection.getPlaylistsUri(), "Migrated");
+    folder.leaveNameClosed();
     if (! lube::succeeded (folder.execute().get()) || folder.getCreatedUri().isNull())
         return false;
 

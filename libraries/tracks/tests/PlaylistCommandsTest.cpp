@@ -85,6 +85,13 @@ TEST_F (PlaylistCommandsTest, NewListsTakeTheDefaultNameAndOnlyUnnamedOnesOpenFo
         EXPECT_TRUE (childNames (c.parent).contains (c.expected));
         EXPECT_EQ (renamed.size(), c.renames ? 1 : 0);
     }
+    // A folder that work names for itself opens no name editor.
+    renamed.clear();
+    tracks::CreatePlaylistFolderCommand quiet (world.uri ("/Playlists/"), "Migrated");
+    quiet.leaveNameClosed();
+    EXPECT_EQ (codeOf (quiet.execute()), 0);
+    EXPECT_TRUE (childNames ("/Playlists/").contains ("Migrated"));
+    EXPECT_TRUE (renamed.isEmpty());
     // A second unnamed playlist gets a free name from the parent.
     tracks::CreatePlaylistCommand again (world.uri ("/Playlists/"), {});
     again.execute();

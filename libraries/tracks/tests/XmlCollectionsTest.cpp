@@ -198,6 +198,36 @@ TEST (XmlCollections, ReadsARekordboxCollectionWithMarksGridsAndPlaylists)
     EXPECT_EQ (read->announced, (std::vector<std::pair<int64_t, juce::String>> { { 2, "Warm" }, { 3, "Peak" }, { 1, "Sets" } }));
 }
 
+TEST (XmlCollections, EntriesShareTheTextsTheyRepeatAndMakeTheirLocationValuesFromTheLocation)
+{
+    tandro::test::TempFolder folder;
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"3\">\n"
+                        "<TRACK TrackID=\"1\" Name=\"One\" Artist=\"Same\" Genre=\"House\" Location=\"file://localhost/m/a.mp3\"/>\n"
+                        "<TRACK TrackID=\"2\" Name=\"Two\" Artist=\"Same\" Genre=\"house\" Location=\"file://localhost/m/b.wav\"/>\n"
+                        "<TRACK TrackID=\"3\" Name=\"Three\"/>\n"
+                        "</COLLECTION>\n</DJ_PLAYLISTS>\n";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    const auto one = read->library.findTrackById (1), two = read->library.findTrackById (2), three = read->library.findTrackById (3);
+    ASSERT_TRUE (one != nullptr && two != nullptr && three != nullptr);
+    const auto characters = [] (const XmlTrackModel& model, uint64_t property)
+    { return (const void*) model.getValue (property).serialize().getCharPointer().getAddress(); };
+    EXPECT_EQ (characters (*one, p::artist), characters (*two, p::artist));
+    EXPECT_EQ (value (*one, p::genre), "House"); // texts differing in case are not one
+    EXPECT_EQ (value (*two, p::genre), "house");
+    EXPECT_NE (characters (*one, p::name), characters (*two, p::name));
+
+    EXPECT_EQ (value (*two, p::fullpath), "/m/b.wav");
+    EXPECT_EQ (value (*two, p::fileName), "b.wav");
+    EXPECT_EQ (two->getValue (p::fileType).getNumeric(), (double) fileFormatOfFileKind ("/m/b.wav"));
+    EXPECT_TRUE (two->hasValue (p::fileName));
+    // An entry without a location has none of the three.
+    EXPECT_FALSE (three->hasValue (p::fullpath));
+    EXPECT_FALSE (three->hasValue (p::fileType));
+    EXPECT_FALSE (three->getValue (p::fileName).isDefined());
+}
+
 TEST (XmlCollections, ReadsATraktorCollection)
 {
     tandro::test::TempFolder folder;

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -735,7 +736,13 @@ TEST_F (CollectionDocumentTest, MigrateNowBringsTheEarlierLibraryIntoANewCollect
     dialogs.migrationAnswer = 1;
     const auto target = folder().getChildFile ("migrated.tandrodb");
     dialogs.fileToChoose = folder().getChildFile ("migrated.db"); // the extension is forced
-    ASSERT_TRUE (gorvi::CollectionDocument::openFile (file, true)) << dialogs.warnings.joinIntoString ("; ");
+    // The "Migrated" folder is named by the migration: no name editor is asked for from its thread.
+    std::atomic<int> renameRequests { 0 };
+    tracks::setRenameRequest ([&] (stuff::Node&) { ++renameRequests; });
+    const bool opened = gorvi::CollectionDocument::openFile (file, true);
+    tracks::setRenameRequest (nullptr);
+    ASSERT_TRUE (opened) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (renameRequests.load(), 0);
     EXPECT_EQ (openFile(), target);
     EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
     EXPECT_EQ (recent().getItem (0), target);
