@@ -65,6 +65,7 @@ bool FramedSplashScreen::paintNow()
     // until the first paint is done, a moment at most. One of those turns
     // may run the timer that deletes the window.
     juce::Component::SafePointer<FramedSplashScreen> self (this);
+    painted = false;
     repaint();
     for (int slice = 0; slice < 50 && self != nullptr && ! painted; ++slice)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

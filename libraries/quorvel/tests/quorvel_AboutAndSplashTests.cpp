@@ -116,14 +116,14 @@ TEST (FramedSplashScreen, ShowsThePictureAsTheWindowSplashScreen)
 TEST (FramedSplashScreen, PaintingNowWhileItsTimeToGoComesSaysItWent)
 {
     TandroDjKvReleaseProgram release;
-    // A hidden window is never painted, as a window not yet mapped: the
+    // A window off the desktop is never painted, as one not yet mapped: the
     // loop turns until the splash's time has come (or half a second passed).
     for (const int delayMs : { 0, 5, 20, 2000 })
     {
         SCOPED_TRACE (delayMs);
         auto* splash = new quorvel::FramedSplashScreen ("Quorvel", "Tandro DJ Kv", "2.3.0", "", release.getSplashImage());
         juce::Component::SafePointer<juce::Component> watched (splash);
-        splash->setVisible (false);
+        splash->removeFromDesktop();
         splash->deleteAfterDelay (juce::RelativeTime::milliseconds (delayMs), true);
         const bool there = splash->paintNow();
         EXPECT_EQ (there, watched != nullptr);
