@@ -246,7 +246,11 @@ TEST (ColourPropertyComponent, TheChooserSetsTheColourAndResetToDefaultPutsTheDe
     EXPECT_EQ (background->getColour(), juce::Colour (0xffff0000));
     EXPECT_EQ (f.contentPixel(), juce::Colour (0xffff0000));
 
-    chooser->getResetButton()->triggerClick();
+    // The click runs at once: a click posted to the loop is lost when the
+    // chooser's box goes first (another window on a shared display takes the
+    // focus from it).
+    ASSERT_EQ (background->getEditor().getOpenChooser(), chooser);
+    chooser->getResetButton()->onClick();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! f.block->getDescribedStyle().backgroundColor.isSet(); }));
     EXPECT_TRUE (background->isDefault());
     EXPECT_EQ (chooser->getSelector().getCurrentColour(), juce::Colour());
