@@ -218,7 +218,10 @@ try_dummy_jack() {
   export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="tandro-app-test-$$"
   local options=("$@")
   [ ${#options[@]} = 0 ] && options=(-r 44100 -p 512)
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
+  # A client gets 10 s to answer (500 ms by default): on a busy machine the
+  # program's first cycles came late, the server dropped it, and its device
+  # was gone ("No such device: system").
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -t 10000 -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
   jack_pid=$!
   jack_started
 }
