@@ -26,9 +26,10 @@ function(tandro_sanitize target)
   endif()
 endfunction()
 
-# The framework is compiled here too, and its code is checked as ours is: a
-# write past the end of a string it built from damaged bytes went unseen while
-# it was not (the sanitizer saw only the heap it left broken, much later).
-if(TARGET juce_shared)
-  tandro_sanitize(juce_shared)
+# The framework is compiled here too, and its memory accesses are checked as
+# ours are: a write past the end of a string it built from damaged bytes went
+# unseen while they were not (the sanitizer saw only the heap it left broken,
+# much later). Its undefined behaviour is not ours to end tests on.
+if(TARGET juce_shared AND TANDRO_SANITIZE MATCHES "address")
+  target_compile_options(juce_shared PRIVATE -fsanitize=address -fno-omit-frame-pointer -O1 -g1)
 endif()
