@@ -15,14 +15,16 @@
 # Each check has its own HOME, display and JACK server, so CTest runs them
 # side by side: each counts as TANDRO_APP_CHECK_PROCESSORS processors (the
 # program, its display and its sound server take about two at start-up and
-# while a track is analysed, more on a busy machine), so that "ctest -j N"
-# runs about N/3 at once; that also keeps one run's JACK servers (one a check,
-# and the test command's own) well under the machine's limit of eight, which
-# every program on the machine shares (the harness waits a minute for a free
-# one, then fails). LOCKS names what a check shares with
+# while a track is analysed, and a check's waits for a window assume the
+# program gets its turns soon), so that "ctest -j N" runs about N/6 at once:
+# at N/3, three of 3967 tests a run failed on a busy machine, each a window
+# that came later than its check waited, each a different one. That also keeps
+# one run's JACK servers (one a check, and the test command's own) well under
+# the machine's limit of eight, which every program on the machine shares (the
+# harness waits a minute for a free one, then fails). LOCKS names what a check shares with
 # others beyond that (a fixed port): checks holding the same resource never
 # run at once.
-set(TANDRO_APP_CHECK_PROCESSORS 3 CACHE STRING "The processors CTest counts for each app check")
+set(TANDRO_APP_CHECK_PROCESSORS 6 CACHE STRING "The processors CTest counts for each app check")
 
 function(tandro_app_check name script)
   cmake_parse_arguments(PARSE_ARGV 2 check "SKIPS" "PROGRAM;TIMEOUT" "ARGS;ENVIRONMENT;LABELS;LOCKS")
