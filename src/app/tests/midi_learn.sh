@@ -98,10 +98,14 @@ find_row() {
   click_id part:EventMappingSearch
   press_key ctrl+a
   type_text "$2"
+  settle
   read -r tx ty _ <<<"$(skin_bounds part:EventMappingTree)" || fail "no mapping tree"
   for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
     y=$((ty + 14 + 28 * k))
     click $((tx + 8)) "$y" 1
+    # The node's rows come once the click has been handled: on a busy
+    # machine that took longer than a fixed wait.
+    settle
     if wait_until 3 is_id_shown "$1"; then
       read -r rx ry _ <<<"$(skin_bounds "$1")"
       row=$(grep "^part:\(Simple\|Complex\)MappingRow " "$probe_file" | awk -v y="$ry" '$3 <= y && $3 + $5 > y { print $2, $3, $4, $5; exit }')
