@@ -15,8 +15,8 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 
+#include "BrowserBench.h"
 #include "../stuff/GeneratedCollection.h"
-#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +28,6 @@ using namespace tracks_db;
 namespace p = tracks::property;
 using tandro::bench::stuff_collection::numTracks;
 
-using tandro::bench::ignoreXErrorsOfBareServer;
-
 struct PanelCollection
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("collection_panel_bench", {});
@@ -39,15 +37,7 @@ struct PanelCollection
 
     PanelCollection()
     {
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
-        ignoreXErrorsOfBareServer();
-        lube::initialise();
-        tracks_db::initialise();
-        stuff::registerColumnKinds();
-        tracks::registerTrackPropertyNames();
-        tracks::registerCollectionTrackPropertyNames();
-        gorvi::initialise();
+        tandro::bench::initialiseBrowser();
         if (! tandro::bench::stuff_collection::writeCollectionFile (file))
             return;
         collection = Collection::create (file);
@@ -67,18 +57,6 @@ struct NoDecks final : druvo::DeckAccess
     bool loadSelection (const stuff::Uri&, int, const druvo::DeckLoadOptions&) override { return false; }
     bool isLoadedInBusyDeck (stuff::Rows&) override { return false; }
 };
-
-bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-    return true;
-}
 
 void collectionSetToMusicRowsPainted (benchmark::State& state)
 {
@@ -101,14 +79,14 @@ void collectionSetToMusicRowsPainted (benchmark::State& state)
     for (auto _ : state)
     {
         druvo::getCollectionPort().setReference (made.collection);
-        if (! runUntil (musicShown))
+        if (! tandro::bench::runLoopUntil (musicShown))
             return state.SkipWithError ("the music rows were not shown");
         juce::Graphics g (image);
         panel.paintEntireComponent (g, true);
 
         state.PauseTiming();
         druvo::getCollectionPort().clear();
-        runUntil ([&panel] { return panel.getCollection() == nullptr; });
+        tandro::bench::runLoopUntil ([&panel] { return panel.getCollection() == nullptr; });
         state.ResumeTiming();
     }
     panel.collectionInput.disconnect();

@@ -18,8 +18,8 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include "BrowserBench.h"
 #include "../stuff/GeneratedCollection.h"
-#include "../BareDisplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,15 +37,7 @@ struct InfoCollection
 
     InfoCollection()
     {
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
-        tandro::bench::ignoreXErrorsOfBareServer();
-        lube::initialise();
-        tracks_db::initialise();
-        stuff::registerColumnKinds();
-        tracks::registerTrackPropertyNames();
-        tracks::registerCollectionTrackPropertyNames();
-        gorvi::initialise();
+        tandro::bench::initialiseBrowser();
         if (! tandro::bench::stuff_collection::writeCollectionFile (file))
             return;
         collection = tracks_db::Collection::create (file);
@@ -72,18 +64,6 @@ struct InfoCollection
         return *made;
     }
 };
-
-bool runInfoLoopUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-    return true;
-}
 
 juce::String shownOf (const gorvi::InfoSection* section, uint64_t property)
 {
@@ -135,17 +115,17 @@ void selectionOfOneToAThousandTracks (benchmark::State& state)
     content.showSelection (made.thousand);
     for (int i = 0; i < content.getNumSections(); ++i)
         content.setSectionOpen (i, true);
-    if (! runInfoLoopUntil (filled))
+    if (! tandro::bench::runLoopUntil (filled))
         return state.SkipWithError ("the sections were not filled the first time");
     content.showSelection (made.one);
-    runInfoLoopUntil ([&content] { return content.getShownCount() == 1; });
+    tandro::bench::runLoopUntil ([&content] { return content.getShownCount() == 1; });
     for (auto _ : state)
     {
         content.showSelection (made.thousand);
         // Open, as the stored "Info Sections" of a DJ who reads them opens them.
         for (int i = 0; i < content.getNumSections(); ++i)
             content.setSectionOpen (i, true);
-        if (! runInfoLoopUntil (filled))
+        if (! tandro::bench::runLoopUntil (filled))
             return state.SkipWithError (("the sections were not filled: " + juce::String (content.getShownCount()) + " "
                                          + juce::String (content.getNumSections()) + " \"" + shownOf (summary, p::name) + "\" \""
                                          + shownOf (summary, p::rating) + "\" " + juce::String ((int) editorRead (details, p::artist))
@@ -156,7 +136,7 @@ void selectionOfOneToAThousandTracks (benchmark::State& state)
 
         state.PauseTiming();
         content.showSelection (made.one);
-        runInfoLoopUntil ([&content] { return content.getShownCount() == 1; });
+        tandro::bench::runLoopUntil ([&content] { return content.getShownCount() == 1; });
         state.ResumeTiming();
     }
     content.showSelection ({});

@@ -11,6 +11,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
 
+#include "BrowserBench.h"
 #include "../stuff/GeneratedCollection.h"
 
 #include <benchmark/benchmark.h>
@@ -28,14 +29,7 @@ struct MarkedCollection
 
     MarkedCollection()
     {
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
-        lube::initialise();
-        tracks_db::initialise();
-        stuff::registerColumnKinds();
-        tracks::registerTrackPropertyNames();
-        tracks::registerCollectionTrackPropertyNames();
-        gorvi::initialise();
+        tandro::bench::initialiseBrowser();
         if (! tandro::bench::stuff_collection::writeCollectionFile (file))
             return;
         collection = tracks_db::Collection::create (file);
