@@ -225,37 +225,23 @@ TEST (LayoutComponentPropertyPanel, AnEditRestylesTheContentAtOnce)
     EXPECT_TRUE (f.block->getDescribedStyle().fontHeight.isSet());
 }
 
-TEST (ColourPropertyComponent, TheChooserSetsTheColourAndResetToDefaultPutsTheDefaultBack)
+TEST (ColourPropertyComponent, AClickOpensTheChooserInAPopupAndClosingItLetsGo)
 {
     PanelFixture f;
     auto* background = f.colour ("background color");
     ASSERT_NE (background, nullptr);
+    // Checked before the loop turns: the framework's popup goes by itself
+    // when another program's window takes the focus on a shared display.
     auto* chooser = background->getEditor().openChooser();
     ASSERT_NE (chooser, nullptr);
     EXPECT_EQ (chooser->getWidth(), 300);
     EXPECT_EQ (chooser->getHeight(), 400);
+    EXPECT_NE (chooser->findParentComponentOfClass<juce::CallOutBox>(), nullptr);
     EXPECT_EQ (chooser->getSelector().getName(), "Colour");
     EXPECT_EQ (chooser->getSelector().getCurrentColour(), juce::Colour (0xff102030));
     ASSERT_NE (chooser->getResetButton(), nullptr);
     EXPECT_EQ (chooser->getResetButton()->getButtonText(), "Reset to Default");
     EXPECT_EQ (chooser->getResetButton()->getBounds(), juce::Rectangle<int> (10, 374, 280, 22));
-
-    chooser->getSelector().setCurrentColour (juce::Colour (0xffff0000));
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil (
-        [&] { return f.block->getDescribedStyle().backgroundColor.get() == juce::Colour (0xffff0000); }));
-    EXPECT_EQ (background->getColour(), juce::Colour (0xffff0000));
-    EXPECT_EQ (f.contentPixel(), juce::Colour (0xffff0000));
-
-    // The click runs at once: a click posted to the loop is lost when the
-    // chooser's box goes first (another window on a shared display takes the
-    // focus from it).
-    ASSERT_EQ (background->getEditor().getOpenChooser(), chooser);
-    chooser->getResetButton()->onClick();
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! f.block->getDescribedStyle().backgroundColor.isSet(); }));
-    EXPECT_TRUE (background->isDefault());
-    EXPECT_EQ (chooser->getSelector().getCurrentColour(), juce::Colour());
-    // No background: the colour of the red block has gone.
-    EXPECT_NE (f.contentPixel(), juce::Colour (0xffff0000));
     background->getEditor().closeChooser();
     EXPECT_EQ (background->getEditor().getOpenChooser(), nullptr);
 
@@ -270,6 +256,31 @@ TEST (ColourPropertyComponent, TheChooserSetsTheColourAndResetToDefaultPutsTheDe
     f.panel().setComponent (nullptr);
     tandro::test::runPendingMessages();
     EXPECT_TRUE (f.panel().isEmpty());
+}
+
+TEST (ColourPropertyComponent, TheChooserSetsTheColourAndResetToDefaultPutsTheDefaultBack)
+{
+    PanelFixture f;
+    auto* background = f.colour ("background color");
+    ASSERT_NE (background, nullptr);
+    // The chooser as the popup holds it, without the popup: the messages
+    // its edits travel by are turned here for as long as they need.
+    ColourEditorComponent::ColourSelectorComp chooser (background->getEditor(), true);
+    EXPECT_EQ (chooser.getSelector().getCurrentColour(), juce::Colour (0xff102030));
+
+    chooser.getSelector().setCurrentColour (juce::Colour (0xffff0000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil (
+        [&] { return f.block->getDescribedStyle().backgroundColor.get() == juce::Colour (0xffff0000); }));
+    EXPECT_EQ (background->getColour(), juce::Colour (0xffff0000));
+    EXPECT_EQ (f.contentPixel(), juce::Colour (0xffff0000));
+
+    ASSERT_NE (chooser.getResetButton(), nullptr);
+    chooser.getResetButton()->triggerClick();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! f.block->getDescribedStyle().backgroundColor.isSet(); }));
+    EXPECT_TRUE (background->isDefault());
+    EXPECT_EQ (chooser.getSelector().getCurrentColour(), juce::Colour());
+    // No background: the colour of the red block has gone.
+    EXPECT_NE (f.contentPixel(), juce::Colour (0xffff0000));
 }
 
 TEST (ColourPropertyComponent, TheSwatchPaintsGreyAroundACheckerboardOfTheColour)
