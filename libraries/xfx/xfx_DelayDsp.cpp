@@ -151,7 +151,6 @@ float lineFeedback (const VariableDelayLine& line, float v) noexcept
     return line.getDelaySamples() == 0.0f ? 0.0f : std::clamp (v, 0.0f, 0.999f);
 }
 
-void about (void*) {}
 DspPlugin* create (unsigned int rate, int channels, float tempo);
 void destroy (DspPlugin* p);
 
@@ -327,18 +326,7 @@ int process (DspPlugin* p, float* buffer, int frames, int)
 
 DspPlugin makeDescriptor()
 {
-    DspPlugin d;
-    d.format = 2;
-    d.flags = 0x27;
-    d.parameterCount = parameterCount;
-    d.parameters = parameters;
-    d.about = about;
-    d.create = create;
-    d.activate = activate;
-    d.process = process;
-    d.destroy = destroy;
-    d.setParameter = setParameter;
-    d.getParameterDisplay = display;
+    auto d = plugin::describe (0x27, parameters, { create, activate, process, destroy, setParameter, display });
     d.setTempo = setTempo;
     d.setBeats = setBeats;
     d.getBeats = getBeats;

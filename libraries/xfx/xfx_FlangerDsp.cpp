@@ -178,7 +178,6 @@ State* stateOf (DspPlugin* p) noexcept
     return plugin::stateOf<State> (p);
 }
 
-void about (void*) {}
 DspPlugin* create (unsigned int rate, int channels, float tempo);
 void destroy (DspPlugin* p);
 int setBeats (DspPlugin* p, float b);
@@ -320,18 +319,7 @@ int process (DspPlugin* p, float* buffer, int frames, int)
 
 DspPlugin makeDescriptor()
 {
-    DspPlugin d;
-    d.format = 2;
-    d.flags = 0x27;
-    d.parameterCount = parameterCount;
-    d.parameters = parameters;
-    d.about = about;
-    d.create = create;
-    d.activate = activate;
-    d.process = process;
-    d.destroy = destroy;
-    d.setParameter = setParameter;
-    d.getParameterDisplay = display;
+    auto d = plugin::describe (0x27, parameters, { create, activate, process, destroy, setParameter, display });
     d.setTempo = setTempo;
     d.setBeats = setBeats;
     d.getBeats = getBeats;

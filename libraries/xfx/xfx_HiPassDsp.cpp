@@ -95,7 +95,6 @@ void computeCoefficients (DspPlugin* p, State& s) noexcept
     }
 }
 
-void about (void*) {}
 DspPlugin* create (unsigned int rate, int channels, float tempo);
 void destroy (DspPlugin* p);
 
@@ -227,19 +226,8 @@ void processFrame (DspPlugin* p, float* frame)
 
 DspPlugin makeDescriptor()
 {
-    DspPlugin d;
-    d.format = 2;
-    d.flags = 0x17;
-    d.parameterCount = parameterCount;
-    d.parameters = parameters;
-    d.about = about;
-    d.create = create;
-    d.activate = activate;
-    d.process = process;
+    auto d = plugin::describe (0x17, parameters, { create, activate, process, destroy, setParameter, display });
     d.processFrame = processFrame;
-    d.destroy = destroy;
-    d.setParameter = setParameter;
-    d.getParameterDisplay = display;
     d.setFreqRezSpread = setFreqRezSpread;
     return d;
 }

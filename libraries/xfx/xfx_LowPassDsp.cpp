@@ -73,7 +73,6 @@ State* stateOf (DspPlugin* p) noexcept
     return plugin::stateOf<State> (p);
 }
 
-void about (void*) {}
 
 DspPlugin* create (unsigned int rate, int channels, float tempo);
 void destroy (DspPlugin* p);
@@ -197,19 +196,7 @@ int process (DspPlugin* p, float* buffer, int frames, int)
 
 DspPlugin makeDescriptor()
 {
-    DspPlugin d;
-    d.format = 2;
-    d.flags = 0x15;
-    d.parameterCount = parameterCount;
-    d.parameters = parameters;
-    d.about = about;
-    d.create = create;
-    d.activate = activate;
-    d.process = process;
-    d.destroy = destroy;
-    d.setParameter = setParameter;
-    d.getParameterDisplay = display;
-    return d;
+    return plugin::describe (0x15, parameters, { create, activate, process, destroy, setParameter, display });
 }
 
 const DspPlugin descriptor = makeDescriptor();

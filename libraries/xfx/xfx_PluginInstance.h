@@ -7,11 +7,46 @@
 #include <xfx/xfx_DspPlugin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 namespace xfx::plugin
 {
+/** The entry points every in-house plug-in has. */
+struct Entries
+{
+    decltype (DspPlugin::create) create;
+    decltype (DspPlugin::activate) activate;
+    decltype (DspPlugin::process) process;
+    decltype (DspPlugin::destroy) destroy;
+    decltype (DspPlugin::setParameter) setParameter;
+    decltype (DspPlugin::getParameterDisplay) getParameterDisplay;
+};
+
+/** The in-house plug-ins have no about box. */
+inline void noAbout (void*) {}
+
+/** A descriptor of format 2 with these flags, parameters and entries; the
+    optional entries are left for the plug-in to add. */
+template <std::size_t count>
+DspPlugin describe (int flags, const DspPluginParam (&parameters)[count], const Entries& entries) noexcept
+{
+    DspPlugin d;
+    d.format = 2;
+    d.flags = flags;
+    d.parameterCount = static_cast<int> (count);
+    d.parameters = parameters;
+    d.about = noAbout;
+    d.create = entries.create;
+    d.activate = entries.activate;
+    d.process = entries.process;
+    d.destroy = entries.destroy;
+    d.setParameter = entries.setParameter;
+    d.getParameterDisplay = entries.getParameterDisplay;
+    return d;
+}
+
 template <typename State>
 State* stateOf (DspPlugin* p) noexcept
 {

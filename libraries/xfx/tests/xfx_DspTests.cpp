@@ -1,5 +1,6 @@
 #include <xfx/xfx_Dsp.h>
 #include <xfx/xfx_ParameterRamp.h>
+#include <xfx/xfx_PluginInstance.h>
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,11 @@ int gainProcess (DspPlugin* p, float* buffer, int frames, int);
 void gainDestroy (DspPlugin* p);
 void gainSetParameter (DspPlugin* p, int index, float value);
 void gainDisplay (DspPlugin* p, int index, float value, char* text);
-void gainAbout (void*) {}
 
 DspPlugin makeDescriptor()
 {
-    DspPlugin d;
-    d.flags = 0x15;
-    d.parameterCount = 6;
-    d.parameters = gainParams;
-    d.about = gainAbout;
-    d.create = gainCreate;
-    d.activate = gainActivate;
-    d.process = gainProcess;
-    d.destroy = gainDestroy;
-    d.setParameter = gainSetParameter;
-    d.getParameterDisplay = gainDisplay;
-    return d;
+    return plugin::describe (0x15, gainParams,
+                             { gainCreate, gainActivate, gainProcess, gainDestroy, gainSetParameter, gainDisplay });
 }
 
 const DspPlugin gainDescriptor = makeDescriptor();
