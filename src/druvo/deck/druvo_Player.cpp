@@ -168,7 +168,7 @@ struct Player::Deliveries
     }
     static void playbackStateChanged (Player& p)
     {
-        const int state = p.processor != nullptr ? stateOf (p.processor->getValue (P::playbackStateParam), 2) : 1;
+        const int state = p.processor != nullptr ? p.processor->getPlaybackState() : P::stopped;
         const bool hasSource = p.processor != nullptr && p.processor->getMediaSource() != nullptr;
         p.callListeners ([&] (PlayerListener* l) { l->playbackStateChanged (&p, state, hasSource); });
     }
@@ -540,7 +540,7 @@ void Player::sendCurrentState (PlayerListener* l)
     l->trackModified (this);
     l->positionChanged (this, proc != nullptr ? proc->getElapsedPosition() : 0.0);
     l->directionChanged (this, proc == nullptr || ! proc->isReverse());
-    l->playbackStateChanged (this, proc != nullptr ? stateOf (proc->getValue (P::playbackStateParam), 2) : 1, hasSource);
+    l->playbackStateChanged (this, proc != nullptr ? proc->getPlaybackState() : P::stopped, hasSource);
     if (proc != nullptr)
         l->pitchChanged (this, proc->getRatioFaderPosition(), proc->getResultantPitch(), isAtUnity (*proc));
     else

@@ -684,7 +684,7 @@ void Player::triggerLocator (int index)
         {
             stopStutter();
             processor->requestRestart();
-            processor->setParameter (P::playbackStateParam, 0.0f);
+            processor->setParameter (P::playbackStateParam, playbackValue (P::playing));
         }
     }
     else if (processor->getExternalControlMode() == P::flexibleStoppedMode)

@@ -52,7 +52,7 @@ void Player::play (bool restart, bool instant)
     if (instant)
         processor->startPlayback (true);
     else
-        processor->setParameter (P::playbackStateParam, 0.0f);
+        processor->setParameter (P::playbackStateParam, playbackValue (P::playing));
 }
 
 void Player::pause (bool instant)
@@ -87,7 +87,7 @@ void Player::togglePlayPause()
     if (isStuttering() || ! isPlaying())
         play (false);
     else
-        processor->setParameter (P::playbackStateParam, 0.5f);
+        processor->setParameter (P::playbackStateParam, playbackValue (P::stopped));
 }
 
 void Player::pause()
@@ -95,7 +95,7 @@ void Player::pause()
     // Through the parameter, as a controller pauses: a paused deck arms its
     // cue button, whose next press sets the cue point there.
     if (processor != nullptr)
-        processor->setParameter (P::playbackStateParam, 0.5f);
+        processor->setParameter (P::playbackStateParam, playbackValue (P::stopped));
 }
 
 void Player::startCue()
@@ -112,7 +112,7 @@ void Player::cuePlay()
         return;
     stopStutter();
     setCueState (1);
-    processor->setParameter (P::playbackStateParam, 0.0f);
+    processor->setParameter (P::playbackStateParam, playbackValue (P::playing));
     setCueState (0);
 }
 

@@ -196,7 +196,7 @@ void PlayerAudioProcessor::setParameter (int index, float value)
             {
                 if (o != cueHeld)
                 {
-                    store (playbackStateParam, 0.5f);
+                    store (playbackStateParam, playbackValue (stopped));
                     pressCue();
                 }
             }
@@ -237,7 +237,7 @@ void PlayerAudioProcessor::setParameter (int index, float value)
 
         case playbackStateParam:
         {
-            const int n = (int) (value * 2.0f), o = getState (playbackStateParam, 2);
+            const int n = (int) (value * 2.0f), o = getPlaybackState();
             if (n == playing)
             {
                 if (o != playing)
@@ -509,7 +509,7 @@ void PlayerAudioProcessor::setPlayerCallback (PlayerCallback function, void* dat
 //==============================================================================
 bool PlayerAudioProcessor::isPlaying() const noexcept
 {
-    const int s = getState (playbackStateParam, 2);
+    const int s = getPlaybackState();
     return s == playing || s == playingFromCue;
 }
 
@@ -739,7 +739,7 @@ void PlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     positionAndEnd (numFrames, targetState, endOfTrack);
 
     updateTempoDisplay();
-    if (targetState != getState (playbackStateParam, 2))
+    if (targetState != getPlaybackState())
     {
         if (endOfTrack)
         {

@@ -24,6 +24,7 @@
 #include <druvo/deck_engine/druvo_BeatGridTrasher.h>
 #include <druvo/deck_engine/druvo_ControlFrame.h>
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/base/druvo_PlaybackState.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/deck_engine/druvo_Predictor.h>
 #include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
@@ -258,6 +259,7 @@ public:
     float getValue (int index) const noexcept { return parameters.getValue (index); }
     /** The integer state of an enumeration parameter of `steps` steps. */
     int getState (int index, int steps) const noexcept;
+    PlaybackState getPlaybackState() const noexcept { return playbackStateOf<PlaybackState> (getValue (playbackStateParam)); }
     bool isOn (int index) const noexcept { return parameters.getValue (index) >= 0.5f; }
 
     //==============================================================================

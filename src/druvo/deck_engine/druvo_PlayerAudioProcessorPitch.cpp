@@ -424,7 +424,7 @@ bool PlayerAudioProcessor::syncTo (BeatClock& other, bool tempoOnly, int resolut
         if (isStuttering())
             stopStutter();
         requestImmediateStart();
-        setParameter (playbackStateParam, 0.0f);
+        setParameter (playbackStateParam, playbackValue (playing));
         return false;
     }
     if (otherRuns != iRun)
@@ -471,12 +471,12 @@ void PlayerAudioProcessor::copyStateFrom (PlayerAudioProcessor& other)
         if (standing)
         {
             requestImmediateStop();
-            setParameter (playbackStateParam, 0.5f);
+            setParameter (playbackStateParam, playbackValue (stopped));
         }
         else
         {
             requestImmediateStart();
-            setParameter (playbackStateParam, 0.0f);
+            setParameter (playbackStateParam, playbackValue (playing));
         }
         setParameter (pitchRangeParam, other.getValue (pitchRangeParam));
         if (standing || other.getExternalControlMode() == flexibleMode)

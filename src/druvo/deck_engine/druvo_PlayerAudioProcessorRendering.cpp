@@ -831,7 +831,7 @@ void PlayerAudioProcessor::runPendingActionForStop()
 void PlayerAudioProcessor::positionAndEnd (int blockFrames, int& targetState, bool& endOfTrack)
 {
     juce::ignoreUnused (blockFrames);
-    targetState = getState (playbackStateParam, 2);
+    targetState = getPlaybackState();
     auto* media = getMediaSource();
     if (media == nullptr)
     {

@@ -53,7 +53,7 @@ void PlayerAudioProcessor::stopPlayback (bool immediate, bool noFade)
         brakeRequested.store (true);
     }
     releaseAllSlip();
-    store (playbackStateParam, 0.5f);
+    store (playbackStateParam, playbackValue (stopped));
     if (stoppedNow)
         cueOnStopRule();
 }
@@ -67,20 +67,20 @@ void PlayerAudioProcessor::pressCue()
     store (cueStateParam, 0.5f);
     transport.start (true);
     warping.setPlaying (true);
-    store (playbackStateParam, 0.5f);
+    store (playbackStateParam, playbackValue (stopped));
 }
 
 void PlayerAudioProcessor::releaseCue()
 {
-    if (getState (playbackStateParam, 2) == playingFromCue)
+    if (getPlaybackState() == playingFromCue)
     {
-        store (playbackStateParam, 0.0f);
+        store (playbackStateParam, playbackValue (playing));
         store (cueStateParam, 0.0f);
         return;
     }
     transport.stop (true);
     warping.setPlaying (false);
-    store (playbackStateParam, 0.5f);
+    store (playbackStateParam, playbackValue (stopped));
     seekToCuePoint (true);
     store (cueStateParam, 0.0f);
 }
@@ -195,7 +195,7 @@ void PlayerAudioProcessor::startQuantized (double positionMs, int resolution, Be
         return;
     }
     requestSeek (positionMs, false, false, false);
-    setParameter (playbackStateParam, 0.0f);
+    setParameter (playbackStateParam, playbackValue (playing));
 }
 
 void PlayerAudioProcessor::jumpTo (double positionMs)

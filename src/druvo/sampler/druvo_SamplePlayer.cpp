@@ -296,7 +296,7 @@ void SamplePlayer::sendCurrentState (SamplePlayerListener* listener)
     const bool hasSource = getMediaSource() != nullptr;
     l->sampleInfoChanged (me);
     l->playPositionChanged (me, processor != nullptr ? processor->getElapsedPosition() : 0.0);
-    l->playbackStateChanged (me, processor != nullptr ? padStateOf (processor->getParameter (P::playbackState)) : stopped, hasSource);
+    l->playbackStateChanged (me, processor != nullptr ? (int) processor->getPlaybackState() : (int) stopped, hasSource);
     l->pitchChanged (me, processor != nullptr ? processor->getParameter (P::resultantPitch) : 0.5f,
                      processor != nullptr ? processor->getAbsoluteRate() : 1.0);
     l->pitchModeChanged (me, getPitchMode());
@@ -328,7 +328,7 @@ void SamplePlayer::audioProcessorParameterChanged (juce::AudioProcessor*, int in
     // Another thread: only what a slot carries, delivered at the next refresh.
     switch (index)
     {
-        case P::playbackState: posted.post (state, padStateOf (value), getMediaSource() != nullptr ? 1.0 : 0.0); break;
+        case P::playbackState: posted.post (state, playbackStateOf<P::State> (value), getMediaSource() != nullptr ? 1.0 : 0.0); break;
         case P::volume: posted.post (volumeKind, value); break;
         case P::mute: posted.post (muteKind, value >= 0.5f ? 1.0 : 0.0); break;
         case P::sync: posted.post (syncKind, value >= 0.5f ? 1.0 : 0.0); break;
@@ -387,7 +387,7 @@ void SamplePlayer::parameterChangedOnMessageThread (int index, float value)
         case P::resultantPitch: raise (pitch, value, processor->getAbsoluteRate()); break;
         case P::playbackState:
         {
-            const int s = padStateOf (value);
+            const int s = playbackStateOf<P::State> (value);
             raise (state, s, getMediaSource() != nullptr ? 1.0 : 0.0);
             if (! processor->isPlaying() && ! processor->isWaiting())
             {
@@ -551,8 +551,8 @@ bool SamplePlayer::isSourceLooping() const
 bool SamplePlayer::isPlaying() const { return processor != nullptr && processor->isPlaying(); }
 bool SamplePlayer::isWaiting() const { return processor != nullptr && processor->isWaiting(); }
 
-void SamplePlayer::stop() { setParameterValue (P::playbackState, 0.5f); }
-void SamplePlayer::play() { setParameterValue (P::playbackState, 0.0f); }
+void SamplePlayer::stop() { setParameterValue (P::playbackState, playbackValue (P::stopped)); }
+void SamplePlayer::play() { setParameterValue (P::playbackState, playbackValue (P::playing)); }
 
 void SamplePlayer::triggerPad()
 {

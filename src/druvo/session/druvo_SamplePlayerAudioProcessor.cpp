@@ -222,7 +222,7 @@ void SamplePlayerAudioProcessor::startAt (double positionMs, int resolution)
         return;
     }
     requestSeek (positionMs, false);
-    setParameter (playbackState, 0.0f);
+    setParameter (playbackState, playbackValue (playing));
 }
 
 //==============================================================================
@@ -232,8 +232,8 @@ void SamplePlayerAudioProcessor::setParameter (int index, float value)
     {
         case playbackState:
         {
-            const int from = stateOf (parameters.getValue (playbackState));
-            const int to = stateOf (value);
+            const int from = getPlaybackState();
+            const int to = playbackStateOf<State> (value);
             if (to == playing && from == stopped)
                 startPlayback();
             else if (to == stopped && from == playing)
@@ -287,14 +287,14 @@ void SamplePlayerAudioProcessor::startPlayback() noexcept
 {
     transport->start (true);
     warping->setPlaying (true);
-    storeAndAnnounce (playbackState, 0.0f);
+    storeAndAnnounce (playbackState, playbackValue (playing));
 }
 
 void SamplePlayerAudioProcessor::stopPlayback() noexcept
 {
     transport->stop (true);
     warping->setPlaying (false);
-    storeAndAnnounce (playbackState, 0.5f);
+    storeAndAnnounce (playbackState, playbackValue (stopped));
 }
 
 void SamplePlayerAudioProcessor::resetPitch() noexcept
@@ -306,7 +306,7 @@ void SamplePlayerAudioProcessor::resetPitch() noexcept
 void SamplePlayerAudioProcessor::reset()
 {
     resetPitch();
-    setParameter (playbackState, 0.5f);
+    setParameter (playbackState, playbackValue (stopped));
     requestSeek (0.0, true);
     elapsed.store (0.0);
 }
@@ -588,8 +588,8 @@ void SamplePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         BeatClock& reference = (clock != nullptr && clock->isRunning()) ? *clock : static_cast<BeatClock&> (*this);
         slot.computeWait (reference, waitTimer);
     }
-    if (waitTimer.isActive() && stateOf (parameters.getValue (playbackState)) != waiting)
-        storeAndAnnounce (playbackState, 1.0f);
+    if (waitTimer.isActive() && getPlaybackState() != waiting)
+        storeAndAnnounce (playbackState, playbackValue (waiting));
 
     int done = 0;
     double durationMs = n * 1000.0 / sampleRate;
@@ -605,7 +605,7 @@ void SamplePlayerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     for (int c = 2; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, n);
 
-    const int oldState = stateOf (parameters.getValue (playbackState));
+    const int oldState = getPlaybackState();
     int newState = stopped;
     if (s != nullptr)
     {

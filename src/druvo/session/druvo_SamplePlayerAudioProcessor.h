@@ -16,6 +16,7 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck_engine/druvo_BeatGridTrasher.h>
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
+#include <druvo/base/druvo_PlaybackState.h>
 #include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
 #include <druvo/base/druvo_ValueExchange.h>
 #include <druvo/deck_engine/druvo_WarpingAudioSource.h>
@@ -82,8 +83,9 @@ public:
     void setMuted (bool on);
     bool isSynced() const noexcept { return parameters.getValue (sync) >= 0.5f; }
     void setSync (bool on);
-    bool isPlaying() const noexcept { return stateOf (parameters.getValue (playbackState)) == playing; }
-    bool isWaiting() const noexcept { return stateOf (parameters.getValue (playbackState)) == waiting; }
+    State getPlaybackState() const noexcept { return playbackStateOf<State> (parameters.getValue (playbackState)); }
+    bool isPlaying() const noexcept { return getPlaybackState() == playing; }
+    bool isWaiting() const noexcept { return getPlaybackState() == waiting; }
     void setLooping (bool on) noexcept { loopingWanted.store (on, std::memory_order_relaxed); }
     void setLoopRange (double startMs, double lengthMs);
     void seekTo (double positionMs) noexcept { requestSeek (positionMs, false); }
@@ -128,7 +130,6 @@ public:
     double getRate() const noexcept { return rate; }
 
 private:
-    static int stateOf (float value) noexcept { return (int) (value * 2.0f); }
     double position() const noexcept;
     void store (int index, float value) noexcept { parameters.setValue (index, value); }
     void storeAndAnnounce (int index, float value) noexcept;

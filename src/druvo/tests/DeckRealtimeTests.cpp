@@ -49,7 +49,7 @@ TEST (DeckRealtime, TwoDecksAtOtherFileRatesWithKeyLockSweptAndBent)
         deck.resetForLoad (true, true, false);
         deck.setParameter (P::pitchModeParam, 0.5f);       // key lock
         deck.setParameter (P::pitchRangeParam, 2.0f / 6.0f); // +-8 %
-        deck.setParameter (P::playbackStateParam, 0.0f);
+        deck.setParameter (P::playbackStateParam, druvo::playbackValue (P::playing));
     }
     renderUnchecked();
 

@@ -55,7 +55,7 @@ TEST_F (PlayerGolden, AQuantizedJumpLandsAtItsFrameInsideTheBlock)
     // The beat at 2000 ms is 200 frames into the third block from here.
     const double startMs = (framesOf (2000.0) - 200 - 2 * 512) * 1000.0 / testRate;
     standAt (f, startMs);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.deck.seekTo (5000.0, tracks::BeatGridBase::oneBeat, false);
     juce::AudioBuffer<float> out;
     DeckFixture::append (out, f.render());
@@ -83,10 +83,10 @@ TEST_F (PlayerGolden, TheBrakeReachesStandstillAfterTheBrakeTime)
     f.deck.setBrakeTime (500.0);
     EXPECT_EQ (f.deck.getBrakeLength(), 44100);
     standAt (f, 1000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     juce::AudioBuffer<float> out;
     f.renderFrames (4096, &out);
-    f.set (P::playbackStateParam, 0.5f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::stopped));
     long long braked = 0;
     long long zeroAt = -1;
     while (braked < 30000)
@@ -121,7 +121,7 @@ TEST_F (PlayerGolden, ASeamlessLoopFoldsThePosition)
     loop.seamless = true;
     loop.foldPeriodMs = 1000.0;
     f.deck.setLoop (loop);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     juce::AudioBuffer<float> out;
     DeckFixture::append (out, f.render());
     // (the reported position runs 5 frames ahead: the scratch stage's look-ahead)
@@ -141,7 +141,7 @@ TEST_F (PlayerGolden, SlipReturnsToWhereTheTrackWouldBe)
     DeckFixture f;
     loadClicks (f);
     standAt (f, 1000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.render();
     LoopRecord loop;
     loop.startMs = 1500.0;
@@ -170,7 +170,7 @@ TEST_F (PlayerGolden, ReversePlaysBackwards)
     DeckFixture f;
     loadClicks (f);
     standAt (f, 3000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     juce::AudioBuffer<float> out;
     f.renderFrames (8192, &out);
     f.deck.setReverse (true, druvo::resolutionNone);
@@ -187,7 +187,7 @@ TEST_F (PlayerGolden, TheEndOfTheTrackStopsAndRewinds)
     DeckFixture f;
     loadClicks (f, 2000.0);
     standAt (f, 1900.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     juce::AudioBuffer<float> out;
     f.renderFrames (framesOf (300.0), &out);
     f.render();
@@ -206,7 +206,7 @@ TEST_F (PlayerGolden, KeyLockAtPlusEightPercent)
     f.set (P::pitchRangeParam, 2.0f / 6.0f);
     f.deck.setTempo (0.0);
     standAt (f, 1000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     juce::AudioBuffer<float> out;
     f.renderFrames (framesOf (2000.0), &out);
     EXPECT_FLOAT_EQ (f.get (P::keylockParam), 1.0f);

@@ -84,6 +84,24 @@ TEST (PlayerParameters, EnumerationStatesReadBackExactly)
         }
 }
 
+TEST (PlayerParameters, APlaybackStateIsStoredAsItsStepOfThreeAndReadWithinThem)
+{
+    PlayerAudioProcessor deck;
+    for (auto state : { P::playing, P::stopped, P::playingFromCue })
+    {
+        deck.getParameterTable().setValue (P::playbackStateParam, druvo::playbackValue (state));
+        EXPECT_EQ (deck.getPlaybackState(), state);
+    }
+    EXPECT_EQ (druvo::playbackValue (P::stopped), 0.5f);
+    // A control may send any value: it reads as the step it has reached, never
+    // a fourth state.
+    const struct { float value; P::PlaybackState state; } reads[] = {
+        { -0.3f, P::playing }, { 0.49f, P::playing }, { 0.5f, P::stopped }, { 0.99f, P::stopped }, { 1.7f, P::playingFromCue },
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ (druvo::playbackStateOf<P::PlaybackState> (r.value), r.state) << r.value;
+}
+
 TEST (PlayerParameters, GainIsStoredAsDecibelsPlusTwelveOverAHundred)
 {
     struct Case { double dB; float stored; double readBack; };
@@ -312,7 +330,7 @@ TEST (PlayerSync, ADeckTakesOverTheOtherDecksPlayingState)
     b.deck.setTempo (0.25);
     b.set (P::pitchModeParam, 0.5f);
     b.deck.requestSeek (12000.0, true, false, false);
-    b.set (P::playbackStateParam, 0.0f);
+    b.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     b.render();
     a.deck.copyStateFrom (b.deck);
     EXPECT_TRUE (a.deck.isPlaying());

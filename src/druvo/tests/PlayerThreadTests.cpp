@@ -69,7 +69,7 @@ TEST (PlayerThreads, TheMessageThreadDrivesADeckWhileItRenders)
         AudioThread audio (deck);
         ASSERT_TRUE (handOver (deck, sources[0]));
         ++loads;
-        deck.setParameter (P::playbackStateParam, 0.0f);
+        deck.setParameter (P::playbackStateParam, druvo::playbackValue (P::playing));
 
         juce::Random random (28);
         for (int round = 0; round < 400; ++round)
@@ -116,7 +116,7 @@ TEST (PlayerThreads, TheMessageThreadDrivesADeckWhileItRenders)
                             deck.resetForLoad (true, true, false);
                             juce::ignoreUnused (old);
                         }
-                        deck.setParameter (P::playbackStateParam, 0.0f);
+                        deck.setParameter (P::playbackStateParam, druvo::playbackValue (P::playing));
                     }
                     break;
                 default: break;

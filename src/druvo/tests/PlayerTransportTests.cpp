@@ -68,7 +68,7 @@ TEST (PlayerLoad, ResetForLoadStopsRewindsAndClearsTheCue)
     f.set (P::cuePointParam, 0.5f);
     f.set (P::reverseModeParam, 1.0f);
     f.seekAndSettle (30000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.renderFrames (4096);
     f.deck.resetForLoad (true, true, true);
     f.render();
@@ -91,7 +91,7 @@ TEST (PlayerCue, PressPlayWhileHeldAndRelease)
     f.renderFrames (2048);
     EXPECT_NEAR (f.deck.getElapsedPosition(), 50000.0 + 2048 * frameMs, 1.0);
 
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     EXPECT_EQ (f.deck.getState (P::playbackStateParam, 2), P::playingFromCue);
     f.set (P::cueStateParam, 0.0f);
     EXPECT_EQ (f.deck.getState (P::playbackStateParam, 2), P::playing);
@@ -121,15 +121,15 @@ TEST (PlayerCue, AnImmediateStopArmsTheCueAndAStartClearsIt)
 {
     LoadedDeck f;
     ASSERT_TRUE (f.loaded);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.render();
-    f.set (P::playbackStateParam, 0.5f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::stopped));
     EXPECT_EQ (f.deck.getState (P::cueStateParam, 2), P::cueArmed);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     EXPECT_EQ (f.deck.getState (P::cueStateParam, 2), P::cueIdle);
 
     f.deck.setCueEnabled (false);
-    f.set (P::playbackStateParam, 0.5f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::stopped));
     EXPECT_EQ (f.deck.getState (P::cueStateParam, 2), P::cueIdle);
 }
 
@@ -219,7 +219,7 @@ TEST (PlayerLoops, AdjustModeAndMinimumLength)
     loop.lengthMs = 1000.0;
     loop.enabled = true;
     f.deck.setLoop (loop);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.render();
     EXPECT_TRUE (f.deck.isOn (P::loopingModeParam));
     EXPECT_EQ (f.deck.setLoopAdjustMode (1), 0); // playing outside the loop
@@ -230,7 +230,7 @@ TEST (PlayerLoops, AdjustModeAndMinimumLength)
     EXPECT_EQ (f.deck.setLoopAdjustMode (1), 1);
     EXPECT_FLOAT_EQ (f.get (P::loopAdjustModeParam), 0.5f);
 
-    f.set (P::playbackStateParam, 0.5f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::stopped));
     f.render();
     f.deck.adjustLoop (2000.0, 1); // start past the end
     EXPECT_NEAR (f.deck.getLoopRange().start, 4990.0, 1.0e-9);
@@ -241,11 +241,11 @@ TEST (PlayerStutter, RefusedWhilePlaying)
 {
     LoadedDeck f;
     ASSERT_TRUE (f.loaded);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.render();
     EXPECT_FALSE (f.deck.startStutter (false));
     EXPECT_FALSE (f.deck.isStuttering());
-    f.set (P::playbackStateParam, 0.5f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::stopped));
     f.render();
     EXPECT_TRUE (f.deck.startStutter (false));
     f.renderFrames (4096);
@@ -346,7 +346,7 @@ TEST (PlayerJog, BendModeNudgesTheSpeedOnlyWhileTheWheelTurns)
     LoadedDeck f;
     ASSERT_TRUE (f.loaded);
     f.seekAndSettle (10000.0);
-    f.set (P::playbackStateParam, 0.0f);
+    f.set (P::playbackStateParam, druvo::playbackValue (P::playing));
     f.render();
     JogWheel jog;
     jog.state.mode = druvo::ControllerState::bendMode;

@@ -97,7 +97,7 @@ TEST_F (PlayerFixture, GainIsClampedAndEqualValuesAnnounceNothing)
 TEST_F (PlayerFixture, ANonLoopingSampleEndsAtZeroStoppedAndDropsAWaitingStart)
 {
     load (4 * blockSize, 120.0);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     ASSERT_TRUE (player.isPlaying());
     render (3);
     EXPECT_TRUE (player.isPlaying());
@@ -113,7 +113,7 @@ TEST_F (PlayerFixture, ANonLoopingSampleEndsAtZeroStoppedAndDropsAWaitingStart)
     SamplerBeatClock clock;
     runningClock (clock, 120.0, 10.0);
     player.setSyncClock (&clock);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     render (1);
     player.startAt (0.0, tracks::BeatGridBase::sixteenBeats);
     render (1);
@@ -172,7 +172,7 @@ TEST_F (PlayerFixture, ASampleWithoutTempoIsNeverRepitchedNorRealigned)
     runningClock (clock, 150.0, 1000.0);
     player.setSyncClock (&clock);
     player.setLooping (true);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     for (int i = 0; i < 4; ++i)
     {
         player.setResyncRequest (true);
@@ -190,7 +190,7 @@ TEST_F (PlayerFixture, APlayingSyncedSampleRecordsItsPhaseAndAResyncMovesALoopin
     SamplerBeatClock clock;
     runningClock (clock, 120.0, 0.0);
     player.setSyncClock (&clock);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     for (int i = 0; i < 20; ++i)
     {
         render (1);
@@ -241,7 +241,7 @@ TEST_F (PlayerFixture, AQuantizedStartWaitsForTheClocksBoundaryThenPlays)
     EXPECT_NEAR (blocks * blockSize * 1000.0 / testRate, 100.0, 2 * blockSize * 1000.0 / testRate);
 
     // Without a running clock, or with no resolution, it starts at once.
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.5f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::stopped));
     player.setSyncClock (nullptr);
     player.startAt (0.0, tracks::BeatGridBase::oneBeat);
     EXPECT_TRUE (player.isPlaying());
@@ -251,7 +251,7 @@ TEST_F (PlayerFixture, ALoopRangeBehindThePositionWrapsIt)
 {
     load (44100, 120.0);
     player.setLooping (true);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     render (40); // about 232 ms
     player.setLoopRange (50.0, 100.0);
     render (1);
@@ -266,7 +266,7 @@ TEST_F (PlayerFixture, GainVolumeAndMuteScaleTheOutput)
 {
     load (44100, 120.0, true);
     player.setSync (false);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     render (8);
     const float full = block.getMagnitude (0, 0, blockSize);
     ASSERT_GT (full, 0.0f);
@@ -294,7 +294,7 @@ TEST_F (PlayerFixture, RenderingAllocatesNothing)
     runningClock (clock, 128.0);
     player.setSyncClock (&clock);
     player.setLooping (true);
-    player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     render (4);
     tandro::test::ScopedRealtimeCheck check;
     for (int i = 0; i < 400; ++i)

@@ -63,7 +63,7 @@ struct WholeSession
 
         EXPECT_TRUE (session.getPreviewer().loadTrack (preview.getFullPathName()));
         session.getPreviewer().start();
-        player.setParameter (SamplePlayerAudioProcessor::playbackState, 0.0f);
+        player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
     }
 
     /** Renders one block; the previewer's window is settled first, so that the render is repeatable. */
