@@ -545,6 +545,10 @@ TEST (StartupSequence, ChildBetaModules)
     EXPECT_TRUE (crashes.isDirectory());
     EXPECT_TRUE (crash::Dumper::exists());
     druvo::shutdownModules();
+    // The modules filled the preset registries, which the program's quit
+    // empties after the modules' shut-down.
+    midi::MidiPresetRegistry::shutdown();
+    control::KeyboardPresetRegistry::deleteInstance();
 }
 
 TEST (StartupSequence, ABetaBuildMakesTheCrashFolderAndItsWriter)
