@@ -46,6 +46,7 @@
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
+#include <gorvi/gorvi_InfoSectionFactory.h>
 #include <gorvi/gorvi_Module.h>
 #include <hid_control/hid_control_HID.h>
 #include <legacy/legacy_DpkFinder.h>
@@ -644,6 +645,9 @@ void QuorvelProgram::shutdown()
     druvo::shutdownModules();
     traceStep (shutdownPhase, 10, "browser module");
     gorvi::shutdown();
+    // The Info sections' editors ask for the desktop as they go: before the
+    // framework's shut-down objects, not among them.
+    gorvi::InfoSectionFactory::deleteInstance();
     traceStep (shutdownPhase, 11, "media format manager");
     // The engine's objects go in the reverse of their making (druvo_Engine.h):
     // the analysis task owner first, then the known cards, the audio

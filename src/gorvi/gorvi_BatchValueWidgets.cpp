@@ -193,7 +193,10 @@ ValuesPortRepresentativesViewer::~ValuesPortRepresentativesViewer()
 {
     removePort (&valuesPort);
     valuesPort.disconnect();
-    reset();
+    // Only let go: showing nothing in the editors that go with this would
+    // make their styles again while the framework shuts down.
+    pickedPort.disconnect();
+    pickedValuePort.disconnect();
     list->setModel (nullptr);
     list.reset();
     model.reset();

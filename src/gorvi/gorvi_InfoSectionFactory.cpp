@@ -77,6 +77,13 @@ InfoSectionFactory* InfoSectionFactory::getExistingInstance()
     return factoryInstance;
 }
 
+void InfoSectionFactory::deleteInstance()
+{
+    delete getExistingInstance();
+    const std::lock_guard<std::mutex> guard (factoryLock);
+    factoryGone = false;
+}
+
 const juce::StringArray& InfoSectionFactory::getSectionIds()
 {
     static const juce::StringArray ids { InfoSectionIds::summary, InfoSectionIds::details, InfoSectionIds::album, InfoSectionIds::stats,

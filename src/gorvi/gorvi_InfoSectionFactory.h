@@ -31,6 +31,9 @@ public:
     static InfoSectionFactory* getInstance();
     /** The instance when it was made and is not gone; never makes it. */
     static InfoSectionFactory* getExistingInstance();
+    /** Deletes the factory with its sections now, while the desktop is there
+        (their editors ask for it); a later getInstance makes a new one. */
+    static void deleteInstance();
 
     /** The sections for the selection, in order; none without a scheme or rows. */
     std::vector<InfoSection*> createSections (const stuff::Uri& selection, stuff::Rows* rows);

@@ -25,7 +25,7 @@ struct ProcessWideEnvironment : ::testing::Environment
     void TearDown() override
     {
         behaviour.stop();
-        delete gorvi::InfoSectionFactory::getExistingInstance();
+        gorvi::InfoSectionFactory::deleteInstance();
         maquillage::LayoutManager::deleteInstance();
     }
 
