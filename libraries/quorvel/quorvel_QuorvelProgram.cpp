@@ -653,6 +653,10 @@ void QuorvelProgram::shutdown()
     // the analysis task owner first, then the known cards, the audio
     // interface, the media format manager with its readers, the reader
     // threads, the refresh manager, the plug-in manager and the sync modes.
+    // The audio settings listen to the audio interface's device manager:
+    // they go first, their last state kept with the other settings.
+    if (auto* file = getSettings())
+        file->releaseAudioSettings();
     engine.reset();
     traceStep (shutdownPhase, 12, "localisation and signal processing");
     babylon::Localisation::deleteInstanceForGood();

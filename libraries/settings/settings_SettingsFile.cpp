@@ -296,6 +296,14 @@ void SettingsFile::timerCallback()
     stopTimer();
 }
 
+void SettingsFile::releaseAudioSettings()
+{
+    applyPendingWrites();
+    if (! saveBlocked)
+        saveTo (*propertiesFile);
+    setAudioSettings (nullptr);
+}
+
 juce::Result SettingsFile::save()
 {
     // Writes still waiting from other threads belong in this save.

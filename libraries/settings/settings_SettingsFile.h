@@ -82,6 +82,11 @@ public:
         the failure is also logged. */
     juce::Result save();
 
+    /** Copies the audio settings' state in with the other settings (once they
+        were loaded) and drops the group: before the device manager it listens
+        to goes. */
+    void releaseAudioSettings();
+
     void onSettingChanged() override;
 
     juce::PropertiesFile& getPropertiesFile() noexcept { return *propertiesFile; }

@@ -484,6 +484,32 @@ TEST (AudioSettings, RestoresTheStoredDeviceWithoutMarkingAChange)
     file.setAudioSettings (nullptr);
 }
 
+TEST (AudioSettings, ReleasedBeforeTheDevicesGoTheirLastStateStaysWithTheSettings)
+{
+    tandro::test::TempFolder folder;
+    CmdLineOptions none;
+    {
+        CountingFile file (none, folder.getChildFile ("s.settings"));
+        {
+            // The device manager goes before the settings, as the engine does.
+            juce::AudioDeviceManager devices;
+            devices.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+            file.setAudioSettings (new AudioSettings (devices, file, 0, 2));
+            file.loadStage (false, false);
+            ASSERT_TRUE (file.loadStage (true, true).wasOk());
+            auto setup = devices.getAudioDeviceSetup();
+            setup.outputDeviceName = "Second Out";
+            ASSERT_TRUE (devices.setAudioDeviceSetup (setup, true).isEmpty());
+            // Changed just now: not yet copied by the save countdown.
+            file.releaseAudioSettings();
+            EXPECT_EQ (file.createAudioPage(), nullptr);
+        }
+        // The settings written after the devices went keep their state.
+        ASSERT_TRUE (file.save().wasOk());
+        EXPECT_TRUE (file.getPropertiesFile().getValue ("audioDeviceManager").contains ("Second Out"));
+    }
+}
+
 TEST (AudioSettings, AFailedRestoreIsReportedAndFallsBackToTheDefault)
 {
     tandro::test::TempFolder folder;
