@@ -85,9 +85,10 @@ BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterat
 
 // The track phase of the import: the 100,000 entries of the same file go
 // into a new collection's music. Goal: under 60 s, in one transaction. The
-// collection's rows take no transaction for an update yet (each row is
-// committed on its own), and each entry's grid is saved as the track's
-// analysis document, a file synced to the disk: about 40 a second here.
+// update of the music holds one transaction for the rows inserted in it,
+// and the grids' analysis documents are synced to the disk together at its
+// end (each row committed and each document synced on its own made about
+// 40 rows a second).
 void importHundredThousandTracks (benchmark::State& state)
 {
     static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
