@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -56,6 +57,14 @@ const juce::File& collectionFile()
     return file;
 }
 
+// The heap in use (small blocks and mapped ones): steadier than the resident
+// size, which the allocator's trimming and the kernel move from run to run.
+int64_t heapBytes()
+{
+    const auto info = mallinfo2();
+    return (int64_t) (info.uordblks + info.hblkhd);
+}
+
 int64_t residentBytes()
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
@@ -66,20 +75,24 @@ int64_t residentBytes()
 void readLargeRekordboxCollection (benchmark::State& state)
 {
     const auto& file = collectionFile();
-    int64_t growth = 0;
+    int64_t growth = 0, heap = 0;
     for (auto _ : state)
     {
         const auto before = residentBytes();
+        const auto heapBefore = heapBytes();
         tracks::XmlLibrary library;
         tracks::RkbLibraryReader reader (library);
         if (! reader.open (file) || ! reader.read())
             state.SkipWithError (reader.getError().toRawUTF8());
         growth = std::max (growth, residentBytes() - before);
+        heap = std::max (heap, heapBytes() - heapBefore);
         benchmark::DoNotOptimize (library.getNumTracks());
     }
     state.counters["file_MB"] = (double) file.getSize() / 1e6;
     state.counters["resident_growth_MB"] = (double) growth / 1e6;
     state.counters["growth_per_file_size"] = (double) growth / (double) file.getSize();
+    state.counters["heap_growth_MB"] = (double) heap / 1e6;
+    state.counters["heap_per_file_size"] = (double) heap / (double) file.getSize();
 }
 BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterations (1);
 
