@@ -146,23 +146,18 @@ bool XmlTrackModel::hasValue (uint64_t property) const
 
 juce::String XmlTrackModel::getName() const { return getValue (p::name).serialize(); }
 
-void XmlTrackModel::setBpm (double bpm)
+void XmlTrackModel::setNumber (uint64_t property, double& number, bool& has, double newNumber)
 {
     const std::scoped_lock lock (locationValuesLock());
-    values.erase (std::remove_if (values.begin(), values.end(), [] (const auto& entry) { return entry.first == p::bpm; }), values.end());
-    bpmNumber = bpm;
-    hasBpmNumber = true;
+    values.erase (std::remove_if (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; }),
+                  values.end());
+    number = newNumber;
+    has = true;
     locationValues = nullptr;
 }
 
-void XmlTrackModel::setDurationSeconds (double seconds)
-{
-    const std::scoped_lock lock (locationValuesLock());
-    values.erase (std::remove_if (values.begin(), values.end(), [] (const auto& entry) { return entry.first == p::duration; }), values.end());
-    durationSeconds = seconds;
-    hasDurationNumber = true;
-    locationValues = nullptr;
-}
+void XmlTrackModel::setBpm (double bpm) { setNumber (p::bpm, bpmNumber, hasBpmNumber, bpm); }
+void XmlTrackModel::setDurationSeconds (double seconds) { setNumber (p::duration, durationSeconds, hasDurationNumber, seconds); }
 
 void XmlTrackModel::setLocation (const juce::String& path)
 {

@@ -87,6 +87,7 @@ private:
 
     double bpmNumber = 0.0, durationSeconds = 0.0;
     bool hasBpmNumber = false, hasDurationNumber = false;
+    void setNumber (uint64_t property, double& number, bool& has, double newNumber);
 
     // The path's three values are made from the location, and the tempo and
     // length from their numbers, the first time one is asked for: kept with
