@@ -99,6 +99,13 @@ struct GeneratedLibrary
     static GeneratedLibrary& get()
     {
         static auto* made = new GeneratedLibrary();
+        // The 10,000 files go with the process (the library itself is kept
+        // past the framework's shut-down).
+        static const struct Remover
+        {
+            juce::File folder;
+            ~Remover() { folder.deleteRecursively(); }
+        } remover { made->folder };
         return *made;
     }
 };

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -56,6 +57,14 @@ const juce::File& collectionFile()
     return file;
 }
 
+// The heap in use (small blocks and mapped ones): steadier than the resident
+// size, which the allocator's trimming and the kernel move from run to run.
+int64_t heapBytes()
+{
+    const auto info = mallinfo2();
+    return (int64_t) (info.uordblks + info.hblkhd);
+}
+
 int64_t residentBytes()
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
@@ -66,28 +75,33 @@ int64_t residentBytes()
 void readLargeRekordboxCollection (benchmark::State& state)
 {
     const auto& file = collectionFile();
-    int64_t growth = 0;
+    int64_t growth = 0, heap = 0;
     for (auto _ : state)
     {
         const auto before = residentBytes();
+        const auto heapBefore = heapBytes();
         tracks::XmlLibrary library;
         tracks::RkbLibraryReader reader (library);
         if (! reader.open (file) || ! reader.read())
             state.SkipWithError (reader.getError().toRawUTF8());
         growth = std::max (growth, residentBytes() - before);
+        heap = std::max (heap, heapBytes() - heapBefore);
         benchmark::DoNotOptimize (library.getNumTracks());
     }
     state.counters["file_MB"] = (double) file.getSize() / 1e6;
     state.counters["resident_growth_MB"] = (double) growth / 1e6;
     state.counters["growth_per_file_size"] = (double) growth / (double) file.getSize();
+    state.counters["heap_growth_MB"] = (double) heap / 1e6;
+    state.counters["heap_per_file_size"] = (double) heap / (double) file.getSize();
 }
 BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 // The track phase of the import: the 100,000 entries of the same file go
 // into a new collection's music. Goal: under 60 s, in one transaction. The
-// collection's rows take no transaction for an update yet (each row is
-// committed on its own), and each entry's grid is saved as the track's
-// analysis document, a file synced to the disk: about 40 a second here.
+// update of the music holds one transaction for the rows inserted in it,
+// and the grids' analysis documents are synced to the disk together at its
+// end (each row committed and each document synced on its own made about
+// 40 rows a second).
 void importHundredThousandTracks (benchmark::State& state)
 {
     static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends

@@ -1,7 +1,11 @@
 #include <stuff/stuff_Query.h>
 
+#include <stuff/stuff_NodeRows.h>
 #include <stuff/stuff_Row.h>
 #include <stuff/stuff_Rows.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace stuff
 {
@@ -64,12 +68,28 @@ void IdSelectionQuery::doSelect (const Rows* rows, lube::IndexFilter& filter) co
     // for each row. The count is read again for each row: the list is the
     // authority.
     lube::IndexSelection kept (rows->getSize());
-    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+    const auto size = rows->getSize().get();
+    if (dynamic_cast<const NodeRows*> (rows) != nullptr && (int64_t) ids.getNumIds() * 8 < size)
     {
-        auto row = rows->getRow (i);
-        if (row != nullptr && ids.contains (row->getId()))
+        // A node's own list finds an id by its hash index: a few ids out of
+        // many rows (one track added to a list at a time) need not walk them all.
+        std::vector<int64_t> found;
+        found.reserve ((size_t) ids.getNumIds());
+        for (const auto id : ids.getIds())
+            if (const auto index = rows->indexOfId (id); index.get() >= 0 && index.get() < size)
+                if (auto row = rows->getRow (index); row != nullptr && row->getId() == id)
+                    found.push_back (index.get());
+        std::sort (found.begin(), found.end());
+        for (const auto i : found)
             kept.add (i);
     }
+    else
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+        {
+            auto row = rows->getRow (i);
+            if (row != nullptr && ids.contains (row->getId()))
+                kept.add (i);
+        }
 
     lube::IndexFilter others (rows->getSize());
     others.setSelection (kept);

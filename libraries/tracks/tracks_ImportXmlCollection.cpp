@@ -110,6 +110,7 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
     if (rows == nullptr || sourceRows == nullptr)
         return;
     rows->beginUpdate();
+    updatedRows = rows;
     const auto count = sourceRows->getSize().get();
     for (int64_t i = 0; i < count; ++i)
     {
@@ -121,6 +122,7 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::MessageManager::getInstance()->hasStopMessageBeenSent())
             break;
     }
+    updatedRows = nullptr;
     rows->endUpdate();
 }
 
@@ -153,6 +155,12 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         if ((questionFlags & 1) != 0)
         {
             const auto fileName = juce::File::createFileWithoutCheckingPath (path).getFileName();
+            // The update of the tracks holds the collection file while it is
+            // open: it is closed while the DJ is asked, since the message
+            // thread may need the file meanwhile, and opened again after.
+            const bool pauseUpdate = &target == updatedRows;
+            if (pauseUpdate)
+                target.endUpdate();
             int answer = 0;
             if (core::isMessageThread())
                 answer = askToLoadImportedTags (fileName);
@@ -169,6 +177,8 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
                     &question);
             }
             questionFlags = answer;
+            if (pauseUpdate)
+                target.beginUpdate();
         }
         if ((questionFlags & 2) == 0)
             return true;

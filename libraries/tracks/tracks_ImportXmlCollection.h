@@ -60,6 +60,8 @@ private:
     stuff::Node& root;
     const bool replaceExisting;
     int questionFlags = 1;
+    // The rows whose update importTracks holds open, while it runs.
+    stuff::NodeRows* updatedRows = nullptr;
     lube::IdSelection addedIds;
     int added = 0, refused = 0;
 };

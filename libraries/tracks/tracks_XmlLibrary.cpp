@@ -106,6 +106,11 @@ const lube::Value& XmlTrackModel::getValue (uint64_t property) const
         const auto& made = getLocationValues();
         return property == p::fullpath ? made.fullPath : property == p::fileType ? made.fileFormat : made.fileName;
     }
+    if ((property == p::bpm && hasBpmNumber) || (property == p::duration && hasDurationNumber))
+    {
+        const auto& made = getLocationValues();
+        return property == p::bpm ? made.bpm : made.duration;
+    }
     for (const auto& [key, value] : values)
         if (key == property)
             return value;
@@ -117,6 +122,10 @@ void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
     // The location's values follow the location alone.
     if (isLocationProperty (property))
         return;
+    if (property == p::bpm)
+        hasBpmNumber = false;
+    else if (property == p::duration)
+        hasDurationNumber = false;
     for (auto& [key, held] : values)
         if (key == property)
         {
@@ -130,10 +139,25 @@ bool XmlTrackModel::hasValue (uint64_t property) const
 {
     if (isLocationProperty (property))
         return located;
+    if ((property == p::bpm && hasBpmNumber) || (property == p::duration && hasDurationNumber))
+        return true;
     return std::any_of (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; });
 }
 
 juce::String XmlTrackModel::getName() const { return getValue (p::name).serialize(); }
+
+void XmlTrackModel::setNumber (uint64_t property, double& number, bool& has, double newNumber)
+{
+    const std::scoped_lock lock (locationValuesLock());
+    values.erase (std::remove_if (values.begin(), values.end(), [property] (const auto& entry) { return entry.first == property; }),
+                  values.end());
+    number = newNumber;
+    has = true;
+    locationValues = nullptr;
+}
+
+void XmlTrackModel::setBpm (double bpm) { setNumber (p::bpm, bpmNumber, hasBpmNumber, bpm); }
+void XmlTrackModel::setDurationSeconds (double seconds) { setNumber (p::duration, durationSeconds, hasDurationNumber, seconds); }
 
 void XmlTrackModel::setLocation (const juce::String& path)
 {
@@ -153,7 +177,9 @@ const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const
         const auto slash = std::max (location.lastIndexOfChar ('/'), location.lastIndexOfChar ('\\'));
         locationValues.reset (new LocationValues { lube::Value::of<lube::StringType> (location),
                                                    lube::Value::of<FileFormatType> (fileFormatOfFileKind (location)),
-                                                   lube::Value::of<lube::StringType> (location.substring (slash + 1)) });
+                                                   lube::Value::of<lube::StringType> (location.substring (slash + 1)),
+                                                   lube::Value::of<TempoType> (bpmNumber),
+                                                   lube::Value::of<lube::RelativeTimeType> (durationSeconds) });
     }
     return *locationValues;
 }
@@ -327,7 +353,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Size" && readsAsInteger (value, i)) model.setValue (p::size, lube::Value::of<lube::BytesType> (i));
     else if (attribute == "TotalTime" && readsAsInteger (value, i))
     {
-        model.setValue (p::duration, lube::Value::of<lube::RelativeTimeType> ((double) i));
+        model.setDurationSeconds ((double) i);
         model.durationMs = (double) i * 1000.0;
     }
     else if (attribute == "DiscNumber" && readsAsInteger (value, i)) model.setValue (p::disc, lube::Value::of<DiscType> ((int16_t) i));
@@ -335,7 +361,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Year" && readsAsInteger (value, i)) model.setValue (p::year, lube::Value::of<YearType> ((int32_t) i));
     else if (attribute == "AverageBpm" && readsAsReal (value, d))
     {
-        model.setValue (p::bpm, lube::Value::of<TempoType> (d));
+        model.setBpm (d);
         model.tempo = d;
     }
     else if (attribute == "DateAdded") model.setValue (p::dateCreated, dateValue (parseDateTime (value)));
@@ -575,7 +601,7 @@ void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const 
     else if (attribute == "PLAYTIME")
     {
         const auto seconds = (double) integerOf (value);
-        model.setValue (p::duration, lube::Value::of<lube::RelativeTimeType> (seconds));
+        model.setDurationSeconds (seconds);
         model.durationMs = seconds * 1000.0;
     }
     else if (attribute == "IMPORT_DATE") model.setValue (p::dateCreated, dateValue (parseDateTime (value)));
@@ -644,7 +670,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
                 if (const auto* v = find (attributes, "BPM"))
                 {
                     current->tempo = v->isEmpty() ? 0.0 : leadingReal (*v);
-                    current->setValue (p::bpm, lube::Value::of<TempoType> (current->tempo));
+                    current->setBpm (current->tempo);
                 }
             }
             else if (name == "LOUDNESS")
@@ -875,7 +901,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
         if (const auto* v = find (attributes, "SongLength"))
         {
             const auto seconds = leadingReal (*v) / vdjSampleRate;
-            current->setValue (p::duration, lube::Value::of<lube::RelativeTimeType> (seconds));
+            current->setDurationSeconds (seconds);
             current->durationMs = seconds * 1000.0;
         }
         if (const auto* v = find (attributes, "FirstSeen")) current->setValue (p::dateCreated, dateValue (parseDateTime (*v)));
@@ -892,7 +918,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
             if (const auto samples = leadingReal (*v); samples > 0.0)
             {
                 current->tempo = vdjSampleRate / samples * 60.0;
-                current->setValue (p::bpm, lube::Value::of<TempoType> (current->tempo));
+                current->setBpm (current->tempo);
             }
     }
     else if (name == "FAME")

@@ -61,6 +61,11 @@ public:
     /** Gives back what the lists grew beyond their contents while the entry
         was read: a collection holds its entries by the hundred thousand. */
     void compact();
+    /** The "bpm" and "duration" values (seconds) as numbers, their values
+        made the first time one is asked for. For the reader, before the
+        entry is shared; setValue of either property replaces it. */
+    void setBpm (double bpm);
+    void setDurationSeconds (double seconds);
 
     /** The tempo the grid runs at (0: no grid). */
     double tempo = 0.0;
@@ -80,12 +85,17 @@ private:
     // A few dozen at most: a flat list costs far less memory than a tree per entry.
     std::vector<std::pair<uint64_t, lube::Value>> values;
 
-    // The path's three values are made from the location the first time one
-    // is asked for: kept with every entry, they cost more than the rest of
-    // its tags together, and a read collection is mostly never shown.
+    double bpmNumber = 0.0, durationSeconds = 0.0;
+    bool hasBpmNumber = false, hasDurationNumber = false;
+    void setNumber (uint64_t property, double& number, bool& has, double newNumber);
+
+    // The path's three values are made from the location, and the tempo and
+    // length from their numbers, the first time one is asked for: kept with
+    // every entry as values, they cost more than the rest of its tags
+    // together, and a read collection is mostly never shown.
     struct LocationValues
     {
-        lube::Value fullPath, fileFormat, fileName;
+        lube::Value fullPath, fileFormat, fileName, bpm, duration;
     };
     const LocationValues& getLocationValues() const;
     mutable std::unique_ptr<LocationValues> locationValues;

@@ -4,8 +4,13 @@
 
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tracks_db
 {
@@ -508,7 +513,7 @@ juce::String readAudioPath (const juce::File& file)
     return parsed.element->getStringAttribute ("AudioPath");
 }
 
-juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath)
+juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath, bool synced)
 {
     const auto element = result.toXml();
     if (audioPath.isNotEmpty())
@@ -519,7 +524,49 @@ juce::String save (const juce::File& file, const AnalysisResult& result, const j
     format.dtd = {};
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return element->writeTo (file, format) ? juce::String() : juce::String ("Error");
+    if (synced)
+        return element->writeTo (file, format) ? juce::String() : juce::String ("Error");
+
+    // The same replacement without the sync the framework's writer ends
+    // with: the text goes whole into the temporary file, which then takes
+    // the document's place.
+    juce::MemoryOutputStream text;
+    element->writeTo (text, format);
+    juce::TemporaryFile temporary (file);
+    {
+        // Unbuffered: the one write reaches the file here and says whether it did.
+        juce::FileOutputStream out (temporary.getFile(), 0);
+        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()) || out.getStatus().failed())
+            return "Error";
+    }
+    return temporary.overwriteTargetFileWithTemporary() ? juce::String() : juce::String ("Error");
+}
+
+bool syncFileSystemsOf (const std::vector<juce::File>& folders)
+{
+    bool all = true;
+    std::vector<dev_t> synced;
+    for (const auto& folder : folders)
+    {
+        struct stat info {};
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        {
+            all = false;
+            continue;
+        }
+        if (std::find (synced.begin(), synced.end(), info.st_dev) != synced.end())
+            continue;
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            all = false;
+            continue;
+        }
+        all = ::syncfs (fd) == 0 && all;
+        ::close (fd);
+        synced.push_back (info.st_dev);
+    }
+    return all;
 }
 }
 }

@@ -144,8 +144,14 @@ juce::String formatAnalysisNumber (double value);
 namespace analysisDocument
 {
 juce::String load (const juce::File& file, AnalysisResult& result);
-/** The audio file's path, when given, is recorded in the root element. */
-juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath = {});
+/** The audio file's path, when given, is recorded in the root element. The
+    document replaces the file in one step (a temporary file renamed over
+    it) and is synced to the disk first, unless synced is false: then the
+    caller syncs its folder's file system later (syncFileSystemsOf). */
+juce::String save (const juce::File& file, const AnalysisResult& result, const juce::String& audioPath = {}, bool synced = true);
+/** Writes to the disk what the file systems of the folders hold unsynced;
+    false when one could not be synced. */
+bool syncFileSystemsOf (const std::vector<juce::File>& folders);
 /** The audio file's path recorded in the document; empty when it has none or
     the document is missing or refused. */
 juce::String readAudioPath (const juce::File& file);

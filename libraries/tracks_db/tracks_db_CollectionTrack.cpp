@@ -104,9 +104,9 @@ void AnalysisDocument::setResult (const AnalysisResult& newResult, bool merge)
         result.copyFrom (newResult);
 }
 
-juce::String AnalysisDocument::save()
+juce::String AnalysisDocument::save (bool synced)
 {
-    return analysisDocument::save (file, result, audioPath);
+    return analysisDocument::save (file, result, audioPath, synced);
 }
 
 juce::String AnalysisDocument::readAudioPath (const juce::File& file)
@@ -462,8 +462,9 @@ void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
     // next load takes a grid without a tempo for one still to analyse.
     if (! grid.isEmpty() && grid.getTempo() > 0.0)
         doc.getResult().setTempo (grid.getTempo());
-    // Saved at once: the edit survives a crash.
-    doc.save();
+    // Saved at once: the edit survives a crash (an import's grids with the
+    // import's transaction).
+    owner.saveAnalysisDocument (doc);
     if (cachedResult != nullptr)
         cachedResult->copyFrom (doc.getResult());
     else
@@ -1023,6 +1024,50 @@ void CollectionTracks::endInsert()
     inInsertBracket = false;
     database->commit();
 }
+void CollectionTracks::beginUpdate()
+{
+    const std::lock_guard<std::mutex> held (updateLock);
+    if (updateDepth > 0 && updatingThread != std::this_thread::get_id())
+        return;
+    updatingThread = std::this_thread::get_id();
+    ++updateDepth;
+}
+
+void CollectionTracks::endUpdate()
+{
+    bool commit = false;
+    std::vector<juce::File> folders;
+    {
+        const std::lock_guard<std::mutex> held (updateLock);
+        if (updateDepth == 0 || updatingThread != std::this_thread::get_id() || --updateDepth > 0)
+            return;
+        updatingThread = {};
+        commit = inUpdateBracket;
+        inUpdateBracket = false;
+        folders.swap (unsyncedFolders);
+    }
+    // The documents first: a committed row never names a grid still unwritten.
+    if (! folders.empty() && ! analysisDocument::syncFileSystemsOf (folders))
+        juce::Logger::writeToLog ("The analysis documents of an import could not all be synced to the disk");
+    if (commit)
+        database->commit();
+}
+
+juce::String CollectionTracks::saveAnalysisDocument (AnalysisDocument& document)
+{
+    {
+        const std::lock_guard<std::mutex> held (updateLock);
+        if (inUpdateBracket && updatingThread == std::this_thread::get_id())
+        {
+            const auto folder = document.getFile().getParentDirectory();
+            if (std::find (unsyncedFolders.begin(), unsyncedFolders.end(), folder) == unsyncedFolders.end())
+                unsyncedFolders.push_back (folder);
+            return document.save (false);
+        }
+    }
+    return document.save();
+}
+
 void CollectionTracks::beginRemove() { database->beginTransaction (true); }
 void CollectionTracks::endRemove() { database->commit(); }
 
@@ -1031,6 +1076,14 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     auto* source = dynamic_cast<tracks::Track*> (notification.row);
     if (! attached || source == nullptr)
         return stuff::RowsInsertResult::refused();
+
+    {
+        // One commit (and its syncs) for a whole import instead of one a row;
+        // a drop's own batches are left as they are.
+        const std::lock_guard<std::mutex> held (updateLock);
+        if (updateDepth > 0 && ! inUpdateBracket && ! inInsertBracket && updatingThread == std::this_thread::get_id())
+            inUpdateBracket = database->beginTransaction (true);
+    }
 
     quiet = true;
     core::Ref<CollectionTrack> track (new CollectionTrack (*this));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -46,8 +47,8 @@ public:
     AnalysisResult& getResult() noexcept { return result; }
     /** With merge, only the parts the given result holds. */
     void setResult (const AnalysisResult& newResult, bool merge);
-    /** "" or "Error". */
-    juce::String save();
+    /** "" or "Error"; synced to the disk before it answers unless synced is false. */
+    juce::String save (bool synced = true);
     /** "" or "Error" ("" also for a file that does not exist yet). */
     const juce::String& getLoadError() const noexcept { return loadError; }
 
@@ -330,6 +331,17 @@ public:
     static constexpr int insertBatchSize = 100;
     void beginRemove() override;
     void endRemove() override;
+    /** The rows inserted by the thread that opened the update, up to its
+        endUpdate, go into the file in one exclusive transaction, begun at
+        the first of them (an update that only changes values takes none:
+        those are written by the record thread). Updates nest; another
+        thread's updates leave it alone. */
+    void beginUpdate() override;
+    void endUpdate() override;
+    /** Saves a track's analysis document: synced to the disk at once, or,
+        inside this thread's update that inserts rows, once for all of them
+        at the update's end, before its transaction is committed. */
+    juce::String saveAnalysisDocument (AnalysisDocument& document);
     /** A new collection track copied from the row ("dateAdded" the
         notification's moment, the artist as album artist when it has none);
         a known "fullpath" answers the existing row's id. */
@@ -374,6 +386,12 @@ private:
     bool quiet = false;
     bool inInsertBracket = false;
     int insertedInBatch = 0;
+    // The update of one thread; its transaction is held only by that thread.
+    std::mutex updateLock;
+    std::thread::id updatingThread;
+    int updateDepth = 0;
+    bool inUpdateBracket = false;
+    std::vector<juce::File> unsyncedFolders;
     RecordUpdateThread recordThread;
     // The ids of the tracks with the missing mark; the marks may be set on a
     // task's thread.

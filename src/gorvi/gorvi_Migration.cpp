@@ -3,6 +3,8 @@
 #include <legacy/legacy_DpkFinder.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackCommands.h>
@@ -294,7 +296,13 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
         if (! lube::succeeded (create.execute().get()) || create.getCreatedUri().isNull())
             continue;
         // The legacy order, each track once: one row at a time, since a
-        // selection of several arrives in the collection's own order.
+        // selection of several arrives in the collection's own order. The
+        // list's insert bracket is held around them all, so that the list
+        // is written in one transaction, not one commit (and its syncs) a row.
+        auto listRows = stuff::RepositoryRegistry::getRows (create.getCreatedUri());
+        auto* list = dynamic_cast<stuff::NodeRows*> (listRows.get());
+        if (list != nullptr)
+            list->beginInsert();
         std::unordered_set<uint64_t> placed;
         for (const auto legacyId : playlist.trackIds)
         {
@@ -305,6 +313,8 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
                                           create.getCreatedUri());
             (void) add.execute();
         }
+        if (list != nullptr)
+            list->endInsert();
     }
     return true;
 }

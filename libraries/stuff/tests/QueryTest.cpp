@@ -92,6 +92,54 @@ TEST_F (QueryTest, NullRowsLeaveTheFilterAndSelectingStartsFromAllRows)
     EXPECT_EQ (overEmpty.getNumVisible(), lube::Index (0));
 }
 
+// A few ids out of a long list are looked up by the list's index rather than
+// found by walking it: the rows passed must be the same as a view's walk
+// gives, in list order, after a removal too.
+TEST (IdSelectionQueryOverALongList, FewIdsPassTheSameRowsAsAWalkOfTheList)
+{
+    core::Ref<TestRows> list (new TestRows());
+    for (uint64_t id = 1; id <= 200; ++id)
+        list->addRow (id * 10);
+    core::Ref<FilteredRows> view (new FilteredRows (list.get()));
+
+    const auto passing = [] (const Query& query, const Rows& rows)
+    {
+        lube::IndexFilter filter;
+        filter.setSize (rows.getSize());
+        query.select (&rows, filter);
+        std::vector<int64_t> result;
+        for (int64_t i = 0; i < filter.getNumVisible().get(); ++i)
+            result.push_back (filter.toSourceIndex (i).get());
+        return result;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<uint64_t> ids;
+        std::vector<int64_t> expected;
+    };
+    const Case cases[] = {
+        { "one id", { 1500 }, { 149 } },
+        { "ids out of order keep the list order", { 2000, 10, 990 }, { 0, 98, 199 } },
+        { "an absent id is passed over", { 15, 20, 7 }, { 1 } },
+        { "only absent ids", { 5, 2001 }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const IdSelectionQuery query (idsOf (c.ids));
+        EXPECT_EQ (passing (query, *list), c.expected);
+        EXPECT_EQ (passing (query, *view), c.expected) << "the view walks its rows";
+    }
+
+    // A removal drops the list's cached positions: the rows after it move up.
+    auto removed = list->getRowById (lube::Id (30));
+    ASSERT_NE (removed, nullptr);
+    ASSERT_TRUE (list->removeAnyRow (removed.get()));
+    EXPECT_EQ (passing (IdSelectionQuery (idsOf ({ 30, 40, 2000 })), *list), std::vector<int64_t> ({ 2, 198 }));
+}
+
 TEST (QueryTextTest, TextFormsAndValidity)
 {
     struct Case

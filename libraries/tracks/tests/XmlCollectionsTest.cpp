@@ -228,6 +228,34 @@ TEST (XmlCollections, EntriesShareTheTextsTheyRepeatAndMakeTheirLocationValuesFr
     EXPECT_FALSE (three->getValue (p::fileName).isDefined());
 }
 
+// The tempo and the length are kept as numbers and their values made when
+// asked for; a value set later replaces the number.
+TEST (XmlCollections, AnEntrysTempoAndLengthReadAsValuesAndASetValueReplacesThem)
+{
+    tandro::test::TempFolder folder;
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"2\">\n"
+                        "<TRACK TrackID=\"1\" Name=\"One\" AverageBpm=\"124.50\" TotalTime=\"301\" Location=\"file://localhost/m/a.mp3\"/>\n"
+                        "<TRACK TrackID=\"2\" Name=\"Two\" Location=\"file://localhost/m/b.mp3\"/>\n"
+                        "</COLLECTION>\n</DJ_PLAYLISTS>\n";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    const auto one = read->library.findTrackById (1), two = read->library.findTrackById (2);
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    EXPECT_TRUE (one->hasValue (p::bpm));
+    EXPECT_DOUBLE_EQ (one->getValue (p::bpm).getNumeric(), 124.5);
+    EXPECT_TRUE (one->hasValue (p::duration));
+    EXPECT_DOUBLE_EQ (one->getValue (p::duration).getNumeric(), 301.0);
+    EXPECT_EQ (value (*one, p::fullpath), "/m/a.mp3") << "the location's values beside them";
+    EXPECT_FALSE (two->hasValue (p::bpm));
+    EXPECT_FALSE (two->getValue (p::duration).isDefined());
+
+    one->setValue (p::bpm, one->getValue (p::bpm));
+    EXPECT_DOUBLE_EQ (one->getValue (p::bpm).getNumeric(), 124.5) << "a value set from its own number";
+    one->setValue (p::duration, lube::Value());
+    EXPECT_FALSE (one->getValue (p::duration).isDefined()) << "the set value replaces the number";
+}
+
 TEST (XmlCollections, ReadsATraktorCollection)
 {
     tandro::test::TempFolder folder;

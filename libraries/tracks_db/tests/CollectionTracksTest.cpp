@@ -10,6 +10,7 @@
 #include <lube/types/lube_PrettyBoolType.h>
 #include <task/task_AsyncThreadedTask.h>
 #include <task/task_TaskManager.h>
+#include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -169,6 +170,60 @@ TEST_F (CollectionTracksFixture, ALargeInsertIsCommittedInBatchesSoAStopKeepsThe
         insert (*rows, "/music/small" + juce::String (i) + ".mp3");
     rows->endInsert();
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 30));
+}
+
+// An import opens an update of the music and inserts its rows in it: they
+// go into the file in one transaction at the update's end (not in the
+// drop's batches), and the grids saved meanwhile are on the disk before it.
+TEST_F (CollectionTracksFixture, RowsInsertedInAnUpdateAreCommittedTogetherAtItsEnd)
+{
+    auto collection = open();
+    ASSERT_NE (collection, nullptr);
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+
+    // Changing values only takes no transaction: others may still begin one.
+    rows->beginUpdate();
+    ASSERT_TRUE (db.beginTransaction (false));
+    ASSERT_TRUE (db.commit());
+    rows->endUpdate();
+
+    rows->beginUpdate();
+    rows->beginUpdate(); // nested: only the outer end commits
+    CollectionTrack* gridded = nullptr;
+    for (int i = 0; i < CollectionTracks::insertBatchSize + 50; ++i)
+    {
+        auto* track = insert (*rows, "/music/update" + juce::String (i) + ".mp3");
+        ASSERT_NE (track, nullptr);
+        if (i == 7)
+        {
+            gridded = track;
+            track->setBeatGrid (tracks::StraightBeatGrid (126.0, 100.0, 300000.0, 0.0));
+        }
+    }
+    EXPECT_FALSE (db.beginTransaction (false)) << "the update's transaction is open";
+    // Another thread's update neither takes nor ends this one.
+    std::thread other ([&] { rows->beginUpdate(); rows->endUpdate(); });
+    other.join();
+    EXPECT_FALSE (db.beginTransaction (false)) << "still open after the other thread's update";
+    rows->endUpdate();
+    EXPECT_FALSE (db.beginTransaction (false)) << "still open inside the outer update";
+    rows->endUpdate();
+
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 50));
+    ASSERT_TRUE (db.beginTransaction (false)) << "the update's transaction is committed";
+    ASSERT_TRUE (db.commit());
+
+    ASSERT_NE (gridded, nullptr);
+    AnalysisResult saved;
+    ASSERT_EQ (analysisDocument::load (gridded->getAnalysisFile(), saved), juce::String());
+    EXPECT_DOUBLE_EQ (saved.getTempo(), 126.0);
+
+    // After the update a grid is saved, and synced, at once again.
+    gridded->setBeatGrid (tracks::StraightBeatGrid (128.0, 100.0, 300000.0, 0.0));
+    ASSERT_EQ (analysisDocument::load (gridded->getAnalysisFile(), saved), juce::String());
+    EXPECT_DOUBLE_EQ (saved.getTempo(), 128.0);
 }
 
 TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)

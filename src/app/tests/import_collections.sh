@@ -117,6 +117,11 @@ hot=$(python3 "$(dirname "$0")/cue_kicks.py" cue "$cues" 9)
 loop=$(python3 "$(dirname "$0")/cue_kicks.py" cue "$cues" 10)
 [ "${hot%.000}" = 1500 ] || fail "hot cue slot 9 holds $hot, 1500 ms expected (cueLoops $cues)"
 [ "${loop%.000}" = 2000 ] || fail "slot 10 holds $loop, the loop from 2000 ms expected"
+# The grid came with the track: its analysis document is on the disk once
+# the rows are in the collection file (the rows are committed after it).
+doc=$(find "$home" -name "track 1.wav.analysis" -print -quit)
+[ -n "$doc" ] || fail "no analysis document of \"track 1.wav\" once the rekordbox rows are in the collection"
+grep -q 'Tempo="124' "$doc" || fail "the analysis document of \"track 1.wav\" holds no tempo of 124: $(head -c 400 "$doc")"
 imported() { [ -n "$(playlist_id "Peak")" ]; }
 wait_until 30 imported || fail "no playlist \"Peak\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
 tree=$(query "SELECT p.name || '<' || coalesce(q.name, '') FROM Playlists p LEFT JOIN Playlists q ON q.id = p.parentID
