@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Info pane's sections, as a DJ uses them on one track and on several.
 # One track: a remixer typed into Details with Return goes into the
-# collection, and a new title there shows in the track table; "Reset Play
+# collection and the table's Remixer cell, and a new title there shows in
+# the track table; "Reset Play
 # Count" in Statistics sets a play count of 2 back to 0. Five tracks: a
 # genre and a year set in the Details of all five go in on "Apply Changes",
 # and no other column of those rows (nor any other row) changes. Three
@@ -80,6 +81,12 @@ sqlite3 "$collection_file" "UPDATE Music SET counter = 2 WHERE fileName = 'd.mp3
 start_program
 wait_for_layout || fail "the skin did not fill the window after the restart"
 wait_until 30 shows_rows 5 || fail "after the restart the table shows \"$(probe_titles)\""
+# The remixer's column, where the table shows what Details takes (room
+# made for it beside the open pane).
+hide_column Artwork artwork
+hide_column Genre genre
+hide_column Duration duration
+show_column Remixer remixedBy
 
 wait_until 30 info_shown "infoButton:" || fail "no Info button in the tool dock: $(grep '^info' "$probe_file" | paste -sd '|')"
 if ! pane_open; then
@@ -98,6 +105,9 @@ for try in 1 2 3; do
   type_in_field details remixedBy "Lio Marsh" && wait_until 15 remixed && break
 done
 remixed || fail "the collection holds the remixer \"$(stored d.mp3 remixedBy)\" after typing \"Lio Marsh\" into Details"
+wait_until 15 shows_cell Dune remixedBy Lio_Marsh \
+  || fail "the table's Remixer cell of \"Dune\" shows \"$(cell_text Dune remixedBy)\" after typing \"Lio Marsh\" into Details"
+screenshot_window "$home/remixer_cell.png" && keep_screenshot "$home/remixer_cell.png" info_sections_remixer_cell
 retitled() { [ "$(stored d.mp3 name)" = "Dune Rise" ] && row_point Dune_Rise >/dev/null; }
 for try in 1 2 3; do
   type_in_field details name "Dune Rise" && wait_until 15 retitled && break
