@@ -1007,6 +1007,23 @@ TEST_F (InfoWithCollection, ACoverThatDoesNotDecodeShowsThePlaceholderAndABadFil
     EXPECT_EQ (kept.get<tracks::ArtworkType>()->compare (*cover), 0) << "the old cover is kept";
     EXPECT_EQ (centreColour().toDisplayString (false), juce::Colours::red.toDisplayString (false));
 
+    // A picture file that decodes goes into the track.
+    juce::Image blue (juce::Image::RGB, 30, 30, true);
+    blue.clear (blue.getBounds(), juce::Colours::blue);
+    const auto good = folder.getChildFile ("good.png");
+    {
+        juce::FileOutputStream out (good);
+        ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (blue, out));
+    }
+    EXPECT_TRUE (editor->loadArtworkFile (good));
+    EXPECT_EQ (failures.size(), 1);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        const auto now = track (0)->getValue (lube::Id (p::artwork));
+        return holdsPicture (now) && now.get<tracks::ArtworkType>()->compare (*cover) != 0;
+    })) << "the picture taken was not written";
+    EXPECT_EQ (centreColour().toDisplayString (false), juce::Colours::blue.toDisplayString (false));
+    EXPECT_FALSE (holdsPicture (track (1)->getValue (lube::Id (p::artwork)))) << "only the shown track takes it";
+
     // The track whose stored cover does not decode: the placeholder, and the value untouched.
     section.setRows (rowsOf ({ 1 }).get());
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return holder->getEdited().is<tracks::ArtworkType>() && ! holdsPicture (holder->getEdited()); }));
